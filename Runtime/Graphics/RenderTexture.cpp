@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -159,6 +160,18 @@ RenderTextureCaps GetRenderTextureCaps(const GraphicsCaps& caps)
 void SetRenderTextureCameraHooks(const RenderTextureCameraHooks& hooks)
 {
     g_CameraHooks = hooks;
+}
+
+bool RenderTextureGetCurrentCameraRects(Rectf* pixelRect, Rectf* normalizedRect)
+{
+    Rectf pixel, normalized;
+    if (g_CameraHooks.currentCameraRects == nullptr || !g_CameraHooks.currentCameraRects(&pixel, &normalized))
+        return false;
+    if (pixelRect != nullptr)
+        *pixelRect = pixel;
+    if (normalizedRect != nullptr)
+        *normalizedRect = normalized;
+    return true;
 }
 
 void SanitizeRenderTextureDesc(RenderTextureDescriptor& d)
@@ -334,6 +347,8 @@ RenderTexture::RenderTexture(MemLabelId label, ObjectCreationMode mode) : Textur
 
 RenderTexture::~RenderTexture()
 {
+    if (m_TemporaryPool != nullptr)
+        m_TemporaryPool->ForgetTexture(*this);
     DestroySurfaces();
     UnlinkRenderTexture(this);
     if (g_Active == this)
@@ -413,6 +428,9 @@ void RenderTexture::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void RenderTexture::MainThreadCleanup()
 {
+    // A temporary destroyed by someone other than its pool leaves the pool first.
+    if (m_TemporaryPool != nullptr)
+        m_TemporaryPool->ForgetTexture(*this);
     Release();
     if (g_CameraHooks.forgetRenderTexture != nullptr)
         g_CameraHooks.forgetRenderTexture(this);
@@ -1056,6 +1074,26 @@ void RenderTexture::SetShadowSamplingMode(int mode)
         return;
     m_Desc.shadowSamplingMode = mode;
     ApplySettings();
+}
+
+void RenderTexture::SetCreateOnFirstUse(bool onFirstUse)
+{
+    SetFlag(m_Desc.flags, kRTFlagCreatedFromScript, onFirstUse);
+}
+
+void RenderTexture::ResetForTemporaryReuse(bool createOnFirstUse)
+{
+    m_TextureSettings.m_FilterMode = kTexFilterBilinear;
+    m_TextureSettings.m_Aniso = 0;
+    m_TextureSettings.m_MipBias = 0.0f;
+    m_TextureSettings.m_WrapU = m_TextureSettings.m_WrapV = m_TextureSettings.m_WrapW = 1;
+    ApplySettings();
+    SetCreateOnFirstUse(createOnFirstUse);
+    if (createOnFirstUse)
+        DiscardContents(true, true);
+    float width = 0, height = 0;
+    GetTexelSize(width, height);
+    SetStoredTexelSize(width, std::fabs(height));
 }
 
 void RenderTexture::NotifySurfacesPooled(bool pooled)

@@ -17,8 +17,11 @@
 #include <cstdint>
 
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Rect.h"
 
 struct RenderSurfaceBase;
+struct RenderBufferTextureNode;
+class RenderBufferManager;
 class GfxDevice;
 struct GraphicsCaps;
 class ShaderPropertySheet;
@@ -125,8 +128,13 @@ struct RenderTextureCameraHooks
     void (*forgetRenderTexture)(class RenderTexture* texture) = nullptr;
     // The current camera's target is this texture: clear it.
     void (*clearCurrentCameraTarget)(class RenderTexture* texture) = nullptr;
+    // The current camera's pixel rectangle and normalised viewport rectangle; false when there is no
+    // valid current camera.
+    bool (*currentCameraRects)(Rectf* pixelRect, Rectf* normalizedRect) = nullptr;
 };
 void SetRenderTextureCameraHooks(const RenderTextureCameraHooks& hooks);
+// The current camera's rectangles through the hook above; false without one (or without the hook).
+bool RenderTextureGetCurrentCameraRects(Rectf* pixelRect, Rectf* normalizedRect);
 
 class RenderTexture : public Texture
 {
@@ -202,6 +210,25 @@ public:
     void SetShadowSamplingMode(int mode);
     // The temporary pool hands the surfaces out again (pooled false) or takes them back (true).
     void NotifySurfacesPooled(bool pooled);
+    // The temporary pool's link: a texture with a node is a temporary of that pool.
+    void SetTemporaryNode(RenderBufferManager* pool, RenderBufferTextureNode* node)
+    {
+        m_TemporaryPool = pool;
+        m_TemporaryNode = node;
+        m_TemporaryFree = false;
+    }
+    // True while a temporary sits in its pool's free map (given back, not taken again).
+    void SetTemporaryFree(bool free) { m_TemporaryFree = free; }
+    bool IsTemporaryFree() const { return m_TemporaryFree; }
+    RenderBufferTextureNode* GetTemporaryNode() const { return m_TemporaryNode; }
+    RenderBufferManager* GetTemporaryPool() const { return m_TemporaryPool; }
+    // Whether the surfaces wait for the first use instead of being made when the pool makes the
+    // texture (descriptor flag 0x20); allowed at any time, it changes no surface.
+    void SetCreateOnFirstUse(bool onFirstUse);
+    // Readies a pooled texture for its next taker: default sampler settings (bilinear, no anisotropy,
+    // no mip bias, clamped) re-applied, the first-use flag taken from the request (contents discarded
+    // when it is set) and the texel height positive again.
+    void ResetForTemporaryReuse(bool createOnFirstUse);
 
     const RenderTextureDescriptor& GetDescriptor() const { return m_Desc; }
     int GetResolvedColorFormat() const { return m_ResolvedColorFormat; }
@@ -236,9 +263,12 @@ private:
     RenderSurfaceBase* m_ResolvedColorSurface = nullptr;
     RenderSurfaceBase* m_DepthSurface = nullptr;
     uint64_t m_MemorySize = 0;
+    RenderBufferManager* m_TemporaryPool = nullptr;
+    RenderBufferTextureNode* m_TemporaryNode = nullptr;
     RenderTexture* m_ListPrevious = nullptr;
     RenderTexture* m_ListNext = nullptr;
     bool m_Listed = false;
+    bool m_TemporaryFree = false;
     bool m_MultisampledDepthTexture = false;
     bool m_DepthBoundAsTexture = false;
     bool m_AllocateColorWithVRDevice = false;

@@ -876,7 +876,11 @@ TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)
     ASSERT_NE(first, nullptr);
     ::RenderTexture* native = NativeOf(first);
     ASSERT_NE(native, nullptr);
+    // Script temporaries carry the created-from-script flag: their surfaces wait for the first use.
+    EXPECT_FALSE(native->IsCreated());
+    RenderTextureSetActive(native);
     EXPECT_TRUE(native->IsCreated());
+    RenderTextureSetActive(nullptr);
     EXPECT_EQ(native->GetDataWidth(), 32);
     RazezAraruz::RenderTexture::ReleaseTemporary(first);
     EXPECT_EQ(RazezAraruz::RenderTexture::GetTemporary(d), first)
