@@ -286,11 +286,43 @@ RenderTexture* RenderTextureFindSurfaceOwner(const RenderSurfaceBase* surface);
 void ReleaseAllRenderTextures();
 // The render-texture memory the device holds now (64-bit).
 uint64_t GetRenderTextureMemoryTotal();
-// The active render texture (null: the back buffer).
+// Request flags of the render-target operations below.
+enum RenderTargetRequestFlags : uint32_t
+{
+    kRTRequestNoViewport = 1u << 0,    // leave the viewport alone
+    kRTRequestResolveBound = 1u << 1,  // resolve multisampled targets even when they stay bound
+    kRTRequestColorDontCare = 1u << 2, // colour load action "don't care" instead of each surface's own
+    kRTRequestDepthDontCare = 1u << 3, // depth load action "don't care" instead of the surface's own
+    kRTRequestNoResolve = 1u << 5,     // do not resolve the targets being left
+};
+
+// Binds a render texture (null, or one whose surfaces cannot be made: the back buffer) at a mip level
+// (clamped to its chain; 0 without mipmaps), cube face (-1: none or all) and depth slice. Multisampled
+// targets being left are resolved first (not with kRTRequestNoResolve), the viewport becomes the target
+// (at the mip) or, for the back buffer, the current camera's pixel rectangle or else the screen, and the
+// projection is flipped for textures that render upside down on this device.
 void RenderTextureSetActive(RenderTexture* texture);
-// The same for one mip level, cube face (-1: none or all) and depth slice of the texture.
 void RenderTextureSetActive(RenderTexture* texture, int mipLevel, int cubemapFace, int depthSlice);
+void RenderTextureSetActive(RenderTexture* texture, int mipLevel, int cubemapFace, int depthSlice,
+                            uint32_t flags);
+// The same from surfaces: a null colour or depth is the back buffer's; colours past the device's
+// GraphicsCaps::maxRenderTargets are dropped with an error. Each surface's load and store actions serve
+// this one use and are then cleared, unless the surface keeps them (kSurfaceKeepActions). Returns true.
+bool RenderTextureSetRenderTargets(int colorCount, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+                                   RenderTexture* texture, int mipLevel, int cubemapFace, int depthSlice,
+                                   uint32_t flags);
+// The render texture owning the device's active colour target at index (its back buffer when none is
+// bound there); null when no texture owns it. Without a device, the texture last made active.
 RenderTexture* GetActiveRenderTexture();
+RenderTexture* GetActiveRenderTexture(int index);
+// Null for null; otherwise the texture once its surfaces exist (made when needed), else null.
+RenderTexture* RenderTextureEnsureCreated(RenderTexture* texture);
+// The surface's resolved surface when it has one, else the surface.
+RenderSurfaceBase* RenderTextureResolvedSurface(RenderSurfaceBase* surface);
+// Resolves the texture's multisampled colour into its resolved colour surface when it has one.
+void RenderTextureResolve(RenderTexture& texture);
+// True when rendering into the texture must be flipped vertically on this device.
+bool RenderTextureNeedsFlippedRendering(const RenderTexture& texture);
 // Resolves source's colour surface into destination's when both have one.
 void RenderTextureResolveInto(RenderTexture& source, RenderTexture& destination);
 // Sets the texture property to the render texture with scale (1, 1) and offset (0, 0).
