@@ -1292,12 +1292,11 @@ void RenderTextureSetActive(RenderTexture* texture, int mipLevel, int cubemapFac
         texture != nullptr ? texture->GetDepthSurface() : device.GetBackBufferDepthSurface();
     setup.color[0] = color;
     setup.depth = depth;
-    if (color != nullptr)
-        TakeActions(*color, (flags & kRTRequestColorDontCare) != 0, setup.colorLoadAction[0],
-                    setup.colorStoreAction[0]);
-    if (depth != nullptr)
-        TakeActions(*depth, (flags & kRTRequestDepthDontCare) != 0, setup.depthLoadAction,
-                    setup.depthStoreAction);
+    // A texture is bound keeping its contents (its surfaces' one-use actions serve set-ups from surfaces).
+    setup.colorLoadAction[0] = (flags & kRTRequestColorDontCare) != 0 ? kLoadActionDontCare : kLoadActionLoad;
+    setup.depthLoadAction = (flags & kRTRequestDepthDontCare) != 0 ? kLoadActionDontCare : kLoadActionLoad;
+    setup.colorStoreAction[0] = kStoreActionStore;
+    setup.depthStoreAction = kStoreActionStore;
     setup.mipLevel = 0;
     if (texture != nullptr && texture->GetMipmapCount() > 1 && mipLevel >= 0)
         setup.mipLevel = std::min(mipLevel, texture->GetMipmapCount() - 1);
