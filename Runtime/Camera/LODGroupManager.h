@@ -140,6 +140,9 @@ public:
     LODGroupManager(const LODGroupManager&) = delete;
     LODGroupManager& operator=(const LODGroupManager&) = delete;
 
+    float GetLODBias() const { return m_LODBias; }
+    int32_t GetMaximumLODLevel() const { return m_MaximumLODLevel; }
+
     int32_t m_Identifier = -1;
     dynamic_array<LODGroupRecord> m_Groups;
     float m_LODBias = 1.0f;

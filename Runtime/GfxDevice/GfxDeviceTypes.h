@@ -253,6 +253,8 @@ enum : uint32_t
     kSurfaceCreateNoDepthScale = 0x1000,
     kSurfaceCreateMemoryless = 0x2000,
     kSurfaceCreateFlipped = 0x8000,
+    // The load and store actions stay set after a binding uses them (otherwise they are cleared).
+    kSurfaceKeepActions = 0x10000,
 };
 enum RenderBufferLoadAction : uint8_t
 {

@@ -3,9 +3,13 @@
 #include <algorithm>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/LODGroupManager.h"
 #include "Runtime/GfxDevice/DynamicResolutionScaleManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Streaming/TextureStreamingManager.h"
 
 IMPLEMENT_OBJECT_CLASS(QualitySettings, kQualitySettingsClassID, "", kObjectClassSealed)
 IMPLEMENT_OBJECT_TRANSFER(QualitySettings)
@@ -105,6 +109,39 @@ void SetQualitySettingsTargets(const QualitySettingsTargets* targets)
 const QualitySettingsTargets* GetQualitySettingsTargets()
 {
     return gTargets;
+}
+
+void FillGraphicsQualitySettingsTargets(QualitySettingsTargets& targets)
+{
+    targets.setAnisotropicFiltering = [](int32_t mode)
+    { SetAnisotropicFilteringMode(static_cast<AnisotropicFiltering>(std::clamp(mode, 0, 2))); };
+    targets.setGlobalMipmapLimit = [](int32_t limit) { SetMasterTextureLimit(limit, true); };
+    targets.setLODParameters = &SetLODGroupParameters;
+    targets.setStreamingActive = [](bool active)
+    {
+        if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+            streaming->SetActive(active);
+    };
+    targets.setStreamingMemoryBudget = [](float megabytes)
+    {
+        if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+            streaming->SetMemoryBudget(megabytes);
+    };
+    targets.getStreamingRenderersPerFrame = []() -> int32_t
+    {
+        const TextureStreamingManager* streaming = GetTextureStreamingManagerPtr();
+        return streaming != nullptr ? streaming->GetRenderersPerFrame() : 0;
+    };
+    targets.setStreamingRenderersPerFrame = [](int32_t renderers)
+    {
+        if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+            streaming->SetRenderersPerFrame(renderers);
+    };
+    targets.reapplyScreenSettings = []()
+    {
+        if (ScreenManager* screen = GetScreenManagerPtr())
+            screen->RequestResolutionAgain();
+    };
 }
 
 QualitySetting MakeDefaultQualityLevel(int32_t index)

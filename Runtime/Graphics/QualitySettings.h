@@ -109,6 +109,10 @@ struct QualitySettingsTargets
 };
 void SetQualitySettingsTargets(const QualitySettingsTargets* targets);
 const QualitySettingsTargets* GetQualitySettingsTargets();
+// Fills the entries whose owners live with the graphics code: the textures' anisotropic filtering mode
+// and global mipmap limit, the default LOD manager, the texture streaming manager and the screen's
+// re-apply (each reaching the owner that exists at the time of the call). The player fills the rest.
+void FillGraphicsQualitySettingsTargets(QualitySettingsTargets& targets);
 
 class QualitySettings : public GlobalGameManager
 {

@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceRenderTargets.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GraphicsFormatInfo.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -159,6 +162,18 @@ RenderTextureCaps GetRenderTextureCaps(const GraphicsCaps& caps)
 void SetRenderTextureCameraHooks(const RenderTextureCameraHooks& hooks)
 {
     g_CameraHooks = hooks;
+}
+
+bool RenderTextureGetCurrentCameraRects(Rectf* pixelRect, Rectf* normalizedRect)
+{
+    Rectf pixel, normalized;
+    if (g_CameraHooks.currentCameraRects == nullptr || !g_CameraHooks.currentCameraRects(&pixel, &normalized))
+        return false;
+    if (pixelRect != nullptr)
+        *pixelRect = pixel;
+    if (normalizedRect != nullptr)
+        *normalizedRect = normalized;
+    return true;
 }
 
 void SanitizeRenderTextureDesc(RenderTextureDescriptor& d)
@@ -334,6 +349,8 @@ RenderTexture::RenderTexture(MemLabelId label, ObjectCreationMode mode) : Textur
 
 RenderTexture::~RenderTexture()
 {
+    if (m_TemporaryPool != nullptr)
+        m_TemporaryPool->ForgetTexture(*this);
     DestroySurfaces();
     UnlinkRenderTexture(this);
     if (g_Active == this)
@@ -413,6 +430,9 @@ void RenderTexture::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void RenderTexture::MainThreadCleanup()
 {
+    // A temporary destroyed by someone other than its pool leaves the pool first.
+    if (m_TemporaryPool != nullptr)
+        m_TemporaryPool->ForgetTexture(*this);
     Release();
     if (g_CameraHooks.forgetRenderTexture != nullptr)
         g_CameraHooks.forgetRenderTexture(this);
@@ -1058,6 +1078,26 @@ void RenderTexture::SetShadowSamplingMode(int mode)
     ApplySettings();
 }
 
+void RenderTexture::SetCreateOnFirstUse(bool onFirstUse)
+{
+    SetFlag(m_Desc.flags, kRTFlagCreatedFromScript, onFirstUse);
+}
+
+void RenderTexture::ResetForTemporaryReuse(bool createOnFirstUse)
+{
+    m_TextureSettings.m_FilterMode = kTexFilterBilinear;
+    m_TextureSettings.m_Aniso = 0;
+    m_TextureSettings.m_MipBias = 0.0f;
+    m_TextureSettings.m_WrapU = m_TextureSettings.m_WrapV = m_TextureSettings.m_WrapW = 1;
+    ApplySettings();
+    SetCreateOnFirstUse(createOnFirstUse);
+    if (createOnFirstUse)
+        DiscardContents(true, true);
+    float width = 0, height = 0;
+    GetTexelSize(width, height);
+    SetStoredTexelSize(width, std::fabs(height));
+}
+
 void RenderTexture::NotifySurfacesPooled(bool pooled)
 {
     if (!IsCreated() || !IsGfxDeviceCreated())
@@ -1091,33 +1131,250 @@ RenderTexture* RenderTextureFindSurfaceOwner(const RenderSurfaceBase* surface)
 
 void RenderTextureSetActive(RenderTexture* texture)
 {
-    RenderTextureSetActive(texture, 0, -1, 0);
+    RenderTextureSetActive(texture, 0, -1, 0, 0);
 }
 
 void RenderTextureSetActive(RenderTexture* texture, int mipLevel, int cubemapFace, int depthSlice)
 {
-    if (texture != nullptr && !texture->Create())
-        return;
+    RenderTextureSetActive(texture, mipLevel, cubemapFace, depthSlice, 0);
+}
+
+RenderTexture* RenderTextureEnsureCreated(RenderTexture* texture)
+{
+    if (texture == nullptr)
+        return nullptr;
+    if (!texture->IsCreated())
+        texture->Create();
+    return texture->IsCreated() ? texture : nullptr;
+}
+
+RenderSurfaceBase* RenderTextureResolvedSurface(RenderSurfaceBase* surface)
+{
+    return surface != nullptr && surface->resolveSurface != nullptr ? surface->resolveSurface : surface;
+}
+
+void RenderTextureResolve(RenderTexture& texture)
+{
+    if (texture.GetResolvedColorSurface() != nullptr && texture.GetColorSurface() != nullptr &&
+        IsGfxDeviceCreated())
+        GetGfxDevice().ResolveColorSurface(texture.GetColorSurface(), texture.GetResolvedColorSurface());
+}
+
+bool RenderTextureNeedsFlippedRendering(const RenderTexture& texture)
+{
+    return (texture.GetDescriptor().flags & kRTFlagDefault) != 0 && !GetGraphicsCaps().uvStartsAtBottom;
+}
+
+namespace
+{
+uint32_t SetupFlagsFromRequest(uint32_t request)
+{
+    uint32_t flags = (request >> 2) & 0x3u;
+    if ((request & kRTRequestResolveBound) != 0)
+        flags |= 1u << 3;
+    flags |= request & 0x30u;
+    return flags;
+}
+
+// Takes a surface's load and store actions into a setup slot and clears them for the next use,
+// unless the surface keeps them.
+void TakeActions(RenderSurfaceBase& surface, bool forceDontCare, uint8_t& load, uint8_t& store)
+{
+    load = forceDontCare ? uint8_t(kLoadActionDontCare) : surface.loadAction;
+    store = surface.storeAction;
+    if ((surface.flags & kSurfaceKeepActions) == 0)
+    {
+        surface.loadAction = 0;
+        surface.storeAction = 0;
+    }
+}
+
+int MipLevelsForSize(int width, int height)
+{
+    int levels = 1;
+    for (int size = std::max(width, height); size > 1; size >>= 1)
+        ++levels;
+    return levels;
+}
+
+RectInt RoundRect(const Rectf& rect)
+{
+    RectInt r;
+    r.x = int32_t(std::floor(rect.x + 0.5f));
+    r.y = int32_t(std::floor(rect.y + 0.5f));
+    r.width = int32_t(std::floor(rect.x + rect.width + 0.5f)) - r.x;
+    r.height = int32_t(std::floor(rect.y + rect.height + 0.5f)) - r.y;
+    return r;
+}
+
+void ApplyRenderTargetSetup(GfxDevice& device, const RenderTargetSetup& setup, RenderTexture* texture,
+                            uint32_t requestFlags)
+{
+    // 1. Multisampled targets being left are resolved.
+    if ((setup.flags & (1u << 5)) == 0)
+    {
+        RenderSurfaceBase* bound[kMaxSupportedRenderTargets] = {};
+        const int boundCount = device.GetActiveRenderTargets(bound, nullptr);
+        for (int i = 0; i < boundCount; ++i)
+        {
+            RenderSurfaceBase* surface = bound[i];
+            if (surface == nullptr)
+                continue;
+            const bool stays = std::find(setup.color, setup.color + setup.colorCount, surface) !=
+                               setup.color + setup.colorCount;
+            if (stays && (setup.flags & (1u << 3)) == 0)
+                continue;
+            RenderTexture* owner = RenderTextureFindSurfaceOwner(surface);
+            if (owner != nullptr && owner->GetDescriptor().antiAliasing >= 2 &&
+                (owner->GetDescriptor().flags & (kRTFlagNoResolvedColor | kRTFlagBindMS)) == 0)
+                RenderTextureResolve(*owner);
+        }
+    }
+    // 2. The targets.
+    GfxSetRenderTargets(device, setup);
+    // 3. Target size at the mip level.
+    const RenderSurfaceBase* first =
+        setup.colorCount > 0 && setup.color[0] != nullptr ? setup.color[0] : setup.depth;
+    const int shift = std::clamp(setup.mipLevel, 0, 31);
+    int width = first != nullptr ? std::max(first->width >> shift, 1) : 1;
+    int height = first != nullptr ? std::max(first->height >> shift, 1) : 1;
+    if (first != nullptr && (first->flags & kSurfaceCreateDynamicScale) != 0)
+    {
+        // No dynamic resolution on this host: the scale factors are 1.
+        const float widthScale = 1.0f, heightScale = 1.0f;
+        width = int(std::ceil(float(width) * widthScale));
+        height = int(std::ceil(float(height) * heightScale));
+    }
+    // 4. Viewport.
+    if ((requestFlags & kRTRequestNoViewport) == 0)
+    {
+        const RenderBufferManager* pool = GetRenderBufferManagerPtr();
+        const int32_t stereo = pool != nullptr ? pool->GetCameraStereoUsage() : 0;
+        Rectf pixel, normalized;
+        RectInt viewport;
+        if (texture != nullptr && stereo == 0)
+            viewport = RectInt{0, 0, width, height};
+        else if (RenderTextureGetCurrentCameraRects(&pixel, &normalized))
+        {
+            if (texture == nullptr || stereo == 0)
+                viewport = RoundRect(pixel);
+            else
+                viewport =
+                    RoundRect(Rectf(normalized.x * float(width), normalized.y * float(height),
+                                    normalized.width * float(width), normalized.height * float(height)));
+        }
+        else if (texture != nullptr)
+            viewport = RectInt{0, 0, texture->GetDataWidth(), texture->GetDataHeight()};
+        else if (const ScreenManager* screen = GetScreenManagerPtr())
+            viewport = RectInt{0, 0, screen->GetWidth(), screen->GetHeight()};
+        else
+            viewport = RectInt{0, 0, width, height};
+        device.SetViewport(viewport);
+    }
+    // 6. Vertical flip.
+    device.SetInvertProjectionMatrix(texture != nullptr && RenderTextureNeedsFlippedRendering(*texture));
+}
+} // namespace
+
+void RenderTextureSetActive(RenderTexture* texture, int mipLevel, int cubemapFace, int depthSlice,
+                            uint32_t flags)
+{
+    texture = RenderTextureEnsureCreated(texture);
     g_Active = texture;
     if (!IsGfxDeviceCreated())
         return;
     GfxDevice& device = GetGfxDevice();
     RenderTargetSetup setup;
-    setup.mipLevel = mipLevel;
+    setup.colorCount = 1;
+    RenderSurfaceBase* color =
+        texture != nullptr ? texture->GetColorSurface() : device.GetBackBufferColorSurface();
+    RenderSurfaceBase* depth =
+        texture != nullptr ? texture->GetDepthSurface() : device.GetBackBufferDepthSurface();
+    setup.color[0] = color;
+    setup.depth = depth;
+    // A texture is bound keeping its contents (its surfaces' one-use actions serve set-ups from surfaces).
+    setup.colorLoadAction[0] = (flags & kRTRequestColorDontCare) != 0 ? kLoadActionDontCare : kLoadActionLoad;
+    setup.depthLoadAction = (flags & kRTRequestDepthDontCare) != 0 ? kLoadActionDontCare : kLoadActionLoad;
+    setup.colorStoreAction[0] = kStoreActionStore;
+    setup.depthStoreAction = kStoreActionStore;
+    setup.mipLevel = 0;
+    if (texture != nullptr && texture->GetMipmapCount() > 1 && mipLevel >= 0)
+        setup.mipLevel = std::min(mipLevel, texture->GetMipmapCount() - 1);
     setup.cubemapFace = cubemapFace;
     setup.depthSlice = depthSlice;
-    setup.colorCount = 1;
-    setup.color[0] = texture != nullptr ? texture->GetColorSurface() : device.GetBackBufferColorSurface();
-    setup.depth = texture != nullptr ? texture->GetDepthSurface() : device.GetBackBufferDepthSurface();
-    setup.colorLoadAction[0] = kLoadActionLoad;
-    setup.depthLoadAction = kLoadActionLoad;
-    if (setup.color[0] != nullptr || setup.depth != nullptr)
-        device.SetRenderTargets(setup);
+    setup.flags = SetupFlagsFromRequest(flags);
+    if (setup.color[0] == nullptr && setup.depth == nullptr)
+        return;
+    ApplyRenderTargetSetup(device, setup, texture, flags);
+}
+
+bool RenderTextureSetRenderTargets(int colorCount, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+                                   RenderTexture* texture, int mipLevel, int cubemapFace, int depthSlice,
+                                   uint32_t flags)
+{
+    if (!IsGfxDeviceCreated())
+        return true;
+    GfxDevice& device = GetGfxDevice();
+    const int limit = std::clamp(GetGraphicsCaps().maxRenderTargets, 1, kMaxSupportedRenderTargets);
+    if (colorCount < 0)
+    {
+        ErrorStringMsg("SetRenderTargets: %d colour targets is negative; none are set", colorCount);
+        colorCount = 0;
+    }
+    if (colorCount > limit)
+    {
+        ErrorStringMsg(
+            "SetRenderTargets: %d colour targets requested, the device has %d; the rest are dropped",
+            colorCount, limit);
+        colorCount = limit;
+    }
+    RenderTargetSetup setup;
+    setup.colorCount = colorCount;
+    for (int i = 0; i < colorCount; ++i)
+    {
+        RenderSurfaceBase* surface = colors != nullptr ? colors[i] : nullptr;
+        if (surface == nullptr)
+            surface = device.GetBackBufferColorSurface();
+        setup.color[i] = surface;
+        if (surface != nullptr)
+            TakeActions(*surface, (flags & kRTRequestColorDontCare) != 0, setup.colorLoadAction[i],
+                        setup.colorStoreAction[i]);
+    }
+    if (depth == nullptr)
+        depth = device.GetBackBufferDepthSurface();
+    setup.depth = depth;
+    if (depth != nullptr)
+        TakeActions(*depth, (flags & kRTRequestDepthDontCare) != 0, setup.depthLoadAction,
+                    setup.depthStoreAction);
+    const RenderSurfaceBase* first = colorCount > 0 ? setup.color[0] : depth;
+    if (first == nullptr || first->isBackBuffer)
+        setup.mipLevel = 0;
+    else
+        setup.mipLevel = std::clamp(mipLevel, 0, MipLevelsForSize(first->width, first->height) - 1);
+    setup.cubemapFace = cubemapFace;
+    setup.depthSlice = depthSlice;
+    setup.flags = SetupFlagsFromRequest(flags);
+    ApplyRenderTargetSetup(device, setup, texture, flags);
+    return true;
 }
 
 RenderTexture* GetActiveRenderTexture()
 {
-    return g_Active;
+    return GetActiveRenderTexture(0);
+}
+
+RenderTexture* GetActiveRenderTexture(int index)
+{
+    if (!IsGfxDeviceCreated())
+        return index == 0 ? g_Active : nullptr;
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceBase* surface = device.GetActiveRenderColorSurface(index);
+    // A depth-only target binds no colour: its depth surface names it.
+    if (surface == nullptr && index == 0 && device.GetActiveRenderTargetCount() <= 1)
+        surface = device.GetActiveRenderDepthSurface();
+    if (surface == nullptr)
+        surface = device.GetBackBufferColorSurface();
+    return surface != nullptr ? RenderTextureFindSurfaceOwner(surface) : nullptr;
 }
 
 void ReleaseAllRenderTextures()

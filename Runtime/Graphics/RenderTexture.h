@@ -17,8 +17,11 @@
 #include <cstdint>
 
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Rect.h"
 
 struct RenderSurfaceBase;
+struct RenderBufferTextureNode;
+class RenderBufferManager;
 class GfxDevice;
 struct GraphicsCaps;
 class ShaderPropertySheet;
@@ -125,8 +128,13 @@ struct RenderTextureCameraHooks
     void (*forgetRenderTexture)(class RenderTexture* texture) = nullptr;
     // The current camera's target is this texture: clear it.
     void (*clearCurrentCameraTarget)(class RenderTexture* texture) = nullptr;
+    // The current camera's pixel rectangle and normalised viewport rectangle; false when there is no
+    // valid current camera.
+    bool (*currentCameraRects)(Rectf* pixelRect, Rectf* normalizedRect) = nullptr;
 };
 void SetRenderTextureCameraHooks(const RenderTextureCameraHooks& hooks);
+// The current camera's rectangles through the hook above; false without one (or without the hook).
+bool RenderTextureGetCurrentCameraRects(Rectf* pixelRect, Rectf* normalizedRect);
 
 class RenderTexture : public Texture
 {
@@ -202,6 +210,25 @@ public:
     void SetShadowSamplingMode(int mode);
     // The temporary pool hands the surfaces out again (pooled false) or takes them back (true).
     void NotifySurfacesPooled(bool pooled);
+    // The temporary pool's link: a texture with a node is a temporary of that pool.
+    void SetTemporaryNode(RenderBufferManager* pool, RenderBufferTextureNode* node)
+    {
+        m_TemporaryPool = pool;
+        m_TemporaryNode = node;
+        m_TemporaryFree = false;
+    }
+    // True while a temporary sits in its pool's free map (given back, not taken again).
+    void SetTemporaryFree(bool free) { m_TemporaryFree = free; }
+    bool IsTemporaryFree() const { return m_TemporaryFree; }
+    RenderBufferTextureNode* GetTemporaryNode() const { return m_TemporaryNode; }
+    RenderBufferManager* GetTemporaryPool() const { return m_TemporaryPool; }
+    // Whether the surfaces wait for the first use instead of being made when the pool makes the
+    // texture (descriptor flag 0x20); allowed at any time, it changes no surface.
+    void SetCreateOnFirstUse(bool onFirstUse);
+    // Readies a pooled texture for its next taker: default sampler settings (bilinear, no anisotropy,
+    // no mip bias, clamped) re-applied, the first-use flag taken from the request (contents discarded
+    // when it is set) and the texel height positive again.
+    void ResetForTemporaryReuse(bool createOnFirstUse);
 
     const RenderTextureDescriptor& GetDescriptor() const { return m_Desc; }
     int GetResolvedColorFormat() const { return m_ResolvedColorFormat; }
@@ -236,9 +263,12 @@ private:
     RenderSurfaceBase* m_ResolvedColorSurface = nullptr;
     RenderSurfaceBase* m_DepthSurface = nullptr;
     uint64_t m_MemorySize = 0;
+    RenderBufferManager* m_TemporaryPool = nullptr;
+    RenderBufferTextureNode* m_TemporaryNode = nullptr;
     RenderTexture* m_ListPrevious = nullptr;
     RenderTexture* m_ListNext = nullptr;
     bool m_Listed = false;
+    bool m_TemporaryFree = false;
     bool m_MultisampledDepthTexture = false;
     bool m_DepthBoundAsTexture = false;
     bool m_AllocateColorWithVRDevice = false;
@@ -256,11 +286,43 @@ RenderTexture* RenderTextureFindSurfaceOwner(const RenderSurfaceBase* surface);
 void ReleaseAllRenderTextures();
 // The render-texture memory the device holds now (64-bit).
 uint64_t GetRenderTextureMemoryTotal();
-// The active render texture (null: the back buffer).
+// Request flags of the render-target operations below.
+enum RenderTargetRequestFlags : uint32_t
+{
+    kRTRequestNoViewport = 1u << 0,    // leave the viewport alone
+    kRTRequestResolveBound = 1u << 1,  // resolve multisampled targets even when they stay bound
+    kRTRequestColorDontCare = 1u << 2, // colour load action "don't care" instead of each surface's own
+    kRTRequestDepthDontCare = 1u << 3, // depth load action "don't care" instead of the surface's own
+    kRTRequestNoResolve = 1u << 5,     // do not resolve the targets being left
+};
+
+// Binds a render texture (null, or one whose surfaces cannot be made: the back buffer) at a mip level
+// (clamped to its chain; 0 without mipmaps), cube face (-1: none or all) and depth slice. Multisampled
+// targets being left are resolved first (not with kRTRequestNoResolve), the viewport becomes the target
+// (at the mip) or, for the back buffer, the current camera's pixel rectangle or else the screen, and the
+// projection is flipped for textures that render upside down on this device.
 void RenderTextureSetActive(RenderTexture* texture);
-// The same for one mip level, cube face (-1: none or all) and depth slice of the texture.
 void RenderTextureSetActive(RenderTexture* texture, int mipLevel, int cubemapFace, int depthSlice);
+void RenderTextureSetActive(RenderTexture* texture, int mipLevel, int cubemapFace, int depthSlice,
+                            uint32_t flags);
+// The same from surfaces: a null colour or depth is the back buffer's; colours past the device's
+// GraphicsCaps::maxRenderTargets are dropped with an error. Each surface's load and store actions serve
+// this one use and are then cleared, unless the surface keeps them (kSurfaceKeepActions). Returns true.
+bool RenderTextureSetRenderTargets(int colorCount, RenderSurfaceBase* const* colors, RenderSurfaceBase* depth,
+                                   RenderTexture* texture, int mipLevel, int cubemapFace, int depthSlice,
+                                   uint32_t flags);
+// The render texture owning the device's active colour target at index (its back buffer when none is
+// bound there); null when no texture owns it. Without a device, the texture last made active.
 RenderTexture* GetActiveRenderTexture();
+RenderTexture* GetActiveRenderTexture(int index);
+// Null for null; otherwise the texture once its surfaces exist (made when needed), else null.
+RenderTexture* RenderTextureEnsureCreated(RenderTexture* texture);
+// The surface's resolved surface when it has one, else the surface.
+RenderSurfaceBase* RenderTextureResolvedSurface(RenderSurfaceBase* surface);
+// Resolves the texture's multisampled colour into its resolved colour surface when it has one.
+void RenderTextureResolve(RenderTexture& texture);
+// True when rendering into the texture must be flipped vertically on this device.
+bool RenderTextureNeedsFlippedRendering(const RenderTexture& texture);
 // Resolves source's colour surface into destination's when both have one.
 void RenderTextureResolveInto(RenderTexture& source, RenderTexture& destination);
 // Sets the texture property to the render texture with scale (1, 1) and offset (0, 0).

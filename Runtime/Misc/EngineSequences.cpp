@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/iPhonePlayer/Preferences/PlayerPrefs.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/BatchDeleteObjects.h"
 #include "Runtime/BaseClasses/GameManager.h"
@@ -324,6 +325,29 @@ void InstallEngineScriptShutdownServices(const EngineScriptShutdownServices* ser
     gScriptShutdown = services;
 }
 
+namespace
+{
+// What an applied quality level reaches: the graphics owners, the play state and the preferences.
+QualitySettingsTargets gQualityTargets;
+
+void InstallQualitySettingsTargets()
+{
+    gQualityTargets = QualitySettingsTargets();
+    FillGraphicsQualitySettingsTargets(gQualityTargets);
+    gQualityTargets.isPlaying = &IsPlaying;
+    gQualityTargets.getIntPreference = [](const char* key, int32_t defaultValue)
+    { return PlayerPrefsGetInt(core::string(key), defaultValue); };
+    SetQualitySettingsTargets(&gQualityTargets);
+}
+
+void RemoveQualitySettingsTargets()
+{
+    if (GetQualitySettingsTargets() == &gQualityTargets)
+        SetQualitySettingsTargets(nullptr);
+}
+
+} // namespace
+
 bool InitializeEngine()
 {
     if (!RunStep(EngineStep::MainThread,
@@ -438,6 +462,9 @@ bool InitializeEngine()
                        RegisterPlayerLoopCallbacks();
                        RegisterDirectorPlayerLoopCallbacks();
                        SetGfxNextFrameTaskQueue(&QueueGfxTaskOnNextEndOfFrame);
+                       // Before the global managers load: the quality level applied on their
+                       // awakening reaches its owners.
+                       InstallQualitySettingsTargets();
                        return true;
                    });
 }
@@ -658,6 +685,7 @@ void CleanupEngine()
     UndoStep(EngineStep::PlayerLoopCallbacks,
              []
              {
+                 RemoveQualitySettingsTargets();
                  SetGfxNextFrameTaskQueue(nullptr);
                  CleanupEndOfFrameCallbacks();
                  GetPlayerLoopCallbacks() = gSavedLoopCallbacks;

@@ -114,6 +114,8 @@ public:
     bool IsRunning() const;
     bool IsResetNeeded() const { return m_ResetNeeded; }
     int64_t GetMemoryBudget() const { return m_MemoryBudget; }
+    bool IsActiveRequested() const { return m_Active; }
+    int GetRenderersPerFrame() const { return m_RenderersPerBatch; }
     int64_t GetNonStreamedMemory() const { return m_NonStreamedMemory; }
     int GetNonStreamedCount() const { return int(m_NonStreamed.size()); }
     int GetStreamedCount() const;
@@ -142,7 +144,7 @@ private:
     dynamic_array<Texture2D*> m_NonStreamed;
     dynamic_array<int64_t> m_NonStreamedSizes; // as counted when each was added
     int64_t m_NonStreamedMemory = 0;
-    dynamic_array<Texture2D*> m_Textures; // by streaming index
+    dynamic_array<Texture2D*> m_Textures;                 // by streaming index
     dynamic_array<TextureStreamingRenderer*> m_Renderers; // by record index
     dynamic_array<TextureStreamingTextureUse> m_UseScratch;
     dynamic_array<StreamingSlot> m_SlotScratch;

@@ -84,6 +84,17 @@ void ForgetCurrentTarget(RenderTexture* texture)
     Camera::OnCurrentTargetReleased(texture);
 }
 
+bool CurrentCameraRects(Rectf* pixelRect, Rectf* normalizedRect)
+{
+    Object* current = GetRenderManager().GetCurrentCamera();
+    if (current == nullptr || !current->Is<Camera>())
+        return false;
+    const Camera& camera = static_cast<const Camera&>(*current);
+    *pixelRect = camera.GetPixelRect(false, false);
+    *normalizedRect = camera.GetNormalizedViewportRect();
+    return true;
+}
+
 GenericPropertyBinding* s_AnimationBinding = nullptr;
 
 float GetAnimatedFieldOfView(Component& component)
@@ -132,6 +143,7 @@ void Camera::InitializeClass()
     hooks.forgetSurface = &ForgetSurface;
     hooks.forgetRenderTexture = &ForgetRenderTexture;
     hooks.clearCurrentCameraTarget = &ForgetCurrentTarget;
+    hooks.currentCameraRects = &CurrentCameraRects;
     SetRenderTextureCameraHooks(hooks);
     RegisterCameraAnimationBindings();
 }

@@ -28,6 +28,7 @@
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/PerCameraRenderCache.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -366,6 +367,23 @@ void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext&
     RenderManager& manager = GetRenderManager();
     {
         CameraFlagScope rendering(camera, &Camera::SetIsRendering);
+        // The temporary pool's stereo usage for this camera's rendering (no stereo device here: 0 unless
+        // the camera renders both eyes).
+        struct StereoUsageScope
+        {
+            RenderBufferManager* pool = GetRenderBufferManagerPtr();
+            int32_t previous = pool != nullptr ? pool->GetCameraStereoUsage() : 0;
+            explicit StereoUsageScope(int32_t usage)
+            {
+                if (pool != nullptr)
+                    pool->SetCameraStereoUsage(usage);
+            }
+            ~StereoUsageScope()
+            {
+                if (pool != nullptr)
+                    pool->SetCameraStereoUsage(previous);
+            }
+        } stereoUsage(camera.IsRenderingStereo() ? 1 : 0);
         const int32_t previousCurrent = manager.GetCurrentCameraID();
         manager.SetCurrentCamera(&camera);
         if (g_BeforeRenderCallback != nullptr)

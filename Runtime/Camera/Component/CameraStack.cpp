@@ -1,5 +1,6 @@
 #include "Runtime/Camera/Component/CameraStack.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -67,10 +68,12 @@ void ResolveCameraSize(const CameraStackState& state, int& width, int& height)
             cameraHeight = backBuffer->height;
         }
     }
+    // A camera of no size still gets a one-pixel target: the temporary pool would read a size below 1
+    // as relative to the current camera.
     if (width == -1)
-        width = cameraWidth;
+        width = std::max(cameraWidth, 1);
     if (height == -1)
-        height = cameraHeight;
+        height = std::max(cameraHeight, 1);
 }
 
 // Target types the VR device would take part in; none exists on this host, so its eye texture is

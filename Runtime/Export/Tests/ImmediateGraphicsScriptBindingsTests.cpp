@@ -1,8 +1,8 @@
 // The immediate graphics members through the managed layer: render-target refusals raised as
 // System.ArgumentException with the engine's messages (forged buffers among them), targets reaching
-// the device, the back buffer after an active texture, meshes drawn now (null ones refused), GL.Clear and the pixel matrix on a recording
-// device, the GPU projection's flip, Graphics.Blit's draws and copies, and Texture2D's
-// graphics-format creation and block pixel calls.
+// the device, the back buffer after an active texture, meshes drawn now (null ones refused), GL.Clear and the
+// pixel matrix on a recording device, the GPU projection's flip, Graphics.Blit's draws and copies, and
+// Texture2D's graphics-format creation and block pixel calls.
 
 #include <gtest/gtest.h>
 
@@ -551,6 +551,8 @@ TEST_F(ImmediateGraphicsTextures, TheShortReadPixelsRecalculatesTheMipChain)
 {
     RA::RenderTexture* target = NewRenderTexture(8);
     RA::RenderTexture::set_active(target);
+    // Binding flips rendering into textures on this top-origin device; the rows are read unflipped here.
+    device.SetInvertProjectionMatrix(false);
     RA::Rect source{};
     source.m_YMin = 1.0f;
     source.m_Width = 4.0f;

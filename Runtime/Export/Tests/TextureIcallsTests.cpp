@@ -876,7 +876,11 @@ TEST_F(RenderTextureIcalls, TemporariesComeFromThePoolByDescriptor)
     ASSERT_NE(first, nullptr);
     ::RenderTexture* native = NativeOf(first);
     ASSERT_NE(native, nullptr);
+    // Script temporaries carry the created-from-script flag: their surfaces wait for the first use.
+    EXPECT_FALSE(native->IsCreated());
+    RenderTextureSetActive(native);
     EXPECT_TRUE(native->IsCreated());
+    RenderTextureSetActive(nullptr);
     EXPECT_EQ(native->GetDataWidth(), 32);
     RazezAraruz::RenderTexture::ReleaseTemporary(first);
     EXPECT_EQ(RazezAraruz::RenderTexture::GetTemporary(d), first)
@@ -1040,6 +1044,87 @@ TEST_F(RenderTextureIcalls, DescriptorsAreValidatedInOrderBeforeAnyNativeCall)
         EXPECT_EQ(ParamNameOf(constructed), c.paramName);
         EXPECT_EQ(NativeOf(wrapper), nullptr) << "no engine texture was made";
     }
+}
+
+// Descriptors the managed validation would stop, sent straight to the pool: nulls and clamps, never a
+// crash; what the device cannot create is pooled uncreated and stays so.
+TEST_F(RenderTextureIcalls, BadTemporaryDescriptorsGiveNullsClampsOrUncreatedTextures)
+{
+    enum Outcome
+    {
+        kNull,
+        kCreated,
+        kUncreated
+    };
+    struct Case
+    {
+        const char* label;
+        int32_t width, height, samples, dimension;
+        Outcome outcome;
+        int32_t storedSamples;
+    };
+    const Case cases[] = {
+        {"zero size without a camera", 0, 0, 1, kTexDim2D, kNull, 0},
+        {"negative size without a camera", -2, -4, 1, kTexDim2D, kNull, 0},
+        {"most negative size", INT32_MIN, INT32_MIN, 1, kTexDim2D, kNull, 0},
+        {"past the device limit", 3000, 3000, 1, kTexDim2D, kUncreated, 1},
+        {"huge", INT32_MAX, INT32_MAX, 1, kTexDim2D, kUncreated, 1},
+        {"cube not square", 128, 64, 1, kTexDimCube, kNull, 0},
+        {"cube not a power of two", 100, 100, 1, kTexDimCube, kNull, 0},
+        {"cube of no size", 0, 0, 1, kTexDimCube, kNull, 0},
+        {"cube", 128, 128, 1, kTexDimCube, kCreated, 1},
+        {"zero samples", 32, 32, 0, kTexDim2D, kNull, 0},
+        {"negative samples", 32, 32, -8, kTexDim2D, kNull, 0},
+        {"64 samples", 32, 32, 64, kTexDim2D, kCreated, 32},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        RazezAraruz::RenderTextureDescriptor d{};
+        d.width = c.width;
+        d.height = c.height;
+        d.msaaSamples = c.samples;
+        d.volumeDepth = 1;
+        d.depthBufferBits = kDepthFormat24;
+        d.dimension = c.dimension;
+        d.shadowSamplingMode = 2;
+        d.flags = int32_t(kRTFlagDefault);
+        LogCapture capture;
+        RazezAraruz::RenderTexture* temporary = g_GetTemporaryInternal(&d);
+        if (c.outcome == kNull)
+        {
+            EXPECT_EQ(temporary, nullptr);
+            continue;
+        }
+        ASSERT_NE(temporary, nullptr);
+        ::RenderTexture* native = NativeOf(temporary);
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(native->GetDescriptor().antiAliasing, c.storedSamples);
+        EXPECT_EQ(native->IsCreated(), c.outcome == kCreated);
+        if (c.outcome == kUncreated)
+        {
+            EXPECT_TRUE(capture.Contains("RenderTexture.Create failed"));
+            EXPECT_FALSE(native->Create());
+        }
+        RazezAraruz::RenderTexture::ReleaseTemporary(temporary);
+        EXPECT_EQ(g_GetTemporaryInternal(&d), temporary) << "the same descriptor finds it again";
+        RazezAraruz::RenderTexture::ReleaseTemporary(temporary);
+    }
+    // 64 samples were clamped before the lookup: a request for 32 takes the same texture.
+    RazezAraruz::RenderTextureDescriptor d{};
+    d.width = d.height = 32;
+    d.msaaSamples = 64;
+    d.volumeDepth = 1;
+    d.depthBufferBits = kDepthFormat24;
+    d.dimension = kTexDim2D;
+    d.shadowSamplingMode = 2;
+    d.flags = int32_t(kRTFlagDefault);
+    RazezAraruz::RenderTexture* clamped = g_GetTemporaryInternal(&d);
+    ASSERT_NE(clamped, nullptr);
+    RazezAraruz::RenderTexture::ReleaseTemporary(clamped);
+    d.msaaSamples = 32;
+    EXPECT_EQ(g_GetTemporaryInternal(&d), clamped);
+    RazezAraruz::RenderTexture::ReleaseTemporary(clamped);
 }
 
 TEST_F(RenderTextureIcalls, TemporariesAreMarkedMadeFromScriptInTheEnginesCopyOnly)

@@ -14,6 +14,9 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/ReferenceRemapTransfer.h"
@@ -21,6 +24,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeReader.h"
+#include "Runtime/Streaming/TextureStreamingManager.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -901,6 +905,63 @@ TEST_F(QualitySettingsOldDataTest, ALevelOfVersionOneReadsSyncToVBL)
     loaded = ReadAsQualitySettings();
     ASSERT_EQ(loaded->GetLevelCount(), 1u);
     EXPECT_EQ(loaded->m_QualitySettings[0].vSyncCount, 3);
+}
+
+class CountingScreen final : public ScreenManager
+{
+public:
+    int32_t GetWidth() const override { return 320; }
+    int32_t GetHeight() const override { return 480; }
+    void RequestResolution(int32_t width, int32_t height, int32_t fullScreen, int32_t refreshRate) override
+    {
+        ++requests;
+        ScreenManager::RequestResolution(width, height, fullScreen, refreshRate);
+    }
+    int requests = 0;
+};
+
+// The engine's own owners behind the targets: each receives the applied level's values, the screen
+// one re-apply for an expensive change of anti-aliasing.
+TEST_F(QualitySettingsTest, AnAppliedLevelReachesEachGraphicsOwnerOnce)
+{
+    const AnisotropicFiltering savedAniso = GetAnisotropicFilteringMode();
+    const int savedLimit = GetMasterTextureLimit();
+    QualitySettingsTargets targets;
+    FillGraphicsQualitySettingsTargets(targets);
+    SetQualitySettingsTargets(&targets);
+    settings->Reset();
+
+    // No owner yet: the steps that need one do nothing.
+    settings->m_CurrentQuality = 0; // "Very Low"
+    settings->ApplyCurrentLevel(-1, false);
+    EXPECT_EQ(GetAnisotropicFilteringMode(), AnisotropicFiltering::kDisable);
+    EXPECT_EQ(GetMasterTextureLimit(), 1);
+
+    ASSERT_NE(CreateLODGroupManager(), nullptr);
+    CreateTextureStreamingManager();
+    ASSERT_NE(GetTextureStreamingManagerPtr(), nullptr);
+    CountingScreen screen;
+    SetScreenManager(&screen);
+    settings->m_QualitySettings[4].streamingMipmapsMemoryBudget = 256.0f;
+    settings->m_CurrentQuality = 4; // "Very High"
+    settings->ApplyCurrentLevel(0, true);
+    EXPECT_EQ(GetAnisotropicFilteringMode(), AnisotropicFiltering::kForceEnable);
+    EXPECT_EQ(GetMasterTextureLimit(), 0);
+    ASSERT_NE(GetLODGroupManager(), nullptr);
+    EXPECT_FLOAT_EQ(GetLODGroupManager()->GetLODBias(), 1.5f);
+    EXPECT_EQ(GetLODGroupManager()->GetMaximumLODLevel(), 0);
+    EXPECT_EQ(GetTextureStreamingManagerPtr()->GetMemoryBudget(), StreamingBudgetBytes(256.0f));
+    EXPECT_FALSE(GetTextureStreamingManagerPtr()->IsActiveRequested());
+    EXPECT_EQ(screen.requests, 1) << "anti-aliasing 0 -> 2: one re-apply";
+    settings->ApplyCurrentLevel(4, true);
+    EXPECT_EQ(screen.requests, 1) << "the same level: the screen is left alone";
+
+    SetScreenManager(nullptr);
+    DestroyTextureStreamingManager();
+    DestroyLODGroupManager();
+    SetQualitySettingsTargets(nullptr);
+    SetAnisotropicFilteringMode(savedAniso);
+    SetMasterTextureLimit(savedLimit, false);
 }
 
 TEST_F(QualitySettingsTest, TheContextAccessorChecksTheClass)

@@ -46,7 +46,8 @@ public:
     {
         pool.push_back({false, kinds, color});
     }
-    void OnSurfacesPooled(uint32_t kinds, RenderSurfaceBase* color, RenderSurfaceBase*, RenderSurfaceBase*) override
+    void OnSurfacesPooled(uint32_t kinds, RenderSurfaceBase* color, RenderSurfaceBase*,
+                          RenderSurfaceBase*) override
     {
         pool.push_back({true, kinds, color});
     }
@@ -430,8 +431,12 @@ TEST_F(RenderTextureTest, TemporaryPoolReusesValidatesAndCollects)
     LogCapture capture;
     RenderTextureDescriptor bad = desc;
     bad.width = bad.height = 3000;
-    EXPECT_EQ(pool.GetTemporary(bad), nullptr);
+    RenderTexture* uncreated = pool.GetTemporary(bad); // fails the creation check: pooled uncreated
+    ASSERT_NE(uncreated, nullptr);
+    EXPECT_FALSE(uncreated->IsCreated());
     EXPECT_EQ(capture.Count("RenderTexture.Create failed: requested size is too large."), 1u);
+    pool.ReleaseTemporary(uncreated);
+    DeleteObjectInternal(uncreated);
     RenderTexture* stranger = Make(8, 8);
     pool.ReleaseTemporary(stranger);
     EXPECT_EQ(capture.Count("Attempting to release a non-temporary RenderTexture as a temporary texture."),
@@ -532,7 +537,8 @@ TEST_F(RenderTextureTest, NativeSettersFreezeOnceCreatedAndShadowSamplingOnlyFor
     EXPECT_EQ(capture.Count("Setting allocate color with VR device of already created render texture is not "
                             "supported!"),
               0u);
-    EXPECT_EQ(capture.Count("Setting dynamic scaling of already created render texture is not supported!"), 1u);
+    EXPECT_EQ(capture.Count("Setting dynamic scaling of already created render texture is not supported!"),
+              1u);
     EXPECT_EQ(capture.entries().size(), 4u);
     EXPECT_EQ(texture->GetVRUsage(), 2);
     EXPECT_FALSE(texture->GetAllocateDepthWithVRDevice());

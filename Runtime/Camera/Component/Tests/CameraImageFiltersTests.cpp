@@ -12,6 +12,8 @@
 #include "Runtime/Camera/Component/CameraImageFilters.h"
 #include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/LogCapture.h"
 
@@ -151,7 +153,10 @@ TEST_F(CameraImageFiltersTest, TheTemporaryAfterAFilterThatTransformsToLDRIsLDR)
     EXPECT_EQ(g_Calls[0].source, source);
     EXPECT_EQ(g_Calls[0].destinationFormat, 2) << "still HDR after the first filter";
     EXPECT_EQ(g_Calls[1].source, g_Calls[0].destination);
-    EXPECT_EQ(g_Calls[1].destinationFormat, kRTFormatDefault)
+    // The pool resolves the default format to the device's.
+    const RenderTextureCaps* override = RenderTexture::GetCapsOverride();
+    EXPECT_EQ(g_Calls[1].destinationFormat,
+              override != nullptr ? override->defaultColorFormat : GetGraphicsCaps().defaultColorFormat)
         << "LDR after the filter that transforms to LDR";
     EXPECT_EQ(g_Calls[2].source, g_Calls[1].destination);
     EXPECT_EQ(g_Calls[2].destination, destination) << "the last filter writes the destination itself";

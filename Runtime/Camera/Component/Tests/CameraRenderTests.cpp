@@ -25,6 +25,7 @@
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/PerCameraRenderCache.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -152,6 +153,27 @@ TEST_F(CameraRenderTest, RenderManagerOrdersByDepthAndKeepsEqualDepthsInAddOrder
     EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"C", "A", "B"}));
     c->SetDepth(5.0f);
     EXPECT_EQ(ListNames(manager.GetOnScreenCameras()), (Names{"A", "B", "C"}));
+}
+
+// While a camera renders, the temporary pool carries its stereo usage (0 here: no camera renders both
+// eyes); the value found before is back afterwards.
+TEST_F(CameraRenderTest, TheTemporaryPoolCarriesTheRenderingCamerasStereoUsage)
+{
+    const bool ownPool = GetRenderBufferManagerPtr() == nullptr;
+    if (ownPool)
+        ASSERT_TRUE(InitRenderBufferManager());
+    RenderBufferManager& pool = GetRenderBufferManager();
+    pool.SetCameraStereoUsage(2);
+    ASSERT_NE(NewCamera("Mono", 0.0f), nullptr);
+    std::vector<int32_t> seen;
+    beforeRender = [&](Camera&) { seen.push_back(pool.GetCameraStereoUsage()); };
+    EXPECT_EQ(GetRenderManager().RenderCameras(0), 1u);
+    beforeRender = nullptr;
+    EXPECT_EQ(seen, (std::vector<int32_t>{0}));
+    EXPECT_EQ(pool.GetCameraStereoUsage(), 2);
+    pool.SetCameraStereoUsage(0);
+    if (ownPool)
+        CleanupRenderBufferManager();
 }
 
 TEST_F(CameraRenderTest, RenderManagerCountsOnlyAddedCamerasOnScreenFirst)

@@ -1,6 +1,7 @@
 // Render textures on the OpenGL ES device: 2D, Cube and multisampled textures are created with
 // storage, made active, cleared and read back (the multisampled one through its resolve); the
-// lower-resolution blit texture bound to a render texture's surface and unbound by its cleanup.
+// lower-resolution blit texture bound to a render texture's surface and unbound by its cleanup; resolves
+// of targets being left and the viewport of a binding.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -138,8 +139,8 @@ TEST_F(RenderTextureOnGLES, TheBlitTexturesIDNamesTheSurfaceUntilItsCleanupUnbin
     void* const surfaceName = device->GetNativeTexturePointer(surfaceID);
     ASSERT_NE(surfaceName, nullptr);
 
-    Object* object = ProduceObjectFromType(nullptr, LowerResBlitTexture::GetClassRuntimeType(), 0, kMemBaseObject,
-                                           kCreateObjectDefault);
+    Object* object = ProduceObjectFromType(nullptr, LowerResBlitTexture::GetClassRuntimeType(), 0,
+                                           kMemBaseObject, kCreateObjectDefault);
     ASSERT_NE(object, nullptr);
     auto* blit = static_cast<LowerResBlitTexture*>(object);
     const TextureID blitID = blit->GetTextureID();
@@ -154,7 +155,8 @@ TEST_F(RenderTextureOnGLES, TheBlitTexturesIDNamesTheSurfaceUntilItsCleanupUnbin
     DeleteObjectInternal(blit);
     EXPECT_EQ(device->GetNativeTexturePointer(blitID), nullptr);
     EXPECT_EQ(GetGlobalTextureMap().GetResource(blitID), nullptr);
-    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGfxDevice), recordsBefore - 1) << "the binding's record";
+    EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemGfxDevice), recordsBefore - 1)
+        << "the binding's record";
     EXPECT_EQ(device->GetNativeTexturePointer(surfaceID), surfaceName);
     RenderTextureSetActive(surface);
     const std::vector<uint8_t> pixels = Read(32);
@@ -164,3 +166,56 @@ TEST_F(RenderTextureOnGLES, TheBlitTexturesIDNamesTheSurfaceUntilItsCleanupUnbin
     EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 } // namespace
+
+// Binding targets on the driver: a multisampled target is resolved when another target replaces it
+// (unless request flag bit 5 says not to), the viewport follows the mip level, and the back buffer
+// without a camera or screen is bound whole.
+TEST_F(RenderTextureOnGLES, LeavingAMultisampledTargetResolvesItAndTheViewportFollowsTheTarget)
+{
+    LogCapture capture;
+    RenderTexture* plain = Make(64, kTexDim2D, 1);
+    RenderTexture* mipmapped = Make(256, kTexDim2D, 1);
+    mipmapped->SetMipMap(true);
+    RenderTextureSetActive(mipmapped, 3, -1, 0);
+    EXPECT_EQ(device->GetViewport().width, 32);
+    EXPECT_EQ(device->GetViewport().height, 32);
+    RenderTextureSetActive(mipmapped, 20, -1, 0);
+    EXPECT_EQ(device->GetViewport().width, 1);
+    RenderTextureSetActive(nullptr);
+    EXPECT_EQ(device->GetViewport().width, 16);
+    EXPECT_EQ(device->GetViewport().height, 16);
+    EXPECT_EQ(GetActiveRenderTexture(), nullptr);
+
+    RenderTexture* msaa = Make(32, kTexDim2D, 4);
+    if (!GetGraphicsCaps().hasMultiSample || !msaa->Create() || msaa->GetResolvedColorSurface() == nullptr)
+        GTEST_SKIP() << "no explicitly resolved multisampling on this driver level";
+    auto readResolved = [&]
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = msaa->GetResolvedColorSurface();
+        setup.colorCount = 1;
+        setup.colorLoadAction[0] = kLoadActionLoad;
+        device->SetRenderTargets(setup);
+        return Read(32);
+    };
+    RenderTextureSetActive(msaa);
+    EXPECT_EQ(GetActiveRenderTexture(), msaa);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    RenderTextureSetActive(plain); // leaves msaa: resolved
+    std::vector<uint8_t> pixels = readResolved();
+    EXPECT_EQ(pixels[0], 0);
+    EXPECT_EQ(pixels[2], 255);
+
+    RenderTextureSetActive(msaa);
+    device->Clear(kGLClearAll, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    RenderTextureSetActive(plain, 0, -1, 0, kRTRequestNoResolve);
+    pixels = readResolved();
+    EXPECT_EQ(pixels[0], 0) << "not resolved: the blue of the last resolve stays";
+    EXPECT_EQ(pixels[2], 255);
+    RenderTextureSetActive(msaa, 0, -1, 0, kRTRequestNoResolve); // leaves the resolved surface as it is
+    RenderTextureSetActive(plain);
+    pixels = readResolved();
+    EXPECT_EQ(pixels[0], 255) << "left again without the flag: the red arrives";
+    EXPECT_EQ(pixels[2], 0);
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
