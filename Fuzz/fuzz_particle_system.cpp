@@ -11,8 +11,8 @@
 //
 // PARTICLE_SYSTEM_SEED_DIR=DIR writes the seed corpus into DIR and exits: systems written by the
 // component's own writer (defaults, changed parameters, every curve mode in the emission module,
-// every module switched on with an inherit-velocity multiplier of two curves), each in both read
-// modes.
+// every module switched on with an inherit-velocity multiplier of two curves and velocity curves
+// of every mode), each in both read modes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -139,6 +139,11 @@ void WriteSeeds(const char* folder)
             m.inheritVelocity.enabled = true;
             m.inheritVelocity.m_Mode = kInheritVelocityCurrent;
             MinMaxCurveInit(m.inheritVelocity.m_Curve, kCurveModeRandomCurves, -3.0f);
+            m.velocity.enabled = m.velocity.inWorldSpace = true;
+            MinMaxCurveInit(m.velocity.y, kCurveModeCurve, 2.0f);
+            MinMaxCurveInit(m.velocity.orbitalZ, kCurveModeRandomConstants, 1.5f);
+            MinMaxCurveInit(m.velocity.radial, kCurveModeRandomCurves, -0.5f);
+            MinMaxCurveInit(m.velocity.speedModifier, kCurveModeConstant, 0.75f);
         }
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         if (!WriteObjectToMemory(*system, bytes, 0))

@@ -34,8 +34,14 @@ bool ComputeProceduralCapable(const ParticleSystemParameters& parameters, const 
     if (modules.trail.enabled)
         return false;
 
-    // The main, shape, rotation, velocity and force modules store none of the settings that would
-    // rule the closed form out (gravity and start lifetime, arc and radius modes, their curves):
-    // at their defaults they all integrate.
+    // Velocity integrates in closed form only along its linear curves; orbits need each path.
+    const VelocityModule& velocity = modules.velocity;
+    if (velocity.enabled && (!MinMaxCurveIsIntegrable(velocity.x) || !MinMaxCurveIsIntegrable(velocity.y) ||
+                             !MinMaxCurveIsIntegrable(velocity.z) || velocity.HasOrbitalMotion()))
+        return false;
+
+    // The main, shape, rotation and force modules store none of the settings that would rule the
+    // closed form out (gravity and start lifetime, arc and radius modes, their curves): at their
+    // defaults they all integrate.
     return true;
 }

@@ -259,6 +259,27 @@ void MakeStoredSystem(ParticleSystem& s)
     InheritVelocityModule& v = m.inheritVelocity;
     v.m_Mode = kInheritVelocityCurrent;
     MinMaxCurveInit(v.m_Curve, kCurveModeCurve, 0.25f);
+
+    VelocityModule& lv = m.velocity;
+    MinMaxCurve* velocityCurves[] = {&lv.x,
+                                     &lv.y,
+                                     &lv.z,
+                                     &lv.orbitalX,
+                                     &lv.orbitalY,
+                                     &lv.orbitalZ,
+                                     &lv.orbitalOffsetX,
+                                     &lv.orbitalOffsetY,
+                                     &lv.orbitalOffsetZ,
+                                     &lv.radial,
+                                     &lv.speedModifier};
+    float value = 0.5f;
+    for (MinMaxCurve* curve : velocityCurves)
+    {
+        MinMaxCurveInit(*curve, kCurveModeConstant, value);
+        value += 0.25f;
+    }
+    MinMaxCurveInit(lv.z, kCurveModeCurve, -1.5f);
+    lv.inWorldSpace = true;
 }
 
 std::vector<uint8_t> ReadWholeFile(const char* path)
@@ -300,6 +321,23 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     const InheritVelocityModule& wv = written.GetModules().inheritVelocity;
     EXPECT_EQ(rv.m_Mode, wv.m_Mode);
     EXPECT_TRUE(MinMaxCurveEquals(rv.m_Curve, wv.m_Curve));
+    const VelocityModule& rl = read.GetModules().velocity;
+    const VelocityModule& wl = written.GetModules().velocity;
+    const MinMaxCurve VelocityModule::*velocityCurves[] = {&VelocityModule::x,
+                                                           &VelocityModule::y,
+                                                           &VelocityModule::z,
+                                                           &VelocityModule::orbitalX,
+                                                           &VelocityModule::orbitalY,
+                                                           &VelocityModule::orbitalZ,
+                                                           &VelocityModule::orbitalOffsetX,
+                                                           &VelocityModule::orbitalOffsetY,
+                                                           &VelocityModule::orbitalOffsetZ,
+                                                           &VelocityModule::radial,
+                                                           &VelocityModule::speedModifier};
+    for (size_t i = 0; i < std::size(velocityCurves); ++i)
+        EXPECT_TRUE(MinMaxCurveEquals(rl.*velocityCurves[i], wl.*velocityCurves[i]))
+            << "velocity curve " << i;
+    EXPECT_EQ(rl.inWorldSpace, wl.inWorldSpace);
 }
 } // namespace
 

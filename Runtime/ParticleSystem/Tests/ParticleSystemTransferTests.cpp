@@ -381,6 +381,73 @@ TEST(ParticleSystemTransfer, InheritVelocitySettingsAreClamped)
         }
 }
 
+TEST(ParticleSystemTransfer, VelocitySettingsSurviveBothReadsUnclamped)
+{
+    // Each case changes one curve off its default; nothing the velocity module stores is clamped.
+    const struct
+    {
+        const char* name;
+        MinMaxCurve VelocityModule::*curve;
+        uint32_t mode;
+        float scalar;
+        float minScalar;
+    } cases[] = {
+        {"x", &VelocityModule::x, kCurveModeConstant, -7.5f, -7.5f},
+        {"y", &VelocityModule::y, kCurveModeRandomConstants, 3.0f, -250000.0f},
+        {"z", &VelocityModule::z, kCurveModeCurve, 2.0f, 2.0f},
+        {"orbitalX", &VelocityModule::orbitalX, kCurveModeConstant, 1.5f, 1.5f},
+        {"orbitalY", &VelocityModule::orbitalY, kCurveModeRandomConstants, -2.0f, 4.0f},
+        {"orbitalZ", &VelocityModule::orbitalZ, kCurveModeConstant, 0.25f, 0.25f},
+        {"orbitalOffsetX", &VelocityModule::orbitalOffsetX, kCurveModeConstant, 9.0f, 9.0f},
+        {"orbitalOffsetY", &VelocityModule::orbitalOffsetY, kCurveModeCurve, -1.0f, -1.0f},
+        {"orbitalOffsetZ", &VelocityModule::orbitalOffsetZ, kCurveModeConstant, 300000.0f, 300000.0f},
+        {"radial", &VelocityModule::radial, kCurveModeRandomConstants, 0.5f, -0.5f},
+        {"speedModifier", &VelocityModule::speedModifier, kCurveModeConstant, -3.0f, -3.0f},
+    };
+    const VelocityModule fresh;
+    EXPECT_FALSE(fresh.enabled);
+    EXPECT_FALSE(fresh.inWorldSpace);
+    for (const auto& c : cases)
+    {
+        const MinMaxCurve& curve = fresh.*c.curve;
+        EXPECT_EQ(curve.minMaxState, kCurveModeConstant) << c.name;
+        const float value = c.curve == &VelocityModule::speedModifier ? 1.0f : 0.0f;
+        EXPECT_EQ(curve.scalar, value) << c.name;
+        EXPECT_EQ(curve.minScalar, value) << c.name;
+    }
+    for (const auto& c : cases)
+        for (bool worldSpace : {false, true})
+            for (bool checked : {false, true})
+            {
+                SCOPED_TRACE(std::string(c.name) + (worldSpace ? " world" : " local") +
+                             (checked ? " (checked)" : " (streamed)"));
+                SystemHolder written;
+                VelocityModule& stored = written.modules.velocity;
+                stored.enabled = true;
+                stored.inWorldSpace = worldSpace;
+                MinMaxCurve& curve = stored.*c.curve;
+                MinMaxCurveInit(curve, c.mode, c.scalar);
+                curve.minScalar = c.minScalar;
+                MinMaxCurveUpdateOptimized(curve);
+                SystemHolder target;
+                if (checked)
+                    CheckedRead(written, target);
+                else
+                    StreamedRead(written, target);
+                const VelocityModule& read = target.modules.velocity;
+                EXPECT_TRUE(read.enabled);
+                EXPECT_EQ(read.inWorldSpace, worldSpace);
+                EXPECT_EQ((read.*c.curve).scalar, c.scalar);
+                EXPECT_EQ((read.*c.curve).minScalar, c.minScalar);
+                EXPECT_EQ((read.*c.curve).minMaxState, c.mode);
+                const VelocityModule defaults;
+                for (const auto& other : cases)
+                    EXPECT_TRUE(MinMaxCurveEquals(read.*other.curve,
+                                                  other.curve == c.curve ? curve : defaults.*other.curve))
+                        << other.name;
+            }
+}
+
 TEST(ParticleSystemTransfer, ProceduralCapabilityAfterEitherRead)
 {
     const struct
@@ -407,6 +474,32 @@ TEST(ParticleSystemTransfer, ProceduralCapabilityAfterEitherRead)
         {"sub-emitters", [](SystemHolder& s) { s.modules.sub.enabled = true; }, false},
         {"noise", [](SystemHolder& s) { s.modules.noise.enabled = true; }, false},
         {"per-particle trails", [](SystemHolder& s) { s.modules.trail.enabled = true; }, false},
+        {"linear velocity",
+         [](SystemHolder& s)
+         {
+             s.modules.velocity.enabled = true;
+             MinMaxCurveInit(s.modules.velocity.x, kCurveModeRandomConstants, 3.0f);
+             MinMaxCurveInit(s.modules.velocity.z, kCurveModeCurve, -2.0f);
+             MinMaxCurveInit(s.modules.velocity.orbitalOffsetY, kCurveModeConstant, 5.0f);
+         },
+         true},
+        {"orbital velocity",
+         [](SystemHolder& s)
+         {
+             s.modules.velocity.enabled = true;
+             MinMaxCurveInit(s.modules.velocity.orbitalY, kCurveModeConstant, 1.0f);
+         },
+         false},
+        {"radial velocity",
+         [](SystemHolder& s)
+         {
+             s.modules.velocity.enabled = true;
+             MinMaxCurveInit(s.modules.velocity.radial, kCurveModeConstant, -0.5f);
+         },
+         false},
+        {"orbits of a disabled velocity module",
+         [](SystemHolder& s) { MinMaxCurveInit(s.modules.velocity.orbitalX, kCurveModeConstant, 2.0f); },
+         true},
         {"closed-form modules",
          [](SystemHolder& s)
          {
