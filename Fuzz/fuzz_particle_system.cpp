@@ -5,9 +5,9 @@
 // simulation speed within 0..100, the stop action, simulation space and scaling mode in range, no
 // negative start delay or emission scalar, at most eight active bursts with sound times, cycle
 // counts and repeat intervals, a main module that reads as on and keeps no old multiplier, and an
-// inherit-velocity mode and multiplier within their clamps. The system is then written again
-// and the bytes read back into a second system, which must write the same bytes. Any
-// crash, sanitizer report, hang, unbounded allocation or broken promise is a finding.
+// inherit-velocity mode and multiplier and the trail settings within their clamps. The system is then written
+// again and the bytes read back into a second system, which must write the same bytes. Any crash, sanitizer
+// report, hang, unbounded allocation or broken promise is a finding.
 //
 // PARTICLE_SYSTEM_SEED_DIR=DIR writes the seed corpus into DIR and exits: systems written by the
 // component's own writer (defaults, changed parameters, every curve mode in the emission module,
@@ -62,6 +62,12 @@ void UseSystem(ParticleSystem& system)
                 v.m_Curve.scalar <= kParticleCurveSignedLimit);
     FuzzRequire(v.m_Curve.minScalar >= -kParticleCurveSignedLimit &&
                 v.m_Curve.minScalar <= kParticleCurveSignedLimit);
+    const TrailModule& t = m.trail;
+    FuzzRequire(t.mode == kTrailModePerParticle || t.mode == kTrailModeRibbon);
+    FuzzRequire(t.ratio >= 0.0f && t.ratio <= 1.0f && t.minVertexDistance >= 0.0f);
+    FuzzRequire(t.textureMode >= 0 && t.textureMode <= kTrailTextureModeLast && t.ribbonCount >= 1);
+    FuzzRequire(t.lifetime.scalar >= 0.0f && t.lifetime.scalar <= 1.0f);
+    FuzzRequire(t.widthOverTrail.scalar >= 0.0f && t.widthOverTrail.minScalar >= 0.0f);
     (void)ComputeProceduralCapable(p, m);
     const EmissionModule& e = m.emission;
     FuzzRequire(CurveSound(e.rateOverTime) && CurveSound(e.rateOverDistance));
@@ -144,6 +150,10 @@ void WriteSeeds(const char* folder)
             MinMaxCurveInit(m.velocity.orbitalZ, kCurveModeRandomConstants, 1.5f);
             MinMaxCurveInit(m.velocity.radial, kCurveModeRandomCurves, -0.5f);
             MinMaxCurveInit(m.velocity.speedModifier, kCurveModeConstant, 0.75f);
+            m.trail.mode = kTrailModeRibbon;
+            m.trail.ribbonCount = 2;
+            m.trail.splitSubEmitterRibbons = true;
+            MinMaxGradientInit(m.trail.colorOverTrail, kGradientModeRandomGradients);
         }
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         if (!WriteObjectToMemory(*system, bytes, 0))

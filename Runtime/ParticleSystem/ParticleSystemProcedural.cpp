@@ -29,9 +29,9 @@ bool ComputeProceduralCapable(const ParticleSystemParameters& parameters, const 
         if (module->enabled)
             return false;
 
-    // The trail module stores no mode yet: it draws one trail per particle, which needs each
-    // particle's path.
-    if (modules.trail.enabled)
+    // Trails of their own per particle need each particle's path; ribbons join the particles as
+    // they stand.
+    if (modules.trail.KeepsParticlePaths())
         return false;
 
     // Velocity integrates in closed form only along its linear curves; orbits need each path.

@@ -280,6 +280,22 @@ void MakeStoredSystem(ParticleSystem& s)
     }
     MinMaxCurveInit(lv.z, kCurveModeCurve, -1.5f);
     lv.inWorldSpace = true;
+
+    TrailModule& t = m.trail;
+    t.mode = kTrailModeRibbon;
+    t.ratio = 0.5f;
+    MinMaxCurveInit(t.lifetime, kCurveModeRandomConstants, 0.75f);
+    t.lifetime.minScalar = 0.25f;
+    t.minVertexDistance = 0.05f;
+    t.textureMode = 2;
+    t.ribbonCount = 3;
+    t.worldSpace = true;
+    t.dieWithParticles = t.sizeAffectsWidth = t.inheritParticleColor = false;
+    t.sizeAffectsLifetime = t.generateLightingData = t.splitSubEmitterRibbons = true;
+    MinMaxGradientInit(t.colorOverLifetime, kGradientModeRandomColors);
+    t.colorOverLifetime.minColor = StoredColorRGBAf{0.5f, 0.25f, 0.0f, 1.0f};
+    MinMaxCurveInit(t.widthOverTrail, kCurveModeCurve, 2.0f);
+    MinMaxGradientInit(t.colorOverTrail, kGradientModeGradient);
 }
 
 std::vector<uint8_t> ReadWholeFile(const char* path)
@@ -338,6 +354,26 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
         EXPECT_TRUE(MinMaxCurveEquals(rl.*velocityCurves[i], wl.*velocityCurves[i]))
             << "velocity curve " << i;
     EXPECT_EQ(rl.inWorldSpace, wl.inWorldSpace);
+    const TrailModule& rt = read.GetModules().trail;
+    const TrailModule& wt = written.GetModules().trail;
+    EXPECT_EQ(rt.mode, wt.mode);
+    EXPECT_EQ(rt.ratio, wt.ratio);
+    EXPECT_TRUE(MinMaxCurveEquals(rt.lifetime, wt.lifetime));
+    EXPECT_EQ(rt.minVertexDistance, wt.minVertexDistance);
+    EXPECT_EQ(rt.textureMode, wt.textureMode);
+    EXPECT_EQ(rt.ribbonCount, wt.ribbonCount);
+    const bool TrailModule::*trailFlags[] = {&TrailModule::worldSpace,
+                                             &TrailModule::dieWithParticles,
+                                             &TrailModule::sizeAffectsWidth,
+                                             &TrailModule::sizeAffectsLifetime,
+                                             &TrailModule::inheritParticleColor,
+                                             &TrailModule::generateLightingData,
+                                             &TrailModule::splitSubEmitterRibbons};
+    for (size_t i = 0; i < std::size(trailFlags); ++i)
+        EXPECT_EQ(rt.*trailFlags[i], wt.*trailFlags[i]) << "trail flag " << i;
+    EXPECT_TRUE(MinMaxGradientEquals(rt.colorOverLifetime, wt.colorOverLifetime));
+    EXPECT_TRUE(MinMaxCurveEquals(rt.widthOverTrail, wt.widthOverTrail));
+    EXPECT_TRUE(MinMaxGradientEquals(rt.colorOverTrail, wt.colorOverTrail));
 }
 } // namespace
 

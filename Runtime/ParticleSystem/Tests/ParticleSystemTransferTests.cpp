@@ -448,6 +448,120 @@ TEST(ParticleSystemTransfer, VelocitySettingsSurviveBothReadsUnclamped)
             }
 }
 
+TEST(ParticleSystemTransfer, TrailSettingsAreClampedByEveryPass)
+{
+    const TrailModule fresh;
+    EXPECT_FALSE(fresh.enabled);
+    EXPECT_EQ(fresh.mode, kTrailModePerParticle);
+    EXPECT_EQ(fresh.ratio, 1.0f);
+    EXPECT_EQ(fresh.lifetime.scalar, 1.0f);
+    EXPECT_EQ(fresh.minVertexDistance, 0.2f);
+    EXPECT_EQ(fresh.ribbonCount, 1);
+    EXPECT_TRUE(fresh.dieWithParticles && fresh.sizeAffectsWidth && fresh.inheritParticleColor);
+    EXPECT_FALSE(fresh.worldSpace || fresh.sizeAffectsLifetime || fresh.generateLightingData ||
+                 fresh.splitSubEmitterRibbons || fresh.needsReset);
+    EXPECT_EQ(fresh.widthOverTrail.scalar, 1.0f);
+    EXPECT_EQ(fresh.colorOverLifetime.minMaxState, kGradientModeColor);
+
+    const struct
+    {
+        const char* name;
+        int32_t mode, textureMode, ribbonCount;
+        float ratio, lifetime, minLifetime, minVertexDistance, width, minWidth;
+        int32_t readMode, readTextureMode, readRibbonCount;
+        float readRatio, readLifetime, readMinLifetime, readMinVertexDistance, readWidth, readMinWidth;
+    } cases[] = {
+        {"in range", 1, 2, 3, 0.5f, 0.25f, 0.75f, 1.5f, 2.0f, 0.5f, 1, 2, 3, 0.5f, 0.25f, 0.75f, 1.5f, 2.0f,
+         0.5f},
+        {"above", 4, 9, 7, 3.0f, 2.0f, 5.0f, 8.0f, 9.0f, 6.0f, 1, 3, 7, 1.0f, 1.0f, 1.0f, 8.0f, 9.0f, 6.0f},
+        {"below", -2, -1, -5, -1.0f, -0.5f, -2.0f, -3.0f, -4.0f, -1.0f, 0, 0, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+         0.0f},
+        {"NaN", 0, 0, 0, kNaN, kNaN, 0.5f, kNaN, kNaN, kNaN, 0, 0, 1, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            TrailModule& stored = written.modules.trail;
+            stored.enabled = true;
+            stored.mode = c.mode;
+            stored.textureMode = c.textureMode;
+            stored.ribbonCount = c.ribbonCount;
+            stored.ratio = c.ratio;
+            MinMaxCurveInit(stored.lifetime, kCurveModeRandomConstants, 0.0f);
+            stored.lifetime.scalar = c.lifetime;
+            stored.lifetime.minScalar = c.minLifetime;
+            stored.minVertexDistance = c.minVertexDistance;
+            MinMaxCurveInit(stored.widthOverTrail, kCurveModeRandomConstants, 0.0f);
+            stored.widthOverTrail.scalar = c.width;
+            stored.widthOverTrail.minScalar = c.minWidth;
+            stored.worldSpace = true;
+            stored.dieWithParticles = stored.sizeAffectsWidth = stored.inheritParticleColor = false;
+            stored.sizeAffectsLifetime = stored.generateLightingData = stored.splitSubEmitterRibbons = true;
+            MinMaxGradientInit(stored.colorOverTrail, kGradientModeRandomColors);
+            stored.colorOverTrail.minColor = StoredColorRGBAf{0.25f, 0.5f, 0.75f, 1.0f};
+            SystemHolder target;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            for (const TrailModule* trail : {&target.modules.trail, &written.modules.trail})
+            {
+                SCOPED_TRACE(trail == &stored ? "written" : "read");
+                EXPECT_TRUE(trail->enabled);
+                EXPECT_EQ(trail->mode, c.readMode);
+                EXPECT_EQ(trail->textureMode, c.readTextureMode);
+                EXPECT_EQ(trail->ribbonCount, c.readRibbonCount);
+                EXPECT_EQ(trail->ratio, c.readRatio);
+                EXPECT_EQ(trail->lifetime.scalar, c.readLifetime);
+                EXPECT_EQ(trail->lifetime.minScalar, c.readMinLifetime);
+                EXPECT_EQ(trail->minVertexDistance, c.readMinVertexDistance);
+                EXPECT_EQ(trail->widthOverTrail.scalar, c.readWidth);
+                EXPECT_EQ(trail->widthOverTrail.minScalar, c.readMinWidth);
+            }
+            const TrailModule& read = target.modules.trail;
+            EXPECT_TRUE(read.worldSpace && read.sizeAffectsLifetime && read.generateLightingData &&
+                        read.splitSubEmitterRibbons);
+            EXPECT_FALSE(read.dieWithParticles || read.sizeAffectsWidth || read.inheritParticleColor);
+            EXPECT_TRUE(MinMaxGradientEquals(read.colorOverTrail, stored.colorOverTrail));
+            EXPECT_TRUE(MinMaxGradientEquals(read.colorOverLifetime, stored.colorOverLifetime));
+            EXPECT_TRUE(read.needsReset) << "the space changed, so the old trails go";
+        }
+}
+
+TEST(ParticleSystemTransfer, TrailResetOnlyWhenModeOrSpaceChanges)
+{
+    const struct
+    {
+        const char* name;
+        int32_t mode;
+        bool worldSpace;
+        bool reset;
+    } cases[] = {
+        {"same", kTrailModePerParticle, false, false},
+        {"mode", kTrailModeRibbon, false, true},
+        {"space", kTrailModePerParticle, true, true},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            written.modules.trail.mode = c.mode;
+            written.modules.trail.worldSpace = c.worldSpace;
+            written.modules.trail.ratio = 0.5f;
+            SystemHolder target;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            EXPECT_EQ(target.modules.trail.ratio, 0.5f);
+            EXPECT_EQ(target.modules.trail.needsReset, c.reset);
+            EXPECT_FALSE(written.modules.trail.needsReset) << "writing changed nothing";
+        }
+}
+
 TEST(ParticleSystemTransfer, ProceduralCapabilityAfterEitherRead)
 {
     const struct
@@ -474,6 +588,13 @@ TEST(ParticleSystemTransfer, ProceduralCapabilityAfterEitherRead)
         {"sub-emitters", [](SystemHolder& s) { s.modules.sub.enabled = true; }, false},
         {"noise", [](SystemHolder& s) { s.modules.noise.enabled = true; }, false},
         {"per-particle trails", [](SystemHolder& s) { s.modules.trail.enabled = true; }, false},
+        {"ribbon trails",
+         [](SystemHolder& s)
+         {
+             s.modules.trail.enabled = true;
+             s.modules.trail.mode = kTrailModeRibbon;
+         },
+         true},
         {"linear velocity",
          [](SystemHolder& s)
          {
