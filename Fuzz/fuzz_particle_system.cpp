@@ -5,7 +5,8 @@
 // simulation speed within 0..100, the stop action, simulation space and scaling mode in range, no
 // negative start delay or emission scalar, at most eight active bursts with sound times, cycle
 // counts and repeat intervals, a main module that reads as on and keeps no old multiplier, and an
-// inherit-velocity mode and multiplier and the trail settings within their clamps. The system is then written
+// inherit-velocity mode and multiplier and the trail and texture-sheet settings within their
+// clamps. The system is then written
 // again and the bytes read back into a second system, which must write the same bytes. Any crash, sanitizer
 // report, hang, unbounded allocation or broken promise is a finding.
 //
@@ -68,6 +69,12 @@ void UseSystem(ParticleSystem& system)
     FuzzRequire(t.textureMode >= 0 && t.textureMode <= kTrailTextureModeLast && t.ribbonCount >= 1);
     FuzzRequire(t.lifetime.scalar >= 0.0f && t.lifetime.scalar <= 1.0f);
     FuzzRequire(t.widthOverTrail.scalar >= 0.0f && t.widthOverTrail.minScalar >= 0.0f);
+    const UVModule& uv = m.uv;
+    FuzzRequire(uv.mode == kUVModeTileSheet || uv.mode == kUVModeSpriteList);
+    FuzzRequire(uv.tilesX >= 1 && uv.tilesY >= 1 && uv.cycles >= 1.0f);
+    FuzzRequire(uv.animationType == kAnimationTypeFullSheet || uv.animationType == kAnimationTypeOneRow);
+    FuzzRequire(uv.flipU >= 0.0f && uv.flipU <= 1.0f && uv.flipV >= 0.0f && uv.flipV <= 1.0f);
+    FuzzRequire(uv.frameOverTime.scalar >= 0.0f && uv.frameOverTime.scalar <= kParticleFrameCurveLimit);
     (void)ComputeProceduralCapable(p, m);
     const EmissionModule& e = m.emission;
     FuzzRequire(CurveSound(e.rateOverTime) && CurveSound(e.rateOverDistance));
@@ -154,6 +161,10 @@ void WriteSeeds(const char* folder)
             m.trail.ribbonCount = 2;
             m.trail.splitSubEmitterRibbons = true;
             MinMaxGradientInit(m.trail.colorOverTrail, kGradientModeRandomGradients);
+            m.uv.mode = kUVModeSpriteList;
+            m.uv.tilesX = 3;
+            m.uv.sprites.resize(4);
+            MinMaxCurveInit(m.uv.startFrame, kCurveModeRandomCurves, 0.5f);
         }
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         if (!WriteObjectToMemory(*system, bytes, 0))

@@ -296,6 +296,21 @@ void MakeStoredSystem(ParticleSystem& s)
     t.colorOverLifetime.minColor = StoredColorRGBAf{0.5f, 0.25f, 0.0f, 1.0f};
     MinMaxCurveInit(t.widthOverTrail, kCurveModeCurve, 2.0f);
     MinMaxGradientInit(t.colorOverTrail, kGradientModeGradient);
+
+    UVModule& uv = m.uv;
+    uv.mode = kUVModeSpriteList;
+    MinMaxCurveInit(uv.frameOverTime, kCurveModeRandomConstants, 0.75f);
+    MinMaxCurveInit(uv.startFrame, kCurveModeCurve, 0.5f);
+    uv.tilesX = 4;
+    uv.tilesY = 2;
+    uv.animationType = kAnimationTypeOneRow;
+    uv.rowIndex = 1;
+    uv.cycles = 3.0f;
+    uv.uvChannelMask = 0x5;
+    uv.flipU = 0.25f;
+    uv.flipV = 0.5f;
+    uv.randomRow = false;
+    uv.sprites.resize(2);
 }
 
 std::vector<uint8_t> ReadWholeFile(const char* path)
@@ -374,6 +389,20 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     EXPECT_TRUE(MinMaxGradientEquals(rt.colorOverLifetime, wt.colorOverLifetime));
     EXPECT_TRUE(MinMaxCurveEquals(rt.widthOverTrail, wt.widthOverTrail));
     EXPECT_TRUE(MinMaxGradientEquals(rt.colorOverTrail, wt.colorOverTrail));
+    const UVModule& ru = read.GetModules().uv;
+    const UVModule& wu = written.GetModules().uv;
+    EXPECT_EQ(ru.mode, wu.mode);
+    EXPECT_TRUE(MinMaxCurveEquals(ru.frameOverTime, wu.frameOverTime));
+    EXPECT_TRUE(MinMaxCurveEquals(ru.startFrame, wu.startFrame));
+    const int32_t UVModule::*uvInts[] = {&UVModule::tilesX, &UVModule::tilesY, &UVModule::animationType,
+                                         &UVModule::rowIndex, &UVModule::uvChannelMask};
+    for (size_t i = 0; i < std::size(uvInts); ++i)
+        EXPECT_EQ(ru.*uvInts[i], wu.*uvInts[i]) << "texture-sheet field " << i;
+    EXPECT_EQ(ru.cycles, wu.cycles);
+    EXPECT_EQ(ru.flipU, wu.flipU);
+    EXPECT_EQ(ru.flipV, wu.flipV);
+    EXPECT_EQ(ru.randomRow, wu.randomRow);
+    EXPECT_EQ(ru.sprites.size(), wu.sprites.size());
 }
 } // namespace
 

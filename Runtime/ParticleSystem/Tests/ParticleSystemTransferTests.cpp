@@ -562,6 +562,121 @@ TEST(ParticleSystemTransfer, TrailResetOnlyWhenModeOrSpaceChanges)
         }
 }
 
+TEST(ParticleSystemTransfer, TextureSheetSettingsAreClampedByEveryPass)
+{
+    const UVModule fresh;
+    EXPECT_FALSE(fresh.enabled || fresh.mainTextureSet);
+    EXPECT_EQ(fresh.mode, kUVModeTileSheet);
+    EXPECT_EQ(fresh.frameOverTime.minMaxState, kCurveModeCurve);
+    EXPECT_EQ(fresh.frameOverTime.scalar, kParticleFrameCurveLimit);
+    EXPECT_EQ(fresh.startFrame.minMaxState, kCurveModeConstant);
+    EXPECT_EQ(fresh.startFrame.scalar, 0.0f);
+    EXPECT_EQ(fresh.tilesX, 1);
+    EXPECT_EQ(fresh.tilesY, 1);
+    EXPECT_EQ(fresh.cycles, 1.0f);
+    EXPECT_EQ(fresh.uvChannelMask, -1);
+    EXPECT_TRUE(fresh.randomRow);
+    ASSERT_EQ(fresh.sprites.size(), 1u);
+    EXPECT_EQ(fresh.sprites[0].sprite.GetInstanceID(), 0);
+
+    const struct
+    {
+        const char* name;
+        int32_t mode, tilesX, tilesY, animationType, rowIndex, uvChannelMask;
+        float cycles, flipU, flipV, frame, startFrame;
+        int32_t readMode, readTilesX, readTilesY, readAnimationType;
+        float readCycles, readFlipU, readFlipV, readFrame, readStartFrame;
+    } cases[] = {
+        {"in range", 1, 4, 3, 1, 2,    5,     2.5f,  0.25f, 0.75f, 0.5f,
+         0.125f,     1, 4, 3, 1, 2.5f, 0.25f, 0.75f, 0.5f,  0.125f},
+        {"above",
+         7,
+         8,
+         9,
+         3,
+         40,
+         0x3F,
+         9.0f,
+         4.0f,
+         2.0f,
+         3.0f,
+         1.0f,
+         1,
+         8,
+         9,
+         1,
+         9.0f,
+         1.0f,
+         1.0f,
+         kParticleFrameCurveLimit,
+         kParticleFrameCurveLimit},
+        {"below", -1, 0, -6, -2, -3,   -1,   0.5f, -1.0f, -0.5f, -2.0f,
+         -0.25f,  0,  1, 1,  0,  1.0f, 0.0f, 0.0f, 0.0f,  0.0f},
+        {"NaN", 0, 1, 1, 0, 0, 0, kNaN, kNaN, kNaN, kNaN, kNaN, 0, 1, 1, 0, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            UVModule& stored = written.modules.uv;
+            stored.enabled = true;
+            stored.mode = c.mode;
+            stored.tilesX = c.tilesX;
+            stored.tilesY = c.tilesY;
+            stored.animationType = c.animationType;
+            stored.rowIndex = c.rowIndex;
+            stored.uvChannelMask = c.uvChannelMask;
+            stored.cycles = c.cycles;
+            stored.flipU = c.flipU;
+            stored.flipV = c.flipV;
+            stored.randomRow = false;
+            MinMaxCurveInit(stored.frameOverTime, kCurveModeConstant, 0.0f);
+            stored.frameOverTime.scalar = stored.frameOverTime.minScalar = c.frame;
+            MinMaxCurveInit(stored.startFrame, kCurveModeRandomConstants, 0.0f);
+            stored.startFrame.scalar = c.startFrame;
+            stored.sprites.resize(3);
+            SystemHolder target;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            const UVModule& read = target.modules.uv;
+            EXPECT_TRUE(read.enabled);
+            EXPECT_EQ(read.mode, c.readMode);
+            EXPECT_EQ(read.tilesX, c.readTilesX);
+            EXPECT_EQ(read.tilesY, c.readTilesY);
+            EXPECT_EQ(read.animationType, c.readAnimationType);
+            EXPECT_EQ(read.rowIndex, c.rowIndex) << "the row waits for the consistency check";
+            EXPECT_EQ(read.uvChannelMask, c.uvChannelMask);
+            EXPECT_EQ(read.cycles, c.readCycles);
+            EXPECT_EQ(read.flipU, c.readFlipU);
+            EXPECT_EQ(read.flipV, c.readFlipV);
+            EXPECT_FALSE(read.randomRow);
+            EXPECT_EQ(read.frameOverTime.scalar, c.readFrame);
+            EXPECT_EQ(read.frameOverTime.minScalar, c.readFrame);
+            EXPECT_EQ(read.startFrame.scalar, c.readStartFrame);
+            EXPECT_EQ(read.sprites.size(), 3u);
+            EXPECT_EQ(stored.cycles, c.readCycles) << "the write clamps the member too";
+        }
+}
+
+TEST(ParticleSystemTransfer, TextureSheetRowStaysOnTheSheet)
+{
+    const struct
+    {
+        int32_t rowIndex, tilesY, expected;
+    } cases[] = {{-4, 3, 0}, {0, 3, 0}, {2, 3, 2}, {3, 3, 2}, {99, 1, 0}};
+    for (const auto& c : cases)
+    {
+        UVModule module;
+        module.rowIndex = c.rowIndex;
+        module.tilesY = c.tilesY;
+        module.CheckConsistency();
+        EXPECT_EQ(module.rowIndex, c.expected) << c.rowIndex << " of " << c.tilesY;
+    }
+}
+
 TEST(ParticleSystemTransfer, ProceduralCapabilityAfterEitherRead)
 {
     const struct
