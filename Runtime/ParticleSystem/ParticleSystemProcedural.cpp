@@ -40,8 +40,15 @@ bool ComputeProceduralCapable(const ParticleSystemParameters& parameters, const 
                              !MinMaxCurveIsIntegrable(velocity.z) || velocity.HasOrbitalMotion()))
         return false;
 
-    // The main, shape, rotation and force modules store none of the settings that would rule the
-    // closed form out (gravity and start lifetime, arc and radius modes, their curves): at their
-    // defaults they all integrate.
+    // Rotation integrates in closed form when its curves in use do.
+    const RotationModule& rotation = modules.rotation;
+    if (rotation.enabled && (!MinMaxCurveIsIntegrable(rotation.curve) ||
+                             (rotation.separateAxes && (!MinMaxCurveIsIntegrable(rotation.x) ||
+                                                        !MinMaxCurveIsIntegrable(rotation.y)))))
+        return false;
+
+    // The main, shape and force modules store none of the settings that would rule the closed form
+    // out (gravity and start lifetime, arc and radius modes, their curves): at their defaults they
+    // all integrate.
     return true;
 }

@@ -311,6 +311,18 @@ void MakeStoredSystem(ParticleSystem& s)
     uv.flipV = 0.5f;
     uv.randomRow = false;
     uv.sprites.resize(2);
+
+    RotationModule& r = m.rotation;
+    r.separateAxes = true;
+    MinMaxCurveInit(r.x, kCurveModeConstant, 1.25f);
+    MinMaxCurveInit(r.y, kCurveModeRandomConstants, -0.5f);
+    MinMaxCurveInit(r.curve, kCurveModeCurve, 2.0f);
+    RotationBySpeedModule& rs = m.rotationBySpeed;
+    rs.separateAxes = true;
+    MinMaxCurveInit(rs.x, kCurveModeRandomCurves, 0.75f);
+    MinMaxCurveInit(rs.y, kCurveModeConstant, 3.0f);
+    MinMaxCurveInit(rs.curve, kCurveModeConstant, -1.0f);
+    rs.range = Vector2f(0.5f, 6.0f);
 }
 
 std::vector<uint8_t> ReadWholeFile(const char* path)
@@ -403,6 +415,18 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     EXPECT_EQ(ru.flipV, wu.flipV);
     EXPECT_EQ(ru.randomRow, wu.randomRow);
     EXPECT_EQ(ru.sprites.size(), wu.sprites.size());
+    const RotationModule& rr = read.GetModules().rotation;
+    const RotationModule& wr = written.GetModules().rotation;
+    EXPECT_TRUE(MinMaxCurveEquals(rr.x, wr.x) && MinMaxCurveEquals(rr.y, wr.y) &&
+                MinMaxCurveEquals(rr.curve, wr.curve));
+    EXPECT_EQ(rr.separateAxes, wr.separateAxes);
+    const RotationBySpeedModule& rb = read.GetModules().rotationBySpeed;
+    const RotationBySpeedModule& wb = written.GetModules().rotationBySpeed;
+    EXPECT_TRUE(MinMaxCurveEquals(rb.x, wb.x) && MinMaxCurveEquals(rb.y, wb.y) &&
+                MinMaxCurveEquals(rb.curve, wb.curve));
+    EXPECT_EQ(rb.separateAxes, wb.separateAxes);
+    EXPECT_EQ(rb.range.x, wb.range.x);
+    EXPECT_EQ(rb.range.y, wb.range.y);
 }
 } // namespace
 

@@ -80,6 +80,17 @@ void ChangeEverything(SystemHolder& s)
     s.modules.emission.m_BurstCount = 2;
     s.modules.emission.m_Bursts[1].cycleCount = 4;
 }
+
+// A curve with no closed-form integral: its last key comes before the end and it repeats.
+void MakeUnintegrable(MinMaxCurve& curve)
+{
+    MinMaxCurveInit(curve, kCurveModeCurve, 1.0f);
+    Keyframe keys[2] = {CurveKeyInit(0.0f, 0.0f), CurveKeyInit(0.7f, 1.0f)};
+    AnimationCurve& max = MinMaxCurveEditMaxCurve(curve);
+    AnimationCurveSetKeys(max, keys, 2);
+    max.m_PostInfinity = kCurveInfinityRepeat;
+    MinMaxCurveUpdateOptimized(curve);
+}
 } // namespace
 
 TEST(ParticleSystemTransfer, StoredLayout)
@@ -677,6 +688,63 @@ TEST(ParticleSystemTransfer, TextureSheetRowStaysOnTheSheet)
     }
 }
 
+TEST(ParticleSystemTransfer, RotationSettingsSurviveBothReads)
+{
+    const RotationModule rotation;
+    const RotationBySpeedModule bySpeed;
+    for (const MinMaxCurve* curve : {&rotation.curve, &bySpeed.curve})
+        EXPECT_EQ(curve->scalar, kParticleDefaultAngularSpeed);
+    for (const MinMaxCurve* curve : {&rotation.x, &rotation.y, &bySpeed.x, &bySpeed.y})
+        EXPECT_EQ(curve->scalar, 0.0f);
+    EXPECT_FALSE(rotation.separateAxes || bySpeed.separateAxes || rotation.enabled || bySpeed.enabled);
+    EXPECT_EQ(bySpeed.range.x, 0.0f);
+    EXPECT_EQ(bySpeed.range.y, 1.0f);
+
+    const struct
+    {
+        const char* name;
+        float x, y, z, rangeLo, rangeHi, readLo, readHi;
+    } cases[] = {
+        {"in range", 1.0f, -2.0f, 3.0f, 0.5f, 4.0f, 0.5f, 4.0f},
+        {"negative range", -500000.0f, 0.0f, 250000.0f, -3.0f, 5.0f, 0.0f, 5.0f},
+        {"NaN range", 0.0f, 7.0f, -1.0f, kNaN, -1.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            RotationModule& r = written.modules.rotation;
+            RotationBySpeedModule& b = written.modules.rotationBySpeed;
+            r.enabled = b.enabled = r.separateAxes = b.separateAxes = true;
+            MinMaxCurveInit(r.x, kCurveModeConstant, c.x);
+            MinMaxCurveInit(r.y, kCurveModeRandomConstants, c.y);
+            MinMaxCurveInit(r.curve, kCurveModeCurve, c.z);
+            MinMaxCurveInit(b.x, kCurveModeRandomCurves, c.z);
+            MinMaxCurveInit(b.y, kCurveModeConstant, c.x);
+            MinMaxCurveInit(b.curve, kCurveModeRandomConstants, c.y);
+            b.range = Vector2f(c.rangeLo, c.rangeHi);
+            SystemHolder target;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            const RotationModule& rr = target.modules.rotation;
+            const RotationBySpeedModule& rb = target.modules.rotationBySpeed;
+            EXPECT_TRUE(rr.enabled && rb.enabled && rr.separateAxes && rb.separateAxes);
+            EXPECT_TRUE(MinMaxCurveEquals(rr.x, r.x));
+            EXPECT_TRUE(MinMaxCurveEquals(rr.y, r.y));
+            EXPECT_TRUE(MinMaxCurveEquals(rr.curve, r.curve));
+            EXPECT_TRUE(MinMaxCurveEquals(rb.x, b.x));
+            EXPECT_TRUE(MinMaxCurveEquals(rb.y, b.y));
+            EXPECT_TRUE(MinMaxCurveEquals(rb.curve, b.curve));
+            EXPECT_EQ(rr.x.scalar, c.x) << "angular speeds are not clamped";
+            EXPECT_EQ(rb.range.x, c.readLo);
+            EXPECT_EQ(rb.range.y, c.readHi);
+            EXPECT_EQ(b.range.x, c.readLo) << "the write clamps the member too";
+        }
+}
+
 TEST(ParticleSystemTransfer, ProceduralCapabilityAfterEitherRead)
 {
     const struct
@@ -731,6 +799,35 @@ TEST(ParticleSystemTransfer, ProceduralCapabilityAfterEitherRead)
          {
              s.modules.velocity.enabled = true;
              MinMaxCurveInit(s.modules.velocity.radial, kCurveModeConstant, -0.5f);
+         },
+         false},
+        {"unintegrable linear velocity",
+         [](SystemHolder& s)
+         {
+             s.modules.velocity.enabled = true;
+             MakeUnintegrable(s.modules.velocity.y);
+         },
+         false},
+        {"unintegrable rotation",
+         [](SystemHolder& s)
+         {
+             s.modules.rotation.enabled = true;
+             MakeUnintegrable(s.modules.rotation.curve);
+         },
+         false},
+        {"unintegrable x rotation on z only",
+         [](SystemHolder& s)
+         {
+             s.modules.rotation.enabled = true;
+             MakeUnintegrable(s.modules.rotation.x);
+         },
+         true},
+        {"unintegrable x rotation on separate axes",
+         [](SystemHolder& s)
+         {
+             s.modules.rotation.enabled = true;
+             s.modules.rotation.separateAxes = true;
+             MakeUnintegrable(s.modules.rotation.x);
          },
          false},
         {"orbits of a disabled velocity module",
