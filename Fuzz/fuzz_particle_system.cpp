@@ -6,7 +6,7 @@
 // negative start delay or emission scalar, at most eight active bursts with sound times, cycle
 // counts and repeat intervals, a main module that reads as on and keeps no old multiplier, and an
 // inherit-velocity mode and multiplier, the trail and texture-sheet settings and the speed range
-// of rotation by speed within their clamps. The system is then written
+// of rotation and size by speed within their clamps. The system is then written
 // again and the bytes read back into a second system, which must write the same bytes. Any crash, sanitizer
 // report, hang, unbounded allocation or broken promise is a finding.
 //
@@ -76,6 +76,7 @@ void UseSystem(ParticleSystem& system)
     FuzzRequire(uv.flipU >= 0.0f && uv.flipU <= 1.0f && uv.flipV >= 0.0f && uv.flipV <= 1.0f);
     FuzzRequire(uv.frameOverTime.scalar >= 0.0f && uv.frameOverTime.scalar <= kParticleFrameCurveLimit);
     FuzzRequire(m.rotationBySpeed.range.x >= 0.0f && m.rotationBySpeed.range.y >= 0.0f);
+    FuzzRequire(m.sizeBySpeed.range.x >= 0.0f && m.sizeBySpeed.range.y >= 0.0f);
     (void)ComputeProceduralCapable(p, m);
     const EmissionModule& e = m.emission;
     FuzzRequire(CurveSound(e.rateOverTime) && CurveSound(e.rateOverDistance));
@@ -170,6 +171,9 @@ void WriteSeeds(const char* folder)
             MinMaxCurveInit(m.rotation.y, kCurveModeRandomCurves, 1.0f);
             MinMaxCurveInit(m.rotationBySpeed.curve, kCurveModeCurve, -2.0f);
             m.rotationBySpeed.range = Vector2f(1.0f, 3.0f);
+            m.size.separateAxes = m.sizeBySpeed.separateAxes = true;
+            MinMaxCurveInit(m.size.z, kCurveModeRandomConstants, 2.0f);
+            m.sizeBySpeed.range = Vector2f(0.5f, 2.0f);
         }
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         if (!WriteObjectToMemory(*system, bytes, 0))

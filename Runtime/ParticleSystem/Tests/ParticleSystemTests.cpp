@@ -323,6 +323,18 @@ void MakeStoredSystem(ParticleSystem& s)
     MinMaxCurveInit(rs.y, kCurveModeConstant, 3.0f);
     MinMaxCurveInit(rs.curve, kCurveModeConstant, -1.0f);
     rs.range = Vector2f(0.5f, 6.0f);
+
+    SizeModule& sz = m.size;
+    sz.separateAxes = true;
+    MinMaxCurveInit(sz.curve, kCurveModeConstant, 2.0f);
+    MinMaxCurveInit(sz.y, kCurveModeRandomConstants, 0.5f);
+    MinMaxCurveInit(sz.z, kCurveModeRandomCurves, 1.5f);
+    SizeBySpeedModule& sb = m.sizeBySpeed;
+    sb.separateAxes = true;
+    MinMaxCurveInit(sb.curve, kCurveModeRandomConstants, 3.0f);
+    MinMaxCurveInit(sb.y, kCurveModeConstant, 0.25f);
+    MinMaxCurveInit(sb.z, kCurveModeCurve, 4.0f);
+    sb.range = Vector2f(2.0f, 8.0f);
 }
 
 std::vector<uint8_t> ReadWholeFile(const char* path)
@@ -427,6 +439,18 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     EXPECT_EQ(rb.separateAxes, wb.separateAxes);
     EXPECT_EQ(rb.range.x, wb.range.x);
     EXPECT_EQ(rb.range.y, wb.range.y);
+    const SizeModule& rz = read.GetModules().size;
+    const SizeModule& wz = written.GetModules().size;
+    EXPECT_TRUE(MinMaxCurveEquals(rz.curve, wz.curve) && MinMaxCurveEquals(rz.y, wz.y) &&
+                MinMaxCurveEquals(rz.z, wz.z));
+    EXPECT_EQ(rz.separateAxes, wz.separateAxes);
+    const SizeBySpeedModule& rsb = read.GetModules().sizeBySpeed;
+    const SizeBySpeedModule& wsb = written.GetModules().sizeBySpeed;
+    EXPECT_TRUE(MinMaxCurveEquals(rsb.curve, wsb.curve) && MinMaxCurveEquals(rsb.y, wsb.y) &&
+                MinMaxCurveEquals(rsb.z, wsb.z));
+    EXPECT_EQ(rsb.separateAxes, wsb.separateAxes);
+    EXPECT_EQ(rsb.range.x, wsb.range.x);
+    EXPECT_EQ(rsb.range.y, wsb.range.y);
 }
 } // namespace
 

@@ -745,6 +745,64 @@ TEST(ParticleSystemTransfer, RotationSettingsSurviveBothReads)
         }
 }
 
+TEST(ParticleSystemTransfer, SizeSettingsSurviveBothReads)
+{
+    const SizeModule size;
+    const SizeBySpeedModule bySpeed;
+    for (const MinMaxCurve* curve : {&size.curve, &size.y, &size.z, &bySpeed.curve, &bySpeed.y, &bySpeed.z})
+    {
+        EXPECT_EQ(curve->minMaxState, kCurveModeCurve);
+        EXPECT_EQ(curve->scalar, 1.0f);
+    }
+    EXPECT_FALSE(size.separateAxes || bySpeed.separateAxes || size.enabled || bySpeed.enabled);
+    EXPECT_EQ(bySpeed.range.x, 0.0f);
+    EXPECT_EQ(bySpeed.range.y, 1.0f);
+
+    const struct
+    {
+        const char* name;
+        float a, b, rangeLo, rangeHi, readLo, readHi;
+    } cases[] = {
+        {"in range", 2.0f, 0.5f, 1.0f, 3.0f, 1.0f, 3.0f},
+        {"negative range", -4.0f, 300000.0f, -2.0f, -7.0f, 0.0f, 0.0f},
+        {"NaN range", 0.0f, 1.5f, 2.0f, kNaN, 2.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            SizeModule& sz = written.modules.size;
+            SizeBySpeedModule& sb = written.modules.sizeBySpeed;
+            sz.enabled = sb.enabled = sz.separateAxes = sb.separateAxes = true;
+            MinMaxCurveInit(sz.curve, kCurveModeConstant, c.a);
+            MinMaxCurveInit(sz.y, kCurveModeRandomConstants, c.b);
+            MinMaxCurveInit(sz.z, kCurveModeRandomCurves, c.a);
+            MinMaxCurveInit(sb.curve, kCurveModeRandomConstants, c.a);
+            MinMaxCurveInit(sb.y, kCurveModeConstant, c.b);
+            MinMaxCurveInit(sb.z, kCurveModeCurve, c.b);
+            sb.range = Vector2f(c.rangeLo, c.rangeHi);
+            SystemHolder target;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            const SizeModule& rz = target.modules.size;
+            const SizeBySpeedModule& rb = target.modules.sizeBySpeed;
+            EXPECT_TRUE(rz.enabled && rb.enabled && rz.separateAxes && rb.separateAxes);
+            EXPECT_TRUE(MinMaxCurveEquals(rz.curve, sz.curve));
+            EXPECT_TRUE(MinMaxCurveEquals(rz.y, sz.y));
+            EXPECT_TRUE(MinMaxCurveEquals(rz.z, sz.z));
+            EXPECT_TRUE(MinMaxCurveEquals(rb.curve, sb.curve));
+            EXPECT_TRUE(MinMaxCurveEquals(rb.y, sb.y));
+            EXPECT_TRUE(MinMaxCurveEquals(rb.z, sb.z));
+            EXPECT_EQ(rz.curve.scalar, c.a) << "size factors are not clamped";
+            EXPECT_EQ(rb.range.x, c.readLo);
+            EXPECT_EQ(rb.range.y, c.readHi);
+            EXPECT_EQ(sb.range.y, c.readHi) << "the write clamps the member too";
+        }
+}
+
 TEST(ParticleSystemTransfer, ProceduralCapabilityAfterEitherRead)
 {
     const struct
