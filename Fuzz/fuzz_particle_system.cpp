@@ -6,7 +6,7 @@
 // negative start delay or emission scalar, at most eight active bursts with sound times, cycle
 // counts and repeat intervals, a main module that reads as on and keeps no old multiplier, and an
 // inherit-velocity mode and multiplier, the trail and texture-sheet settings and the speed range
-// of rotation and size by speed within their clamps. The system is then written
+// of rotation and size by speed and the trigger actions within their clamps. The system is then written
 // again and the bytes read back into a second system, which must write the same bytes. Any crash, sanitizer
 // report, hang, unbounded allocation or broken promise is a finding.
 //
@@ -77,6 +77,10 @@ void UseSystem(ParticleSystem& system)
     FuzzRequire(uv.frameOverTime.scalar >= 0.0f && uv.frameOverTime.scalar <= kParticleFrameCurveLimit);
     FuzzRequire(m.rotationBySpeed.range.x >= 0.0f && m.rotationBySpeed.range.y >= 0.0f);
     FuzzRequire(m.sizeBySpeed.range.x >= 0.0f && m.sizeBySpeed.range.y >= 0.0f);
+    const TriggerModule& tr = m.trigger;
+    for (int32_t action : {tr.inside, tr.outside, tr.enter, tr.exit})
+        FuzzRequire(action >= kOverlapActionIgnore && action <= kOverlapActionCallback);
+    FuzzRequire(tr.radiusScale >= kTriggerMinRadiusScale);
     (void)ComputeProceduralCapable(p, m);
     const EmissionModule& e = m.emission;
     FuzzRequire(CurveSound(e.rateOverTime) && CurveSound(e.rateOverDistance));
@@ -174,6 +178,8 @@ void WriteSeeds(const char* folder)
             m.size.separateAxes = m.sizeBySpeed.separateAxes = true;
             MinMaxCurveInit(m.size.z, kCurveModeRandomConstants, 2.0f);
             m.sizeBySpeed.range = Vector2f(0.5f, 2.0f);
+            m.trigger.enter = kOverlapActionCallback;
+            m.trigger.radiusScale = 0.5f;
         }
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         if (!WriteObjectToMemory(*system, bytes, 0))

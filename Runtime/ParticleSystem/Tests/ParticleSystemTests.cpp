@@ -335,6 +335,13 @@ void MakeStoredSystem(ParticleSystem& s)
     MinMaxCurveInit(sb.y, kCurveModeConstant, 0.25f);
     MinMaxCurveInit(sb.z, kCurveModeCurve, 4.0f);
     sb.range = Vector2f(2.0f, 8.0f);
+
+    TriggerModule& tr = m.trigger;
+    tr.inside = kOverlapActionCallback;
+    tr.outside = kOverlapActionKill;
+    tr.enter = kOverlapActionCallback;
+    tr.exit = kOverlapActionKill;
+    tr.radiusScale = 1.5f;
 }
 
 std::vector<uint8_t> ReadWholeFile(const char* path)
@@ -451,6 +458,13 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     EXPECT_EQ(rsb.separateAxes, wsb.separateAxes);
     EXPECT_EQ(rsb.range.x, wsb.range.x);
     EXPECT_EQ(rsb.range.y, wsb.range.y);
+    const TriggerModule& rtr = read.GetModules().trigger;
+    const TriggerModule& wtr = written.GetModules().trigger;
+    EXPECT_EQ(rtr.inside, wtr.inside);
+    EXPECT_EQ(rtr.outside, wtr.outside);
+    EXPECT_EQ(rtr.enter, wtr.enter);
+    EXPECT_EQ(rtr.exit, wtr.exit);
+    EXPECT_EQ(rtr.radiusScale, wtr.radiusScale);
 }
 } // namespace
 

@@ -803,6 +803,60 @@ TEST(ParticleSystemTransfer, SizeSettingsSurviveBothReads)
         }
 }
 
+TEST(ParticleSystemTransfer, TriggerSettingsAreClampedByEveryPass)
+{
+    const TriggerModule fresh;
+    EXPECT_FALSE(fresh.enabled);
+    EXPECT_EQ(fresh.inside, kOverlapActionKill);
+    EXPECT_EQ(fresh.outside, kOverlapActionIgnore);
+    EXPECT_EQ(fresh.enter, kOverlapActionIgnore);
+    EXPECT_EQ(fresh.exit, kOverlapActionIgnore);
+    EXPECT_EQ(fresh.radiusScale, 1.0f);
+    for (const PPtr<Component>& shape : fresh.collisionShapes)
+        EXPECT_EQ(shape.GetInstanceID(), 0);
+
+    const struct
+    {
+        const char* name;
+        int32_t inside, outside, enter, exit;
+        float radiusScale;
+        int32_t readInside, readOutside, readEnter, readExit;
+        float readRadiusScale;
+    } cases[] = {
+        {"in range", 0, 2, 1, 2, 2.5f, 0, 2, 1, 2, 2.5f},
+        {"out of range", -1, 3, 40, -9, 0.0f, 0, 2, 2, 0, kTriggerMinRadiusScale},
+        {"NaN radius", 2, 0, 0, 1, kNaN, 2, 0, 0, 1, kTriggerMinRadiusScale},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            TriggerModule& stored = written.modules.trigger;
+            stored.enabled = true;
+            stored.inside = c.inside;
+            stored.outside = c.outside;
+            stored.enter = c.enter;
+            stored.exit = c.exit;
+            stored.radiusScale = c.radiusScale;
+            SystemHolder target;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            for (const TriggerModule* trigger : {&target.modules.trigger, &written.modules.trigger})
+            {
+                SCOPED_TRACE(trigger == &stored ? "written" : "read");
+                EXPECT_TRUE(trigger->enabled);
+                EXPECT_EQ(trigger->inside, c.readInside);
+                EXPECT_EQ(trigger->outside, c.readOutside);
+                EXPECT_EQ(trigger->enter, c.readEnter);
+                EXPECT_EQ(trigger->exit, c.readExit);
+                EXPECT_EQ(trigger->radiusScale, c.readRadiusScale);
+            }
+        }
+}
+
 TEST(ParticleSystemTransfer, ProceduralCapabilityAfterEitherRead)
 {
     const struct
