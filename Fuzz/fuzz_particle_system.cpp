@@ -5,14 +5,15 @@
 // simulation speed within 0..100, the stop action, simulation space and scaling mode in range, no
 // negative start delay or emission scalar, at most eight active bursts with sound times, cycle
 // counts and repeat intervals, a main module that reads as on and keeps no old multiplier, and an
-// inherit-velocity mode and multiplier within their clamps. The system is then written again
-// and the bytes read back into a second system, which must write the same bytes. Any
-// crash, sanitizer report, hang, unbounded allocation or broken promise is a finding.
+// inherit-velocity mode and multiplier, the trail and texture-sheet settings and the speed range
+// of rotation and size by speed and the trigger actions within their clamps. The system is then written
+// again and the bytes read back into a second system, which must write the same bytes. Any crash, sanitizer
+// report, hang, unbounded allocation or broken promise is a finding.
 //
 // PARTICLE_SYSTEM_SEED_DIR=DIR writes the seed corpus into DIR and exits: systems written by the
 // component's own writer (defaults, changed parameters, every curve mode in the emission module,
-// every module switched on with an inherit-velocity multiplier of two curves), each in both read
-// modes.
+// every module switched on with an inherit-velocity multiplier of two curves and velocity curves
+// of every mode), each in both read modes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +63,24 @@ void UseSystem(ParticleSystem& system)
                 v.m_Curve.scalar <= kParticleCurveSignedLimit);
     FuzzRequire(v.m_Curve.minScalar >= -kParticleCurveSignedLimit &&
                 v.m_Curve.minScalar <= kParticleCurveSignedLimit);
+    const TrailModule& t = m.trail;
+    FuzzRequire(t.mode == kTrailModePerParticle || t.mode == kTrailModeRibbon);
+    FuzzRequire(t.ratio >= 0.0f && t.ratio <= 1.0f && t.minVertexDistance >= 0.0f);
+    FuzzRequire(t.textureMode >= 0 && t.textureMode <= kTrailTextureModeLast && t.ribbonCount >= 1);
+    FuzzRequire(t.lifetime.scalar >= 0.0f && t.lifetime.scalar <= 1.0f);
+    FuzzRequire(t.widthOverTrail.scalar >= 0.0f && t.widthOverTrail.minScalar >= 0.0f);
+    const UVModule& uv = m.uv;
+    FuzzRequire(uv.mode == kUVModeTileSheet || uv.mode == kUVModeSpriteList);
+    FuzzRequire(uv.tilesX >= 1 && uv.tilesY >= 1 && uv.cycles >= 1.0f);
+    FuzzRequire(uv.animationType == kAnimationTypeFullSheet || uv.animationType == kAnimationTypeOneRow);
+    FuzzRequire(uv.flipU >= 0.0f && uv.flipU <= 1.0f && uv.flipV >= 0.0f && uv.flipV <= 1.0f);
+    FuzzRequire(uv.frameOverTime.scalar >= 0.0f && uv.frameOverTime.scalar <= kParticleFrameCurveLimit);
+    FuzzRequire(m.rotationBySpeed.range.x >= 0.0f && m.rotationBySpeed.range.y >= 0.0f);
+    FuzzRequire(m.sizeBySpeed.range.x >= 0.0f && m.sizeBySpeed.range.y >= 0.0f);
+    const TriggerModule& tr = m.trigger;
+    for (int32_t action : {tr.inside, tr.outside, tr.enter, tr.exit})
+        FuzzRequire(action >= kOverlapActionIgnore && action <= kOverlapActionCallback);
+    FuzzRequire(tr.radiusScale >= kTriggerMinRadiusScale);
     (void)ComputeProceduralCapable(p, m);
     const EmissionModule& e = m.emission;
     FuzzRequire(CurveSound(e.rateOverTime) && CurveSound(e.rateOverDistance));
@@ -139,6 +158,28 @@ void WriteSeeds(const char* folder)
             m.inheritVelocity.enabled = true;
             m.inheritVelocity.m_Mode = kInheritVelocityCurrent;
             MinMaxCurveInit(m.inheritVelocity.m_Curve, kCurveModeRandomCurves, -3.0f);
+            m.velocity.enabled = m.velocity.inWorldSpace = true;
+            MinMaxCurveInit(m.velocity.y, kCurveModeCurve, 2.0f);
+            MinMaxCurveInit(m.velocity.orbitalZ, kCurveModeRandomConstants, 1.5f);
+            MinMaxCurveInit(m.velocity.radial, kCurveModeRandomCurves, -0.5f);
+            MinMaxCurveInit(m.velocity.speedModifier, kCurveModeConstant, 0.75f);
+            m.trail.mode = kTrailModeRibbon;
+            m.trail.ribbonCount = 2;
+            m.trail.splitSubEmitterRibbons = true;
+            MinMaxGradientInit(m.trail.colorOverTrail, kGradientModeRandomGradients);
+            m.uv.mode = kUVModeSpriteList;
+            m.uv.tilesX = 3;
+            m.uv.sprites.resize(4);
+            MinMaxCurveInit(m.uv.startFrame, kCurveModeRandomCurves, 0.5f);
+            m.rotation.separateAxes = m.rotationBySpeed.separateAxes = true;
+            MinMaxCurveInit(m.rotation.y, kCurveModeRandomCurves, 1.0f);
+            MinMaxCurveInit(m.rotationBySpeed.curve, kCurveModeCurve, -2.0f);
+            m.rotationBySpeed.range = Vector2f(1.0f, 3.0f);
+            m.size.separateAxes = m.sizeBySpeed.separateAxes = true;
+            MinMaxCurveInit(m.size.z, kCurveModeRandomConstants, 2.0f);
+            m.sizeBySpeed.range = Vector2f(0.5f, 2.0f);
+            m.trigger.enter = kOverlapActionCallback;
+            m.trigger.radiusScale = 0.5f;
         }
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         if (!WriteObjectToMemory(*system, bytes, 0))

@@ -29,13 +29,26 @@ bool ComputeProceduralCapable(const ParticleSystemParameters& parameters, const 
         if (module->enabled)
             return false;
 
-    // The trail module stores no mode yet: it draws one trail per particle, which needs each
-    // particle's path.
-    if (modules.trail.enabled)
+    // Trails of their own per particle need each particle's path; ribbons join the particles as
+    // they stand.
+    if (modules.trail.KeepsParticlePaths())
         return false;
 
-    // The main, shape, rotation, velocity and force modules store none of the settings that would
-    // rule the closed form out (gravity and start lifetime, arc and radius modes, their curves):
-    // at their defaults they all integrate.
+    // Velocity integrates in closed form only along its linear curves; orbits need each path.
+    const VelocityModule& velocity = modules.velocity;
+    if (velocity.enabled && (!MinMaxCurveIsIntegrable(velocity.x) || !MinMaxCurveIsIntegrable(velocity.y) ||
+                             !MinMaxCurveIsIntegrable(velocity.z) || velocity.HasOrbitalMotion()))
+        return false;
+
+    // Rotation integrates in closed form when its curves in use do.
+    const RotationModule& rotation = modules.rotation;
+    if (rotation.enabled && (!MinMaxCurveIsIntegrable(rotation.curve) ||
+                             (rotation.separateAxes && (!MinMaxCurveIsIntegrable(rotation.x) ||
+                                                        !MinMaxCurveIsIntegrable(rotation.y)))))
+        return false;
+
+    // The main, shape and force modules store none of the settings that would rule the closed form
+    // out (gravity and start lifetime, arc and radius modes, their curves): at their defaults they
+    // all integrate.
     return true;
 }

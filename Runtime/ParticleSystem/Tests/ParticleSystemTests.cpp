@@ -259,6 +259,89 @@ void MakeStoredSystem(ParticleSystem& s)
     InheritVelocityModule& v = m.inheritVelocity;
     v.m_Mode = kInheritVelocityCurrent;
     MinMaxCurveInit(v.m_Curve, kCurveModeCurve, 0.25f);
+
+    VelocityModule& lv = m.velocity;
+    MinMaxCurve* velocityCurves[] = {&lv.x,
+                                     &lv.y,
+                                     &lv.z,
+                                     &lv.orbitalX,
+                                     &lv.orbitalY,
+                                     &lv.orbitalZ,
+                                     &lv.orbitalOffsetX,
+                                     &lv.orbitalOffsetY,
+                                     &lv.orbitalOffsetZ,
+                                     &lv.radial,
+                                     &lv.speedModifier};
+    float value = 0.5f;
+    for (MinMaxCurve* curve : velocityCurves)
+    {
+        MinMaxCurveInit(*curve, kCurveModeConstant, value);
+        value += 0.25f;
+    }
+    MinMaxCurveInit(lv.z, kCurveModeCurve, -1.5f);
+    lv.inWorldSpace = true;
+
+    TrailModule& t = m.trail;
+    t.mode = kTrailModeRibbon;
+    t.ratio = 0.5f;
+    MinMaxCurveInit(t.lifetime, kCurveModeRandomConstants, 0.75f);
+    t.lifetime.minScalar = 0.25f;
+    t.minVertexDistance = 0.05f;
+    t.textureMode = 2;
+    t.ribbonCount = 3;
+    t.worldSpace = true;
+    t.dieWithParticles = t.sizeAffectsWidth = t.inheritParticleColor = false;
+    t.sizeAffectsLifetime = t.generateLightingData = t.splitSubEmitterRibbons = true;
+    MinMaxGradientInit(t.colorOverLifetime, kGradientModeRandomColors);
+    t.colorOverLifetime.minColor = StoredColorRGBAf{0.5f, 0.25f, 0.0f, 1.0f};
+    MinMaxCurveInit(t.widthOverTrail, kCurveModeCurve, 2.0f);
+    MinMaxGradientInit(t.colorOverTrail, kGradientModeGradient);
+
+    UVModule& uv = m.uv;
+    uv.mode = kUVModeSpriteList;
+    MinMaxCurveInit(uv.frameOverTime, kCurveModeRandomConstants, 0.75f);
+    MinMaxCurveInit(uv.startFrame, kCurveModeCurve, 0.5f);
+    uv.tilesX = 4;
+    uv.tilesY = 2;
+    uv.animationType = kAnimationTypeOneRow;
+    uv.rowIndex = 1;
+    uv.cycles = 3.0f;
+    uv.uvChannelMask = 0x5;
+    uv.flipU = 0.25f;
+    uv.flipV = 0.5f;
+    uv.randomRow = false;
+    uv.sprites.resize(2);
+
+    RotationModule& r = m.rotation;
+    r.separateAxes = true;
+    MinMaxCurveInit(r.x, kCurveModeConstant, 1.25f);
+    MinMaxCurveInit(r.y, kCurveModeRandomConstants, -0.5f);
+    MinMaxCurveInit(r.curve, kCurveModeCurve, 2.0f);
+    RotationBySpeedModule& rs = m.rotationBySpeed;
+    rs.separateAxes = true;
+    MinMaxCurveInit(rs.x, kCurveModeRandomCurves, 0.75f);
+    MinMaxCurveInit(rs.y, kCurveModeConstant, 3.0f);
+    MinMaxCurveInit(rs.curve, kCurveModeConstant, -1.0f);
+    rs.range = Vector2f(0.5f, 6.0f);
+
+    SizeModule& sz = m.size;
+    sz.separateAxes = true;
+    MinMaxCurveInit(sz.curve, kCurveModeConstant, 2.0f);
+    MinMaxCurveInit(sz.y, kCurveModeRandomConstants, 0.5f);
+    MinMaxCurveInit(sz.z, kCurveModeRandomCurves, 1.5f);
+    SizeBySpeedModule& sb = m.sizeBySpeed;
+    sb.separateAxes = true;
+    MinMaxCurveInit(sb.curve, kCurveModeRandomConstants, 3.0f);
+    MinMaxCurveInit(sb.y, kCurveModeConstant, 0.25f);
+    MinMaxCurveInit(sb.z, kCurveModeCurve, 4.0f);
+    sb.range = Vector2f(2.0f, 8.0f);
+
+    TriggerModule& tr = m.trigger;
+    tr.inside = kOverlapActionCallback;
+    tr.outside = kOverlapActionKill;
+    tr.enter = kOverlapActionCallback;
+    tr.exit = kOverlapActionKill;
+    tr.radiusScale = 1.5f;
 }
 
 std::vector<uint8_t> ReadWholeFile(const char* path)
@@ -300,6 +383,88 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     const InheritVelocityModule& wv = written.GetModules().inheritVelocity;
     EXPECT_EQ(rv.m_Mode, wv.m_Mode);
     EXPECT_TRUE(MinMaxCurveEquals(rv.m_Curve, wv.m_Curve));
+    const VelocityModule& rl = read.GetModules().velocity;
+    const VelocityModule& wl = written.GetModules().velocity;
+    const MinMaxCurve VelocityModule::*velocityCurves[] = {&VelocityModule::x,
+                                                           &VelocityModule::y,
+                                                           &VelocityModule::z,
+                                                           &VelocityModule::orbitalX,
+                                                           &VelocityModule::orbitalY,
+                                                           &VelocityModule::orbitalZ,
+                                                           &VelocityModule::orbitalOffsetX,
+                                                           &VelocityModule::orbitalOffsetY,
+                                                           &VelocityModule::orbitalOffsetZ,
+                                                           &VelocityModule::radial,
+                                                           &VelocityModule::speedModifier};
+    for (size_t i = 0; i < std::size(velocityCurves); ++i)
+        EXPECT_TRUE(MinMaxCurveEquals(rl.*velocityCurves[i], wl.*velocityCurves[i]))
+            << "velocity curve " << i;
+    EXPECT_EQ(rl.inWorldSpace, wl.inWorldSpace);
+    const TrailModule& rt = read.GetModules().trail;
+    const TrailModule& wt = written.GetModules().trail;
+    EXPECT_EQ(rt.mode, wt.mode);
+    EXPECT_EQ(rt.ratio, wt.ratio);
+    EXPECT_TRUE(MinMaxCurveEquals(rt.lifetime, wt.lifetime));
+    EXPECT_EQ(rt.minVertexDistance, wt.minVertexDistance);
+    EXPECT_EQ(rt.textureMode, wt.textureMode);
+    EXPECT_EQ(rt.ribbonCount, wt.ribbonCount);
+    const bool TrailModule::*trailFlags[] = {&TrailModule::worldSpace,
+                                             &TrailModule::dieWithParticles,
+                                             &TrailModule::sizeAffectsWidth,
+                                             &TrailModule::sizeAffectsLifetime,
+                                             &TrailModule::inheritParticleColor,
+                                             &TrailModule::generateLightingData,
+                                             &TrailModule::splitSubEmitterRibbons};
+    for (size_t i = 0; i < std::size(trailFlags); ++i)
+        EXPECT_EQ(rt.*trailFlags[i], wt.*trailFlags[i]) << "trail flag " << i;
+    EXPECT_TRUE(MinMaxGradientEquals(rt.colorOverLifetime, wt.colorOverLifetime));
+    EXPECT_TRUE(MinMaxCurveEquals(rt.widthOverTrail, wt.widthOverTrail));
+    EXPECT_TRUE(MinMaxGradientEquals(rt.colorOverTrail, wt.colorOverTrail));
+    const UVModule& ru = read.GetModules().uv;
+    const UVModule& wu = written.GetModules().uv;
+    EXPECT_EQ(ru.mode, wu.mode);
+    EXPECT_TRUE(MinMaxCurveEquals(ru.frameOverTime, wu.frameOverTime));
+    EXPECT_TRUE(MinMaxCurveEquals(ru.startFrame, wu.startFrame));
+    const int32_t UVModule::*uvInts[] = {&UVModule::tilesX, &UVModule::tilesY, &UVModule::animationType,
+                                         &UVModule::rowIndex, &UVModule::uvChannelMask};
+    for (size_t i = 0; i < std::size(uvInts); ++i)
+        EXPECT_EQ(ru.*uvInts[i], wu.*uvInts[i]) << "texture-sheet field " << i;
+    EXPECT_EQ(ru.cycles, wu.cycles);
+    EXPECT_EQ(ru.flipU, wu.flipU);
+    EXPECT_EQ(ru.flipV, wu.flipV);
+    EXPECT_EQ(ru.randomRow, wu.randomRow);
+    EXPECT_EQ(ru.sprites.size(), wu.sprites.size());
+    const RotationModule& rr = read.GetModules().rotation;
+    const RotationModule& wr = written.GetModules().rotation;
+    EXPECT_TRUE(MinMaxCurveEquals(rr.x, wr.x) && MinMaxCurveEquals(rr.y, wr.y) &&
+                MinMaxCurveEquals(rr.curve, wr.curve));
+    EXPECT_EQ(rr.separateAxes, wr.separateAxes);
+    const RotationBySpeedModule& rb = read.GetModules().rotationBySpeed;
+    const RotationBySpeedModule& wb = written.GetModules().rotationBySpeed;
+    EXPECT_TRUE(MinMaxCurveEquals(rb.x, wb.x) && MinMaxCurveEquals(rb.y, wb.y) &&
+                MinMaxCurveEquals(rb.curve, wb.curve));
+    EXPECT_EQ(rb.separateAxes, wb.separateAxes);
+    EXPECT_EQ(rb.range.x, wb.range.x);
+    EXPECT_EQ(rb.range.y, wb.range.y);
+    const SizeModule& rz = read.GetModules().size;
+    const SizeModule& wz = written.GetModules().size;
+    EXPECT_TRUE(MinMaxCurveEquals(rz.curve, wz.curve) && MinMaxCurveEquals(rz.y, wz.y) &&
+                MinMaxCurveEquals(rz.z, wz.z));
+    EXPECT_EQ(rz.separateAxes, wz.separateAxes);
+    const SizeBySpeedModule& rsb = read.GetModules().sizeBySpeed;
+    const SizeBySpeedModule& wsb = written.GetModules().sizeBySpeed;
+    EXPECT_TRUE(MinMaxCurveEquals(rsb.curve, wsb.curve) && MinMaxCurveEquals(rsb.y, wsb.y) &&
+                MinMaxCurveEquals(rsb.z, wsb.z));
+    EXPECT_EQ(rsb.separateAxes, wsb.separateAxes);
+    EXPECT_EQ(rsb.range.x, wsb.range.x);
+    EXPECT_EQ(rsb.range.y, wsb.range.y);
+    const TriggerModule& rtr = read.GetModules().trigger;
+    const TriggerModule& wtr = written.GetModules().trigger;
+    EXPECT_EQ(rtr.inside, wtr.inside);
+    EXPECT_EQ(rtr.outside, wtr.outside);
+    EXPECT_EQ(rtr.enter, wtr.enter);
+    EXPECT_EQ(rtr.exit, wtr.exit);
+    EXPECT_EQ(rtr.radiusScale, wtr.radiusScale);
 }
 } // namespace
 

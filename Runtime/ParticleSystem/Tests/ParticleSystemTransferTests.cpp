@@ -80,6 +80,17 @@ void ChangeEverything(SystemHolder& s)
     s.modules.emission.m_BurstCount = 2;
     s.modules.emission.m_Bursts[1].cycleCount = 4;
 }
+
+// A curve with no closed-form integral: its last key comes before the end and it repeats.
+void MakeUnintegrable(MinMaxCurve& curve)
+{
+    MinMaxCurveInit(curve, kCurveModeCurve, 1.0f);
+    Keyframe keys[2] = {CurveKeyInit(0.0f, 0.0f), CurveKeyInit(0.7f, 1.0f)};
+    AnimationCurve& max = MinMaxCurveEditMaxCurve(curve);
+    AnimationCurveSetKeys(max, keys, 2);
+    max.m_PostInfinity = kCurveInfinityRepeat;
+    MinMaxCurveUpdateOptimized(curve);
+}
 } // namespace
 
 TEST(ParticleSystemTransfer, StoredLayout)
@@ -381,6 +392,471 @@ TEST(ParticleSystemTransfer, InheritVelocitySettingsAreClamped)
         }
 }
 
+TEST(ParticleSystemTransfer, VelocitySettingsSurviveBothReadsUnclamped)
+{
+    // Each case changes one curve off its default; nothing the velocity module stores is clamped.
+    const struct
+    {
+        const char* name;
+        MinMaxCurve VelocityModule::*curve;
+        uint32_t mode;
+        float scalar;
+        float minScalar;
+    } cases[] = {
+        {"x", &VelocityModule::x, kCurveModeConstant, -7.5f, -7.5f},
+        {"y", &VelocityModule::y, kCurveModeRandomConstants, 3.0f, -250000.0f},
+        {"z", &VelocityModule::z, kCurveModeCurve, 2.0f, 2.0f},
+        {"orbitalX", &VelocityModule::orbitalX, kCurveModeConstant, 1.5f, 1.5f},
+        {"orbitalY", &VelocityModule::orbitalY, kCurveModeRandomConstants, -2.0f, 4.0f},
+        {"orbitalZ", &VelocityModule::orbitalZ, kCurveModeConstant, 0.25f, 0.25f},
+        {"orbitalOffsetX", &VelocityModule::orbitalOffsetX, kCurveModeConstant, 9.0f, 9.0f},
+        {"orbitalOffsetY", &VelocityModule::orbitalOffsetY, kCurveModeCurve, -1.0f, -1.0f},
+        {"orbitalOffsetZ", &VelocityModule::orbitalOffsetZ, kCurveModeConstant, 300000.0f, 300000.0f},
+        {"radial", &VelocityModule::radial, kCurveModeRandomConstants, 0.5f, -0.5f},
+        {"speedModifier", &VelocityModule::speedModifier, kCurveModeConstant, -3.0f, -3.0f},
+    };
+    const VelocityModule fresh;
+    EXPECT_FALSE(fresh.enabled);
+    EXPECT_FALSE(fresh.inWorldSpace);
+    for (const auto& c : cases)
+    {
+        const MinMaxCurve& curve = fresh.*c.curve;
+        EXPECT_EQ(curve.minMaxState, kCurveModeConstant) << c.name;
+        const float value = c.curve == &VelocityModule::speedModifier ? 1.0f : 0.0f;
+        EXPECT_EQ(curve.scalar, value) << c.name;
+        EXPECT_EQ(curve.minScalar, value) << c.name;
+    }
+    for (const auto& c : cases)
+        for (bool worldSpace : {false, true})
+            for (bool checked : {false, true})
+            {
+                SCOPED_TRACE(std::string(c.name) + (worldSpace ? " world" : " local") +
+                             (checked ? " (checked)" : " (streamed)"));
+                SystemHolder written;
+                VelocityModule& stored = written.modules.velocity;
+                stored.enabled = true;
+                stored.inWorldSpace = worldSpace;
+                MinMaxCurve& curve = stored.*c.curve;
+                MinMaxCurveInit(curve, c.mode, c.scalar);
+                curve.minScalar = c.minScalar;
+                MinMaxCurveUpdateOptimized(curve);
+                SystemHolder target;
+                if (checked)
+                    CheckedRead(written, target);
+                else
+                    StreamedRead(written, target);
+                const VelocityModule& read = target.modules.velocity;
+                EXPECT_TRUE(read.enabled);
+                EXPECT_EQ(read.inWorldSpace, worldSpace);
+                EXPECT_EQ((read.*c.curve).scalar, c.scalar);
+                EXPECT_EQ((read.*c.curve).minScalar, c.minScalar);
+                EXPECT_EQ((read.*c.curve).minMaxState, c.mode);
+                const VelocityModule defaults;
+                for (const auto& other : cases)
+                    EXPECT_TRUE(MinMaxCurveEquals(read.*other.curve,
+                                                  other.curve == c.curve ? curve : defaults.*other.curve))
+                        << other.name;
+            }
+}
+
+TEST(ParticleSystemTransfer, TrailSettingsAreClampedByEveryPass)
+{
+    const TrailModule fresh;
+    EXPECT_FALSE(fresh.enabled);
+    EXPECT_EQ(fresh.mode, kTrailModePerParticle);
+    EXPECT_EQ(fresh.ratio, 1.0f);
+    EXPECT_EQ(fresh.lifetime.scalar, 1.0f);
+    EXPECT_EQ(fresh.minVertexDistance, 0.2f);
+    EXPECT_EQ(fresh.ribbonCount, 1);
+    EXPECT_TRUE(fresh.dieWithParticles && fresh.sizeAffectsWidth && fresh.inheritParticleColor);
+    EXPECT_FALSE(fresh.worldSpace || fresh.sizeAffectsLifetime || fresh.generateLightingData ||
+                 fresh.splitSubEmitterRibbons || fresh.needsReset);
+    EXPECT_EQ(fresh.widthOverTrail.scalar, 1.0f);
+    EXPECT_EQ(fresh.colorOverLifetime.minMaxState, kGradientModeColor);
+
+    const struct
+    {
+        const char* name;
+        int32_t mode, textureMode, ribbonCount;
+        float ratio, lifetime, minLifetime, minVertexDistance, width, minWidth;
+        int32_t readMode, readTextureMode, readRibbonCount;
+        float readRatio, readLifetime, readMinLifetime, readMinVertexDistance, readWidth, readMinWidth;
+    } cases[] = {
+        {"in range", 1, 2, 3, 0.5f, 0.25f, 0.75f, 1.5f, 2.0f, 0.5f, 1, 2, 3, 0.5f, 0.25f, 0.75f, 1.5f, 2.0f,
+         0.5f},
+        {"above", 4, 9, 7, 3.0f, 2.0f, 5.0f, 8.0f, 9.0f, 6.0f, 1, 3, 7, 1.0f, 1.0f, 1.0f, 8.0f, 9.0f, 6.0f},
+        {"below", -2, -1, -5, -1.0f, -0.5f, -2.0f, -3.0f, -4.0f, -1.0f, 0, 0, 1, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+         0.0f},
+        {"NaN", 0, 0, 0, kNaN, kNaN, 0.5f, kNaN, kNaN, kNaN, 0, 0, 1, 0.0f, 0.0f, 0.5f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            TrailModule& stored = written.modules.trail;
+            stored.enabled = true;
+            stored.mode = c.mode;
+            stored.textureMode = c.textureMode;
+            stored.ribbonCount = c.ribbonCount;
+            stored.ratio = c.ratio;
+            MinMaxCurveInit(stored.lifetime, kCurveModeRandomConstants, 0.0f);
+            stored.lifetime.scalar = c.lifetime;
+            stored.lifetime.minScalar = c.minLifetime;
+            stored.minVertexDistance = c.minVertexDistance;
+            MinMaxCurveInit(stored.widthOverTrail, kCurveModeRandomConstants, 0.0f);
+            stored.widthOverTrail.scalar = c.width;
+            stored.widthOverTrail.minScalar = c.minWidth;
+            stored.worldSpace = true;
+            stored.dieWithParticles = stored.sizeAffectsWidth = stored.inheritParticleColor = false;
+            stored.sizeAffectsLifetime = stored.generateLightingData = stored.splitSubEmitterRibbons = true;
+            MinMaxGradientInit(stored.colorOverTrail, kGradientModeRandomColors);
+            stored.colorOverTrail.minColor = StoredColorRGBAf{0.25f, 0.5f, 0.75f, 1.0f};
+            SystemHolder target;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            for (const TrailModule* trail : {&target.modules.trail, &written.modules.trail})
+            {
+                SCOPED_TRACE(trail == &stored ? "written" : "read");
+                EXPECT_TRUE(trail->enabled);
+                EXPECT_EQ(trail->mode, c.readMode);
+                EXPECT_EQ(trail->textureMode, c.readTextureMode);
+                EXPECT_EQ(trail->ribbonCount, c.readRibbonCount);
+                EXPECT_EQ(trail->ratio, c.readRatio);
+                EXPECT_EQ(trail->lifetime.scalar, c.readLifetime);
+                EXPECT_EQ(trail->lifetime.minScalar, c.readMinLifetime);
+                EXPECT_EQ(trail->minVertexDistance, c.readMinVertexDistance);
+                EXPECT_EQ(trail->widthOverTrail.scalar, c.readWidth);
+                EXPECT_EQ(trail->widthOverTrail.minScalar, c.readMinWidth);
+            }
+            const TrailModule& read = target.modules.trail;
+            EXPECT_TRUE(read.worldSpace && read.sizeAffectsLifetime && read.generateLightingData &&
+                        read.splitSubEmitterRibbons);
+            EXPECT_FALSE(read.dieWithParticles || read.sizeAffectsWidth || read.inheritParticleColor);
+            EXPECT_TRUE(MinMaxGradientEquals(read.colorOverTrail, stored.colorOverTrail));
+            EXPECT_TRUE(MinMaxGradientEquals(read.colorOverLifetime, stored.colorOverLifetime));
+            EXPECT_TRUE(read.needsReset) << "the space changed, so the old trails go";
+        }
+}
+
+TEST(ParticleSystemTransfer, TrailResetOnlyWhenModeOrSpaceChanges)
+{
+    const struct
+    {
+        const char* name;
+        int32_t mode;
+        bool worldSpace;
+        bool reset;
+    } cases[] = {
+        {"same", kTrailModePerParticle, false, false},
+        {"mode", kTrailModeRibbon, false, true},
+        {"space", kTrailModePerParticle, true, true},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            written.modules.trail.mode = c.mode;
+            written.modules.trail.worldSpace = c.worldSpace;
+            written.modules.trail.ratio = 0.5f;
+            SystemHolder target;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            EXPECT_EQ(target.modules.trail.ratio, 0.5f);
+            EXPECT_EQ(target.modules.trail.needsReset, c.reset);
+            EXPECT_FALSE(written.modules.trail.needsReset) << "writing changed nothing";
+        }
+}
+
+TEST(ParticleSystemTransfer, TextureSheetSettingsAreClampedByEveryPass)
+{
+    const UVModule fresh;
+    EXPECT_FALSE(fresh.enabled || fresh.mainTextureSet);
+    EXPECT_EQ(fresh.mode, kUVModeTileSheet);
+    EXPECT_EQ(fresh.frameOverTime.minMaxState, kCurveModeCurve);
+    EXPECT_EQ(fresh.frameOverTime.scalar, kParticleFrameCurveLimit);
+    EXPECT_EQ(fresh.startFrame.minMaxState, kCurveModeConstant);
+    EXPECT_EQ(fresh.startFrame.scalar, 0.0f);
+    EXPECT_EQ(fresh.tilesX, 1);
+    EXPECT_EQ(fresh.tilesY, 1);
+    EXPECT_EQ(fresh.cycles, 1.0f);
+    EXPECT_EQ(fresh.uvChannelMask, -1);
+    EXPECT_TRUE(fresh.randomRow);
+    ASSERT_EQ(fresh.sprites.size(), 1u);
+    EXPECT_EQ(fresh.sprites[0].sprite.GetInstanceID(), 0);
+
+    const struct
+    {
+        const char* name;
+        int32_t mode, tilesX, tilesY, animationType, rowIndex, uvChannelMask;
+        float cycles, flipU, flipV, frame, startFrame;
+        int32_t readMode, readTilesX, readTilesY, readAnimationType;
+        float readCycles, readFlipU, readFlipV, readFrame, readStartFrame;
+    } cases[] = {
+        {"in range", 1, 4, 3, 1, 2,    5,     2.5f,  0.25f, 0.75f, 0.5f,
+         0.125f,     1, 4, 3, 1, 2.5f, 0.25f, 0.75f, 0.5f,  0.125f},
+        {"above",
+         7,
+         8,
+         9,
+         3,
+         40,
+         0x3F,
+         9.0f,
+         4.0f,
+         2.0f,
+         3.0f,
+         1.0f,
+         1,
+         8,
+         9,
+         1,
+         9.0f,
+         1.0f,
+         1.0f,
+         kParticleFrameCurveLimit,
+         kParticleFrameCurveLimit},
+        {"below", -1, 0, -6, -2, -3,   -1,   0.5f, -1.0f, -0.5f, -2.0f,
+         -0.25f,  0,  1, 1,  0,  1.0f, 0.0f, 0.0f, 0.0f,  0.0f},
+        {"NaN", 0, 1, 1, 0, 0, 0, kNaN, kNaN, kNaN, kNaN, kNaN, 0, 1, 1, 0, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            UVModule& stored = written.modules.uv;
+            stored.enabled = true;
+            stored.mode = c.mode;
+            stored.tilesX = c.tilesX;
+            stored.tilesY = c.tilesY;
+            stored.animationType = c.animationType;
+            stored.rowIndex = c.rowIndex;
+            stored.uvChannelMask = c.uvChannelMask;
+            stored.cycles = c.cycles;
+            stored.flipU = c.flipU;
+            stored.flipV = c.flipV;
+            stored.randomRow = false;
+            MinMaxCurveInit(stored.frameOverTime, kCurveModeConstant, 0.0f);
+            stored.frameOverTime.scalar = stored.frameOverTime.minScalar = c.frame;
+            MinMaxCurveInit(stored.startFrame, kCurveModeRandomConstants, 0.0f);
+            stored.startFrame.scalar = c.startFrame;
+            stored.sprites.resize(3);
+            SystemHolder target;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            const UVModule& read = target.modules.uv;
+            EXPECT_TRUE(read.enabled);
+            EXPECT_EQ(read.mode, c.readMode);
+            EXPECT_EQ(read.tilesX, c.readTilesX);
+            EXPECT_EQ(read.tilesY, c.readTilesY);
+            EXPECT_EQ(read.animationType, c.readAnimationType);
+            EXPECT_EQ(read.rowIndex, c.rowIndex) << "the row waits for the consistency check";
+            EXPECT_EQ(read.uvChannelMask, c.uvChannelMask);
+            EXPECT_EQ(read.cycles, c.readCycles);
+            EXPECT_EQ(read.flipU, c.readFlipU);
+            EXPECT_EQ(read.flipV, c.readFlipV);
+            EXPECT_FALSE(read.randomRow);
+            EXPECT_EQ(read.frameOverTime.scalar, c.readFrame);
+            EXPECT_EQ(read.frameOverTime.minScalar, c.readFrame);
+            EXPECT_EQ(read.startFrame.scalar, c.readStartFrame);
+            EXPECT_EQ(read.sprites.size(), 3u);
+            EXPECT_EQ(stored.cycles, c.readCycles) << "the write clamps the member too";
+        }
+}
+
+TEST(ParticleSystemTransfer, TextureSheetRowStaysOnTheSheet)
+{
+    const struct
+    {
+        int32_t rowIndex, tilesY, expected;
+    } cases[] = {{-4, 3, 0}, {0, 3, 0}, {2, 3, 2}, {3, 3, 2}, {99, 1, 0}};
+    for (const auto& c : cases)
+    {
+        UVModule module;
+        module.rowIndex = c.rowIndex;
+        module.tilesY = c.tilesY;
+        module.CheckConsistency();
+        EXPECT_EQ(module.rowIndex, c.expected) << c.rowIndex << " of " << c.tilesY;
+    }
+}
+
+TEST(ParticleSystemTransfer, RotationSettingsSurviveBothReads)
+{
+    const RotationModule rotation;
+    const RotationBySpeedModule bySpeed;
+    for (const MinMaxCurve* curve : {&rotation.curve, &bySpeed.curve})
+        EXPECT_EQ(curve->scalar, kParticleDefaultAngularSpeed);
+    for (const MinMaxCurve* curve : {&rotation.x, &rotation.y, &bySpeed.x, &bySpeed.y})
+        EXPECT_EQ(curve->scalar, 0.0f);
+    EXPECT_FALSE(rotation.separateAxes || bySpeed.separateAxes || rotation.enabled || bySpeed.enabled);
+    EXPECT_EQ(bySpeed.range.x, 0.0f);
+    EXPECT_EQ(bySpeed.range.y, 1.0f);
+
+    const struct
+    {
+        const char* name;
+        float x, y, z, rangeLo, rangeHi, readLo, readHi;
+    } cases[] = {
+        {"in range", 1.0f, -2.0f, 3.0f, 0.5f, 4.0f, 0.5f, 4.0f},
+        {"negative range", -500000.0f, 0.0f, 250000.0f, -3.0f, 5.0f, 0.0f, 5.0f},
+        {"NaN range", 0.0f, 7.0f, -1.0f, kNaN, -1.0f, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            RotationModule& r = written.modules.rotation;
+            RotationBySpeedModule& b = written.modules.rotationBySpeed;
+            r.enabled = b.enabled = r.separateAxes = b.separateAxes = true;
+            MinMaxCurveInit(r.x, kCurveModeConstant, c.x);
+            MinMaxCurveInit(r.y, kCurveModeRandomConstants, c.y);
+            MinMaxCurveInit(r.curve, kCurveModeCurve, c.z);
+            MinMaxCurveInit(b.x, kCurveModeRandomCurves, c.z);
+            MinMaxCurveInit(b.y, kCurveModeConstant, c.x);
+            MinMaxCurveInit(b.curve, kCurveModeRandomConstants, c.y);
+            b.range = Vector2f(c.rangeLo, c.rangeHi);
+            SystemHolder target;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            const RotationModule& rr = target.modules.rotation;
+            const RotationBySpeedModule& rb = target.modules.rotationBySpeed;
+            EXPECT_TRUE(rr.enabled && rb.enabled && rr.separateAxes && rb.separateAxes);
+            EXPECT_TRUE(MinMaxCurveEquals(rr.x, r.x));
+            EXPECT_TRUE(MinMaxCurveEquals(rr.y, r.y));
+            EXPECT_TRUE(MinMaxCurveEquals(rr.curve, r.curve));
+            EXPECT_TRUE(MinMaxCurveEquals(rb.x, b.x));
+            EXPECT_TRUE(MinMaxCurveEquals(rb.y, b.y));
+            EXPECT_TRUE(MinMaxCurveEquals(rb.curve, b.curve));
+            EXPECT_EQ(rr.x.scalar, c.x) << "angular speeds are not clamped";
+            EXPECT_EQ(rb.range.x, c.readLo);
+            EXPECT_EQ(rb.range.y, c.readHi);
+            EXPECT_EQ(b.range.x, c.readLo) << "the write clamps the member too";
+        }
+}
+
+TEST(ParticleSystemTransfer, SizeSettingsSurviveBothReads)
+{
+    const SizeModule size;
+    const SizeBySpeedModule bySpeed;
+    for (const MinMaxCurve* curve : {&size.curve, &size.y, &size.z, &bySpeed.curve, &bySpeed.y, &bySpeed.z})
+    {
+        EXPECT_EQ(curve->minMaxState, kCurveModeCurve);
+        EXPECT_EQ(curve->scalar, 1.0f);
+    }
+    EXPECT_FALSE(size.separateAxes || bySpeed.separateAxes || size.enabled || bySpeed.enabled);
+    EXPECT_EQ(bySpeed.range.x, 0.0f);
+    EXPECT_EQ(bySpeed.range.y, 1.0f);
+
+    const struct
+    {
+        const char* name;
+        float a, b, rangeLo, rangeHi, readLo, readHi;
+    } cases[] = {
+        {"in range", 2.0f, 0.5f, 1.0f, 3.0f, 1.0f, 3.0f},
+        {"negative range", -4.0f, 300000.0f, -2.0f, -7.0f, 0.0f, 0.0f},
+        {"NaN range", 0.0f, 1.5f, 2.0f, kNaN, 2.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            SizeModule& sz = written.modules.size;
+            SizeBySpeedModule& sb = written.modules.sizeBySpeed;
+            sz.enabled = sb.enabled = sz.separateAxes = sb.separateAxes = true;
+            MinMaxCurveInit(sz.curve, kCurveModeConstant, c.a);
+            MinMaxCurveInit(sz.y, kCurveModeRandomConstants, c.b);
+            MinMaxCurveInit(sz.z, kCurveModeRandomCurves, c.a);
+            MinMaxCurveInit(sb.curve, kCurveModeRandomConstants, c.a);
+            MinMaxCurveInit(sb.y, kCurveModeConstant, c.b);
+            MinMaxCurveInit(sb.z, kCurveModeCurve, c.b);
+            sb.range = Vector2f(c.rangeLo, c.rangeHi);
+            SystemHolder target;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            const SizeModule& rz = target.modules.size;
+            const SizeBySpeedModule& rb = target.modules.sizeBySpeed;
+            EXPECT_TRUE(rz.enabled && rb.enabled && rz.separateAxes && rb.separateAxes);
+            EXPECT_TRUE(MinMaxCurveEquals(rz.curve, sz.curve));
+            EXPECT_TRUE(MinMaxCurveEquals(rz.y, sz.y));
+            EXPECT_TRUE(MinMaxCurveEquals(rz.z, sz.z));
+            EXPECT_TRUE(MinMaxCurveEquals(rb.curve, sb.curve));
+            EXPECT_TRUE(MinMaxCurveEquals(rb.y, sb.y));
+            EXPECT_TRUE(MinMaxCurveEquals(rb.z, sb.z));
+            EXPECT_EQ(rz.curve.scalar, c.a) << "size factors are not clamped";
+            EXPECT_EQ(rb.range.x, c.readLo);
+            EXPECT_EQ(rb.range.y, c.readHi);
+            EXPECT_EQ(sb.range.y, c.readHi) << "the write clamps the member too";
+        }
+}
+
+TEST(ParticleSystemTransfer, TriggerSettingsAreClampedByEveryPass)
+{
+    const TriggerModule fresh;
+    EXPECT_FALSE(fresh.enabled);
+    EXPECT_EQ(fresh.inside, kOverlapActionKill);
+    EXPECT_EQ(fresh.outside, kOverlapActionIgnore);
+    EXPECT_EQ(fresh.enter, kOverlapActionIgnore);
+    EXPECT_EQ(fresh.exit, kOverlapActionIgnore);
+    EXPECT_EQ(fresh.radiusScale, 1.0f);
+    for (const PPtr<Component>& shape : fresh.collisionShapes)
+        EXPECT_EQ(shape.GetInstanceID(), 0);
+
+    const struct
+    {
+        const char* name;
+        int32_t inside, outside, enter, exit;
+        float radiusScale;
+        int32_t readInside, readOutside, readEnter, readExit;
+        float readRadiusScale;
+    } cases[] = {
+        {"in range", 0, 2, 1, 2, 2.5f, 0, 2, 1, 2, 2.5f},
+        {"out of range", -1, 3, 40, -9, 0.0f, 0, 2, 2, 0, kTriggerMinRadiusScale},
+        {"NaN radius", 2, 0, 0, 1, kNaN, 2, 0, 0, 1, kTriggerMinRadiusScale},
+    };
+    for (const auto& c : cases)
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (checked ? " (checked)" : " (streamed)"));
+            SystemHolder written;
+            TriggerModule& stored = written.modules.trigger;
+            stored.enabled = true;
+            stored.inside = c.inside;
+            stored.outside = c.outside;
+            stored.enter = c.enter;
+            stored.exit = c.exit;
+            stored.radiusScale = c.radiusScale;
+            SystemHolder target;
+            if (checked)
+                CheckedRead(written, target);
+            else
+                StreamedRead(written, target);
+            for (const TriggerModule* trigger : {&target.modules.trigger, &written.modules.trigger})
+            {
+                SCOPED_TRACE(trigger == &stored ? "written" : "read");
+                EXPECT_TRUE(trigger->enabled);
+                EXPECT_EQ(trigger->inside, c.readInside);
+                EXPECT_EQ(trigger->outside, c.readOutside);
+                EXPECT_EQ(trigger->enter, c.readEnter);
+                EXPECT_EQ(trigger->exit, c.readExit);
+                EXPECT_EQ(trigger->radiusScale, c.readRadiusScale);
+            }
+        }
+}
+
 TEST(ParticleSystemTransfer, ProceduralCapabilityAfterEitherRead)
 {
     const struct
@@ -407,6 +883,68 @@ TEST(ParticleSystemTransfer, ProceduralCapabilityAfterEitherRead)
         {"sub-emitters", [](SystemHolder& s) { s.modules.sub.enabled = true; }, false},
         {"noise", [](SystemHolder& s) { s.modules.noise.enabled = true; }, false},
         {"per-particle trails", [](SystemHolder& s) { s.modules.trail.enabled = true; }, false},
+        {"ribbon trails",
+         [](SystemHolder& s)
+         {
+             s.modules.trail.enabled = true;
+             s.modules.trail.mode = kTrailModeRibbon;
+         },
+         true},
+        {"linear velocity",
+         [](SystemHolder& s)
+         {
+             s.modules.velocity.enabled = true;
+             MinMaxCurveInit(s.modules.velocity.x, kCurveModeRandomConstants, 3.0f);
+             MinMaxCurveInit(s.modules.velocity.z, kCurveModeCurve, -2.0f);
+             MinMaxCurveInit(s.modules.velocity.orbitalOffsetY, kCurveModeConstant, 5.0f);
+         },
+         true},
+        {"orbital velocity",
+         [](SystemHolder& s)
+         {
+             s.modules.velocity.enabled = true;
+             MinMaxCurveInit(s.modules.velocity.orbitalY, kCurveModeConstant, 1.0f);
+         },
+         false},
+        {"radial velocity",
+         [](SystemHolder& s)
+         {
+             s.modules.velocity.enabled = true;
+             MinMaxCurveInit(s.modules.velocity.radial, kCurveModeConstant, -0.5f);
+         },
+         false},
+        {"unintegrable linear velocity",
+         [](SystemHolder& s)
+         {
+             s.modules.velocity.enabled = true;
+             MakeUnintegrable(s.modules.velocity.y);
+         },
+         false},
+        {"unintegrable rotation",
+         [](SystemHolder& s)
+         {
+             s.modules.rotation.enabled = true;
+             MakeUnintegrable(s.modules.rotation.curve);
+         },
+         false},
+        {"unintegrable x rotation on z only",
+         [](SystemHolder& s)
+         {
+             s.modules.rotation.enabled = true;
+             MakeUnintegrable(s.modules.rotation.x);
+         },
+         true},
+        {"unintegrable x rotation on separate axes",
+         [](SystemHolder& s)
+         {
+             s.modules.rotation.enabled = true;
+             s.modules.rotation.separateAxes = true;
+             MakeUnintegrable(s.modules.rotation.x);
+         },
+         false},
+        {"orbits of a disabled velocity module",
+         [](SystemHolder& s) { MinMaxCurveInit(s.modules.velocity.orbitalX, kCurveModeConstant, 2.0f); },
+         true},
         {"closed-form modules",
          [](SystemHolder& s)
          {
