@@ -1,4 +1,6 @@
-#include "Runtime/Graphics/QueuedGeometryNodes.h"
+// The queued-mesh and procedural-geometry render nodes share how a prepared node is placed.
+#include "Runtime/Graphics/ProceduralGeometryNodes.h"
+#include "Runtime/Graphics/QueuedMeshNodes.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,8 @@
 // in a node, the one-node draws (the mesh's sub-mesh, the vertex bytes through the dynamic buffer),
 // the batch of procedural nodes drawn with one device call, what keeps a node out of a batch, and bad
 // vertex data drawing nothing with a logged error.
-#include "Runtime/Graphics/QueuedGeometryNodes.h"
+#include "Runtime/Graphics/ProceduralGeometryNodes.h"
+#include "Runtime/Graphics/QueuedMeshNodes.h"
 
 #include <gtest/gtest.h>
 

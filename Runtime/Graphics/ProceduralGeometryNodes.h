@@ -1,9 +1,8 @@
 #pragma once
-// Render nodes that draw geometry handed to the renderer from outside a renderer component: a queued
-// mesh (a mesh, one of its sub-meshes, a matrix and a material) and procedural geometry (vertices
-// already in one of the two built-in layouts). Each kind has a prepare step that fills a node, a draw
-// callback for one node and, for procedural geometry, a batch callback that writes the vertices of a
-// run of nodes into one dynamic-buffer chunk and draws it with one device call.
+// Render nodes that draw procedural geometry: vertices already in one of the two built-in layouts.
+// A prepare step fills a node, a draw callback draws one node through the device's dynamic vertex
+// buffer, and a batch callback writes the vertices of a run of nodes into one dynamic-buffer chunk
+// and draws it with one device call.
 //
 // Procedural vertices are either 24 bytes (position 3 floats, colour 4 bytes, texture coordinate 2
 // floats: channel mask 25) or 52 bytes (position, normal 3 floats, tangent 4 floats, colour, texture
@@ -12,21 +11,19 @@
 //
 // Batches bake every node's matrix into its vertices and draw with the identity matrix; nodes whose
 // matrix mirrors (odd negative scale) or, with normals, scales non-uniformly are drawn alone, as are
-// nodes of another layout, topology or per-draw state than the batch's first.
+// nodes of another layout, topology or per-draw state than the batch's first, and strips.
 //
-// The node's data (QueuedMeshNodeData, ProceduralNodeData) is the caller's and must outlive the
-// node's draws; procedural vertices are only pointed to.
+// The node's data (ProceduralNodeData) is the caller's and must outlive the node's draws; the
+// vertices are only pointed to.
 //
 // Threads: the render thread (the main thread here).
 
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/GfxDevice/GeometryJobTypes.h"
-#include "Runtime/Graphics/Mesh/MeshVertexFormat.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 class GfxDevice;
-class Mesh;
 struct Matrix4x4f;
 struct PagedBuffer;
 struct RenderNode;
@@ -39,13 +36,6 @@ inline constexpr uint32_t kProceduralVertexStride = 24;
 inline constexpr uint32_t kProceduralLitVertexStride = 52;
 inline constexpr uint32_t kProceduralVertexChannels = 25;
 inline constexpr uint32_t kProceduralLitVertexChannels = 31;
-
-// What a queued-mesh node draws: one reference to the mesh's shared records and the sub-mesh.
-struct QueuedMeshNodeData
-{
-    MeshDrawRecord record;
-    int32_t subMesh = 0;
-};
 
 // Procedural geometry of one node: the vertex bytes (stride 24 or 52) and their topology.
 struct ProceduralNodeData
@@ -61,16 +51,6 @@ uint32_t ProceduralVertexChannels(uint32_t vertexStride);
 // The vertex count of the data, or 0 (with a logged error) when its stride is not one of the two
 // layouts, it has no vertices, or its bytes are not a whole number of vertices.
 uint32_t ProceduralNodeVertexCount(const ProceduralNodeData& data);
-
-// Fills the node for a queued mesh: the matrix, the mesh's bounds, the material (one reference), the
-// data (one reference to the mesh's records) and the callbacks. False, with the node left drawing
-// nothing, for a mesh without sub-meshes; the sub-mesh is clamped to the last one.
-bool PrepareQueuedMeshNode(RenderNode& node, QueuedMeshNodeData& data, Mesh& mesh, int32_t subMesh,
-                           const Matrix4x4f& matrix, SharedMaterialData* material, PagedBuffer& pages);
-// Draws the node's queued sub-mesh (the loop's sub-mesh index names the material slot, which is 0).
-void QueuedMeshNodeDraw(GfxDevice& device, const RenderNode& node, int32_t subMesh, uint32_t flags);
-// Drops the node's references (mesh records, material).
-void QueuedMeshNodeCleanup(RenderNode* nodes, int32_t index);
 
 // Fills the node for procedural geometry: the matrix, the bounds of the vertices, the material and
 // the callbacks. False (logged, nothing to draw) for bad vertex data.
