@@ -12,10 +12,12 @@
 #include "ScriptingRuntime/Base64.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Cryptography.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
 
 #include <algorithm>
@@ -513,7 +515,36 @@ constexpr std::uint8_t kPlainKind = '|';
 constexpr int kMaxMemberDepth = 64;
 constexpr std::uint8_t kArrayKind = 'Q';
 constexpr std::uint8_t kListKind = 'S';
-constexpr const char* kListDefinitionName = "System.Collections.Generic.List`1";
+constexpr std::uint8_t kQueueKind = 'U';
+constexpr std::uint8_t kStackKind = 'V';
+
+// The generic collections stored by element: their definition's name, the field of their storage
+// array and the method that adds one element at the end (the queue's tail, the stack's top).
+struct StoredGeneric
+{
+    std::uint8_t kind;
+    const char* definition;
+    const char* items;
+    const char* add;
+};
+constexpr StoredGeneric kStoredGenerics[] = {
+    {kListKind, "System.Collections.Generic.List`1", "_items", "Add"},
+    {kQueueKind, "System.Collections.Generic.Queue`1", "_array", "Enqueue"},
+    {kStackKind, "System.Collections.Generic.Stack`1", "_array", "Push"},
+};
+
+const StoredGeneric* StoredGenericOf(std::uint8_t kind)
+{
+    for (const StoredGeneric& generic : kStoredGenerics)
+        if (generic.kind == kind)
+            return &generic;
+    return nullptr;
+}
+
+bool IsStoredKind(std::uint8_t kind)
+{
+    return kind == kPlainKind || kind == kArrayKind || StoredGenericOf(kind) != nullptr;
+}
 
 // The collection kind of a member's type by its name: 'Q' for an array (its element type's name
 // and rank given back), the kinds of the generic collections by their definition's name, '|' for
@@ -540,8 +571,10 @@ std::uint8_t CollectionKind(const std::string& typeName, std::string& elementNam
         const char* name;
         std::uint8_t kind;
     } generics[] = {
-        {"System.Collections.Generic.Dictionary`2", 'R'}, {kListDefinitionName, kListKind},
-        {"System.Collections.Generic.Queue`1", 'U'},      {"System.Collections.Generic.Stack`1", 'V'},
+        {"System.Collections.Generic.Dictionary`2", 'R'},
+        {"System.Collections.Generic.List`1", kListKind},
+        {"System.Collections.Generic.Queue`1", kQueueKind},
+        {"System.Collections.Generic.Stack`1", kStackKind},
         {"System.Collections.Generic.HashSet`1", 'T'},
     };
     for (const auto& generic : generics)
@@ -558,13 +591,24 @@ std::string ClassFullName(scripting::ClassRecord* klass)
     return out;
 }
 
-// A collection's elements as boxed values, in stored order: an array's (row-major) or a list's.
-// False for another kind of value.
+// An int field of a managed object; false when it has none.
+bool IntField(scripting::Object* value, const char* name, std::int32_t& out)
+{
+    scripting::Object* boxed = SaveKit2GetMemberValue(value, name, false);
+    if (boxed == nullptr || scripting::ObjectGetClass(boxed) != scripting::Int32Class())
+        return false;
+    std::memcpy(&out, scripting::ObjectUnbox(boxed), sizeof(out));
+    return true;
+}
+
+// A collection's elements as boxed values, in stored order: an array's (row-major), a list's, a
+// queue's from head to tail, a stack's from bottom to top. False for another kind of value.
 bool CollectionElements(scripting::Object* value, std::uint8_t kind, scripting::ClassRecord* elementClass,
                         std::vector<scripting::Object*>& out)
 {
     scripting::Array* items = nullptr;
     std::size_t count = 0;
+    std::size_t first = 0;
     if (kind == kArrayKind)
     {
         items = static_cast<scripting::Array*>(value);
@@ -572,24 +616,32 @@ bool CollectionElements(scripting::Object* value, std::uint8_t kind, scripting::
     }
     else
     {
-        scripting::Object* size = SaveKit2GetMemberValue(value, "_size", false);
-        if (size == nullptr || scripting::ObjectGetClass(size) != scripting::Int32Class())
-            return false;
-        items = static_cast<scripting::Array*>(SaveKit2GetMemberValue(value, "_items", false));
+        const StoredGeneric* generic = StoredGenericOf(kind);
         std::int32_t used = 0;
-        std::memcpy(&used, scripting::ObjectUnbox(size), sizeof(used));
-        if (used < 0 || static_cast<std::size_t>(used) > scripting::ArrayLength(items))
+        std::int32_t head = 0;
+        if (generic == nullptr || !IntField(value, "_size", used) ||
+            (kind == kQueueKind && !IntField(value, "_head", head)))
+            return false;
+        items = static_cast<scripting::Array*>(SaveKit2GetMemberValue(value, generic->items, false));
+        const std::size_t capacity = scripting::ArrayLength(items);
+        if (used < 0 || static_cast<std::size_t>(used) > capacity || head < 0 ||
+            (capacity > 0 && static_cast<std::size_t>(head) >= capacity))
             return false;
         count = static_cast<std::size_t>(used);
+        first = static_cast<std::size_t>(head);
     }
     if (items != nullptr && scripting::ClassGetElementClass(scripting::ObjectGetClass(items)) != elementClass)
         return false;
     const bool byValue = scripting::ClassIsValueType(elementClass);
     out.clear();
     out.reserve(count);
+    const std::size_t capacity = scripting::ArrayLength(items);
     for (std::size_t i = 0; i < count; ++i)
-        out.push_back(byValue ? scripting::ValueBox(elementClass, scripting::ArrayElementAddress(items, i))
-                              : scripting::ArrayGetReference(items, i));
+    {
+        const std::size_t at = (first + i) % capacity;
+        out.push_back(byValue ? scripting::ValueBox(elementClass, scripting::ArrayElementAddress(items, at))
+                              : scripting::ArrayGetReference(items, at));
+    }
     return true;
 }
 
@@ -752,19 +804,20 @@ private:
         out.member = &member;
         out.kind = CollectionKind(typeName, elementName, out.rank);
         out.value = SaveKit2GetMemberValue(parent, Utf8(member.name), member.isProperty);
-        if (out.kind != kPlainKind && out.kind != kArrayKind && out.kind != kListKind)
+        if (!IsStoredKind(out.kind))
         {
             SaveKit2LogError(
                 "the member '" + Utf8(member.name) + "' of type '" + typeName.substr(0, 200) +
-                "' is a collection of a kind this player does not store (only arrays and lists)");
+                "' is a collection of a kind this player does not store (only arrays, lists, queues "
+                "and stacks)");
             return false;
         }
-        if (out.kind == kListKind)
+        if (const StoredGeneric* generic = StoredGenericOf(out.kind))
         {
-            // The platform's name of a closed list does not carry its argument: the value's class does.
+            // The platform's name of a closed generic does not carry its argument: the value's class does.
             scripting::ClassRecord* klass =
                 out.value != nullptr ? scripting::ObjectGetClass(out.value) : nullptr;
-            if (klass == nullptr || ClassFullName(klass) != kListDefinitionName ||
+            if (klass == nullptr || ClassFullName(klass) != generic->definition ||
                 scripting::ClassGetGenericArgumentCount(klass) != 1)
                 return false;
             elementName = ClassFullName(scripting::ClassGetGenericArgument(klass, 0));
@@ -1058,7 +1111,7 @@ private:
         if (kind == 'R')
             in.ReadInt32();
         SaveKit2AutoSaveMember* member = target.FindMemberById(id);
-        if (member == nullptr || (kind != kPlainKind && kind != kArrayKind && kind != kListKind))
+        if (member == nullptr || !IsStoredKind(kind))
         {
             SeekTo(end);
             return;
@@ -1104,18 +1157,19 @@ private:
         return static_cast<std::size_t>(count);
     }
 
-    // An array (its written rank and bounds) or a list of the handler's values, new; null when the
-    // member's declared type cannot hold it (the bytes are then skipped by the caller).
+    // An array (its written rank and bounds), or a list, queue or stack of the member's own class,
+    // new, of the handler's values; null when the member's declared type cannot hold it (the bytes
+    // are then skipped by the caller).
     scripting::Object* ReadCollection(const SaveKit2Type& handler, std::uint8_t kind,
                                       scripting::Object* parent, SaveKit2AutoSaveMember& member,
                                       std::int64_t end)
     {
         SaveKit2BinaryReader& in = m_Reader.Binary();
         scripting::ClassRecord* elementClass = SaveKit2ManagedClassOf(handler);
-        std::vector<std::intptr_t> lengths;
-        std::int64_t total = 1;
         if (kind == kArrayKind)
         {
+            std::vector<std::intptr_t> lengths;
+            std::int64_t total = 1;
             const std::int32_t rank = in.ReadInt32();
             if (rank < 1 || rank > 3)
                 SaveKit2RaiseFormat("a stored array of rank " + std::to_string(rank));
@@ -1126,50 +1180,51 @@ private:
                 CheckedCount(total, end, "array");
                 lengths.push_back(static_cast<std::intptr_t>(length));
             }
+            scripting::Exception* thrown = nullptr;
+            scripting::Array* items =
+                rank > 1 ? scripting::ArrayNewMulti(scripting::ArrayClassOf(elementClass, rank),
+                                                    lengths.data(), &thrown)
+                         : scripting::ArrayNew(elementClass, static_cast<std::intptr_t>(total), &thrown);
+            if (items == nullptr || thrown != nullptr)
+                return nullptr;
+            const bool byValue = scripting::ClassIsValueType(elementClass);
+            for (std::int64_t i = 0; i < total; ++i)
+            {
+                scripting::Object* element = SaveKit2ReadManaged(handler, m_Reader);
+                const auto index = static_cast<std::size_t>(i);
+                if (!byValue)
+                    scripting::ArraySetReference(items, index, element);
+                else if (element != nullptr)
+                    std::memcpy(scripting::ArrayElementAddress(items, index), scripting::ObjectUnbox(element),
+                                scripting::ArrayElementSize(items));
+            }
+            return items;
         }
-        else
+        const StoredGeneric& generic = *StoredGenericOf(kind);
+        in.ReadByte();
+        const std::size_t count = CheckedCount(in.ReadInt32(), end, "collection");
+        scripting::ClassRecord* klass = SaveKit2MemberClass(parent, Utf8(member.name), member.isProperty);
+        scripting::MethodRecord* add =
+            klass != nullptr && ClassFullName(klass) == generic.definition &&
+                    scripting::ClassGetGenericArgument(klass, 0) == elementClass
+                ? scripting::ClassFindMethod(klass, generic.add, 1, scripting::kFindInstanceOnly)
+                : nullptr;
+        if (add == nullptr)
         {
-            in.ReadByte();
-            total = static_cast<std::int64_t>(CheckedCount(in.ReadInt32(), end, "list"));
-        }
-        scripting::Exception* thrown = nullptr;
-        scripting::Array* items =
-            lengths.size() > 1
-                ? scripting::ArrayNewMulti(
-                      scripting::ArrayClassOf(elementClass, static_cast<int>(lengths.size())), lengths.data(),
-                      &thrown)
-                : scripting::ArrayNew(elementClass, static_cast<std::intptr_t>(total), &thrown);
-        if (items == nullptr || thrown != nullptr)
+            SaveKit2LogError("the member '" + Utf8(member.name) + "' is no " + generic.definition + " of '" +
+                             ClassFullName(elementClass) + "'; its stored elements are skipped");
             return nullptr;
-        const bool byValue = scripting::ClassIsValueType(elementClass);
-        for (std::int64_t i = 0; i < total; ++i)
+        }
+        scripting::Object* collection = scripting::ObjectNew(klass);
+        for (std::size_t i = 0; collection != nullptr && i < count; ++i)
         {
             scripting::Object* element = SaveKit2ReadManaged(handler, m_Reader);
-            const auto index = static_cast<std::size_t>(i);
-            if (!byValue)
-                scripting::ArraySetReference(items, index, element);
-            else if (element != nullptr)
-                std::memcpy(scripting::ArrayElementAddress(items, index), scripting::ObjectUnbox(element),
-                            scripting::ArrayElementSize(items));
+            scripting::Exception* thrown = nullptr;
+            scripting::RuntimeInvokeBoxed(add, collection, &element, 1, &thrown);
+            if (thrown != nullptr)
+                return nullptr;
         }
-        if (kind == kArrayKind)
-            return items;
-        // A new list of the member's own list class over the stored element class.
-        scripting::ClassRecord* listClass = SaveKit2MemberClass(parent, Utf8(member.name), member.isProperty);
-        if (listClass == nullptr || ClassFullName(listClass) != kListDefinitionName ||
-            scripting::ClassGetGenericArgument(listClass, 0) != elementClass)
-        {
-            SaveKit2LogError("the member '" + Utf8(member.name) + "' is no list of '" +
-                             ClassFullName(elementClass) + "'; its stored list is skipped");
-            return nullptr;
-        }
-        scripting::Object* list = scripting::ObjectNew(listClass);
-        const std::int32_t size = static_cast<std::int32_t>(total);
-        if (list == nullptr || !SaveKit2SetMemberValue(list, "_items", false, items) ||
-            !SaveKit2SetMemberValue(list, "_size", false,
-                                    scripting::ValueBox(scripting::Int32Class(), &size)))
-            return nullptr;
-        return list;
+        return collection;
     }
 
     SaveKit2AutoSaveManager& m_Manager;

@@ -12,6 +12,7 @@
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StackQueue.h"
 #include "Tests/LogCapture.h"
 
 #include <fstream>
@@ -344,6 +345,8 @@ struct Holder : RazezAraruz::MonoBehaviour
     scripting::Array* grid;    // float[,]
     scripting::List<float>* weights;
     scripting::List<Pair*>* pairs;
+    scripting::Queue<std::int32_t>* waiting;
+    scripting::Stack<scripting::String*>* piles;
 };
 
 class HolderType final : public SaveKit2ComponentType
@@ -392,6 +395,8 @@ SCRIPTING_CLASS(savekit2collections::Holder, "SaveKit2Collections", "Holder", kS
         scripting::ClassGetType(scripting::ArrayClassOf(scripting::SingleClass(), 2));
     SCRIPTING_FIELD(weights);
     SCRIPTING_FIELD(pairs);
+    SCRIPTING_FIELD(waiting);
+    SCRIPTING_FIELD(piles);
 }
 
 namespace
@@ -451,8 +456,9 @@ protected:
     SaveKit2AutoSaveComponentMember* component = nullptr;
 };
 
-// An int array, a two-dimensional float array and a float list are stored by element and read
-// back as new collections; an empty array and an empty list stay empty; a list of a class without
+// An int array, a two-dimensional float array, a float list, an int queue (wrapped around its
+// storage) and a string stack are stored by element and read back as new collections in their
+// order; an empty array and an empty list stay empty; a list of a class without
 // a handler is left out, logged, and keeps its value.
 TEST_F(SaveKit2AutoSaveCollectionTest, ArraysAndListsAreStoredAndReadBack)
 {
@@ -460,6 +466,8 @@ TEST_F(SaveKit2AutoSaveCollectionTest, ArraysAndListsAreStoredAndReadBack)
     Child("grid", "System.Single[,]");
     Child("weights", "System.Collections.Generic.List`1");
     Child("pairs", "System.Collections.Generic.List`1");
+    Child("waiting", "System.Collections.Generic.Queue`1");
+    Child("piles", "System.Collections.Generic.Stack`1");
     struct Case
     {
         const char* name;
@@ -488,6 +496,17 @@ TEST_F(SaveKit2AutoSaveCollectionTest, ArraysAndListsAreStoredAndReadBack)
         pair->count = 4;
         pair->label = scripting::StringNew("four");
         holder->pairs->Add(pair);
+        // A queue whose head has moved on, so its elements wrap around its storage.
+        holder->waiting = scripting::Queue<std::int32_t>::New(4);
+        for (std::int32_t number : {100, 101, 102, 103})
+            holder->waiting->Enqueue(number);
+        holder->waiting->Dequeue();
+        holder->waiting->Dequeue();
+        holder->waiting->Enqueue(104);
+        holder->waiting->Enqueue(105);
+        holder->piles = scripting::Stack<scripting::String*>::New();
+        for (const char* text : {"bottom", "middle", "top"})
+            holder->piles->Push(scripting::StringNew(text));
         {
             LogCapture log;
             ASSERT_TRUE(manager->Save());
@@ -502,6 +521,8 @@ TEST_F(SaveKit2AutoSaveCollectionTest, ArraysAndListsAreStoredAndReadBack)
         holder->grid = nullptr;
         holder->weights = scripting::List<float>::New();
         holder->weights->Add(-9.0f);
+        holder->waiting = nullptr;
+        holder->piles = scripting::Stack<scripting::String*>::New();
         ASSERT_TRUE(manager->Load());
         EXPECT_EQ(IntsOf(holder->numbers), c.numbers);
         EXPECT_NE(holder->numbers, oldNumbers) << "a new array";
@@ -514,6 +535,15 @@ TEST_F(SaveKit2AutoSaveCollectionTest, ArraysAndListsAreStoredAndReadBack)
         EXPECT_EQ(FloatsOf(holder->weights), c.weights);
         EXPECT_NE(holder->weights, oldWeights) << "a new list";
         EXPECT_EQ(scripting::ObjectGetClass(holder->weights), scripting::List<float>::ManagedClass());
+        ASSERT_NE(holder->waiting, nullptr);
+        std::vector<std::int32_t> waited;
+        while (holder->waiting->GetCount() > 0)
+            waited.push_back(holder->waiting->Dequeue());
+        EXPECT_EQ(waited, (std::vector<std::int32_t>{102, 103, 104, 105})) << "head to tail";
+        std::vector<std::string> popped;
+        while (holder->piles->GetCount() > 0)
+            popped.push_back(Utf8Of(holder->piles->Pop()));
+        EXPECT_EQ(popped, (std::vector<std::string>{"top", "middle", "bottom"})) << "the top stays on top";
         EXPECT_EQ(holder->pairs, oldPairs);
         ASSERT_EQ(holder->pairs->GetCount(), 1);
         EXPECT_EQ(holder->pairs->GetItem(0)->count, 4);
