@@ -1180,10 +1180,18 @@ private:
                 CheckedCount(total, end, "array");
                 lengths.push_back(static_cast<std::intptr_t>(length));
             }
+            // Only an array of the member's own class is made: a setter is never handed another.
+            scripting::ClassRecord* arrayClass = scripting::ArrayClassOf(elementClass, rank);
+            if (SaveKit2MemberClass(parent, Utf8(member.name), member.isProperty) != arrayClass)
+            {
+                SaveKit2LogError("the member '" + Utf8(member.name) + "' is no array of '" +
+                                 ClassFullName(elementClass) + "' of rank " + std::to_string(rank) +
+                                 "; its stored elements are skipped");
+                return nullptr;
+            }
             scripting::Exception* thrown = nullptr;
             scripting::Array* items =
-                rank > 1 ? scripting::ArrayNewMulti(scripting::ArrayClassOf(elementClass, rank),
-                                                    lengths.data(), &thrown)
+                rank > 1 ? scripting::ArrayNewMulti(arrayClass, lengths.data(), &thrown)
                          : scripting::ArrayNew(elementClass, static_cast<std::intptr_t>(total), &thrown);
             if (items == nullptr || thrown != nullptr)
                 return nullptr;

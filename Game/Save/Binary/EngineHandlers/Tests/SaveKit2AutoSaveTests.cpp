@@ -604,3 +604,39 @@ TEST_F(SaveKit2AutoSaveCollectionTest, DamagedCountsAreRefused)
     }
 }
 } // namespace
+
+namespace
+{
+// A stored array whose element type is not the member's (a crafted hash) is skipped, logged: the
+// member keeps its array and the load goes on to the next member.
+TEST_F(SaveKit2AutoSaveCollectionTest, AnArrayOfAnotherElementTypeIsSkipped)
+{
+    Child("numbers", "System.Int32[]");
+    Child("weights", "System.Collections.Generic.List`1");
+    holder->numbers = Ints({3, -1, 7});
+    holder->weights = scripting::List<float>::New();
+    holder->weights->Add(0.5f);
+    ASSERT_TRUE(manager->Save());
+    std::string saved = Stored();
+    auto hashBytes = [](const SaveKit2Type* handler)
+    {
+        const std::int32_t hash = handler->Hash();
+        return std::string(reinterpret_cast<const char*>(&hash), sizeof(hash));
+    };
+    const std::string intRecord = "Q" + hashBytes(SaveKit2Type::TypeFor<std::int32_t>());
+    const std::size_t at = saved.find(intRecord);
+    ASSERT_NE(at, std::string::npos);
+    saved.replace(at + 1, 4, hashBytes(SaveKit2Type::TypeFor<float>()));
+    {
+        std::ofstream out(m_Directory.Path() + "/persistent/scene.dat", std::ios::binary | std::ios::trunc);
+        out << saved;
+    }
+    holder->numbers = Ints({1, 2});
+    holder->weights = scripting::List<float>::New();
+    LogCapture log;
+    ASSERT_TRUE(manager->Load());
+    EXPECT_EQ(log.Count("'numbers' is no array of 'System.Single' of rank 1"), 1u);
+    EXPECT_EQ(IntsOf(holder->numbers), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(FloatsOf(holder->weights), std::vector<float>{0.5f});
+}
+} // namespace
