@@ -12,13 +12,17 @@
 #include "ScriptingRuntime/Base64.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Cryptography.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 using namespace RazezAraruz;
 
@@ -88,7 +92,8 @@ void SaveKit2AutoSaveMember::Construct()
 }
 
 SaveKit2AutoSaveMember* SaveKit2AutoSaveMember::New(const char* memberName, const char* type, bool property,
-                                                    SaveKit2AutoSave* autoSave, SaveKit2AutoSaveMember* parent)
+                                                    SaveKit2AutoSave* autoSave,
+                                                    SaveKit2AutoSaveMember* parent)
 {
     auto* member = static_cast<SaveKit2AutoSaveMember*>(scripting::ObjectNew(ManagedClass()));
     member->Construct();
@@ -160,7 +165,8 @@ SaveKit2AutoSave* SaveKit2AutoSave::Create(GameObject* gameObject, Color colour,
 {
     auto* made = static_cast<SaveKit2AutoSave*>(gameObject->AddComponent(Object::TypeOf(ManagedClass())));
     if (made == nullptr)
-        SaveKit2Raise(SaveKit2ErrorKind::kNullReference, "The auto-save could not be added to its game object.");
+        SaveKit2Raise(SaveKit2ErrorKind::kNullReference,
+                      "The auto-save could not be added to its game object.");
     made->colour = colour;
     made->transform = gameObject->get_transform();
     if (hide)
@@ -189,8 +195,9 @@ SaveKit2AutoSave* SaveKit2AutoSave::Create(GameObject* gameObject, Color colour,
 
 SaveKit2AutoSave* SaveKit2AutoSave::Of(GameObject* gameObject)
 {
-    return gameObject == nullptr ? nullptr
-                                 : static_cast<SaveKit2AutoSave*>(gameObject->GetComponent(Object::TypeOf(ManagedClass())));
+    return gameObject == nullptr
+               ? nullptr
+               : static_cast<SaveKit2AutoSave*>(gameObject->GetComponent(Object::TypeOf(ManagedClass())));
 }
 
 std::string SaveKit2AutoSave::Id() const
@@ -328,8 +335,8 @@ SaveKit2AutoSaveManager* SaveKit2AutoSaveManager::Instance()
 {
     ManagerStatics* statics = Statics();
     if (!Live(statics->s_Instance))
-        statics->s_Instance = static_cast<SaveKit2AutoSaveManager*>(
-            scripting::ObjectIsInstance(Object::FindObjectOfType(Object::TypeOf(ManagedClass())), ManagedClass()));
+        statics->s_Instance = static_cast<SaveKit2AutoSaveManager*>(scripting::ObjectIsInstance(
+            Object::FindObjectOfType(Object::TypeOf(ManagedClass())), ManagedClass()));
     return statics->s_Instance;
 }
 
@@ -403,7 +410,8 @@ bool SaveKit2AutoSaveManager::Save()
 {
     try
     {
-        std::unique_ptr<SaveKit2Writer> writer = SaveKit2Writer::Open(Utf8(identifier), ManagerSettings(*this));
+        std::unique_ptr<SaveKit2Writer> writer =
+            SaveKit2Writer::Open(Utf8(identifier), ManagerSettings(*this));
         writer->Write(this, Utf8(tag));
         const bool saved = writer->Save(true);
         writer->Dispose();
@@ -505,11 +513,145 @@ namespace
 constexpr std::uint8_t kPlainKind = '|';
 // Child members nested deeper are not stored (a member tree from outside may hold a cycle).
 constexpr int kMaxMemberDepth = 64;
+constexpr std::uint8_t kArrayKind = 'Q';
+constexpr std::uint8_t kListKind = 'S';
+constexpr std::uint8_t kQueueKind = 'U';
+constexpr std::uint8_t kStackKind = 'V';
+
+// The generic collections stored by element: their definition's name, the field of their storage
+// array and the method that adds one element at the end (the queue's tail, the stack's top).
+struct StoredGeneric
+{
+    std::uint8_t kind;
+    const char* definition;
+    const char* items;
+    const char* add;
+};
+constexpr StoredGeneric kStoredGenerics[] = {
+    {kListKind, "System.Collections.Generic.List`1", "_items", "Add"},
+    {kQueueKind, "System.Collections.Generic.Queue`1", "_array", "Enqueue"},
+    {kStackKind, "System.Collections.Generic.Stack`1", "_array", "Push"},
+};
+
+const StoredGeneric* StoredGenericOf(std::uint8_t kind)
+{
+    for (const StoredGeneric& generic : kStoredGenerics)
+        if (generic.kind == kind)
+            return &generic;
+    return nullptr;
+}
+
+bool IsStoredKind(std::uint8_t kind)
+{
+    return kind == kPlainKind || kind == kArrayKind || StoredGenericOf(kind) != nullptr;
+}
+
+// The collection kind of a member's type by its name: 'Q' for an array (its element type's name
+// and rank given back), the kinds of the generic collections by their definition's name, '|' for
+// anything else.
+std::uint8_t CollectionKind(const std::string& typeName, std::string& elementName, int& rank)
+{
+    rank = 0;
+    elementName = typeName;
+    if (!typeName.empty() && typeName.back() == ']')
+    {
+        const std::size_t open = typeName.rfind('[');
+        if (open == std::string::npos || open == 0)
+            return kPlainKind;
+        for (std::size_t i = open + 1; i + 1 < typeName.size(); ++i)
+            if (typeName[i] != ',')
+                return kPlainKind;
+        rank = static_cast<int>(typeName.size() - open - 1);
+        elementName = typeName.substr(0, open);
+        return kArrayKind;
+    }
+    const std::string definition = typeName.substr(0, typeName.find('['));
+    static const struct
+    {
+        const char* name;
+        std::uint8_t kind;
+    } generics[] = {
+        {"System.Collections.Generic.Dictionary`2", 'R'},
+        {"System.Collections.Generic.List`1", kListKind},
+        {"System.Collections.Generic.Queue`1", kQueueKind},
+        {"System.Collections.Generic.Stack`1", kStackKind},
+        {"System.Collections.Generic.HashSet`1", 'T'},
+    };
+    for (const auto& generic : generics)
+        if (definition == generic.name)
+            return generic.kind;
+    return kPlainKind;
+}
+
+std::string ClassFullName(scripting::ClassRecord* klass)
+{
+    char* name = klass != nullptr ? scripting::TypeGetName(scripting::ClassGetType(klass)) : nullptr;
+    std::string out = name != nullptr ? name : "";
+    scripting::RuntimeFree(name);
+    return out;
+}
+
+// An int field of a managed object; false when it has none.
+bool IntField(scripting::Object* value, const char* name, std::int32_t& out)
+{
+    scripting::Object* boxed = SaveKit2GetMemberValue(value, name, false);
+    if (boxed == nullptr || scripting::ObjectGetClass(boxed) != scripting::Int32Class())
+        return false;
+    std::memcpy(&out, scripting::ObjectUnbox(boxed), sizeof(out));
+    return true;
+}
+
+// A collection's elements as boxed values, in stored order: an array's (row-major), a list's, a
+// queue's from head to tail, a stack's from bottom to top. False for another kind of value.
+bool CollectionElements(scripting::Object* value, std::uint8_t kind, scripting::ClassRecord* elementClass,
+                        std::vector<scripting::Object*>& out)
+{
+    scripting::Array* items = nullptr;
+    std::size_t count = 0;
+    std::size_t first = 0;
+    if (kind == kArrayKind)
+    {
+        items = static_cast<scripting::Array*>(value);
+        count = scripting::ArrayLength(items);
+    }
+    else
+    {
+        const StoredGeneric* generic = StoredGenericOf(kind);
+        std::int32_t used = 0;
+        std::int32_t head = 0;
+        if (generic == nullptr || !IntField(value, "_size", used) ||
+            (kind == kQueueKind && !IntField(value, "_head", head)))
+            return false;
+        items = static_cast<scripting::Array*>(SaveKit2GetMemberValue(value, generic->items, false));
+        const std::size_t capacity = scripting::ArrayLength(items);
+        if (used < 0 || static_cast<std::size_t>(used) > capacity || head < 0 ||
+            (capacity > 0 && static_cast<std::size_t>(head) >= capacity))
+            return false;
+        count = static_cast<std::size_t>(used);
+        first = static_cast<std::size_t>(head);
+    }
+    if (items != nullptr && scripting::ClassGetElementClass(scripting::ObjectGetClass(items)) != elementClass)
+        return false;
+    const bool byValue = scripting::ClassIsValueType(elementClass);
+    out.clear();
+    out.reserve(count);
+    const std::size_t capacity = scripting::ArrayLength(items);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        const std::size_t at = (first + i) % capacity;
+        out.push_back(byValue ? scripting::ValueBox(elementClass, scripting::ArrayElementAddress(items, at))
+                              : scripting::ArrayGetReference(items, at));
+    }
+    return true;
+}
 
 class SceneWriter
 {
 public:
-    SceneWriter(SaveKit2AutoSaveManager& manager, SaveKit2Writer& writer) : m_Manager(manager), m_Writer(writer) {}
+    SceneWriter(SaveKit2AutoSaveManager& manager, SaveKit2Writer& writer)
+        : m_Manager(manager), m_Writer(writer)
+    {
+    }
 
     void Write()
     {
@@ -553,7 +695,8 @@ private:
         if (hasPrefab)
             out.WriteString(object.PrefabId());
         const bool all = !object.AnyMemberSaved();
-        auto wanted = [&](SaveKit2AutoSaveMember* member) { return all || (member != nullptr && member->save); };
+        auto wanted = [&](SaveKit2AutoSaveMember* member)
+        { return all || (member != nullptr && member->save); };
         GameObject* gameObject = object.get_gameObject();
         Transform* transform = object.transform;
         std::string parent;
@@ -621,8 +764,10 @@ private:
     // nothing for a value without a record.
     bool WriteMember(SaveKit2AutoSave& object, SaveKit2AutoSaveMember& member, scripting::Object* value)
     {
-        auto* component = static_cast<Component*>(scripting::ObjectIsInstance(value, Component::ManagedClass()));
-        const SaveKit2ComponentType* handler = Live(component) ? SaveKit2ComponentRecordOf(component) : nullptr;
+        auto* component =
+            static_cast<Component*>(scripting::ObjectIsInstance(value, Component::ManagedClass()));
+        const SaveKit2ComponentType* handler =
+            Live(component) ? SaveKit2ComponentRecordOf(component) : nullptr;
         if (handler == nullptr)
             return false;
         SaveKit2BinaryWriter& out = m_Writer.Binary();
@@ -639,30 +784,74 @@ private:
         return true;
     }
 
-    // A child member's value and the handler of its type; none when the member is not stored (a
-    // type without a handler or a bridge, a collection, a value that cannot be read).
+    // A child member's value and the handler of its type (of its elements for an array or a list);
+    // none when the member is not stored (a type without a handler or a bridge, a collection of
+    // another kind, a value that cannot be read).
     struct ChildValue
     {
         SaveKit2AutoSaveMember* member = nullptr;
         const SaveKit2Type* handler = nullptr;
         scripting::Object* value = nullptr;
+        std::uint8_t kind = kPlainKind;
+        int rank = 0;
+        std::vector<scripting::Object*> elements;
     };
     static bool Resolve(SaveKit2AutoSave& object, SaveKit2AutoSaveMember& member, scripting::Object* parent,
                         ChildValue& out, int depth)
     {
         const std::string typeName = Utf8(member.typeName);
-        if (typeName.find_first_of("[`") != std::string::npos)
+        std::string elementName;
+        out.member = &member;
+        out.kind = CollectionKind(typeName, elementName, out.rank);
+        out.value = SaveKit2GetMemberValue(parent, Utf8(member.name), member.isProperty);
+        if (!IsStoredKind(out.kind))
         {
-            SaveKit2LogError("the member '" + Utf8(member.name) + "' of type '" + typeName.substr(0, 200) +
-                             "' is a collection; this player stores no collection members");
+            SaveKit2LogError(
+                "the member '" + Utf8(member.name) + "' of type '" + typeName.substr(0, 200) +
+                "' is a collection of a kind this player does not store (only arrays, lists, queues "
+                "and stacks)");
             return false;
         }
-        out.member = &member;
-        out.handler = SaveKit2Type::TypeForHash(static_cast<std::int32_t>(SaveKit2TypeHash(typeName)));
-        out.value = SaveKit2GetMemberValue(parent, Utf8(member.name), member.isProperty);
-        return out.handler != nullptr && out.value != nullptr &&
-               (SaveKit2CanWriteManaged(*out.handler, out.value) ||
-                !StoredChildren(object, member, out.value, depth + 1).empty());
+        if (const StoredGeneric* generic = StoredGenericOf(out.kind))
+        {
+            // The platform's name of a closed generic does not carry its argument: the value's class does.
+            scripting::ClassRecord* klass =
+                out.value != nullptr ? scripting::ObjectGetClass(out.value) : nullptr;
+            if (klass == nullptr || ClassFullName(klass) != generic->definition ||
+                scripting::ClassGetGenericArgumentCount(klass) != 1)
+                return false;
+            elementName = ClassFullName(scripting::ClassGetGenericArgument(klass, 0));
+        }
+        out.handler = SaveKit2Type::TypeForHash(static_cast<std::int32_t>(SaveKit2TypeHash(elementName)));
+        if (out.value == nullptr)
+            return false;
+        if (out.kind == kPlainKind)
+            return out.handler != nullptr && (SaveKit2CanWriteManaged(*out.handler, out.value) ||
+                                              !StoredChildren(object, member, out.value, depth + 1).empty());
+        scripting::ClassRecord* elementClass =
+            out.handler != nullptr ? SaveKit2ManagedClassOf(*out.handler) : nullptr;
+        if (elementClass == nullptr)
+        {
+            SaveKit2LogError("the member '" + Utf8(member.name) + "' holds elements of type '" +
+                             elementName.substr(0, 200) + "', which have no handler; it is not stored");
+            return false;
+        }
+        if (!StoredChildren(object, member, out.value, depth + 1).empty())
+            return true;
+        scripting::ClassRecord* klass = scripting::ObjectGetClass(out.value);
+        if (out.kind == kArrayKind && (scripting::ClassGetRank(klass) != out.rank ||
+                                       scripting::ClassGetElementClass(klass) != elementClass))
+            return false;
+        if (!CollectionElements(out.value, out.kind, elementClass, out.elements))
+            return false;
+        for (scripting::Object* element : out.elements)
+            if (!SaveKit2CanWriteManaged(*out.handler, element))
+            {
+                SaveKit2LogError("the member '" + Utf8(member.name) +
+                                 "' holds an element that cannot be stored (" + "a null?); it is not stored");
+                return false;
+            }
+        return true;
     }
 
     // The saved children of the member that can be stored, with their values got from `parent`.
@@ -706,15 +895,39 @@ private:
         SaveKit2BinaryWriter& out = m_Writer.Binary();
         out.WriteString(Utf8(child.member->id));
         const std::int32_t block = m_Writer.BeginBlock();
-        out.WriteByte(kPlainKind);
+        out.WriteByte(child.kind);
         out.WriteInt32(child.handler->Hash());
         if (!WriteChildren(object, *child.member, child.value, depth))
         {
             // Resolve made sure the value itself can be written when no child is.
             out.WriteString(kSaveKit2AutoSaveValueMarker);
-            SaveKit2WriteManaged(*child.handler, child.value, m_Writer);
+            if (child.kind == kPlainKind)
+                SaveKit2WriteManaged(*child.handler, child.value, m_Writer);
+            else
+                WriteElements(child);
         }
         m_Writer.EndBlock(block);
+    }
+
+    // An array: its rank and each dimension's upper bound, then the elements in row-major order.
+    // A list: a zero byte and its count, then the elements in order.
+    void WriteElements(const ChildValue& child)
+    {
+        SaveKit2BinaryWriter& out = m_Writer.Binary();
+        if (child.kind == kArrayKind)
+        {
+            auto* array = static_cast<scripting::Array*>(child.value);
+            out.WriteInt32(child.rank);
+            for (int d = 0; d < child.rank; ++d)
+                out.WriteInt32(static_cast<std::int32_t>(scripting::ArrayGetLength(array, d)) - 1);
+        }
+        else
+        {
+            out.WriteByte(0);
+            out.WriteInt32(static_cast<std::int32_t>(child.elements.size()));
+        }
+        for (scripting::Object* element : child.elements)
+            SaveKit2WriteManaged(*child.handler, element, m_Writer);
     }
 
     SaveKit2AutoSaveManager& m_Manager;
@@ -724,7 +937,10 @@ private:
 class SceneReader
 {
 public:
-    SceneReader(SaveKit2AutoSaveManager& manager, SaveKit2Reader& reader) : m_Manager(manager), m_Reader(reader) {}
+    SceneReader(SaveKit2AutoSaveManager& manager, SaveKit2Reader& reader)
+        : m_Manager(manager), m_Reader(reader)
+    {
+    }
 
     void Read()
     {
@@ -746,8 +962,8 @@ private:
         const std::int64_t start = Stream().Position();
         const std::int32_t length = m_Reader.Binary().ReadInt32();
         if (length < 4 || start + length > limit)
-            SaveKit2RaiseFormat("a scene record of " + std::to_string(length) + " bytes at " + std::to_string(start) +
-                                " past its end at " + std::to_string(limit));
+            SaveKit2RaiseFormat("a scene record of " + std::to_string(length) + " bytes at " +
+                                std::to_string(start) + " past its end at " + std::to_string(limit));
         return start + length;
     }
 
@@ -792,8 +1008,8 @@ private:
             Engine("layer", [&] { gameObject->set_layer(layer); });
         if (hasPrefab)
         {
-            const auto children =
-                m_Reader.ReadCollectionPlain<std::vector<std::string>>(SaveKit2Type::TypeFor<std::string>(), nullptr);
+            const auto children = m_Reader.ReadCollectionPlain<std::vector<std::string>>(
+                SaveKit2Type::TypeFor<std::string>(), nullptr);
             for (const std::string& childPrefab : children)
             {
                 m_Reader.EnterNested();
@@ -868,7 +1084,8 @@ private:
         {
             Component* component = nullptr;
             if (SaveKit2AutoSaveComponentMember* member = target.FindComponentMemberById(id))
-                component = static_cast<Component*>(scripting::ObjectIsInstance(member->target, handler->ComponentClass()));
+                component = static_cast<Component*>(
+                    scripting::ObjectIsInstance(member->target, handler->ComponentClass()));
             if (!Live(component))
                 component = &handler->ComponentOn(*target.get_gameObject());
             m_Reader.EnterNested();
@@ -894,7 +1111,7 @@ private:
         if (kind == 'R')
             in.ReadInt32();
         SaveKit2AutoSaveMember* member = target.FindMemberById(id);
-        if (member == nullptr || kind != kPlainKind)
+        if (member == nullptr || !IsStoredKind(kind))
         {
             SeekTo(end);
             return;
@@ -904,9 +1121,15 @@ private:
         if (marker == kSaveKit2AutoSaveValueMarker)
         {
             const SaveKit2Type* handler = SaveKit2Type::TypeForHash(hash);
-            if (handler != nullptr && SaveKit2HasManagedBridge(*handler))
-                if (scripting::Object* value = SaveKit2ReadManaged(*handler, m_Reader))
-                    SaveKit2SetMemberValue(parent, name, member->isProperty, value);
+            scripting::Object* value = nullptr;
+            if (handler == nullptr || !SaveKit2HasManagedBridge(*handler))
+                value = nullptr;
+            else if (kind == kPlainKind)
+                value = SaveKit2ReadManaged(*handler, m_Reader);
+            else
+                value = ReadCollection(*handler, kind, parent, *member, end);
+            if (value != nullptr)
+                SaveKit2SetMemberValue(parent, name, member->isProperty, value);
         }
         else if (marker == kSaveKit2AutoSaveMembersMarker)
         {
@@ -922,6 +1145,94 @@ private:
             }
         }
         SeekTo(end);
+    }
+
+    // A stored count or length, checked against the record's bytes left (each element takes at
+    // least one byte), so a damaged one allocates nothing.
+    std::size_t CheckedCount(std::int64_t count, std::int64_t end, const char* what)
+    {
+        if (count < 0 || count > end - Stream().Position())
+            SaveKit2RaiseFormat(std::string("a stored ") + what + " of " + std::to_string(count) +
+                                " elements past its record");
+        return static_cast<std::size_t>(count);
+    }
+
+    // An array (its written rank and bounds), or a list, queue or stack of the member's own class,
+    // new, of the handler's values; null when the member's declared type cannot hold it (the bytes
+    // are then skipped by the caller).
+    scripting::Object* ReadCollection(const SaveKit2Type& handler, std::uint8_t kind,
+                                      scripting::Object* parent, SaveKit2AutoSaveMember& member,
+                                      std::int64_t end)
+    {
+        SaveKit2BinaryReader& in = m_Reader.Binary();
+        scripting::ClassRecord* elementClass = SaveKit2ManagedClassOf(handler);
+        if (kind == kArrayKind)
+        {
+            std::vector<std::intptr_t> lengths;
+            std::int64_t total = 1;
+            const std::int32_t rank = in.ReadInt32();
+            if (rank < 1 || rank > 3)
+                SaveKit2RaiseFormat("a stored array of rank " + std::to_string(rank));
+            for (std::int32_t d = 0; d < rank; ++d)
+            {
+                const std::int64_t length = static_cast<std::int64_t>(in.ReadInt32()) + 1;
+                total *= static_cast<std::int64_t>(CheckedCount(length, end, "array dimension"));
+                CheckedCount(total, end, "array");
+                lengths.push_back(static_cast<std::intptr_t>(length));
+            }
+            // Only an array of the member's own class is made: a setter is never handed another.
+            scripting::ClassRecord* arrayClass = scripting::ArrayClassOf(elementClass, rank);
+            if (SaveKit2MemberClass(parent, Utf8(member.name), member.isProperty) != arrayClass)
+            {
+                SaveKit2LogError("the member '" + Utf8(member.name) + "' is no array of '" +
+                                 ClassFullName(elementClass) + "' of rank " + std::to_string(rank) +
+                                 "; its stored elements are skipped");
+                return nullptr;
+            }
+            scripting::Exception* thrown = nullptr;
+            scripting::Array* items =
+                rank > 1 ? scripting::ArrayNewMulti(arrayClass, lengths.data(), &thrown)
+                         : scripting::ArrayNew(elementClass, static_cast<std::intptr_t>(total), &thrown);
+            if (items == nullptr || thrown != nullptr)
+                return nullptr;
+            const bool byValue = scripting::ClassIsValueType(elementClass);
+            for (std::int64_t i = 0; i < total; ++i)
+            {
+                scripting::Object* element = SaveKit2ReadManaged(handler, m_Reader);
+                const auto index = static_cast<std::size_t>(i);
+                if (!byValue)
+                    scripting::ArraySetReference(items, index, element);
+                else if (element != nullptr)
+                    std::memcpy(scripting::ArrayElementAddress(items, index), scripting::ObjectUnbox(element),
+                                scripting::ArrayElementSize(items));
+            }
+            return items;
+        }
+        const StoredGeneric& generic = *StoredGenericOf(kind);
+        in.ReadByte();
+        const std::size_t count = CheckedCount(in.ReadInt32(), end, "collection");
+        scripting::ClassRecord* klass = SaveKit2MemberClass(parent, Utf8(member.name), member.isProperty);
+        scripting::MethodRecord* add =
+            klass != nullptr && ClassFullName(klass) == generic.definition &&
+                    scripting::ClassGetGenericArgument(klass, 0) == elementClass
+                ? scripting::ClassFindMethod(klass, generic.add, 1, scripting::kFindInstanceOnly)
+                : nullptr;
+        if (add == nullptr)
+        {
+            SaveKit2LogError("the member '" + Utf8(member.name) + "' is no " + generic.definition + " of '" +
+                             ClassFullName(elementClass) + "'; its stored elements are skipped");
+            return nullptr;
+        }
+        scripting::Object* collection = scripting::ObjectNew(klass);
+        for (std::size_t i = 0; collection != nullptr && i < count; ++i)
+        {
+            scripting::Object* element = SaveKit2ReadManaged(handler, m_Reader);
+            scripting::Exception* thrown = nullptr;
+            scripting::RuntimeInvokeBoxed(add, collection, &element, 1, &thrown);
+            if (thrown != nullptr)
+                return nullptr;
+        }
+        return collection;
     }
 
     SaveKit2AutoSaveManager& m_Manager;
@@ -990,7 +1301,8 @@ SCRIPTING_CLASS(SaveKit2AutoSave, "", "SaveKit2AutoSave", kSaveKit2ImageName)
 
 SCRIPTING_CLASS(SaveKit2PrefabList, "", "SaveKit2PrefabList", kSaveKit2ImageName)
 {
-    SCRIPTING_FIELD(prefabs).m_Type = scripting::ClassGetType(scripting::ArrayClassOf(SaveKit2AutoSave::ManagedClass(), 1));
+    SCRIPTING_FIELD(prefabs).m_Type =
+        scripting::ClassGetType(scripting::ArrayClassOf(SaveKit2AutoSave::ManagedClass(), 1));
 }
 
 SCRIPTING_CLASS(SaveKit2AutoSaveManager, "", "SaveKit2AutoSaveManager", kSaveKit2ImageName)
@@ -1007,11 +1319,14 @@ SCRIPTING_CLASS(SaveKit2AutoSaveManager, "", "SaveKit2AutoSaveManager", kSaveKit
     SCRIPTING_FIELD(sceneObjects).m_Type =
         scripting::ClassGetType(scripting::ArrayClassOf(SaveKit2AutoSave::ManagedClass(), 1));
     SCRIPTING_FIELD(prefabList);
-    builder.template Field<&SaveKit2AutoSaveManager::m_Ids>("objectIds", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.template Field<&SaveKit2AutoSaveManager::m_ById>("objectsById", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.template Field<&SaveKit2AutoSaveManager::m_Transforms>("transforms", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    builder.template Field<&SaveKit2AutoSaveManager::m_ByTransform>("objectsByTransform",
-                                                                    scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.template Field<&SaveKit2AutoSaveManager::m_Ids>("objectIds", scripting::kFieldPrivate |
+                                                                             scripting::kFieldNotSerialized);
+    builder.template Field<&SaveKit2AutoSaveManager::m_ById>(
+        "objectsById", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.template Field<&SaveKit2AutoSaveManager::m_Transforms>(
+        "transforms", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.template Field<&SaveKit2AutoSaveManager::m_ByTransform>(
+        "objectsByTransform", scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&SaveKit2AutoSaveManager::Construct>();
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(Awake, callback);

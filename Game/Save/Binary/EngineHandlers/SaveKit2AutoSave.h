@@ -15,13 +15,18 @@
 // (unknown ids, hashes and markers). Component members store the component's record of its user
 // type, or the records of their saved child members: each a member of the value above it, got and
 // set by name as a property or field (SaveKit2MemberValues.h), stored as its value or as its own
-// saved children. Child members of collection types, or of types without a handler or a boxed-value
-// bridge, are not stored (collections logged).
+// saved children. A child member of an array, list, queue or stack type is stored element by
+// element with the handler of its element type (an array: rank, upper bounds and elements in
+// row-major order; the others: a zero byte, the count and the elements, a queue's from head to
+// tail, a stack's from bottom to top) and read back as a new collection of the member's own class; stored
+// counts and bounds are checked against the record's bytes before anything is made. Child members of other
+// collections (dictionaries, hash sets), of types without a handler or a boxed-value bridge, or of
+// collections whose elements have none, are not stored (collections logged).
 //
 // The registries hold managed lists (the collector sees them). Main thread only.
 
-#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
@@ -69,8 +74,8 @@ struct SaveKit2AutoSaveMember : scripting::Object
 
     void Construct();
     // A member by name (a new id; its parent's id when it has one).
-    static SaveKit2AutoSaveMember* New(const char* name, const char* typeName, bool isProperty, SaveKit2AutoSave* owner,
-                                       SaveKit2AutoSaveMember* parent);
+    static SaveKit2AutoSaveMember* New(const char* name, const char* typeName, bool isProperty,
+                                       SaveKit2AutoSave* owner, SaveKit2AutoSaveMember* parent);
     void SetSave(bool value);
     // The owner; when none is set, the game object's auto-save (stored).
     SaveKit2AutoSave* AutoSave();

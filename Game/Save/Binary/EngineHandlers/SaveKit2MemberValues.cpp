@@ -210,3 +210,24 @@ scripting::Object* SaveKit2ReadManaged(const SaveKit2Type& handler, SaveKit2Read
     const Bridge* bridge = BridgeFor(handler);
     return bridge == nullptr ? nullptr : bridge->box(handler.Read(reader));
 }
+
+scripting::ClassRecord* SaveKit2ManagedClassOf(const SaveKit2Type& handler)
+{
+    const Bridge* bridge = BridgeFor(handler);
+    return bridge == nullptr ? nullptr : bridge->klass();
+}
+
+scripting::ClassRecord* SaveKit2MemberClass(scripting::Object* parent, const std::string& name,
+                                            bool isProperty)
+{
+    if (parent == nullptr)
+        return nullptr;
+    if (isProperty)
+    {
+        scripting::MethodRecord* getter = Accessor(parent, name, false);
+        return getter == nullptr ? nullptr : scripting::TypeGetClass(scripting::MethodGetReturnType(getter));
+    }
+    void* slot = nullptr;
+    scripting::FieldRecord* field = InstanceField(parent, name, &slot);
+    return field == nullptr ? nullptr : scripting::TypeGetClass(scripting::FieldGetType(field));
+}

@@ -36,3 +36,9 @@ bool SaveKit2CanWriteManaged(const SaveKit2Type& handler, scripting::Object* val
 void SaveKit2WriteManaged(const SaveKit2Type& handler, scripting::Object* value, SaveKit2Writer& writer);
 // Reads one record with the handler into a new boxed value; null without a bridge.
 scripting::Object* SaveKit2ReadManaged(const SaveKit2Type& handler, SaveKit2Reader& reader);
+// The managed class of the handler's bridged values; null without a bridge.
+scripting::ClassRecord* SaveKit2ManagedClassOf(const SaveKit2Type& handler);
+// The declared class of a member by name (a field's type, a property getter's result); null when
+// the parent has no such member.
+scripting::ClassRecord* SaveKit2MemberClass(scripting::Object* parent, const std::string& name,
+                                            bool isProperty);

@@ -5,10 +5,14 @@
 
 #include "Game/Save/Binary/EngineHandlers/Tests/SaveKit2EngineObjectTest.h"
 
+#include "Game/Save/Binary/EngineHandlers/SaveKit2UserTypes.h"
 #include "Game/Save/Binary/SaveKit2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StackQueue.h"
 #include "Tests/LogCapture.h"
 
 #include <fstream>
@@ -171,7 +175,7 @@ TEST_F(SaveKit2AutoSaveTest, AnEmptyNameAndANegativeLayerKeepTheObjects)
 }
 
 // A component member's saved children are stored by name: a property whose own child field alone
-// is saved, a property saved whole; an unsaved one, a missing one, a collection and a cycle of
+// is saved, a property saved whole; an unsaved one, a missing one, a dictionary and a cycle of
 // members are left out, and the rest still round-trips.
 TEST_F(SaveKit2AutoSaveTest, ChildMembersAreStoredByNameAndReadBack)
 {
@@ -199,7 +203,7 @@ TEST_F(SaveKit2AutoSaveTest, ChildMembersAreStoredByNameAndReadBack)
     child("pivot", "RazezAraruz.Vector2", true, component, true);
     child("sizeDelta", "RazezAraruz.Vector2", true, component, false);
     child("nosuch", "System.Single", true, component, true);
-    child("corners", "RazezAraruz.Vector3[]", true, component, true);
+    child("corners", "System.Collections.Generic.Dictionary`2", true, component, true);
     SaveKit2AutoSaveMember* root = child("root", "RazezAraruz.Transform", true, component, true);
     SaveKit2AutoSaveMember* rootAgain = child("root", "RazezAraruz.Transform", true, root, true);
     rootAgain->childIds->Add(root->id);
@@ -211,7 +215,7 @@ TEST_F(SaveKit2AutoSaveTest, ChildMembersAreStoredByNameAndReadBack)
     {
         LogCapture log;
         ASSERT_TRUE(manager->Save());
-        EXPECT_EQ(log.Count("is a collection"), 1u);
+        EXPECT_EQ(log.Count("is a collection of a kind this player does not store"), 1u);
         EXPECT_GE(log.Count("nested past 64 levels"), 1u);
     }
     rect->set_anchoredPosition(Vector2{-1.0f, -2.0f});
@@ -263,8 +267,10 @@ TEST_F(SaveKit2AutoSaveTest, CraftedRecordsAreRefusedOrSkipped)
         return bytes;
     };
     // hasPrefab false, then parent, active, name, tag (empty) and layer -1.
-    const Bytes plainState = Concat({Bytes{0}, text(""), text(""), text("renamed"), text(""), Bytes{0xFF, 0xFF, 0xFF, 0xFF}});
-    const Bytes unknownMember = Concat({text("m1"), Bytes{4 + 1 + 4 + 6, 0, 0, 0}, Bytes{'|', 1, 2, 3, 4}, text("~odd~")});
+    const Bytes plainState =
+        Concat({Bytes{0}, text(""), text(""), text("renamed"), text(""), Bytes{0xFF, 0xFF, 0xFF, 0xFF}});
+    const Bytes unknownMember =
+        Concat({text("m1"), Bytes{4 + 1 + 4 + 6, 0, 0, 0}, Bytes{'|', 1, 2, 3, 4}, text("~odd~")});
     const Bytes end = text(kSaveKit2AutoSaveEndMarker);
     struct Case
     {
@@ -272,8 +278,10 @@ TEST_F(SaveKit2AutoSaveTest, CraftedRecordsAreRefusedOrSkipped)
         Bytes scene;
         bool loads;
     } cases[] = {
-        {"a member of an unknown type", Concat({record(known->Id(), Concat({plainState, unknownMember})), end}), true},
-        {"a length past the scene", Concat({text(known->Id()), Bytes{0x00, 0x10, 0, 0}, plainState, end}), false},
+        {"a member of an unknown type",
+         Concat({record(known->Id(), Concat({plainState, unknownMember})), end}), true},
+        {"a length past the scene", Concat({text(known->Id()), Bytes{0x00, 0x10, 0, 0}, plainState, end}),
+         false},
         {"a length below its field", Concat({text(known->Id()), Bytes{2, 0, 0, 0}, plainState, end}), false},
         {"a member past its record",
          Concat({record(known->Id(), Concat({plainState, text("m1"), Bytes{0x40, 0, 0, 0}})), end}), false},
@@ -313,5 +321,322 @@ TEST_F(SaveKit2AutoSaveTest, AnEngineRefusalLeavesOneValueOut)
     lamp->get_gameObject()->set_name(scripting::StringNew("dark"));
     ASSERT_TRUE(manager->Load());
     EXPECT_EQ(Utf8Of(lamp->get_gameObject()->get_name()), "lamp");
+}
+} // namespace
+
+// ---- collection members ----
+
+namespace savekit2collections
+{
+// A serialisable class of two fields (no handler stores it).
+struct Pair : scripting::Object
+{
+    SCRIPTING_OBJECT(Pair, scripting::Object)
+    std::int32_t count;
+    scripting::String* label;
+};
+
+// A behaviour holding collections, with a component record of its own (a marker int) so that its
+// component member is written.
+struct Holder : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Holder, RazezAraruz::MonoBehaviour)
+    scripting::Array* numbers; // int[]
+    scripting::Array* grid;    // float[,]
+    scripting::List<float>* weights;
+    scripting::List<Pair*>* pairs;
+    scripting::Queue<std::int32_t>* waiting;
+    scripting::Stack<scripting::String*>* piles;
+};
+
+class HolderType final : public SaveKit2ComponentType
+{
+public:
+    HolderType()
+        : SaveKit2ComponentType(typeid(Holder*), "SaveKit2Collections.Holder", Holder::ManagedClass())
+    {
+    }
+    void WriteComponent(RazezAraruz::Component&, SaveKit2Writer& writer) const override
+    {
+        writer.Binary().WriteInt32(7);
+    }
+    void ReadComponent(SaveKit2Reader& reader, RazezAraruz::Component&) const override
+    {
+        reader.Binary().ReadInt32();
+    }
+
+protected:
+    bool Held(const std::any& value, RazezAraruz::Component*& component) const override
+    {
+        Holder* const* typed = std::any_cast<Holder*>(&value);
+        if (typed != nullptr)
+            component = *typed;
+        return typed != nullptr;
+    }
+    std::any Boxed(RazezAraruz::Component& component) const override
+    {
+        return std::any(static_cast<Holder*>(&component));
+    }
+};
+} // namespace savekit2collections
+
+SCRIPTING_CLASS(savekit2collections::Pair, "SaveKit2Collections", "Pair", kSaveKit2ImageName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    SCRIPTING_FIELD(count);
+    SCRIPTING_FIELD(label);
+}
+
+SCRIPTING_CLASS(savekit2collections::Holder, "SaveKit2Collections", "Holder", kSaveKit2ImageName)
+{
+    SCRIPTING_FIELD(numbers).m_Type =
+        scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
+    SCRIPTING_FIELD(grid).m_Type =
+        scripting::ClassGetType(scripting::ArrayClassOf(scripting::SingleClass(), 2));
+    SCRIPTING_FIELD(weights);
+    SCRIPTING_FIELD(pairs);
+    SCRIPTING_FIELD(waiting);
+    SCRIPTING_FIELD(piles);
+}
+
+namespace
+{
+using savekit2collections::Holder;
+using savekit2collections::Pair;
+
+class SaveKit2AutoSaveCollectionTest : public SaveKit2AutoSaveTest
+{
+protected:
+    void SetUp() override
+    {
+        SaveKit2AutoSaveTest::SetUp();
+        SaveKit2Type::Register(std::make_unique<savekit2collections::HolderType>());
+        SaveKit2AutoSave* object = Saved("holder");
+        holder = AddBehaviour<Holder>(object->get_gameObject());
+        ASSERT_NE(holder, nullptr);
+        component = SaveKit2AutoSaveComponentMember::New(holder, object);
+        component->SetSave(true);
+        object->AddComponentMember(component);
+        autoSave = object;
+    }
+    void TearDown() override
+    {
+        if (MonoScript* script = FindMonoScriptByClass(Holder::ManagedClass()))
+            DestroyObjectImmediately(script, true);
+        SaveKit2AutoSaveTest::TearDown();
+    }
+    SaveKit2AutoSaveMember* Child(const char* name, const char* type)
+    {
+        SaveKit2AutoSaveMember* member = SaveKit2AutoSaveMember::New(name, type, false, autoSave, component);
+        member->SetSave(true);
+        autoSave->AddMember(member);
+        component->childIds->Add(member->id);
+        return member;
+    }
+    static scripting::Array* Ints(std::initializer_list<std::int32_t> values)
+    {
+        scripting::Array* array =
+            scripting::ArrayNew(scripting::Int32Class(), static_cast<std::intptr_t>(values.size()), nullptr);
+        std::copy(values.begin(), values.end(), scripting::ArrayData<std::int32_t>(array));
+        return array;
+    }
+    static std::vector<std::int32_t> IntsOf(scripting::Array* array)
+    {
+        const std::int32_t* data = array != nullptr ? scripting::ArrayData<std::int32_t>(array) : nullptr;
+        return std::vector<std::int32_t>(data, data + scripting::ArrayLength(array));
+    }
+    static std::vector<float> FloatsOf(scripting::List<float>* list)
+    {
+        return list == nullptr ? std::vector<float>{}
+                               : std::vector<float>(list->Data(), list->Data() + list->GetCount());
+    }
+
+    Holder* holder = nullptr;
+    SaveKit2AutoSave* autoSave = nullptr;
+    SaveKit2AutoSaveComponentMember* component = nullptr;
+};
+
+// An int array, a two-dimensional float array, a float list, an int queue (wrapped around its
+// storage) and a string stack are stored by element and read back as new collections in their
+// order; an empty array and an empty list stay empty; a list of a class without
+// a handler is left out, logged, and keeps its value.
+TEST_F(SaveKit2AutoSaveCollectionTest, ArraysAndListsAreStoredAndReadBack)
+{
+    Child("numbers", "System.Int32[]");
+    Child("grid", "System.Single[,]");
+    Child("weights", "System.Collections.Generic.List`1");
+    Child("pairs", "System.Collections.Generic.List`1");
+    Child("waiting", "System.Collections.Generic.Queue`1");
+    Child("piles", "System.Collections.Generic.Stack`1");
+    struct Case
+    {
+        const char* name;
+        std::vector<std::int32_t> numbers;
+        std::vector<float> weights;
+    } cases[] = {
+        {"filled", {3, -1, 7}, {0.5f, 2.25f}},
+        {"empty", {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        holder->numbers = scripting::ArrayNew(scripting::Int32Class(),
+                                              static_cast<std::intptr_t>(c.numbers.size()), nullptr);
+        std::copy(c.numbers.begin(), c.numbers.end(), scripting::ArrayData<std::int32_t>(holder->numbers));
+        const std::intptr_t lengths[] = {2, 3};
+        holder->grid =
+            scripting::ArrayNewMulti(scripting::ArrayClassOf(scripting::SingleClass(), 2), lengths, nullptr);
+        for (std::size_t i = 0; i < 6; ++i)
+            scripting::ArrayData<float>(holder->grid)[i] = static_cast<float>(i) + 0.5f;
+        holder->weights = scripting::List<float>::New();
+        for (float weight : c.weights)
+            holder->weights->Add(weight);
+        holder->pairs = scripting::List<Pair*>::New();
+        auto* pair = static_cast<Pair*>(scripting::ObjectNew(Pair::ManagedClass()));
+        pair->count = 4;
+        pair->label = scripting::StringNew("four");
+        holder->pairs->Add(pair);
+        // A queue whose head has moved on, so its elements wrap around its storage.
+        holder->waiting = scripting::Queue<std::int32_t>::New(4);
+        for (std::int32_t number : {100, 101, 102, 103})
+            holder->waiting->Enqueue(number);
+        holder->waiting->Dequeue();
+        holder->waiting->Dequeue();
+        holder->waiting->Enqueue(104);
+        holder->waiting->Enqueue(105);
+        holder->piles = scripting::Stack<scripting::String*>::New();
+        for (const char* text : {"bottom", "middle", "top"})
+            holder->piles->Push(scripting::StringNew(text));
+        {
+            LogCapture log;
+            ASSERT_TRUE(manager->Save());
+            EXPECT_EQ(
+                log.Count("'pairs' holds elements of type 'SaveKit2Collections.Pair', which have no handler"),
+                1u);
+        }
+        scripting::Array* oldNumbers = holder->numbers;
+        scripting::List<float>* oldWeights = holder->weights;
+        scripting::List<Pair*>* oldPairs = holder->pairs;
+        holder->numbers = Ints({42, 43, 44, 45});
+        holder->grid = nullptr;
+        holder->weights = scripting::List<float>::New();
+        holder->weights->Add(-9.0f);
+        holder->waiting = nullptr;
+        holder->piles = scripting::Stack<scripting::String*>::New();
+        ASSERT_TRUE(manager->Load());
+        EXPECT_EQ(IntsOf(holder->numbers), c.numbers);
+        EXPECT_NE(holder->numbers, oldNumbers) << "a new array";
+        ASSERT_NE(holder->grid, nullptr);
+        EXPECT_EQ(scripting::ArrayRank(holder->grid), 2);
+        EXPECT_EQ(scripting::ArrayGetLength(holder->grid, 0), 2u);
+        EXPECT_EQ(scripting::ArrayGetLength(holder->grid, 1), 3u);
+        for (std::size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(scripting::ArrayData<float>(holder->grid)[i], static_cast<float>(i) + 0.5f) << i;
+        EXPECT_EQ(FloatsOf(holder->weights), c.weights);
+        EXPECT_NE(holder->weights, oldWeights) << "a new list";
+        EXPECT_EQ(scripting::ObjectGetClass(holder->weights), scripting::List<float>::ManagedClass());
+        ASSERT_NE(holder->waiting, nullptr);
+        std::vector<std::int32_t> waited;
+        while (holder->waiting->GetCount() > 0)
+            waited.push_back(holder->waiting->Dequeue());
+        EXPECT_EQ(waited, (std::vector<std::int32_t>{102, 103, 104, 105})) << "head to tail";
+        std::vector<std::string> popped;
+        while (holder->piles->GetCount() > 0)
+            popped.push_back(Utf8Of(holder->piles->Pop()));
+        EXPECT_EQ(popped, (std::vector<std::string>{"top", "middle", "bottom"})) << "the top stays on top";
+        EXPECT_EQ(holder->pairs, oldPairs);
+        ASSERT_EQ(holder->pairs->GetCount(), 1);
+        EXPECT_EQ(holder->pairs->GetItem(0)->count, 4);
+    }
+}
+
+// A damaged count, bound or rank in a stored array or list is the format error before anything of
+// that size is made; the damaged collection keeps its value.
+TEST_F(SaveKit2AutoSaveCollectionTest, DamagedCountsAreRefused)
+{
+    Child("numbers", "System.Int32[]");
+    Child("weights", "System.Collections.Generic.List`1");
+    holder->numbers = Ints({3, -1, 7});
+    holder->weights = scripting::List<float>::New();
+    holder->weights->Add(0.5f);
+    holder->weights->Add(2.25f);
+    ASSERT_TRUE(manager->Save());
+    const std::string saved = Stored();
+    const std::string arrayBytes("\x01\0\0\0\x02\0\0\0\x03\0\0\0\xff\xff\xff\xff", 16);
+    const std::string listBytes("\x00\x02\0\0\0\0\0\0\x3f", 9);
+    ASSERT_NE(saved.find(arrayBytes), std::string::npos);
+    ASSERT_NE(saved.find(listBytes), std::string::npos);
+    struct Case
+    {
+        const char* name;
+        std::size_t at;
+        std::string bytes;
+        bool inList;
+    } cases[] = {
+        {"an array bound past the record", saved.find(arrayBytes) + 4, std::string("\xf0\xff\xff\x7f", 4),
+         false},
+        {"a negative array bound", saved.find(arrayBytes) + 4, std::string("\xfe\xff\xff\xff", 4), false},
+        {"an array rank of 9", saved.find(arrayBytes), std::string("\x09\0\0\0", 4), false},
+        {"a list count past the record", saved.find(listBytes) + 1, std::string("\xff\xff\xff\x7f", 4), true},
+        {"a negative list count", saved.find(listBytes) + 1, std::string("\xff\xff\xff\xff", 4), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string damaged = saved;
+        damaged.replace(c.at, c.bytes.size(), c.bytes);
+        {
+            std::ofstream out(m_Directory.Path() + "/persistent/scene.dat",
+                              std::ios::binary | std::ios::trunc);
+            out << damaged;
+        }
+        holder->numbers = Ints({1});
+        scripting::List<float>* kept = holder->weights;
+        LogCapture log;
+        EXPECT_FALSE(manager->Load());
+        EXPECT_GE(log.Count("a stored "), 1u);
+        // Members are read in order: the one before the damage is already back.
+        if (c.inList)
+            EXPECT_EQ(IntsOf(holder->numbers), (std::vector<std::int32_t>{3, -1, 7}));
+        else
+            EXPECT_EQ(IntsOf(holder->numbers), std::vector<std::int32_t>{1});
+        EXPECT_EQ(holder->weights, kept);
+    }
+}
+} // namespace
+
+namespace
+{
+// A stored array whose element type is not the member's (a crafted hash) is skipped, logged: the
+// member keeps its array and the load goes on to the next member.
+TEST_F(SaveKit2AutoSaveCollectionTest, AnArrayOfAnotherElementTypeIsSkipped)
+{
+    Child("numbers", "System.Int32[]");
+    Child("weights", "System.Collections.Generic.List`1");
+    holder->numbers = Ints({3, -1, 7});
+    holder->weights = scripting::List<float>::New();
+    holder->weights->Add(0.5f);
+    ASSERT_TRUE(manager->Save());
+    std::string saved = Stored();
+    auto hashBytes = [](const SaveKit2Type* handler)
+    {
+        const std::int32_t hash = handler->Hash();
+        return std::string(reinterpret_cast<const char*>(&hash), sizeof(hash));
+    };
+    const std::string intRecord = "Q" + hashBytes(SaveKit2Type::TypeFor<std::int32_t>());
+    const std::size_t at = saved.find(intRecord);
+    ASSERT_NE(at, std::string::npos);
+    saved.replace(at + 1, 4, hashBytes(SaveKit2Type::TypeFor<float>()));
+    {
+        std::ofstream out(m_Directory.Path() + "/persistent/scene.dat", std::ios::binary | std::ios::trunc);
+        out << saved;
+    }
+    holder->numbers = Ints({1, 2});
+    holder->weights = scripting::List<float>::New();
+    LogCapture log;
+    ASSERT_TRUE(manager->Load());
+    EXPECT_EQ(log.Count("'numbers' is no array of 'System.Single' of rank 1"), 1u);
+    EXPECT_EQ(IntsOf(holder->numbers), (std::vector<std::int32_t>{1, 2}));
+    EXPECT_EQ(FloatsOf(holder->weights), std::vector<float>{0.5f});
 }
 } // namespace
