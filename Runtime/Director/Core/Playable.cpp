@@ -11,6 +11,39 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
+namespace
+{
+// Calls visit(node) once for every playable that feeds root, directly or not, in depth-first input
+// order; a node's own inputs are walked only when visit answers true. The walk keeps its own stack,
+// so a deep chain cannot exhaust the thread's, and a node reached by many paths is visited once
+// rather than once per path.
+template <class Visit>
+void VisitInputsOnce(const Playable& root, Visit&& visit)
+{
+    std::vector<Playable*> pending;
+    std::unordered_set<const Playable*> seen{&root};
+    auto pushInputs = [&pending](const Playable& node)
+    {
+        // In reverse, so the first input is visited first.
+        for (int32_t i = node.GetInputCount(); i-- > 0;)
+        {
+            if (Playable* input = node.GetInputEntry(i).input)
+                pending.push_back(input);
+        }
+    };
+    pushInputs(root);
+    while (!pending.empty())
+    {
+        Playable* node = pending.back();
+        pending.pop_back();
+        if (!seen.insert(node).second)
+            continue;
+        if (visit(*node))
+            pushInputs(*node);
+    }
+}
+} // namespace
+
 Playable::Playable(PlayableOutputKind outputKind) : m_OutputKind(outputKind)
 {
     m_Connections = AcquireConnections(0);
@@ -129,56 +162,24 @@ void Playable::SetTime(double time)
     SetOwnTime(time);
     if ((m_Flags & kPlayablePropagateSetTime) == 0)
         return;
-    // Every input, and theirs while they propagate too, in depth-first input order. The walk keeps
-    // its own stack, so a deep chain cannot exhaust the thread's, and sets each node once: a second
-    // set of the same time changes nothing, and a node reached by many paths would otherwise be
-    // visited once per path.
-    std::vector<Playable*> pending;
-    std::unordered_set<const Playable*> seen{this};
-    auto pushInputs = [&pending](const Playable& node)
-    {
-        for (int32_t i = node.GetInputCount(); i-- > 0;)
-        {
-            if (Playable* input = node.m_Connections->inputs[i].input)
-                pending.push_back(input);
-        }
-    };
-    pushInputs(*this);
-    while (!pending.empty())
-    {
-        Playable* node = pending.back();
-        pending.pop_back();
-        if (!seen.insert(node).second)
-            continue;
-        node->SetOwnTime(time);
-        if ((node->m_Flags & kPlayablePropagateSetTime) != 0)
-            pushInputs(*node);
-    }
+    // Every input, and theirs while they propagate too, in depth-first input order, each once: a
+    // second set of the same time changes nothing.
+    VisitInputsOnce(*this,
+                    [time](Playable& node)
+                    {
+                        node.SetOwnTime(time);
+                        return (node.m_Flags & kPlayablePropagateSetTime) != 0;
+                    });
 }
 
 void Playable::BroadcastToInputs(int32_t a, int32_t b, int32_t c)
 {
-    std::vector<Playable*> pending;
-    std::unordered_set<const Playable*> seen{this};
-    auto pushInputs = [&pending](const Playable& node)
-    {
-        // In reverse, so the first input is visited first.
-        for (int32_t i = node.GetInputCount(); i-- > 0;)
-        {
-            if (Playable* input = node.m_Connections->inputs[i].input)
-                pending.push_back(input);
-        }
-    };
-    pushInputs(*this);
-    while (!pending.empty())
-    {
-        Playable* node = pending.back();
-        pending.pop_back();
-        if (!seen.insert(node).second)
-            continue;
-        node->OnBroadcast(a, b, c);
-        pushInputs(*node);
-    }
+    VisitInputsOnce(*this,
+                    [a, b, c](Playable& node)
+                    {
+                        node.OnBroadcast(a, b, c);
+                        return true;
+                    });
 }
 
 void Playable::OnBroadcast(int32_t, int32_t, int32_t) {}
