@@ -8,6 +8,9 @@
 
 namespace
 {
+// The creation flag of a surface asked for without storage (a depth render texture's colour).
+constexpr uint32_t kSurfacePlaceholderFlag = 0x40;
+
 bool IsBackBufferSurface(const RenderSurfaceBase* surface)
 {
     return surface == nullptr || surface->isBackBuffer != 0;
@@ -77,8 +80,24 @@ void FramebufferStateGLES::AbandonBackBuffer()
     m_CurrentValid = false;
 }
 
-bool FramebufferStateGLES::SetRenderTarget(const RenderTargetSetup& setup)
+bool FramebufferStateGLES::SetRenderTarget(const RenderTargetSetup& requested)
 {
+    // A depth render texture's colour surfaces are placeholders made without storage: its target is
+    // the depth surface alone (no colour attachment, no draw buffer).
+    bool placeholdersOnly = requested.colorCount > 0 && requested.colorCount <= kMaxSupportedRenderTargets &&
+                            !IsBackBufferSurface(requested.depth) && SurfaceHasStorage(requested.depth);
+    for (int i = 0; placeholdersOnly && i < requested.colorCount; ++i)
+        placeholdersOnly = !IsBackBufferSurface(requested.color[i]) && !SurfaceHasStorage(requested.color[i]) &&
+                           (requested.color[i]->flags & kSurfacePlaceholderFlag) != 0;
+    RenderTargetSetup depthOnly;
+    if (placeholdersOnly)
+    {
+        depthOnly = requested;
+        for (RenderSurfaceBase*& color : depthOnly.color)
+            color = nullptr;
+        depthOnly.colorCount = 0;
+    }
+    const RenderTargetSetup& setup = placeholdersOnly ? depthOnly : requested;
     bool valid = setup.colorCount >= 0 && setup.colorCount <= kMaxSupportedRenderTargets;
     bool backBufferOnly = valid && IsBackBufferSurface(setup.depth);
     // A depth surface made without storage (a render texture without a depth buffer) attaches nothing.
@@ -103,7 +122,10 @@ bool FramebufferStateGLES::SetRenderTarget(const RenderTargetSetup& setup)
     m_Current = setup;
     m_CurrentValid = true;
     m_Pending = true;
-    const RenderSurfaceBase* first = setup.colorCount > 0 && setup.color[0] != nullptr ? setup.color[0] : &m_BackColor;
+    // A depth-only target's size is its depth surface's.
+    const RenderSurfaceBase* first = setup.colorCount > 0 && setup.color[0] != nullptr ? setup.color[0]
+                                     : setup.colorCount == 0 && setup.depth != nullptr  ? setup.depth
+                                                                                        : &m_BackColor;
     m_RequestedViewport = RectInt{0, 0, first->width, first->height};
     m_RequestedScissor = m_RequestedViewport;
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)

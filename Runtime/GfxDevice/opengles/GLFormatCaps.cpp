@@ -176,6 +176,11 @@ void FillGLFormatCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, 
             Add(caps, {92}, kGLFormatSample);
         if (f.es3)
             Add(caps, {93, 94}, kGLFormatSample);
+        // The automatic depth format (a depth render texture) is a target wherever depth surfaces
+        // can be sampled, the automatic shadow-map format where they can also be compared.
+        Add(caps, {144}, kGLFormatRender);
+        if (gles.hasNativeShadowMaps)
+            Add(caps, {145}, kGLFormatRender);
     }
 
     if (f.s3tc)
