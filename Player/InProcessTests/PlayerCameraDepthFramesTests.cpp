@@ -1,0 +1,245 @@
+// The camera's depth texture on the OpenGL ES device (surfaceless EGL, no -batchmode), read back
+// through the frame. A perspective camera looks at two opaque quads of a shader with a shadow-caster
+// pass: a near one in the upper half of the view and a far one in the lower half. Once the first
+// frame is presented the test asks the camera for its depth texture; a transparent quad over the
+// whole view then samples "_CameraDepthTexture" at its own screen position and writes the depth as
+// grey. The nearer quad shows the smaller depth, the far one a larger, and the background keeps the
+// depth texture's clear (1, white).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Player/InProcessTests/InProcessPlayerRun.h"
+#include "Player/Tests/PlayerTestData.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRenderTextures.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+namespace
+{
+using namespace playerframes;
+
+constexpr char kQuadMesh[] = R"({ "path": "meshes/quad", "name": "Quad",
+      "vertices": [ [-0.5, -0.5, 0], [-0.5, 0.5, 0], [0.5, 0.5, 0], [0.5, -0.5, 0] ],
+      "subMeshes": [ { "topology": 2, "indices": [0, 1, 2, 3] } ] })";
+
+// The camera at the origin looks along +z: the near quad at 3 units covers the upper middle of the
+// view, the far quad at 8 units the lower middle; the showing quad at 1 unit covers all of it.
+const std::string kDescription = std::string(R"({
+    "bootConfig": { "max-num-loops-no-job-before-going-idle": 20 },
+    "player": { "companyName": "Player Tests", "productName": "Camera Depth Frames" },
+    "scene": { "path": "Assets/Scenes/Depth.durez", "objects": [
+        { "name": "Camera", "tag": "MainCamera", "position": [0, 0, 0],
+          "components": [ { "class": "Camera", "fields": { "m_ClearFlags": 2,
+              "m_BackGroundColor": [0, 0, 0, 1], "field of view": 60, "near clip plane": 0.3,
+              "far clip plane": 20 } } ] },
+        { "name": "Near", "position": [0, 0.8, 3], "components": [
+              { "class": "MeshFilter", "fields": { "m_Mesh": "meshes/quad" } },
+              { "class": "MeshRenderer", "fields": { "m_Materials": [ "materials/opaque" ] } } ] },
+        { "name": "Far", "position": [0, -2, 8], "scale": [3, 3, 1], "components": [
+              { "class": "MeshFilter", "fields": { "m_Mesh": "meshes/quad" } },
+              { "class": "MeshRenderer", "fields": { "m_Materials": [ "materials/opaque" ] } } ] },
+        { "name": "Show", "position": [0, 0, 1], "scale": [4, 4, 1], "components": [
+              { "class": "MeshFilter", "fields": { "m_Mesh": "meshes/quad" } },
+              { "class": "MeshRenderer", "fields": { "m_Materials": [ "materials/show" ] } } ] } ] },
+    "meshes": [ )") + kQuadMesh + R"( ],
+    "shaders": [ { "path": "shaders/opaque", "file": "depth-opaque.json" },
+                 { "path": "shaders/show", "file": "depth-show.json" } ],
+    "materials": [
+        { "path": "materials/opaque", "name": "Opaque", "shader": "shaders/opaque",
+          "colors": { "_Color": [1, 0, 0, 1] } },
+        { "path": "materials/show", "name": "Show", "shader": "shaders/show" } ]
+})";
+
+// Opaque flat colour with a shadow-caster pass of the same program (its colour is not kept in a
+// depth texture).
+constexpr char kOpaqueShader[] = R"({
+  "name": "Tests/Depth Opaque",
+  "properties": [ { "name": "_Color", "description": "Colour", "type": "color", "value": [1, 1, 1, 1] } ],
+  "subShaders": [ {
+    "tags": { "RenderType": "Opaque" },
+    "passes": [
+      { "name": "FLAT", "state": { "zTest": 4, "zWrite": 1, "culling": 0 },
+        "variants": [ { "channels": [[0, 0]],
+          "vectors": [ { "name": "_Color", "index": 128, "dimension": 4 } ],
+          "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                        { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
+          "gles20": "sample-flat-es2.glsl", "gles30": "sample-flat-es3.glsl", "metal": "sample-flat.metal" } ] },
+      { "name": "SHADOWCASTER", "tags": { "LightMode": "ShadowCaster" },
+        "state": { "zTest": 4, "zWrite": 1, "culling": 0 },
+        "variants": [ { "channels": [[0, 0]],
+          "vectors": [ { "name": "_Color", "index": 128, "dimension": 4 } ],
+          "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                        { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
+          "gles20": "sample-flat-es2.glsl", "gles30": "sample-flat-es3.glsl", "metal": "sample-flat.metal" } ] }
+    ]
+  } ]
+})";
+
+// Transparent (after the opaque queue, so not in the depth pass): the depth texture at the
+// fragment's screen position as grey.
+constexpr char kShowShader[] = R"({
+  "name": "Tests/Depth Show",
+  "properties": [],
+  "subShaders": [ {
+    "tags": { "RenderType": "Transparent", "Queue": "Transparent" },
+    "passes": [ {
+      "name": "SHOW", "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
+      "variants": [ { "channels": [[0, 0]],
+        "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                      { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
+        "textures": [ { "name": "_CameraDepthTexture", "index": 0, "dimension": 2 } ],
+        "gles20": "depth-show-es2.glsl", "gles30": "depth-show-es3.glsl", "metal": "sample-flat.metal" } ]
+    } ]
+  } ]
+})";
+
+// The quad faces the camera, so the clip-space w is the same over it and the screen position
+// interpolates linearly.
+constexpr char kShowEs3[] = R"(#ifdef VERTEX
+#version 300 es
+in highp vec4 in_POSITION0;
+uniform highp mat4 durez_ObjectToWorld;
+uniform highp mat4 durez_MatrixVP;
+out highp vec2 vScreen;
+void main()
+{
+    gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);
+    vScreen = gl_Position.xy / gl_Position.w * 0.5 + 0.5;
+}
+#endif
+#ifdef FRAGMENT
+#version 300 es
+uniform highp sampler2D _CameraDepthTexture;
+in highp vec2 vScreen;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main() { SV_Target0 = vec4(texture(_CameraDepthTexture, vScreen).rrr, 1.0); }
+#endif
+)";
+
+constexpr char kShowEs2[] = R"(#ifdef VERTEX
+attribute vec4 _glesVertex;
+uniform highp mat4 durez_ObjectToWorld;
+uniform highp mat4 durez_MatrixVP;
+varying highp vec2 vScreen;
+void main()
+{
+    gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex);
+    vScreen = gl_Position.xy / gl_Position.w * 0.5 + 0.5;
+}
+#endif
+#ifdef FRAGMENT
+uniform highp sampler2D _CameraDepthTexture;
+varying highp vec2 vScreen;
+void main() { gl_FragColor = vec4(texture2D(_CameraDepthTexture, vScreen).rrr, 1.0); }
+#endif
+)";
+
+bool CopyBeside(const TemporaryDirectory& folder, const std::string& name)
+{
+    const std::string source = FindRepositoryFile("Tools/Shaders/" + name);
+    if (source.empty())
+        return false;
+    std::ifstream in(source, std::ios::binary);
+    folder.Write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    return true;
+}
+
+// The frame presented a few frames after the camera was asked for its depth texture.
+constexpr int kFramesAfterTheAsk = 3;
+
+struct DepthProbe
+{
+    bool depthTextures = false; // the context samples depth surfaces
+    bool asked = false;
+    int sinceAsked = 0;
+    bool kept = false;
+    FrameImage frame;
+};
+
+void ProbeDepthFrames(const FrameSink& sink, void* user)
+{
+    DepthProbe& probe = *static_cast<DepthProbe*>(user);
+    const FrameImage* latest = sink.Recent(0);
+    if (latest == nullptr || probe.kept)
+        return;
+    if (!probe.asked)
+    {
+        if (auto* camera = static_cast<Camera*>(FindMainCamera()))
+        {
+            probe.depthTextures = GetGraphicsCaps().hasNativeDepthTexture;
+            camera->SetDepthTextureMode(kCameraDepthTextureDepth);
+            probe.asked = true;
+        }
+        return;
+    }
+    if (++probe.sinceAsked == kFramesAfterTheAsk)
+    {
+        probe.frame = *latest;
+        probe.kept = true;
+    }
+}
+
+void RunDepthScene(const char* glesVersion)
+{
+    setenv("MESA_GLES_VERSION_OVERRIDE", glesVersion, 1);
+    TemporaryDirectory built("player-camera-depth-frames");
+    for (const char* name : {"sample-flat-es2.glsl", "sample-flat-es3.glsl", "sample-flat.metal"})
+        ASSERT_TRUE(CopyBeside(built, name))
+            << "Tools/Shaders/" << name << " not found from the working directory";
+    built.Write("depth-opaque.json", kOpaqueShader);
+    built.Write("depth-show.json", kShowShader);
+    built.Write("depth-show-es3.glsl", kShowEs3);
+    built.Write("depth-show-es2.glsl", kShowEs2);
+    ASSERT_EQ(BuildPlayerTestData(built, "none", false, {}, kDescription), "");
+    const std::string script = built.Write("wait.input", "wait frames 8\n");
+    DepthProbe probe;
+    const PlayerRun run = RunPlayerWithListener(
+        {"--data-dir", PlayerTestDataFolder(built), "--input-script", script}, &ProbeDepthFrames, &probe);
+    unsetenv("MESA_GLES_VERSION_OVERRIDE");
+
+    ASSERT_EQ(run.status, 0) << run.out;
+    ASSERT_NE(run.out.find(std::string("; Context level  <OpenGL ES ") + glesVersion + ">"),
+              std::string::npos)
+        << run.out;
+    ASSERT_TRUE(probe.asked) << run.out;
+    if (!probe.depthTextures)
+        GTEST_SKIP() << "the OpenGL ES " << glesVersion << " context samples no depth textures";
+    ASSERT_TRUE(probe.kept) << run.out;
+    const FrameImage& frame = probe.frame;
+    ASSERT_GT(frame.width, 16);
+    ASSERT_GT(frame.height, 16);
+    // Normalised device positions: x, y in -1..1 from the middle of the frame.
+    const auto at = [&](float x, float y)
+    { return At(frame, (x * 0.5f + 0.5f) * float(frame.width), (y * 0.5f + 0.5f) * float(frame.height)); };
+    const Rgb nearDepth = at(0.0f, 0.46f);
+    const Rgb farDepth = at(0.0f, -0.43f);
+    const Rgb background = at(-0.9f, 0.0f);
+    const Rgb corner = at(0.9f, 0.9f);
+    // Grey: the depth in every channel.
+    for (const Rgb& grey : {nearDepth, farDepth, background, corner})
+        EXPECT_TRUE(Near(grey, Rgb{grey.r, grey.r, grey.r}, 0));
+    // The background keeps the clear, the nearer quad the smaller depth.
+    EXPECT_TRUE(Near(background, Rgb{255, 255, 255}, 1));
+    EXPECT_TRUE(Near(corner, Rgb{255, 255, 255}, 1));
+    EXPECT_LT(nearDepth.r, farDepth.r);
+    EXPECT_LT(farDepth.r, 255);
+    EXPECT_GT(nearDepth.r, 0);
+}
+
+TEST(PlayerCameraDepthFrames, TheDepthTextureHoldsTheNearerQuadsSmallerDepthAtES30)
+{
+    RunDepthScene("3.0");
+}
+
+TEST(PlayerCameraDepthFrames, TheDepthTextureHoldsTheNearerQuadsSmallerDepthAtES20)
+{
+    RunDepthScene("2.0");
+}
+} // namespace
