@@ -516,3 +516,33 @@ TEST(GLCapsDecisions, TheAttenuationTextureTakesTheWidestSampledSingleChannelFor
         EXPECT_EQ(caps.attenuationFormat, c.format) << c.r16 << c.rHalf;
     }
 }
+
+// A depth render texture's automatic format is a target wherever depth surfaces can be sampled;
+// the automatic shadow-map format where they can also be compared.
+TEST(GLCapsDecisions, AutomaticDepthFormatsAreTargetsWithDepthTextures)
+{
+    constexpr int kDepthAuto = 144;
+    constexpr int kShadowAuto = 145;
+    struct Case
+    {
+        const char* label;
+        GLContextLevel level;
+        const char* extensions;
+        bool depthTarget, shadowTarget;
+    };
+    const Case cases[] = {
+        {"ES 3.0", kGLContextLevelES30, "", true, true},
+        {"ES 2 without depth textures", kGLContextLevelES20, "", false, false},
+        {"ES 2 with depth textures", kGLContextLevelES20, "GL_OES_depth_texture", true, false},
+        {"ES 2 with depth textures and shadow samplers", kGLContextLevelES20,
+         "GL_OES_depth_texture GL_EXT_shadow_samplers", true, true},
+    };
+    for (const Case& c : cases)
+    {
+        GraphicsCaps caps;
+        Decide(c.level, c.extensions, false, "Scripted GPU", {}, 0, {}, &caps);
+        EXPECT_EQ((caps.formatCaps[kDepthAuto] & kGLFormatRender) != 0, c.depthTarget) << c.label;
+        EXPECT_EQ((caps.formatCaps[kShadowAuto] & kGLFormatRender) != 0, c.shadowTarget) << c.label;
+        EXPECT_NE(caps.formatCaps[kDepthAuto] & kGLFormatSample, 0u) << c.label;
+    }
+}
