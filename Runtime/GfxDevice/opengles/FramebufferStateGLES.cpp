@@ -87,7 +87,8 @@ bool FramebufferStateGLES::SetRenderTarget(const RenderTargetSetup& requested)
     bool placeholdersOnly = requested.colorCount > 0 && requested.colorCount <= kMaxSupportedRenderTargets &&
                             !IsBackBufferSurface(requested.depth) && SurfaceHasStorage(requested.depth);
     for (int i = 0; placeholdersOnly && i < requested.colorCount; ++i)
-        placeholdersOnly = !IsBackBufferSurface(requested.color[i]) && !SurfaceHasStorage(requested.color[i]) &&
+        placeholdersOnly = !IsBackBufferSurface(requested.color[i]) &&
+                           !SurfaceHasStorage(requested.color[i]) &&
                            (requested.color[i]->flags & kSurfacePlaceholderFlag) != 0;
     RenderTargetSetup depthOnly;
     if (placeholdersOnly)
@@ -124,8 +125,8 @@ bool FramebufferStateGLES::SetRenderTarget(const RenderTargetSetup& requested)
     m_Pending = true;
     // A depth-only target's size is its depth surface's.
     const RenderSurfaceBase* first = setup.colorCount > 0 && setup.color[0] != nullptr ? setup.color[0]
-                                     : setup.colorCount == 0 && setup.depth != nullptr  ? setup.depth
-                                                                                        : &m_BackColor;
+                                     : setup.colorCount == 0 && setup.depth != nullptr ? setup.depth
+                                                                                       : &m_BackColor;
     m_RequestedViewport = RectInt{0, 0, first->width, first->height};
     m_RequestedScissor = m_RequestedViewport;
     for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
