@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -36,20 +35,6 @@ size_t Occurrences(const std::string& text, const std::string& what)
         return ::testing::AssertionFailure() << "the player did not finish within " << kDeadlineSeconds
                                              << " s:\n"
                                              << result.out;
-    return ::testing::AssertionSuccess();
-}
-
-// The texts appear in the output in this order.
-::testing::AssertionResult InOrder(const std::string& out, std::initializer_list<const char*> texts)
-{
-    size_t at = 0;
-    for (const char* text : texts)
-    {
-        const size_t found = out.find(text, at);
-        if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "missing, or out of order: " << text << "\nin:\n" << out;
-        at = found;
-    }
     return ::testing::AssertionSuccess();
 }
 

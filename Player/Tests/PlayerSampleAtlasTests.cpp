@@ -38,13 +38,7 @@ TEST(PlayerSampleAtlas, TheSampleSpriteIsBoundToTheAtlasTheSampleScriptRegisters
         "AtlasLoader heard atlas 'gems' requested\n",  "AtlasLoader registers atlas 'gems' for 'gems'\n",
         "AtlasLoader heard atlas 'gems' registered\n", "AtlasLoader sprite 'gem' bound to 'gem-atlas' at (",
     };
-    size_t previous = 0;
-    for (const std::string& line : ordered)
-    {
-        const size_t at = run.out.find(line, previous);
-        ASSERT_NE(at, std::string::npos) << "missing after the previous line: " << line << "in:\n" << run.out;
-        previous = at + line.size();
-    }
+    ASSERT_TRUE(InOrder(run.out, ordered));
     // Bound once, packed onto the page: the tight rectangle moved to the page's right half.
     const size_t bound = run.out.find("AtlasLoader sprite 'gem' bound to 'gem-atlas' at (");
     const std::string rest = run.out.substr(bound);

@@ -57,13 +57,7 @@ TEST(PlayerSampleClock, TheClockGraphCallsItsPlayablesInTraversalOrderUntilItIsD
         "PlayableClock input 0 OnGraphStop\n",      "PlayableClock input 0 OnPlayableDestroy\n",
         "PlayableClock input 1 OnGraphStop\n",      "PlayableClock input 1 OnPlayableDestroy\n",
     };
-    size_t previous = 0;
-    for (const std::string& line : ordered)
-    {
-        const size_t at = run.out.find(line, previous);
-        ASSERT_NE(at, std::string::npos) << "missing after the previous line: " << line << "in:\n" << run.out;
-        previous = at + line.size();
-    }
+    ASSERT_TRUE(InOrder(run.out, ordered));
     // Each callback of the destruction pass once per playable; the root's ProcessFrame lines at frames
     // 60, 120 and 180 (the times are the game clock's and not compared).
     for (const char* label : {"root", "input 0", "input 1"})

@@ -3,6 +3,8 @@
 // as a process on a description, writing OUTPUT/Data. Header-only; each test program that includes
 // it gets the builder's path from its build (PLAYER_DATA_BUILDER_PATH).
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -12,6 +14,21 @@
 #include "Tests/TemporaryDirectory.h"
 
 inline constexpr int kPlayerDataBuilderDeadlineSeconds = 120;
+
+// The texts appear in a player's output in this order, each after the end of the one before (so a
+// text listed twice must be there twice).
+inline ::testing::AssertionResult InOrder(const std::string& out, const std::vector<std::string>& texts)
+{
+    size_t at = 0;
+    for (const std::string& text : texts)
+    {
+        const size_t found = out.find(text, at);
+        if (found == std::string::npos)
+            return ::testing::AssertionFailure() << "missing, or out of order: " << text << "\nin:\n" << out;
+        at = found + text.size();
+    }
+    return ::testing::AssertionSuccess();
+}
 
 // A file's bytes ("" for a file that cannot be read).
 inline std::string ReadFileBytes(const std::string& path)
