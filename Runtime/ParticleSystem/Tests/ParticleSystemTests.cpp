@@ -370,6 +370,16 @@ void MakeStoredSystem(ParticleSystem& s)
     sh.randomPositionAmount = 0.75f;
     sh.alignToDirection = true;
 
+    // Entries naming no system: a reference to another object needs that object in the file.
+    SubEmitterData death;
+    death.type = kSubEmitterDeath;
+    death.properties = kSubEmitterInheritColor | kSubEmitterInheritLifetime;
+    SubEmitterData trigger;
+    trigger.type = kSubEmitterTrigger;
+    trigger.properties = kSubEmitterInheritRotation;
+    m.sub.subEmitters.push_back(death);
+    m.sub.subEmitters.push_back(trigger);
+
     TriggerModule& tr = m.trigger;
     tr.inside = kOverlapActionCallback;
     tr.outside = kOverlapActionKill;
@@ -500,6 +510,7 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     EXPECT_EQ(rtr.exit, wtr.exit);
     EXPECT_EQ(rtr.radiusScale, wtr.radiusScale);
     EXPECT_TRUE(ShapeModuleStoredEqual(read.GetModules().shape, written.GetModules().shape));
+    EXPECT_TRUE(SubModuleStoredEqual(read.GetModules().sub, written.GetModules().sub));
 }
 } // namespace
 
