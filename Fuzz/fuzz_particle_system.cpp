@@ -6,14 +6,15 @@
 // negative start delay or emission scalar, at most eight active bursts with sound times, cycle
 // counts and repeat intervals, a main module that reads as on and keeps no old multiplier, and an
 // inherit-velocity mode and multiplier, the trail and texture-sheet settings and the speed range
-// of rotation and size by speed and the trigger actions within their clamps. The system is then written
-// again and the bytes read back into a second system, which must write the same bytes. Any crash, sanitizer
-// report, hang, unbounded allocation or broken promise is a finding.
+// of rotation and size by speed, the trigger actions and every shape setting within their clamps. The system
+// is then written again and the bytes read back into a second system, which must write the same bytes. Any
+// crash, sanitizer report, hang, unbounded allocation or broken promise is a finding.
 //
 // PARTICLE_SYSTEM_SEED_DIR=DIR writes the seed corpus into DIR and exits: systems written by the
 // component's own writer (defaults, changed parameters, every curve mode in the emission module,
 // every module switched on with an inherit-velocity multiplier of two curves and velocity curves
-// of every mode), each in both read modes.
+// of every mode, a shape of every kind of setting with curve speeds, sub-emitter entries), each in
+// both read modes.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,30 @@ void UseSystem(ParticleSystem& system)
     for (int32_t action : {tr.inside, tr.outside, tr.enter, tr.exit})
         FuzzRequire(action >= kOverlapActionIgnore && action <= kOverlapActionCallback);
     FuzzRequire(tr.radiusScale >= kTriggerMinRadiusScale);
+    const ShapeModule& sh = m.shape;
+    FuzzRequire(sh.type >= kShapeSphere && sh.type <= kShapeTypeLast);
+    FuzzRequire(sh.radius.value >= kShapeMinRadius && sh.arc.value >= 0.0f && sh.arc.value <= kShapeMaxArc);
+    for (const MultiModeParameter* mm : {&sh.radius, &sh.arc})
+    {
+        FuzzRequire(mm->mode >= kMultiModeRandom && mm->mode <= kMultiModeBurstSpread);
+        FuzzRequire(mm->spread >= 0.0f && mm->spread <= 1.0f);
+        FuzzRequire(mm->speed.minMaxState <= kCurveModeRandomConstants);
+    }
+    FuzzRequire(sh.angle >= 0.0f && sh.angle <= kShapeMaxAngle && sh.length >= 0.0f);
+    FuzzRequire(sh.radiusThickness >= 0.0f && sh.radiusThickness <= 1.0f &&
+                sh.donutRadius >= kShapeMinRadius);
+    for (float t : {sh.boxThickness.x, sh.boxThickness.y, sh.boxThickness.z})
+        FuzzRequire(t >= 0.0f && t <= 1.0f);
+    for (float c : {sh.m_Scale.x, sh.m_Scale.y, sh.m_Scale.z})
+        FuzzRequire(c >= 0.0f);
+    FuzzRequire(sh.placementMode >= 0 && sh.placementMode <= kShapePlacementModeLast &&
+                sh.m_MeshMaterialIndex >= 0);
+    FuzzRequire(sh.m_TextureClipChannel >= 0 && sh.m_TextureClipChannel <= kShapeTextureClipChannelLast);
+    FuzzRequire(sh.m_TextureUVChannel >= 0 && sh.m_TextureUVChannel <= kShapeTextureUVChannelLast);
+    FuzzRequire(sh.m_TextureClipThreshold >= 0.0f && sh.m_TextureClipThreshold <= 1.0f);
+    for (float amount : {sh.randomDirectionAmount, sh.sphericalDirectionAmount})
+        FuzzRequire(amount >= 0.0f && amount <= 1.0f);
+    FuzzRequire(sh.randomPositionAmount >= 0.0f);
     (void)ComputeProceduralCapable(p, m);
     const EmissionModule& e = m.emission;
     FuzzRequire(CurveSound(e.rateOverTime) && CurveSound(e.rateOverDistance));
@@ -108,6 +133,7 @@ void UseSystem(ParticleSystem& system)
     FuzzRequire(rewritten.size() == bytes.size() &&
                 std::memcmp(rewritten.data(), bytes.data(), bytes.size()) == 0);
     FuzzRequire(again->GetModules().emission.m_BurstCount == e.m_BurstCount);
+    FuzzRequire(again->GetModules().sub.subEmitters.size() == m.sub.subEmitters.size());
     DeleteObjectInternal(again);
 }
 
@@ -180,6 +206,32 @@ void WriteSeeds(const char* folder)
             m.sizeBySpeed.range = Vector2f(0.5f, 2.0f);
             m.trigger.enter = kOverlapActionCallback;
             m.trigger.radiusScale = 0.5f;
+            ShapeModule& sh = m.shape;
+            sh.type = kShapeDonut;
+            sh.radius.value = 2.0f;
+            sh.radius.mode = kMultiModePingPong;
+            sh.radius.spread = 0.5f;
+            MinMaxCurveInit(sh.radius.speed, kCurveModeRandomCurves, 2.0f);
+            sh.arc.value = 120.0f;
+            sh.arc.mode = kMultiModeBurstSpread;
+            MinMaxCurveInit(sh.arc.speed, kCurveModeCurve, 1.5f);
+            sh.boxThickness = Vector3f(0.5f, 0.25f, 1.0f);
+            sh.m_Position = Vector3f(1.0f, 2.0f, 3.0f);
+            sh.m_Scale = Vector3f(2.0f, 0.5f, 1.0f);
+            sh.placementMode = 2;
+            sh.m_MeshMaterialIndex = 1;
+            sh.m_UseMeshMaterialIndex = sh.alignToDirection = sh.m_TextureBilinearFiltering = true;
+            sh.m_TextureClipChannel = 1;
+            sh.m_TextureUVChannel = 6;
+            sh.randomDirectionAmount = sh.sphericalDirectionAmount = 0.5f;
+            sh.randomPositionAmount = 0.25f;
+            SubEmitterData entry;
+            for (int32_t type = kSubEmitterBirth; type < kSubEmitterTypeCount; ++type)
+            {
+                entry.type = type;
+                entry.properties = type * 3;
+                m.sub.subEmitters.push_back(entry);
+            }
         }
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         if (!WriteObjectToMemory(*system, bytes, 0))

@@ -176,6 +176,8 @@ void CommitNewParticles(ParticleStorage& storage, size_t writeStart, size_t oldC
 
 void MoveOptionalParticleData(ParticleStorage& storage, size_t to, size_t from)
 {
+    if (to == from)
+        return;
     storage.ForEachOptionalArray([&](auto& array) { array[to] = array[from]; });
     if (storage.usesLightBits)
         storage.lightBits.Set(to, storage.lightBits.Get(from));

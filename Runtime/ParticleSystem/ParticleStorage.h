@@ -298,8 +298,6 @@ void ParticleStorage::ForEachOptionalArray(F&& f)
 // is a handful of loads and stores, less than the cost of a call per particle.
 inline void MoveParticle(ParticleStorage& storage, size_t to, size_t from)
 {
-    if (to == from)
-        return;
     storage.ForEachAlwaysPresentArray([&](auto& array) { array[to] = array[from]; });
     if (storage.HasOptionalData())
         MoveOptionalParticleData(storage, to, from);

@@ -98,6 +98,27 @@ TEST_F(StorageFixture, KillingMovesTheLastParticleIn)
     EXPECT_EQ(Tags(), (std::vector<float>{0, 1, 5, 3, 4}));
 }
 
+TEST_F(StorageFixture, KillingTheLastParticleMovesNothing)
+{
+    EnableTrails(*storage);
+    EnableLightBits(*storage);
+    Emit(5, 10.0f);
+    storage->trails.pointCount[4] = 3;
+    storage->trails.points[4 * size_t(storage->trails.slots) + 1].time = 2.5f;
+    storage->lightBits.Set(4, true);
+    size_t count = 5;
+    KillParticle(nullptr, *storage, 4, count);
+    EXPECT_EQ(count, 4u);
+    EXPECT_EQ(storage->position[0][4], 14.0f);
+    EXPECT_EQ(storage->trails.pointCount[4], 3);
+    EXPECT_EQ(storage->trails.points[4 * size_t(storage->trails.slots) + 1].time, 2.5f);
+    EXPECT_TRUE(storage->lightBits.Get(4));
+    KillParticle(nullptr, *storage, 7, count);
+    EXPECT_EQ(count, 4u) << "an index past the count kills nothing";
+    ParticleStorageResize(*storage, count);
+    EXPECT_EQ(Tags(), (std::vector<float>{10, 11, 12, 13}));
+}
+
 TEST_F(StorageFixture, RemovalRetestsAGroupForParticlesMovedIn)
 {
     Emit(10, 0.0f);

@@ -336,6 +336,50 @@ void MakeStoredSystem(ParticleSystem& s)
     MinMaxCurveInit(sb.z, kCurveModeCurve, 4.0f);
     sb.range = Vector2f(2.0f, 8.0f);
 
+    ShapeModule& sh = m.shape;
+    sh.type = kShapeBoxShell;
+    sh.radius.value = 1.75f;
+    sh.radius.mode = kMultiModeLoop;
+    sh.radius.spread = 0.2f;
+    MinMaxCurveInit(sh.radius.speed, kCurveModeCurve, 2.0f);
+    sh.angle = 30.0f;
+    sh.length = 2.5f;
+    sh.radiusThickness = 0.4f;
+    sh.donutRadius = 0.5f;
+    sh.boxThickness = Vector3f(0.25f, 0.5f, 0.75f);
+    sh.arc.value = 270.0f;
+    sh.arc.mode = kMultiModeBurstSpread;
+    sh.arc.spread = 0.1f;
+    MinMaxCurveInit(sh.arc.speed, kCurveModeRandomConstants, 3.0f);
+    sh.m_Position = Vector3f(0.5f, 1.0f, -1.5f);
+    sh.m_Rotation = Vector3f(90.0f, 0.0f, 45.0f);
+    sh.m_Scale = Vector3f(2.0f, 1.0f, 0.5f);
+    sh.placementMode = 1;
+    sh.m_MeshMaterialIndex = 2;
+    sh.m_MeshNormalOffset = 0.125f;
+    sh.m_UseMeshMaterialIndex = true;
+    sh.m_UseMeshColors = false;
+    sh.m_TextureClipChannel = 2;
+    sh.m_TextureClipThreshold = 0.3f;
+    sh.m_TextureColorAffectsParticles = false;
+    sh.m_TextureAlphaAffectsParticles = false;
+    sh.m_TextureBilinearFiltering = true;
+    sh.m_TextureUVChannel = 3;
+    sh.randomDirectionAmount = 0.5f;
+    sh.sphericalDirectionAmount = 0.25f;
+    sh.randomPositionAmount = 0.75f;
+    sh.alignToDirection = true;
+
+    // Entries naming no system: a reference to another object needs that object in the file.
+    SubEmitterData death;
+    death.type = kSubEmitterDeath;
+    death.properties = kSubEmitterInheritColor | kSubEmitterInheritLifetime;
+    SubEmitterData trigger;
+    trigger.type = kSubEmitterTrigger;
+    trigger.properties = kSubEmitterInheritRotation;
+    m.sub.subEmitters.push_back(death);
+    m.sub.subEmitters.push_back(trigger);
+
     TriggerModule& tr = m.trigger;
     tr.inside = kOverlapActionCallback;
     tr.outside = kOverlapActionKill;
@@ -465,6 +509,8 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     EXPECT_EQ(rtr.enter, wtr.enter);
     EXPECT_EQ(rtr.exit, wtr.exit);
     EXPECT_EQ(rtr.radiusScale, wtr.radiusScale);
+    EXPECT_TRUE(ShapeModuleStoredEqual(read.GetModules().shape, written.GetModules().shape));
+    EXPECT_TRUE(SubModuleStoredEqual(read.GetModules().sub, written.GetModules().sub));
 }
 } // namespace
 

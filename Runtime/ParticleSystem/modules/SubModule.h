@@ -1,27 +1,78 @@
 #pragma once
-// The sub-emitters module of a particle system. So far it carries the module switch only; its settings
-// join this class, in place, as the module's behaviour is built.
+// The sub-emitters module of a particle system: other systems that emit when one of this system's
+// particles is born, collides, dies or meets a trigger, each with the values the new particles
+// take over from the parent particle. So far it carries its stored list; the collection by event
+// kind and the birth emission build on it.
+//
+// A checked read of data of version 1 or older rebuilds the list from the six single references
+// of that form; when none of them names a system, the list holds one empty entry, which the count
+// and the add operation treat as an empty list.
+//
+// Threads: main thread, while no update job of the system reads the module.
+
+#include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class ParticleSystem;
+
+// The event that fires a sub-emitter. Only the first four are raised by a system; the stored form
+// keeps whatever value the data holds.
+enum SubEmitterType : int32_t
+{
+    kSubEmitterBirth = 0,
+    kSubEmitterCollision = 1,
+    kSubEmitterDeath = 2,
+    kSubEmitterTrigger = 3,
+    kSubEmitterManual = 4,
+};
+inline constexpr int32_t kSubEmitterTypeCount = 5;
+
+// What the new particles take over from their parent particle (bits of SubEmitterData::properties).
+enum SubEmitterInherit : int32_t
+{
+    kSubEmitterInheritColor = 1,
+    kSubEmitterInheritSize = 2,
+    kSubEmitterInheritRotation = 4,
+    kSubEmitterInheritLifetime = 8,
+};
+
+inline constexpr int kSubModuleTransferVersion = 2;
+inline constexpr int kSubEmitterDataTransferVersion = 2;
+
+struct SubEmitterData
+{
+    static const char* GetTypeString() { return "SubEmitterData"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    PPtr<ParticleSystem> emitter;
+    int32_t type = kSubEmitterBirth;
+    int32_t properties = 0;
+};
 
 class SubModule : public ParticleSystemModule
 {
 public:
-    explicit SubModule(MemLabelId label = kMemParticles)
-    {
-        (void)label;
-        Reset();
-    }
+    explicit SubModule(MemLabelId label = kMemParticles) : subEmitters(label) { Reset(); }
 
     static const char* GetTypeString() { return "SubModule"; }
 
-    // The defaults: switched off.
-    void Reset() { enabled = false; }
+    // Switched off with an empty list (its storage stays allocated).
+    void Reset()
+    {
+        enabled = false;
+        subEmitters.resize(0);
+    }
 
     template <class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TransferEnabled(transfer);
-    }
+    void Transfer(TransferFunction& transfer);
+
+    dynamic_array<SubEmitterData> subEmitters;
 };
+
+// Same switch and the same entries in the same order.
+bool SubModuleStoredEqual(const SubModule& a, const SubModule& b);

@@ -1,0 +1,83 @@
+#include "Runtime/ParticleSystem/ParticleOptionalArrays.h"
+
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+
+namespace
+{
+bool IsCurveMode(const MinMaxCurve& curve)
+{
+    return curve.minMaxState == kCurveModeCurve || curve.minMaxState == kCurveModeRandomCurves;
+}
+
+bool IsConstantOne(const MinMaxCurve& curve)
+{
+    return curve.minMaxState == kCurveModeConstant && curve.scalar == 1.0f;
+}
+} // namespace
+
+void ParticleSystemUpdateOptionalArrays(ParticleStorage& storage, const ParticleModuleSet& modules,
+                                        const ParticleArrayRequests& requests)
+{
+    bool wants3DRotation = false;
+    bool wants3DSize = false;
+
+    if (requests.meshRenderMode)
+        EnableAxisOfRotation(storage);
+
+    if (modules.shape.enabled && modules.shape.alignToDirection)
+        wants3DRotation = true;
+
+    const bool rotation = modules.rotation.enabled;
+    const bool rotationBySpeed = modules.rotationBySpeed.enabled;
+    if ((rotation && modules.rotation.separateAxes) ||
+        (rotationBySpeed && modules.rotationBySpeed.separateAxes))
+        wants3DRotation = true;
+    if (wants3DRotation)
+        Enable3DRotation(storage);
+    if (rotation || rotationBySpeed)
+        EnableRotationalSpeed(storage);
+
+    const bool size = modules.size.enabled;
+    const bool sizeBySpeed = modules.sizeBySpeed.enabled;
+    if ((size && modules.size.separateAxes) || (sizeBySpeed && modules.sizeBySpeed.separateAxes))
+    {
+        wants3DSize = true;
+        Enable3DSize(storage);
+    }
+    if (size || sizeBySpeed)
+        EnableSize(storage);
+
+    const InheritVelocityModule& inherit = modules.inheritVelocity;
+    if (inherit.enabled && inherit.m_Mode == kInheritVelocityInitial && IsCurveMode(inherit.m_Curve))
+        EnableInitialVelocity(storage);
+
+    if (modules.noise.enabled)
+    {
+        if (requests.noiseSumStream)
+            EnableNoiseSum(storage);
+        if (requests.noiseImpulseStream)
+            EnableNoiseImpulse(storage);
+    }
+
+    if (modules.velocity.enabled && !IsConstantOne(modules.velocity.speedModifier))
+        EnableSpeedMultiplier(storage);
+
+    const TrailModule& trail = modules.trail;
+    if (trail.enabled && trail.mode == kTrailModePerParticle)
+        EnableTrails(storage);
+    else
+        storage.usesTrails = false;
+
+    if (modules.lights.enabled)
+        EnableLightBits(storage);
+
+    if (trail.enabled && trail.splitSubEmitterRibbons)
+        EnableRibbonGroup(storage);
+
+    if (!wants3DRotation && !requests.forced3DRotation)
+        storage.uses3DRotation = false;
+    if (!wants3DSize && !requests.forced3DSize)
+        storage.uses3DSize = false;
+    storage.optionalDataInUse = storage.AnyOptionalFlag();
+}
