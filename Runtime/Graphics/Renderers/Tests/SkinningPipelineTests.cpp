@@ -120,7 +120,9 @@ TEST_F(SkinningPipelineTest, BindPosesWithoutWeightsAreNoSkin)
         SCOPED_TRACE(c.name);
         Mesh* mesh = NewStrip(2);
         if (!c.weights)
+        {
             ASSERT_TRUE(MeshSetBoneWeights(*mesh, nullptr, 0));
+        }
         Rig rig = NewRig(mesh, 2);
         TransformSetLocalRotation(Access(*rig.bones[1]), RotationZ(90.0f));
         SkinJobRecord* record = PrepareSkinJob(*rig.renderer, false, nullptr);
