@@ -590,12 +590,21 @@ void ScheduleSkinAllRenderers(SkinningPass& pass, bool noClothPass, SkinnedMeshR
     pass.gpuSkinned = 0;
     pass.cpuSkinned = 0;
     const bool gpu = noClothPass && IsGPUSkinningEnabled();
+    // A renderer listed twice is skinned once, at its first place: two writes open at once into one
+    // buffer cannot be.
+    dynamic_array<SkinnedMeshRenderer*> sorted(kMemTempAlloc);
+    sorted.assign(renderers, renderers + count);
+    std::sort(sorted.begin(), sorted.end());
+    const bool repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    sorted.clear();
     dynamic_array<SkinnedMeshRenderer*> gpuList(kMemTempAlloc);
     dynamic_array<SkinnedMeshRenderer*> cpuList(kMemTempAlloc);
     for (size_t i = 0; i < count; ++i)
     {
         SkinnedMeshRenderer* renderer = renderers[i];
         if (renderer == nullptr || renderer->HasCloth() == noClothPass)
+            continue;
+        if (repeated && std::find(renderers, renderers + i, renderer) != renderers + i)
             continue;
         (gpu && CanSkinOnGPU(*renderer) ? gpuList : cpuList).push_back(renderer);
     }

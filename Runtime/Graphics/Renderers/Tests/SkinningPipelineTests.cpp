@@ -320,3 +320,32 @@ TEST_F(SkinningPipelineTest, JobsSkinTheScheduledPosesWhileTheBonesMove)
     for (Rig& rig : rigs)
         rig.renderer->m_Cloth = nullptr;
 }
+
+// A renderer listed twice in a pass is skinned once (its buffer takes one write at a time), in jobs
+// and without them.
+TEST_F(SkinningPipelineTest, ARendererListedTwiceIsSkinnedOnce)
+{
+    for (const int workers : {0, 2})
+    {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        if (workers > 0)
+            JobSystemCreateWithWorkers(workers);
+        Rig a = NewRig(NewStrip(2), 2);
+        Rig b = NewRig(NewStrip(2), 2);
+        TransformSetLocalRotation(Access(*a.bones[1]), RotationZ(90.0f));
+        SkinnedMeshRenderer* list[] = {a.renderer, b.renderer, a.renderer, nullptr};
+        const int writes = device.writes;
+        SkinningPass pass;
+        ScheduleSkinAllRenderers(pass, true, list, 4);
+        CompleteSkinAllRenderers(pass);
+        EXPECT_EQ(pass.cpuSkinned, 2u);
+        EXPECT_EQ(device.writes, writes + 2);
+        ExpectFloatsNear(SkinnedXY(*a.renderer), {0, 0, 0.5f, 0, 1, 0, 1, 0.5f, 1, 1}, 1e-5f);
+        ExpectFloatsNear(SkinnedXY(*b.renderer), {0, 0, 0.5f, 0, 1, 0, 1.5f, 0, 2, 0}, 1e-5f);
+        if (workers > 0)
+        {
+            JobSystemStop();
+            JobSystemDestroy();
+        }
+    }
+}
