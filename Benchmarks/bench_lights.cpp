@@ -119,6 +119,8 @@ void BM_CullLights_Engine(benchmark::State& state)
     const LightSet set;
     const LightCullingInput input = FrustumInput();
     size_t records = 0;
+    int32_t visible = 0;
+    int32_t fading = 0;
     for (auto _ : state)
     {
         GatheredLights gathered;
@@ -132,9 +134,14 @@ void BM_CullLights_Engine(benchmark::State& state)
         BuildDirectionalLightRecords(gathered, result);
         BuildLocalLightRecords(gathered, input, output, result);
         records = result.lights.size();
+        visible = result.visibleSpotCount + result.visiblePointCount;
+        fading = result.offScreenSpotCount + result.offScreenPointCount;
         benchmark::DoNotOptimize(result.lights.data());
     }
+    // The records are the visible lights and those fading out beyond the frustum (the loop makes none).
     state.counters["records"] = double(records);
+    state.counters["visible"] = double(visible);
+    state.counters["fading"] = double(fading);
     state.SetItemsProcessed(state.iterations() * kLightCount);
 }
 

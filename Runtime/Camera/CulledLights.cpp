@@ -505,6 +505,10 @@ void BuildLocalLightRecords(const GatheredLights& gathered, const LightCullingIn
             fading.push_back(i);
             weights.push_back(1.0f);
         }
+    // Room for every record at once: growing the list moves the records made so far.
+    result.lights.reserve(result.lights.size() + output.visible.size() + fading.size() +
+                          (extraSpots != nullptr ? extraSpots->size() : 0) +
+                          (extraPoints != nullptr ? extraPoints->size() : 0));
     auto isType = [&](uint32_t i, LightType type) { return gathered.local[i]->m_Type == int32_t(type); };
     auto visibleOfType = [&](LightType type, const dynamic_array<CulledLight>* extra)
     {

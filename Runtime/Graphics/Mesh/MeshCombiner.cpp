@@ -1,7 +1,11 @@
 #include "Runtime/Graphics/Mesh/MeshCombiner.h"
 
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/BoneWeights.h"
@@ -66,6 +70,7 @@ public:
         return m_Pointer != nullptr;
     }
     const uint8_t* At(uint32_t vertex) const { return m_Pointer + size_t(vertex) * m_Stride; }
+    uint32_t Stride() const { return m_Stride; }
 
 private:
     VertexData m_Converted;
@@ -274,8 +279,117 @@ template <size_t kBytes>
 void CopyElements(const ChannelReader& reader, const SubMesh& subMesh, const ChannelWriter& out,
                   uint32_t base)
 {
-    for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
-        std::memcpy(out.At(base + v), reader.At(subMesh.firstVertex + v), kBytes);
+    // Pointers and strides in locals: the byte stores could otherwise alias them.
+    const uint8_t* from = reader.At(subMesh.firstVertex);
+    uint8_t* to = out.At(base);
+    const size_t fromStride = reader.Stride();
+    const size_t toStride = out.stride;
+    for (uint32_t v = 0, count = subMesh.vertexCount; v < count; ++v, from += fromStride, to += toStride)
+        std::memcpy(to, from, kBytes);
+}
+
+// Three floats at from, gathered lane by lane for four vertices a stride apart: x, y and z of each.
+struct Lanes3
+{
+    __m128 x, y, z;
+};
+
+// x, y, z of the three floats at from, 0 in the last lane; read straight from memory (no 16-byte read
+// past the 12 bytes, and no narrow stores for a wide load to wait on).
+inline __m128 LoadXYZ(const uint8_t* from)
+{
+    const __m128 xy = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(from)));
+    const __m128 z = _mm_load_ss(reinterpret_cast<const float*>(from + 8));
+    return _mm_movelh_ps(xy, z);
+}
+
+inline void StoreXYZ(__m128 v, uint8_t* to)
+{
+    _mm_store_sd(reinterpret_cast<double*>(to), _mm_castps_pd(v));
+    _mm_store_ss(reinterpret_cast<float*>(to + 8), _mm_movehl_ps(v, v));
+}
+
+inline Lanes3 Load4(const uint8_t* from, size_t stride)
+{
+    __m128 a = LoadXYZ(from);
+    __m128 b = LoadXYZ(from + stride);
+    __m128 c = LoadXYZ(from + 2 * stride);
+    __m128 d = LoadXYZ(from + 3 * stride);
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    return Lanes3{a, b, c};
+}
+
+inline void Store4(const Lanes3& lanes, uint8_t* to, size_t stride)
+{
+    __m128 a = lanes.x;
+    __m128 b = lanes.y;
+    __m128 c = lanes.z;
+    __m128 d = _mm_setzero_ps();
+    _MM_TRANSPOSE4_PS(a, b, c, d);
+    StoreXYZ(a, to);
+    StoreXYZ(b, to + stride);
+    StoreXYZ(c, to + 2 * stride);
+    StoreXYZ(d, to + 3 * stride);
+}
+
+// m (column-major 3 x 3, or the upper part of a 4 x 4 whose columns are columnStride floats apart)
+// times four vectors, summed in the order of the scalar MultiplyVector3 so the results are the same
+// bits.
+inline Lanes3 Multiply4(const float* m, int columnStride, const Lanes3& v)
+{
+    const int c1 = columnStride;
+    const int c2 = 2 * columnStride;
+    auto row = [&](int r)
+    {
+        return _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[r]), v.x), _mm_mul_ps(_mm_set1_ps(m[c1 + r]), v.y)),
+            _mm_mul_ps(_mm_set1_ps(m[c2 + r]), v.z));
+    };
+    return Lanes3{row(0), row(1), row(2)};
+}
+
+// Positions moved as points by m, four at a time; the same bits as MultiplyPoint3.
+void TransformPoints(const Matrix4x4f& m, const uint8_t* from, uint32_t fromStride, uint8_t* to,
+                     uint32_t toStride, uint32_t count)
+{
+    uint32_t v = 0;
+    const __m128 tx = _mm_set1_ps(m.m_Data[12]);
+    const __m128 ty = _mm_set1_ps(m.m_Data[13]);
+    const __m128 tz = _mm_set1_ps(m.m_Data[14]);
+    for (; v + 4 <= count; v += 4)
+    {
+        Lanes3 p = Multiply4(m.m_Data, 4, Load4(from + size_t(v) * fromStride, fromStride));
+        p.x = _mm_add_ps(p.x, tx);
+        p.y = _mm_add_ps(p.y, ty);
+        p.z = _mm_add_ps(p.z, tz);
+        Store4(p, to + size_t(v) * toStride, toStride);
+    }
+    for (; v < count; ++v)
+        Write(to + size_t(v) * toStride, m.MultiplyPoint3(Read<Vector3f>(from + size_t(v) * fromStride)));
+}
+
+// Normals turned by the 3 x 3 matrix and normalised, four at a time; the same bits as
+// NormalizedOrZero(m.MultiplyVector3(n)).
+void TransformNormals(const Matrix3x3f& m, const uint8_t* from, uint32_t fromStride, uint8_t* to,
+                      uint32_t toStride, uint32_t count)
+{
+    uint32_t v = 0;
+    const __m128 threshold = _mm_set1_ps(1e-5f);
+    for (; v + 4 <= count; v += 4)
+    {
+        Lanes3 n = Multiply4(m.m_Data, 3, Load4(from + size_t(v) * fromStride, fromStride));
+        const __m128 squared =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(n.x, n.x), _mm_mul_ps(n.y, n.y)), _mm_mul_ps(n.z, n.z));
+        const __m128 length = _mm_sqrt_ps(squared);
+        const __m128 keep = _mm_cmpgt_ps(length, threshold);
+        n.x = _mm_and_ps(keep, _mm_div_ps(n.x, length));
+        n.y = _mm_and_ps(keep, _mm_div_ps(n.y, length));
+        n.z = _mm_and_ps(keep, _mm_div_ps(n.z, length));
+        Store4(n, to + size_t(v) * toStride, toStride);
+    }
+    for (; v < count; ++v)
+        Write(to + size_t(v) * toStride,
+              NormalizedOrZero(m.MultiplyVector3(Read<Vector3f>(from + size_t(v) * fromStride))));
 }
 
 void CombinePositions(const CombineInstance& instance, const SubMesh& subMesh, bool useMatrices,
@@ -288,9 +402,8 @@ void CombinePositions(const CombineInstance& instance, const SubMesh& subMesh, b
         return CopyElements<sizeof(Vector3f)>(reader, subMesh, out, base);
     if (present)
     {
-        const Matrix4x4f& m = instance.transform;
-        for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
-            Write(out.At(base + v), m.MultiplyPoint3(Read<Vector3f>(reader.At(subMesh.firstVertex + v))));
+        TransformPoints(instance.transform, reader.At(subMesh.firstVertex), reader.Stride(), out.At(base),
+                        out.stride, subMesh.vertexCount);
         return;
     }
     for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
@@ -319,9 +432,8 @@ void CombineNormals(const CombineInstance& instance, const SubMesh& subMesh, boo
         Matrix3x3fInvertTranspose(normalMatrix);
     if (!useMatrices)
         return CopyElements<sizeof(Vector3f)>(reader, subMesh, out, base);
-    for (uint32_t v = 0; v < subMesh.vertexCount; ++v)
-        Write(out.At(base + v), NormalizedOrZero(normalMatrix.MultiplyVector3(
-                                    Read<Vector3f>(reader.At(subMesh.firstVertex + v)))));
+    TransformNormals(normalMatrix, reader.At(subMesh.firstVertex), reader.Stride(), out.At(base), out.stride,
+                     subMesh.vertexCount);
 }
 
 void CombineTangents(const CombineInstance& instance, const SubMesh& subMesh, bool useMatrices,
@@ -687,19 +799,29 @@ void CombinedBounds(Mesh& target, bool mergeSubMeshes)
     auto boxOf = [at, stride](uint32_t first, uint32_t count)
     {
         RangeBox range;
-        uint32_t positiveZero = 0;
-        uint32_t negativeZero = 0;
-        for (uint32_t v = first; v < first + count; ++v)
+        // Held in registers through the loop: the same comparisons as MinMaxAABB::Encapsulate.
+        __m128 low = _mm_set1_ps(std::numeric_limits<float>::infinity());
+        __m128 high = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+        __m128i positive = _mm_setzero_si128();
+        __m128i negative = _mm_setzero_si128();
+        const __m128i signBit = _mm_set1_epi32(int32_t(0x80000000u));
+        const uint8_t* p = at + size_t(first) * stride;
+        for (uint32_t v = 0; v < count; ++v, p += stride)
         {
-            const uint8_t* p = at + size_t(v) * stride;
-            range.box.Encapsulate(Read<Vector3f>(p));
-            for (uint32_t axis = 0; axis < 3; ++axis)
-            {
-                const uint32_t bits = Read<uint32_t>(p + 4 * axis);
-                positiveZero |= uint32_t(bits == 0u) << axis;
-                negativeZero |= uint32_t(bits == 0x80000000u) << axis;
-            }
+            const __m128 point = LoadXYZ(p);
+            low = _mm_min_ps(point, low);
+            high = _mm_max_ps(point, high);
+            const __m128i bits = _mm_castps_si128(point);
+            positive = _mm_or_si128(positive, _mm_cmpeq_epi32(bits, _mm_setzero_si128()));
+            negative = _mm_or_si128(negative, _mm_cmpeq_epi32(bits, signBit));
         }
+        alignas(16) float lows[4], highs[4];
+        _mm_store_ps(lows, low);
+        _mm_store_ps(highs, high);
+        range.box.min = Vector3f(lows[0], lows[1], lows[2]);
+        range.box.max = Vector3f(highs[0], highs[1], highs[2]);
+        const uint32_t positiveZero = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(positive))) & 7u;
+        const uint32_t negativeZero = uint32_t(_mm_movemask_ps(_mm_castsi128_ps(negative))) & 7u;
         const MinMaxAABB& box = range.box;
         const uint32_t zeroSides = uint32_t(box.min.x == 0.0f || box.max.x == 0.0f) |
                                    uint32_t(box.min.y == 0.0f || box.max.y == 0.0f) << 1 |

@@ -982,6 +982,9 @@ void SkinnedMeshRendererManager::UpdateFlaggedRenderers(const uint32_t* bits, in
     dynamic_array<SkinnedMeshRenderer*> mainThread(kMemTempAlloc);
     dynamic_array<RecordJobEntry> entries(kMemTempAlloc);
     const size_t capacity = m_Slots.GetCapacity();
+    // Room for every slot at once: growing the list while walking the slots is a main-thread cost the
+    // jobs cannot share.
+    entries.reserve(capacity);
     for (size_t slot = 0; slot < capacity; ++slot)
     {
         if ((bits[slot >> 5] & (1u << (slot & 31u))) == 0 || !m_Slots.IsAllocated(uint32_t(slot)))
@@ -995,11 +998,12 @@ void SkinnedMeshRendererManager::UpdateFlaggedRenderers(const uint32_t* bits, in
         else
             entries.push_back(RecordJobEntry{renderer, record});
     }
-    // By hierarchy, so that each hierarchy lies in one job and its fence is taken once.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const RecordJobEntry& a, const RecordJobEntry& b) {
-                         return a.record->rendererTransform.hierarchy < b.record->rendererTransform.hierarchy;
-                     });
+    // By hierarchy, so that each hierarchy lies in one job and its fence is taken once (slots often
+    // come in hierarchy order already: the sort is skipped then).
+    auto byHierarchy = [](const RecordJobEntry& a, const RecordJobEntry& b)
+    { return a.record->rendererTransform.hierarchy < b.record->rendererTransform.hierarchy; };
+    if (!std::is_sorted(entries.begin(), entries.end(), byHierarchy))
+        std::stable_sort(entries.begin(), entries.end(), byHierarchy);
     dynamic_array<int32_t> keys(kMemTempAlloc);
     keys.resize(entries.size());
     int32_t rank = 0;

@@ -435,6 +435,36 @@ bool SkinWithPoseBuffer(SkinnedMeshRenderer& renderer, MatrixArrayJobOutput* out
                                      bonesPerVertex, layout, outputFlags, lastOfBatch);
 }
 
+namespace
+{
+// Maps the renderer's skinned buffer for the record (the mesh data referenced by the record, so the
+// mesh may change while the skinning runs): the mapped memory, or null after dropping a buffer that
+// could not be mapped.
+void* MapSkinDestination(SkinnedMeshRenderer& renderer, SkinJobRecord& record, GfxBuffer*& outBuffer)
+{
+    outBuffer = nullptr;
+    GfxDevice* device = GetGfxDevicePtr();
+    Mesh* mesh = renderer.GetResolvedMesh();
+    if (device == nullptr || mesh == nullptr || !EnsureSkinnedVertexBuffer(renderer, false))
+        return nullptr;
+    GfxBuffer* buffer = renderer.m_SkinnedVertexBuffer;
+    if (record.sharedMeshData == nullptr)
+        record.sharedMeshData = MeshAcquireSharedData(*mesh);
+    void* destination = device->BeginBufferWrite(buffer, 0, buffer->desc.size);
+    if (destination == nullptr)
+    {
+        // Nothing will be written: the buffer goes, so the renderer is not drawn with stale or
+        // undefined vertices and is skinned again before its next node.
+        device->EndBufferWrite(buffer, 0);
+        device->DeleteBuffer(buffer);
+        renderer.m_SkinnedVertexBuffer = nullptr;
+        return nullptr;
+    }
+    outBuffer = buffer;
+    return destination;
+}
+} // namespace
+
 size_t SkinOnDeviceThread(SkinJobRecord* const* records, SkinnedMeshRenderer* const* renderers, size_t count)
 {
     GfxDevice* device = GetGfxDevicePtr();
@@ -442,27 +472,10 @@ size_t SkinOnDeviceThread(SkinJobRecord* const* records, SkinnedMeshRenderer* co
     for (size_t i = 0; i < count; ++i)
     {
         SkinJobRecord* record = records[i];
-        SkinnedMeshRenderer& renderer = *renderers[i];
-        Mesh* mesh = renderer.GetResolvedMesh();
-        void* destination = nullptr;
         GfxBuffer* buffer = nullptr;
-        if (device != nullptr && mesh != nullptr && EnsureSkinnedVertexBuffer(renderer, false))
-        {
-            buffer = renderer.m_SkinnedVertexBuffer;
-            if (record->sharedMeshData == nullptr)
-                record->sharedMeshData = MeshAcquireSharedData(*mesh);
-            destination = device->BeginBufferWrite(buffer, 0, buffer->desc.size);
-        }
+        void* destination = MapSkinDestination(*renderers[i], *record, buffer);
         if (destination == nullptr)
         {
-            // Nothing was written: the buffer goes, so the renderer is not drawn with stale or
-            // undefined vertices and is skinned again before its next node.
-            if (buffer != nullptr)
-            {
-                device->EndBufferWrite(buffer, 0);
-                device->DeleteBuffer(buffer);
-                renderer.m_SkinnedVertexBuffer = nullptr;
-            }
             if (record->releaseAfterRun != 0)
                 ReleaseSkinJobRecord(record);
             continue;
@@ -518,9 +531,72 @@ void SkinForCloth(SkinnedMeshRenderer& renderer)
     ReleaseSkinJobRecord(record);
 }
 
-void SkinAllRenderers(bool noClothPass, SkinnedMeshRenderer* const* renderers, size_t count)
+SkinningPass::SkinningPass()
+    : renderers(kMemTempJobAlloc), records(kMemTempJobAlloc), fences(kMemTempJobAlloc),
+      buffers(kMemTempJobAlloc)
 {
+}
+
+SkinningPass::~SkinningPass()
+{
+    CompleteSkinAllRenderers(*this);
+}
+
+namespace
+{
+// The GPU list: matrices for every renderer (in jobs through one batch), then the device's skinning
+// in order. Renderers the device could not skin go to the CPU list.
+void SkinGPUList(SkinningPass& pass, const dynamic_array<SkinnedMeshRenderer*>& gpuList,
+                 dynamic_array<SkinnedMeshRenderer*>& cpuList)
+{
+    JobBatchDispatcher batch;
+    JobBatchDispatcherInit(batch, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit);
+    dynamic_array<MatrixArrayJobOutput*> outputs(kMemTempAlloc);
+    dynamic_array<SkinnedMeshRenderer*> kept(kMemTempAlloc);
+    for (SkinnedMeshRenderer* renderer : gpuList)
+    {
+        const int32_t n = int32_t(renderer->GetResolvedMesh()->GetSharedData().bindPoses.size());
+        MatrixArrayJobOutput* output = AllocateMatrixArrayJobOutput(n);
+        if (output == nullptr)
+            continue;
+        if (!ComputeSkinMatrices(*renderer, output->fence, output->matrices, n,
+                                 GetJobQueue() != nullptr ? &batch : nullptr))
+        {
+            ReleaseMatrixArrayJobOutput(output);
+            continue;
+        }
+        outputs.push_back(output);
+        kept.push_back(renderer);
+    }
+    JobBatchDispatcherKick(batch);
+    for (size_t i = 0; i < kept.size(); ++i)
+    {
+        if (SkinWithPoseBuffer(*kept[i], outputs[i], i + 1 == kept.size()))
+            ++pass.gpuSkinned;
+        else
+            cpuList.push_back(kept[i]);
+    }
+    JobBatchDispatcherTeardown(batch);
+}
+
+} // namespace
+
+void ScheduleSkinAllRenderers(SkinningPass& pass, bool noClothPass, SkinnedMeshRenderer* const* renderers,
+                              size_t count)
+{
+    CompleteSkinAllRenderers(pass);
+    pass.noClothPass = noClothPass;
+    pass.scheduled = true;
+    pass.gpuSkinned = 0;
+    pass.cpuSkinned = 0;
     const bool gpu = noClothPass && IsGPUSkinningEnabled();
+    // A renderer listed twice is skinned once, at its first place: two writes open at once into one
+    // buffer cannot be.
+    dynamic_array<SkinnedMeshRenderer*> sorted(kMemTempAlloc);
+    sorted.assign(renderers, renderers + count);
+    std::sort(sorted.begin(), sorted.end());
+    const bool repeated = std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end();
+    sorted.clear();
     dynamic_array<SkinnedMeshRenderer*> gpuList(kMemTempAlloc);
     dynamic_array<SkinnedMeshRenderer*> cpuList(kMemTempAlloc);
     for (size_t i = 0; i < count; ++i)
@@ -528,61 +604,102 @@ void SkinAllRenderers(bool noClothPass, SkinnedMeshRenderer* const* renderers, s
         SkinnedMeshRenderer* renderer = renderers[i];
         if (renderer == nullptr || renderer->HasCloth() == noClothPass)
             continue;
+        if (repeated && std::find(renderers, renderers + i, renderer) != renderers + i)
+            continue;
         (gpu && CanSkinOnGPU(*renderer) ? gpuList : cpuList).push_back(renderer);
     }
-
     if (!gpuList.empty())
+        SkinGPUList(pass, gpuList, cpuList);
+    if (cpuList.empty())
+        return;
+
+    // Every record first, so the matrix jobs of the batch are kicked before the skinning jobs that
+    // depend on them are scheduled.
+    const bool threaded = GetJobQueue() != nullptr;
+    JobBatchDispatcher batch;
+    JobBatchDispatcherInit(batch, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit);
+    dynamic_array<SkinJobRecord*> prepared(kMemTempAlloc);
+    dynamic_array<SkinnedMeshRenderer*> preparedRenderers(kMemTempAlloc);
+    for (SkinnedMeshRenderer* renderer : cpuList)
     {
-        JobBatchDispatcher batch;
-        JobBatchDispatcherInit(batch, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit);
-        dynamic_array<MatrixArrayJobOutput*> outputs(kMemTempAlloc);
-        dynamic_array<SkinnedMeshRenderer*> kept(kMemTempAlloc);
-        for (SkinnedMeshRenderer* renderer : gpuList)
+        SkinJobRecord* record = PrepareSkinJob(*renderer, !noClothPass, threaded ? &batch : nullptr);
+        if (record == nullptr)
+            continue;
+        prepared.push_back(record);
+        preparedRenderers.push_back(renderer);
+    }
+    JobBatchDispatcherKick(batch);
+
+    pass.renderers.reserve(prepared.size());
+    pass.records.reserve(prepared.size());
+    pass.buffers.reserve(prepared.size());
+    pass.fences.resize(prepared.size());
+    size_t used = 0;
+    for (size_t i = 0; i < prepared.size(); ++i)
+    {
+        SkinJobRecord* record = prepared[i];
+        SkinnedMeshRenderer* renderer = preparedRenderers[i];
+        GfxBuffer* buffer = nullptr;
+        if (noClothPass)
         {
-            const int32_t n = int32_t(renderer->GetResolvedMesh()->GetSharedData().bindPoses.size());
-            MatrixArrayJobOutput* output = AllocateMatrixArrayJobOutput(n);
-            if (output == nullptr)
-                continue;
-            if (!ComputeSkinMatrices(*renderer, output->fence, output->matrices, n,
-                                     GetJobQueue() != nullptr ? &batch : nullptr))
+            // The device owns the buffers: they are mapped here, on its thread, and only the memory
+            // is written in the job. The record goes with its job.
+            void* destination = MapSkinDestination(*renderer, *record, buffer);
+            if (destination == nullptr)
             {
-                ReleaseMatrixArrayJobOutput(output);
+                ReleaseSkinJobRecord(record);
                 continue;
             }
-            outputs.push_back(output);
-            kept.push_back(renderer);
+            record->destinationOverride = destination;
+            record->releaseAfterRun = 1;
         }
-        JobBatchDispatcherKick(batch);
-        for (size_t i = 0; i < kept.size(); ++i)
-            if (!SkinWithPoseBuffer(*kept[i], outputs[i], i + 1 == kept.size()))
-                cpuList.push_back(kept[i]);
-        JobBatchDispatcherTeardown(batch);
-    }
-
-    if (!cpuList.empty())
-    {
-        JobBatchDispatcher batch;
-        JobBatchDispatcherInit(batch, JobBatchFlags::kNone, kJobBatchNeverAutoSubmit);
-        dynamic_array<SkinJobRecord*> records(kMemTempAlloc);
-        dynamic_array<SkinnedMeshRenderer*> kept(kMemTempAlloc);
-        for (SkinnedMeshRenderer* renderer : cpuList)
-        {
-            SkinJobRecord* record =
-                PrepareSkinJob(*renderer, !noClothPass, GetJobQueue() != nullptr ? &batch : nullptr);
-            if (record == nullptr)
-                continue;
-            if (noClothPass)
-                record->releaseAfterRun = 1;
-            records.push_back(record);
-            kept.push_back(renderer);
-        }
-        JobBatchDispatcherKick(batch);
-        if (noClothPass)
-            SkinOnDeviceThread(records.data(), kept.data(), records.size());
+        pass.renderers.push_back(renderer);
+        pass.records.push_back(noClothPass ? nullptr : record);
+        pass.buffers.push_back(buffer);
+        if (threaded)
+            ScheduleJobWithFenceAndDependency(pass.fences[used], &SkinJobCallback, record,
+                                              record->skinMatrixFence);
         else
-            SkinWithJobs(records.data(), kept.data(), records.size());
-        JobBatchDispatcherTeardown(batch);
+            SkinJobCallback(record);
+        ++used;
     }
+    pass.fences.resize(used);
+    JobBatchDispatcherTeardown(batch);
+}
+
+void CompleteSkinAllRenderers(SkinningPass& pass)
+{
+    if (!pass.scheduled)
+        return;
+    GfxDevice* device = GetGfxDevicePtr();
+    for (size_t i = 0; i < pass.renderers.size(); ++i)
+    {
+        SyncFence(pass.fences[i]);
+        if (pass.noClothPass)
+        {
+            if (device != nullptr && pass.buffers[i] != nullptr)
+                device->EndBufferWrite(pass.buffers[i], pass.buffers[i]->desc.size);
+        }
+        else
+        {
+            HandVerticesToCloth(*pass.renderers[i], *pass.records[i], false);
+            pass.renderers[i]->ReleaseKeptSkinJob();
+            ReleaseSkinJobRecord(pass.records[i]);
+        }
+        ++pass.cpuSkinned;
+    }
+    pass.renderers.clear();
+    pass.records.clear();
+    pass.fences.clear();
+    pass.buffers.clear();
+    pass.scheduled = false;
+}
+
+void SkinAllRenderers(bool noClothPass, SkinnedMeshRenderer* const* renderers, size_t count)
+{
+    SkinningPass pass;
+    ScheduleSkinAllRenderers(pass, noClothPass, renderers, count);
+    CompleteSkinAllRenderers(pass);
 }
 
 bool PrepareSkinning(SkinnedMeshRenderer& renderer)

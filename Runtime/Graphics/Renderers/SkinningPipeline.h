@@ -25,8 +25,10 @@
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 class SkinnedMeshRenderer;
+struct GfxBuffer;
 struct AnimatorSkinMatricesJobRecord;
 struct JobBatchDispatcher;
 
@@ -48,8 +50,41 @@ void ReleaseMatrixArrayJobOutput(MatrixArrayJobOutput* output);
 // The callback of "PostLateUpdate/UpdateAllSkinnedMeshes".
 void UpdateAllSkinnedMeshesCallback();
 // noClothPass: the renderers without cloth are skinned (GPU where possible, else through the device);
-// otherwise those with cloth, on the CPU in jobs.
+// otherwise those with cloth, on the CPU in jobs. ScheduleSkinAllRenderers, then
+// CompleteSkinAllRenderers.
 void SkinAllRenderers(bool noClothPass, SkinnedMeshRenderer* const* renderers, size_t count);
+
+// A pass of SkinAllRenderers in its two steps, so the main thread can go on while the CPU skinning
+// runs in jobs. The schedule step computes every renderer's skin matrices (so the bone poses of the
+// pass are the ones at that moment: bones may move before the pass completes), does the GPU path,
+// maps each CPU-skinned renderer's destination on the main thread and starts one skinning job per
+// renderer; the complete step waits for each job in order and ends its write (or hands the vertices
+// to the cloth). Without a job queue the skinning runs inside the schedule step.
+// Between the two steps the pass's renderers must stay alive and their skinned buffers untouched
+// (no PrepareSkinning, buffer swap or mesh change for them); both steps run on the main thread.
+struct SkinningPass
+{
+    SkinningPass();
+    ~SkinningPass();
+    SkinningPass(const SkinningPass&) = delete;
+    SkinningPass& operator=(const SkinningPass&) = delete;
+
+    bool noClothPass = true;
+    bool scheduled = false;
+    // The CPU-skinned renderers with their records, job fences and (device pass) mapped buffers.
+    dynamic_array<SkinnedMeshRenderer*> renderers;
+    dynamic_array<SkinJobRecord*> records;
+    dynamic_array<JobFence> fences;
+    dynamic_array<GfxBuffer*> buffers;
+    // Renderers skinned on the GPU and CPU-skinned renderers whose destination was mapped.
+    size_t gpuSkinned = 0;
+    size_t cpuSkinned = 0;
+};
+void ScheduleSkinAllRenderers(SkinningPass& pass, bool noClothPass, SkinnedMeshRenderer* const* renderers,
+                              size_t count);
+// Waits for the pass's jobs and finishes it; the pass can then be scheduled again. A pass that was
+// not scheduled is left as it is. The destructor completes a pass still scheduled.
+void CompleteSkinAllRenderers(SkinningPass& pass);
 // The one-renderer form used when the render node is built; false when nothing could be skinned.
 bool PrepareSkinning(SkinnedMeshRenderer& renderer);
 // count skin matrices into out; false when the bones cannot be resolved.

@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Tests/LogCapture.h"
 
@@ -119,7 +120,9 @@ TEST_F(SkinningPipelineTest, BindPosesWithoutWeightsAreNoSkin)
         SCOPED_TRACE(c.name);
         Mesh* mesh = NewStrip(2);
         if (!c.weights)
+        {
             ASSERT_TRUE(MeshSetBoneWeights(*mesh, nullptr, 0));
+        }
         Rig rig = NewRig(mesh, 2);
         TransformSetLocalRotation(Access(*rig.bones[1]), RotationZ(90.0f));
         SkinJobRecord* record = PrepareSkinJob(*rig.renderer, false, nullptr);
@@ -227,4 +230,122 @@ TEST_F(SkinningPipelineTest, AnUnmappableBufferIsDroppedAndNotDrawn)
     EXPECT_EQ(BuildNode(*rig.renderer, queue), 1);
     EXPECT_NE(rig.renderer->GetSkinnedVertexBuffer(), nullptr);
     RenderNodeQueueClear(queue, false);
+}
+
+// 200 renderers skinned in jobs while the main thread moves every bone between the two steps of the
+// pass: each renderer's vertices are, byte for byte, a single-threaded skin of the poses its bones
+// had when the pass was scheduled, frame after frame, for the device pass and the cloth pass.
+TEST_F(SkinningPipelineTest, JobsSkinTheScheduledPosesWhileTheBonesMove)
+{
+    constexpr int kRenderers = 200;
+    constexpr int kBones = 6;
+    JobSystemCreateWithWorkers(4);
+    struct StopJobs
+    {
+        ~StopJobs()
+        {
+            JobSystemStop();
+            JobSystemDestroy();
+        }
+    } stopJobs;
+    std::vector<Rig> rigs;
+    std::vector<SkinnedMeshRenderer*> renderers;
+    for (int i = 0; i < kRenderers; ++i)
+    {
+        rigs.push_back(
+            NewRig(NewStrip(kBones), kBones, -1, Vector3f(float(i % 20) * 8.0f, float(i / 20), 0)));
+        renderers.push_back(rigs.back().renderer);
+    }
+    // A pose for each frame, different for every renderer and bone.
+    auto pose = [&](int frame)
+    {
+        for (size_t r = 0; r < rigs.size(); ++r)
+            for (size_t b = 1; b < rigs[r].bones.size(); ++b)
+                TransformSetLocalRotation(
+                    Access(*rigs[r].bones[b]),
+                    RotationZ(float((frame * 37 + int(r) * 11 + int(b) * 5) % 120) - 60.0f));
+    };
+    // The renderer's vertices for its bones as they are now, skinned here on the main thread.
+    auto skinHere = [](SkinnedMeshRenderer& renderer)
+    {
+        std::vector<uint8_t> bytes;
+        SkinJobRecord* record = PrepareSkinJob(renderer, false, nullptr);
+        EXPECT_NE(record, nullptr);
+        if (record == nullptr)
+            return bytes;
+        bytes.assign(size_t(record->sourceStride) * record->vertexCount, 0);
+        record->destination = bytes.data();
+        DeformSkinnedMesh(*record);
+        ReleaseSkinJobRecord(record);
+        return bytes;
+    };
+    int clothSide = 0;
+    for (const bool clothPass : {false, true})
+    {
+        SCOPED_TRACE(clothPass ? "cloth pass" : "device pass");
+        for (Rig& rig : rigs)
+            rig.renderer->m_Cloth = clothPass ? &clothSide : nullptr;
+        for (int frame = 0; frame < 4; ++frame)
+        {
+            SCOPED_TRACE(testing::Message() << "frame " << frame);
+            pose(frame);
+            std::vector<std::vector<uint8_t>> expected;
+            for (Rig& rig : rigs)
+                expected.push_back(skinHere(*rig.renderer));
+            SkinningPass pass;
+            ScheduleSkinAllRenderers(pass, !clothPass, renderers.data(), renderers.size());
+            pose(frame + 1000); // while the jobs run
+            CompleteSkinAllRenderers(pass);
+            EXPECT_EQ(pass.cpuSkinned, size_t(kRenderers));
+            size_t moved = 0;
+            for (size_t r = 0; r < rigs.size(); ++r)
+            {
+                SkinnedMeshRenderer& renderer = *rigs[r].renderer;
+                std::vector<uint8_t> actual;
+                if (clothPass)
+                    actual.assign(renderer.m_SkinnedVertexScratch.begin(),
+                                  renderer.m_SkinnedVertexScratch.end());
+                else if (GfxBuffer* buffer = renderer.GetSkinnedVertexBuffer(); device.Exists(buffer))
+                    actual = device.buffers.at(buffer)->bytes;
+                ASSERT_EQ(actual.size(), expected[r].size()) << "renderer " << r;
+                EXPECT_EQ(std::memcmp(actual.data(), expected[r].data(), actual.size()), 0)
+                    << "renderer " << r;
+                // The poses the bones moved to give other vertices, so the jobs did not read them.
+                if (skinHere(renderer) != expected[r])
+                    ++moved;
+            }
+            EXPECT_EQ(moved, size_t(kRenderers));
+        }
+    }
+    for (Rig& rig : rigs)
+        rig.renderer->m_Cloth = nullptr;
+}
+
+// A renderer listed twice in a pass is skinned once (its buffer takes one write at a time), in jobs
+// and without them.
+TEST_F(SkinningPipelineTest, ARendererListedTwiceIsSkinnedOnce)
+{
+    for (const int workers : {0, 2})
+    {
+        SCOPED_TRACE(testing::Message() << workers << " workers");
+        if (workers > 0)
+            JobSystemCreateWithWorkers(workers);
+        Rig a = NewRig(NewStrip(2), 2);
+        Rig b = NewRig(NewStrip(2), 2);
+        TransformSetLocalRotation(Access(*a.bones[1]), RotationZ(90.0f));
+        SkinnedMeshRenderer* list[] = {a.renderer, b.renderer, a.renderer, nullptr};
+        const int writes = device.writes;
+        SkinningPass pass;
+        ScheduleSkinAllRenderers(pass, true, list, 4);
+        CompleteSkinAllRenderers(pass);
+        EXPECT_EQ(pass.cpuSkinned, 2u);
+        EXPECT_EQ(device.writes, writes + 2);
+        ExpectFloatsNear(SkinnedXY(*a.renderer), {0, 0, 0.5f, 0, 1, 0, 1, 0.5f, 1, 1}, 1e-5f);
+        ExpectFloatsNear(SkinnedXY(*b.renderer), {0, 0, 0.5f, 0, 1, 0, 1.5f, 0, 2, 0}, 1e-5f);
+        if (workers > 0)
+        {
+            JobSystemStop();
+            JobSystemDestroy();
+        }
+    }
 }
