@@ -13,8 +13,9 @@
 // lights, the passes and draws of the camera's render loop) on the recording device: the OpenGL ES
 // device with its entry points recorded and not run (GLCallRecorder, Record mode), so only the
 // engine's side of the frame is measured. Both Opaque cases end the device frame on the driver
-// (its fences are real objects), and every path runs once on the driver before the cases, so that
-// what a first use makes (programs, buffers) is never made while recording.
+// (its fences are real objects) with the device's state read anew, outside the measured time, and
+// every path runs a few frames on the driver before the cases, so that what a first use makes
+// (programs, buffers, ring slots) is never made while recording.
 // Opaque1000/DirectDeviceCalls: the same passes on the same recording device without the loop:
 // per material the FORWARDBASE pass applied once, then per cube its world matrix and the mesh's
 // draw; per point light the light vectors set by hand, the FORWARDADD pass applied per material and
@@ -153,6 +154,7 @@ constexpr int kCubes = 1000;
 constexpr int kColumns = 40;
 constexpr int kSide = 256;
 constexpr int kPointLights = 2;
+constexpr int kWarmUpFrames = 4;
 constexpr float kSunPitch = 50.0f * 3.14159265f / 180.0f;
 // The packed spherical-harmonics vectors in the built-in vector table (SHAr ... SHC).
 constexpr int kBuiltinVectorSHAr = 67;
@@ -315,7 +317,9 @@ struct FrameFixture
     }
 
     // One engine frame with the device's draw count of it; with `record`, on the recording device.
-    uint64_t EngineFrame(bool record)
+    // With `timing` the frame's end (the device's state read anew, the frame ended and begun on the
+    // driver) stays out of the measured time.
+    uint64_t EngineFrame(bool record, benchmark::State* timing = nullptr)
     {
         device->ResetFrameStats();
         if (record)
@@ -331,12 +335,12 @@ struct FrameFixture
             device->Api().GL().glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
         }
         const uint64_t draws = device->GetFrameStats().drawCalls;
-        NextFrame();
+        EndFrame(record, timing);
         return draws;
     }
 
-    // The forward passes by hand on the device; with `record`, on the recording device.
-    uint64_t DirectFrame(bool record)
+    // The forward passes by hand on the device; with `record` and `timing` as for EngineFrame.
+    uint64_t DirectFrame(bool record, benchmark::State* timing = nullptr)
     {
         device->ResetFrameStats();
         {
@@ -402,12 +406,12 @@ struct FrameFixture
             }
         }
         const uint64_t draws = device->GetFrameStats().drawCalls;
-        NextFrame();
+        EndFrame(record, timing);
         return draws;
     }
 
-    // Each path runs on the driver first: what a frame makes on first use (programs, buffers) is
-    // made there, since the recording device makes nothing.
+    // Each path runs on the driver first: what a frame makes on first use (programs, buffers, the
+    // per-frame rings' slots) is made there, since the recording device makes nothing.
     void ReadPixels(std::vector<uint8_t>& pixels)
     {
         pixels.assign(size_t(kSide) * kSide * 4, 0);
@@ -432,8 +436,12 @@ struct FrameFixture
 
     bool CheckDraws()
     {
-        EngineFrame(false);
-        DirectFrame(false);
+        // A few frames each, so that every slot of the device's per-frame rings exists.
+        for (int i = 0; i < kWarmUpFrames; ++i)
+        {
+            EngineFrame(false);
+            DirectFrame(false);
+        }
         engineDraws = EngineFrame(true);
         directDraws = DirectFrame(true);
         size_t adds = 0;
@@ -628,6 +636,17 @@ struct FrameFixture
         NextFrame();
     }
 
+    void EndFrame(bool recorded, benchmark::State* timing)
+    {
+        if (timing != nullptr)
+            timing->PauseTiming();
+        if (recorded)
+            device->InvalidateState(); // the device's shadow holds what the driver never saw
+        NextFrame();
+        if (timing != nullptr)
+            timing->ResumeTiming();
+    }
+
     // The device's frame ends on the driver in every case: the frame fences are real objects even
     // when the frame's draws were only recorded.
     void NextFrame()
@@ -652,7 +671,7 @@ void BM_Opaque1000_Engine(benchmark::State& state)
         return;
     uint64_t draws = 0;
     for (auto _ : state)
-        draws = f->EngineFrame(true);
+        draws = f->EngineFrame(true, &state);
     state.counters["draws_per_frame"] = double(draws);
     state.SetItemsProcessed(state.iterations() * int64_t(draws));
 }
@@ -664,7 +683,7 @@ void BM_Opaque1000_DirectDeviceCalls(benchmark::State& state)
         return;
     uint64_t draws = 0;
     for (auto _ : state)
-        draws = f->DirectFrame(true);
+        draws = f->DirectFrame(true, &state);
     state.counters["draws_per_frame"] = double(draws);
     state.SetItemsProcessed(state.iterations() * int64_t(draws));
 }
