@@ -141,12 +141,17 @@ protected:
     // a flat ambient of `ambient` in every channel.
     void SetUpBasePass(float ambient)
     {
-        std::vector<ForwardLightPair> pairs;
-        for (size_t i = 0; i < culled.lights.size(); ++i)
-            pairs.push_back(ForwardLightPair{int32_t(i), 1000.0f - float(i)});
         SphericalHarmonicsL2 sh;
         SphericalHarmonicsL2Clear(sh);
         SphericalHarmonicsL2AddAmbient(sh, ColorRGBAf(ambient, ambient, ambient, 1.0f));
+        SetUpBasePass(sh);
+    }
+    // The same with the ambient spherical harmonics given.
+    void SetUpBasePass(const SphericalHarmonicsL2& sh)
+    {
+        std::vector<ForwardLightPair> pairs;
+        for (size_t i = 0; i < culled.lights.size(); ++i)
+            pairs.push_back(ForwardLightPair{int32_t(i), 1000.0f - float(i)});
         ForwardLightObject object;
         object.pairs = pairs.data();
         object.pairCount = pairs.size();
@@ -296,5 +301,39 @@ TEST_F(SampleLitOnGLES, APointLightOfTheAdditionalPassFallsOffWithItsRange)
     // The square's corner lies farther from the light than its centre.
     EXPECT_LT(Brightness(pixels, 4, 12), near);
     EXPECT_EQ(Brightness(pixels, 24, 16), 0) << "past the light's range";
+}
+// Without a main light, a point light past the pixel-light limit lights the base pass per vertex:
+// the square facing it is lit with the vertex lights' variant and dark without them.
+TEST_F(SampleLitOnGLES, APointLightPastThePixelLimitLightsTheBasePassPerVertex)
+{
+    ShaderScript::Pass* base = PassNamed("FORWARDBASE");
+    ASSERT_NE(base, nullptr);
+    MakeLight(LightType::kPoint, Vector3f(-2, 0, -8), 4.0f, false);
+    SetUpBasePass(0.0f);
+    const int vertexLights = ShaderKeywordGetOrCreate("VERTEXLIGHT_ON");
+    ASSERT_TRUE(ShaderKeywordSetIsEnabled(keywords, vertexLights)) << "the set-up turns the vertex lights on";
+    const std::vector<uint8_t> lit = Draw(*base);
+    EXPECT_GT(Brightness(lit, 8, 16), 20);
+    EXPECT_EQ(Brightness(lit, 24, 16), 0) << "the face away from the light";
+    ShaderKeywordSetDisable(keywords, vertexLights);
+    const std::vector<uint8_t> unlit = Draw(*base);
+    EXPECT_EQ(Brightness(unlit, 8, 16), 0) << "no main light, no ambient and no vertex lights";
+}
+
+// The ambient is the spherical harmonics' value at the normal: light from the camera's side lights
+// the face towards the camera, not the face away from it.
+TEST_F(SampleLitOnGLES, TheAmbientFollowsTheSphericalHarmonicsAtTheNormal)
+{
+    ShaderScript::Pass* base = PassNamed("FORWARDBASE");
+    ASSERT_NE(base, nullptr);
+    SphericalHarmonicsL2 sh;
+    SphericalHarmonicsL2Clear(sh);
+    SphericalHarmonicsL2AddDirectionalLight(sh, Vector3f(0, 0, 1), ColorRGBAf(1, 1, 1, 1));
+    SetUpBasePass(sh);
+    const std::vector<uint8_t> pixels = Draw(*base);
+    const int towards = Brightness(pixels, 8, 16);
+    const int away = Brightness(pixels, 24, 16);
+    EXPECT_GT(towards, 60);
+    EXPECT_GT(towards, 2 * away) << towards << " against " << away;
 }
 } // namespace
