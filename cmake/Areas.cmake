@@ -869,7 +869,7 @@ if(TARGET ParticleSystem_tests)
         PARTICLE_SYSTEM_TEST_DATA="${CMAKE_SOURCE_DIR}/Runtime/ParticleSystem/Tests/data")
 endif()
 
-# The halo drawing test reads the sample halo shader.
+# The halo and lit-shader drawing tests read the sample shaders.
 if(TARGET opengles_tests)
     target_compile_definitions(opengles_tests PRIVATE SAMPLE_SHADERS="${CMAKE_SOURCE_DIR}/Tools/Shaders")
 endif()

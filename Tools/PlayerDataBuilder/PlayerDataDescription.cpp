@@ -11,6 +11,8 @@
 #include <rapidjson/document.h>
 #include <rapidjson/error/en.h>
 
+#include "Runtime/Graphics/QualitySettings.h"
+
 namespace
 {
 using JsonValue = rapidjson::Value;
@@ -1340,6 +1342,26 @@ bool ReadGraphicsSettings(Checker& check, const JsonValue& value, PlayerDataDesc
     }
     return true;
 }
+
+// "quality": the name of one of the quality settings' default levels.
+bool ReadQualityLevel(Checker& check, const JsonValue& value, PlayerDataDescription& out)
+{
+    std::string name;
+    if (!ReadString(check, value, "quality", name))
+        return false;
+    std::string known;
+    for (int32_t i = 0; i < kDefaultQualityLevelCount; ++i)
+    {
+        const QualitySetting level = MakeDefaultQualityLevel(i);
+        if (name == level.name.c_str())
+        {
+            out.qualityLevel = i;
+            return true;
+        }
+        known += (i == 0 ? "" : ", ") + Quoted(level.name.c_str());
+    }
+    return check.Fail("quality", Quoted(name) + " is not a quality level (" + known + ")");
+}
 } // namespace
 
 bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& out, std::string& error)
@@ -1360,11 +1382,11 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                                              rapidjson::GetParseError_En(document.GetParseError()));
     if (!ExpectKind(check, document, JsonKind::kObject, "an object", "description") ||
         !CheckKeys(check, document, "",
-                   {"dataFolder", "bootConfig",      "info",      "player",         "include",
-                    "scene",      "scenes",          "resources", "assets",         "scripting",
-                    "typeTrees",  "textures",        "shaders",   "materials",      "computeShaders",
-                    "sprites",    "spriteAtlases",   "splash",    "animationClips", "animatorControllers",
-                    "meshes",     "graphicsSettings", "flares"}))
+                   {"dataFolder", "bootConfig",       "info",      "player",         "include",
+                    "scene",      "scenes",           "resources", "assets",         "scripting",
+                    "typeTrees",  "textures",         "shaders",   "materials",      "computeShaders",
+                    "sprites",    "spriteAtlases",    "splash",    "animationClips", "animatorControllers",
+                    "meshes",     "graphicsSettings", "flares",    "quality"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1494,6 +1516,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         return false;
     if (document.HasMember("splash") &&
         !ReadDescribedSplash(document["splash"], out.textures, out.sprites, out.splash, error))
+        return false;
+    if (document.HasMember("quality") && !ReadQualityLevel(check, document["quality"], out))
         return false;
     if (document.HasMember("graphicsSettings") &&
         !ReadGraphicsSettings(check, document["graphicsSettings"], out))

@@ -323,6 +323,9 @@ struct PlayerDataDescription
     // "typeTrees": whether the serialized files carry type trees (the builder's command line may
     // override it).
     bool typeTrees = true;
+    // "quality": the index of the quality level the quality settings start at, named by one of the
+    // default levels' names ("Very Low" ... "Ultra"); -1 (not given) keeps the settings' default.
+    int32_t qualityLevel = -1;
 };
 
 // The built-in shader kinds by their managed names, in the kinds' order (index = kind).

@@ -14,6 +14,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/File/ArchiveStorageFormat.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogTypes.h"
@@ -1297,6 +1298,11 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                              static_cast<int64_t>(description.animatorControllers.size()) +
                              static_cast<int64_t>(description.meshes.size()),
                          prefabs, error);
+    // The quality level the player starts at.
+    if (QualitySettings* quality = managers.FindFirst<QualitySettings>();
+        built && quality != nullptr && description.qualityLevel >= 0 &&
+        size_t(description.qualityLevel) < quality->GetLevelCount())
+        quality->m_CurrentQuality = description.qualityLevel;
     // The splash's logos and background images, once the sprites and textures they name exist.
     if (PlayerSettings* player = managers.FindFirst<PlayerSettings>(); built && player != nullptr)
         built = ApplyDescribedSplashImages(

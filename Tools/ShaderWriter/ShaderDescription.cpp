@@ -32,6 +32,47 @@ constexpr Platform kPlatforms[] = {
 constexpr uint32_t kMetalHeaderMagic = 0xF00DCAFEu;
 constexpr uint32_t kMetalHeaderSize = 36;
 
+std::vector<std::string> KeywordNames(const Value& keywords)
+{
+    std::vector<std::string> names;
+    for (rapidjson::SizeType i = 0; i < keywords.Size(); ++i)
+        if (keywords[i].IsString())
+            names.emplace_back(keywords[i].GetString(), keywords[i].GetStringLength());
+    return names;
+}
+} // namespace
+
+std::string InsertGlslKeywordDefines(const std::string& text, const std::vector<std::string>& keywords)
+{
+    std::string lines;
+    for (const std::string& keyword : keywords)
+        lines += "#define " + keyword + " 1\n";
+    if (lines.empty())
+        return text;
+    std::string out;
+    size_t from = 0;
+    bool versioned = false;
+    for (size_t at = text.find("#version"); at != std::string::npos; at = text.find("#version", at + 1))
+    {
+        if (at != 0 && text[at - 1] != '\n')
+            continue;
+        const size_t end = text.find('\n', at);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        out.append(text, from, next - from);
+        if (end == std::string::npos)
+            out += '\n';
+        out += lines;
+        from = next;
+        versioned = true;
+    }
+    if (!versioned)
+        return lines + text;
+    out.append(text, from, std::string::npos);
+    return out;
+}
+
+namespace
+{
 class Reader
 {
 public:
@@ -339,8 +380,9 @@ public:
 
     bool Variant(const Value& object, const std::string& where, SerializedPass& pass)
     {
-        if (!Keys(object, where, {"keywords", "channels", "vectors", "matrices", "textures", "tier", "gles20",
-                                  "gles30", "metal", "metalVertexEntry", "metalFragmentEntry"}))
+        if (!Keys(object, where,
+                  {"keywords", "channels", "vectors", "matrices", "textures", "tier", "gles20", "gles30",
+                   "metal", "metalVertexEntry", "metalFragmentEntry", "defineKeywords"}))
             return false;
         SerializedSubProgram program;
         const Value* keywords = nullptr;
@@ -352,6 +394,9 @@ public:
                 return Fail(where + ".keywords", "must hold strings");
             ShaderKeywordSetEnable(program.m_KeywordSet, ShaderKeywordGetOrCreate((*keywords)[i].GetString()));
         }
+        bool defineKeywords = false;
+        if (!Bool(object, "defineKeywords", where, defineKeywords))
+            return false;
         const Value* channels = nullptr;
         if (!Array(object, "channels", where, channels))
             return false;
@@ -383,6 +428,8 @@ public:
                 return Fail(where + "." + platform.key, loadError);
             any = true;
             const bool metal = platform.platform == kShaderCompPlatformMetal;
+            if (defineKeywords && !metal && keywords != nullptr)
+                text = InsertGlslKeywordDefines(text, KeywordNames(*keywords));
             const GlslProgramLevel level =
                 platform.platform == kShaderCompPlatformGLES20 ? GlslProgramLevel::kES2 : GlslProgramLevel::kES3;
             std::string checkError;

@@ -25,10 +25,13 @@
 // stored names ("zTest", "zWrite", "culling", "offsetFactor", "offsetUnits", "alphaToMask",
 // "srcBlend", "destBlend", "blendOp", "srcBlendAlpha", "destBlendAlpha", "blendOpAlpha", "colMask" for
 // render target 0, "fogMode", "lighting"), each a number or a property name (string) the value is
-// taken from; alpha blends with the colour's factors and operation unless its own keys are given. A variant's program text files are
-// named relative to the description; each platform given adds one vertex and one fragment
-// sub-program whose blob entries hold the text (GLSL with both stages, Metal with both functions).
+// taken from; alpha blends with the colour's factors and operation unless its own keys are given. A variant's
+// program text files are named relative to the description; each platform given adds one vertex and one
+// fragment sub-program whose blob entries hold the text (GLSL with both stages, Metal with both functions).
 // A pass with "use" names another shader's pass; one with "grab" is a grab pass into that texture.
+// A variant with "defineKeywords": true gets its keywords as "#define NAME 1" lines in its GLSL
+// texts (after each "#version" line, or at the start of a text without one), so that one program
+// file serves every variant of a pass; Metal texts are stored as given.
 //
 // Everything given is checked: unknown keys, wrong kinds, files that cannot be read and counts
 // past the limits below fail with "<where>: <what>". With checkGlsl each "gles20" and "gles30" file
@@ -57,6 +60,10 @@ struct DescribedShaderAsset
 
 bool ParseShaderDescription(const std::string& json, const ShaderFileLoader& load, DescribedShaderAsset& out,
                             std::string& error, bool checkGlsl = false);
+
+// The text with one "#define NAME 1" line per keyword after each line that starts with "#version"
+// (each stage's), or before the whole text when no line does; unchanged without keywords.
+std::string InsertGlslKeywordDefines(const std::string& text, const std::vector<std::string>& keywords);
 
 // A loader of files beside a description file (names must stay inside its folder).
 ShaderFileLoader ShaderFileLoaderBeside(const std::string& descriptionPath);

@@ -29,6 +29,7 @@
 #include "Runtime/File/ArchiveStorageReader.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -1574,6 +1575,32 @@ TEST(PlayerDataBuilderTest, AlwaysIncludedShadersAreListedAndNamed)
         Shader* shader = ScriptMapperFindShader(mapper, core::string(name));
         ASSERT_NE(shader, nullptr) << name;
         EXPECT_STREQ(shader->GetName(), name);
+    }
+}
+
+// "quality" names the level the quality settings start at; without it they keep their default.
+TEST(PlayerDataBuilderTest, TheQualityLevelIsStoredByItsIndex)
+{
+    const struct
+    {
+        const char* quality;
+        int32_t index;
+    } cases[] = {{R"(, "quality": "Low")", 1}, {R"(, "quality": "Ultra")", 5}, {"", kDefaultCurrentQuality}};
+    for (const auto& c : cases)
+    {
+        TemporaryDirectory root{"player-data"};
+        const std::string description = root.Write(
+            "d.json", std::string(R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]})") +
+                          c.quality + "}");
+        const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+        ReadBackEngine engine;
+        ASSERT_TRUE(engine.IsReady());
+        auto* quality = ReadBackEngine::Loaded<QualitySettings>(root.Path() + "/out/Data/globalgamemanagers",
+                                                                kManagerQualitySettings + 1);
+        ASSERT_NE(quality, nullptr) << c.quality;
+        EXPECT_EQ(quality->m_CurrentQuality, c.index) << c.quality;
+        ASSERT_EQ(quality->GetLevelCount(), size_t(kDefaultQualityLevelCount));
     }
 }
 

@@ -473,6 +473,41 @@ TEST(PlayerDataDescriptionTest, BuiltinShadersNameAKindAndADescribedShader)
     }
 }
 
+// "quality": one of the default levels by its name.
+TEST(PlayerDataDescriptionTest, TheQualityLevelIsADefaultLevelsName)
+{
+    const std::string head =
+        R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}, "quality": )";
+    struct Case
+    {
+        const char* quality;
+        int32_t index; // -1: refused
+        const char* error;
+    } cases[] = {
+        {R"("Very Low")", 0, ""},
+        {R"("Ultra")", 5, ""},
+        {R"("ultra")", -1,
+         "quality: \"ultra\" is not a quality level (\"Very Low\", \"Low\", \"Medium\", \"High\", "
+         "\"Very High\", \"Ultra\")"},
+        {R"(5)", -1, "quality"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataDescription d;
+        std::string error;
+        const bool parsed = ParsePlayerDataDescription(head + c.quality + "}", d, error);
+        EXPECT_EQ(parsed, c.index >= 0) << c.quality << "\n" << error;
+        EXPECT_EQ(d.qualityLevel, c.index) << c.quality;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.quality << "\n" << error;
+    }
+    PlayerDataDescription d;
+    std::string error;
+    ASSERT_TRUE(ParsePlayerDataDescription(
+        R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}})", d, error))
+        << error;
+    EXPECT_EQ(d.qualityLevel, -1);
+}
+
 // The always-included shaders: described shaders by path, each once.
 TEST(PlayerDataDescriptionTest, AlwaysIncludedShadersAreDescribedShadersListedOnce)
 {

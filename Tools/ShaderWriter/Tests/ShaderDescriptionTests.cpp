@@ -252,4 +252,65 @@ TEST_F(ShaderDescription, TheBuiltInProgramsPassTheGlslCheck)
     std::string error;
     EXPECT_TRUE(CheckBuiltinShaderPrograms(error)) << error;
 }
+// A variant's keywords become defines after each "#version" line, or ahead of a text without one.
+TEST_F(ShaderDescription, KeywordDefinesFollowEachVersionLine)
+{
+    const std::vector<std::string> two = {"POINT", "VERTEXLIGHT_ON"};
+    const std::string defines = "#define POINT 1\n#define VERTEXLIGHT_ON 1\n";
+    const struct
+    {
+        std::string text;
+        std::vector<std::string> keywords;
+        std::string expected;
+    } cases[] = {
+        {"void main() {}\n", {}, "void main() {}\n"},
+        {"#ifdef VERTEX\nvoid main() {}\n#endif\n", two, defines + "#ifdef VERTEX\nvoid main() {}\n#endif\n"},
+        {"#ifdef VERTEX\n#version 300 es\nA\n#endif\n#ifdef FRAGMENT\n#version 300 es\nB\n#endif\n", two,
+         "#ifdef VERTEX\n#version 300 es\n" + defines + "A\n#endif\n#ifdef FRAGMENT\n#version 300 es\n" +
+             defines + "B\n#endif\n"},
+        {"#version 300 es", {"SPOT"}, "#version 300 es\n#define SPOT 1\n"},
+        // Only a line that starts with the directive counts.
+        {"// #version 300 es\nA\n", {"SPOT"}, "#define SPOT 1\n// #version 300 es\nA\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InsertGlslKeywordDefines(c.text, c.keywords), c.expected) << c.text;
+}
+
+// With "defineKeywords" a program that needs its variant's keyword defined passes the GLSL check;
+// without it the same program fails, and the key takes only true or false.
+TEST_F(ShaderDescription, DefinedKeywordsReachTheCheckedProgram)
+{
+    const ShaderFileLoader load = [](const std::string&, std::string& bytes, std::string&)
+    {
+        bytes =
+            "#ifndef SPOT\n#error SPOT is not defined\n#endif\n#ifdef VERTEX\nattribute vec4 _glesVertex;\n"
+            "void main() { gl_Position = _glesVertex; }\n#endif\n#ifdef FRAGMENT\n"
+            "void main() { gl_FragColor = vec4(1.0); }\n#endif\n";
+        return true;
+    };
+    const auto json = [](const std::string& define)
+    {
+        return R"({"name": "A", "subShaders": [ { "passes": [ { "variants": [ { "keywords": ["SPOT"], )" +
+               define + R"("gles20": "a.glsl" } ] } ] } ]})";
+    };
+    const struct
+    {
+        std::string define;
+        bool parsed;
+        const char* error;
+    } cases[] = {
+        {R"("defineKeywords": true, )", true, ""},
+        {"", false, "SPOT is not defined"},
+        {R"("defineKeywords": false, )", false, "SPOT is not defined"},
+        {R"("defineKeywords": 1, )", false, "variants[0].defineKeywords: must be true or false"},
+    };
+    for (const auto& c : cases)
+    {
+        DescribedShaderAsset asset;
+        std::string error;
+        EXPECT_EQ(ParseShaderDescription(json(c.define), load, asset, error, true), c.parsed)
+            << c.define << error;
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.define << "\n  gave: " << error;
+    }
+}
 } // namespace
