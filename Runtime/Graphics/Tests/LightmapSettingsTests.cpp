@@ -64,11 +64,11 @@ TEST_F(LightmapSettingsTest, ANewObjectHasTheDefaultsOfEveryField)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % 16, 0u);
     EXPECT_EQ(data->refCount.load(), 1);
-    EXPECT_EQ(data->runtimeSetting, 1);
+    EXPECT_EQ(data->bakeWorkflow, 1);
     EXPECT_EQ(settings->GetLightmapsMode(), 1);
-    EXPECT_FALSE(data->hasShadowMask);
-    EXPECT_EQ(data->lightmapTextures, nullptr);
-    EXPECT_EQ(data->lightmapTextureCount, 0u);
+    EXPECT_FALSE(data->hasShadowMaskTextures);
+    EXPECT_EQ(data->bakedLightmapTextures, nullptr);
+    EXPECT_EQ(data->bakedLightmapTextureCount, 0u);
     ExpectDefaultGI(settings->GetGISettings());
 }
 
@@ -94,8 +94,8 @@ TEST_F(LightmapSettingsTest, ResetWhileSharedGivesTheObjectARecordOfItsOwn)
 {
     SharedLightmapSettingsData* shared = settings->GetSharedData();
     shared->m_GISettings.m_AlbedoBoost = 5.0f;
-    shared->lightmapTextures = new LightmapTextureIDs[2]{{1, 2, 3}, {4, 5, 6}};
-    shared->lightmapTextureCount = 2;
+    shared->bakedLightmapTextures = new LightmapTextureIDs[2]{{1, 2, 3}, {4, 5, 6}};
+    shared->bakedLightmapTextureCount = 2;
     shared->refCount.fetch_add(1); // a render-side holder
     settings->Reset();
     SharedLightmapSettingsData* own = settings->GetSharedData();
@@ -105,17 +105,17 @@ TEST_F(LightmapSettingsTest, ResetWhileSharedGivesTheObjectARecordOfItsOwn)
     EXPECT_EQ(shared->m_GISettings.m_AlbedoBoost, 5.0f); // the other holder still sees its settings
     ExpectDefaultGI(own->m_GISettings);
     // The copy has texture tables of its own.
-    ASSERT_EQ(own->lightmapTextureCount, 2u);
-    ASSERT_NE(own->lightmapTextures, shared->lightmapTextures);
-    EXPECT_EQ(own->lightmapTextures[1].shadowMask, 6);
+    ASSERT_EQ(own->bakedLightmapTextureCount, 2u);
+    ASSERT_NE(own->bakedLightmapTextures, shared->bakedLightmapTextures);
+    EXPECT_EQ(own->bakedLightmapTextures[1].shadowMask, 6);
     SharedLightmapSettingsDataRelease(shared);
 }
 
 TEST_F(LightmapSettingsTest, ReleasingTheLastReferenceFreesTheRecordOnce)
 {
     SharedLightmapSettingsData* data = settings->GetSharedData();
-    data->secondTextures = new LightmapTextureIDs[1];
-    data->secondTextureCount = 1;
+    data->realtimeLightmapTextures = new LightmapTextureIDs[1];
+    data->realtimeLightmapTextureCount = 1;
     data->refCount.fetch_add(1);
     LightmapSettingsReleaseSharedData(*settings);
     EXPECT_EQ(settings->GetSharedData(), nullptr);
@@ -283,11 +283,11 @@ TEST_F(LightmapSettingsTest, AppendingKeepsToTheLimitAndRecordsTheScenesRange)
     }
     // The texture table follows the list; past its end reads as no lightmap.
     const SharedLightmapSettingsData& data = *settings->GetSharedData();
-    EXPECT_EQ(data.lightmapTextureCount, uint32_t(kMaxLightmapCount));
+    EXPECT_EQ(data.bakedLightmapTextureCount, uint32_t(kMaxLightmapCount));
     EXPECT_NE(GetBakedLightmapTextures(data, kMaxLightmapCount - 1), nullptr);
     EXPECT_EQ(GetBakedLightmapTextures(data, kMaxLightmapCount), nullptr);
     EXPECT_EQ(GetBakedLightmapTextures(data, -1), nullptr);
-    EXPECT_FALSE(data.hasShadowMask);
+    EXPECT_FALSE(data.hasShadowMaskTextures);
 }
 
 TEST_F(LightmapSettingsTest, RemovingAScenesLightmapsMovesTheLaterRangesDown)
@@ -315,7 +315,7 @@ TEST_F(LightmapSettingsTest, RemovingAScenesLightmapsMovesTheLaterRangesDown)
         EXPECT_EQ(shift.first, step.first) << step.scene;
         EXPECT_EQ(shift.shift, step.shift) << step.scene;
         EXPECT_EQ(settings->GetLightmaps().size(), step.left) << step.scene;
-        EXPECT_EQ(settings->GetSharedData()->lightmapTextureCount, uint32_t(step.left)) << step.scene;
+        EXPECT_EQ(settings->GetSharedData()->bakedLightmapTextureCount, uint32_t(step.left)) << step.scene;
         if (step.scene == 20)
         {
             ASSERT_EQ(settings->GetLightmapRanges().size(), 2u);
@@ -454,8 +454,8 @@ TEST_F(LightmapSettingsTest, AssigningMovesTheMergedDataButKeepsTheDestinationsO
     system.atlasIndex = 2;
     GetEnlightenSceneMapping(*settings)->m_Systems.push_back(system);
     SharedLightmapSettingsData& source = *settings->GetSharedData();
-    source.secondTextures = new LightmapTextureIDs[1]{{7, 8, 9}};
-    source.secondTextureCount = 1;
+    source.realtimeLightmapTextures = new LightmapTextureIDs[1]{{7, 8, 9}};
+    source.realtimeLightmapTextureCount = 1;
     source.m_LightmapsMode = 0;
     source.m_GISettings.m_BounceScale = 3.0f;
     settings->SetUseShadowmask(false);
@@ -472,11 +472,11 @@ TEST_F(LightmapSettingsTest, AssigningMovesTheMergedDataButKeepsTheDestinationsO
     EXPECT_EQ(GetEnlightenSceneMapping(*destination)->m_Systems.size(), 1u);
     const SharedLightmapSettingsData& own = *destination->GetSharedData();
     ASSERT_NE(&own, held);
-    EXPECT_EQ(held->lightmapTextureCount, 0u);
-    EXPECT_EQ(own.lightmapTextureCount, 3u);
-    ASSERT_EQ(own.secondTextureCount, 1u);
-    EXPECT_NE(own.secondTextures, source.secondTextures);
-    EXPECT_EQ(own.secondTextures[0].shadowMask, 9);
+    EXPECT_EQ(held->bakedLightmapTextureCount, 0u);
+    EXPECT_EQ(own.bakedLightmapTextureCount, 3u);
+    ASSERT_EQ(own.realtimeLightmapTextureCount, 1u);
+    EXPECT_NE(own.realtimeLightmapTextures, source.realtimeLightmapTextures);
+    EXPECT_EQ(own.realtimeLightmapTextures[0].shadowMask, 9);
     EXPECT_EQ(own.m_LightmapsMode, 1);
     EXPECT_EQ(own.m_GISettings.m_BounceScale, 1.0f);
     EXPECT_TRUE(destination->GetUseShadowmask());
