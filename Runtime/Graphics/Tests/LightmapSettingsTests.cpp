@@ -12,7 +12,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Tests/LogCapture.h"
@@ -486,5 +488,99 @@ TEST_F(LightmapSettingsTest, AssigningMovesTheMergedDataButKeepsTheDestinationsO
     AssignLightmapSettings(*settings, *settings);
     EXPECT_EQ(settings->GetLightmaps().size(), 3u);
     DeleteObjectInternal(destination);
+}
+} // namespace
+
+namespace
+{
+uint32_t g_ProbeCount = 0;
+uint32_t g_SecondCount = 0;
+bool CountProbes(Object&, uint32_t& probes, uint32_t& second)
+{
+    probes = g_ProbeCount;
+    second = g_SecondCount;
+    return true;
+}
+int32_t g_ColorSpace = 0;
+int32_t ColorSpace()
+{
+    return g_ColorSpace;
+}
+
+TEST_F(LightmapSettingsTest, TheRealtimeTableIsCopiedIntoARecordOfTheObjectsOwn)
+{
+    const LightmapTextureIDs table[2] = {{1, 2, 3}, {4, 5, 6}};
+    SharedLightmapSettingsData* held = AcquireSharedLightmapData(*settings);
+    ASSERT_EQ(held, settings->GetSharedData());
+    EXPECT_EQ(held->refCount.load(), 2);
+    SetRealtimeLightmapTextures(*settings, table, 2);
+    SharedLightmapSettingsData* own = settings->GetSharedData();
+    ASSERT_NE(own, held) << "a render job's record is not written";
+    EXPECT_EQ(held->realtimeLightmapTextureCount, 0u);
+    ASSERT_EQ(own->realtimeLightmapTextureCount, 2u);
+    EXPECT_NE(own->realtimeLightmapTextures, table);
+    EXPECT_EQ(own->realtimeLightmapTextures[1].directional, 5);
+    SharedLightmapSettingsDataRelease(held);
+    SetRealtimeLightmapTextures(*settings, table, 0);
+    EXPECT_EQ(settings->GetSharedData()->realtimeLightmapTextureCount, 0u);
+    EXPECT_EQ(settings->GetSharedData()->realtimeLightmapTextures, nullptr);
+}
+
+TEST_F(LightmapSettingsTest, TheCurrentSettingsAndTheLightProbeQueries)
+{
+    EXPECT_EQ(GetLightmapSettings(), nullptr);
+    SetManagerInContext(kManagerLightmapSettings, settings);
+    EXPECT_EQ(GetLightmapSettings(), settings);
+    SetManagerInContext(kManagerLightmapSettings, nullptr);
+
+    EXPECT_EQ(GetLightProbesObject(*settings), nullptr);
+    EXPECT_FALSE(HasLightProbeData(*settings));
+    // Any object stands in for the light-probes object; the installed query gives its counts.
+    settings->SetLightProbes(PPtr<Object>(settings));
+    EXPECT_EQ(GetLightProbesObject(*settings), settings);
+    EXPECT_FALSE(HasLightProbeData(*settings)) << "no query: no probes";
+    SetLightProbesCountQuery(&CountProbes);
+    const struct
+    {
+        uint32_t probes, second;
+        bool has, hasSecond;
+    } cases[] = {{0, 0, false, false}, {3, 0, true, false}, {0, 2, false, true}, {1, 1, true, true}};
+    for (const auto& c : cases)
+    {
+        g_ProbeCount = c.probes;
+        g_SecondCount = c.second;
+        EXPECT_EQ(HasLightProbeData(*settings), c.has) << c.probes;
+        EXPECT_EQ(HasLightProbeSecondaryData(*settings), c.hasSecond) << c.second;
+        EXPECT_EQ(GetLightProbesProbeCount(*settings), c.probes);
+    }
+    SetLightProbesCountQuery(nullptr);
+    settings->SetLightProbes(PPtr<Object>());
+}
+
+TEST_F(LightmapSettingsTest, DecodeValuesFollowTheFormatAndTheColourSpace)
+{
+    const TextureDecodeValues none = GetTextureDecodeValues(0, false);
+    const Vector4f baked = GetLightmapDecodeValues(*settings);
+    EXPECT_EQ(baked.x, none.x);
+    EXPECT_EQ(baked.y, none.y);
+    EXPECT_EQ(baked.z, none.z);
+    EXPECT_EQ(baked.w, none.w);
+    SetShaderColorSpaceQuery(&ColorSpace);
+    const struct
+    {
+        int32_t format, colorSpace;
+        float x, y;
+    } cases[] = {
+        {22, 0, 1.0f, 1.0f / 2.2f}, {22, 1, 1.0f, 1.0f}, {5, 1, 5.0f, 1.0f}, {0, 0, 5.0f, 1.0f / 2.2f}};
+    for (const auto& c : cases)
+    {
+        g_ColorSpace = c.colorSpace;
+        const Vector4f realtime = GetRealtimeLightmapDecodeValues(c.format);
+        EXPECT_EQ(realtime.x, c.x) << c.format;
+        EXPECT_FLOAT_EQ(realtime.y, c.y) << c.colorSpace;
+        EXPECT_EQ(realtime.z, 0.0f);
+        EXPECT_EQ(realtime.w, 0.0f);
+    }
+    SetShaderColorSpaceQuery(nullptr);
 }
 } // namespace
