@@ -28,17 +28,17 @@ int32_t PropertyID(const char* name)
 
 LightmapTextureSet GetStaticLightmaps(const SharedLightmapSettingsData& settings)
 {
-    return LightmapTextureSet{settings.lightmapTextures, settings.lightmapTextureCount};
+    return LightmapTextureSet{settings.bakedLightmapTextures, settings.bakedLightmapTextureCount};
 }
 
 LightmapTextureSet GetDynamicLightmaps(const SharedLightmapSettingsData& settings)
 {
-    return LightmapTextureSet{settings.secondTextures, settings.secondTextureCount};
+    return LightmapTextureSet{settings.realtimeLightmapTextures, settings.realtimeLightmapTextureCount};
 }
 
 int32_t GetLightmapDirectionalFlag(const SharedLightmapSettingsData& settings)
 {
-    return settings.runtimeSetting;
+    return settings.bakeWorkflow;
 }
 
 void SetupRendererLightmaps(const SharedLightmapSettingsData& settings, RendererLightmapIndices indices,

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -142,6 +145,11 @@ struct LightJob
     size_t nodeCount = 0;
     dynamic_array<uint8_t> wantsList{kMemTempJobAlloc};
     dynamic_array<PreparedLight> lights{kMemTempJobAlloc};
+    // The lights' spheres as columns (centre x, y, z and radius squared), with three more spheres that
+    // meet nothing: the box test of one node against four lights at once.
+    dynamic_array<float> sphereColumns[4]{
+        dynamic_array<float>(kMemTempJobAlloc), dynamic_array<float>(kMemTempJobAlloc),
+        dynamic_array<float>(kMemTempJobAlloc), dynamic_array<float>(kMemTempJobAlloc)};
     LightGroup groups[5];
     JobBatchRange ranges[kJobMaxBatchCount] = {};
     dynamic_array<ForwardLightPair> jobPairs[kJobMaxBatchCount];
@@ -180,6 +188,99 @@ inline bool LightReachesNode(const PreparedLight& light, LightTest test, const R
     return false;
 }
 
+constexpr size_t kSphereColumnWidth = 4;
+
+// Radius squared of a padding sphere: below any squared distance, so it meets no box.
+constexpr float kNoSphereRadiusSquared = -1.0f;
+
+void FillSphereColumns(LightJob& job)
+{
+    const size_t count = job.lights.size();
+    // A group may start at any light: four loads from the last light still stay inside.
+    const size_t padded = count + kSphereColumnWidth - 1;
+    for (dynamic_array<float>& column : job.sphereColumns)
+        column.resize_uninitialized(padded);
+    for (size_t l = 0; l < padded; ++l)
+    {
+        const bool real = l < count;
+        const Sphere sphere = real ? job.lights[l].sphere : Sphere(Vector3f(0, 0, 0), 0.0f);
+        job.sphereColumns[0][l] = sphere.center.x;
+        job.sphereColumns[1][l] = sphere.center.y;
+        job.sphereColumns[2][l] = sphere.center.z;
+        job.sphereColumns[3][l] = real ? sphere.radius * sphere.radius : kNoSphereRadiusSquared;
+    }
+}
+
+// Bit i: light first + i's sphere meets the box (BoxMeetsSphere, lane by lane with the same
+// operations in the same order, so the answers are the scalar test's). At most four lights.
+inline uint32_t SpheresMeetingBox(const LightJob& job, size_t first, const AABB& box)
+{
+#if defined(__SSE2__)
+    const __m128 signMask = _mm_set1_ps(-0.0f);
+    __m128 sum = _mm_setzero_ps();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        const __m128 centre = _mm_loadu_ps(job.sphereColumns[axis].data() + first);
+        const __m128 boxCentre = _mm_set1_ps(box.m_Center[axis]);
+        const __m128 extent = _mm_set1_ps(box.m_Extent[axis]);
+        const __m128 distance = _mm_andnot_ps(signMask, _mm_sub_ps(centre, boxCentre));
+        // max(distance, extent) as std::max takes it (the first operand when either is NaN).
+        const __m128 outside = _mm_sub_ps(_mm_max_ps(extent, distance), extent);
+        sum = _mm_add_ps(sum, _mm_mul_ps(outside, outside));
+    }
+    const __m128 radiusSquared = _mm_loadu_ps(job.sphereColumns[3].data() + first);
+    return uint32_t(_mm_movemask_ps(_mm_cmpgt_ps(radiusSquared, sum)));
+#else
+    uint32_t mask = 0;
+    for (size_t i = 0; i < kSphereColumnWidth; ++i)
+    {
+        float sum = 0.0f;
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float d = std::max(std::fabs(job.sphereColumns[axis][first + i] - box.m_Center[axis]),
+                                     box.m_Extent[axis]) -
+                            box.m_Extent[axis];
+            sum += d * d;
+        }
+        if (job.sphereColumns[3][first + i] > sum)
+            mask |= 1u << i;
+    }
+    return mask;
+#endif
+}
+
+inline bool LightTakesNode(const PreparedLight& light, uint32_t layerBit, bool skipBaked)
+{
+    return (light.cullingMask & layerBit) != 0 && !(light.baked && skipBaked);
+}
+
+// The sphere group's lights that reach the node, in light order: four box tests at once first, then
+// the light's own conditions and the transformed-box test for the few that pass.
+void AddSphereGroupPairs(const LightJob& job, const LightGroup& group, const RenderNode& node,
+                         uint32_t layerBit, bool skipBaked, dynamic_array<ForwardLightPair>& pairs,
+                         bool& offScreen)
+{
+    const size_t end = group.first + group.count;
+    const Vector3f centre = node.worldAABB.m_Center;
+    for (size_t base = group.first; base < end; base += kSphereColumnWidth)
+    {
+        uint32_t mask = SpheresMeetingBox(job, base, node.worldAABB);
+        if (end - base < kSphereColumnWidth)
+            mask &= (1u << (end - base)) - 1u;
+        for (; mask != 0; mask &= mask - 1)
+        {
+            const size_t l = base + size_t(__builtin_ctz(mask));
+            const PreparedLight& light = job.lights[l];
+            if (!LightTakesNode(light, layerBit, skipBaked) ||
+                !IntersectTransformedAABBSphere(node.localAABB, node.worldMatrix, int(node.transformType),
+                                                light.sphere))
+                continue;
+            pairs.push_back(ForwardLightPair{int32_t(l), Importance(light, centre)});
+            offScreen |= group.offScreen;
+        }
+    }
+}
+
 void LightJobBatch(void* data, unsigned index)
 {
     LightJob& job = *static_cast<LightJob*>(data);
@@ -198,15 +299,22 @@ void LightJobBatch(void* data, unsigned index)
             const Vector3f centre = node.worldAABB.m_Center;
             bool offScreen = false;
             for (const LightGroup& group : job.groups)
+            {
+                if (group.test == LightTest::kSphere)
+                {
+                    AddSphereGroupPairs(job, group, node, layerBit, skipBaked, pairs, offScreen);
+                    continue;
+                }
                 for (size_t l = group.first; l < group.first + group.count; ++l)
                 {
                     const PreparedLight& light = job.lights[l];
-                    if ((light.cullingMask & layerBit) == 0 || (light.baked && skipBaked) ||
+                    if (!LightTakesNode(light, layerBit, skipBaked) ||
                         !LightReachesNode(light, group.test, node))
                         continue;
                     pairs.push_back(ForwardLightPair{int32_t(l), Importance(light, centre)});
                     offScreen |= group.offScreen;
                 }
+            }
             std::sort(pairs.begin() + entry, pairs.end(),
                       [](const ForwardLightPair& a, const ForwardLightPair& b) { return a.score > b.score; });
             if (offScreen)
@@ -398,6 +506,7 @@ void BuildPerObjectLightLists(JobFence& fence, int32_t renderingPath, const Rend
     for (const LightGroup& group : job->groups)
         for (size_t l = group.first; l < group.first + group.count; ++l)
             PrepareLight(lights.lights[l], group.test, job->lights[l]);
+    FillSphereColumns(*job);
     const int maxRenderTargets = GetGraphicsCaps().maxRenderTargets;
     job->wantsList.resize_uninitialized(nodeCount);
     for (size_t n = 0; n < nodeCount; ++n)

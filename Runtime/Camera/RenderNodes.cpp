@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/PagedBuffer.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
 
@@ -99,6 +100,20 @@ void RenderNodeInitFromRenderer(const BaseRenderer& renderer, float lodFade, Ren
     node.lodFade = lodFade;
     node.layer = renderer.GetLayer();
     node.renderer = const_cast<BaseRenderer*>(&renderer);
+    // The queue's node memory is reused uninitialised: no sheet of an earlier node may show through.
+    node.properties = nullptr;
+    node.subMeshProperties = nullptr;
+    node.propertiesKey = 0;
+}
+
+void RenderNodeSetCustomProperties(const ShaderPropertySheet* sheet, RenderNode& node)
+{
+    if (sheet != nullptr)
+        const_cast<ShaderPropertySheet*>(sheet)->AddRef();
+    if (node.properties != nullptr)
+        const_cast<ShaderPropertySheet*>(node.properties)->Release();
+    node.properties = sheet;
+    node.propertiesKey = sheet != nullptr ? sheet->GetHash() : 0;
 }
 
 bool RenderNodeSetMaterials(SharedMaterialData* const* materials, int32_t count, PagedBuffer& pages,
@@ -228,6 +243,10 @@ void RenderNodeReleaseReferences(RenderNode& node)
             }
     node.materialData = nullptr;
     node.materialCount = 0;
+    if (node.properties != nullptr)
+        const_cast<ShaderPropertySheet*>(node.properties)->Release();
+    node.properties = nullptr;
+    node.propertiesKey = 0;
 }
 
 void SetRenderNodeFallbackMaterialData(SharedMaterialData* data)

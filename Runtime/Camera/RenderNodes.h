@@ -22,6 +22,7 @@ class BaseRenderer;
 class Object;
 struct PagedBuffer;
 struct SharedMaterialData;
+class ShaderPropertySheet;
 struct Vector3f;
 
 // The smallest page a node takes when its cursor's page lacks room.
@@ -44,7 +45,7 @@ struct LightProbeContext
 void* RenderNodePagesAllocate(PagedBuffer& pages, size_t bytes);
 
 // Sets the node's own words, copies the renderer's blocks, flags and layer mask, the LOD fade, the
-// layer and the renderer pointer.
+// layer and the renderer pointer; the node holds no property sheet yet.
 void RenderNodeInitFromRenderer(const BaseRenderer& renderer, float lodFade, RenderNode& node);
 // The node's material entry from count records (null entries allowed), each referenced once more.
 // Several records take one entry each from the page cursor. False when no page could be had: the
@@ -66,7 +67,12 @@ void RenderNodeSetProbeData(int32_t anchorID, int32_t* probeHint, uint16_t proxy
 // Clears both probe usages (flags bits 13-17) and both reflection probes.
 void RenderNodeClearProbeUsage(RenderNode& node);
 
-// Releases every reference the node holds (material entry, per-material data) and forgets them.
+// The node's property overrides: the sheet (null for none), referenced once more (the node's previous
+// sheet is released), and its hash as the node's properties key. Draws apply the sheet after the
+// material's values.
+void RenderNodeSetCustomProperties(const ShaderPropertySheet* sheet, RenderNode& node);
+// Releases every reference the node holds (material entry, per-material data, property sheet) and
+// forgets them.
 void RenderNodeReleaseReferences(RenderNode& node);
 
 // The built-in fallback material's record, used for materials that are not loaded. The installer

@@ -10,8 +10,10 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -47,23 +49,26 @@ SharedLightmapSettingsData* SharedLightmapSettingsDataCopy(const SharedLightmapS
     SharedLightmapSettingsData* copy = SharedLightmapSettingsDataCreate(source.label);
     if (copy == nullptr)
         return nullptr;
-    copy->runtimeSetting = source.runtimeSetting;
+    copy->bakeWorkflow = source.bakeWorkflow;
     copy->m_LightmapsMode = source.m_LightmapsMode;
-    copy->hasShadowMask = source.hasShadowMask;
-    copy->lightmapTextures = CopyTable(source.lightmapTextures, source.lightmapTextureCount);
-    copy->lightmapTextureCount = copy->lightmapTextures != nullptr ? source.lightmapTextureCount : 0;
-    copy->secondTextures = CopyTable(source.secondTextures, source.secondTextureCount);
-    copy->secondTextureCount = copy->secondTextures != nullptr ? source.secondTextureCount : 0;
+    copy->hasShadowMaskTextures = source.hasShadowMaskTextures;
+    copy->bakedLightmapTextures = CopyTable(source.bakedLightmapTextures, source.bakedLightmapTextureCount);
+    copy->bakedLightmapTextureCount =
+        copy->bakedLightmapTextures != nullptr ? source.bakedLightmapTextureCount : 0;
+    copy->realtimeLightmapTextures =
+        CopyTable(source.realtimeLightmapTextures, source.realtimeLightmapTextureCount);
+    copy->realtimeLightmapTextureCount =
+        copy->realtimeLightmapTextures != nullptr ? source.realtimeLightmapTextureCount : 0;
     copy->m_GISettings = source.m_GISettings;
     return copy;
 }
 
 void SharedLightmapSettingsDataDestroy(SharedLightmapSettingsData& data)
 {
-    delete[] data.lightmapTextures;
-    delete[] data.secondTextures;
-    data.lightmapTextures = data.secondTextures = nullptr;
-    data.lightmapTextureCount = data.secondTextureCount = 0;
+    delete[] data.bakedLightmapTextures;
+    delete[] data.realtimeLightmapTextures;
+    data.bakedLightmapTextures = data.realtimeLightmapTextures = nullptr;
+    data.bakedLightmapTextureCount = data.realtimeLightmapTextureCount = 0;
 }
 
 void SharedLightmapSettingsDataRelease(SharedLightmapSettingsData* data)
@@ -99,9 +104,9 @@ constexpr int32_t kShadowMaskModeAbsent = INT32_MIN;
 // The older workflow value becomes the on-demand one with baked lightmaps only.
 void ApplyWorkflowFix(SharedLightmapSettingsData& data)
 {
-    if (data.runtimeSetting != kBakeWorkflowLegacy)
+    if (data.bakeWorkflow != kBakeWorkflowLegacy)
         return;
-    data.runtimeSetting = kBakeWorkflowOnDemand;
+    data.bakeWorkflow = kBakeWorkflowOnDemand;
     data.m_GISettings.m_EnableBakedLightmaps = true;
     data.m_GISettings.m_EnableRealtimeLightmaps = false;
 }
@@ -111,7 +116,7 @@ void ApplyWorkflowFix(SharedLightmapSettingsData& data)
 // fix changes something (a write leaves a record shared with render jobs alone otherwise).
 void LightmapSettings::FixWorkflow()
 {
-    if (m_SharedData == nullptr || m_SharedData->runtimeSetting != kBakeWorkflowLegacy)
+    if (m_SharedData == nullptr || m_SharedData->bakeWorkflow != kBakeWorkflowLegacy)
         return;
     LightmapSettingsMakeSharedDataUnique(*this);
     if (m_SharedData != nullptr)
@@ -183,9 +188,9 @@ void LightmapSettings::ApplyStoredVersionUpgrades(TypeTreeReader& transfer, Shar
 {
     if (transfer.IsVersionSmallerOrEqual(3))
         lightmapsMode = kLightmapsModeDirectional;
-    if (transfer.IsVersionSmallerOrEqual(1) || data.runtimeSetting == kBakeWorkflowLegacy)
+    if (transfer.IsVersionSmallerOrEqual(1) || data.bakeWorkflow == kBakeWorkflowLegacy)
     {
-        data.runtimeSetting = kBakeWorkflowOnDemand;
+        data.bakeWorkflow = kBakeWorkflowOnDemand;
         data.m_GISettings.m_EnableBakedLightmaps = true;
         data.m_GISettings.m_EnableRealtimeLightmaps = false;
     }
@@ -208,6 +213,12 @@ void LightmapSettings::Reset()
     LightmapSettingsMakeSharedDataUnique(*this);
     if (m_SharedData != nullptr)
         ResetGISettings(m_SharedData->m_GISettings);
+}
+
+void LightmapSettings::AwakeFromLoad(AwakeFromLoadMode mode)
+{
+    Super::AwakeFromLoad(mode);
+    RebuildBakedLightmapTextures(*this);
 }
 
 void LightmapSettingsReleaseSharedData(LightmapSettings& settings)
@@ -302,31 +313,32 @@ void RebuildBakedLightmapTextures(LightmapSettings& settings)
     SharedLightmapSettingsData* data = settings.GetSharedData();
     if (data == nullptr)
         return;
-    delete[] data->lightmapTextures;
-    data->lightmapTextures = nullptr;
-    data->lightmapTextureCount = 0;
-    data->hasShadowMask = false;
+    delete[] data->bakedLightmapTextures;
+    data->bakedLightmapTextures = nullptr;
+    data->bakedLightmapTextureCount = 0;
+    data->hasShadowMaskTextures = false;
     const dynamic_array<LightmapData>& lightmaps = settings.GetLightmaps();
     if (lightmaps.empty())
         return;
-    data->lightmapTextures = new LightmapTextureIDs[lightmaps.size()];
-    data->lightmapTextureCount = uint32_t(lightmaps.size());
+    data->bakedLightmapTextures = new LightmapTextureIDs[lightmaps.size()];
+    data->bakedLightmapTextureCount = uint32_t(lightmaps.size());
     for (size_t i = 0; i < lightmaps.size(); ++i)
     {
         bool resolved = false;
-        LightmapTextureIDs& ids = data->lightmapTextures[i];
+        LightmapTextureIDs& ids = data->bakedLightmapTextures[i];
         ids.lightmap = TextureIDOrBlack(lightmaps[i].m_Lightmap, resolved);
         ids.directional = TextureIDOrBlack(lightmaps[i].m_DirLightmap, resolved);
         ids.shadowMask = TextureIDOrBlack(lightmaps[i].m_ShadowMask, resolved);
-        data->hasShadowMask = data->hasShadowMask || resolved;
+        data->hasShadowMaskTextures = data->hasShadowMaskTextures || resolved;
     }
 }
 
 const LightmapTextureIDs* GetBakedLightmapTextures(const SharedLightmapSettingsData& data, int32_t index)
 {
-    if (index < 0 || data.lightmapTextures == nullptr || uint32_t(index) >= data.lightmapTextureCount)
+    if (index < 0 || data.bakedLightmapTextures == nullptr ||
+        uint32_t(index) >= data.bakedLightmapTextureCount)
         return nullptr;
-    return &data.lightmapTextures[index];
+    return &data.bakedLightmapTextures[index];
 }
 
 bool AppendLightmaps(LightmapSettings& settings, int32_t scene, const LightmapData* lightmaps, int32_t count)
@@ -490,18 +502,113 @@ void AssignLightmapSettings(LightmapSettings& destination, const LightmapSetting
     destination.m_LightmapRanges = source.m_LightmapRanges;
     destination.m_EnlightenSceneMapping = source.m_EnlightenSceneMapping;
     RebuildBakedLightmapTextures(destination);
-    SharedLightmapSettingsData* data = destination.m_SharedData;
     const SharedLightmapSettingsData* realtime = source.m_SharedData;
+    if (realtime != nullptr)
+        SetRealtimeLightmapTextures(destination, realtime->realtimeLightmapTextures,
+                                    realtime->realtimeLightmapTextureCount);
+    else
+        SetRealtimeLightmapTextures(destination, nullptr, 0);
+}
+
+void SetRealtimeLightmapTextures(LightmapSettings& settings, const LightmapTextureIDs* textures,
+                                 uint32_t count)
+{
+    LightmapSettingsMakeSharedDataUnique(settings);
+    SharedLightmapSettingsData* data = settings.GetSharedData();
     if (data == nullptr)
         return;
-    delete[] data->secondTextures;
-    data->secondTextures = nullptr;
-    data->secondTextureCount = 0;
-    if (realtime != nullptr && realtime->secondTextures != nullptr && realtime->secondTextureCount != 0)
+    // The source may be this very table (an object assigned from a copy that shares it): copy first.
+    LightmapTextureIDs* copy = CopyTable(textures, count);
+    delete[] data->realtimeLightmapTextures;
+    data->realtimeLightmapTextures = copy;
+    data->realtimeLightmapTextureCount = copy != nullptr ? count : 0;
+}
+
+LightmapSettings* GetLightmapSettings()
+{
+    Object* manager = GetManagerFromContext(kManagerLightmapSettings);
+    return manager != nullptr && manager->Is<LightmapSettings>() ? static_cast<LightmapSettings*>(manager)
+                                                                 : nullptr;
+}
+
+SharedLightmapSettingsData* GetOrCreateSharedLightmapData(LightmapSettings& settings)
+{
+    if (settings.GetSharedData() == nullptr)
+        LightmapSettingsMakeSharedDataUnique(settings);
+    return settings.GetSharedData();
+}
+
+SharedLightmapSettingsData* AcquireSharedLightmapData(LightmapSettings& settings)
+{
+    SharedLightmapSettingsData* data = GetOrCreateSharedLightmapData(settings);
+    if (data != nullptr)
+        data->refCount.fetch_add(1, std::memory_order_relaxed);
+    return data;
+}
+
+Vector4f GetLightmapDecodeValues(const LightmapSettings& settings)
+{
+    TextureDecodeValues values = GetTextureDecodeValues(0, false);
+    const dynamic_array<LightmapData>& lightmaps = settings.GetLightmaps();
+    if (!lightmaps.empty())
     {
-        data->secondTextures = new LightmapTextureIDs[realtime->secondTextureCount];
-        std::memcpy(static_cast<void*>(data->secondTextures), realtime->secondTextures,
-                    sizeof(LightmapTextureIDs) * realtime->secondTextureCount);
-        data->secondTextureCount = realtime->secondTextureCount;
+        if (const Texture2D* texture = lightmaps[0].m_Lightmap)
+        {
+            const bool linear = GetShaderActiveColorSpace() == 1 && texture->GetStoredColorSpace() != 0;
+            values = GetTextureDecodeValues(texture->GetUsageMode(), linear);
+        }
     }
+    return Vector4f(values.x, values.y, values.z, values.w);
+}
+
+Vector4f GetRealtimeLightmapDecodeValues(int32_t realtimeTextureFormat)
+{
+    constexpr int32_t kRealtimeFormatHalf = 22;
+    const float scale = realtimeTextureFormat == kRealtimeFormatHalf ? 1.0f : 5.0f;
+    const float exponent = GetShaderActiveColorSpace() == 0 ? 1.0f / 2.2f : 1.0f;
+    return Vector4f(scale, exponent, 0.0f, 0.0f);
+}
+
+namespace
+{
+LightProbesCountQuery g_LightProbesCounts = nullptr;
+
+bool LightProbesCounts(const LightmapSettings& settings, uint32_t& probes, uint32_t& second)
+{
+    probes = second = 0;
+    Object* object = GetLightProbesObject(settings);
+    return object != nullptr && g_LightProbesCounts != nullptr &&
+           g_LightProbesCounts(*object, probes, second);
+}
+} // namespace
+
+void SetLightProbesCountQuery(LightProbesCountQuery query)
+{
+    g_LightProbesCounts = query;
+}
+
+Object* GetLightProbesObject(const LightmapSettings& settings)
+{
+    return settings.GetLightProbes().GetInstanceID() != 0 ? static_cast<Object*>(settings.GetLightProbes())
+                                                          : nullptr;
+}
+
+bool HasLightProbeData(const LightmapSettings& settings)
+{
+    uint32_t probes = 0, second = 0;
+    return LightProbesCounts(settings, probes, second) && probes > 0;
+}
+
+bool HasLightProbeSecondaryData(const LightmapSettings& settings)
+{
+    uint32_t probes = 0, second = 0;
+    return LightProbesCounts(settings, probes, second) && second > 0;
+}
+
+uint32_t GetLightProbesProbeCount(Object& lightProbes)
+{
+    uint32_t probes = 0, second = 0;
+    if (g_LightProbesCounts == nullptr || !g_LightProbesCounts(lightProbes, probes, second))
+        return 0;
+    return probes;
 }

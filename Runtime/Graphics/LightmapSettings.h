@@ -54,14 +54,15 @@ struct SharedLightmapSettingsData
     std::atomic<int32_t> refCount{1};
     // The bake workflow: 0 automatic baking ("Auto"), 1 on demand; 2 is an older value that every
     // transfer turns into 1. Not stored, so a player keeps the default.
-    int32_t runtimeSetting = 1;
+    int32_t bakeWorkflow = 1;
     int32_t m_LightmapsMode = 1;
-    bool hasShadowMask = false;
-    // Rebuilt by the lighting code: one entry per lightmap of the settings, and a second table.
-    LightmapTextureIDs* lightmapTextures = nullptr;
-    uint32_t lightmapTextureCount = 0;
-    LightmapTextureIDs* secondTextures = nullptr;
-    uint32_t secondTextureCount = 0;
+    bool hasShadowMaskTextures = false;
+    // One entry per lightmap of the settings (rebuilt when the list changes), and one per realtime
+    // lightmap (the system atlases), which the realtime GI runtime fills.
+    LightmapTextureIDs* bakedLightmapTextures = nullptr;
+    uint32_t bakedLightmapTextureCount = 0;
+    LightmapTextureIDs* realtimeLightmapTextures = nullptr;
+    uint32_t realtimeLightmapTextureCount = 0;
     GISettings m_GISettings;
 };
 
@@ -131,6 +132,8 @@ public:
     // m_UseShadowmask true and the GI settings' defaults (in a record of the object's own); the
     // lightmaps, probes, scene mapping and lightmaps mode stay.
     void Reset() override;
+    // Builds the texture table from the lightmap list.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
 
     SharedLightmapSettingsData* GetSharedData() const { return m_SharedData; }
     const GISettings& GetGISettings() const { return m_SharedData->m_GISettings; }
@@ -179,11 +182,44 @@ EnlightenSceneMapping* GetEnlightenSceneMapping(LightmapSettings& settings);
 
 bool RegisterLightmapSettingsClass(const char* moduleName);
 
+// The current settings: the manager in game-manager slot 25 (the active scene's), or null.
+LightmapSettings* GetLightmapSettings();
+// The record, made (with the defaults) when the object has none. Null only when none could be made.
+SharedLightmapSettingsData* GetOrCreateSharedLightmapData(LightmapSettings& settings);
+// The record with one more reference, for a render job to hold for its frame; hand it back with
+// SharedLightmapSettingsDataRelease.
+SharedLightmapSettingsData* AcquireSharedLightmapData(LightmapSettings& settings);
+// Replaces the realtime texture table (in a record of the object's own) by a copy of count entries;
+// empty for count 0.
+void SetRealtimeLightmapTextures(LightmapSettings& settings, const LightmapTextureIDs* textures,
+                                 uint32_t count);
+
+// The decode vector of the baked lightmaps: that of the first lightmap's colour texture (its usage
+// mode, and its colour space when the player renders in linear space), else that of (0, 0).
+Vector4f GetLightmapDecodeValues(const LightmapSettings& settings);
+// The decode vector of the realtime lightmaps: x 1 for the realtime format 22 (what the GI runtime
+// chose; none here), else 5; y 1/2.2 in gamma space, else 1; z and w 0.
+Vector4f GetRealtimeLightmapDecodeValues(int32_t realtimeTextureFormat);
+
+// ---- Light probes ----
+
+// The probe counts a light-probes object holds (its probes, and its second set). The lighting code
+// that owns the light-probes class installs the query; without one an object counts as empty.
+using LightProbesCountQuery = bool (*)(Object& lightProbes, uint32_t& probeCount, uint32_t& secondCount);
+void SetLightProbesCountQuery(LightProbesCountQuery query);
+// m_LightProbes resolved (loaded when needed), or null.
+Object* GetLightProbesObject(const LightmapSettings& settings);
+// m_LightProbes resolves and its probe count (second count) is positive.
+bool HasLightProbeData(const LightmapSettings& settings);
+bool HasLightProbeSecondaryData(const LightmapSettings& settings);
+// The probe count of a light-probes object (0 when it has none or no query is installed).
+uint32_t GetLightProbesProbeCount(Object& lightProbes);
+
 // ---- The merged lightmap list of additively loaded scenes ----
 
 // The texture table of the shared record from the lightmap list, in a record of the object's own:
 // one entry per lightmap with the IDs of its colour, directional and shadow-mask textures (the
-// built-in black texture's for one that does not resolve); hasShadowMask when some shadow mask
+// built-in black texture's for one that does not resolve); hasShadowMaskTextures when some shadow mask
 // resolved.
 void RebuildBakedLightmapTextures(LightmapSettings& settings);
 // The textures of baked lightmap `index`; null for an index outside the table (a renderer whose index

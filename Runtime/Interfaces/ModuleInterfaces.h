@@ -20,6 +20,7 @@
 
 struct RuntimeTypeRecord;
 class Component;
+class Object;
 class GameObject;
 struct Ray;
 namespace scripting
@@ -85,10 +86,31 @@ public:
     virtual void RefreshAfterLoad() = 0;
 };
 
+// The realtime global-illumination runtime. None exists on this host; the engine's calls are made
+// only when one is installed.
 class IEnlighten
 {
 public:
     virtual ~IEnlighten() = default;
+    // A scene's lighting data joined the current lightmap settings (loadMode: the scene load mode).
+    virtual void SceneLoaded(int32_t sceneHandle, int32_t loadMode)
+    {
+        (void)sceneHandle;
+        (void)loadMode;
+    }
+    // A scene's systems left the current settings' scene mapping.
+    virtual void SceneUnloaded(int32_t sceneHandle, int32_t mode, const char* name)
+    {
+        (void)sceneHandle;
+        (void)mode;
+        (void)name;
+    }
+    // A renderer with a realtime lightmap has a new animated emission colour (r, g, b, a).
+    virtual void SetRendererEmissionColor(Object& renderer, const float color[4])
+    {
+        (void)renderer;
+        (void)color;
+    }
 };
 
 class IIMGUI

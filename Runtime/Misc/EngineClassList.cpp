@@ -16,6 +16,7 @@
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/LowerResBlitTexture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -33,15 +34,15 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/PreloadManager/PreloadData.h"
+#include "Runtime/Scripting/CGProgram.h"
+#include "Runtime/Scripting/MonoManager.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderVariantCollection.h"
-#include "Runtime/Scripting/MonoManager.h"
-#include "Runtime/Scripting/ScriptingManager.h"
-#include "Runtime/Scripting/CGProgram.h"
-#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -88,6 +89,7 @@ const EngineClassEntry kEngineClasses[] = {
     {"GraphicsSettings", [] { return GraphicsSettings::RegisterGraphicsSettingsClass(kCoreModule); }},
     {"QualitySettings", [] { return QualitySettings::RegisterQualitySettingsClass(kCoreModule); }},
     {"RenderSettings", [] { return RenderSettings::RegisterRenderSettingsClass(kCoreModule); }},
+    {"LightmapSettings", [] { return RegisterLightmapSettingsClass(kCoreModule); }},
     {"Shader", [] { return Shader::RegisterShaderClass(kCoreModule); }},
     {"ScriptMapper", [] { return ScriptMapper::RegisterScriptMapperClass(kCoreModule); }},
     {"Material", [] { return Material::RegisterMaterialClass(kCoreModule); }},

@@ -321,11 +321,20 @@ const StoredField kRendererFields[] = {
     BOOLEAN_FIELD("m_DynamicOccludee", SetRendererFlag(c, 18, 1, v ? 1u : 0u)),
     NUMBER_FIELD("m_MotionVectors", StoredKind::kInteger, 0, 2,
                  SetRendererFlag(c, kRendererFlagsMotionVectorsShift, 3, uint32_t(v))),
-    NUMBER_FIELD("m_LightProbeUsage", StoredKind::kInteger, 0, 4, As<Renderer>(c).SetLightProbeUsage(uint32_t(v))),
-    NUMBER_FIELD("m_ReflectionProbeUsage", StoredKind::kInteger, 0, 3, SetRendererFlag(c, 13, 3, uint32_t(v))),
+    NUMBER_FIELD("m_LightProbeUsage", StoredKind::kInteger, 0, 4,
+                 As<Renderer>(c).SetLightProbeUsage(uint32_t(v))),
+    NUMBER_FIELD("m_ReflectionProbeUsage", StoredKind::kInteger, 0, 3,
+                 SetRendererFlag(c, 13, 3, uint32_t(v))),
     NUMBER_FIELD("m_RenderingLayerMask", StoredKind::kInteger, 0, 4294967295.0,
                  As<Renderer>(c).m_RenderingLayerMask = uint32_t(v)),
-    NUMBER_FIELD("m_SortingOrder", StoredKind::kInteger, -32768, 32767, As<Renderer>(c).SetSortingOrder(int16_t(v))),
+    NUMBER_FIELD("m_SortingOrder", StoredKind::kInteger, -32768, 32767,
+                 As<Renderer>(c).SetSortingOrder(int16_t(v))),
+    // 65535: no lightmap.
+    NUMBER_FIELD("m_LightmapIndex", StoredKind::kInteger, 0, 65535,
+                 As<Renderer>(c).SetLightmapIndex(int32_t(v), 0)),
+    NUMBERS_FIELD(
+        "m_LightmapTilingOffset", 4, "[scale x, scale y, offset x, offset y]", -kFloatLimit, kFloatLimit,
+        As<Renderer>(c).SetLightmapST(0, Vector4f(float(v[0]), float(v[1]), float(v[2]), float(v[3])))),
     PATHS_FIELD("m_Materials"),
 };
 

@@ -745,11 +745,70 @@ bool CheckScenePath(Checker& check, const std::string& path, const std::string& 
     return true;
 }
 
+// A texture path of a lightmap, or null (none).
+bool ReadLightmapTexture(Checker& check, const JsonValue& value, const char* key, const std::string& where,
+                         std::string& out)
+{
+    if (!value.HasMember(key) || value[key].IsNull())
+        return true;
+    return ReadString(check, value[key], Member(where, key), out) &&
+           (!out.empty() || check.Fail(Member(where, key), "is an empty path"));
+}
+
+// "lightmapSettings": {"lightmaps": [{"lightmap": path, "dirLightmap": path, "shadowMask": path}],
+// "lightmapsMode": 0 or 1, "useShadowmask": bool}.
+bool ReadLightmapSettings(Checker& check, const JsonValue& value, const std::string& where,
+                          DescribedHierarchy& hierarchy)
+{
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
+        !CheckKeys(check, value, where, {"lightmaps", "lightmapsMode", "useShadowmask"}))
+        return false;
+    hierarchy.hasLightmapSettings = true;
+    hierarchy.lightmapSettingsWhere = where;
+    if (value.HasMember("lightmapsMode"))
+    {
+        const JsonValue& mode = value["lightmapsMode"];
+        if (!mode.IsInt() || (mode.GetInt() != 0 && mode.GetInt() != 1))
+            return check.Fail(Member(where, "lightmapsMode"),
+                              "must be 0 (Non-Directional) or 1 (Directional)");
+        hierarchy.lightmapsMode = mode.GetInt();
+    }
+    if (value.HasMember("useShadowmask"))
+    {
+        if (!ExpectKind(check, value["useShadowmask"], JsonKind::kBoolean, "a boolean",
+                        Member(where, "useShadowmask")))
+            return false;
+        hierarchy.useShadowmask = value["useShadowmask"].GetBool();
+    }
+    if (!value.HasMember("lightmaps"))
+        return true;
+    const JsonValue& lightmaps = value["lightmaps"];
+    const std::string at = Member(where, "lightmaps");
+    if (!ExpectKind(check, lightmaps, JsonKind::kArray, "an array", at))
+        return false;
+    if (lightmaps.Size() > kDescriptionMaxLightmaps)
+        return check.Fail(at, "lists more than " + std::to_string(kDescriptionMaxLightmaps) + " lightmaps");
+    for (rapidjson::SizeType i = 0; i < lightmaps.Size(); ++i)
+    {
+        const std::string each = at + "[" + std::to_string(i) + "]";
+        const JsonValue& entry = lightmaps[i];
+        DescribedLightmap lightmap;
+        if (!ExpectKind(check, entry, JsonKind::kObject, "an object", each) ||
+            !CheckKeys(check, entry, each, {"lightmap", "dirLightmap", "shadowMask"}) ||
+            !ReadLightmapTexture(check, entry, "lightmap", each, lightmap.lightmap) ||
+            !ReadLightmapTexture(check, entry, "dirLightmap", each, lightmap.dirLightmap) ||
+            !ReadLightmapTexture(check, entry, "shadowMask", each, lightmap.shadowMask))
+            return false;
+        hierarchy.lightmaps.push_back(std::move(lightmap));
+    }
+    return true;
+}
+
 bool ReadScene(Checker& check, const JsonValue& value, const std::string& where, std::string& path,
                DescribedHierarchy& hierarchy)
 {
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", where) ||
-        !CheckKeys(check, value, where, {"path", "objects", "renderSettings"}))
+        !CheckKeys(check, value, where, {"path", "objects", "renderSettings", "lightmapSettings"}))
         return false;
     if (!value.HasMember("path"))
         return check.Fail(where, "has no \"path\"");
@@ -767,6 +826,9 @@ bool ReadScene(Checker& check, const JsonValue& value, const std::string& where,
                              hierarchy.renderSettings))
             return false;
     }
+    if (value.HasMember("lightmapSettings") &&
+        !ReadLightmapSettings(check, value["lightmapSettings"], Member(where, "lightmapSettings"), hierarchy))
+        return false;
     return true;
 }
 

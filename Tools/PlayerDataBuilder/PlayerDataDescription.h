@@ -165,6 +165,16 @@ struct DescribedObject
     std::vector<DescribedScript> scripts; // script behaviours, after the components
 };
 
+// One lightmap of a scene's "lightmapSettings": its colour, direction and shadow-mask textures by
+// their paths among the description's textures (empty: none).
+struct DescribedLightmap
+{
+    std::string lightmap;
+    std::string dirLightmap;
+    std::string shadowMask;
+};
+inline constexpr size_t kDescriptionMaxLightmaps = 65533;
+
 // One object list in creation order: depth first from the roots in listed order, each parent's
 // children in listed order. parentIndex is the parent's position in this order (-1 for a root).
 struct DescribedHierarchy
@@ -178,6 +188,13 @@ struct DescribedHierarchy
     bool hasRenderSettings = false;
     std::vector<DescribedScriptField> renderSettings;
     std::string renderSettingsWhere;
+    // A scene's "lightmapSettings": its lightmaps, lightmaps mode (0 or 1) and shadow-mask switch;
+    // without it the scene's load makes default settings.
+    bool hasLightmapSettings = false;
+    std::vector<DescribedLightmap> lightmaps;
+    int32_t lightmapsMode = 1;
+    bool useShadowmask = true;
+    std::string lightmapSettingsWhere;
 };
 
 struct DescribedResource

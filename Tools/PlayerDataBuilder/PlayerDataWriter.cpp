@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/File/ArchiveStorageFormat.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -763,25 +765,73 @@ void ListPrefabs(ResourceManager* resources, const std::vector<std::pair<std::st
 // The game objects of one hierarchy by name, each kept in one place while the data is made.
 using HierarchyNames = std::deque<ObjectNames>;
 
+// The scene's lightmap settings, after its render settings; each lightmap's textures by path.
+bool MakeLightmapSettings(const DescribedHierarchy& scene, FileObjects& file, int64_t& nextPathID,
+                          const std::function<Texture2D*(const std::string&)>& findTexture,
+                          std::string& error)
+{
+    auto* settings =
+        static_cast<LightmapSettings*>(file.Make(LightmapSettings::GetClassRuntimeType(), nextPathID++));
+    if (settings == nullptr)
+    {
+        error = scene.lightmapSettingsWhere + ": the LightmapSettings could not be made";
+        return false;
+    }
+    settings->SetUseShadowmask(scene.useShadowmask);
+    LightmapSettingsMakeSharedDataUnique(*settings);
+    if (SharedLightmapSettingsData* data = settings->GetSharedData())
+        data->m_LightmapsMode = scene.lightmapsMode;
+    dynamic_array<LightmapData>& lightmaps = settings->GetLightmapsForWriting();
+    for (size_t i = 0; i < scene.lightmaps.size(); ++i)
+    {
+        const DescribedLightmap& described = scene.lightmaps[i];
+        LightmapData lightmap;
+        const std::pair<const std::string*, PPtr<Texture2D>*> textures[] = {
+            {&described.lightmap, &lightmap.m_Lightmap},
+            {&described.dirLightmap, &lightmap.m_DirLightmap},
+            {&described.shadowMask, &lightmap.m_ShadowMask},
+        };
+        for (const auto& [path, reference] : textures)
+        {
+            if (path->empty())
+                continue;
+            Texture2D* texture = findTexture(*path);
+            if (texture == nullptr)
+            {
+                error = scene.lightmapSettingsWhere + ".lightmaps[" + std::to_string(i) + "]: \"" + *path +
+                        "\" names no texture of the description";
+                return false;
+            }
+            *reference = PPtr<Texture2D>(texture);
+        }
+        lightmaps.push_back(lightmap);
+    }
+    return true;
+}
+
 bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const ScriptAssets& scripts,
                FileObjects& file, HierarchyNames& names, std::vector<PendingScript>& pending,
-               std::vector<PendingComponentReference>& references, std::string& error)
+               std::vector<PendingComponentReference>& references,
+               const std::function<Texture2D*(const std::string&)>& findTexture, std::string& error)
 {
     int64_t nextPathID = 1;
     names.emplace_back();
     if (!MakeHierarchy(file, scene, tags, scripts, nextPathID, names.back(), pending, references, error))
         return false;
-    if (!scene.hasRenderSettings)
-        return true;
-    // The scene's render settings, after its objects (the scene load takes the first one).
-    auto* settings =
-        static_cast<RenderSettings*>(file.Make(RenderSettings::GetClassRuntimeType(), nextPathID++));
-    if (settings == nullptr)
+    if (scene.hasRenderSettings)
     {
-        error = scene.renderSettingsWhere + ": the RenderSettings could not be made";
-        return false;
+        // The scene's render settings, after its objects (the scene load takes the first one).
+        auto* settings =
+            static_cast<RenderSettings*>(file.Make(RenderSettings::GetClassRuntimeType(), nextPathID++));
+        if (settings == nullptr)
+        {
+            error = scene.renderSettingsWhere + ": the RenderSettings could not be made";
+            return false;
+        }
+        if (!SetRenderSettingsValues(*settings, scene.renderSettings, scene.renderSettingsWhere, error))
+            return false;
     }
-    return SetRenderSettingsValues(*settings, scene.renderSettings, scene.renderSettingsWhere, error);
+    return !scene.hasLightmapSettings || MakeLightmapSettings(scene, file, nextPathID, findTexture, error);
 }
 
 bool MakeResources(const PlayerDataDescription& description, const TagTable& tags,
@@ -1318,8 +1368,9 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
             error);
     built = built && MakeDefaultResources(defaultResources, error);
     for (std::size_t i = 0; built && i < scenes.size(); ++i)
-        built =
-            MakeScene(*scenes[i], tags, scripts, sceneFiles[i], names, pending, componentReferences, error);
+        built = MakeScene(
+            *scenes[i], tags, scripts, sceneFiles[i], names, pending, componentReferences,
+            [&](const std::string& path) { return FindListedTexture(prefabs, path); }, error);
     built = built && ResolveComponentReferences(
                          componentReferences,
                          [&](const std::string& path) -> Object*

@@ -25,10 +25,10 @@ protected:
         }
         SetGfxDevice(&device);
         data = SharedLightmapSettingsDataCreate(kMemDefault);
-        data->lightmapTextures = new LightmapTextureIDs[2]{{101, 102, 103}, {111, 112, 113}};
-        data->lightmapTextureCount = 2;
-        data->secondTextures = new LightmapTextureIDs[1]{{201, 202, 203}};
-        data->secondTextureCount = 1;
+        data->bakedLightmapTextures = new LightmapTextureIDs[2]{{101, 102, 103}, {111, 112, 113}};
+        data->bakedLightmapTextureCount = 2;
+        data->realtimeLightmapTextures = new LightmapTextureIDs[1]{{201, 202, 203}};
+        data->realtimeLightmapTextureCount = 1;
     }
     void TearDown() override
     {
@@ -67,7 +67,7 @@ TEST_F(LightmapShaderStateTest, KeywordsFollowTheIndicesModeAndDirectionalFlag)
     {
         SCOPED_TRACE(testing::Message() << c.staticIndex << " " << c.dynamicIndex << " " << c.mode);
         data->m_LightmapsMode = c.mode;
-        data->runtimeSetting = c.directional;
+        data->bakeWorkflow = c.directional;
         ShaderPassContext context;
         // Stale keywords of an earlier renderer are cleared.
         for (int32_t k :
@@ -96,7 +96,7 @@ TEST_F(LightmapShaderStateTest, TexturesGoToTheBuiltinSlotsUnlessKeywordsOnly)
     EXPECT_EQ(Slot(kBuiltinTextureDynamicDirectionality).textureID, 202);
 
     // Without the directional flag the dynamic directionality slot is left alone.
-    data->runtimeSetting = 0;
+    data->bakeWorkflow = 0;
     device.GetBuiltinParamValues().textures[kBuiltinTextureDynamicDirectionality].textureID = 7;
     SetupRendererLightmaps(*data, {kLightmapIndexNone, 0}, context, false);
     EXPECT_EQ(Slot(kBuiltinTextureDynamicDirectionality).textureID, 7);

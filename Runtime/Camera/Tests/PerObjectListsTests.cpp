@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererTypes.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -295,6 +298,74 @@ TEST(PerObjectLights, TheSameListsWithFourWorkers)
                                    { return a.score > b.score; }))
             << n;
     }
+}
+
+// The point groups' four-at-once box test against a plain per-pair reference on seeded scenes: group
+// sizes that are no multiple of four, layers, baked lights, a zero and a NaN radius, and a node whose
+// box touches a sphere.
+TEST(PerObjectLights, PointGroupsMatchThePlainPairTest)
+{
+    std::mt19937 random(104);
+    std::uniform_real_distribution<float> position(-12.0f, 12.0f), range(0.5f, 6.0f), half(0.1f, 1.5f);
+    Lights lights;
+    const int visible = 7, offScreen = 5;
+    for (int i = 0; i < visible + offScreen; ++i)
+    {
+        CulledLight& light = lights.Add(LightType::kPoint, Vector3f(position(random), position(random), 0),
+                                        range(random), 1.0f + float(i));
+        light.cullingMask = i % 3 == 0 ? 0xFFFFFFFEu : 0xFFFFFFFFu;
+        light.bakingOutput.isBaked = i % 5 == 1;
+    }
+    lights.culled.lights[2].boundingSphere.w = 0.0f;
+    lights.culled.lights[9].boundingSphere.w = std::numeric_limits<float>::quiet_NaN();
+    lights.culled.visiblePointCount = visible;
+    lights.culled.offScreenPointCount = offScreen;
+    Nodes nodes;
+    for (int i = 0; i < 400; ++i)
+    {
+        RenderNode& node =
+            nodes.Add(Vector3f(position(random), position(random), position(random) * 0.1f), half(random));
+        node.layer = uint32_t(i % 2);
+        node.lightmapIndex = i % 4 == 0 ? 3 : 0xFFFF;
+    }
+    // A node whose box touches light 0's sphere from outside, exactly on the x axis.
+    const CulledLight& first = lights.culled.lights[0];
+    nodes
+        .Add(Vector3f(first.boundingSphere.x + first.boundingSphere.w + 0.5f, first.boundingSphere.y, 0),
+             0.5f)
+        .lightmapIndex = 0xFFFF;
+    PerObjectLightLists lists;
+    Build(nodes, lights, lists);
+    size_t total = 0;
+    for (size_t n = 0; n < nodes.queue.m_Nodes.size(); ++n)
+    {
+        const RenderNode& node = nodes.queue.m_Nodes[n];
+        std::vector<int32_t> expected;
+        for (size_t l = 0; l < lights.culled.lights.size(); ++l)
+        {
+            const CulledLight& light = lights.culled.lights[l];
+            const Sphere sphere(
+                Vector3f(light.boundingSphere.x, light.boundingSphere.y, light.boundingSphere.z),
+                light.boundingSphere.w);
+            if ((light.cullingMask & (1u << node.layer)) == 0 ||
+                (light.bakingOutput.isBaked && node.lightmapIndex < 0xFFFE) ||
+                !IntersectAABBSphere(node.worldAABB, sphere) ||
+                !IntersectTransformedAABBSphere(node.localAABB, node.worldMatrix, int(node.transformType),
+                                                sphere))
+                continue;
+            expected.push_back(int32_t(l));
+        }
+        std::vector<int32_t> got;
+        for (const ForwardLightPair& pair : PairsOf(lists, n))
+            got.push_back(pair.record);
+        std::sort(got.begin(), got.end());
+        EXPECT_EQ(got, expected) << "node " << n;
+        const bool offScreenLight =
+            std::any_of(expected.begin(), expected.end(), [&](int32_t l) { return l >= visible; });
+        EXPECT_EQ((lists.offsets[n] & kPerObjectLightsOffScreenBit) != 0, offScreenLight) << "node " << n;
+        total += expected.size();
+    }
+    EXPECT_GT(total, 100u) << "the scene gives pairs to check";
 }
 
 // Probes: usage 0 gets none; an anchor among the visible probes is the only one; an unknown anchor

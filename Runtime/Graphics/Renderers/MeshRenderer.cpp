@@ -328,6 +328,7 @@ bool MeshRendererBuildNode(MeshRenderer& renderer, RenderNodeQueue& queue, const
     RenderNode& node = queue.GetNode(size_t(setup.nodeIndex));
     RenderNodeInitFromRenderer(renderer, setup.lodFade, node);
     node.rendererInstanceID = renderer.GetInstanceID();
+    RenderNodeSetCustomProperties(renderer.GetCustomProperties(), node);
     node.customData = nullptr;
     node.draw = nullptr;
     node.drawMotionVectors = nullptr;

@@ -688,6 +688,7 @@ int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup&
     RenderNode& node = queue.GetNode(static_cast<size_t>(setup.nodeIndex));
     RenderNodeInitFromRenderer(*this, setup.lodFade, node);
     node.rendererInstanceID = GetInstanceID();
+    RenderNodeSetCustomProperties(m_CustomPropertySheet, node);
     if (setup.lightProbeContext != nullptr)
         RenderNodeSetProbeData(m_ProbeAnchor.GetInstanceID(), &m_LightProbeHint, 0xFFFF,
                                setup.lightProbeContext, node);

@@ -62,6 +62,30 @@ float ColorComponent(const ColorRGBAf& colour, int32_t component)
 }
 
 // The first material of the renderer that has the property; null for none.
+// Writing the third component of an animated "_EmissionColor" of a renderer with a realtime lightmap
+// hands the colour to the realtime GI runtime, when one is installed (once per animated colour).
+void NotifyEmissionChanged(Renderer& renderer, const ShaderPropertySheet& sheet, uint32_t bound)
+{
+    constexpr int32_t kBlueComponent = 2;
+    constexpr uint32_t kFirstReservedLightmapIndex = 0xFFFE;
+    if (IsScalar(bound) || ComponentOf(bound) != kBlueComponent ||
+        renderer.m_RendererData.lightmapIndexDynamic >= kFirstReservedLightmapIndex)
+        return;
+    IEnlighten* gi = GetIEnlighten();
+    if (gi == nullptr)
+        return;
+    // Looked up here, not kept: the name registry may be made anew between runs.
+    const int32_t id = PropertyIDOf(bound);
+    if (id != FastPropertyNameFromString("_EmissionColor"))
+        return;
+    const int index = sheet.Find(id, ShaderPropertyKind::Vector);
+    if (index < 0)
+        return;
+    float colour[4];
+    sheet.GetVector(index, colour);
+    gi->SetRendererEmissionColor(renderer, colour);
+}
+
 Material* FirstMaterialWith(const Renderer& renderer, int32_t propertyID)
 {
     for (const PPtr<Material>& reference : renderer.GetMaterials())
@@ -332,7 +356,7 @@ void RendererMaterialAnimationBinding::SetValue(const BoundCurve& bound, float v
         sheet->SetVectorComponent(id, ComponentOf(boundValue), value, start, flags);
     }
     sheet->UpdateHash();
-    // Emission colours would go on to the real-time GI runtime here; this engine has none.
+    NotifyEmissionChanged(*renderer, *sheet, boundValue);
 }
 
 void RendererMaterialAnimationBinding::SetObjectValue(const BoundCurve&, int32_t) const {}

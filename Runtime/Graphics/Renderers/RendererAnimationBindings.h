@@ -15,8 +15,8 @@
 // present, and without one they exist unregistered (no error) until a module is installed: the
 // renderer's awake and frame steps register them with a module that has not had them yet.
 //
-// Writing the third component of "_EmissionColor" is where a real-time GI runtime would learn of the
-// new emission; this engine has none, so nothing more is sent.
+// Writing the third component of "_EmissionColor" on a renderer with a realtime lightmap hands the
+// colour to the realtime GI runtime (IEnlighten) when one is installed; this host installs none.
 // Threads: parsing and binding run on the main thread; reads and writes where animation evaluates.
 
 #include <cstdint>

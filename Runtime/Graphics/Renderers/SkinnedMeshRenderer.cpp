@@ -745,6 +745,7 @@ int32_t SkinnedMeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const Rende
     RenderNode& node = queue.GetNode(size_t(setup.nodeIndex));
     RenderNodeInitFromRenderer(*this, setup.lodFade, node);
     node.rendererInstanceID = GetInstanceID();
+    RenderNodeSetCustomProperties(GetCustomProperties(), node);
     node.customData = nullptr;
     node.draw = nullptr;
     node.drawMotionVectors = nullptr;

@@ -783,7 +783,8 @@ int32_t SpriteRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNode
     node.spriteFlipX = m_FlipX ? 1 : 0;
     node.spriteFlipY = m_FlipY ? 1 : 0;
     std::memcpy(node.spriteColor, &m_Color, sizeof(node.spriteColor));
-    node.properties = m_CustomProperties;
+    // The sprite's own sheet (its texture and colour) stands in for the renderer's.
+    RenderNodeSetCustomProperties(m_CustomProperties, node);
     data->gpu = renderData->AcquireGpuBuffers();
     data->mesh = mesh;
     std::memcpy(data->color, &m_Color, sizeof(data->color));

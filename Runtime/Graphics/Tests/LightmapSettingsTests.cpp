@@ -12,7 +12,9 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Tests/LogCapture.h"
@@ -64,11 +66,11 @@ TEST_F(LightmapSettingsTest, ANewObjectHasTheDefaultsOfEveryField)
     ASSERT_NE(data, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(data) % 16, 0u);
     EXPECT_EQ(data->refCount.load(), 1);
-    EXPECT_EQ(data->runtimeSetting, 1);
+    EXPECT_EQ(data->bakeWorkflow, 1);
     EXPECT_EQ(settings->GetLightmapsMode(), 1);
-    EXPECT_FALSE(data->hasShadowMask);
-    EXPECT_EQ(data->lightmapTextures, nullptr);
-    EXPECT_EQ(data->lightmapTextureCount, 0u);
+    EXPECT_FALSE(data->hasShadowMaskTextures);
+    EXPECT_EQ(data->bakedLightmapTextures, nullptr);
+    EXPECT_EQ(data->bakedLightmapTextureCount, 0u);
     ExpectDefaultGI(settings->GetGISettings());
 }
 
@@ -94,8 +96,8 @@ TEST_F(LightmapSettingsTest, ResetWhileSharedGivesTheObjectARecordOfItsOwn)
 {
     SharedLightmapSettingsData* shared = settings->GetSharedData();
     shared->m_GISettings.m_AlbedoBoost = 5.0f;
-    shared->lightmapTextures = new LightmapTextureIDs[2]{{1, 2, 3}, {4, 5, 6}};
-    shared->lightmapTextureCount = 2;
+    shared->bakedLightmapTextures = new LightmapTextureIDs[2]{{1, 2, 3}, {4, 5, 6}};
+    shared->bakedLightmapTextureCount = 2;
     shared->refCount.fetch_add(1); // a render-side holder
     settings->Reset();
     SharedLightmapSettingsData* own = settings->GetSharedData();
@@ -105,17 +107,17 @@ TEST_F(LightmapSettingsTest, ResetWhileSharedGivesTheObjectARecordOfItsOwn)
     EXPECT_EQ(shared->m_GISettings.m_AlbedoBoost, 5.0f); // the other holder still sees its settings
     ExpectDefaultGI(own->m_GISettings);
     // The copy has texture tables of its own.
-    ASSERT_EQ(own->lightmapTextureCount, 2u);
-    ASSERT_NE(own->lightmapTextures, shared->lightmapTextures);
-    EXPECT_EQ(own->lightmapTextures[1].shadowMask, 6);
+    ASSERT_EQ(own->bakedLightmapTextureCount, 2u);
+    ASSERT_NE(own->bakedLightmapTextures, shared->bakedLightmapTextures);
+    EXPECT_EQ(own->bakedLightmapTextures[1].shadowMask, 6);
     SharedLightmapSettingsDataRelease(shared);
 }
 
 TEST_F(LightmapSettingsTest, ReleasingTheLastReferenceFreesTheRecordOnce)
 {
     SharedLightmapSettingsData* data = settings->GetSharedData();
-    data->secondTextures = new LightmapTextureIDs[1];
-    data->secondTextureCount = 1;
+    data->realtimeLightmapTextures = new LightmapTextureIDs[1];
+    data->realtimeLightmapTextureCount = 1;
     data->refCount.fetch_add(1);
     LightmapSettingsReleaseSharedData(*settings);
     EXPECT_EQ(settings->GetSharedData(), nullptr);
@@ -283,11 +285,11 @@ TEST_F(LightmapSettingsTest, AppendingKeepsToTheLimitAndRecordsTheScenesRange)
     }
     // The texture table follows the list; past its end reads as no lightmap.
     const SharedLightmapSettingsData& data = *settings->GetSharedData();
-    EXPECT_EQ(data.lightmapTextureCount, uint32_t(kMaxLightmapCount));
+    EXPECT_EQ(data.bakedLightmapTextureCount, uint32_t(kMaxLightmapCount));
     EXPECT_NE(GetBakedLightmapTextures(data, kMaxLightmapCount - 1), nullptr);
     EXPECT_EQ(GetBakedLightmapTextures(data, kMaxLightmapCount), nullptr);
     EXPECT_EQ(GetBakedLightmapTextures(data, -1), nullptr);
-    EXPECT_FALSE(data.hasShadowMask);
+    EXPECT_FALSE(data.hasShadowMaskTextures);
 }
 
 TEST_F(LightmapSettingsTest, RemovingAScenesLightmapsMovesTheLaterRangesDown)
@@ -315,7 +317,7 @@ TEST_F(LightmapSettingsTest, RemovingAScenesLightmapsMovesTheLaterRangesDown)
         EXPECT_EQ(shift.first, step.first) << step.scene;
         EXPECT_EQ(shift.shift, step.shift) << step.scene;
         EXPECT_EQ(settings->GetLightmaps().size(), step.left) << step.scene;
-        EXPECT_EQ(settings->GetSharedData()->lightmapTextureCount, uint32_t(step.left)) << step.scene;
+        EXPECT_EQ(settings->GetSharedData()->bakedLightmapTextureCount, uint32_t(step.left)) << step.scene;
         if (step.scene == 20)
         {
             ASSERT_EQ(settings->GetLightmapRanges().size(), 2u);
@@ -454,8 +456,8 @@ TEST_F(LightmapSettingsTest, AssigningMovesTheMergedDataButKeepsTheDestinationsO
     system.atlasIndex = 2;
     GetEnlightenSceneMapping(*settings)->m_Systems.push_back(system);
     SharedLightmapSettingsData& source = *settings->GetSharedData();
-    source.secondTextures = new LightmapTextureIDs[1]{{7, 8, 9}};
-    source.secondTextureCount = 1;
+    source.realtimeLightmapTextures = new LightmapTextureIDs[1]{{7, 8, 9}};
+    source.realtimeLightmapTextureCount = 1;
     source.m_LightmapsMode = 0;
     source.m_GISettings.m_BounceScale = 3.0f;
     settings->SetUseShadowmask(false);
@@ -472,11 +474,11 @@ TEST_F(LightmapSettingsTest, AssigningMovesTheMergedDataButKeepsTheDestinationsO
     EXPECT_EQ(GetEnlightenSceneMapping(*destination)->m_Systems.size(), 1u);
     const SharedLightmapSettingsData& own = *destination->GetSharedData();
     ASSERT_NE(&own, held);
-    EXPECT_EQ(held->lightmapTextureCount, 0u);
-    EXPECT_EQ(own.lightmapTextureCount, 3u);
-    ASSERT_EQ(own.secondTextureCount, 1u);
-    EXPECT_NE(own.secondTextures, source.secondTextures);
-    EXPECT_EQ(own.secondTextures[0].shadowMask, 9);
+    EXPECT_EQ(held->bakedLightmapTextureCount, 0u);
+    EXPECT_EQ(own.bakedLightmapTextureCount, 3u);
+    ASSERT_EQ(own.realtimeLightmapTextureCount, 1u);
+    EXPECT_NE(own.realtimeLightmapTextures, source.realtimeLightmapTextures);
+    EXPECT_EQ(own.realtimeLightmapTextures[0].shadowMask, 9);
     EXPECT_EQ(own.m_LightmapsMode, 1);
     EXPECT_EQ(own.m_GISettings.m_BounceScale, 1.0f);
     EXPECT_TRUE(destination->GetUseShadowmask());
@@ -486,5 +488,99 @@ TEST_F(LightmapSettingsTest, AssigningMovesTheMergedDataButKeepsTheDestinationsO
     AssignLightmapSettings(*settings, *settings);
     EXPECT_EQ(settings->GetLightmaps().size(), 3u);
     DeleteObjectInternal(destination);
+}
+} // namespace
+
+namespace
+{
+uint32_t g_ProbeCount = 0;
+uint32_t g_SecondCount = 0;
+bool CountProbes(Object&, uint32_t& probes, uint32_t& second)
+{
+    probes = g_ProbeCount;
+    second = g_SecondCount;
+    return true;
+}
+int32_t g_ColorSpace = 0;
+int32_t ColorSpace()
+{
+    return g_ColorSpace;
+}
+
+TEST_F(LightmapSettingsTest, TheRealtimeTableIsCopiedIntoARecordOfTheObjectsOwn)
+{
+    const LightmapTextureIDs table[2] = {{1, 2, 3}, {4, 5, 6}};
+    SharedLightmapSettingsData* held = AcquireSharedLightmapData(*settings);
+    ASSERT_EQ(held, settings->GetSharedData());
+    EXPECT_EQ(held->refCount.load(), 2);
+    SetRealtimeLightmapTextures(*settings, table, 2);
+    SharedLightmapSettingsData* own = settings->GetSharedData();
+    ASSERT_NE(own, held) << "a render job's record is not written";
+    EXPECT_EQ(held->realtimeLightmapTextureCount, 0u);
+    ASSERT_EQ(own->realtimeLightmapTextureCount, 2u);
+    EXPECT_NE(own->realtimeLightmapTextures, table);
+    EXPECT_EQ(own->realtimeLightmapTextures[1].directional, 5);
+    SharedLightmapSettingsDataRelease(held);
+    SetRealtimeLightmapTextures(*settings, table, 0);
+    EXPECT_EQ(settings->GetSharedData()->realtimeLightmapTextureCount, 0u);
+    EXPECT_EQ(settings->GetSharedData()->realtimeLightmapTextures, nullptr);
+}
+
+TEST_F(LightmapSettingsTest, TheCurrentSettingsAndTheLightProbeQueries)
+{
+    EXPECT_EQ(GetLightmapSettings(), nullptr);
+    SetManagerInContext(kManagerLightmapSettings, settings);
+    EXPECT_EQ(GetLightmapSettings(), settings);
+    SetManagerInContext(kManagerLightmapSettings, nullptr);
+
+    EXPECT_EQ(GetLightProbesObject(*settings), nullptr);
+    EXPECT_FALSE(HasLightProbeData(*settings));
+    // Any object stands in for the light-probes object; the installed query gives its counts.
+    settings->SetLightProbes(PPtr<Object>(settings));
+    EXPECT_EQ(GetLightProbesObject(*settings), settings);
+    EXPECT_FALSE(HasLightProbeData(*settings)) << "no query: no probes";
+    SetLightProbesCountQuery(&CountProbes);
+    const struct
+    {
+        uint32_t probes, second;
+        bool has, hasSecond;
+    } cases[] = {{0, 0, false, false}, {3, 0, true, false}, {0, 2, false, true}, {1, 1, true, true}};
+    for (const auto& c : cases)
+    {
+        g_ProbeCount = c.probes;
+        g_SecondCount = c.second;
+        EXPECT_EQ(HasLightProbeData(*settings), c.has) << c.probes;
+        EXPECT_EQ(HasLightProbeSecondaryData(*settings), c.hasSecond) << c.second;
+        EXPECT_EQ(GetLightProbesProbeCount(*settings), c.probes);
+    }
+    SetLightProbesCountQuery(nullptr);
+    settings->SetLightProbes(PPtr<Object>());
+}
+
+TEST_F(LightmapSettingsTest, DecodeValuesFollowTheFormatAndTheColourSpace)
+{
+    const TextureDecodeValues none = GetTextureDecodeValues(0, false);
+    const Vector4f baked = GetLightmapDecodeValues(*settings);
+    EXPECT_EQ(baked.x, none.x);
+    EXPECT_EQ(baked.y, none.y);
+    EXPECT_EQ(baked.z, none.z);
+    EXPECT_EQ(baked.w, none.w);
+    SetShaderColorSpaceQuery(&ColorSpace);
+    const struct
+    {
+        int32_t format, colorSpace;
+        float x, y;
+    } cases[] = {
+        {22, 0, 1.0f, 1.0f / 2.2f}, {22, 1, 1.0f, 1.0f}, {5, 1, 5.0f, 1.0f}, {0, 0, 5.0f, 1.0f / 2.2f}};
+    for (const auto& c : cases)
+    {
+        g_ColorSpace = c.colorSpace;
+        const Vector4f realtime = GetRealtimeLightmapDecodeValues(c.format);
+        EXPECT_EQ(realtime.x, c.x) << c.format;
+        EXPECT_FLOAT_EQ(realtime.y, c.y) << c.colorSpace;
+        EXPECT_EQ(realtime.z, 0.0f);
+        EXPECT_EQ(realtime.w, 0.0f);
+    }
+    SetShaderColorSpaceQuery(nullptr);
 }
 } // namespace

@@ -429,19 +429,19 @@ TEST_F(LightmapSettingsTransferTest, RemappingVisitsRenderersThenProbesThenLight
     const int32_t t0 = textures[0]->GetInstanceID(), t1 = textures[1]->GetInstanceID(),
                   t2 = textures[2]->GetInstanceID(), t3 = textures[3]->GetInstanceID();
     RecordingRemapper collector;
-    s->GetSharedData()->runtimeSetting = 2;
+    s->GetSharedData()->bakeWorkflow = 2;
     {
         ReferenceRemapTransfer transfer(0, false, &collector);
         s->VirtualTransfer(transfer);
     }
     EXPECT_EQ(collector.visited, (std::vector<int32_t>{t0, t1, t2, t3, t0, t1, t2, t3, 0, t0}));
-    EXPECT_EQ(collector.flags[0], 0u);                // the renderers carry no extra flags
-    EXPECT_EQ(s->GetSharedData()->runtimeSetting, 1); // the fix runs on a collecting pass too
+    EXPECT_EQ(collector.flags[0], 0u);              // the renderers carry no extra flags
+    EXPECT_EQ(s->GetSharedData()->bakeWorkflow, 1); // the fix runs on a collecting pass too
 
     // Reading the references back: the renderer and texture IDs swap 0 <-> 1.
     RecordingRemapper swapper;
     swapper.table = {{t0, t1}, {t1, t0}};
-    s->GetSharedData()->runtimeSetting = 2;
+    s->GetSharedData()->bakeWorkflow = 2;
     {
         ReferenceRemapTransfer transfer(0, true, &swapper);
         s->VirtualTransfer(transfer);
@@ -454,7 +454,7 @@ TEST_F(LightmapSettingsTransferTest, RemappingVisitsRenderersThenProbesThenLight
     EXPECT_EQ(s->GetLightmaps()[0].m_DirLightmap.GetInstanceID(), t0);
     EXPECT_EQ(s->GetLightmaps()[1].m_ShadowMask.GetInstanceID(), t1);
     // The workflow fix ran after the references.
-    EXPECT_EQ(s->GetSharedData()->runtimeSetting, 1);
+    EXPECT_EQ(s->GetSharedData()->bakeWorkflow, 1);
     EXPECT_TRUE(s->GetGISettings().m_EnableBakedLightmaps);
     EXPECT_FALSE(s->GetGISettings().m_EnableRealtimeLightmaps);
 }
@@ -465,12 +465,12 @@ TEST_F(LightmapSettingsTransferTest, EveryTransferEndsWithTheWorkflowFix)
     LightmapSettings* s = MakeSettings();
     SharedLightmapSettingsData* shared = s->GetSharedData();
     shared->refCount.fetch_add(1); // a render job holds the record
-    shared->runtimeSetting = 2;
+    shared->bakeWorkflow = 2;
     dynamic_array<uint8_t> bytes;
     ASSERT_TRUE(WriteObjectToMemory(*s, bytes, 0));
     EXPECT_NE(s->GetSharedData(), shared);
-    EXPECT_EQ(shared->runtimeSetting, 2); // the holder's record is left alone
-    EXPECT_EQ(s->GetSharedData()->runtimeSetting, 1);
+    EXPECT_EQ(shared->bakeWorkflow, 2); // the holder's record is left alone
+    EXPECT_EQ(s->GetSharedData()->bakeWorkflow, 1);
     EXPECT_FALSE(s->GetGISettings().m_EnableRealtimeLightmaps);
     SharedLightmapSettingsDataRelease(shared);
 
@@ -479,7 +479,7 @@ TEST_F(LightmapSettingsTransferTest, EveryTransferEndsWithTheWorkflowFix)
     {
         SCOPED_TRACE(kind);
         LightmapSettings* target = MakeSettings();
-        target->GetSharedData()->runtimeSetting = 2;
+        target->GetSharedData()->bakeWorkflow = 2;
         if (kind == 0)
             ASSERT_TRUE(ReadObjectFromMemory(*target, bytes, 0));
         else if (kind == 1)
@@ -489,7 +489,7 @@ TEST_F(LightmapSettingsTransferTest, EveryTransferEndsWithTheWorkflowFix)
             TypeTree tree;
             BuildObjectTypeTree(*target, tree, 0);
         }
-        EXPECT_EQ(target->GetSharedData()->runtimeSetting, 1);
+        EXPECT_EQ(target->GetSharedData()->bakeWorkflow, 1);
         EXPECT_TRUE(target->GetGISettings().m_EnableBakedLightmaps);
         EXPECT_FALSE(target->GetGISettings().m_EnableRealtimeLightmaps);
     }

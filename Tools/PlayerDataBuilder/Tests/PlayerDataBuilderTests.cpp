@@ -1177,7 +1177,8 @@ std::vector<BadCase> BadCases()
          "\"Transform\" is a transform; every object has its transform already"},
         {"RectTransformComponent", Scene(R"({"name": "A", "components": ["RectTransform"]})"),
          "\"RectTransform\" is a transform; every object has its transform already"},
-        {"RectNotAnObject", Scene(R"({"name": "A", "rect": [0, 0]})"), "scene.objects[0].rect: must be an object"},
+        {"RectNotAnObject", Scene(R"({"name": "A", "rect": [0, 0]})"),
+         "scene.objects[0].rect: must be an object"},
         {"RectUnknownKey", Scene(R"({"name": "A", "rect": {"offset": [0, 0]}})"),
          "scene.objects[0].rect.offset: unknown key"},
         {"RectShortVector", Scene(R"({"name": "A", "rect": {"pivot": [0.5]}})"),
@@ -1278,7 +1279,8 @@ std::vector<BadCase> BadCases()
          "\"scripts\""},
         {"ComponentFieldNotStored",
          Scene(R"({"name": "A", "components": [{"class": "CanvasGroup", "fields": {"m_Volume": 1}}]})"),
-         "scene.objects[0].components[0].fields.m_Volume: CanvasGroup stores no field \"m_Volume\" the builder "
+         "scene.objects[0].components[0].fields.m_Volume: CanvasGroup stores no field \"m_Volume\" the "
+         "builder "
          "sets (it takes: m_Enabled, m_Alpha, m_Interactable, m_BlocksRaycasts, m_IgnoreParentGroups)"},
         {"ComponentFieldOfTheWrongKind",
          Scene(R"({"name": "A", "components": [{"class": "CanvasGroup", "fields": {"m_Interactable": 1}}]})"),
@@ -1315,7 +1317,8 @@ std::vector<BadCase> BadCases()
          "from 0 to 1"},
         {"RenderSettingsProbeOfTheWrongShape",
          R"({"scene": {"path": "Assets/S.durez", "renderSettings": {"m_AmbientProbe": [1, 2, 3]}}})",
-         "scene.renderSettings.m_AmbientProbe: the field \"m_AmbientProbe\" of RenderSettings takes an array of "
+         "scene.renderSettings.m_AmbientProbe: the field \"m_AmbientProbe\" of RenderSettings takes an array "
+         "of "
          "27 numbers"},
         {"RenderSettingsResolutionNotAPowerOfTwo",
          R"({"scene": {"path": "Assets/S.durez", "renderSettings": {"m_DefaultReflectionResolution": 96}}})",
@@ -1331,6 +1334,23 @@ std::vector<BadCase> BadCases()
          "scene.renderSettings.m_Sun: the field \"m_Sun\" of RenderSettings takes only null"},
         {"RenderSettingsNotAnObject", R"({"scene": {"path": "Assets/S.durez", "renderSettings": [1]}})",
          "scene.renderSettings: "},
+        {"LightmapsModeOutOfRange",
+         R"({"scene": {"path": "Assets/S.durez", "lightmapSettings": {"lightmapsMode": 2}}})",
+         "scene.lightmapSettings.lightmapsMode: must be 0 (Non-Directional) or 1 (Directional)"},
+        {"LightmapsNotAnArray",
+         R"({"scene": {"path": "Assets/S.durez", "lightmapSettings": {"lightmaps": 2}}})",
+         "scene.lightmapSettings.lightmaps: "},
+        {"LightmapWithAnUnknownKey",
+         R"({"scene": {"path": "Assets/S.durez", "lightmapSettings": {"lightmaps": [{"colour": "t"}]}}})",
+         "scene.lightmapSettings.lightmaps[0].colour: unknown key"},
+        {"LightmapTextureNotListed",
+         R"({"scene": {"path": "Assets/S.durez", "lightmapSettings": {"lightmaps": [{"lightmap": "t/x"}]}}})",
+         "scene.lightmapSettings.lightmaps[0]: \"t/x\" names no texture of the description"},
+        {"LightmapIndexOutOfRange",
+         Scene(
+             R"({"name": "A", "components": [{"class": "MeshRenderer", "fields": {"m_LightmapIndex": 65536}}]})"),
+         "fields.m_LightmapIndex: the field \"m_LightmapIndex\" of MeshRenderer takes a number from 0 to "
+         "65535"},
         {"ComponentFieldOutOfRange",
          Scene(R"({"name": "A", "components": [{"class": "CanvasGroup", "fields": {"m_Alpha": 1.5}}]})"),
          "fields.m_Alpha: the field \"m_Alpha\" of CanvasGroup takes a number from 0 to 1"},
@@ -1338,12 +1358,14 @@ std::vector<BadCase> BadCases()
          Scene(R"({"name": "A", "components": [{"class": "AudioSource", "fields": {"Priority": 2.5}}]})"),
          "fields.Priority: the field \"Priority\" of AudioSource takes an integer, not a fraction"},
         {"ComponentReferenceNotNull",
-         Scene(R"({"name": "A", "components": [{"class": "AudioSource", "fields": {"m_audioClip": {"asset": "x"}}}]})"),
+         Scene(
+             R"({"name": "A", "components": [{"class": "AudioSource", "fields": {"m_audioClip": {"asset": "x"}}}]})"),
          "fields.m_audioClip: the field \"m_audioClip\" of AudioSource takes only null"},
         {"ComponentCurveKeysOutOfOrder",
          Scene(R"({"name": "A", "components": [{"class": "AudioSource", "fields":
                    {"spreadCustomCurve": {"keys": [[1, 0, 0, 0], [0, 1, 0, 0]]}}}]})"),
-         "fields.spreadCustomCurve: the field \"spreadCustomCurve\" of AudioSource takes keys in rising time; "
+         "fields.spreadCustomCurve: the field \"spreadCustomCurve\" of AudioSource takes keys in rising "
+         "time; "
          "key 1 is not after the one before"},
         {"ComponentDistancesOutOfOrder",
          Scene(R"({"name": "A", "components": [{"class": "AudioSource", "fields":

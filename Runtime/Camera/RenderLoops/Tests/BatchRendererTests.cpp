@@ -187,6 +187,9 @@ TEST_F(BatchRendererTest, NodesWithOtherOwnValuesStartANewBatch)
     EXPECT_EQ(log, want);
     // Each draw applied its first node's values when it had any.
     EXPECT_EQ(device.propertyUploads, 2);
+    // The sheets are the test's own: the nodes hold no reference to give back.
+    for (int i = 0; i < 5; ++i)
+        queue.GetNode(i).properties = nullptr;
 }
 
 TEST_F(BatchRendererTest, KindsNeverShareABatch)

@@ -11,7 +11,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/MeshDrawNow.h"
@@ -381,6 +383,49 @@ TEST_F(MeshRendererTest, TheNodeDrawsItsSnapshotOfTheMesh)
     EXPECT_EQ(mesh->GetSharedData().refCount.load(), 1);
 }
 
+// The renderer's property overrides reach its node with a reference of the node's own, and a node
+// made over memory an earlier node used holds no sheet when the renderer has none.
+TEST_F(MeshRendererTest, TheNodeCarriesTheRenderersPropertyOverrides)
+{
+    Mesh* mesh = NewMesh("Tinted");
+    GameObject* gameObject = NewGameObject("Tinted");
+    Add<MeshFilter>(*gameObject)->SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    renderer->SetMaterialCount(1);
+    RendererRegistryPrepareForCull();
+    ShaderPropertySheet* sheet = ShaderPropertySheet::Create(kMemShader);
+    ASSERT_NE(sheet, nullptr);
+    sheet->SetFloat(FastPropertyNameFromString("_Glossiness"), 0.5f);
+    sheet->UpdateHash();
+    renderer->SetCustomProperties(sheet);
+    ASSERT_EQ(sheet->GetRefCount(), 2);
+
+    RenderNodeQueue queue(kMemRenderer);
+    ASSERT_EQ(BuildNode(*renderer, queue), 0);
+    EXPECT_EQ(queue.GetNode(0).properties, sheet);
+    EXPECT_EQ(queue.GetNode(0).propertiesKey, uint64_t(sheet->GetHash()));
+    EXPECT_EQ(sheet->GetRefCount(), 3);
+    RenderNodeQueueClear(queue, true);
+    EXPECT_EQ(sheet->GetRefCount(), 2);
+
+    // Without overrides, over a node whose memory still names a sheet.
+    renderer->SetCustomProperties(nullptr);
+    RenderNodeQueue reused(kMemRenderer);
+    reused.m_Nodes.push_back(RenderNode());
+    reused.m_Nodes[0].properties = sheet;
+    reused.m_Nodes[0].propertiesKey = 7;
+    pages = PagedBuffer();
+    pages.m_Allocator = &reused.m_PageAllocator;
+    RenderNodeSetup setup;
+    setup.pages = &pages;
+    ASSERT_EQ(renderer->AddAsRenderNode(reused, setup), 0);
+    EXPECT_EQ(reused.GetNode(0).properties, nullptr);
+    EXPECT_EQ(reused.GetNode(0).propertiesKey, 0u);
+    RenderNodeQueueClear(reused, false);
+    EXPECT_EQ(sheet->GetRefCount(), 1);
+    sheet->Release();
+}
+
 // A filter as older data stores it: its mesh under the current or the former name.
 struct StoredFilter
 {
@@ -571,7 +616,8 @@ TEST_F(MeshRendererTest, TextMeshesStreamOnlyOnTheDeviceKindsThatStreamThem)
                           streaming.vbo->vertices.size()),
               0);
     ASSERT_EQ(streaming.vbo->indices.size(), data.indexBuffer.size());
-    EXPECT_EQ(std::memcmp(streaming.vbo->indices.data(), data.indexBuffer.data(), data.indexBuffer.size()), 0);
+    EXPECT_EQ(std::memcmp(streaming.vbo->indices.data(), data.indexBuffer.data(), data.indexBuffer.size()),
+              0);
 
     // A mesh with 32-bit indices, and any mesh on a device that does not stream, draws directly.
     Mesh* wide = NewMesh("Wide", 1);

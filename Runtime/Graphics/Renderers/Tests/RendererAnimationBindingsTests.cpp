@@ -269,6 +269,50 @@ TEST_F(RendererAnimationBindingsTest, WritingSharedOverridesCopiesThemFirst)
     EXPECT_EQ(renderer->GetCustomProperties(), nullptr);
 }
 
+// Records the emission colours the realtime GI runtime is handed.
+class EmissionRecordingGI : public IEnlighten
+{
+public:
+    void SetRendererEmissionColor(Object& target, const float color[4]) override
+    {
+        renderers.push_back(target.GetInstanceID());
+        colours.push_back({color[0], color[1], color[2], color[3]});
+    }
+    std::vector<int32_t> renderers;
+    std::vector<std::vector<float>> colours;
+};
+
+TEST_F(RendererAnimationBindingsTest, TheEmissionColourGoesToTheGIRuntimeOnceItsBlueIsWritten)
+{
+    RendererMaterialAnimationBinding* binding = GetRendererMaterialAnimationBinding();
+    ASSERT_NE(binding, nullptr);
+    EmissionRecordingGI gi;
+    SetIEnlighten(&gi);
+    renderer->m_RendererData.lightmapIndexDynamic = 3;
+    const BoundCurve red = Bind(*binding, "material._EmissionColor.r", false);
+    const BoundCurve green = Bind(*binding, "material._EmissionColor.g", false);
+    const BoundCurve blue = Bind(*binding, "material._EmissionColor.b", false);
+    const BoundCurve colourBlue = Bind(*binding, "material._Color.b", false);
+    binding->SetValue(red, 0.25f);
+    binding->SetValue(green, 0.5f);
+    EXPECT_TRUE(gi.renderers.empty()) << "sent with the third component only";
+    binding->SetValue(blue, 0.75f);
+    binding->SetValue(colourBlue, 1.0f); // another property: nothing
+    ASSERT_EQ(gi.renderers, std::vector<int32_t>{renderer->GetInstanceID()});
+    EXPECT_EQ(gi.colours[0], (std::vector<float>{0.25f, 0.5f, 0.75f, 0.0f}));
+    // Without a realtime lightmap (either reserved index) the runtime hears nothing.
+    for (uint16_t none : {uint16_t(0xFFFE), uint16_t(0xFFFF)})
+    {
+        renderer->m_RendererData.lightmapIndexDynamic = none;
+        binding->SetValue(blue, 0.125f);
+    }
+    EXPECT_EQ(gi.renderers.size(), 1u);
+    SetIEnlighten(nullptr);
+    renderer->m_RendererData.lightmapIndexDynamic = 3;
+    binding->SetValue(blue, 0.5f); // no runtime: the value is still written
+    EXPECT_FLOAT_EQ(binding->GetValue(blue), 0.5f);
+}
+
 TEST_F(RendererAnimationBindingsTest, UnparsedHashesAndOtherObjectsDoNotBind)
 {
     RendererMaterialAnimationBinding* binding = GetRendererMaterialAnimationBinding();

@@ -1,0 +1,143 @@
+// The lightmapped scenes (Tools/Scenes/lightmapped.json) written by the data builder, run as a
+// process, and played by the player started in this process: "First" (two lightmaps) loads as the
+// first scene, "Second" (three) joins it additively at frame 2 and leaves at frame 4. The current
+// lightmap settings count 2, then 5 with Second's renderers moved to read lightmaps 2 to 4, then 2
+// again, and First's renderers keep their indices throughout.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/PreloadManager/LoadSceneOperation.h"
+#include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "Tests/BuiltDataEnvironment.h"
+#include "Tests/Player/InProcessPlayer.h"
+
+namespace
+{
+constexpr int kBuilderDeadlineSeconds = 300;
+constexpr double kFrameSeconds = 1.0 / 60.0;
+constexpr int kLoadFrame = 2;
+constexpr int kUnloadFrame = 4;
+
+class LightmappedSceneEnvironment : public playertests::BuiltDataEnvironment<LightmappedSceneEnvironment>
+{
+public:
+    void SetUp() override
+    {
+        MakeFolders("lightmapped-scene");
+        if (!Build({"--archive", "none", LIGHTMAPPED_DESCRIPTION}, kBuilderDeadlineSeconds))
+            return;
+        // Played once, so the engine's first-use state exists before the tests.
+        playertests::InProcessPlayer player;
+        if (player.Start(DataFolder()).empty() && player.RunUntilSceneActive(kFrameSeconds))
+            player.Frame(kFrameSeconds);
+        player.Stop();
+    }
+};
+[[maybe_unused]] ::testing::Environment* const g_Environment =
+    ::testing::AddGlobalTestEnvironment(new LightmappedSceneEnvironment);
+
+// The static lightmap index of every loaded mesh renderer, by its game object's name.
+std::map<std::string, int32_t> LightmapIndices()
+{
+    std::map<std::string, int32_t> indices;
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    FindAllObjectsOfType(MeshRenderer::GetClassRuntimeType(), renderers, ObjectSortMode::kByInstanceID);
+    for (Object* object : renderers)
+    {
+        auto* renderer = static_cast<MeshRenderer*>(object);
+        if (GameObject* owner = renderer->GetGameObjectPtr())
+            indices[owner->GetName()] = renderer->GetLightmapIndex(0);
+    }
+    return indices;
+}
+
+DurezScene* SceneNamed(const char* name)
+{
+    RuntimeSceneManager& scenes = GetSceneManager();
+    for (size_t i = 0; i < scenes.GetSceneCount(); ++i)
+        if (DurezScene* scene = scenes.GetSceneAt(i); scene != nullptr && scene->GetName() == name)
+            return scene;
+    return nullptr;
+}
+
+// The current settings' lightmap count, checked against their texture table: each entry is the
+// texture of its lightmap (every lightmap of the data has a colour texture).
+size_t CheckedLightmapCount()
+{
+    LightmapSettings* settings = GetLightmapSettings();
+    if (settings == nullptr)
+        return 0;
+    const SharedLightmapSettingsData* data = settings->GetSharedData();
+    const dynamic_array<LightmapData>& lightmaps = settings->GetLightmaps();
+    EXPECT_NE(data, nullptr);
+    if (data == nullptr)
+        return 0;
+    EXPECT_EQ(data->bakedLightmapTextureCount, lightmaps.size());
+    for (size_t i = 0; i < lightmaps.size() && i < data->bakedLightmapTextureCount; ++i)
+    {
+        const Texture2D* texture = lightmaps[i].m_Lightmap;
+        EXPECT_NE(texture, nullptr) << "lightmap " << i;
+        if (texture != nullptr)
+            EXPECT_EQ(data->bakedLightmapTextures[i].lightmap, texture->GetTextureID()) << "lightmap " << i;
+    }
+    return lightmaps.size();
+}
+
+class LightmappedScene : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(LightmappedSceneEnvironment::Error(), "");
+        ASSERT_EQ(m_Player.Start(LightmappedSceneEnvironment::DataFolder()), "");
+        ASSERT_TRUE(m_Player.RunUntilSceneActive(kFrameSeconds)) << "the first scene did not load";
+    }
+    void TearDown() override { m_Player.Stop(); }
+    void FramesUntil(int frame)
+    {
+        while (m_Frame < frame)
+        {
+            m_Player.Frame(kFrameSeconds);
+            ++m_Frame;
+        }
+    }
+
+    playertests::InProcessPlayer m_Player;
+    int m_Frame = 0;
+};
+
+TEST_F(LightmappedScene, AdditiveLoadAndUnloadCountTwoFiveAndTwoLightmaps)
+{
+    EXPECT_EQ(CheckedLightmapCount(), 2u);
+    const std::map<std::string, int32_t> first = {{"First A", 0}, {"First B", 1}};
+    EXPECT_EQ(LightmapIndices(), first);
+
+    FramesUntil(kLoadFrame);
+    LoadSceneOperation* operation = GetSceneManager().LoadSceneAsyncByNameOrIndex("Second", -1, true, false);
+    ASSERT_NE(operation, nullptr);
+    const bool loaded = m_Player.RunFramesUntil(
+        kFrameSeconds, [&] { return operation->IsDone(); }, [&] { ++m_Frame; });
+    operation->Release();
+    ASSERT_TRUE(loaded) << "Second did not load";
+    EXPECT_EQ(CheckedLightmapCount(), 5u);
+    std::map<std::string, int32_t> both = first;
+    both.insert({{"Second A", 2}, {"Second B", 3}, {"Second C", 4}});
+    EXPECT_EQ(LightmapIndices(), both);
+    ASSERT_EQ(GetLightmapSettings()->GetLightmapRanges().size(), 2u);
+
+    FramesUntil(kUnloadFrame);
+    DurezScene* second = SceneNamed("Second");
+    ASSERT_NE(second, nullptr);
+    ASSERT_TRUE(GetSceneManager().UnloadSceneInternal(second));
+    m_Player.Frame(kFrameSeconds);
+    EXPECT_EQ(CheckedLightmapCount(), 2u);
+    EXPECT_EQ(LightmapIndices(), first);
+}
+} // namespace
