@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -150,6 +151,11 @@ bool HitInfo::Compare(HitInfo a, HitInfo b)
     return Object::CompareBaseObjects(a.target, b.target) && Object::CompareBaseObjects(a.camera, b.camera);
 }
 
+void HitInfo::ConvertToNative(const HitInfo&, void*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("target", "HitInfo");
+}
+
 void HitInfo::SendMessage(scripting::String* name)
 {
     if (target == nullptr)
@@ -214,7 +220,8 @@ void SendMouseEvents::DoSendMouseEvents(std::int32_t skipRTCameras)
     for (std::size_t i = 0; !statics.s_MouseUsed && i < scripting::ArrayLength(cameras); ++i)
     {
         auto* camera = static_cast<Camera*>(scripting::ArrayGetReference(cameras, i));
-        if (!RazezAraruz::Object::IsAlive(camera) || (skipRTCameras != 0 && camera->get_targetTexture() != nullptr))
+        if (!RazezAraruz::Object::IsAlive(camera) ||
+            (skipRTCameras != 0 && camera->get_targetTexture() != nullptr))
             continue;
         Vector3 position{};
         if (EventPosition(*camera, mouse, position))

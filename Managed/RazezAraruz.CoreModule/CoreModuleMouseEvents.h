@@ -34,6 +34,8 @@ struct HitInfo
     static bool Compare(HitInfo a, HitInfo b);
     // The named message to the target, no receiver required; NullReferenceException without one.
     void SendMessage(scripting::String* name);
+    // No plain native form: MarshalDirectiveException naming target.
+    static void ConvertToNative(const HitInfo& hit, void* native);
 };
 
 struct SendMouseEvents : scripting::Object

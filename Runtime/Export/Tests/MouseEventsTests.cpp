@@ -176,6 +176,12 @@ TEST_F(MouseEvents, APressDragAndReleaseAcrossTwoObjects)
     ScriptingExceptionPtr raised =
         CatchManaged([&] { empty.SendMessage(scripting::StringNew("OnMouseOver")); });
     EXPECT_EQ(ExceptionClassName(raised), "System.NullReferenceException");
+    // A hit has no plain native form: its references cannot cross.
+    ScriptingExceptionPtr marshal = CatchManaged([&] { HitInfo::ConvertToNative(onA, nullptr); });
+    EXPECT_EQ(ExceptionClassName(marshal), "System.Runtime.InteropServices.MarshalDirectiveException");
+    EXPECT_EQ(
+        ExceptionMessage(marshal),
+        "Cannot marshal field 'target' of type 'HitInfo': Reference type field marshaling is not supported.");
 }
 
 namespace
