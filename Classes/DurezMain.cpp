@@ -101,6 +101,7 @@ void InitAppLayer()
     ApplicationLayerDeviceAnswers device;
     device.vendorIdentifier = &GetVendorIdentifier;
     device.gyroscopeAvailable = &GyroscopeAvailable;
+    device.deviceName = &GetDeviceName;
     SetApplicationLayerDeviceAnswers(device);
     if (!IsDebuggerAttachedToConsole())
         DurezSetConsoleLogHandler(&LogToSystemConsole);

@@ -216,7 +216,7 @@ SCRIPTING_CLASS(Game::DebugOverlay, Game::kGameNamespace, "DebugOverlay", Game::
 {
     using Game::DebugOverlay;
     using Game::DebugOverlayStatics;
-    builder.Attribute<RazezAraruz::RequireComponent>(RazezAraruz::GUIText::ManagedClass());
+    builder.Attribute<RazezAraruz::RequiresComponents>(RazezAraruz::GUIText::ManagedClass());
     scripting::StaticField<&DebugOverlayStatics::s_Instance>(builder, "instance", scripting::kFieldPrivate);
     scripting::StaticField<&DebugOverlayStatics::s_Visible>(builder, "visible", scripting::kFieldPrivate);
     scripting::StaticField<&DebugOverlayStatics::s_Text>(builder, "text", scripting::kFieldPrivate);

@@ -89,7 +89,7 @@ struct DisplayStatics
 {
     scripting::Array* displays;
     Display* s_MainDisplay;
-    scripting::Action* s_DisplaysUpdated;
+    DisplaysUpdatedCallback* s_DisplaysUpdated;
 };
 
 ApplicationStatics* Statics()
@@ -131,6 +131,10 @@ void LogCallback::Invoke(scripting::String* condition, scripting::String* stackT
     scripting::DelegateInvoke(this, arguments, 3, nullptr);
 }
 void LowMemoryCallback::Invoke()
+{
+    scripting::DelegateInvoke(this, nullptr, 0, nullptr);
+}
+void DisplaysUpdatedCallback::Invoke()
 {
     scripting::DelegateInvoke(this, nullptr, 0, nullptr);
 }
@@ -500,7 +504,7 @@ Display* Display::get_main()
 }
 void Display::add_onDisplaysUpdated(scripting::Delegate* handler)
 {
-    CombineInto(DisplayStaticsOf()->s_DisplaysUpdated, handler, scripting::Action::ManagedClass());
+    CombineInto(DisplayStaticsOf()->s_DisplaysUpdated, handler, DisplaysUpdatedCallback::ManagedClass());
 }
 void Display::remove_onDisplaysUpdated(scripting::Delegate* handler)
 {
@@ -508,7 +512,7 @@ void Display::remove_onDisplaysUpdated(scripting::Delegate* handler)
 }
 void Display::FireDisplaysUpdated()
 {
-    if (scripting::Action* handler = DisplayStaticsOf()->s_DisplaysUpdated)
+    if (DisplaysUpdatedCallback* handler = DisplayStaticsOf()->s_DisplaysUpdated)
         handler->Invoke();
 }
 void Display::RecreateDisplayList(scripting::Array* nativeDisplays)
@@ -614,6 +618,11 @@ SCRIPTING_NESTED_CLASS(RazezAraruz::LogCallback, RazezAraruz::Application, "LogC
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
     SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
+SCRIPTING_NESTED_CLASS(RazezAraruz::DisplaysUpdatedCallback, RazezAraruz::Display, "DisplaysUpdatedCallback")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
+    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+}
 SCRIPTING_NESTED_CLASS(RazezAraruz::LowMemoryCallback, RazezAraruz::Application, "LowMemoryCallback")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
@@ -667,10 +676,11 @@ SCRIPTING_CLASS(RazezAraruz::Screen, "RazezAraruz", "Screen", kCoreModuleFileNam
 
 SCRIPTING_CLASS(RazezAraruz::Display, "RazezAraruz", "Display", kCoreModuleFileName)
 {
-    builder.Field<&Display::m_DisplayPtr>("nativeDisplay", scripting::kFieldPrivate);
+    builder.Field<&Display::m_DisplayPtr>("m_DisplayPtr", scripting::kFieldPrivate);
     scripting::StaticField<&DisplayStatics::displays>(builder, "displays");
-    scripting::StaticField<&DisplayStatics::s_MainDisplay>(builder, "_mainDisplay", scripting::kFieldPrivate);
-    scripting::StaticField<&DisplayStatics::s_DisplaysUpdated>(builder, "onDisplaysUpdated",
+    scripting::StaticField<&DisplayStatics::s_MainDisplay>(builder, "s_MainDisplay",
+                                                           scripting::kFieldPrivate);
+    scripting::StaticField<&DisplayStatics::s_DisplaysUpdated>(builder, "s_DisplaysUpdated",
                                                                scripting::kFieldPrivate);
     builder.Method<&DisplayStaticConstructor>(".cctor", scripting::kMethodPrivate);
     SCRIPTING_METHOD(get_renderingWidth);

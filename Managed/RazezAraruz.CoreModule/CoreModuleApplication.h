@@ -154,6 +154,13 @@ struct Screen : scripting::Object
     static Rect get_safeArea();
 };
 
+// Display.DisplaysUpdatedCallback (): what FireDisplaysUpdated calls.
+struct DisplaysUpdatedCallback : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(DisplaysUpdatedCallback, scripting::MulticastDelegate)
+    void Invoke();
+};
+
 // A display: its native handle (0 for the placeholder the list starts with). The engine replaces
 // the list through RecreateDisplayList and announces changes through FireDisplaysUpdated.
 struct Display : scripting::Object

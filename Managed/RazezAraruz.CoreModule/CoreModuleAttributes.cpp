@@ -181,7 +181,7 @@ AttributeHelperEngine::GetParentTypeDisallowingMultipleInclusion(scripting::Syst
          klass != nullptr && klass != MonoBehaviour::ManagedClass(); klass = scripting::ClassGetParent(klass))
         chain.push_back(klass);
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
-        if (scripting::ClassHasAttribute(*it, DisallowMultipleComponent::ManagedClass()))
+        if (scripting::ClassHasAttribute(*it, SingleComponentPerObject::ManagedClass()))
             return scripting::ClassGetSystemType(*it);
     return nullptr;
 }
@@ -211,12 +211,12 @@ scripting::Array* AttributeHelperEngine::GetRequiredComponents(scripting::System
     for (scripting::ClassRecord* klass = start; klass != nullptr; klass = NextBeforeMonoBehaviour(klass))
     {
         const bool directScript = scripting::ClassGetParent(klass) == MonoBehaviour::ManagedClass();
-        const bool single = CountOwnAttributes(klass, RequireComponent::ManagedClass()) == 1;
+        const bool single = CountOwnAttributes(klass, RequiresComponents::ManagedClass()) == 1;
         scripting::Array* quick = nullptr;
-        ForEachOwnAttribute(klass, RequireComponent::ManagedClass(),
+        ForEachOwnAttribute(klass, RequiresComponents::ManagedClass(),
                             [&](scripting::Object* instance)
                             {
-                                auto* require = static_cast<RequireComponent*>(instance);
+                                auto* require = static_cast<RequiresComponents*>(instance);
                                 if (list == nullptr && single && directScript)
                                 {
                                     quick = NewTypeArray(3);
@@ -357,15 +357,15 @@ SCRIPTING_CLASS(FormerlySerializedAsAttribute, "RazezAraruz.Serialization", "For
     SCRIPTING_METHOD(get_oldName);
 }
 
-SCRIPTING_CLASS(RequireComponent, "RazezAraruz", "RequireComponent", kCoreModuleFileName)
+SCRIPTING_CLASS(RequiresComponents, "RazezAraruz", "RequiresComponents", kCoreModuleFileName)
 {
     SCRIPTING_FIELD(m_RequiredType0, scripting::kFieldPublic);
     SCRIPTING_FIELD(m_RequiredType1, scripting::kFieldPublic);
     SCRIPTING_FIELD(m_RequiredType2, scripting::kFieldPublic);
-    builder.Constructor<&RequireComponent::ConstructWithType>();
-    builder.Constructor<&RequireComponent::ConstructWithTypes>();
+    builder.Constructor<&RequiresComponents::ConstructWithType>();
+    builder.Constructor<&RequiresComponents::ConstructWithTypes>();
 }
-SCRIPTING_CLASS(DisallowMultipleComponent, "RazezAraruz", "DisallowMultipleComponent", kCoreModuleFileName) {}
+SCRIPTING_CLASS(SingleComponentPerObject, "RazezAraruz", "SingleComponentPerObject", kCoreModuleFileName) {}
 SCRIPTING_CLASS(RunsInEditMode, "RazezAraruz", "RunsInEditMode", kCoreModuleFileName) {}
 SCRIPTING_CLASS(DefaultExecutionOrder, "RazezAraruz", "DefaultExecutionOrder", kCoreModuleFileName)
 {

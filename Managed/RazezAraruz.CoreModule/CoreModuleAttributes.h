@@ -5,7 +5,7 @@
 // Attributes are listed on a class, field or method record (ClassBuilder::Attribute,
 // scripting::AddAttribute) with the arguments of one of their constructors:
 //
-//     builder.Attribute<RazezAraruz::RequireComponent>(RazezAraruz::Rigidbody::ManagedClass());
+//     builder.Attribute<RazezAraruz::RequiresComponents>(RazezAraruz::Rigidbody::ManagedClass());
 //     builder.Attribute<RazezAraruz::DefaultExecutionOrder>(-5);
 //     scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
 //         builder.Field<&Player::m_Speed>("m_Speed"), "m_OldSpeed");
@@ -168,11 +168,11 @@ struct FormerlySerializedAsAttribute : scripting::Attribute
 
 // ---- The rules the engine reads (AttributeHelperEngine) ----
 
-// RequireComponent: up to three component types the script behaviour needs on its game object;
+// RequiresComponents: up to three component types the script behaviour needs on its game object;
 // adding the behaviour adds them first. Types not given stay null.
-struct RequireComponent : scripting::Attribute
+struct RequiresComponents : scripting::Attribute
 {
-    SCRIPTING_OBJECT(RequireComponent, scripting::Attribute)
+    SCRIPTING_OBJECT(RequiresComponents, scripting::Attribute)
     scripting::SystemType* m_RequiredType0;
     scripting::SystemType* m_RequiredType1;
     scripting::SystemType* m_RequiredType2;
@@ -192,11 +192,11 @@ struct RequireComponent : scripting::Attribute
     }
 };
 
-// DisallowMultipleComponent: a game object holds at most one behaviour of the class that carries it
+// SingleComponentPerObject: a game object holds at most one behaviour of the class that carries it
 // (derived classes included).
-struct DisallowMultipleComponent : scripting::Attribute
+struct SingleComponentPerObject : scripting::Attribute
 {
-    SCRIPTING_OBJECT(DisallowMultipleComponent, scripting::Attribute)
+    SCRIPTING_OBJECT(SingleComponentPerObject, scripting::Attribute)
 };
 
 // RunsInEditMode: the behaviour also runs while the scene is edited (nothing in the player asks).
@@ -225,11 +225,11 @@ struct AttributeHelperEngine : scripting::Object
     SCRIPTING_OBJECT(AttributeHelperEngine, scripting::Object)
 
     // The class nearest to MonoBehaviour (of the class and its bases) that itself carries
-    // DisallowMultipleComponent, or null; null for a null type.
+    // SingleComponentPerObject, or null; null for a null type.
     static scripting::SystemType* GetParentTypeDisallowingMultipleInclusion(scripting::SystemType* type);
-    // Null for a null type or when no RequireComponent is found. A class deriving directly from
+    // Null for a null type or when no RequiresComponents is found. A class deriving directly from
     // MonoBehaviour whose only attribute it is answers its three types, nulls included; otherwise the
-    // types every RequireComponent names (the class's own first, each attribute's in field order),
+    // types every RequiresComponents names (the class's own first, each attribute's in field order),
     // nulls left out.
     static scripting::Array* GetRequiredComponents(scripting::SystemType* type);
     // Whether the class or a base (before MonoBehaviour) carries RunsInEditMode; false for null.

@@ -28,13 +28,12 @@ enum class RenderTextureFormat : std::int32_t
 namespace
 {
 SCRIPTING_INTERNAL_CALL(g_OperatingSystemFamily, icall::SystemInfo::GetOperatingSystemFamily, std::int32_t());
-SCRIPTING_LATER_INTERNAL_CALL(g_DeviceName, "RazezAraruz.SystemInfo::GetDeviceName()", scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_DeviceName, icall::SystemInfo::GetDeviceName, scripting::String*());
 SCRIPTING_INTERNAL_CALL(g_DeviceModel, icall::SystemInfo::GetDeviceModel, scripting::String*());
 SCRIPTING_INTERNAL_CALL(g_GraphicsDeviceType, icall::SystemInfo::GetGraphicsDeviceType, std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_GraphicsUVStartsAtTop, icall::SystemInfo::GetGraphicsUVStartsAtTop, bool());
 SCRIPTING_INTERNAL_CALL(g_GraphicsShaderLevel, icall::SystemInfo::GetGraphicsShaderLevel, std::int32_t());
-SCRIPTING_LATER_INTERNAL_CALL(g_SupportsMotionVectors, "RazezAraruz.SystemInfo::SupportsMotionVectors()",
-                              bool());
+SCRIPTING_INTERNAL_CALL(g_SupportsMotionVectors, icall::SystemInfo::SupportsMotionVectors, bool());
 SCRIPTING_INTERNAL_CALL(g_Supports3DRenderTextures, icall::SystemInfo::Supports3DRenderTextures, bool());
 SCRIPTING_INTERNAL_CALL(g_CopyTextureSupport, icall::SystemInfo::GetCopyTextureSupport, std::int32_t());
 SCRIPTING_INTERNAL_CALL(g_SupportsComputeShaders, icall::SystemInfo::SupportsComputeShaders, bool());

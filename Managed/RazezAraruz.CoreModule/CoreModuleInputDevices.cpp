@@ -135,6 +135,16 @@ void TouchScreenKeyboard::SetSelection(std::int32_t start, std::int32_t length)
 {
     g_KeyboardSetSelection(start, length);
 }
+IntRange TouchScreenKeyboard::get_selection()
+{
+    IntRange range{0, 0};
+    GetSelection(range.start, range.length);
+    return range;
+}
+void TouchScreenKeyboard::set_selection(IntRange value)
+{
+    SetSelection(value.start, value.length);
+}
 void* TouchScreenKeyboard::TouchScreenKeyboard_InternalConstructorHelper(Arguments& arguments,
                                                                          scripting::String* text,
                                                                          scripting::String* textPlaceholder)
@@ -172,6 +182,19 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperA
     SCRIPTING_FIELD(alert);
     SCRIPTING_FIELD(characterLimit);
 }
+SCRIPTING_VALUE_TYPE(RazezAraruz::IntRange, "RazezAraruz", "IntRange", kCoreModuleFileName)
+{
+    SCRIPTING_FIELD(start);
+    SCRIPTING_FIELD(length);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboardStatus, "RazezAraruz", "TouchScreenKeyboardStatus",
+                     kCoreModuleFileName)
+{
+    builder.Value("Visible", 0);
+    builder.Value("Done", 1);
+    builder.Value("Canceled", 2);
+    builder.Value("LostFocus", 3);
+}
 SCRIPTING_CLASS(RazezAraruz::TouchScreenKeyboard, "RazezAraruz", "TouchScreenKeyboard", kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
@@ -201,6 +224,9 @@ SCRIPTING_CLASS(RazezAraruz::TouchScreenKeyboard, "RazezAraruz", "TouchScreenKey
     SCRIPTING_METHOD(get_active);
     SCRIPTING_METHOD(set_active);
     SCRIPTING_METHOD(set_characterLimit);
+    SCRIPTING_METHOD(get_status);
+    SCRIPTING_METHOD(get_selection);
+    SCRIPTING_METHOD(set_selection);
 }
 SCRIPTING_CLASS(RazezAraruzInternal::Input::NativeInputSystem, "RazezAraruzInternal.Input",
                 "NativeInputSystem", RazezAraruzInternal::Input::kInputModuleFileName)

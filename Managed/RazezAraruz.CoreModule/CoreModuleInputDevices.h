@@ -34,6 +34,13 @@ enum class TouchScreenKeyboardStatus : std::int32_t
     LostFocus = 3,
 };
 
+// A run of integers: where it starts and how many it holds (the keyboard's selection).
+struct IntRange
+{
+    std::int32_t start;
+    std::int32_t length;
+};
+
 struct TouchScreenKeyboard : scripting::Object
 {
     SCRIPTING_OBJECT(TouchScreenKeyboard, scripting::Object)
@@ -73,6 +80,9 @@ struct TouchScreenKeyboard : scripting::Object
     // The selection of the keyboard on screen: (0, 0) and ignored when there is none.
     static void GetSelection(std::int32_t& start, std::int32_t& length);
     static void SetSelection(std::int32_t start, std::int32_t length);
+    // The same as a range (start, length).
+    IntRange get_selection();
+    void set_selection(IntRange value);
 
     static void* TouchScreenKeyboard_InternalConstructorHelper(
         TouchScreenKeyboard_InternalConstructorHelperArguments& arguments, scripting::String* text,
@@ -102,3 +112,5 @@ struct NativeInputSystem : scripting::Object
 } // namespace RazezAraruzInternal
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperArguments)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::IntRange)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TouchScreenKeyboardStatus)

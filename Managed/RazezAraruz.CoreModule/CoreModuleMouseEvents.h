@@ -6,8 +6,9 @@
 // (SendEvents). SetMouseMoved (the immediate-mode GUI used the mouse) makes the next frame test no
 // hits, so the exit and up messages fall due.
 //
-// The hit tests ask the cameras (their target display, pixel rectangle, event mask and ray casts):
-// until the cameras' bindings exist no camera is asked and every frame's hits are empty.
+// The hit tests ask every camera in turn (its target display, pixel rectangle, event mask and ray
+// casts), a later camera overriding an earlier one; the interface-layer hit needs a GUI layer on
+// the camera, which this engine does not have, so that kind of hit stays empty.
 //
 // Threads: the main thread.
 
@@ -33,6 +34,8 @@ struct HitInfo
     static bool Compare(HitInfo a, HitInfo b);
     // The named message to the target, no receiver required; NullReferenceException without one.
     void SendMessage(scripting::String* name);
+    // No plain native form: MarshalDirectiveException naming target.
+    static void ConvertToNative(const HitInfo& hit, void* native);
 };
 
 struct SendMouseEvents : scripting::Object

@@ -261,6 +261,13 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::Touch, "RazezAraruz", "Touch", kCoreModuleFile
     SCRIPTING_FIELD(m_RadiusVariance, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_AltitudeAngle, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_AzimuthAngle, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_fingerId);
+    SCRIPTING_METHOD(get_position);
+    SCRIPTING_METHOD(get_deltaPosition);
+    SCRIPTING_METHOD(get_phase);
+    SCRIPTING_METHOD(get_type);
+    SCRIPTING_METHOD(get_pressure);
+    SCRIPTING_METHOD(get_maximumPossiblePressure);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Time, "RazezAraruz", "Time", kCoreModuleFileName)

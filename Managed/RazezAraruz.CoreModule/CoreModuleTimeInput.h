@@ -30,6 +30,15 @@ struct Touch
     float m_RadiusVariance;
     float m_AltitudeAngle;
     float m_AzimuthAngle;
+
+    // The readers of the named fields; the record has no writers.
+    std::int32_t get_fingerId() const { return m_FingerId; }
+    Vector2 get_position() const { return m_Position; }
+    Vector2 get_deltaPosition() const { return m_PositionDelta; }
+    std::int32_t get_phase() const { return m_Phase; }
+    std::int32_t get_type() const { return m_Type; }
+    float get_pressure() const { return m_Pressure; }
+    float get_maximumPossiblePressure() const { return m_maximumPossiblePressure; }
 };
 static_assert(sizeof(Touch) == 68, "the touch table's record");
 

@@ -7,11 +7,13 @@
 
 namespace icall::SystemInfo
 {
+inline constexpr char GetDeviceName[] = "RazezAraruz.SystemInfo::GetDeviceName()";
 inline constexpr char GetDeviceModel[] = "RazezAraruz.SystemInfo::GetDeviceModel()";
 inline constexpr char GetOperatingSystemFamily[] = "RazezAraruz.SystemInfo::GetOperatingSystemFamily()";
 inline constexpr char GetGraphicsDeviceType[] = "RazezAraruz.SystemInfo::GetGraphicsDeviceType()";
 inline constexpr char GetGraphicsUVStartsAtTop[] = "RazezAraruz.SystemInfo::GetGraphicsUVStartsAtTop()";
 inline constexpr char GetGraphicsShaderLevel[] = "RazezAraruz.SystemInfo::GetGraphicsShaderLevel()";
+inline constexpr char SupportsMotionVectors[] = "RazezAraruz.SystemInfo::SupportsMotionVectors()";
 inline constexpr char Supports3DRenderTextures[] = "RazezAraruz.SystemInfo::Supports3DRenderTextures()";
 inline constexpr char GetCopyTextureSupport[] = "RazezAraruz.SystemInfo::GetCopyTextureSupport()";
 inline constexpr char SupportsComputeShaders[] = "RazezAraruz.SystemInfo::SupportsComputeShaders()";

@@ -11,6 +11,7 @@
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -202,11 +203,20 @@ void Renderer_SetLightmapST_Injected(ScriptingObjectPtr self, Vector4f* value, i
     if (value != nullptr)
         renderer.SetLightmapST(which, *value);
 }
+// A statically batched renderer's lightmap UVs are already in its batch: the value is kept, and the
+// script is told it changes nothing on screen.
+constexpr char kStaticBatchLightmapWarning[] =
+    "The renderer %s is a part of a static batch. Setting the lightmap scale and offset will not affect the "
+    "rendering. The scale and offset is already burnt into the lightmapping UVs in the static batch.";
+
 void Renderer_SetStaticLightmapST_Injected(ScriptingObjectPtr self, Vector4f* value)
 {
     Renderer& renderer = Self(self);
     if (value != nullptr)
         renderer.SetLightmapST(0, *value);
+    if (renderer.IsPartOfStaticBatch())
+        LogStringWithMode(kLogModeWarning, __LINE__, renderer.GetInstanceID(), kStaticBatchLightmapWarning,
+                          renderer.GetName());
 }
 } // namespace
 

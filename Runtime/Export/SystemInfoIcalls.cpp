@@ -1,20 +1,52 @@
-// Internal calls of RazezAraruz.SystemInfo: the device model of the phone this player presents itself
-// as (PlatformDependent/iPhonePlayer/DeviceProfile.h) and the graphics queries, answered from the
-// capabilities record the graphics device filled (ScriptingGraphicsCaps). Any thread.
+// Internal calls of RazezAraruz.SystemInfo: the device name (the application layer's answer,
+// PlatformInformation.h) and model of the phone this player presents itself as
+// (PlatformDependent/iPhonePlayer/DeviceProfile.h) and the graphics queries,
+// answered from the capabilities record the graphics device filled (ScriptingGraphicsCaps). Any
+// thread, but for the motion-vector query, which reads the graphics settings (main thread).
 
 #include "Runtime/Definitions/SystemInfoCalls.h"
 
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
+#include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Shaders/GraphicsCapsScriptBindings.h"
+#include "Runtime/Shaders/Shader.h"
 #include "ScriptingRuntime/ObjectTypes.h"
+
+#include <string>
 
 namespace
 {
+// The format motion vectors are drawn into (two 16-bit float channels), and the usage of rendering
+// into a format (the bit index of kFormatUsageRender).
+constexpr int kGraphicsFormatR16G16SFloat = 46;
+constexpr int kRenderUsage = 3;
+static_assert(kFormatUsageRender == 1u << kRenderUsage);
+
+ScriptingStringPtr SystemInfo_GetDeviceName()
+{
+    std::string name;
+    return GetPlatformDeviceName(name) ? NewManagedString(name.c_str()) : ScriptingStringPtr();
+}
 ScriptingStringPtr SystemInfo_GetDeviceModel()
 {
     return NewManagedString(GetDeviceModel());
+}
+// The graphics settings' motion-vector shader exists and is supported, and the format motion
+// vectors are drawn into can be rendered to.
+bool SystemInfo_SupportsMotionVectors()
+{
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    if (settings == nullptr)
+        return false;
+    const BuiltinShaderSettings& setting =
+        settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+    const Shader* shader = PPtr<Shader>::FromInstanceID(setting.m_Shader.GetInstanceID()).Get();
+    return shader != nullptr && shader->IsSupported() &&
+           GraphicsCapsIsFormatSupported(GetGraphicsCaps(), kGraphicsFormatR16G16SFloat, kRenderUsage, 0);
 }
 // The "other" family: the phone's system is none of the desktop families.
 int32_t SystemInfo_GetOperatingSystemFamily()
@@ -24,7 +56,9 @@ int32_t SystemInfo_GetOperatingSystemFamily()
 } // namespace
 
 ICALL_LIST(
-    SystemInfoIcalls, ICALL_ENTRY_FOR(icall::SystemInfo::GetDeviceModel, SystemInfo_GetDeviceModel),
+    SystemInfoIcalls, ICALL_ENTRY_FOR(icall::SystemInfo::GetDeviceName, SystemInfo_GetDeviceName),
+    ICALL_ENTRY_FOR(icall::SystemInfo::GetDeviceModel, SystemInfo_GetDeviceModel),
+    ICALL_ENTRY_FOR(icall::SystemInfo::SupportsMotionVectors, SystemInfo_SupportsMotionVectors),
     ICALL_ENTRY_FOR(icall::SystemInfo::GetOperatingSystemFamily, SystemInfo_GetOperatingSystemFamily),
     ICALL_ENTRY_FOR(icall::SystemInfo::GetGraphicsDeviceType, ScriptingGraphicsCaps::GetGraphicsDeviceType),
     ICALL_ENTRY_FOR(icall::SystemInfo::GetGraphicsUVStartsAtTop,

@@ -21,6 +21,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/Tests/RecordingNatives.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/GCHandle.h"
@@ -746,6 +747,30 @@ TEST_F(ApplicationServices, DisplayListAndRelativeMouse)
     EXPECT_EQ(scripting::ArrayData<Display*>(Display::get_displays())[1]->m_DisplayPtr, &second);
     scripting::Array* restore = scripting::ArrayNew(scripting::IntPtrClass(), 1, nullptr);
     Display::RecreateDisplayList(restore);
+}
+
+// The displays-updated slot holds callbacks of the display's own delegate type, which
+// FireDisplaysUpdated calls; an empty slot calls nothing. The statics and the handle keep the names
+// the engine and scripts know them by.
+TEST_F(ApplicationServices, DisplaysUpdatedCallsItsCallbacks)
+{
+    Display::FireDisplaysUpdated();
+    EXPECT_TRUE(Record().calls.empty());
+    scripting::ClassRecord* callbackClass = DisplaysUpdatedCallback::ManagedClass();
+    EXPECT_EQ(scripting::ClassGetDeclaringType(callbackClass), Display::ManagedClass());
+    scripting::Delegate* first = Callback(callbackClass, "First");
+    scripting::Delegate* second = Callback(callbackClass, "Second");
+    Display::add_onDisplaysUpdated(first);
+    Display::add_onDisplaysUpdated(second);
+    Display::FireDisplaysUpdated();
+    EXPECT_EQ(Record().calls, (std::vector<std::string>{"first", "second"}));
+    Display::remove_onDisplaysUpdated(first);
+    Display::remove_onDisplaysUpdated(second);
+    Record().calls.clear();
+    Display::FireDisplaysUpdated();
+    EXPECT_TRUE(Record().calls.empty());
+    for (const char* name : {"m_DisplayPtr", "s_MainDisplay", "s_DisplaysUpdated", "displays"})
+        EXPECT_NE(scripting::ClassGetFieldFromName(Display::ManagedClass(), name), nullptr) << name;
 }
 
 TEST_F(ApplicationServices, KeyboardRecordBytesAndASingleRelease)

@@ -80,9 +80,9 @@ struct Decorated : RazezAraruz::MonoBehaviour
 
 using namespace attributefixtures;
 using RazezAraruz::DefaultExecutionOrder;
-using RazezAraruz::DisallowMultipleComponent;
-using RazezAraruz::RequireComponent;
+using RazezAraruz::RequiresComponents;
 using RazezAraruz::RunsInEditMode;
+using RazezAraruz::SingleComponentPerObject;
 
 #define REGISTER_FIXTURE(Type, ...)                                                                          \
     SCRIPTING_CLASS(attributefixtures::Type, kNamespace, #Type, kAssembly)                                   \
@@ -93,17 +93,17 @@ REGISTER_FIXTURE(PartA)
 REGISTER_FIXTURE(PartB)
 REGISTER_FIXTURE(PartC)
 REGISTER_FIXTURE(Plain)
-REGISTER_FIXTURE(SingleBase, builder.Attribute<DisallowMultipleComponent>();)
-REGISTER_FIXTURE(SingleMiddle, builder.Attribute<DisallowMultipleComponent>();)
+REGISTER_FIXTURE(SingleBase, builder.Attribute<SingleComponentPerObject>();)
+REGISTER_FIXTURE(SingleMiddle, builder.Attribute<SingleComponentPerObject>();)
 REGISTER_FIXTURE(SingleLeaf)
-REGISTER_FIXTURE(SingleOnlyLeaf, builder.Attribute<DisallowMultipleComponent>();)
-REGISTER_FIXTURE(RequiresOne, builder.Attribute<RequireComponent>(PartA::ManagedClass());)
+REGISTER_FIXTURE(SingleOnlyLeaf, builder.Attribute<SingleComponentPerObject>();)
+REGISTER_FIXTURE(RequiresOne, builder.Attribute<RequiresComponents>(PartA::ManagedClass());)
 REGISTER_FIXTURE(RequiresTwoBase,
-                 builder.Attribute<RequireComponent>(PartA::ManagedClass(), PartB::ManagedClass());)
-REGISTER_FIXTURE(RequiresOneDerived, builder.Attribute<RequireComponent>(PartC::ManagedClass());)
-REGISTER_FIXTURE(RequiresTwice, builder.Attribute<RequireComponent>(PartA::ManagedClass());
-                 builder.Attribute<RequireComponent>(nullptr, PartB::ManagedClass());)
-REGISTER_FIXTURE(RequiresOneOnPlainChild, builder.Attribute<RequireComponent>(PartC::ManagedClass());)
+                 builder.Attribute<RequiresComponents>(PartA::ManagedClass(), PartB::ManagedClass());)
+REGISTER_FIXTURE(RequiresOneDerived, builder.Attribute<RequiresComponents>(PartC::ManagedClass());)
+REGISTER_FIXTURE(RequiresTwice, builder.Attribute<RequiresComponents>(PartA::ManagedClass());
+                 builder.Attribute<RequiresComponents>(nullptr, PartB::ManagedClass());)
+REGISTER_FIXTURE(RequiresOneOnPlainChild, builder.Attribute<RequiresComponents>(PartC::ManagedClass());)
 REGISTER_FIXTURE(InheritsRequirement)
 REGISTER_FIXTURE(EditBase, builder.Attribute<RunsInEditMode>();)
 REGISTER_FIXTURE(EditDerived)
@@ -210,8 +210,8 @@ TEST(CoreModuleAttributes, EveryClassIsInTheCoreImageWithItsBase)
         {"RazezAraruz", "SerializeField", attribute},
         {"RazezAraruz", "HideInInspector", attribute},
         {"RazezAraruz.Serialization", "FormerlySerializedAsAttribute", attribute},
-        {"RazezAraruz", "RequireComponent", attribute},
-        {"RazezAraruz", "DisallowMultipleComponent", attribute},
+        {"RazezAraruz", "RequiresComponents", attribute},
+        {"RazezAraruz", "SingleComponentPerObject", attribute},
         {"RazezAraruz", "RunsInEditMode", attribute},
         {"RazezAraruz", "DefaultExecutionOrder", attribute},
         {"RazezAraruz", "EngineStack`1", scripting::ObjectStack::ManagedClass()},

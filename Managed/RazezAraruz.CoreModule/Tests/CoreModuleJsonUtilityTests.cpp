@@ -319,7 +319,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.PlayerPrefs::", 0, 10},
         {"RazezAraruz.RectOffset::", 12},
         {"RazezAraruz.TextAsset::", 0, 2},
-        {"RazezAraruz.SystemInfo::", 2, 13},
+        {"RazezAraruz.SystemInfo::", 0, 15},
         {"RazezAraruz.QualitySettings::", 0, 1},
         {"RazezAraruz.Rendering.GraphicsSettings::", 0, 2},
         {"RazezAraruz.DurezLogWriter::", 0, 1},

@@ -375,3 +375,13 @@ bool IsGyroscopeAvailable()
     const ApplicationLayerDeviceAnswers layer = LayerAnswers();
     return layer.gyroscopeAvailable != nullptr && layer.gyroscopeAvailable();
 }
+
+bool GetPlatformDeviceName(std::string& name)
+{
+    const ApplicationLayerDeviceAnswers layer = LayerAnswers();
+    const char* answer = layer.deviceName != nullptr ? layer.deviceName() : nullptr;
+    if (answer == nullptr || answer[0] == 0)
+        return false;
+    name = answer;
+    return true;
+}

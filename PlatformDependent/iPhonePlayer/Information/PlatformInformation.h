@@ -88,14 +88,18 @@ std::string GetProcessorArchitectureName();
 // Unknown on this platform: always 0.
 int32_t GetProcessorFrequency();
 
-// The device answers the application layer gives (and caches): the vendor identifier's UUID text
-// and whether its motion manager has a gyroscope. The layer installs them when it starts; until then
-// (and for a null entry) the identifier is empty and there is no gyroscope.
+// The device answers the application layer gives (and caches): the vendor identifier's UUID text,
+// whether its motion manager has a gyroscope, and the name the device's owner gave it. The layer
+// installs them when it starts; until then (and for a null entry) the identifier is empty, there is
+// no gyroscope and no name.
 struct ApplicationLayerDeviceAnswers
 {
     const char* (*vendorIdentifier)() = nullptr;
     bool (*gyroscopeAvailable)() = nullptr;
+    const char* (*deviceName)() = nullptr;
 };
 void SetApplicationLayerDeviceAnswers(const ApplicationLayerDeviceAnswers& answers);
 std::string GetDeviceUniqueIdentifier();
 bool IsGyroscopeAvailable();
+// The device's name; false (and the name untouched) when the layer gives none or an empty one.
+bool GetPlatformDeviceName(std::string& name);

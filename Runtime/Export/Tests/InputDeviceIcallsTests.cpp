@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
@@ -75,6 +76,16 @@ TEST_F(InputDeviceIcalls, AKeyboardKeepsItsTextAndAnswersAsAnAbsentKeyboard)
     TouchScreenKeyboard::GetSelection(start, length);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(length, 0);
+    keyboard->set_selection(RazezAraruz::IntRange{4, 5}); // ignored the same way
+    const RazezAraruz::IntRange selection = keyboard->get_selection();
+    EXPECT_EQ(selection.start, 0);
+    EXPECT_EQ(selection.length, 0);
+    // Scripts reach the status and the selection as properties.
+    for (const auto& [name, parameters] :
+         {std::pair<const char*, int>{"get_status", 0}, {"get_selection", 0}, {"set_selection", 1}})
+        EXPECT_NE(scripting::ClassGetMethodFromName(TouchScreenKeyboard::ManagedClass(), name, parameters),
+                  nullptr)
+            << name;
 
     keyboard->Finalize();
     EXPECT_EQ(keyboard->m_Ptr, nullptr);

@@ -1,5 +1,6 @@
 // RazezAraruz.SendMouseEvents over the engine's input manager: the messages of a press, a drag, a
-// release and a move between two objects, and the frame after SetMouseMoved.
+// release and a move between two objects, the frame after SetMouseMoved, and the cameras' hit
+// tests that find the object under the mouse.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +11,13 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMouseEvents.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -170,5 +176,106 @@ TEST_F(MouseEvents, APressDragAndReleaseAcrossTwoObjects)
     ScriptingExceptionPtr raised =
         CatchManaged([&] { empty.SendMessage(scripting::StringNew("OnMouseOver")); });
     EXPECT_EQ(ExceptionClassName(raised), "System.NullReferenceException");
+    // A hit has no plain native form: its references cannot cross.
+    ScriptingExceptionPtr marshal = CatchManaged([&] { HitInfo::ConvertToNative(onA, nullptr); });
+    EXPECT_EQ(ExceptionClassName(marshal), "System.Runtime.InteropServices.MarshalDirectiveException");
+    EXPECT_EQ(
+        ExceptionMessage(marshal),
+        "Cannot marshal field 'target' of type 'HitInfo': Reference type field marshaling is not supported.");
+}
+
+namespace
+{
+// Answers every ray with one object, and remembers the last question.
+class AnsweringRaycast : public IRaycast
+{
+public:
+    GameObject* RaycastFirstGameObject(const Ray& ray, float distance, uint32_t layerMask) override
+    {
+        ++calls;
+        lastRay = ray;
+        lastDistance = distance;
+        lastMask = layerMask;
+        return answer;
+    }
+    int calls = 0;
+    Ray lastRay;
+    float lastDistance = 0.0f;
+    uint32_t lastMask = 0;
+    GameObject* answer = nullptr;
+};
+} // namespace
+
+// A camera that sees the mouse asks the physics for the object on its ray and the 3D hit follows
+// the answer; a mouse outside the camera, an event mask of 0, a frame after SetMouseMoved and a
+// camera drawing into a texture (when such cameras are skipped) ask nothing, so the object is left.
+TEST_F(MouseEvents, TheCamerasRayCastsFindTheObjectUnderTheMouse)
+{
+    RazezAraruz::GameObject* a = NewProbe("a");
+    auto* camera = static_cast<RazezAraruz::Camera*>(NewGameObject("camera")->AddComponent(
+        scripting::ClassGetSystemType(RazezAraruz::Camera::ManagedClass())));
+    ASSERT_NE(camera, nullptr);
+    auto* native = static_cast<::Camera*>(NativePtrFromManagedObject(ScriptingObjectPtr(camera)));
+    ASSERT_NE(native, nullptr);
+    RenderSurfaceBase surface;
+    surface.width = 200;
+    surface.height = 100;
+    surface.isColor = 1;
+    RenderSurfaceBase* colors[1] = {&surface};
+    RenderTexture* textures[1] = {nullptr};
+    CameraSetTargetBuffers(*native, nullptr, 1, colors, nullptr, textures);
+    ASSERT_EQ(RazezAraruz::Camera::get_allCamerasCount(), 1);
+    AnsweringRaycast physics;
+    physics.answer = static_cast<GameObject*>(NativePtrFromManagedObject(ScriptingObjectPtr(a)));
+    SetIRaycast(&physics);
+    native->SetCullingMask(0x00FF00FFu);
+    struct Case
+    {
+        const char* name;
+        float x, y;
+        int32_t eventMask;
+        bool mouseUsed;
+        Strings messages;
+        int asked; // ray casts of the frame
+    } cases[] = {
+        {"the mouse in the camera's view", 100, 50, -1, false, {"a:enter", "a:over"}, 1},
+        {"still there", 100, 50, -1, false, {"a:over"}, 1},
+        {"the mouse right of the view", 250, 50, -1, false, {"a:exit"}, 0},
+        {"back in the view", 20, 80, -1, false, {"a:enter", "a:over"}, 1},
+        {"an event mask of 0", 20, 80, 0, false, {"a:exit"}, 0},
+        {"the mouse used by the GUI", 100, 50, -1, true, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Frame(false);
+        input->SetMousePosition(c.x, c.y);
+        camera->set_eventMask(c.eventMask);
+        if (c.mouseUsed)
+            SendMouseEvents::SetMouseMoved();
+        MouseProbeScript::s_Log.clear();
+        const int before = physics.calls;
+        SendMouseEvents::DoSendMouseEvents(1);
+        EXPECT_EQ(MouseProbeScript::s_Log, c.messages);
+        EXPECT_EQ(physics.calls - before, c.asked);
+    }
+    // The ray of the view's centre runs along the camera's view for the depth between the clip
+    // planes, on the layers both masks let through (never the ray-ignoring layer 2).
+    Frame(false);
+    input->SetMousePosition(100, 50);
+    camera->set_eventMask(0x0F0F0F0F);
+    SendMouseEvents::DoSendMouseEvents(1);
+    EXPECT_EQ(physics.lastMask, 0x00FF00FFu & 0x0F0F0F0Fu & ~4u);
+    EXPECT_NEAR(physics.lastDistance, native->GetFar() - native->GetNear(), 1e-3f);
+    EXPECT_TRUE(HitInfo::Compare(SendMouseEvents::GetLastHit(1), HitInfo{a, camera}));
+    EXPECT_FALSE(HitInfo::op_Implicit(SendMouseEvents::GetLastHit(0))) << "no interface layer";
+    EXPECT_FALSE(HitInfo::op_Implicit(SendMouseEvents::GetLastHit(2))) << "no 2D physics";
+    // Nothing on the ray: a camera that clears its whole view leaves the object.
+    physics.answer = nullptr;
+    Frame(false);
+    MouseProbeScript::s_Log.clear();
+    SendMouseEvents::DoSendMouseEvents(1);
+    EXPECT_EQ(MouseProbeScript::s_Log, (Strings{"a:exit"}));
+    SetIRaycast(nullptr);
 }
 } // namespace enginetests

@@ -155,6 +155,13 @@ TEST_F(RendererIcalls, LightmapIndexScaleOffsetAnchorsAndStaticBatch)
     EXPECT_FALSE(managed->get_isPartOfStaticBatch());
     renderer->SetStaticBatchInfo(0, 1);
     EXPECT_TRUE(managed->get_isPartOfStaticBatch());
+
+    // A batched renderer keeps a new scale and offset but warns that its batch ignores it.
+    const char* batched = "The renderer Lightmapped is a part of a static batch.";
+    EXPECT_EQ(capture.Count(batched), 0u) << "no warning before it was batched";
+    managed->set_lightmapScaleOffset(RA::Vector4{4.0f, 3.0f, 2.0f, 1.0f});
+    EXPECT_EQ(renderer->m_RendererData.lightmapST, Vector4f(4.0f, 3.0f, 2.0f, 1.0f));
+    EXPECT_EQ(capture.Count(batched), 1u);
 }
 
 TEST_F(RendererIcalls, SharedMaterialsAndTheRenderersOwnInstances)

@@ -1,10 +1,19 @@
 // RazezAraruz.SystemInfo through its managed members: the graphics queries answer what the
-// capabilities record holds, and the operating system family is the "other" one.
+// capabilities record holds, the operating system family is the "other" one, the device name is
+// the application layer's, and motion vectors need the settings' shader and a renderable format.
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Shaders/Shader.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace enginetests
@@ -60,6 +69,84 @@ TEST_F(SystemInfoIcalls, GraphicsQueriesReadTheCapabilities)
     caps.shaderCaps = 0x4000 | 0x10CEEB;
     EXPECT_EQ(SystemInfo::get_graphicsShaderLevel(), 45);
     EXPECT_EQ(SystemInfo::get_operatingSystemFamily(), 0);
+}
+
+// The device name is the application layer's answer; none (or an empty one) is null.
+TEST_F(SystemInfoIcalls, TheDeviceNameIsTheApplicationLayersAnswer)
+{
+    struct Case
+    {
+        const char* (*answer)();
+        const char* expected; // null: no name
+    } cases[] = {
+        {[]() -> const char* { return "Kitchen tablet"; }, "Kitchen tablet"},
+        {[]() -> const char* { return ""; }, nullptr},
+        {[]() -> const char* { return nullptr; }, nullptr},
+        {nullptr, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        ApplicationLayerDeviceAnswers answers;
+        answers.deviceName = c.answer;
+        SetApplicationLayerDeviceAnswers(answers);
+        scripting::String* name = RazezAraruz::SystemInfo::get_deviceName();
+        if (c.expected == nullptr)
+        {
+            EXPECT_EQ(name, nullptr);
+            continue;
+        }
+        ASSERT_NE(name, nullptr);
+        std::string text;
+        scripting::StringToUtf8(name, text);
+        EXPECT_EQ(text, c.expected);
+    }
+    SetApplicationLayerDeviceAnswers(ApplicationLayerDeviceAnswers{});
+}
+
+// Motion vectors need all three: the graphics settings, their motion-vector shader supported, and
+// the motion-vector format renderable.
+TEST_F(SystemInfoIcalls, MotionVectorsNeedTheShaderAndARenderableFormat)
+{
+    using RazezAraruz::SystemInfo;
+    EXPECT_FALSE(SystemInfo::get_supportsMotionVectors()) << "no graphics settings";
+    GraphicsSettings* settings = NewManagerObject<GraphicsSettings>();
+    SetManagerInContext(kManagerGraphicsSettings, settings);
+    auto* supported = static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType()));
+    DestroyAtTearDown(supported->GetInstanceID());
+    BuildTestShader(*supported, "Tests/MotionVectors", 1, false);
+    ASSERT_TRUE(supported->IsSupported());
+    auto* unbuilt = static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType()));
+    DestroyAtTearDown(unbuilt->GetInstanceID());
+    ASSERT_FALSE(unbuilt->IsSupported());
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const struct
+    {
+        const char* name;
+        Shader* shader;
+        bool renderable;
+        bool expected;
+    } cases[] = {
+        {"supported shader, renderable format", supported, true, true},
+        {"no shader", nullptr, true, false},
+        {"unsupported shader", unbuilt, true, false},
+        {"format not renderable", supported, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors).m_Shader =
+            PPtr<ShaderClassKey>::FromInstanceID(c.shader != nullptr ? c.shader->GetInstanceID() : 0);
+        caps.formatCaps[46] = c.renderable ? (caps.formatCaps[46] | kFormatUsageRender)
+                                           : (caps.formatCaps[46] & ~kFormatUsageRender);
+        EXPECT_EQ(SystemInfo::get_supportsMotionVectors(), c.expected);
+    }
+    // Another built-in kind's shader does not stand in for the motion-vector one.
+    settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors).m_Shader = PPtr<ShaderClassKey>();
+    settings->GetBuiltinShaderSetting(BuiltinShaderType::kDepthNormals).m_Shader =
+        PPtr<ShaderClassKey>::FromInstanceID(supported->GetInstanceID());
+    caps.formatCaps[46] |= kFormatUsageRender;
+    EXPECT_FALSE(SystemInfo::get_supportsMotionVectors());
+    SetManagerInContext(kManagerGraphicsSettings, nullptr);
 }
 } // namespace
 } // namespace enginetests

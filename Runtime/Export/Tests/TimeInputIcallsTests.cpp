@@ -23,6 +23,7 @@
 #include "Runtime/Interfaces/JoystickNameList.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -314,6 +315,39 @@ TEST_F(TimeInputIcalls, TouchIndicesAreCheckedAgainstTheCount)
     // The index equal to the count raises.
     ScriptingExceptionPtr pastTheEnd = CatchManaged([&] { Input::GetTouch(2); });
     EXPECT_EQ(ExceptionMessage(pastTheEnd), "Index out of bounds.");
+}
+
+// Each named field of a touch has a managed reader, which answers the field.
+TEST_F(TimeInputIcalls, TheNamedFieldsOfATouchHaveReaders)
+{
+    RazezAraruz::Touch touch{};
+    touch.m_FingerId = 7;
+    touch.m_Position = RazezAraruz::Vector2{3.0f, 4.0f};
+    touch.m_RawPosition = RazezAraruz::Vector2{-1.0f, -1.0f};
+    touch.m_PositionDelta = RazezAraruz::Vector2{0.5f, -2.0f};
+    touch.m_Phase = static_cast<int32_t>(TouchPhase::kEnded);
+    touch.m_Type = 2;
+    touch.m_Pressure = 0.25f;
+    touch.m_maximumPossiblePressure = 6.0f;
+    EXPECT_EQ(touch.get_fingerId(), 7);
+    EXPECT_EQ(touch.get_position().x, 3.0f);
+    EXPECT_EQ(touch.get_position().y, 4.0f);
+    EXPECT_EQ(touch.get_deltaPosition().x, 0.5f);
+    EXPECT_EQ(touch.get_deltaPosition().y, -2.0f);
+    EXPECT_EQ(touch.get_phase(), static_cast<int32_t>(TouchPhase::kEnded));
+    EXPECT_EQ(touch.get_type(), 2);
+    EXPECT_EQ(touch.get_pressure(), 0.25f);
+    EXPECT_EQ(touch.get_maximumPossiblePressure(), 6.0f);
+    // Scripts reach them by name, and there is nothing to write with.
+    scripting::ClassRecord* klass = scripting::ManagedClassOf<RazezAraruz::Touch>::Get();
+    for (const char* name :
+         {"fingerId", "position", "deltaPosition", "phase", "type", "pressure", "maximumPossiblePressure"})
+    {
+        EXPECT_NE(scripting::ClassGetMethodFromName(klass, (std::string("get_") + name).c_str(), 0), nullptr)
+            << name;
+        EXPECT_EQ(scripting::ClassGetMethodFromName(klass, (std::string("set_") + name).c_str(), 1), nullptr)
+            << name;
+    }
 }
 
 // ---- Joysticks ----

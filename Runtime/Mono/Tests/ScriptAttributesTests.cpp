@@ -60,14 +60,14 @@ RECORDING_SCRIPT(Late, RazezAraruz::MonoBehaviour)
 #undef RECORDING_SCRIPT
 
 // The attribute uses: one class each, whose constructor states what it names.
-struct RequiresNeeded : RazezAraruz::RequireComponent
+struct RequiresNeeded : RazezAraruz::RequiresComponents
 {
-    SCRIPTING_OBJECT(RequiresNeeded, RazezAraruz::RequireComponent)
+    SCRIPTING_OBJECT(RequiresNeeded, RazezAraruz::RequiresComponents)
     void Construct() { SetRequired(TypeOf("Needed"), nullptr, TypeOf("Needed")); }
 };
-struct RequiresAlsoNeeded : RazezAraruz::RequireComponent
+struct RequiresAlsoNeeded : RazezAraruz::RequiresComponents
 {
-    SCRIPTING_OBJECT(RequiresAlsoNeeded, RazezAraruz::RequireComponent)
+    SCRIPTING_OBJECT(RequiresAlsoNeeded, RazezAraruz::RequiresComponents)
     void Construct() { SetRequired(TypeOf("AlsoNeeded")); }
 };
 struct EarlyOrder : RazezAraruz::DefaultExecutionOrder
@@ -95,10 +95,10 @@ REGISTER_RECORDING_SCRIPT(Needed)
 REGISTER_RECORDING_SCRIPT(AlsoNeeded)
 REGISTER_RECORDING_SCRIPT(Needy, builder.Attribute<attributetests::RequiresNeeded>();)
 // One type through the attribute's constructor: the answer's other two entries are empty.
-REGISTER_RECORDING_SCRIPT(NeedsOneByArgument, builder.Attribute<RazezAraruz::RequireComponent>(
+REGISTER_RECORDING_SCRIPT(NeedsOneByArgument, builder.Attribute<RazezAraruz::RequiresComponents>(
                                                   attributetests::AlsoNeeded::ManagedClass());)
 REGISTER_RECORDING_SCRIPT(DerivedNeedy, builder.Attribute<attributetests::RequiresAlsoNeeded>();)
-REGISTER_RECORDING_SCRIPT(Single, builder.Attribute<RazezAraruz::DisallowMultipleComponent>();)
+REGISTER_RECORDING_SCRIPT(Single, builder.Attribute<RazezAraruz::SingleComponentPerObject>();)
 REGISTER_RECORDING_SCRIPT(DerivedSingle)
 REGISTER_RECORDING_SCRIPT(Early, builder.Attribute<attributetests::EarlyOrder>();)
 REGISTER_RECORDING_SCRIPT(Plain)

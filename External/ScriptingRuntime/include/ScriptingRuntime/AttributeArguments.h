@@ -1,10 +1,10 @@
 #pragma once
 
 // Attribute uses with constructor arguments. A class, field or method may carry an attribute built
-// through one of its constructors, as metadata states `[RequireComponent(typeof(Rigidbody))]` or
+// through one of its constructors, as metadata states `[RequiresComponents(typeof(Rigidbody))]` or
 // `[FormerlySerializedAs("m_Old")]`:
 //
-//     builder.Attribute<RequireComponent>(Rigidbody::ManagedClass());       // a class record: typeof
+//     builder.Attribute<RequiresComponents>(Rigidbody::ManagedClass());       // a class record: typeof
 //     scripting::AddAttribute<FormerlySerializedAsAttribute>(builder.Field<&T::m_New>("m_New"), "m_Old");
 //
 // The arguments are kept as native data in the record (AttributeUse in ClassRecord.h); each reflection

@@ -514,23 +514,31 @@ constexpr std::uint8_t kPlainKind = '|';
 // Child members nested deeper are not stored (a member tree from outside may hold a cycle).
 constexpr int kMaxMemberDepth = 64;
 constexpr std::uint8_t kArrayKind = 'Q';
+constexpr std::uint8_t kDictionaryKind = 'R';
 constexpr std::uint8_t kListKind = 'S';
+constexpr std::uint8_t kHashSetKind = 'T';
 constexpr std::uint8_t kQueueKind = 'U';
 constexpr std::uint8_t kStackKind = 'V';
 
-// The generic collections stored by element: their definition's name, the field of their storage
-// array and the method that adds one element at the end (the queue's tail, the stack's top).
+// The generic collections stored by element: their definition's name and its argument count, the
+// fields of their storage array and of its used length, and the method that adds one element (the
+// queue's tail, the stack's top) or one key and value. A dictionary's and a hash set's storage holds
+// slots, the free ones marked by a negative hash code.
 struct StoredGeneric
 {
     std::uint8_t kind;
     const char* definition;
+    std::size_t arguments;
     const char* items;
+    const char* used;
     const char* add;
 };
 constexpr StoredGeneric kStoredGenerics[] = {
-    {kListKind, "System.Collections.Generic.List`1", "_items", "Add"},
-    {kQueueKind, "System.Collections.Generic.Queue`1", "_array", "Enqueue"},
-    {kStackKind, "System.Collections.Generic.Stack`1", "_array", "Push"},
+    {kDictionaryKind, "System.Collections.Generic.Dictionary`2", 2, "entries", "count", "Add"},
+    {kListKind, "System.Collections.Generic.List`1", 1, "_items", "_size", "Add"},
+    {kHashSetKind, "System.Collections.Generic.HashSet`1", 1, "m_slots", "m_lastIndex", "Add"},
+    {kQueueKind, "System.Collections.Generic.Queue`1", 1, "_array", "_size", "Enqueue"},
+    {kStackKind, "System.Collections.Generic.Stack`1", 1, "_array", "_size", "Push"},
 };
 
 const StoredGeneric* StoredGenericOf(std::uint8_t kind)
@@ -544,6 +552,11 @@ const StoredGeneric* StoredGenericOf(std::uint8_t kind)
 bool IsStoredKind(std::uint8_t kind)
 {
     return kind == kPlainKind || kind == kArrayKind || StoredGenericOf(kind) != nullptr;
+}
+
+bool IsHashedKind(std::uint8_t kind)
+{
+    return kind == kDictionaryKind || kind == kHashSetKind;
 }
 
 // The collection kind of a member's type by its name: 'Q' for an array (its element type's name
@@ -566,19 +579,8 @@ std::uint8_t CollectionKind(const std::string& typeName, std::string& elementNam
         return kArrayKind;
     }
     const std::string definition = typeName.substr(0, typeName.find('['));
-    static const struct
-    {
-        const char* name;
-        std::uint8_t kind;
-    } generics[] = {
-        {"System.Collections.Generic.Dictionary`2", 'R'},
-        {"System.Collections.Generic.List`1", kListKind},
-        {"System.Collections.Generic.Queue`1", kQueueKind},
-        {"System.Collections.Generic.Stack`1", kStackKind},
-        {"System.Collections.Generic.HashSet`1", 'T'},
-    };
-    for (const auto& generic : generics)
-        if (definition == generic.name)
+    for (const StoredGeneric& generic : kStoredGenerics)
+        if (definition == generic.definition)
             return generic.kind;
     return kPlainKind;
 }
@@ -601,11 +603,74 @@ bool IntField(scripting::Object* value, const char* name, std::int32_t& out)
     return true;
 }
 
-// A collection's elements as boxed values, in stored order: an array's (row-major), a list's, a
-// queue's from head to tail, a stack's from bottom to top. False for another kind of value.
-bool CollectionElements(scripting::Object* value, std::uint8_t kind, scripting::ClassRecord* elementClass,
-                        std::vector<scripting::Object*>& out)
+// The value of a slot's field as a boxed value: a value type as a new box, a reference as itself.
+scripting::Object* SlotValue(std::uint8_t* slot, scripting::FieldRecord* field, scripting::ClassRecord* klass)
 {
+    std::uint8_t* at = slot + scripting::FieldGetOffset(field);
+    if (scripting::ClassIsValueType(klass))
+        return scripting::ValueBox(klass, at);
+    scripting::Object* reference = nullptr;
+    std::memcpy(&reference, at, sizeof(reference));
+    return reference;
+}
+
+// A slot field of the given name and class; null when the slot has none of that class.
+scripting::FieldRecord* SlotField(scripting::ClassRecord* slotClass, const char* name,
+                                  scripting::ClassRecord* klass)
+{
+    scripting::FieldRecord* field = scripting::ClassGetFieldFromName(slotClass, name);
+    return field != nullptr && scripting::TypeGetClass(scripting::FieldGetType(field)) == klass ? field
+                                                                                                : nullptr;
+}
+
+// A dictionary's keys and values alternately, or a hash set's elements, as boxed values in the
+// collection's enumeration order (its used slots in order, the free ones skipped). False when the
+// value's storage is not the kind's or does not hold these classes.
+bool HashedElements(scripting::Object* value, const StoredGeneric& generic, scripting::ClassRecord* keyClass,
+                    scripting::ClassRecord* valueClass, std::vector<scripting::Object*>& out)
+{
+    std::int32_t used = 0;
+    if (!IntField(value, generic.used, used))
+        return false;
+    auto* slots = static_cast<scripting::Array*>(SaveKit2GetMemberValue(value, generic.items, false));
+    if (used < 0 || static_cast<std::size_t>(used) > scripting::ArrayLength(slots))
+        return false;
+    out.clear();
+    if (used == 0)
+        return true;
+    scripting::ClassRecord* slotClass = scripting::ClassGetElementClass(scripting::ObjectGetClass(slots));
+    const bool dictionary = generic.kind == kDictionaryKind;
+    scripting::FieldRecord* hashField = SlotField(slotClass, "hashCode", scripting::Int32Class());
+    scripting::FieldRecord* keyField = SlotField(slotClass, dictionary ? "key" : "value", keyClass);
+    scripting::FieldRecord* valueField = dictionary ? SlotField(slotClass, "value", valueClass) : nullptr;
+    if (hashField == nullptr || keyField == nullptr || (dictionary && valueField == nullptr))
+        return false;
+    out.reserve(static_cast<std::size_t>(used) * (dictionary ? 2 : 1));
+    for (std::size_t i = 0; i < static_cast<std::size_t>(used); ++i)
+    {
+        // Field offsets of a value type count from its box.
+        auto* slot = static_cast<std::uint8_t*>(scripting::ArrayElementAddress(slots, i)) -
+                     scripting::kBoxedDataOffset;
+        std::int32_t hash = 0;
+        std::memcpy(&hash, slot + scripting::FieldGetOffset(hashField), sizeof(hash));
+        if (hash < 0)
+            continue;
+        out.push_back(SlotValue(slot, keyField, keyClass));
+        if (dictionary)
+            out.push_back(SlotValue(slot, valueField, valueClass));
+    }
+    return true;
+}
+
+// A collection's elements as boxed values, in stored order: an array's (row-major), a list's, a
+// queue's from head to tail, a stack's from bottom to top, a hash set's and a dictionary's (keys
+// and values alternately, `valueClass` the values' class) in their enumeration order. False for
+// another kind of value.
+bool CollectionElements(scripting::Object* value, std::uint8_t kind, scripting::ClassRecord* elementClass,
+                        scripting::ClassRecord* valueClass, std::vector<scripting::Object*>& out)
+{
+    if (IsHashedKind(kind))
+        return HashedElements(value, *StoredGenericOf(kind), elementClass, valueClass, out);
     scripting::Array* items = nullptr;
     std::size_t count = 0;
     std::size_t first = 0;
@@ -619,7 +684,7 @@ bool CollectionElements(scripting::Object* value, std::uint8_t kind, scripting::
         const StoredGeneric* generic = StoredGenericOf(kind);
         std::int32_t used = 0;
         std::int32_t head = 0;
-        if (generic == nullptr || !IntField(value, "_size", used) ||
+        if (generic == nullptr || !IntField(value, generic->used, used) ||
             (kind == kQueueKind && !IntField(value, "_head", head)))
             return false;
         items = static_cast<scripting::Array*>(SaveKit2GetMemberValue(value, generic->items, false));
@@ -784,13 +849,14 @@ private:
         return true;
     }
 
-    // A child member's value and the handler of its type (of its elements for an array or a list);
-    // none when the member is not stored (a type without a handler or a bridge, a collection of
-    // another kind, a value that cannot be read).
+    // A child member's value and the handler of its type (of its elements for a collection, of its
+    // keys for a dictionary, whose values have the second handler); none when the member is not
+    // stored (a type without a handler or a bridge, a value that cannot be read).
     struct ChildValue
     {
         SaveKit2AutoSaveMember* member = nullptr;
         const SaveKit2Type* handler = nullptr;
+        const SaveKit2Type* valueHandler = nullptr;
         scripting::Object* value = nullptr;
         std::uint8_t kind = kPlainKind;
         int rank = 0;
@@ -801,28 +867,26 @@ private:
     {
         const std::string typeName = Utf8(member.typeName);
         std::string elementName;
+        std::string valueName;
         out.member = &member;
         out.kind = CollectionKind(typeName, elementName, out.rank);
         out.value = SaveKit2GetMemberValue(parent, Utf8(member.name), member.isProperty);
-        if (!IsStoredKind(out.kind))
-        {
-            SaveKit2LogError(
-                "the member '" + Utf8(member.name) + "' of type '" + typeName.substr(0, 200) +
-                "' is a collection of a kind this player does not store (only arrays, lists, queues "
-                "and stacks)");
-            return false;
-        }
         if (const StoredGeneric* generic = StoredGenericOf(out.kind))
         {
-            // The platform's name of a closed generic does not carry its argument: the value's class does.
+            // The platform's name of a closed generic does not carry its arguments: the value's class does.
             scripting::ClassRecord* klass =
                 out.value != nullptr ? scripting::ObjectGetClass(out.value) : nullptr;
             if (klass == nullptr || ClassFullName(klass) != generic->definition ||
-                scripting::ClassGetGenericArgumentCount(klass) != 1)
+                scripting::ClassGetGenericArgumentCount(klass) != generic->arguments)
                 return false;
             elementName = ClassFullName(scripting::ClassGetGenericArgument(klass, 0));
+            if (generic->arguments == 2)
+                valueName = ClassFullName(scripting::ClassGetGenericArgument(klass, 1));
         }
         out.handler = SaveKit2Type::TypeForHash(static_cast<std::int32_t>(SaveKit2TypeHash(elementName)));
+        if (out.kind == kDictionaryKind)
+            out.valueHandler =
+                SaveKit2Type::TypeForHash(static_cast<std::int32_t>(SaveKit2TypeHash(valueName)));
         if (out.value == nullptr)
             return false;
         if (out.kind == kPlainKind)
@@ -830,10 +894,13 @@ private:
                                               !StoredChildren(object, member, out.value, depth + 1).empty());
         scripting::ClassRecord* elementClass =
             out.handler != nullptr ? SaveKit2ManagedClassOf(*out.handler) : nullptr;
-        if (elementClass == nullptr)
+        scripting::ClassRecord* valueClass =
+            out.valueHandler != nullptr ? SaveKit2ManagedClassOf(*out.valueHandler) : nullptr;
+        if (elementClass == nullptr || (out.kind == kDictionaryKind && valueClass == nullptr))
         {
             SaveKit2LogError("the member '" + Utf8(member.name) + "' holds elements of type '" +
-                             elementName.substr(0, 200) + "', which have no handler; it is not stored");
+                             (elementClass == nullptr ? elementName : valueName).substr(0, 200) +
+                             "', which have no handler; it is not stored");
             return false;
         }
         if (!StoredChildren(object, member, out.value, depth + 1).empty())
@@ -842,10 +909,10 @@ private:
         if (out.kind == kArrayKind && (scripting::ClassGetRank(klass) != out.rank ||
                                        scripting::ClassGetElementClass(klass) != elementClass))
             return false;
-        if (!CollectionElements(out.value, out.kind, elementClass, out.elements))
+        if (!CollectionElements(out.value, out.kind, elementClass, valueClass, out.elements))
             return false;
-        for (scripting::Object* element : out.elements)
-            if (!SaveKit2CanWriteManaged(*out.handler, element))
+        for (std::size_t i = 0; i < out.elements.size(); ++i)
+            if (!SaveKit2CanWriteManaged(ElementHandler(out, i), out.elements[i]))
             {
                 SaveKit2LogError("the member '" + Utf8(member.name) +
                                  "' holds an element that cannot be stored (" + "a null?); it is not stored");
@@ -897,6 +964,8 @@ private:
         const std::int32_t block = m_Writer.BeginBlock();
         out.WriteByte(child.kind);
         out.WriteInt32(child.handler->Hash());
+        if (child.kind == kDictionaryKind)
+            out.WriteInt32(child.valueHandler->Hash());
         if (!WriteChildren(object, *child.member, child.value, depth))
         {
             // Resolve made sure the value itself can be written when no child is.
@@ -909,8 +978,15 @@ private:
         m_Writer.EndBlock(block);
     }
 
+    // The handler of a collection's i-th stored element: a dictionary's keys and values alternate.
+    static const SaveKit2Type& ElementHandler(const ChildValue& child, std::size_t i)
+    {
+        return child.kind == kDictionaryKind && i % 2 == 1 ? *child.valueHandler : *child.handler;
+    }
+
     // An array: its rank and each dimension's upper bound, then the elements in row-major order.
-    // A list: a zero byte and its count, then the elements in order.
+    // A dictionary: two zero bytes and its count, then each key and its value. Another collection:
+    // a zero byte and its count, then the elements in order.
     void WriteElements(const ChildValue& child)
     {
         SaveKit2BinaryWriter& out = m_Writer.Binary();
@@ -921,13 +997,19 @@ private:
             for (int d = 0; d < child.rank; ++d)
                 out.WriteInt32(static_cast<std::int32_t>(scripting::ArrayGetLength(array, d)) - 1);
         }
+        else if (child.kind == kDictionaryKind)
+        {
+            out.WriteByte(0);
+            out.WriteByte(0);
+            out.WriteInt32(static_cast<std::int32_t>(child.elements.size() / 2));
+        }
         else
         {
             out.WriteByte(0);
             out.WriteInt32(static_cast<std::int32_t>(child.elements.size()));
         }
-        for (scripting::Object* element : child.elements)
-            SaveKit2WriteManaged(*child.handler, element, m_Writer);
+        for (std::size_t i = 0; i < child.elements.size(); ++i)
+            SaveKit2WriteManaged(ElementHandler(child, i), child.elements[i], m_Writer);
     }
 
     SaveKit2AutoSaveManager& m_Manager;
@@ -1108,8 +1190,7 @@ private:
         const std::int64_t end = BlockEnd(limit);
         const std::uint8_t kind = in.ReadByte();
         const std::int32_t hash = in.ReadInt32();
-        if (kind == 'R')
-            in.ReadInt32();
+        const std::int32_t valueHash = kind == kDictionaryKind ? in.ReadInt32() : 0;
         SaveKit2AutoSaveMember* member = target.FindMemberById(id);
         if (member == nullptr || !IsStoredKind(kind))
         {
@@ -1121,13 +1202,17 @@ private:
         if (marker == kSaveKit2AutoSaveValueMarker)
         {
             const SaveKit2Type* handler = SaveKit2Type::TypeForHash(hash);
+            // A dictionary's values have a handler of their own; every other value has only the one.
+            const SaveKit2Type* valueHandler =
+                kind == kDictionaryKind ? SaveKit2Type::TypeForHash(valueHash) : handler;
             scripting::Object* value = nullptr;
-            if (handler == nullptr || !SaveKit2HasManagedBridge(*handler))
+            if (handler == nullptr || !SaveKit2HasManagedBridge(*handler) || valueHandler == nullptr ||
+                !SaveKit2HasManagedBridge(*valueHandler))
                 value = nullptr;
             else if (kind == kPlainKind)
                 value = SaveKit2ReadManaged(*handler, m_Reader);
             else
-                value = ReadCollection(*handler, kind, parent, *member, end);
+                value = ReadCollection(*handler, *valueHandler, kind, parent, *member, end);
             if (value != nullptr)
                 SaveKit2SetMemberValue(parent, name, member->isProperty, value);
         }
@@ -1157,12 +1242,13 @@ private:
         return static_cast<std::size_t>(count);
     }
 
-    // An array (its written rank and bounds), or a list, queue or stack of the member's own class,
-    // new, of the handler's values; null when the member's declared type cannot hold it (the bytes
-    // are then skipped by the caller).
-    scripting::Object* ReadCollection(const SaveKit2Type& handler, std::uint8_t kind,
-                                      scripting::Object* parent, SaveKit2AutoSaveMember& member,
-                                      std::int64_t end)
+    // An array (its written rank and bounds), or a list, queue, stack, hash set or dictionary of
+    // the member's own class, new, of the handler's values (a dictionary's keys; its values are the
+    // second handler's); null when the member's declared type cannot hold it or an element is
+    // refused (the bytes are then skipped by the caller).
+    scripting::Object* ReadCollection(const SaveKit2Type& handler, const SaveKit2Type& valueHandler,
+                                      std::uint8_t kind, scripting::Object* parent,
+                                      SaveKit2AutoSaveMember& member, std::int64_t end)
     {
         SaveKit2BinaryReader& in = m_Reader.Binary();
         scripting::ClassRecord* elementClass = SaveKit2ManagedClassOf(handler);
@@ -1209,28 +1295,44 @@ private:
             return items;
         }
         const StoredGeneric& generic = *StoredGenericOf(kind);
+        const bool dictionary = kind == kDictionaryKind;
         in.ReadByte();
-        const std::size_t count = CheckedCount(in.ReadInt32(), end, "collection");
+        if (dictionary)
+            in.ReadByte();
+        const std::size_t count = CheckedCount(in.ReadInt32(), end, dictionary ? "dictionary" : "collection");
+        scripting::ClassRecord* valueClass = dictionary ? SaveKit2ManagedClassOf(valueHandler) : nullptr;
         scripting::ClassRecord* klass = SaveKit2MemberClass(parent, Utf8(member.name), member.isProperty);
+        const std::size_t arguments = dictionary ? 2 : 1;
         scripting::MethodRecord* add =
             klass != nullptr && ClassFullName(klass) == generic.definition &&
-                    scripting::ClassGetGenericArgument(klass, 0) == elementClass
-                ? scripting::ClassFindMethod(klass, generic.add, 1, scripting::kFindInstanceOnly)
+                    scripting::ClassGetGenericArgument(klass, 0) == elementClass &&
+                    (!dictionary || scripting::ClassGetGenericArgument(klass, 1) == valueClass)
+                ? scripting::ClassFindMethod(klass, generic.add, static_cast<int>(arguments),
+                                             scripting::kFindInstanceOnly)
                 : nullptr;
         if (add == nullptr)
         {
             SaveKit2LogError("the member '" + Utf8(member.name) + "' is no " + generic.definition + " of '" +
-                             ClassFullName(elementClass) + "'; its stored elements are skipped");
+                             ClassFullName(elementClass) +
+                             (dictionary ? "' to '" + ClassFullName(valueClass) : std::string()) +
+                             "'; its stored elements are skipped");
             return nullptr;
         }
-        scripting::Object* collection = scripting::ObjectNew(klass);
-        for (std::size_t i = 0; collection != nullptr && i < count; ++i)
+        scripting::Exception* thrown = nullptr;
+        scripting::Object* collection = scripting::ObjectNewConstructed(klass, &thrown);
+        for (std::size_t i = 0; collection != nullptr && thrown == nullptr && i < count; ++i)
         {
-            scripting::Object* element = SaveKit2ReadManaged(handler, m_Reader);
-            scripting::Exception* thrown = nullptr;
-            scripting::RuntimeInvokeBoxed(add, collection, &element, 1, &thrown);
-            if (thrown != nullptr)
-                return nullptr;
+            scripting::Object* element[2] = {SaveKit2ReadManaged(handler, m_Reader), nullptr};
+            if (dictionary)
+                element[1] = SaveKit2ReadManaged(valueHandler, m_Reader);
+            scripting::RuntimeInvokeBoxed(add, collection, element, arguments, &thrown);
+        }
+        if (thrown != nullptr)
+        {
+            // A crafted record may repeat a dictionary's key.
+            SaveKit2LogError("the member '" + Utf8(member.name) +
+                             "' refused a stored element; it keeps its value");
+            return nullptr;
         }
         return collection;
     }

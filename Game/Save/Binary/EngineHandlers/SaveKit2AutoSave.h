@@ -15,13 +15,15 @@
 // (unknown ids, hashes and markers). Component members store the component's record of its user
 // type, or the records of their saved child members: each a member of the value above it, got and
 // set by name as a property or field (SaveKit2MemberValues.h), stored as its value or as its own
-// saved children. A child member of an array, list, queue or stack type is stored element by
-// element with the handler of its element type (an array: rank, upper bounds and elements in
-// row-major order; the others: a zero byte, the count and the elements, a queue's from head to
-// tail, a stack's from bottom to top) and read back as a new collection of the member's own class; stored
-// counts and bounds are checked against the record's bytes before anything is made. Child members of other
-// collections (dictionaries, hash sets), of types without a handler or a boxed-value bridge, or of
-// collections whose elements have none, are not stored (collections logged).
+// saved children. A child member of an array, list, queue, stack, hash set or dictionary type is
+// stored element by element with the handler of its element type (a dictionary: of its keys, and
+// of its values): an array as rank, upper bounds and elements in row-major order; a dictionary as
+// two zero bytes, the count and each key with its value; the others as a zero byte, the count and
+// the elements, a queue's from head to tail, a stack's from bottom to top, a hash set's and a
+// dictionary's in their enumeration order. Each is read back as a new collection of the member's
+// own class; stored counts and bounds are checked against the record's bytes before anything is
+// made. Child members of types without a handler or a boxed-value bridge, or of collections whose
+// elements have none, are not stored (collections logged).
 //
 // The registries hold managed lists (the collector sees them). Main thread only.
 

@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Renderers/MeshDrawNow.h"
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/RendererLocalBounds.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -653,5 +654,76 @@ TEST_F(MeshRendererTest, AMeshThatIsNotReadableStillDraws)
     EXPECT_EQ(device.draws[0].range.indexCount, 3u);
     EXPECT_EQ(device.draws[0].range.firstIndexByte, mesh->GetSharedData().subMeshes[1].firstByte);
     RenderNodeQueueClear(queue, false);
+}
+} // namespace
+
+namespace
+{
+// A renderer's local box comes into its own transform's space from the space it draws in: the
+// same box when it draws with its own transform, the box moved back by its transform when it draws
+// in another space (a batch root). A zero extent, a null renderer and a game object
+// without a renderer give the zero box and false.
+TEST_F(MeshRendererTest, LocalBoundsComeIntoTheRenderersOwnSpace)
+{
+    GameObject* gameObject = NewGameObject("Bounded");
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    auto* transform = static_cast<Transform*>(GameObjectGetTransform(*gameObject));
+    const float half = 0.70710678f;
+    struct Case
+    {
+        const char* name;
+        Vector3f position;
+        Quaternionf rotation;
+        float scale;
+        bool drawsWithOwnTransform; // else with a batch root at `root`, unturned and unscaled
+        Vector3f root;
+        AABB local;
+        bool found;
+        Vector3f center, extent;
+    } cases[] = {
+        {"own transform", Vector3f(5, -1, 2), Quaternionf(0, 0, half, half), 3.0f, true, Vector3f(0, 0, 0),
+         AABB(Vector3f(1, 2, 3), Vector3f(1, 2, 3)), true, Vector3f(1, 2, 3), Vector3f(1, 2, 3)},
+        {"world space, moved and scaled", Vector3f(5, 0, 0), Quaternionf::identity(), 2.0f, false,
+         Vector3f(0, 0, 0), AABB(Vector3f(1, 2, 3), Vector3f(1, 1, 1)), true, Vector3f(-2, 1, 1.5f),
+         Vector3f(0.5f, 0.5f, 0.5f)},
+        {"world space, turned a quarter about z", Vector3f(0, 0, 0), Quaternionf(0, 0, half, half), 1.0f,
+         false, Vector3f(0, 0, 0), AABB(Vector3f(1, 2, 3), Vector3f(1, 2, 3)), true, Vector3f(2, -1, 3),
+         Vector3f(2, 1, 3)},
+        {"a batch root at x 10", Vector3f(5, 0, 0), Quaternionf::identity(), 2.0f, false, Vector3f(10, 0, 0),
+         AABB(Vector3f(1, 2, 3), Vector3f(1, 1, 1)), true, Vector3f(3, 1, 1.5f), Vector3f(0.5f, 0.5f, 0.5f)},
+        {"zero extent", Vector3f(5, 0, 0), Quaternionf::identity(), 2.0f, false, Vector3f(0, 0, 0),
+         AABB(Vector3f(1, 2, 3), Vector3f(0, 0, 0)), false, Vector3f(0, 0, 0), Vector3f(0, 0, 0)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        transform->SetPosition(c.position);
+        transform->SetRotation(c.rotation);
+        transform->SetLocalScale(Vector3f(c.scale, c.scale, c.scale));
+        if (c.drawsWithOwnTransform)
+            TransformGetLocalToWorldMatrix(transform->GetAccess(), renderer->m_TransformInfo.worldMatrix);
+        else
+        {
+            Matrix4x4fSetIdentity(renderer->m_TransformInfo.worldMatrix);
+            renderer->m_TransformInfo.worldMatrix.m_Data[12] = c.root.x;
+            renderer->m_TransformInfo.worldMatrix.m_Data[13] = c.root.y;
+            renderer->m_TransformInfo.worldMatrix.m_Data[14] = c.root.z;
+        }
+        renderer->m_TransformInfo.localAABB = c.local;
+        AABB box(Vector3f(9, 9, 9), Vector3f(9, 9, 9));
+        EXPECT_EQ(GetRendererLocalBounds(renderer, box), c.found);
+        ExpectBounds(box, c.center, c.extent);
+        AABB ofObject(Vector3f(9, 9, 9), Vector3f(9, 9, 9));
+        EXPECT_EQ(GetRendererLocalBoundsOfGameObject(*gameObject, ofObject), c.found);
+        ExpectBounds(ofObject, c.center, c.extent);
+    }
+
+    AABB box(Vector3f(9, 9, 9), Vector3f(9, 9, 9));
+    EXPECT_FALSE(GetRendererLocalBounds(nullptr, box));
+    ExpectBounds(box, Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    GameObject* bare = NewGameObject("Bare");
+    box = AABB(Vector3f(9, 9, 9), Vector3f(9, 9, 9));
+    EXPECT_FALSE(GetRendererLocalBoundsOfGameObject(*bare, box));
+    ExpectBounds(box, Vector3f(0, 0, 0), Vector3f(0, 0, 0));
 }
 } // namespace

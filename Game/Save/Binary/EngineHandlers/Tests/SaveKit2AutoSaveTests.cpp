@@ -9,6 +9,8 @@
 #include "Game/Save/Binary/SaveKit2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/HashSet.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Registration.h"
@@ -175,8 +177,8 @@ TEST_F(SaveKit2AutoSaveTest, AnEmptyNameAndANegativeLayerKeepTheObjects)
 }
 
 // A component member's saved children are stored by name: a property whose own child field alone
-// is saved, a property saved whole; an unsaved one, a missing one, a dictionary and a cycle of
-// members are left out, and the rest still round-trips.
+// is saved, a property saved whole; an unsaved one, a missing one, a missing dictionary and a cycle
+// of members are left out, and the rest still round-trips.
 TEST_F(SaveKit2AutoSaveTest, ChildMembersAreStoredByNameAndReadBack)
 {
     using RazezAraruz::Vector2;
@@ -215,7 +217,6 @@ TEST_F(SaveKit2AutoSaveTest, ChildMembersAreStoredByNameAndReadBack)
     {
         LogCapture log;
         ASSERT_TRUE(manager->Save());
-        EXPECT_EQ(log.Count("is a collection of a kind this player does not store"), 1u);
         EXPECT_GE(log.Count("nested past 64 levels"), 1u);
     }
     rect->set_anchoredPosition(Vector2{-1.0f, -2.0f});
@@ -347,6 +348,9 @@ struct Holder : RazezAraruz::MonoBehaviour
     scripting::List<Pair*>* pairs;
     scripting::Queue<std::int32_t>* waiting;
     scripting::Stack<scripting::String*>* piles;
+    scripting::Dictionary<scripting::String*, std::int32_t>* scores;
+    scripting::HashSet<std::int32_t>* marks;
+    scripting::Dictionary<std::int32_t, Pair*>* pairsById;
 };
 
 class HolderType final : public SaveKit2ComponentType
@@ -397,6 +401,9 @@ SCRIPTING_CLASS(savekit2collections::Holder, "SaveKit2Collections", "Holder", kS
     SCRIPTING_FIELD(pairs);
     SCRIPTING_FIELD(waiting);
     SCRIPTING_FIELD(piles);
+    SCRIPTING_FIELD(scores);
+    SCRIPTING_FIELD(marks);
+    SCRIPTING_FIELD(pairsById);
 }
 
 namespace
@@ -449,6 +456,31 @@ protected:
     {
         return list == nullptr ? std::vector<float>{}
                                : std::vector<float>(list->Data(), list->Data() + list->GetCount());
+    }
+    // A dictionary's entries and a hash set's elements in their enumeration order.
+    static std::vector<std::pair<std::string, std::int32_t>>
+    ScoresOf(scripting::Dictionary<scripting::String*, std::int32_t>* scores)
+    {
+        std::vector<std::pair<std::string, std::int32_t>> out;
+        if (scores == nullptr)
+            return out;
+        for (auto entries = scores->GetEnumerator(); entries.MoveNext();)
+            out.emplace_back(Utf8Of(entries.Key()), entries.Value());
+        return out;
+    }
+    static std::vector<std::int32_t> MarksOf(scripting::HashSet<std::int32_t>* marks)
+    {
+        std::vector<std::int32_t> out;
+        if (marks == nullptr)
+            return out;
+        for (auto elements = marks->GetEnumerator(); elements.MoveNext();)
+            out.push_back(elements.Current());
+        return out;
+    }
+    void Store(const std::string& bytes)
+    {
+        std::ofstream out(m_Directory.Path() + "/persistent/scene.dat", std::ios::binary | std::ios::trunc);
+        out << bytes;
     }
 
     Holder* holder = nullptr;
@@ -638,5 +670,161 @@ TEST_F(SaveKit2AutoSaveCollectionTest, AnArrayOfAnotherElementTypeIsSkipped)
     EXPECT_EQ(log.Count("'numbers' is no array of 'System.Single' of rank 1"), 1u);
     EXPECT_EQ(IntsOf(holder->numbers), (std::vector<std::int32_t>{1, 2}));
     EXPECT_EQ(FloatsOf(holder->weights), std::vector<float>{0.5f});
+}
+} // namespace
+
+namespace
+{
+using Scores = scripting::Dictionary<scripting::String*, std::int32_t>;
+using Marks = scripting::HashSet<std::int32_t>;
+
+// A string-to-int dictionary and an int hash set are stored by entry and read back as new
+// collections of the member's class in their enumeration order, a freed slot taken again by a later
+// add and a free slot left between entries included; empty ones stay empty; a dictionary whose values have no
+// handler is left out, logged, and keeps its value.
+TEST_F(SaveKit2AutoSaveCollectionTest, DictionariesAndHashSetsAreStoredAndReadBack)
+{
+    Child("scores", "System.Collections.Generic.Dictionary`2");
+    Child("marks", "System.Collections.Generic.HashSet`1");
+    Child("pairsById", "System.Collections.Generic.Dictionary`2");
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<std::string, std::int32_t>> scores;
+        std::vector<std::int32_t> marks;
+        const char* removedScore; // removed after the adds, or null
+        std::int32_t removedMark; // removed after the adds, or 0
+        std::vector<std::pair<std::string, std::int32_t>> addedScores;
+        std::vector<std::int32_t> addedMarks;
+    } cases[] = {
+        {"filled", {{"alpha", 1}, {"bravo", -2}, {"charlie", 30}}, {5, 9, 11}, nullptr, 0, {}, {}},
+        {"a freed slot and one taken again",
+         {{"alpha", 1}, {"bravo", -2}, {"charlie", 30}},
+         {5, 9, 11},
+         "bravo",
+         9,
+         {},
+         {12}},
+        {"empty", {}, {}, nullptr, 0, {}, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        holder->scores = Scores::New();
+        for (const auto& [key, value] : c.scores)
+            holder->scores->Add(scripting::StringNew(key.c_str()), value);
+        holder->marks = Marks::New();
+        for (std::int32_t mark : c.marks)
+            holder->marks->Add(mark);
+        if (c.removedScore != nullptr)
+            holder->scores->Remove(scripting::StringNew(c.removedScore));
+        if (c.removedMark != 0)
+            holder->marks->Remove(c.removedMark);
+        for (const auto& [key, value] : c.addedScores)
+            holder->scores->Add(scripting::StringNew(key.c_str()), value);
+        for (std::int32_t mark : c.addedMarks)
+            holder->marks->Add(mark);
+        holder->pairsById = scripting::Dictionary<std::int32_t, Pair*>::New();
+        auto* pair = static_cast<Pair*>(scripting::ObjectNew(Pair::ManagedClass()));
+        pair->count = 4;
+        holder->pairsById->Add(4, pair);
+        const auto savedScores = ScoresOf(holder->scores);
+        const auto savedMarks = MarksOf(holder->marks);
+        if (c.removedMark != 0)
+            ASSERT_EQ(savedMarks, (std::vector<std::int32_t>{5, 12, 11})) << "the freed slot taken again";
+        {
+            LogCapture log;
+            ASSERT_TRUE(manager->Save());
+            EXPECT_EQ(log.Count("'pairsById' holds elements of type 'SaveKit2Collections.Pair', which have "
+                                "no handler"),
+                      1u);
+        }
+        Scores* oldScores = holder->scores;
+        auto* oldPairs = holder->pairsById;
+        holder->scores = Scores::New();
+        holder->scores->Add(scripting::StringNew("stale"), 99);
+        holder->marks = nullptr;
+        ASSERT_TRUE(manager->Load());
+        EXPECT_EQ(ScoresOf(holder->scores), savedScores);
+        EXPECT_NE(holder->scores, oldScores) << "a new dictionary";
+        ASSERT_NE(holder->scores, nullptr);
+        EXPECT_EQ(scripting::ObjectGetClass(holder->scores), Scores::ManagedClass());
+        EXPECT_EQ(MarksOf(holder->marks), savedMarks);
+        ASSERT_NE(holder->marks, nullptr);
+        EXPECT_EQ(scripting::ObjectGetClass(holder->marks), Marks::ManagedClass());
+        // A read-back set and dictionary work as any other: their lookups find what was stored.
+        for (const auto& [key, value] : savedScores)
+            EXPECT_EQ(holder->scores->Get(scripting::StringNew(key.c_str())), value) << key;
+        for (std::int32_t mark : savedMarks)
+            EXPECT_TRUE(holder->marks->Contains(mark)) << mark;
+        EXPECT_EQ(holder->pairsById, oldPairs);
+    }
+}
+
+// A damaged dictionary or hash-set count is the format error before anything of that size is made;
+// a crafted dictionary repeating a key is refused, logged, keeps its value, and the load goes on.
+TEST_F(SaveKit2AutoSaveCollectionTest, DamagedDictionariesAndHashSetsAreRefused)
+{
+    Child("scores", "System.Collections.Generic.Dictionary`2");
+    Child("marks", "System.Collections.Generic.HashSet`1");
+    holder->scores = Scores::New();
+    holder->scores->Add(scripting::StringNew("alpha"), 1);
+    holder->scores->Add(scripting::StringNew("bravo"), 2);
+    holder->marks = Marks::New();
+    for (std::int32_t mark : {5, 9})
+        holder->marks->Add(mark);
+    ASSERT_TRUE(manager->Save());
+    const std::string saved = Stored();
+    const std::string scoreBytes("\0\0\x02\0\0\0", 6);
+    const std::string markBytes("\0\x02\0\0\0\x05\0\0\0\x09\0\0\0", 13);
+    const std::size_t scoresAt = saved.find(scoreBytes);
+    const std::size_t marksAt = saved.find(markBytes);
+    ASSERT_NE(scoresAt, std::string::npos);
+    ASSERT_NE(marksAt, std::string::npos);
+    ASSERT_LT(scoresAt, marksAt) << "members are stored in order";
+    struct Case
+    {
+        const char* name;
+        std::size_t at;
+        std::string bytes;
+    } cases[] = {
+        {"a dictionary count past the record", scoresAt + 2, std::string("\xff\xff\xff\x7f", 4)},
+        {"a negative dictionary count", scoresAt + 2, std::string("\xff\xff\xff\xff", 4)},
+        {"a hash-set count past the record", marksAt + 1, std::string("\x00\x00\x00\x40", 4)},
+        {"a negative hash-set count", marksAt + 1, std::string("\xfe\xff\xff\xff", 4)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::string damaged = saved;
+        damaged.replace(c.at, c.bytes.size(), c.bytes);
+        Store(damaged);
+        Scores* keptScores = Scores::New();
+        holder->scores = keptScores;
+        Marks* keptMarks = Marks::New();
+        holder->marks = keptMarks;
+        LogCapture log;
+        EXPECT_FALSE(manager->Load());
+        EXPECT_GE(log.Count("a stored "), 1u);
+        EXPECT_EQ(holder->marks, keptMarks);
+        if (c.at == marksAt + 1)
+            EXPECT_EQ(ScoresOf(holder->scores).size(), 2u) << "the member before the damage is back";
+        else
+            EXPECT_EQ(holder->scores, keptScores);
+    }
+
+    std::string repeated = saved;
+    const std::size_t bravo = repeated.find("bravo", scoresAt);
+    ASSERT_NE(bravo, std::string::npos);
+    repeated.replace(bravo, 5, "alpha");
+    Store(repeated);
+    Scores* kept = Scores::New();
+    holder->scores = kept;
+    holder->marks = nullptr;
+    LogCapture log;
+    ASSERT_TRUE(manager->Load());
+    EXPECT_EQ(log.Count("'scores' refused a stored element"), 1u);
+    EXPECT_EQ(holder->scores, kept);
+    EXPECT_EQ(MarksOf(holder->marks), (std::vector<std::int32_t>{5, 9}));
 }
 } // namespace
