@@ -47,7 +47,8 @@
 // another kind stores only its reference. A sprite stores its texture, rectangle, pivot, pixels per
 // unit and border; a read makes a new sprite from them and never changes an existing one. A font is
 // stored by value (its name, then its material); a read as a new value makes a font of the stored
-// name, and a read into a font changes only its material.
+// name, and a read into a font changes only its material. A lens flare is stored by value (its hide
+// flags); a read as a new value makes a flare, a read into a flare changes its flags.
 //
 // A mesh is an engine object storing its vertices, triangles, bounds, bone weights, bind poses,
 // normals, tangents, four UV sets and 4-byte colours, then its sub-mesh count and each sub-mesh's
@@ -90,6 +91,7 @@ struct RectTransform;
 struct AudioClip;
 struct Shader;
 struct Font;
+struct Flare;
 struct Mesh;
 struct MeshFilter;
 struct MeshRenderer;
@@ -135,6 +137,7 @@ SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Texture2D*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Sprite*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Material*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Font*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Flare*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Mesh*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshFilter*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshRenderer*)
