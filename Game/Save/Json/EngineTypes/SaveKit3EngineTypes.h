@@ -63,6 +63,14 @@
 // read back as the live object the reference manager knows, else none. These components are read
 // into their game object's component of the class (added when missing), never made alone.
 //
+// The light stores its type, colour, intensities, shadow settings, range, spot angle and cookie size,
+// then its cookie (a 2D texture, by value; a cookie of another kind cannot be saved) and its flare
+// (by value), then its render mode, culling mask, enabled flag and hide flags. The camera stores its
+// 33 members (projection, clipping, sorting, masks, colours, rectangles, the four matrices, stereo
+// and culling settings, the enabled flag and hide flags); a read sets each through the engine's
+// setter, the matrices too. Both are components like the renderers: read into their game object's
+// component, never made alone.
+//
 // Include this header wherever one of these types is saved or loaded, so the registry uses these
 // serializers. Main thread only.
 
@@ -92,6 +100,8 @@ struct AudioClip;
 struct Shader;
 struct Font;
 struct Flare;
+struct Light;
+struct Camera;
 struct Mesh;
 struct MeshFilter;
 struct MeshRenderer;
@@ -138,6 +148,8 @@ SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Sprite*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Material*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Font*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Flare*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Light*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Camera*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Mesh*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshFilter*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshRenderer*)

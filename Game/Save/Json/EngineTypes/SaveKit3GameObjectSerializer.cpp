@@ -7,7 +7,9 @@
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
 
 #include "Game/Save/Json/SaveKit3DurezObjectType.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLight.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
@@ -178,8 +180,8 @@ ComponentKind KindOf()
 const std::vector<ComponentKind>& ComponentKinds()
 {
     static const std::vector<ComponentKind> kinds = {
-        KindOf<RectTransform>(), KindOf<Transform>(),           KindOf<MeshFilter>(),
-        KindOf<MeshRenderer>(),  KindOf<SkinnedMeshRenderer>(), KindOf<SpriteRenderer>(),
+        KindOf<RectTransform>(),       KindOf<Transform>(),      KindOf<MeshFilter>(), KindOf<MeshRenderer>(),
+        KindOf<SkinnedMeshRenderer>(), KindOf<SpriteRenderer>(), KindOf<Light>(),      KindOf<Camera>(),
     };
     return kinds;
 }
