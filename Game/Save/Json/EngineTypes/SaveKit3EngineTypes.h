@@ -68,8 +68,9 @@
 // (by value), then its render mode, culling mask, enabled flag and hide flags. The camera stores its
 // 33 members (projection, clipping, sorting, masks, colours, rectangles, the four matrices, stereo
 // and culling settings, the enabled flag and hide flags); a read sets each through the engine's
-// setter, the matrices too. Both are components like the renderers: read into their game object's
-// component, never made alone.
+// setter, the matrices too. The interface framework's event system stores no members: its record
+// only brings the component back with its game object. These are components like the renderers:
+// read into their game object's component, never made alone.
 //
 // Include this header wherever one of these types is saved or loaded, so the registry uses these
 // serializers. Main thread only.
@@ -107,6 +108,10 @@ struct MeshFilter;
 struct MeshRenderer;
 struct SkinnedMeshRenderer;
 struct SpriteRenderer;
+namespace EventSystems
+{
+struct EventSystem;
+}
 } // namespace RazezAraruz
 
 #define SAVEKIT3_ENGINE_SERIALIZER(Type)                                                                     \
@@ -150,6 +155,7 @@ SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Font*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Flare*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Light*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Camera*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::EventSystems::EventSystem*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Mesh*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshFilter*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshRenderer*)

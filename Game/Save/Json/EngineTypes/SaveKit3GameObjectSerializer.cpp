@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/EventSystem.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -180,8 +181,15 @@ ComponentKind KindOf()
 const std::vector<ComponentKind>& ComponentKinds()
 {
     static const std::vector<ComponentKind> kinds = {
-        KindOf<RectTransform>(),       KindOf<Transform>(),      KindOf<MeshFilter>(), KindOf<MeshRenderer>(),
-        KindOf<SkinnedMeshRenderer>(), KindOf<SpriteRenderer>(), KindOf<Light>(),      KindOf<Camera>(),
+        KindOf<RectTransform>(),
+        KindOf<Transform>(),
+        KindOf<MeshFilter>(),
+        KindOf<MeshRenderer>(),
+        KindOf<SkinnedMeshRenderer>(),
+        KindOf<SpriteRenderer>(),
+        KindOf<Light>(),
+        KindOf<Camera>(),
+        KindOf<EventSystems::EventSystem>(),
     };
     return kinds;
 }

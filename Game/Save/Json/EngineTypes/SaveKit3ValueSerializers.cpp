@@ -381,6 +381,7 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<SpriteRenderer*>();
     SaveKit3Serializer<Light*>();
     SaveKit3Serializer<Camera*>();
+    SaveKit3Serializer<EventSystems::EventSystem*>();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
     SaveKit3InstallReferenceManagerSearch();
 }

@@ -1,6 +1,6 @@
-// Lights and cameras in JSON saves: the members each stores, in order, read back into the component
-// of a game object (with its game object, or into a given component), the light's flare by value
-// and the records that are refused.
+// Lights, cameras and event systems in JSON saves: the members each stores, in order, read back into
+// the component of a game object (with its game object, or into a given component), the light's
+// flare by value and the records that are refused.
 
 #include "Game/Save/Json/EngineTypes/Tests/SaveKit3EngineTestSupport.h"
 
@@ -9,6 +9,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLight.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/CoreClasses.h"
 
 #include <cstring>
@@ -18,6 +21,9 @@
 namespace
 {
 namespace RA = RazezAraruz;
+using RA::EventSystems::EventSystem;
+
+[[maybe_unused]] const bool g_UILoaded = enginetests::AddTestAssembly(RA::kUIFileName);
 
 class SaveKit3LightCameraTest : public SaveKit3SceneTest
 {
@@ -27,6 +33,9 @@ protected:
         for (std::int32_t id : m_Flares)
             if (RA::Object* made = RA::Object::FindObjectFromInstanceID(id))
                 RA::Object::DestroyImmediate(made);
+        // Adding the managed event system made the script object of its class.
+        if (MonoScript* script = FindMonoScriptByClass(EventSystem::ManagedClass()))
+            DestroyObjectImmediately(script, true);
         SaveKit3SceneTest::TearDown();
     }
     RA::Flare* NewFlare()
@@ -353,5 +362,43 @@ TEST_F(SaveKit3LightCameraTest, ACameraIsStoredWithItsGameObject)
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->get_fieldOfView(), 33.0f);
     EXPECT_TRUE(SameMatrix(back->get_worldToCameraMatrix(), Pattern(5.0f)));
+}
+
+// An event system stores no members: its record brings it back with its game object, and a record
+// read into one passes over whatever members it holds.
+TEST_F(SaveKit3LightCameraTest, AnEventSystemComesBackWithItsGameObjectAndSkipsStoredMembers)
+{
+    RA::GameObject* root = NewObject("events");
+    auto* events = Add<EventSystem>(root);
+    ASSERT_NE(events, nullptr);
+    m_Manager.Start();
+    ASSERT_TRUE(SaveKit3::Save("scene", root, File())) << SaveKit3LastError().message;
+    EXPECT_NE(Stored().find("RazezAraruz.EventSystems.EventSystem,RazezAraruz.UI"), std::string::npos)
+        << Stored();
+    m_Manager.Stop();
+    RA::Object::DestroyImmediate(root);
+    m_Manager.Start();
+    RA::GameObject* loaded = nullptr;
+    ASSERT_EQ(Load("scene", loaded), SaveKit3ErrorKind::kNone) << SaveKit3LastError().message;
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded->GetComponent<EventSystem>(), nullptr);
+
+    auto* other = loaded->GetComponent<EventSystem>();
+    ASSERT_TRUE(SaveKit3::Save("it", other, File())) << SaveKit3LastError().message;
+    const std::string stored = Stored();
+    // The record with members added (its own holds only the reference).
+    const std::regex record("(\"it\":\\{\"__type\":\"[^\"]*\",\"value\":\\{[^}]*)\\}");
+    ASSERT_TRUE(std::regex_search(stored, record)) << stored;
+    const std::string edited =
+        std::regex_replace(stored, record, "$1,\"selected\":3,\"pointer\":[1,{\"x\":2}]}");
+    ASSERT_NE(edited.find("\"pointer\":[1,{\"x\":2}]}}"), std::string::npos) << edited;
+    Store(edited);
+    m_Manager.Stop();
+    EventSystem* into = other;
+    ASSERT_EQ(LoadStored(into), SaveKit3ErrorKind::kNone) << SaveKit3LastError().message << "\n" << edited;
+    EXPECT_EQ(into, other);
+    EventSystem* none = nullptr;
+    EXPECT_EQ(LoadStored(none), SaveKit3ErrorKind::kFormat);
+    EXPECT_EQ(none, nullptr);
 }
 } // namespace
