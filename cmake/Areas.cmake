@@ -704,12 +704,13 @@ engine_area(GameSaveJson
     LIBS ScriptingRuntime)
 
 # The serializers of the engine's types in JSON saves (Game/Save/Json/EngineTypes): value types,
-# curves, gradients, audio clips, shading and image assets and fonts over the managed core, audio
-# and text-rendering modules; the save kit's
+# curves, gradients, audio clips, shading and image assets, fonts, flares, lights, cameras and the
+# interface framework's event system, over the managed core, audio and text-rendering modules and the
+# interface framework; the save kit's
 # components (defaults, auto-save, prefab marker) and its engine services.
 engine_area(GameSaveJsonEngine
     DIRS Game/Save/Json/EngineTypes
-    DEPS GameSaveJson ManagedCoreModule ManagedAudioModule ManagedTextRenderingModule
+    DEPS GameSaveJson ManagedCoreModule ManagedAudioModule ManagedTextRenderingModule ManagedUI
     TEST_DEPS Export EngineTestSupport Audio TextRendering)
 
 # The tagged binary save format (Game/Save/Binary): settings and identifiers, the four storages with

@@ -175,8 +175,8 @@ public:
     // Writes into a constant buffer's CPU copy at a byte offset (compared first).
     void SetConstantBufferData(int index, int offset, const void* data, int bytes);
     void BindConstantBuffer(int index, int binding);
-    // Binds a compute buffer for a program's buffer parameter (compute buffers are not built yet:
-    // logged once).
+    // Binds a compute buffer for a program's buffer parameter: the parameter's index is its binding,
+    // its two extra values the counter binding and offset (an unknown handle binds nothing).
     void BindRandomWriteBufferHandle(const BufferParameter& parameter, uint32_t handle);
     ConstantBufferSetGLES& ConstantBuffers() { return m_ConstantBuffers; }
     GlslGpuProgramGLES* CurrentProgram() const { return m_CurrentProgram; }

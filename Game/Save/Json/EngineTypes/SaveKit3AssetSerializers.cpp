@@ -1,7 +1,7 @@
 // The serializers of the engine's shading and image assets: shaders (by name), materials (their
 // shader, queue, keywords, lighting flags and the values of a fixed list of shader properties),
 // textures and 2D textures (size, format, sampling and pixel bytes) and sprites (made from their
-// parts), and fonts (their name and material).
+// parts), fonts (their name and material) and lens flares (their hide flags).
 
 #include "Game/Save/Json/EngineTypes/SaveKit3AssetTypes.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineObjectType.h"
@@ -9,6 +9,7 @@
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLight.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
@@ -706,11 +707,82 @@ public:
         reader.ReadObjectEnd();
     }
 };
+
+// ---- lens flares ----
+
+// A flare by value: its hide flags. Read as a new value, a new flare (the parameterless
+// constructor's) takes the stored members; read into a flare, they change that flare. Other keys are
+// skipped.
+class FlareSerializer final : public SaveKit3TypeOf<Flare*>
+{
+public:
+    FlareSerializer() : SaveKit3TypeOf<Flare*>("RazezAraruz.Flare", kCoreModule) { isValueType = false; }
+
+    void Write(Flare* const& value, SaveKit3Writer& writer) const override
+    {
+        if (value == nullptr)
+        {
+            writer.WriteNullValue();
+            return;
+        }
+        if (!Object::IsAlive(value))
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument, "A flare that no longer exists cannot be saved.");
+        HideFlags flags = HideFlags::None;
+        SaveKit3EngineCall("read", "a flare", [&] { flags = value->get_hideFlags(); });
+        writer.BeginObject();
+        writer.WriteProperty(keys::kHideFlags, static_cast<std::int32_t>(flags));
+        writer.EndObject();
+    }
+
+    void ReadInto(SaveKit3Reader& reader, Flare*& target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        if (reader.ReadObjectStart())
+        {
+            target = nullptr;
+            return;
+        }
+        if (target == nullptr)
+        {
+            SaveKit3EngineCall("make", "a flare",
+                               [&]
+                               {
+                                   auto* made =
+                                       static_cast<Flare*>(scripting::ObjectNew(Flare::ManagedClass()));
+                                   if (made != nullptr)
+                                       made->Construct();
+                                   target = made;
+                               });
+            if (!Object::IsAlive(target))
+                SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored flare cannot be made.");
+        }
+        else if (!Object::IsAlive(target))
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "A flare that no longer exists cannot be loaded into.");
+        while (std::optional<std::string> key = reader.ReadPropertyName())
+        {
+            if (*key != keys::kHideFlags)
+            {
+                reader.SkipValue();
+                continue;
+            }
+            std::int32_t flags = 0;
+            reader.ReadTyped(flags);
+            SaveKit3EngineCall("change", "a flare",
+                               [&] { target->set_hideFlags(static_cast<HideFlags>(flags)); });
+        }
+        reader.ReadObjectEnd();
+    }
+};
 } // namespace
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Font*>::Make()
 {
     return std::make_unique<FontSerializer>();
+}
+std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Flare*>::Make()
+{
+    return std::make_unique<FlareSerializer>();
 }
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<Shader*>::Make()
 {

@@ -47,7 +47,8 @@
 // another kind stores only its reference. A sprite stores its texture, rectangle, pivot, pixels per
 // unit and border; a read makes a new sprite from them and never changes an existing one. A font is
 // stored by value (its name, then its material); a read as a new value makes a font of the stored
-// name, and a read into a font changes only its material.
+// name, and a read into a font changes only its material. A lens flare is stored by value (its hide
+// flags); a read as a new value makes a flare, a read into a flare changes its flags.
 //
 // A mesh is an engine object storing its vertices, triangles, bounds, bone weights, bind poses,
 // normals, tangents, four UV sets and 4-byte colours, then its sub-mesh count and each sub-mesh's
@@ -61,6 +62,15 @@
 // they name (bones, root bone, probe anchor, probe proxy volume) are stored by reference only and
 // read back as the live object the reference manager knows, else none. These components are read
 // into their game object's component of the class (added when missing), never made alone.
+//
+// The light stores its type, colour, intensities, shadow settings, range, spot angle and cookie size,
+// then its cookie (a 2D texture, by value; a cookie of another kind cannot be saved) and its flare
+// (by value), then its render mode, culling mask, enabled flag and hide flags. The camera stores its
+// 33 members (projection, clipping, sorting, masks, colours, rectangles, the four matrices, stereo
+// and culling settings, the enabled flag and hide flags); a read sets each through the engine's
+// setter, the matrices too. The interface framework's event system stores no members: its record
+// only brings the component back with its game object. These are components like the renderers:
+// read into their game object's component, never made alone.
 //
 // Include this header wherever one of these types is saved or loaded, so the registry uses these
 // serializers. Main thread only.
@@ -90,11 +100,18 @@ struct RectTransform;
 struct AudioClip;
 struct Shader;
 struct Font;
+struct Flare;
+struct Light;
+struct Camera;
 struct Mesh;
 struct MeshFilter;
 struct MeshRenderer;
 struct SkinnedMeshRenderer;
 struct SpriteRenderer;
+namespace EventSystems
+{
+struct EventSystem;
+}
 } // namespace RazezAraruz
 
 #define SAVEKIT3_ENGINE_SERIALIZER(Type)                                                                     \
@@ -135,6 +152,10 @@ SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Texture2D*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Sprite*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Material*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Font*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Flare*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Light*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Camera*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::EventSystems::EventSystem*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Mesh*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshFilter*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshRenderer*)

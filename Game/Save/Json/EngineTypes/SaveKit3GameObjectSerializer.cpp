@@ -7,11 +7,14 @@
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
 
 #include "Game/Save/Json/SaveKit3DurezObjectType.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLight.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/EventSystem.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -178,8 +181,15 @@ ComponentKind KindOf()
 const std::vector<ComponentKind>& ComponentKinds()
 {
     static const std::vector<ComponentKind> kinds = {
-        KindOf<RectTransform>(), KindOf<Transform>(),           KindOf<MeshFilter>(),
-        KindOf<MeshRenderer>(),  KindOf<SkinnedMeshRenderer>(), KindOf<SpriteRenderer>(),
+        KindOf<RectTransform>(),
+        KindOf<Transform>(),
+        KindOf<MeshFilter>(),
+        KindOf<MeshRenderer>(),
+        KindOf<SkinnedMeshRenderer>(),
+        KindOf<SpriteRenderer>(),
+        KindOf<Light>(),
+        KindOf<Camera>(),
+        KindOf<EventSystems::EventSystem>(),
     };
     return kinds;
 }

@@ -3,16 +3,16 @@
 // (key, read, assign, member type) and the write and both read forms walk that list.
 
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
-#include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
@@ -373,11 +373,15 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<Sprite*>();
     SaveKit3Serializer<std::vector<Material*>>();
     SaveKit3Serializer<std::vector<Font*>>();
+    SaveKit3Serializer<std::vector<Flare*>>();
     SaveKit3Serializer<std::vector<Mesh*>>();
     SaveKit3Serializer<MeshFilter*>();
     SaveKit3Serializer<MeshRenderer*>();
     SaveKit3Serializer<SkinnedMeshRenderer*>();
     SaveKit3Serializer<SpriteRenderer*>();
+    SaveKit3Serializer<Light*>();
+    SaveKit3Serializer<Camera*>();
+    SaveKit3Serializer<EventSystems::EventSystem*>();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
     SaveKit3InstallReferenceManagerSearch();
 }

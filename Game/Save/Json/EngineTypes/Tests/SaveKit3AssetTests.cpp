@@ -5,6 +5,7 @@
 
 #include "Game/Save/Json/EngineTypes/SaveKit3AssetTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLight.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
@@ -399,9 +400,10 @@ TEST_F(SaveKit3AssetTest, ASpriteIsMadeFromItsPartsAndNeverChanged)
     EXPECT_EQ(sprite->get_pixelsPerUnit(), 32.0f);
 
     // Parts out of any range are the engine's to refuse or clamp; they never break the read.
-    for (const char* parts : {"\"textureRect\":{\"x\":-100,\"y\":-100,\"width\":1e9,\"height\":1e9}",
-                              "\"textureRect\":{\"x\":2,\"y\":2,\"width\":-4,\"height\":0},\"pixelsPerUnit\":0",
-                              "\"pixelsPerUnit\":-1,\"border\":{\"x\":1e30,\"y\":-1e30,\"z\":0,\"w\":0}"})
+    for (const char* parts :
+         {"\"textureRect\":{\"x\":-100,\"y\":-100,\"width\":1e9,\"height\":1e9}",
+          "\"textureRect\":{\"x\":2,\"y\":2,\"width\":-4,\"height\":0},\"pixelsPerUnit\":0",
+          "\"pixelsPerUnit\":-1,\"border\":{\"x\":1e30,\"y\":-1e30,\"z\":0,\"w\":0}"})
     {
         StoreValue("RazezAraruz.Sprite",
                    std::string("{\"texture\":{\"width\":4,\"height\":4,\"format\":4,\"mipmapCount\":1},") +
@@ -487,6 +489,80 @@ TEST_F(SaveKit3AssetTest, AFontKeepsItsNameAndGetsItsStoredMaterial)
     EXPECT_EQ(Utf8(fontsBack[0]->get_name()), "Title");
     Keep(fontsBack[0]->get_material());
     EXPECT_EQ(fontsBack[1], nullptr);
+}
+
+TEST_F(SaveKit3AssetTest, AFlareKeepsItsHideFlagsByValue)
+{
+    auto newFlare = [this]
+    {
+        auto* flare = static_cast<RA::Flare*>(scripting::ObjectNew(RA::Flare::ManagedClass()));
+        flare->Construct();
+        return Keep(flare);
+    };
+    RA::Flare* flare = newFlare();
+    ASSERT_TRUE(RA::Object::IsAlive(flare));
+    flare->set_hideFlags(RA::HideFlags::DontSave);
+    ASSERT_TRUE(SaveKit3::Save("it", flare, File())) << SaveKit3LastError().message;
+    EXPECT_TRUE(Contains(Stored(), "\"__type\":\"RazezAraruz.Flare,RazezAraruz.CoreModule\","
+                                   "\"value\":{\"hideFlags\":52}"))
+        << Stored();
+
+    // Read as a new value: a new flare with the stored flags.
+    RA::Flare* back = nullptr;
+    ASSERT_EQ(LoadStored(back), SaveKit3ErrorKind::kNone) << SaveKit3LastError().message;
+    ASSERT_TRUE(RA::Object::IsAlive(Keep(back)));
+    EXPECT_NE(back, flare);
+    EXPECT_EQ(back->get_hideFlags(), RA::HideFlags::DontSave);
+
+    // Read into a flare: that flare changes; unknown keys are skipped, a missing key keeps the flags.
+    struct Case
+    {
+        const char* value;
+        RA::HideFlags expected;
+    };
+    for (const Case& c :
+         {Case{"{\"hideFlags\":1,\"name\":\"ignored\"}", RA::HideFlags::HideInHierarchy},
+          Case{"{\"other\":[1,2]}", RA::HideFlags::NotEditable}, Case{"{}", RA::HideFlags::NotEditable}})
+    {
+        RA::Flare* existing = newFlare();
+        existing->set_hideFlags(RA::HideFlags::NotEditable);
+        RA::Flare* target = existing;
+        StoreValue("RazezAraruz.Flare", c.value);
+        ASSERT_EQ(LoadStored(target), SaveKit3ErrorKind::kNone) << c.value << SaveKit3LastError().message;
+        EXPECT_EQ(target, existing) << c.value;
+        EXPECT_EQ(existing->get_hideFlags(), c.expected) << c.value;
+    }
+
+    // A stored null reads as none; flags of the wrong kind are a format error.
+    StoreValue("RazezAraruz.Flare", "null");
+    RA::Flare* none = flare;
+    ASSERT_EQ(LoadStored(none), SaveKit3ErrorKind::kNone) << SaveKit3LastError().message;
+    EXPECT_EQ(none, nullptr);
+    StoreValue("RazezAraruz.Flare", "{\"hideFlags\":\"many\"}");
+    RA::Flare* bad = flare;
+    EXPECT_EQ(LoadStored(bad), SaveKit3ErrorKind::kFormat);
+
+    // A destroyed flare is refused, and a null one stores null.
+    RA::Flare* gone = newFlare();
+    RA::Object::DestroyImmediate(gone);
+    EXPECT_FALSE(SaveKit3::Save("it", gone, File()));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kArgument);
+    RA::Flare* nothing = nullptr;
+    ASSERT_TRUE(SaveKit3::Save("it", nothing, File())) << SaveKit3LastError().message;
+    RA::Flare* read = flare;
+    ASSERT_EQ(LoadStored(read), SaveKit3ErrorKind::kNone) << SaveKit3LastError().message;
+    EXPECT_EQ(read, nullptr);
+
+    // Arrays of flares keep each flare.
+    std::vector<RA::Flare*> flares = {flare, nullptr};
+    ASSERT_TRUE(SaveKit3::Save("it", flares, File())) << SaveKit3LastError().message;
+    std::vector<RA::Flare*> flaresBack;
+    SaveKit3Settings file = File();
+    ASSERT_TRUE(SaveKit3::Load("it", flaresBack, file)) << SaveKit3LastError().message;
+    ASSERT_EQ(flaresBack.size(), 2u);
+    ASSERT_TRUE(RA::Object::IsAlive(Keep(flaresBack[0])));
+    EXPECT_EQ(flaresBack[0]->get_hideFlags(), RA::HideFlags::DontSave);
+    EXPECT_EQ(flaresBack[1], nullptr);
 }
 } // namespace
 namespace
