@@ -163,24 +163,26 @@ protected:
 private:
     friend class PlayableGraph;
 
+    // What the walk reads of every node comes first (with the virtual table pointer and the list
+    // links, the first cache line); the small fields are packed together.
     PlayableConnections* m_Connections;
-    void* m_Extension = nullptr;
     uint64_t m_LastVisitedFrame = ~uint64_t(0);
     double m_Delay = 0.0;
     double m_Time = 0.0;
-    double m_PreviousTime = 0.0;
-    double m_Duration = DBL_MAX;
     double m_Speed = 1.0;
+    uint32_t m_Flags = kPlayableConnectionsChanged;
     float m_LeadTime = 0.0f;
     PlayState m_PlayState = PlayState::kPlaying;
     PlayState m_LastEffectivePlayState = static_cast<PlayState>(-1);
     PlayableOutputKind m_OutputKind;
-    HandleNode* m_HandleNode = nullptr;
+    PlayableExtrapolation m_Extrapolation = PlayableExtrapolation::kNone;
     int16_t m_ScriptMethodIndex = 0;
     uint8_t m_Locks = 0;
+    double m_Duration = DBL_MAX;
+    double m_PreviousTime = 0.0;
+    void* m_Extension = nullptr;
+    HandleNode* m_HandleNode = nullptr;
     ScriptingGCHandle m_ScriptInstance;
     const PlayableTypeDescriptor* m_TypeDescriptor = nullptr;
     PlayableGraph* m_Graph = nullptr;
-    uint32_t m_Flags = kPlayableConnectionsChanged;
-    PlayableExtrapolation m_Extrapolation = PlayableExtrapolation::kNone;
 };
