@@ -83,6 +83,11 @@ public:
     virtual bool GetStayPaused() const = 0;
     virtual void StopAll() = 0;
     virtual void RefreshAfterLoad() = 0;
+    // The output's clock, in samples since it started; the director's DSP-clock graphs follow it.
+    virtual uint64_t GetDSPClock() const = 0;
+    virtual uint32_t GetOutputSampleRate() const = 0;
+    // The samples the output mixes per block.
+    virtual uint32_t GetDSPBufferSize() const = 0;
 };
 
 class IEnlighten
