@@ -256,7 +256,7 @@ bool Playable::SetInputConnection(Playable* input, int32_t index, int32_t source
     if (index == -1)
     {
         const uint32_t count = m_Connections->inputCount;
-        if (count + 1 >= m_Connections->inputCapacity)
+        if (count + 1 >= m_Connections->capacity)
         {
             PlayableConnections* grown = GrowConnections(m_Connections);
             if (grown == nullptr)
