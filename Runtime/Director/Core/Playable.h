@@ -104,6 +104,12 @@ public:
     void DisconnectAllInputs();
     int32_t FindInputIndex(const Playable* input) const;
 
+    // Releases the extension the animation module made for this node, then, while a script is
+    // attached, has the module make one for (argument, script instance). Without the module the node
+    // keeps none.
+    void BindExtension(void* argument);
+    void* GetExtension() const { return m_Extension; }
+
     // Attaches (or, with null, detaches) the managed script; resolves its callbacks and, for a class
     // with callbacks, calls "OnPlayableCreate" and keeps the graph off the workers.
     void SetScriptInstance(ScriptingObjectPtr instance);
@@ -159,6 +165,7 @@ protected:
     // This node's part of SetTime (previous time, time, the time-set flag); propagation sets the
     // inputs' own time through it.
     void SetOwnTime(double time);
+    void ReleaseExtension();
 
 private:
     friend class PlayableGraph;

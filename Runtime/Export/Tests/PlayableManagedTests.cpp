@@ -21,6 +21,7 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/AsyncResult.h"
 #include "ScriptingRuntime/Classes.h"
@@ -671,6 +672,97 @@ TEST_F(PlayableManaged, BindingsHaveNoPlainNativeForm)
     };
     for (const RaiseCase& c : cases)
         CheckRaises(c);
+}
+
+// An animation module that hands out numbered extension objects and records what is done with them.
+class ExtensionModule : public IAnimation
+{
+public:
+    struct Prepared
+    {
+        void* extension;
+        float time;
+        scripting::Object* instance;
+    };
+    void RegisterBinding(const RuntimeTypeRecord*, int32_t, IAnimationBinding*) override {}
+    void* CreatePlayableExtension(void* argument, scripting::Object* instance) override
+    {
+        arguments.push_back(argument);
+        instances.push_back(instance);
+        return &objects[arguments.size() - 1];
+    }
+    void ReleasePlayableExtension(void*& extension) override
+    {
+        released.push_back(extension);
+        extension = nullptr;
+    }
+    void PreparePlayableExtension(void* extension, float time, scripting::Object* instance) override
+    {
+        prepared.push_back(Prepared{extension, time, instance});
+    }
+
+    int objects[8] = {};
+    std::vector<void*> arguments;
+    std::vector<scripting::Object*> instances;
+    std::vector<void*> released;
+    std::vector<Prepared> prepared;
+};
+// Registers a module for one test and puts the previous one back.
+struct ScopedAnimationModule
+{
+    explicit ScopedAnimationModule(IAnimation* module) : previous(GetIAnimation()) { SetIAnimation(module); }
+    ~ScopedAnimationModule() { SetIAnimation(previous); }
+    IAnimation* previous;
+};
+
+TEST_F(PlayableManaged, ExtensionsAreMadePreparedAndReleasedThroughTheAnimationModule)
+{
+    auto scripted = mp::ScriptPlayable<Recorder>::Create(graph, 0);
+    Playable* node = Node(scripted.GetHandle());
+    Playable* plain = Node(mp::Playable::Create(graph).GetHandle());
+    int argument = 0;
+    {
+        ScopedAnimationModule none(nullptr);
+        node->BindExtension(&argument);
+        EXPECT_EQ(node->GetExtension(), nullptr) << "only the module makes extensions";
+    }
+    ExtensionModule module;
+    ScopedAnimationModule registered(&module);
+    plain->BindExtension(&argument);
+    EXPECT_EQ(plain->GetExtension(), nullptr) << "a node without a script gets none";
+    EXPECT_TRUE(module.arguments.empty());
+
+    node->BindExtension(&argument);
+    ASSERT_EQ(module.arguments.size(), 1u);
+    EXPECT_EQ(module.arguments[0], &argument);
+    EXPECT_EQ(module.instances[0], scripted.GetBehaviour());
+    void* first = node->GetExtension();
+    EXPECT_EQ(first, &module.objects[0]);
+    // Binding again releases the old extension before the new one is made.
+    node->BindExtension(&argument);
+    ASSERT_EQ(module.released.size(), 1u);
+    EXPECT_EQ(module.released[0], first);
+    void* second = node->GetExtension();
+    EXPECT_EQ(second, &module.objects[1]);
+
+    // Each prepare pass hands the extension the node's local time.
+    mp::ScriptPlayableOutput output = mp::ScriptPlayableOutput::Create(graph, scripting::StringNew("out"));
+    mp::PlayableOutputExtensions::SetSourcePlayable(output, scripted);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        Native()->Evaluate(0.25, 0, 0);
+        ASSERT_EQ(module.prepared.size(), static_cast<size_t>(pass + 1));
+        EXPECT_EQ(module.prepared.back().extension, second);
+        EXPECT_EQ(module.prepared.back().time, static_cast<float>(node->GetTime()));
+        EXPECT_EQ(module.prepared.back().instance, scripted.GetBehaviour());
+    }
+    EXPECT_FLOAT_EQ(module.prepared[0].time, 0.25f);
+
+    // Destruction releases it.
+    Native()->DestroyPlayable(*reinterpret_cast<const HPlayable*>(&scripted.m_Handle));
+    Native()->DestroyPendingPlayables();
+    ASSERT_EQ(module.released.size(), 2u);
+    EXPECT_EQ(module.released[1], second);
 }
 
 TEST_F(PlayableManaged, BehavioursAreCalledBackWithTheEngineFrameRecord)
