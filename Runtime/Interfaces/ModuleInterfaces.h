@@ -58,6 +58,24 @@ public:
     // transforms); the animation system then calls the binding's operations.
     virtual void RegisterBinding(const RuntimeTypeRecord* type, int32_t bindingKind,
                                  IAnimationBinding* binding) = 0;
+
+    // Script-driven animation jobs: the extension object a playable keeps for its script instance.
+    // A module that runs no such jobs makes none, and releasing or preparing none does nothing.
+    virtual void* CreatePlayableExtension(void* argument, scripting::Object* scriptInstance)
+    {
+        (void)argument;
+        (void)scriptInstance;
+        return nullptr;
+    }
+    // Frees the extension in the slot and empties the slot.
+    virtual void ReleasePlayableExtension(void*& extension) { extension = nullptr; }
+    // Called from the playable's prepare pass with its local time.
+    virtual void PreparePlayableExtension(void* extension, float time, scripting::Object* scriptInstance)
+    {
+        (void)extension;
+        (void)time;
+        (void)scriptInstance;
+    }
 };
 
 class IAnimationStateNetworkProvider
@@ -84,6 +102,11 @@ public:
     virtual bool GetStayPaused() const = 0;
     virtual void StopAll() = 0;
     virtual void RefreshAfterLoad() = 0;
+    // The output's clock, in samples since it started; the director's DSP-clock graphs follow it.
+    virtual uint64_t GetDSPClock() const = 0;
+    virtual uint32_t GetOutputSampleRate() const = 0;
+    // The samples the output mixes per block.
+    virtual uint32_t GetDSPBufferSize() const = 0;
 };
 
 // The realtime global-illumination runtime. None exists on this host; the engine's calls are made

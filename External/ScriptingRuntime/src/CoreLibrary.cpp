@@ -2,14 +2,19 @@
 
 #include "RuntimeInternal.h"
 
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Cloneable.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Decimal.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/IOStreams.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/UIntPtr.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace scripting
 {
@@ -133,6 +138,21 @@ SCRIPTING_PRIMITIVE(IntPtrClass, "IntPtr", kI, kIntPtrSize)
 SCRIPTING_PRIMITIVE(UIntPtrClass, "UIntPtr", kU, kIntPtrSize)
 #undef SCRIPTING_PRIMITIVE
 
+Object* ObjectCloneThroughInterface(Object* object, bool& implemented, Exception** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    implemented = object != nullptr && ObjectIsInstance(object, ICloneable::ManagedClass()) != nullptr;
+    if (!implemented)
+        return nullptr;
+    const ICloneableVirtuals& slots = VirtualsOf<ICloneableVirtuals>(object);
+    if (slots.Clone != nullptr)
+        return slots.Clone(object);
+    // A Clone registered without the typed slot: through the class records.
+    MethodRecord* declared = ClassGetMethodFromName(ICloneable::ManagedClass(), "Clone", 0);
+    return RuntimeInvoke(ObjectGetVirtualMethod(object, declared), object, nullptr, 0, exception);
+}
+
 namespace
 {
 // Registered in dependency order during static initialisation, so lookups by name find them all.
@@ -233,6 +253,10 @@ SCRIPTING_CLASS(scripting::FixedBufferAttribute, "System.Runtime.CompilerService
     builder.Constructor<&FixedBufferAttribute::Construct>();
     builder.Method<&FixedBufferAttribute::GetElementType>("get_ElementType");
     builder.Method<&FixedBufferAttribute::GetLength>("get_Length");
+}
+SCRIPTING_INTERFACE(scripting::ICloneable, "System", "ICloneable", kCorlibFileName)
+{
+    builder.AbstractMethod<Object*()>("Clone");
 }
 SCRIPTING_INTERFACE(scripting::IDisposable, "System", "IDisposable", kCorlibFileName)
 {

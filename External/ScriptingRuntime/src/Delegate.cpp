@@ -2,6 +2,7 @@
 
 #include "RuntimeInternal.h"
 
+#include "ScriptingRuntime/AsyncResult.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Delegate.h"
@@ -215,6 +216,65 @@ Object* DelegateInvoke(Delegate* delegate, void* const* arguments, std::size_t a
     return result;
 }
 
+AsyncResult* DelegateBeginInvoke(Delegate* delegate, void* const* arguments, std::size_t argumentCount,
+                                 AsyncCallback* callback, Object* state, Exception** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (delegate == nullptr)
+        return ReportException(ExceptionNew(NullReferenceException::ManagedClass(), nullptr), exception);
+    if (DelegateInvocationCount(delegate) != 1)
+        return ReportException(ExceptionNewArgument("The delegate must have only one target.", nullptr),
+                               exception);
+    auto* result = static_cast<AsyncResult*>(ObjectNew(AsyncResult::ManagedClass()));
+    if (result == nullptr)
+        return ReportException(ExceptionNew(OutOfMemoryException::ManagedClass(), nullptr), exception);
+    result->m_AsyncState = state;
+    result->m_AsyncDelegate = delegate;
+    Exception* raised = nullptr;
+    result->m_ReturnValue = DelegateInvoke(delegate, arguments, argumentCount, &raised);
+    result->m_Exception = raised;
+    result->m_Completed = true;
+    if (callback != nullptr)
+    {
+        void* callbackArguments[] = {result};
+        DelegateInvoke(callback, callbackArguments, 1, exception);
+        if (exception != nullptr && *exception != nullptr)
+            return nullptr;
+    }
+    return result;
+}
+
+Object* DelegateEndInvoke(Delegate* delegate, Object* result, Exception** exception)
+{
+    if (exception != nullptr)
+        *exception = nullptr;
+    if (delegate == nullptr)
+        return ReportException(ExceptionNew(NullReferenceException::ManagedClass(), nullptr), exception);
+    if (result == nullptr)
+        return ReportException(ExceptionNewArgumentNull("result"), exception);
+    auto* begun = static_cast<AsyncResult*>(ObjectIsInstance(result, AsyncResult::ManagedClass()));
+    if (begun == nullptr || begun->m_AsyncDelegate != delegate)
+        return ReportException(ExceptionNew(InvalidOperationException::ManagedClass(),
+                                            "The IAsyncResult object provided does not match this delegate."),
+                               exception);
+    if (begun->m_EndInvokeCalled)
+        return ReportException(
+            ExceptionNew(InvalidOperationException::ManagedClass(),
+                         "EndInvoke can only be called once for each asynchronous operation."),
+            exception);
+    begun->m_EndInvokeCalled = true;
+    if (begun->m_Exception != nullptr)
+        return ReportException(begun->m_Exception, exception);
+    return begun->m_ReturnValue;
+}
+
+void AsyncCallback::Invoke(Object* result)
+{
+    void* arguments[] = {result};
+    DelegateInvoke(this, arguments, 1, nullptr);
+}
+
 bool Delegate::EqualsObject(Object* other)
 {
     Object* asDelegate = ObjectIsInstance(other, Delegate::ManagedClass());
@@ -266,4 +326,37 @@ SCRIPTING_CLASS(scripting::Action, "System", "Action", scripting::kCorlibFileNam
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
     builder.Method<&scripting::Action::Invoke>("Invoke",
                                                scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+
+SCRIPTING_INTERFACE(scripting::IAsyncResult, "System", "IAsyncResult", scripting::kCorlibFileName)
+{
+    builder.AbstractMethod<scripting::Object*()>("get_AsyncState");
+    builder.AbstractMethod<bool()>("get_IsCompleted");
+    builder.AbstractMethod<bool()>("get_CompletedSynchronously");
+}
+
+SCRIPTING_CLASS(scripting::AsyncCallback, "System", "AsyncCallback", scripting::kCorlibFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
+    builder.Method<&scripting::AsyncCallback::Invoke>("Invoke",
+                                                      scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+
+SCRIPTING_CLASS(scripting::AsyncResult, "System.Runtime.Remoting.Messaging", "AsyncResult",
+                scripting::kCorlibFileName)
+{
+    builder.Implements<scripting::IAsyncResult>();
+    builder.Field<&scripting::AsyncResult::m_AsyncState>("async_state", scripting::kFieldPrivate);
+    builder.Field<&scripting::AsyncResult::m_AsyncDelegate>("async_delegate", scripting::kFieldPrivate);
+    builder.Field<&scripting::AsyncResult::m_ReturnValue>("return_value", scripting::kFieldPrivate);
+    builder.Field<&scripting::AsyncResult::m_Exception>("exception", scripting::kFieldPrivate);
+    builder.Field<&scripting::AsyncResult::m_Completed>("completed", scripting::kFieldPrivate);
+    builder.Field<&scripting::AsyncResult::m_EndInvokeCalled>("endinvoke_called", scripting::kFieldPrivate);
+    const std::uint16_t property = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Method<&scripting::AsyncResult::get_AsyncState>("get_AsyncState", property);
+    builder.Method<&scripting::AsyncResult::get_IsCompleted>("get_IsCompleted", property);
+    builder.Method<&scripting::AsyncResult::get_CompletedSynchronously>("get_CompletedSynchronously",
+                                                                        property);
+    builder.Method<&scripting::AsyncResult::get_AsyncDelegate>("get_AsyncDelegate", property);
+    builder.Method<&scripting::AsyncResult::get_EndInvokeCalled>("get_EndInvokeCalled", property);
 }

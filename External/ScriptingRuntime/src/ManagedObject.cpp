@@ -4,6 +4,7 @@
 #include "RuntimeInternal.h"
 
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Cloneable.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/Invoke.h"
@@ -109,6 +110,22 @@ Object* ObjectNewConstructed(ClassRecord* klass, Exception** exception)
     if (object == nullptr)
         return nullptr;
     return ObjectRunConstructor(object, exception) ? object : nullptr;
+}
+
+Object* ObjectMemberwiseClone(Object* object)
+{
+    if (object == nullptr)
+        return nullptr;
+    ClassRecord* klass = object->m_Class;
+    // ObjectNew refuses (and logs) strings and arrays, whose size is not the class's.
+    Object* copy = ObjectNew(klass);
+    if (copy == nullptr)
+        return nullptr;
+    const std::size_t size = klass->m_InstanceSize;
+    if (size > sizeof(Object))
+        std::memcpy(reinterpret_cast<unsigned char*>(copy) + sizeof(Object),
+                    reinterpret_cast<const unsigned char*>(object) + sizeof(Object), size - sizeof(Object));
+    return copy;
 }
 
 ClassRecord* ObjectGetClass(Object* object)

@@ -2,10 +2,12 @@
 // classes, and the heap size asked for at initialisation.
 
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Cloneable.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/VirtualTables.h"
 
 #include "TestSupport.h"
 
@@ -20,9 +22,117 @@ constexpr const char* kDeclaredImage = "DeclaredWithoutClasses.dll";
 }
 SCRIPTING_IMAGE(kDeclaredImage)
 
+namespace clonetests
+{
+// Copies itself through the typed slot, marking the copy.
+struct Sheep : scripting::Object
+{
+    SCRIPTING_OBJECT(Sheep, scripting::Object)
+    std::int32_t m_Wool;
+    scripting::Object* m_Friend;
+    std::int32_t m_Copies;
+    scripting::Object* Clone()
+    {
+        auto* copy = static_cast<Sheep*>(scripting::ObjectMemberwiseClone(this));
+        copy->m_Copies = m_Copies + 1;
+        return copy;
+    }
+};
+// Declares Clone through the class records only.
+struct Goat : scripting::Object
+{
+    SCRIPTING_OBJECT(Goat, scripting::Object)
+    std::int32_t m_Horns;
+    scripting::Object* Clone() { return scripting::ObjectMemberwiseClone(this); }
+};
+// Has a Clone but does not implement the interface.
+struct Stone : scripting::Object
+{
+    SCRIPTING_OBJECT(Stone, scripting::Object)
+    scripting::Object* Clone() { return this; }
+};
+} // namespace clonetests
+
+SCRIPTING_CLASS(clonetests::Sheep, "Tests", "Sheep", "ClassLibraryTests.dll")
+{
+    builder.Implements<scripting::ICloneable>();
+    builder.Field<&clonetests::Sheep::m_Wool>("wool");
+    builder.Field<&clonetests::Sheep::m_Friend>("friend");
+    builder.Field<&clonetests::Sheep::m_Copies>("copies");
+    SCRIPTING_OVERRIDE(scripting::ICloneableVirtuals, Clone, Clone);
+}
+SCRIPTING_CLASS(clonetests::Goat, "Tests", "Goat", "ClassLibraryTests.dll")
+{
+    builder.Implements<scripting::ICloneable>();
+    builder.Field<&clonetests::Goat::m_Horns>("horns");
+    builder.Method<&clonetests::Goat::Clone>("Clone", scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+SCRIPTING_CLASS(clonetests::Stone, "Tests", "Stone", "ClassLibraryTests.dll")
+{
+    builder.Method<&clonetests::Stone::Clone>("Clone", scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+
 namespace
 {
 using namespace scripting;
+
+TEST(ClassLibrary, MemberwiseCloneCopiesFieldsAndCloneableObjectsCopyThemselves)
+{
+    auto* sheep = static_cast<clonetests::Sheep*>(ObjectNew(clonetests::Sheep::ManagedClass()));
+    sheep->m_Wool = 12;
+    sheep->m_Friend = ObjectNew(clonetests::Goat::ManagedClass());
+    auto* plain = static_cast<clonetests::Sheep*>(ObjectMemberwiseClone(sheep));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_NE(plain, sheep);
+    EXPECT_EQ(ObjectGetClass(plain), clonetests::Sheep::ManagedClass());
+    EXPECT_EQ(plain->m_Wool, 12);
+    EXPECT_EQ(plain->m_Friend, sheep->m_Friend) << "references are copied, not what they point at";
+    EXPECT_EQ(plain->m_Copies, 0);
+    EXPECT_EQ(ObjectMemberwiseClone(nullptr), nullptr);
+    {
+        RuntimeLogCapture capture;
+        EXPECT_EQ(ObjectMemberwiseClone(StringNew("text")), nullptr);
+        EXPECT_EQ(capture.Count(), 1u);
+    }
+
+    auto* goat = static_cast<clonetests::Goat*>(ObjectNew(clonetests::Goat::ManagedClass()));
+    goat->m_Horns = 2;
+    Object* stone = ObjectNew(clonetests::Stone::ManagedClass());
+    struct Case
+    {
+        const char* what;
+        Object* source;
+        bool implemented;
+    };
+    const Case cases[] = {
+        {"typed slot", sheep, true},
+        {"class records only", goat, true},
+        {"a Clone without the interface", stone, false},
+        {"null", nullptr, false},
+    };
+    for (const Case& c : cases)
+    {
+        bool implemented = !c.implemented;
+        Exception* exception = nullptr;
+        Object* copy = ObjectCloneThroughInterface(c.source, implemented, &exception);
+        EXPECT_EQ(exception, nullptr) << c.what;
+        EXPECT_EQ(implemented, c.implemented) << c.what;
+        if (!c.implemented)
+        {
+            EXPECT_EQ(copy, nullptr) << c.what;
+            continue;
+        }
+        ASSERT_NE(copy, nullptr) << c.what;
+        EXPECT_NE(copy, c.source) << c.what;
+        EXPECT_EQ(ObjectGetClass(copy), ObjectGetClass(c.source)) << c.what;
+    }
+    bool implemented = false;
+    auto* cloned = static_cast<clonetests::Sheep*>(ObjectCloneThroughInterface(sheep, implemented, nullptr));
+    EXPECT_EQ(cloned->m_Copies, 1) << "the class's own Clone ran";
+    EXPECT_EQ(cloned->m_Wool, 12);
+    auto* goatCopy = static_cast<clonetests::Goat*>(ObjectCloneThroughInterface(goat, implemented, nullptr));
+    EXPECT_EQ(goatCopy->m_Horns, 2);
+}
 
 struct CorlibClassCase
 {
@@ -43,6 +153,10 @@ const CorlibClassCase kCorlibClasses[] = {
     {"System.Collections", "IDictionary", ClassKind::kInterface, nullptr, true},
     {"System.Collections", "IList", ClassKind::kInterface, nullptr, true},
     {"System", "IDisposable", ClassKind::kInterface, nullptr, true},
+    {"System", "ICloneable", ClassKind::kInterface, nullptr, true},
+    {"System", "IAsyncResult", ClassKind::kInterface, nullptr, true},
+    {"System", "AsyncCallback", ClassKind::kClass, "MulticastDelegate", false},
+    {"System.Runtime.Remoting.Messaging", "AsyncResult", ClassKind::kClass, "Object", false},
     {"System.Collections", "IEnumerator", ClassKind::kInterface, nullptr, true},
     {"System", "MulticastDelegate", ClassKind::kClass, "Delegate", true},
 };
@@ -70,6 +184,8 @@ struct InterfaceMethodCase
 
 const InterfaceMethodCase kInterfaceMethods[] = {
     {"System", "IDisposable", "Dispose", 0},
+    {"System", "ICloneable", "Clone", 0},
+    {"System", "IAsyncResult", "get_AsyncState", 0},
     {"System.Collections", "IList", "Add", 1},
     {"System.Collections", "IList", "Insert", 2},
     {"System.Collections", "IList", "RemoveAt", 1},

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "ScriptingRuntime/AsyncResult.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Dictionary.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using namespace scripting;
@@ -26,6 +28,18 @@ struct Recorder : Object
     void RecordTwice() { m_Log->Add(m_Id * 2); }
     void Fail() { Raise(ExceptionNew(InvalidOperationException::ManagedClass(), "stop")); }
     void AddAmount(std::int32_t amount) { m_Log->Add(m_Id + amount); }
+    std::int32_t Sum(std::int32_t amount)
+    {
+        m_Log->Add(m_Id + amount);
+        return m_Id + amount;
+    }
+    // An AsyncCallback target: keeps what it was called with (-1 in the log).
+    Object* m_Completed;
+    void Complete(Object* result)
+    {
+        m_Completed = result;
+        m_Log->Add(-1);
+    }
 };
 
 // A closure: what a lambda captures, on the managed heap.
@@ -56,6 +70,9 @@ SCRIPTING_CLASS(delegatetests::Recorder, "Tests", "Recorder", "DelegateTests.dll
     builder.Method<&delegatetests::Recorder::RecordTwice>("RecordTwice");
     builder.Method<&delegatetests::Recorder::Fail>("Fail");
     builder.Method<&delegatetests::Recorder::AddAmount>("AddAmount");
+    builder.Field<&delegatetests::Recorder::m_Completed>("completed");
+    builder.Method<&delegatetests::Recorder::Sum>("Sum");
+    builder.Method<&delegatetests::Recorder::Complete>("Complete");
 }
 
 SCRIPTING_CLASS(delegatetests::Closure, "Tests", "RunClosure", "DelegateTests.dll")
@@ -277,4 +294,107 @@ TEST_F(Delegates, ClosureLivesAsLongAsItsDelegate)
     ASSERT_EQ(Log()->GetCount(), 1);
     EXPECT_EQ(Log()->GetItem(0), 42);
     GCHandleFree(handle);
+}
+
+TEST_F(Delegates, BeginInvokeCompletesOnTheCallingThreadAndEndInvokeGivesTheResult)
+{
+    MethodRecord* sum = ClassGetMethodFromName(Recorder::ManagedClass(), "Sum", 1);
+    MethodRecord* complete = ClassGetMethodFromName(Recorder::ManagedClass(), "Complete", 1);
+    Delegate* delegate = DelegateNew(AmountHandler::ManagedClass(), RecorderAt(2), sum, nullptr);
+    auto* callback = static_cast<AsyncCallback*>(
+        DelegateNew(AsyncCallback::ManagedClass(), RecorderAt(3), complete, nullptr));
+    Object* state = ObjectNew(Closure::ManagedClass());
+    std::int32_t amount = 5;
+    void* arguments[] = {&amount};
+    Log()->Clear();
+    Exception* exception = nullptr;
+    AsyncResult* begun = DelegateBeginInvoke(delegate, arguments, 1, callback, state, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_NE(begun, nullptr);
+    EXPECT_TRUE(ObjectIsInstance(begun, IAsyncResult::ManagedClass()) != nullptr);
+    EXPECT_TRUE(begun->get_IsCompleted());
+    EXPECT_TRUE(begun->get_CompletedSynchronously());
+    EXPECT_EQ(begun->get_AsyncState(), state);
+    EXPECT_EQ(begun->get_AsyncDelegate(), delegate);
+    // The target ran, then the callback with the result.
+    ASSERT_EQ(Log()->GetCount(), 2);
+    EXPECT_EQ(Log()->GetItem(0), 7);
+    EXPECT_EQ(Log()->GetItem(1), -1);
+    EXPECT_EQ(RecorderAt(3)->m_Completed, begun);
+
+    Object* result = DelegateEndInvoke(delegate, begun, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(*static_cast<std::int32_t*>(ObjectUnbox(result)), 7);
+    EXPECT_TRUE(begun->get_EndInvokeCalled());
+
+    // The virtual members through the class records, as a caller of the interface reaches them.
+    MethodRecord* asyncState = ClassGetMethodFromName(IAsyncResult::ManagedClass(), "get_AsyncState", 0);
+    EXPECT_EQ(RuntimeInvoke(ObjectGetVirtualMethod(begun, asyncState), begun, nullptr, 0, nullptr), state);
+}
+
+TEST_F(Delegates, AsynchronousMisuseAndTargetExceptionsAreReported)
+{
+    MethodRecord* sum = ClassGetMethodFromName(Recorder::ManagedClass(), "Sum", 1);
+    Delegate* first = DelegateNew(AmountHandler::ManagedClass(), RecorderAt(1), sum, nullptr);
+    Delegate* second = DelegateNew(AmountHandler::ManagedClass(), RecorderAt(2), sum, nullptr);
+    std::int32_t amount = 1;
+    void* arguments[] = {&amount};
+    Exception* exception = nullptr;
+    AsyncResult* begun = DelegateBeginInvoke(first, arguments, 1, nullptr, nullptr, &exception);
+    ASSERT_NE(begun, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        std::function<Object*(Exception**)> call;
+        ClassRecord* expected;
+        const char* message; // null: not compared
+    };
+    const Case cases[] = {
+        {"null delegate",
+         [&](Exception** e) { return DelegateBeginInvoke(nullptr, arguments, 1, nullptr, nullptr, e); },
+         NullReferenceException::ManagedClass(), nullptr},
+        {"combined delegate",
+         [&](Exception** e) {
+             return DelegateBeginInvoke(DelegateCombine(first, second, nullptr), arguments, 1, nullptr,
+                                        nullptr, e);
+         },
+         ArgumentException::ManagedClass(), "The delegate must have only one target."},
+        {"null result", [&](Exception** e) { return DelegateEndInvoke(first, nullptr, e); },
+         ArgumentNullException::ManagedClass(), nullptr},
+        {"another delegate's result", [&](Exception** e) { return DelegateEndInvoke(second, begun, e); },
+         InvalidOperationException::ManagedClass(),
+         "The IAsyncResult object provided does not match this delegate."},
+        {"not a result",
+         [&](Exception** e) { return DelegateEndInvoke(first, ObjectNew(Closure::ManagedClass()), e); },
+         InvalidOperationException::ManagedClass(), nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        Log()->Clear();
+        EXPECT_EQ(c.call(&exception), nullptr) << c.what;
+        ASSERT_NE(exception, nullptr) << c.what;
+        EXPECT_EQ(ObjectGetClass(exception), c.expected) << c.what;
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(Utf8(ExceptionGetMessage(exception)), c.message) << c.what;
+        }
+        EXPECT_EQ(Log()->GetCount(), 0) << c.what << ": no target ran";
+    }
+    // A refused EndInvoke leaves the result to be ended once, and only once.
+    ASSERT_NE(DelegateEndInvoke(first, begun, &exception), nullptr);
+    EXPECT_EQ(DelegateEndInvoke(first, begun, &exception), nullptr);
+    ASSERT_EQ(ObjectGetClass(exception), InvalidOperationException::ManagedClass());
+    EXPECT_EQ(Utf8(ExceptionGetMessage(exception)),
+              "EndInvoke can only be called once for each asynchronous operation.");
+
+    // What the target raises waits in the result for EndInvoke.
+    Delegate* failing = Make(1, "Fail");
+    AsyncResult* failed = DelegateBeginInvoke(failing, nullptr, 0, nullptr, nullptr, &exception);
+    ASSERT_EQ(exception, nullptr);
+    ASSERT_NE(failed, nullptr);
+    EXPECT_EQ(DelegateEndInvoke(failing, failed, &exception), nullptr);
+    ASSERT_EQ(ObjectGetClass(exception), InvalidOperationException::ManagedClass());
+    EXPECT_EQ(Utf8(ExceptionGetMessage(exception)), "stop");
 }

@@ -8,8 +8,11 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/AsyncResult.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Cloneable.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/Interop.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -93,16 +96,10 @@ void PlayableAsset::Internal_GetPlayableAssetDuration(PlayableAsset* asset, void
 
 scripting::Object* PlayableBehaviour::Clone()
 {
-    scripting::ClassRecord* klass = scripting::ObjectGetClass(this);
-    scripting::Object* copy = scripting::ObjectNew(klass);
+    scripting::Object* copy = scripting::ObjectMemberwiseClone(this);
     if (copy == nullptr)
         scripting::RaiseByName(scripting::CorlibImage(), "System", "OutOfMemoryException",
                                "Insufficient memory to continue the execution of the program.");
-    const std::size_t size = scripting::ClassInstanceSize(klass);
-    if (size > sizeof(scripting::Object))
-        std::memcpy(reinterpret_cast<unsigned char*>(copy) + sizeof(scripting::Object),
-                    reinterpret_cast<const unsigned char*>(this) + sizeof(scripting::Object),
-                    size - sizeof(scripting::Object));
     return copy;
 }
 
@@ -117,6 +114,37 @@ PlayableOutput CreateOutputMethod::Invoke(PlayableGraph graph, scripting::String
     PlayableOutput output;
     std::memcpy(&output, scripting::ObjectUnbox(boxed), sizeof(output));
     return output;
+}
+
+scripting::IAsyncResult* CreateOutputMethod::BeginInvoke(PlayableGraph graph, scripting::String* name,
+                                                         scripting::AsyncCallback* callback,
+                                                         scripting::Object* object)
+{
+    scripting::Object* boxedGraph =
+        scripting::ValueBox(scripting::ManagedClassOf<PlayableGraph>::Get(), &graph);
+    void* arguments[] = {scripting::ObjectUnbox(boxedGraph), name};
+    scripting::Object* begun = scripting::DelegateBeginInvoke(this, arguments, 2, callback, object, nullptr);
+    return static_cast<scripting::IAsyncResult*>(begun);
+}
+
+PlayableOutput CreateOutputMethod::EndInvoke(scripting::IAsyncResult* result)
+{
+    scripting::Object* boxed = scripting::DelegateEndInvoke(this, result, nullptr);
+    if (boxed == nullptr)
+        return PlayableOutput::Null;
+    PlayableOutput output;
+    std::memcpy(&output, scripting::ObjectUnbox(boxed), sizeof(output));
+    return output;
+}
+
+void PlayableBinding::ConvertToNative(const PlayableBinding&, void*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("m_SourceBindingType", "PlayableBinding");
+}
+
+void PlayableBinding::ConvertFromNative(const void*, PlayableBinding&)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("m_SourceBindingType", "PlayableBinding");
 }
 
 scripting::Array* PlayableBinding::get_None()
@@ -211,9 +239,9 @@ scripting::Object* CloneScriptInstance(scripting::Object* source)
             return copy;
         }
     }
-    if (scripting::ObjectIsInstance(source, PlayableBehaviour::ManagedClass()) != nullptr)
-        return static_cast<PlayableBehaviour*>(source)->Clone();
-    return nullptr;
+    // Anything else that says it can copy itself (a behaviour: its shallow copy).
+    bool cloneable = false;
+    return scripting::ObjectCloneThroughInterface(source, cloneable, nullptr);
 }
 
 scripting::Object* NewScriptInstance(scripting::ClassRecord* klass)
@@ -261,6 +289,7 @@ SCRIPTING_CLASS(RazezAraruz::Playables::PlayableBehaviour, "RazezAraruz.Playable
                 kCoreModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSerializable);
+    builder.Implements<scripting::ICloneable>();
     const std::uint16_t callback = scripting::kMethodPublic | scripting::kMethodVirtual;
     SCRIPTING_METHOD(OnGraphStart, callback);
     SCRIPTING_METHOD(OnGraphStop, callback);
@@ -272,7 +301,7 @@ SCRIPTING_CLASS(RazezAraruz::Playables::PlayableBehaviour, "RazezAraruz.Playable
     SCRIPTING_METHOD(PrepareData, callback);
     SCRIPTING_METHOD(PrepareFrame, callback);
     SCRIPTING_METHOD(ProcessFrame, callback);
-    SCRIPTING_METHOD(Clone, callback);
+    SCRIPTING_OVERRIDE(scripting::ICloneableVirtuals, Clone, Clone);
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::PlayableBinding, "RazezAraruz.Playables", "PlayableBinding",
@@ -292,7 +321,10 @@ SCRIPTING_NESTED_CLASS(RazezAraruz::Playables::CreateOutputMethod, RazezAraruz::
                        "CreateOutputMethod")
 {
     builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
-    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+    const std::uint16_t delegateMember = scripting::kMethodPublic | scripting::kMethodVirtual;
+    SCRIPTING_METHOD(Invoke, delegateMember);
+    SCRIPTING_METHOD(BeginInvoke, delegateMember);
+    SCRIPTING_METHOD(EndInvoke, delegateMember);
 }
 
 SCRIPTING_CLASS(RazezAraruz::Playables::ScriptPlayableBinding, "RazezAraruz.Playables",
@@ -300,6 +332,13 @@ SCRIPTING_CLASS(RazezAraruz::Playables::ScriptPlayableBinding, "RazezAraruz.Play
 {
     SCRIPTING_METHOD(Create);
     SCRIPTING_METHOD(CreateScriptOutput, scripting::kMethodPrivate);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Playables::ScriptPlayableDefinition, "RazezAraruz.Playables", "ScriptPlayable`1",
+                kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout);
+    builder.GenericDefinition();
 }
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::Playables::ScriptPlayableOutput, "RazezAraruz.Playables",

@@ -13,7 +13,9 @@
 // (Playable, FrameData, object) with the output's user object.
 //
 // ScriptPlayable<T> is a C++ template over the behaviour class T (a PlayableBehaviour subclass, or a
-// ScriptableObject one); every T shares the same handle layout.
+// ScriptableObject one); every T shares the same handle layout and code, and each T has its own class
+// record, a closed instantiation of the open definition "ScriptPlayable`1" (made when the first value
+// of that T is made, found through the definition, with T as its type argument).
 //
 // Threads: main thread only.
 
@@ -25,10 +27,17 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/GenericValueTypes.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
+
+namespace scripting
+{
+struct AsyncCallback;
+struct IAsyncResult;
+} // namespace scripting
 
 namespace RazezAraruz::Playables
 {
@@ -76,15 +85,20 @@ struct PlayableBehaviour : scripting::Object
     void PrepareData(Playable, FrameData) {}
     void PrepareFrame(Playable, FrameData) {}
     void ProcessFrame(Playable, FrameData, scripting::Object*) {}
-    // A new object of this object's class with the same field values (a shallow copy).
+    // ICloneable: a new object of this object's class with the same field values (a shallow copy).
     scripting::Object* Clone();
 };
 
-// The delegate that makes an asset's output in a graph.
+// The delegate that makes an asset's output in a graph. BeginInvoke boxes the graph as its first
+// argument and, as every delegate's, completes on the calling thread (Delegate.h), so the output is
+// made on the thread that owns the graph; EndInvoke gives the output or raises what the target raised.
 struct CreateOutputMethod : scripting::MulticastDelegate
 {
     SCRIPTING_OBJECT(CreateOutputMethod, scripting::MulticastDelegate)
     PlayableOutput Invoke(PlayableGraph graph, scripting::String* name);
+    scripting::IAsyncResult* BeginInvoke(PlayableGraph graph, scripting::String* name,
+                                         scripting::AsyncCallback* callback, scripting::Object* object);
+    PlayableOutput EndInvoke(scripting::IAsyncResult* result);
 };
 
 struct PlayableBinding
@@ -106,6 +120,12 @@ struct PlayableBinding
     RazezAraruz::Object* get_sourceObject() const { return m_SourceObject; }
     // The create method's output for the graph and the name, or PlayableOutput.Null without one.
     PlayableOutput CreateOutput(PlayableGraph graph);
+
+    // No plain native form (the fields are references): both directions raise
+    // MarshalDirectiveException naming m_SourceBindingType.
+    static void ConvertToNative(const PlayableBinding& binding, void* native);
+    static void ConvertFromNative(const void* native, PlayableBinding& binding);
+    static void ReleaseNative(void*) {}
 };
 
 struct ScriptPlayableOutput
@@ -137,8 +157,8 @@ namespace detail
 void CheckScriptPlayableType(PlayableHandle handle, scripting::ClassRecord* behaviourClass);
 // Logs the error for a behaviour that could not be made.
 void LogNoScriptInstance(scripting::ClassRecord* behaviourClass);
-// The template's copy: an engine object is instantiated (hide flags | 0x34), a behaviour cloned;
-// null for anything else.
+// The template's copy: an engine object is instantiated (hide flags | 0x34), anything implementing
+// ICloneable (a behaviour, for one) gives its Clone; null for anything else.
 scripting::Object* CloneScriptInstance(scripting::Object* source);
 // A new instance of the class through its parameterless constructor (a constructor's exception is
 // raised again).
@@ -146,6 +166,12 @@ scripting::Object* NewScriptInstance(scripting::ClassRecord* klass);
 PlayableHandle CreateScriptHandle(PlayableGraph graph, scripting::Object* instance, std::int32_t inputCount,
                                   scripting::ClassRecord* behaviourClass);
 } // namespace detail
+
+// The open definition "ScriptPlayable`1".
+struct ScriptPlayableDefinition : scripting::Object
+{
+    SCRIPTING_OBJECT(ScriptPlayableDefinition, scripting::Object)
+};
 
 template <class T>
 struct ScriptPlayable
@@ -157,6 +183,8 @@ struct ScriptPlayable
     // A valid handle whose playable type is not T (nor derived from it) raises InvalidCastException.
     static ScriptPlayable FromHandle(PlayableHandle handle)
     {
+        // Every value of this T exists only once its class record does.
+        static_cast<void>(scripting::ManagedClassOf<ScriptPlayable>::Get());
         detail::CheckScriptPlayableType(handle, T::ManagedClass());
         return ScriptPlayable{handle};
     }
@@ -192,9 +220,51 @@ struct ScriptPlayable
     T* GetBehaviour() { return static_cast<T*>(m_Handle.GetObjectOfClass(T::ManagedClass())); }
     operator Playable() const { return Playable{m_Handle}; }
     static ScriptPlayable FromPlayable(Playable playable) { return FromHandle(playable.GetHandle()); }
+    static Playable op_Implicit(ScriptPlayable playable) { return Playable{playable.m_Handle}; }
+    static ScriptPlayable op_Explicit(Playable playable) { return FromPlayable(playable); }
     bool Equals(ScriptPlayable other) { return PlayableHandle::CompareVersion(m_Handle, other.m_Handle); }
 };
 } // namespace RazezAraruz::Playables
+
+namespace scripting
+{
+// The class record of ScriptPlayable<T>: "ScriptPlayable`1" closed over T, a value type holding the
+// handle, with the members of the template above.
+template <class T>
+struct ManagedClassOf<RazezAraruz::Playables::ScriptPlayable<T>>
+{
+    using Self = RazezAraruz::Playables::ScriptPlayable<T>;
+    using Graph = RazezAraruz::Playables::PlayableGraph;
+
+    static void Describe(ClassBuilder<Self>& builder)
+    {
+        builder.GenericArguments({ManagedClassOf<T>::Get()});
+        builder.template Implements<RazezAraruz::Playables::IPlayable>();
+        builder.template Field<&Self::m_Handle>("m_Handle", kFieldPrivate);
+        builder.template Method<&Self::FromHandle>(".ctor");
+        builder.template Method<&Self::get_Null>("get_Null");
+        builder.template Method<detail::OverloadOf<Self, Self(Graph, std::int32_t)>::Pick(&Self::Create)>(
+            "Create");
+        builder.template Method<detail::OverloadOf<Self, Self(Graph, T*, std::int32_t)>::Pick(&Self::Create)>(
+            "Create");
+        builder.template Method<&Self::CreateHandle>("CreateHandle", kMethodPrivate);
+        builder.template Method<&Self::CreateScriptInstance>("CreateScriptInstance", kMethodPrivate);
+        builder.template Method<&Self::CloneScriptInstance>("CloneScriptInstance", kMethodPrivate);
+        builder.template Method<&Self::GetHandle>("GetHandle");
+        builder.template Method<&Self::GetBehaviour>("GetBehaviour");
+        builder.template Method<&Self::op_Implicit>("op_Implicit");
+        builder.template Method<&Self::op_Explicit>("op_Explicit");
+        builder.template Method<&Self::Equals>("Equals");
+    }
+    static ClassRecord* Get()
+    {
+        static ClassRecord* const record =
+            RegisterGenericValueType<Self>(RazezAraruz::Playables::ScriptPlayableDefinition::ManagedClass(),
+                                           &ClassBuilder<Self>::template DescribeThunk<&Describe>);
+        return record;
+    }
+};
+} // namespace scripting
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Playables::PlayableBinding)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Playables::ScriptPlayableOutput)

@@ -9,6 +9,7 @@
 #include "Runtime/Director/Core/PlayableConnections.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/PlayableScriptCallbacks.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -497,16 +498,18 @@ void DirectorManager::ZeroDSPFields(DirectorTimeRecord& record)
 
 void DirectorManager::UpdateDSPClock(DirectorTimeRecord& r)
 {
-    if (m_AudioClock == nullptr)
+    // The audio module's clock; without the module DSP-clock graphs advance by zero.
+    const IAudio* audio = GetAudioModule();
+    if (audio == nullptr)
     {
         ZeroDSPFields(r);
         return;
     }
     if (r.sampleRate == 0)
-        r.sampleRate = m_AudioClock->getOutputSampleRate();
+        r.sampleRate = audio->GetOutputSampleRate();
     if (r.dspBufferSize == 0)
-        r.dspBufferSize = m_AudioClock->getDSPBufferSize();
-    const uint64_t clock = m_AudioClock->getDSPClock();
+        r.dspBufferSize = audio->GetDSPBufferSize();
+    const uint64_t clock = audio->GetDSPClock();
     if (r.lastDSPClock == 0)
         r.lastDSPClock = clock;
 

@@ -1,6 +1,6 @@
 #pragma once
 // DirectorManager: advances playable graphs over time. It samples the frame's time once a frame and
-// once a fixed step (with a smoothed audio DSP clock when an audio clock is installed), keeps the
+// once a fixed step (with a smoothed DSP clock when an audio module is registered), keeps the
 // playing graphs sorted into seven player-loop stages, applies the graphs' deferred commands, prepares
 // each stage's graphs (on worker jobs when every node allows it, else on the main thread), runs the
 // outputs' process functions per stage, and owns the handle-node and connection-block pools. The
@@ -35,14 +35,6 @@ struct DirectorTimeRecord
     uint32_t sampleRate = 0;
     uint32_t dspBufferSize = 0;
     uint64_t lastDSPClock = 0;
-};
-
-// The audio clock the DSP time follows; installed by the audio module (tests install a fake one).
-struct DirectorAudioClock
-{
-    uint64_t (*getDSPClock)();
-    uint32_t (*getOutputSampleRate)();
-    uint32_t (*getDSPBufferSize)();
 };
 
 // What the player loop hands over when it samples time.
@@ -88,7 +80,6 @@ public:
     // the queued commands).
     void ClearScriptMethodCache();
 
-    void SetAudioClock(const DirectorAudioClock* clock) { m_AudioClock = clock; }
     const DirectorTimeRecord& GetFrameRecord() const { return m_FrameRecord; }
     const DirectorTimeRecord& GetFixedRecord() const { return m_FixedRecord; }
     // How the schedule sorted a graph: -1 not scheduled, 0 a worker list, 1 a main list.
@@ -134,7 +125,6 @@ private:
     GraphList m_Playing;
     GraphList m_Idle;
     AtomicStack* m_Commands = nullptr;
-    const DirectorAudioClock* m_AudioClock = nullptr;
     const DirectorTimeRecord* m_WorkerRecord = nullptr;
     DirectorStage m_WorkerStage = DirectorStage::kUpdate;
     bool m_Paused = false;

@@ -6,6 +6,7 @@
 
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/PlayableScriptCallbacks.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -53,6 +54,8 @@ Playable::Playable(PlayableOutputKind outputKind) : m_OutputKind(outputKind)
 
 Playable::~Playable()
 {
+    // Normally gone with OnDestroy already.
+    ReleaseExtension();
     ReleaseConnections(m_Connections);
     m_Connections = nullptr;
     ReleaseHandleNode(HandleNodeKind::kPlayable, m_HandleNode);
@@ -137,8 +140,12 @@ void Playable::PrepareData(PlayableVisit& visit)
 
 void Playable::PrepareFrame(PlayableVisit& visit)
 {
-    // The extension object belongs to the animation module, which binds it; with none bound there is
-    // nothing to prepare here.
+    // The extension object belongs to the animation module, which binds it and prepares it.
+    if (m_Extension != nullptr && m_ScriptMethodIndex != 0)
+    {
+        if (IAnimation* animation = GetIAnimation())
+            animation->PreparePlayableExtension(m_Extension, static_cast<float>(m_Time), GetScriptInstance());
+    }
     InvokeScriptFrameCallback(*this, ScriptPlayableMethod::kPrepareFrame, visit, visit.remainingDelta);
 }
 
@@ -201,11 +208,29 @@ void Playable::OnPausedChanged(bool) {}
 
 void Playable::OnEffectivePlayStateChanged(PlayState) {}
 
+void Playable::ReleaseExtension()
+{
+    if (m_Extension == nullptr)
+        return;
+    if (IAnimation* animation = GetIAnimation())
+        animation->ReleasePlayableExtension(m_Extension);
+    // Only the module makes extensions; without it there is nothing left to free.
+    m_Extension = nullptr;
+}
+
+void Playable::BindExtension(void* argument)
+{
+    ReleaseExtension();
+    IAnimation* animation = GetIAnimation();
+    if (animation != nullptr && HasScriptInstance())
+        m_Extension = animation->CreatePlayableExtension(argument, GetScriptInstance());
+}
+
 void Playable::OnDestroy()
 {
     NotifyGraphStop(*this);
     InvokeScriptHandleCallback(*this, ScriptPlayableMethod::kOnPlayableDestroy);
-    m_Extension = nullptr;
+    ReleaseExtension();
     ReleaseGCHandle(m_ScriptInstance);
     m_ScriptMethodIndex = 0;
 }
@@ -256,7 +281,7 @@ bool Playable::SetInputConnection(Playable* input, int32_t index, int32_t source
     if (index == -1)
     {
         const uint32_t count = m_Connections->inputCount;
-        if (count + 1 >= m_Connections->inputCapacity)
+        if (count + 1 >= m_Connections->capacity)
         {
             PlayableConnections* grown = GrowConnections(m_Connections);
             if (grown == nullptr)

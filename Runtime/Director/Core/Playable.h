@@ -104,6 +104,12 @@ public:
     void DisconnectAllInputs();
     int32_t FindInputIndex(const Playable* input) const;
 
+    // Releases the extension the animation module made for this node, then, while a script is
+    // attached, has the module make one for (argument, script instance). Without the module the node
+    // keeps none.
+    void BindExtension(void* argument);
+    void* GetExtension() const { return m_Extension; }
+
     // Attaches (or, with null, detaches) the managed script; resolves its callbacks and, for a class
     // with callbacks, calls "OnPlayableCreate" and keeps the graph off the workers.
     void SetScriptInstance(ScriptingObjectPtr instance);
@@ -159,28 +165,31 @@ protected:
     // This node's part of SetTime (previous time, time, the time-set flag); propagation sets the
     // inputs' own time through it.
     void SetOwnTime(double time);
+    void ReleaseExtension();
 
 private:
     friend class PlayableGraph;
 
+    // What the walk reads of every node comes first (with the virtual table pointer and the list
+    // links, the first cache line); the small fields are packed together.
     PlayableConnections* m_Connections;
-    void* m_Extension = nullptr;
     uint64_t m_LastVisitedFrame = ~uint64_t(0);
     double m_Delay = 0.0;
     double m_Time = 0.0;
-    double m_PreviousTime = 0.0;
-    double m_Duration = DBL_MAX;
     double m_Speed = 1.0;
+    uint32_t m_Flags = kPlayableConnectionsChanged;
     float m_LeadTime = 0.0f;
     PlayState m_PlayState = PlayState::kPlaying;
     PlayState m_LastEffectivePlayState = static_cast<PlayState>(-1);
     PlayableOutputKind m_OutputKind;
-    HandleNode* m_HandleNode = nullptr;
+    PlayableExtrapolation m_Extrapolation = PlayableExtrapolation::kNone;
     int16_t m_ScriptMethodIndex = 0;
     uint8_t m_Locks = 0;
+    double m_Duration = DBL_MAX;
+    double m_PreviousTime = 0.0;
+    void* m_Extension = nullptr;
+    HandleNode* m_HandleNode = nullptr;
     ScriptingGCHandle m_ScriptInstance;
     const PlayableTypeDescriptor* m_TypeDescriptor = nullptr;
     PlayableGraph* m_Graph = nullptr;
-    uint32_t m_Flags = kPlayableConnectionsChanged;
-    PlayableExtrapolation m_Extrapolation = PlayableExtrapolation::kNone;
 };

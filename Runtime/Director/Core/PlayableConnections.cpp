@@ -47,22 +47,22 @@ PlayableConnections* NewBlock(int sizeClass)
         return nullptr;
     }
     PlayableConnections* block = new (memory) PlayableConnections;
-    block->sizeClass = sizeClass;
+    block->sizeClass = static_cast<int8_t>(sizeClass);
     block->ownsArrays = false;
     g_Pool.created[sizeClass].fetch_add(1, std::memory_order_relaxed);
     return block;
 }
 
-void ResetBlock(PlayableConnections* block)
+void ResetBlock(PlayableConnections* block, int sizeClass)
 {
-    const uint32_t capacity = PlayableConnections::CapacityOf(block->sizeClass);
+    block->sizeClass = static_cast<int8_t>(sizeClass);
+    const uint32_t capacity = PlayableConnections::CapacityOf(sizeClass);
     unsigned char* base = reinterpret_cast<unsigned char*>(block) + sizeof(PlayableConnections);
     block->inputs = reinterpret_cast<PlayableInputEntry*>(base);
     block->outputs = reinterpret_cast<Playable**>(base + capacity * sizeof(PlayableInputEntry));
     block->inputCount = 0;
     block->outputCount = 0;
-    block->inputCapacity = capacity;
-    block->outputCapacity = capacity;
+    block->capacity = capacity;
     block->ownsArrays = false;
 }
 
@@ -78,8 +78,7 @@ void FreeOwnedArrays(PlayableConnections* block)
 // Class 4 only: both arrays to at least `needed` entries (doubling).
 bool GrowInPlace(PlayableConnections* block, uint32_t needed)
 {
-    uint32_t capacity =
-        block->inputCapacity > block->outputCapacity ? block->inputCapacity : block->outputCapacity;
+    uint32_t capacity = block->capacity;
     while (capacity < needed)
         capacity *= 2;
     if (capacity > kMaxConnectionPorts)
@@ -102,8 +101,7 @@ bool GrowInPlace(PlayableConnections* block, uint32_t needed)
     FreeOwnedArrays(block);
     block->inputs = inputs;
     block->outputs = outputs;
-    block->inputCapacity = capacity;
-    block->outputCapacity = capacity;
+    block->capacity = capacity;
     block->ownsArrays = true;
     return true;
 }
@@ -111,7 +109,7 @@ bool GrowInPlace(PlayableConnections* block, uint32_t needed)
 // A block (possibly a new one) with room for `needed` inputs and outputs.
 PlayableConnections* Reserve(PlayableConnections* block, uint32_t needed)
 {
-    while (block->inputCapacity < needed || block->outputCapacity < needed)
+    while (block->capacity < needed)
     {
         if (block->sizeClass == kPlayableConnectionClassCount - 1)
             return GrowInPlace(block, needed) ? block : nullptr;
@@ -140,7 +138,7 @@ PlayableConnections* AcquireConnections(int sizeClass)
         if (block == nullptr)
             return nullptr;
     }
-    ResetBlock(block);
+    ResetBlock(block, sizeClass);
     g_Pool.inUse[sizeClass].fetch_add(1, std::memory_order_relaxed);
     return block;
 }
@@ -157,7 +155,7 @@ void ReleaseConnections(PlayableConnections* block)
 PlayableConnections* GrowConnections(PlayableConnections* block)
 {
     if (block->sizeClass == kPlayableConnectionClassCount - 1)
-        return GrowInPlace(block, block->inputCapacity * 2) ? block : nullptr;
+        return GrowInPlace(block, block->capacity * 2) ? block : nullptr;
     PlayableConnections* grown = AcquireConnections(block->sizeClass + 1);
     if (grown == nullptr)
         return nullptr;

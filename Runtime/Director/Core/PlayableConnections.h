@@ -26,25 +26,27 @@ inline constexpr int kPlayableConnectionClassCount = 5;
 
 struct PlayableConnections
 {
+    // The whole header is the free-list link while the block waits in its class's free list; taking
+    // a block out sets every field again.
     union
     {
-        AtomicNode link; // while the block waits in its class's free list
+        AtomicNode link;
         struct
         {
             PlayableInputEntry* inputs;
             Playable** outputs;
             uint32_t inputCount;
-            uint32_t inputCapacity;
             uint32_t outputCount;
-            uint32_t outputCapacity;
+            uint32_t capacity; // of each array (both always have the same room)
+            int8_t sizeClass;
+            // Class 4 after growing in place: the arrays are separate blocks.
+            bool ownsArrays;
         };
     };
-    int32_t sizeClass;
-    // Class 4 after growing in place: the arrays are separate blocks.
-    bool ownsArrays;
 
     static constexpr uint32_t CapacityOf(int sizeClass) { return 4u << sizeClass; }
 };
+static_assert(sizeof(PlayableConnections) == sizeof(AtomicNode), "the block header is its free-list link");
 
 // The bytes one block of the class takes with its entries.
 size_t ConnectionBlockBytes(int sizeClass);

@@ -1,6 +1,8 @@
 #include "Runtime/Director/Core/PlayableTraversal.h"
 
 #include <cfloat>
+#include <new>
+#include <type_traits>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Director/Core/Playable.h"
@@ -36,13 +38,24 @@ class WalkStack
 public:
     WalkStack() : m_Overflow(kMemTempAlloc) {}
 
+    // A new top level whose fields the caller sets; null (nothing pushed) when memory runs out.
+    WalkLevel* PushUninitialized()
+    {
+        WalkLevel* level;
+        if (m_Size < kInPlaceWalkDepth)
+            level = new (&m_InPlace[m_Size * sizeof(WalkLevel)]) WalkLevel;
+        else
+            level = m_Overflow.emplace_back();
+        if (level != nullptr)
+            ++m_Size;
+        return level;
+    }
     bool Push(const WalkLevel& level)
     {
-        if (m_Size < kInPlaceWalkDepth)
-            m_InPlace[m_Size] = level;
-        else if (!m_Overflow.push_back(level))
+        WalkLevel* slot = PushUninitialized();
+        if (slot == nullptr)
             return false;
-        ++m_Size;
+        *slot = level;
         return true;
     }
     void Pop()
@@ -54,12 +67,16 @@ public:
     WalkLevel& Top() { return At(m_Size - 1); }
     WalkLevel& At(size_t i)
     {
-        return i < kInPlaceWalkDepth ? m_InPlace[i] : m_Overflow[i - kInPlaceWalkDepth];
+        return i < kInPlaceWalkDepth
+                   ? *std::launder(reinterpret_cast<WalkLevel*>(&m_InPlace[i * sizeof(WalkLevel)]))
+                   : m_Overflow[i - kInPlaceWalkDepth];
     }
     size_t Size() const { return m_Size; }
 
 private:
-    WalkLevel m_InPlace[kInPlaceWalkDepth];
+    // Raw room: a walk sets up only the levels it reaches.
+    static_assert(std::is_trivially_copyable_v<WalkLevel> && std::is_trivially_destructible_v<WalkLevel>);
+    alignas(WalkLevel) unsigned char m_InPlace[kInPlaceWalkDepth * sizeof(WalkLevel)];
     dynamic_array<WalkLevel> m_Overflow;
     size_t m_Size = 0;
 };
@@ -175,22 +192,35 @@ void VisitPlayables(PlayableVisitor& visitor, PlayableVisit& root)
         frame.effectivePlayState = DerivePlayState(level.parentState, *entry.input);
         frame.effectiveSpeed = level.parentSpeed * SpeedAsFloat(entry.input->GetSpeed());
 
-        WalkLevel child{};
-        child.visit.frame = level.visit.frame;
-        child.visit.node = entry.input;
-        child.visit.parent = level.visit.node;
-        child.visit.port = entry.sourcePort;
-        child.visit.weight = entry.weight;
-        child.visit.remainingDelta = level.visit.remainingDelta;
-        child.visit.changed = level.visit.changed;
-        if (!Enter(visitor, child, false))
+        // The child's level is built in its stack slot (a copy of a just-written level stalls on its
+        // stores); `level` may move when the overflow grows, so what the child takes is read first.
+        FrameInfo* const childFrame = level.visit.frame;
+        Playable* const parent = level.visit.node;
+        const double remainingDelta = level.visit.remainingDelta;
+        const bool parentChanged = level.visit.changed;
+        WalkLevel* child = stack.PushUninitialized();
+        WalkLevel alone;
+        // No room to descend: the child is still visited, its inputs are not.
+        WalkLevel& target = child != nullptr ? *child : alone;
+        target.visit.frame = childFrame;
+        target.visit.node = entry.input;
+        target.visit.parent = parent;
+        target.visit.port = entry.sourcePort;
+        target.visit.weight = entry.weight;
+        target.visit.remainingDelta = remainingDelta;
+        target.visit.changed = parentChanged;
+        if (child == nullptr)
         {
-            level.visit.changed |= child.visit.changed;
+            Enter(visitor, alone, false);
+            stack.Top().visit.changed |= alone.visit.changed;
             continue;
         }
-        // `level` may move when the overflow grows; it is not used after the push.
-        if (!stack.Push(child))
-            level.visit.changed |= child.visit.changed;
+        if (!Enter(visitor, *child, false))
+        {
+            const bool changed = child->visit.changed;
+            stack.Pop();
+            stack.Top().visit.changed |= changed;
+        }
     }
 }
 

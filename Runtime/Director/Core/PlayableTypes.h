@@ -50,8 +50,8 @@ enum class GraphCommand : int32_t
 };
 
 // A playable's play state; kDelayed is only ever an effective state (or the answer of GetPlayState
-// while a delay remains).
-enum class PlayState : int32_t
+// while a delay remains). The node's small enums take one byte each, so they pack with its flags.
+enum class PlayState : int8_t
 {
     kPaused = 0,
     kPlaying = 1,
@@ -59,7 +59,7 @@ enum class PlayState : int32_t
 };
 
 // What a playable may feed, and what an output is.
-enum class PlayableOutputKind : int32_t
+enum class PlayableOutputKind : int8_t
 {
     kAnimation = 0,
     kAudio = 1,
@@ -67,7 +67,7 @@ enum class PlayableOutputKind : int32_t
     kScript = 3, // a playable of this kind may feed any output
 };
 
-enum class PlayableExtrapolation : int32_t
+enum class PlayableExtrapolation : int8_t
 {
     kHold = 0,
     kLoop = 1,

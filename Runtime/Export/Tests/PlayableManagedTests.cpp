@@ -21,8 +21,12 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/AsyncResult.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Cloneable.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -75,6 +79,36 @@ struct Unrelated : mp::PlayableBehaviour
     SCRIPTING_OBJECT(Unrelated, mp::PlayableBehaviour)
 };
 
+// Not a behaviour, but copies itself (counting the copies).
+struct Sketch : scripting::Object
+{
+    SCRIPTING_OBJECT(Sketch, scripting::Object)
+    std::int32_t copies;
+    scripting::Object* Clone()
+    {
+        auto* copy = static_cast<Sketch*>(scripting::ObjectMemberwiseClone(this));
+        copy->copies = copies + 1;
+        return copy;
+    }
+};
+// An output maker for the delegate tests: records the name it was asked for.
+struct OutputMaker : scripting::Object
+{
+    SCRIPTING_OBJECT(OutputMaker, scripting::Object)
+    scripting::String* lastName;
+    scripting::Object* completed;
+    mp::PlayableOutput Make(mp::PlayableGraph graph, scripting::String* name)
+    {
+        lastName = name;
+        return mp::ScriptPlayableOutput::Create(graph, name);
+    }
+    mp::PlayableOutput Refuse(mp::PlayableGraph, scripting::String*)
+    {
+        scripting::RaiseByName(scripting::CorlibImage(), "System", "InvalidOperationException", "no output");
+    }
+    void Complete(scripting::Object* result) { completed = result; }
+};
+
 // A behaviour that is an engine object.
 struct AssetBehaviour : RazezAraruz::ScriptableObject
 {
@@ -108,8 +142,10 @@ struct Table : scripting::Object
 
 using enginetests::playables::AssetBehaviour;
 using enginetests::playables::DerivedRecorder;
+using enginetests::playables::OutputMaker;
 using enginetests::playables::PlainAsset;
 using enginetests::playables::Recorder;
+using enginetests::playables::Sketch;
 using enginetests::playables::Table;
 using enginetests::playables::Unrelated;
 
@@ -137,6 +173,21 @@ SCRIPTING_CLASS(enginetests::playables::AssetBehaviour, "ExportTests", "AssetBeh
 SCRIPTING_CLASS(enginetests::playables::Unrelated, "ExportTests", "Unrelated",
                 enginetests::kExportTestAssembly)
 {
+}
+SCRIPTING_CLASS(enginetests::playables::Sketch, "ExportTests", "Sketch", enginetests::kExportTestAssembly)
+{
+    builder.Implements<scripting::ICloneable>();
+    SCRIPTING_FIELD(copies);
+    SCRIPTING_OVERRIDE(scripting::ICloneableVirtuals, Clone, Clone);
+}
+SCRIPTING_CLASS(enginetests::playables::OutputMaker, "ExportTests", "OutputMaker",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(lastName);
+    SCRIPTING_FIELD(completed);
+    SCRIPTING_METHOD(Make);
+    SCRIPTING_METHOD(Refuse);
+    SCRIPTING_METHOD(Complete);
 }
 SCRIPTING_CLASS(enginetests::playables::PlainAsset, "ExportTests", "PlainAsset",
                 enginetests::kExportTestAssembly)
@@ -451,6 +502,269 @@ TEST_F(PlayableManaged, ScriptPlayablesAttachCheckAndCopyTheirBehaviours)
     EXPECT_TRUE(log.Contains("Could not create a script instance of ExportTests.Recorder"));
 }
 
+TEST_F(PlayableManaged, EachBehaviourClassHasItsOwnScriptPlayableRecord)
+{
+    scripting::ClassRecord* definition = scripting::ClassFromName(
+        scripting::ImageFind(RazezAraruz::kCoreModuleFileName), "RazezAraruz.Playables", "ScriptPlayable`1");
+    ASSERT_NE(definition, nullptr);
+    EXPECT_TRUE(scripting::ClassIsGeneric(definition));
+
+    struct Case
+    {
+        const char* what;
+        scripting::ClassRecord* closed;
+        scripting::ClassRecord* argument;
+    };
+    const Case cases[] = {
+        {"Recorder", scripting::ManagedClassOf<mp::ScriptPlayable<Recorder>>::Get(),
+         Recorder::ManagedClass()},
+        {"DerivedRecorder", scripting::ManagedClassOf<mp::ScriptPlayable<DerivedRecorder>>::Get(),
+         DerivedRecorder::ManagedClass()},
+        {"Sketch", scripting::ManagedClassOf<mp::ScriptPlayable<Sketch>>::Get(), Sketch::ManagedClass()},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.closed, nullptr) << c.what;
+        EXPECT_NE(c.closed, definition) << c.what;
+        EXPECT_EQ(scripting::ClassGetGenericDefinition(c.closed), definition) << c.what;
+        ASSERT_EQ(scripting::ClassGetGenericArgumentCount(c.closed), 1u) << c.what;
+        EXPECT_EQ(scripting::ClassGetGenericArgument(c.closed, 0), c.argument) << c.what;
+        EXPECT_TRUE(scripting::ClassIsValueType(c.closed)) << c.what;
+        EXPECT_STREQ(scripting::ClassGetName(c.closed), "ScriptPlayable`1") << c.what;
+        EXPECT_STREQ(scripting::ClassGetNamespace(c.closed), "RazezAraruz.Playables") << c.what;
+        EXPECT_TRUE(scripting::ClassIsSubclassOf(c.closed, mp::IPlayable::ManagedClass(), true)) << c.what;
+        scripting::FieldRecord* handle = scripting::ClassGetFieldFromName(c.closed, "m_Handle");
+        ASSERT_NE(handle, nullptr) << c.what;
+        EXPECT_EQ(scripting::FieldGetType(handle),
+                  scripting::ClassGetType(scripting::ManagedClassOf<mp::PlayableHandle>::Get()))
+            << c.what;
+        for (const char* member :
+             {"Create", "CreateHandle", "GetBehaviour", "op_Implicit", "op_Explicit", "Equals"})
+            EXPECT_NE(scripting::ClassGetMethodFromName(c.closed, member, scripting::kAnyParameterCount),
+                      nullptr)
+                << c.what << " " << member;
+    }
+    EXPECT_NE(cases[0].closed, cases[1].closed);
+    EXPECT_NE(cases[1].closed, cases[2].closed);
+    EXPECT_EQ(scripting::ManagedClassOf<mp::ScriptPlayable<Recorder>>::Get(), cases[0].closed)
+        << "one record per behaviour class";
+
+    // The members through the record: a boxed value gives its handle and behaviour, Null the null
+    // handle, Create a new node of the graph.
+    auto recorder = mp::ScriptPlayable<Recorder>::Create(graph, 1);
+    scripting::Object* boxed = scripting::ValueBox(cases[0].closed, &recorder);
+    void* self =
+        reinterpret_cast<unsigned char*>(scripting::ObjectUnbox(boxed)) - scripting::kBoxedDataOffset;
+    auto invoke = [&](const char* name, int count, void* target, void** arguments)
+    {
+        scripting::MethodRecord* method = scripting::ClassGetMethodFromName(cases[0].closed, name, count);
+        EXPECT_NE(method, nullptr) << name;
+        scripting::Exception* exception = nullptr;
+        scripting::Object* result = scripting::RuntimeInvoke(method, target, arguments, count, &exception);
+        EXPECT_EQ(exception, nullptr) << name;
+        return result;
+    };
+    mp::PlayableHandle viaRecord{};
+    std::memcpy(&viaRecord, scripting::ObjectUnbox(invoke("GetHandle", 0, self, nullptr)), sizeof(viaRecord));
+    EXPECT_TRUE(mp::PlayableHandle::CompareVersion(viaRecord, recorder.GetHandle()));
+    EXPECT_EQ(invoke("GetBehaviour", 0, self, nullptr), recorder.GetBehaviour());
+    std::memcpy(&viaRecord, scripting::ObjectUnbox(invoke("get_Null", 0, nullptr, nullptr)),
+                sizeof(viaRecord));
+    EXPECT_TRUE(mp::PlayableHandle::CompareVersion(viaRecord, mp::PlayableHandle::get_Null()));
+    const std::int32_t before = graph.GetPlayableCount();
+    std::int32_t inputs = 3;
+    void* createArguments[] = {&graph, &inputs};
+    scripting::Object* created = invoke("Create", 2, nullptr, createArguments);
+    ASSERT_NE(created, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(created), cases[0].closed);
+    EXPECT_EQ(graph.GetPlayableCount(), before + 1);
+    EXPECT_EQ(static_cast<mp::ScriptPlayable<Recorder>*>(scripting::ObjectUnbox(created))
+                  ->GetHandle()
+                  .GetInputCount(),
+              3);
+}
+
+TEST_F(PlayableManaged, CloneableTemplatesAreCopiedThroughTheirOwnClone)
+{
+    auto* sketch = static_cast<Sketch*>(scripting::ObjectNew(Sketch::ManagedClass()));
+    sketch->copies = 4;
+    auto copy = mp::ScriptPlayable<Sketch>::Create(graph, sketch, 0);
+    Sketch* attached = copy.GetBehaviour();
+    ASSERT_NE(attached, nullptr);
+    EXPECT_NE(attached, sketch);
+    EXPECT_EQ(attached->copies, 5) << "the template's Clone made the copy";
+    EXPECT_TRUE(copy.GetHandle().IsPlayableOfType<Sketch>());
+
+    // A behaviour's Clone through the interface: a shallow copy of its class.
+    auto* recorder = static_cast<Recorder*>(scripting::ObjectNew(Recorder::ManagedClass()));
+    recorder->label = 3;
+    bool cloneable = false;
+    auto* cloned =
+        static_cast<Recorder*>(scripting::ObjectCloneThroughInterface(recorder, cloneable, nullptr));
+    EXPECT_TRUE(cloneable);
+    ASSERT_NE(cloned, nullptr);
+    EXPECT_NE(cloned, recorder);
+    EXPECT_EQ(scripting::ObjectGetClass(cloned), Recorder::ManagedClass());
+    EXPECT_EQ(cloned->label, 3);
+    EXPECT_TRUE(scripting::ClassIsSubclassOf(mp::PlayableBehaviour::ManagedClass(),
+                                             scripting::ICloneable::ManagedClass(), true));
+}
+
+TEST_F(PlayableManaged, CreateOutputMethodBeginsAndEndsOnTheCallingThread)
+{
+    auto* maker = static_cast<OutputMaker*>(scripting::ObjectNew(OutputMaker::ManagedClass()));
+    auto makeDelegate = [&](const char* method)
+    {
+        return static_cast<mp::CreateOutputMethod*>(scripting::DelegateNew(
+            mp::CreateOutputMethod::ManagedClass(), maker,
+            scripting::ClassGetMethodFromName(OutputMaker::ManagedClass(), method, 2), nullptr));
+    };
+    mp::CreateOutputMethod* make = makeDelegate("Make");
+    auto* callback = static_cast<scripting::AsyncCallback*>(scripting::DelegateNew(
+        scripting::AsyncCallback::ManagedClass(), maker,
+        scripting::ClassGetMethodFromName(OutputMaker::ManagedClass(), "Complete", 1), nullptr));
+    scripting::String* name = scripting::StringNew("begun");
+    scripting::IAsyncResult* begun = make->BeginInvoke(graph, name, callback, maker);
+    ASSERT_NE(begun, nullptr);
+    EXPECT_EQ(maker->lastName, name);
+    EXPECT_EQ(maker->completed, begun);
+    EXPECT_EQ(Native()->GetOutputCount(), 1u) << "the output is made before BeginInvoke returns";
+    mp::PlayableOutput output = make->EndInvoke(begun);
+    EXPECT_TRUE(output.m_Handle.IsPlayableOutputOfType<mp::ScriptPlayableOutput>());
+    EXPECT_EQ(reinterpret_cast<const HPlayableOutput*>(&output.m_Handle)->Resolve()->GetNameId(),
+              PlayableOutputNameId("begun"));
+
+    // The members are registered on the delegate class; a second end and a failing target raise.
+    for (const char* member : {"Invoke", "BeginInvoke", "EndInvoke"})
+        EXPECT_NE(scripting::ClassGetMethodFromName(mp::CreateOutputMethod::ManagedClass(), member,
+                                                    scripting::kAnyParameterCount),
+                  nullptr)
+            << member;
+    mp::CreateOutputMethod* refuse = makeDelegate("Refuse");
+    scripting::IAsyncResult* refused = refuse->BeginInvoke(graph, name, nullptr, nullptr);
+    ASSERT_NE(refused, nullptr) << "the target's exception waits for EndInvoke";
+    const RaiseCase cases[] = {
+        {"second end", [&] { make->EndInvoke(begun); }, "System.InvalidOperationException",
+         "EndInvoke can only be called once for each asynchronous operation."},
+        {"failed target", [&] { refuse->EndInvoke(refused); }, "System.InvalidOperationException",
+         "no output"},
+        {"another delegate's result", [&] { refuse->EndInvoke(begun); }, "System.InvalidOperationException",
+         nullptr},
+    };
+    for (const RaiseCase& c : cases)
+        CheckRaises(c);
+    EXPECT_EQ(Native()->GetOutputCount(), 1u);
+}
+
+TEST_F(PlayableManaged, BindingsHaveNoPlainNativeForm)
+{
+    mp::PlayableBinding binding =
+        mp::PlayableBinding::CreateInternal(scripting::StringNew("a"), nullptr, nullptr, nullptr);
+    unsigned char native[sizeof(mp::PlayableBinding)] = {};
+    const char* message = "Cannot marshal field 'm_SourceBindingType' of type 'PlayableBinding': Reference "
+                          "type field marshaling "
+                          "is not supported.";
+    const RaiseCase cases[] = {
+        {"to native", [&] { mp::PlayableBinding::ConvertToNative(binding, native); },
+         "System.Runtime.InteropServices.MarshalDirectiveException", message},
+        {"from native", [&] { mp::PlayableBinding::ConvertFromNative(native, binding); },
+         "System.Runtime.InteropServices.MarshalDirectiveException", message},
+    };
+    for (const RaiseCase& c : cases)
+        CheckRaises(c);
+}
+
+// An animation module that hands out numbered extension objects and records what is done with them.
+class ExtensionModule : public IAnimation
+{
+public:
+    struct Prepared
+    {
+        void* extension;
+        float time;
+        scripting::Object* instance;
+    };
+    void RegisterBinding(const RuntimeTypeRecord*, int32_t, IAnimationBinding*) override {}
+    void* CreatePlayableExtension(void* argument, scripting::Object* instance) override
+    {
+        arguments.push_back(argument);
+        instances.push_back(instance);
+        return &objects[arguments.size() - 1];
+    }
+    void ReleasePlayableExtension(void*& extension) override
+    {
+        released.push_back(extension);
+        extension = nullptr;
+    }
+    void PreparePlayableExtension(void* extension, float time, scripting::Object* instance) override
+    {
+        prepared.push_back(Prepared{extension, time, instance});
+    }
+
+    int objects[8] = {};
+    std::vector<void*> arguments;
+    std::vector<scripting::Object*> instances;
+    std::vector<void*> released;
+    std::vector<Prepared> prepared;
+};
+// Registers a module for one test and puts the previous one back.
+struct ScopedAnimationModule
+{
+    explicit ScopedAnimationModule(IAnimation* module) : previous(GetIAnimation()) { SetIAnimation(module); }
+    ~ScopedAnimationModule() { SetIAnimation(previous); }
+    IAnimation* previous;
+};
+
+TEST_F(PlayableManaged, ExtensionsAreMadePreparedAndReleasedThroughTheAnimationModule)
+{
+    auto scripted = mp::ScriptPlayable<Recorder>::Create(graph, 0);
+    Playable* node = Node(scripted.GetHandle());
+    Playable* plain = Node(mp::Playable::Create(graph).GetHandle());
+    int argument = 0;
+    {
+        ScopedAnimationModule none(nullptr);
+        node->BindExtension(&argument);
+        EXPECT_EQ(node->GetExtension(), nullptr) << "only the module makes extensions";
+    }
+    ExtensionModule module;
+    ScopedAnimationModule registered(&module);
+    plain->BindExtension(&argument);
+    EXPECT_EQ(plain->GetExtension(), nullptr) << "a node without a script gets none";
+    EXPECT_TRUE(module.arguments.empty());
+
+    node->BindExtension(&argument);
+    ASSERT_EQ(module.arguments.size(), 1u);
+    EXPECT_EQ(module.arguments[0], &argument);
+    EXPECT_EQ(module.instances[0], scripted.GetBehaviour());
+    void* first = node->GetExtension();
+    EXPECT_EQ(first, &module.objects[0]);
+    // Binding again releases the old extension before the new one is made.
+    node->BindExtension(&argument);
+    ASSERT_EQ(module.released.size(), 1u);
+    EXPECT_EQ(module.released[0], first);
+    void* second = node->GetExtension();
+    EXPECT_EQ(second, &module.objects[1]);
+
+    // Each prepare pass hands the extension the node's local time.
+    mp::ScriptPlayableOutput output = mp::ScriptPlayableOutput::Create(graph, scripting::StringNew("out"));
+    mp::PlayableOutputExtensions::SetSourcePlayable(output, scripted);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        Native()->Evaluate(0.25, 0, 0);
+        ASSERT_EQ(module.prepared.size(), static_cast<size_t>(pass + 1));
+        EXPECT_EQ(module.prepared.back().extension, second);
+        EXPECT_EQ(module.prepared.back().time, static_cast<float>(node->GetTime()));
+        EXPECT_EQ(module.prepared.back().instance, scripted.GetBehaviour());
+    }
+    EXPECT_FLOAT_EQ(module.prepared[0].time, 0.25f);
+
+    // Destruction releases it.
+    Native()->DestroyPlayable(*reinterpret_cast<const HPlayable*>(&scripted.m_Handle));
+    Native()->DestroyPendingPlayables();
+    ASSERT_EQ(module.released.size(), 2u);
+    EXPECT_EQ(module.released[1], second);
+}
+
 TEST_F(PlayableManaged, BehavioursAreCalledBackWithTheEngineFrameRecord)
 {
     auto root = mp::ScriptPlayable<Recorder>::Create(graph, 1);
@@ -573,6 +887,12 @@ TEST_F(PlayableManaged, ExposedReferencesResolveThroughTheResolver)
 class PlayableManagedEngine : public ScriptedEngineTest
 {
 protected:
+    void SetUp() override
+    {
+        ScriptedEngineTest::SetUp();
+        // The closed script playable records made on first use stay for the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    }
     void TearDown() override
     {
         DestroyDirectorManager();

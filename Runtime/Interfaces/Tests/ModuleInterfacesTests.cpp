@@ -21,6 +21,9 @@ public:
     bool GetStayPaused() const override { return false; }
     void StopAll() override {}
     void RefreshAfterLoad() override {}
+    uint64_t GetDSPClock() const override { return 0; }
+    uint32_t GetOutputSampleRate() const override { return 0; }
+    uint32_t GetDSPBufferSize() const override { return 0; }
 };
 class FakePhysics : public IPhysics
 {

@@ -5,6 +5,7 @@
 
 #include "Runtime/Director/Core/PlayableScriptCallbacks.h"
 #include "Runtime/Director/Core/Tests/PlayableTestSupport.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/JobQueue.h"
 
 namespace playabletests
@@ -129,26 +130,31 @@ TEST_F(DirectorManagerTest, WorkerSafeGraphsRunFromTheWorkerListAndOthersFromThe
     EXPECT_EQ(manager.GetScheduledList(safe), 0);
 }
 
-// A fake audio clock the tests move by hand.
+// A fake audio module whose clock the tests move by hand.
 uint64_t g_Clock = 0;
-uint64_t FakeClock()
+class FakeAudio : public IAudio
 {
-    return g_Clock;
-}
-uint32_t FakeRate()
+public:
+    void SetPause(bool) override {}
+    bool GetStayPaused() const override { return false; }
+    void StopAll() override {}
+    void RefreshAfterLoad() override {}
+    uint64_t GetDSPClock() const override { return g_Clock; }
+    uint32_t GetOutputSampleRate() const override { return 1000; }
+    uint32_t GetDSPBufferSize() const override { return 100; }
+};
+FakeAudio g_FakeAudio;
+// Registers the fake module for one test.
+struct ScopedFakeAudio
 {
-    return 1000;
-}
-uint32_t FakeBuffer()
-{
-    return 100;
-}
-const DirectorAudioClock kFakeAudio{&FakeClock, &FakeRate, &FakeBuffer};
+    ScopedFakeAudio() { SetAudioModule(&g_FakeAudio); }
+    ~ScopedFakeAudio() { SetAudioModule(nullptr); }
+};
 
 TEST_F(DirectorManagerTest, TheDSPClockSnapsOnLargeJumpsAndCorrectsSmallDrift)
 {
     DirectorManager& manager = DirectorManager::Get();
-    manager.SetAudioClock(&kFakeAudio);
+    ScopedFakeAudio audio;
     struct Step
     {
         const char* label;
@@ -186,7 +192,6 @@ TEST_F(DirectorManagerTest, TheDSPClockSnapsOnLargeJumpsAndCorrectsSmallDrift)
     manager.SampleTime(DirectorFrameTimes{1.0f, 0.1f, 0.1f});
     EXPECT_EQ(manager.GetFrameRecord().dspSamplePosition, 12000u);
     EXPECT_EQ(manager.GetFrameRecord().dspDeltaTime, 0.0f);
-    manager.SetAudioClock(nullptr);
 }
 
 TEST_F(DirectorManagerTest, WithoutAnAudioClockDSPGraphsAdvanceByZero)
