@@ -162,18 +162,24 @@ void SharedLightData::AttachFalloffTable()
 void SharedLightData::CheckConsistency()
 {
     // 1. Cookies: a point light keeps only a cube cookie, the others drop one; a spot cookie must be
-    // square.
+    // square. A dropped cookie takes its binding with it, so nothing draws with it until the light
+    // is given another.
     if (Texture* cookie = ResolveLightCookie(m_Cookie))
     {
         const bool cube = cookie->GetDimension() == kTexDimCube;
-        if ((m_Type == static_cast<int32_t>(LightType::kPoint)) != cube)
-            m_Cookie = 0;
-        else if (m_Type == static_cast<int32_t>(LightType::kSpot) &&
-                 cookie->GetDataWidth() != cookie->GetDataHeight())
+        bool drop = (m_Type == static_cast<int32_t>(LightType::kPoint)) != cube;
+        if (!drop && m_Type == static_cast<int32_t>(LightType::kSpot) &&
+            cookie->GetDataWidth() != cookie->GetDataHeight())
         {
             ErrorStringObject(m_LightInstanceID, "%s",
                               "Spotlight cookies must be square (width and height must be equal)");
+            drop = true;
+        }
+        if (drop)
+        {
             m_Cookie = 0;
+            m_HasCookie = false;
+            m_CookieBinding.textureID = kNoTextureID;
         }
     }
     // 2.-3. Type and lightmapping.

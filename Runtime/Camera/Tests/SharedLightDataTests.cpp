@@ -44,14 +44,57 @@ TEST(SharedLightData, TheResetDefaultsAndTheirDerivedValues)
     EXPECT_NEAR(light.m_SpotCotangent, cotangent, 1e-5f);
     EXPECT_NEAR(light.m_SpotInverseCosine, inverseCosine, 1e-6f);
     EXPECT_NEAR(light.m_AreaRange, 7.0534f, 1e-4f);
-    // Area ranges: intensity 0.005 gives 0; intensity 1 over (2, 1) gives 14.1067.
-    light.m_Intensity = 0.005f;
-    light.RefreshDerivedValues();
-    EXPECT_NEAR(light.m_AreaRange, 0.0f, 1e-3f);
-    light.m_Intensity = 1.0f;
-    light.m_AreaSize = Vector2f(2.0f, 1.0f);
-    light.RefreshDerivedValues();
-    EXPECT_NEAR(light.m_AreaRange, 14.1067f, 1e-3f);
+}
+
+// sqrt(intensity / 0.005 - 1) x max(size) x 0.5, the radicand never below 0: a dim area light has a
+// range of 0, never NaN (culling compares against it).
+TEST(SharedLightData, TheAreaRangeOfBrightAndDimLights)
+{
+    struct Case
+    {
+        float intensity;
+        Vector2f size;
+        float range;
+    } cases[] = {
+        {1.0f, Vector2f(1.0f, 1.0f), 7.0534f},  {1.0f, Vector2f(2.0f, 1.0f), 14.1067f},
+        {1.0f, Vector2f(1.0f, 3.0f), 21.1601f}, {0.005f, Vector2f(4.0f, 4.0f), 0.0f},
+        {0.001f, Vector2f(4.0f, 4.0f), 0.0f},   {0.0f, Vector2f(1.0f, 1.0f), 0.0f},
+        {0.01f, Vector2f(2.0f, 0.5f), 1.0f},    {2.0f, Vector2f(0.0f, 0.0f), 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Held held;
+        SharedLightData& light = *held.light;
+        light.m_Type = int32_t(LightType::kArea);
+        light.m_Intensity = c.intensity;
+        light.m_AreaSize = c.size;
+        light.RefreshDerivedValues();
+        EXPECT_FALSE(std::isnan(light.m_AreaRange)) << c.intensity;
+        EXPECT_NEAR(light.m_AreaRange, c.range, 1e-3f) << c.intensity << " " << c.size.x << " " << c.size.y;
+        EXPECT_EQ(light.m_GpuLight.range, light.m_AreaRange) << "the shaders' range of an area light";
+    }
+}
+
+// Half the spot angle in radians, h: cotangent cos h / sin h and inverse cosine 1 / cos h.
+TEST(SharedLightData, TheSpotValuesFollowTheAngle)
+{
+    struct Case
+    {
+        float angle, cotangent, inverseCosine;
+    } cases[] = {
+        {30.0f, 3.7320508f, 1.0352762f},
+        {90.0f, 1.0f, 1.4142135f},
+        {1.0f, 114.5886501f, 1.0000381f},
+        {179.0f, 0.0087268f, 114.5930137f},
+    };
+    for (const Case& c : cases)
+    {
+        Held held;
+        held.light->m_SpotAngle = c.angle;
+        held.light->RefreshDerivedValues();
+        EXPECT_NEAR(held.light->m_SpotCotangent, c.cotangent, c.cotangent * 1e-4f) << c.angle;
+        EXPECT_NEAR(held.light->m_SpotInverseCosine, c.inverseCosine, c.inverseCosine * 1e-4f) << c.angle;
+    }
 }
 
 // Each stored value as the consistency check leaves it.
@@ -322,6 +365,8 @@ TEST_F(SharedLightCookieTest, CookiesThatDoNotSuitTheLightAreDropped)
         LogCapture capture;
         light.CheckConsistency();
         EXPECT_EQ(light.m_Cookie != 0, c.kept) << int(c.type) << " " << c.cookie->GetName();
+        EXPECT_EQ(light.m_CookieBinding.textureID, c.kept ? c.cookie->GetTextureID() : kNoTextureID)
+            << "a dropped cookie leaves no binding to draw with";
         EXPECT_EQ(capture.Count("Spotlight cookies must be square (width and height must be equal)"),
                   c.errors);
     }

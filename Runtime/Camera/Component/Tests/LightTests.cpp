@@ -2,19 +2,31 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/HaloManager.h"
 #include "Runtime/Camera/Component/LightManager.h"
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightProbeProxyVolume.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/GfxDevice/TextureDimensions.h"
+#include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Runtime/Interfaces/AnimationBinding.h"
+#include "Runtime/Jobs/BackgroundWorker.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/AwakeFromLoadQueue.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferOptions.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -22,6 +34,7 @@
 #include "Runtime/Serialize/TypeTreeReader.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -34,7 +47,10 @@ public:
     void OnLightAdded(Light& light) override { events.push_back("+" + Name(light)); }
     void OnLightRemoved(Light& light) override { events.push_back("-" + Name(light)); }
     void OnLightChanged(Light& light) override { events.push_back("~" + Name(light)); }
-    static std::string Name(Light& light) { return light.GetGameObjectPtr()->GetName(); }
+    static std::string Name(Light& light)
+    {
+        return light.GetGameObjectPtr() != nullptr ? light.GetGameObjectPtr()->GetName() : "";
+    }
     Names events;
 };
 
@@ -350,5 +366,180 @@ TEST_F(LightTest, AHaloFollowsTheFlagAndTheLightsState)
     // Full white at strength 0.5 in a gamma project: 128 each; size 0.5 x range 10.
     EXPECT_EQ(s_Calls, (std::vector<std::string>{"add", "update 7 128 5.000000 1", "delete 7"}));
     std::vector<std::string>().swap(s_Calls); // the test leaves nothing allocated
+}
+// The colour handed to shaders for a channel of 0.5 at intensity 2: lin(0.5 x 2) = 1 while lights do
+// not use linear intensity, lin(0.5) x 2 once they do (and the colour temperature's tint on top).
+TEST_F(LightTest, TheFinalColourWithLinearIntensityOffAndOn)
+{
+    auto* graphics = NewManagerObject<GraphicsSettings>();
+    ASSERT_NE(graphics, nullptr);
+    graphics->Reset();
+    SetManagerInContext(kManagerGraphicsSettings, graphics);
+    Light* light = NewLight("Lamp");
+    ASSERT_NE(light, nullptr);
+    struct Case
+    {
+        bool linear, temperature;
+        float r, a;
+    } cases[] = {
+        {false, false, 1.0f, 2.0f},
+        {true, false, 0.4280f, 2.0f},
+        {false, true, 1.0f, 2.0f}, // the temperature only counts with linear intensity
+    };
+    for (const Case& c : cases)
+    {
+        graphics->m_LightsUseLinearIntensity = c.linear;
+        light->GetWritableLightData().m_UseColorTemperature = c.temperature;
+        light->SetColor(ColorRGBAf{0.5f, 0.5f, 0.5f, 1.0f});
+        light->SetIntensity(2.0f);
+        const ColorRGBAf& final = light->GetLightData().m_FinalColor;
+        EXPECT_NEAR(final.r, c.r, 1e-4f) << c.linear << c.temperature;
+        EXPECT_NEAR(final.g, c.r, 1e-4f) << c.linear << c.temperature;
+        EXPECT_FLOAT_EQ(final.a, c.a) << c.linear << c.temperature;
+    }
+    // Linear with a temperature: each channel of lin(0.5) x 2 tinted, the tint's channels unequal at
+    // 3,000 K (warm: more red than blue).
+    graphics->m_LightsUseLinearIntensity = true;
+    light->GetWritableLightData().m_UseColorTemperature = true;
+    light->SetColorTemperature(3000.0f); // stored without a refresh: the next setter refreshes
+    light->SetIntensity(2.0f);
+    const ColorRGBAf& warm = light->GetLightData().m_FinalColor;
+    EXPECT_GT(warm.r, warm.b);
+    EXPECT_LE(warm.r, 0.4280f + 1e-4f);
+    EXPECT_GT(warm.r, 0.0f);
+    SetManagerInContext(kManagerGraphicsSettings, nullptr);
+}
+
+// A light read from data is repaired before it acts on the values: angles, shadow values, the
+// lightmapping and a cookie the light type cannot use.
+TEST_F(LightTest, ALightReadFromDataGoesThroughTheConsistencyCheck)
+{
+    auto* flat = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
+    ASSERT_NE(flat, nullptr);
+    ASSERT_TRUE(flat->InitTexture(64, 64, kTexFormatRGBA32, 0, 1, -1));
+    auto* wide = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
+    ASSERT_NE(wide, nullptr);
+    ASSERT_TRUE(wide->InitTexture(128, 64, kTexFormatRGBA32, 0, 1, -1));
+    struct Case
+    {
+        LightType type;
+        Texture2D* cookie;
+        float angle, range, nearPlane, normalBias;
+        int32_t lightmapping;
+        float angleAfter, nearAfter, normalBiasAfter;
+        int32_t lightmappingAfter;
+        bool cookieKept;
+        size_t squareErrors;
+    } cases[] = {
+        {LightType::kSpot, flat, 0.0f, 5.0f, 0.001f, 5.0f, 3, 1.0f, 0.05f, 3.0f, 4, true, 0},
+        {LightType::kSpot, wide, 200.0f, 50.0f, 0.001f, 0.4f, 0, 179.0f, 0.1f, 0.4f, 4, false, 1},
+        {LightType::kPoint, flat, 30.0f, 10.0f, 0.2f, -1.0f, 1, 30.0f, 0.2f, 0.0f, 1, false, 0},
+        {LightType::kDirectional, flat, 30.0f, 10.0f, 20.0f, 0.4f, 2, 30.0f, 10.0f, 0.4f, 2, true, 0},
+        {LightType::kArea, nullptr, 30.0f, 10.0f, 0.2f, 0.4f, 4, 30.0f, 0.2f, 0.4f, 2, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string what = std::to_string(int(c.type)) + " " + std::to_string(c.angle);
+        // Lights of their own (no game object), so that what is read names no owner.
+        auto* source = static_cast<Light*>(NewObjectOfType(Light::GetClassRuntimeType()));
+        ASSERT_NE(source, nullptr);
+        // Written past the setters, as data from elsewhere would be.
+        SharedLightData& stored = source->GetWritableLightData();
+        stored.m_Type = int32_t(c.type);
+        stored.m_SpotAngle = c.angle;
+        stored.m_Range = c.range;
+        stored.m_Shadows.m_NearPlane = c.nearPlane;
+        stored.m_Shadows.m_NormalBias = c.normalBias;
+        stored.m_Lightmapping = c.lightmapping;
+        stored.m_Cookie = c.cookie != nullptr ? c.cookie->GetInstanceID() : 0;
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        ASSERT_TRUE(WriteObjectToMemory(*source, bytes, 0)) << what;
+
+        auto* loaded = static_cast<Light*>(NewObjectOfType(Light::GetClassRuntimeType()));
+        ASSERT_NE(loaded, nullptr);
+        ASSERT_TRUE(ReadObjectFromMemory(*loaded, bytes, 0)) << what;
+        LogCapture capture;
+        AwakeObjectFromLoad(loaded, kAwakeAfterLoading);
+        const SharedLightData& d = loaded->GetLightData();
+        EXPECT_EQ(d.m_SpotAngle, c.angleAfter) << what;
+        EXPECT_NEAR(d.m_Shadows.m_NearPlane, c.nearAfter, 1e-7f) << what;
+        EXPECT_EQ(d.m_Shadows.m_NormalBias, c.normalBiasAfter) << what;
+        EXPECT_EQ(d.m_Lightmapping, c.lightmappingAfter) << what;
+        EXPECT_EQ(d.m_Cookie != 0, c.cookieKept) << what;
+        EXPECT_EQ(d.m_HasCookie, c.cookieKept) << what;
+        EXPECT_EQ(d.m_CookieBinding.textureID, c.cookieKept ? c.cookie->GetTextureID() : kNoTextureID)
+            << what;
+        EXPECT_EQ(capture.Count("Spotlight cookies must be square (width and height must be equal)"),
+                  c.squareErrors)
+            << what;
+    }
+}
+
+// A job that took a reference to a light's record reads the values of that moment while the main
+// thread goes on editing the light: the light writes into a copy of its own.
+class LightJobTest : public LightTest
+{
+protected:
+    void SetUp() override
+    {
+        LightTest::SetUp();
+        ASSERT_EQ(GetJobQueue(), nullptr) << "the test makes its own job system";
+        JobSystemCreateWithWorkers(1);
+        ASSERT_NE(GetJobQueue(), nullptr);
+    }
+    void TearDown() override
+    {
+        JobSystemStop();
+        RunMainThreadCallbacks(GetBackgroundJobQueue());
+        JobSystemDestroy();
+        LightTest::TearDown();
+    }
+};
+
+TEST_F(LightJobTest, ARecordAJobHoldsStaysAsTheJobTookIt)
+{
+    Light* light = NewLight("Lamp");
+    ASSERT_NE(light, nullptr);
+    light->SetRange(4.0f);
+    light->SetIntensity(0.5f);
+    struct JobData
+    {
+        SharedLightData* record = nullptr;
+        std::atomic<bool> edited{false};
+        bool sawEdit = true;
+        float range = 0.0f, intensity = 0.0f;
+        int32_t type = -1;
+    } data;
+    data.record = light->GetSharedLightData();
+    data.record->Retain(); // the job's reference
+    JobFence fence;
+    ScheduleJobWithFence(
+        fence,
+        [](void* user)
+        {
+            auto& job = *static_cast<JobData*>(user);
+            // Reads only after the main thread's edits, however the job is scheduled.
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (!job.edited.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::yield();
+            job.sawEdit = job.edited.load(std::memory_order_acquire);
+            job.range = job.record->m_Range;
+            job.intensity = job.record->m_Intensity;
+            job.type = job.record->m_Type;
+            job.record->Release();
+        },
+        &data);
+    light->SetRange(9.0f);
+    light->SetIntensity(3.0f);
+    light->SetType(LightType::kSpot);
+    EXPECT_NE(light->GetSharedLightData(), data.record) << "the light writes into its own copy";
+    data.edited.store(true, std::memory_order_release);
+    SyncFence(fence);
+    EXPECT_TRUE(data.sawEdit);
+    EXPECT_EQ(data.range, 4.0f);
+    EXPECT_EQ(data.intensity, 0.5f);
+    EXPECT_EQ(data.type, int32_t(LightType::kPoint));
+    EXPECT_EQ(light->GetRange(), 9.0f);
+    EXPECT_EQ(light->GetLightData().m_Type, int32_t(LightType::kSpot));
 }
 } // namespace
