@@ -55,6 +55,9 @@ void CameraGetRenderLoopInput(const Camera& camera, RenderLoopCameraInput& out);
 
 // The whole loop for one camera render.
 void RunLeastRenderLoop(Camera& camera, CameraCullResults& results);
+// One camera render through the render-loop driver: the cull results' nodes become the opaque and
+// transparent queues, each drawn by the forward loop with its lights (the camera's default render).
+void RunCameraRenderLoop(Camera& camera, CameraCullResults& results);
 
 // The depth pass into the active target (which the caller cleared): every opaque pair (queue up to
 // 2500) drawn with the shadow-caster pass of its sub-shader, chosen through the results' replacement

@@ -52,9 +52,15 @@ uint32_t LightmapIndices(const RenderNode& node)
     return uint32_t(node.lightmapIndex) | (uint32_t(node.lightmapIndexDynamic) << 16);
 }
 
-int32_t ShaderIdentity(const RenderQueueEntry& entry)
+ForwardShaderView OwnShaderView(void*, const Shader* shader)
 {
-    return entry.shader != nullptr ? entry.shader->GetInstanceID() : 0;
+    ForwardShaderView view;
+    if (shader != nullptr)
+    {
+        view.form = shader->GetCompiledForm();
+        view.instanceID = shader->GetInstanceID();
+    }
+    return view;
 }
 
 uint16_t NodeOrder(const RenderNode& node)
@@ -101,8 +107,8 @@ int CompareStateKeys(const ForwardSortInput& in, const ForwardPassItem& a, const
     const uint32_t lb = LightmapIndices(nb);
     if (la != lb)
         return la < lb ? -1 : 1;
-    const int32_t ia = ShaderIdentity(ea);
-    const int32_t ib = ShaderIdentity(eb);
+    const int32_t ia = in.shaderIDs[a.entryIndex];
+    const int32_t ib = in.shaderIDs[b.entryIndex];
     if (ia != ib)
         return ia < ib ? -1 : 1;
     if (ea.materialSortKey != eb.materialSortKey)
@@ -313,7 +319,8 @@ ForwardLoopQuality ReadForwardLoopQuality()
 }
 
 ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelId label)
-    : entries(label), lightBlockOffsets(label), lightBlocks(label), passItems(label)
+    : entries(label), entryForms(label), entryShaderIDs(label), lightBlockOffsets(label), lightBlocks(label),
+      passItems(label)
 {
 }
 
@@ -405,6 +412,10 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
     loop.applyPassUserData = input.applyPassUserData;
     loop.entries.assign(queue.begin(), queue.end());
     loop.lightBlockOffsets.resize(loop.entries.size(), kNoLightBlock);
+    loop.entryForms.resize(loop.entries.size(), nullptr);
+    loop.entryShaderIDs.resize(loop.entries.size(), 0);
+    const ForwardShaderLookupFunc lookup =
+        input.shaderLookup != nullptr ? input.shaderLookup : &OwnShaderView;
     loop.lightBlocks.reserve(loop.entries.size() * sizeof(ForwardLightsBlock));
     loop.passItems.reserve(loop.entries.size());
     const int32_t pixelLimit = loop.vertexLit ? 0 : std::max(input.quality.pixelLightCount, 0);
@@ -417,9 +428,12 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
             continue;
         const RenderNode& node = loop.nodes->GetNode(entry.nodeIndex);
         const SharedMaterialData* material = EntryMaterial(node, uint32_t(entry.materialIndex) >> 1);
-        const IntShader* form = entry.shader->GetCompiledForm();
+        const ForwardShaderView view = lookup(input.shaderLookupUserData, entry.shader);
+        const IntShader* form = view.form;
+        loop.entryShaderIDs[i] = view.instanceID;
         if (material == nullptr || form == nullptr)
             continue;
+        loop.entryForms[i] = form;
         const bool lightmapped = IsLightmapped(node);
         bool fallback = false;
         const int32_t subShaderIndex =
@@ -453,6 +467,7 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
         return;
     ForwardSortInput sortInput;
     sortInput.entries = loop.entries.data();
+    sortInput.shaderIDs = loop.entryShaderIDs.data();
     sortInput.nodes = loop.nodes->GetNodes();
     sortInput.distanceSort =
         ForwardDistanceSortEnabled(input.opaqueSortMode, input.deviceHiddenSurfaceRemoval);
@@ -565,9 +580,10 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
         info.supportsProceduralInstancing = pass.hasProceduralInstancingVariant;
         info.materialFlags =
             (material->flags & kSharedMaterialInstancingVariants) != 0 ? kBatchMaterialInstancingEnabled : 0u;
-        if (const IntShader* form = entry.shader != nullptr ? entry.shader->GetCompiledForm() : nullptr)
+        if (const IntShader* form = loop.entryForms[item.entryIndex])
             info.disableBatching = uint8_t(form->disableBatching & 3);
-        ForwardLightPassTarget target{&builtins, &keywords, nullptr};
+        // Light textures travel with the draw (uploaded by the next add), not through the global sheet.
+        ForwardLightPassTarget target{&builtins, &keywords, &batch.GetPendingProperties()};
 
         if (type == ShaderPassType::ForwardAdd)
         {
@@ -658,7 +674,7 @@ void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<Ren
         if (clearFirst)
             host->ClearTarget();
     }
-    GfxDevice& device = GetGfxDevice();
+    GfxDevice& device = input.device != nullptr ? *input.device : GetGfxDevice();
     if (!clearFirst)
     {
         // Keep what the bound surfaces hold: load them rather than discard.

@@ -28,10 +28,12 @@ struct CulledLights;
 struct PerObjectLightLists;
 struct RenderNode;
 struct SharedMaterialData;
+class Shader;
 namespace ShaderScript
 {
 struct Pass;
 struct SubShader;
+struct IntShader;
 } // namespace ShaderScript
 
 // One pass of one queue entry to draw.
@@ -91,6 +93,8 @@ bool ForwardPassIsUsable(bool softVegetation, uint32_t passFlags, ShaderPassType
 struct ForwardSortInput
 {
     const RenderQueueEntry* entries = nullptr;
+    // Per entry the shader's instance identifier.
+    const int32_t* shaderIDs = nullptr;
     const RenderNode* nodes = nullptr;
     // Coarse near-to-far buckets in the opaque order.
     bool distanceSort = true;
@@ -143,6 +147,15 @@ public:
     virtual void LoadViewMatrix() = 0;
 };
 
+// A queue entry's shader as the loop reads it: its runtime form and instance identifier. Null in the
+// input: the shader's own.
+struct ForwardShaderView
+{
+    const ShaderScript::IntShader* form = nullptr;
+    int32_t instanceID = 0;
+};
+using ForwardShaderLookupFunc = ForwardShaderView (*)(void* userData, const Shader* shader);
+
 // Applies a pass of a material on the device; answers the pass handle, -1 when it cannot be set up.
 // Null in the input: the material's own pass application.
 using ForwardPassApplyFunc = int32_t (*)(void* userData, GfxDevice& device, SharedMaterialData& material,
@@ -165,6 +178,10 @@ struct ForwardLoopInput
     ForwardLoopHost* host = nullptr;
     ForwardPassApplyFunc applyPass = nullptr;
     void* applyPassUserData = nullptr;
+    ForwardShaderLookupFunc shaderLookup = nullptr;
+    void* shaderLookupUserData = nullptr;
+    // The device the loop draws on; null: the current one.
+    GfxDevice* device = nullptr;
 };
 
 // What a prepared queue holds; chunks read it only.
@@ -177,6 +194,9 @@ struct ForwardShaderRenderLoop
     ForwardPassApplyFunc applyPass = nullptr;
     void* applyPassUserData = nullptr;
     dynamic_array<RenderQueueEntry> entries;
+    // Per entry its shader's runtime form (null: the entry is skipped) and instance identifier.
+    dynamic_array<const ShaderScript::IntShader*> entryForms;
+    dynamic_array<int32_t> entryShaderIDs;
     dynamic_array<uint32_t> lightBlockOffsets;
     ForwardLightBlockArray lightBlocks;
     dynamic_array<ForwardPassItem> passItems;
