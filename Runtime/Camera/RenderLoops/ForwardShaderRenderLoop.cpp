@@ -516,6 +516,19 @@ void SendSH(ChunkState& state, BatchRenderer& batch, BuiltinShaderParamValues& b
     builtins.dirty = 1;
 }
 
+void SetLightmapValues(LightmapSTRecord& record, const RenderNode& node, ShaderPassType type)
+{
+    ObjectLightmapInput input;
+    input.lightmapIndices = LightmapIndices(node);
+    input.staticST = node.lightmapST;
+    input.dynamicST = node.lightmapSTDynamic;
+    input.staticallyBatched = node.staticBatchIndex >= 0;
+    input.rendererKind = node.RendererKind();
+    SetObjectLightmapST(record, input);
+    if (type == ShaderPassType::VertexLM)
+        SetObjectLightmapMatrix(record, input);
+}
+
 void SetupLights(const ForwardShaderRenderLoop& loop, ShaderPassType type, const ForwardLightsBlock* block,
                  const ForwardLightPassTarget& target)
 {
@@ -553,6 +566,9 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
     BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
     ChunkState state;
     ShaderKeywordSet keywords;
+    // The device's scale-offsets are not known at the chunk's start: the first object sends its own.
+    LightmapSTRecord lightmapST;
+    LightmapSTRecordCreate(lightmapST, batch);
     for (size_t i = first; i < last; ++i)
     {
         const ForwardPassItem& item = loop.passItems[i];
@@ -585,6 +601,7 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
         // Light textures travel with the draw (uploaded by the next add), not through the global sheet.
         ForwardLightPassTarget target{&builtins, &keywords, &batch.GetPendingProperties()};
 
+        SetLightmapValues(lightmapST, node, type);
         if (type == ShaderPassType::ForwardAdd)
         {
             if (block == nullptr)
