@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LightProbeData.h"
 #include "Runtime/Camera/RenderLoopShaderHelpers.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
@@ -383,7 +384,7 @@ public:
         BuildObjectLightingContext(
             input.lighting,
             MakeObjectLightingSources(m_Scene != nullptr ? m_Scene->m_LightmapSettings : nullptr,
-                                      GetRenderSettingsPtr(), nullptr));
+                                      GetRenderSettingsPtr(), GetCurrentLightProbes()));
         RenderForwardShaderLoop(context, queue, input, opaque, !dynamicBatching, clearFirst, flags);
     }
     void DrawSkybox(RenderLoopContext&) override {}

@@ -1,7 +1,9 @@
 #pragma once
-// The least forward render loop a camera's default render runs: it clears the camera's target, takes
-// the nodes of the cull results' shared scene and draws every (node, material) pair with pass 0 of
-// its material. Queues up to 2500 (opaque and alpha-tested) draw front to back; later queues back to
+// A camera's render loops. The default render (RunCameraRenderLoop) hands the cull results' nodes to
+// the render-loop driver, which draws the opaque and transparent queues with the forward loop and
+// their lights. The least loop below stays for the depth and replacement passes: it clears the
+// camera's target, takes the nodes of the cull results' shared scene and draws every (node,
+// material) pair with pass 0 of its material. Queues up to 2500 (opaque and alpha-tested) draw front to back; later queues back to
 // front by sorting key, then by distance. Consecutive pairs of one material whose nodes share one
 // batched-draw callback and hold equal property sheets go to that callback as one run; every other
 // pair goes to its node's own draw callback. A node's property sheet (its renderer's own values, such

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoops/PassSort.h"
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
@@ -326,6 +327,46 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelId label)
 
 namespace
 {
+// Where an object samples the scene's probes: its node's interpolated sample, else the cell that
+// holds its bounds' centre.
+struct EntryProbes
+{
+    const ObjectLightingContext* lighting = nullptr;
+    const RenderNode* node = nullptr;
+};
+
+bool EntryProbeSH(void* userData, int32_t probeMode, SphericalHarmonicsL2& sh)
+{
+    const EntryProbes& probes = *static_cast<const EntryProbes*>(userData);
+    const RenderNodeLightProbeSample& sample = probes.node->lightProbeSample;
+    ProbeAnchor anchor;
+    if (sample.interpolated != 0 && sample.tetrahedronIndex >= 0)
+    {
+        anchor.weights = Vector4f(sample.weights[0], sample.weights[1], sample.weights[2], sample.weights[3]);
+        anchor.index = sample.tetrahedronIndex;
+        anchor.isTetrahedron = true;
+    }
+    else
+        FindProbeAnchor(*probes.lighting, probes.node->worldAABB.m_Center, anchor);
+    if (anchor.index < 0)
+        return false;
+    sh = ProbeSHAtAnchor(*probes.lighting, anchor, ObjectProbeMode(probeMode));
+    return true;
+}
+
+// The object's ambient and probe mode: lightmapped objects take none, probe-lit objects the
+// scene's probes when it has any, every other object the ambient alone.
+ObjectProbeMode EntryProbeMode(const ObjectLightingContext& lighting, const RenderNode& node,
+                               bool lightmapped)
+{
+    if (lightmapped)
+        return ObjectProbeMode::None;
+    if (LightProbeUsageFromFlags(node.rendererFlags) == LightProbeUsage::kOff || !lighting.probesPresent ||
+        lighting.bakedCount == 0)
+        return ObjectProbeMode::AmbientOnly;
+    return lighting.realtimeCount != 0 ? ObjectProbeMode::BakedAndRealtime : ObjectProbeMode::BakedProbes;
+}
+
 // The entry's light block into the loop's array; answers its offset.
 uint32_t BuildEntryLights(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input,
                           const RenderNode& node, uint32_t nodeIndex, uint32_t setupFlags, int32_t pixelLimit)
@@ -339,6 +380,11 @@ uint32_t BuildEntryLights(ForwardShaderRenderLoop& loop, const ForwardLoopInput&
     object.boundsCenter = node.worldAABB.m_Center;
     object.boundsExtents = node.worldAABB.m_Extent;
     object.ambientSH = &loop.lighting.ambient;
+    EntryProbes probes{&loop.lighting, &node};
+    ForwardLightProbes hooks;
+    hooks.userData = &probes;
+    hooks.probeSH = &EntryProbeSH;
+    object.probes = &hooks;
     const PerObjectLightLists* lists = input.lightLists;
     if (input.lights != nullptr && lists != nullptr && size_t(nodeIndex) + 1 < lists->offsets.size())
     {
@@ -444,7 +490,7 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
         const ShaderScript::SubShader& subShader = *form->subShaders[size_t(subShaderIndex)];
 
         uint32_t setup = lightmapped ? kSetupLightmapped : 0u;
-        const ObjectProbeMode mode = lightmapped ? ObjectProbeMode::None : ObjectProbeMode::AmbientOnly;
+        const ObjectProbeMode mode = EntryProbeMode(loop.lighting, node, lightmapped);
         setup |= uint32_t(mode) << kForwardLightsProbeModeShift;
         if (fallback || loop.vertexLit)
             setup |= kForwardLightsVertexLit;

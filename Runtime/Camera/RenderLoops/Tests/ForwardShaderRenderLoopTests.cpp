@@ -10,8 +10,10 @@
 
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/PerObjectLists.h"
+#include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
@@ -412,4 +414,31 @@ TEST_F(ForwardLoopTest, AdditivePassDrawsOncePerPixelLight)
     const std::vector<std::string> want = {"pass p0",  "draw 0:0", "pass p1",
                                            "draw 0:0", "pass p1",  "draw 0:0"};
     EXPECT_EQ(draws, want);
+}
+
+// The base pass sends the light block's spherical harmonics: without probes or lights, the
+// ambient probe; a changed ambient reaches the next frame's draws.
+TEST_F(ForwardLoopTest, BasePassSendsTheAmbientProbe)
+{
+    const Shader* shader = AddShader({ShaderPassType::ForwardBase});
+    entries.push_back(Entry(AddNode(), shader));
+    for (float scale : {0.01f, 0.02f})
+    {
+        ObjectLightingSources sources;
+        for (size_t c = 0; c < size_t(kSHChannelCount); ++c)
+            for (size_t k = 0; k < size_t(kSHCoefficientCount); ++k)
+                sources.ambient.sh[c][k] = scale * float(c * size_t(kSHCoefficientCount) + k + 1);
+        BuildObjectLightingContext(input.lighting, sources);
+        Run();
+        const BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+        for (size_t v = 0; v < size_t(kSHPackedVectorCount); ++v)
+        {
+            const Vector4f& sent = builtins.vectors[size_t(kPerDrawSHAr) + v];
+            const Vector4f& want = input.lighting.ambientPacked[v];
+            EXPECT_FLOAT_EQ(sent.x, want.x) << v << " scale " << scale;
+            EXPECT_FLOAT_EQ(sent.y, want.y) << v;
+            EXPECT_FLOAT_EQ(sent.z, want.z) << v;
+            EXPECT_FLOAT_EQ(sent.w, want.w) << v;
+        }
+    }
 }
