@@ -18,6 +18,9 @@
 #include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
@@ -323,6 +326,17 @@ void RunLeastReplacementPass(Camera& camera, CameraCullResults& results, Shader*
 
 namespace
 {
+// The light textures of lights without a cookie: the render settings' spot cookie for spot lights,
+// the built-in falloff texture for point lights (each left empty while it does not exist).
+void GetDefaultLightTextures(ForwardLightDefaultTextures& out)
+{
+    if (Texture2D* attenuation = GetAttenuationTexture())
+        GetTextureBindingInfo(out.attenuation, attenuation, false);
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    if (Texture2D* cookie = settings != nullptr ? settings->GetDefaultSpotCookie() : nullptr)
+        GetTextureBindingInfo(out.spotCookie, cookie, false);
+}
+
 // What the forward loop asks of the camera around its draws.
 class CameraForwardLoopHost final : public ForwardLoopHost
 {
@@ -385,6 +399,7 @@ public:
             input.lighting,
             MakeObjectLightingSources(m_Scene != nullptr ? m_Scene->m_LightmapSettings : nullptr,
                                       GetRenderSettingsPtr(), GetCurrentLightProbes()));
+        GetDefaultLightTextures(input.defaultTextures);
         RenderForwardShaderLoop(context, queue, input, opaque, !dynamicBatching, clearFirst, flags);
     }
     void DrawSkybox(RenderLoopContext&) override {}
