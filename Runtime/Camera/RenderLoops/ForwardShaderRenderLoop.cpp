@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Camera/CulledLights.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererTypes.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
@@ -321,7 +323,7 @@ ForwardLoopQuality ReadForwardLoopQuality()
 
 ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelId label)
     : entries(label), entryForms(label), entryShaderIDs(label), lightBlockOffsets(label), lightBlocks(label),
-      passItems(label)
+      passItems(label), otherShadows(label)
 {
 }
 
@@ -400,6 +402,95 @@ uint32_t BuildEntryLights(ForwardShaderRenderLoop& loop, const ForwardLoopInput&
     return uint32_t(BuildForwardLightsBlock(lights, object, loop.lightBlocks));
 }
 
+void GrowBounds(ForwardShadowedLight& record, const AABB& bounds)
+{
+    const Vector3f lo = bounds.m_Center - bounds.m_Extent;
+    const Vector3f hi = bounds.m_Center + bounds.m_Extent;
+    record.receiverMin = Vector3f(std::min(record.receiverMin.x, lo.x), std::min(record.receiverMin.y, lo.y),
+                                  std::min(record.receiverMin.z, lo.z));
+    record.receiverMax = Vector3f(std::max(record.receiverMax.x, hi.x), std::max(record.receiverMax.y, hi.y),
+                                  std::max(record.receiverMax.z, hi.z));
+}
+
+ForwardShadowedLight NewShadowRecord(const CulledLight& light)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    ForwardShadowedLight record;
+    record.light = &light;
+    record.receiverMin = Vector3f(kInfinity, kInfinity, kInfinity);
+    record.receiverMax = Vector3f(-kInfinity, -kInfinity, -kInfinity);
+    return record;
+}
+
+// A receiver of a shadowed light other than the main one: an existing record grows; a new one is
+// made for a directional light, or for a light whose nearest depth in front of the camera lies
+// within the shadow distance.
+void MergeShadowReceiver(ForwardShaderRenderLoop& loop, const CulledLight& light, const AABB& bounds,
+                         float shadowDistance)
+{
+    for (ForwardShadowedLight& record : loop.otherShadows)
+    {
+        if (record.light == &light)
+        {
+            GrowBounds(record, bounds);
+            return;
+        }
+    }
+    if (light.type != int32_t(LightType::kDirectional))
+    {
+        const float* m = loop.context->worldToCameraMatrix.m_Data;
+        const Vector4f& p = light.positionAndRange;
+        const float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+        const float reach = light.type == int32_t(LightType::kArea) ? Magnitude(light.boundsExtents) : p.w;
+        if (-z - reach > shadowDistance)
+            return;
+    }
+    ForwardShadowedLight record = NewShadowRecord(light);
+    GrowBounds(record, bounds);
+    loop.otherShadows.push_back(record);
+}
+
+bool CastsShadows(const CulledLight* light)
+{
+    return light != nullptr && light->needsShadows;
+}
+
+// Whether the node lies within the shadow distance in front of the camera.
+bool InShadowRange(const RenderQueueEntry& entry, const RenderNode& node, float shadowDistance)
+{
+    return entry.cameraDepth - Magnitude(node.worldAABB.m_Extent) <= shadowDistance;
+}
+
+void CollectShadowReceivers(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input,
+                            const RenderQueueEntry& entry, const RenderNode& node,
+                            const ForwardLightsBlock& block, bool hasAdditivePass)
+{
+    if ((node.rendererFlags & kRendererFlagsReceiveShadows) == 0 ||
+        !InShadowRange(entry, node, input.quality.shadowDistance))
+        return;
+    const CulledLight* main = block.mainLight;
+    if (CastsShadows(main))
+    {
+        if (loop.mainShadowLight == nullptr)
+        {
+            loop.mainShadowLight = main;
+            loop.mainShadow = NewShadowRecord(*main);
+        }
+        if (main == loop.mainShadowLight)
+            GrowBounds(loop.mainShadow, node.worldAABB);
+        else
+            MergeShadowReceiver(loop, *main, node.worldAABB, input.quality.shadowDistance);
+    }
+    if (!input.buildHasLocalLightShadows || !hasAdditivePass)
+        return;
+    for (int32_t i = 0; i < block.LightCount(); ++i)
+    {
+        const CulledLight* light = block.Lights()[i];
+        if (CastsShadows(light) && light != loop.mainShadowLight)
+            MergeShadowReceiver(loop, *light, node.worldAABB, input.quality.shadowDistance);
+    }
+}
+
 void AppendPassItems(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input, uint32_t entryIndex,
                      const ShaderScript::SubShader& subShader, const SharedMaterialData& material,
                      bool lightmapped, bool vertexLit, bool additive)
@@ -465,6 +556,9 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
     loop.lightBlocks.reserve(loop.entries.size() * sizeof(ForwardLightsBlock));
     loop.passItems.reserve(loop.entries.size());
     const int32_t pixelLimit = loop.vertexLit ? 0 : std::max(input.quality.pixelLightCount, 0);
+    const bool collectShadows = opaque && !loop.vertexLit && input.buildHasShadows &&
+                                input.deviceSupportsShadows && input.quality.shadows != 0 &&
+                                input.quality.shadowDistance > 0.0f;
     const size_t nodeCount = loop.nodes != nullptr ? loop.nodes->GetNodeCount() : 0;
 
     for (size_t i = 0; i < loop.entries.size(); ++i)
@@ -503,12 +597,14 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
         }
         const uint32_t offset = BuildEntryLights(loop, input, node, entry.nodeIndex, setup, pixelLimit);
         loop.lightBlockOffsets[i] = offset;
-        const bool additive = ForwardLightsBlockAt(loop.lightBlocks, offset).pixelLightCount > 0;
+        const ForwardLightsBlock& block = ForwardLightsBlockAt(loop.lightBlocks, offset);
+        const bool additive = block.pixelLightCount > 0;
+        if (collectShadows)
+            CollectShadowReceivers(loop, input, entry, node, block, subShader.hasForwardAdd);
         AppendPassItems(loop, input, uint32_t(i), subShader, *material, lightmapped,
                         loop.vertexLit || fallback, additive);
     }
 
-    // Shadow receivers and shadow-map records wait for the shadow maps: every light draws without.
     if (loop.passItems.empty() || loop.nodes == nullptr)
         return;
     ForwardSortInput sortInput;
@@ -723,6 +819,24 @@ void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& devi
     device.ExecuteAsync(split.jobs, nullptr, pointers.data(), nullptr, none);
 }
 
+void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input)
+{
+    constexpr float kReceiverMargin = 0.01f;
+    auto render = [&](ForwardShadowedLight& record)
+    {
+        record.receiverMin = record.receiverMin - Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
+        record.receiverMax = record.receiverMax + Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
+        record.hasMap =
+            input.renderShadowMap != nullptr && input.renderShadowMap(input.renderShadowMapUserData, record);
+        if (record.hasMap)
+            loop.flags |= kForwardLoopShadows;
+    };
+    if (loop.mainShadowLight != nullptr)
+        render(loop.mainShadow);
+    for (ForwardShadowedLight& record : loop.otherShadows)
+        render(record);
+}
+
 void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<RenderQueueEntry>& queue,
                              const ForwardLoopInput& input, bool opaque, bool noDynamicBatching,
                              bool clearFirst, uint32_t flags)
@@ -730,6 +844,7 @@ void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<Ren
     (void)flags; // no XR eye viewport here
     ForwardShaderRenderLoop loop(kMemTempJobAlloc);
     ForwardLoopPrepare(loop, context, queue, input, opaque);
+    ForwardLoopRenderShadowMaps(loop, input);
     ForwardLoopHost* host = input.host;
     if (host != nullptr)
     {

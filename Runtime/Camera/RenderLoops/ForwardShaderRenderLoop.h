@@ -136,6 +136,19 @@ struct ForwardLoopQuality
 // The current quality level's values (the defaults above without quality settings).
 ForwardLoopQuality ReadForwardLoopQuality();
 
+// One shadow-casting light that lights at least one receiver of the queue, with the bounds of its
+// receivers. hasMap is set when a shadow map was rendered or found for it.
+struct ForwardShadowedLight
+{
+    const CulledLight* light = nullptr;
+    Vector3f receiverMin{0.0f, 0.0f, 0.0f};
+    Vector3f receiverMax{0.0f, 0.0f, 0.0f};
+    bool hasMap = false;
+};
+// Renders (or finds) the shadow map of a record and binds it; false: no shadow map, the light draws
+// without shadows. Null in the input answers false for every light.
+using ForwardShadowMapFunc = bool (*)(void* userData, ForwardShadowedLight& record);
+
 // What lies outside the loop, supplied by the camera.
 class ForwardLoopHost
 {
@@ -178,6 +191,13 @@ struct ForwardLoopInput
     ForwardLoopHost* host = nullptr;
     ForwardPassApplyFunc applyPass = nullptr;
     void* applyPassUserData = nullptr;
+    // Shadows: the build's settings and the device's support; receivers are collected only when
+    // all allow them and the quality level has shadows within a distance above 0.
+    bool buildHasShadows = true;
+    bool buildHasLocalLightShadows = true;
+    bool deviceSupportsShadows = true;
+    ForwardShadowMapFunc renderShadowMap = nullptr;
+    void* renderShadowMapUserData = nullptr;
     ForwardShaderLookupFunc shaderLookup = nullptr;
     void* shaderLookupUserData = nullptr;
     // The device the loop draws on; null: the current one.
@@ -200,6 +220,11 @@ struct ForwardShaderRenderLoop
     dynamic_array<uint32_t> lightBlockOffsets;
     ForwardLightBlockArray lightBlocks;
     dynamic_array<ForwardPassItem> passItems;
+    // The main directional shadow light (null when none), its record, and every other shadowed
+    // light with receivers.
+    const CulledLight* mainShadowLight = nullptr;
+    ForwardShadowedLight mainShadow;
+    dynamic_array<ForwardShadowedLight> otherShadows;
     ObjectLightingContext lighting;
     ForwardLightDefaultTextures defaultTextures;
     int32_t shadowProjection = 1;
@@ -215,6 +240,9 @@ inline constexpr uint32_t kNoLightBlock = 0xFFFFFFFFu;
 void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& context,
                         const dynamic_array<RenderQueueEntry>& queue, const ForwardLoopInput& input,
                         bool opaque);
+// Asks for the shadow map of the main shadow record and of every other record (receiver bounds grown
+// by 0.01 first); loop flag kForwardLoopShadows is set when at least one exists.
+void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input);
 // Draws items [first, last) of a prepared loop with its own batch renderer.
 void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device, size_t first,
                              size_t last);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "Runtime/Camera/PerObjectLists.h"
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -439,6 +441,97 @@ TEST_F(ForwardLoopTest, BasePassSendsTheAmbientProbe)
             EXPECT_FLOAT_EQ(sent.y, want.y) << v;
             EXPECT_FLOAT_EQ(sent.z, want.z) << v;
             EXPECT_FLOAT_EQ(sent.w, want.w) << v;
+        }
+    }
+}
+
+// Shadow records: the main directional light's, and one per other shadowed light whose nearest
+// point lies within the shadow distance; without shadow maps every light draws unshadowed.
+TEST_F(ForwardLoopTest, ShadowRecordsStopAtTheShadowDistance)
+{
+    using T = ShaderPassType;
+    const Shader* shader = AddShader({T::ForwardBase, T::ForwardAdd});
+    const uint32_t node = AddNode();
+    queue.GetNode(node).rendererFlags |= kRendererFlagsReceiveShadows;
+    RenderQueueEntry entry = Entry(node, shader);
+    entry.cameraDepth = 1.0f;
+    entries.push_back(entry);
+
+    struct LightCase
+    {
+        int32_t type;
+        float z, range;
+        bool shadows;
+    };
+    // Depth in front of the camera is -z; the nearest point is that minus the range.
+    const LightCase lightCases[] = {
+        {1, 0.0f, 0.0f, true},    // directional: the main shadow light
+        {2, -10.0f, 5.0f, true},  // nearest at 5
+        {2, -40.0f, 5.0f, true},  // nearest at 35, beyond 20
+        {0, -22.0f, 4.0f, true},  // spot, nearest at 18
+        {2, -10.0f, 5.0f, false}, // casts no shadows
+    };
+    CulledLights lights;
+    PerObjectLightLists lists;
+    for (size_t i = 0; i < std::size(lightCases); ++i)
+    {
+        SharedLightData* data = NewSharedLightData(kMemRenderer);
+        data->ResetToDefaults();
+        data->m_Type = lightCases[i].type;
+        data->m_Range = lightCases[i].range;
+        data->RefreshDerivedValues();
+        CulledLight record;
+        record.lightData = RetainedPtr<SharedLightData>(data);
+        data->Release();
+        record.type = lightCases[i].type;
+        record.cullingMask = data->m_CullingMask;
+        record.needsShadows = lightCases[i].shadows;
+        record.positionAndRange = Vector4f(0.0f, 0.0f, lightCases[i].z, lightCases[i].range);
+        lights.lights.push_back(record);
+        lists.pairs.push_back(ForwardLightPair{int32_t(i), 100.0f - float(i)});
+    }
+    lists.offsets.push_back(0);
+    lists.offsets.push_back(uint32_t(std::size(lightCases)));
+    input.lights = &lights;
+    input.lightLists = &lists;
+    input.quality.pixelLightCount = 8;
+    input.quality.shadows = 1;
+    input.quality.shadowDistance = 20.0f;
+
+    struct Case
+    {
+        const char* what;
+        int32_t shadows;
+        bool opaque;
+        bool localShadows;
+        std::vector<size_t> others;
+    };
+    const Case cases[] = {
+        {"opaque", 1, true, true, {1, 3}},
+        {"no local shadows", 1, true, false, {}},
+        {"shadows off", 0, true, true, {}},
+        {"transparent", 1, false, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        input.quality.shadows = c.shadows;
+        input.buildHasLocalLightShadows = c.localShadows;
+        ForwardShaderRenderLoop loop(kMemTempAlloc);
+        ForwardLoopPrepare(loop, *context, entries, input, c.opaque);
+        const bool anyShadows = c.shadows != 0 && c.opaque;
+        EXPECT_EQ(loop.mainShadowLight, anyShadows ? &lights.lights[0] : nullptr) << c.what;
+        std::vector<size_t> others;
+        for (const ForwardShadowedLight& record : loop.otherShadows)
+            others.push_back(size_t(record.light - lights.lights.data()));
+        EXPECT_EQ(others, c.others) << c.what;
+        // No shadow map is rendered: the loop draws without shadows.
+        ForwardLoopRenderShadowMaps(loop, input);
+        EXPECT_EQ(loop.flags & kForwardLoopShadows, 0) << c.what;
+        if (anyShadows)
+        {
+            EXPECT_FALSE(loop.mainShadow.hasMap);
+            EXPECT_FLOAT_EQ(loop.mainShadow.receiverMin.x, -0.01f) << c.what;
+            EXPECT_FLOAT_EQ(loop.mainShadow.receiverMax.x, 0.01f) << c.what;
         }
     }
 }
