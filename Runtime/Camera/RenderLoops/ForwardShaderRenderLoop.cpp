@@ -658,6 +658,22 @@ void SendSH(ChunkState& state, BatchRenderer& batch, BuiltinShaderParamValues& b
     builtins.dirty = 1;
 }
 
+// The pixel rectangle light scissors are placed in: the camera's, at its origin unless the render
+// manager draws into an eye texture (mode 3).
+RectInt LightViewport(const ForwardShaderRenderLoop& loop)
+{
+    RectInt viewport;
+    if (loop.context == nullptr)
+        return viewport;
+    const float* rect = loop.context->targetPixelRect;
+    const bool atOrigin = loop.context->renderManagerMode == 3;
+    viewport.x = atOrigin ? 0 : int32_t(rect[0]);
+    viewport.y = atOrigin ? 0 : int32_t(rect[1]);
+    viewport.width = int32_t(rect[2]);
+    viewport.height = int32_t(rect[3]);
+    return viewport;
+}
+
 void SetLightmapValues(LightmapSTRecord& record, const RenderNode& node, ShaderPassType type)
 {
     ObjectLightmapInput input;
@@ -764,8 +780,16 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
                                             loop.defaultTextures);
                 ApplyPass(loop, batch, device, *material, pass, int(item.PassIndex()), multiPass, info,
                           keywords);
+                // A local light reaches only its screen rectangle: the draw is cut to it.
+                const bool scissor = light->type != int32_t(LightType::kDirectional);
+                const bool hadScissor = scissor && device.IsScissorEnabled();
+                const RectInt previous = hadScissor ? device.GetScissorRect() : RectInt();
+                if (scissor)
+                    SetLightScissorRect(device, *light, LightViewport(loop), LightScissorStereo());
                 batch.Add(batchItem);
                 batch.Flush();
+                if (scissor)
+                    SetLightScissorEnabled(device, hadScissor, previous);
             }
             continue;
         }

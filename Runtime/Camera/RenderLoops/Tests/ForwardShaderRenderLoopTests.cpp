@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -36,7 +37,21 @@ public:
         chunks.push_back(count);
         GfxDeviceNull::ExecuteAsync(count, setup, commands, userData, dependsOn);
     }
+    void SetScissorRect(const RectInt& rect) override
+    {
+        GfxDeviceNull::SetScissorRect(rect);
+        if (recordScissor)
+            g_Draws->push_back("scissor " + std::to_string(rect.x) + "," + std::to_string(rect.y) + "," +
+                               std::to_string(rect.width) + "," + std::to_string(rect.height));
+    }
+    void DisableScissor() override
+    {
+        GfxDeviceNull::DisableScissor();
+        if (recordScissor)
+            g_Draws->push_back("scissor off");
+    }
     int jobs = 4;
+    bool recordScissor = false;
     std::vector<int> chunks;
 };
 
@@ -404,6 +419,7 @@ TEST_F(ForwardLoopTest, AdditivePassDrawsOncePerPixelLight)
         data->Release();
         record.type = 2;
         record.cullingMask = data->m_CullingMask;
+        record.screenRects[0] = Rectf(0.25f * float(i), 0.5f, 0.5f, 0.25f);
         lights.lights.push_back(record);
         lists.pairs.push_back(ForwardLightPair{i, 10.0f - float(i)});
     }
@@ -412,10 +428,22 @@ TEST_F(ForwardLoopTest, AdditivePassDrawsOncePerPixelLight)
     input.lights = &lights;
     input.lightLists = &lists;
     input.quality.pixelLightCount = 2;
+    // Each additive draw is cut to its light's screen rectangle in the camera's pixel rectangle, and
+    // the scissor the loop found is put back after it.
+    const float pixelRect[4] = {10.0f, 20.0f, 200.0f, 100.0f};
+    std::copy(pixelRect, pixelRect + 4, context->targetPixelRect);
+    device.recordScissor = true;
     Run();
-    const std::vector<std::string> want = {"pass p0",  "draw 0:0", "pass p1",
-                                           "draw 0:0", "pass p1",  "draw 0:0"};
+    const std::vector<std::string> want = {"pass p0",  "draw 0:0",    "pass p1", "scissor 10,70,100,25",
+                                           "draw 0:0", "scissor off", "pass p1", "scissor 60,70,100,25",
+                                           "draw 0:0", "scissor off"};
     EXPECT_EQ(draws, want);
+
+    device.SetScissorRect(RectInt{1, 2, 3, 4});
+    draws.clear();
+    Run();
+    ASSERT_GE(draws.size(), 6u);
+    EXPECT_EQ(draws[5], "scissor 1,2,3,4");
 }
 
 // The base pass sends the light block's spherical harmonics: without probes or lights, the
