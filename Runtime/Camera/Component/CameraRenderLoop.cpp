@@ -342,8 +342,7 @@ class CameraForwardLoopHost final : public ForwardLoopHost
 {
 public:
     explicit CameraForwardLoopHost(Camera& camera) : m_Camera(camera) {}
-    // The camera keeps no command buffers yet: only its own events would run here.
-    void FireCameraEvent(int32_t) override {}
+    void FireCameraEvent(int32_t event) override { CameraFireEvent(m_Camera, event); }
     void ClearTarget() override { ClearCamera(m_Camera, 0); }
     void ApplyFog() override
     {
@@ -424,6 +423,25 @@ public:
     }
 };
 } // namespace
+
+void CameraFireEvent(Camera& camera, int32_t event)
+{
+    // The camera's own callbacks by kind; command buffers would run after them.
+    switch (event)
+    {
+        case kCameraEventBeforeForwardOpaque:
+            camera.InvokeRenderCallbacks(CameraRenderEvent(1));
+            break;
+        case kCameraEventBeforeForwardAlpha:
+            camera.InvokeRenderCallbacks(CameraRenderEvent(0));
+            break;
+        case kCameraEventAfterForwardAlpha:
+            camera.InvokeRenderCallbacks(CameraRenderEvent(2));
+            break;
+        default:
+            break;
+    }
+}
 
 void RunCameraRenderLoop(Camera& camera, CameraCullResults& results)
 {
