@@ -455,7 +455,7 @@ void RunCameraRenderLoop(Camera& camera, CameraCullResults& results)
         nodes = scene->m_NodeQueue.GetNodes();
         count = scene->m_NodeQueue.GetNodeCount();
     }
-    RenderLoop loop;
+    RenderLoop& loop = camera.GetRenderLoop();
     // Mode 2 is the render manager's only mode here.
     CreateRenderLoopContext(loop, scene, 2);
     RenderNodeQueueSource source(nodes, count);
