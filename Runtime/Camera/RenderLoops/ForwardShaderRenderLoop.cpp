@@ -734,10 +734,19 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
         const RenderNode& node = loop.nodes->GetNode(entry.nodeIndex);
         const uint32_t materialIndex = uint32_t(entry.materialIndex) >> 1;
         SharedMaterialData* material = EntryMaterial(node, materialIndex);
-        if (material == nullptr || item.pass == nullptr ||
-            item.pass->kind == ShaderScript::PassKind::kGrabPass)
+        if (material == nullptr || item.pass == nullptr)
             continue;
         ShaderScript::Pass& pass = const_cast<ShaderScript::Pass&>(*item.pass);
+        if (pass.kind == ShaderScript::PassKind::kGrabPass)
+        {
+            // What is drawn so far is grabbed into the pass's texture; the pass itself draws nothing.
+            batch.Flush();
+            state.hasPrevious = false;
+            keywords = ShaderKeywordSet();
+            ApplyPass(loop, batch, device, *material, pass, int(item.PassIndex()), false, BatchPassInfo(),
+                      keywords);
+            continue;
+        }
         const uint32_t offset = loop.lightBlockOffsets[item.entryIndex];
         const ForwardLightsBlock* block =
             offset != kNoLightBlock ? &ForwardLightsBlockAt(loop.lightBlocks, offset) : nullptr;

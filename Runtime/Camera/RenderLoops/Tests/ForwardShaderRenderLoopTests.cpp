@@ -368,12 +368,18 @@ TEST_F(ForwardLoopTest, AGrabPassRunsOneJob)
 {
     const Shader* plain = AddShader({ShaderPassType::Always});
     const Shader* grab = AddShader({ShaderPassType::Always, ShaderPassType::Always});
-    passes[1]->kind = ShaderScript::PassKind::kGrabPass;
+    passes[2]->kind = ShaderScript::PassKind::kGrabPass;
     for (int i = 0; i < 300; ++i)
         entries.push_back(Entry(AddNode(), i == 150 ? grab : plain));
     Run();
     const std::vector<int> one = {1};
     EXPECT_EQ(device.chunks, one);
+    // The grab (the second pass, after every first pass) is applied once, after everything drawn
+    // before it, and draws nothing itself.
+    ASSERT_GE(draws.size(), 2u);
+    EXPECT_EQ(std::count(draws.begin(), draws.end(), "pass p1"), 1);
+    EXPECT_EQ(draws.back(), "pass p1");
+    EXPECT_EQ(draws[draws.size() - 2], "draw 150:0");
 
     device.chunks.clear();
     entries[150].shader = plain;
