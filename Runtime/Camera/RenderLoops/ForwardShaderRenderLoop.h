@@ -12,6 +12,10 @@
 //
 // Shadows: the loop asks its shadow hooks for a map per shadowed light; until shadow maps are
 // rendered the answer is "no shadow map" and lights draw without shadows.
+//
+// Threads: prepare, the sort and the job set-up run on the main thread. The chunks run wherever the
+// device runs its asynchronous commands (on the calling thread on every device here); the device
+// returns only once every chunk ran, so the loop lives on the caller's stack.
 
 #include <cstddef>
 #include <cstdint>
