@@ -183,8 +183,8 @@ void SyncKeywordString(Material& material)
 SharedMaterialData::SharedMaterialData(const SharedMaterialData& source)
     : label(source.label), shader(source.shader), properties(source.properties, source.label),
       keywords(source.keywords), variantStateCache(source.variantStateCache),
-      stateValuesHash(source.stateValuesHash), flags(source.flags), builtByInstanceID(source.builtByInstanceID),
-      disabledPasses(source.disabledPasses), tags(source.tags)
+      stateValuesHash(source.stateValuesHash), flags(source.flags), sortID(source.sortID),
+      builtByInstanceID(source.builtByInstanceID), disabledPasses(source.disabledPasses), tags(source.tags)
 {
 }
 

@@ -66,6 +66,9 @@ struct SharedMaterialData
     uint32_t variantStateCache = 0;
     uint32_t stateValuesHash = 0;
     uint8_t flags = 0;
+    // Groups materials in the render queues' sort keys (the upper 12 bits of an entry's material
+    // key); 0 for every material until something assigns them.
+    uint16_t sortID = 0;
     int32_t builtByInstanceID = 0;
     dynamic_array<int32_t> disabledPasses{kMemMaterial};
     // Tag overrides (key tag ID, value tag ID), ascending by key, each key once.

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/LODGroupSceneHooks.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/PerCameraRenderCache.h"
@@ -189,6 +190,7 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
 Camera::~Camera()
 {
     RemoveFromLiveCameras();
+    DestroyRenderLoop(static_cast<RenderLoop*>(m_RenderLoopData->renderLoop));
     DeleteWithLabel(m_RenderLoopData, GetMemoryLabel());
     CameraShadowMapCache::Destroy(m_ShadowMapCache);
 }
@@ -385,7 +387,14 @@ void Camera::MainThreadCleanup()
 void Camera::ReleaseTemporaryRenderResources()
 {
     if (m_RenderLoopData != nullptr)
+    {
+        // The loop stays; the context of its last render goes.
+        RenderLoop* loop = static_cast<RenderLoop*>(m_RenderLoopData->renderLoop);
         *m_RenderLoopData = CameraRenderLoopData();
+        m_RenderLoopData->renderLoop = loop;
+        if (loop != nullptr)
+            ReleaseRenderLoopContext(*loop);
+    }
     ReleaseToTemporaryPool(m_DepthTexture);
     ReleaseToTemporaryPool(m_DepthNormalsTexture);
     ReleaseToTemporaryPool(m_ODSWorldTexture);
@@ -861,6 +870,13 @@ void Camera::RemoveRenderCallback(CameraRenderCallbackFunction function, void* o
             return;
         }
     }
+}
+
+RenderLoop& Camera::GetRenderLoop()
+{
+    if (m_RenderLoopData->renderLoop == nullptr)
+        m_RenderLoopData->renderLoop = CreateRenderLoop();
+    return *static_cast<RenderLoop*>(m_RenderLoopData->renderLoop);
 }
 
 void Camera::InvokeRenderCallbacks(CameraRenderEvent event)

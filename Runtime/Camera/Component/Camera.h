@@ -52,6 +52,7 @@ class Shader;
 class Transform;
 struct Quaternionf;
 struct Plane;
+struct RenderLoop;
 struct RenderSurfaceBase;
 struct ShaderPassContext;
 
@@ -325,6 +326,8 @@ public:
     size_t GetRenderCallbackCount() const { return m_RenderCallbacks.size(); }
     CameraRenderEventLists& GetRenderEvents() { return m_RenderEvents; }
     CameraShadowMapCache& GetShadowMapCache() { return *m_ShadowMapCache; }
+    // The camera's render loop, kept for the camera's life (made on first request).
+    RenderLoop& GetRenderLoop();
 
     // Releases what one render held: render-loop context, temporary depth textures, shadow maps.
     void ReleaseTemporaryRenderResources();

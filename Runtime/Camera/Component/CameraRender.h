@@ -93,7 +93,8 @@ public:
     virtual ~CameraPerformRenderFunction() = default;
     virtual void Perform(Camera& camera, int32_t renderingPath, CameraCullResults& results) = 0;
 };
-// The default render: the least render loop over the results' shared scene (CameraRenderLoop.h).
+// The default render: the render-loop driver and the forward loop over the results' shared scene
+// (RunCameraRenderLoop, CameraRenderLoop.h).
 CameraPerformRenderFunction& CameraDefaultPerformRenderFunction();
 
 // The culling parameters of the camera (PrepareCameraCullingParameters) with the flags of a cull.

@@ -7,13 +7,20 @@
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LightProbeData.h"
 #include "Runtime/Camera/RenderLoopShaderHelpers.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
@@ -319,15 +326,147 @@ void RunLeastReplacementPass(Camera& camera, CameraCullResults& results, Shader*
 
 namespace
 {
+// The light textures of lights without a cookie: the render settings' spot cookie for spot lights,
+// the built-in falloff texture for point lights (each left empty while it does not exist).
+void GetDefaultLightTextures(ForwardLightDefaultTextures& out)
+{
+    if (Texture2D* attenuation = GetAttenuationTexture())
+        GetTextureBindingInfo(out.attenuation, attenuation, false);
+    const RenderSettings* settings = GetRenderSettingsPtr();
+    if (Texture2D* cookie = settings != nullptr ? settings->GetDefaultSpotCookie() : nullptr)
+        GetTextureBindingInfo(out.spotCookie, cookie, false);
+}
+
+// What the forward loop asks of the camera around its draws.
+class CameraForwardLoopHost final : public ForwardLoopHost
+{
+public:
+    explicit CameraForwardLoopHost(Camera& camera) : m_Camera(camera) {}
+    void FireCameraEvent(int32_t event) override { CameraFireEvent(m_Camera, event); }
+    void ClearTarget() override { ClearCamera(m_Camera, 0); }
+    void ApplyFog() override
+    {
+        if (RenderSettings* settings = GetRenderSettingsPtr())
+            settings->ApplyFogParams();
+    }
+    void LoadViewMatrix() override
+    {
+        GfxDevice& device = GetGfxDevice();
+        if (!m_HasView)
+        {
+            m_View = device.GetViewMatrix();
+            m_HasView = true;
+        }
+        device.SetViewMatrix(m_View);
+    }
+
+private:
+    Camera& m_Camera;
+    Matrix4x4f m_View;
+    bool m_HasView = false;
+};
+
+// The steps of one camera render. Halos, flares and image filters run after the loop in the
+// camera's render; the skybox and motion vectors have no drawing of their own here yet.
+class CameraRenderLoopSteps final : public RenderLoopSteps
+{
+public:
+    CameraRenderLoopSteps(Camera& camera, CameraCullResults& results, SharedRendererScene* scene)
+        : m_Host(camera), m_Results(results), m_Scene(scene)
+    {
+    }
+    bool GetWireframe() const override { return GetGfxDevice().GetWireframe(); }
+    void SetWireframe(bool on) override
+    {
+        if (GetGfxDevice().GetWireframe() != on)
+            GetGfxDevice().SetWireframe(on);
+    }
+    void RunForwardLoop(RenderLoopContext& context, dynamic_array<RenderQueueEntry>& queue, bool opaque,
+                        bool dynamicBatching, bool clearFirst, uint32_t flags) override
+    {
+        ForwardLoopInput input;
+        input.renderingPath = m_Results.m_RenderingPath;
+        input.quality = ReadForwardLoopQuality();
+        input.host = &m_Host;
+        if (m_Scene != nullptr)
+        {
+            SyncFence(m_Scene->m_PerObjectLightFence);
+            input.lights = &m_Scene->m_CulledLights;
+            input.lightLists = &m_Scene->m_PerObjectLights;
+        }
+        BuildObjectLightingContext(
+            input.lighting,
+            MakeObjectLightingSources(m_Scene != nullptr ? m_Scene->m_LightmapSettings : nullptr,
+                                      GetRenderSettingsPtr(), GetCurrentLightProbes()));
+        GetDefaultLightTextures(input.defaultTextures);
+        RenderForwardShaderLoop(context, queue, input, opaque, !dynamicBatching, clearFirst, flags);
+    }
+    void DrawSkybox(RenderLoopContext&) override {}
+    void RenderMotionVectors(RenderLoopContext&) override {}
+    void RenderHalos(RenderLoopContext&) override {}
+    void SetTemporaryTextureStereo(RenderLoopContext&, bool) override {}
+    void RenderImageEffects(RenderLoopContext&, bool) override {}
+    void LoadCameraMatrices(RenderLoopContext&, bool) override {}
+
+private:
+    CameraForwardLoopHost m_Host;
+    CameraCullResults& m_Results;
+    SharedRendererScene* m_Scene;
+};
+
 class DefaultPerformRenderFunction final : public CameraPerformRenderFunction
 {
 public:
     void Perform(Camera& camera, int32_t, CameraCullResults& results) override
     {
-        RunLeastRenderLoop(camera, results);
+        RunCameraRenderLoop(camera, results);
     }
 };
 } // namespace
+
+void CameraFireEvent(Camera& camera, int32_t event)
+{
+    // The camera's own callbacks by kind; command buffers would run after them.
+    switch (event)
+    {
+        case kCameraEventBeforeForwardOpaque:
+            camera.InvokeRenderCallbacks(CameraRenderEvent(1));
+            break;
+        case kCameraEventBeforeForwardAlpha:
+            camera.InvokeRenderCallbacks(CameraRenderEvent(0));
+            break;
+        case kCameraEventAfterForwardAlpha:
+            camera.InvokeRenderCallbacks(CameraRenderEvent(2));
+            break;
+        default:
+            break;
+    }
+}
+
+void RunCameraRenderLoop(Camera& camera, CameraCullResults& results)
+{
+    SharedRendererScene* scene =
+        HasNodesToDraw(results) ? GetSharedRendererScene(results, results.m_RenderingPath) : nullptr;
+    const RenderNode* nodes = nullptr;
+    size_t count = 0;
+    if (scene != nullptr)
+    {
+        RenderNodeQueueSyncFences(scene->m_NodeQueue);
+        nodes = scene->m_NodeQueue.GetNodes();
+        count = scene->m_NodeQueue.GetNodeCount();
+    }
+    RenderLoop& loop = camera.GetRenderLoop();
+    // Mode 2 is the render manager's only mode here.
+    CreateRenderLoopContext(loop, scene, 2);
+    RenderNodeQueueSource source(nodes, count);
+    RenderLoopFrame frame;
+    frame.renderingPath = results.m_RenderingPath;
+    CameraGetRenderLoopInput(camera, frame.camera);
+    frame.queues.source = &source;
+    CameraRenderLoopSteps steps(camera, results, scene);
+    RunRenderLoop(loop, frame, steps);
+    ReleaseRenderLoopContext(loop);
+}
 
 CameraPerformRenderFunction& CameraDefaultPerformRenderFunction()
 {

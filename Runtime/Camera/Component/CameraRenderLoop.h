@@ -1,9 +1,11 @@
 #pragma once
-// The least forward render loop a camera's default render runs: it clears the camera's target, takes
-// the nodes of the cull results' shared scene and draws every (node, material) pair with pass 0 of
-// its material. Queues up to 2500 (opaque and alpha-tested) draw front to back; later queues back to
-// front by sorting key, then by distance. Consecutive pairs of one material whose nodes share one
-// batched-draw callback and hold equal property sheets go to that callback as one run; every other
+// A camera's render loops. The default render (RunCameraRenderLoop) hands the cull results' nodes to
+// the render-loop driver, which draws the opaque and transparent queues with the forward loop and
+// their lights. The least loop below stays for the depth and replacement passes: it clears the
+// camera's target, takes the nodes of the cull results' shared scene and draws every (node,
+// material) pair with pass 0 of its material. Queues up to 2500 (opaque and alpha-tested) draw front to back;
+// later queues back to front by sorting key, then by distance. Consecutive pairs of one material whose nodes
+// share one batched-draw callback and hold equal property sheets go to that callback as one run; every other
 // pair goes to its node's own draw callback. A node's property sheet (its renderer's own values, such
 // as a sprite's texture) is applied over the pass before the node, or its run, is drawn.
 //
@@ -55,6 +57,13 @@ void CameraGetRenderLoopInput(const Camera& camera, RenderLoopCameraInput& out);
 
 // The whole loop for one camera render.
 void RunLeastRenderLoop(Camera& camera, CameraCullResults& results);
+// One camera render through the render-loop driver: the cull results' nodes become the opaque and
+// transparent queues, each drawn by the forward loop with its lights (the camera's default render).
+void RunCameraRenderLoop(Camera& camera, CameraCullResults& results);
+// A numbered camera event of the loops: before the forward opaque queue (10) the camera's render
+// callbacks of kind 1, before the transparent queue (16) those of kind 0, after it (17) those of
+// kind 2; other events run none. The camera keeps no command buffers yet.
+void CameraFireEvent(Camera& camera, int32_t event);
 
 // The depth pass into the active target (which the caller cleared): every opaque pair (queue up to
 // 2500) drawn with the shadow-caster pass of its sub-shader, chosen through the results' replacement

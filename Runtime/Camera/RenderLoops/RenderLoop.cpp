@@ -197,6 +197,8 @@ void RenderNodeQueueSource::GetNode(size_t index, RenderQueueNodeInput& out) con
 {
     const RenderNode& node = m_Nodes[index];
     out = RenderQueueNodeInput();
+    out.cullingFlags = node.flags;
+    out.sortingFudge = node.sortingFudge;
     out.boundsCenter = node.worldAABB.m_Center;
     out.sortingValue = node.sortingKey;
     out.sortingGroupKey = node.sortingGroup;
@@ -224,6 +226,7 @@ bool RenderNodeQueueSource::GetMaterial(size_t index, int32_t material, RenderQu
     out = RenderQueueMaterialInput();
     out.shader = data->shader.GetInstanceID() != 0 ? static_cast<const Shader*>(data->shader) : nullptr;
     out.materialID = entry->word0 >> 1;
+    out.sharedSortID = data->sortID;
     out.instancingEnabled = (data->flags & kSharedMaterialInstancingVariants) != 0;
     if (node.materialData != nullptr)
         out.customRenderQueue = node.materialData[material].renderQueue;

@@ -205,9 +205,9 @@ struct RenderQueueBuildInput
 void BuildRenderQueues(RenderLoopContext& context, const RenderQueueBuildInput& input);
 
 struct RenderNode;
-// The frame's render nodes as a queue source. The nodes carry no culling flags, sorting fudge or
-// shared-material sort identifier yet: those read 0. No replacement shader reaches the loops yet, so
-// no sub-shader matches one.
+// The frame's render nodes as a queue source: culling flags from the node's flag word, its sorting
+// fudge and its materials' sort identifiers. No replacement shader reaches the loops yet, so no
+// sub-shader matches one.
 class RenderNodeQueueSource final : public RenderQueueSource
 {
 public:

@@ -215,6 +215,8 @@ struct RenderNode : RendererTransformInfo, RendererDrawData
     // A key of the sheet's contents: equal keys hold equal values.
     uint64_t propertiesKey = 0;
     float spriteColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    // A bias of the node's sort distance (0 for most kinds).
+    float sortingFudge = 0.0f;
 
     int32_t RendererKind() const { return static_cast<int32_t>(rendererFlags & 0x3Fu); }
     const BatchMesh* Mesh() const

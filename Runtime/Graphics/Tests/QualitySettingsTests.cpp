@@ -15,6 +15,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Camera/LODGroupManager.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Serialize/AwakeFromLoadQueue.h"
@@ -972,5 +973,43 @@ TEST_F(QualitySettingsTest, TheContextAccessorChecksTheClass)
     EXPECT_EQ(&GetQualitySettings(), settings);
     SetManagerInContext(kManagerQualitySettings, nullptr);
     EXPECT_EQ(GetQualitySettingsPtr(), nullptr);
+}
+
+// The forward loop reads the current level's light, shadow and vegetation values.
+TEST_F(QualitySettingsTest, TheForwardLoopReadsTheCurrentLevel)
+{
+    const ForwardLoopQuality none = ReadForwardLoopQuality();
+    EXPECT_EQ(none.pixelLightCount, ForwardLoopQuality().pixelLightCount);
+    EXPECT_EQ(none.shadows, 0);
+
+    settings->Reset();
+    SetManagerInContext(kManagerQualitySettings, settings);
+    ASSERT_GE(settings->m_QualitySettings.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        QualitySetting& level = settings->m_QualitySettings[i];
+        level.pixelLightCount = int32_t(1 + i);
+        level.shadows = int32_t(i);
+        level.shadowDistance = 10.0f * float(i + 1);
+        level.shadowProjection = int32_t(i);
+        level.shadowmaskMode = int32_t(1 - i);
+        level.softVegetation = i == 1;
+    }
+    for (int32_t current : {0, 1})
+    {
+        settings->m_CurrentQuality = current;
+        const ForwardLoopQuality read = ReadForwardLoopQuality();
+        EXPECT_EQ(read.pixelLightCount, 1 + current);
+        EXPECT_EQ(read.shadows, current);
+        EXPECT_FLOAT_EQ(read.shadowDistance, 10.0f * float(current + 1));
+        EXPECT_EQ(read.shadowProjection, current);
+        EXPECT_EQ(read.shadowmaskMode, 1 - current);
+        EXPECT_EQ(read.softVegetation, current == 1);
+    }
+    // A negative light count is read as none.
+    settings->m_QualitySettings[0].pixelLightCount = -3;
+    settings->m_CurrentQuality = 0;
+    EXPECT_EQ(ReadForwardLoopQuality().pixelLightCount, 0);
+    SetManagerInContext(kManagerQualitySettings, nullptr);
 }
 } // namespace

@@ -359,6 +359,28 @@ TEST_F(CameraRenderTest, ADisabledCameraRendersAloneButNotInTheWalk)
     EXPECT_EQ(device.clears.size(), 1u);
 }
 
+// The forward loop's events reach the camera's own callbacks: kind 1 before the opaque queue,
+// kind 0 before the transparent queue and kind 2 after it, once each per render.
+TEST_F(CameraRenderTest, ForwardLoopEventsRunTheCamerasCallbacksByKind)
+{
+    Camera* camera = NewCamera("Events", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    static std::vector<int>* kinds = nullptr;
+    std::vector<int> seen;
+    kinds = &seen;
+    int tags[3] = {0, 1, 2};
+    for (int& tag : tags)
+        camera->AddRenderCallback([](Camera&, void* object) { kinds->push_back(*static_cast<int*>(object)); },
+                                  &tag, CameraRenderEvent(tag));
+    CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    EXPECT_EQ(seen, (std::vector<int>{1, 0, 2}));
+    seen.clear();
+    CameraFireEvent(*camera, 11);
+    CameraFireEvent(*camera, 12);
+    EXPECT_TRUE(seen.empty());
+    kinds = nullptr;
+}
+
 TEST_F(CameraRenderTest, AStandaloneRenderKeepsTheCallersDeviceStateUnlessAskedNotTo)
 {
     Camera* a = NewCamera("Cam", 0.0f);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -432,6 +433,60 @@ TEST_F(RenderLoopTest, EntriesFromRenderNodes)
     EXPECT_EQ(context->opaqueQueue[1].materialIndex, 2u << 1);
     EXPECT_EQ(context->opaqueQueue[1].materialSortKey, 0u);
     EXPECT_EQ(context->opaqueQueue[1].instancingKey, (0x42u << 16) | 8u);
+}
+
+// What the nodes and their materials add: the culling bits of the flag word, the sorting fudge and
+// the materials' sort identifiers.
+TEST_F(RenderLoopTest, NodeFlagsFudgeAndMaterialSortIDReachTheEntries)
+{
+    SharedMaterialData material;
+    material.sortID = 3;
+    SharedMaterialData instanced;
+    instanced.flags = kSharedMaterialInstancingVariants;
+    instanced.sortID = 5;
+    struct Case
+    {
+        uint32_t flags;
+        float fudge;
+        SharedMaterialData* material;
+        bool queued;
+        float distance;
+        uint32_t key;
+    };
+    // Centres at (0, 3, 0) from a camera at the origin: d = 3.
+    const Case cases[] = {
+        {0u, 0.0f, &material, true, -9.0f, (3u << 20) | 0x11u},
+        {1u << 6, 1.0f, &material, true, -16.0f, (3u << 20) | 0x11u},
+        {1u << 7, -5.0f, &instanced, true, 4.0f, 5u << 20},
+        {(1u << 6) | (1u << 7), 0.0f, &material, false, 0.0f, 0u},
+        {0xFFu, 0.0f, &material, false, 0.0f, 0u},
+    };
+    RenderNode nodes[std::size(cases)];
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        nodes[i].flags = cases[i].flags;
+        nodes[i].sortingFudge = cases[i].fudge;
+        nodes[i].materialCount = 1;
+        nodes[i].materialEntry.material = cases[i].material;
+        nodes[i].materialEntry.word0 = 0x11u << 1;
+        nodes[i].worldAABB.m_Center = Vector3f(0.0f, 3.0f, 0.0f);
+    }
+    RenderNodeQueueSource nodeSource(nodes, std::size(cases));
+    RenderQueueBuildInput input;
+    input.source = &nodeSource;
+    BuildRenderQueues(*context, input);
+    size_t next = 0;
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        if (!cases[i].queued)
+            continue;
+        ASSERT_LT(next, context->opaqueQueue.size()) << i;
+        const RenderQueueEntry& entry = context->opaqueQueue[next++];
+        EXPECT_EQ(entry.nodeIndex, uint32_t(i));
+        EXPECT_FLOAT_EQ(entry.sortDistance, cases[i].distance) << i;
+        EXPECT_EQ(entry.materialSortKey, cases[i].key) << i;
+    }
+    EXPECT_EQ(next, context->opaqueQueue.size());
 }
 
 namespace

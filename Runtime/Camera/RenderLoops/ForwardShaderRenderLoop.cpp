@@ -1,0 +1,916 @@
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/PerObjectLists.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/PassSort.h"
+#include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererTypes.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialRendering.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderSelection.h"
+
+namespace
+{
+// Lightmap indices below this are baked lightmaps (0xFFFE reserved, 0xFFFF none).
+constexpr uint16_t kFirstReservedLightmapIndex = 0xFFFE;
+constexpr uint32_t kNoGroupThreshold = 0xFFFFF000u;
+constexpr float kLightBlockFadeTolerance = 1e-6f;
+
+// Light-block flag bits of the per-entry set-up (ForwardLightFlags numbering).
+constexpr uint32_t kSetupLightmapped = 1u << 0;
+
+SharedMaterialData* EntryMaterial(const RenderNode& node, uint32_t materialIndex)
+{
+    if (!node.materialEntry.IsArray())
+        return materialIndex == 0 ? node.materialEntry.material : nullptr;
+    if (node.materialEntry.entries == nullptr || node.materialCount < 0 ||
+        materialIndex >= uint32_t(node.materialCount))
+        return nullptr;
+    return node.materialEntry.entries[materialIndex].material;
+}
+
+bool IsLightmapped(const RenderNode& node)
+{
+    return node.lightmapIndex < kFirstReservedLightmapIndex;
+}
+
+uint32_t LightmapIndices(const RenderNode& node)
+{
+    return uint32_t(node.lightmapIndex) | (uint32_t(node.lightmapIndexDynamic) << 16);
+}
+
+ForwardShaderView OwnShaderView(void*, const Shader* shader)
+{
+    ForwardShaderView view;
+    if (shader != nullptr)
+    {
+        view.form = shader->GetCompiledForm();
+        view.instanceID = shader->GetInstanceID();
+    }
+    return view;
+}
+
+uint16_t NodeOrder(const RenderNode& node)
+{
+    return uint16_t(node.sortingKey & 0xFFFFu);
+}
+
+uint32_t DistanceBucket(float distance)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &distance, sizeof(bits));
+    return bits >> 24;
+}
+
+ShaderTagID LightModeTag(const ShaderScript::Pass& pass)
+{
+    const auto found = pass.tags.find(kShaderTagLightMode);
+    return found != pass.tags.end() ? found->second : GetLightModeTagID(pass.passType);
+}
+
+// The shared keys of both orders after their own: static batches, lightmaps, shader, material key
+// and pass index. Answers -1 (a first), 1 (b first) or 0.
+int CompareStateKeys(const ForwardSortInput& in, const ForwardPassItem& a, const ForwardPassItem& b)
+{
+    const RenderQueueEntry& ea = in.entries[a.entryIndex];
+    const RenderQueueEntry& eb = in.entries[b.entryIndex];
+    const RenderNode& na = in.nodes[ea.nodeIndex];
+    const RenderNode& nb = in.nodes[eb.nodeIndex];
+    const bool sa = na.staticBatchIndex >= 0;
+    const bool sb = nb.staticBatchIndex >= 0;
+    if (sa && sb)
+    {
+        if (ea.materialSortKey != eb.materialSortKey)
+            return ea.materialSortKey < eb.materialSortKey ? -1 : 1;
+        if (na.staticBatchIndex != nb.staticBatchIndex)
+            return na.staticBatchIndex < nb.staticBatchIndex ? -1 : 1;
+        if (na.staticBatchFirstSubMesh != nb.staticBatchFirstSubMesh)
+            return na.staticBatchFirstSubMesh < nb.staticBatchFirstSubMesh ? -1 : 1;
+        return 0;
+    }
+    if (sa != sb)
+        return sa ? -1 : 1;
+    const uint32_t la = LightmapIndices(na);
+    const uint32_t lb = LightmapIndices(nb);
+    if (la != lb)
+        return la < lb ? -1 : 1;
+    const int32_t ia = in.shaderIDs[a.entryIndex];
+    const int32_t ib = in.shaderIDs[b.entryIndex];
+    if (ia != ib)
+        return ia < ib ? -1 : 1;
+    if (ea.materialSortKey != eb.materialSortKey)
+        return ea.materialSortKey < eb.materialSortKey ? -1 : 1;
+    if (a.PassIndex() != b.PassIndex())
+        return a.PassIndex() < b.PassIndex() ? -1 : 1;
+    return 0;
+}
+
+bool SameLightBlock(const ForwardLightsBlock* a, const ForwardLightsBlock* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr)
+        return false;
+    if (a->mainLight != b->mainLight || a->pixelLightCount != b->pixelLightCount ||
+        a->vertexLightCount != b->vertexLightCount || (a->probeMode != 0) != (b->probeMode != 0))
+        return false;
+    if (std::fabs(a->pixelFade - b->pixelFade) > kLightBlockFadeTolerance ||
+        std::fabs(a->vertexFade - b->vertexFade) > kLightBlockFadeTolerance ||
+        std::fabs(a->mainLightFactor - b->mainLightFactor) > kLightBlockFadeTolerance)
+        return false;
+    const int32_t count = a->LightCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (a->Lights()[i] != b->Lights()[i] ||
+            std::fabs(a->OcclusionFactors()[i] - b->OcclusionFactors()[i]) > kLightBlockFadeTolerance)
+            return false;
+    }
+    return true;
+}
+
+// The sub-shader an entry draws with, or -1 (the entry is skipped); vertexLitFallback tells that
+// the vertex-lit path's sub-shader was taken.
+int32_t ChooseSubShader(const IntShader& form, int32_t stored, bool vertexLitPath, bool lightmapped,
+                        bool& vertexLitFallback)
+{
+    vertexLitFallback = false;
+    const int32_t count = int32_t(form.subShaders.size());
+    if (stored >= 0)
+        return stored < count ? stored : -1;
+    if (!vertexLitPath && count > 0 && form.activeSubShader >= 0 && form.activeSubShader < count)
+        return form.activeSubShader;
+    vertexLitFallback = true;
+    // The vertex-lit fallback serves lightmapped and plain objects alike here: one path entry.
+    (void)lightmapped;
+    const int32_t fallback = form.pathSubShader[kRenderingPathVertexLit];
+    return fallback >= 0 && fallback < count ? fallback : -1;
+}
+
+class ForwardChunkCommand final : public GfxDeviceAsyncCommand
+{
+public:
+    void Execute() override
+    {
+        if (device != nullptr)
+            ForwardLoopExecuteChunk(*loop, *device, first, last);
+    }
+    const ForwardShaderRenderLoop* loop = nullptr;
+    size_t first = 0;
+    size_t last = 0;
+};
+} // namespace
+
+bool ForwardPassIsUsable(bool softVegetation, uint32_t passFlags, ShaderPassType passType, bool lightmapped,
+                         bool vertexLit, bool hasAdditiveLights, ShaderTagID lightModeTag,
+                         const int32_t* disabledTags, size_t disabledCount)
+{
+    if ((passFlags & kPassFlagSoftVegetation) != 0 && !softVegetation)
+        return false;
+    if (vertexLit)
+    {
+        switch (passType)
+        {
+            case ShaderPassType::Always:
+                break;
+            case ShaderPassType::Vertex:
+                if (lightmapped)
+                    return false;
+                break;
+            case ShaderPassType::VertexLM:
+                if (!lightmapped)
+                    return false;
+                break;
+            default:
+                return false;
+        }
+    }
+    else
+    {
+        switch (passType)
+        {
+            case ShaderPassType::Always:
+            case ShaderPassType::ForwardBase:
+                break;
+            case ShaderPassType::ForwardAdd:
+                if (!hasAdditiveLights)
+                    return false;
+                break;
+            default:
+                return false;
+        }
+    }
+    for (size_t i = 0; i < disabledCount; ++i)
+    {
+        if (ShaderTagID(disabledTags[i]) == lightModeTag)
+            return false;
+    }
+    return true;
+}
+
+bool ForwardDistanceSortEnabled(int32_t opaqueSortMode, bool deviceHiddenSurfaceRemoval)
+{
+    if (opaqueSortMode == 0)
+        return !deviceHiddenSurfaceRemoval;
+    return opaqueSortMode == 1;
+}
+
+bool ForwardOpaqueLess::operator()(const ForwardPassItem& a, const ForwardPassItem& b) const
+{
+    const RenderQueueEntry& ea = input->entries[a.entryIndex];
+    const RenderQueueEntry& eb = input->entries[b.entryIndex];
+    if (ea.sortingValue != eb.sortingValue)
+        return ea.sortingValue < eb.sortingValue;
+    if (ea.renderQueue != eb.renderQueue)
+        return ea.renderQueue < eb.renderQueue;
+    const bool fa = (a.word & kForwardItemFirstPass) != 0;
+    const bool fb = (b.word & kForwardItemFirstPass) != 0;
+    if (fa != fb)
+        return fa;
+    if (input->distanceSort)
+    {
+        const uint32_t ba = DistanceBucket(ea.sortDistance);
+        const uint32_t bb = DistanceBucket(eb.sortDistance);
+        if (ba != bb)
+            return ba < bb;
+    }
+    const int state = CompareStateKeys(*input, a, b);
+    if (state != 0)
+        return state < 0;
+    if (ea.instancingKey != eb.instancingKey)
+        return ea.instancingKey > eb.instancingKey;
+    if (ea.sortDistance != eb.sortDistance)
+        return ea.sortDistance > eb.sortDistance;
+    const uint16_t oa = NodeOrder(input->nodes[ea.nodeIndex]);
+    const uint16_t ob = NodeOrder(input->nodes[eb.nodeIndex]);
+    if (oa != ob)
+        return oa > ob;
+    return a.entryIndex < b.entryIndex;
+}
+
+bool ForwardTransparentLess::operator()(const ForwardPassItem& a, const ForwardPassItem& b) const
+{
+    const RenderQueueEntry& ea = input->entries[a.entryIndex];
+    const RenderQueueEntry& eb = input->entries[b.entryIndex];
+    if (ea.sortingValue != eb.sortingValue)
+        return ea.sortingValue < eb.sortingValue;
+    if (ea.renderQueue != eb.renderQueue)
+        return ea.renderQueue < eb.renderQueue;
+    if (ea.sortDistance != eb.sortDistance)
+        return ea.sortDistance < eb.sortDistance;
+    if (!(ea.sortingGroupKey >= kNoGroupThreshold && eb.sortingGroupKey >= kNoGroupThreshold) &&
+        ea.sortingGroupKey != eb.sortingGroupKey)
+        return ea.sortingGroupKey < eb.sortingGroupKey;
+    const uint16_t oa = NodeOrder(input->nodes[ea.nodeIndex]);
+    const uint16_t ob = NodeOrder(input->nodes[eb.nodeIndex]);
+    if (oa != ob)
+        return oa < ob;
+    if (ea.nodeIndex != eb.nodeIndex && ea.materialSortKey != eb.materialSortKey &&
+        ea.materialIndex != eb.materialIndex)
+        return ea.materialIndex < eb.materialIndex;
+    const bool fa = (a.word & kForwardItemFirstPass) != 0;
+    const bool fb = (b.word & kForwardItemFirstPass) != 0;
+    if (fa != fb)
+        return fa;
+    const int state = CompareStateKeys(*input, a, b);
+    if (state != 0)
+        return state < 0;
+    return a.entryIndex < b.entryIndex;
+}
+
+ForwardJobSplit ForwardLoopSplitJobs(GfxDevice& device, size_t itemCount, bool grabPass)
+{
+    ForwardJobSplit split;
+    const int asked =
+        grabPass
+            ? 1
+            : std::max(1, device.GetAsyncCommandParallelism(int(std::min<size_t>(itemCount, 0x7FFFFFFF))));
+    split.itemsPerJob = std::max(kForwardLoopMinItemsPerJob, itemCount / size_t(asked) + 1);
+    split.jobs = itemCount == 0 ? 0 : int((itemCount + split.itemsPerJob - 1) / split.itemsPerJob);
+    return split;
+}
+
+ForwardLoopQuality ReadForwardLoopQuality()
+{
+    ForwardLoopQuality quality;
+    const QualitySettings* settings = GetQualitySettingsPtr();
+    const QualitySetting* level = settings != nullptr ? settings->GetCurrent() : nullptr;
+    if (level == nullptr)
+        return quality;
+    quality.pixelLightCount = std::max(level->pixelLightCount, 0);
+    quality.shadows = level->shadows;
+    quality.shadowDistance = settings->GetCurrentShadowDistance();
+    quality.shadowProjection = level->shadowProjection;
+    quality.shadowmaskMode = level->shadowmaskMode;
+    quality.softVegetation = level->softVegetation;
+    return quality;
+}
+
+ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelId label)
+    : entries(label), entryForms(label), entryShaderIDs(label), lightBlockOffsets(label), lightBlocks(label),
+      passItems(label), otherShadows(label)
+{
+}
+
+namespace
+{
+// Where an object samples the scene's probes: its node's interpolated sample, else the cell that
+// holds its bounds' centre.
+struct EntryProbes
+{
+    const ObjectLightingContext* lighting = nullptr;
+    const RenderNode* node = nullptr;
+};
+
+bool EntryProbeSH(void* userData, int32_t probeMode, SphericalHarmonicsL2& sh)
+{
+    const EntryProbes& probes = *static_cast<const EntryProbes*>(userData);
+    const RenderNodeLightProbeSample& sample = probes.node->lightProbeSample;
+    ProbeAnchor anchor;
+    if (sample.interpolated != 0 && sample.tetrahedronIndex >= 0)
+    {
+        anchor.weights = Vector4f(sample.weights[0], sample.weights[1], sample.weights[2], sample.weights[3]);
+        anchor.index = sample.tetrahedronIndex;
+        anchor.isTetrahedron = true;
+    }
+    else
+        FindProbeAnchor(*probes.lighting, probes.node->worldAABB.m_Center, anchor);
+    if (anchor.index < 0)
+        return false;
+    sh = ProbeSHAtAnchor(*probes.lighting, anchor, ObjectProbeMode(probeMode));
+    return true;
+}
+
+// The object's ambient and probe mode: lightmapped objects take none, probe-lit objects the
+// scene's probes when it has any, every other object the ambient alone.
+ObjectProbeMode EntryProbeMode(const ObjectLightingContext& lighting, const RenderNode& node,
+                               bool lightmapped)
+{
+    if (lightmapped)
+        return ObjectProbeMode::None;
+    if (LightProbeUsageFromFlags(node.rendererFlags) == LightProbeUsage::kOff || !lighting.probesPresent ||
+        lighting.bakedCount == 0)
+        return ObjectProbeMode::AmbientOnly;
+    return lighting.realtimeCount != 0 ? ObjectProbeMode::BakedAndRealtime : ObjectProbeMode::BakedProbes;
+}
+
+// The entry's light block into the loop's array; answers its offset.
+uint32_t BuildEntryLights(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input,
+                          const RenderNode& node, uint32_t nodeIndex, uint32_t setupFlags, int32_t pixelLimit)
+{
+    static const CulledLights kNoLights;
+    const CulledLights& lights = input.lights != nullptr ? *input.lights : kNoLights;
+    ForwardLightObject object;
+    object.flags = setupFlags;
+    object.pixelLightLimit = pixelLimit;
+    object.layer = int32_t(node.layer);
+    object.boundsCenter = node.worldAABB.m_Center;
+    object.boundsExtents = node.worldAABB.m_Extent;
+    object.ambientSH = &loop.lighting.ambient;
+    EntryProbes probes{&loop.lighting, &node};
+    ForwardLightProbes hooks;
+    hooks.userData = &probes;
+    hooks.probeSH = &EntryProbeSH;
+    object.probes = &hooks;
+    const PerObjectLightLists* lists = input.lightLists;
+    if (input.lights != nullptr && lists != nullptr && size_t(nodeIndex) + 1 < lists->offsets.size())
+    {
+        const uint32_t begin = lists->offsets[nodeIndex] & kPerObjectLightsOffsetMask;
+        const uint32_t end = lists->offsets[nodeIndex + 1] & kPerObjectLightsOffsetMask;
+        if (begin <= end && end <= lists->pairs.size())
+        {
+            object.pairs = lists->pairs.data() + begin;
+            object.pairCount = end - begin;
+            object.filterOffScreen = (lists->offsets[nodeIndex] & kPerObjectLightsOffScreenBit) != 0;
+        }
+    }
+    return uint32_t(BuildForwardLightsBlock(lights, object, loop.lightBlocks));
+}
+
+void GrowBounds(ForwardShadowedLight& record, const AABB& bounds)
+{
+    const Vector3f lo = bounds.m_Center - bounds.m_Extent;
+    const Vector3f hi = bounds.m_Center + bounds.m_Extent;
+    record.receiverMin = Vector3f(std::min(record.receiverMin.x, lo.x), std::min(record.receiverMin.y, lo.y),
+                                  std::min(record.receiverMin.z, lo.z));
+    record.receiverMax = Vector3f(std::max(record.receiverMax.x, hi.x), std::max(record.receiverMax.y, hi.y),
+                                  std::max(record.receiverMax.z, hi.z));
+}
+
+ForwardShadowedLight NewShadowRecord(const CulledLight& light)
+{
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    ForwardShadowedLight record;
+    record.light = &light;
+    record.receiverMin = Vector3f(kInfinity, kInfinity, kInfinity);
+    record.receiverMax = Vector3f(-kInfinity, -kInfinity, -kInfinity);
+    return record;
+}
+
+// A receiver of a shadowed light other than the main one: an existing record grows; a new one is
+// made for a directional light, or for a light whose nearest depth in front of the camera lies
+// within the shadow distance.
+void MergeShadowReceiver(ForwardShaderRenderLoop& loop, const CulledLight& light, const AABB& bounds,
+                         float shadowDistance)
+{
+    for (ForwardShadowedLight& record : loop.otherShadows)
+    {
+        if (record.light == &light)
+        {
+            GrowBounds(record, bounds);
+            return;
+        }
+    }
+    if (light.type != int32_t(LightType::kDirectional))
+    {
+        const float* m = loop.context->worldToCameraMatrix.m_Data;
+        const Vector4f& p = light.positionAndRange;
+        const float z = m[2] * p.x + m[6] * p.y + m[10] * p.z + m[14];
+        const float reach = light.type == int32_t(LightType::kArea) ? Magnitude(light.boundsExtents) : p.w;
+        if (-z - reach > shadowDistance)
+            return;
+    }
+    ForwardShadowedLight record = NewShadowRecord(light);
+    GrowBounds(record, bounds);
+    loop.otherShadows.push_back(record);
+}
+
+bool CastsShadows(const CulledLight* light)
+{
+    return light != nullptr && light->needsShadows;
+}
+
+// Whether the node lies within the shadow distance in front of the camera.
+bool InShadowRange(const RenderQueueEntry& entry, const RenderNode& node, float shadowDistance)
+{
+    return entry.cameraDepth - Magnitude(node.worldAABB.m_Extent) <= shadowDistance;
+}
+
+void CollectShadowReceivers(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input,
+                            const RenderQueueEntry& entry, const RenderNode& node,
+                            const ForwardLightsBlock& block, bool hasAdditivePass)
+{
+    if ((node.rendererFlags & kRendererFlagsReceiveShadows) == 0 ||
+        !InShadowRange(entry, node, input.quality.shadowDistance))
+        return;
+    const CulledLight* main = block.mainLight;
+    if (CastsShadows(main))
+    {
+        if (loop.mainShadowLight == nullptr)
+        {
+            loop.mainShadowLight = main;
+            loop.mainShadow = NewShadowRecord(*main);
+        }
+        if (main == loop.mainShadowLight)
+            GrowBounds(loop.mainShadow, node.worldAABB);
+        else
+            MergeShadowReceiver(loop, *main, node.worldAABB, input.quality.shadowDistance);
+    }
+    if (!input.buildHasLocalLightShadows || !hasAdditivePass)
+        return;
+    for (int32_t i = 0; i < block.LightCount(); ++i)
+    {
+        const CulledLight* light = block.Lights()[i];
+        if (CastsShadows(light) && light != loop.mainShadowLight)
+            MergeShadowReceiver(loop, *light, node.worldAABB, input.quality.shadowDistance);
+    }
+}
+
+void AppendPassItems(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input, uint32_t entryIndex,
+                     const ShaderScript::SubShader& subShader, const SharedMaterialData& material,
+                     bool lightmapped, bool vertexLit, bool additive)
+{
+    const int32_t* disabled = material.disabledPasses.data();
+    const size_t disabledCount = material.disabledPasses.size();
+    const size_t passCount = std::min<size_t>(subShader.passes.size(), kForwardItemPassIndexMask + 1);
+    auto usable = [&](const ShaderScript::Pass& pass)
+    {
+        return ForwardPassIsUsable(input.quality.softVegetation, pass.flags, pass.passType, lightmapped,
+                                   vertexLit, additive, LightModeTag(pass), disabled, disabledCount);
+    };
+    int usableCount = 0;
+    for (size_t p = 0; p < passCount && usableCount < 2; ++p)
+    {
+        if (subShader.passes[p] != nullptr && usable(*subShader.passes[p]))
+            ++usableCount;
+    }
+    bool first = true;
+    for (size_t p = 0; p < passCount; ++p)
+    {
+        const ShaderScript::Pass* pass = subShader.passes[p];
+        if (pass == nullptr || !usable(*pass))
+            continue;
+        ForwardPassItem item;
+        item.pass = pass;
+        item.entryIndex = entryIndex;
+        item.word = uint32_t(p) | (uint32_t(pass->passType) << kForwardItemPassTypeShift) |
+                    (first ? kForwardItemFirstPass : 0u) | (usableCount >= 2 ? kForwardItemMultiPass : 0u);
+        if (pass->kind == ShaderScript::PassKind::kGrabPass)
+        {
+            // The grab texture is made once per queue: the loop then draws on one job, in order.
+            if ((loop.flags & kForwardLoopGrabPass) == 0)
+                item.word |= kForwardItemNewGrab;
+            loop.flags |= kForwardLoopGrabPass;
+        }
+        loop.passItems.push_back(item);
+        first = false;
+    }
+}
+} // namespace
+
+void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& context,
+                        const dynamic_array<RenderQueueEntry>& queue, const ForwardLoopInput& input,
+                        bool opaque)
+{
+    loop.context = &context;
+    loop.nodes = context.nodes;
+    loop.lights = input.lights;
+    loop.opaque = opaque;
+    loop.vertexLit = input.renderingPath == kRenderingPathVertexLit;
+    loop.lighting = input.lighting;
+    loop.defaultTextures = input.defaultTextures;
+    loop.shadowProjection = input.quality.shadowProjection;
+    loop.applyPass = input.applyPass;
+    loop.applyPassUserData = input.applyPassUserData;
+    loop.entries.assign(queue.begin(), queue.end());
+    loop.lightBlockOffsets.resize(loop.entries.size(), kNoLightBlock);
+    loop.entryForms.resize(loop.entries.size(), nullptr);
+    loop.entryShaderIDs.resize(loop.entries.size(), 0);
+    const ForwardShaderLookupFunc lookup =
+        input.shaderLookup != nullptr ? input.shaderLookup : &OwnShaderView;
+    loop.lightBlocks.reserve(loop.entries.size() * sizeof(ForwardLightsBlock));
+    loop.passItems.reserve(loop.entries.size());
+    const int32_t pixelLimit = loop.vertexLit ? 0 : std::max(input.quality.pixelLightCount, 0);
+    const bool collectShadows = opaque && !loop.vertexLit && input.buildHasShadows &&
+                                input.deviceSupportsShadows && input.quality.shadows != 0 &&
+                                input.quality.shadowDistance > 0.0f;
+    const size_t nodeCount = loop.nodes != nullptr ? loop.nodes->GetNodeCount() : 0;
+
+    for (size_t i = 0; i < loop.entries.size(); ++i)
+    {
+        RenderQueueEntry& entry = loop.entries[i];
+        if (entry.nodeIndex >= nodeCount || entry.shader == nullptr)
+            continue;
+        const RenderNode& node = loop.nodes->GetNode(entry.nodeIndex);
+        const SharedMaterialData* material = EntryMaterial(node, uint32_t(entry.materialIndex) >> 1);
+        const ForwardShaderView view = lookup(input.shaderLookupUserData, entry.shader);
+        const IntShader* form = view.form;
+        loop.entryShaderIDs[i] = view.instanceID;
+        if (material == nullptr || form == nullptr)
+            continue;
+        loop.entryForms[i] = form;
+        const bool lightmapped = IsLightmapped(node);
+        bool fallback = false;
+        const int32_t subShaderIndex =
+            ChooseSubShader(*form, entry.subShaderIndex, loop.vertexLit, lightmapped, fallback);
+        if (subShaderIndex < 0 || form->subShaders[size_t(subShaderIndex)] == nullptr)
+            continue;
+        entry.subShaderIndex = int16_t(subShaderIndex);
+        const ShaderScript::SubShader& subShader = *form->subShaders[size_t(subShaderIndex)];
+
+        uint32_t setup = lightmapped ? kSetupLightmapped : 0u;
+        const ObjectProbeMode mode = EntryProbeMode(loop.lighting, node, lightmapped);
+        setup |= uint32_t(mode) << kForwardLightsProbeModeShift;
+        if (fallback || loop.vertexLit)
+            setup |= kForwardLightsVertexLit;
+        else
+        {
+            if (!subShader.hasLightingPasses)
+                setup |= kForwardLightsNone;
+            if (!subShader.hasForwardAdd)
+                setup |= kForwardLightsNoPixelLights;
+        }
+        const uint32_t offset = BuildEntryLights(loop, input, node, entry.nodeIndex, setup, pixelLimit);
+        loop.lightBlockOffsets[i] = offset;
+        const ForwardLightsBlock& block = ForwardLightsBlockAt(loop.lightBlocks, offset);
+        const bool additive = block.pixelLightCount > 0;
+        if (collectShadows)
+            CollectShadowReceivers(loop, input, entry, node, block, subShader.hasForwardAdd);
+        AppendPassItems(loop, input, uint32_t(i), subShader, *material, lightmapped,
+                        loop.vertexLit || fallback, additive);
+    }
+
+    if (loop.passItems.empty() || loop.nodes == nullptr)
+        return;
+    ForwardSortInput sortInput;
+    sortInput.entries = loop.entries.data();
+    sortInput.shaderIDs = loop.entryShaderIDs.data();
+    sortInput.nodes = loop.nodes->GetNodes();
+    sortInput.distanceSort =
+        ForwardDistanceSortEnabled(input.opaqueSortMode, input.deviceHiddenSurfaceRemoval);
+    ForwardPassItem* first = loop.passItems.data();
+    ForwardPassItem* last = first + loop.passItems.size();
+    const int depth = int(loop.passItems.size());
+    if (opaque)
+        SortPassEntries(first, last, depth, ForwardOpaqueLess{&sortInput});
+    else
+        SortPassEntries(first, last, depth, ForwardTransparentLess{&sortInput});
+}
+
+namespace
+{
+struct ChunkState
+{
+    DrawState previous;
+    const ForwardLightsBlock* previousBlock = nullptr;
+    bool hasPrevious = false;
+    Vector4f lastSH[kSHPackedVectorCount];
+    bool hasSH = false;
+};
+
+int32_t ApplyPass(const ForwardShaderRenderLoop& loop, BatchRenderer& batch, GfxDevice& device,
+                  SharedMaterialData& material, ShaderScript::Pass& pass, int passIndex, bool multiPass,
+                  const BatchPassInfo& info, ShaderKeywordSet& keywords)
+{
+    if (loop.applyPass == nullptr)
+        return batch.ApplyShaderPass(material, pass, passIndex, 0, multiPass, info, keywords);
+    const BatchInstancingMode mode = batch.ChooseInstancingMode(0, info, keywords);
+    const int32_t handle = loop.applyPass(loop.applyPassUserData, device, material, pass, keywords);
+    batch.SetAppliedPass(handle, mode, multiPass, info);
+    return handle;
+}
+
+// The spherical harmonics of the base pass, sent only when they change (the batch drawn first).
+void SendSH(ChunkState& state, BatchRenderer& batch, BuiltinShaderParamValues& builtins, const Vector4f* sh)
+{
+    if (state.hasSH && std::memcmp(state.lastSH, sh, sizeof(state.lastSH)) == 0)
+        return;
+    batch.Flush();
+    std::memcpy(state.lastSH, sh, sizeof(state.lastSH));
+    state.hasSH = true;
+    for (size_t v = 0; v < size_t(kSHPackedVectorCount); ++v)
+        builtins.vectors[size_t(kPerDrawSHAr) + v] = sh[v];
+    builtins.dirty = 1;
+}
+
+// The pixel rectangle light scissors are placed in: the camera's, at its origin unless the render
+// manager draws into an eye texture (mode 3).
+RectInt LightViewport(const ForwardShaderRenderLoop& loop)
+{
+    RectInt viewport;
+    if (loop.context == nullptr)
+        return viewport;
+    const float* rect = loop.context->targetPixelRect;
+    const bool atOrigin = loop.context->renderManagerMode == 3;
+    viewport.x = atOrigin ? 0 : int32_t(rect[0]);
+    viewport.y = atOrigin ? 0 : int32_t(rect[1]);
+    viewport.width = int32_t(rect[2]);
+    viewport.height = int32_t(rect[3]);
+    return viewport;
+}
+
+void SetLightmapValues(LightmapSTRecord& record, const RenderNode& node, ShaderPassType type)
+{
+    ObjectLightmapInput input;
+    input.lightmapIndices = LightmapIndices(node);
+    input.staticST = node.lightmapST;
+    input.dynamicST = node.lightmapSTDynamic;
+    input.staticallyBatched = node.staticBatchIndex >= 0;
+    input.rendererKind = node.RendererKind();
+    SetObjectLightmapST(record, input);
+    if (type == ShaderPassType::VertexLM)
+        SetObjectLightmapMatrix(record, input);
+}
+
+void SetupLights(const ForwardShaderRenderLoop& loop, ShaderPassType type, const ForwardLightsBlock* block,
+                 const ForwardLightPassTarget& target)
+{
+    if (block == nullptr)
+        return;
+    switch (type)
+    {
+        case ShaderPassType::Vertex:
+        case ShaderPassType::VertexLM:
+        {
+            Matrix4x4f view;
+            Matrix4x4fSetIdentity(view);
+            if (loop.context != nullptr)
+                view = loop.context->worldToCameraMatrix;
+            SetupVertexLitLights(*block, view, target);
+            break;
+        }
+        case ShaderPassType::ForwardBase:
+            SetupForwardBasePass(*block, target, loop.defaultTextures);
+            break;
+        default:
+            break;
+    }
+}
+} // namespace
+
+void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device, size_t first,
+                             size_t last)
+{
+    if (loop.nodes == nullptr)
+        return;
+    last = std::min(last, loop.passItems.size());
+    BatchRenderer batch(device, *loop.nodes, (loop.flags & kForwardLoopDynamicBatching) != 0,
+                        (loop.flags & kForwardLoopInstancing) != 0, false);
+    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    ChunkState state;
+    ShaderKeywordSet keywords;
+    // The device's scale-offsets are not known at the chunk's start: the first object sends its own.
+    LightmapSTRecord lightmapST;
+    LightmapSTRecordCreate(lightmapST, batch);
+    for (size_t i = first; i < last; ++i)
+    {
+        const ForwardPassItem& item = loop.passItems[i];
+        const RenderQueueEntry& entry = loop.entries[item.entryIndex];
+        const RenderNode& node = loop.nodes->GetNode(entry.nodeIndex);
+        const uint32_t materialIndex = uint32_t(entry.materialIndex) >> 1;
+        SharedMaterialData* material = EntryMaterial(node, materialIndex);
+        if (material == nullptr || item.pass == nullptr)
+            continue;
+        ShaderScript::Pass& pass = const_cast<ShaderScript::Pass&>(*item.pass);
+        if (pass.kind == ShaderScript::PassKind::kGrabPass)
+        {
+            // What is drawn so far is grabbed into the pass's texture; the pass itself draws nothing.
+            batch.Flush();
+            state.hasPrevious = false;
+            keywords = ShaderKeywordSet();
+            ApplyPass(loop, batch, device, *material, pass, int(item.PassIndex()), false, BatchPassInfo(),
+                      keywords);
+            continue;
+        }
+        const uint32_t offset = loop.lightBlockOffsets[item.entryIndex];
+        const ForwardLightsBlock* block =
+            offset != kNoLightBlock ? &ForwardLightsBlockAt(loop.lightBlocks, offset) : nullptr;
+        const ShaderPassType type = item.PassType();
+        const bool multiPass = (item.word & kForwardItemMultiPass) != 0;
+        const bool negative = (node.transformType & kTransformOddNegativeScale) != 0;
+
+        BatchItem batchItem;
+        batchItem.nodeIndex = int32_t(entry.nodeIndex);
+        batchItem.subMeshIndex = entry.subMeshIndex;
+        batchItem.flags = materialIndex << kBatchItemMaterialShift;
+        BatchPassInfo info;
+        info.supportsInstancing = pass.hasInstancingVariant;
+        info.supportsProceduralInstancing = pass.hasProceduralInstancingVariant;
+        info.materialFlags =
+            (material->flags & kSharedMaterialInstancingVariants) != 0 ? kBatchMaterialInstancingEnabled : 0u;
+        if (const IntShader* form = loop.entryForms[item.entryIndex])
+            info.disableBatching = uint8_t(form->disableBatching & 3);
+        // Light textures travel with the draw (uploaded by the next add), not through the global sheet.
+        ForwardLightPassTarget target{&builtins, &keywords, &batch.GetPendingProperties()};
+
+        SetLightmapValues(lightmapST, node, type);
+        if (type == ShaderPassType::ForwardAdd)
+        {
+            if (block == nullptr)
+                continue;
+            batch.Flush();
+            state.hasPrevious = false;
+            SetWorldTransformSign(builtins, negative);
+            const int32_t count = block->pixelLightCount;
+            for (int32_t k = 0; k < count; ++k)
+            {
+                const CulledLight* light = block->Lights()[k];
+                if (light == nullptr || light->lightData == nullptr)
+                    continue;
+                keywords = ShaderKeywordSet();
+                const float fade = (k == count - 1 ? block->pixelFade : 1.0f) * block->OcclusionFactors()[k];
+                SetupForwardAdditionalLight(*light->lightData, fade, target,
+                                            light->hasCookie ? &light->cookieTexture : nullptr,
+                                            loop.defaultTextures);
+                ApplyPass(loop, batch, device, *material, pass, int(item.PassIndex()), multiPass, info,
+                          keywords);
+                // A local light reaches only its screen rectangle: the draw is cut to it.
+                const bool scissor = light->type != int32_t(LightType::kDirectional);
+                const bool hadScissor = scissor && device.IsScissorEnabled();
+                const RectInt previous = hadScissor ? device.GetScissorRect() : RectInt();
+                if (scissor)
+                    SetLightScissorRect(device, *light, LightViewport(loop), LightScissorStereo());
+                batch.Add(batchItem);
+                batch.Flush();
+                if (scissor)
+                    SetLightScissorEnabled(device, hadScissor, previous);
+            }
+            continue;
+        }
+
+        DrawState next;
+        next.sharedMaterial = material;
+        next.shader = entry.shader;
+        next.pass = item.pass;
+        next.drawKey = (uint32_t(entry.subShaderIndex) & kDrawKeySubShaderMask) |
+                       (negative ? kDrawKeyNegativeScale : 0u) | (node.lodFade > 0.0f ? kDrawKeyLODFade : 0u);
+        next.lightmapIndices = LightmapIndices(node);
+        const bool same = state.hasPrevious && DrawStateEquals(state.previous, next) &&
+                          SameLightBlock(state.previousBlock, block);
+        if (type == ShaderPassType::ForwardBase && block != nullptr)
+            SendSH(state, batch, builtins, block->sh);
+        if (!same)
+        {
+            batch.Flush();
+            state.previous = next;
+            state.previousBlock = block;
+            state.hasPrevious = true;
+            SetWorldTransformSign(builtins, negative);
+            keywords = ShaderKeywordSet();
+            SetupLights(loop, type, block, target);
+            ApplyPass(loop, batch, device, *material, pass, int(item.PassIndex()), multiPass, info, keywords);
+        }
+        batch.Add(batchItem);
+    }
+    batch.Flush();
+    SetWorldTransformSign(builtins, false);
+}
+
+void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& device)
+{
+    const ForwardJobSplit split =
+        ForwardLoopSplitJobs(device, loop.passItems.size(), (loop.flags & kForwardLoopGrabPass) != 0);
+    if (split.jobs <= 0)
+        return;
+    std::vector<ForwardChunkCommand> commands(size_t(split.jobs));
+    std::vector<GfxDeviceAsyncCommand*> pointers(size_t(split.jobs), nullptr);
+    for (int j = 0; j < split.jobs; ++j)
+    {
+        ForwardChunkCommand& command = commands[size_t(j)];
+        command.loop = &loop;
+        command.first = size_t(j) * split.itemsPerJob;
+        command.last = std::min(loop.passItems.size(), command.first + split.itemsPerJob);
+        pointers[size_t(j)] = &command;
+    }
+    JobFence none;
+    // The device runs the chunks before it returns: the commands and the loop live on this stack.
+    device.ExecuteAsync(split.jobs, nullptr, pointers.data(), nullptr, none);
+}
+
+void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input)
+{
+    constexpr float kReceiverMargin = 0.01f;
+    auto render = [&](ForwardShadowedLight& record)
+    {
+        record.receiverMin = record.receiverMin - Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
+        record.receiverMax = record.receiverMax + Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
+        record.hasMap =
+            input.renderShadowMap != nullptr && input.renderShadowMap(input.renderShadowMapUserData, record);
+        if (record.hasMap)
+            loop.flags |= kForwardLoopShadows;
+    };
+    if (loop.mainShadowLight != nullptr)
+        render(loop.mainShadow);
+    for (ForwardShadowedLight& record : loop.otherShadows)
+        render(record);
+}
+
+void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<RenderQueueEntry>& queue,
+                             const ForwardLoopInput& input, bool opaque, bool noDynamicBatching,
+                             bool clearFirst, uint32_t flags)
+{
+    (void)flags; // no XR eye viewport here
+    ForwardShaderRenderLoop loop(kMemTempJobAlloc);
+    ForwardLoopPrepare(loop, context, queue, input, opaque);
+    ForwardLoopRenderShadowMaps(loop, input);
+    ForwardLoopHost* host = input.host;
+    if (host != nullptr)
+    {
+        host->LoadViewMatrix();
+        if (clearFirst)
+            host->ClearTarget();
+    }
+    GfxDevice& device = input.device != nullptr ? *input.device : GetGfxDevice();
+    if (!clearFirst)
+    {
+        // Keep what the bound surfaces hold: load them rather than discard.
+        const int colors = std::min(device.GetActiveRenderTargetCount(), kMaxSupportedRenderTargets);
+        for (int c = 0; c < colors; ++c)
+        {
+            if (RenderSurfaceBase* surface = device.GetActiveRenderColorSurface(c))
+                surface->loadAction = kLoadActionLoad;
+        }
+        if (RenderSurfaceBase* depth = device.GetActiveRenderDepthSurface())
+            depth->loadAction = kLoadActionLoad;
+    }
+    if (host != nullptr)
+    {
+        host->ApplyFog();
+        host->FireCameraEvent(opaque ? kCameraEventBeforeForwardOpaque : kCameraEventBeforeForwardAlpha);
+    }
+    if (input.enableDynamicBatching && !noDynamicBatching)
+        loop.flags |= kForwardLoopDynamicBatching;
+    if (context.cameraType != 4)
+        loop.flags |= kForwardLoopInstancing;
+    ForwardLoopExecuteJobs(loop, device);
+    if (host != nullptr)
+    {
+        host->LoadViewMatrix();
+        host->FireCameraEvent(opaque ? kCameraEventAfterForwardOpaque : kCameraEventAfterForwardAlpha);
+    }
+}

@@ -1,0 +1,259 @@
+#pragma once
+// The forward loop: draws one queue of a camera render (opaque or transparent) with the forward and
+// vertex-lit passes of its shaders. Prepare (main thread) chooses each entry's sub-shader, builds
+// its light block (main directional light, additive per-pixel lights, up to four vertex lights,
+// the spherical-harmonics remainder) from the node's per-object light list, expands the usable
+// passes into 16-byte pass items and sorts them; the items are then drawn through the device's
+// asynchronous commands in chunks, each chunk with its own batch renderer and per-draw state.
+//
+// The prepared loop is immutable once drawing starts: chunks read the entries, light blocks and
+// items and write only their own scratch. The host (the camera) supplies what lies outside the
+// loop: its events, the target clear, fog and the view matrix.
+//
+// Shadows: the loop asks its shadow hooks for a map per shadowed light; until shadow maps are
+// rendered the answer is "no shadow map" and lights draw without shadows.
+//
+// Threads: prepare, the sort and the job set-up run on the main thread. The chunks run wherever the
+// device runs its asynchronous commands (on the calling thread on every device here); the device
+// returns only once every chunk ran, so the loop lives on the caller's stack.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Camera/ForwardLights.h"
+#include "Runtime/Camera/RenderLoops/ObjectLighting.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class GfxDevice;
+class RenderNodeQueue;
+struct CulledLights;
+struct PerObjectLightLists;
+struct RenderNode;
+struct SharedMaterialData;
+class Shader;
+namespace ShaderScript
+{
+struct Pass;
+struct SubShader;
+struct IntShader;
+} // namespace ShaderScript
+
+// One pass of one queue entry to draw.
+struct ForwardPassItem
+{
+    const ShaderScript::Pass* pass = nullptr;
+    uint32_t entryIndex = 0;
+    // ForwardPassItemBits.
+    uint32_t word = 0;
+
+    uint32_t PassIndex() const { return word & 0xFFu; }
+    ShaderPassType PassType() const { return ShaderPassType((word >> 8) & 0xFFu); }
+};
+enum ForwardPassItemBits : uint32_t
+{
+    kForwardItemPassIndexMask = 0xFFu,
+    kForwardItemPassTypeShift = 8,
+    kForwardItemFirstPass = 1u << 24,
+    kForwardItemMultiPass = 1u << 25,
+    kForwardItemNewGrab = 1u << 26,
+};
+inline constexpr size_t kForwardPassItemBytes = 16;
+static_assert(sizeof(ForwardPassItem) == kForwardPassItemBytes, "a pass item is 16 bytes");
+
+// The loop's flag byte.
+enum ForwardLoopFlags : uint8_t
+{
+    kForwardLoopShadows = 1u << 0,
+    kForwardLoopDynamicBatching = 1u << 1,
+    kForwardLoopInstancing = 1u << 2,
+    kForwardLoopScreenSpaceShadows = 1u << 3,
+    kForwardLoopGrabPass = 1u << 4,
+};
+
+// Render-queue ranges of the two queues the loop draws.
+inline constexpr int32_t kForwardOpaqueQueueFirst = 0;
+inline constexpr int32_t kForwardOpaqueQueueLast = 2501;
+inline constexpr int32_t kForwardTransparentQueueLast = 5000;
+// The fewest pass items a drawing job is given.
+inline constexpr size_t kForwardLoopMinItemsPerJob = 64;
+// Camera events around the two queues.
+enum ForwardLoopCameraEvent : int32_t
+{
+    kCameraEventBeforeForwardOpaque = 10,
+    kCameraEventAfterForwardOpaque = 11,
+    kCameraEventBeforeForwardAlpha = 16,
+    kCameraEventAfterForwardAlpha = 17,
+};
+
+// The pass filter: whether a pass of an entry is drawn. disabledTags are the material's disabled
+// light-mode tags.
+bool ForwardPassIsUsable(bool softVegetation, uint32_t passFlags, ShaderPassType passType, bool lightmapped,
+                         bool vertexLit, bool hasAdditiveLights, ShaderTagID lightModeTag,
+                         const int32_t* disabledTags, size_t disabledCount);
+
+// What the two orders read besides the items.
+struct ForwardSortInput
+{
+    const RenderQueueEntry* entries = nullptr;
+    // Per entry the shader's instance identifier.
+    const int32_t* shaderIDs = nullptr;
+    const RenderNode* nodes = nullptr;
+    // Coarse near-to-far buckets in the opaque order.
+    bool distanceSort = true;
+};
+// Whether the opaque order buckets by distance: camera opaque sort mode 1 on, 0 on unless the
+// device removes hidden surfaces itself, any other mode off.
+bool ForwardDistanceSortEnabled(int32_t opaqueSortMode, bool deviceHiddenSurfaceRemoval);
+
+struct ForwardOpaqueLess
+{
+    const ForwardSortInput* input;
+    bool operator()(const ForwardPassItem& a, const ForwardPassItem& b) const;
+};
+struct ForwardTransparentLess
+{
+    const ForwardSortInput* input;
+    bool operator()(const ForwardPassItem& a, const ForwardPassItem& b) const;
+};
+
+// How the items are split over drawing jobs: the device's count for the items (1 with a grab
+// pass), at least kForwardLoopMinItemsPerJob items each; chunks are the non-empty jobs.
+struct ForwardJobSplit
+{
+    int jobs = 1;
+    size_t itemsPerJob = 0;
+};
+ForwardJobSplit ForwardLoopSplitJobs(GfxDevice& device, size_t itemCount, bool grabPass);
+
+// The quality level's values the loop reads.
+struct ForwardLoopQuality
+{
+    int32_t pixelLightCount = 4;
+    int32_t shadows = 0;
+    float shadowDistance = 0.0f;
+    int32_t shadowProjection = 1;
+    int32_t shadowmaskMode = 0;
+    bool softVegetation = false;
+};
+// The current quality level's values (the defaults above without quality settings).
+ForwardLoopQuality ReadForwardLoopQuality();
+
+// One shadow-casting light that lights at least one receiver of the queue, with the bounds of its
+// receivers. hasMap is set when a shadow map was rendered or found for it.
+struct ForwardShadowedLight
+{
+    const CulledLight* light = nullptr;
+    Vector3f receiverMin{0.0f, 0.0f, 0.0f};
+    Vector3f receiverMax{0.0f, 0.0f, 0.0f};
+    bool hasMap = false;
+};
+// Renders (or finds) the shadow map of a record and binds it; false: no shadow map, the light draws
+// without shadows. Null in the input answers false for every light.
+using ForwardShadowMapFunc = bool (*)(void* userData, ForwardShadowedLight& record);
+
+// What lies outside the loop, supplied by the camera.
+class ForwardLoopHost
+{
+public:
+    virtual ~ForwardLoopHost() = default;
+    virtual void FireCameraEvent(int32_t event) = 0;
+    virtual void ClearTarget() = 0;
+    virtual void ApplyFog() = 0;
+    virtual void LoadViewMatrix() = 0;
+};
+
+// A queue entry's shader as the loop reads it: its runtime form and instance identifier. Null in the
+// input: the shader's own.
+struct ForwardShaderView
+{
+    const ShaderScript::IntShader* form = nullptr;
+    int32_t instanceID = 0;
+};
+using ForwardShaderLookupFunc = ForwardShaderView (*)(void* userData, const Shader* shader);
+
+// Applies a pass of a material on the device; answers the pass handle, -1 when it cannot be set up.
+// Null in the input: the material's own pass application.
+using ForwardPassApplyFunc = int32_t (*)(void* userData, GfxDevice& device, SharedMaterialData& material,
+                                         ShaderScript::Pass& pass, ShaderKeywordSet& keywords);
+
+// One queue's inputs besides the context.
+struct ForwardLoopInput
+{
+    int32_t renderingPath = kRenderingPathForward;
+    ForwardLoopQuality quality;
+    // Build and device settings.
+    bool enableDynamicBatching = true;
+    int32_t opaqueSortMode = 0;
+    bool deviceHiddenSurfaceRemoval = false;
+    // The frame's lights and the per-node lists into them (both may be null: no lights).
+    const CulledLights* lights = nullptr;
+    const PerObjectLightLists* lightLists = nullptr;
+    ObjectLightingContext lighting;
+    ForwardLightDefaultTextures defaultTextures;
+    ForwardLoopHost* host = nullptr;
+    ForwardPassApplyFunc applyPass = nullptr;
+    void* applyPassUserData = nullptr;
+    // Shadows: the build's settings and the device's support; receivers are collected only when
+    // all allow them and the quality level has shadows within a distance above 0.
+    bool buildHasShadows = true;
+    bool buildHasLocalLightShadows = true;
+    bool deviceSupportsShadows = true;
+    ForwardShadowMapFunc renderShadowMap = nullptr;
+    void* renderShadowMapUserData = nullptr;
+    ForwardShaderLookupFunc shaderLookup = nullptr;
+    void* shaderLookupUserData = nullptr;
+    // The device the loop draws on; null: the current one.
+    GfxDevice* device = nullptr;
+};
+
+// What a prepared queue holds; chunks read it only.
+struct ForwardShaderRenderLoop
+{
+    explicit ForwardShaderRenderLoop(MemLabelId label);
+    RenderLoopContext* context = nullptr;
+    RenderNodeQueue* nodes = nullptr;
+    const CulledLights* lights = nullptr;
+    ForwardPassApplyFunc applyPass = nullptr;
+    void* applyPassUserData = nullptr;
+    dynamic_array<RenderQueueEntry> entries;
+    // Per entry its shader's runtime form (null: the entry is skipped) and instance identifier.
+    dynamic_array<const ShaderScript::IntShader*> entryForms;
+    dynamic_array<int32_t> entryShaderIDs;
+    dynamic_array<uint32_t> lightBlockOffsets;
+    ForwardLightBlockArray lightBlocks;
+    dynamic_array<ForwardPassItem> passItems;
+    // The main directional shadow light (null when none), its record, and every other shadowed
+    // light with receivers.
+    const CulledLight* mainShadowLight = nullptr;
+    ForwardShadowedLight mainShadow;
+    dynamic_array<ForwardShadowedLight> otherShadows;
+    ObjectLightingContext lighting;
+    ForwardLightDefaultTextures defaultTextures;
+    int32_t shadowProjection = 1;
+    bool vertexLit = false;
+    bool opaque = true;
+    uint8_t flags = 0;
+};
+
+inline constexpr uint32_t kNoLightBlock = 0xFFFFFFFFu;
+
+// Prepare: entries, sub-shaders (stored back into the copied entries), light blocks and sorted
+// pass items. Main thread.
+void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& context,
+                        const dynamic_array<RenderQueueEntry>& queue, const ForwardLoopInput& input,
+                        bool opaque);
+// Asks for the shadow map of the main shadow record and of every other record (receiver bounds grown
+// by 0.01 first); loop flag kForwardLoopShadows is set when at least one exists.
+void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input);
+// Draws items [first, last) of a prepared loop with its own batch renderer.
+void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device, size_t first,
+                             size_t last);
+// Splits the items over the device's jobs and runs them through its asynchronous commands.
+void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& device);
+
+// The whole queue: prepare, the events, the clear (or the bound surfaces kept), the jobs.
+void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<RenderQueueEntry>& queue,
+                             const ForwardLoopInput& input, bool opaque, bool noDynamicBatching,
+                             bool clearFirst, uint32_t flags);

@@ -1,0 +1,571 @@
+// The forward loop over hand-made shader forms, nodes and a device double that asks for four jobs:
+// the pass filter, the two orders, the job split, the events and what is drawn with which pass.
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/PerObjectLists.h"
+#include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererTypes.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderSelection.h"
+
+namespace
+{
+std::vector<std::string>* g_Draws = nullptr;
+
+// Asks for `jobs` drawing jobs and records how many chunks it was handed.
+class JobsDevice final : public GfxDeviceNull
+{
+public:
+    int GetAsyncCommandParallelism(int) override { return jobs; }
+    void ExecuteAsync(int count, GfxAsyncSetupFunc setup, GfxDeviceAsyncCommand** commands, void* userData,
+                      JobFence& dependsOn) override
+    {
+        chunks.push_back(count);
+        GfxDeviceNull::ExecuteAsync(count, setup, commands, userData, dependsOn);
+    }
+    void SetScissorRect(const RectInt& rect) override
+    {
+        GfxDeviceNull::SetScissorRect(rect);
+        if (recordScissor)
+            g_Draws->push_back("scissor " + std::to_string(rect.x) + "," + std::to_string(rect.y) + "," +
+                               std::to_string(rect.width) + "," + std::to_string(rect.height));
+    }
+    void DisableScissor() override
+    {
+        GfxDeviceNull::DisableScissor();
+        if (recordScissor)
+            g_Draws->push_back("scissor off");
+    }
+    int jobs = 4;
+    bool recordScissor = false;
+    std::vector<int> chunks;
+};
+
+void DrawNode(GfxDevice&, const RenderNode& node, int32_t subMesh, uint32_t)
+{
+    g_Draws->push_back("draw " + std::to_string(node.rendererInstanceID) + ":" + std::to_string(subMesh));
+}
+
+// Every pass applies; the pass's name goes into the record.
+int32_t ApplyByName(void*, GfxDevice&, SharedMaterialData&, ShaderScript::Pass& pass, ShaderKeywordSet&)
+{
+    g_Draws->push_back("pass " + std::string(pass.name.c_str()));
+    return 1;
+}
+
+struct Recorder final : ForwardLoopHost
+{
+    void FireCameraEvent(int32_t event) override { calls.push_back("event " + std::to_string(event)); }
+    void ClearTarget() override { calls.push_back("clear"); }
+    void ApplyFog() override {}
+    void LoadViewMatrix() override {}
+    std::vector<std::string> calls;
+};
+
+const Shader* FakeShader(uintptr_t value)
+{
+    return reinterpret_cast<const Shader*>(value);
+}
+
+class ForwardLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_Draws = &draws;
+        CreateShaderTagRegistry();
+        loop = CreateRenderLoop();
+        context = CreateRenderLoopContext(*loop, nullptr, 2);
+        context->nodes = &queue;
+        input.device = &device;
+        input.host = &recorder;
+        input.applyPass = &ApplyByName;
+        input.shaderLookup = &Lookup;
+        input.shaderLookupUserData = this;
+    }
+    void TearDown() override
+    {
+        context->nodes = nullptr;
+        DestroyRenderLoop(loop);
+        // The materials are the test's own: the queue holds no references to release.
+        queue.m_Nodes.clear();
+        g_Draws = nullptr;
+        forms.clear();
+        subShaders.clear();
+        passes.clear();
+        DestroyShaderTagRegistry();
+    }
+
+    static ForwardShaderView Lookup(void* user, const Shader* shader)
+    {
+        ForwardLoopTest& self = *static_cast<ForwardLoopTest*>(user);
+        const size_t index = reinterpret_cast<uintptr_t>(shader) - 1;
+        ForwardShaderView view;
+        if (index < self.forms.size())
+        {
+            view.form = self.forms[index].get();
+            view.instanceID = int32_t(index + 1);
+        }
+        return view;
+    }
+
+    // A shader (referred to as FakeShader(n), n from 1) of one sub-shader with passes of these types.
+    const Shader* AddShader(const std::vector<ShaderPassType>& types, bool forwardAdd = true)
+    {
+        auto form = std::make_unique<IntShader>();
+        auto* subShader = new ShaderScript::SubShader();
+        subShader->hasForwardAdd = forwardAdd;
+        subShader->hasLightingPasses = true;
+        for (size_t i = 0; i < types.size(); ++i)
+        {
+            auto* pass = new ShaderScript::Pass();
+            pass->passType = types[i];
+            pass->name = ("p" + std::to_string(i)).c_str();
+            subShader->passes.push_back(pass);
+            passes.emplace_back(pass);
+        }
+        form->subShaders.push_back(subShader);
+        subShaders.emplace_back(subShader);
+        form->pathSubShader[kRenderingPathVertexLit] = 0;
+        forms.push_back(std::move(form));
+        return FakeShader(forms.size());
+    }
+
+    // A node with one material (or several slots of it); the node's instance id is its index.
+    uint32_t AddNode(float x = 0.0f, int32_t materialCount = 1)
+    {
+        RenderNode& node = *queue.m_Nodes.emplace_back();
+        node.rendererInstanceID = int32_t(queue.m_Nodes.size() - 1);
+        node.draw = &DrawNode;
+        node.worldAABB.m_Center = Vector3f(x, 0.0f, 0.0f);
+        SharedMaterialData* material = materials.emplace_back(std::make_unique<SharedMaterialData>()).get();
+        node.materialCount = materialCount;
+        if (materialCount == 1)
+            node.materialEntry.material = material;
+        else
+        {
+            auto& slots = materialSlots.emplace_back(size_t(materialCount));
+            for (RenderNodeMaterialEntry& slot : slots)
+                slot.material = material;
+            node.materialEntry.entries = slots.data();
+            node.materialEntry.word0 = 1;
+        }
+        return uint32_t(queue.m_Nodes.size() - 1);
+    }
+
+    RenderQueueEntry Entry(uint32_t node, const Shader* shader, int16_t renderQueue = 2000)
+    {
+        RenderQueueEntry entry;
+        entry.shader = shader;
+        entry.nodeIndex = node;
+        entry.renderQueue = renderQueue;
+        return entry;
+    }
+
+    void Run(bool opaque = true, bool clearFirst = true)
+    {
+        RenderForwardShaderLoop(*context, entries, input, opaque, false, clearFirst, 0);
+    }
+
+    JobsDevice device;
+    RenderNodeQueue queue{kMemRenderer};
+    RenderLoop* loop = nullptr;
+    RenderLoopContext* context = nullptr;
+    dynamic_array<RenderQueueEntry> entries{kMemTempAlloc};
+    ForwardLoopInput input;
+    Recorder recorder;
+    std::vector<std::string> draws;
+    std::vector<std::unique_ptr<IntShader>> forms;
+    std::vector<std::unique_ptr<ShaderScript::SubShader>> subShaders;
+    std::vector<std::unique_ptr<ShaderScript::Pass>> passes;
+    std::vector<std::unique_ptr<SharedMaterialData>> materials;
+    std::vector<std::vector<RenderNodeMaterialEntry>> materialSlots;
+};
+} // namespace
+
+TEST(ForwardPassItem, MemoryGoals)
+{
+    static_assert(sizeof(ForwardPassItem) == 16);
+    ForwardPassItem item;
+    item.word =
+        3u | (uint32_t(ShaderPassType::ForwardAdd) << kForwardItemPassTypeShift) | kForwardItemFirstPass;
+    EXPECT_EQ(item.PassIndex(), 3u);
+    EXPECT_EQ(item.PassType(), ShaderPassType::ForwardAdd);
+}
+
+TEST(ForwardPassIsUsable, FiltersByPathLightmapAndAdditiveLights)
+{
+    using T = ShaderPassType;
+    struct Case
+    {
+        T type;
+        bool vertexLit, lightmapped, additive, usable;
+    };
+    const Case cases[] = {
+        {T::Always, false, false, false, true},      {T::ForwardBase, false, false, false, true},
+        {T::ForwardAdd, false, false, false, false}, {T::ForwardAdd, false, false, true, true},
+        {T::Vertex, false, false, false, false},     {T::ShadowCaster, false, false, true, false},
+        {T::Deferred, false, false, false, false},   {T::Always, true, false, false, true},
+        {T::Vertex, true, false, false, true},       {T::Vertex, true, true, false, false},
+        {T::VertexLM, true, true, false, true},      {T::VertexLM, true, false, false, false},
+        {T::VertexLMRGBM, true, true, false, false}, {T::ForwardBase, true, false, true, false},
+        {T::ForwardAdd, true, false, true, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ForwardPassIsUsable(true, 0, c.type, c.lightmapped, c.vertexLit, c.additive, 7, nullptr, 0),
+                  c.usable)
+            << int(c.type) << " vertexLit " << c.vertexLit << " lightmapped " << c.lightmapped;
+    // Soft vegetation passes need the quality level's soft vegetation; a disabled tag removes a pass.
+    EXPECT_FALSE(
+        ForwardPassIsUsable(false, kPassFlagSoftVegetation, T::Always, false, false, false, 7, nullptr, 0));
+    EXPECT_TRUE(
+        ForwardPassIsUsable(true, kPassFlagSoftVegetation, T::Always, false, false, false, 7, nullptr, 0));
+    const int32_t disabled[] = {5, 7};
+    EXPECT_FALSE(ForwardPassIsUsable(true, 0, T::Always, false, false, false, 7, disabled, 2));
+    EXPECT_TRUE(ForwardPassIsUsable(true, 0, T::Always, false, false, false, 6, disabled, 2));
+}
+
+TEST(ForwardDistanceSort, FollowsTheModeAndTheDevice)
+{
+    EXPECT_TRUE(ForwardDistanceSortEnabled(0, false));
+    EXPECT_FALSE(ForwardDistanceSortEnabled(0, true));
+    EXPECT_TRUE(ForwardDistanceSortEnabled(1, true));
+    EXPECT_FALSE(ForwardDistanceSortEnabled(2, false));
+}
+
+TEST(ForwardLoopSplitJobs, AtLeast64ItemsPerJobAndOneWithAGrabPass)
+{
+    JobsDevice device;
+    struct Case
+    {
+        int jobs;
+        size_t items;
+        bool grab;
+        int wantJobs;
+        size_t wantPerJob;
+    };
+    const Case cases[] = {
+        {4, 0, false, 0, 64},     {4, 1, false, 1, 64},     {4, 100, false, 2, 64},
+        {4, 1000, false, 4, 251}, {4, 1000, true, 1, 1001}, {1, 1000, false, 1, 1001},
+    };
+    for (const Case& c : cases)
+    {
+        device.jobs = c.jobs;
+        const ForwardJobSplit split = ForwardLoopSplitJobs(device, c.items, c.grab);
+        EXPECT_EQ(split.jobs, c.wantJobs) << c.items;
+        EXPECT_EQ(split.itemsPerJob, c.wantPerJob) << c.items;
+    }
+}
+
+TEST_F(ForwardLoopTest, AnEmptyQueueStillFiresTheEvents)
+{
+    Run(true, true);
+    const std::vector<std::string> opaque = {"clear", "event 10", "event 11"};
+    EXPECT_EQ(recorder.calls, opaque);
+    recorder.calls.clear();
+    Run(false, false);
+    const std::vector<std::string> transparent = {"event 16", "event 17"};
+    EXPECT_EQ(recorder.calls, transparent);
+    EXPECT_TRUE(draws.empty());
+    EXPECT_TRUE(device.chunks.empty());
+}
+
+TEST_F(ForwardLoopTest, NoAdditivePassWithoutAdditiveLights)
+{
+    using T = ShaderPassType;
+    const Shader* shader = AddShader({T::ForwardBase, T::ForwardAdd, T::ShadowCaster});
+    entries.push_back(Entry(AddNode(), shader));
+    Run();
+    const std::vector<std::string> want = {"pass p0", "draw 0:0"};
+    EXPECT_EQ(draws, want);
+}
+
+TEST_F(ForwardLoopTest, VertexLitPathDrawsOnlyAlwaysAndVertexPasses)
+{
+    using T = ShaderPassType;
+    const Shader* shader = AddShader({T::ForwardBase, T::Always, T::Vertex, T::VertexLM, T::ForwardAdd});
+    entries.push_back(Entry(AddNode(), shader));
+    input.renderingPath = kRenderingPathVertexLit;
+    Run();
+    // Not lightmapped: VERTEX is drawn, VERTEXLM is not.
+    const std::vector<std::string> want = {"pass p1", "draw 0:0", "pass p2", "draw 0:0"};
+    EXPECT_EQ(draws, want);
+
+    draws.clear();
+    queue.GetNode(0).lightmapIndex = 3;
+    Run();
+    const std::vector<std::string> lightmapped = {"pass p1", "draw 0:0", "pass p3", "draw 0:0"};
+    EXPECT_EQ(draws, lightmapped);
+}
+
+TEST_F(ForwardLoopTest, EntriesWithoutASubShaderAreSkipped)
+{
+    const Shader* shader = AddShader({ShaderPassType::Always});
+    forms.back()->pathSubShader[kRenderingPathVertexLit] = -1;
+    entries.push_back(Entry(AddNode(), shader));
+    entries.push_back(Entry(AddNode(), FakeShader(99)));
+    input.renderingPath = kRenderingPathVertexLit;
+    Run();
+    EXPECT_TRUE(draws.empty());
+}
+
+TEST_F(ForwardLoopTest, EqualOpaqueKeysKeepEntryOrder)
+{
+    const Shader* shader = AddShader({ShaderPassType::Always});
+    for (int i = 0; i < 40; ++i)
+        entries.push_back(Entry(AddNode(), shader));
+    ForwardShaderRenderLoop loop(kMemTempAlloc);
+    ForwardLoopPrepare(loop, *context, entries, input, true);
+    ASSERT_EQ(loop.passItems.size(), 40u);
+    for (size_t i = 0; i < loop.passItems.size(); ++i)
+        EXPECT_EQ(loop.passItems[i].entryIndex, uint32_t(i));
+}
+
+TEST_F(ForwardLoopTest, TransparentTiesOrderBySortingGroupThenMaterialIndex)
+{
+    const Shader* shader = AddShader({ShaderPassType::Always});
+    struct Case
+    {
+        uint32_t group;
+        uint16_t materialIndex;
+    };
+    // Same distance and queue: group 1 before group 2 before no group; within no group, material
+    // index ascending.
+    const Case cases[] = {{0xFFFFF000u, 4}, {0x2000u, 0}, {0xFFFFF000u, 2}, {0x1000u, 6}};
+    for (const Case& c : cases)
+    {
+        RenderQueueEntry entry = Entry(AddNode(0.0f, 8), shader, 3000);
+        entry.sortingGroupKey = c.group;
+        entry.materialIndex = uint16_t(c.materialIndex << 1);
+        entry.materialSortKey = uint32_t(entries.size() + 1);
+        entries.push_back(entry);
+    }
+    ForwardShaderRenderLoop loop(kMemTempAlloc);
+    ForwardLoopPrepare(loop, *context, entries, input, false);
+    ASSERT_EQ(loop.passItems.size(), 4u);
+    const std::vector<uint32_t> want = {3, 1, 2, 0};
+    std::vector<uint32_t> got;
+    for (const ForwardPassItem& item : loop.passItems)
+        got.push_back(item.entryIndex);
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(ForwardLoopTest, AGrabPassRunsOneJob)
+{
+    const Shader* plain = AddShader({ShaderPassType::Always});
+    const Shader* grab = AddShader({ShaderPassType::Always, ShaderPassType::Always});
+    passes[2]->kind = ShaderScript::PassKind::kGrabPass;
+    for (int i = 0; i < 300; ++i)
+        entries.push_back(Entry(AddNode(), i == 150 ? grab : plain));
+    Run();
+    const std::vector<int> one = {1};
+    EXPECT_EQ(device.chunks, one);
+    // The grab (the second pass, after every first pass) is applied once, after everything drawn
+    // before it, and draws nothing itself.
+    ASSERT_GE(draws.size(), 2u);
+    EXPECT_EQ(std::count(draws.begin(), draws.end(), "pass p1"), 1);
+    EXPECT_EQ(draws.back(), "pass p1");
+    EXPECT_EQ(draws[draws.size() - 2], "draw 150:0");
+
+    device.chunks.clear();
+    entries[150].shader = plain;
+    Run();
+    const std::vector<int> four = {4};
+    EXPECT_EQ(device.chunks, four);
+}
+
+TEST_F(ForwardLoopTest, FourChunksDrawAsOne)
+{
+    const Shader* a = AddShader({ShaderPassType::Always});
+    const Shader* b = AddShader({ShaderPassType::ForwardBase, ShaderPassType::Always});
+    for (int i = 0; i < 400; ++i)
+        entries.push_back(Entry(AddNode(float(i % 7)), i % 3 == 0 ? b : a, int16_t(2000 + i % 5)));
+    Run();
+    const std::vector<std::string> four = draws;
+    ASSERT_EQ(device.chunks, std::vector<int>{4});
+    draws.clear();
+    device.jobs = 1;
+    Run();
+    ASSERT_EQ(device.chunks.back(), 1);
+    EXPECT_EQ(draws, four);
+    EXPECT_GT(draws.size(), 800u);
+}
+
+// With the node's light list, the base pass is followed by one additive pass per pixel light.
+TEST_F(ForwardLoopTest, AdditivePassDrawsOncePerPixelLight)
+{
+    using T = ShaderPassType;
+    const Shader* shader = AddShader({T::ForwardBase, T::ForwardAdd});
+    entries.push_back(Entry(AddNode(), shader));
+    CulledLights lights;
+    PerObjectLightLists lists;
+    for (int i = 0; i < 3; ++i)
+    {
+        SharedLightData* data = NewSharedLightData(kMemRenderer);
+        data->ResetToDefaults();
+        data->m_Type = 2; // point
+        data->m_Range = 10.0f;
+        data->RefreshDerivedValues();
+        CulledLight record;
+        record.lightData = RetainedPtr<SharedLightData>(data);
+        data->Release();
+        record.type = 2;
+        record.cullingMask = data->m_CullingMask;
+        record.screenRects[0] = Rectf(0.25f * float(i), 0.5f, 0.5f, 0.25f);
+        lights.lights.push_back(record);
+        lists.pairs.push_back(ForwardLightPair{i, 10.0f - float(i)});
+    }
+    lists.offsets.push_back(0);
+    lists.offsets.push_back(3);
+    input.lights = &lights;
+    input.lightLists = &lists;
+    input.quality.pixelLightCount = 2;
+    // Each additive draw is cut to its light's screen rectangle in the camera's pixel rectangle, and
+    // the scissor the loop found is put back after it.
+    const float pixelRect[4] = {10.0f, 20.0f, 200.0f, 100.0f};
+    std::copy(pixelRect, pixelRect + 4, context->targetPixelRect);
+    device.recordScissor = true;
+    Run();
+    const std::vector<std::string> want = {"pass p0",  "draw 0:0",    "pass p1", "scissor 10,70,100,25",
+                                           "draw 0:0", "scissor off", "pass p1", "scissor 60,70,100,25",
+                                           "draw 0:0", "scissor off"};
+    EXPECT_EQ(draws, want);
+
+    device.SetScissorRect(RectInt{1, 2, 3, 4});
+    draws.clear();
+    Run();
+    ASSERT_GE(draws.size(), 6u);
+    EXPECT_EQ(draws[5], "scissor 1,2,3,4");
+}
+
+// The base pass sends the light block's spherical harmonics: without probes or lights, the
+// ambient probe; a changed ambient reaches the next frame's draws.
+TEST_F(ForwardLoopTest, BasePassSendsTheAmbientProbe)
+{
+    const Shader* shader = AddShader({ShaderPassType::ForwardBase});
+    entries.push_back(Entry(AddNode(), shader));
+    for (float scale : {0.01f, 0.02f})
+    {
+        ObjectLightingSources sources;
+        for (size_t c = 0; c < size_t(kSHChannelCount); ++c)
+            for (size_t k = 0; k < size_t(kSHCoefficientCount); ++k)
+                sources.ambient.sh[c][k] = scale * float(c * size_t(kSHCoefficientCount) + k + 1);
+        BuildObjectLightingContext(input.lighting, sources);
+        Run();
+        const BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+        for (size_t v = 0; v < size_t(kSHPackedVectorCount); ++v)
+        {
+            const Vector4f& sent = builtins.vectors[size_t(kPerDrawSHAr) + v];
+            const Vector4f& want = input.lighting.ambientPacked[v];
+            EXPECT_FLOAT_EQ(sent.x, want.x) << v << " scale " << scale;
+            EXPECT_FLOAT_EQ(sent.y, want.y) << v;
+            EXPECT_FLOAT_EQ(sent.z, want.z) << v;
+            EXPECT_FLOAT_EQ(sent.w, want.w) << v;
+        }
+    }
+}
+
+// Shadow records: the main directional light's, and one per other shadowed light whose nearest
+// point lies within the shadow distance; without shadow maps every light draws unshadowed.
+TEST_F(ForwardLoopTest, ShadowRecordsStopAtTheShadowDistance)
+{
+    using T = ShaderPassType;
+    const Shader* shader = AddShader({T::ForwardBase, T::ForwardAdd});
+    const uint32_t node = AddNode();
+    queue.GetNode(node).rendererFlags |= kRendererFlagsReceiveShadows;
+    RenderQueueEntry entry = Entry(node, shader);
+    entry.cameraDepth = 1.0f;
+    entries.push_back(entry);
+
+    struct LightCase
+    {
+        int32_t type;
+        float z, range;
+        bool shadows;
+    };
+    // Depth in front of the camera is -z; the nearest point is that minus the range.
+    const LightCase lightCases[] = {
+        {1, 0.0f, 0.0f, true},    // directional: the main shadow light
+        {2, -10.0f, 5.0f, true},  // nearest at 5
+        {2, -40.0f, 5.0f, true},  // nearest at 35, beyond 20
+        {0, -22.0f, 4.0f, true},  // spot, nearest at 18
+        {2, -10.0f, 5.0f, false}, // casts no shadows
+    };
+    CulledLights lights;
+    PerObjectLightLists lists;
+    for (size_t i = 0; i < std::size(lightCases); ++i)
+    {
+        SharedLightData* data = NewSharedLightData(kMemRenderer);
+        data->ResetToDefaults();
+        data->m_Type = lightCases[i].type;
+        data->m_Range = lightCases[i].range;
+        data->RefreshDerivedValues();
+        CulledLight record;
+        record.lightData = RetainedPtr<SharedLightData>(data);
+        data->Release();
+        record.type = lightCases[i].type;
+        record.cullingMask = data->m_CullingMask;
+        record.needsShadows = lightCases[i].shadows;
+        record.positionAndRange = Vector4f(0.0f, 0.0f, lightCases[i].z, lightCases[i].range);
+        lights.lights.push_back(record);
+        lists.pairs.push_back(ForwardLightPair{int32_t(i), 100.0f - float(i)});
+    }
+    lists.offsets.push_back(0);
+    lists.offsets.push_back(uint32_t(std::size(lightCases)));
+    input.lights = &lights;
+    input.lightLists = &lists;
+    input.quality.pixelLightCount = 8;
+    input.quality.shadows = 1;
+    input.quality.shadowDistance = 20.0f;
+
+    struct Case
+    {
+        const char* what;
+        int32_t shadows;
+        bool opaque;
+        bool localShadows;
+        std::vector<size_t> others;
+    };
+    const Case cases[] = {
+        {"opaque", 1, true, true, {1, 3}},
+        {"no local shadows", 1, true, false, {}},
+        {"shadows off", 0, true, true, {}},
+        {"transparent", 1, false, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        input.quality.shadows = c.shadows;
+        input.buildHasLocalLightShadows = c.localShadows;
+        ForwardShaderRenderLoop loop(kMemTempAlloc);
+        ForwardLoopPrepare(loop, *context, entries, input, c.opaque);
+        const bool anyShadows = c.shadows != 0 && c.opaque;
+        EXPECT_EQ(loop.mainShadowLight, anyShadows ? &lights.lights[0] : nullptr) << c.what;
+        std::vector<size_t> others;
+        for (const ForwardShadowedLight& record : loop.otherShadows)
+            others.push_back(size_t(record.light - lights.lights.data()));
+        EXPECT_EQ(others, c.others) << c.what;
+        // No shadow map is rendered: the loop draws without shadows.
+        ForwardLoopRenderShadowMaps(loop, input);
+        EXPECT_EQ(loop.flags & kForwardLoopShadows, 0) << c.what;
+        if (anyShadows)
+        {
+            EXPECT_FALSE(loop.mainShadow.hasMap);
+            EXPECT_FLOAT_EQ(loop.mainShadow.receiverMin.x, -0.01f) << c.what;
+            EXPECT_FLOAT_EQ(loop.mainShadow.receiverMax.x, 0.01f) << c.what;
+        }
+    }
+}
