@@ -3,18 +3,26 @@
 // first scene, "Second" (three) joins it additively at frame 2 and leaves at frame 4. The current
 // lightmap settings count 2, then 5 with Second's renderers moved to read lightmaps 2 to 4, then 2
 // again, and First's renderers keep their indices throughout.
+//
+// First's "Scenes" object carries the sample script Samples.AdditiveScene, which makes that load and
+// unload from its second and fourth Updates; one test follows the script, the other silences it and
+// makes the scene manager's calls itself. Frames are counted by the script's Updates, so how many
+// frames the first scene's load took does not matter.
 #include <gtest/gtest.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Managed/Samples/SampleAdditiveScene.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "Tests/BuiltDataEnvironment.h"
 #include "Tests/Player/InProcessPlayer.h"
 
@@ -24,6 +32,8 @@ constexpr int kBuilderDeadlineSeconds = 300;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 constexpr int kLoadFrame = 2;
 constexpr int kUnloadFrame = 4;
+// The script's Updates the script-driven tests run through.
+constexpr int kScriptFrames = 5;
 
 class LightmappedSceneEnvironment : public playertests::BuiltDataEnvironment<LightmappedSceneEnvironment>
 {
@@ -90,6 +100,17 @@ size_t CheckedLightmapCount()
     return lightmaps.size();
 }
 
+// First's scene script, or null.
+Samples::AdditiveScene* SceneScript()
+{
+    GameObject* root = playertests::FindRoot("Scenes");
+    MonoBehaviour* behaviour = root != nullptr ? playertests::FindScriptBehaviour(*root) : nullptr;
+    scripting::Object* instance = behaviour != nullptr ? behaviour->GetInstance() : nullptr;
+    if (instance == nullptr || scripting::ObjectGetClass(instance) != Samples::AdditiveScene::ManagedClass())
+        return nullptr;
+    return static_cast<Samples::AdditiveScene*>(instance);
+}
+
 class LightmappedScene : public ::testing::Test
 {
 protected:
@@ -115,6 +136,11 @@ protected:
 
 TEST_F(LightmappedScene, AdditiveLoadAndUnloadCountTwoFiveAndTwoLightmaps)
 {
+    // The scene manager's own calls: the script stays out of the way.
+    Samples::AdditiveScene* script = SceneScript();
+    ASSERT_NE(script, nullptr);
+    script->loadAtUpdate = 0;
+    script->unloadAtUpdate = 0;
     EXPECT_EQ(CheckedLightmapCount(), 2u);
     const std::map<std::string, int32_t> first = {{"First A", 0}, {"First B", 1}};
     EXPECT_EQ(LightmapIndices(), first);
@@ -139,5 +165,61 @@ TEST_F(LightmappedScene, AdditiveLoadAndUnloadCountTwoFiveAndTwoLightmaps)
     m_Player.Frame(kFrameSeconds);
     EXPECT_EQ(CheckedLightmapCount(), 2u);
     EXPECT_EQ(LightmapIndices(), first);
+}
+
+// What the lightmaps read after one of the script's Updates.
+struct LightmapStep
+{
+    size_t lightmaps = 0;
+    std::map<std::string, int32_t> indices;
+};
+
+TEST_F(LightmappedScene, TheSceneScriptLoadsAndUnloadsSecondCountingTwoFiveAndTwoLightmaps)
+{
+    Samples::AdditiveScene* script = SceneScript();
+    ASSERT_NE(script, nullptr) << "First's scene script is missing";
+    EXPECT_EQ(script->loadAtUpdate, kLoadFrame);
+    EXPECT_EQ(script->unloadAtUpdate, kUnloadFrame);
+    std::map<int, LightmapStep> steps;
+    auto record = [&]
+    {
+        if (Samples::AdditiveScene* current = SceneScript())
+            steps[current->m_Updates] = LightmapStep{CheckedLightmapCount(), LightmapIndices()};
+    };
+    record();
+    ASSERT_TRUE(m_Player.RunFramesUntil(
+        kFrameSeconds,
+        [&]
+        {
+            Samples::AdditiveScene* current = SceneScript();
+            return current == nullptr || current->m_Updates >= kScriptFrames;
+        },
+        record));
+    script = SceneScript();
+    ASSERT_NE(script, nullptr) << "the script left with its scene";
+    EXPECT_EQ(script->m_UnloadResult, 1) << "the script's unload was refused";
+
+    const std::map<std::string, int32_t> first = {{"First A", 0}, {"First B", 1}};
+    std::map<std::string, int32_t> both = first;
+    both.insert({{"Second A", 2}, {"Second B", 3}, {"Second C", 4}});
+    // Update 1 may have run before the first scene was reported active; 2 asks for the load, which
+    // completes by the next frame; 4 unloads.
+    struct Expected
+    {
+        int update;
+        size_t lightmaps;
+        const std::map<std::string, int32_t>* indices;
+    };
+    const Expected expected[] = {
+        {2, 2, &first}, {3, 5, &both}, {4, 2, &first}, {5, 2, &first},
+    };
+    for (const Expected& e : expected)
+    {
+        auto found = steps.find(e.update);
+        ASSERT_NE(found, steps.end()) << "no frame ended after update " << e.update;
+        EXPECT_EQ(found->second.lightmaps, e.lightmaps) << "after update " << e.update;
+        EXPECT_EQ(found->second.indices, *e.indices) << "after update " << e.update;
+    }
+    EXPECT_EQ(SceneNamed("Second"), nullptr);
 }
 } // namespace
