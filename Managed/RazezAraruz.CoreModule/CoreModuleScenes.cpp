@@ -50,7 +50,8 @@ SCRIPTING_INTERNAL_CALL(g_GetActiveScene, icall::SceneManagement::SceneManager::
 SCRIPTING_INTERNAL_CALL(g_LoadSceneAsyncNameIndex,
                         icall::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal,
                         AsyncOperation*(scripting::String*, std::int32_t, bool, bool));
-SCRIPTING_INTERNAL_CALL(g_UnloadSceneNameIndex, icall::SceneManagement::SceneManager::UnloadSceneNameIndexInternal,
+SCRIPTING_INTERNAL_CALL(g_UnloadSceneNameIndex,
+                        icall::SceneManagement::SceneManager::UnloadSceneNameIndexInternal,
                         bool(scripting::String*, std::int32_t));
 
 SCRIPTING_INTERNAL_CALL(g_FindObjectsOfTypeAll, icall::Resources::FindObjectsOfTypeAll,

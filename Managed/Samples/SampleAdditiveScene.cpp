@@ -37,10 +37,10 @@ void AdditiveScene::Update()
     {
         const bool unloaded = sm::SceneManager::UnloadScene(sceneName);
         m_UnloadResult = unloaded ? 1 : -1;
-        RazezAraruz::Debug::Log(scripting::StringNew(FormatText(kAdditiveSceneUnloadFormat,
-                                                                SceneNameOf(*this).c_str(), m_Updates,
-                                                                unloaded ? "done" : "refused")
-                                                         .c_str()));
+        RazezAraruz::Debug::Log(
+            scripting::StringNew(FormatText(kAdditiveSceneUnloadFormat, SceneNameOf(*this).c_str(), m_Updates,
+                                            unloaded ? "done" : "refused")
+                                     .c_str()));
     }
 }
 } // namespace Samples

@@ -247,8 +247,9 @@ void InstallNatives()
     Register("RazezAraruz.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,"
              "System.Int32,System.Boolean,System.Boolean)",
              &FakeLoad);
-    Register("RazezAraruz.SceneManagement.SceneManager::UnloadSceneNameIndexInternal(System.String,System.Int32)",
-             &FakeUnload);
+    Register(
+        "RazezAraruz.SceneManagement.SceneManager::UnloadSceneNameIndexInternal(System.String,System.Int32)",
+        &FakeUnload);
     Register("RazezAraruz.Resources::Load(System.String,System.Type)", &FakeResourcesLoad);
     Register("RazezAraruz.Resources::LoadAll(System.String,System.Type)", &FakeResourcesLoadAll);
     Register("RazezAraruz.Resources::FindObjectsOfTypeAll(System.Type)", &FakeFindAll);
@@ -381,8 +382,9 @@ TEST_F(ScenesTest, TheUnloadOverloadsPassTheNameOrIndexAndTheNativeAnswer)
     }
     // Both overloads are members a script finds by name.
     EXPECT_NE(scripting::ClassGetMethodFromName(SceneManager::ManagedClass(), "UnloadScene", 1), nullptr);
-    EXPECT_NE(scripting::ClassGetMethodFromName(SceneManager::ManagedClass(), "UnloadSceneNameIndexInternal", 2),
-              nullptr);
+    EXPECT_NE(
+        scripting::ClassGetMethodFromName(SceneManager::ManagedClass(), "UnloadSceneNameIndexInternal", 2),
+        nullptr);
 }
 
 TEST_F(ScenesTest, GetRootGameObjectsChecksTheSceneFirst)

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/Samples/SampleAdditiveScene.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/LightmapSettings.h"
@@ -22,8 +23,10 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/BuiltDataEnvironment.h"
+#include "Tests/LogCapture.h"
 #include "Tests/Player/InProcessPlayer.h"
 
 namespace
@@ -211,7 +214,10 @@ TEST_F(LightmappedScene, TheSceneScriptLoadsAndUnloadsSecondCountingTwoFiveAndTw
         const std::map<std::string, int32_t>* indices;
     };
     const Expected expected[] = {
-        {2, 2, &first}, {3, 5, &both}, {4, 2, &first}, {5, 2, &first},
+        {2, 2, &first},
+        {3, 5, &both},
+        {4, 2, &first},
+        {5, 2, &first},
     };
     for (const Expected& e : expected)
     {
@@ -221,5 +227,43 @@ TEST_F(LightmappedScene, TheSceneScriptLoadsAndUnloadsSecondCountingTwoFiveAndTw
         EXPECT_EQ(found->second.indices, *e.indices) << "after update " << e.update;
     }
     EXPECT_EQ(SceneNamed("Second"), nullptr);
+}
+
+// The managed unload refuses, with the reason logged, a scene that is not loaded and the last loaded
+// scene, and leaves First as it was.
+TEST_F(LightmappedScene, AScriptsUnloadOfAMissingOrTheLastSceneIsRefusedAndLogged)
+{
+    namespace sm = RazezAraruz::SceneManagement;
+    Samples::AdditiveScene* script = SceneScript();
+    ASSERT_NE(script, nullptr);
+    script->loadAtUpdate = 0;
+    script->unloadAtUpdate = 0;
+    struct Case
+    {
+        const char* name; // null: by build index
+        int32_t buildIndex;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"Second", 0, "Cannot unload the scene 'Second': no such scene is loaded."},
+        {"Third", 0, "Cannot unload the scene 'Third': no such scene is loaded."},
+        {nullptr, 7, "Cannot unload the scene of build index 7: no such scene is loaded."},
+        {nullptr, -1, "Cannot unload the scene of build index -1: no such scene is loaded."},
+        {"First", 0, "Unloading the last loaded scene Assets/Scenes/First.durez(build index: 0)"},
+        {"Assets/Scenes/First.durez", 0, "Unloading the last loaded scene Assets/Scenes/First.durez"},
+        {nullptr, 0, "Unloading the last loaded scene Assets/Scenes/First.durez"},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        const bool unloaded = c.name != nullptr ? sm::SceneManager::UnloadScene(scripting::StringNew(c.name))
+                                                : sm::SceneManager::UnloadScene(c.buildIndex);
+        EXPECT_FALSE(unloaded) << c.logged;
+        EXPECT_EQ(capture.Count(c.logged), 1u) << c.logged;
+    }
+    m_Player.Frame(kFrameSeconds);
+    ASSERT_NE(SceneNamed("First"), nullptr);
+    EXPECT_TRUE(SceneNamed("First")->IsLoaded());
+    EXPECT_EQ(CheckedLightmapCount(), 2u);
 }
 } // namespace
