@@ -8,8 +8,13 @@
 // unload from its second and fourth Updates; one test follows the script, the other silences it and
 // makes the scene manager's calls itself. Frames are counted by the script's Updates, so how many
 // frames the first scene's load took does not matter.
+//
+// The scenes' cameras are culled by the test after every frame, at 1 and then at 4 job workers: the
+// visible nodes, the culled lights and every node's light and reflection-probe lists hash alike.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,9 +22,14 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/Samples/SampleAdditiveScene.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/PreloadManager/LoadSceneOperation.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
@@ -265,5 +275,173 @@ TEST_F(LightmappedScene, AScriptsUnloadOfAMissingOrTheLastSceneIsRefusedAndLogge
     ASSERT_NE(SceneNamed("First"), nullptr);
     EXPECT_TRUE(SceneNamed("First")->IsLoaded());
     EXPECT_EQ(CheckedLightmapCount(), 2u);
+}
+
+// FNV-1a over the bytes of plain values.
+class Hasher
+{
+public:
+    template <class T>
+    void Add(const T& value)
+    {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        for (unsigned char byte : bytes)
+            m_Value = (m_Value ^ byte) * 1099511628211ull;
+    }
+    void AddText(const std::string& text)
+    {
+        Add(text.size());
+        for (char c : text)
+            Add(c);
+    }
+    uint64_t Value() const { return m_Value; }
+
+private:
+    uint64_t m_Value = 14695981039346656037ull;
+};
+
+// One frame's culling of every camera: the counts and a hash of the visible nodes (their renderers'
+// names, layers, lightmap data and bounds, in queue order), the culled lights, and each node's light
+// pairs and probe indices with their offsets.
+struct CullingFrame
+{
+    size_t nodes = 0;
+    size_t lights = 0;
+    size_t lightPairs = 0;
+    size_t probeIndices = 0;
+    uint64_t hash = 0;
+    bool operator==(const CullingFrame&) const = default;
+};
+
+std::string RendererName(const RenderNode& node)
+{
+    auto* component = dynamic_cast<Component*>(FindObjectInInstanceIDMap(node.rendererInstanceID));
+    GameObject* owner = component != nullptr ? component->GetGameObjectPtr() : nullptr;
+    return owner != nullptr ? std::string(owner->GetName()) : std::string("(none)");
+}
+
+CullingFrame CullCameras()
+{
+    CullingFrame frame;
+    Hasher hash;
+    dynamic_array<Object*> cameras(kMemTempAlloc);
+    FindAllObjectsOfType(Camera::GetClassRuntimeType(), cameras, ObjectSortMode::kByInstanceID);
+    for (Object* object : cameras)
+    {
+        auto* camera = static_cast<Camera*>(object);
+        CameraCullResults results;
+        EXPECT_TRUE(CameraCull(*camera, results, 0));
+        if (!results.m_IsComplete)
+            continue;
+        for (const RenderNodeVisibleList& list : results.m_Visible.lists)
+            hash.Add(list.size);
+        SharedRendererScene* scene = GetSharedRendererScene(results, results.m_RenderingPath);
+        if (scene == nullptr)
+            continue;
+        RenderNodeQueueSyncFences(scene->m_NodeQueue);
+        SyncFence(scene->m_PerObjectLightFence);
+        SyncFence(scene->m_PerObjectProbeFence);
+        const RenderNode* nodes = scene->m_NodeQueue.GetNodes();
+        for (size_t i = 0; i < scene->m_NodeQueue.GetNodeCount(); ++i)
+        {
+            const RenderNode& node = nodes[i];
+            hash.AddText(RendererName(node));
+            hash.Add(node.layer);
+            hash.Add(node.lightmapIndex);
+            hash.Add(node.lightmapST);
+            hash.Add(node.worldAABB);
+            hash.Add(node.reflectionProbes);
+        }
+        for (const CulledLight& light : scene->m_CulledLights.lights)
+        {
+            hash.Add(light.visible);
+            hash.Add(light.cullingMask);
+            hash.Add(light.boundsCenter);
+            hash.Add(light.boundsExtents);
+        }
+        for (const ForwardLightPair& pair : scene->m_PerObjectLights.pairs)
+        {
+            hash.Add(pair.record);
+            hash.Add(pair.score);
+        }
+        for (uint32_t offset : scene->m_PerObjectLights.offsets)
+            hash.Add(offset);
+        for (int32_t index : scene->m_PerObjectProbes.indices)
+            hash.Add(index);
+        for (uint32_t offset : scene->m_PerObjectProbes.offsets)
+            hash.Add(offset);
+        frame.nodes += scene->m_NodeQueue.GetNodeCount();
+        frame.lights += scene->m_CulledLights.lights.size();
+        frame.lightPairs += scene->m_PerObjectLights.pairs.size();
+        frame.probeIndices += scene->m_PerObjectProbes.indices.size();
+    }
+    frame.hash = hash.Value();
+    return frame;
+}
+
+// Plays the scenes with that many job workers through the script's updates, culling after each
+// frame; the frames by the script's update number (empty when the player did not run).
+std::map<int, CullingFrame> PlayAndCull(int workers)
+{
+    std::map<int, CullingFrame> frames;
+    playertests::InProcessPlayer player;
+    const std::string failure = player.Start(LightmappedSceneEnvironment::DataFolder(), workers);
+    EXPECT_EQ(failure, "") << workers << " workers";
+    if (!failure.empty())
+        return frames;
+    EXPECT_NE(GetJobQueue(), nullptr);
+    if (GetJobQueue() != nullptr)
+        EXPECT_EQ(GetJobQueue()->GetWorkerCount(), workers);
+    EXPECT_TRUE(player.RunUntilSceneActive(kFrameSeconds)) << workers << " workers";
+    auto record = [&]
+    {
+        if (Samples::AdditiveScene* script = SceneScript())
+            frames[script->m_Updates] = CullCameras();
+    };
+    record();
+    EXPECT_TRUE(player.RunFramesUntil(
+        kFrameSeconds,
+        [&]
+        {
+            Samples::AdditiveScene* script = SceneScript();
+            return script == nullptr || script->m_Updates >= kScriptFrames;
+        },
+        record))
+        << workers << " workers";
+    player.Stop();
+    return frames;
+}
+
+TEST(LightmappedSceneWorkers, CullingAndPerObjectListsHashTheSameAtOneAndFourWorkers)
+{
+    ASSERT_EQ(LightmappedSceneEnvironment::Error(), "");
+    const std::map<int, CullingFrame> one = PlayAndCull(1);
+    const std::map<int, CullingFrame> four = PlayAndCull(4);
+    for (int update = kLoadFrame; update <= kScriptFrames; ++update)
+    {
+        auto a = one.find(update);
+        auto b = four.find(update);
+        ASSERT_NE(a, one.end()) << "1 worker: no frame after update " << update;
+        ASSERT_NE(b, four.end()) << "4 workers: no frame after update " << update;
+        EXPECT_EQ(a->second.nodes, b->second.nodes) << "update " << update;
+        EXPECT_EQ(a->second.lightPairs, b->second.lightPairs) << "update " << update;
+        EXPECT_EQ(a->second.hash, b->second.hash) << "update " << update;
+    }
+    // The frames compared hold what the scenes put in view: First's two renderers and light, then
+    // Second's three and its light as well, then First's again; the lights reach some nodes.
+    const CullingFrame& before = one.at(kLoadFrame);
+    const CullingFrame& during = one.at(kLoadFrame + 1);
+    const CullingFrame& after = one.at(kUnloadFrame);
+    EXPECT_EQ(before.nodes, 2u);
+    EXPECT_EQ(before.lights, 1u);
+    EXPECT_EQ(during.nodes, 5u);
+    EXPECT_EQ(during.lights, 2u);
+    EXPECT_EQ(after.nodes, 2u);
+    EXPECT_EQ(after.lights, 1u);
+    EXPECT_GT(before.lightPairs, 0u);
+    EXPECT_GT(during.lightPairs, before.lightPairs);
+    EXPECT_EQ(after, before) << "after the unload the frame is First's alone again";
+    EXPECT_NE(during.hash, before.hash);
 }
 } // namespace
