@@ -50,6 +50,9 @@ SCRIPTING_INTERNAL_CALL(g_GetActiveScene, icall::SceneManagement::SceneManager::
 SCRIPTING_INTERNAL_CALL(g_LoadSceneAsyncNameIndex,
                         icall::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal,
                         AsyncOperation*(scripting::String*, std::int32_t, bool, bool));
+SCRIPTING_INTERNAL_CALL(g_UnloadSceneNameIndex,
+                        icall::SceneManagement::SceneManager::UnloadSceneNameIndexInternal,
+                        bool(scripting::String*, std::int32_t));
 
 SCRIPTING_INTERNAL_CALL(g_FindObjectsOfTypeAll, icall::Resources::FindObjectsOfTypeAll,
                         scripting::Array*(scripting::SystemType*));
@@ -240,6 +243,19 @@ void SceneManager::LoadScene(std::int32_t sceneBuildIndex, LoadSceneMode mode)
 void SceneManager::LoadScene(scripting::String* sceneName, LoadSceneMode mode)
 {
     LoadSceneAsyncNameIndexInternal(sceneName, kNoBuildIndex, mode == LoadSceneMode::Additive, true);
+}
+
+bool SceneManager::UnloadSceneNameIndexInternal(scripting::String* sceneName, std::int32_t sceneBuildIndex)
+{
+    return g_UnloadSceneNameIndex(sceneName, sceneBuildIndex);
+}
+bool SceneManager::UnloadScene(scripting::String* sceneName)
+{
+    return UnloadSceneNameIndexInternal(sceneName, kNoBuildIndex);
+}
+bool SceneManager::UnloadScene(std::int32_t sceneBuildIndex)
+{
+    return UnloadSceneNameIndexInternal(nullptr, sceneBuildIndex);
 }
 
 void SceneManager::AddSceneLoaded(scripting::Delegate* value)
@@ -435,6 +451,9 @@ SCRIPTING_CLASS(RazezAraruz::SceneManagement::SceneManager, "RazezAraruz.SceneMa
         &SceneManager::LoadSceneAsync)>("LoadSceneAsync");
     builder.Method<static_cast<RazezAraruz::AsyncOperation* (*)(scripting::String*, LoadSceneMode)>(
         &SceneManager::LoadSceneAsync)>("LoadSceneAsync");
+    SCRIPTING_METHOD(UnloadSceneNameIndexInternal, scripting::kMethodPrivate);
+    SCRIPTING_OVERLOAD(UnloadScene, bool(scripting::String*));
+    SCRIPTING_OVERLOAD(UnloadScene, bool(std::int32_t));
     builder.Method<&SceneManager::AddSceneLoaded>("add_sceneLoaded");
     builder.Method<&SceneManager::RemoveSceneLoaded>("remove_sceneLoaded");
     SCRIPTING_METHOD(Internal_ActiveSceneChanged, scripting::kMethodPrivate);

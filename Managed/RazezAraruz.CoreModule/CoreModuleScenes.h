@@ -94,6 +94,12 @@ struct SceneManager : scripting::Object
     static void LoadScene(std::int32_t sceneBuildIndex);
     static void LoadScene(std::int32_t sceneBuildIndex, LoadSceneMode mode);
     static void LoadScene(scripting::String* sceneName, LoadSceneMode mode);
+    // Unloads a loaded scene now, by name or path (a null or empty name: by build index); false, with
+    // the reason logged, when there is no such loaded scene, it is still loading, or it is the last
+    // loaded scene.
+    static bool UnloadSceneNameIndexInternal(scripting::String* sceneName, std::int32_t sceneBuildIndex);
+    static bool UnloadScene(scripting::String* sceneName);
+    static bool UnloadScene(std::int32_t sceneBuildIndex);
 
     // sceneLoaded: a null callback changes nothing; one of another delegate class than the slot's
     // raises InvalidCastException.

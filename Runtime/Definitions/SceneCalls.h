@@ -26,4 +26,6 @@ inline constexpr char GetActiveScene_Injected[] =
 inline constexpr char LoadSceneAsyncNameIndexInternal[] =
     "RazezAraruz.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System.Int32,"
     "System.Boolean,System.Boolean)";
+inline constexpr char UnloadSceneNameIndexInternal[] =
+    "RazezAraruz.SceneManagement.SceneManager::UnloadSceneNameIndexInternal(System.String,System.Int32)";
 } // namespace icall::SceneManagement::SceneManager

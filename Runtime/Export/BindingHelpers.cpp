@@ -344,3 +344,36 @@ ScriptingObjectPtr SceneManagerStartSceneLoad(const core::string& name, int32_t 
     operation->SetManagedWrapper(managed);
     return managed;
 }
+
+bool SceneManagerUnloadScene(const core::string& name, int32_t buildIndex)
+{
+    RuntimeSceneManager& manager = GetSceneManager();
+    DurezScene* found = nullptr;
+    for (size_t i = 0; i < manager.GetSceneCount() && found == nullptr; ++i)
+    {
+        DurezScene* scene = manager.GetSceneAt(i);
+        if (scene == nullptr)
+            continue;
+        const bool matches = name.empty() ? buildIndex >= 0 && scene->GetBuildIndex() == buildIndex
+                                          : scene->GetName() == name || scene->GetPath() == name;
+        if (matches)
+            found = scene;
+    }
+    if (found == nullptr)
+    {
+        if (name.empty())
+            ErrorStringMsg("Cannot unload the scene of build index %d: no such scene is loaded.", buildIndex);
+        else
+            ErrorStringMsg("Cannot unload the scene '%s': no such scene is loaded.", name.c_str());
+        return false;
+    }
+    const SceneLoadingState state = found->GetLoadingState();
+    if (state == SceneLoadingState::kLoading || state == SceneLoadingState::kUnloading)
+    {
+        ErrorStringMsg("Cannot unload the scene %s while it is %s.", found->GetPath().c_str(),
+                       state == SceneLoadingState::kLoading ? "loading" : "unloading");
+        return false;
+    }
+    // The manager logs its own refusal (the last loaded scene).
+    return manager.UnloadSceneInternal(found);
+}

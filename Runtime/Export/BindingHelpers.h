@@ -63,6 +63,10 @@ void SceneGetRootGameObjectsByHandle(int32_t handle, ScriptingObjectPtr list);
 // scene manager gives no operation. `exception` is cleared first.
 ScriptingObjectPtr SceneManagerStartSceneLoad(const core::string& name, int32_t buildIndex, bool additive,
                                               bool mustCompleteNextFrame, ScriptingExceptionPtr* exception);
+// Unloads a loaded scene now, found by name or path (or, when the name is empty, by build index),
+// through the scene manager's unload rules: false with an error logged when no loaded scene matches,
+// when the scene is still loading or unloading, or when it is the last loaded scene.
+bool SceneManagerUnloadScene(const core::string& name, int32_t buildIndex);
 
 // Valid: true. The null graph raises NullReferenceException "The PlayableGraph is null."; any other
 // invalid one ArgumentException "The PlayableGraph is invalid. It has either been Disposed or was never

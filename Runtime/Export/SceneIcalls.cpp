@@ -1,6 +1,7 @@
 // Internal calls of RazezAraruz.SceneManagement.Scene and SceneManager: static members over the scene
 // helpers (BindingHelpers.h). Handle 0 names no scene; a missing scene answers null, -1, 0 or false
-// and raises nothing. Only a result list that cannot hold game objects raises.
+// and raises nothing. Only a result list that cannot hold game objects raises. An unload that cannot
+// be done logs why and answers false.
 
 #include <cstdint>
 
@@ -82,6 +83,13 @@ ScriptingObjectPtr SceneManager_LoadSceneAsyncNameIndexInternal(ScriptingStringP
     RaiseIfPending(exception);
     return operation;
 }
+
+bool SceneManager_UnloadSceneNameIndexInternal(ScriptingStringPtr sceneName, int32_t sceneBuildIndex)
+{
+    MarshalledString name(sceneName);
+    const core::string copied(MarshalledStringGet(name));
+    return SceneManagerUnloadScene(copied, sceneBuildIndex);
+}
 } // namespace
 
 ICALL_LIST(SceneIcalls,
@@ -95,4 +103,6 @@ ICALL_LIST(SceneIcalls,
            ICALL_ENTRY_FOR(icall::SceneManagement::SceneManager::GetActiveScene_Injected,
                            SceneManager_GetActiveScene_Injected),
            ICALL_ENTRY_FOR(icall::SceneManagement::SceneManager::LoadSceneAsyncNameIndexInternal,
-                           SceneManager_LoadSceneAsyncNameIndexInternal));
+                           SceneManager_LoadSceneAsyncNameIndexInternal),
+           ICALL_ENTRY_FOR(icall::SceneManagement::SceneManager::UnloadSceneNameIndexInternal,
+                           SceneManager_UnloadSceneNameIndexInternal));

@@ -16,13 +16,14 @@ InProcessPlayer::~InProcessPlayer()
     Stop();
 }
 
-std::string InProcessPlayer::Start(const std::string& dataFolder)
+std::string InProcessPlayer::Start(const std::string& dataFolder, int jobWorkers)
 {
     if (dataFolder.empty())
         return "there is no data folder";
     static const char* const argv[] = {"player"};
     PlayerStartOptions options = PlayerStartOptionsForFolder(dataFolder.c_str(), argv, &m_Clock);
     options.firstScene = PlayerFirstScene::kAsynchronous;
+    options.jobWorkers = jobWorkers;
     const PlayerStartStep failed = m_StartUp.Start(options);
     if (failed != PlayerStartStep::kStarted && failed != PlayerStartStep::kFirstScene)
         return PlayerStartFailureText(failed);

@@ -39,8 +39,10 @@ public:
     InProcessPlayer(const InProcessPlayer&) = delete;
     InProcessPlayer& operator=(const InProcessPlayer&) = delete;
 
-    // The start-up and the first-scene request; "" when the player runs, else what failed.
-    std::string Start(const std::string& dataFolder);
+    // The start-up and the first-scene request; "" when the player runs, else what failed. Above 0,
+    // jobWorkers is the job system's worker count (tests that compare results across counts); else
+    // the engine's own start-up picks the count for this machine.
+    std::string Start(const std::string& dataFolder, int jobWorkers = 0);
     // Advances the clock by seconds, then one iteration of the player loop.
     void Frame(double seconds);
     // Frames of seconds each until done() answers true (asked before every frame), afterFrame (when

@@ -197,6 +197,13 @@ RazezAraruz::AsyncOperation* FakeLoad(scripting::String* name, std::int32_t inde
     g_Loads.push_back({name != nullptr ? Utf8(name) : "(null)", index, additive, mustComplete});
     return nullptr; // not in the build list
 }
+// The native's answer: the scene named "Loaded" (or of build index 2) unloads.
+bool FakeUnload(scripting::String* name, std::int32_t index)
+{
+    const std::string text = name != nullptr ? Utf8(name) : "(null)";
+    g_Loads.push_back({text, index, false, false});
+    return text == "Loaded" || (name == nullptr && index == 2);
+}
 
 // The answers of the Resources natives, and the type each was asked for.
 scripting::GCHandle g_ResourceAnswer = scripting::kInvalidGCHandle;
@@ -240,6 +247,9 @@ void InstallNatives()
     Register("RazezAraruz.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,"
              "System.Int32,System.Boolean,System.Boolean)",
              &FakeLoad);
+    Register(
+        "RazezAraruz.SceneManagement.SceneManager::UnloadSceneNameIndexInternal(System.String,System.Int32)",
+        &FakeUnload);
     Register("RazezAraruz.Resources::Load(System.String,System.Type)", &FakeResourcesLoad);
     Register("RazezAraruz.Resources::LoadAll(System.String,System.Type)", &FakeResourcesLoadAll);
     Register("RazezAraruz.Resources::FindObjectsOfTypeAll(System.Type)", &FakeFindAll);
@@ -342,6 +352,39 @@ TEST_F(ScenesTest, TheLoadOverloadsPassTheirFlags)
         EXPECT_EQ(g_Loads[i].additive, expected[i].additive) << i;
         EXPECT_EQ(g_Loads[i].mustComplete, expected[i].mustComplete) << i;
     }
+}
+
+TEST_F(ScenesTest, TheUnloadOverloadsPassTheNameOrIndexAndTheNativeAnswer)
+{
+    struct Case
+    {
+        const char* name; // null: by build index
+        std::int32_t index;
+        const char* passedName;
+        std::int32_t passedIndex;
+        bool unloaded;
+    };
+    const Case cases[] = {
+        {"Loaded", 0, "Loaded", -1, true},
+        {"Other", 0, "Other", -1, false},
+        {nullptr, 2, "(null)", 2, true},
+        {nullptr, 5, "(null)", 5, false},
+    };
+    for (const Case& c : cases)
+    {
+        g_Loads.clear();
+        const bool unloaded = c.name != nullptr ? SceneManager::UnloadScene(scripting::StringNew(c.name))
+                                                : SceneManager::UnloadScene(c.index);
+        EXPECT_EQ(unloaded, c.unloaded) << c.passedName << " " << c.passedIndex;
+        ASSERT_EQ(g_Loads.size(), 1u);
+        EXPECT_EQ(g_Loads[0].name, c.passedName);
+        EXPECT_EQ(g_Loads[0].index, c.passedIndex);
+    }
+    // Both overloads are members a script finds by name.
+    EXPECT_NE(scripting::ClassGetMethodFromName(SceneManager::ManagedClass(), "UnloadScene", 1), nullptr);
+    EXPECT_NE(
+        scripting::ClassGetMethodFromName(SceneManager::ManagedClass(), "UnloadSceneNameIndexInternal", 2),
+        nullptr);
 }
 
 TEST_F(ScenesTest, GetRootGameObjectsChecksTheSceneFirst)

@@ -2,7 +2,8 @@
 // MonoBehaviour with its five serialized fields in order, the counters plain private fields, the
 // callbacks by name), which calls it logs, and its lap loop, an IEnumerator that yields a
 // WaitForSeconds of kLapSeconds and counts a lap each time it resumes. Debug.Log reaches a recording
-// internal call of this program's own (the engine's bindings are not linked here).
+// internal call of this program's own (the engine's bindings are not linked here), as do the scene
+// manager's load and unload, for AdditiveScene.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/Samples/SampleAdditiveScene.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
@@ -46,6 +48,30 @@ void RecordLog(RazezAraruz::LogType type, scripting::String* message, RazezAraru
     Logged().push_back(std::to_string(static_cast<int>(type)) + " " + text);
 }
 
+// What AdditiveScene asked of the scene manager: "load <name> <index> <additive> <mustComplete>" and
+// "unload <name> <index>"; the unload answers g_UnloadAnswer.
+std::vector<std::string> g_SceneCalls;
+bool g_UnloadAnswer = true;
+
+std::string TextOf(scripting::String* text)
+{
+    std::string utf8 = "(null)";
+    if (text != nullptr)
+        scripting::StringToUtf8(text, utf8);
+    return utf8;
+}
+scripting::Object* RecordLoad(scripting::String* name, std::int32_t index, bool additive, bool mustComplete)
+{
+    g_SceneCalls.push_back("load " + TextOf(name) + " " + std::to_string(index) + " " +
+                           std::to_string(additive) + " " + std::to_string(mustComplete));
+    return nullptr;
+}
+bool RecordUnload(scripting::String* name, std::int32_t index)
+{
+    g_SceneCalls.push_back("unload " + TextOf(name) + " " + std::to_string(index));
+    return g_UnloadAnswer;
+}
+
 class RuntimeEnvironment : public ::testing::Environment
 {
 public:
@@ -55,6 +81,15 @@ public:
         ASSERT_TRUE(scripting::InternalCallRegisterFunction(
             "RazezAraruz.DebugLogHandler::Internal_Log(RazezAraruz.LogType,System.String,RazezAraruz.Object)",
             &RecordLog));
+        ASSERT_TRUE(scripting::InternalCallRegisterFunction(
+            "RazezAraruz.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal(System.String,System."
+            "Int32,"
+            "System.Boolean,System.Boolean)",
+            &RecordLoad));
+        ASSERT_TRUE(scripting::InternalCallRegisterFunction(
+            "RazezAraruz.SceneManagement.SceneManager::UnloadSceneNameIndexInternal(System.String,System."
+            "Int32)",
+            &RecordUnload));
     }
 };
 [[maybe_unused]] ::testing::Environment* const g_Environment =
@@ -236,4 +271,58 @@ TEST_F(SamplesTest, TheLapLoopWaitsHalfASecondPerLapAndCountsEachLap)
         enumerator, nullptr, 0, &exception);
     ASSERT_NE(exception, nullptr);
     EXPECT_STREQ(scripting::ClassGetName(scripting::ObjectGetClass(exception)), "NotSupportedException");
+}
+
+TEST_F(SamplesTest, AdditiveSceneLoadsAndUnloadsAtItsUpdatesAndLogsTheAnswer)
+{
+    scripting::ClassRecord* klass =
+        scripting::ClassFromName(scripting::ImageFind(Samples::kSamplesImageName), Samples::kSamplesNamespace,
+                                 Samples::kAdditiveSceneClassName);
+    ASSERT_NE(klass, nullptr);
+    EXPECT_TRUE(scripting::ClassIsSubclassOf(klass, CoreClass("MonoBehaviour"), false));
+    struct Case
+    {
+        std::int32_t loadAt;
+        std::int32_t unloadAt;
+        bool unloadAnswer;
+        std::vector<std::string> calls; // after five Updates
+        std::int32_t unloadResult;
+        std::vector<std::string> logged;
+    };
+    const Case cases[] = {
+        {2,
+         4,
+         true,
+         {"load Second -1 1 1", "unload Second -1"},
+         1,
+         {"3 AdditiveScene loads 'Second' at update 2",
+          "3 AdditiveScene unloads 'Second' at update 4: done"}},
+        {1,
+         3,
+         false,
+         {"load Second -1 1 1", "unload Second -1"},
+         -1,
+         {"3 AdditiveScene loads 'Second' at update 1",
+          "3 AdditiveScene unloads 'Second' at update 3: refused"}},
+        {0, 0, true, {}, 0, {}},
+        {6, 7, true, {}, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.loadAt);
+        g_SceneCalls.clear();
+        Logged().clear();
+        g_UnloadAnswer = c.unloadAnswer;
+        auto* script = static_cast<Samples::AdditiveScene*>(scripting::ObjectNew(klass));
+        ASSERT_NE(script, nullptr);
+        script->sceneName = scripting::StringNew("Second");
+        script->loadAtUpdate = c.loadAt;
+        script->unloadAtUpdate = c.unloadAt;
+        for (int update = 0; update < 5; ++update)
+            script->Update();
+        EXPECT_EQ(script->m_Updates, 5);
+        EXPECT_EQ(g_SceneCalls, c.calls);
+        EXPECT_EQ(script->m_UnloadResult, c.unloadResult);
+        EXPECT_EQ(Logged(), c.logged);
+    }
 }

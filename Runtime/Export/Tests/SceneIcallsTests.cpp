@@ -168,6 +168,39 @@ INSTANTIATE_TEST_SUITE_P(Cases, SceneLoadIcalls,
                          [](const ::testing::TestParamInfo<LoadCase>& info)
                          { return "Case" + std::to_string(info.index); });
 
+TEST_F(SceneIcalls, AnUnloadOfNoLoadedSceneIsRefusedLoggedAndRaisesNothing)
+{
+    const int32_t active = SceneManagerGetActiveSceneHandle();
+    struct Case
+    {
+        const char* name; // null: by build index
+        int32_t buildIndex;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"NoSuchScene", 0, "Cannot unload the scene 'NoSuchScene': no such scene is loaded."},
+        // An empty name is no name: the overload's build index -1 is looked for.
+        {"", 0, "Cannot unload the scene of build index -1: no such scene is loaded."},
+        {nullptr, 1000000, "Cannot unload the scene of build index 1000000: no such scene is loaded."},
+        {nullptr, -5, "Cannot unload the scene of build index -5: no such scene is loaded."},
+    };
+    for (const Case& c : cases)
+    {
+        LogCapture capture;
+        bool unloaded = true;
+        ScriptingExceptionPtr raised = CatchManaged(
+            [&]
+            {
+                unloaded = c.name != nullptr ? SceneManager::UnloadScene(scripting::StringNew(c.name))
+                                             : SceneManager::UnloadScene(c.buildIndex);
+            });
+        EXPECT_EQ(raised, nullptr) << ExceptionMessage(raised);
+        EXPECT_FALSE(unloaded) << c.logged;
+        EXPECT_EQ(capture.Count(c.logged), 1u) << c.logged;
+    }
+    EXPECT_EQ(SceneManagerGetActiveSceneHandle(), active) << "the active scene stays";
+}
+
 TEST_F(SceneIcalls, TheShorterLoadOverloadsReachTheSameCall)
 {
     LogCapture capture;
