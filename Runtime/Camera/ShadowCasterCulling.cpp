@@ -2,10 +2,13 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 #include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/ShadowCasterCullContext.h"
 #include "Runtime/Geometry/AABBLanes.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -227,6 +230,35 @@ void ComputeCasterBounds(MinMaxAABB& out, const AABB* bounds, const VisibleIndex
         const AABB& box = bounds[list.indices[i]];
         out.Encapsulate(box.GetMin());
         out.Encapsulate(box.GetMax());
+    }
+}
+
+bool LocalLightShadowCasterTest(const SceneCullingParameters& parameters, uint32_t lightCullingMask,
+                                const SceneCullingInput& input, const AABB& lightBounds)
+{
+    SceneCullingParameters masked = parameters;
+    masked.cullingMask &= lightCullingMask;
+    for (const CullingNodeList& list : input.lists)
+    {
+        if (list.nodes == nullptr || list.bounds == nullptr)
+            continue;
+        for (size_t i = 0; i < list.count; ++i)
+            if (GetNodeShadowCastingMode(list.nodes[i]) != 0 && IsRecordVisibleBase(list.nodes[i], masked) &&
+                IntersectAABBAABB(list.bounds[i], lightBounds))
+                return true;
+    }
+    return false;
+}
+
+void DropLocalShadowsWithoutCasters(const SceneCullingParameters& parameters, const SceneCullingInput& input,
+                                    CulledLights& lights)
+{
+    for (size_t i = size_t(std::max(lights.directionalCount, 0)); i < lights.lights.size(); ++i)
+    {
+        CulledLight& light = lights.lights[i];
+        if (light.needsShadows)
+            light.needsShadows = LocalLightShadowCasterTest(parameters, light.cullingMask, input,
+                                                            AABB(light.boundsCenter, light.boundsExtents));
     }
 }
 

@@ -14,11 +14,13 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/SceneCullingJobs.h"
 #include "Runtime/Camera/SceneCullingTypes.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Vector3.h"
 
+struct CulledLights;
 struct Matrix4x4f;
 struct ShadowCullContext;
 
@@ -73,6 +75,17 @@ bool WithinShadowRange(const ShadowCullContext& context, const AABB& box);
 
 // The union of the listed boxes; the inverted empty box (+inf / -inf) for an empty list.
 void ComputeCasterBounds(MinMaxAABB& out, const AABB* bounds, const VisibleIndexList& list);
+
+// Whether any node of the culling input may cast a shadow within a local light's bounds: it passes
+// the base test of the camera's parameters with the light's culling mask added, its cast-shadows
+// mode is not 0 and its box overlaps the bounds (touching is not enough).
+bool LocalLightShadowCasterTest(const SceneCullingParameters& parameters, uint32_t lightCullingMask,
+                                const SceneCullingInput& input, const AABB& lightBounds);
+// A local light only needs shadows when something can cast them: each local record (after the
+// directional ones) that needs shadows keeps the flag only when LocalLightShadowCasterTest finds a
+// caster within its bounds.
+void DropLocalShadowsWithoutCasters(const SceneCullingParameters& parameters, const SceneCullingInput& input,
+                                    CulledLights& lights);
 
 // Camera values the caster planes are built from.
 struct ShadowCasterPlaneInput

@@ -400,3 +400,55 @@ TEST(ShadowCasterCulling, DegenerateEdgesGiveNoPlane)
     EXPECT_NEAR(plane.GetDistanceToPoint({-1, -1, 0.5f}), 0.0f, 1e-5f);
     EXPECT_GT(plane.GetDistanceToPoint({0, 0, 0}), 0.0f);
 }
+
+TEST(ShadowCasterCulling, ALocalLightWithoutCastersInItsBoundsNeedsNoShadows)
+{
+    BaseRenderer* const live = reinterpret_cast<BaseRenderer*>(uintptr_t(0x1000));
+    // List 1: a caster at x = 10, a non-caster at x = 20, a caster on layer 3 at x = 30, and one at
+    // x = 40 whose box only touches the light at x = 42.
+    std::vector<RendererCullRecord> nodes = {Record(1, 0, live), Record(0, 0, live), Record(2, 3, live),
+                                             Record(3, 0, live)};
+    const std::vector<AABB> bounds = {AABB({10, 0, 0}, {1, 1, 1}), AABB({20, 0, 0}, {1, 1, 1}),
+                                      AABB({30, 0, 0}, {1, 1, 1}), AABB({40, 0, 0}, {1, 1, 1})};
+    SceneCullingInput input;
+    input.lists[1] = CullingNodeList{nodes.data(), bounds.data(), nodes.size()};
+    SceneCullingParameters parameters;
+
+    const struct
+    {
+        const char* name;
+        Vector3f center;
+        uint32_t lightMask;
+        bool needsShadows;
+        bool expected;
+    } kCases[] = {
+        {"a caster inside", {10.5f, 0, 0}, ~0u, true, true},
+        {"only a non-caster inside", {20, 0, 0}, ~0u, true, false},
+        {"a caster on a layer the light leaves out", {30, 0, 0}, ~(1u << 3), true, false},
+        {"the same caster on a layer it lights", {30, 0, 0}, ~0u, true, true},
+        {"a caster only touching", {42, 0, 0}, ~0u, true, false},
+        {"nothing asked", {10, 0, 0}, ~0u, false, false},
+    };
+    CulledLights lights;
+    // A directional record first: it is left as it is.
+    lights.lights.push_back(CulledLight());
+    lights.lights[0].needsShadows = true;
+    lights.directionalCount = 1;
+    for (const auto& c : kCases)
+    {
+        CulledLight light;
+        light.boundsCenter = c.center;
+        light.boundsExtents = Vector3f(1, 1, 1);
+        light.cullingMask = c.lightMask;
+        light.needsShadows = c.needsShadows;
+        lights.lights.push_back(light);
+    }
+    DropLocalShadowsWithoutCasters(parameters, input, lights);
+    EXPECT_TRUE(lights.lights[0].needsShadows);
+    for (size_t i = 0; i < std::size(kCases); ++i)
+        EXPECT_EQ(lights.lights[i + 1].needsShadows, kCases[i].expected) << kCases[i].name;
+
+    // The camera's layer mask counts as well.
+    parameters.cullingMask = ~1u;
+    EXPECT_FALSE(LocalLightShadowCasterTest(parameters, ~0u, input, AABB({10, 0, 0}, {1, 1, 1})));
+}
