@@ -12,6 +12,7 @@
 #include "Runtime/Camera/ShadowCasterCullContext.h"
 #include "Runtime/Geometry/AABBLanes.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace
@@ -167,6 +168,9 @@ bool IsShadowCaster(const ShadowCasterCullingContext& context, const RendererCul
     const float d = context.layerDistances != nullptr ? context.layerDistances[layer] : 0.0f;
     if (d == 0.0f)
         return true;
+    // Without the camera's context there is nothing to measure the distance from.
+    if (context.cullingContext == nullptr)
+        return true;
     const ShadowCullContext& culling = *context.cullingContext;
     if (culling.camera.layerCullSpherical)
         return SqrMagnitude(bounds.m_Center - culling.camera.position) <= d * d;
@@ -309,6 +313,11 @@ bool BuildShadowCasterEdgePlane(const ShadowCasterPlaneInput& input, int planeA,
 int ComputeShadowCasterCullPlanes(const ShadowCasterPlaneInput& input,
                                   Plane outPlanes[kMaxShadowCasterCullPlanes])
 {
+    if (input.frustumPlanes == nullptr || input.clipToWorld == nullptr)
+    {
+        ErrorString("ComputeShadowCasterCullPlanes: no frustum planes or clip-to-world matrix given");
+        return 0;
+    }
     const auto skipped = [&](int i) { return input.skipPlane != nullptr && input.skipPlane[i]; };
     int count = 0;
     PlaneSide sides[kShadowLightPlaneCount];

@@ -33,7 +33,8 @@ inline constexpr float kShadowCasterPlaneMargin = 0.01f;
 // One light's view of caster culling, built by the shadow job per light.
 struct ShadowCasterCullingContext
 {
-    // The camera's context: layer-cull settings and the shadow range. Not owned; must be set.
+    // The camera's context: layer-cull settings and the shadow range. Not owned; without it layer
+    // distances are not applied.
     const ShadowCullContext* cullingContext = nullptr;
     // 32 per-layer cull distances, 0 = none (the camera's table or one merged with the light's);
     // null counts as no distances at all.
@@ -108,7 +109,8 @@ struct ShadowCasterPlaneInput
 
 // Writes at most kMaxShadowCasterCullPlanes planes into outPlanes and answers their count: the frustum
 // planes the light lies behind (a positional light's moved to pass through it), then a plane through
-// each silhouette edge containing the light (its direction). Degenerate edges are left out.
+// each silhouette edge containing the light (its direction). Degenerate edges are left out. 0, with
+// an error, without frustum planes or clip-to-world matrix.
 int ComputeShadowCasterCullPlanes(const ShadowCasterPlaneInput& input,
                                   Plane outPlanes[kMaxShadowCasterCullPlanes]);
 

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/ShadowCasterCullContext.h"
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -382,6 +383,7 @@ TEST(ShadowCasterCulling, OnlyTheFirstTenCasterPlanesAreKept)
 
 TEST(ShadowCasterCulling, DegenerateEdgesGiveNoPlane)
 {
+    const CubeFrustum good0;
     CubeFrustum cube;
     Plane plane(1, 2, 3, 4);
     // The left-bottom edge runs along z: a light direction along z gives no normal.
@@ -392,6 +394,19 @@ TEST(ShadowCasterCulling, DegenerateEdgesGiveNoPlane)
     // A clip-to-world matrix that sends every point to w = 0 collapses the edge to the origin.
     cube.clipToWorld.Get(3, 3) = 0.0f;
     EXPECT_FALSE(BuildShadowCasterEdgePlane(cube.Input(false, {3, 0, 0}), 0, 2, 2, plane));
+
+    // Missing camera input is refused with an error, not read.
+    {
+        LogCapture capture;
+        ShadowCasterPlaneInput missing = good0.Input(false, {3, 0, 0});
+        missing.clipToWorld = nullptr;
+        Plane out[kMaxShadowCasterCullPlanes];
+        EXPECT_EQ(ComputeShadowCasterCullPlanes(missing, out), 0);
+        missing = good0.Input(false, {3, 0, 0});
+        missing.frustumPlanes = nullptr;
+        EXPECT_EQ(ComputeShadowCasterCullPlanes(missing, out), 0);
+        EXPECT_EQ(capture.Count("no frustum planes or clip-to-world matrix"), 2u);
+    }
 
     // A usable edge faces like its two planes and passes through the edge and the light.
     CubeFrustum good;
