@@ -163,8 +163,10 @@ TEST(ShadowCasterCullJobs, ListsAndBoundsMatchAPlainLoopWithAndWithoutWorkers)
         LightCasterCullRecord inline_;
         CullShadowCastersForLights(&inline_, &light, 1, camera.Context(), scene.input);
         ASSERT_GT(inline_.parameters.cullingPlaneCount, 0);
+        for (const int workers : {1, 4})
         {
-            JobSystemScope jobs(1);
+            SCOPED_TRACE(workers);
+            JobSystemScope jobs(workers);
             LightCasterCullRecord jobbed;
             CullShadowCastersForLights(&jobbed, &light, 1, camera.Context(), scene.input);
             SyncFence(jobbed.cullingFence);
