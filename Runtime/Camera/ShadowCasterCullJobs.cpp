@@ -248,6 +248,12 @@ void ScheduleLightCasterCulling(LightCasterCullRecord& record, const SceneCullin
         const CullingNodeList& list = input.lists[l];
         if (list.count == 0)
             continue;
+        if (list.nodes == nullptr || list.bounds == nullptr)
+        {
+            ErrorStringMsg("Shadow caster culling: list %d has %zu nodes but no records or bounds", l,
+                           list.count);
+            continue;
+        }
         if (list.count > UINT32_MAX || !record.storage[l].resize_uninitialized(list.count))
         {
             ErrorStringMsg("Shadow caster culling: no room for %zu casters of list %d", list.count, l);

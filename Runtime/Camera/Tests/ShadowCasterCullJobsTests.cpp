@@ -15,6 +15,7 @@
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Math/Random.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -209,6 +210,17 @@ TEST(ShadowCasterCullJobs, AnEmptySceneSchedulesNothing)
     ScheduleLightCasterCulling(record, empty, dependency);
     EXPECT_EQ(record.cullingFence, dependency);
     SyncFence(record.cullingFence);
+    for (const VisibleIndexList& list : record.visible)
+        EXPECT_EQ(list.count, 0u);
+    EXPECT_TRUE(record.casterBounds.IsEmpty());
+
+    // A list that claims nodes without records is refused with an error and culls nothing.
+    LogCapture capture;
+    SceneCullingInput broken;
+    broken.lists[2].count = 5;
+    ScheduleLightCasterCulling(record, broken);
+    SyncFence(record.cullingFence);
+    EXPECT_EQ(capture.Count("list 2 has 5 nodes but no records or bounds"), 1u);
     for (const VisibleIndexList& list : record.visible)
         EXPECT_EQ(list.count, 0u);
     EXPECT_TRUE(record.casterBounds.IsEmpty());
