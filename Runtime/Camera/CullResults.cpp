@@ -9,6 +9,7 @@
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/Camera/ShadowCasterCullContext.h"
+#include "Runtime/Camera/ShadowCasterCulling.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -255,6 +256,9 @@ void CullLights(const CullingParameters& parameters, CullResults& results)
         ScheduleLocalLightCulling(results.m_LightFence, gathered, input, local);
         SyncFence(results.m_LightFence);
         BuildLocalLightRecords(gathered, input, local, results.m_CulledLights);
+        // A local light whose volume holds no caster draws no shadows.
+        if (input.cullShadowCasters)
+            DropLocalShadowsWithoutCasters(parameters.scene, results.m_SceneInput, results.m_CulledLights);
         for (uint32_t i : local.visible)
             results.m_VisibleLightIndices.push_back(int32_t(i));
     }

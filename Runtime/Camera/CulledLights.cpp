@@ -272,8 +272,8 @@ CulledLight MakeLocalRecord(SharedLightData& light, const LightCullingInput& inp
         record.boundsCenter = centre;
         record.boundsExtents = Vector3f(r, r, r);
     }
-    // Casters are not tested here (the render loops' caster search is not built): a visible light
-    // within the shadow distance that reaches the shadow culling sphere needs shadows.
+    // A visible light within the shadow distance that reaches the shadow culling sphere needs
+    // shadows; the cull then drops those without a caster in their bounds (CullLights).
     record.needsShadows = false;
     if (m < input.shadowDistance && input.shadowsEnabled)
     {

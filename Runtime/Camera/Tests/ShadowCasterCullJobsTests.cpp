@@ -1,0 +1,279 @@
+// Per-light shadow-caster culling jobs: the lists and bounds match a plain loop over the same tests
+// with and without workers, empty scenes schedule nothing, and the light-side helpers (bake filter,
+// merged layer distances, the spot light's planes).
+#include "Runtime/Camera/ShadowCasterCullJobs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowCasterCullContext.h"
+#include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
+#include "Runtime/Geometry/Frustum.h"
+#include "Runtime/Math/Random.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+void ExtractPlanes(const Matrix4x4f& m, Plane planes[6])
+{
+    for (int axis = 0; axis < 3; ++axis)
+        for (int side = 0; side < 2; ++side)
+        {
+            const float s = side == 0 ? 1.0f : -1.0f;
+            Vector3f n(m.Get(3, 0) + s * m.Get(axis, 0), m.Get(3, 1) + s * m.Get(axis, 1),
+                       m.Get(3, 2) + s * m.Get(axis, 2));
+            const float d = m.Get(3, 3) + s * m.Get(axis, 3);
+            const float length = Magnitude(n);
+            planes[axis * 2 + side] = Plane(n / length, d / length);
+        }
+}
+
+// A perspective camera at (0, 5, 20) looking down -z, 60 degrees, far 100, shadow range 40.
+struct Camera
+{
+    Camera()
+    {
+        ShadowCullCameraValues values;
+        Matrix4x4SetTranslate(values.cameraToWorld, position);
+        Matrix4x4f worldToCamera, projection;
+        Matrix4x4SetTranslate(worldToCamera, -position);
+        Matrix4x4SetPerspective(projection, 60.0f, 1.0f, 0.3f, 100.0f);
+        Matrix4x4fMultiply(projection, worldToCamera, values.cullingWorldToClip);
+        values.worldToClip = values.cullingWorldToClip;
+        values.position = position;
+        values.fieldOfView = 60.0f;
+        values.projectionFar = 100.0f;
+        values.cameraFar = 100.0f;
+        ExtractPlanes(values.cullingWorldToClip, values.cullingPlanes);
+        std::copy(values.cullingPlanes, values.cullingPlanes + 6, values.shadowCullingPlanes);
+        values.shadowCullingPlanes[kShadowCullFarPlane].distance -= 60.0f;
+        values.layerCullDistances[3] = 15.0f;
+        EXPECT_TRUE(BuildShadowCullContext(nullptr, values, {}, results, 40.0f, false));
+    }
+    const ShadowCullContext& Context() const { return *results.m_ShadowCullContext; }
+    Vector3f position{0, 5, 20};
+    CullResults results;
+};
+
+// Random casters over two lists, each with its own renderer (world box = local box).
+struct Scene
+{
+    explicit Scene(size_t count)
+    {
+        RandomState random;
+        RandomSeed(random, 109);
+        for (int l = 0; l < 2; ++l)
+            for (size_t i = 0; i < count; ++i)
+            {
+                const Vector3f center(RandomRangeFloat(random, -80, 80), RandomRangeFloat(random, -10, 30),
+                                      RandomRangeFloat(random, -90, 30));
+                const float e = RandomRangeFloat(random, 0.1f, 3.0f);
+                auto renderer = std::make_unique<TestRenderer>(RendererType::kMeshRenderer);
+                renderer->m_TransformInfo.localAABB = AABB(center, Vector3f(e, e, e));
+                renderer->m_TransformInfo.worldAABB = renderer->m_TransformInfo.localAABB;
+                RegistryNode node;
+                node.renderer = renderer.get();
+                node.layer = uint32_t(RandomRangeFloat(random, 0, 5.99f));
+                node.flags = uint32_t(RandomRangeFloat(random, 0, 3.99f)) << kRegistryNodeCastShadowsShift;
+                nodes[l].push_back(node);
+                bounds[l].push_back(renderer->m_TransformInfo.worldAABB);
+                renderers.push_back(std::move(renderer));
+            }
+        for (int l = 0; l < 2; ++l)
+            input.lists[l * 3] = CullingNodeList{nodes[l].data(), bounds[l].data(), nodes[l].size()};
+    }
+    std::vector<RegistryNode> nodes[2];
+    std::vector<AABB> bounds[2];
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    SceneCullingInput input;
+};
+
+// The plain loop: the plane test of the record's parameters, then the caster test of its type.
+std::vector<uint32_t> Reference(const LightCasterCullRecord& record, const CullingNodeList& list,
+                                MinMaxAABB& box)
+{
+    std::vector<uint32_t> kept;
+    for (size_t i = 0; i < list.count; ++i)
+    {
+        const RegistryNode& node = list.nodes[i];
+        const AABB& b = list.bounds[i];
+        if (!IsRecordVisibleBase(node, record.parameters) ||
+            !IntersectAABBPlanes(b, record.parameters.cullingPlanes, record.parameters.cullingPlaneCount) ||
+            !IsShadowCaster(record.casterContext, node, b))
+            continue;
+        if (record.light.type == ShadowCasterLightType::kPoint &&
+            !(CalculateSqrDistancePointAABB(record.light.position, b) <
+              record.light.range * record.light.range))
+            continue;
+        if (record.light.type == ShadowCasterLightType::kSpot &&
+            !IntersectAABBPlanes(b, record.casterContext.lightPlanes, kShadowLightPlaneCount))
+            continue;
+        kept.push_back(uint32_t(i));
+        box.Encapsulate(b.GetMin());
+        box.Encapsulate(b.GetMax());
+    }
+    return kept;
+}
+
+ShadowCasterLight Light(ShadowCasterLightType type)
+{
+    ShadowCasterLight light;
+    light.type = type;
+    light.direction = Normalize(Vector3f(0.3f, -1.0f, -0.2f));
+    light.position = Vector3f(5, 12, -10);
+    light.range = 25.0f;
+    light.spotCotangent = 1.0f;
+    // Looking straight down: light +z is world -y.
+    Matrix4x4fSetIdentity(light.worldToLight);
+    light.worldToLight.Get(1, 1) = 0.0f;
+    light.worldToLight.Get(1, 2) = 1.0f;
+    light.worldToLight.Get(2, 1) = -1.0f;
+    light.worldToLight.Get(2, 2) = 0.0f;
+    light.worldToLight.Get(1, 3) = 10.0f; // y' = z + 10
+    light.worldToLight.Get(2, 3) = 12.0f; // z' = 12 - y
+    light.worldToLight.Get(0, 3) = -5.0f; // x' = x - 5
+    light.cullingMask = ~(1u << 5);
+    light.layerCullDistances[2] = 20.0f;
+    light.layerCullDistances[3] = 30.0f;
+    light.wantsCasterBounds = true;
+    return light;
+}
+
+void ExpectSameBox(const MinMaxAABB& a, const MinMaxAABB& b)
+{
+    EXPECT_EQ(a.min, b.min);
+    EXPECT_EQ(a.max, b.max);
+}
+} // namespace
+
+TEST(ShadowCasterCullJobs, ListsAndBoundsMatchAPlainLoopWithAndWithoutWorkers)
+{
+    Camera camera;
+    // More than two batches of the minimum size in each list.
+    Scene scene(3 * kShadowCasterMinBatch + 17);
+    for (const ShadowCasterLightType type :
+         {ShadowCasterLightType::kDirectional, ShadowCasterLightType::kPoint, ShadowCasterLightType::kSpot})
+    {
+        SCOPED_TRACE(int(type));
+        const ShadowCasterLight light = Light(type);
+        LightCasterCullRecord inline_;
+        CullShadowCastersForLights(&inline_, &light, 1, camera.Context(), scene.input);
+        ASSERT_GT(inline_.parameters.cullingPlaneCount, 0);
+        for (const int workers : {1, 4})
+        {
+            SCOPED_TRACE(workers);
+            JobSystemScope jobs(workers);
+            LightCasterCullRecord jobbed;
+            CullShadowCastersForLights(&jobbed, &light, 1, camera.Context(), scene.input);
+            SyncFence(jobbed.cullingFence);
+            MinMaxAABB all;
+            size_t total = 0;
+            for (int l = 0; l < kCullingNodeListCount; ++l)
+            {
+                SCOPED_TRACE(l);
+                MinMaxAABB box;
+                const std::vector<uint32_t> expected = Reference(jobbed, scene.input.lists[l], box);
+                const VisibleIndexList& got = jobbed.visible[l];
+                EXPECT_EQ(std::vector<uint32_t>(got.indices, got.indices + got.count), expected);
+                const VisibleIndexList& same = inline_.visible[l];
+                EXPECT_EQ(std::vector<uint32_t>(same.indices, same.indices + same.count), expected);
+                ExpectSameBox(jobbed.groupBounds[l], box);
+                if (!box.IsEmpty())
+                {
+                    all.Encapsulate(box.min);
+                    all.Encapsulate(box.max);
+                }
+                total += expected.size();
+            }
+            // Something is culled and something kept, or the comparison proves little.
+            EXPECT_GT(total, 0u);
+            EXPECT_LT(total, scene.nodes[0].size() + scene.nodes[1].size());
+            ExpectSameBox(jobbed.casterBounds, all);
+            ExpectSameBox(inline_.casterBounds, all);
+        }
+    }
+}
+
+TEST(ShadowCasterCullJobs, AnEmptySceneSchedulesNothing)
+{
+    Camera camera;
+    SceneCullingInput empty;
+    JobSystemScope jobs(1);
+    JobFence dependency = ScheduleJobAndReturnFence([](void*) {}, nullptr);
+    LightCasterCullRecord record;
+    SetupLightCasterCulling(record, camera.Context(), Light(ShadowCasterLightType::kPoint));
+    ScheduleLightCasterCulling(record, empty, dependency);
+    EXPECT_EQ(record.cullingFence, dependency);
+    SyncFence(record.cullingFence);
+    for (const VisibleIndexList& list : record.visible)
+        EXPECT_EQ(list.count, 0u);
+    EXPECT_TRUE(record.casterBounds.IsEmpty());
+
+    // A list that claims nodes without records is refused with an error and culls nothing.
+    LogCapture capture;
+    SceneCullingInput broken;
+    broken.lists[2].count = 5;
+    ScheduleLightCasterCulling(record, broken);
+    SyncFence(record.cullingFence);
+    EXPECT_EQ(capture.Count("list 2 has 5 nodes but no records or bounds"), 1u);
+    for (const VisibleIndexList& list : record.visible)
+        EXPECT_EQ(list.count, 0u);
+    EXPECT_TRUE(record.casterBounds.IsEmpty());
+}
+
+TEST(ShadowCasterCullJobs, TheBakeFilterAndMergedLayerDistances)
+{
+    const struct
+    {
+        int32_t bakeKind, channel, mode;
+        bool resultsFlag, expected;
+    } kCases[] = {
+        {1, -1, 2, false, true}, {0, -1, 1, true, false}, {0, 0, 0, true, true},
+        {0, 0, 0, false, false}, {0, 2, 1, false, true},  {0, 2, 2, true, false},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(ShadowCasterBakeFilter(c.bakeKind, c.channel, c.mode, c.resultsFlag), c.expected)
+            << c.bakeKind << " " << c.channel << " " << c.mode << " " << c.resultsFlag;
+
+    float a[kSceneCullingLayerCount] = {}, b[kSceneCullingLayerCount] = {}, out[kSceneCullingLayerCount];
+    a[1] = 10.0f;
+    b[2] = 20.0f;
+    a[3] = 30.0f;
+    b[3] = 5.0f;
+    MergeShadowLayerDistances(a, b, out);
+    EXPECT_EQ(out[0], 0.0f); // no limit on either side stays no limit
+    EXPECT_EQ(out[1], 10.0f);
+    EXPECT_EQ(out[2], 20.0f);
+    EXPECT_EQ(out[3], 5.0f);
+}
+
+TEST(ShadowCasterCullJobs, TheSpotLightsPlanesBoundItsCone)
+{
+    ShadowCasterLight light;
+    light.type = ShadowCasterLightType::kSpot;
+    light.spotCotangent = 1.0f; // 90 degrees
+    light.range = 10.0f;
+    Matrix4x4fSetIdentity(light.worldToLight);
+    Plane planes[kShadowLightPlaneCount];
+    BuildSpotLightCasterPlanes(light, planes);
+    const struct
+    {
+        Vector3f point;
+        bool inside;
+    } kCases[] = {
+        {{0, 0, 5}, true},   {{4, 0, 5}, true},   {{0, -4.9f, 5}, true}, {{6, 0, 5}, false},
+        {{0, 0, 11}, false}, {{0, 0, -1}, false}, {{0, 6, 5}, false},
+    };
+    for (const auto& c : kCases)
+    {
+        bool inside = true;
+        for (const Plane& p : planes)
+            inside = inside && p.GetDistanceToPoint(c.point) >= 0.0f;
+        EXPECT_EQ(inside, c.inside) << c.point.x << " " << c.point.y << " " << c.point.z;
+    }
+}
