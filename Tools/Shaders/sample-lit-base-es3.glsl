@@ -35,6 +35,11 @@ mediump vec3 ShadeSH(mediump vec3 n)
     mediump vec3 l2 = vec3(dot(durez_SHBr, n2), dot(durez_SHBg, n2), dot(durez_SHBb, n2));
     return max(l1 + l2 + durez_SHC.rgb * (n.x * n.x - n.y * n.y), vec3(0.0));
 }
+// The harmonics hold linear light; this shader writes gamma-space colours.
+mediump vec3 LinearToGamma(mediump vec3 c)
+{
+    return max(1.055 * pow(c, vec3(0.416666667)) - 0.055, vec3(0.0));
+}
 // The four per-vertex lights: Lambert with the quadratic falloff of their reach.
 mediump vec3 ShadeVertexLights(highp vec3 p, mediump vec3 n)
 {
@@ -57,7 +62,7 @@ void main()
     vIndirect = vec3(0.0);
 #else
     vLightmapUV = vec2(0.0);
-    vIndirect = ShadeSH(vNormal);
+    vIndirect = LinearToGamma(ShadeSH(vNormal));
 #endif
 #ifdef VERTEXLIGHT_ON
     vIndirect += ShadeVertexLights(vWorldPos, vNormal);

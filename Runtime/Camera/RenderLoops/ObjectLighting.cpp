@@ -123,7 +123,7 @@ ObjectLightingSources MakeObjectLightingSources(const SharedLightmapSettingsData
 {
     ObjectLightingSources sources;
     if (renderSettings != nullptr)
-        sources.ambient = renderSettings->GetAmbientProbe();
+        sources.ambient = renderSettings->GetFinalAmbientProbe();
     if (lightmaps != nullptr)
         sources.realtimeProbeIntensity = lightmaps->m_GISettings.m_IndirectOutputScale;
     sources.probes = probes;

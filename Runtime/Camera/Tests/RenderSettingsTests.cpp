@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/RenderLoops/ObjectLighting.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -425,6 +426,57 @@ TEST_F(RenderSettingsTest, AmbientProbeConstructions)
     EXPECT_EQ(std::memcmp(&settings->GetFinalAmbientProbe(), &settings->m_AmbientProbe,
                           sizeof(SphericalHarmonicsL2)),
               0);
+}
+
+// What the render loops light objects with is the final probe, not the stored skybox bake: a
+// trilight scene's stored probe stays zero and its objects would get no ambient at all.
+TEST_F(RenderSettingsTest, ObjectsTakeTheFinalAmbientProbe)
+{
+    for (size_t c = 0; c < kSHChannelCount; ++c)
+        for (size_t k = 0; k < kSHCoefficientCount; ++k)
+            settings->m_AmbientProbe.sh[c][k] = -1.0f;
+    settings->m_AmbientMode = kAmbientModeTrilight;
+    settings->m_AmbientSkyColor = ColorRGBAf(0.2f, 0.24f, 0.32f, 1);
+    settings->m_AmbientEquatorColor = ColorRGBAf(0.14f, 0.13f, 0.12f, 1);
+    settings->m_AmbientGroundColor = ColorRGBAf(0.06f, 0.05f, 0.04f, 1);
+    settings->RebuildAmbientProbe();
+
+    const ObjectLightingSources sources = MakeObjectLightingSources(nullptr, settings, nullptr);
+    EXPECT_EQ(std::memcmp(&sources.ambient, &settings->GetFinalAmbientProbe(), sizeof(SphericalHarmonicsL2)),
+              0);
+    ObjectLightingContext context;
+    BuildObjectLightingContext(context, sources);
+
+    // The packed vectors evaluated as the shaders do: up sees the sky, sideways the equator, down
+    // the ground; every one of them lit, each between the darkest and brightest linear colour.
+    auto linear = [](float c) { return std::pow((c + 0.055f) / 1.055f, 2.4f); };
+    const float sky[3] = {linear(0.2f), linear(0.24f), linear(0.32f)};
+    const float ground[3] = {linear(0.06f), linear(0.05f), linear(0.04f)};
+    const Vector4f* v = context.ambientPacked;
+    auto shade = [&](const Vector3f& n, int c)
+    {
+        const float l1 = v[c].x * n.x + v[c].y * n.y + v[c].z * n.z + v[c].w;
+        const float n2[4] = {n.x * n.y, n.y * n.z, n.z * n.z, n.z * n.x};
+        const float l2 = v[3 + c].x * n2[0] + v[3 + c].y * n2[1] + v[3 + c].z * n2[2] + v[3 + c].w * n2[3];
+        const float c2 = (c == 0 ? v[6].x : c == 1 ? v[6].y : v[6].z) * (n.x * n.x - n.y * n.y);
+        return l1 + l2 + c2;
+    };
+    const Vector3f sides[] = {Vector3f(1, 0, 0), Vector3f(-1, 0, 0), Vector3f(0, 0, 1), Vector3f(0, 0, -1),
+                              Vector3f(0.70711f, 0, -0.70711f)};
+    for (int c = 0; c < 3; ++c)
+    {
+        const float up = shade(Vector3f(0, 1, 0), c);
+        const float down = shade(Vector3f(0, -1, 0), c);
+        EXPECT_GT(up, down) << c;
+        EXPECT_GT(down, 0.5f * ground[c]) << c;
+        EXPECT_LT(up, 1.5f * sky[c]) << c;
+        for (const Vector3f& n : sides)
+        {
+            const float side = shade(n, c);
+            EXPECT_GT(side, down) << c << " " << n.x << " " << n.z;
+            EXPECT_LT(side, up) << c << " " << n.x << " " << n.z;
+        }
+    }
 }
 
 TEST_F(RenderSettingsTest, TheCubeConstructionClipsColoursBrighterThanOne)

@@ -7,6 +7,7 @@
 // with the view at the origin looking down -z, and two squares side by side at depth 10 drawn in
 // immediate mode, the left one with its normal towards the camera and the right one with its normal
 // away from it. The squares cover pixels 4 to 11 and 20 to 27 across, 12 to 19 up.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -318,6 +319,28 @@ TEST_F(SampleLitOnGLES, APointLightPastThePixelLimitLightsTheBasePassPerVertex)
     ShaderKeywordSetDisable(keywords, vertexLights);
     const std::vector<uint8_t> unlit = Draw(*base);
     EXPECT_EQ(Brightness(unlit, 8, 16), 0) << "no main light, no ambient and no vertex lights";
+}
+
+// The spherical harmonics hold linear light (a trilight or flat ambient is converted to linear
+// before it is projected) while the pass writes gamma-space colours: an ambient made from the
+// gamma colour g lights a face with the diffuse colour times g, not times g's linear value.
+TEST_F(SampleLitOnGLES, TheLinearAmbientIsWrittenInGammaSpace)
+{
+    ShaderScript::Pass* base = PassNamed("FORWARDBASE");
+    ASSERT_NE(base, nullptr);
+    const float diffuse[3] = {0.8f, 0.6f, 0.4f};
+    for (float gamma : {0.14f, 0.3f, 0.6f})
+    {
+        SetUpBasePass(std::pow((gamma + 0.055f) / 1.055f, 2.4f));
+        const std::vector<uint8_t> pixels = Draw(*base);
+        for (int x : {8, 24})
+        {
+            const uint8_t* p = &pixels[size_t(16 * kSide + x) * 4];
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(float(p[c]), diffuse[c] * gamma * 255.0f, 3.0f)
+                    << gamma << " x " << x << " channel " << c;
+        }
+    }
 }
 
 // The ambient is the spherical harmonics' value at the normal: light from the camera's side lights
