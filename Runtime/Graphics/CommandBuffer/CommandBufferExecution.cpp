@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureCopy.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Shaders/Material.h"
@@ -184,6 +185,39 @@ void Blit(CommandBufferState& state, const RenderCommandBlit& record)
                                 record.shaderPass);
     else
         GraphicsBlit(source, destination);
+}
+void CopyTextureCommand(CommandBufferState& state, const RenderCommandCopyTexture& r)
+{
+    Object* sourceObject = ListEntry(state.textures, r.sourceIndex);
+    if (sourceObject == nullptr &&
+        !GetAndCheckRT(state, r.sourceType, r.sourceNameID, "Copy source", sourceObject))
+        return;
+    Object* destinationObject = ListEntry(state.textures, r.destinationIndex);
+    if (destinationObject == nullptr &&
+        !GetAndCheckRT(state, r.destinationType, r.destinationNameID, "Copy destination", destinationObject))
+        return;
+    Texture* source = AsTexture(sourceObject);
+    Texture* destination = AsTexture(destinationObject);
+    if (RenderTexture* target = AsRenderTexture(destinationObject); target != nullptr)
+        RenderTextureEnsureCreated(target);
+    switch (r.mode)
+    {
+        case CopyTextureMode::kWhole:
+            CopyTexture(source, destination);
+            break;
+        case CopyTextureMode::kElement:
+            CopyTextureElement(source, r.sourceElement, destination, r.destinationElement);
+            break;
+        case CopyTextureMode::kElementAndMip:
+            CopyTextureMip(source, r.sourceElement, r.sourceMip, destination, r.destinationElement,
+                           r.destinationMip);
+            break;
+        case CopyTextureMode::kRegion:
+            CopyTextureRegion(source, r.sourceElement, r.sourceMip, r.sourceX, r.sourceY, r.sourceWidth,
+                              r.sourceHeight, destination, r.destinationElement, r.destinationMip,
+                              r.destinationX, r.destinationY);
+            break;
+    }
 }
 } // namespace
 
@@ -509,6 +543,47 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
             case RenderCommandType::kSetInvertedCulling:
                 device.SetUserBackfaceMode(Read<RenderCommandSetInvertedCulling>(record).invert != 0);
                 break;
+            case RenderCommandType::kCopyTexture:
+                CopyTextureCommand(state, Read<RenderCommandCopyTexture>(record));
+                break;
+            case RenderCommandType::kSetRandomWriteTarget:
+            {
+                const auto r = Read<RenderCommandSetRandomWriteTarget>(record);
+                Object* object = ListEntry(state.targets, r.targetIndex);
+                if (!GetAndCheckRT(state, r.identifierType, r.identifierNameID, "SetRWTexture target",
+                                   object))
+                    break;
+                TextureID id = kNoTextureID;
+                if (RenderTexture* texture = AsRenderTexture(object); texture != nullptr)
+                {
+                    if (texture->IsRandomWrite())
+                    {
+                        RenderTextureEnsureCreated(texture);
+                        id = texture->GetTextureID();
+                    }
+                    else
+                        LogOnce(kLogModeError, texture->GetInstanceID(),
+                                "CommandBuffer: RenderTexture '%s' cannot be used with SetRandomWriteTarget "
+                                "because it "
+                                "does not have random write enabled",
+                                texture->GetName());
+                }
+                device.SetRandomWriteTargetTexture(r.slot, id);
+                break;
+            }
+            case RenderCommandType::kResetRandomWriteTargets:
+                device.ClearRandomWriteTargets();
+                break;
+            case RenderCommandType::kGenerateMips:
+            {
+                const auto r = Read<RenderCommandGenerateMips>(record);
+                Object* object = r.renderTextureInstanceID != 0
+                                     ? InstanceIDToObjectWithLoad(r.renderTextureInstanceID)
+                                     : nullptr;
+                if (RenderTexture* texture = AsRenderTexture(object); texture != nullptr)
+                    texture->GenerateMips();
+                break;
+            }
             case RenderCommandType::kGPUFenceUpdate:
             case RenderCommandType::kGPUFenceWait:
                 // Neither device of this host has a second queue to fence against.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -28,7 +29,14 @@ public:
         lastDepth = depth;
         lastStencil = stencil;
     }
+    void SetRandomWriteTargetTexture(int index, TextureID texture) override
+    {
+        randomWrites.push_back({index, int32_t(texture)});
+    }
+    void ClearRandomWriteTargets() override { ++randomWriteResets; }
     std::vector<uint32_t> clears;
+    std::vector<std::pair<int, int32_t>> randomWrites;
+    int randomWriteResets = 0;
     ColorRGBAf lastColor;
     float lastDepth = 0.0f;
     int lastStencil = -1;
@@ -319,6 +327,47 @@ TEST_F(CommandBufferExecutionTest, DeviceStateIsRestoredUnlessKept)
         RenderTextureSetActive(nullptr);
         ReleaseTempRTPairs(temporaries);
     }
+}
+
+TEST_F(CommandBufferExecutionTest, RandomWriteTargetsNeedRandomWriteTextures)
+{
+    const int32_t plain = FastPropertyNameFromString("_Plain");
+    const int32_t writable = FastPropertyNameFromString("_Writable");
+    buffer->GetTemporaryRT(plain, 16, 16, 0, 0, kRTFormatARGB32, 0, 1, false, 0, false);
+    buffer->GetTemporaryRT(writable, 16, 16, 0, 0, kRTFormatARGB32, 0, 1, true, 0, false);
+    buffer->SetRandomWriteTarget(1, Temp(plain));
+    buffer->SetRandomWriteTarget(2, Temp(writable));
+    buffer->ResetRandomWriteTargets();
+    TempRTPairList temporaries(kMemRenderer);
+    LogCapture capture;
+    Run(false, kCommandBufferDefaultQueue, &temporaries);
+    ASSERT_EQ(temporaries.size(), 2u);
+    EXPECT_EQ(capture.Count(
+                  "cannot be used with SetRandomWriteTarget because it does not have random write enabled"),
+              1u);
+    ASSERT_EQ(device.randomWrites.size(), 2u);
+    EXPECT_EQ(device.randomWrites[0], std::make_pair(1, int32_t(kNoTextureID)));
+    EXPECT_EQ(device.randomWrites[1], std::make_pair(2, int32_t(temporaries[1].texture->GetTextureID())));
+    EXPECT_EQ(device.randomWriteResets, 1);
+    ReleaseTempRTPairs(temporaries);
+}
+
+TEST_F(CommandBufferExecutionTest, CopyFromAnUnrequestedTemporaryWarnsAndCopiesNothing)
+{
+    const int32_t name = FastPropertyNameFromString("_CopyNowhere");
+    RenderTargetIdentifier current = Builtin(kBuiltinRTCurrentActive);
+    buffer->CopyTexture(Temp(name), 0, 0, 0, 0, 0, 0, current, 0, 0, 0, 0, CopyTextureMode::kWhole);
+    buffer->CopyTexture(current, 0, 0, 0, 0, 0, 0, Temp(name), 0, 0, 0, 0, CopyTextureMode::kRegion);
+    LogCapture capture;
+    Run();
+    EXPECT_EQ(
+        capture.Count(
+            "temporary render texture _CopyNowhere not found while executing Test buffer (Copy source)"),
+        1u);
+    EXPECT_EQ(
+        capture.Count(
+            "temporary render texture _CopyNowhere not found while executing Test buffer (Copy destination)"),
+        1u);
 }
 
 TEST_F(CommandBufferExecutionTest, EventRunsOnlyBuffersWhoseMaskMatches)
