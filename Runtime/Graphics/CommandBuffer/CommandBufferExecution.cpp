@@ -110,6 +110,9 @@ struct StreamRun
 {
     bool targetsChanged = false;
     bool scissorTouched = false;
+    // The shadow map last given a sampling mode, with the filter mode it had before.
+    RenderTexture* shadowMap = nullptr;
+    int32_t shadowMapFilterMode = 0;
 };
 
 bool SetRenderTargetMulti(CommandBufferState& state, const RenderCommandSetRenderTargetMulti& record)
@@ -584,6 +587,23 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
                     texture->GenerateMips();
                 break;
             }
+            case RenderCommandType::kSetShadowSampling:
+            {
+                const auto r = Read<RenderCommandSetShadowSampling>(record);
+                Object* object = ListEntry(state.targets, r.targetIndex);
+                if (!GetAndCheckRT(state, r.identifierType, r.identifierNameID, "Shadowmap", object))
+                    break;
+                RenderTexture* texture = AsRenderTexture(object);
+                if (texture == nullptr || texture->GetDescriptor().colorFormat != kRTFormatShadowmap)
+                    break;
+                texture->SetShadowSamplingMode(r.mode);
+                if (run.shadowMap != texture)
+                    run.shadowMapFilterMode = texture->GetSettings().m_FilterMode;
+                if (r.mode == 1)
+                    TextureSetFilterMode(*texture, kTexFilterPoint);
+                run.shadowMap = texture;
+                break;
+            }
             case RenderCommandType::kGPUFenceUpdate:
             case RenderCommandType::kGPUFenceWait:
                 // Neither device of this host has a second queue to fence against.
@@ -602,6 +622,11 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
 
     if (keepDeviceState)
         return;
+    if (run.shadowMap != nullptr)
+    {
+        run.shadowMap->SetShadowSamplingMode(0);
+        TextureSetFilterMode(*run.shadowMap, run.shadowMapFilterMode);
+    }
     if (run.targetsChanged)
         RenderTextureSetRenderTargets(saved.colorCount, saved.colors, saved.depth, saved.activeTexture, 0, -1,
                                       0, 0);

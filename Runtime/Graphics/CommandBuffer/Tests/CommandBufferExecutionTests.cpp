@@ -370,6 +370,32 @@ TEST_F(CommandBufferExecutionTest, CopyFromAnUnrequestedTemporaryWarnsAndCopiesN
         1u);
 }
 
+TEST_F(CommandBufferExecutionTest, ShadowSamplingIsUndoneAfterTheBuffer)
+{
+    const int32_t shadow = FastPropertyNameFromString("_Shadow");
+    const int32_t colour = FastPropertyNameFromString("_Colour");
+    buffer->GetTemporaryRT(shadow, 16, 16, 24, 1, kRTFormatShadowmap, 0, 1, false, 0, false);
+    buffer->GetTemporaryRT(colour, 16, 16, 0, 1, kRTFormatARGB32, 0, 1, false, 0, false);
+    buffer->SetShadowSampling(Temp(shadow), 1);
+    buffer->SetShadowSampling(Temp(colour), 1);
+    for (bool keep : {true, false})
+    {
+        SCOPED_TRACE(keep);
+        TempRTPairList temporaries(kMemRenderer);
+        Run(keep, kCommandBufferDefaultQueue, &temporaries);
+        ASSERT_EQ(temporaries.size(), 2u);
+        RenderTexture* map = temporaries[0].texture;
+        RenderTexture* other = temporaries[1].texture;
+        EXPECT_EQ(map->GetShadowSamplingMode(), keep ? 1 : 0);
+        EXPECT_EQ(map->GetSettings().m_FilterMode, keep ? kTexFilterPoint : 1);
+        // Only shadow maps take a sampling mode.
+        EXPECT_EQ(other->GetShadowSamplingMode(), 2);
+        EXPECT_EQ(other->GetSettings().m_FilterMode, 1);
+        map->SetShadowSamplingMode(2);
+        ReleaseTempRTPairs(temporaries);
+    }
+}
+
 TEST_F(CommandBufferExecutionTest, EventRunsOnlyBuffersWhoseMaskMatches)
 {
     RenderingCommandBuffer* other = RenderingCommandBuffer::Create(kMemRenderer);
