@@ -17,12 +17,23 @@
 #include "Runtime/Graphics/TextureCopy.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/CoreString.h"
 
 namespace
 {
 CommandBufferBuiltinTextureSource s_BuiltinSource = nullptr;
+
+// An object the buffer names: one in memory (made at run time or loaded already), else loaded.
+Object* ResolveInstance(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    if (Object* object = FindObjectInInstanceIDMap(instanceID); object != nullptr)
+        return object;
+    return InstanceIDToObjectWithLoad(instanceID);
+}
 
 // The execution's messages that are logged once per distinct text.
 void LogOnce(uint32_t mode, int32_t instanceID, const char* format, ...)
@@ -182,13 +193,19 @@ void Blit(CommandBufferState& state, const RenderCommandBlit& record)
         record.materialIndex >= 0 && size_t(record.materialIndex) < state.buffer->GetMaterials().size()
             ? state.buffer->GetMaterials()[size_t(record.materialIndex)]
             : 0;
-    Object* materialObject = materialID != 0 ? InstanceIDToObjectWithLoad(materialID) : nullptr;
+    Object* materialObject = materialID != 0 ? ResolveInstance(materialID) : nullptr;
     if (materialObject != nullptr && source != nullptr && materialObject->Is<Material>())
         BlitTextureWithMaterial(*source, destination, -1, 0, *static_cast<Material*>(materialObject),
                                 record.shaderPass);
     else
         GraphicsBlit(source, destination);
 }
+ComputeShader* ComputeShaderByID(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? ResolveInstance(instanceID) : nullptr;
+    return object != nullptr && object->Is<ComputeShader>() ? static_cast<ComputeShader*>(object) : nullptr;
+}
+
 void CopyTextureCommand(CommandBufferState& state, const RenderCommandCopyTexture& r)
 {
     Object* sourceObject = ListEntry(state.textures, r.sourceIndex);
@@ -238,9 +255,9 @@ CommandBufferState* PrepareCommandBufferState(const RenderingCommandBuffer& buff
         return nullptr;
     state->buffer = &buffer;
     for (int32_t id : buffer.GetTargets())
-        state->targets.push_back(id != 0 ? InstanceIDToObjectWithLoad(id) : nullptr);
+        state->targets.push_back(id != 0 ? ResolveInstance(id) : nullptr);
     for (int32_t id : buffer.GetTextures())
-        state->textures.push_back(id != 0 ? InstanceIDToObjectWithLoad(id) : nullptr);
+        state->textures.push_back(id != 0 ? ResolveInstance(id) : nullptr);
     state->activeTemporaries = callerTemporaries != nullptr ? callerTemporaries : &state->ownTemporaries;
     if (s_BuiltinSource != nullptr)
         s_BuiltinSource(state->builtins);
@@ -580,9 +597,8 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
             case RenderCommandType::kGenerateMips:
             {
                 const auto r = Read<RenderCommandGenerateMips>(record);
-                Object* object = r.renderTextureInstanceID != 0
-                                     ? InstanceIDToObjectWithLoad(r.renderTextureInstanceID)
-                                     : nullptr;
+                Object* object =
+                    r.renderTextureInstanceID != 0 ? ResolveInstance(r.renderTextureInstanceID) : nullptr;
                 if (RenderTexture* texture = AsRenderTexture(object); texture != nullptr)
                     texture->GenerateMips();
                 break;
@@ -602,6 +618,25 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
                 if (r.mode == 1)
                     TextureSetFilterMode(*texture, kTexFilterPoint);
                 run.shadowMap = texture;
+                break;
+            }
+            case RenderCommandType::kSetComputeValueParam:
+            {
+                const auto r = Read<RenderCommandSetComputeValueParam>(record);
+                if (ComputeShader* shader = ComputeShaderByID(r.computeShaderInstanceID); shader != nullptr)
+                    ComputeShaderSetValue(*shader, r.nameID, payload,
+                                          record + sizeof(RenderCommandSetComputeValueParam), false);
+                break;
+            }
+            case RenderCommandType::kDispatchCompute:
+            {
+                const auto r = Read<RenderCommandDispatchCompute>(record);
+                ComputeShader* shader = ComputeShaderByID(r.computeShaderInstanceID);
+                // An indirect dispatch names its arguments by device handle, which this host cannot map back
+                // to a buffer; only direct dispatches run.
+                if (shader != nullptr && r.indirectBuffer == 0)
+                    ComputeShaderDispatch(*shader, r.kernelIndex, r.threadGroupsX, r.threadGroupsY,
+                                          r.threadGroupsZ, context.properties);
                 break;
             }
             case RenderCommandType::kGPUFenceUpdate:

@@ -5,11 +5,11 @@
 // cannot be resolved is reported with the buffer's name and the command that needed it and that
 // command is skipped; the rest of the stream still runs. An unknown kind ends the stream.
 //
-// Replayed so far: render targets (single and multiple), random-write textures, clears, texture
-// copies, mip generation, shadow sampling, temporaries, global values and arrays, keywords, viewport,
-// scissor, view and projection, depth bias, culling winding, blits, the skipped kinds and the fence and queue
-// no-ops. Draws, compute, random-write buffers, plug-in events and readbacks are read past and not
-// yet applied.
+// Replayed so far: compute values and direct dispatches, render targets (single and multiple), random-write
+// textures, clears, texture copies, mip generation, shadow sampling, temporaries, global values and arrays,
+// keywords, viewport, scissor, view and projection, depth bias, culling winding, blits, the skipped kinds and
+// the fence and queue no-ops. Draws, compute textures and buffers, indirect dispatches, random-write buffers,
+// plug-in events and readbacks are read past and not yet applied.
 //
 // Threads: main thread only (the render loop).
 

@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -69,6 +70,7 @@ protected:
         ASSERT_TRUE(NamedObject::RegisterClass("Core"));
         ASSERT_TRUE(RegisterTextureClasses("Core"));
         ASSERT_TRUE(RegisterRenderTextureClass("Core"));
+        ASSERT_TRUE(ComputeShader::RegisterComputeShaderClass("Core"));
         InitializeAllRuntimeTypes();
         for (uint32_t& bits : formats.formatCaps)
             bits = 0xFFFFFFFFu;
@@ -394,6 +396,41 @@ TEST_F(CommandBufferExecutionTest, ShadowSamplingIsUndoneAfterTheBuffer)
         map->SetShadowSamplingMode(2);
         ReleaseTempRTPairs(temporaries);
     }
+}
+
+TEST_F(CommandBufferExecutionTest, DirectDispatchReachesTheComputeShader)
+{
+    Object* shader = ProduceObjectFromType(nullptr, ComputeShader::GetClassRuntimeType(), 0, kMemDefault,
+                                           kCreateObjectDefault);
+    ASSERT_NE(shader, nullptr);
+    // The null device has no compute support, so a dispatch that reaches the shader says so; one
+    // naming no compute shader, or an indirect one, does not get there.
+    ASSERT_EQ(buffer->DispatchCompute(shader->GetInstanceID(), 0, 1, 1, 1), CommandBufferRecordError::kNone);
+    ASSERT_EQ(buffer->DispatchCompute(987654, 0, 1, 1, 1), CommandBufferRecordError::kNone);
+    ASSERT_EQ(buffer->DispatchComputeIndirect(shader->GetInstanceID(), 0, 77, 0),
+              CommandBufferRecordError::kNone);
+    LogCapture capture;
+    Run();
+    EXPECT_EQ(capture.Count("Platform does not support compute shaders"), 1u);
+    DeleteObjectInternal(shader);
+}
+
+TEST_F(CommandBufferExecutionTest, ObjectsMadeAtRunTimeResolveByInstanceID)
+{
+    RenderTextureDescriptor descriptor;
+    descriptor.width = descriptor.height = 8;
+    RenderTexture* texture = RenderTextureEnsureCreated(GetRenderBufferManager().GetTemporary(descriptor));
+    ASSERT_NE(texture, nullptr);
+    RenderTargetIdentifier direct;
+    direct.nameID = -1;
+    direct.instanceID = texture->GetInstanceID();
+    const int32_t name = FastPropertyNameFromString("_Direct");
+    buffer->SetGlobalTexture(name, direct);
+    Run();
+    const ShaderPropertyTexture* property = properties.GetTexture(name);
+    ASSERT_NE(property, nullptr);
+    EXPECT_EQ(property->textureID, int32_t(texture->GetTextureID()));
+    GetRenderBufferManager().ReleaseTemporary(texture);
 }
 
 TEST_F(CommandBufferExecutionTest, EventRunsOnlyBuffersWhoseMaskMatches)
