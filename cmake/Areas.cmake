@@ -384,6 +384,7 @@ engine_area(Graphics
         Runtime/Camera
         Runtime/Camera/RenderLoops
         Runtime/Graphics
+        Runtime/Graphics/CommandBuffer
         Runtime/Shaders
         Runtime/Graphics/Mesh
         Runtime/Streaming

@@ -74,3 +74,26 @@ bool AlignedGrowableBuffer::Reserve(size_t valueSize, size_t& position)
     const size_t end = position + valueSize;
     return end <= m_Capacity || Grow(position, end);
 }
+
+bool AlignedGrowableBuffer::AppendBytes(const void* bytes, size_t size, size_t alignment)
+{
+    if (alignment == 0 || (alignment & (alignment - 1)) != 0)
+    {
+        ErrorStringMsg("AlignedGrowableBuffer cannot align to %zu bytes", alignment);
+        return false;
+    }
+    const size_t padding = (alignment - m_Size % alignment) % alignment;
+    if (padding > SIZE_MAX - m_Size || size > SIZE_MAX - m_Size - padding)
+    {
+        ErrorStringMsg("AlignedGrowableBuffer cannot hold %zu more bytes beyond %zu", size, m_Size);
+        return false;
+    }
+    const size_t position = m_Size + padding;
+    const size_t end = position + size;
+    if (end > m_Capacity && !Grow(position, end))
+        return false;
+    if (size != 0)
+        std::memcpy(m_Data + position, bytes, size);
+    m_Size = end;
+    return true;
+}

@@ -43,6 +43,18 @@ public:
         return true;
     }
 
+    // Stores size bytes at the used size rounded up to alignment (a power of two), growing when
+    // needed, and advances the used size past them. False (logged, buffer unchanged) when it cannot.
+    bool AppendBytes(const void* bytes, size_t size, size_t alignment);
+    // Forgets the stored bytes; the capacity stays.
+    void Reset() { m_Size = 0; }
+    // Drops the bytes from size on (nothing when size is not below the used size).
+    void Truncate(size_t size)
+    {
+        if (size < m_Size)
+            m_Size = size;
+    }
+
     // Reads the value stored at position; the caller guarantees position + sizeof(T) <= GetSize().
     template <class T>
     T Read(size_t position) const

@@ -123,4 +123,31 @@ TEST(AlignedGrowableBuffer, OverflowingGrowthFailsAndKeepsTheBuffer)
     EXPECT_EQ(buffer.GetData(), data);
     EXPECT_EQ(buffer.Read<uint32_t>(0), 8u);
 }
+
+TEST(AlignedGrowableBuffer, AppendBytesAlignsToTheGivenBoundaryAndTruncates)
+{
+    AlignedGrowableBuffer buffer(kMemDefault, 8, 16);
+    const uint8_t one = 7;
+    const uint32_t word = 0xA1B2C3D4u;
+    ASSERT_TRUE(buffer.AppendBytes(&one, 1, 1));
+    ASSERT_TRUE(buffer.AppendBytes(&word, 4, 4));
+    EXPECT_EQ(buffer.GetSize(), 8u);
+    EXPECT_EQ(buffer.Read<uint32_t>(4), word);
+    // Past the capacity: grows by the step.
+    ASSERT_TRUE(buffer.AppendBytes(&word, 4, 4));
+    EXPECT_EQ(buffer.GetCapacity(), 24u);
+    {
+        LogCapture capture;
+        EXPECT_FALSE(buffer.AppendBytes(&word, 4, 3));
+        EXPECT_EQ(capture.Count("cannot align"), 1u);
+    }
+    EXPECT_EQ(buffer.GetSize(), 12u);
+    buffer.Truncate(5);
+    EXPECT_EQ(buffer.GetSize(), 5u);
+    buffer.Truncate(9);
+    EXPECT_EQ(buffer.GetSize(), 5u);
+    buffer.Reset();
+    EXPECT_EQ(buffer.GetSize(), 0u);
+    EXPECT_EQ(buffer.GetCapacity(), 24u);
+}
 } // namespace

@@ -1,0 +1,377 @@
+// Records command buffers from arbitrary bytes and replays them on the null device with the
+// render-texture pool. Each step takes one byte for the recording call (any of the 49 kinds, the
+// script-facing refusals included) and the following bytes for its arguments (counts, indices, name
+// IDs, identifier types, flags, all unchecked), so refused input, unresolved identifiers, unknown
+// kinds and odd temporaries all reach execution. The first byte picks replay mode: bit 0 keeps the
+// device state, bit 1 runs on another queue, bit 2 passes a caller temporary list. A second walk
+// reads the raw input as a stream. Any crash, sanitizer report or timeout is a finding.
+//
+// COMMAND_BUFFER_SEED_DIR=DIR writes the seed corpus (one buffer per recorded kind and a mixed one)
+// into DIR and exits.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "Fuzz/FuzzEntry.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Logging/LogSystem.h"
+
+namespace
+{
+RenderTextureCaps g_Caps;
+int32_t g_Names[4] = {};
+
+class ByteSource
+{
+public:
+    ByteSource(const uint8_t* data, size_t size) : m_Data(data), m_Size(size) {}
+    bool Empty() const { return m_Position >= m_Size; }
+    uint8_t Byte() { return m_Position < m_Size ? m_Data[m_Position++] : 0; }
+    int32_t Int()
+    {
+        int32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= int32_t(uint32_t(Byte()) << (8 * i));
+        return value;
+    }
+    // A small value most of the time, any value sometimes.
+    int32_t Small()
+    {
+        const uint8_t b = Byte();
+        return (b & 0x80) != 0 ? Int() : int32_t(b & 0x3F) - 8;
+    }
+    float Float()
+    {
+        const uint8_t b = Byte();
+        return float(int(b) - 128) / 16.0f;
+    }
+    RenderTargetIdentifier Identifier()
+    {
+        RenderTargetIdentifier id;
+        const uint8_t b = Byte();
+        id.type = (b & 0x80) != 0 ? Small() : int32_t(b % 24) - 1;
+        id.nameID = (b & 0x40) != 0 ? Int() : g_Names[b % 4];
+        id.instanceID = (Byte() & 0x3) == 0 ? Small() : 0;
+        id.mipLevel = Small();
+        id.cubeFace = Small();
+        id.depthSlice = Small();
+        return id;
+    }
+
+private:
+    const uint8_t* m_Data;
+    size_t m_Size;
+    size_t m_Position = 0;
+};
+
+void RecordOne(RenderingCommandBuffer& buffer, ByteSource& in, ShaderPropertySheet& block)
+{
+    Matrix4x4f matrix;
+    Matrix4x4fSetIdentity(matrix);
+    matrix.m_Data[12] = in.Float();
+    float v4[4] = {in.Float(), in.Float(), in.Float(), in.Float()};
+    float v2[2] = {in.Float(), in.Float()};
+    const uint8_t op = in.Byte();
+    const ShaderPropertySheet* sheet = (op & 0x80) != 0 ? &block : nullptr;
+    switch (op % 52)
+    {
+        case 0:
+            buffer.DrawRenderer(in.Small(), in.Small(), in.Small(), in.Small());
+            break;
+        case 1:
+            buffer.DrawMesh(in.Small(), matrix, in.Small(), in.Small(), in.Small(), sheet);
+            break;
+        case 2:
+            buffer.DrawProcedural(matrix, in.Small(), in.Small(), in.Small(), in.Small(), in.Small(), sheet);
+            break;
+        case 3:
+            buffer.DrawProceduralIndirect(matrix, in.Small(), in.Small(), in.Small(), 1, in.Small(), sheet);
+            break;
+        case 4:
+            buffer.DrawMeshInstanced(in.Small(), in.Small(), in.Small(), in.Small(), sheet);
+            break;
+        case 5:
+            buffer.DrawMeshInstancedIndirect(in.Small(), in.Small(), in.Small(), in.Small(), 1, in.Small(),
+                                             sheet);
+            break;
+        case 6:
+        {
+            uint8_t raw[64];
+            for (uint8_t& b : raw)
+                b = in.Byte();
+            const int32_t count = in.Small();
+            buffer.SetComputeValueParam(in.Small(), in.Small(), raw, count < 0 ? count : count % 65);
+            break;
+        }
+        case 7:
+            buffer.SetComputeTextureParam(in.Small(), in.Small(), in.Small(), in.Identifier());
+            break;
+        case 8:
+            buffer.SetComputeBufferParam(in.Small(), in.Small(), in.Small(), uint64_t(in.Small()));
+            break;
+        case 9:
+            buffer.DispatchCompute(in.Small(), in.Small(), in.Small(), in.Small(), in.Small());
+            break;
+        case 10:
+            buffer.CopyBufferCounter(1, 2, in.Small());
+            break;
+        case 11:
+            buffer.SetRenderTarget(in.Identifier(), in.Byte(), in.Byte(), in.Byte(), in.Byte());
+            break;
+        case 12:
+        {
+            RenderTargetIdentifier colors[12];
+            for (RenderTargetIdentifier& id : colors)
+                id = in.Identifier();
+            uint8_t loads[12], stores[12];
+            for (int i = 0; i < 12; ++i)
+            {
+                loads[i] = in.Byte();
+                stores[i] = in.Byte();
+            }
+            const int count = int(in.Byte() % 13);
+            buffer.SetRenderTargetMulti(colors, count, in.Identifier(), (op & 1) != 0 ? loads : nullptr,
+                                        (op & 2) != 0 ? stores : nullptr, in.Byte(), in.Byte());
+            break;
+        }
+        case 13:
+            buffer.SetRandomWriteTarget(in.Small(), in.Identifier());
+            break;
+        case 14:
+            buffer.SetRandomWriteBuffer(in.Small(), uint64_t(in.Small()), (op & 1) != 0);
+            break;
+        case 15:
+            buffer.ResetRandomWriteTargets();
+            break;
+        case 16:
+            buffer.SetViewport({in.Small(), in.Small(), in.Small(), in.Small()});
+            break;
+        case 17:
+            buffer.SetScissor({in.Small(), in.Small(), in.Small(), in.Small()});
+            break;
+        case 18:
+            buffer.ClearScissor();
+            break;
+        case 19:
+            buffer.CopyTexture(in.Identifier(), in.Small(), in.Small(), in.Small(), in.Small(), in.Small(),
+                               in.Small(), in.Identifier(), in.Small(), in.Small(), in.Small(), in.Small(),
+                               CopyTextureMode(in.Small()));
+            break;
+        case 20:
+            buffer.ConvertTexture(in.Small(), in.Small(), in.Small(), in.Small());
+            break;
+        case 21:
+            buffer.Blit(in.Identifier(), in.Identifier(), in.Small(), in.Small(), v2, v2);
+            break;
+        case 22:
+            buffer.ClearRenderTargetFlags(uint32_t(in.Small()), v4, in.Float(), uint32_t(in.Small()));
+            break;
+        case 23:
+            buffer.GetTemporaryRT(g_Names[op % 4], in.Small(), in.Small(), in.Small(), in.Small(), in.Small(),
+                                  in.Small(), in.Small(), (op & 1) != 0, uint32_t(in.Small()), (op & 2) != 0);
+            break;
+        case 24:
+            buffer.ReleaseTemporaryRT(g_Names[op % 4]);
+            break;
+        case 25:
+            buffer.SetGlobalFloat(in.Small(), in.Float());
+            break;
+        case 26:
+            buffer.SetGlobalVector((op & 1) != 0 ? in.Int() : in.Small(), v4);
+            break;
+        case 27:
+            buffer.SetGlobalMatrix((op & 1) != 0 ? in.Int() : in.Small(), matrix);
+            break;
+        case 28:
+            buffer.SetGlobalTexture(in.Small(), in.Identifier());
+            break;
+        case 29:
+            buffer.SetGlobalBuffer(in.Small(), uint64_t(in.Small()));
+            break;
+        case 30:
+        case 31:
+        case 32:
+        {
+            static Matrix4x4f matrices[8];
+            static float floats[8 * 16];
+            const int32_t count = (op & 0x40) != 0 ? in.Small() : int32_t(in.Byte() % 9);
+            const int32_t safe = count >= 0 && count <= 8 ? count
+                                 : count > 0              ? kCommandBufferMaxArrayLength + 1
+                                                          : count;
+            if (op % 52 == 30)
+                buffer.SetGlobalFloatArray(in.Small(), safe <= 8 ? floats : nullptr, safe);
+            else if (op % 52 == 31)
+                buffer.SetGlobalVectorArray(
+                    in.Small(), safe <= 8 ? reinterpret_cast<const float(*)[4]>(floats) : nullptr, safe);
+            else
+                buffer.SetGlobalMatrixArray(in.Small(), safe <= 8 ? matrices : nullptr, safe);
+            break;
+        }
+        case 33:
+            buffer.SetShaderKeyword(in.Small(), (op & 1) != 0);
+            break;
+        case 34:
+            buffer.SetViewAndProjection((op & 1) != 0 ? &matrix : nullptr, (op & 2) != 0 ? &matrix : nullptr);
+            break;
+        case 35:
+            buffer.SetDepthBias(in.Float(), in.Float());
+            break;
+        case 36:
+            buffer.SetShadowSampling(in.Identifier(), in.Small());
+            break;
+        case 37:
+            buffer.PluginEvent(nullptr, in.Small());
+            break;
+        case 38:
+            buffer.RecordSkipped(RenderCommandType::kReserved38, in.Small());
+            break;
+        case 39:
+            buffer.RecordSkipped(RenderCommandType::kReserved39, in.Small());
+            break;
+        case 40:
+            buffer.GPUFenceUpdate(nullptr, in.Small());
+            break;
+        case 41:
+            buffer.GPUFenceWait(nullptr, in.Small());
+            break;
+        case 42:
+            buffer.GenerateMips(in.Small());
+            break;
+        case 43:
+            buffer.PluginEventWithData(nullptr, in.Small(), nullptr);
+            break;
+        case 44:
+            buffer.PluginCustomBlit(nullptr, 1, in.Identifier(), in.Identifier(), 0, 0);
+            break;
+        case 45:
+            buffer.PluginTextureUpdate(nullptr, 0, 0);
+            break;
+        case 46:
+            buffer.SetInvertedCulling((op & 1) != 0);
+            break;
+        case 47:
+            buffer.ReadbackBuffer(1, in.Small(), in.Small(), nullptr);
+            break;
+        case 48:
+        {
+            const int32_t request[7] = {in.Small(), in.Small(), in.Small(), in.Small(),
+                                        in.Small(), in.Small(), in.Small()};
+            buffer.ReadbackTexture(in.Small(), in.Small(), request, nullptr);
+            break;
+        }
+        case 49:
+            buffer.Clear();
+            break;
+        default:
+            buffer.RecordRawKind(in.Small());
+            break;
+    }
+}
+
+void WriteSeeds(const char* folder)
+{
+    // One seed per call: the seven value bytes every step reads first, the call byte, its arguments.
+    for (int op = 0; op < 52; ++op)
+    {
+        std::vector<uint8_t> bytes = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, uint8_t(op)};
+        bytes.resize(bytes.size() + 96, 0x01);
+        FuzzWriteSeed(folder, op, uint8_t(op % 8), bytes.data(), bytes.size());
+    }
+    // The camera's typical buffer: a temporary, a target, a clear, globals, a blit, a release.
+    std::vector<uint8_t> mixed;
+    for (uint8_t op : {23, 11, 22, 25, 26, 33, 21, 24})
+    {
+        const uint8_t call[] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80,
+                                op,   0x10, 0x10, 0x02, 0x00, 0x01, 0x01};
+        mixed.insert(mixed.end(), call, call + sizeof(call));
+    }
+    FuzzWriteSeed(folder, 100, 0, mixed.data(), mixed.size());
+}
+
+void SetUp()
+{
+    SetConsoleHook(&FuzzQuietConsole);
+    CreatePropertyNameRegistry();
+    CreateObjectTablesAndTypeRegistry();
+    EditorExtension::RegisterClass("Core");
+    NamedObject::RegisterClass("Core");
+    RegisterTextureClasses("Core");
+    RegisterRenderTextureClass("Core");
+    InitializeAllRuntimeTypes();
+    static GraphicsCaps formats;
+    for (uint32_t& bits : formats.formatCaps)
+        bits = 0xFFFFFFFFu;
+    g_Caps.maxRenderTextureSize = 64;
+    g_Caps.npotRT = 2;
+    g_Caps.hasDepthRenderTexture = true;
+    g_Caps.formats = &formats;
+    RenderTexture::SetCapsOverride(&g_Caps);
+    SetGfxDevice(new GfxDeviceNull());
+    InitRenderBufferManager();
+    const char* names[4] = {"_FuzzA", "_FuzzB", "_FuzzC", "_FuzzD"};
+    for (int i = 0; i < 4; ++i)
+        g_Names[i] = FastPropertyNameFromString(names[i]);
+    FuzzWriteSeedsIfAsked("COMMAND_BUFFER_SEED_DIR", WriteSeeds);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    SetUp();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t mode = data[0];
+    ByteSource in(data + 1, size - 1);
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer);
+    ShaderPropertySheet block(kMemShader);
+    block.SetFloat(g_Names[0], 1.0f);
+    for (int steps = 0; !in.Empty() && steps < 256; ++steps)
+        RecordOne(*buffer, in, block);
+
+    ShaderKeywordSet keywords;
+    ShaderPropertySheet properties(kMemShader);
+    CommandBufferPassContext context;
+    context.keywords = &keywords;
+    context.properties = &properties;
+    TempRTPairList temporaries(kMemRenderer);
+    ExecuteCommandBuffer(*buffer, context, (mode & 1) != 0, (mode & 4) != 0 ? &temporaries : nullptr,
+                         (mode & 2) != 0 ? 1 : kCommandBufferDefaultQueue, nullptr);
+    ReleaseTempRTPairs(temporaries);
+    RenderTextureSetActive(nullptr);
+    buffer->Release();
+
+    // The raw input as a stream: the walk must stay inside it and end.
+    RenderCommandStreamReader reader(data, size);
+    int32_t kind = 0;
+    const unsigned char* record = nullptr;
+    size_t payload = 0;
+    size_t steps = 0;
+    while (reader.Next(kind, record, payload))
+    {
+        FuzzRequire(record == nullptr || (record >= data && record <= data + size));
+        FuzzRequire(reader.GetPosition() <= size);
+        FuzzRequire(++steps <= size);
+        if (record == nullptr)
+            break;
+    }
+    // Every run starts with an empty pool (and none is left for the process's exit).
+    GetRenderBufferManager().ReleaseEverything();
+    return 0;
+}
