@@ -49,44 +49,44 @@
 #include "Classes/Durez/DisplayManager.h"
 #include "Classes/DurezAppController.h"
 #include "Classes/DurezMain.h"
-#include "PlatformDependent/Linux/HostInputKitFeed.h"
-#include "PlatformDependent/Linux/HostScreen.h"
-#include "PlatformDependent/Linux/HostWindowSystem.h"
-#include "PlatformDependent/Linux/UIKit/UIScreen.h"
-#include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
-#include "PlatformDependent/iPhonePlayer/NewInput/NewInputBackend.h"
 #include "Game/Flow/GameController.h"
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/GameRunObserver.h"
 #include "Game/Flow/GameplayState.h"
 #include "Game/Flow/MenuController.h"
 #include "Game/Screens/SoundButton.h"
-#include "Managed/RazezAraruz.UI/EventSystem.h"
 #include "InputKit/InputKit.h"
+#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
+#include "PlatformDependent/Linux/GameController/GCController.h"
+#include "PlatformDependent/Linux/HostInputKitFeed.h"
+#include "PlatformDependent/Linux/HostScreen.h"
+#include "PlatformDependent/Linux/HostWindowSystem.h"
+#include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
+#include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+#include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
+#include "PlatformDependent/Linux/UIKit/UIScreen.h"
+#include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
+#include "PlatformDependent/iPhonePlayer/NewInput/NewInputBackend.h"
 #include "Player/ConsoleInput.h"
 #include "Player/InputEventLines.h"
 #include "Player/InputScript.h"
 #include "Player/PlayerEntry.h"
 #include "Player/ScriptedDevices.h"
-#include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
-#include "PlatformDependent/Linux/GameController/GCController.h"
-#include "PlatformDependent/Linux/QuartzCore/CADisplayLink.h"
-#include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
-#include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Allocator/SanitizerFeatures.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/GraphicsCapsGLES.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/Player.h"
 #include "Runtime/Misc/PlayerLoopCallbacks.h"
 #include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
-#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/SceneManager/RuntimeSceneManager.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/EngineClock.h"
@@ -352,7 +352,8 @@ bool ReadScriptOptions(int argc, const char* const* argv, PlayerOptions& options
     if (options.inputScript && options.writeFrames.empty() &&
         playerscript::UsesDevice(options.scriptActions, playerscript::ScriptActionKind::kSnapshot))
     {
-        std::fprintf(stderr, "vantorel: the input script's \"snapshot\" lines need \"--write-frames DIR\"\n%s",
+        std::fprintf(stderr,
+                     "vantorel: the input script's \"snapshot\" lines need \"--write-frames DIR\"\n%s",
                      kUsage);
         return false;
     }
@@ -414,10 +415,10 @@ bool ReadFirstSceneWait(const char* argument, PlayerOptions& options)
 // Every "--" option the player knows; those in kValueOptions take the next argument as their value,
 // those in kEqualsOptions also take it after "=".
 const char* const kPlayerOptionNames[] = {
-    "--data-dir",        kFramesOption,      kDumpSceneOption,    kWaitForFirstSceneOption,
-    kConsoleStdinOption, kSDLScreensOption,  kInputScriptOption,  kWorkersOption,
-    kWriteFramesOption,  kInputEventsOption, kVirtualClockOption, kRealClockOption,
-    kFrameRingOption,    kVerboseGraphicsOption, "--help",        "--version",
+    "--data-dir",        kFramesOption,      kDumpSceneOption, kWaitForFirstSceneOption, kConsoleStdinOption,
+    kSDLScreensOption,   kInputScriptOption, kWorkersOption,   kWriteFramesOption,       kInputEventsOption,
+    kVirtualClockOption, kRealClockOption,   kFrameRingOption, kVerboseGraphicsOption,   "--help",
+    "--version",
 };
 const char* const kValueOptions[] = {"--data-dir",   kFramesOption,      kInputScriptOption,
                                      kWorkersOption, kWriteFramesOption, kFrameRingOption};
@@ -549,8 +550,8 @@ uint64_t PresentedFrames()
 void ReportFrames(uint64_t frames, bool hasGameTime, double gameTime, uint64_t presented)
 {
     if (hasGameTime)
-        PrintConsole("vantorel: %" PRIu64 " frames run, game time %.3f s, %" PRIu64 " frames presented\n", frames,
-                     gameTime, presented);
+        PrintConsole("vantorel: %" PRIu64 " frames run, game time %.3f s, %" PRIu64 " frames presented\n",
+                     frames, gameTime, presented);
     else
         PrintConsole("vantorel: %" PRIu64 " frames run, no game time (the data has no time manager), %" PRIu64
                      " frames presented\n",
@@ -656,8 +657,9 @@ public:
         if (machine == playerscript::ScriptMachine::kLevel)
             return top->get_CurrentId();
         Game::GameplayState* gameplay = controller->get_GameplayState();
-        return gameplay != nullptr && top->get_CurrentState() == gameplay ? gameplay->get_Children()->get_CurrentId()
-                                                                           : -1;
+        return gameplay != nullptr && top->get_CurrentState() == gameplay
+                   ? gameplay->get_Children()->get_CurrentId()
+                   : -1;
     }
     std::string ActiveScene() override
     {
@@ -730,7 +732,8 @@ void ReportGameChanges(FrameState& state, PlayerScriptHost& host)
         PrintConsole("vantorel: scene '%s' loaded\n", scene.c_str());
     }
     for (playerscript::ScriptMachine machine :
-         {playerscript::ScriptMachine::kMenu, playerscript::ScriptMachine::kLevel, playerscript::ScriptMachine::kMove})
+         {playerscript::ScriptMachine::kMenu, playerscript::ScriptMachine::kLevel,
+          playerscript::ScriptMachine::kMove})
     {
         const std::int32_t id = host.MachineState(machine);
         std::int32_t& reported = state.reportedStates[static_cast<int>(machine)];
@@ -755,11 +758,12 @@ void CheckSnapshot(FrameState& state)
         PrintConsole("vantorel: snapshot '%s' written\n", g_PendingSnapshot.c_str());
     else
     {
-        ErrorString(("vantorel: snapshot '" + g_PendingSnapshot + "' was not written" +
-                     (snapshot == FrameSink::SnapshotState::kFailed
-                          ? std::string(": the file could not be written")
-                          : ": no frame was presented within " + std::to_string(kSnapshotFrameLimit) + " frames"))
-                        .c_str());
+        ErrorString(
+            ("vantorel: snapshot '" + g_PendingSnapshot + "' was not written" +
+             (snapshot == FrameSink::SnapshotState::kFailed
+                  ? std::string(": the file could not be written")
+                  : ": no frame was presented within " + std::to_string(kSnapshotFrameLimit) + " frames"))
+                .c_str());
         state.scriptEnded = true;
         EndRun(kExitScriptError);
     }
@@ -883,14 +887,16 @@ void ReportEnd(const FrameState& state)
     else if (state.windowSystemQuit)
         PrintConsole("vantorel: the window system asked to quit after %" PRIu64 " frames\n", state.frames);
     else if (state.firstSceneWaitExpired)
-        ErrorStringMsg("vantorel: the first scene was not active within the wait's limit of %" PRIu64 " frames",
+        ErrorStringMsg("vantorel: the first scene was not active within the wait's limit of %" PRIu64
+                       " frames",
                        state.frames);
     else if (state.scriptEnded)
     {
         // The script's own line said how it ended.
     }
     else if (state.countedFramesDone)
-        PrintConsole("vantorel: ran %" PRIu64 " frames once the first scene was active (%" PRIu64 " in all)\n",
+        PrintConsole("vantorel: ran %" PRIu64 " frames once the first scene was active (%" PRIu64
+                     " in all)\n",
                      state.options.frameCount, state.frames);
     else if (state.framesDone)
         PrintConsole("vantorel: ran %" PRIu64 " frames\n", state.frames);
@@ -945,7 +951,8 @@ public:
         else if (options.frameCount == 0)
             PrintConsole("vantorel: running frames until SIGINT or SIGTERM\n");
         else if (options.waitForFirstScene)
-            PrintConsole("vantorel: running %" PRIu64 " frames once the first scene is active\n", options.frameCount);
+            PrintConsole("vantorel: running %" PRIu64 " frames once the first scene is active\n",
+                         options.frameCount);
         else
             PrintConsole("vantorel: running %" PRIu64 " frames\n", options.frameCount);
     }
@@ -1089,7 +1096,13 @@ int main(int argc, char** argv)
     state.options = playerOptions;
     SetGLExtensionListLogged(playerOptions.graphicsExtensionsLogged);
     // "--write-frames DIR" and "--frame-ring N": every presented frame, whichever device presents it.
+    // Frames are numbered from 1 in each run, and nothing an earlier run in this process asked
+    // for (a snapshot, the PNG path) reaches this one.
     FrameSink& frames = GetPlayerFrameSink();
+    frames.StartOver();
+    g_PendingSnapshot.clear();
+    g_SnapshotFramesWaited = 0;
+    g_ScriptTerminated = false;
     frames.SetRingCapacity(size_t(playerOptions.frameRing));
     if (!playerOptions.writeFrames.empty())
         frames.SetPngPath(core::string((playerOptions.writeFrames + "/frame-%llu.png").c_str()));

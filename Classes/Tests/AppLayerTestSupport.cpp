@@ -101,6 +101,7 @@ void AppLayerTest::TearDown()
     timers.clear();
     // Made by the launch; its input view may sit in the game view the test made.
     KeyboardDelegate::DestroyForTests();
+    ResetHostKeyboardForTests(); // the keyboard frame the test moved to
     SetTargetFrameRate(-1);
     HideActivityIndicator();
     HideSplashScreen();

@@ -4,11 +4,11 @@
 
 #include "Classes/UI/Keyboard.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
-#include "ScriptingRuntime/ManagedString.h"
-#include "Tests/Engine/EngineTestEnvironment.h"
 #include "PlatformDependent/Linux/HostKeyboard.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Utilities/EngineClock.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
 #include <cstring>
@@ -29,7 +29,7 @@ protected:
     void TearDown() override
     {
         KeyboardDelegate::DestroyForTests();
-        SetKeyboardHostView(nullptr);
+        ResetHostKeyboardForTests();
         NSRunLoop::Main().Reset();
         NSRunLoop::Main().SetVirtualClock(nullptr);
     }
@@ -41,7 +41,8 @@ protected:
         NSRunLoop::Main().RunOnce();
     }
 
-    static KeyboardDelegate& Open(const char* text, int32_t limit = 0, bool multiline = false, int32_t type = 0)
+    static KeyboardDelegate& Open(const char* text, int32_t limit = 0, bool multiline = false,
+                                  int32_t type = 0)
     {
         KeyboardCreate(type, true, multiline, false, false, text, "name", limit);
         KeyboardShow();
@@ -248,13 +249,16 @@ TEST(KeyboardHostOption, TheKeyboardFrameComesFromTheHostOption)
     {
         const char* option;
         double editY; // the single-line input's top: the keyboard's top - 40
-    } cases[] = {{"0,600,400,200", 560}, {"0,500,400,300", 460}, {"0,600,400", 800 - 216 - 40}, {"a,b,c,d", 800 - 216 - 40},
+    } cases[] = {{"0,600,400,200", 560},
+                 {"0,500,400,300", 460},
+                 {"0,600,400", 800 - 216 - 40},
+                 {"a,b,c,d", 800 - 216 - 40},
                  {"0,600,400,-5", 800 - 216 - 40}};
     LogCapture log;
     for (const auto& c : cases)
     {
-        ASSERT_TRUE(BootConfigSetValue(GetBootConfigData(), kKeyboardFrameOption, std::strlen(kKeyboardFrameOption),
-                                       c.option, std::strlen(c.option)));
+        ASSERT_TRUE(BootConfigSetValue(GetBootConfigData(), kKeyboardFrameOption,
+                                       std::strlen(kKeyboardFrameOption), c.option, std::strlen(c.option)));
         KeyboardCreate(0, true, false, false, false, "t", "", 0);
         KeyboardShow();
         EXPECT_DOUBLE_EQ(KeyboardDelegate::Instance().editView()->GetFrame().origin.y, c.editY) << c.option;
@@ -262,7 +266,7 @@ TEST(KeyboardHostOption, TheKeyboardFrameComesFromTheHostOption)
     }
     EXPECT_EQ(log.Count("is not X,Y,W,H"), 1u) << "refused once";
     BootConfigClear(GetBootConfigData());
-    SetKeyboardHostView(nullptr);
+    ResetHostKeyboardForTests();
     NSRunLoop::Main().Reset();
 }
 
@@ -310,7 +314,7 @@ protected:
     void TearDown() override
     {
         KeyboardDelegate::DestroyForTests();
-        SetKeyboardHostView(nullptr);
+        ResetHostKeyboardForTests();
         NSRunLoop::Main().Reset();
         enginetests::EngineTest::TearDown();
     }
@@ -328,8 +332,8 @@ TEST_F(KeyboardOnTheEngineTest, AScriptsKeyboardIsTheLayersKeyboard)
 {
     SetKeyboardHostView(&view);
     using RazezAraruz::TouchScreenKeyboard;
-    TouchScreenKeyboard* keyboard =
-        TouchScreenKeyboard::Open(scripting::StringNew("name"), 0, true, false, false, false, scripting::StringNew(""), 6);
+    TouchScreenKeyboard* keyboard = TouchScreenKeyboard::Open(scripting::StringNew("name"), 0, true, false,
+                                                              false, false, scripting::StringNew(""), 6);
     ASSERT_NE(keyboard, nullptr);
     EXPECT_TRUE(keyboard->get_active()) << "a request makes the keyboard active";
     EXPECT_EQ(static_cast<int>(keyboard->get_status()), kKeyboardStatusVisible);

@@ -33,6 +33,7 @@ struct HostKeyboardState
     bool hasFrame = false;
     CGRect frame{};
     UIView* view = nullptr;
+    bool refusedOptionLogged = false; // the "keyboard-frame" option's refusal is logged once
 };
 
 HostKeyboardState& Host()
@@ -74,16 +75,15 @@ bool FrameFromOption(CGRect& out)
         return false;
     double x = 0, y = 0, w = 0, h = 0;
     char rest = 0;
-    if (std::sscanf(text, "%lf,%lf,%lf,%lf%c", &x, &y, &w, &h, &rest) == 4 && std::isfinite(x) && std::isfinite(y) &&
-        std::isfinite(w) && std::isfinite(h) && w >= 0 && h >= 0)
+    if (std::sscanf(text, "%lf,%lf,%lf,%lf%c", &x, &y, &w, &h, &rest) == 4 && std::isfinite(x) &&
+        std::isfinite(y) && std::isfinite(w) && std::isfinite(h) && w >= 0 && h >= 0)
     {
         out = CGRectMake(x, y, w, h);
         return true;
     }
-    static bool warned = false;
-    if (!warned)
+    if (!Host().refusedOptionLogged)
     {
-        warned = true;
+        Host().refusedOptionLogged = true;
         ErrorStringMsg("keyboard: \"%s\" is not X,Y,W,H ('%s'); the keyboard takes the bottom of the view",
                        kKeyboardFrameOption, text);
     }
@@ -100,7 +100,8 @@ CGRect HostKeyboardRect()
         return option;
     const UIView* view = KeyboardHostView();
     const CGRect bounds = view != nullptr ? view->GetBounds() : CGRect{};
-    return CGRectMake(0, bounds.size.height - kDefaultKeyboardHeight, bounds.size.width, kDefaultKeyboardHeight);
+    return CGRectMake(0, bounds.size.height - kDefaultKeyboardHeight, bounds.size.width,
+                      kDefaultKeyboardHeight);
 }
 
 // Window points from game-view points (the keyboard's notifications speak in the window's).
@@ -131,10 +132,10 @@ std::string GetTextCall()
     return KeyboardGetText();
 }
 
-const HostKeyboardCalls kKeyboardCalls{KeyboardCreate,     KeyboardShow,      KeyboardHide,
-                                       KeyboardSetText,    GetTextCall,       KeyboardIsActive,
-                                       KeyboardGetStatus,  KeyboardSetCharacterLimit, KeyboardGetSelection,
-                                       KeyboardSetSelection};
+const HostKeyboardCalls kKeyboardCalls{
+    KeyboardCreate,       KeyboardShow,        KeyboardHide,      KeyboardSetText,
+    GetTextCall,          KeyboardIsActive,    KeyboardGetStatus, KeyboardSetCharacterLimit,
+    KeyboardGetSelection, KeyboardSetSelection};
 
 struct KeyboardCallsRegistrar
 {
@@ -181,8 +182,10 @@ KeyboardDelegate::KeyboardDelegate()
     // The toolbars' touches never reach the engine's touch input.
     m_ViewToolbar = std::make_unique<UIToolbar>();
     m_FieldToolbar = std::make_unique<UIToolbar>();
-    GetTouchTable().SetViewTouchProcessing(m_ViewToolbar.get(), static_cast<int32_t>(ViewTouchProcessing::kIgnored));
-    GetTouchTable().SetViewTouchProcessing(m_FieldToolbar.get(), static_cast<int32_t>(ViewTouchProcessing::kIgnored));
+    GetTouchTable().SetViewTouchProcessing(m_ViewToolbar.get(),
+                                           static_cast<int32_t>(ViewTouchProcessing::kIgnored));
+    GetTouchTable().SetViewTouchProcessing(m_FieldToolbar.get(),
+                                           static_cast<int32_t>(ViewTouchProcessing::kIgnored));
     m_FieldToolbar->AddSubview(m_TextField.get());
     m_DelayedHide = std::make_unique<DelayedHide>(*this);
     m_InputView = m_TextField.get();
@@ -270,7 +273,8 @@ void KeyboardDelegate::setKeyboardParams(const KeyboardParams& p)
     m_Active = true;
 }
 
-void KeyboardDelegate::setTextInputTraits(UITextInputView& control, const KeyboardParams& p, int32_t capitalization)
+void KeyboardDelegate::setTextInputTraits(UITextInputView& control, const KeyboardParams& p,
+                                          int32_t capitalization)
 {
     control.keyboardType = p.keyboardType;
     control.autocorrectionType = p.autocorrectionType;
@@ -516,6 +520,11 @@ void SetHostKeyboardFrame(const CGRect& frame)
     Host().hasFrame = true;
 }
 
+void ResetHostKeyboardForTests()
+{
+    Host() = HostKeyboardState();
+}
+
 void SetKeyboardHostView(UIView* view)
 {
     Host().view = view;
@@ -533,8 +542,9 @@ namespace
 KeyboardDelegate* Focused()
 {
     KeyboardDelegate* keyboard = KeyboardDelegate::Existing();
-    return keyboard != nullptr && keyboard->inputView() != nullptr && keyboard->inputView()->firstResponder ? keyboard
-                                                                                                             : nullptr;
+    return keyboard != nullptr && keyboard->inputView() != nullptr && keyboard->inputView()->firstResponder
+               ? keyboard
+               : nullptr;
 }
 } // namespace
 
@@ -585,8 +595,8 @@ bool HostKeyboardMove(const CGRect& frame)
 
 // ---- C entry points ----
 
-void KeyboardCreate(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
-                    const char* placeholder, int32_t characterLimit)
+void KeyboardCreate(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert,
+                    const char* text, const char* placeholder, int32_t characterLimit)
 {
     KeyboardParams params;
     params.text = text;

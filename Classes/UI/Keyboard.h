@@ -168,6 +168,9 @@ private:
 // (logged once) and the default holds.
 inline constexpr char kKeyboardFrameOption[] = "keyboard-frame";
 void SetHostKeyboardFrame(const CGRect& frame);
+// Tests only: the host keyboard as at start-up (no frame set or moved to, no host view, the
+// option's refusal not yet logged), so a test's keyboard does not reach the next test.
+void ResetHostKeyboardForTests();
 // The view the keyboard places its input in, in place of the game view (hosts without one, tests);
 // null asks the game view again.
 void SetKeyboardHostView(UIView* view);
@@ -181,8 +184,8 @@ bool HostKeyboardMove(const CGRect& frame);
 
 // ---- C entry points ----
 
-void KeyboardCreate(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert, const char* text,
-                    const char* placeholder, int32_t characterLimit);
+void KeyboardCreate(int32_t type, bool autocorrection, bool multiline, bool secure, bool alert,
+                    const char* text, const char* placeholder, int32_t characterLimit);
 void KeyboardShow();
 void KeyboardHide();
 void KeyboardSetText(const char* text);

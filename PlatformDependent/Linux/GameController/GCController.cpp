@@ -120,7 +120,8 @@ void StickButtonsFromAxes(GCControllerDirectionPad& pad)
 
 float SdlStick(SDL_GameController* pad, SDL_GameControllerAxis axis, bool negate)
 {
-    const float v = std::clamp(static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f, -1.0f, 1.0f);
+    const float v =
+        std::clamp(static_cast<float>(SDL_GameControllerGetAxis(pad, axis)) / 32767.0f, -1.0f, 1.0f);
     return negate ? -v : v;
 }
 
@@ -156,8 +157,8 @@ void ReadSdlPad(Connected& c)
     if (GCMotion* motion = c.controller->motion())
     {
         float v[3];
-        if (SDL_GameControllerGetSensorData(pad, SDL_SENSOR_ACCEL, v, 3) == 0 &&
-            std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]))
+        if (SDL_GameControllerGetSensorData(pad, SDL_SENSOR_ACCEL, v, 3) == 0 && std::isfinite(v[0]) &&
+            std::isfinite(v[1]) && std::isfinite(v[2]))
             motion->gravity = {-v[0] / SDL_STANDARD_GRAVITY, -v[1] / SDL_STANDARD_GRAVITY,
                                -v[2] / SDL_STANDARD_GRAVITY};
         if (SDL_GameControllerGetSensorData(pad, SDL_SENSOR_GYRO, v, 3) == 0 && std::isfinite(v[0]) &&
@@ -177,7 +178,8 @@ void OpenSdlPad(ControllerState& state, int deviceIndex)
     SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
     if (pad == nullptr)
     {
-        WarningStringMsg("game controllers: controller %d cannot be opened (%s)", deviceIndex, SDL_GetError());
+        WarningStringMsg("game controllers: controller %d cannot be opened (%s)", deviceIndex,
+                         SDL_GetError());
         return;
     }
     const char* name = SDL_GameControllerName(pad);
@@ -338,7 +340,8 @@ constexpr PadControlName kPadControlNames[] = {
 };
 } // namespace
 
-GCController::GCController(GCProfile profile, std::string vendor, bool hasVendor, bool attached, bool hasMotion)
+GCController::GCController(GCProfile profile, std::string vendor, bool hasVendor, bool attached,
+                           bool hasMotion)
     : m_Profile(profile), m_Vendor(std::move(vendor)), m_HasVendor(hasVendor), m_Attached(attached),
       m_HasMotion(hasMotion)
 {
@@ -371,6 +374,8 @@ bool SetControllerSource(ControllerSourceKind kind)
     if (state.kind == ControllerSourceKind::kSDL2)
         SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
     state.kind = ControllerSourceKind::kAbsent;
+    // A new source starts afresh: its first bad value is warned about again.
+    state.warnedRange = false;
     if (kind == ControllerSourceKind::kSDL2 && SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
     {
         ErrorStringMsg("game controllers: SDL's game controllers cannot start (%s)", SDL_GetError());

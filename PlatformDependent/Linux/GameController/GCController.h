@@ -126,8 +126,9 @@ public:
 // The class, or null in the absent mode.
 GCControllerClass* LookUpGCControllerClass();
 
-// The source of the controllers (start-up, tests). Changing it disconnects every controller; kSDL2
-// opens SDL's game-controller subsystem (false, logged, when it cannot, leaving kAbsent).
+// The source of the controllers (start-up, tests). Changing it disconnects every controller and
+// starts the once-only range warning afresh; kSDL2 opens SDL's game-controller subsystem (false,
+// logged, when it cannot, leaving kAbsent).
 bool SetControllerSource(ControllerSourceKind kind);
 ControllerSourceKind GetControllerSource();
 // Brings the list and the values up to date (SDL: hot-plug, buttons, axes, sensors, pauses).

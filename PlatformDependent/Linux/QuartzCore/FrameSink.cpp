@@ -42,7 +42,7 @@ core::string PathForFrame(const core::string& pattern, uint64_t index)
     return path;
 }
 
-}  // namespace
+} // namespace
 
 uint32_t FrameImage::PixelAt(int x, int y) const
 {
@@ -64,6 +64,15 @@ void FrameSink::SetRingCapacity(size_t capacity)
     m_Capacity = capacity;
     m_Next = 0;
     m_Stored = 0;
+}
+
+void FrameSink::StartOver()
+{
+    SetRingCapacity(0);
+    m_Count = 0;
+    m_PngPath.clear();
+    m_SnapshotPath.clear();
+    m_Snapshot = SnapshotState::kNone;
 }
 
 void FrameSink::WriteNextFrameTo(const core::string& path)
@@ -110,8 +119,9 @@ bool FrameSink::Present(const uint8_t* rgba, int width, int height, size_t strid
         WriteFramePNG(PathForFrame(m_PngPath, m_Count).c_str(), rgba, width, height, stride);
     if (m_Snapshot == SnapshotState::kPending)
     {
-        m_Snapshot = WriteFramePNG(m_SnapshotPath.c_str(), rgba, width, height, stride) ? SnapshotState::kWritten
-                                                                                        : SnapshotState::kFailed;
+        m_Snapshot = WriteFramePNG(m_SnapshotPath.c_str(), rgba, width, height, stride)
+                         ? SnapshotState::kWritten
+                         : SnapshotState::kFailed;
         m_SnapshotPath.clear();
     }
     if (m_Listener != nullptr)
@@ -166,8 +176,8 @@ bool ReadFramePNG(const char* path, FrameImage& out)
     if (image.width < 1 || image.height < 1 || image.width > png_uint_32(kFrameSinkMaxSide) ||
         image.height > png_uint_32(kFrameSinkMaxSide))
     {
-        ErrorStringMsg("PNG: '%s' is %u x %u, outside 1..%d", path, unsigned(image.width), unsigned(image.height),
-                       kFrameSinkMaxSide);
+        ErrorStringMsg("PNG: '%s' is %u x %u, outside 1..%d", path, unsigned(image.width),
+                       unsigned(image.height), kFrameSinkMaxSide);
         png_image_free(&image);
         return false;
     }

@@ -26,8 +26,8 @@ struct FrameImage
 {
     int width = 0;
     int height = 0;
-    uint64_t index = 0;             // the frame's number in presentation order, from 1
-    dynamic_array<uint8_t> pixels;  // width * height * 4 bytes, rows top first
+    uint64_t index = 0;            // the frame's number in presentation order, from 1
+    dynamic_array<uint8_t> pixels; // width * height * 4 bytes, rows top first
 
     // The RGBA of a pixel (x from the left, y from the top); zero outside the image.
     uint32_t PixelAt(int x, int y) const;
@@ -52,6 +52,10 @@ public:
     // are dropped and their memory released. The count goes on.
     void SetRingCapacity(size_t capacity);
     size_t RingCapacity() const { return m_Capacity; }
+    // As made with no ring: no frames stored or counted (the next frame taken is number 1), no PNG
+    // path, no snapshot asked for. A program that presents into one sink more than once (the player
+    // run again in one process) starts each run with this. The listener stays.
+    void StartOver();
     // The next frame taken is written also to `path` (once; a later call before that frame
     // replaces the path). SnapshotState then tells what became of it.
     enum class SnapshotState

@@ -3,6 +3,7 @@
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,14 +34,14 @@ uint32_t Rgba(uint8_t r, uint8_t g, uint8_t b, uint8_t a)
 {
     return uint32_t(r) << 24 | uint32_t(g) << 16 | uint32_t(b) << 8 | a;
 }
-}  // namespace
+} // namespace
 
 TEST(FrameSink, CountsAndKeepsTheMostRecentFrames)
 {
     FrameSink sink(2);
     EXPECT_TRUE(sink.WantsFrames());
     EXPECT_EQ(sink.Recent(), nullptr);
-    const size_t stride = 5 * 4 + 8;  // padded rows are copied without the padding
+    const size_t stride = 5 * 4 + 8; // padded rows are copied without the padding
     for (uint8_t frame = 1; frame <= 3; ++frame)
     {
         const std::vector<uint8_t> image = MakeImage(5, 3, stride, frame);
@@ -129,7 +130,7 @@ TEST(FrameSink, TheListenerReadsEachFrameFromTheRingAsItArrives)
     }
     EXPECT_EQ(seen.indexes, (std::vector<uint64_t>{1, 2, 3, 4}));
     EXPECT_EQ(seen.corners, (std::vector<uint32_t>{Rgba(1, 1, 1, 255), Rgba(1, 1, 2, 255), Rgba(1, 1, 3, 255),
-                                                    Rgba(1, 1, 4, 255)}));
+                                                   Rgba(1, 1, 4, 255)}));
     EXPECT_EQ(sink.StoredCount(), 3u);
 
     sink.SetRingCapacity(1);
@@ -201,7 +202,8 @@ TEST(FramePNG, RefusesMissingDamagedAndUnwritableFiles)
     }
     {
         // A PNG signature followed by a cut header.
-        const std::string damaged = dir.Write("damaged.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0", 18));
+        const std::string damaged =
+            dir.Write("damaged.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0", 18));
         LogCapture capture;
         EXPECT_FALSE(ReadFramePNG(damaged.c_str(), out));
         EXPECT_TRUE(capture.Contains("PNG: "));
@@ -261,4 +263,48 @@ TEST(FrameSink, ASnapshotTakesOnlyTheNextFrame)
     sink.WriteNextFrameTo(core::string((folder.Path() + "/absent/shot.png").c_str()));
     ASSERT_TRUE(sink.Present(third.data(), 4, 2, 16));
     EXPECT_EQ(sink.TakeSnapshotState(), FrameSink::SnapshotState::kFailed);
+}
+
+// A sink presented into again (the player run a second time in one process) starts over: its
+// frames are numbered from 1, nothing stored, no file or snapshot of the earlier run is written,
+// and the listener still hears of each frame.
+TEST(FrameSink, StartingOverNumbersFromOneAndForgetsTheEarlierRun)
+{
+    TemporaryDirectory folder("frame-sink-start-over");
+    FrameSink sink(2);
+    std::vector<uint64_t> heard;
+    sink.SetPresentedListener(
+        [](const FrameSink& from, void* user)
+        {
+            const FrameImage* latest = from.Recent(0);
+            static_cast<std::vector<uint64_t>*>(user)->push_back(latest != nullptr ? latest->index : 0);
+        },
+        &heard);
+    sink.SetPngPath(core::string((folder.Path() + "/frame-%llu.png").c_str()));
+    const std::vector<uint8_t> image = MakeImage(2, 2, 8, 1);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(sink.Present(image.data(), 2, 2, 8));
+    const std::string shot = folder.Path() + "/shot.png";
+    sink.WriteNextFrameTo(core::string(shot.c_str()));
+
+    sink.StartOver();
+    EXPECT_EQ(sink.FrameCount(), 0u);
+    EXPECT_EQ(sink.StoredCount(), 0u);
+    EXPECT_EQ(sink.Recent(), nullptr);
+    EXPECT_FALSE(sink.WantsFrames()) << "no ring and no PNG path";
+    EXPECT_EQ(sink.TakeSnapshotState(), FrameSink::SnapshotState::kNone);
+
+    sink.SetRingCapacity(2);
+    const std::vector<uint8_t> next = MakeImage(2, 2, 8, 7);
+    ASSERT_TRUE(sink.Present(next.data(), 2, 2, 8));
+    ASSERT_NE(sink.Recent(), nullptr);
+    EXPECT_EQ(sink.Recent()->index, 1u);
+    EXPECT_EQ(sink.Recent()->PixelAt(1, 1), Rgba(1, 1, 7, 255));
+    EXPECT_EQ(sink.FrameCount(), 1u);
+    EXPECT_EQ(heard, (std::vector<uint64_t>{1, 2, 3, 1}));
+    FrameImage read;
+    EXPECT_FALSE(std::filesystem::exists(shot)) << "the earlier run's snapshot is not taken";
+    ASSERT_TRUE(ReadFramePNG((folder.Path() + "/frame-1.png").c_str(), read));
+    EXPECT_EQ(read.PixelAt(1, 1), Rgba(1, 1, 1, 255)) << "the earlier run's file is not overwritten";
+    sink.SetPresentedListener(nullptr, nullptr);
 }
