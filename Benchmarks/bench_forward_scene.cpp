@@ -128,6 +128,9 @@ Camera* BenchMakeLitCubeScene(Material& a, Material& b, int count, Vector3f (*po
         return nullptr;
     camera->SetClearFlags(CameraClearFlags::kSolidColor);
     camera->SetBackgroundColor(ColorRGBAf(0.0f, 0.0f, 0.0f, 1.0f));
+    // The forward path itself: the benchmark has no graphics settings, whose tier default is the
+    // vertex-lit path (the lit shader has no vertex-lit sub-shader, so it would draw nothing).
+    camera->SetRenderingPath(1);
     return camera;
 }
 
