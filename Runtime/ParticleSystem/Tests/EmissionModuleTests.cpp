@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/ParticleSystem/Tests/ParticleCheckedRead.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -49,19 +50,6 @@ EmissionModule BurstsOnly(std::initializer_list<BurstSpec> bursts)
         ++i;
     }
     return module;
-}
-
-template <class Stored, class Target>
-void CheckedRead(Stored& stored, Target& target)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ASSERT_TRUE(WriteValueToMemory(stored, bytes));
-    TypeTree tree;
-    BuildTypeTreeOf(stored, "Base", tree, 0);
-    MemoryCacheReader backend(bytes);
-    TypeTreeReader reader;
-    reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
-    reader.Transfer(target, "Base");
 }
 
 void ExpectSameModule(const EmissionModule& a, const EmissionModule& b)

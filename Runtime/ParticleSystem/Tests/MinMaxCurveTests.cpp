@@ -10,6 +10,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Tests/ParticleCheckedRead.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Tests/LogCapture.h"
@@ -800,18 +801,6 @@ struct MinMaxCurveVersion1
     }
 };
 
-template <class Stored, class Target>
-void CheckedRead(Stored& stored, Target& target)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ASSERT_TRUE(WriteValueToMemory(stored, bytes));
-    TypeTree tree;
-    BuildTypeTreeOf(stored, "Base", tree, 0);
-    MemoryCacheReader backend(bytes);
-    TypeTreeReader reader;
-    reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
-    reader.Transfer(target, "Base");
-}
 } // namespace
 
 TEST(MinMaxCurve, TypeTreeLayout)

@@ -4,23 +4,12 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/Tests/ParticleCheckedRead.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 namespace
 {
-template <class Stored, class Target>
-void CheckedRead(Stored& stored, Target& target)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ASSERT_TRUE(WriteValueToMemory(stored, bytes));
-    TypeTree tree;
-    BuildTypeTreeOf(stored, "Base", tree, 0);
-    MemoryCacheReader backend(bytes);
-    TypeTreeReader reader;
-    reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
-    reader.Transfer(target, "Base");
-}
 
 void SetTwoColorKeys(Gradient& g, ColorRGBAf a, ColorRGBAf b, float split)
 {

@@ -4,6 +4,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/Tests/ParticleCheckedRead.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -46,19 +47,6 @@ struct SetWithoutCustomData
         transfer.Transfer(set.trail, "TrailModule");
     }
 };
-
-template <class Stored, class Target>
-void CheckedRead(Stored& stored, Target& target)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ASSERT_TRUE(WriteValueToMemory(stored, bytes));
-    TypeTree tree;
-    BuildTypeTreeOf(stored, "Base", tree, 0);
-    MemoryCacheReader backend(bytes);
-    TypeTreeReader reader;
-    reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
-    reader.Transfer(target, "Base");
-}
 
 // Every switch flipped from its default except the main module's, which is always on.
 void FlipAll(ParticleModuleSet& set)

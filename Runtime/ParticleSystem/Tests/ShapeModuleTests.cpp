@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/ParticleSystem/Tests/ParticleCheckedRead.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -15,19 +16,6 @@ namespace
 {
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-template <class Stored, class Target>
-void CheckedRead(Stored& stored, Target& target)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ASSERT_TRUE(WriteValueToMemory(stored, bytes));
-    TypeTree tree;
-    BuildTypeTreeOf(stored, "Base", tree, 0);
-    MemoryCacheReader backend(bytes);
-    TypeTreeReader reader;
-    reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
-    reader.Transfer(target, "Base");
-}
 
 template <class Module>
 struct Holder

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/Tests/ParticleCheckedRead.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/modules/SubModule.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -56,19 +57,6 @@ protected:
 
     std::vector<Object*> objects;
 };
-
-template <class Stored, class Target>
-void CheckedRead(Stored& stored, Target& target)
-{
-    dynamic_array<uint8_t> bytes(kMemTempAlloc);
-    ASSERT_TRUE(WriteValueToMemory(stored, bytes));
-    TypeTree tree;
-    BuildTypeTreeOf(stored, "Base", tree, 0);
-    MemoryCacheReader backend(bytes);
-    TypeTreeReader reader;
-    reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
-    reader.Transfer(target, "Base");
-}
 
 SubEmitterData Entry(int32_t emitter, int32_t type, int32_t properties)
 {
