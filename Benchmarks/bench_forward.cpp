@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/Camera/Component/Camera.h"
@@ -195,13 +196,6 @@ std::string ReadText(const std::string& path)
     return text;
 }
 
-template <class T>
-T* MakeObject()
-{
-    return static_cast<T*>(
-        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-}
-
 Matrix4x4f Translation(const Vector3f& at)
 {
     Matrix4x4f m;
@@ -277,22 +271,9 @@ struct FrameFixture
 
     bool MakeShader()
     {
-        const std::string path = std::string(SAMPLE_SHADERS) + "/sample-lit.json";
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
-        if (!ParseShaderDescription(ReadText(path), ShaderFileLoaderBeside(path), asset, error) ||
-            !BuildShaderBlobTable(asset.programs, table))
+        shader = BenchLoadDescribedShader(std::string(SAMPLE_SHADERS) + "/sample-lit.json");
+        if (shader == nullptr)
             return Fail("the lit shader does not build");
-        Shader* written = MakeObject<Shader>();
-        *written->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-        DeleteObjectInternal(written);
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        shader = MakeObject<Shader>();
-        ReadObjectFromMemory(*shader, stored, 0);
-        shader->AwakeFromLoad(kAwakeFromCode);
         if (!shader->IsSupported() || shader->GetCompiledForm() == nullptr ||
             shader->GetCompiledForm()->subShaders.empty() ||
             shader->GetCompiledForm()->subShaders[0]->passes.size() != 2)

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/Component/Camera.h"
@@ -47,27 +48,6 @@ namespace
 constexpr int kCubes = 1000;
 constexpr int kColumns = 40;
 constexpr int kSide = 256;
-
-std::string ReadText(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, got);
-        std::fclose(file);
-    }
-    return text;
-}
-
-template <class T>
-T* MakeObject()
-{
-    return static_cast<T*>(
-        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-}
 
 // A cube's world position: a grid of 40 x 25 in front of the camera (which looks down +z).
 Vector3f CubePosition(int i)
@@ -121,22 +101,9 @@ struct Fixture
 
     bool MakeShader()
     {
-        const std::string path = std::string(SAMPLE_SHADERS) + "/sample-flat.json";
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
-        if (!ParseShaderDescription(ReadText(path), ShaderFileLoaderBeside(path), asset, error) ||
-            !BuildShaderBlobTable(asset.programs, table))
+        shader = BenchLoadDescribedShader(std::string(SAMPLE_SHADERS) + "/sample-flat.json");
+        if (shader == nullptr)
             return Fail("the flat shader does not build");
-        Shader* written = MakeObject<Shader>();
-        *written->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-        DeleteObjectInternal(written);
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        shader = MakeObject<Shader>();
-        ReadObjectFromMemory(*shader, stored, 0);
-        shader->AwakeFromLoad(kAwakeFromCode);
         return shader->IsSupported() || Fail("the flat shader is not supported");
     }
 

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchGlesMaterialEngine.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -110,23 +111,8 @@ struct Fixture
 
     bool MakeShader()
     {
-        const std::string path = std::string(SAMPLE_SHADERS) + "/sample-textured.json";
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
-        if (!ParseShaderDescription(ReadText(path), ShaderFileLoaderBeside(path), asset, error) ||
-            !BuildShaderBlobTable(asset.programs, table))
-            return false;
-        Shader* written = MakeObject<Shader>();
-        *written->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-        DeleteObjectInternal(written);
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        shader = MakeObject<Shader>();
-        ReadObjectFromMemory(*shader, stored, 0);
-        shader->AwakeFromLoad(kAwakeFromCode);
-        return shader->IsSupported();
+        shader = BenchLoadDescribedShader(std::string(SAMPLE_SHADERS) + "/sample-textured.json");
+        return shader != nullptr && shader->IsSupported();
     }
 
     bool MakeTextureAndMaterial()
