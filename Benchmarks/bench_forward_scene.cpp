@@ -4,6 +4,7 @@
 // OpenGL ES headers and the mesh's headers do not go together.
 #include <cstdio>
 
+#include "Benchmarks/BenchSquareScreen.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/Light.h"
@@ -29,17 +30,6 @@ struct BenchLitLight
 
 namespace
 {
-// The screen the camera's viewport is taken from: the device's target of side x side pixels.
-class BenchScreen : public ScreenManager
-{
-public:
-    explicit BenchScreen(int32_t side) : m_Side(side) {}
-    int32_t GetWidth() const override { return m_Side; }
-    int32_t GetHeight() const override { return m_Side; }
-
-private:
-    int32_t m_Side;
-};
 
 Mesh* g_CubeMesh = nullptr;
 
@@ -77,7 +67,7 @@ const uint16_t kBenchLitCubeIndices[36] = {0,  1,  2,  0,  2,  3,  4,  5,  6,  4
 Camera* BenchMakeLitCubeScene(Material& a, Material& b, int count, Vector3f (*position)(int),
                               const BenchLitLight* lights, int lightCount, int side)
 {
-    static BenchScreen screen(side);
+    static BenchSquareScreen screen(side);
     SetScreenManager(&screen);
     Mesh* mesh = static_cast<Mesh*>(
         ProduceObjectFromType(nullptr, Mesh::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));

@@ -3,6 +3,7 @@
 // mesh's headers do not go together.
 #include <cstdio>
 
+#include "Benchmarks/BenchSquareScreen.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -21,24 +22,9 @@ extern const Vector3f kBenchCubeCorners[8] = {
 extern const uint16_t kBenchCubeIndices[36] = {0, 2, 1, 0, 3, 2, 4, 5, 6, 4, 6, 7, 0, 1, 5, 0, 5, 4,
                                                3, 6, 2, 3, 7, 6, 0, 4, 7, 0, 7, 3, 1, 2, 6, 1, 6, 5};
 
-namespace
-{
-// The screen the camera's viewport is taken from: the device's target of side x side pixels.
-class BenchScreen : public ScreenManager
-{
-public:
-    explicit BenchScreen(int32_t side) : m_Side(side) {}
-    int32_t GetWidth() const override { return m_Side; }
-    int32_t GetHeight() const override { return m_Side; }
-
-private:
-    int32_t m_Side;
-};
-} // namespace
-
 Camera* BenchMakeCubeScene(Material& material, int count, Vector3f (*position)(int), int side)
 {
-    static BenchScreen screen(side);
+    static BenchSquareScreen screen(side);
     SetScreenManager(&screen);
     Mesh* mesh = static_cast<Mesh*>(
         ProduceObjectFromType(nullptr, Mesh::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
