@@ -9,6 +9,14 @@ namespace
 {
 // Labels the running test left out of its check; main thread only, reset when a test starts.
 MemoryLabelSet s_ExemptFromThisTest;
+MemoryLabelSettleFunction s_Settle = nullptr;
+
+void SettleBeforeSnapshot()
+{
+    if (s_Settle != nullptr)
+        s_Settle();
+    ReleaseRuntimeStatics();
+}
 
 MemoryLabelSet IgnoredAtEndOf(const ::testing::TestInfo& test)
 {
@@ -66,6 +74,11 @@ void ExemptMemoryLabelFromThisTest(MemLabelId label)
     s_ExemptFromThisTest.Add(label);
 }
 
+void SetMemoryLabelSettleFunction(MemoryLabelSettleFunction settle)
+{
+    s_Settle = settle;
+}
+
 // The framework makes the main thread's trace stack and failure-reporter slot on first use and
 // keeps them; made here, they are in every test's baseline.
 void MemoryLabelLeakListener::OnTestProgramStart(const ::testing::UnitTest&)
@@ -79,13 +92,13 @@ void MemoryLabelLeakListener::OnTestProgramStart(const ::testing::UnitTest&)
 void MemoryLabelLeakListener::OnTestStart(const ::testing::TestInfo&)
 {
     s_ExemptFromThisTest = MemoryLabelSet();
-    ReleaseRuntimeStatics();
+    SettleBeforeSnapshot();
     m_Before = TakeMemoryLabelSnapshot();
 }
 
 void MemoryLabelLeakListener::OnTestEnd(const ::testing::TestInfo& test)
 {
-    ReleaseRuntimeStatics();
+    SettleBeforeSnapshot();
     const MemoryLabelSnapshot after = TakeMemoryLabelSnapshot();
     ExpectMemoryLabelsUnchanged(m_Before, after, IgnoredAtEndOf(test));
 }

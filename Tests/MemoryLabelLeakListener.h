@@ -18,6 +18,11 @@
 // - A test may leave a label out of its own check with ExemptMemoryLabelFromThisTest, giving the
 //   reason at the call.
 //
+// - Work a program must finish before its counts mean anything (the engine's programs collect the
+//   managed garbage a test left, and run its finalisers) is installed with
+//   SetMemoryLabelSettleFunction and runs before each snapshot, from the listener's own frame: it is
+//   shallower than any frame of the test, so no dead frame of the test lies above it.
+//
 // Threads: the listener runs on the main thread. A test must have joined the threads it started
 // before it ends; blocks a thread frees after that would be reported.
 
@@ -53,6 +58,10 @@ size_t ExpectMemoryLabelsUnchanged(const MemoryLabelSnapshot& before, const Memo
 // Leaves the label out of the running test's check (until the test ends). Call it from the test
 // body or its fixture, on the main thread, with the reason at the call.
 void ExemptMemoryLabelFromThisTest(MemLabelId label);
+
+// Runs before each snapshot, start and end, ahead of the runtime statics' release; null for none.
+using MemoryLabelSettleFunction = void (*)();
+void SetMemoryLabelSettleFunction(MemoryLabelSettleFunction settle);
 
 class MemoryLabelLeakListener : public ::testing::EmptyTestEventListener
 {

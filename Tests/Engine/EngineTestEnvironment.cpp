@@ -39,6 +39,8 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
+#include "Tests/DeadStack.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 // The collector finds references on thread stacks; AddressSanitizer's fake stacks would move locals
 // off them, so this executable keeps them on the real stack.
@@ -122,6 +124,17 @@ void WarmUpAssemblyMetadata(const char* fileName)
             WarmUpClassMetadata(klass);
 }
 
+// Before each memory-label snapshot (from the listener's frame, shallower than any of the test's):
+// what the test left for the collector goes, with its finalisers and the native memory they release.
+// The dead stack below is cleared first, so no stale copy of a pointer from the test's frames keeps
+// an object for the next test to see freed.
+void SettleManagedGarbage()
+{
+    ClobberDeadStack();
+    scripting::CollectGarbage();
+    scripting::FinalizersRun();
+}
+
 class EngineRuntimeEnvironment : public ::testing::Environment
 {
 public:
@@ -144,11 +157,16 @@ public:
         scripting::FinalizersRun();
         SetConsoleHook(nullptr);
         ASSERT_TRUE(started);
+        SetMemoryLabelSettleFunction(&SettleManagedGarbage);
     }
 
     // After the last test: the finalizers of what the process still holds (native memory owned by
     // managed objects, such as curves), before the leak check at exit.
-    void TearDown() override { RunAllManagedFinalizersAtExit(); }
+    void TearDown() override
+    {
+        SetMemoryLabelSettleFunction(nullptr);
+        RunAllManagedFinalizersAtExit();
+    }
 
 private:
     static int Quiet(int, const char*, va_list) { return 0; }

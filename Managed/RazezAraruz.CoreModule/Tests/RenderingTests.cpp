@@ -26,6 +26,7 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/DeadStack.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace
@@ -429,11 +430,6 @@ __attribute__((noinline)) void LeakBuffer()
 {
     ComputeBuffer::New(2, 4);
 }
-__attribute__((noinline)) void ClobberStack()
-{
-    volatile unsigned char area[32 * 1024];
-    std::memset(const_cast<unsigned char*>(area), 0, sizeof(area));
-}
 
 // The same through the collector: a buffer nobody holds is finalised on the main thread.
 TEST_F(RenderingTest, ACollectedBufferIsReleasedByItsFinaliser)
@@ -444,7 +440,7 @@ TEST_F(RenderingTest, ACollectedBufferIsReleasedByItsFinaliser)
     LeakBuffer();
     for (int attempt = 0; attempt < 8 && g_Recorded.destroyedBuffers == 0; ++attempt)
     {
-        ClobberStack();
+        ClobberDeadStack();
         scripting::CollectGarbage();
         scripting::FinalizersRun();
     }

@@ -14,6 +14,7 @@
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
+#include "Tests/DeadStack.h"
 #include "Tests/LogCapture.h"
 
 namespace linktests
@@ -299,14 +300,6 @@ __attribute__((noinline)) void AcquireWeakOnGarbage(ScriptingGCHandle& record)
     AcquireWeakGCHandle(record, ObjectNewApiStub(DurezObject::ManagedClass()));
 }
 
-// Overwrites the dead stack below the caller, where stale copies of the pointers may remain.
-__attribute__((noinline)) void ClobberStack()
-{
-    volatile unsigned char buffer[32768];
-    for (size_t i = 0; i < sizeof(buffer); ++i)
-        buffer[i] = 0;
-}
-
 TEST_F(GCHandleRecordTest, AWeakRecordReadsNullOnceCollected)
 {
     if (!scripting::CollectionEnabled())
@@ -321,7 +314,7 @@ TEST_F(GCHandleRecordTest, AWeakRecordReadsNullOnceCollected)
     }
     ScriptingGCHandle strong;
     AcquireStrongGCHandle(strong, ObjectNewApiStub(DurezObject::ManagedClass()));
-    ClobberStack();
+    ClobberDeadStack();
     ScriptingCollectGarbage();
     ScriptingCollectGarbage();
     size_t cleared = 0;
