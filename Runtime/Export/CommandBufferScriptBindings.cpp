@@ -25,7 +25,10 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -196,11 +199,11 @@ void CommandBuffer_SetRenderTargetMulti_Internal_Injected(ScriptingObjectPtr sel
 // ---- Compute ----
 
 void CommandBuffer_INTERNAL_CALL_SetComputeVectorParam(ScriptingObjectPtr self, ScriptingObjectPtr shader,
-                                                       int32_t nameID, const float* value)
+                                                       int32_t nameID, const Vector4f* value)
 {
     const int32_t shaderID = ComputeShaderIDOrThrow(shader);
     RenderingCommandBuffer& buffer = BufferRef(self);
-    const float vector[4] = {value[0], value[1], value[2], value[3]};
+    const float vector[4] = {value->x, value->y, value->z, value->w};
     RaiseIfRefused(buffer.SetComputeVectorParam(shaderID, nameID, vector));
 }
 void CommandBuffer_Internal_SetComputeFloats(ScriptingObjectPtr self, ScriptingObjectPtr shader,
@@ -272,20 +275,24 @@ void CommandBuffer_CopyTexture_Internal(ScriptingObjectPtr self, const RenderTar
 }
 void CommandBuffer_INTERNAL_CALL_Blit_Texture(ScriptingObjectPtr self, ScriptingObjectPtr source,
                                               const RenderTargetIdentifier* destination,
-                                              ScriptingObjectPtr material, int32_t pass, const float* scale,
-                                              const float* offset)
+                                              ScriptingObjectPtr material, int32_t pass,
+                                              const Vector2f* scale, const Vector2f* offset)
 {
+    const float scale2[2] = {scale->x, scale->y};
+    const float offset2[2] = {offset->x, offset->y};
     BufferRef(self).BlitTexture(TextureIDOf(source), Identifier(destination), MaterialIDOf(material), pass,
-                                scale, offset);
+                                scale2, offset2);
 }
 void CommandBuffer_INTERNAL_CALL_Blit_Identifier(ScriptingObjectPtr self,
                                                  const RenderTargetIdentifier* source,
                                                  const RenderTargetIdentifier* destination,
                                                  ScriptingObjectPtr material, int32_t pass,
-                                                 const float* scale, const float* offset)
+                                                 const Vector2f* scale, const Vector2f* offset)
 {
-    BufferRef(self).Blit(Identifier(source), Identifier(destination), MaterialIDOf(material), pass, scale,
-                         offset);
+    const float scale2[2] = {scale->x, scale->y};
+    const float offset2[2] = {offset->x, offset->y};
+    BufferRef(self).Blit(Identifier(source), Identifier(destination), MaterialIDOf(material), pass, scale2,
+                         offset2);
 }
 
 // ---- Temporaries, clears and globals ----
@@ -308,9 +315,10 @@ void CommandBuffer_ReleaseTemporaryRT(ScriptingObjectPtr self, int32_t nameID)
     BufferRef(self).ReleaseTemporaryRT(nameID);
 }
 void CommandBuffer_INTERNAL_CALL_ClearRenderTarget(ScriptingObjectPtr self, bool clearDepth, bool clearColor,
-                                                   const float* color, float depth)
+                                                   const ColorRGBAf* color, float depth)
 {
-    BufferRef(self).ClearRenderTarget(clearDepth, clearColor, color, depth);
+    const float rgba[4] = {color->r, color->g, color->b, color->a};
+    BufferRef(self).ClearRenderTarget(clearDepth, clearColor, rgba, depth);
 }
 void CommandBuffer_SetGlobalInt(ScriptingObjectPtr self, int32_t nameID, int32_t value)
 {
