@@ -1,8 +1,8 @@
 // RazezAraruz.Rendering.CommandBuffer and RenderTargetIdentifier through the managed layer over the
 // engine's bindings: what each recording member writes into the native stream (kinds, records,
 // lengths), the managed checks and the bindings' refusals (nothing written either way), the two
-// receiver-check forms on a released buffer, the handle's one reference, and the identifier's
-// constructors, equality and hash.
+// receiver-check forms on a released buffer, the handle's one reference, the identifier's
+// constructors, equality and hash, and the sample script that records a marker quad.
 
 #include <gtest/gtest.h>
 
@@ -13,10 +13,14 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/Samples/SampleMarkerCommandBuffer.h"
 #include "Runtime/Definitions/CommandBufferCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -28,6 +32,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -698,6 +703,68 @@ TEST_F(CommandBufferScriptBindings, IdentifierEqualityHashAndText)
     std::string text;
     scripting::StringToUtf8(seven.ToString(), text);
     EXPECT_EQ(text, "PropertyName 7 0");
+}
+TEST_F(CommandBufferScriptBindings, TheMarkerSampleRecordsOneFlatQuadWhileEnabled)
+{
+    auto* object = static_cast<RA::GameObject*>(scripting::ObjectNew(RA::GameObject::ManagedClass()));
+    object->ConstructWithName(Text("marker"));
+    DestroyAtTearDown(InstanceIDOf(object));
+    object->get_transform()->set_position(RA::Vector3{1, 2, 3});
+    LogCapture log;
+    auto* marker = static_cast<Samples::MarkerCommandBuffer*>(
+        object->AddComponent(scripting::ClassGetSystemType(Samples::MarkerCommandBuffer::ManagedClass())));
+    ASSERT_NE(marker, nullptr);
+
+    // Enabled without a material: a named, empty buffer.
+    EXPECT_EQ(log.Count(Samples::kMarkerNoMaterialText), 1u);
+    ASSERT_NE(marker->get_buffer(), nullptr);
+    EXPECT_EQ(Native(marker->get_buffer()).GetName(), Samples::kMarkerBufferName);
+    EXPECT_EQ(StreamSize(marker->get_buffer()), 0u);
+
+    marker->set_enabled(false);
+    EXPECT_EQ(marker->get_buffer(), nullptr);
+    auto* material = NewWrapped<RA::Material, ::Material>();
+    marker->material = material;
+    marker->size = 2.0f;
+    marker->set_enabled(true);
+
+    RR::CommandBuffer* buffer = marker->get_buffer();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(Native(buffer).GetRefCount(), 1);
+    const std::vector<ReadCommand> commands = ReadAll(buffer);
+    ASSERT_EQ(commands.size(), 1u);
+    ASSERT_EQ(commands[0].kind, int32_t(RenderCommandType::kDrawMesh));
+    const auto draw = RecordOf<RenderCommandDrawMesh>(commands[0]);
+    EXPECT_EQ(Native(buffer).GetMaterials()[size_t(draw.materialIndex)], InstanceIDOf(material));
+    EXPECT_EQ(draw.subMeshIndex, 0);
+    EXPECT_EQ(draw.shaderPass, 0);
+    // The transform's matrix: its translation in the last column.
+    EXPECT_EQ(draw.matrix[12], 1.0f);
+    EXPECT_EQ(draw.matrix[13], 2.0f);
+    EXPECT_EQ(draw.matrix[14], 3.0f);
+
+    const int32_t quadID = Native(buffer).GetDrawRecords()[0].meshInstanceID;
+    Object* quadObject = FindObjectInInstanceIDMap(quadID);
+    ASSERT_NE(quadObject, nullptr);
+    ASSERT_TRUE(quadObject->Is<::Mesh>());
+    const ::Mesh& quad = *static_cast<::Mesh*>(quadObject);
+    EXPECT_EQ(quad.GetVertexCount(), 4u);
+    EXPECT_EQ(MeshGetSubMeshCount(quad), 1u);
+    RA::Mesh* managedQuad = marker->m_Quad;
+    ASSERT_NE(managedQuad, nullptr);
+    EXPECT_EQ(scripting::ArrayLength(managedQuad->get_triangles()), 6u);
+    const RA::Bounds bounds = managedQuad->get_bounds();
+    EXPECT_EQ(bounds.m_Extents.x, 1.0f);
+    EXPECT_EQ(bounds.m_Extents.y, 1.0f);
+    EXPECT_EQ(bounds.m_Extents.z, 0.0f);
+    EXPECT_EQ(log.Count("MarkerCommandBuffer recorded a 2.000 quad into 'Marker'"), 1u);
+
+    // Disabled: the buffer is released and the quad destroyed.
+    marker->set_enabled(false);
+    EXPECT_EQ(marker->get_buffer(), nullptr);
+    EXPECT_EQ(FindObjectInInstanceIDMap(quadID), nullptr);
+    if (MonoScript* script = FindMonoScriptByClass(Samples::MarkerCommandBuffer::ManagedClass()))
+        DestroyAtTearDown(script->GetInstanceID());
 }
 } // namespace
 } // namespace enginetests
