@@ -322,6 +322,25 @@ TEST_F(CommandBufferScriptBindings, RecordingMembersWriteTheirKindsInOrderAndCle
     EXPECT_EQ(Native(buffer).GetName(), "Steps");
 }
 
+TEST_F(CommandBufferScriptBindings, ABlitFromAMissingTextureNamesInstanceZero)
+{
+    RR::CommandBuffer* buffer = NewBuffer();
+    auto* destroyed = NewWrapped<RA::Texture, ::Texture2D>();
+    DestroyObjectImmediately(NativePtrFromManagedObject(ScriptingObjectPtr(destroyed)));
+    const RenderTargetIdentifier camera = RenderTargetIdentifier::Of(RenderTargetKind::CameraTarget);
+    buffer->Blit(static_cast<RA::Texture*>(nullptr), camera);
+    buffer->Blit(destroyed, camera);
+    const std::vector<ReadCommand> commands = ReadAll(buffer);
+    ASSERT_EQ(commands.size(), 2u);
+    for (const ReadCommand& command : commands)
+    {
+        const auto blit = RecordOf<RenderCommandBlit>(command);
+        EXPECT_EQ(blit.sourceType, kBuiltinRTBindableTexture);
+        EXPECT_EQ(blit.sourceNameID, -1);
+        EXPECT_EQ(Native(buffer).GetTextures()[size_t(blit.sourceIndex)], 0);
+    }
+}
+
 TEST_F(CommandBufferScriptBindings, ClearsRecordTheirFlagsWithDepthOne)
 {
     struct Case
