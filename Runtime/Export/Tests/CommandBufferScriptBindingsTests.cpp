@@ -192,6 +192,20 @@ TEST_F(CommandBufferScriptBindings, TheHandleHoldsOneReferenceUntilDisposedAndDi
     }
 }
 
+TEST_F(CommandBufferScriptBindings, TheFinaliserDropsTheHandlesReferenceOnce)
+{
+    auto* buffer = RR::CommandBuffer::New();
+    RenderingCommandBuffer& native = Native(buffer);
+    CommandBufferEventList events(12);
+    ASSERT_TRUE(events.Add(11, &native, ~0u));
+    buffer->Finalize();
+    EXPECT_EQ(buffer->m_Ptr, nullptr);
+    EXPECT_EQ(native.GetRefCount(), 1);
+    // A later Dispose (or a second finalisation) finds nothing to release.
+    buffer->Dispose();
+    EXPECT_EQ(native.GetRefCount(), 1);
+}
+
 TEST_F(CommandBufferScriptBindings, AReleasedBufferRaisesInTheEngineInEitherForm)
 {
     RR::CommandBuffer* buffer = NewBuffer();
