@@ -399,6 +399,88 @@ TEST_F(CommandBufferScriptBindings, TemporaryDepthBitsMapOntoDepthCodes)
     }
 }
 
+TEST_F(CommandBufferScriptBindings, TemporaryOverloadsFillInTheirDefaults)
+{
+    using RW = RA::RenderTextureReadWrite;
+    using F = RA::FilterMode;
+    const auto format = RA::RenderTextureFormat(2);
+    struct Case
+    {
+        const char* name;
+        std::function<void(RR::CommandBuffer*)> record;
+        int32_t antiAliasing;
+        uint32_t flagsSet, flagsClear, memoryless;
+        int32_t filter;
+    };
+    const Case cases[] = {
+        {"six", [&](RR::CommandBuffer* b) { b->GetTemporaryRT(5, 8, 8, 0, F::Bilinear, format); }, 1, 0x4,
+         0x10 | 0x400, 0, 1},
+        {"seven, linear",
+         [&](RR::CommandBuffer* b) { b->GetTemporaryRT(5, 8, 8, 0, F::Point, format, RW::Linear); }, 1, 0,
+         0x4 | 0x10 | 0x400, 0, 0},
+        {"nine",
+         [&](RR::CommandBuffer* b)
+         { b->GetTemporaryRT(5, 8, 8, 0, F::Trilinear, format, RW::sRGB, 2, true); },
+         2, 0x4 | 0x10, 0x400, 0, 2},
+        {"eleven",
+         [&](RR::CommandBuffer* b)
+         {
+             b->GetTemporaryRT(5, 8, 8, 0, F::Point, format, RW::Default, 8, false,
+                               RA::RenderTextureMemoryless::Depth, true);
+         },
+         8, 0x4 | 0x400, 0x10, 2, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        RR::CommandBuffer* buffer = NewBuffer();
+        c.record(buffer);
+        const std::vector<ReadCommand> commands = ReadAll(buffer);
+        ASSERT_EQ(commands.size(), 1u);
+        const auto temporary = RecordOf<RenderCommandGetTemporaryRT>(commands[0]);
+        EXPECT_EQ(temporary.descriptor.antiAliasing, c.antiAliasing);
+        EXPECT_EQ(temporary.descriptor.colorFormat, 2);
+        EXPECT_EQ(temporary.descriptor.flags & c.flagsSet, c.flagsSet);
+        EXPECT_EQ(temporary.descriptor.flags & c.flagsClear, 0u);
+        EXPECT_EQ(temporary.descriptor.memoryless, c.memoryless);
+        EXPECT_EQ(temporary.filterMode, c.filter);
+        EXPECT_EQ(temporary.explicitParameters, 1);
+    }
+
+    RR::CommandBuffer* buffer = NewBuffer();
+    RA::RenderTextureDescriptor desc{};
+    desc.ConstructWithFormat(96, 48, format, 16);
+    buffer->GetTemporaryRT(6, desc, F::Bilinear);
+    const std::vector<ReadCommand> commands = ReadAll(buffer);
+    ASSERT_EQ(commands.size(), 1u);
+    const auto temporary = RecordOf<RenderCommandGetTemporaryRT>(commands[0]);
+    EXPECT_EQ(temporary.nameID, 6);
+    EXPECT_EQ(temporary.descriptor.width, 96);
+    EXPECT_EQ(temporary.descriptor.height, 48);
+    EXPECT_EQ(temporary.descriptor.depthFormat, desc.depthBufferBits);
+    EXPECT_EQ(temporary.filterMode, 1);
+    EXPECT_EQ(temporary.explicitParameters, 0);
+}
+
+TEST_F(CommandBufferScriptBindings, AnElementCopyPassesItsElementsAndMipsWithModeThree)
+{
+    RR::CommandBuffer* buffer = NewBuffer();
+    buffer->CopyTexture(RenderTargetIdentifier::Of(3), 2, 1, RenderTargetIdentifier::Of(4), 5, 0);
+    const std::vector<ReadCommand> commands = ReadAll(buffer);
+    ASSERT_EQ(commands.size(), 1u);
+    const auto copy = RecordOf<RenderCommandCopyTexture>(commands[0]);
+    EXPECT_EQ(copy.mode, CopyTextureMode::kElementAndMip);
+    EXPECT_EQ(copy.sourceNameID, 3);
+    EXPECT_EQ(copy.sourceElement, 2);
+    EXPECT_EQ(copy.sourceMip, 1);
+    EXPECT_EQ(copy.destinationNameID, 4);
+    EXPECT_EQ(copy.destinationElement, 5);
+    EXPECT_EQ(copy.destinationMip, 0);
+    for (int32_t value : {copy.sourceX, copy.sourceY, copy.sourceWidth, copy.sourceHeight, copy.destinationX,
+                          copy.destinationY})
+        EXPECT_EQ(value, -1);
+}
+
 TEST_F(CommandBufferScriptBindings, DrawMeshRefusesMissingObjectsAndClampsTheSubmesh)
 {
     RR::CommandBuffer* buffer = NewBuffer();
