@@ -593,7 +593,7 @@ target_compile_options(ParticleSystem PRIVATE -ffp-contract=off -fno-fast-math)
 engine_area(Export
     DIRS Runtime/Export
     DEPS Mono UI CameraComponent RendererComponents Animation
-    TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule Writer EngineTestSupport)
+    TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples Writer EngineTestSupport)
 
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
 # which clip, at which volume), with their internal calls in ScriptBindings. Its classes join the

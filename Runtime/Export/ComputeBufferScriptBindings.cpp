@@ -1,7 +1,8 @@
 // Internal calls of RazezAraruz.ComputeBuffer: the native buffer block the managed object owns through
 // its m_Ptr field (owner form). InitBuffer makes the block and its device buffer and stores it in the
 // wrapper; DestroyBuffer gives the device buffer back and frees the block (nothing for a released
-// one); a released buffer raises ArgumentNullException for "_durez_self" in get_count.
+// one); get_count on a released buffer raises NullReferenceException "GetRef" (the reference form
+// these older members check their receiver with).
 
 #include <new>
 
@@ -32,7 +33,10 @@ void ComputeBuffer_DestroyBuffer(ScriptingObjectPtr wrapper)
 }
 int32_t ComputeBuffer_get_count(ScriptingObjectPtr self)
 {
-    return int32_t(OwnerReceiverOrThrow<ComputeBuffer>(self)->count);
+    const auto* buffer = static_cast<const ComputeBuffer*>(OwnedPtrOfManagedObject(self));
+    if (buffer == nullptr) [[unlikely]]
+        ThrowNullReferenceWithMessage("%s", "GetRef");
+    return int32_t(buffer->count);
 }
 } // namespace
 

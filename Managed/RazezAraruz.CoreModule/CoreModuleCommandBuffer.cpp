@@ -1,0 +1,622 @@
+// RazezAraruz.Rendering.CommandBuffer over its internal calls (named in Runtime/Definitions), and the
+// RenderTargetIdentifier value with its constructors, conversions and equality.
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Runtime/Definitions/CommandBufferCalls.h"
+#include "ScriptingRuntime/Finalizers.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StringFormat.h"
+
+namespace RazezAraruz::Rendering
+{
+namespace
+{
+namespace calls = icall::CommandBuffer;
+using scripting::Array;
+using scripting::String;
+using RTI = RenderTargetIdentifier;
+using Load = RenderBufferLoadAction;
+using Store = RenderBufferStoreAction;
+
+SCRIPTING_INTERNAL_CALL(g_InitBuffer, calls::InitBuffer, void(CommandBuffer*));
+SCRIPTING_INTERNAL_CALL(g_ReleaseBuffer, calls::ReleaseBuffer, void(CommandBuffer*));
+SCRIPTING_INTERNAL_CALL(g_SetName, calls::set_name, void(CommandBuffer*, String*));
+SCRIPTING_INTERNAL_CALL(g_Clear, calls::Clear, void(CommandBuffer*));
+SCRIPTING_INTERNAL_CALL(g_SetComputeVectorParam, calls::INTERNAL_CALL_SetComputeVectorParam,
+                        void(CommandBuffer*, ComputeShader*, std::int32_t, Vector4*));
+SCRIPTING_INTERNAL_CALL(g_SetComputeFloats, calls::Internal_SetComputeFloats,
+                        void(CommandBuffer*, ComputeShader*, std::int32_t, Array*));
+SCRIPTING_INTERNAL_CALL(g_SetComputeTextureParam, calls::Internal_SetComputeTextureParam,
+                        void(CommandBuffer*, ComputeShader*, std::int32_t, std::int32_t, RTI*));
+SCRIPTING_INTERNAL_CALL(g_SetComputeBufferParam, calls::SetComputeBufferParam,
+                        void(CommandBuffer*, ComputeShader*, std::int32_t, std::int32_t, ComputeBuffer*));
+SCRIPTING_INTERNAL_CALL(g_DispatchCompute, calls::Internal_DispatchCompute,
+                        void(CommandBuffer*, ComputeShader*, std::int32_t, std::int32_t, std::int32_t,
+                             std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_DrawMesh, calls::INTERNAL_CALL_Internal_DrawMesh,
+                        void(CommandBuffer*, Mesh*, Matrix4x4*, Material*, std::int32_t, std::int32_t,
+                             MaterialPropertyBlock*));
+SCRIPTING_INTERNAL_CALL(g_CopyTexture, calls::CopyTexture_Internal,
+                        void(CommandBuffer*, RTI*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                             std::int32_t, std::int32_t, RTI*, std::int32_t, std::int32_t, std::int32_t,
+                             std::int32_t, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_BlitTexture, calls::INTERNAL_CALL_Blit_Texture,
+                        void(CommandBuffer*, Texture*, RTI*, Material*, std::int32_t, Vector2*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_BlitIdentifier, calls::INTERNAL_CALL_Blit_Identifier,
+                        void(CommandBuffer*, RTI*, RTI*, Material*, std::int32_t, Vector2*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_GetTemporaryRT, calls::GetTemporaryRT,
+                        void(CommandBuffer*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                             FilterMode, RenderTextureFormat, RenderTextureReadWrite, std::int32_t, bool,
+                             RenderTextureMemoryless, bool));
+SCRIPTING_INTERNAL_CALL(g_GetTemporaryRTWithDescriptor, calls::INTERNAL_CALL_GetTemporaryRT,
+                        void(CommandBuffer*, std::int32_t, RenderTextureDescriptor*, FilterMode));
+SCRIPTING_INTERNAL_CALL(g_ReleaseTemporaryRT, calls::ReleaseTemporaryRT, void(CommandBuffer*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_ClearRenderTarget, calls::INTERNAL_CALL_ClearRenderTarget,
+                        void(CommandBuffer*, bool, bool, Color*, float));
+SCRIPTING_INTERNAL_CALL(g_SetGlobalInt, calls::SetGlobalInt,
+                        void(CommandBuffer*, std::int32_t, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_SetGlobalTexture, calls::SetGlobalTexture_Impl,
+                        void(CommandBuffer*, std::int32_t, RTI*));
+SCRIPTING_INTERNAL_CALL(g_BeginSample, calls::BeginSample, void(CommandBuffer*, String*));
+SCRIPTING_INTERNAL_CALL(g_EndSample, calls::EndSample, void(CommandBuffer*, String*));
+SCRIPTING_INTERNAL_CALL(g_SetRenderTargetSingle, calls::SetRenderTargetSingle_Internal_Injected,
+                        void(CommandBuffer*, RTI*, Load, Store, Load, Store));
+SCRIPTING_INTERNAL_CALL(g_SetRenderTargetColorDepth, calls::SetRenderTargetColorDepth_Internal_Injected,
+                        void(CommandBuffer*, RTI*, RTI*, Load, Store, Load, Store));
+SCRIPTING_INTERNAL_CALL(g_SetRenderTargetMulti, calls::SetRenderTargetMulti_Internal_Injected,
+                        void(CommandBuffer*, Array*, RTI*, Array*, Array*, Load, Store));
+
+constexpr const char* kIdentifierFormat = "{0} {1} {2}";
+// Copy mode 1 copies whole textures, 3 one element and mip level.
+constexpr std::int32_t kCopyWhole = 1;
+constexpr std::int32_t kCopyElementAndMip = 3;
+
+std::int32_t IdOf(String* name)
+{
+    return Shader::PropertyToID(name);
+}
+
+template <class... Arguments>
+String* Formatted(const char* format, Arguments... arguments)
+{
+    char text[256];
+    std::snprintf(text, sizeof(text), format, arguments...);
+    return scripting::StringNew(text);
+}
+[[noreturn]] void RaiseArgument(String* message)
+{
+    std::string text;
+    scripting::StringToUtf8(message, text);
+    scripting::Raise(scripting::ExceptionNewArgument(text.c_str(), nullptr));
+}
+[[noreturn]] void RaiseArgumentNull(const char* parameter)
+{
+    scripting::Raise(scripting::ExceptionNewArgumentNull(parameter));
+}
+void CheckLoadAction(Load action)
+{
+    if (action == Load::Clear)
+        RaiseArgument(scripting::StringNew(kCommandBufferClearLoadActionMessage));
+}
+
+RTI Blank(RenderTargetKind kind, std::int32_t nameID, std::int32_t instanceID)
+{
+    RTI identifier;
+    identifier.m_Kind = kind;
+    identifier.m_PropertyId = nameID;
+    identifier.m_InstanceId = instanceID;
+    identifier.m_BufferPointer = nullptr;
+    identifier.m_MipLevel = 0;
+    identifier.m_CubeFace = CubemapFace::Unknown;
+    identifier.m_DepthSlice = 0;
+    return identifier;
+}
+} // namespace
+
+// ---- RenderTargetIdentifier ----
+
+void RenderTargetIdentifier::ConstructWithKind(RenderTargetKind kind)
+{
+    *this = Blank(kind, -1, 0);
+}
+void RenderTargetIdentifier::ConstructWithPropertyId(std::int32_t nameID)
+{
+    *this = Blank(RenderTargetKind::PropertyName, nameID, 0);
+}
+void RenderTargetIdentifier::ConstructWithTexture(Texture* texture)
+{
+    if (RazezAraruz::Object::op_Equality(texture, nullptr))
+    {
+        *this = Blank(RenderTargetKind::None, -1, 0);
+        return;
+    }
+    const bool renderTexture = scripting::ObjectIsInstance(texture, RenderTexture::ManagedClass()) != nullptr;
+    *this = Blank(renderTexture ? RenderTargetKind::RenderTexture : RenderTargetKind::BindableTexture, -1,
+                  texture->GetInstanceID());
+}
+void RenderTargetIdentifier::ConstructWithIdentifier(RenderTargetIdentifier identifier, std::int32_t mipLevel,
+                                                     CubemapFace cubeFace, std::int32_t depthSlice)
+{
+    *this = identifier;
+    m_MipLevel = mipLevel;
+    m_CubeFace = cubeFace;
+    m_DepthSlice = depthSlice;
+}
+RenderTargetIdentifier RenderTargetIdentifier::Of(RenderTargetKind kind)
+{
+    RTI identifier;
+    identifier.ConstructWithKind(kind);
+    return identifier;
+}
+RenderTargetIdentifier RenderTargetIdentifier::Of(std::int32_t nameID)
+{
+    RTI identifier;
+    identifier.ConstructWithPropertyId(nameID);
+    return identifier;
+}
+RenderTargetIdentifier RenderTargetIdentifier::Of(Texture* texture)
+{
+    RTI identifier;
+    identifier.ConstructWithTexture(texture);
+    return identifier;
+}
+RenderTargetIdentifier RenderTargetIdentifier::Of(RenderTargetIdentifier source, std::int32_t mipLevel,
+                                                  CubemapFace cubeFace, std::int32_t depthSlice)
+{
+    RTI identifier;
+    identifier.ConstructWithIdentifier(source, mipLevel, cubeFace, depthSlice);
+    return identifier;
+}
+bool RenderTargetIdentifier::Equals(RenderTargetIdentifier other) const
+{
+    return m_Kind == other.m_Kind && m_PropertyId == other.m_PropertyId &&
+           m_InstanceId == other.m_InstanceId && m_BufferPointer == other.m_BufferPointer &&
+           m_MipLevel == other.m_MipLevel && m_CubeFace == other.m_CubeFace &&
+           m_DepthSlice == other.m_DepthSlice;
+}
+bool RenderTargetIdentifier::Equals(scripting::Object* other) const
+{
+    if (other == nullptr || scripting::ObjectGetClass(other) != scripting::ManagedClassOf<RTI>::Get())
+        return false;
+    RTI value;
+    std::memcpy(&value, scripting::ObjectUnbox(other), sizeof(RTI));
+    return Equals(value);
+}
+std::int32_t RenderTargetIdentifier::GetHashCode() const
+{
+    const std::uint32_t hash =
+        std::uint32_t(m_Kind) * 529u + std::uint32_t(m_PropertyId) * 23u + std::uint32_t(m_InstanceId);
+    return std::int32_t(hash);
+}
+scripting::String* RenderTargetIdentifier::ToString() const
+{
+    // Boxed on this frame, where the collector sees them, until the text is made.
+    scripting::Object* boxes[3] = {
+        scripting::ValueBox(scripting::ManagedClassOf<RenderTargetKind>::Get(), &m_Kind),
+        scripting::ValueBox(scripting::ManagedClassOf<std::int32_t>::Get(), &m_PropertyId),
+        scripting::ValueBox(scripting::ManagedClassOf<std::int32_t>::Get(), &m_InstanceId),
+    };
+    std::u16string text;
+    scripting::AppendComposite(text, scripting::StringNew(kIdentifierFormat), boxes, 3);
+    return scripting::StringNewUtf16(text.data(), text.size());
+}
+
+// ---- CommandBuffer: lifetime ----
+
+void CommandBuffer::Construct()
+{
+    m_Ptr = nullptr;
+    g_InitBuffer(this);
+}
+CommandBuffer* CommandBuffer::New()
+{
+    auto* buffer = static_cast<CommandBuffer*>(scripting::ObjectNew(ManagedClass()));
+    if (buffer == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    buffer->Construct();
+    return buffer;
+}
+void CommandBuffer::Dispose()
+{
+    Dispose(true);
+    scripting::GCSuppressFinalize(this);
+}
+void CommandBuffer::Dispose(bool)
+{
+    g_ReleaseBuffer(this);
+    m_Ptr = nullptr;
+}
+// The base finaliser does nothing, so nothing needs to run after the release.
+void CommandBuffer::Finalize()
+{
+    Dispose(false);
+}
+
+void CommandBuffer::set_name(String* value)
+{
+    g_SetName(this, value);
+}
+void CommandBuffer::Clear()
+{
+    g_Clear(this);
+}
+
+// ---- Compute ----
+
+void CommandBuffer::SetComputeVectorParam(ComputeShader* computeShader, String* name, Vector4 val)
+{
+    SetComputeVectorParam(computeShader, IdOf(name), val);
+}
+void CommandBuffer::SetComputeVectorParam(ComputeShader* computeShader, std::int32_t nameID, Vector4 val)
+{
+    g_SetComputeVectorParam(this, computeShader, nameID, &val);
+}
+void CommandBuffer::SetComputeFloatParams(ComputeShader* computeShader, String* name, Array* values)
+{
+    g_SetComputeFloats(this, computeShader, IdOf(name), values);
+}
+void CommandBuffer::SetComputeTextureParam(ComputeShader* computeShader, std::int32_t kernelIndex,
+                                           String* name, RenderTargetIdentifier rt)
+{
+    g_SetComputeTextureParam(this, computeShader, kernelIndex, IdOf(name), &rt);
+}
+void CommandBuffer::SetComputeBufferParam(ComputeShader* computeShader, std::int32_t kernelIndex,
+                                          String* name, ComputeBuffer* buffer)
+{
+    g_SetComputeBufferParam(this, computeShader, kernelIndex, IdOf(name), buffer);
+}
+void CommandBuffer::DispatchCompute(ComputeShader* computeShader, std::int32_t kernelIndex,
+                                    std::int32_t threadGroupsX, std::int32_t threadGroupsY,
+                                    std::int32_t threadGroupsZ)
+{
+    g_DispatchCompute(this, computeShader, kernelIndex, threadGroupsX, threadGroupsY, threadGroupsZ);
+}
+
+// ---- Draws, copies and blits ----
+
+void CommandBuffer::DrawMesh(Mesh* mesh, Matrix4x4 matrix, Material* material, std::int32_t submeshIndex,
+                             std::int32_t shaderPass, MaterialPropertyBlock* properties)
+{
+    if (RazezAraruz::Object::op_Equality(mesh, nullptr))
+        RaiseArgumentNull("mesh");
+    const std::int32_t submeshCount = mesh->get_subMeshCount();
+    if (submeshIndex < 0 || submeshIndex >= submeshCount)
+    {
+        submeshIndex = Mathf::ClampInt(submeshIndex, 0, submeshCount - 1);
+        Debug::LogWarning(Formatted(kCommandBufferSubmeshWarningFormat, submeshIndex));
+    }
+    if (RazezAraruz::Object::op_Equality(material, nullptr))
+        RaiseArgumentNull("material");
+    g_DrawMesh(this, mesh, &matrix, material, submeshIndex, shaderPass, properties);
+}
+void CommandBuffer::DrawMesh(Mesh* mesh, Matrix4x4 matrix, Material* material, std::int32_t submeshIndex,
+                             std::int32_t shaderPass)
+{
+    DrawMesh(mesh, matrix, material, submeshIndex, shaderPass, nullptr);
+}
+void CommandBuffer::CopyTexture(RenderTargetIdentifier src, RenderTargetIdentifier dst)
+{
+    g_CopyTexture(this, &src, -1, -1, -1, -1, -1, -1, &dst, -1, -1, -1, -1, kCopyWhole);
+}
+void CommandBuffer::CopyTexture(RenderTargetIdentifier src, std::int32_t srcElement, std::int32_t srcMip,
+                                RenderTargetIdentifier dst, std::int32_t dstElement, std::int32_t dstMip)
+{
+    g_CopyTexture(this, &src, srcElement, srcMip, -1, -1, -1, -1, &dst, dstElement, dstMip, -1, -1,
+                  kCopyElementAndMip);
+}
+void CommandBuffer::Blit(Texture* source, RenderTargetIdentifier dest)
+{
+    Blit_Texture(source, dest, nullptr, -1, Vector2{1, 1}, Vector2{0, 0});
+}
+void CommandBuffer::Blit(RenderTargetIdentifier source, RenderTargetIdentifier dest)
+{
+    Blit_Identifier(source, dest, nullptr, -1, Vector2{1, 1}, Vector2{0, 0});
+}
+void CommandBuffer::Blit(RenderTargetIdentifier source, RenderTargetIdentifier dest, Material* mat,
+                         std::int32_t pass)
+{
+    Blit_Identifier(source, dest, mat, pass, Vector2{1, 1}, Vector2{0, 0});
+}
+void CommandBuffer::Blit_Texture(Texture* source, RenderTargetIdentifier& dest, Material* mat,
+                                 std::int32_t pass, Vector2 scale, Vector2 offset)
+{
+    g_BlitTexture(this, source, &dest, mat, pass, &scale, &offset);
+}
+void CommandBuffer::Blit_Identifier(RenderTargetIdentifier& source, RenderTargetIdentifier& dest,
+                                    Material* mat, std::int32_t pass, Vector2 scale, Vector2 offset)
+{
+    g_BlitIdentifier(this, &source, &dest, mat, pass, &scale, &offset);
+}
+
+// ---- Temporaries, clears and globals ----
+
+void CommandBuffer::GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
+                                   std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format,
+                                   RenderTextureReadWrite readWrite, std::int32_t antiAliasing,
+                                   bool enableRandomWrite, RenderTextureMemoryless memorylessMode,
+                                   bool useDynamicScale)
+{
+    g_GetTemporaryRT(this, nameID, width, height, depthBuffer, filter, format, readWrite, antiAliasing,
+                     enableRandomWrite, memorylessMode, useDynamicScale);
+}
+void CommandBuffer::GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
+                                   std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format,
+                                   RenderTextureReadWrite readWrite, std::int32_t antiAliasing,
+                                   bool enableRandomWrite)
+{
+    GetTemporaryRT(nameID, width, height, depthBuffer, filter, format, readWrite, antiAliasing,
+                   enableRandomWrite, RenderTextureMemoryless::None, false);
+}
+void CommandBuffer::GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
+                                   std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format,
+                                   RenderTextureReadWrite readWrite)
+{
+    GetTemporaryRT(nameID, width, height, depthBuffer, filter, format, readWrite, 1, false,
+                   RenderTextureMemoryless::None, false);
+}
+void CommandBuffer::GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
+                                   std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format)
+{
+    GetTemporaryRT(nameID, width, height, depthBuffer, filter, format, RenderTextureReadWrite::Default, 1,
+                   false, RenderTextureMemoryless::None, false);
+}
+void CommandBuffer::GetTemporaryRT(std::int32_t nameID, RenderTextureDescriptor desc, FilterMode filter)
+{
+    g_GetTemporaryRTWithDescriptor(this, nameID, &desc, filter);
+}
+void CommandBuffer::ReleaseTemporaryRT(std::int32_t nameID)
+{
+    g_ReleaseTemporaryRT(this, nameID);
+}
+void CommandBuffer::ClearRenderTarget(bool clearDepth, bool clearColor, Color backgroundColor)
+{
+    g_ClearRenderTarget(this, clearDepth, clearColor, &backgroundColor, 1.0f);
+}
+void CommandBuffer::SetGlobalInt(std::int32_t nameID, std::int32_t value)
+{
+    g_SetGlobalInt(this, nameID, value);
+}
+void CommandBuffer::SetGlobalTexture(String* name, RenderTargetIdentifier value)
+{
+    SetGlobalTexture(IdOf(name), value);
+}
+void CommandBuffer::SetGlobalTexture(std::int32_t nameID, RenderTargetIdentifier value)
+{
+    g_SetGlobalTexture(this, nameID, &value);
+}
+void CommandBuffer::BeginSample(String* name)
+{
+    g_BeginSample(this, name);
+}
+void CommandBuffer::EndSample(String* name)
+{
+    g_EndSample(this, name);
+}
+
+// ---- Render targets ----
+
+void CommandBuffer::SetRenderTarget(RenderTargetIdentifier rt, Load loadAction, Store storeAction)
+{
+    CheckLoadAction(loadAction);
+    SetRenderTargetSingle_Internal(rt, loadAction, storeAction, loadAction, storeAction);
+}
+void CommandBuffer::SetRenderTarget(RenderTargetIdentifier rt, std::int32_t mipLevel, CubemapFace cubemapFace,
+                                    std::int32_t depthSlice)
+{
+    if (depthSlice < -1)
+        RaiseArgument(Formatted(kCommandBufferDepthSliceFormat, depthSlice));
+    if (mipLevel < 0)
+        RaiseArgument(Formatted(kCommandBufferMipLevelFormat, mipLevel));
+    SetRenderTargetSingle_Internal(RTI::Of(rt, mipLevel, cubemapFace, depthSlice), Load::Load, Store::Store,
+                                   Load::Load, Store::Store);
+}
+void CommandBuffer::SetRenderTarget(RenderTargetIdentifier color, Load colorLoadAction,
+                                    Store colorStoreAction, RenderTargetIdentifier depth,
+                                    Load depthLoadAction, Store depthStoreAction)
+{
+    CheckLoadAction(colorLoadAction);
+    CheckLoadAction(depthLoadAction);
+    SetRenderTargetColorDepth_Internal(color, depth, colorLoadAction, colorStoreAction, depthLoadAction,
+                                       depthStoreAction);
+}
+void CommandBuffer::SetRenderTarget(Array* colors, RenderTargetIdentifier depth)
+{
+    if (colors == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::NullReferenceException::ManagedClass(), nullptr));
+    const auto length = static_cast<std::int32_t>(scripting::ArrayLength(colors));
+    if (length < 1)
+        RaiseArgument(Formatted(kCommandBufferNoColorTargetsFormat, length));
+    const std::int32_t supported = SystemInfo::get_supportedRenderTargetCount();
+    if (length > supported)
+        RaiseArgument(Formatted(kCommandBufferTooManyColorTargetsFormat, length, supported));
+    SetRenderTargetMulti_Internal(colors, depth, nullptr, nullptr, Load::Load, Store::Store);
+}
+void CommandBuffer::SetRenderTargetSingle_Internal(RenderTargetIdentifier rt, Load colorLoadAction,
+                                                   Store colorStoreAction, Load depthLoadAction,
+                                                   Store depthStoreAction)
+{
+    g_SetRenderTargetSingle(this, &rt, colorLoadAction, colorStoreAction, depthLoadAction, depthStoreAction);
+}
+void CommandBuffer::SetRenderTargetColorDepth_Internal(RenderTargetIdentifier color,
+                                                       RenderTargetIdentifier depth, Load colorLoadAction,
+                                                       Store colorStoreAction, Load depthLoadAction,
+                                                       Store depthStoreAction)
+{
+    g_SetRenderTargetColorDepth(this, &color, &depth, colorLoadAction, colorStoreAction, depthLoadAction,
+                                depthStoreAction);
+}
+void CommandBuffer::SetRenderTargetMulti_Internal(Array* colors, RenderTargetIdentifier depth,
+                                                  Array* colorLoadActions, Array* colorStoreActions,
+                                                  Load depthLoadAction, Store depthStoreAction)
+{
+    g_SetRenderTargetMulti(this, colors, &depth, colorLoadActions, colorStoreActions, depthLoadAction,
+                           depthStoreAction);
+}
+} // namespace RazezAraruz::Rendering
+
+using RazezAraruz::kCoreModuleFileName;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::FilterMode, "RazezAraruz", "FilterMode", kCoreModuleFileName)
+{
+    builder.Value("Point", 0);
+    builder.Value("Bilinear", 1);
+    builder.Value("Trilinear", 2);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::RenderTextureMemoryless, "RazezAraruz", "RenderTextureMemoryless",
+                     kCoreModuleFileName)
+{
+    builder.Value("None", 0);
+    builder.Value("Color", 1);
+    builder.Value("Depth", 2);
+    builder.Value("MSAA", 4);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::CubemapFace, "RazezAraruz", "CubemapFace", kCoreModuleFileName)
+{
+    builder.Value("Unknown", -1);
+    builder.Value("PositiveX", 0);
+    builder.Value("NegativeX", 1);
+    builder.Value("PositiveY", 2);
+    builder.Value("NegativeY", 3);
+    builder.Value("PositiveZ", 4);
+    builder.Value("NegativeZ", 5);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::RenderTargetKind, "RazezAraruz.Rendering", "RenderTargetKind",
+                     kCoreModuleFileName)
+{
+    builder.Value("PropertyName", -4);
+    builder.Value("RenderTexture", -2);
+    builder.Value("BindableTexture", -1);
+    builder.Value("None", 0);
+    builder.Value("CurrentActive", 1);
+    builder.Value("CameraTarget", 2);
+    builder.Value("Depth", 3);
+    builder.Value("DepthNormals", 4);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::RenderBufferLoadAction, "RazezAraruz.Rendering",
+                     "RenderBufferLoadAction", kCoreModuleFileName)
+{
+    builder.Value("Load", 0);
+    builder.Value("Clear", 1);
+    builder.Value("DontCare", 2);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::RenderBufferStoreAction, "RazezAraruz.Rendering",
+                     "RenderBufferStoreAction", kCoreModuleFileName)
+{
+    builder.Value("Store", 0);
+    builder.Value("Resolve", 1);
+    builder.Value("StoreAndResolve", 2);
+    builder.Value("DontCare", 3);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::RenderTargetIdentifier, "RazezAraruz.Rendering",
+                     "RenderTargetIdentifier", kCoreModuleFileName)
+{
+    using RazezAraruz::CubemapFace;
+    using RazezAraruz::Texture;
+    using RazezAraruz::Rendering::RenderTargetIdentifier;
+    using RazezAraruz::Rendering::RenderTargetKind;
+    constexpr std::uint16_t kOverride = scripting::kMethodPublic | scripting::kMethodVirtual;
+    SCRIPTING_FIELD(m_Kind, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_PropertyId, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_InstanceId, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_BufferPointer, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_MipLevel, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_CubeFace, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_DepthSlice, scripting::kFieldPrivate);
+    builder.Constructor<&RenderTargetIdentifier::ConstructWithKind>();
+    builder.Constructor<&RenderTargetIdentifier::ConstructWithPropertyId>();
+    builder.Constructor<&RenderTargetIdentifier::ConstructWithTexture>();
+    builder.Constructor<&RenderTargetIdentifier::ConstructWithIdentifier>();
+    SCRIPTING_OVERLOAD(op_Implicit, RenderTargetIdentifier(RenderTargetKind));
+    SCRIPTING_OVERLOAD(op_Implicit, RenderTargetIdentifier(std::int32_t));
+    SCRIPTING_OVERLOAD(op_Implicit, RenderTargetIdentifier(Texture*));
+    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const, kOverride);
+    SCRIPTING_OVERLOAD(Equals, bool(RenderTargetIdentifier) const);
+    SCRIPTING_METHOD(GetHashCode, kOverride);
+    SCRIPTING_METHOD(ToString, kOverride);
+}
+SCRIPTING_CLASS(RazezAraruz::Rendering::CommandBuffer, "RazezAraruz.Rendering", "CommandBuffer",
+                kCoreModuleFileName)
+{
+    using RazezAraruz::Color;
+    using RazezAraruz::ComputeBuffer;
+    using RazezAraruz::ComputeShader;
+    using RazezAraruz::CubemapFace;
+    using RazezAraruz::FilterMode;
+    using RazezAraruz::Material;
+    using RazezAraruz::MaterialPropertyBlock;
+    using RazezAraruz::Matrix4x4;
+    using RazezAraruz::Mesh;
+    using RazezAraruz::RenderTextureDescriptor;
+    using RazezAraruz::RenderTextureFormat;
+    using RazezAraruz::RenderTextureMemoryless;
+    using RazezAraruz::RenderTextureReadWrite;
+    using RazezAraruz::Texture;
+    using RazezAraruz::Vector4;
+    using RazezAraruz::Rendering::CommandBuffer;
+    using RazezAraruz::Rendering::RenderTargetIdentifier;
+    using scripting::Array;
+    using scripting::String;
+    using Load = RazezAraruz::Rendering::RenderBufferLoadAction;
+    using Store = RazezAraruz::Rendering::RenderBufferStoreAction;
+    using RTI = RenderTargetIdentifier;
+    using I = std::int32_t;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+    builder.Constructor<&CommandBuffer::Construct>();
+    SCRIPTING_OVERLOAD(Dispose, void());
+    SCRIPTING_OVERLOAD(Dispose, void(bool), scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Release);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(set_name);
+    SCRIPTING_METHOD(Clear);
+    SCRIPTING_OVERLOAD(SetComputeVectorParam, void(ComputeShader*, String*, Vector4));
+    SCRIPTING_OVERLOAD(SetComputeVectorParam, void(ComputeShader*, I, Vector4));
+    SCRIPTING_METHOD(SetComputeFloatParams);
+    SCRIPTING_METHOD(SetComputeTextureParam);
+    SCRIPTING_METHOD(SetComputeBufferParam);
+    SCRIPTING_METHOD(DispatchCompute);
+    SCRIPTING_OVERLOAD(DrawMesh, void(Mesh*, Matrix4x4, Material*, I, I, MaterialPropertyBlock*));
+    SCRIPTING_OVERLOAD(DrawMesh, void(Mesh*, Matrix4x4, Material*, I, I));
+    SCRIPTING_OVERLOAD(CopyTexture, void(RTI, RTI));
+    SCRIPTING_OVERLOAD(CopyTexture, void(RTI, I, I, RTI, I, I));
+    SCRIPTING_OVERLOAD(Blit, void(Texture*, RTI));
+    SCRIPTING_OVERLOAD(Blit, void(RTI, RTI));
+    SCRIPTING_OVERLOAD(Blit, void(RTI, RTI, Material*, I));
+    SCRIPTING_OVERLOAD(GetTemporaryRT, void(I, I, I, I, FilterMode, RenderTextureFormat,
+                                            RenderTextureReadWrite, I, bool, RenderTextureMemoryless, bool));
+    SCRIPTING_OVERLOAD(GetTemporaryRT,
+                       void(I, I, I, I, FilterMode, RenderTextureFormat, RenderTextureReadWrite, I, bool));
+    SCRIPTING_OVERLOAD(GetTemporaryRT,
+                       void(I, I, I, I, FilterMode, RenderTextureFormat, RenderTextureReadWrite));
+    SCRIPTING_OVERLOAD(GetTemporaryRT, void(I, I, I, I, FilterMode, RenderTextureFormat));
+    SCRIPTING_OVERLOAD(GetTemporaryRT, void(I, RenderTextureDescriptor, FilterMode));
+    SCRIPTING_METHOD(ReleaseTemporaryRT);
+    SCRIPTING_METHOD(ClearRenderTarget);
+    SCRIPTING_METHOD(SetGlobalInt);
+    SCRIPTING_OVERLOAD(SetGlobalTexture, void(String*, RTI));
+    SCRIPTING_OVERLOAD(SetGlobalTexture, void(I, RTI));
+    SCRIPTING_OVERLOAD(SetRenderTarget, void(RTI, Load, Store));
+    SCRIPTING_OVERLOAD(SetRenderTarget, void(RTI, I, CubemapFace, I));
+    SCRIPTING_OVERLOAD(SetRenderTarget, void(RTI, Load, Store, RTI, Load, Store));
+    SCRIPTING_OVERLOAD(SetRenderTarget, void(Array*, RTI));
+    SCRIPTING_METHOD(BeginSample);
+    SCRIPTING_METHOD(EndSample);
+    SCRIPTING_METHOD(SetRenderTargetSingle_Internal, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(SetRenderTargetColorDepth_Internal, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(SetRenderTargetMulti_Internal, scripting::kMethodPrivate);
+}

@@ -1,0 +1,257 @@
+#pragma once
+// RazezAraruz.Rendering.CommandBuffer and RenderTargetIdentifier (CoreModuleCommandBuffer.cpp): a
+// managed handle on a native list of rendering commands that scripts record once and the engine
+// replays (at a camera's events, for instance), and the value that names a render target in it.
+//
+// Ownership: the constructor makes the native buffer at once and the handle holds one reference to
+// it (m_Ptr); Dispose, or the finaliser for a buffer never disposed, drops that reference and clears
+// m_Ptr. The native buffer goes when its last holder lets go (cameras and lights hold their own).
+// Repeated Dispose calls do nothing more. A recording call after release raises in the engine
+// (NullReferenceException "GetRef", or ArgumentNullException "_durez_self" from the set-render-target
+// calls).
+//
+// The managed side owns the overload defaults, the property-name conversion (Shader.PropertyToID on
+// every call) and the argument checks it raises itself: a null mesh or material in DrawMesh
+// (ArgumentNullException), a submesh index out of range (clamped, with a warning), load action Clear
+// in SetRenderTarget, a depth slice below -1 or a negative mip level, and an empty or too long colour
+// target array. A call that raises leaves the buffer as it was.
+//
+// Threads: recording on the main thread; the finaliser runs where the engine runs finalisers (the
+// main thread, once per frame); the native reference count is atomic.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz
+{
+struct ComputeBuffer;
+struct ComputeShader;
+struct Material;
+struct MaterialPropertyBlock;
+struct Mesh;
+
+enum class FilterMode : std::int32_t
+{
+    Point = 0,
+    Bilinear = 1,
+    Trilinear = 2,
+};
+enum class RenderTextureMemoryless : std::int32_t
+{
+    None = 0,
+    Color = 1,
+    Depth = 2,
+    MSAA = 4,
+};
+enum class CubemapFace : std::int32_t
+{
+    Unknown = -1,
+    PositiveX = 0,
+    NegativeX = 1,
+    PositiveY = 2,
+    NegativeY = 3,
+    PositiveZ = 4,
+    NegativeZ = 5,
+};
+
+namespace Rendering
+{
+// What a RenderTargetIdentifier names. The negative values and 0 are the identifier's own; the
+// positive ones are the engine's built-in targets and pass through unchanged (values without a name
+// here included).
+enum class RenderTargetKind : std::int32_t
+{
+    PropertyName = -4,    // a temporary render texture of a command buffer, by shader property id
+    RenderTexture = -2,   // a render texture object
+    BindableTexture = -1, // any other texture object
+    None = 0,
+    CurrentActive = 1,
+    CameraTarget = 2,
+    Depth = 3,
+    DepthNormals = 4,
+};
+enum class RenderBufferLoadAction : std::int32_t
+{
+    Load = 0,
+    Clear = 1,
+    DontCare = 2,
+};
+enum class RenderBufferStoreAction : std::int32_t
+{
+    Store = 0,
+    Resolve = 1,
+    StoreAndResolve = 2,
+    DontCare = 3,
+};
+
+// Immutable once made. Seven fields in the engine's order; the native buffer pointer is always null
+// from these constructors (a 64-bit field here, so the value is 40 bytes).
+struct RenderTargetIdentifier
+{
+    RenderTargetKind m_Kind;
+    std::int32_t m_PropertyId; // -1 unless a temporary
+    std::int32_t m_InstanceId; // 0 unless a texture object
+    void* m_BufferPointer;
+    std::int32_t m_MipLevel;   // 0 by default
+    CubemapFace m_CubeFace;    // Unknown by default
+    std::int32_t m_DepthSlice; // 0 by default; -1 is every slice
+
+    void ConstructWithKind(RenderTargetKind kind);
+    void ConstructWithPropertyId(std::int32_t nameID);
+    // Kind None and instance ID 0 for a null or destroyed texture, RenderTexture for a render texture
+    // (or a class derived from it), BindableTexture for any other.
+    void ConstructWithTexture(Texture* texture);
+    // Kind, property, instance ID and buffer pointer of `identifier`; the rest from the arguments.
+    void ConstructWithIdentifier(RenderTargetIdentifier identifier, std::int32_t mipLevel,
+                                 CubemapFace cubeFace, std::int32_t depthSlice);
+
+    // The constructors as native code calls them.
+    static RenderTargetIdentifier Of(RenderTargetKind kind);
+    static RenderTargetIdentifier Of(std::int32_t nameID);
+    static RenderTargetIdentifier Of(Texture* texture);
+    static RenderTargetIdentifier Of(RenderTargetIdentifier identifier, std::int32_t mipLevel,
+                                     CubemapFace cubeFace, std::int32_t depthSlice);
+
+    static RenderTargetIdentifier op_Implicit(RenderTargetKind kind) { return Of(kind); }
+    static RenderTargetIdentifier op_Implicit(std::int32_t nameID) { return Of(nameID); }
+    static RenderTargetIdentifier op_Implicit(Texture* texture) { return Of(texture); }
+
+    // All seven fields equal.
+    bool Equals(RenderTargetIdentifier other) const;
+    // False for null and anything but a boxed RenderTargetIdentifier.
+    bool Equals(scripting::Object* other) const;
+    // kind × 529 + property × 23 + instance ID, wrapping: mip, face and slice do not count.
+    std::int32_t GetHashCode() const;
+    // "<kind name> <property id> <instance id>".
+    scripting::String* ToString() const;
+};
+
+struct CommandBuffer : scripting::Object
+{
+    SCRIPTING_OBJECT(CommandBuffer, scripting::Object)
+    void* m_Ptr; // the native buffer; null before InitBuffer returns and after release
+
+    void Construct();
+    static CommandBuffer* New();
+
+    // Dispose(true), then no finalisation.
+    void Dispose();
+    // Drops the native reference and clears m_Ptr; the flag changes nothing.
+    void Dispose(bool disposing);
+    void Release() { Dispose(); }
+    void Finalize();
+
+    void set_name(scripting::String* value);
+    void Clear();
+
+    void SetComputeVectorParam(ComputeShader* computeShader, scripting::String* name, Vector4 val);
+    void SetComputeVectorParam(ComputeShader* computeShader, std::int32_t nameID, Vector4 val);
+    void SetComputeFloatParams(ComputeShader* computeShader, scripting::String* name,
+                               scripting::Array* values); // float[]
+    void SetComputeTextureParam(ComputeShader* computeShader, std::int32_t kernelIndex,
+                                scripting::String* name, RenderTargetIdentifier rt);
+    void SetComputeBufferParam(ComputeShader* computeShader, std::int32_t kernelIndex,
+                               scripting::String* name, ComputeBuffer* buffer);
+    void DispatchCompute(ComputeShader* computeShader, std::int32_t kernelIndex, std::int32_t threadGroupsX,
+                         std::int32_t threadGroupsY, std::int32_t threadGroupsZ);
+
+    void DrawMesh(Mesh* mesh, Matrix4x4 matrix, Material* material, std::int32_t submeshIndex,
+                  std::int32_t shaderPass, MaterialPropertyBlock* properties);
+    void DrawMesh(Mesh* mesh, Matrix4x4 matrix, Material* material, std::int32_t submeshIndex,
+                  std::int32_t shaderPass);
+
+    // The whole textures (mode 1).
+    void CopyTexture(RenderTargetIdentifier src, RenderTargetIdentifier dst);
+    // One element and mip level (mode 3).
+    void CopyTexture(RenderTargetIdentifier src, std::int32_t srcElement, std::int32_t srcMip,
+                     RenderTargetIdentifier dst, std::int32_t dstElement, std::int32_t dstMip);
+
+    void Blit(Texture* source, RenderTargetIdentifier dest);
+    void Blit(RenderTargetIdentifier source, RenderTargetIdentifier dest);
+    void Blit(RenderTargetIdentifier source, RenderTargetIdentifier dest, Material* mat, std::int32_t pass);
+
+    void GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
+                        std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format,
+                        RenderTextureReadWrite readWrite, std::int32_t antiAliasing, bool enableRandomWrite,
+                        RenderTextureMemoryless memorylessMode, bool useDynamicScale);
+    void GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
+                        std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format,
+                        RenderTextureReadWrite readWrite, std::int32_t antiAliasing, bool enableRandomWrite);
+    void GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
+                        std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format,
+                        RenderTextureReadWrite readWrite);
+    void GetTemporaryRT(std::int32_t nameID, std::int32_t width, std::int32_t height,
+                        std::int32_t depthBuffer, FilterMode filter, RenderTextureFormat format);
+    void GetTemporaryRT(std::int32_t nameID, RenderTextureDescriptor desc, FilterMode filter);
+    void ReleaseTemporaryRT(std::int32_t nameID);
+
+    // Depth 1.0.
+    void ClearRenderTarget(bool clearDepth, bool clearColor, Color backgroundColor);
+
+    void SetGlobalInt(std::int32_t nameID, std::int32_t value);
+    void SetGlobalTexture(scripting::String* name, RenderTargetIdentifier value);
+    void SetGlobalTexture(std::int32_t nameID, RenderTargetIdentifier value);
+
+    void SetRenderTarget(RenderTargetIdentifier rt, RenderBufferLoadAction loadAction,
+                         RenderBufferStoreAction storeAction);
+    void SetRenderTarget(RenderTargetIdentifier rt, std::int32_t mipLevel, CubemapFace cubemapFace,
+                         std::int32_t depthSlice);
+    void SetRenderTarget(RenderTargetIdentifier color, RenderBufferLoadAction colorLoadAction,
+                         RenderBufferStoreAction colorStoreAction, RenderTargetIdentifier depth,
+                         RenderBufferLoadAction depthLoadAction, RenderBufferStoreAction depthStoreAction);
+    void SetRenderTarget(scripting::Array* colors, RenderTargetIdentifier depth); // RenderTargetIdentifier[]
+
+    void BeginSample(scripting::String* name);
+    void EndSample(scripting::String* name);
+
+    // The private helpers: copy their value arguments and call the internal call of their name.
+    void Blit_Texture(Texture* source, RenderTargetIdentifier& dest, Material* mat, std::int32_t pass,
+                      Vector2 scale, Vector2 offset);
+    void Blit_Identifier(RenderTargetIdentifier& source, RenderTargetIdentifier& dest, Material* mat,
+                         std::int32_t pass, Vector2 scale, Vector2 offset);
+    void SetRenderTargetSingle_Internal(RenderTargetIdentifier rt, RenderBufferLoadAction colorLoadAction,
+                                        RenderBufferStoreAction colorStoreAction,
+                                        RenderBufferLoadAction depthLoadAction,
+                                        RenderBufferStoreAction depthStoreAction);
+    void SetRenderTargetColorDepth_Internal(RenderTargetIdentifier color, RenderTargetIdentifier depth,
+                                            RenderBufferLoadAction colorLoadAction,
+                                            RenderBufferStoreAction colorStoreAction,
+                                            RenderBufferLoadAction depthLoadAction,
+                                            RenderBufferStoreAction depthStoreAction);
+    void SetRenderTargetMulti_Internal(scripting::Array* colors, RenderTargetIdentifier depth,
+                                       scripting::Array* colorLoadActions,
+                                       scripting::Array* colorStoreActions,
+                                       RenderBufferLoadAction depthLoadAction,
+                                       RenderBufferStoreAction depthStoreAction);
+};
+
+// The texts the managed checks raise and log; %d is the offending value.
+inline constexpr const char* kCommandBufferClearLoadActionMessage =
+    "RenderBufferLoadAction.Clear is not a load action of SetRenderTarget: record ClearRenderTarget instead";
+inline constexpr const char* kCommandBufferDepthSliceFormat =
+    "Invalid depth slice %d: it must be -1 (every slice) or more";
+inline constexpr const char* kCommandBufferMipLevelFormat = "Invalid mip level %d: it must not be negative";
+inline constexpr const char* kCommandBufferNoColorTargetsFormat =
+    "Invalid number of colour targets (%d): at least one is needed";
+inline constexpr const char* kCommandBufferTooManyColorTargetsFormat =
+    "Invalid number of colour targets (%d): the device supports at most %d";
+inline constexpr const char* kCommandBufferSubmeshWarningFormat =
+    "CommandBuffer.DrawMesh: the submesh index is out of range, submesh %d is drawn";
+} // namespace Rendering
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::FilterMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::RenderTextureMemoryless)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::CubemapFace)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Rendering::RenderTargetKind)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Rendering::RenderBufferLoadAction)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Rendering::RenderBufferStoreAction)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Rendering::RenderTargetIdentifier)
