@@ -3,15 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Runtime/Camera/ShadowCasterCullContext.h"
-#include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Utilities/DynamicArray.h"
 
 namespace
 {
 // Rows of each cube face's rotation: x, y and z axes.
-constexpr float kCubeFaceAxes[kShadowCubeFaceCount][3][3] = {
+constexpr int kFaceCount = 6;
+constexpr float kCubeFaceAxes[kFaceCount][3][3] = {
     {{0, 0, -1}, {0, -1, 0}, {-1, 0, 0}}, {{0, 0, 1}, {0, -1, 0}, {1, 0, 0}},
     {{1, 0, 0}, {0, 0, 1}, {0, -1, 0}},   {{1, 0, 0}, {0, 0, -1}, {0, 1, 0}},
     {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},
@@ -19,11 +17,6 @@ constexpr float kCubeFaceAxes[kShadowCubeFaceCount][3][3] = {
 
 constexpr float kHomogeneousMinW = 1e-7f;
 constexpr float kSweepEpsilon = 1e-4f;
-constexpr float kMinCascadeRange = 1e-5f;
-// Extents below this (a flat caster box seen along its normal) would make the projection divide by
-// zero; they are widened to it.
-constexpr float kMinShadowExtent = 1e-4f;
-constexpr float kCascadeMarginTexels = 10.0f;
 
 Vector3f FaceAxis(int face, int axis)
 {
@@ -172,34 +165,17 @@ Ball MinimalBall(Point3d* points, int count, Point3d* support, int supportCount,
     return ball;
 }
 
-Vector3f ToLightSpace(const Vector3f& p, const Vector3f& eye, const Vector3f& right, const Vector3f& up,
-                      const Vector3f& forward)
-{
-    const Vector3f v = p - eye;
-    return Vector3f(Dot(right, v), Dot(up, v), Dot(forward, v));
-}
-
-// The view of a frame with the given axes at eye, looking along forward (view -z): rows right, up
-// and -forward.
-void ViewFromFrame(const Vector3f& eye, const Vector3f& right, const Vector3f& up, const Vector3f& forward,
-                   Matrix4x4f& out)
-{
-    Matrix4x4fFromRowVectors(out, right, up, -forward);
-    out.Get(0, 3) = -Dot(right, eye);
-    out.Get(1, 3) = -Dot(up, eye);
-    out.Get(2, 3) = Dot(forward, eye);
-}
 } // namespace
 
 void GetShadowCubeFaceRotation(int face, Matrix4x4f& out)
 {
-    face = std::clamp(face, 0, kShadowCubeFaceCount - 1);
+    face = std::clamp(face, 0, kFaceCount - 1);
     Matrix4x4fFromRowVectors(out, FaceAxis(face, 0), FaceAxis(face, 1), FaceAxis(face, 2));
 }
 
 Vector3f GetShadowCubeFaceDirection(int face)
 {
-    return -FaceAxis(std::clamp(face, 0, kShadowCubeFaceCount - 1), 2);
+    return -FaceAxis(std::clamp(face, 0, kFaceCount - 1), 2);
 }
 
 void ApplyReversedDepth(bool reversed, const Matrix4x4f& in, Matrix4x4f& out)
@@ -400,121 +376,4 @@ void GetSpotShadowMatrices(const Matrix4x4f& worldToLight, float range, float sh
     Matrix4x4f viewProjection;
     Matrix4x4fMultiply(reversed, view, viewProjection);
     Matrix4x4fMultiply(bias, viewProjection, worldToShadow);
-}
-
-bool FitDirectionalShadowCascade(const ShadowCascadeFitInput& input, int cascade, ShadowCascadeFit& out)
-{
-    out = ShadowCascadeFit();
-    Matrix4x4fSetIdentity(out.worldToShadow);
-    if (input.camera == nullptr || input.splitFractions == nullptr || cascade < 0 ||
-        cascade >= kMaxShadowCascades)
-    {
-        ErrorString(
-            "FitDirectionalShadowCascade: no camera context, no split fractions or a cascade out of range");
-        return false;
-    }
-    if (input.casterBounds.IsEmpty())
-    {
-        Matrix4x4fSetIdentity(out.lightToWorld);
-        Matrix4x4SetOrtho(out.projection, -1.0f, 1.0f, -1.0f, 1.0f, 0.1f, 10.0f);
-        return false;
-    }
-    const ShadowCullContext& context = *input.camera;
-    const float projectionNear = context.camera.projectionNear;
-    const float projectionFar = context.camera.projectionFar;
-    const bool stable = input.mode == ShadowProjectionMode::kStableFit;
-
-    // 1. How far the cascades reach, as a share of the camera's depth range.
-    float range = context.shadowRange;
-    Matrix4x4f inverseProjection;
-    if (stable)
-    {
-        if (!Matrix4x4Invert(input.standardProjection, inverseProjection))
-            return false;
-        const float k = StableFitCornerRatio(input.standardProjection, projectionFar);
-        range *=
-            StableFitRangeScale(k, StableFitLambda(context.camera.orthographic, context.camera.fieldOfView));
-    }
-    if (!(projectionFar > projectionNear))
-        return false;
-    const float q = (range - projectionNear) / (projectionFar - projectionNear);
-    if (!(q > kMinCascadeRange) || !std::isfinite(q))
-        return false;
-
-    // 2. The cascade's slice of the camera frustum (world space, or camera space in stable fit).
-    Vector3f corners[8];
-    GetFrustumCornersFromInverseMatrix(stable ? inverseProjection : context.cullingClipToWorld, corners);
-    const float f0 = input.splitFractions[cascade] * q;
-    const float f1 = input.splitFractions[cascade + 1] * q;
-    out.splitNear = projectionNear + (projectionFar - projectionNear) * f0;
-    out.splitFar = projectionNear + (projectionFar - projectionNear) * f1;
-    Vector3f slice[8];
-    GetFrustumSliceCorners(corners, f0, f1, slice);
-
-    // 3. A light frame around the casters.
-    const Vector3f& right = input.right;
-    const Vector3f& up = input.up;
-    const Vector3f& forward = input.forward;
-    const Vector3f boxCenter = (input.casterBounds.min + input.casterBounds.max) * 0.5f;
-    const float boxRadius = Magnitude(input.casterBounds.max - input.casterBounds.min) * 0.5f;
-    const Vector3f eye = boxCenter - forward * (1.2f * boxRadius);
-
-    // 4. The bounds to fit, in light space.
-    MinMaxAABB bounds;
-    if (stable)
-    {
-        const ShadowSphere sphere = ComputeShadowSliceSphere(slice);
-        out.splitFar = std::min(context.shadowRange, std::fabs(sphere.center.z) + sphere.radius);
-        out.sphereCenter = input.cameraToWorld.MultiplyPoint3(sphere.center);
-        out.sphereRadius = sphere.radius;
-        const Vector3f center = ToLightSpace(out.sphereCenter, eye, right, up, forward);
-        const Vector3f extent(sphere.radius, sphere.radius, sphere.radius);
-        bounds = MinMaxAABB(center - extent, center + extent);
-    }
-    else
-    {
-        dynamic_array<Vector3f> hull(kMemTempJobAlloc);
-        CollectShadowCasterVolumePoints(slice, forward, input.casterBounds, hull);
-        if (hull.empty())
-            return false;
-        for (const Vector3f& p : hull)
-            bounds.Encapsulate(ToLightSpace(p, eye, right, up, forward));
-    }
-
-    // 5. Extents, margin and texel size.
-    float ex = std::max(bounds.max.x - bounds.min.x, kMinShadowExtent);
-    float ey = std::max(bounds.max.y - bounds.min.y, kMinShadowExtent);
-    const float ez = std::max(bounds.max.z - bounds.min.z, kMinShadowExtent);
-    const float tileWidth = float(std::max(input.tileWidth, 1));
-    const float tileHeight = float(std::max(input.tileHeight, 1));
-    if (input.cascadeCount > 1)
-    {
-        ex += kCascadeMarginTexels * ex / tileWidth;
-        ey += kCascadeMarginTexels * ey / tileHeight;
-    }
-    out.texelSizeX = ex / tileWidth;
-    out.texelSizeY = ey / tileHeight;
-
-    // 6. The bounds' centre in world space, snapped to whole texels, and the eye behind it.
-    const Vector3f lightCenter = (bounds.min + bounds.max) * 0.5f;
-    Vector3f world = eye + right * lightCenter.x + up * lightCenter.y + forward * lightCenter.z;
-    world = SnapToShadowTexels(world, right, up, out.texelSizeX, out.texelSizeY);
-    const float hz = ez * 0.5f;
-    out.orthoNear = 0.1f * hz - 10.0f * std::max(input.nearPlaneOffset, 0.0f);
-    out.orthoFar = 2.3f * hz;
-    const Vector3f origin = world - forward * (1.2f * hz);
-    Matrix4x4fFromAxesAndPosition(out.lightToWorld, origin, right, up, forward);
-
-    // 7. Projection, view and the matrix placing receivers in the cascade.
-    Matrix4x4SetOrtho(out.projection, -ex * 0.5f, ex * 0.5f, -ey * 0.5f, ey * 0.5f, out.orthoNear,
-                      out.orthoFar);
-    ViewFromFrame(origin, right, up, forward, out.view);
-    Matrix4x4f reversed;
-    ApplyReversedDepth(input.reversedDepth, out.projection, reversed);
-    Matrix4x4fMultiply(reversed, out.view, out.viewProjection);
-    Matrix4x4f bias;
-    GetShadowBiasMatrix(bias);
-    Matrix4x4fMultiply(bias, out.viewProjection, out.worldToShadow);
-    out.valid = true;
-    return true;
 }

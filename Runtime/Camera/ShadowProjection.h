@@ -15,25 +15,12 @@
 
 #include <cstdint>
 
-#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
-struct ShadowCullContext;
-
-inline constexpr int kShadowCubeFaceCount = 6;
-inline constexpr int kMaxShadowCascades = 4;
 // Most points ComputeMinimalBoundingSphere accepts.
 inline constexpr int kMaxBoundingSpherePoints = 64;
-// The radius of a cascade's sphere before a stable fit sets it.
-inline constexpr float kShadowCascadeUnsetRadius = -1.0e9f;
-
-enum class ShadowProjectionMode : int32_t
-{
-    kCloseFit = 0,
-    kStableFit = 1,
-};
 
 struct ShadowSphere
 {
@@ -49,7 +36,8 @@ struct ShadowCapsule
     float radius = 0.0f;
 };
 
-// Face f's rotation has the face's x, y and z axes as rows; the face looks along -z.
+// Face f (0..5: +x, -x, +y, -y, +z, -z; others are clamped) has the face's x, y and z axes as the
+// rows of its rotation; the face looks along -z.
 void GetShadowCubeFaceRotation(int face, Matrix4x4f& out);
 Vector3f GetShadowCubeFaceDirection(int face);
 
@@ -105,53 +93,3 @@ void GetPointShadowFace(int face, const Vector3f& lightPosition, float range, fl
 void GetSpotShadowMatrices(const Matrix4x4f& worldToLight, float range, float shadowNearPlane,
                            float cotangent, bool reversedDepth, Matrix4x4f& view, Matrix4x4f& projection,
                            Matrix4x4f& worldToShadow);
-
-// What fitting one directional cascade reads.
-struct ShadowCascadeFitInput
-{
-    const ShadowCullContext* camera = nullptr;
-    ShadowProjectionMode mode = ShadowProjectionMode::kCloseFit;
-    // Stable fit only: the camera's standard projection and camera-to-world matrix.
-    Matrix4x4f standardProjection{};
-    Matrix4x4f cameraToWorld{};
-    MinMaxAABB casterBounds;
-    // The light's unit axes.
-    Vector3f right{1.0f, 0.0f, 0.0f};
-    Vector3f up{0.0f, 1.0f, 0.0f};
-    Vector3f forward{0.0f, 0.0f, 1.0f};
-    // Cascade boundaries as shares of the shadow range (at least cascade + 2 entries).
-    const float* splitFractions = nullptr;
-    // The configured cascade count: above 1 the tiles get ten texels of margin.
-    int cascadeCount = 1;
-    int tileWidth = 1;
-    int tileHeight = 1;
-    float nearPlaneOffset = 0.0f;
-    bool reversedDepth = false;
-};
-
-// One cascade's fitted frame, mirroring the shadow-map header's cascade record.
-struct ShadowCascadeFit
-{
-    bool valid = false;
-    Matrix4x4f lightToWorld{};
-    Matrix4x4f view{};
-    Matrix4x4f projection{};
-    Matrix4x4f viewProjection{};
-    // Before the atlas tile transform.
-    Matrix4x4f worldToShadow{};
-    Vector3f sphereCenter;
-    float sphereRadius = kShadowCascadeUnsetRadius;
-    float texelSizeX = 0.0f;
-    float texelSizeY = 0.0f;
-    float splitNear = 0.0f;
-    float splitFar = 0.0f;
-    float orthoNear = 0.0f;
-    float orthoFar = 0.0f;
-};
-
-// Fits cascade `cascade` of a directional light into out (reset first: zero matrices but an identity
-// world-to-shadow matrix, the unset sphere); true when it is valid. Invalid cascades: empty caster
-// bounds (an identity light frame and the box projection (-1, 1, -1, 1, 0.1, 10) are kept), a range
-// within 1e-5 of the camera's near plane, or a slice with nothing of it among the casters (close fit).
-// Degenerate extents are widened to a minimum so that no projection divides by zero.
-bool FitDirectionalShadowCascade(const ShadowCascadeFitInput& input, int cascade, ShadowCascadeFit& out);
