@@ -58,6 +58,16 @@ const SharedMaterialData* NodeMaterial(const RenderNode& node, int32_t slot)
     return node.materialEntry.entries != nullptr ? node.materialEntry.entries[slot].material : nullptr;
 }
 
+// The job runs on a worker: objects are looked up under the object-table lock and never loaded.
+template <class T>
+T* ResolveOnWorker(int32_t instanceID)
+{
+    if (instanceID == 0)
+        return nullptr;
+    return static_cast<T*>(CheckObjectClass(InstanceIDToObjectLocked(instanceID, InstanceIDLockMode::kLocked),
+                                            T::GetClassRuntimeType()));
+}
+
 void Merge(MinMaxAABB& bounds, const AABB& box)
 {
     bounds.Encapsulate(box.m_Center - box.m_Extent);
@@ -146,7 +156,7 @@ void ComputeSpotFrustum(ShadowMapJobHeader& header)
 bool FindShadowCasterPass(const SharedMaterialData& material, const ReplacementShader& replacement,
                           ShadowCasterMaterialEntry& out)
 {
-    const Shader* materialShader = material.shader;
+    const Shader* materialShader = ResolveOnWorker<Shader>(material.shader.GetInstanceID());
     if (materialShader == nullptr)
         return false;
     const Shader* shader = replacement.shader != nullptr ? replacement.shader : materialShader;
@@ -165,7 +175,7 @@ bool FindShadowCasterPass(const SharedMaterialData& material, const ReplacementS
     if (pass == nullptr || pass->kind == ShaderScript::PassKind::kGrabPass || pass->programs.unusable)
         return false;
     // The drawing sets the pass up through the material object; a record without one cannot draw.
-    Material* owner = PPtr<Material>::FromInstanceID(material.builtByInstanceID);
+    Material* owner = ResolveOnWorker<Material>(material.builtByInstanceID);
     if (owner == nullptr)
         return false;
     out.shaderPassIndex = subShader->shadowCasterPass;
