@@ -238,11 +238,13 @@ TEST(ShadowCascadeFit, CloseFitHoldsTheCastersInTheSlice)
         const char* name;
         MinMaxAABB casters;
     };
-    // A box inside the slice, one crossing its side, and a wide ground slab beneath the camera.
+    // A box inside the slice, one crossing its side, a wide ground slab beneath the camera, and casters
+    // reaching far above the view toward the light.
     const Case cases[] = {
         {"inside", MinMaxAABB(Vector3f(-1, 0, -4), Vector3f(1, 2, 0))},
         {"crossing", MinMaxAABB(Vector3f(3, -1, -10), Vector3f(30, 1, 0))},
         {"ground", MinMaxAABB(Vector3f(-200, -0.5f, -200), Vector3f(200, 0, 200))},
+        {"towers above the view", MinMaxAABB(Vector3f(-10, 0, -20), Vector3f(10, 60, 0))},
     };
     for (const Case& c : cases)
     {
@@ -263,6 +265,7 @@ TEST(ShadowCascadeFit, CloseFitHoldsTheCastersInTheSlice)
         const Vector3f high(std::min(c.casters.max.x, 60.0f), std::min(c.casters.max.y, 60.0f),
                             std::min(c.casters.max.z, 60.0f));
         int tested = 0;
+        int towardLight = 0;
         for (int i = 0; i < 20000; ++i)
         {
             const Vector3f p(low.x + (high.x - low.x) * unit(random), low.y + (high.y - low.y) * unit(random),
@@ -277,8 +280,22 @@ TEST(ShadowCascadeFit, CloseFitHoldsTheCastersInTheSlice)
             const float e = 1e-3f;
             ASSERT_TRUE(s.x >= -e && s.x <= 1 + e && s.y >= -e && s.y <= 1 + e && s.z >= -e && s.z <= 1 + e)
                 << s.x << " " << s.y << " " << s.z;
+            // So does every caster between that point and the light, as far as the casters reach.
+            for (float t = 0.5f; t < 400.0f; t *= 2.0f)
+            {
+                const Vector3f q = p - input.forward * t;
+                if (q.x < c.casters.min.x || q.y < c.casters.min.y || q.z < c.casters.min.z ||
+                    q.x > c.casters.max.x || q.y > c.casters.max.y || q.z > c.casters.max.z)
+                    break;
+                const Vector3f r = Project(fit.worldToShadow, q);
+                ASSERT_TRUE(r.x >= -e && r.x <= 1 + e && r.y >= -e && r.y <= 1 + e && r.z >= -e &&
+                            r.z <= 1 + e)
+                    << "toward the light by " << t << ": " << r.x << " " << r.y << " " << r.z;
+                ++towardLight;
+            }
         }
         EXPECT_GT(tested, 100);
+        EXPECT_GT(towardLight, 0);
         // The light frame's axes are the light's.
         EXPECT_TRUE(CompareApproximately(fit.lightToWorld.GetAxisZ(), input.forward));
         EXPECT_TRUE(CompareApproximately(fit.view.MultiplyVector3(input.forward), Vector3f(0, 0, -1)));
@@ -791,4 +808,26 @@ TEST(ShadowMapJob, StableFitStopsAtTheFirstSphereHoldingTheSweep)
                             ShadowProjection::kStableFit);
     EXPECT_EQ(ranges[0].visibilityMask, 1u) << "sphere 0 holds the whole sweep";
     EXPECT_EQ(ranges[1].visibilityMask, 3u) << "the sweep leaves sphere 0";
+}
+
+TEST(ShadowCascadeFit, OrthographicCameras)
+{
+    // An orthographic camera of half height 5: both fits hold what it sees of the casters.
+    TestCamera camera(Vector3f(0, 3, 10), 60.0f, 1.5f, 0.3f, 100.0f, 30.0f, true, 5.0f);
+    const MinMaxAABB casters(Vector3f(-20, 0, -30), Vector3f(20, 2, 10));
+    for (const ShadowProjection mode : {ShadowProjection::kCloseFit, ShadowProjection::kStableFit})
+    {
+        SCOPED_TRACE(int(mode));
+        ShadowCascadeRecord fit;
+        ASSERT_TRUE(
+            FitDirectionalShadowCascade(FitInput(camera, mode, casters, kOneCascade, 1, 1024), 0, fit));
+        for (float depth : {1.0f, 10.0f, 25.0f})
+            for (float x : {-7.4f, 0.0f, 7.4f})
+            {
+                const Vector3f p(x, 1.0f, 10.0f - depth);
+                const Vector3f s = Project(fit.worldToShadow, p);
+                EXPECT_TRUE(s.x >= 0 && s.x <= 1 && s.y >= 0 && s.y <= 1 && s.z >= 0 && s.z <= 1)
+                    << depth << " " << x << ": " << s.x << " " << s.y << " " << s.z;
+            }
+    }
 }
