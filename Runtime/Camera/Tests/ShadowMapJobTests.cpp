@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "Runtime/Camera/ShadowMaps/ShadowMapJobSteps.h"
 #include "Runtime/Camera/ShadowProjection.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/Geometry/Frustum.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/Material.h"
@@ -830,4 +832,84 @@ TEST(ShadowCascadeFit, OrthographicCameras)
                     << depth << " " << x << ": " << s.x << " " << s.y << " " << s.z;
             }
     }
+}
+
+namespace
+{
+// Scene `variant`: a light of one of three types over a ground and a row of boxes.
+void BuildScene(JobFixture& job, int variant)
+{
+    const LightType types[3] = {LightType::kDirectional, LightType::kSpot, LightType::kPoint};
+    const LightType type = types[variant % 3];
+    job.light->m_Type = static_cast<int32_t>(type);
+    job.light->m_Range = 30.0f;
+    job.light->m_Shadows.m_NearPlane = 0.2f;
+    job.Place(Vector3f(float(variant), 12, 4), Vector3f(0.2f * float(variant), -1, -0.3f));
+    job.header->m_ProjectionMode =
+        variant % 2 == 0 ? ShadowProjection::kCloseFit : ShadowProjection::kStableFit;
+    job.header->m_SavedProjection = job.header->m_CameraContext.camera.standardProjection;
+    job.header->m_SavedCameraToWorld = job.header->m_CameraContext.camera.cameraToWorld;
+    job.header->m_CascadeCount = 2;
+    job.header->m_Width = 2048;
+    std::copy(kTwoCascades, kTwoCascades + 5, job.header->m_SplitFractions);
+    job.AddNode(AABB(Vector3f(0, -0.5f, -20), Vector3f(40, 0.5f, 40)), {1});
+    for (int i = 0; i < 6; ++i)
+        job.AddNode(AABB(Vector3f(float(i * 3 - 8), 1, float(-i * 6)), Vector3f(0.5f, 1, 0.5f)), {1, 3});
+}
+
+void RunJobWithTestFinder(void* header)
+{
+    RunShadowMapJob(*static_cast<ShadowMapJobHeader*>(header), &OddSortIDFinder);
+}
+
+template <class T>
+bool SameBytes(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+} // namespace
+
+TEST(ShadowMapJob, WorkersComputeWhatOneThreadComputes)
+{
+    const TestCamera camera = GroundCamera();
+    constexpr int kJobs = 12;
+    std::vector<std::unique_ptr<JobFixture>> serial, parallel;
+    for (int i = 0; i < kJobs; ++i)
+    {
+        serial.push_back(std::make_unique<JobFixture>(camera.context, LightType::kDirectional));
+        BuildScene(*serial.back(), i);
+        RunShadowMapJob(*serial.back()->header, &OddSortIDFinder);
+        parallel.push_back(std::make_unique<JobFixture>(camera.context, LightType::kDirectional));
+        BuildScene(*parallel.back(), i);
+    }
+    {
+        JobSystemScope jobs(3);
+        std::vector<JobFence> fences(kJobs);
+        for (int i = 0; i < kJobs; ++i)
+            ScheduleJobWithFence(fences[size_t(i)], &RunJobWithTestFinder, parallel[size_t(i)]->header);
+        SyncFences(fences.data(), fences.size());
+    }
+    for (int i = 0; i < kJobs; ++i)
+    {
+        SCOPED_TRACE(i);
+        const ShadowMapJobHeader& a = *serial[size_t(i)]->header;
+        const ShadowMapJobHeader& b = *parallel[size_t(i)]->header;
+        EXPECT_EQ(a.m_ProducedCascadeCount, b.m_ProducedCascadeCount);
+        for (int c = 0; c < kShadowMaxCascades; ++c)
+        {
+            EXPECT_TRUE(SameBytes(a.m_WorldToShadow[c], b.m_WorldToShadow[c])) << c;
+            EXPECT_TRUE(SameBytes(a.m_Cascades[c].view, b.m_Cascades[c].view)) << c;
+            EXPECT_TRUE(SameBytes(a.m_Cascades[c].projection, b.m_Cascades[c].projection)) << c;
+        }
+        for (int f = 0; f < kShadowCubeFaceCount; ++f)
+            EXPECT_TRUE(SameBytes(a.m_FaceProjections[f], b.m_FaceProjections[f])) << f;
+        ASSERT_EQ(a.m_CasterRanges.size(), b.m_CasterRanges.size());
+        for (size_t r = 0; r < a.m_CasterRanges.size(); ++r)
+            EXPECT_EQ(a.m_CasterRanges[r].visibilityMask, b.m_CasterRanges[r].visibilityMask) << r;
+    }
+    // The scenes do cast: every directional one produced two valid cascades.
+    for (int i = 0; i < kJobs; i += 3)
+        EXPECT_TRUE(serial[size_t(i)]->header->m_Cascades[0].valid &&
+                    serial[size_t(i)]->header->m_Cascades[1].valid)
+            << i;
 }
