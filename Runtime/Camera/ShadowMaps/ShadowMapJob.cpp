@@ -483,3 +483,8 @@ void ShadowMapJob(ShadowMapJobHeader* header)
     }
     RunShadowMapJob(*header, &FindShadowCasterPass);
 }
+
+void ShadowMapJobEntry(void* header)
+{
+    ShadowMapJob(static_cast<ShadowMapJobHeader*>(header));
+}

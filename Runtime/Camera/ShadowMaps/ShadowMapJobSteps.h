@@ -72,5 +72,8 @@ void AssignCastersToCascades(dynamic_array<ShadowCasterRange>& ranges, const Sha
                              const Vector3f& lightDirection, const ShadowCullContext& cameraContext,
                              ShadowProjection projectionMode);
 
+// ShadowMapJob in the job system's form, for PrepareShadowMap's job argument: data is the header.
+void ShadowMapJobEntry(void* header);
+
 // The job body with the given pass finder (ShadowMapJob uses FindShadowCasterPass).
 void RunShadowMapJob(ShadowMapJobHeader& header, ShadowCasterPassFinder finder);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderLoopShaderHelpers.h"
+#include "Runtime/Camera/ShadowMaps/ShadowMapJob.h"
 #include "Runtime/Camera/ShadowMaps/ShadowMapJobSteps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -119,4 +120,36 @@ TEST_F(ShadowCasterPass, RefusedWhenItCannotBeDrawn)
     SharedMaterialData unshaded(*material->sharedData);
     unshaded.shader = PPtr<Shader>();
     EXPECT_FALSE(FindShadowCasterPass(unshaded, ReplacementShader(), entry));
+}
+
+TEST_F(ShadowCasterPass, TheJobListsRealCasters)
+{
+    Shader* caster = Built("Tests/Caster", {"ForwardBase", "ShadowCaster"});
+    Shader* plain = Built("Tests/Plain", {"ForwardBase"});
+    Material* casting = MaterialWith(caster);
+    Material* notCasting = MaterialWith(plain);
+    SharedLightData* light = NewSharedLightData(kMemTempJobAlloc);
+    light->ResetToDefaults();
+    light->m_Type = static_cast<int32_t>(LightType::kSpot);
+    ShadowCullContext context;
+    MinMaxAABB bounds;
+    ShadowMapJobHeader* header = ShadowMapJobHeader::Create(kMemTempJobAlloc, context, light, &bounds);
+    for (Material* material : {notCasting, casting})
+    {
+        RenderNode& node = *header->m_NodeQueue.m_Nodes.emplace_back();
+        node.worldAABB = AABB(Vector3f(0, 0, -5), Vector3f(1, 1, 1));
+        node.materialCount = 1;
+        node.materialEntry.material = material->sharedData;
+        material->sharedData->AddRef(); // the node's reference
+    }
+    ShadowMapJob(header);
+    ASSERT_EQ(header->m_CasterRanges.size(), 1u);
+    EXPECT_EQ(header->m_CasterRanges[0].nodeIndex, 1);
+    ASSERT_EQ(header->m_CasterMaterials.size(), 1u);
+    EXPECT_EQ(header->m_CasterMaterials[0].material, casting);
+    EXPECT_EQ(header->m_CasterMaterials[0].shader, caster);
+    EXPECT_EQ(header->m_CasterMaterials[0].shaderPassIndex, 1);
+    EXPECT_EQ(header->m_CasterMaterials[0].subMeshIndex, 0);
+    header->Release();
+    light->Release();
 }

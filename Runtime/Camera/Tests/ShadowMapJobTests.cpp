@@ -490,12 +490,13 @@ TEST(ShadowMapJob, RefusesAMissingHeaderOrLight)
 {
     LogCapture capture;
     ShadowMapJob(nullptr);
-    EXPECT_EQ(capture.Count("no shadow-map header"), 1u);
+    ShadowMapJobEntry(nullptr);
+    EXPECT_EQ(capture.Count("no shadow-map header"), 2u);
     const TestCamera camera = GroundCamera();
     MinMaxAABB bounds;
     ShadowMapJobHeader* header =
         ShadowMapJobHeader::Create(kMemTempJobAlloc, camera.context, nullptr, &bounds);
-    ShadowMapJob(header);
+    ShadowMapJobEntry(header);
     EXPECT_EQ(capture.Count("has no light"), 1u);
     for (const Matrix4x4f& m : header->m_WorldToShadow)
         EXPECT_TRUE(IsNoShadow(m, false));
