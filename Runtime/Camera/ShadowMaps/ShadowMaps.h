@@ -1,0 +1,227 @@
+#pragma once
+// Shadow maps of shadow-casting lights: whether a light gets one and its size, formats, cascade
+// layout and split distances (PrepareShadowMap, which then starts the shadow-map job), the drawing
+// of the casters into a temporary render texture (RenderShadowMap), and the receiver parameters and
+// keywords the render loops set while drawing the lit objects.
+//
+// Calling order per light and camera: the loop asks PrepareShadowMap; with a header it later calls
+// RenderShadowMap; then, while drawing receivers, ClearShadowKeywords, SetShadowKeywords,
+// SetCascadeReceiverParams (directional), ComputeLightShadowData and GetShadowFadeParams (the
+// camera context's, ShadowCasterCullContext.h). The loop owns the header's first reference and
+// releases it when it no longer reads the map's matrices.
+//
+// Threads: everything here runs on the main (render-recording) thread; the shadow-map job and the
+// header release job run on job workers.
+
+#include <cstdint>
+
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/ShadowMaps/ShadowMapJobHeader.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
+
+class GfxDevice;
+class RenderTexture;
+struct GraphicsCaps;
+struct ShaderKeywordSet;
+struct LightCasterCullRecord;
+class CommandBufferEventList;
+struct CommandBufferPassContext;
+
+// The built-in keywords the receivers' shadow variants are chosen with (bits of the pass keyword set).
+enum ShadowKeyword : int32_t
+{
+    kShadowKeywordDepth = 5,          // "SHADOWS_DEPTH"
+    kShadowKeywordScreen = 6,         // "SHADOWS_SCREEN"
+    kShadowKeywordCube = 7,           // "SHADOWS_CUBE"
+    kShadowKeywordSoft = 8,           // "SHADOWS_SOFT"
+    kShadowKeywordSplitSpheres = 9,   // "SHADOWS_SPLIT_SPHERES"
+    kShadowKeywordSingleCascade = 10, // "SHADOWS_SINGLE_CASCADE"
+    kShadowKeywordSinglePassStereo = 27,
+    kShadowKeywordStereoInstancing = 29,
+    kShadowKeywordStereoMultiview = 30,
+};
+
+// Built-in shader values the shadow code writes on the device.
+enum ShadowBuiltinVector : int32_t
+{
+    kShadowVectorWorldSpaceLightPos0 = 34,
+    kShadowVectorLightPositionRange = 42,
+    kShadowVectorLightProjectionParams = 43,
+    kShadowVectorLightShadowData = 52,
+    kShadowVectorLightShadowBias = 53,
+    kShadowVectorLightSplitsNear = 54,
+    kShadowVectorLightSplitsFar = 55,
+    kShadowVectorSplitSpheres0 = 56, // four entries
+    kShadowVectorSplitSqRadii = 60,
+    kShadowVectorCascadeScales = 61,
+};
+inline constexpr int32_t kShadowMatrixWorldToShadow0 = 6; // four entries
+
+// Graphics formats a point light's map may be rendered in without native cube shadow maps, and the
+// render-texture formats they give.
+inline constexpr int32_t kShadowGraphicsFormatRGBA8 = 8;  // packed depth
+inline constexpr int32_t kShadowGraphicsFormatR32F = 49;  // render-texture format 14
+inline constexpr int32_t kShadowGraphicsFormatRG32F = 50; // render-texture format 12
+inline constexpr int32_t kShadowGraphicsFormatR16F = 45;  // render-texture format 15
+inline constexpr int32_t kShadowRTFormatRFloat = 14;
+inline constexpr int32_t kShadowRTFormatRGFloat = 12;
+inline constexpr int32_t kShadowRTFormatRHalf = 15;
+
+// Light-event pass masks: cascades 0-3 (bits 6-9), a spot light, cube faces 0-5 (bits 0-5).
+inline constexpr uint32_t kShadowPassMaskCascades = 0x3C0u;
+inline constexpr uint32_t kShadowPassMaskSpot = 0x400u;
+inline constexpr uint32_t kShadowPassMaskCube = 0x3Fu;
+// At least this many caster ranges per caster-drawing job.
+inline constexpr int32_t kShadowCasterRangesPerJob = 128;
+
+// What the shadow code asks of the device, named by effect.
+struct ShadowMapDeviceCaps
+{
+    GfxDeviceRenderer renderer = GfxDeviceRenderer::Null;
+    int32_t maxRenderTextureSize = 0;
+    int32_t maxCubeMapSize = 0;
+    float videoMemoryMB = 0.0f;
+    bool renderToCubemap = false;
+    bool nativeShadowMaps = false;
+    bool nativeCubeShadowMaps = false;
+    // Depth packed into 8-bit colour is preferred over float formats for cube maps.
+    bool prefersPackedDepth = false;
+    bool filteredShadowSampling = false;
+    bool softShadows = true;
+    // Soft shadows are off on the device (it also skips the soft normal-bias factor).
+    bool softShadowsOff = false;
+    // Clip-space depth runs -1..1.
+    bool openGLDepthConvention = false;
+    bool reversedDepth = false;
+    // Graphics formats 8, 49, 50 and 45 can be rendered to.
+    bool rgba8Renderable = false;
+    bool r32FloatRenderable = false;
+    bool rg32FloatRenderable = false;
+    bool r16FloatRenderable = false;
+};
+ShadowMapDeviceCaps GetShadowMapDeviceCaps(const GraphicsCaps& caps);
+
+// The quality level's, the graphics tier's and the build's shadow values.
+struct ShadowMapSettings
+{
+    int32_t shadows = 0; // 0 disabled, 1 hard only, 2 hard and soft
+    int32_t shadowResolution = 0;
+    ShadowProjection shadowProjection = ShadowProjection::kStableFit;
+    int32_t shadowCascades = 1;
+    float shadowDistance = 0.0f;
+    float shadowNearPlaneOffset = 0.0f;
+    float shadowCascade2Split = 1.0f / 3.0f;
+    Vector3f shadowCascade4Split{0.06666667f, 0.2f, 0.46666667f};
+    bool useCascadedShadowMaps = false;
+    bool prefer32BitShadowMaps = false;
+    bool buildHasShadows = true;
+    bool buildHasSoftShadows = true;
+    bool enableDynamicBatching = false;
+    bool stereo = false;
+};
+
+// next-pow2 by bit smearing; 0 for 0.
+int32_t ShadowNextPowerOfTwo(int32_t value);
+
+// The largest map a light may get: the device limit for its kind (at most 16384), returned as it
+// is with a custom resolution, else lowered to the video-memory budget.
+int32_t MaxShadowMapSize(LightType lightType, int32_t customResolution, int32_t resolutionShift,
+                         const ShadowMapDeviceCaps& caps);
+// The map side in texels for a light seen by the camera: by type from the camera's pixel size and
+// the light's screen extent (or the custom resolution), shifted, then held between the type's
+// lower bound and MaxShadowMapSize (the lower bound wins).
+int32_t ChooseShadowMapSize(const ShadowCullContext& cameraContext, LightType lightType,
+                            const float screenExtent[2], int32_t resolutionShift, int32_t customResolution,
+                            const ShadowMapDeviceCaps& caps);
+
+// The cascade count (1, or the quality's count for a directional light seen in perspective with
+// cascades on for the tier) and the split distances and fractions of the header, slots above the
+// count growing by 1.01 each.
+void SetupShadowCascadeSplits(ShadowMapJobHeader& header, const ShadowCullContext& cameraContext,
+                              LightType lightType, const ShadowMapSettings& settings);
+
+// The map's colour format and cube flag, and its height for two cascades (halved). False when a
+// point light's map cannot be made on the device.
+bool ChooseShadowMapFormat(ShadowMapJobHeader& header, LightType lightType, const ShadowMapDeviceCaps& caps);
+
+// The no-shadow matrix of an unused or invalid cascade: zero but m33 = 1 and, with reversed depth,
+// m23 = 1.
+Matrix4x4f NoShadowMatrix(bool reversedDepth);
+
+// What PrepareShadowMap reads of one visible shadow-casting light.
+struct ShadowMapLightInput
+{
+    SharedLightData* light = nullptr;
+    // The light's caster-culling record; its fence is completed and cleared first. May be null
+    // when the casters were culled at once.
+    LightCasterCullRecord* cullRecord = nullptr;
+    // The light's visible-caster bounds from culling (kept by the header, not owned).
+    const MinMaxAABB* casterBounds = nullptr;
+    // The light's visible casters as the node preparation reads them.
+    RenderNodeCullingOutput casters;
+    // Projected screen extent in x and y, per eye.
+    float screenExtent[2][2] = {};
+};
+
+// Decides whether the light gets a shadow map and fills a header for it; null when it does not
+// (empty caster bounds, no caster node, a cube map the device cannot make). With a header, the job
+// (shadowMapJob, run with the header as data) is scheduled with the header's fence as output and a
+// release job after it; without a job queue both run at once. The header comes back with one
+// reference owned by the caller.
+ShadowMapJobHeader* PrepareShadowMap(const ShadowCullContext& cameraContext, const ShadowMapLightInput& input,
+                                     const ShadowMapSettings& settings, const ShadowMapDeviceCaps& caps,
+                                     JobFunc shadowMapJob);
+
+// Drops one reference of the header given as data (the job form of the release).
+void ReleaseShadowMapJobHeader(void* header);
+
+// How caster ranges are split over drawing jobs: jobsPerGroup jobs for each of groupCount groups,
+// each job of a group taking rangesPerJob consecutive ranges and the group's last one the rest. A
+// map without caster ranges or without a produced cascade has no job.
+struct ShadowCasterJobSplit
+{
+    int32_t jobCount = 0;
+    int32_t groupCount = 0;
+    int32_t jobsPerGroup = 0;
+    int32_t rangesPerJob = 0;
+};
+ShadowCasterJobSplit SplitShadowCasterJobs(const ShadowMapJobHeader& header, int32_t deviceParallelism);
+
+// The per-draw constant and normal bias of a directional cascade: (constant, 1, normal x texel, 0).
+Vector4f ShadowCascadeBias(const ShadowMapJobHeader& header, const ShadowCascadeRecord& cascade,
+                           float projectionM22, const ShadowMapDeviceCaps& caps);
+
+// The light's command buffers run at its shadow events, with the pass context they run in.
+struct ShadowMapLightEvents
+{
+    const CommandBufferEventList* events = nullptr;
+    CommandBufferPassContext* passContext = nullptr;
+};
+
+// Draws the header's casters into a temporary render texture (the caller releases it to the pool)
+// and answers it; null when no texture could be had or created. Waits for the header's job first.
+RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& passContext,
+                               uint32_t renderTargetFlags, const ShadowMapSettings& settings,
+                               const ShadowMapDeviceCaps& caps, const ShadowMapLightEvents& events);
+
+// The device job of one scratch record: draws its group's ranges of the header.
+void RenderShadowCastersJob(ShadowMapJobHeaderScratch& scratch, const ShadowMapJobHeader& header);
+
+// Receivers of a directional light's cascades: the world-to-shadow matrices of cascades 1-3, the
+// split distances, spheres and squared radii, the cascade scales, and "SHADOWS_SINGLE_CASCADE" on
+// exactly when fewer than two cascades are used.
+void SetCascadeReceiverParams(GfxDevice& device, const Matrix4x4f worldToShadow[kShadowMaxCascades],
+                              int32_t cascadeCount, const float splitDistances[kShadowSplitCount],
+                              const Vector4f splitSpheres[kShadowMaxCascades],
+                              ShaderPassContext& passContext);
+// "_LightShadowData": (1 - strength, far / range, 1 / (0.2 range), -(fade - 0.2 range) / (0.2 range))
+// when fadeDistance > 0, else (1 - strength, +inf, 0, 1).
+Vector4f ComputeLightShadowData(float cameraFar, float shadowStrength, float range, float fadeDistance);
+// Clears the six shadow keywords.
+void ClearShadowKeywords(ShaderPassContext& passContext);
+// Sets the shadow keywords of a light's receivers.
+void SetShadowKeywords(ShaderPassContext& passContext, LightType lightType, int32_t lightShadowType,
+                       bool splitSpheres, bool screenSpace, bool softAllowed);
