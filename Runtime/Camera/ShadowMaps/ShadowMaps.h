@@ -24,6 +24,8 @@
 
 class GfxDevice;
 class RenderTexture;
+struct RenderNode;
+struct SharedMaterialData;
 struct GraphicsCaps;
 struct ShaderKeywordSet;
 struct LightCasterCullRecord;
@@ -193,6 +195,41 @@ ShadowCasterJobSplit SplitShadowCasterJobs(const ShadowMapJobHeader& header, int
 // The per-draw constant and normal bias of a directional cascade: (constant, 1, normal x texel, 0).
 Vector4f ShadowCascadeBias(const ShadowMapJobHeader& header, const ShadowCascadeRecord& cascade,
                            float projectionM22, const ShadowMapDeviceCaps& caps);
+
+// One caster draw: sorted ascending by state key, then sort key.
+struct ShadowDrawRecord
+{
+    uint32_t sortKey = 0;
+    uint32_t stateKey = 0;
+    int32_t rangeIndex = 0;
+    int32_t materialIndex = 0;
+};
+static_assert(sizeof(ShadowDrawRecord) == 16, "a shadow draw record is four words");
+inline constexpr uint32_t kShadowStateKeyTwoSided = 1u << 31;
+inline constexpr uint32_t kShadowStateKeyNodeFlag = 1u << 7;
+inline constexpr uint32_t kShadowStateKeyMaterialMask = 0x3FFFFF00u;
+
+// Sort key: outside a static batch, bits 0-15 the node centre's depth through the camera's culling
+// view-projection (clip z / w held to 0..1, times 32767) and bits 16-23 the sub-mesh's low byte; in a
+// static batch bits 0-15 the batch's first sub-mesh. Bits 24-31: the low byte of the node's 15-bit
+// sorting value.
+uint32_t ShadowCasterSortKey(const RenderNode& node, int32_t subMeshIndex, const Matrix4x4f& viewProjection);
+// State key: bit 31 for a two-sided caster, bits 8-29 the material's 22-bit state key, bit 7 the
+// node's no-dynamic-batching flag, bits 0-6 the high 7 bits of the sorting value.
+uint32_t ShadowCasterStateKey(const RenderNode& node, const SharedMaterialData* material);
+// Appends one record per material entry of the range (entries and nodes outside the arrays are
+// skipped).
+void AddShadowCasterDrawRecords(const ShadowCasterRange& range, int32_t rangeIndex,
+                                const RenderNodeQueue& nodeQueue,
+                                const dynamic_array<ShadowCasterMaterialEntry>& materialEntries,
+                                const Matrix4x4f& viewProjection, dynamic_array<ShadowDrawRecord>& records);
+// The records of the ranges whose word (words[i] when given, else the range's visibility mask) has
+// bit `group`, sorted.
+void CollectShadowDrawRecords(int32_t group, const ShadowCullContext& cameraContext,
+                              const ShadowCasterRange* ranges, size_t rangeCount,
+                              const dynamic_array<ShadowCasterMaterialEntry>& materialEntries,
+                              const RenderNodeQueue& nodeQueue, const uint32_t* words,
+                              dynamic_array<ShadowDrawRecord>& records);
 
 // The light's command buffers run at its shadow events, with the pass context they run in.
 struct ShadowMapLightEvents
