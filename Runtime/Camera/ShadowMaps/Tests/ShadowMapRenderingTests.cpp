@@ -248,13 +248,15 @@ TEST_F(ShadowMapRenderingTest, ASingleCascadeDrawsInsideAOneTexelBorderAndSkipsI
         if (c.invalid >= 0)
             header->m_Cascades[c.invalid].valid = false;
         ASSERT_NE(Render(), nullptr);
-        ReleaseMap();
-        // The target binding sets the whole map's viewport first; then one per drawn cascade.
-        std::vector<RectInt> tiles;
-        for (const RectInt& v : device.viewports)
-            if (v.width == header->m_TileWidth && v.height == header->m_TileHeight)
-                tiles.push_back(v);
-        EXPECT_EQ(tiles.size() >= c.viewports, true);
+        // The target binding sets the whole map's viewport first; then one per drawn cascade, in
+        // atlas order.
+        ASSERT_EQ(device.viewports.size(), c.viewports + 1);
+        EXPECT_EQ(device.viewports[0], (RectInt{0, 0, 512, 512}));
+        for (size_t i = 1; i < device.viewports.size(); ++i)
+        {
+            EXPECT_EQ(device.viewports[i].width, header->m_TileWidth);
+            EXPECT_EQ(device.viewports[i].height, header->m_TileHeight);
+        }
         EXPECT_EQ(device.asyncCounts.size(), c.viewports);
         if (c.scissor)
         {
@@ -269,6 +271,7 @@ TEST_F(ShadowMapRenderingTest, ASingleCascadeDrawsInsideAOneTexelBorderAndSkipsI
         if (c.invalid >= 0)
             for (int32_t group : device.groups)
                 EXPECT_NE(group, c.invalid);
+        ReleaseMap();
     }
 }
 

@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -507,4 +510,230 @@ TEST(ShadowReceivers, CascadeParamsWriteSplitsSpheresScalesAndTheSingleCascadeKe
         EXPECT_NEAR(scales.y, 2.0f, 1e-5f);
         EXPECT_NEAR(scales.w, 4.0f, 1e-4f);
     }
+}
+
+namespace
+{
+// The job body the tests schedule: notes the header it ran with, leaves it as it is.
+std::atomic<int> g_JobRuns{0};
+std::atomic<ShadowMapJobHeader*> g_JobHeader{nullptr};
+void RecordingShadowMapJob(void* data)
+{
+    g_JobHeader.store(static_cast<ShadowMapJobHeader*>(data));
+    g_JobRuns.fetch_add(1);
+}
+
+class PrepareShadowMapTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_JobRuns = 0;
+        g_JobHeader = nullptr;
+        light = NewSharedLightData(kMemRenderer);
+        light->m_Type = int32_t(LightType::kDirectional);
+        light->m_Shadows.m_Type = 2;
+        light->m_Shadows.m_Resolution = -1;
+        bounds = MinMaxAABB(Vector3f(-1, -1, -1), Vector3f(1, 1, 1));
+        scene.lists.resize(1);
+        for (int i = 0; i < 2; ++i)
+        {
+            renderers.push_back(std::make_unique<TestRenderer>(RendererType::kMeshRenderer));
+            renderers.back()->tag = i;
+            scene.lists[0].push_back(scene.Add(renderers.back().get()));
+        }
+        input.light = light;
+        input.casterBounds = &bounds;
+        input.casters = scene.Output();
+        input.screenExtent[0][0] = input.screenExtent[0][1] = 0.5f;
+        settings.shadows = 2;
+        settings.shadowResolution = 3;
+        settings.shadowCascades = 2;
+        settings.shadowCascade2Split = 0.25f;
+        settings.useCascadedShadowMaps = true;
+        settings.shadowProjection = ShadowProjection::kStableFit;
+        settings.shadowDistance = 40.0f;
+        settings.shadowNearPlaneOffset = 2.0f;
+        caps = Caps(1024);
+        context = CameraContext(1920, 1080);
+        context.camera.cameraToWorld.m_Data[12] = 7.0f;
+        context.camera.standardProjection.m_Data[5] = 3.0f;
+    }
+    void TearDown() override { light->Release(); }
+    ShadowMapJobHeader* Prepare()
+    {
+        return PrepareShadowMap(context, input, settings, caps, RecordingShadowMapJob);
+    }
+
+    SharedLightData* light = nullptr;
+    MinMaxAABB bounds;
+    std::vector<std::unique_ptr<TestRenderer>> renderers;
+    TestScene scene;
+    ShadowMapLightInput input;
+    ShadowMapSettings settings;
+    ShadowMapDeviceCaps caps;
+    ShadowCullContext context;
+};
+} // namespace
+
+TEST_F(PrepareShadowMapTest, RefusesLightsWithoutCastersOrAMapTheDeviceCanMake)
+{
+    const MinMaxAABB emptyMin(Vector3f(kInf, kInf, kInf), Vector3f(1, 1, 1));
+    const MinMaxAABB emptyMax(Vector3f(-1, -1, -1), Vector3f(-kInf, -kInf, -kInf));
+    const MinMaxAABB empty;
+    const TestScene noCasters{{}, {{}}};
+    enum Change
+    {
+        kEmptyMin,
+        kEmptyMax,
+        kEmptyBox,
+        kNoBox,
+        kNoCasterNode,
+        kPointWithoutCubes,
+        kPointWithoutFormats,
+    };
+    for (Change change :
+         {kEmptyMin, kEmptyMax, kEmptyBox, kNoBox, kNoCasterNode, kPointWithoutCubes, kPointWithoutFormats})
+    {
+        SCOPED_TRACE(int(change));
+        ShadowMapLightInput changed = input;
+        ShadowMapDeviceCaps changedCaps = caps;
+        light->m_Type = int32_t(LightType::kDirectional);
+        switch (change)
+        {
+            case kEmptyMin:
+                changed.casterBounds = &emptyMin;
+                break;
+            case kEmptyMax:
+                changed.casterBounds = &emptyMax;
+                break;
+            case kEmptyBox:
+                changed.casterBounds = &empty;
+                break;
+            case kNoBox:
+                changed.casterBounds = nullptr;
+                break;
+            case kNoCasterNode:
+                changed.casters = noCasters.Output();
+                break;
+            case kPointWithoutCubes:
+                light->m_Type = int32_t(LightType::kPoint);
+                changedCaps.renderToCubemap = false;
+                break;
+            case kPointWithoutFormats:
+                light->m_Type = int32_t(LightType::kPoint);
+                changedCaps.nativeCubeShadowMaps = false;
+                break;
+        }
+        EXPECT_EQ(PrepareShadowMap(context, changed, settings, changedCaps, RecordingShadowMapJob), nullptr);
+        EXPECT_EQ(g_JobRuns.load(), 0);
+        // A header made and refused gave its light reference back.
+        EXPECT_EQ(light->GetRefCount(), 1);
+    }
+    EXPECT_EQ(PrepareShadowMap(context, input, settings, caps, nullptr), nullptr);
+}
+
+TEST_F(PrepareShadowMapTest, FillsTheHeaderAndRunsTheJobAtOnceWithoutAJobQueue)
+{
+    settings.prefer32BitShadowMaps = true;
+    caps.reversedDepth = true;
+    ShadowMapJobHeader* header = Prepare();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(g_JobRuns.load(), 1);
+    EXPECT_EQ(g_JobHeader.load(), header);
+    // The job's reference was dropped after it: the caller holds the only one.
+    EXPECT_EQ(header->GetRefCount(), 1);
+    EXPECT_EQ(light->GetRefCount(), 2);
+    EXPECT_EQ(header->m_NodeQueue.GetNodeCount(), 2u);
+    EXPECT_EQ(header->m_ResolutionShift, 0);
+    EXPECT_EQ(header->m_CascadeCount, 2);
+    EXPECT_EQ(header->m_Width, 4096);
+    EXPECT_EQ(header->m_Height, 2048);
+    EXPECT_EQ(header->m_ColorFormat, kRTFormatShadowmap);
+    EXPECT_EQ(header->m_DepthFormat, kShadowDepthFormat24);
+    EXPECT_FALSE(header->m_IsCube);
+    EXPECT_TRUE(header->m_ReversedDepth);
+    EXPECT_EQ(header->m_ProjectionMode, ShadowProjection::kStableFit);
+    EXPECT_EQ(header->m_SavedCameraToWorld.m_Data[12], 7.0f);
+    EXPECT_EQ(header->m_SavedProjection.m_Data[5], 3.0f);
+    EXPECT_NEAR(header->m_SplitDistances[1], 25.225f, 1e-4f);
+    EXPECT_NEAR(header->m_SplitDistances[4], 102.01f, 1e-3f);
+    for (const Vector4f& sphere : header->m_SplitSpheres)
+        EXPECT_EQ(sphere.w, -kInf);
+    for (int i = 2; i < kShadowMaxCascades; ++i)
+    {
+        EXPECT_EQ(header->m_WorldToShadow[i].Get(3, 3), 1.0f);
+        EXPECT_EQ(header->m_WorldToShadow[i].Get(2, 3), 1.0f);
+        EXPECT_EQ(header->m_WorldToShadow[i].Get(0, 0), 0.0f);
+    }
+    EXPECT_TRUE(header->m_CascadesEnabledForTier);
+    EXPECT_EQ(header->m_QualityShadows, 2);
+    EXPECT_EQ(header->m_QualityShadowDistance, 40.0f);
+    EXPECT_EQ(header->m_NearPlaneOffset, 2.0f);
+    EXPECT_EQ(header->m_CameraContext.cullingParameters, nullptr);
+    header->Release();
+    EXPECT_EQ(light->GetRefCount(), 1);
+}
+
+TEST_F(PrepareShadowMapTest, TheLightsResolutionOverridesTheQualityLevel)
+{
+    const struct
+    {
+        int32_t lightLevel, qualityLevel, custom;
+        int32_t shift, size;
+    } kCases[] = {
+        {-1, 3, -1, 0, 4096}, {-1, 2, -1, 1, 2048},   {1, 3, -1, 2, 2048},
+        {0, 3, -1, 3, 1024},  {-1, 0, 1000, 3, 1024},
+    };
+    settings.shadowCascades = 1;
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.lightLevel << " " << c.qualityLevel << " " << c.custom);
+        light->m_Shadows.m_Resolution = c.lightLevel;
+        light->m_Shadows.m_CustomResolution = c.custom;
+        settings.shadowResolution = c.qualityLevel;
+        ShadowMapJobHeader* header = Prepare();
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->m_ResolutionShift, c.shift);
+        EXPECT_EQ(header->m_Width, c.size);
+        EXPECT_EQ(header->m_Height, c.size);
+        header->Release();
+    }
+}
+
+TEST_F(PrepareShadowMapTest, OrthographicCamerasAndPointLightsGetOneCascade)
+{
+    settings.shadowCascades = 4;
+    context.camera.orthographic = true;
+    ShadowMapJobHeader* header = Prepare();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->m_CascadeCount, 1);
+    EXPECT_EQ(header->m_Height, header->m_Width);
+    header->Release();
+
+    context.camera.orthographic = false;
+    light->m_Type = int32_t(LightType::kPoint);
+    caps.nativeCubeShadowMaps = true;
+    header = Prepare();
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->m_CascadeCount, 1);
+    EXPECT_TRUE(header->m_IsCube);
+    // 1920 x 0.5 = 960: 1024, the point budget at 1 GB.
+    EXPECT_EQ(header->m_Width, 1024);
+    header->Release();
+}
+
+TEST_F(PrepareShadowMapTest, TheJobRunsOnAWorkerAndItsReferenceIsDroppedAfterIt)
+{
+    JobSystemScope jobs(1);
+    ShadowMapJobHeader* header = Prepare();
+    ASSERT_NE(header, nullptr);
+    SyncFence(header->m_JobFence);
+    EXPECT_EQ(g_JobRuns.load(), 1);
+    EXPECT_EQ(g_JobHeader.load(), header);
+    // The release job follows the job's fence; wait for it with a generous bound.
+    for (int i = 0; i < 20000 && header->GetRefCount() != 1; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(header->GetRefCount(), 1);
+    header->Release();
 }
