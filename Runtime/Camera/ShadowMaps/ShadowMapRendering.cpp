@@ -123,12 +123,14 @@ void SetupScratch(GfxDeviceAsyncCommand* command, void* header)
         static_cast<const ShadowMapJobHeader*>(header);
 }
 
-// Runs the scratch jobs of one group on the device, after the header's job.
-void DrawGroup(GfxDevice& device, ShadowMapJobHeader& header, ShadowMapJobHeaderScratch** scratches,
-               int32_t first, int32_t count)
+// Runs the scratch jobs of one group on the device, after the header's job, with the pass state as
+// it is when the group is drawn.
+void DrawGroup(GfxDevice& device, ShadowMapJobHeader& header, const ShaderPassContext& passContext,
+               ShadowMapJobHeaderScratch** scratches, int32_t first, int32_t count)
 {
     if (count <= 0)
         return;
+    InitShadowCasterScratches(scratches + first, count, passContext);
     GfxDeviceAsyncCommand* commands[kShadowCubeFaceCount * 8];
     int32_t done = 0;
     while (done < count)
@@ -144,6 +146,18 @@ void DrawGroup(GfxDevice& device, ShadowMapJobHeader& header, ShadowMapJobHeader
     }
 }
 } // namespace
+
+void InitShadowCasterScratches(ShadowMapJobHeaderScratch* const* scratches, int32_t count,
+                               const ShaderPassContext& passContext)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ShadowMapJobHeaderScratch& scratch = *scratches[i];
+        scratch.m_PassContext = passContext;
+        SetKeyword(scratch.m_PassContext.keywords, kShadowKeywordStereoInstancing, false);
+        SetKeyword(scratch.m_PassContext.keywords, kShadowKeywordStereoMultiview, false);
+    }
+}
 
 uint32_t ShadowCasterSortKey(const RenderNode& node, int32_t subMeshIndex, const Matrix4x4f& viewProjection)
 {
@@ -305,6 +319,30 @@ void RenderShadowCasters(GfxDevice& device, int32_t group, const ShadowMapJobHea
 }
 } // namespace
 
+void ComputeShadowFaceWords(const Matrix4x4f& faceViewProjection, const ShadowCasterRange* ranges,
+                            size_t count, uint32_t* words)
+{
+    Plane planes[6];
+    ExtractPlanes(faceViewProjection, planes);
+    for (size_t i = 0; i < count; ++i)
+    {
+        words[i] = 0;
+        const AABB* bounds = ranges[i].nodeBounds;
+        if (bounds == nullptr)
+            continue;
+        bool inside = true;
+        // The side planes only: near and far are not tested.
+        for (int p = 0; p < 4 && inside; ++p)
+        {
+            const Vector3f& n = planes[p].normal;
+            const Vector3f& e = bounds->m_Extent;
+            const float radius = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
+            inside = planes[p].GetDistanceToPoint(bounds->m_Center) + radius >= 0.0f;
+        }
+        words[i] = inside ? 1u : 0u;
+    }
+}
+
 void RenderShadowCastersJob(ShadowMapJobHeaderScratch& scratch, const ShadowMapJobHeader& header)
 {
     GfxDevice* device =
@@ -324,27 +362,9 @@ void RenderShadowCastersJob(ShadowMapJobHeaderScratch& scratch, const ShadowMapJ
         const int32_t face = std::clamp(scratch.m_GroupIndex, 0, kShadowCubeFaceCount - 1);
         Matrix4x4f viewProjection;
         Matrix4x4fMultiply(header.m_FaceProjections[face], header.m_FaceViews[face], viewProjection);
-        Plane planes[6];
-        ExtractPlanes(viewProjection, planes);
         dynamic_array<uint32_t> words(kMemTempJobAlloc);
         words.resize(count, 0u);
-        for (size_t i = 0; i < count; ++i)
-        {
-            const AABB* bounds = ranges[i].nodeBounds;
-            if (bounds == nullptr)
-                continue;
-            bool inside = true;
-            // The side planes only: near and far are not tested.
-            for (int p = 0; p < 4 && inside; ++p)
-            {
-                const Vector3f& n = planes[p].normal;
-                const Vector3f c = bounds->m_Center;
-                const Vector3f e = bounds->m_Extent;
-                const float radius = std::fabs(n.x) * e.x + std::fabs(n.y) * e.y + std::fabs(n.z) * e.z;
-                inside = planes[p].GetDistanceToPoint(c) + radius >= 0.0f;
-            }
-            words[i] = inside ? 1u : 0u;
-        }
+        ComputeShadowFaceWords(viewProjection, ranges, count, words.data());
         RenderShadowCasters(*device, 0, header, scratch.m_PassContext, ranges, count,
                             scratch.m_DynamicBatching, words.data());
         return;
@@ -433,9 +453,6 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
                 continue;
             scratch->m_DynamicBatching = settings.enableDynamicBatching;
             scratch->m_GroupIndex = group;
-            scratch->m_PassContext = passContext;
-            SetKeyword(scratch->m_PassContext.keywords, kShadowKeywordStereoInstancing, false);
-            SetKeyword(scratch->m_PassContext.keywords, kShadowKeywordStereoMultiview, false);
             const int32_t first = job * split.rangesPerJob;
             const int32_t end = job == split.jobsPerGroup - 1 ? rangeCount : first + split.rangesPerJob;
             for (int32_t i = first; i < end; ++i)
@@ -490,7 +507,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
                 const uint32_t bit = 0x40u << cascadeIndex;
                 RunLightEvent(events, kLightEventBeforeShadowMapPass, bit);
                 if (cascadeIndex < split.groupCount)
-                    DrawGroup(device, header, scratches.data(), cascadeIndex * jobsPerGroup,
+                    DrawGroup(device, header, passContext, scratches.data(), cascadeIndex * jobsPerGroup,
                               groupJobs(cascadeIndex));
                 RunLightEvent(events, kLightEventAfterShadowMapPass, bit);
                 if (singleCascade)
@@ -506,7 +523,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
         const float sign = header.m_ReversedDepth ? -1.0f : 1.0f;
         SetBias(device, Vector4f(header.m_LightBias * depthRangeFactor * sign, 0.0f, 0.0f, 0.0f));
         RunLightEvent(events, kLightEventBeforeShadowMapPass, kShadowPassMaskSpot);
-        DrawGroup(device, header, scratches.data(), 0, int32_t(scratches.size()));
+        DrawGroup(device, header, passContext, scratches.data(), 0, int32_t(scratches.size()));
         RunLightEvent(events, kLightEventAfterShadowMapPass, kShadowPassMaskSpot);
     }
     else
@@ -522,7 +539,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
             const uint32_t bit = 1u << face;
             RunLightEvent(events, kLightEventBeforeShadowMapPass, bit);
             if (int32_t(scratches.size()) >= kShadowCubeFaceCount)
-                DrawGroup(device, header, scratches.data(), face * jobsPerGroup, groupJobs(face));
+                DrawGroup(device, header, passContext, scratches.data(), face * jobsPerGroup,
+                          groupJobs(face));
             RunLightEvent(events, kLightEventAfterShadowMapPass, bit);
         }
     }

@@ -4,11 +4,16 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/Camera/ShadowCasterCullJobs.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
+
+struct CullingCallbackData;
 
 namespace
 {
@@ -244,6 +249,37 @@ ShadowMapJobHeader* DropHeader(ShadowMapJobHeader* header)
 }
 } // namespace
 
+void PrepareShadowCasterRenderers(const RenderNodeCullingOutput& casters)
+{
+    GlobalCallbacks& callbacks = GlobalCallbacksGet();
+    for (int kind = 0; kind < kRendererTypeUsedCount; ++kind)
+    {
+        CallbackArray& array = callbacks[kGlobalCallbackRendererKindFirst + size_t(kind)];
+        if (array.Count() == 0)
+            continue;
+        dynamic_array<BaseRenderer*> renderers(kMemTempJobAlloc);
+        for (int list = 0; list < kRenderNodeVisibleListCount; ++list)
+        {
+            const RenderNodeVisibleList& visible = casters.lists[list];
+            const RenderNodeSceneInfo& scene = casters.scenes[list];
+            if (visible.indices == nullptr || scene.nodes == nullptr)
+                continue;
+            for (size_t i = 0; i < visible.size; ++i)
+            {
+                const int32_t index = visible.indices[i];
+                if (index < 0 || size_t(index) >= scene.nodeCount)
+                    continue;
+                BaseRenderer* renderer = scene.nodes[index].renderer;
+                if (renderer != nullptr && int(renderer->GetRendererType()) == kind)
+                    renderers.push_back(renderer);
+            }
+        }
+        if (!renderers.empty())
+            array.InvokeAllWith<BaseRenderer* const*, size_t, const CullingCallbackData*>(
+                renderers.data(), renderers.size(), nullptr);
+    }
+}
+
 ShadowMapJobHeader* PrepareShadowMap(const ShadowCullContext& cameraContext, const ShadowMapLightInput& input,
                                      const ShadowMapSettings& settings, const ShadowMapDeviceCaps& caps,
                                      JobFunc shadowMapJob)
@@ -255,6 +291,9 @@ ShadowMapJobHeader* PrepareShadowMap(const ShadowCullContext& cameraContext, con
         SyncFence(input.cullRecord->cullingFence);
         JobFenceClear(input.cullRecord->cullingFence);
     }
+    GlobalCallbacksGet()[kGlobalCallbackShadowCulling].InvokeAllWith<const RenderNodeCullingOutput*>(
+        &input.casters);
+    PrepareShadowCasterRenderers(input.casters);
 
     ShadowMapJobHeader* header =
         ShadowMapJobHeader::Create(kMemTempJobAlloc, cameraContext, input.light, input.casterBounds);

@@ -168,6 +168,13 @@ struct ShadowMapLightInput
     float screenExtent[2][2] = {};
 };
 
+// The shadow-culling callbacks (kGlobalCallbackShadowCulling) are invoked with the light's visible
+// casters and their scene data, once the light's caster culling completed.
+using ShadowCullingCallback = void (*)(const RenderNodeCullingOutput* casters);
+// Hands the casters of each renderer kind that has preparation callbacks registered
+// (kGlobalCallbackRendererKindFirst + kind) to them, kind by kind, without camera data.
+void PrepareShadowCasterRenderers(const RenderNodeCullingOutput& casters);
+
 // Decides whether the light gets a shadow map and fills a header for it; null when it does not
 // (empty caster bounds, no caster node, a cube map the device cannot make). With a header, the job
 // (shadowMapJob, run with the header as data) is scheduled with the header's fence as output and a
@@ -243,6 +250,15 @@ struct ShadowMapLightEvents
 RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& passContext,
                                uint32_t renderTargetFlags, const ShadowMapSettings& settings,
                                const ShadowMapDeviceCaps& caps, const ShadowMapLightEvents& events);
+
+// A cube face's visibility words: 1 for a range whose node bounds are not outside any of the face
+// frustum's four side planes (near and far are not tested), else 0 (also without bounds).
+void ComputeShadowFaceWords(const Matrix4x4f& faceViewProjection, const ShadowCasterRange* ranges,
+                            size_t count, uint32_t* words);
+
+// Copies the loop's pass state into each scratch, without the stereo instancing and multiview keywords.
+void InitShadowCasterScratches(ShadowMapJobHeaderScratch* const* scratches, int32_t count,
+                               const ShaderPassContext& passContext);
 
 // The device job of one scratch record: draws its group's ranges of the header.
 void RenderShadowCastersJob(ShadowMapJobHeaderScratch& scratch, const ShadowMapJobHeader& header);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -56,7 +57,12 @@ public:
     {
         asyncCounts.push_back(count);
         for (int i = 0; i < count; ++i)
-            groups.push_back(static_cast<ShadowMapJobHeaderScratch*>(commands[i])->m_GroupIndex);
+        {
+            const auto* scratch = static_cast<ShadowMapJobHeaderScratch*>(commands[i]);
+            groups.push_back(scratch->m_GroupIndex);
+            if (onAsync)
+                onAsync(*scratch);
+        }
         TextureRecordingDevice::ExecuteAsync(count, setup, commands, userData, dependsOn);
     }
     std::vector<RecordedClear> clears;
@@ -66,6 +72,7 @@ public:
     std::vector<bool> backface;
     std::vector<int> asyncCounts;
     std::vector<int32_t> groups;
+    std::function<void(const ShadowMapJobHeaderScratch&)> onAsync;
 };
 
 // The depth a light event's buffer clears with, so the device's clears show which events ran.
@@ -483,4 +490,77 @@ TEST(ShadowDrawRecords, OnlyRangesVisibleInTheGroupAreCollectedAndSortedStateFir
     CollectShadowDrawRecords(0, context, ranges, 4, entries, queue, words, records);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].rangeIndex, 1);
+}
+
+TEST(ShadowFaceWords, OnlyTheSidePlanesOfTheFaceAreTested)
+{
+    Matrix4x4f projection;
+    Matrix4x4SetPerspective(projection, 90.0f, 1.0f, 0.1f, 100.0f);
+    const struct
+    {
+        Vector3f center;
+        bool hasBounds;
+        uint32_t expected;
+    } kCases[] = {
+        {Vector3f(0, 0, -5), true, 1u},     {Vector3f(10, 0, -5), true, 0u}, // right of the face
+        {Vector3f(0, -10, -5), true, 0u},                                    // below it
+        {Vector3f(5.2f, 0, -5), true, 1u},                                   // the box reaches inside
+        {Vector3f(0, 0, -0.01f), true, 1u}, // nearer than the near plane: not tested
+        {Vector3f(0, 0, -500), true, 1u},   // past the far plane: not tested
+        {Vector3f(0, 0, 5), true, 0u},      // behind: outside the side planes
+        {Vector3f(0, 0, -5), false, 0u},
+    };
+    std::vector<AABB> boxes;
+    std::vector<ShadowCasterRange> ranges;
+    for (const auto& c : kCases)
+        boxes.push_back(AABB(c.center, Vector3f(0.5f, 0.5f, 0.5f)));
+    for (size_t i = 0; i < boxes.size(); ++i)
+    {
+        ShadowCasterRange range;
+        range.nodeBounds = kCases[i].hasBounds ? &boxes[i] : nullptr;
+        ranges.push_back(range);
+    }
+    std::vector<uint32_t> words(ranges.size(), 7u);
+    ComputeShadowFaceWords(projection, ranges.data(), ranges.size(), words.data());
+    for (size_t i = 0; i < ranges.size(); ++i)
+        EXPECT_EQ(words[i], kCases[i].expected) << i;
+}
+
+TEST_F(ShadowMapRenderingTest, SinglePassStereoIsSwitchedOffForTheMapAndRestored)
+{
+    for (int mode : {1, 2, 3})
+    {
+        SCOPED_TRACE(mode);
+        device.SetSinglePassStereo(mode);
+        pass.keywords = ShaderKeywordSet();
+        pass.keywords.words[0] =
+            (1u << kShadowKeywordSinglePassStereo) | (1u << kShadowKeywordStereoInstancing);
+        ListenTo(0, kShadowPassMaskSpot);
+        header->m_LightType = LightType::kSpot;
+        header->m_Width = header->m_Height = 64;
+        header->m_CasterRanges.resize(1);
+        Matrix4x4fSetIdentity(header->m_SpotView);
+        Matrix4x4fSetIdentity(header->m_SpotProjection);
+        int modeDuringJob = -1;
+        uint32_t keywordsDuringJob = 0;
+        // The scratch jobs see the device and the keywords as the map sets them.
+        device.asyncCounts.clear();
+        device.onAsync = [&](const ShadowMapJobHeaderScratch& scratch)
+        {
+            modeDuringJob = device.GetSinglePassStereoMode();
+            keywordsDuringJob = scratch.m_PassContext.keywords.words[0];
+        };
+        ASSERT_NE(Render(), nullptr);
+        EXPECT_EQ(device.asyncCounts.size(), 1u);
+        EXPECT_EQ(modeDuringJob, 0);
+        EXPECT_EQ(keywordsDuringJob &
+                      ((1u << kShadowKeywordSinglePassStereo) | (1u << kShadowKeywordStereoInstancing)),
+                  0u);
+        EXPECT_EQ(device.GetSinglePassStereoMode(), mode);
+        EXPECT_EQ(pass.keywords.words[0] & (1u << kShadowKeywordSinglePassStereo),
+                  1u << kShadowKeywordSinglePassStereo);
+        ReleaseMap();
+        eventList.ClearAll();
+    }
+    device.SetSinglePassStereo(0);
 }

@@ -13,11 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {
@@ -736,4 +738,45 @@ TEST_F(PrepareShadowMapTest, TheJobRunsOnAWorkerAndItsReferenceIsDroppedAfterIt)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(header->GetRefCount(), 1);
     header->Release();
+}
+
+namespace
+{
+std::vector<const RenderNodeCullingOutput*> g_ShadowCullingCalls;
+std::vector<size_t> g_MeshPrepareCounts;
+void RecordShadowCulling(const RenderNodeCullingOutput* casters)
+{
+    g_ShadowCullingCalls.push_back(casters);
+}
+void RecordMeshPrepare(BaseRenderer* const* renderers, size_t count, const CullingCallbackData*)
+{
+    for (size_t i = 0; i < count; ++i)
+        EXPECT_EQ(renderers[i]->GetRendererType(), RendererType::kMeshRenderer);
+    g_MeshPrepareCounts.push_back(count);
+}
+} // namespace
+
+TEST_F(PrepareShadowMapTest, RunsTheShadowCullingAndPerKindPreparationCallbacksOnTheCasters)
+{
+    renderers.push_back(std::make_unique<TestRenderer>(RendererType::kSpriteRenderer));
+    scene.lists[0].push_back(scene.Add(renderers.back().get()));
+    input.casters = scene.Output();
+    CallbackArray& culling = GlobalCallbacksGet()[kGlobalCallbackShadowCulling];
+    CallbackArray& mesh =
+        GlobalCallbacksGet()[kGlobalCallbackRendererKindFirst + size_t(RendererType::kMeshRenderer)];
+    ASSERT_TRUE(culling.RegisterWith(&RecordShadowCulling));
+    ASSERT_TRUE(mesh.RegisterWith(&RecordMeshPrepare));
+    ShadowMapJobHeader* header = Prepare();
+    culling.UnregisterWith(&RecordShadowCulling);
+    mesh.UnregisterWith(&RecordMeshPrepare);
+    ASSERT_NE(header, nullptr);
+    header->Release();
+    ASSERT_EQ(g_ShadowCullingCalls.size(), 1u);
+    EXPECT_EQ(g_ShadowCullingCalls[0], &input.casters);
+    // The two mesh renderers, not the sprite.
+    EXPECT_EQ(g_MeshPrepareCounts, (std::vector<size_t>{2}));
+    g_ShadowCullingCalls.clear();
+    g_MeshPrepareCounts.clear();
+    g_ShadowCullingCalls.shrink_to_fit();
+    g_MeshPrepareCounts.shrink_to_fit();
 }
