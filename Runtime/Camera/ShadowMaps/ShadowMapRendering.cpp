@@ -386,6 +386,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     if (!IsGfxDeviceCreated() || header.m_Width <= 0 || header.m_Height <= 0)
         return nullptr;
     GfxDevice& device = GetGfxDevice();
+    // Everything the job writes (the light's type and values included) is read after its fence.
+    SyncFence(header.m_JobFence);
     RenderTextureDescriptor desc;
     desc.width = header.m_Width;
     desc.height = header.m_Height;
@@ -411,8 +413,6 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
         passMask = kShadowPassMaskSpot;
     else if (type == LightType::kPoint)
         passMask = kShadowPassMaskCube;
-
-    SyncFence(header.m_JobFence);
 
     BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
     const float depthRangeFactor = caps.openGLDepthConvention ? 2.0f : 1.0f;

@@ -516,12 +516,15 @@ TEST(ShadowReceivers, CascadeParamsWriteSplitsSpheresScalesAndTheSingleCascadeKe
 
 namespace
 {
-// The job body the tests schedule: notes the header it ran with, leaves it as it is.
+// The job body the tests schedule: notes the header it ran with and writes the produced cascade
+// count, as the real job does last.
 std::atomic<int> g_JobRuns{0};
 std::atomic<ShadowMapJobHeader*> g_JobHeader{nullptr};
 void RecordingShadowMapJob(void* data)
 {
-    g_JobHeader.store(static_cast<ShadowMapJobHeader*>(data));
+    ShadowMapJobHeader* header = static_cast<ShadowMapJobHeader*>(data);
+    header->m_ProducedCascadeCount = header->m_CascadeCount;
+    g_JobHeader.store(header);
     g_JobRuns.fetch_add(1);
 }
 
@@ -779,4 +782,23 @@ TEST_F(PrepareShadowMapTest, RunsTheShadowCullingAndPerKindPreparationCallbacksO
     g_MeshPrepareCounts.clear();
     g_ShadowCullingCalls.shrink_to_fit();
     g_MeshPrepareCounts.shrink_to_fit();
+}
+
+TEST_F(PrepareShadowMapTest, HeadersTheCallerDropsAtOnceLiveUntilTheirJobIsDone)
+{
+    constexpr int kHeaders = 64;
+    {
+        JobSystemScope jobs(2);
+        for (int i = 0; i < kHeaders; ++i)
+        {
+            ShadowMapJobHeader* header = Prepare();
+            ASSERT_NE(header, nullptr);
+            header->Release(); // the job's reference keeps it alive
+        }
+        // Every job ran and every release job dropped the last reference (and with it the light's).
+        for (int i = 0; i < 20000 && (g_JobRuns.load() != kHeaders || light->GetRefCount() != 1); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(g_JobRuns.load(), kHeaders);
+    EXPECT_EQ(light->GetRefCount(), 1);
 }
