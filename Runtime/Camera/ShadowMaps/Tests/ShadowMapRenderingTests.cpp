@@ -259,11 +259,14 @@ TEST_F(ShadowMapRenderingTest, ASingleCascadeDrawsInsideAOneTexelBorderAndSkipsI
         // atlas order.
         ASSERT_EQ(device.viewports.size(), c.viewports + 1);
         EXPECT_EQ(device.viewports[0], (RectInt{0, 0, 512, 512}));
-        for (size_t i = 1; i < device.viewports.size(); ++i)
-        {
-            EXPECT_EQ(device.viewports[i].width, header->m_TileWidth);
-            EXPECT_EQ(device.viewports[i].height, header->m_TileHeight);
-        }
+        // Row by row, column by column: cascade index = row x columns + column.
+        std::vector<RectInt> expected;
+        for (int32_t row = 0; row < c.rows; ++row)
+            for (int32_t column = 0; column < c.columns; ++column)
+                if (row * c.columns + column != c.invalid)
+                    expected.push_back(RectInt{column * header->m_TileWidth, row * header->m_TileHeight,
+                                               header->m_TileWidth, header->m_TileHeight});
+        EXPECT_EQ(std::vector<RectInt>(device.viewports.begin() + 1, device.viewports.end()), expected);
         EXPECT_EQ(device.asyncCounts.size(), c.viewports);
         if (c.scissor)
         {
