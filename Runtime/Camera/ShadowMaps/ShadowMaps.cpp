@@ -249,6 +249,27 @@ ShadowMapJobHeader* DropHeader(ShadowMapJobHeader* header)
 }
 } // namespace
 
+RenderNodeCullingOutput ShadowCasterCullingOutput(const LightCasterCullRecord& record,
+                                                  const SceneCullingInput& scene)
+{
+    static_assert(kCullingNodeListCount == kRenderNodeVisibleListCount, "one visible list per node list");
+    RenderNodeCullingOutput output;
+    for (int list = 0; list < kCullingNodeListCount; ++list)
+    {
+        const CullingNodeList& nodes = scene.lists[list];
+        const VisibleIndexList& visible = record.visible[list];
+        output.scenes[list].nodes = nodes.nodes;
+        output.scenes[list].bounds = nodes.bounds;
+        output.scenes[list].nodeCount = nodes.count;
+        // The culling writes node indices; the preparation reads the same words as signed indices
+        // and checks each against the scene's count.
+        output.lists[list].indices = reinterpret_cast<const int32_t*>(visible.indices);
+        output.lists[list].size = visible.indices != nullptr ? visible.count : 0;
+        output.lists[list].capacity = output.lists[list].size;
+    }
+    return output;
+}
+
 void PrepareShadowCasterRenderers(const RenderNodeCullingOutput& casters)
 {
     GlobalCallbacks& callbacks = GlobalCallbacksGet();
@@ -291,9 +312,13 @@ ShadowMapJobHeader* PrepareShadowMap(const ShadowCullContext& cameraContext, con
         SyncFence(input.cullRecord->cullingFence);
         JobFenceClear(input.cullRecord->cullingFence);
     }
+    const RenderNodeCullingOutput casters =
+        input.cullRecord != nullptr && input.casterScene != nullptr
+            ? ShadowCasterCullingOutput(*input.cullRecord, *input.casterScene)
+            : input.casters;
     GlobalCallbacksGet()[kGlobalCallbackShadowCulling].InvokeAllWith<const RenderNodeCullingOutput*>(
-        &input.casters);
-    PrepareShadowCasterRenderers(input.casters);
+        &casters);
+    PrepareShadowCasterRenderers(casters);
 
     ShadowMapJobHeader* header =
         ShadowMapJobHeader::Create(kMemTempJobAlloc, cameraContext, input.light, input.casterBounds);
@@ -327,7 +352,7 @@ ShadowMapJobHeader* PrepareShadowMap(const ShadowCullContext& cameraContext, con
     header->m_QualityShadowDistance = settings.shadowDistance;
     header->m_NearPlaneOffset = settings.shadowNearPlaneOffset;
 
-    PrepareRenderNodesNow(input.casters, RenderNodePrepareFlags::kNone, header->m_NodeQueue);
+    PrepareRenderNodesNow(casters, RenderNodePrepareFlags::kNone, header->m_NodeQueue);
     if (header->m_NodeQueue.GetNodeCount() == 0)
         return DropHeader(header);
 

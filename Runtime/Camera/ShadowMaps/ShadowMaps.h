@@ -29,6 +29,7 @@ struct SharedMaterialData;
 struct GraphicsCaps;
 struct ShaderKeywordSet;
 struct LightCasterCullRecord;
+struct SceneCullingInput;
 class CommandBufferEventList;
 struct CommandBufferPassContext;
 
@@ -162,11 +163,19 @@ struct ShadowMapLightInput
     LightCasterCullRecord* cullRecord = nullptr;
     // The light's visible-caster bounds from culling (kept by the header, not owned).
     const MinMaxAABB* casterBounds = nullptr;
-    // The light's visible casters as the node preparation reads them.
+    // The light's visible casters as the node preparation reads them. With both cullRecord and
+    // casterScene given they are taken from the record's lists over that scene once its culling
+    // completed, and this is not read.
     RenderNodeCullingOutput casters;
+    const SceneCullingInput* casterScene = nullptr;
     // Projected screen extent in x and y, per eye.
     float screenExtent[2][2] = {};
 };
+
+// A light's visible casters as node preparation reads them: its culling record's visible lists over
+// the scene's node lists. The record's culling must be complete.
+RenderNodeCullingOutput ShadowCasterCullingOutput(const LightCasterCullRecord& record,
+                                                  const SceneCullingInput& scene);
 
 // The shadow-culling callbacks (kGlobalCallbackShadowCulling) are invoked with the light's visible
 // casters and their scene data, once the light's caster culling completed.

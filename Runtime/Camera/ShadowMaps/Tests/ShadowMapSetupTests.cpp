@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/ShadowCasterCullJobs.h"
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -746,10 +747,12 @@ TEST_F(PrepareShadowMapTest, TheJobRunsOnAWorkerAndItsReferenceIsDroppedAfterIt)
 namespace
 {
 std::vector<const RenderNodeCullingOutput*> g_ShadowCullingCalls;
+std::vector<size_t> g_ShadowCullingSizes;
 std::vector<size_t> g_MeshPrepareCounts;
 void RecordShadowCulling(const RenderNodeCullingOutput* casters)
 {
     g_ShadowCullingCalls.push_back(casters);
+    g_ShadowCullingSizes.push_back(casters->lists[0].size);
 }
 void RecordMeshPrepare(BaseRenderer* const* renderers, size_t count, const CullingCallbackData*)
 {
@@ -775,13 +778,14 @@ TEST_F(PrepareShadowMapTest, RunsTheShadowCullingAndPerKindPreparationCallbacksO
     ASSERT_NE(header, nullptr);
     header->Release();
     ASSERT_EQ(g_ShadowCullingCalls.size(), 1u);
-    EXPECT_EQ(g_ShadowCullingCalls[0], &input.casters);
+    ASSERT_NE(g_ShadowCullingCalls[0], nullptr);
+    EXPECT_EQ(g_ShadowCullingSizes, (std::vector<size_t>{3}));
     // The two mesh renderers, not the sprite.
     EXPECT_EQ(g_MeshPrepareCounts, (std::vector<size_t>{2}));
-    g_ShadowCullingCalls.clear();
-    g_MeshPrepareCounts.clear();
-    g_ShadowCullingCalls.shrink_to_fit();
-    g_MeshPrepareCounts.shrink_to_fit();
+    // The notes give their memory back within the test.
+    std::vector<const RenderNodeCullingOutput*>().swap(g_ShadowCullingCalls);
+    std::vector<size_t>().swap(g_ShadowCullingSizes);
+    std::vector<size_t>().swap(g_MeshPrepareCounts);
 }
 
 TEST_F(PrepareShadowMapTest, HeadersTheCallerDropsAtOnceLiveUntilTheirJobIsDone)
@@ -801,4 +805,31 @@ TEST_F(PrepareShadowMapTest, HeadersTheCallerDropsAtOnceLiveUntilTheirJobIsDone)
     }
     EXPECT_EQ(g_JobRuns.load(), kHeaders);
     EXPECT_EQ(light->GetRefCount(), 1);
+}
+
+TEST_F(PrepareShadowMapTest, TakesTheCastersFromTheLightsCullingRecord)
+{
+    renderers.push_back(std::make_unique<TestRenderer>(RendererType::kMeshRenderer));
+    renderers.back()->tag = 2;
+    scene.Add(renderers.back().get()); // in no visible list of the scene itself
+    SceneCullingInput sceneInput;
+    sceneInput.lists[0].nodes = scene.nodes.data();
+    sceneInput.lists[0].count = scene.nodes.size();
+    LightCasterCullRecord record;
+    // The caster culling kept nodes 0 and 2 (its fence is already complete).
+    record.storage[0].push_back(0u);
+    record.storage[0].push_back(2u);
+    record.storage[0].push_back(99u); // outside the scene: never a node
+    record.visible[0].indices = record.storage[0].data();
+    record.visible[0].count = record.storage[0].size();
+    record.visible[0].capacity = record.storage[0].size();
+    input.cullRecord = &record;
+    input.casterScene = &sceneInput;
+    input.casters = RenderNodeCullingOutput(); // not read
+    ShadowMapJobHeader* header = Prepare();
+    ASSERT_NE(header, nullptr);
+    ASSERT_EQ(header->m_NodeQueue.GetNodeCount(), 2u);
+    EXPECT_EQ(header->m_NodeQueue.GetNode(0).rendererInstanceID, 0);
+    EXPECT_EQ(header->m_NodeQueue.GetNode(1).rendererInstanceID, 2);
+    header->Release();
 }
