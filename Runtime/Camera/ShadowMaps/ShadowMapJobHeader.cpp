@@ -40,5 +40,3 @@ ShadowMapJobHeaderScratch* ShadowMapJobHeaderScratch::Create(MemLabelId label)
     void* memory = MALLOC_ALIGNED(label, sizeof(ShadowMapJobHeaderScratch), 16);
     return memory != nullptr ? new (memory) ShadowMapJobHeaderScratch(label) : nullptr;
 }
-
-void ShadowMapJobHeaderScratch::Execute() {}

@@ -195,7 +195,7 @@ public:
 
     // Draws the group's ranges of the header (RenderShadowCastersJob); nothing without a header.
     void Execute() override;
-    // What the device calls after running the job; nothing to do here.
+    // Called after the device ran the job; nothing to do here.
     virtual void Finished() {}
 
     ShaderPassContext m_PassContext;
