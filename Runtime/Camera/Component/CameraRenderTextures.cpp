@@ -223,7 +223,7 @@ void RenderReplacementTexture(Camera& camera, CameraCullResults& results, Shader
 {
     ActivateAndClear(texture, clear);
     CameraSetupRender(camera, context, matrices, kCameraRenderFlagNone);
-    RunLeastReplacementPass(camera, results, shader, "RenderType");
+    CameraRenderReplacementPass(camera, results, context, shader, "RenderType");
     Publish(texture, first, second);
 }
 
@@ -238,7 +238,7 @@ bool RenderDepthTexture(Camera& camera, CameraCullResults& results, ShaderPassCo
     camera.SetDepthTexture(texture);
     ActivateAndClear(*texture, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
     CameraSetupRender(camera, context, matrices, kCameraRenderFlagNone);
-    RunLeastDepthPass(camera, results);
+    CameraRenderDepthPass(camera, results, context);
     Publish(*texture, kCameraDepthTextureName, kLastCameraDepthTextureName);
     return true;
 }

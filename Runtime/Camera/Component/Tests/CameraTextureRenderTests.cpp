@@ -440,7 +440,7 @@ int Count(const std::vector<int32_t>& drawn, int32_t tag)
 // The depth pass draws the opaque pairs that have a shadow-caster pass, once each; the replacement
 // pass draws the pairs whose shader's "RenderType" a sub-shader of the replacement shares, once per
 // pass of that sub-shader.
-TEST_F(CameraTextureRender, TheLeastPassesDrawThePairsTheirRulesChoose)
+TEST_F(CameraTextureRender, TheDepthAndReplacementPassesDrawThePairsTheirRulesChoose)
 {
     auto newShader = [&] { return static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType())); };
     Shader* caster = BuildPassShader(newShader(), "Test/Caster", 2, {1}, "Opaque");
@@ -487,11 +487,12 @@ TEST_F(CameraTextureRender, TheLeastPassesDrawThePairsTheirRulesChoose)
     {
         CameraCullResults results;
         EXPECT_TRUE(CameraCull(*camera, results, 0));
-        RunLeastDepthPass(*camera, results);
+        const ShaderPassContext passState;
+        CameraRenderDepthPass(*camera, results, passState);
         for (const Drawn& pair : pairs)
             EXPECT_EQ(Count(drawn, pair.tag), pair.depthDraws) << "depth pass, pair " << pair.tag;
         drawn.clear();
-        RunLeastReplacementPass(*camera, results, replacement, "RenderType");
+        CameraRenderReplacementPass(*camera, results, passState, replacement, "RenderType");
         for (const Drawn& pair : pairs)
             EXPECT_EQ(Count(drawn, pair.tag), pair.replacementDraws) << "replacement pass, pair " << pair.tag;
     }
