@@ -716,6 +716,7 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
                                  GetPersistentManager().GetInstanceIDFromPathAndPathID(
                                      kDefaultResourcesPath, kPlayerDataGUITextureShaderPathID));
             RegisterBuiltinBlitShaders(*mapper);
+            RegisterBuiltinCameraShaders(*mapper);
         }
         if (BuildSettings* settings = dynamic_cast<BuildSettings*>(manager))
         {
@@ -1034,16 +1035,18 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
-// draws with and Graphics.Blit's shaders.
+// draws with, Graphics.Blit's shaders and the camera's depth-normals shader.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
-    DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader;
+    DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
+        depthNormalsShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
         !BuildInternalGUITextureShader(guiTextureShader, buildError) ||
         !BuildInternalBlitCopyShader(blitCopyShader, buildError) ||
-        !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError))
+        !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError) ||
+        !BuildInternalDepthNormalsTextureShader(depthNormalsShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1058,6 +1061,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataBlitTexArraySliceShaderPathID, "BlitTexArraySlice", blitArrayShader,
                       kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataDepthNormalsShaderPathID, "Internal-DepthNormalsTexture",
+                      depthNormalsShader, kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error);
@@ -1371,20 +1376,21 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
         built = MakeScene(
             *scenes[i], tags, scripts, sceneFiles[i], names, pending, componentReferences,
             [&](const std::string& path) { return FindListedTexture(prefabs, path); }, error);
-    built = built && ResolveComponentReferences(
-                         componentReferences,
-                         [&](const std::string& path) -> Object*
-                         {
-                             for (const auto& [listedPath, pathID] : prefabs)
-                                 if (listedPath == path)
-                                     return FindObjectInInstanceIDMap(
-                                         GetPersistentManager().GetInstanceIDFromPathAndPathID(
-                                             kPlayerDataResourcesName, pathID));
-                             // Sprites are found where script fields find them.
-                             const auto sprite = textAssets.find(path);
-                             return sprite != textAssets.end() ? dynamic_cast<Sprite*>(sprite->second) : nullptr;
-                         },
-                         error);
+    built =
+        built && ResolveComponentReferences(
+                     componentReferences,
+                     [&](const std::string& path) -> Object*
+                     {
+                         for (const auto& [listedPath, pathID] : prefabs)
+                             if (listedPath == path)
+                                 return FindObjectInInstanceIDMap(
+                                     GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                                         kPlayerDataResourcesName, pathID));
+                         // Sprites are found where script fields find them.
+                         const auto sprite = textAssets.find(path);
+                         return sprite != textAssets.end() ? dynamic_cast<Sprite*>(sprite->second) : nullptr;
+                     },
+                     error);
     built = built && SetPendingScripts(pending, resourceRoots, assets, textAssets, error);
     if (!built)
     {

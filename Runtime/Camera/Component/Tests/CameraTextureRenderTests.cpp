@@ -179,8 +179,12 @@ TEST_F(CameraTextureRender, TheModeThePathAndTheShadowsChooseTheTextures)
 {
     Shader* depthNormals = NewShader("Hidden/Test DepthNormals");
     Shader* screenShadows = NewShader("Hidden/Test ScreenSpaceShadows");
+    // The built-in one, found by name while the setting selects the built-in shader and names none.
+    Shader* builtinNormals = NewShader(kDepthNormalsTextureShaderName);
+    InstallMapper();
     ASSERT_NE(depthNormals, nullptr);
     ASSERT_NE(screenShadows, nullptr);
+    ASSERT_NE(builtinNormals, nullptr);
     struct Case
     {
         const char* what;
@@ -191,6 +195,9 @@ TEST_F(CameraTextureRender, TheModeThePathAndTheShadowsChooseTheTextures)
         bool shadowedSun;   // a main directional light with shadows, screen-space shadows on
         bool depth;
         bool normals;
+        // The depth-normals setting's mode and whether the built-in shader is registered by name.
+        int32_t normalsMode = kBuiltinShaderModeBuiltin;
+        bool builtinRegistered = false;
     };
     const Case cases[] = {
         {"nothing asked", 0, 1, false, true, false, false, false},
@@ -204,12 +211,20 @@ TEST_F(CameraTextureRender, TheModeThePathAndTheShadowsChooseTheTextures)
         {"deferred without depth of its own", kCameraDepthTextureDepthNormals, 3, false, true, false, true,
          false},
         {"screen-space shadows", 0, 1, false, true, true, true, false},
+        {"depth-normals turned off", kCameraDepthTextureDepthNormals, 1, false, true, false, false, false, 0},
+        {"the built-in depth-normals shader by name", kCameraDepthTextureDepthNormals, 1, false, false, false,
+         false, true, kBuiltinShaderModeBuiltin, true},
+        {"a custom setting without its shader", kCameraDepthTextureDepthNormals, 1, false, false, false,
+         false, false, kBuiltinShaderModeCustom, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         GetGraphicsCaps().hasNativeDepthTexture = c.deferredDepth;
         graphics->m_DepthNormals.m_Shader.SetInstanceID(c.normalsShader ? depthNormals->GetInstanceID() : 0);
+        graphics->m_DepthNormals.m_Mode = c.normalsMode;
+        if (c.builtinRegistered)
+            enginetests::RegisterTestShader(*mapper, *builtinNormals);
         graphics->m_ScreenSpaceShadows.m_Shader.SetInstanceID(c.shadowedSun ? screenShadows->GetInstanceID()
                                                                             : 0);
         graphics->m_TierSettings_Tier3.useCascadedShadowMaps = c.shadowedSun;
