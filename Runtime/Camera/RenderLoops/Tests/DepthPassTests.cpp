@@ -1,6 +1,7 @@
 // The depth and replacement passes over real shader forms, hand-made render nodes and a null device
 // that asks for four jobs: which pairs enter (queues, shadow-caster passes, tag matching), the packed
-// keys and their orders, the chunks, the keywords a chunk draws with and the LOD-fade flushes.
+// keys and their orders, the chunks, the keywords a chunk draws with, the LOD-fade flushes and the
+// driver's step that adds a late queue to both depth textures.
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
+#include "Runtime/Camera/RenderLoops/RenderQueueIntoDepthTextures.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -557,4 +559,136 @@ TEST_F(DepthPassTest, LodFadeStepsFlushTheBatch)
         RenderDepthPassForScene(scene, ReplacementShader(), false, passState, frame);
         EXPECT_EQ(draws, c.draws) << c.fades[0] << " then " << c.fades[1];
     }
+}
+
+namespace
+{
+// Records what the step asked of the camera, between the passes' draws.
+class RecordingDepthTexturesHost final : public DepthTexturesHost
+{
+public:
+    uint32_t GetDepthTextureMode() const override { return mode; }
+    bool SupportsDepthStencilTextures() const override { return depthStencil; }
+    void SetDepthTarget(RenderTexture* depth, bool ownBuffer) override
+    {
+        g_Draws->push_back(std::string(depth == kDepth ? "target depth" : "target ?") +
+                           (ownBuffer ? " alone" : ""));
+    }
+    void SetDepthNormalsTarget(RenderTexture* normals) override
+    {
+        g_Draws->push_back(normals == kNormals ? "target normals" : "target ?");
+    }
+    void SetupCameraRender(uint32_t flags) override { g_Draws->push_back("setup " + std::to_string(flags)); }
+    const Shader* GetDepthNormalsShader() const override { return shader; }
+
+    static inline RenderTexture* const kDepth = reinterpret_cast<RenderTexture*>(uintptr_t(0x100));
+    static inline RenderTexture* const kNormals = reinterpret_cast<RenderTexture*>(uintptr_t(0x200));
+    uint32_t mode = kDepthTexturesModeDepth | kDepthTexturesModeDepthNormals;
+    bool depthStencil = true;
+    const Shader* shader = nullptr;
+};
+} // namespace
+
+// The late queue goes into the depth texture with the depth pass and into the depth-normals texture
+// with the replacement by "RenderType", each followed by the set-up (4 for leftovers, 36 otherwise);
+// a missing texture, mode bit, capability or shader leaves its part out.
+TEST_F(DepthPassTest, TheDriversLateQueueGoesIntoBothDepthTextures)
+{
+    Shader* opaque = CasterShader();
+    Shader* normals = AddShader("Test/Normals", {{{"RenderType", "Opaque"}}}, {{{"N", false}}});
+    const uint32_t node = AddNode(AddMaterial(opaque));
+    dynamic_array<RenderQueueEntry> queue(kMemTempAlloc);
+    RenderQueueEntry entry;
+    entry.nodeIndex = node;
+    queue.push_back(entry);
+    const dynamic_array<RenderQueueEntry> empty(kMemTempAlloc);
+    RenderLoop* loop = CreateRenderLoop();
+    RenderLoopContext* context = CreateRenderLoopContext(*loop, scene, 2);
+    struct Case
+    {
+        const char* what;
+        bool depthTexture;
+        bool normalsTexture;
+        uint32_t mode;
+        bool depthStencil;
+        bool shader;
+        bool skipDepth;
+        bool leftovers;
+        bool emptyQueue;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> both = {"target depth alone", "draw 0:0", "setup 36",
+                                           "target normals",     "draw 0:0", "setup 36"};
+    const Case cases[] = {
+        {"both", true, true, 3, true, true, false, false, false, both},
+        {"leftovers skip the depth",
+         true,
+         true,
+         3,
+         true,
+         true,
+         true,
+         true,
+         false,
+         {"target normals", "draw 0:0", "setup 4"}},
+        {"no depth texture", false, true, 3, true, true, false, false, false, {}},
+        {"an empty queue", true, true, 3, true, true, false, false, true, {}},
+        {"depth only by the mode",
+         true,
+         true,
+         1,
+         true,
+         true,
+         false,
+         false,
+         false,
+         {"target depth alone", "draw 0:0", "setup 36"}},
+        {"no depth-stencil textures",
+         true,
+         true,
+         3,
+         false,
+         true,
+         false,
+         false,
+         false,
+         {"target normals", "draw 0:0", "setup 36"}},
+        {"no depth-normals shader",
+         true,
+         true,
+         3,
+         true,
+         false,
+         false,
+         false,
+         false,
+         {"target depth alone", "draw 0:0", "setup 36"}},
+        {"no depth-normals texture",
+         true,
+         false,
+         3,
+         true,
+         true,
+         false,
+         false,
+         false,
+         {"target depth alone", "draw 0:0", "setup 36"}},
+    };
+    for (const Case& c : cases)
+    {
+        draws.clear();
+        RecordingDepthTexturesHost host;
+        host.mode = c.mode;
+        host.depthStencil = c.depthStencil;
+        host.shader = c.shader ? normals : nullptr;
+        DepthTexturesTargets targets;
+        targets.depth = c.depthTexture ? RecordingDepthTexturesHost::kDepth : nullptr;
+        targets.depthNormals = c.normalsTexture ? RecordingDepthTexturesHost::kNormals : nullptr;
+        targets.depthHasOwnBuffer = true;
+        targets.skipDepth = c.skipDepth;
+        targets.isLeftovers = c.leftovers;
+        RenderQueueIntoDepthTextures(*context, targets, c.emptyQueue ? empty : queue, passState, host, frame);
+        EXPECT_EQ(draws, c.calls) << c.what;
+    }
+    DestroyRenderLoop(loop);
 }
