@@ -1376,21 +1376,20 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
         built = MakeScene(
             *scenes[i], tags, scripts, sceneFiles[i], names, pending, componentReferences,
             [&](const std::string& path) { return FindListedTexture(prefabs, path); }, error);
-    built =
-        built && ResolveComponentReferences(
-                     componentReferences,
-                     [&](const std::string& path) -> Object*
-                     {
-                         for (const auto& [listedPath, pathID] : prefabs)
-                             if (listedPath == path)
-                                 return FindObjectInInstanceIDMap(
-                                     GetPersistentManager().GetInstanceIDFromPathAndPathID(
-                                         kPlayerDataResourcesName, pathID));
-                         // Sprites are found where script fields find them.
-                         const auto sprite = textAssets.find(path);
-                         return sprite != textAssets.end() ? dynamic_cast<Sprite*>(sprite->second) : nullptr;
-                     },
-                     error);
+    built = built && ResolveComponentReferences(
+                         componentReferences,
+                         [&](const std::string& path) -> Object*
+                         {
+                             for (const auto& [listedPath, pathID] : prefabs)
+                                 if (listedPath == path)
+                                     return FindObjectInInstanceIDMap(
+                                         GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                                             kPlayerDataResourcesName, pathID));
+                             // Sprites are found where script fields find them.
+                             const auto sprite = textAssets.find(path);
+                             return sprite != textAssets.end() ? dynamic_cast<Sprite*>(sprite->second) : nullptr;
+                         },
+                         error);
     built = built && SetPendingScripts(pending, resourceRoots, assets, textAssets, error);
     if (!built)
     {
