@@ -18,6 +18,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -691,4 +692,45 @@ TEST_F(DepthPassTest, TheDriversLateQueueGoesIntoBothDepthTextures)
         EXPECT_EQ(draws, c.calls) << c.what;
     }
     DestroyRenderLoop(loop);
+}
+
+// The entries are sorted on a worker when the job system runs: the draws come out in the same order
+// as when the sort runs on the calling thread, nearest depth-key bucket first.
+TEST_F(DepthPassTest, TheSortOnAWorkerDrawsInTheSameOrder)
+{
+    Shader* caster = CasterShader();
+    SharedMaterialData* material = AddMaterial(caster);
+    uint32_t seed = 12345u;
+    std::vector<float> depths;
+    for (int i = 0; i < 1000; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        depths.push_back(0.5f + float(seed >> 8) / float(1u << 24) * 100.0f);
+        AddNode(material, -1, depths.back());
+    }
+    RenderDepthPassForScene(scene, ReplacementShader(), false, passState, frame);
+    const std::vector<std::string> alone = draws;
+    ASSERT_EQ(alone.size(), depths.size());
+    float previousBucket = 0.0f;
+    for (const std::string& draw : alone)
+    {
+        const float depth = depths[size_t(std::stoi(draw.substr(5)))];
+        const float bucket = float(FloatBits(depth) >> 22);
+        EXPECT_LE(previousBucket, bucket) << draw;
+        previousBucket = bucket;
+    }
+    const bool ownQueue = GetJobQueue() == nullptr;
+    if (ownQueue)
+        JobSystemCreateWithWorkers(2);
+    for (int run = 0; run < 4; ++run)
+    {
+        draws.clear();
+        RenderDepthPassForScene(scene, ReplacementShader(), false, passState, frame);
+        EXPECT_EQ(draws, alone) << "run " << run;
+    }
+    if (ownQueue)
+    {
+        JobSystemStop();
+        JobSystemDestroy();
+    }
 }
