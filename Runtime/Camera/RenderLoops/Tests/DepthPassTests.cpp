@@ -449,19 +449,24 @@ TEST_F(DepthPassTest, ChunksOf600And601EntriesOnFourJobs)
     struct Case
     {
         size_t entries;
+        int jobs;
         std::vector<size_t> chunkDraws;
     };
-    const Case cases[] = {{600, {200, 200, 200}}, {601, {200, 200, 201}}};
+    // 130 chunks: past the chunks whose pointers stay on the stack.
+    const Case cases[] = {{600, 4, {200, 200, 200}},
+                          {601, 4, {200, 200, 201}},
+                          {130 * 256, 130, std::vector<size_t>(130, 256)}};
     for (const Case& c : cases)
     {
         scene->m_NodeQueue.m_Nodes.clear();
         device.executions.clear();
         device.chunkDraws.clear();
+        device.jobs = c.jobs;
         draws.clear();
         for (size_t i = 0; i < c.entries; ++i)
             AddNode(material, -1, 1.0f + float(i));
         RenderDepthPassForScene(scene, ReplacementShader(), false, passState, frame);
-        EXPECT_EQ(device.executions, std::vector<int>{3}) << c.entries;
+        EXPECT_EQ(device.executions, std::vector<int>{int(c.chunkDraws.size())}) << c.entries;
         EXPECT_EQ(device.chunkDraws, c.chunkDraws) << c.entries;
         EXPECT_EQ(scene->m_RefCount.load(), 1);
     }
