@@ -5,9 +5,16 @@
 // whole view then samples "_CameraDepthTexture" at its own screen position and writes the depth as
 // grey. The nearer quad shows the smaller depth, the far one a larger, and the background keeps the
 // depth texture's clear (1, white).
+//
+// The same view with the built-in depth-normals shader: the camera asks for its depth-normals
+// texture, the far quad is turned 45 degrees about the vertical, and the showing quad writes the
+// texture as it is. The quad facing the camera encodes its normal as (0.5, 0.5), the turned one away
+// from 0.5 in red only; blue (the depth's coarse part) is smaller for the nearer quad; the background
+// keeps the texture's clear (0.5, 0.5, 1).
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -52,6 +59,39 @@ const std::string kDescription = std::string(R"({
     "meshes": [ )") + kQuadMesh + R"( ],
     "shaders": [ { "path": "shaders/opaque", "file": "depth-opaque.json" },
                  { "path": "shaders/show", "file": "depth-show.json" } ],
+    "materials": [
+        { "path": "materials/opaque", "name": "Opaque", "shader": "shaders/opaque",
+          "colors": { "_Color": [1, 0, 0, 1] } },
+        { "path": "materials/show", "name": "Show", "shader": "shaders/show" } ]
+})";
+
+constexpr char kNormalQuadMesh[] = R"({ "path": "meshes/quad", "name": "Quad",
+      "vertices": [ [-0.5, -0.5, 0], [-0.5, 0.5, 0], [0.5, 0.5, 0], [0.5, -0.5, 0] ],
+      "normals": [ [0, 0, -1], [0, 0, -1], [0, 0, -1], [0, 0, -1] ],
+      "subMeshes": [ { "topology": 2, "indices": [0, 1, 2, 3] } ] })";
+
+// The far quad turned 45 degrees about y; the showing quad samples the depth-normals texture.
+const std::string kNormalsDescription = std::string(R"({
+    "bootConfig": { "max-num-loops-no-job-before-going-idle": 20 },
+    "player": { "companyName": "Player Tests", "productName": "Camera Depth Normals Frames" },
+    "scene": { "path": "Assets/Scenes/DepthNormals.durez", "objects": [
+        { "name": "Camera", "tag": "MainCamera", "position": [0, 0, 0],
+          "components": [ { "class": "Camera", "fields": { "m_ClearFlags": 2,
+              "m_BackGroundColor": [0, 0, 0, 1], "field of view": 60, "near clip plane": 0.3,
+              "far clip plane": 20 } } ] },
+        { "name": "Near", "position": [0, 0.8, 3], "components": [
+              { "class": "MeshFilter", "fields": { "m_Mesh": "meshes/quad" } },
+              { "class": "MeshRenderer", "fields": { "m_Materials": [ "materials/opaque" ] } } ] },
+        { "name": "Far", "position": [0, -2, 8], "rotation": [0, 0.38268343, 0, 0.92387953],
+          "scale": [3, 3, 1], "components": [
+              { "class": "MeshFilter", "fields": { "m_Mesh": "meshes/quad" } },
+              { "class": "MeshRenderer", "fields": { "m_Materials": [ "materials/opaque" ] } } ] },
+        { "name": "Show", "position": [0, 0, 1], "scale": [4, 4, 1], "components": [
+              { "class": "MeshFilter", "fields": { "m_Mesh": "meshes/quad" } },
+              { "class": "MeshRenderer", "fields": { "m_Materials": [ "materials/show" ] } } ] } ] },
+    "meshes": [ )") + kNormalQuadMesh + R"( ],
+    "shaders": [ { "path": "shaders/opaque", "file": "depth-opaque.json" },
+                 { "path": "shaders/show", "file": "normals-show.json" } ],
     "materials": [
         { "path": "materials/opaque", "name": "Opaque", "shader": "shaders/opaque",
           "colors": { "_Color": [1, 0, 0, 1] } },
@@ -142,6 +182,35 @@ void main() { gl_FragColor = vec4(texture2D(_CameraDepthTexture, vScreen).rrr, 1
 #endif
 )";
 
+// Transparent: the depth-normals texture at the fragment's screen position, as it is.
+constexpr char kNormalsShowShader[] = R"({
+  "name": "Tests/Depth Normals Show",
+  "properties": [],
+  "subShaders": [ {
+    "tags": { "RenderType": "Transparent", "Queue": "Transparent" },
+    "passes": [ {
+      "name": "SHOW", "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
+      "variants": [ { "channels": [[0, 0]],
+        "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                      { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
+        "textures": [ { "name": "_CameraDepthNormalsTexture", "index": 0, "dimension": 2 } ],
+        "gles20": "normals-show-es2.glsl", "gles30": "normals-show-es3.glsl", "metal": "sample-flat.metal" } ]
+    } ]
+  } ]
+})";
+
+std::string NormalsShowProgram(const char* depthShow, const char* from, const char* to)
+{
+    std::string text = depthShow;
+    const std::string sampler = "_CameraDepthTexture";
+    for (size_t at = text.find(sampler); at != std::string::npos; at = text.find(sampler, at + 1))
+        text.replace(at, sampler.size(), "_CameraDepthNormalsTexture");
+    const size_t swizzle = text.find(from);
+    if (swizzle != std::string::npos)
+        text.replace(swizzle, std::string(from).size(), to);
+    return text;
+}
+
 bool CopyBeside(const TemporaryDirectory& folder, const std::string& name)
 {
     const std::string source = FindRepositoryFile("Tools/Shaders/" + name);
@@ -157,7 +226,8 @@ constexpr int kFramesAfterTheAsk = 3;
 
 struct DepthProbe
 {
-    bool depthTextures = false; // the context samples depth surfaces
+    uint32_t mode = kCameraDepthTextureDepth; // the camera texture asked for
+    bool depthTextures = false;               // the context samples depth surfaces
     bool asked = false;
     int sinceAsked = 0;
     bool kept = false;
@@ -175,7 +245,7 @@ void ProbeDepthFrames(const FrameSink& sink, void* user)
         if (auto* camera = static_cast<Camera*>(FindMainCamera()))
         {
             probe.depthTextures = GetGraphicsCaps().hasNativeDepthTexture;
-            camera->SetDepthTextureMode(kCameraDepthTextureDepth);
+            camera->SetDepthTextureMode(probe.mode);
             probe.asked = true;
         }
         return;
@@ -187,32 +257,64 @@ void ProbeDepthFrames(const FrameSink& sink, void* user)
     }
 }
 
-void RunDepthScene(const char* glesVersion)
+// Builds the scene (the depth or the depth-normals form), runs it at the context level and keeps the
+// frame presented a few frames after the camera was asked for the texture. False: the test failed,
+// or the context samples no depth textures (probe.depthTextures false: the caller skips).
+bool RunTextureScene(const char* glesVersion, uint32_t mode, DepthProbe& probe)
 {
+    const bool normals = mode == kCameraDepthTextureDepthNormals;
     setenv("MESA_GLES_VERSION_OVERRIDE", glesVersion, 1);
     TemporaryDirectory built("player-camera-depth-frames");
     for (const char* name : {"sample-flat-es2.glsl", "sample-flat-es3.glsl", "sample-flat.metal"})
-        ASSERT_TRUE(CopyBeside(built, name))
+    {
+        EXPECT_TRUE(CopyBeside(built, name))
             << "Tools/Shaders/" << name << " not found from the working directory";
+        if (::testing::Test::HasFailure())
+            return false;
+    }
     built.Write("depth-opaque.json", kOpaqueShader);
     built.Write("depth-show.json", kShowShader);
     built.Write("depth-show-es3.glsl", kShowEs3);
     built.Write("depth-show-es2.glsl", kShowEs2);
-    ASSERT_EQ(BuildPlayerTestData(built, "none", false, {}, kDescription), "");
+    built.Write("normals-show.json", kNormalsShowShader);
+    built.Write("normals-show-es3.glsl",
+                NormalsShowProgram(kShowEs3, "vScreen).rrr, 1.0)", "vScreen).rgb, 1.0)"));
+    built.Write("normals-show-es2.glsl",
+                NormalsShowProgram(kShowEs2, "vScreen).rrr, 1.0)", "vScreen).rgb, 1.0)"));
+    EXPECT_EQ(BuildPlayerTestData(built, "none", false, {}, normals ? kNormalsDescription : kDescription),
+              "");
+    if (::testing::Test::HasFailure())
+        return false;
     const std::string script = built.Write("wait.input", "wait frames 8\n");
-    DepthProbe probe;
+    probe.mode = mode;
     const PlayerRun run = RunPlayerWithListener(
         {"--data-dir", PlayerTestDataFolder(built), "--input-script", script}, &ProbeDepthFrames, &probe);
     unsetenv("MESA_GLES_VERSION_OVERRIDE");
 
-    ASSERT_EQ(run.status, 0) << run.out;
-    ASSERT_NE(run.out.find(std::string("; Context level  <OpenGL ES ") + glesVersion + ">"),
+    EXPECT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find(std::string("; Context level  <OpenGL ES ") + glesVersion + ">"),
               std::string::npos)
         << run.out;
-    ASSERT_TRUE(probe.asked) << run.out;
+    EXPECT_TRUE(probe.asked) << run.out;
+    if (::testing::Test::HasFailure())
+        return false;
     if (!probe.depthTextures)
-        GTEST_SKIP() << "the OpenGL ES " << glesVersion << " context samples no depth textures";
-    ASSERT_TRUE(probe.kept) << run.out;
+        return false; // the caller skips
+    EXPECT_TRUE(probe.kept) << run.out;
+    EXPECT_GT(probe.frame.width, 16);
+    EXPECT_GT(probe.frame.height, 16);
+    return !::testing::Test::HasFailure();
+}
+
+void RunDepthScene(const char* glesVersion)
+{
+    DepthProbe probe;
+    if (!RunTextureScene(glesVersion, kCameraDepthTextureDepth, probe))
+    {
+        if (!::testing::Test::HasFailure())
+            GTEST_SKIP() << "the OpenGL ES " << glesVersion << " context samples no depth textures";
+        return;
+    }
     const FrameImage& frame = probe.frame;
     ASSERT_GT(frame.width, 16);
     ASSERT_GT(frame.height, 16);
@@ -234,17 +336,48 @@ void RunDepthScene(const char* glesVersion)
     EXPECT_GT(nearDepth.r, 0);
 }
 
+void RunDepthNormalsScene(const char* glesVersion)
+{
+    DepthProbe probe;
+    if (!RunTextureScene(glesVersion, kCameraDepthTextureDepthNormals, probe))
+    {
+        if (!::testing::Test::HasFailure())
+            GTEST_SKIP() << "the OpenGL ES " << glesVersion << " context samples no depth textures";
+        return;
+    }
+    const FrameImage& frame = probe.frame;
+    const auto at = [&](float x, float y)
+    { return At(frame, (x * 0.5f + 0.5f) * float(frame.width), (y * 0.5f + 0.5f) * float(frame.height)); };
+    const Rgb facing = at(0.0f, 0.46f);
+    const Rgb turned = at(0.0f, -0.43f);
+    const Rgb background = at(-0.9f, 0.0f);
+    const Rgb corner = at(0.9f, 0.9f);
+    // The clear: the normal towards the camera at the far plane.
+    EXPECT_TRUE(Near(background, Rgb{128, 128, 255}, 1))
+        << background.r << " " << background.g << " " << background.b;
+    EXPECT_TRUE(Near(corner, Rgb{128, 128, 255}, 1));
+    // Facing the camera: (0.5, 0.5); turned about y: red moves, green stays.
+    EXPECT_NEAR(facing.r, 128, 2);
+    EXPECT_NEAR(facing.g, 128, 2);
+    EXPECT_GT(std::abs(turned.r - 128), 16) << turned.r;
+    EXPECT_NEAR(turned.g, 128, 2);
+    // The coarse depth: 3 / 20 of the far plane for the near quad, about 8 / 20 for the far one.
+    EXPECT_NEAR(facing.b, 38, 2);
+    EXPECT_LT(facing.b, turned.b);
+    EXPECT_LT(turned.b, 255);
+}
+
 // The driver takes the context level ("MESA_GLES_VERSION_OVERRIDE") when the process opens its EGL
 // display, which it does once: after another run in this process the level would be that run's. So
 // each level runs in a fresh process of this program, the test alone; that process runs the scene.
 constexpr char kFreshProcessVariable[] = "PLAYER_CAMERA_DEPTH_FRAMES_FRESH_PROCESS";
 constexpr int kFreshProcessDeadlineSeconds = 240;
 
-void RunDepthSceneInAFreshProcess(const char* glesVersion)
+void RunSceneInAFreshProcess(void (*scene)(const char*), const char* glesVersion)
 {
     if (std::getenv(kFreshProcessVariable) != nullptr)
     {
-        RunDepthScene(glesVersion);
+        scene(glesVersion);
         return;
     }
     const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
@@ -266,11 +399,20 @@ void RunDepthSceneInAFreshProcess(const char* glesVersion)
 
 TEST(PlayerCameraDepthFrames, TheDepthTextureHoldsTheNearerQuadsSmallerDepthAtES30)
 {
-    RunDepthSceneInAFreshProcess("3.0");
+    RunSceneInAFreshProcess(&RunDepthScene, "3.0");
 }
 
 TEST(PlayerCameraDepthFrames, TheDepthTextureHoldsTheNearerQuadsSmallerDepthAtES20)
 {
-    RunDepthSceneInAFreshProcess("2.0");
+    RunSceneInAFreshProcess(&RunDepthScene, "2.0");
+}
+TEST(PlayerCameraDepthFrames, TheDepthNormalsTextureEncodesNormalsAndDepthAtES30)
+{
+    RunSceneInAFreshProcess(&RunDepthNormalsScene, "3.0");
+}
+
+TEST(PlayerCameraDepthFrames, TheDepthNormalsTextureEncodesNormalsAndDepthAtES20)
+{
+    RunSceneInAFreshProcess(&RunDepthNormalsScene, "2.0");
 }
 } // namespace

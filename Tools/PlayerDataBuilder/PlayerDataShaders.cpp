@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "Runtime/Camera/Component/CameraRenderTextures.h"
 #include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -60,5 +61,14 @@ void RegisterBuiltinBlitShaders(ScriptMapper& mapper)
                               PPtr<Shader>::FromInstanceID(
                                   GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, pathID)),
                               core::string(GetBlitShaderName(kind)));
+    NameToObjectMapRebuild(mapper.GetShaders());
+}
+
+void RegisterBuiltinCameraShaders(ScriptMapper& mapper)
+{
+    NameToObjectMapInsert(mapper.GetShaders(),
+                          PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                              kDefaultResourcesPath, kPlayerDataDepthNormalsShaderPathID)),
+                          core::string(kDepthNormalsTextureShaderName));
     NameToObjectMapRebuild(mapper.GetShaders());
 }

@@ -20,11 +20,15 @@ inline constexpr int64_t kPlayerDataClearShaderPathID = 68;
 // resources, found by name through the script mapper.
 inline constexpr int64_t kPlayerDataBlitCopyShaderPathID = 9010;
 inline constexpr int64_t kPlayerDataBlitTexArraySliceShaderPathID = 9011;
+// The camera's built-in depth-normals shader ("Hidden/Internal-DepthNormalsTexture"), found by name.
+inline constexpr int64_t kPlayerDataDepthNormalsShaderPathID = 9012;
 
 class ScriptMapper;
 
 // Names Graphics.Blit's built-in shaders of the default resources in the script mapper.
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
+// Names the camera's built-in shaders of the default resources (depth-normals) in the script mapper.
+void RegisterBuiltinCameraShaders(ScriptMapper& mapper);
 
 // Reads and checks the shader's description and program files, the GLSL ES ones compiled by the GLSL
 // validator unless the description's checkGlsl is off; false with "<where>: <what>".

@@ -716,6 +716,7 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
                                  GetPersistentManager().GetInstanceIDFromPathAndPathID(
                                      kDefaultResourcesPath, kPlayerDataGUITextureShaderPathID));
             RegisterBuiltinBlitShaders(*mapper);
+            RegisterBuiltinCameraShaders(*mapper);
         }
         if (BuildSettings* settings = dynamic_cast<BuildSettings*>(manager))
         {
@@ -1034,16 +1035,18 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
-// draws with and Graphics.Blit's shaders.
+// draws with, Graphics.Blit's shaders and the camera's depth-normals shader.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
-    DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader;
+    DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
+        depthNormalsShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
         !BuildInternalGUITextureShader(guiTextureShader, buildError) ||
         !BuildInternalBlitCopyShader(blitCopyShader, buildError) ||
-        !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError))
+        !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError) ||
+        !BuildInternalDepthNormalsTextureShader(depthNormalsShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1058,6 +1061,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataBlitTexArraySliceShaderPathID, "BlitTexArraySlice", blitArrayShader,
                       kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataDepthNormalsShaderPathID, "Internal-DepthNormalsTexture",
+                      depthNormalsShader, kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error);

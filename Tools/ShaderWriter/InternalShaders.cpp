@@ -225,6 +225,83 @@ const char kBlitTexArraySliceFragmentEs3[] =
     "void main() { SV_Target0 = texture(_MainTex, vec3(v_UV, _ArraySliceIndex)); }\n"
     "#endif\n";
 
+// The camera's depth-normals texture, drawn as a replacement by "RenderType": each opaque object's
+// view-space normal in RG (stereographic, scaled by 1 / 1.7777 into 0..1) and its linear depth
+// (distance along the view axis over the far plane, 0..1) in BA as two 8-bit parts.
+const char kDepthNormalsShaderJson[] = R"({
+  "name": "Hidden/Internal-DepthNormalsTexture",
+  "subShaders": [ { "tags": { "RenderType": "Opaque" }, "passes": [ {
+    "state": { "zTest": 4, "zWrite": 1, "culling": 2 },
+    "variants": [ { "channels": [[0, 0], [1, 2]],
+                    "vectors": [ { "name": "_ProjectionParams", "index": 256, "dimension": 4 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_WorldToObject", "index": 64, "rows": 4 },
+                                  { "name": "durez_MatrixV", "index": 128, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 192, "rows": 4 } ],
+                    "gles20": "depth-normals-es2.glsl", "gles30": "depth-normals-es3.glsl" } ] } ] } ]
+})";
+
+const char kDepthNormalsEs2[] =
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "attribute vec3 _glesNormal;\n"
+    "uniform highp mat4 durez_ObjectToWorld;\n"
+    "uniform highp mat4 durez_WorldToObject;\n"
+    "uniform highp mat4 durez_MatrixV;\n"
+    "uniform highp mat4 durez_MatrixVP;\n"
+    "uniform highp vec4 _ProjectionParams;\n"
+    "varying highp vec4 v_NormalDepth;\n"
+    "void main() {\n"
+    "  highp vec4 world = durez_ObjectToWorld * _glesVertex;\n"
+    "  gl_Position = durez_MatrixVP * world;\n"
+    "  highp vec3 normal = normalize((vec4(_glesNormal, 0.0) * durez_WorldToObject).xyz);\n"
+    "  v_NormalDepth.xyz = (durez_MatrixV * vec4(normal, 0.0)).xyz;\n"
+    "  v_NormalDepth.w = -(durez_MatrixV * world).z * _ProjectionParams.w;\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "varying highp vec4 v_NormalDepth;\n"
+    "void main() {\n"
+    "  highp vec3 n = normalize(v_NormalDepth.xyz);\n"
+    "  highp vec2 normal = n.xy / (max(n.z, -0.999) + 1.0) / 1.7777 * 0.5 + 0.5;\n"
+    "  highp vec2 depth = fract(vec2(1.0, 255.0) * clamp(v_NormalDepth.w, 0.0, 0.999));\n"
+    "  depth.x -= depth.y / 255.0;\n"
+    "  gl_FragColor = vec4(normal, depth);\n"
+    "}\n"
+    "#endif\n";
+
+const char kDepthNormalsEs3[] =
+    "#ifdef VERTEX\n"
+    "#version 300 es\n"
+    "in highp vec4 in_POSITION0;\n"
+    "in highp vec3 in_NORMAL0;\n"
+    "uniform highp mat4 durez_ObjectToWorld;\n"
+    "uniform highp mat4 durez_WorldToObject;\n"
+    "uniform highp mat4 durez_MatrixV;\n"
+    "uniform highp mat4 durez_MatrixVP;\n"
+    "uniform highp vec4 _ProjectionParams;\n"
+    "out highp vec4 v_NormalDepth;\n"
+    "void main() {\n"
+    "  highp vec4 world = durez_ObjectToWorld * in_POSITION0;\n"
+    "  gl_Position = durez_MatrixVP * world;\n"
+    "  highp vec3 normal = normalize((vec4(in_NORMAL0, 0.0) * durez_WorldToObject).xyz);\n"
+    "  v_NormalDepth.xyz = (durez_MatrixV * vec4(normal, 0.0)).xyz;\n"
+    "  v_NormalDepth.w = -(durez_MatrixV * world).z * _ProjectionParams.w;\n"
+    "}\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "#version 300 es\n"
+    "in highp vec4 v_NormalDepth;\n"
+    "layout(location = 0) out mediump vec4 SV_Target0;\n"
+    "void main() {\n"
+    "  highp vec3 n = normalize(v_NormalDepth.xyz);\n"
+    "  highp vec2 normal = n.xy / (max(n.z, -0.999) + 1.0) / 1.7777 * 0.5 + 0.5;\n"
+    "  highp vec2 depth = fract(vec2(1.0, 255.0) * clamp(v_NormalDepth.w, 0.0, 0.999));\n"
+    "  depth.x -= depth.y / 255.0;\n"
+    "  SV_Target0 = vec4(normal, depth);\n"
+    "}\n"
+    "#endif\n";
+
 bool BuildFrom(const char* json, const std::map<std::string, std::string>& files, DescribedShaderAsset& out,
                std::string& error, bool checkGlsl = false)
 {
@@ -256,6 +333,8 @@ std::map<std::string, std::string> BuiltinProgramFiles()
         {"blit-copy-es2.glsl", kBlitCopyEs2},
         {"blit-copy-es3.glsl", std::string(kBlitVertexEs3) + kBlitCopyFragmentEs3},
         {"blit-array-slice-es3.glsl", std::string(kBlitVertexEs3) + kBlitTexArraySliceFragmentEs3},
+        {"depth-normals-es2.glsl", kDepthNormalsEs2},
+        {"depth-normals-es3.glsl", kDepthNormalsEs3},
     };
 }
 
@@ -290,10 +369,15 @@ bool BuildInternalBlitTexArraySliceShader(DescribedShaderAsset& out, std::string
     return BuildBuiltin(kBlitTexArraySliceShaderJson, out, error);
 }
 
+bool BuildInternalDepthNormalsTextureShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildBuiltin(kDepthNormalsShaderJson, out, error);
+}
+
 bool CheckBuiltinShaderPrograms(std::string& error)
 {
     for (const char* json : {kErrorShaderJson, kClearShaderJson, kGUITextureShaderJson, kBlitCopyShaderJson,
-                             kBlitTexArraySliceShaderJson})
+                             kBlitTexArraySliceShaderJson, kDepthNormalsShaderJson})
     {
         DescribedShaderAsset asset;
         if (!BuildBuiltin(json, asset, error, true))

@@ -80,6 +80,10 @@ bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error
 // OpenGL ES 3 only).
 bool BuildInternalBlitCopyShader(DescribedShaderAsset& out, std::string& error);
 bool BuildInternalBlitTexArraySliceShader(DescribedShaderAsset& out, std::string& error);
+// "Hidden/Internal-DepthNormalsTexture", the camera's depth-normals replacement for "RenderType"
+// "Opaque": the view-space normal (stereographic, RG) and the linear depth over the far plane in two
+// 8-bit parts (BA).
+bool BuildInternalDepthNormalsTextureShader(DescribedShaderAsset& out, std::string& error);
 // Every built-in shader's GLSL ES programs compiled by the GLSL validator (as checkGlsl does for a
 // description's); false with the first failure.
 bool CheckBuiltinShaderPrograms(std::string& error);

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightProbeData.h"
 #include "Runtime/Camera/RenderLoopShaderHelpers.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -22,6 +23,7 @@
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
 #include "Runtime/Shaders/Shader.h"
@@ -214,114 +216,46 @@ void RunLeastRenderLoop(Camera& camera, CameraCullResults& results)
 
 namespace
 {
-// One pair drawn on its own: through its node's draw callback, or as a run of one.
-void DrawItem(GfxDevice& device, const RenderNode* nodes, const RenderLoopItem& item)
-{
-    const RenderNode& node = nodes[item.node];
-    ApplyNodeProperties(device, node);
-    if (node.draw != nullptr)
-        node.draw(device, node, item.subMesh, 0);
-    else if (node.drawBatched != nullptr)
-    {
-        const RenderNodeRunItem run{item.node, item.subMesh};
-        RenderNodeRunOptions options;
-        node.drawBatched(device, nodes, &run, 1, 0xFFFFFFFFu, options);
-    }
-}
-
-// The sorted pairs of the results' visible nodes; false when there is nothing to draw.
-bool CollectSortedItems(Camera& camera, CameraCullResults& results, const RenderNode*& nodes,
-                        dynamic_array<RenderLoopItem>& items)
+// The results' shared scene with its node fences completed; null when nothing is visible.
+SharedRendererScene* VisibleScene(CameraCullResults& results)
 {
     if (!HasNodesToDraw(results))
-        return false;
+        return nullptr;
     SharedRendererScene* scene = GetSharedRendererScene(results);
-    if (scene == nullptr)
-        return false;
-    RenderNodeQueue& queue = scene->m_NodeQueue;
-    RenderNodeQueueSyncFences(queue);
-    nodes = queue.GetNodes();
-    CollectRenderLoopItems(nodes, queue.GetNodeCount(), camera.GetPosition(), items);
-    SortRenderLoopItems(items);
-    return !items.empty();
+    if (scene != nullptr)
+        RenderNodeQueueSyncFences(scene->m_NodeQueue);
+    return scene;
 }
 
-ShaderScript::SubShader* SubShaderAt(const Shader* shader, int32_t index)
+DepthPassFrame CameraDepthPassFrame(const Camera& camera)
 {
-    const IntShader* form = shader != nullptr ? shader->GetCompiledForm() : nullptr;
-    if (form == nullptr || index < 0 || size_t(index) >= form->subShaders.size())
-        return nullptr;
-    return form->subShaders[size_t(index)];
+    const BuildSettings* build = GetBuildSettingsPtr();
+    return MakeDepthPassFrame(camera.GetWorldToCameraMatrix(),
+                              build == nullptr || build->enableDynamicBatching);
 }
 } // namespace
 
-void RunLeastDepthPass(Camera& camera, CameraCullResults& results)
+void CameraRenderDepthPass(Camera& camera, CameraCullResults& results, const ShaderPassContext& passState)
 {
-    const RenderNode* nodes = nullptr;
-    dynamic_array<RenderLoopItem> items(kMemTempAlloc);
-    if (!CollectSortedItems(camera, results, nodes, items))
+    SharedRendererScene* scene = VisibleScene(results);
+    if (scene == nullptr)
         return;
-    Shader* replacement = results.m_ReplacementShader;
-    const ShaderTagID tagKey =
+    ReplacementShader replacement;
+    replacement.shader = results.m_ReplacementShader;
+    replacement.tagKey =
         results.m_ReplacementTag.empty() ? kShaderTagNone : ShaderTagFromString(results.m_ReplacementTag);
-    GfxDevice& device = GetGfxDevice();
-    for (const RenderLoopItem& item : items)
-    {
-        if (item.queue > kRenderLoopLastOpaqueQueue)
-            continue;
-        Material* material = MaterialOf(item.material);
-        if (material == nullptr)
-            continue;
-        Shader* materialShader = MaterialGetShaderOrError(*material);
-        const int32_t subShaderIndex = SelectReplacementSubShader(materialShader, replacement, tagKey, 0);
-        Shader* shader = replacement != nullptr ? replacement : materialShader;
-        ShaderScript::SubShader* subShader = SubShaderAt(shader, subShaderIndex);
-        if (subShader == nullptr)
-            continue;
-        // A sub-shader without a shadow-caster pass of its own takes the shader's (its fallback's).
-        ShaderScript::Pass* pass = nullptr;
-        int32_t passIndex = subShader->shadowCasterPass;
-        if (passIndex >= 0 && size_t(passIndex) < subShader->passes.size())
-            pass = subShader->passes[size_t(passIndex)];
-        else
-            pass = shader->GetShadowCasterPass(passIndex);
-        if (pass == nullptr)
-            continue;
-        ShaderKeywordSet keywords;
-        MaterialApplyPass(device, *material, *pass, keywords, shader, passIndex);
-        DrawItem(device, nodes, item);
-    }
+    RenderDepthPassForScene(scene, replacement, false, passState, CameraDepthPassFrame(camera));
 }
 
-void RunLeastReplacementPass(Camera& camera, CameraCullResults& results, Shader* replacement, const char* tag)
+void CameraRenderReplacementPass(Camera& camera, CameraCullResults& results,
+                                 const ShaderPassContext& passState, Shader* replacement, const char* tag)
 {
     if (replacement == nullptr)
         return;
-    const RenderNode* nodes = nullptr;
-    dynamic_array<RenderLoopItem> items(kMemTempAlloc);
-    if (!CollectSortedItems(camera, results, nodes, items))
+    SharedRendererScene* scene = VisibleScene(results);
+    if (scene == nullptr)
         return;
-    const ShaderTagID tagKey = tag != nullptr && tag[0] != '\0' ? ShaderTagFromString(tag) : kShaderTagNone;
-    GfxDevice& device = GetGfxDevice();
-    for (const RenderLoopItem& item : items)
-    {
-        Material* material = MaterialOf(item.material);
-        if (material == nullptr)
-            continue;
-        const int32_t subShaderIndex =
-            SelectReplacementSubShader(MaterialGetShaderOrError(*material), replacement, tagKey, 0);
-        ShaderScript::SubShader* subShader = SubShaderAt(replacement, subShaderIndex);
-        if (subShader == nullptr)
-            continue;
-        for (size_t k = 0; k < subShader->passes.size(); ++k)
-        {
-            if (subShader->passes[k] == nullptr)
-                continue;
-            ShaderKeywordSet keywords;
-            MaterialApplyPass(device, *material, *subShader->passes[k], keywords, replacement, int(k));
-            DrawItem(device, nodes, item);
-        }
-    }
+    RenderReplacementPassForScene(scene, replacement, tag, passState, CameraDepthPassFrame(camera));
 }
 
 namespace

@@ -1,7 +1,7 @@
 #pragma once
 // A camera's render loops. The default render (RunCameraRenderLoop) hands the cull results' nodes to
 // the render-loop driver, which draws the opaque and transparent queues with the forward loop and
-// their lights. The least loop below stays for the depth and replacement passes: it clears the
+// their lights. The least loop below draws without the driver: it clears the
 // camera's target, takes the nodes of the cull results' shared scene and draws every (node,
 // material) pair with pass 0 of its material. Queues up to 2500 (opaque and alpha-tested) draw front to back;
 // later queues back to front by sorting key, then by distance. Consecutive pairs of one material whose nodes
@@ -22,6 +22,7 @@ struct Vector3f;
 class Camera;
 struct CameraCullResults;
 class Shader;
+struct ShaderPassContext;
 
 // Queues at or below this draw front to back.
 inline constexpr int32_t kRenderLoopLastOpaqueQueue = 2500;
@@ -65,12 +66,12 @@ void RunCameraRenderLoop(Camera& camera, CameraCullResults& results);
 // kind 2; other events run none. The camera keeps no command buffers yet.
 void CameraFireEvent(Camera& camera, int32_t event);
 
-// The depth pass into the active target (which the caller cleared): every opaque pair (queue up to
-// 2500) drawn with the shadow-caster pass of its sub-shader, chosen through the results' replacement
-// shader and tag (the material's own shader without one). Pairs without a sub-shader or a
-// shadow-caster pass are left out.
-void RunLeastDepthPass(Camera& camera, CameraCullResults& results);
-// The replacement pass into the active target: every pair whose material shader matches a
-// sub-shader of `replacement` by `tag` drawn with every pass of that sub-shader, in order.
-void RunLeastReplacementPass(Camera& camera, CameraCullResults& results, Shader* replacement,
-                             const char* tag);
+// The depth pass over the results' visible nodes into the active target (which the caller cleared):
+// every opaque pair (queue up to 2500) drawn with the shadow-caster pass of its sub-shader, chosen
+// through the results' replacement shader and tag (the material's own shader without one), with the
+// keywords of passState. Pairs without a sub-shader or a shadow-caster pass are left out.
+void CameraRenderDepthPass(Camera& camera, CameraCullResults& results, const ShaderPassContext& passState);
+// The replacement pass over the results' visible nodes into the active target: every pair whose
+// material matches a sub-shader of `replacement` by `tag` drawn with every pass of that sub-shader.
+void CameraRenderReplacementPass(Camera& camera, CameraCullResults& results,
+                                 const ShaderPassContext& passState, Shader* replacement, const char* tag);

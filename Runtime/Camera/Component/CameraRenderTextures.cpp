@@ -155,6 +155,22 @@ Shader* BuiltinShader(const GraphicsSettings* settings, BuiltinShaderType kind)
         .Get();
 }
 
+// The depth-normals shader: none while the setting is off (mode 0); the setting's own shader, else
+// (the built-in mode, or no settings) the built-in one found by name.
+Shader* DepthNormalsShader(const GraphicsSettings* settings)
+{
+    const int32_t mode = settings != nullptr
+                             ? settings->GetBuiltinShaderSetting(BuiltinShaderType::kDepthNormals).m_Mode
+                             : kBuiltinShaderModeBuiltin;
+    if (mode == 0)
+        return nullptr;
+    if (Shader* own = BuiltinShader(settings, BuiltinShaderType::kDepthNormals))
+        return own;
+    if (mode != kBuiltinShaderModeBuiltin)
+        return nullptr;
+    return ScriptMapperFindShader(GetScriptMapper(), core::string(kDepthNormalsTextureShaderName));
+}
+
 bool DepthRenderTexturesSupported()
 {
     if (const RenderTextureCaps* caps = RenderTexture::GetCapsOverride())
@@ -223,7 +239,7 @@ void RenderReplacementTexture(Camera& camera, CameraCullResults& results, Shader
 {
     ActivateAndClear(texture, clear);
     CameraSetupRender(camera, context, matrices, kCameraRenderFlagNone);
-    RunLeastReplacementPass(camera, results, shader, "RenderType");
+    CameraRenderReplacementPass(camera, results, context, shader, "RenderType");
     Publish(texture, first, second);
 }
 
@@ -238,7 +254,7 @@ bool RenderDepthTexture(Camera& camera, CameraCullResults& results, ShaderPassCo
     camera.SetDepthTexture(texture);
     ActivateAndClear(*texture, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
     CameraSetupRender(camera, context, matrices, kCameraRenderFlagNone);
-    RunLeastDepthPass(camera, results);
+    CameraRenderDepthPass(camera, results, context);
     Publish(*texture, kCameraDepthTextureName, kLastCameraDepthTextureName);
     return true;
 }
@@ -246,7 +262,7 @@ bool RenderDepthTexture(Camera& camera, CameraCullResults& results, ShaderPassCo
 bool RenderDepthNormalsTexture(Camera& camera, CameraCullResults& results, ShaderPassContext& context,
                                const CameraRenderMatrices& matrices)
 {
-    Shader* shader = BuiltinShader(GetGraphicsSettingsPtr(), BuiltinShaderType::kDepthNormals);
+    Shader* shader = DepthNormalsShader(GetGraphicsSettingsPtr());
     if (shader == nullptr)
         return false;
     GiveBack(camera.GetDepthNormalsTexture());

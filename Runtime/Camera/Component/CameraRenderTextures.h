@@ -29,6 +29,9 @@ inline constexpr const char* kLastCameraDepthTextureName = "_LastCameraDepthText
 inline constexpr const char* kCameraDepthNormalsTextureName = "_CameraDepthNormalsTexture";
 inline constexpr const char* kLastCameraDepthNormalsTextureName = "_LastCameraDepthNormalsTexture";
 inline constexpr const char* kCameraODSWorldTextureName = "_CameraODSWorldTexture";
+// The built-in depth-normals shader, found by name while the graphics settings' depth-normals setting
+// selects the built-in one.
+inline constexpr const char* kDepthNormalsTextureShaderName = "Hidden/Internal-DepthNormalsTexture";
 // The shader of the world-position texture, found by name.
 inline constexpr const char* kODSWorldTextureShaderName = "Hidden/Internal-ODSWorldTexture";
 

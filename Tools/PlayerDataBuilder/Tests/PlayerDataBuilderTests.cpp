@@ -48,6 +48,7 @@
 #include "Runtime/Shaders/SerializedShader.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -1502,6 +1503,7 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataGUITextureShaderPathID, "Shader"},
                                            {kPlayerDataBlitCopyShaderPathID, "Shader"},
                                            {kPlayerDataBlitTexArraySliceShaderPathID, "Shader"},
+                                           {kPlayerDataDepthNormalsShaderPathID, "Shader"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
     // Loaded shaders are awoken: the runtime form is built. Read without a graphics device, a shader
@@ -1513,6 +1515,14 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
     ASSERT_NE(error->GetCompiledForm(), nullptr);
     EXPECT_TRUE(error->IsSupported());
     ASSERT_EQ(error->GetCompiledForm()->subShaders.size(), 1u);
+    // The camera's depth-normals replacement: one sub-shader for "RenderType" "Opaque".
+    Shader* normals = ReadBackEngine::Loaded<Shader>(defaults, kPlayerDataDepthNormalsShaderPathID);
+    ASSERT_NE(normals, nullptr);
+    EXPECT_STREQ(normals->GetName(), "Hidden/Internal-DepthNormalsTexture");
+    ASSERT_NE(normals->GetCompiledForm(), nullptr);
+    EXPECT_EQ(
+        ShaderFindSubShaderWithTag(normals, ShaderTagFromString("RenderType"), ShaderTagFromString("Opaque")),
+        0);
 
     const std::string resourcesPath = built.data + "/" + kPlayerDataResourcesName;
     const auto stored = StoredObjects(resourcesPath);

@@ -179,8 +179,12 @@ TEST_F(CameraTextureRender, TheModeThePathAndTheShadowsChooseTheTextures)
 {
     Shader* depthNormals = NewShader("Hidden/Test DepthNormals");
     Shader* screenShadows = NewShader("Hidden/Test ScreenSpaceShadows");
+    // The built-in one, found by name while the setting selects the built-in shader and names none.
+    Shader* builtinNormals = NewShader(kDepthNormalsTextureShaderName);
+    InstallMapper();
     ASSERT_NE(depthNormals, nullptr);
     ASSERT_NE(screenShadows, nullptr);
+    ASSERT_NE(builtinNormals, nullptr);
     struct Case
     {
         const char* what;
@@ -191,6 +195,9 @@ TEST_F(CameraTextureRender, TheModeThePathAndTheShadowsChooseTheTextures)
         bool shadowedSun;   // a main directional light with shadows, screen-space shadows on
         bool depth;
         bool normals;
+        // The depth-normals setting's mode and whether the built-in shader is registered by name.
+        int32_t normalsMode = kBuiltinShaderModeBuiltin;
+        bool builtinRegistered = false;
     };
     const Case cases[] = {
         {"nothing asked", 0, 1, false, true, false, false, false},
@@ -204,12 +211,20 @@ TEST_F(CameraTextureRender, TheModeThePathAndTheShadowsChooseTheTextures)
         {"deferred without depth of its own", kCameraDepthTextureDepthNormals, 3, false, true, false, true,
          false},
         {"screen-space shadows", 0, 1, false, true, true, true, false},
+        {"depth-normals turned off", kCameraDepthTextureDepthNormals, 1, false, true, false, false, false, 0},
+        {"the built-in depth-normals shader by name", kCameraDepthTextureDepthNormals, 1, false, false, false,
+         false, true, kBuiltinShaderModeBuiltin, true},
+        {"a custom setting without its shader", kCameraDepthTextureDepthNormals, 1, false, false, false,
+         false, false, kBuiltinShaderModeCustom, true},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         GetGraphicsCaps().hasNativeDepthTexture = c.deferredDepth;
         graphics->m_DepthNormals.m_Shader.SetInstanceID(c.normalsShader ? depthNormals->GetInstanceID() : 0);
+        graphics->m_DepthNormals.m_Mode = c.normalsMode;
+        if (c.builtinRegistered)
+            enginetests::RegisterTestShader(*mapper, *builtinNormals);
         graphics->m_ScreenSpaceShadows.m_Shader.SetInstanceID(c.shadowedSun ? screenShadows->GetInstanceID()
                                                                             : 0);
         graphics->m_TierSettings_Tier3.useCascadedShadowMaps = c.shadowedSun;
@@ -440,7 +455,7 @@ int Count(const std::vector<int32_t>& drawn, int32_t tag)
 // The depth pass draws the opaque pairs that have a shadow-caster pass, once each; the replacement
 // pass draws the pairs whose shader's "RenderType" a sub-shader of the replacement shares, once per
 // pass of that sub-shader.
-TEST_F(CameraTextureRender, TheLeastPassesDrawThePairsTheirRulesChoose)
+TEST_F(CameraTextureRender, TheDepthAndReplacementPassesDrawThePairsTheirRulesChoose)
 {
     auto newShader = [&] { return static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType())); };
     Shader* caster = BuildPassShader(newShader(), "Test/Caster", 2, {1}, "Opaque");
@@ -487,11 +502,12 @@ TEST_F(CameraTextureRender, TheLeastPassesDrawThePairsTheirRulesChoose)
     {
         CameraCullResults results;
         EXPECT_TRUE(CameraCull(*camera, results, 0));
-        RunLeastDepthPass(*camera, results);
+        const ShaderPassContext passState;
+        CameraRenderDepthPass(*camera, results, passState);
         for (const Drawn& pair : pairs)
             EXPECT_EQ(Count(drawn, pair.tag), pair.depthDraws) << "depth pass, pair " << pair.tag;
         drawn.clear();
-        RunLeastReplacementPass(*camera, results, replacement, "RenderType");
+        CameraRenderReplacementPass(*camera, results, passState, replacement, "RenderType");
         for (const Drawn& pair : pairs)
             EXPECT_EQ(Count(drawn, pair.tag), pair.replacementDraws) << "replacement pass, pair " << pair.tag;
     }
