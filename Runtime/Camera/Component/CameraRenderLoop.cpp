@@ -56,11 +56,12 @@ bool SameProperties(const ShaderPropertySheet* a, const ShaderPropertySheet* b)
     return std::memcmp(left.data(), right.data(), size) == 0;
 }
 
-// The node's own values over the pass just set (its renderer's sheet: a sprite's texture).
-void ApplyNodeProperties(GfxDevice& device, const RenderNode& node)
+// The node's own values for the submesh over the pass just set (its renderer's sheet, or the
+// material's own sheet: a sprite's texture, a per-material override).
+void ApplyNodeProperties(GfxDevice& device, const RenderNode& node, int32_t subMesh)
 {
-    if (node.properties != nullptr)
-        device.ApplyShaderPropertiesCopied(*node.properties);
+    if (const ShaderPropertySheet* sheet = node.PropertiesFor(subMesh))
+        device.ApplyShaderPropertiesCopied(*sheet);
 }
 
 Material* MaterialOf(const SharedMaterialData* data)
@@ -150,7 +151,8 @@ size_t RenderLoopRunLength(const RenderNode* nodes, const dynamic_array<RenderLo
     size_t end = first + 1;
     while (end < items.size() && items[end].material == head.material && items[end].queue == head.queue &&
            nodes[items[end].node].drawBatched == batched &&
-           SameProperties(nodes[items[end].node].properties, nodes[head.node].properties))
+           SameProperties(nodes[items[end].node].PropertiesFor(items[end].subMesh),
+                          nodes[head.node].PropertiesFor(head.subMesh)))
         ++end;
     return end - first;
 }
@@ -197,7 +199,7 @@ void RunLeastRenderLoop(Camera& camera, CameraCullResults& results)
         const size_t length = RenderLoopRunLength(nodes, items, first);
         const RenderNode& head = nodes[items[first].node];
         ApplyPassZero(device, items[first].material);
-        ApplyNodeProperties(device, head);
+        ApplyNodeProperties(device, head, items[first].subMesh);
         if (head.drawBatched != nullptr)
         {
             run.clear();
@@ -218,7 +220,7 @@ namespace
 void DrawItem(GfxDevice& device, const RenderNode* nodes, const RenderLoopItem& item)
 {
     const RenderNode& node = nodes[item.node];
-    ApplyNodeProperties(device, node);
+    ApplyNodeProperties(device, node, item.subMesh);
     if (node.draw != nullptr)
         node.draw(device, node, item.subMesh, 0);
     else if (node.drawBatched != nullptr)

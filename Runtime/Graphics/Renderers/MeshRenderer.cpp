@@ -328,7 +328,6 @@ bool MeshRendererBuildNode(MeshRenderer& renderer, RenderNodeQueue& queue, const
     RenderNode& node = queue.GetNode(size_t(setup.nodeIndex));
     RenderNodeInitFromRenderer(renderer, setup.lodFade, node);
     node.rendererInstanceID = renderer.GetInstanceID();
-    RenderNodeSetCustomProperties(renderer.GetCustomProperties(), node);
     node.customData = nullptr;
     node.draw = nullptr;
     node.drawMotionVectors = nullptr;
@@ -337,7 +336,8 @@ bool MeshRendererBuildNode(MeshRenderer& renderer, RenderNodeQueue& queue, const
     node.materialData = nullptr;
     node.materialCount = 0;
     node.materialEntry = RenderNodeMaterialEntry();
-    bool complete = RendererSetNodeMaterials(renderer, *setup.pages, node);
+    bool complete = renderer.SetNodeCustomProperties(*setup.pages, node);
+    complete = complete && RendererSetNodeMaterials(renderer, *setup.pages, node);
     if (setup.lightProbeContext != nullptr)
         RenderNodeSetProbeData(renderer.m_ProbeAnchor.GetInstanceID(), nullptr, 0xFFFF,
                                setup.lightProbeContext, node);

@@ -1,5 +1,7 @@
 #include "Runtime/Graphics/Renderers/Renderer.h"
 
+#include <algorithm>
+
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectEvents.h"
@@ -325,7 +327,7 @@ bool Renderer::RegisterRendererClass(const char* moduleName)
 }
 
 Renderer::Renderer(MemLabelId label, ObjectCreationMode mode, RendererType type)
-    : Component(label, mode), BaseRenderer(type), m_Materials(label)
+    : Component(label, mode), BaseRenderer(type), m_Materials(label), m_MaterialCustomProperties(label)
 {
     m_Flags = (m_Flags & ~kRendererConstructorClearedBits) | kRendererConstructorDefaultBits;
 }
@@ -334,6 +336,90 @@ Renderer::~Renderer()
 {
     if (m_CustomPropertySheet != nullptr)
         m_CustomPropertySheet->Release();
+    ClearMaterialCustomProperties();
+}
+
+bool Renderer::SetMaterialCustomProperties(int32_t materialIndex, ShaderPropertySheet* sheet)
+{
+    if (materialIndex < 0 || materialIndex >= GetMaterialCount())
+    {
+        ErrorStringObject(GetInstanceID(), "Material index %d is outside the renderer's %d materials.",
+                          materialIndex, GetMaterialCount());
+        return false;
+    }
+    if (sheet == nullptr && size_t(materialIndex) >= m_MaterialCustomProperties.size())
+        return true;
+    ResizeMaterialCustomProperties(m_Materials.size());
+    if (m_MaterialCustomProperties.size() != m_Materials.size() &&
+        !m_MaterialCustomProperties.resize(m_Materials.size(), nullptr))
+    {
+        ErrorStringObject(GetInstanceID(), "No memory for the renderer's %d per-material sheets.",
+                          GetMaterialCount());
+        return false;
+    }
+    ShaderPropertySheet*& entry = m_MaterialCustomProperties[size_t(materialIndex)];
+    if (sheet != nullptr)
+        sheet->AddRef();
+    if (entry != nullptr)
+        entry->Release();
+    entry = sheet;
+    // Without any per-material sheet the list goes, so building nodes stays the plain path.
+    if (sheet == nullptr && std::all_of(m_MaterialCustomProperties.begin(), m_MaterialCustomProperties.end(),
+                                        [](const ShaderPropertySheet* s) { return s == nullptr; }))
+        m_MaterialCustomProperties.clear();
+    return true;
+}
+
+const ShaderPropertySheet* Renderer::GetMaterialCustomProperties(int32_t materialIndex) const
+{
+    if (materialIndex < 0 || size_t(materialIndex) >= m_MaterialCustomProperties.size())
+        return nullptr;
+    return m_MaterialCustomProperties[size_t(materialIndex)];
+}
+
+void Renderer::ClearMaterialCustomProperties()
+{
+    for (ShaderPropertySheet* sheet : m_MaterialCustomProperties)
+        if (sheet != nullptr)
+            sheet->Release();
+    m_MaterialCustomProperties.clear();
+}
+
+void Renderer::ResizeMaterialCustomProperties(size_t count)
+{
+    if (m_MaterialCustomProperties.empty() || m_MaterialCustomProperties.size() == count)
+        return;
+    for (size_t i = count; i < m_MaterialCustomProperties.size(); ++i)
+        if (m_MaterialCustomProperties[i] != nullptr)
+            m_MaterialCustomProperties[i]->Release();
+    m_MaterialCustomProperties.resize(count, nullptr);
+}
+
+bool Renderer::SetNodeCustomProperties(PagedBuffer& pages, RenderNode& node) const
+{
+    if (m_MaterialCustomProperties.empty())
+    {
+        RenderNodeSetCustomProperties(m_CustomPropertySheet, node);
+        return true;
+    }
+    // Short lists are gathered on the stack, long ones in temporary memory.
+    constexpr size_t kStackSheets = 500;
+    const size_t count = size_t(std::max(GetMaterialCount(), 0));
+    const ShaderPropertySheet* onStack[kStackSheets];
+    dynamic_array<const ShaderPropertySheet*> inTemp(kMemTempAlloc);
+    const ShaderPropertySheet** sheets = onStack;
+    if (count >= kStackSheets)
+    {
+        inTemp.resize_uninitialized(count);
+        sheets = inTemp.data();
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ShaderPropertySheet* own =
+            i < m_MaterialCustomProperties.size() ? m_MaterialCustomProperties[i] : nullptr;
+        sheets[i] = own != nullptr ? own : m_CustomPropertySheet;
+    }
+    return RenderNodeSetCustomProperties(sheets, int32_t(count), pages, node);
 }
 
 ShaderPropertySheet* Renderer::GetCustomPropertiesForWriting()
@@ -400,6 +486,8 @@ void Renderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_RendererData.lightmapSTDynamic, "m_LightmapTilingOffsetDynamic", kMetaHideStatic);
     // The transfer checks the stored count against the bytes left before it sizes the list.
     transfer.Transfer(m_Materials, "m_Materials");
+    if constexpr (TransferFunction::IsReading())
+        ResizeMaterialCustomProperties(m_Materials.size());
     transfer.Align();
     StaticBatchInfo staticBatch{m_RendererData.staticBatchFirstSubMesh,
                                 m_RendererData.staticBatchSubMeshCount};
@@ -688,13 +776,13 @@ int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup&
     RenderNode& node = queue.GetNode(static_cast<size_t>(setup.nodeIndex));
     RenderNodeInitFromRenderer(*this, setup.lodFade, node);
     node.rendererInstanceID = GetInstanceID();
-    RenderNodeSetCustomProperties(m_CustomPropertySheet, node);
+    bool complete = setup.pages != nullptr && SetNodeCustomProperties(*setup.pages, node);
     if (setup.lightProbeContext != nullptr)
         RenderNodeSetProbeData(m_ProbeAnchor.GetInstanceID(), &m_LightProbeHint, 0xFFFF,
                                setup.lightProbeContext, node);
     else
         RenderNodeClearProbeUsage(node);
-    const bool complete = RenderNodeSetMaterialData(*this, *setup.pages, node);
+    complete = complete && RenderNodeSetMaterialData(*this, *setup.pages, node);
     node.customData = nullptr;
     node.draw = nullptr;
     node.drawMotionVectors = nullptr;
@@ -782,6 +870,7 @@ bool Renderer::SetMaterialCount(int32_t count)
     if (size_t(count) == m_Materials.size())
         return true;
     m_Materials.resize(size_t(count));
+    ResizeMaterialCustomProperties(size_t(count));
     if (m_RendererData.staticBatchSubMeshCount > uint16_t(count))
         m_RendererData.staticBatchSubMeshCount = uint16_t(count);
     if (IsInScene())

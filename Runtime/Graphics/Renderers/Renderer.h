@@ -199,6 +199,23 @@ public:
     // Drops the renderer's reference (null clears the overrides) and takes one on sheet.
     void SetCustomProperties(ShaderPropertySheet* sheet);
 
+    // Per-material overrides: the sheet material `materialIndex` draws with in place of the
+    // renderer-wide one. Setting one makes the list one entry per material (null entries fall back to
+    // the renderer-wide sheet); null clears that material's, and clearing the last one empties the
+    // list. The renderer takes its own reference and releases the one it drops; it never changes such
+    // a sheet. An index outside the material list is refused with an error (false).
+    bool SetMaterialCustomProperties(int32_t materialIndex, ShaderPropertySheet* sheet);
+    // Material `materialIndex`'s own sheet (null for none, and outside the list).
+    const ShaderPropertySheet* GetMaterialCustomProperties(int32_t materialIndex) const;
+    // Whether any material has a sheet of its own.
+    bool HasMaterialCustomProperties() const { return !m_MaterialCustomProperties.empty(); }
+    // Drops every per-material sheet.
+    void ClearMaterialCustomProperties();
+    // The node's sheets (build step of every kind): without per-material sheets the renderer-wide
+    // sheet alone; with them one per material (the renderer-wide sheet where a material has none).
+    // False when the node's page memory could not be had.
+    bool SetNodeCustomProperties(PagedBuffer& pages, RenderNode& node) const;
+
     // The registry node follows the game object: its layer, and its scene-cull mask (the game
     // object's scene, the scene-move callback for a moved hierarchy). Nothing outside the scene.
     void UpdateNodeLayer();
@@ -223,8 +240,13 @@ private:
 
     void AddGameObjectRendererCount();
     void RemoveGameObjectRendererCount();
+    // Keeps a non-empty per-material list at one entry per material: sheets past count are
+    // released, new entries are null.
+    void ResizeMaterialCustomProperties(size_t count);
 
     dynamic_array<PPtr<Material>> m_Materials;
+    // Empty, or one entry per material; each non-null entry holds one reference.
+    dynamic_array<ShaderPropertySheet*> m_MaterialCustomProperties;
     int32_t m_PreviousProbeAnchor = 0;
     int32_t m_RegisteredProbeAnchor = 0;
     ShaderPropertySheet* m_CustomPropertySheet = nullptr;
