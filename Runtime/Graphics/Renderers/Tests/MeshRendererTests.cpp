@@ -427,6 +427,39 @@ TEST_F(MeshRendererTest, TheNodeCarriesTheRenderersPropertyOverrides)
     sheet->Release();
 }
 
+// A material with a sheet of its own draws with it; the mesh renderer's other materials keep the
+// renderer-wide sheet, and the node gives its references back when the queue is cleared.
+TEST_F(MeshRendererTest, TheNodeCarriesEachMaterialsOwnSheet)
+{
+    Mesh* mesh = NewMesh("PerMaterial");
+    GameObject* gameObject = NewGameObject("PerMaterial");
+    Add<MeshFilter>(*gameObject)->SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    renderer->SetMaterialCount(2);
+    RendererRegistryPrepareForCull();
+    ShaderPropertySheet* wide = ShaderPropertySheet::Create(kMemShader);
+    ShaderPropertySheet* own = ShaderPropertySheet::Create(kMemShader);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_NE(own, nullptr);
+    renderer->SetCustomProperties(wide);
+    ASSERT_TRUE(renderer->SetMaterialCustomProperties(1, own));
+
+    RenderNodeQueue queue(kMemRenderer);
+    ASSERT_EQ(BuildNode(*renderer, queue), 0);
+    const RenderNode& node = queue.GetNode(0);
+    EXPECT_EQ(node.PropertiesFor(0), wide);
+    EXPECT_EQ(node.PropertiesFor(1), own);
+    EXPECT_EQ(own->GetRefCount(), 3);
+    RenderNodeQueueClear(queue, true);
+    EXPECT_EQ(own->GetRefCount(), 2);
+    EXPECT_EQ(wide->GetRefCount(), 2);
+    DestroyObjectImmediately(gameObject);
+    EXPECT_EQ(own->GetRefCount(), 1);
+    EXPECT_EQ(wide->GetRefCount(), 1);
+    own->Release();
+    wide->Release();
+}
+
 // A filter as older data stores it: its mesh under the current or the former name.
 struct StoredFilter
 {
