@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/2D/Sorting/SortingGroupManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectEvents.h"
@@ -1007,4 +1008,9 @@ void Renderer::SetSortingLayerName(const core::string& name)
 void Renderer::UpdateSortingKey()
 {
     m_RendererData.sortingKey = MakeRendererSortingKey(m_SortingLayer, m_SortingOrder);
+    // A renderer in a sorting group moves within it: the group sorts its members again.
+    const uint32_t group = GetSortingGroupID();
+    if (group != kNoSortingGroup)
+        if (SortingGroupManager* manager = GetSortingGroupManagerPtr())
+            manager->GroupByIndex(group);
 }

@@ -188,7 +188,9 @@ public:
     core::string GetSortingLayerName() const;
     // The layer of that name (an empty or unknown name: the default layer), set by id.
     void SetSortingLayerName(const core::string& name);
-    void UpdateSortingKey();
+    // Recomputes the key from the layer value and order; a renderer in a sorting group has the group
+    // sorted again.
+    virtual void UpdateSortingKey();
 
     // The renderer-wide property overrides (null for none). The renderer holds one reference.
     const ShaderPropertySheet* GetCustomProperties() const { return m_CustomPropertySheet; }

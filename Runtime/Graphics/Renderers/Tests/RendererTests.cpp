@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/2D/Sorting/SortingGroupManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectEvents.h"
@@ -537,6 +538,60 @@ TEST_F(RendererVisibilityTest, TheCullSendsWillRenderObjectAndUpdatesRenderers)
 
 // -1 and 0 to 65535 are stored (65535 and -1 read back as none); anything else stores none with an
 // error; a kind other than 0 (baked) and 1 (real-time) changes nothing.
+namespace
+{
+// A sorting group that only records its refreshes.
+class RecordingSortingGroup : public SortingGroup
+{
+public:
+    void RefreshSortingGroup() override { ++refreshes; }
+    Vector3f GetSortingWorldPosition() const override { return Vector3f(0, 0, 0); }
+    bool IsSortingGroupEnabledAndActive() const override { return true; }
+    GameObject* GetSortingGroupParentObject() const override { return nullptr; }
+    int refreshes = 0;
+};
+} // namespace
+
+// A new sorting key re-sorts the renderer's sorting group; a renderer in none, or an order that
+// does not change, sorts nothing.
+TEST_F(RendererTest, SortingKeyChangesResortTheRenderersSortingGroup)
+{
+    SortingGroupManager* manager = GetSortingGroupManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    RecordingSortingGroup group;
+    manager->AddGroup(group);
+    TestBoxRenderer* renderer = AddBoxRenderer("Grouped");
+    ASSERT_NE(renderer, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool inGroup;
+        bool byLayer; // through the layer id (0) instead of the order
+        int16_t order;
+        int refreshes;
+    };
+    const Case cases[] = {
+        {"outside every group", false, false, 4, 0},
+        {"a new order in the group", true, false, 5, 1},
+        {"the same order again", true, false, 5, 0},
+        {"a layer set in the group", true, true, 5, 1},
+    };
+    for (const Case& c : cases)
+    {
+        renderer->SetSortingGroupID(c.inGroup ? group.GetSortingGroupIndex() : kNoSortingGroup);
+        group.refreshes = 0;
+        if (c.byLayer)
+            renderer->SetSortingLayerID(0);
+        else
+            renderer->SetSortingOrder(c.order);
+        EXPECT_EQ(renderer->m_RendererData.sortingKey, MakeRendererSortingKey(0, c.order)) << c.what;
+        manager->Update();
+        EXPECT_EQ(group.refreshes, c.refreshes) << c.what;
+    }
+    renderer->SetSortingGroupID(kNoSortingGroup);
+    manager->RemoveGroup(group);
+}
+
 TEST_F(RendererTest, LightmapIndexOutOfRangeStoresNoneWithAnError)
 {
     TestBoxRenderer* renderer = AddBoxRenderer("Lightmapped");
