@@ -844,6 +844,27 @@ Transform* Renderer::GetIdentityTransform()
     return transform;
 }
 
+Matrix4x4f Renderer::GetUpdatedWorldMatrix()
+{
+    if (RendererUpdateTable* table = GetRendererUpdateTable())
+        table->UpdateRendererNow(*this);
+    return m_TransformInfo.worldMatrix;
+}
+
+AABB Renderer::GetUpdatedWorldBounds()
+{
+    if (RendererUpdateTable* table = GetRendererUpdateTable())
+        table->UpdateRendererNow(*this);
+    return m_TransformInfo.worldAABB;
+}
+
+AABB Renderer::GetUpdatedLocalBounds()
+{
+    if (RendererUpdateTable* table = GetRendererUpdateTable())
+        table->UpdateRendererNow(*this);
+    return m_TransformInfo.localAABB;
+}
+
 void Renderer::UpdateTransformInfo()
 {
     Transform* transform = GetTransformToDrawWith();

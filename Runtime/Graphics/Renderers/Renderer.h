@@ -135,6 +135,12 @@ public:
     // use on the main thread and kept for the run; null elsewhere before it exists.
     static Transform* GetIdentityTransform();
 
+    // The placement the renderer draws with (world matrix, world bounds, local bounds), each after
+    // bringing the renderer's pending transform update up to date.
+    Matrix4x4f GetUpdatedWorldMatrix();
+    AABB GetUpdatedWorldBounds();
+    AABB GetUpdatedLocalBounds();
+
     // Static batching: clearing marks the transform changed while in the scene; setting is a store.
     void ClearStaticBatchInfo();
     void SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount);

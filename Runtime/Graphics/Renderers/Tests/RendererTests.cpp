@@ -333,6 +333,28 @@ TEST_F(RendererTest, TransformChangeUpdatesBoundsBeforeCulling)
     EXPECT_EQ(registry.GetBounds()[handle].m_Extent, Vector3f(1, 1, 1));
 }
 
+// The placement getters bring the renderer up to date first: a move is seen before any update ran.
+TEST_F(RendererTest, PlacementGettersReadTheRendererUpToDate)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Placed");
+    ASSERT_NE(renderer, nullptr);
+    RendererRegistryPrepareForCull();
+    const TransformAccess access = TransformGetTransformAccess(TransformOf(renderer->GetGameObject()));
+    TransformSetPosition(access, Vector3f(0, 4, 0));
+    EXPECT_EQ(renderer->m_TransformInfo.worldAABB.m_Center, Vector3f(0, 0, 0)) << "no update ran yet";
+    EXPECT_EQ(renderer->GetUpdatedWorldBounds().m_Center, Vector3f(0, 4, 0));
+
+    TransformSetPosition(access, Vector3f(0, 0, 6));
+    EXPECT_EQ(renderer->GetUpdatedWorldMatrix().Get(2, 3), 6.0f);
+
+    renderer->box = AABB(Vector3f(1, 0, 0), Vector3f(2, 2, 2));
+    TransformSetLocalScale(access, Vector3f(3, 3, 3));
+    const AABB local = renderer->GetUpdatedLocalBounds();
+    EXPECT_EQ(local.m_Center, Vector3f(1, 0, 0));
+    EXPECT_EQ(local.m_Extent, Vector3f(2, 2, 2));
+    EXPECT_EQ(renderer->m_TransformInfo.worldAABB.m_Extent, Vector3f(6, 6, 6));
+}
+
 // A renderer whose game object carries a message listener, and an event listener on the renderer
 // that logs the event codes into the same log.
 class RendererVisibilityTest : public RendererTestBase
