@@ -208,6 +208,35 @@ TEST_F(RendererPropertySheetsTest, ClearingTheSheetsFallsBackToTheRendererWideSh
     EXPECT_EQ(wide->GetRefCount(), 2) << "the renderer-wide sheet is not touched";
 }
 
+// Long material lists gather the node's sheets in temporary memory rather than on the stack; the
+// node reads the same either side of that length.
+TEST_F(RendererPropertySheetsTest, LongMaterialListsGiveEveryMaterialItsSheet)
+{
+    for (int32_t count : {499, 500, kRendererMaxMaterialSlots})
+    {
+        SCOPED_TRACE(count);
+        TestBoxRenderer* renderer = AddBoxRenderer("Long");
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_TRUE(renderer->SetMaterialCount(count));
+        ShaderPropertySheet* wide = NewSheet(1.0f);
+        ShaderPropertySheet* own = NewSheet(2.0f);
+        renderer->SetCustomProperties(wide);
+        ASSERT_TRUE(renderer->SetMaterialCustomProperties(count - 1, own));
+        RenderNodeQueue queue(kMemRenderer);
+        ASSERT_TRUE(BuildNode(*renderer, queue));
+        const RenderNode& node = queue.GetNode(0);
+        EXPECT_EQ(node.subMeshPropertyCount, count);
+        EXPECT_EQ(node.PropertiesFor(0), wide);
+        EXPECT_EQ(node.PropertiesFor(count - 2), wide);
+        EXPECT_EQ(node.PropertiesFor(count - 1), own);
+        EXPECT_EQ(wide->GetRefCount(), 2 + (count - 1));
+        RenderNodeQueueClear(queue, false);
+        EXPECT_EQ(wide->GetRefCount(), 2);
+        DestroyObjectImmediately(&renderer->GetGameObject());
+        EXPECT_EQ(own->GetRefCount(), 1);
+    }
+}
+
 TEST_F(RendererPropertySheetsTest, AnIndexOutsideTheMaterialsIsRefused)
 {
     TestBoxRenderer* renderer = AddBoxRenderer("Refused");
