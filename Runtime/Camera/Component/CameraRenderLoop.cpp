@@ -113,11 +113,15 @@ void CollectRenderLoopItems(const RenderNode* nodes, size_t count, const Vector3
     {
         const RenderNode& node = nodes[n];
         const Vector3f offset = node.worldAABB.m_Center - cameraPosition;
+        const int32_t batchCount = int32_t(node.staticBatchSubMeshCount);
         for (int32_t m = 0; m < node.materialCount; ++m)
         {
             RenderLoopItem item;
             item.node = static_cast<int32_t>(n);
-            item.subMesh = m;
+            // A statically batched node draws its own sub-meshes of the combined mesh, extra
+            // materials on the last of them.
+            item.subMesh =
+                batchCount == 0 ? m : int32_t(node.staticBatchFirstSubMesh) + std::min(m, batchCount - 1);
             item.material = NodeMaterial(node, m);
             item.queue = QueueOf(node, m, item.material);
             item.sortingKey = node.sortingKey;

@@ -695,6 +695,37 @@ TEST(CameraRenderLoop, CollectedItemsCarryEveryMaterialWithItsQueueAndDistance)
     EXPECT_EQ(items[0].queue, 2450);
     EXPECT_FLOAT_EQ(items[0].distance, 4.0f);
 }
+
+// Items name the sub-mesh drawn, as the other loops do: a statically batched node's lie in its range
+// of the combined mesh, its extra materials on the last one.
+TEST(CameraRenderLoop, CollectedItemsNameTheSubMeshDrawn)
+{
+    struct Case
+    {
+        const char* what;
+        uint16_t first, count;
+        std::vector<int32_t> subMeshes;
+    };
+    const Case cases[] = {
+        {"not batched", 0, 0, {0, 1, 2}},
+        {"batched from sub-mesh 5", 5, 3, {5, 6, 7}},
+        {"batched over fewer sub-meshes than materials", 2, 2, {2, 3, 3}},
+        {"a stale batch start without a batch", 4, 0, {0, 1, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderNode node;
+        node.materialCount = 3;
+        node.staticBatchFirstSubMesh = c.first;
+        node.staticBatchSubMeshCount = c.count;
+        dynamic_array<RenderLoopItem> items(kMemTempAlloc);
+        CollectRenderLoopItems(&node, 1, Vector3f(0.0f, 0.0f, 0.0f), items);
+        std::vector<int32_t> subMeshes;
+        for (const RenderLoopItem& item : items)
+            subMeshes.push_back(item.subMesh);
+        EXPECT_EQ(subMeshes, c.subMeshes) << c.what;
+    }
+}
 } // namespace
 
 // A cull over a scene with renderers runs the LOD step for the camera: the LOD group manager then

@@ -384,6 +384,30 @@ TEST_F(MeshRendererTest, TheNodeDrawsItsSnapshotOfTheMesh)
     EXPECT_EQ(mesh->GetSharedData().refCount.load(), 1);
 }
 
+// A statically batched node is drawn with the combined mesh's sub-mesh indices (as the render loops
+// name them) and draws exactly those sub-meshes.
+TEST_F(MeshRendererTest, AStaticallyBatchedNodeDrawsTheSubMeshItIsGiven)
+{
+    Mesh* combined = NewMesh("Combined", 4);
+    GameObject* gameObject = NewGameObject("Batched");
+    Add<MeshFilter>(*gameObject)->SetSharedMesh(PPtr<Mesh>(combined));
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    renderer->SetMaterialCount(2);
+    renderer->SetStaticBatchInfo(2, 2);
+    RendererRegistryPrepareForCull();
+    RenderNodeQueue queue(kMemRenderer);
+    ASSERT_EQ(BuildNode(*renderer, queue), 0);
+    const RenderNode& node = queue.GetNode(0);
+    const auto* record = static_cast<const MeshDrawRecord*>(node.customData);
+    ASSERT_NE(record, nullptr);
+    for (int32_t subMesh : {2, 3})
+        node.draw(device, node, subMesh, 0);
+    ASSERT_EQ(device.draws.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(device.draws[i].range.firstIndexByte, record->data->subMeshes[2 + i].firstByte) << i;
+    RenderNodeQueueClear(queue, false);
+}
+
 // The renderer's property overrides reach its node with a reference of the node's own, and a node
 // made over memory an earlier node used holds no sheet when the renderer has none.
 TEST_F(MeshRendererTest, TheNodeCarriesTheRenderersPropertyOverrides)
