@@ -23,8 +23,6 @@ constexpr uint8_t kStatePassProcedural = 1u << 1;
 constexpr uint8_t kStateProbeOcclusion = 1u << 3;
 constexpr uint8_t kStateFirstPropertiesInstanceable = 1u << 6;
 
-// Whether two drawn submeshes' own property blocks hold the same values, as far as a plain
-// comparison can tell: the same block, or blocks whose contents keys match (0 is no key).
 // A node's one sheet has the node's key; a per-submesh sheet has its own hash.
 uint64_t PropertiesKeyOf(const RenderNode& node, const ShaderPropertySheet* sheet)
 {
@@ -33,6 +31,8 @@ uint64_t PropertiesKeyOf(const RenderNode& node, const ShaderPropertySheet* shee
     return sheet != nullptr ? sheet->GetHash() : 0u;
 }
 
+// Whether two drawn submeshes' own property blocks hold the same values, as far as a plain
+// comparison can tell: the same block, or blocks whose contents keys match (0 is no key).
 bool SameNodeProperties(const RenderNode& a, int32_t subMeshA, const RenderNode& b, int32_t subMeshB)
 {
     const ShaderPropertySheet* sheetA = a.PropertiesFor(subMeshA);

@@ -17,6 +17,10 @@
 // object's event listeners and the messages "OnBecameVisible" and "OnBecameInvisible"). A renderer
 // that leaves the scene while visible becomes invisible after it left.
 //
+// Property overrides: one renderer-wide sheet, and optionally one sheet per material that its
+// submesh draws with instead (the list follows the material count). The node of every kind gets
+// them through SetNodeCustomProperties; sheets are reference counted and never changed while shared.
+//
 // Culling: the class registration installs the cull results' hooks ("OnWillRenderObject" sent to the
 // game object, the renderer update before the cull's end) and keeps node flag 28 equal to whether
 // the game object's components handle "OnWillRenderObject".
