@@ -13,9 +13,12 @@
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -258,10 +261,28 @@ void UpdateRenderersBeforeCull()
     UpdateRenderersForCull(GetRendererRegistry());
 }
 
+// The streaming manager's first start registers every renderer in the scene.
+void ForEachStreamingRenderer(TextureStreamingRendererVisitor visit, void* userData)
+{
+    RendererRegistry& registry = GetRendererRegistry();
+    for (size_t i = 0; i < registry.GetNodeCount(); ++i)
+    {
+        const RegistryNode& node = registry.GetNode(i);
+        if (node.renderer == nullptr || RegistryNodeIsPendingRemoval(node))
+            continue;
+        auto* renderer = dynamic_cast<Renderer*>(node.renderer);
+        if (renderer != nullptr && renderer->GetSceneHandle() == int32_t(i))
+            visit(*renderer, userData);
+    }
+}
+
 void InitializeRendererClass()
 {
     SetRendererServices(&kRendererServices);
     SetRendererRegistryHooks(&kRegistryHooks);
+    TextureStreamingSceneHooks streamingHooks = GetTextureStreamingSceneHooks();
+    streamingHooks.forEachRenderer = &ForEachStreamingRenderer;
+    SetTextureStreamingSceneHooks(streamingHooks);
     SetCullResultsHooks(&kCullResultsHooks);
     CreateRendererAnimationBindings(Renderer::GetClassRuntimeType());
     if (GetRendererUpdateTable() == nullptr)
@@ -308,6 +329,12 @@ void CleanupRendererClass()
     SetCullResultsHooks(nullptr);
     DestroyRendererAnimationBindings();
     SetRendererRegistryHooks(nullptr);
+    TextureStreamingSceneHooks streamingHooks = GetTextureStreamingSceneHooks();
+    if (streamingHooks.forEachRenderer == &ForEachStreamingRenderer)
+    {
+        streamingHooks.forEachRenderer = nullptr;
+        SetTextureStreamingSceneHooks(streamingHooks);
+    }
     if (GetRendererServices() == &kRendererServices)
         SetRendererServices(nullptr);
 }
@@ -621,6 +648,8 @@ void Renderer::CompleteSceneEntry()
     node.flags &= ~kRegistryNodeLODIndexMask;
     GameObject* gameObject = GetGameObjectPtr();
     node.sceneCullingMask = gameObject != nullptr ? gameObject->GetSceneMask() : kGameObjectDefaultSceneMask;
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->UpdateRenderer(*this);
     m_PreviousMatrixFrame = -1;
     if (RendererUpdateTable* table = GetRendererUpdateTable())
         table->SetTypeInterest(*this);
@@ -631,6 +660,9 @@ void Renderer::CompleteSceneEntry()
 
 void Renderer::LeaveScene()
 {
+    if (GetTextureStreamingIndex() != -1)
+        if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+            streaming->RemoveRenderer(*this);
     if (RendererUpdateTable* table = GetRendererUpdateTable())
         table->ClearTypeInterest(*this);
     const int32_t handle = GetSceneHandle();
@@ -842,6 +874,63 @@ Transform* Renderer::GetIdentityTransform()
         gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr;
     g_IdentityTransform = PPtr<Transform>(transform);
     return transform;
+}
+
+bool Renderer::IsStreamingActive() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return m_Enabled != 0 && gameObject != nullptr && GameObjectIsActiveInHierarchy(*gameObject);
+}
+
+void Renderer::GatherStreamingTextures(dynamic_array<TextureStreamingTextureUse>& uses) const
+{
+    const Mesh* mesh = GetStreamingMesh();
+    if (mesh == nullptr)
+        return;
+    // The texel density grows with the renderer's scale along each axis.
+    const Matrix4x4f& m = m_TransformInfo.worldMatrix;
+    float scale = 1.0f;
+    for (int column = 0; column < 3; ++column)
+        scale *= Magnitude(Vector3f(m.Get(0, column), m.Get(1, column), m.Get(2, column)));
+    auto add =
+        [&uses](PPtr<Texture2D> reference, float meshMetric, float objectScale, float tilingX, float tilingY)
+    {
+        Object* object =
+            reference.GetInstanceID() != 0 ? FindObjectInInstanceIDMap(reference.GetInstanceID()) : nullptr;
+        if (object == nullptr || !object->Is<Texture2D>())
+            return;
+        auto* texture = static_cast<Texture2D*>(object);
+        if (texture->GetStreamingIndex() < 0)
+            return;
+        uses.push_back({texture, ComputeStreamingMetric(meshMetric, objectScale, tilingX, tilingY)});
+    };
+    const bool hasUV0 = MeshHasChannel(*mesh, VertexChannel::kTexCoord0);
+    const bool hasUV1 = MeshHasChannel(*mesh, VertexChannel::kTexCoord1);
+    if (hasUV0)
+    {
+        const float metric = MeshGetMeshMetric(*mesh, 0);
+        for (const PPtr<Material>& reference : m_Materials)
+        {
+            Object* object = reference.GetInstanceID() != 0
+                                 ? FindObjectInInstanceIDMap(reference.GetInstanceID())
+                                 : nullptr;
+            if (object == nullptr || !object->Is<Material>())
+                continue;
+            for (const auto& [name, env] : static_cast<Material*>(object)->m_SavedProperties.m_TexEnvs)
+                add(PPtr<Texture2D>::FromInstanceID(env.m_Texture.GetInstanceID()), metric, scale,
+                    env.m_Scale.x, env.m_Scale.y);
+        }
+    }
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    const uint16_t index = m_RendererData.lightmapIndex;
+    if ((hasUV0 || hasUV1) && lightmaps != nullptr && index < lightmaps->GetLightmaps().size())
+    {
+        const LightmapData& data = lightmaps->GetLightmaps()[index];
+        const float metric = MeshGetMeshMetric(*mesh, 1);
+        const Vector4f& tiling = m_RendererData.lightmapST;
+        add(data.m_Lightmap, metric, scale, tiling.x, tiling.y);
+        add(data.m_DirLightmap, metric, scale, tiling.x, tiling.y);
+    }
 }
 
 Matrix4x4f Renderer::GetUpdatedWorldMatrix()

@@ -42,11 +42,13 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Graphics/MeshRendererServices.h" // kRendererMaxMaterialSlots
+#include "Runtime/Streaming/TextureStreamingManager.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class GameObject;
 class Material;
+class Mesh;
 class ShaderPropertySheet;
 class Transform;
 struct MessageIdentifier;
@@ -65,7 +67,7 @@ inline constexpr uint32_t kRendererConstructorDefaultBits = 0xA400u;
 inline constexpr char kRendererIdentityTransformName[] = "InternalIdentityTransform";
 inline constexpr uint32_t kRendererIdentityTransformHideFlags = 125;
 
-class Renderer : public Component, public BaseRenderer
+class Renderer : public Component, public BaseRenderer, public TextureStreamingRenderer
 {
     DECLARE_OBJECT_CLASS(Renderer, Component)
     DECLARE_OBJECT_TRANSFER(Renderer)
@@ -138,6 +140,15 @@ public:
     // The internal identity transform ("InternalIdentityTransform", hide flags 125), made on first
     // use on the main thread and kept for the run; null elsewhere before it exists.
     static Transform* GetIdentityTransform();
+
+    // Mip streaming: a renderer in the scene is registered with the texture streaming manager and
+    // leaves it when it leaves the scene. It is active while enabled on an active game object; its
+    // textures are its materials' and its lightmap's, measured with the kind's mesh.
+    bool IsStreamingActive() const override;
+    AABB GetStreamingWorldBounds() const override { return m_TransformInfo.worldAABB; }
+    void GatherStreamingTextures(dynamic_array<TextureStreamingTextureUse>& uses) const override;
+    // The mesh the kind draws, whose texel density measures its textures (null: nothing to stream).
+    virtual Mesh* GetStreamingMesh() const { return nullptr; }
 
     // The placement the renderer draws with (world matrix, world bounds, local bounds), each after
     // bringing the renderer's pending transform update up to date.

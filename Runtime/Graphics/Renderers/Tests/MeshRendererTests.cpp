@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/MeshDrawNow.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/RendererLocalBounds.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -30,6 +33,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeReader.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialScriptingHelpers.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -406,6 +410,83 @@ TEST_F(MeshRendererTest, AStaticallyBatchedNodeDrawsTheSubMeshItIsGiven)
     for (size_t i = 0; i < 2; ++i)
         EXPECT_EQ(device.draws[i].range.firstIndexByte, record->data->subMeshes[2 + i].firstByte) << i;
     RenderNodeQueueClear(queue, false);
+}
+
+// Mip streaming reads a mesh renderer's textures: each registered streamed texture of its materials,
+// measured with the mesh's first UV density, the renderer's scale and the texture's tiling, and its
+// lightmap's colour and direction textures with the second UV density and the lightmap scale.
+TEST_F(MeshRendererTest, StreamedTexturesComeFromTheMaterialsAndTheLightmap)
+{
+    Mesh* mesh = NewMesh("Textured");
+    const float uvs[6] = {0, 0, 1, 0, 0, 1};
+    MeshSetUv(*mesh, 0, uvs, 2, 3);
+    mesh->m_MeshMetrics[0] = 4.0f;
+    mesh->m_MeshMetrics[1] = 9.0f;
+    auto newTexture = [&](int32_t streamingIndex)
+    {
+        auto* texture = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
+        DestroyAtTearDown(texture->GetInstanceID());
+        texture->SetStreamingIndices(streamingIndex, streamingIndex < 0 ? 0 : -1);
+        return texture;
+    };
+    Texture2D* streamed = newTexture(3);
+    Texture2D* notStreamed = newTexture(-1);
+    Texture2D* colour = newTexture(4);
+    Texture2D* direction = newTexture(5);
+    auto* material = static_cast<Material*>(NewObjectOfType(Material::GetClassRuntimeType()));
+    DestroyAtTearDown(material->GetInstanceID());
+    DurezTexEnv& main = material->m_SavedProperties.GetOrAddTexEnv(FastPropertyNameFromString("_MainTex"));
+    main.m_Texture = PPtr<Texture>::FromInstanceID(streamed->GetInstanceID());
+    main.m_Scale = Vector2f(2.0f, 1.0f);
+    material->m_SavedProperties.GetOrAddTexEnv(FastPropertyNameFromString("_Detail")).m_Texture =
+        PPtr<Texture>::FromInstanceID(notStreamed->GetInstanceID());
+
+    LightmapSettings* lightmaps = NewManagerObject<LightmapSettings>();
+    ASSERT_NE(lightmaps, nullptr);
+    lightmaps->GetLightmapsForWriting().resize(1);
+    lightmaps->GetLightmapsForWriting()[0].m_Lightmap =
+        PPtr<Texture2D>::FromInstanceID(colour->GetInstanceID());
+    lightmaps->GetLightmapsForWriting()[0].m_DirLightmap =
+        PPtr<Texture2D>::FromInstanceID(direction->GetInstanceID());
+    Object* previous = GetManagerFromContext(kManagerLightmapSettings);
+    SetManagerInContext(kManagerLightmapSettings, lightmaps);
+
+    GameObject* gameObject = NewGameObject("Textured");
+    Add<MeshFilter>(*gameObject)->SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    renderer->SetMaterialCount(2); // the second slot stays empty
+    renderer->SetMaterialAt(PPtr<Material>(material), 0);
+    TransformSetLocalScale(
+        TransformGetTransformAccess(*static_cast<Transform*>(GameObjectGetTransform(*gameObject))),
+        Vector3f(2, 2, 2));
+    RendererRegistryPrepareForCull();
+    renderer->m_RendererData.lightmapST = Vector4f(0.5f, 0.25f, 0.0f, 0.0f);
+
+    using Uses = std::vector<std::pair<const Texture2D*, float>>;
+    struct Case
+    {
+        const char* what;
+        uint16_t lightmapIndex;
+        Uses uses;
+    };
+    // Scale 2 x 2 x 2 = 8: the main texture 4 x 8 / (2 x 1), the lightmaps 9 x 8 / (0.5 x 0.25).
+    const Case cases[] = {
+        {"no lightmap", 0xFFFF, {{streamed, 16.0f}}},
+        {"lightmap 0", 0, {{streamed, 16.0f}, {colour, 576.0f}, {direction, 576.0f}}},
+        {"a lightmap past the table", 1, {{streamed, 16.0f}}},
+    };
+    for (const Case& c : cases)
+    {
+        renderer->m_RendererData.lightmapIndex = c.lightmapIndex;
+        dynamic_array<TextureStreamingTextureUse> uses(kMemTempAlloc);
+        renderer->GatherStreamingTextures(uses);
+        Uses seen;
+        for (const TextureStreamingTextureUse& use : uses)
+            seen.push_back({use.texture, use.metric});
+        EXPECT_EQ(seen, c.uses) << c.what;
+    }
+    EXPECT_EQ(renderer->GetStreamingWorldBounds().m_Center, renderer->m_TransformInfo.worldAABB.m_Center);
+    SetManagerInContext(kManagerLightmapSettings, previous);
 }
 
 // The renderer's property overrides reach its node with a reference of the node's own, and a node

@@ -333,6 +333,41 @@ TEST_F(RendererTest, TransformChangeUpdatesBoundsBeforeCulling)
     EXPECT_EQ(registry.GetBounds()[handle].m_Extent, Vector3f(1, 1, 1));
 }
 
+// Renderers in the scene are known to mip streaming: its start registers those already there,
+// later ones register on entering, and leaving (disabled, inactive, destroyed) unregisters them.
+TEST_F(RendererTest, MipStreamingKnowsTheRenderersInTheScene)
+{
+    const bool ownManager = GetTextureStreamingManagerPtr() == nullptr;
+    if (ownManager)
+        CreateTextureStreamingManager();
+    TextureStreamingManager* streaming = GetTextureStreamingManagerPtr();
+    ASSERT_NE(streaming, nullptr);
+    ASSERT_FALSE(streaming->IsStarted());
+    TestBoxRenderer* early = AddBoxRenderer("Early");
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->GetTextureStreamingIndex(), -1) << "nothing registers before streaming starts";
+    const int before = streaming->GetData().GetRendererCount();
+    streaming->SetActive(true);
+    EXPECT_GE(early->GetTextureStreamingIndex(), 0) << "the start registers the renderers in the scene";
+    TestBoxRenderer* late = AddBoxRenderer("Late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_GE(late->GetTextureStreamingIndex(), 0);
+    EXPECT_EQ(streaming->GetData().GetRendererCount(), before + 2);
+
+    late->SetEnabled(false);
+    EXPECT_EQ(late->GetTextureStreamingIndex(), -1);
+    GameObjectSetActive(early->GetGameObject(), false);
+    EXPECT_EQ(early->GetTextureStreamingIndex(), -1);
+    EXPECT_EQ(streaming->GetData().GetRendererCount(), before);
+    late->SetEnabled(true);
+    EXPECT_GE(late->GetTextureStreamingIndex(), 0);
+    DestroyObjectImmediately(&late->GetGameObject());
+    EXPECT_EQ(streaming->GetData().GetRendererCount(), before);
+    streaming->SetActive(false);
+    if (ownManager)
+        DestroyTextureStreamingManager();
+}
+
 // The placement getters bring the renderer up to date first: a move is seen before any update ran.
 TEST_F(RendererTest, PlacementGettersReadTheRendererUpToDate)
 {
