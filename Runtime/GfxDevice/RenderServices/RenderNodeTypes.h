@@ -239,9 +239,10 @@ struct RenderNode : RendererTransformInfo, RendererDrawData
     }
 };
 
-// Bytes per node on a 64-bit host (472): the renderer's two matrices, two bounds, sorting and
+// Bytes per node on a 64-bit host (480): the renderer's two matrices, two bounds, sorting and
 // lightmap data (272), the material entry, probe data, four callbacks and the renderer (128), and the
-// batching view (72). Growing it costs every visible renderer of every pass.
+// batching view with the per-submesh sheets' count (80, the count in what was tail padding). Growing
+// it costs every visible renderer of every pass.
 inline constexpr size_t kRenderNodeMaxBytes64 = 480;
 static_assert(sizeof(void*) != 8 || sizeof(RenderNode) <= kRenderNodeMaxBytes64, "a render node grew");
 
