@@ -421,6 +421,10 @@ void Renderer::ResizeMaterialCustomProperties(size_t count)
         if (m_MaterialCustomProperties[i] != nullptr)
             m_MaterialCustomProperties[i]->Release();
     m_MaterialCustomProperties.resize(count, nullptr);
+    // Only empty entries left: the list goes, as when the last sheet is cleared.
+    if (std::all_of(m_MaterialCustomProperties.begin(), m_MaterialCustomProperties.end(),
+                    [](const ShaderPropertySheet* sheet) { return sheet == nullptr; }))
+        m_MaterialCustomProperties.clear();
 }
 
 bool Renderer::SetNodeCustomProperties(PagedBuffer& pages, RenderNode& node) const

@@ -139,6 +139,19 @@ TEST_F(RendererPropertySheetsTest, TheSheetListFollowsTheMaterialCount)
     ASSERT_TRUE(renderer->SetMaterialCount(0));
     EXPECT_EQ(second->GetRefCount(), 1);
     EXPECT_EQ(renderer->GetMaterialCustomProperties(0), nullptr);
+    EXPECT_FALSE(renderer->HasMaterialCustomProperties());
+
+    // A shrink that leaves only materials without a sheet leaves the renderer with none: its node
+    // holds the renderer-wide sheet alone.
+    ASSERT_TRUE(renderer->SetMaterialCount(3));
+    ASSERT_TRUE(renderer->SetMaterialCustomProperties(2, third));
+    ASSERT_TRUE(renderer->SetMaterialCount(2));
+    EXPECT_FALSE(renderer->HasMaterialCustomProperties());
+    EXPECT_EQ(third->GetRefCount(), 1);
+    RenderNodeQueue plain(kMemRenderer);
+    ASSERT_TRUE(BuildNode(*renderer, plain));
+    EXPECT_EQ(plain.GetNode(0).subMeshProperties, nullptr);
+    RenderNodeQueueClear(plain, false);
 }
 
 // A stored read that brings fewer materials releases the sheets past them, as setting the count does.
