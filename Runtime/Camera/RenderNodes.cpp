@@ -58,6 +58,21 @@ RenderNodeMaterialData ResolveMaterialData(int32_t instanceID)
     return RenderNodeMaterialData{fallback, -1};
 }
 
+// Drops the node's references on its one sheet and its per-submesh sheets and forgets them.
+void ReleaseNodeSheets(RenderNode& node)
+{
+    if (node.properties != nullptr)
+        const_cast<ShaderPropertySheet*>(node.properties)->Release();
+    for (int32_t i = 0; node.subMeshProperties != nullptr && i < node.subMeshPropertyCount; ++i)
+        if (node.subMeshProperties[i] != nullptr)
+            const_cast<ShaderPropertySheet*>(node.subMeshProperties[i])->Release();
+    node.properties = nullptr;
+    node.subMeshProperties = nullptr;
+    node.subMeshPropertyCount = 0;
+    node.firstSubMesh = 0;
+    node.propertiesKey = 0;
+}
+
 bool FindAnchorPosition(int32_t anchorID, Vector3f& position)
 {
     if (anchorID == 0)
@@ -103,17 +118,48 @@ void RenderNodeInitFromRenderer(const BaseRenderer& renderer, float lodFade, Ren
     // The queue's node memory is reused uninitialised: no sheet of an earlier node may show through.
     node.properties = nullptr;
     node.subMeshProperties = nullptr;
+    node.subMeshPropertyCount = 0;
+    node.firstSubMesh = 0;
     node.propertiesKey = 0;
 }
 
 void RenderNodeSetCustomProperties(const ShaderPropertySheet* sheet, RenderNode& node)
 {
+    // Referenced before the old ones are released: the sheet may be one of them.
     if (sheet != nullptr)
         const_cast<ShaderPropertySheet*>(sheet)->AddRef();
-    if (node.properties != nullptr)
-        const_cast<ShaderPropertySheet*>(node.properties)->Release();
+    ReleaseNodeSheets(node);
     node.properties = sheet;
     node.propertiesKey = sheet != nullptr ? sheet->GetHash() : 0;
+}
+
+bool RenderNodeSetCustomProperties(const ShaderPropertySheet* const* sheets, int32_t count,
+                                   PagedBuffer& pages, RenderNode& node)
+{
+    if (count <= 1 || sheets == nullptr)
+    {
+        RenderNodeSetCustomProperties(count == 1 && sheets != nullptr ? sheets[0] : nullptr, node);
+        return true;
+    }
+    const size_t n = static_cast<size_t>(count);
+    auto* entries = static_cast<const ShaderPropertySheet**>(
+        RenderNodePagesAllocate(pages, n * sizeof(const ShaderPropertySheet*)));
+    if (entries == nullptr)
+    {
+        ReleaseNodeSheets(node);
+        return false;
+    }
+    for (size_t i = 0; i < n; ++i)
+    {
+        entries[i] = sheets[i];
+        if (sheets[i] != nullptr)
+            const_cast<ShaderPropertySheet*>(sheets[i])->AddRef();
+    }
+    ReleaseNodeSheets(node);
+    node.subMeshProperties = entries;
+    node.subMeshPropertyCount = count;
+    node.firstSubMesh = node.staticBatchSubMeshCount != 0 ? int32_t(node.staticBatchFirstSubMesh) : 0;
+    return true;
 }
 
 bool RenderNodeSetMaterials(SharedMaterialData* const* materials, int32_t count, PagedBuffer& pages,
@@ -243,10 +289,7 @@ void RenderNodeReleaseReferences(RenderNode& node)
             }
     node.materialData = nullptr;
     node.materialCount = 0;
-    if (node.properties != nullptr)
-        const_cast<ShaderPropertySheet*>(node.properties)->Release();
-    node.properties = nullptr;
-    node.propertiesKey = 0;
+    ReleaseNodeSheets(node);
 }
 
 void SetRenderNodeFallbackMaterialData(SharedMaterialData* data)

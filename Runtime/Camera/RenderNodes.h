@@ -67,10 +67,18 @@ void RenderNodeSetProbeData(int32_t anchorID, int32_t* probeHint, uint16_t proxy
 // Clears both probe usages (flags bits 13-17) and both reflection probes.
 void RenderNodeClearProbeUsage(RenderNode& node);
 
-// The node's property overrides: the sheet (null for none), referenced once more (the node's previous
-// sheet is released), and its hash as the node's properties key. Draws apply the sheet after the
-// material's values.
+// The node's property overrides: the sheet (null for none), referenced once more (the sheets the
+// node held before are released), and its hash as the node's properties key. Draws apply the sheet
+// after the material's values.
 void RenderNodeSetCustomProperties(const ShaderPropertySheet* sheet, RenderNode& node);
+// Per-material overrides: count sheets, one per material (null entries allowed). One (or none) is
+// kept as the node's one sheet, as above; more are copied into an array from the page cursor, read
+// per submesh through RenderNode::PropertiesFor (material i is submesh i, counted from the first
+// submesh of the renderer's static batch), with no properties key. Each non-null sheet is referenced
+// once more; the sheets the node held before are released. False when no page could be had: the
+// node then holds no sheet.
+bool RenderNodeSetCustomProperties(const ShaderPropertySheet* const* sheets, int32_t count,
+                                   PagedBuffer& pages, RenderNode& node);
 // Releases every reference the node holds (material entry, per-material data, property sheet) and
 // forgets them.
 void RenderNodeReleaseReferences(RenderNode& node);

@@ -35,15 +35,15 @@ bool IsUploadRequestComplete(const Texture2D& texture)
 
 bool IsStreamable(const Texture2D& texture)
 {
-    return texture.GetDimension() == kTexDim2D && texture.GetStreamingMipmaps() && texture.GetMipmapCount() > 1 &&
-           texture.GetStreamData().size != 0;
+    return texture.GetDimension() == kTexDim2D && texture.GetStreamingMipmaps() &&
+           texture.GetMipmapCount() > 1 && texture.GetStreamData().size != 0;
 }
 
 int64_t TextureMemorySize(const Texture2D& texture)
 {
     const TextureFormat format = texture.GetTextureFormat();
-    const uint64_t chain =
-        ComputeMipChainSize(texture.GetDataWidth(), texture.GetDataHeight(), format, texture.GetMipmapCount());
+    const uint64_t chain = ComputeMipChainSize(texture.GetDataWidth(), texture.GetDataHeight(), format,
+                                               texture.GetMipmapCount());
     return int64_t(std::min<uint64_t>(chain, uint64_t(1) << 40)) * std::max(1, texture.GetImageCount());
 }
 } // namespace
@@ -70,8 +70,9 @@ int64_t StreamingBudgetBytes(float megabytes)
 
 TextureStreamingManager::TextureStreamingManager()
     : m_Data(TextureStreamingData::Create()), m_Results(TextureStreamingResults::Create()),
-      m_NonStreamed(kMemTextureStreaming), m_NonStreamedSizes(kMemTextureStreaming), m_Textures(kMemTextureStreaming),
-      m_Renderers(kMemTextureStreaming), m_UseScratch(kMemTextureStreaming), m_SlotScratch(kMemTextureStreaming)
+      m_NonStreamed(kMemTextureStreaming), m_NonStreamedSizes(kMemTextureStreaming),
+      m_Textures(kMemTextureStreaming), m_Renderers(kMemTextureStreaming), m_UseScratch(kMemTextureStreaming),
+      m_SlotScratch(kMemTextureStreaming)
 {
     m_TextureOps.requestLevel = &RequestLevelThroughUpload;
     m_TextureOps.isRequestComplete = &IsUploadRequestComplete;
@@ -110,8 +111,9 @@ void TextureStreamingManager::AddTexture(Texture2D& texture)
     }
     MakeStreamingDataUnique(m_Data, false);
     const int initial = IsRunning() ? GetInitialLevel() : 0;
-    const int index = m_Data->AddTexture(texture.GetDataWidth(), texture.GetDataHeight(), texture.GetTextureFormat(),
-                                         texture.GetStreamingMipmapsPriority(), initial);
+    const int index =
+        m_Data->AddTexture(texture.GetDataWidth(), texture.GetDataHeight(), texture.GetTextureFormat(),
+                           texture.GetStreamingMipmapsPriority(), initial);
     if (size_t(index) >= m_Textures.size())
         m_Textures.resize(size_t(index) + 1, nullptr);
     m_Textures[size_t(index)] = &texture;
@@ -261,9 +263,10 @@ void TextureStreamingManager::Start()
     for (Object* object : textures)
         AddTexture(*static_cast<Texture2D*>(object));
     if (g_SceneHooks.forEachRenderer != nullptr)
-        g_SceneHooks.forEachRenderer([](TextureStreamingRenderer& renderer, void* manager)
-                                     { static_cast<TextureStreamingManager*>(manager)->UpdateRenderer(renderer); },
-                                     this);
+        g_SceneHooks.forEachRenderer(
+            [](TextureStreamingRenderer& renderer, void* manager)
+            { static_cast<TextureStreamingManager*>(manager)->UpdateRenderer(renderer); },
+            this);
 }
 
 // ---- Frame ----
@@ -279,7 +282,8 @@ void TextureStreamingManager::SyncJob()
 bool TextureStreamingManager::RequestLevel(int index, int level)
 {
     Texture2D* texture = m_Textures[size_t(index)];
-    if (texture == nullptr || m_TextureOps.requestLevel == nullptr || !m_TextureOps.requestLevel(*texture, level))
+    if (texture == nullptr || m_TextureOps.requestLevel == nullptr ||
+        !m_TextureOps.requestLevel(*texture, level))
         return false;
     MakeStreamingDataUnique(m_Data, false);
     m_Data->GetTexture(index).SetRequestedLevel(level);
@@ -298,7 +302,8 @@ void TextureStreamingManager::CollectFinishedRequests()
         if (record.IsFree() || !record.HasRequestInFlight())
             continue;
         Texture2D* texture = m_Textures[size_t(i)];
-        if (texture != nullptr && m_TextureOps.isRequestComplete != nullptr && !m_TextureOps.isRequestComplete(*texture))
+        if (texture != nullptr && m_TextureOps.isRequestComplete != nullptr &&
+            !m_TextureOps.isRequestComplete(*texture))
         {
             ++stillLoading;
             continue;
@@ -465,6 +470,11 @@ TextureStreamingManager* GetTextureStreamingManagerPtr()
 void SetTextureStreamingSceneHooks(const TextureStreamingSceneHooks& hooks)
 {
     g_SceneHooks = hooks;
+}
+
+TextureStreamingSceneHooks GetTextureStreamingSceneHooks()
+{
+    return g_SceneHooks;
 }
 
 int GetTextureStreamingLoadLevelForNewTextures()

@@ -167,6 +167,8 @@ void CreateTextureStreamingManager();
 void DestroyTextureStreamingManager();
 TextureStreamingManager* GetTextureStreamingManagerPtr();
 void SetTextureStreamingSceneHooks(const TextureStreamingSceneHooks& hooks);
+// The hooks as installed, so one side can change its own and keep the other's.
+TextureStreamingSceneHooks GetTextureStreamingSceneHooks();
 // The player-loop step: the current quality level's settings, then the update.
 void UpdateTextureStreamingManager();
 // The top levels a streamed-mip texture that is loading now leaves out: the initial level while

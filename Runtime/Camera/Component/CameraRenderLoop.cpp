@@ -58,11 +58,12 @@ bool SameProperties(const ShaderPropertySheet* a, const ShaderPropertySheet* b)
     return std::memcmp(left.data(), right.data(), size) == 0;
 }
 
-// The node's own values over the pass just set (its renderer's sheet: a sprite's texture).
-void ApplyNodeProperties(GfxDevice& device, const RenderNode& node)
+// The node's own values for the submesh over the pass just set (its renderer's sheet, or the
+// material's own sheet: a sprite's texture, a per-material override).
+void ApplyNodeProperties(GfxDevice& device, const RenderNode& node, int32_t subMesh)
 {
-    if (node.properties != nullptr)
-        device.ApplyShaderPropertiesCopied(*node.properties);
+    if (const ShaderPropertySheet* sheet = node.PropertiesFor(subMesh))
+        device.ApplyShaderPropertiesCopied(*sheet);
 }
 
 Material* MaterialOf(const SharedMaterialData* data)
@@ -114,11 +115,15 @@ void CollectRenderLoopItems(const RenderNode* nodes, size_t count, const Vector3
     {
         const RenderNode& node = nodes[n];
         const Vector3f offset = node.worldAABB.m_Center - cameraPosition;
+        const int32_t batchCount = int32_t(node.staticBatchSubMeshCount);
         for (int32_t m = 0; m < node.materialCount; ++m)
         {
             RenderLoopItem item;
             item.node = static_cast<int32_t>(n);
-            item.subMesh = m;
+            // A statically batched node draws its own sub-meshes of the combined mesh, extra
+            // materials on the last of them.
+            item.subMesh =
+                batchCount == 0 ? m : int32_t(node.staticBatchFirstSubMesh) + std::min(m, batchCount - 1);
             item.material = NodeMaterial(node, m);
             item.queue = QueueOf(node, m, item.material);
             item.sortingKey = node.sortingKey;
@@ -152,7 +157,8 @@ size_t RenderLoopRunLength(const RenderNode* nodes, const dynamic_array<RenderLo
     size_t end = first + 1;
     while (end < items.size() && items[end].material == head.material && items[end].queue == head.queue &&
            nodes[items[end].node].drawBatched == batched &&
-           SameProperties(nodes[items[end].node].properties, nodes[head.node].properties))
+           SameProperties(nodes[items[end].node].PropertiesFor(items[end].subMesh),
+                          nodes[head.node].PropertiesFor(head.subMesh)))
         ++end;
     return end - first;
 }
@@ -199,7 +205,7 @@ void RunLeastRenderLoop(Camera& camera, CameraCullResults& results)
         const size_t length = RenderLoopRunLength(nodes, items, first);
         const RenderNode& head = nodes[items[first].node];
         ApplyPassZero(device, items[first].material);
-        ApplyNodeProperties(device, head);
+        ApplyNodeProperties(device, head, items[first].subMesh);
         if (head.drawBatched != nullptr)
         {
             run.clear();

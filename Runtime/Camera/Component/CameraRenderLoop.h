@@ -31,6 +31,8 @@ inline constexpr int32_t kRenderLoopLastOpaqueQueue = 2500;
 struct RenderLoopItem
 {
     int32_t node = 0;
+    // The sub-mesh drawn: the material's index, or within a statically batched node's range of the
+    // combined mesh.
     int32_t subMesh = 0;
     int32_t queue = 2000;
     uint32_t sortingKey = 0;

@@ -23,14 +23,24 @@ constexpr uint8_t kStatePassProcedural = 1u << 1;
 constexpr uint8_t kStateProbeOcclusion = 1u << 3;
 constexpr uint8_t kStateFirstPropertiesInstanceable = 1u << 6;
 
-// Whether two nodes' own property blocks hold the same values, as far as a plain comparison can tell:
-// the same block, or blocks whose contents keys match (0 is no key).
-bool SameNodeProperties(const RenderNode& a, const RenderNode& b)
+// A node's one sheet has the node's key; a per-submesh sheet has its own hash.
+uint64_t PropertiesKeyOf(const RenderNode& node, const ShaderPropertySheet* sheet)
 {
-    if (a.properties == b.properties)
+    if (node.subMeshProperties == nullptr)
+        return node.propertiesKey;
+    return sheet != nullptr ? sheet->GetHash() : 0u;
+}
+
+// Whether two drawn submeshes' own property blocks hold the same values, as far as a plain
+// comparison can tell: the same block, or blocks whose contents keys match (0 is no key).
+bool SameNodeProperties(const RenderNode& a, int32_t subMeshA, const RenderNode& b, int32_t subMeshB)
+{
+    const ShaderPropertySheet* sheetA = a.PropertiesFor(subMeshA);
+    const ShaderPropertySheet* sheetB = b.PropertiesFor(subMeshB);
+    if (sheetA == sheetB)
         return true;
-    return a.properties != nullptr && b.properties != nullptr && a.propertiesKey != 0 &&
-           a.propertiesKey == b.propertiesKey;
+    const uint64_t keyA = PropertiesKeyOf(a, sheetA);
+    return sheetA != nullptr && sheetB != nullptr && keyA != 0 && keyA == PropertiesKeyOf(b, sheetB);
 }
 
 uint32_t CallbackFlagsOf(const RenderNode& node)
@@ -259,7 +269,8 @@ void BatchRenderer::Add(const BatchItem& source)
     // A dynamic batch draws with its first node's own values: a node with other values starts a
     // new batch (an instanced batch carries them per instance).
     if (m_InstancingMode == BatchInstancingMode::None && !m_Batch.empty() &&
-        !SameNodeProperties(m_NodeQueue.GetNode(size_t(m_Batch[0].nodeIndex)), node))
+        !SameNodeProperties(m_NodeQueue.GetNode(size_t(m_Batch[0].nodeIndex)), m_Batch[0].subMeshIndex, node,
+                            item.subMeshIndex))
         Flush();
     if (m_Batch.empty())
         m_FirstMaterialValue = MaterialEntryWord1(node, item.flags >> kBatchItemMaterialShift) >> 1;
@@ -267,16 +278,16 @@ void BatchRenderer::Add(const BatchItem& source)
     {
         if (m_Batch.empty())
         {
-            m_FirstProperties = node.properties;
-            const bool instanceable = node.properties == nullptr ||
+            m_FirstProperties = node.PropertiesFor(item.subMeshIndex);
+            const bool instanceable = m_FirstProperties == nullptr ||
                                       (m_InstancingLayout != nullptr &&
-                                       IsPropertyBlockInstanceable(*m_InstancingLayout, *node.properties));
+                                       IsPropertyBlockInstanceable(*m_InstancingLayout, *m_FirstProperties));
             if (instanceable)
                 m_StateFlags |= kStateFirstPropertiesInstanceable;
             else
             {
                 m_StateFlags &= uint8_t(~kStateFirstPropertiesInstanceable);
-                m_Device.ApplyShaderPropertiesCopied(*node.properties);
+                m_Device.ApplyShaderPropertiesCopied(*m_FirstProperties);
             }
         }
         AppendInstanceData(item);
@@ -292,8 +303,8 @@ void BatchRenderer::DrawBatch()
     const bool instanced = m_InstancingMode != BatchInstancingMode::None;
     if (count == 1 && !instanced)
     {
-        if (first.properties != nullptr)
-            m_Device.ApplyShaderPropertiesCopied(*first.properties);
+        if (const ShaderPropertySheet* sheet = first.PropertiesFor(m_Batch[0].subMeshIndex))
+            m_Device.ApplyShaderPropertiesCopied(*sheet);
         if (m_RunOptions.applyNodeState != nullptr)
             m_RunOptions.applyNodeState(m_Device, first, m_RunOptions.userData);
         if (first.draw != nullptr)
@@ -302,8 +313,9 @@ void BatchRenderer::DrawBatch()
     }
     if (first.drawBatched == nullptr)
         return;
-    if (!instanced && first.properties != nullptr)
-        m_Device.ApplyShaderPropertiesCopied(*first.properties);
+    if (const ShaderPropertySheet* sheet = first.PropertiesFor(m_Batch[0].subMeshIndex);
+        !instanced && sheet != nullptr)
+        m_Device.ApplyShaderPropertiesCopied(*sheet);
     const bool singlePass = (m_PassFlags & kPassMultiPass) == 0;
     m_LastDrawFlags.dynamicBatchingSinglePass = uint8_t(m_DynamicBatching && singlePass);
     m_LastDrawFlags.reserved = 0;

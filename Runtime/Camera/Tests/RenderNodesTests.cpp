@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Shaders/MaterialRendering.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
@@ -348,4 +349,94 @@ TEST_F(RenderNodeMaterialTest, LoadedMaterialGivesItsRecordAndQueue)
     EXPECT_EQ(own->refCount.load(), 1);
     fallback->Release();
     EXPECT_EQ(destroyed.load(), 1);
+}
+
+// Per-material sheets: one stays inline as the node's sheet; more go into page memory and are read
+// per submesh, counted from the first submesh of a static batch. Each entry holds a reference, and
+// replacing or releasing the node's sheets gives every one back.
+TEST_F(RenderNodesTest, PerMaterialSheetsAreReadPerSubMeshWithAReferenceEach)
+{
+    ShaderPropertySheet* a = ShaderPropertySheet::Create(kMemShader);
+    ShaderPropertySheet* b = ShaderPropertySheet::Create(kMemShader);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    a->SetFloat(3, 1.0f);
+    a->UpdateHash();
+    struct Case
+    {
+        const char* what;
+        uint16_t batchFirst, batchCount;
+        int32_t firstDrawn; // the submesh material 0 is drawn as
+    };
+    const Case cases[] = {
+        {"not batched", 0, 0, 0},
+        {"statically batched from submesh 4", 4, 2, 4},
+        {"a batch start without a batch", 4, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        RenderNode node;
+        node.staticBatchFirstSubMesh = c.batchFirst;
+        node.staticBatchSubMeshCount = c.batchCount;
+        const ShaderPropertySheet* three[] = {a, b, nullptr};
+        ASSERT_TRUE(RenderNodeSetCustomProperties(three, 3, pages, node));
+        EXPECT_TRUE(InPage(node.subMeshProperties));
+        EXPECT_EQ(node.properties, nullptr);
+        EXPECT_EQ(node.propertiesKey, 0u);
+        EXPECT_EQ(node.PropertiesFor(c.firstDrawn), a);
+        EXPECT_EQ(node.PropertiesFor(c.firstDrawn + 1), b);
+        EXPECT_EQ(node.PropertiesFor(c.firstDrawn + 2), nullptr);
+        EXPECT_EQ(node.PropertiesFor(c.firstDrawn + 3), nullptr) << "past the sheets";
+        EXPECT_EQ(node.PropertiesFor(c.firstDrawn - 1), nullptr) << "before the sheets";
+        EXPECT_EQ(a->GetRefCount(), 2);
+        EXPECT_EQ(b->GetRefCount(), 2);
+
+        // A single sheet in their place (a kind's own sheet) gives the array's references back.
+        RenderNodeSetCustomProperties(a, node);
+        EXPECT_EQ(node.subMeshProperties, nullptr);
+        EXPECT_EQ(node.PropertiesFor(c.firstDrawn + 1), a) << "one sheet serves every submesh";
+        EXPECT_EQ(node.propertiesKey, uint64_t(a->GetHash()));
+        EXPECT_EQ(a->GetRefCount(), 2);
+        EXPECT_EQ(b->GetRefCount(), 1);
+
+        // A list of one is kept inline, with no page memory.
+        const size_t used = pages.m_UsedSize;
+        const ShaderPropertySheet* one[] = {b};
+        ASSERT_TRUE(RenderNodeSetCustomProperties(one, 1, pages, node));
+        EXPECT_EQ(pages.m_UsedSize, used);
+        EXPECT_EQ(node.properties, b);
+        EXPECT_EQ(a->GetRefCount(), 1);
+
+        ASSERT_TRUE(RenderNodeSetCustomProperties(three, 3, pages, node));
+        RenderNodeReleaseReferences(node);
+        EXPECT_EQ(node.subMeshProperties, nullptr);
+        EXPECT_EQ(node.subMeshPropertyCount, 0);
+        EXPECT_EQ(a->GetRefCount(), 1);
+        EXPECT_EQ(b->GetRefCount(), 1);
+    }
+    a->Release();
+    b->Release();
+}
+
+TEST_F(RenderNodesTest, PerMaterialSheetsWithoutPagesLeaveTheNodeWithoutSheets)
+{
+    for (size_t i = 0; i < kPageAllocatorMaxPages; ++i)
+        ASSERT_NE(PageAllocatorAllocatePage(allocator, 64), nullptr);
+    ShaderPropertySheet* a = ShaderPropertySheet::Create(kMemShader);
+    ASSERT_NE(a, nullptr);
+    RenderNode node;
+    RenderNodeSetCustomProperties(a, node);
+    ASSERT_EQ(a->GetRefCount(), 2);
+    const ShaderPropertySheet* two[] = {a, a};
+    LogCapture capture;
+    EXPECT_FALSE(RenderNodeSetCustomProperties(two, 2, pages, node));
+    EXPECT_EQ(node.properties, nullptr);
+    EXPECT_EQ(node.subMeshProperties, nullptr);
+    EXPECT_EQ(node.PropertiesFor(0), nullptr);
+    EXPECT_EQ(a->GetRefCount(), 1) << "no reference taken, the earlier one released";
+    RenderNodeReleaseReferences(node);
+    EXPECT_EQ(a->GetRefCount(), 1);
+    a->Release();
+    PageAllocatorFreeAll(allocator);
 }

@@ -515,14 +515,10 @@ bool CheckSpriteRenderer(uint32_t instance, const RenderLoopArgs& args)
 
 namespace
 {
+// A submesh outside the node's per-submesh sheets has none.
 const ShaderPropertySheet* InstanceSheet(const RenderNode& node, int32_t subMesh)
 {
-    if (node.subMeshProperties != nullptr)
-    {
-        const int32_t index = subMesh - node.firstSubMesh;
-        return index >= 0 ? node.subMeshProperties[index] : nullptr;
-    }
-    return node.properties;
+    return node.PropertiesFor(subMesh);
 }
 
 struct RenderLoopSources

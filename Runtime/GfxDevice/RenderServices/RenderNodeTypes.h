@@ -209,16 +209,29 @@ struct RenderNode : RendererTransformInfo, RendererDrawData
     int32_t batchingKey = 0;
     // With per-submesh sheets: the index of the first submesh of subMeshProperties.
     int32_t firstSubMesh = 0;
+    // The node's one sheet (null for none, and with per-submesh sheets).
     const ShaderPropertySheet* properties = nullptr;
-    // With per-submesh sheets: the sheets, indexed by submesh - firstSubMesh.
+    // With per-submesh sheets: subMeshPropertyCount sheets (null entries allowed), indexed by
+    // submesh - firstSubMesh, in the queue's page memory; each non-null entry holds one reference.
     const ShaderPropertySheet* const* subMeshProperties = nullptr;
-    // A key of the sheet's contents: equal keys hold equal values.
+    // A key of the one sheet's contents: equal keys hold equal values (0: no key, always with
+    // per-submesh sheets).
     uint64_t propertiesKey = 0;
     float spriteColor[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     // A bias of the node's sort distance (0 for most kinds).
     float sortingFudge = 0.0f;
+    int32_t subMeshPropertyCount = 0;
 
     int32_t RendererKind() const { return static_cast<int32_t>(rendererFlags & 0x3Fu); }
+    // The sheet a draw of subMesh applies over its material: the submesh's own with per-submesh
+    // sheets (null for a submesh outside them), else the node's one sheet.
+    const ShaderPropertySheet* PropertiesFor(int32_t subMesh) const
+    {
+        if (subMeshProperties == nullptr)
+            return properties;
+        const int64_t index = int64_t(subMesh) - firstSubMesh;
+        return index >= 0 && index < subMeshPropertyCount ? subMeshProperties[index] : nullptr;
+    }
     const BatchMesh* Mesh() const
     {
         const int32_t kind = RendererKind();
@@ -226,9 +239,10 @@ struct RenderNode : RendererTransformInfo, RendererDrawData
     }
 };
 
-// Bytes per node on a 64-bit host (472): the renderer's two matrices, two bounds, sorting and
+// Bytes per node on a 64-bit host (480): the renderer's two matrices, two bounds, sorting and
 // lightmap data (272), the material entry, probe data, four callbacks and the renderer (128), and the
-// batching view (72). Growing it costs every visible renderer of every pass.
+// batching view with the per-submesh sheets' count (80, the count in what was tail padding). Growing
+// it costs every visible renderer of every pass.
 inline constexpr size_t kRenderNodeMaxBytes64 = 480;
 static_assert(sizeof(void*) != 8 || sizeof(RenderNode) <= kRenderNodeMaxBytes64, "a render node grew");
 

@@ -328,7 +328,6 @@ bool MeshRendererBuildNode(MeshRenderer& renderer, RenderNodeQueue& queue, const
     RenderNode& node = queue.GetNode(size_t(setup.nodeIndex));
     RenderNodeInitFromRenderer(renderer, setup.lodFade, node);
     node.rendererInstanceID = renderer.GetInstanceID();
-    RenderNodeSetCustomProperties(renderer.GetCustomProperties(), node);
     node.customData = nullptr;
     node.draw = nullptr;
     node.drawMotionVectors = nullptr;
@@ -337,7 +336,8 @@ bool MeshRendererBuildNode(MeshRenderer& renderer, RenderNodeQueue& queue, const
     node.materialData = nullptr;
     node.materialCount = 0;
     node.materialEntry = RenderNodeMaterialEntry();
-    bool complete = RendererSetNodeMaterials(renderer, *setup.pages, node);
+    bool complete = renderer.SetNodeCustomProperties(*setup.pages, node);
+    complete = complete && RendererSetNodeMaterials(renderer, *setup.pages, node);
     if (setup.lightProbeContext != nullptr)
         RenderNodeSetProbeData(renderer.m_ProbeAnchor.GetInstanceID(), nullptr, 0xFFFF,
                                setup.lightProbeContext, node);
@@ -370,9 +370,9 @@ void MeshRenderNodeDraw(GfxDevice& device, const RenderNode& node, int32_t subMe
     const auto* record = static_cast<const MeshDrawRecord*>(node.customData);
     if (record == nullptr || record->data == nullptr || subMesh < 0)
         return;
-    // A statically batched node draws its own range of the combined mesh's sub-meshes.
-    const uint32_t index =
-        uint32_t(subMesh) + (node.staticBatchSubMeshCount != 0 ? node.staticBatchFirstSubMesh : 0u);
+    // The sub-mesh as the render loops name it: a statically batched node's already lies in its own
+    // range of the combined mesh's sub-meshes.
+    const uint32_t index = uint32_t(subMesh);
     uint32_t requested = record->data->vertexData.GetChannelMask();
     if (record->additionalData != nullptr)
         requested |= record->additionalData->vertexData.GetChannelMask();

@@ -42,6 +42,7 @@ public:
     void SetAdditionalVertexStreams(PPtr<Mesh> mesh);
     PPtr<Mesh> GetAdditionalVertexStreams() const { return m_AdditionalVertexStreams; }
     Mesh* GetCachedMesh() const { return m_CachedMesh; }
+    Mesh* GetStreamingMesh() const override { return m_CachedMesh; }
     Mesh* GetCachedAdditionalStreams() const { return m_CachedAdditionalStreams; }
 
     // Resolves both references; a changed main mesh clears the static-batch information. Then the

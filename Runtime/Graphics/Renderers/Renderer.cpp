@@ -1,5 +1,8 @@
 #include "Runtime/Graphics/Renderers/Renderer.h"
 
+#include <algorithm>
+
+#include "Runtime/2D/Sorting/SortingGroupManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ObjectEvents.h"
@@ -10,9 +13,12 @@
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -255,10 +261,28 @@ void UpdateRenderersBeforeCull()
     UpdateRenderersForCull(GetRendererRegistry());
 }
 
+// The streaming manager's first start registers every renderer in the scene.
+void ForEachStreamingRenderer(TextureStreamingRendererVisitor visit, void* userData)
+{
+    RendererRegistry& registry = GetRendererRegistry();
+    for (size_t i = 0; i < registry.GetNodeCount(); ++i)
+    {
+        const RegistryNode& node = registry.GetNode(i);
+        if (node.renderer == nullptr || RegistryNodeIsPendingRemoval(node))
+            continue;
+        auto* renderer = dynamic_cast<Renderer*>(node.renderer);
+        if (renderer != nullptr && renderer->GetSceneHandle() == int32_t(i))
+            visit(*renderer, userData);
+    }
+}
+
 void InitializeRendererClass()
 {
     SetRendererServices(&kRendererServices);
     SetRendererRegistryHooks(&kRegistryHooks);
+    TextureStreamingSceneHooks streamingHooks = GetTextureStreamingSceneHooks();
+    streamingHooks.forEachRenderer = &ForEachStreamingRenderer;
+    SetTextureStreamingSceneHooks(streamingHooks);
     SetCullResultsHooks(&kCullResultsHooks);
     CreateRendererAnimationBindings(Renderer::GetClassRuntimeType());
     if (GetRendererUpdateTable() == nullptr)
@@ -305,6 +329,12 @@ void CleanupRendererClass()
     SetCullResultsHooks(nullptr);
     DestroyRendererAnimationBindings();
     SetRendererRegistryHooks(nullptr);
+    TextureStreamingSceneHooks streamingHooks = GetTextureStreamingSceneHooks();
+    if (streamingHooks.forEachRenderer == &ForEachStreamingRenderer)
+    {
+        streamingHooks.forEachRenderer = nullptr;
+        SetTextureStreamingSceneHooks(streamingHooks);
+    }
     if (GetRendererServices() == &kRendererServices)
         SetRendererServices(nullptr);
 }
@@ -325,7 +355,7 @@ bool Renderer::RegisterRendererClass(const char* moduleName)
 }
 
 Renderer::Renderer(MemLabelId label, ObjectCreationMode mode, RendererType type)
-    : Component(label, mode), BaseRenderer(type), m_Materials(label)
+    : Component(label, mode), BaseRenderer(type), m_Materials(label), m_MaterialCustomProperties(label)
 {
     m_Flags = (m_Flags & ~kRendererConstructorClearedBits) | kRendererConstructorDefaultBits;
 }
@@ -334,6 +364,94 @@ Renderer::~Renderer()
 {
     if (m_CustomPropertySheet != nullptr)
         m_CustomPropertySheet->Release();
+    ClearMaterialCustomProperties();
+}
+
+bool Renderer::SetMaterialCustomProperties(int32_t materialIndex, ShaderPropertySheet* sheet)
+{
+    if (materialIndex < 0 || materialIndex >= GetMaterialCount())
+    {
+        ErrorStringObject(GetInstanceID(), "Material index %d is outside the renderer's %d materials.",
+                          materialIndex, GetMaterialCount());
+        return false;
+    }
+    if (sheet == nullptr && size_t(materialIndex) >= m_MaterialCustomProperties.size())
+        return true;
+    ResizeMaterialCustomProperties(m_Materials.size());
+    if (m_MaterialCustomProperties.size() != m_Materials.size() &&
+        !m_MaterialCustomProperties.resize(m_Materials.size(), nullptr))
+    {
+        ErrorStringObject(GetInstanceID(), "No memory for the renderer's %d per-material sheets.",
+                          GetMaterialCount());
+        return false;
+    }
+    ShaderPropertySheet*& entry = m_MaterialCustomProperties[size_t(materialIndex)];
+    if (sheet != nullptr)
+        sheet->AddRef();
+    if (entry != nullptr)
+        entry->Release();
+    entry = sheet;
+    // Without any per-material sheet the list goes, so building nodes stays the plain path.
+    if (sheet == nullptr && std::all_of(m_MaterialCustomProperties.begin(), m_MaterialCustomProperties.end(),
+                                        [](const ShaderPropertySheet* s) { return s == nullptr; }))
+        m_MaterialCustomProperties.clear();
+    return true;
+}
+
+const ShaderPropertySheet* Renderer::GetMaterialCustomProperties(int32_t materialIndex) const
+{
+    if (materialIndex < 0 || size_t(materialIndex) >= m_MaterialCustomProperties.size())
+        return nullptr;
+    return m_MaterialCustomProperties[size_t(materialIndex)];
+}
+
+void Renderer::ClearMaterialCustomProperties()
+{
+    for (ShaderPropertySheet* sheet : m_MaterialCustomProperties)
+        if (sheet != nullptr)
+            sheet->Release();
+    m_MaterialCustomProperties.clear();
+}
+
+void Renderer::ResizeMaterialCustomProperties(size_t count)
+{
+    if (m_MaterialCustomProperties.empty() || m_MaterialCustomProperties.size() == count)
+        return;
+    for (size_t i = count; i < m_MaterialCustomProperties.size(); ++i)
+        if (m_MaterialCustomProperties[i] != nullptr)
+            m_MaterialCustomProperties[i]->Release();
+    m_MaterialCustomProperties.resize(count, nullptr);
+    // Only empty entries left: the list goes, as when the last sheet is cleared.
+    if (std::all_of(m_MaterialCustomProperties.begin(), m_MaterialCustomProperties.end(),
+                    [](const ShaderPropertySheet* sheet) { return sheet == nullptr; }))
+        m_MaterialCustomProperties.clear();
+}
+
+bool Renderer::SetNodeCustomProperties(PagedBuffer& pages, RenderNode& node) const
+{
+    if (m_MaterialCustomProperties.empty())
+    {
+        RenderNodeSetCustomProperties(m_CustomPropertySheet, node);
+        return true;
+    }
+    // Short lists are gathered on the stack, long ones in temporary memory.
+    constexpr size_t kStackSheets = 500;
+    const size_t count = size_t(std::max(GetMaterialCount(), 0));
+    const ShaderPropertySheet* onStack[kStackSheets];
+    dynamic_array<const ShaderPropertySheet*> inTemp(kMemTempAlloc);
+    const ShaderPropertySheet** sheets = onStack;
+    if (count >= kStackSheets)
+    {
+        inTemp.resize_uninitialized(count);
+        sheets = inTemp.data();
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        const ShaderPropertySheet* own =
+            i < m_MaterialCustomProperties.size() ? m_MaterialCustomProperties[i] : nullptr;
+        sheets[i] = own != nullptr ? own : m_CustomPropertySheet;
+    }
+    return RenderNodeSetCustomProperties(sheets, int32_t(count), pages, node);
 }
 
 ShaderPropertySheet* Renderer::GetCustomPropertiesForWriting()
@@ -400,6 +518,8 @@ void Renderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_RendererData.lightmapSTDynamic, "m_LightmapTilingOffsetDynamic", kMetaHideStatic);
     // The transfer checks the stored count against the bytes left before it sizes the list.
     transfer.Transfer(m_Materials, "m_Materials");
+    if constexpr (TransferFunction::IsReading())
+        ResizeMaterialCustomProperties(m_Materials.size());
     transfer.Align();
     StaticBatchInfo staticBatch{m_RendererData.staticBatchFirstSubMesh,
                                 m_RendererData.staticBatchSubMeshCount};
@@ -532,6 +652,8 @@ void Renderer::CompleteSceneEntry()
     node.flags &= ~kRegistryNodeLODIndexMask;
     GameObject* gameObject = GetGameObjectPtr();
     node.sceneCullingMask = gameObject != nullptr ? gameObject->GetSceneMask() : kGameObjectDefaultSceneMask;
+    if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+        streaming->UpdateRenderer(*this);
     m_PreviousMatrixFrame = -1;
     if (RendererUpdateTable* table = GetRendererUpdateTable())
         table->SetTypeInterest(*this);
@@ -542,6 +664,9 @@ void Renderer::CompleteSceneEntry()
 
 void Renderer::LeaveScene()
 {
+    if (GetTextureStreamingIndex() != -1)
+        if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
+            streaming->RemoveRenderer(*this);
     if (RendererUpdateTable* table = GetRendererUpdateTable())
         table->ClearTypeInterest(*this);
     const int32_t handle = GetSceneHandle();
@@ -688,13 +813,13 @@ int32_t Renderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup&
     RenderNode& node = queue.GetNode(static_cast<size_t>(setup.nodeIndex));
     RenderNodeInitFromRenderer(*this, setup.lodFade, node);
     node.rendererInstanceID = GetInstanceID();
-    RenderNodeSetCustomProperties(m_CustomPropertySheet, node);
+    bool complete = setup.pages != nullptr && SetNodeCustomProperties(*setup.pages, node);
     if (setup.lightProbeContext != nullptr)
         RenderNodeSetProbeData(m_ProbeAnchor.GetInstanceID(), &m_LightProbeHint, 0xFFFF,
                                setup.lightProbeContext, node);
     else
         RenderNodeClearProbeUsage(node);
-    const bool complete = RenderNodeSetMaterialData(*this, *setup.pages, node);
+    complete = complete && RenderNodeSetMaterialData(*this, *setup.pages, node);
     node.customData = nullptr;
     node.draw = nullptr;
     node.drawMotionVectors = nullptr;
@@ -755,6 +880,84 @@ Transform* Renderer::GetIdentityTransform()
     return transform;
 }
 
+bool Renderer::IsStreamingActive() const
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    return m_Enabled != 0 && gameObject != nullptr && GameObjectIsActiveInHierarchy(*gameObject);
+}
+
+void Renderer::GatherStreamingTextures(dynamic_array<TextureStreamingTextureUse>& uses) const
+{
+    const Mesh* mesh = GetStreamingMesh();
+    if (mesh == nullptr)
+        return;
+    // The texel density grows with the renderer's scale along each axis.
+    const Matrix4x4f& m = m_TransformInfo.worldMatrix;
+    float scale = 1.0f;
+    for (int column = 0; column < 3; ++column)
+        scale *= Magnitude(Vector3f(m.Get(0, column), m.Get(1, column), m.Get(2, column)));
+    auto add =
+        [&uses](PPtr<Texture2D> reference, float meshMetric, float objectScale, float tilingX, float tilingY)
+    {
+        Object* object =
+            reference.GetInstanceID() != 0 ? FindObjectInInstanceIDMap(reference.GetInstanceID()) : nullptr;
+        if (object == nullptr || !object->Is<Texture2D>())
+            return;
+        auto* texture = static_cast<Texture2D*>(object);
+        if (texture->GetStreamingIndex() < 0)
+            return;
+        uses.push_back({texture, ComputeStreamingMetric(meshMetric, objectScale, tilingX, tilingY)});
+    };
+    const bool hasUV0 = MeshHasChannel(*mesh, VertexChannel::kTexCoord0);
+    const bool hasUV1 = MeshHasChannel(*mesh, VertexChannel::kTexCoord1);
+    if (hasUV0)
+    {
+        const float metric = MeshGetMeshMetric(*mesh, 0);
+        for (const PPtr<Material>& reference : m_Materials)
+        {
+            Object* object = reference.GetInstanceID() != 0
+                                 ? FindObjectInInstanceIDMap(reference.GetInstanceID())
+                                 : nullptr;
+            if (object == nullptr || !object->Is<Material>())
+                continue;
+            for (const auto& [name, env] : static_cast<Material*>(object)->m_SavedProperties.m_TexEnvs)
+                add(PPtr<Texture2D>::FromInstanceID(env.m_Texture.GetInstanceID()), metric, scale,
+                    env.m_Scale.x, env.m_Scale.y);
+        }
+    }
+    const LightmapSettings* lightmaps = GetLightmapSettings();
+    const uint16_t index = m_RendererData.lightmapIndex;
+    if ((hasUV0 || hasUV1) && lightmaps != nullptr && index < lightmaps->GetLightmaps().size())
+    {
+        const LightmapData& data = lightmaps->GetLightmaps()[index];
+        const float metric = MeshGetMeshMetric(*mesh, 1);
+        const Vector4f& tiling = m_RendererData.lightmapST;
+        add(data.m_Lightmap, metric, scale, tiling.x, tiling.y);
+        add(data.m_DirLightmap, metric, scale, tiling.x, tiling.y);
+    }
+}
+
+Matrix4x4f Renderer::GetUpdatedWorldMatrix()
+{
+    if (RendererUpdateTable* table = GetRendererUpdateTable())
+        table->UpdateRendererNow(*this);
+    return m_TransformInfo.worldMatrix;
+}
+
+AABB Renderer::GetUpdatedWorldBounds()
+{
+    if (RendererUpdateTable* table = GetRendererUpdateTable())
+        table->UpdateRendererNow(*this);
+    return m_TransformInfo.worldAABB;
+}
+
+AABB Renderer::GetUpdatedLocalBounds()
+{
+    if (RendererUpdateTable* table = GetRendererUpdateTable())
+        table->UpdateRendererNow(*this);
+    return m_TransformInfo.localAABB;
+}
+
 void Renderer::UpdateTransformInfo()
 {
     Transform* transform = GetTransformToDrawWith();
@@ -782,6 +985,7 @@ bool Renderer::SetMaterialCount(int32_t count)
     if (size_t(count) == m_Materials.size())
         return true;
     m_Materials.resize(size_t(count));
+    ResizeMaterialCustomProperties(size_t(count));
     if (m_RendererData.staticBatchSubMeshCount > uint16_t(count))
         m_RendererData.staticBatchSubMeshCount = uint16_t(count);
     if (IsInScene())
@@ -918,4 +1122,9 @@ void Renderer::SetSortingLayerName(const core::string& name)
 void Renderer::UpdateSortingKey()
 {
     m_RendererData.sortingKey = MakeRendererSortingKey(m_SortingLayer, m_SortingOrder);
+    // A renderer in a sorting group moves within it: the group sorts its members again.
+    const uint32_t group = GetSortingGroupID();
+    if (group != kNoSortingGroup)
+        if (SortingGroupManager* manager = GetSortingGroupManagerPtr())
+            manager->GroupByIndex(group);
 }

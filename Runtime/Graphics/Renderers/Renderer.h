@@ -17,6 +17,10 @@
 // object's event listeners and the messages "OnBecameVisible" and "OnBecameInvisible"). A renderer
 // that leaves the scene while visible becomes invisible after it left.
 //
+// Property overrides: one renderer-wide sheet, and optionally one sheet per material that its
+// submesh draws with instead (the list follows the material count). The node of every kind gets
+// them through SetNodeCustomProperties; sheets are reference counted and never changed while shared.
+//
 // Culling: the class registration installs the cull results' hooks ("OnWillRenderObject" sent to the
 // game object, the renderer update before the cull's end) and keeps node flag 28 equal to whether
 // the game object's components handle "OnWillRenderObject".
@@ -38,11 +42,13 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Graphics/MeshRendererServices.h" // kRendererMaxMaterialSlots
+#include "Runtime/Streaming/TextureStreamingManager.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class GameObject;
 class Material;
+class Mesh;
 class ShaderPropertySheet;
 class Transform;
 struct MessageIdentifier;
@@ -61,7 +67,7 @@ inline constexpr uint32_t kRendererConstructorDefaultBits = 0xA400u;
 inline constexpr char kRendererIdentityTransformName[] = "InternalIdentityTransform";
 inline constexpr uint32_t kRendererIdentityTransformHideFlags = 125;
 
-class Renderer : public Component, public BaseRenderer
+class Renderer : public Component, public BaseRenderer, public TextureStreamingRenderer
 {
     DECLARE_OBJECT_CLASS(Renderer, Component)
     DECLARE_OBJECT_TRANSFER(Renderer)
@@ -135,6 +141,21 @@ public:
     // use on the main thread and kept for the run; null elsewhere before it exists.
     static Transform* GetIdentityTransform();
 
+    // Mip streaming: a renderer in the scene is registered with the texture streaming manager and
+    // leaves it when it leaves the scene. It is active while enabled on an active game object; its
+    // textures are its materials' and its lightmap's, measured with the kind's mesh.
+    bool IsStreamingActive() const override;
+    AABB GetStreamingWorldBounds() const override { return m_TransformInfo.worldAABB; }
+    void GatherStreamingTextures(dynamic_array<TextureStreamingTextureUse>& uses) const override;
+    // The mesh the kind draws, whose texel density measures its textures (null: nothing to stream).
+    virtual Mesh* GetStreamingMesh() const { return nullptr; }
+
+    // The placement the renderer draws with (world matrix, world bounds, local bounds), each after
+    // bringing the renderer's pending transform update up to date.
+    Matrix4x4f GetUpdatedWorldMatrix();
+    AABB GetUpdatedWorldBounds();
+    AABB GetUpdatedLocalBounds();
+
     // Static batching: clearing marks the transform changed while in the scene; setting is a store.
     void ClearStaticBatchInfo();
     void SetStaticBatchInfo(uint16_t firstSubMesh, uint16_t subMeshCount);
@@ -188,7 +209,9 @@ public:
     core::string GetSortingLayerName() const;
     // The layer of that name (an empty or unknown name: the default layer), set by id.
     void SetSortingLayerName(const core::string& name);
-    void UpdateSortingKey();
+    // Recomputes the key from the layer value and order; a renderer in a sorting group has the group
+    // sorted again.
+    virtual void UpdateSortingKey();
 
     // The renderer-wide property overrides (null for none). The renderer holds one reference.
     const ShaderPropertySheet* GetCustomProperties() const { return m_CustomPropertySheet; }
@@ -198,6 +221,23 @@ public:
     ShaderPropertySheet* GetCustomPropertiesForWriting();
     // Drops the renderer's reference (null clears the overrides) and takes one on sheet.
     void SetCustomProperties(ShaderPropertySheet* sheet);
+
+    // Per-material overrides: the sheet material `materialIndex` draws with in place of the
+    // renderer-wide one. Setting one makes the list one entry per material (null entries fall back to
+    // the renderer-wide sheet); null clears that material's, and clearing the last one empties the
+    // list. The renderer takes its own reference and releases the one it drops; it never changes such
+    // a sheet. An index outside the material list is refused with an error (false).
+    bool SetMaterialCustomProperties(int32_t materialIndex, ShaderPropertySheet* sheet);
+    // Material `materialIndex`'s own sheet (null for none, and outside the list).
+    const ShaderPropertySheet* GetMaterialCustomProperties(int32_t materialIndex) const;
+    // Whether any material has a sheet of its own.
+    bool HasMaterialCustomProperties() const { return !m_MaterialCustomProperties.empty(); }
+    // Drops every per-material sheet.
+    void ClearMaterialCustomProperties();
+    // The node's sheets (build step of every kind): without per-material sheets the renderer-wide
+    // sheet alone; with them one per material (the renderer-wide sheet where a material has none).
+    // False when the node's page memory could not be had.
+    bool SetNodeCustomProperties(PagedBuffer& pages, RenderNode& node) const;
 
     // The registry node follows the game object: its layer, and its scene-cull mask (the game
     // object's scene, the scene-move callback for a moved hierarchy). Nothing outside the scene.
@@ -223,8 +263,13 @@ private:
 
     void AddGameObjectRendererCount();
     void RemoveGameObjectRendererCount();
+    // Keeps a non-empty per-material list at one entry per material: sheets past count are
+    // released, new entries are null.
+    void ResizeMaterialCustomProperties(size_t count);
 
     dynamic_array<PPtr<Material>> m_Materials;
+    // Empty, or one entry per material; each non-null entry holds one reference.
+    dynamic_array<ShaderPropertySheet*> m_MaterialCustomProperties;
     int32_t m_PreviousProbeAnchor = 0;
     int32_t m_RegisteredProbeAnchor = 0;
     ShaderPropertySheet* m_CustomPropertySheet = nullptr;

@@ -745,7 +745,6 @@ int32_t SkinnedMeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const Rende
     RenderNode& node = queue.GetNode(size_t(setup.nodeIndex));
     RenderNodeInitFromRenderer(*this, setup.lodFade, node);
     node.rendererInstanceID = GetInstanceID();
-    RenderNodeSetCustomProperties(GetCustomProperties(), node);
     node.customData = nullptr;
     node.draw = nullptr;
     node.drawMotionVectors = nullptr;
@@ -754,7 +753,8 @@ int32_t SkinnedMeshRenderer::AddAsRenderNode(RenderNodeQueue& queue, const Rende
     node.materialData = nullptr;
     node.materialCount = 0;
     node.materialEntry = RenderNodeMaterialEntry();
-    bool complete = RendererSetNodeMaterials(*this, *setup.pages, node);
+    bool complete = SetNodeCustomProperties(*setup.pages, node);
+    complete = complete && RendererSetNodeMaterials(*this, *setup.pages, node);
     if (setup.lightProbeContext != nullptr)
         RenderNodeSetProbeData(m_ProbeAnchor.GetInstanceID(), nullptr, 0xFFFF, setup.lightProbeContext, node);
     else

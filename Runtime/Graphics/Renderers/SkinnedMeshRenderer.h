@@ -129,6 +129,7 @@ public:
     // m_Mesh resolved (loaded when needed).
     Mesh* GetMesh() const;
     Mesh* GetResolvedMesh() const { return m_ResolvedMesh; }
+    Mesh* GetStreamingMesh() const override { return m_ResolvedMesh; }
     // m_RootBone when it is loaded and alive, else the renderer's own transform.
     Transform* GetRootBoneTransform() const;
     // 1, 2 or 4; 0 without a mesh.

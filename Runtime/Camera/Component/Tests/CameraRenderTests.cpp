@@ -627,6 +627,58 @@ TEST(CameraRenderLoop, RunsShareEqualPropertySheets)
     }
 }
 
+// With per-material sheets a run compares the sheets of the submeshes it draws, not the nodes'.
+TEST(CameraRenderLoop, RunsCompareTheSheetsOfTheSubMeshesDrawn)
+{
+    ShaderPropertySheet red, blue;
+    red.SetVector(7, 1.0f, 0.0f, 0.0f, 1.0f);
+    blue.SetVector(7, 0.0f, 0.0f, 1.0f, 1.0f);
+    red.UpdateHash();
+    blue.UpdateHash();
+    const ShaderPropertySheet* perSubMesh[] = {&red, &blue};
+    struct Case
+    {
+        const char* what;
+        int32_t headSubMesh, nextSubMesh;
+        bool nextHasOneSheet; // the next node holds red alone
+        size_t length;
+    };
+    const Case cases[] = {
+        {"both draw their red submesh", 0, 0, false, 2},
+        {"red, then blue", 0, 1, false, 1},
+        {"both draw their blue submesh", 1, 1, false, 2},
+        {"blue, then a node whose one sheet is red", 1, 0, true, 1},
+        {"red, then a node whose one sheet is red", 0, 1, true, 2},
+    };
+    SharedMaterialData* material = reinterpret_cast<SharedMaterialData*>(0x10);
+    for (const Case& c : cases)
+    {
+        RenderNode nodes[2];
+        for (RenderNode& node : nodes)
+        {
+            node.drawBatched = &DrawBatched;
+            node.subMeshProperties = perSubMesh;
+            node.subMeshPropertyCount = 2;
+        }
+        if (c.nextHasOneSheet)
+        {
+            nodes[1].subMeshProperties = nullptr;
+            nodes[1].subMeshPropertyCount = 0;
+            nodes[1].properties = &red;
+        }
+        dynamic_array<RenderLoopItem> items(kMemTempAlloc);
+        for (int32_t n = 0; n < 2; ++n)
+        {
+            RenderLoopItem item;
+            item.node = n;
+            item.subMesh = n == 0 ? c.headSubMesh : c.nextSubMesh;
+            item.material = material;
+            items.push_back(item);
+        }
+        EXPECT_EQ(RenderLoopRunLength(nodes, items, 0), c.length) << c.what;
+    }
+}
+
 TEST(CameraRenderLoop, CollectedItemsCarryEveryMaterialWithItsQueueAndDistance)
 {
     RenderNode nodes[2];
@@ -642,6 +694,37 @@ TEST(CameraRenderLoop, CollectedItemsCarryEveryMaterialWithItsQueueAndDistance)
     EXPECT_EQ(items[0].node, 0);
     EXPECT_EQ(items[0].queue, 2450);
     EXPECT_FLOAT_EQ(items[0].distance, 4.0f);
+}
+
+// Items name the sub-mesh drawn, as the other loops do: a statically batched node's lie in its range
+// of the combined mesh, its extra materials on the last one.
+TEST(CameraRenderLoop, CollectedItemsNameTheSubMeshDrawn)
+{
+    struct Case
+    {
+        const char* what;
+        uint16_t first, count;
+        std::vector<int32_t> subMeshes;
+    };
+    const Case cases[] = {
+        {"not batched", 0, 0, {0, 1, 2}},
+        {"batched from sub-mesh 5", 5, 3, {5, 6, 7}},
+        {"batched over fewer sub-meshes than materials", 2, 2, {2, 3, 3}},
+        {"a stale batch start without a batch", 4, 0, {0, 1, 2}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderNode node;
+        node.materialCount = 3;
+        node.staticBatchFirstSubMesh = c.first;
+        node.staticBatchSubMeshCount = c.count;
+        dynamic_array<RenderLoopItem> items(kMemTempAlloc);
+        CollectRenderLoopItems(&node, 1, Vector3f(0.0f, 0.0f, 0.0f), items);
+        std::vector<int32_t> subMeshes;
+        for (const RenderLoopItem& item : items)
+            subMeshes.push_back(item.subMesh);
+        EXPECT_EQ(subMeshes, c.subMeshes) << c.what;
+    }
 }
 } // namespace
 

@@ -192,6 +192,48 @@ TEST_F(BatchRendererTest, NodesWithOtherOwnValuesStartANewBatch)
         queue.GetNode(i).properties = nullptr;
 }
 
+// Nodes with a sheet per submesh batch by the sheet of the submesh each draws; a batch applies its
+// first submesh's sheet.
+TEST_F(BatchRendererTest, PerSubMeshSheetsDecideByTheSubMeshDrawn)
+{
+    MakeNodes("AAA");
+    ShaderPropertySheet red;
+    ShaderPropertySheet blue;
+    red.SetFloat(3, 1.0f);
+    blue.SetFloat(3, 2.0f);
+    red.UpdateHash();
+    blue.UpdateHash();
+    const ShaderPropertySheet* perSubMesh[] = {&red, &blue};
+    for (int i = 0; i < 2; ++i)
+    {
+        queue.GetNode(size_t(i)).subMeshProperties = perSubMesh;
+        queue.GetNode(size_t(i)).subMeshPropertyCount = 2;
+    }
+    queue.GetNode(2).properties = &red;
+    queue.GetNode(2).propertiesKey = red.GetHash();
+    {
+        BatchRenderer batch(device, queue, true, false, false);
+        BatchPassInfo info;
+        Apply(batch, 1, info);
+        batch.Add(Item(0, 0));
+        batch.Add(Item(1, 0));
+        batch.Add(Item(2, 0));
+        batch.Add(Item(0, 1));
+        batch.Add(Item(1, 1));
+        batch.Add(Item(2, 1));
+    }
+    const std::vector<std::string> want = {"A batch 0:0,1:0,2:0 ch1 dyn", "A batch 0:1,1:1 ch1 dyn",
+                                           "A one 2:1"};
+    EXPECT_EQ(log, want);
+    EXPECT_EQ(device.propertyUploads, 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        queue.GetNode(size_t(i)).subMeshProperties = nullptr;
+        queue.GetNode(size_t(i)).subMeshPropertyCount = 0;
+        queue.GetNode(size_t(i)).properties = nullptr;
+    }
+}
+
 TEST_F(BatchRendererTest, KindsNeverShareABatch)
 {
     MakeNodes("AABBAC");

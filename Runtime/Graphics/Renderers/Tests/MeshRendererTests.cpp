@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/MeshDrawNow.h"
@@ -21,6 +23,7 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/RendererLocalBounds.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -30,6 +33,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeReader.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialScriptingHelpers.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -384,6 +388,107 @@ TEST_F(MeshRendererTest, TheNodeDrawsItsSnapshotOfTheMesh)
     EXPECT_EQ(mesh->GetSharedData().refCount.load(), 1);
 }
 
+// A statically batched node is drawn with the combined mesh's sub-mesh indices (as the render loops
+// name them) and draws exactly those sub-meshes.
+TEST_F(MeshRendererTest, AStaticallyBatchedNodeDrawsTheSubMeshItIsGiven)
+{
+    Mesh* combined = NewMesh("Combined", 4);
+    GameObject* gameObject = NewGameObject("Batched");
+    Add<MeshFilter>(*gameObject)->SetSharedMesh(PPtr<Mesh>(combined));
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    renderer->SetMaterialCount(2);
+    renderer->SetStaticBatchInfo(2, 2);
+    RendererRegistryPrepareForCull();
+    RenderNodeQueue queue(kMemRenderer);
+    ASSERT_EQ(BuildNode(*renderer, queue), 0);
+    const RenderNode& node = queue.GetNode(0);
+    const auto* record = static_cast<const MeshDrawRecord*>(node.customData);
+    ASSERT_NE(record, nullptr);
+    for (int32_t subMesh : {2, 3})
+        node.draw(device, node, subMesh, 0);
+    ASSERT_EQ(device.draws.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(device.draws[i].range.firstIndexByte, record->data->subMeshes[2 + i].firstByte) << i;
+    RenderNodeQueueClear(queue, false);
+}
+
+// Mip streaming reads a mesh renderer's textures: each registered streamed texture of its materials,
+// measured with the mesh's first UV density, the renderer's scale and the texture's tiling, and its
+// lightmap's colour and direction textures with the second UV density and the lightmap scale.
+TEST_F(MeshRendererTest, StreamedTexturesComeFromTheMaterialsAndTheLightmap)
+{
+    Mesh* mesh = NewMesh("Textured");
+    const float uvs[6] = {0, 0, 1, 0, 0, 1};
+    MeshSetUv(*mesh, 0, uvs, 2, 3);
+    mesh->m_MeshMetrics[0] = 4.0f;
+    mesh->m_MeshMetrics[1] = 9.0f;
+    auto newTexture = [&](int32_t streamingIndex)
+    {
+        auto* texture = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
+        DestroyAtTearDown(texture->GetInstanceID());
+        texture->SetStreamingIndices(streamingIndex, streamingIndex < 0 ? 0 : -1);
+        return texture;
+    };
+    Texture2D* streamed = newTexture(3);
+    Texture2D* notStreamed = newTexture(-1);
+    Texture2D* colour = newTexture(4);
+    Texture2D* direction = newTexture(5);
+    auto* material = static_cast<Material*>(NewObjectOfType(Material::GetClassRuntimeType()));
+    DestroyAtTearDown(material->GetInstanceID());
+    DurezTexEnv& main = material->m_SavedProperties.GetOrAddTexEnv(FastPropertyNameFromString("_MainTex"));
+    main.m_Texture = PPtr<Texture>::FromInstanceID(streamed->GetInstanceID());
+    main.m_Scale = Vector2f(2.0f, 1.0f);
+    material->m_SavedProperties.GetOrAddTexEnv(FastPropertyNameFromString("_Detail")).m_Texture =
+        PPtr<Texture>::FromInstanceID(notStreamed->GetInstanceID());
+
+    LightmapSettings* lightmaps = NewManagerObject<LightmapSettings>();
+    ASSERT_NE(lightmaps, nullptr);
+    lightmaps->GetLightmapsForWriting().resize(1);
+    lightmaps->GetLightmapsForWriting()[0].m_Lightmap =
+        PPtr<Texture2D>::FromInstanceID(colour->GetInstanceID());
+    lightmaps->GetLightmapsForWriting()[0].m_DirLightmap =
+        PPtr<Texture2D>::FromInstanceID(direction->GetInstanceID());
+    Object* previous = GetManagerFromContext(kManagerLightmapSettings);
+    SetManagerInContext(kManagerLightmapSettings, lightmaps);
+
+    GameObject* gameObject = NewGameObject("Textured");
+    Add<MeshFilter>(*gameObject)->SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    renderer->SetMaterialCount(2); // the second slot stays empty
+    renderer->SetMaterialAt(PPtr<Material>(material), 0);
+    TransformSetLocalScale(
+        TransformGetTransformAccess(*static_cast<Transform*>(GameObjectGetTransform(*gameObject))),
+        Vector3f(2, 2, 2));
+    RendererRegistryPrepareForCull();
+    renderer->m_RendererData.lightmapST = Vector4f(0.5f, 0.25f, 0.0f, 0.0f);
+
+    using Uses = std::vector<std::pair<const Texture2D*, float>>;
+    struct Case
+    {
+        const char* what;
+        uint16_t lightmapIndex;
+        Uses uses;
+    };
+    // Scale 2 x 2 x 2 = 8: the main texture 4 x 8 / (2 x 1), the lightmaps 9 x 8 / (0.5 x 0.25).
+    const Case cases[] = {
+        {"no lightmap", 0xFFFF, {{streamed, 16.0f}}},
+        {"lightmap 0", 0, {{streamed, 16.0f}, {colour, 576.0f}, {direction, 576.0f}}},
+        {"a lightmap past the table", 1, {{streamed, 16.0f}}},
+    };
+    for (const Case& c : cases)
+    {
+        renderer->m_RendererData.lightmapIndex = c.lightmapIndex;
+        dynamic_array<TextureStreamingTextureUse> uses(kMemTempAlloc);
+        renderer->GatherStreamingTextures(uses);
+        Uses seen;
+        for (const TextureStreamingTextureUse& use : uses)
+            seen.push_back({use.texture, use.metric});
+        EXPECT_EQ(seen, c.uses) << c.what;
+    }
+    EXPECT_EQ(renderer->GetStreamingWorldBounds().m_Center, renderer->m_TransformInfo.worldAABB.m_Center);
+    SetManagerInContext(kManagerLightmapSettings, previous);
+}
+
 // The renderer's property overrides reach its node with a reference of the node's own, and a node
 // made over memory an earlier node used holds no sheet when the renderer has none.
 TEST_F(MeshRendererTest, TheNodeCarriesTheRenderersPropertyOverrides)
@@ -425,6 +530,39 @@ TEST_F(MeshRendererTest, TheNodeCarriesTheRenderersPropertyOverrides)
     RenderNodeQueueClear(reused, false);
     EXPECT_EQ(sheet->GetRefCount(), 1);
     sheet->Release();
+}
+
+// A material with a sheet of its own draws with it; the mesh renderer's other materials keep the
+// renderer-wide sheet, and the node gives its references back when the queue is cleared.
+TEST_F(MeshRendererTest, TheNodeCarriesEachMaterialsOwnSheet)
+{
+    Mesh* mesh = NewMesh("PerMaterial");
+    GameObject* gameObject = NewGameObject("PerMaterial");
+    Add<MeshFilter>(*gameObject)->SetSharedMesh(PPtr<Mesh>(mesh));
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    renderer->SetMaterialCount(2);
+    RendererRegistryPrepareForCull();
+    ShaderPropertySheet* wide = ShaderPropertySheet::Create(kMemShader);
+    ShaderPropertySheet* own = ShaderPropertySheet::Create(kMemShader);
+    ASSERT_NE(wide, nullptr);
+    ASSERT_NE(own, nullptr);
+    renderer->SetCustomProperties(wide);
+    ASSERT_TRUE(renderer->SetMaterialCustomProperties(1, own));
+
+    RenderNodeQueue queue(kMemRenderer);
+    ASSERT_EQ(BuildNode(*renderer, queue), 0);
+    const RenderNode& node = queue.GetNode(0);
+    EXPECT_EQ(node.PropertiesFor(0), wide);
+    EXPECT_EQ(node.PropertiesFor(1), own);
+    EXPECT_EQ(own->GetRefCount(), 3);
+    RenderNodeQueueClear(queue, true);
+    EXPECT_EQ(own->GetRefCount(), 2);
+    EXPECT_EQ(wide->GetRefCount(), 2);
+    DestroyObjectImmediately(gameObject);
+    EXPECT_EQ(own->GetRefCount(), 1);
+    EXPECT_EQ(wide->GetRefCount(), 1);
+    own->Release();
+    wide->Release();
 }
 
 // A filter as older data stores it: its mesh under the current or the former name.

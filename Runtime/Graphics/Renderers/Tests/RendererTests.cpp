@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/2D/Sorting/SortingGroupManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/ObjectEvents.h"
@@ -332,6 +333,63 @@ TEST_F(RendererTest, TransformChangeUpdatesBoundsBeforeCulling)
     EXPECT_EQ(registry.GetBounds()[handle].m_Extent, Vector3f(1, 1, 1));
 }
 
+// Renderers in the scene are known to mip streaming: its start registers those already there,
+// later ones register on entering, and leaving (disabled, inactive, destroyed) unregisters them.
+TEST_F(RendererTest, MipStreamingKnowsTheRenderersInTheScene)
+{
+    const bool ownManager = GetTextureStreamingManagerPtr() == nullptr;
+    if (ownManager)
+        CreateTextureStreamingManager();
+    TextureStreamingManager* streaming = GetTextureStreamingManagerPtr();
+    ASSERT_NE(streaming, nullptr);
+    ASSERT_FALSE(streaming->IsStarted());
+    TestBoxRenderer* early = AddBoxRenderer("Early");
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->GetTextureStreamingIndex(), -1) << "nothing registers before streaming starts";
+    const int before = streaming->GetData().GetRendererCount();
+    streaming->SetActive(true);
+    EXPECT_GE(early->GetTextureStreamingIndex(), 0) << "the start registers the renderers in the scene";
+    TestBoxRenderer* late = AddBoxRenderer("Late");
+    ASSERT_NE(late, nullptr);
+    EXPECT_GE(late->GetTextureStreamingIndex(), 0);
+    EXPECT_EQ(streaming->GetData().GetRendererCount(), before + 2);
+
+    late->SetEnabled(false);
+    EXPECT_EQ(late->GetTextureStreamingIndex(), -1);
+    GameObjectSetActive(early->GetGameObject(), false);
+    EXPECT_EQ(early->GetTextureStreamingIndex(), -1);
+    EXPECT_EQ(streaming->GetData().GetRendererCount(), before);
+    late->SetEnabled(true);
+    EXPECT_GE(late->GetTextureStreamingIndex(), 0);
+    DestroyObjectImmediately(&late->GetGameObject());
+    EXPECT_EQ(streaming->GetData().GetRendererCount(), before);
+    streaming->SetActive(false);
+    if (ownManager)
+        DestroyTextureStreamingManager();
+}
+
+// The placement getters bring the renderer up to date first: a move is seen before any update ran.
+TEST_F(RendererTest, PlacementGettersReadTheRendererUpToDate)
+{
+    TestBoxRenderer* renderer = AddBoxRenderer("Placed");
+    ASSERT_NE(renderer, nullptr);
+    RendererRegistryPrepareForCull();
+    const TransformAccess access = TransformGetTransformAccess(TransformOf(renderer->GetGameObject()));
+    TransformSetPosition(access, Vector3f(0, 4, 0));
+    EXPECT_EQ(renderer->m_TransformInfo.worldAABB.m_Center, Vector3f(0, 0, 0)) << "no update ran yet";
+    EXPECT_EQ(renderer->GetUpdatedWorldBounds().m_Center, Vector3f(0, 4, 0));
+
+    TransformSetPosition(access, Vector3f(0, 0, 6));
+    EXPECT_EQ(renderer->GetUpdatedWorldMatrix().Get(2, 3), 6.0f);
+
+    renderer->box = AABB(Vector3f(1, 0, 0), Vector3f(2, 2, 2));
+    TransformSetLocalScale(access, Vector3f(3, 3, 3));
+    const AABB local = renderer->GetUpdatedLocalBounds();
+    EXPECT_EQ(local.m_Center, Vector3f(1, 0, 0));
+    EXPECT_EQ(local.m_Extent, Vector3f(2, 2, 2));
+    EXPECT_EQ(renderer->m_TransformInfo.worldAABB.m_Extent, Vector3f(6, 6, 6));
+}
+
 // A renderer whose game object carries a message listener, and an event listener on the renderer
 // that logs the event codes into the same log.
 class RendererVisibilityTest : public RendererTestBase
@@ -537,6 +595,60 @@ TEST_F(RendererVisibilityTest, TheCullSendsWillRenderObjectAndUpdatesRenderers)
 
 // -1 and 0 to 65535 are stored (65535 and -1 read back as none); anything else stores none with an
 // error; a kind other than 0 (baked) and 1 (real-time) changes nothing.
+namespace
+{
+// A sorting group that only records its refreshes.
+class RecordingSortingGroup : public SortingGroup
+{
+public:
+    void RefreshSortingGroup() override { ++refreshes; }
+    Vector3f GetSortingWorldPosition() const override { return Vector3f(0, 0, 0); }
+    bool IsSortingGroupEnabledAndActive() const override { return true; }
+    GameObject* GetSortingGroupParentObject() const override { return nullptr; }
+    int refreshes = 0;
+};
+} // namespace
+
+// A new sorting key re-sorts the renderer's sorting group; a renderer in none, or an order that
+// does not change, sorts nothing.
+TEST_F(RendererTest, SortingKeyChangesResortTheRenderersSortingGroup)
+{
+    SortingGroupManager* manager = GetSortingGroupManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    RecordingSortingGroup group;
+    manager->AddGroup(group);
+    TestBoxRenderer* renderer = AddBoxRenderer("Grouped");
+    ASSERT_NE(renderer, nullptr);
+    struct Case
+    {
+        const char* what;
+        bool inGroup;
+        bool byLayer; // through the layer id (0) instead of the order
+        int16_t order;
+        int refreshes;
+    };
+    const Case cases[] = {
+        {"outside every group", false, false, 4, 0},
+        {"a new order in the group", true, false, 5, 1},
+        {"the same order again", true, false, 5, 0},
+        {"a layer set in the group", true, true, 5, 1},
+    };
+    for (const Case& c : cases)
+    {
+        renderer->SetSortingGroupID(c.inGroup ? group.GetSortingGroupIndex() : kNoSortingGroup);
+        group.refreshes = 0;
+        if (c.byLayer)
+            renderer->SetSortingLayerID(0);
+        else
+            renderer->SetSortingOrder(c.order);
+        EXPECT_EQ(renderer->m_RendererData.sortingKey, MakeRendererSortingKey(0, c.order)) << c.what;
+        manager->Update();
+        EXPECT_EQ(group.refreshes, c.refreshes) << c.what;
+    }
+    renderer->SetSortingGroupID(kNoSortingGroup);
+    manager->RemoveGroup(group);
+}
+
 TEST_F(RendererTest, LightmapIndexOutOfRangeStoresNoneWithAnError)
 {
     TestBoxRenderer* renderer = AddBoxRenderer("Lightmapped");

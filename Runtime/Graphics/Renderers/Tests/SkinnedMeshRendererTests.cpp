@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RenderNodes.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
@@ -258,6 +259,25 @@ TEST_F(SkinnedMeshRendererTest, InfluencesForOneTwoAndFourBones)
     EXPECT_EQ(one[2], 1);
     ASSERT_TRUE(MeshSetBoneWeights(*mesh, nullptr, 0));
     EXPECT_EQ(GetSkinInfluences(*mesh, 4), nullptr);
+}
+
+// The skinned node carries a material's own sheet as the mesh renderer's does.
+TEST_F(SkinnedMeshRendererTest, TheNodeCarriesEachMaterialsOwnSheet)
+{
+    Rig rig = NewRig(NewStrip(2), 2);
+    ASSERT_TRUE(rig.renderer->SetMaterialCount(2));
+    ShaderPropertySheet* own = ShaderPropertySheet::Create(kMemShader);
+    ASSERT_NE(own, nullptr);
+    ASSERT_TRUE(rig.renderer->SetMaterialCustomProperties(0, own));
+    RenderNodeQueue queue(kMemRenderer);
+    ASSERT_EQ(BuildNode(*rig.renderer, queue), 0);
+    EXPECT_EQ(queue.GetNode(0).PropertiesFor(0), own);
+    EXPECT_EQ(queue.GetNode(0).PropertiesFor(1), nullptr);
+    EXPECT_EQ(own->GetRefCount(), 3);
+    RenderNodeQueueClear(queue, false);
+    rig.renderer->ClearMaterialCustomProperties();
+    EXPECT_EQ(own->GetRefCount(), 1);
+    own->Release();
 }
 
 // The node's vertices are the strip bent by its second bone; bones fewer than the bind poses, or
