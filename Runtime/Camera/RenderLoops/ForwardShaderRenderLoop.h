@@ -13,9 +13,13 @@
 // Shadows: the loop asks its shadow hooks for a map per shadowed light; until shadow maps are
 // rendered the answer is "no shadow map" and lights draw without shadows.
 //
-// Threads: prepare, the sort and the job set-up run on the main thread. The chunks run wherever the
-// device runs its asynchronous commands (on the calling thread on every device here); the device
-// returns only once every chunk ran, so the loop lives on the caller's stack.
+// Threads: prepare and the job set-up run on the main thread. Prepare ends by scheduling the sort of
+// the pass items on a worker job (sortFence) and returns; the main thread renders the shadow maps
+// meanwhile. With several drawing jobs and callback nodes, a second job chained on the sort's fence
+// walks the sorted items for each chunk's callback-node cursor (chunkStartFence). The device runs the
+// chunks once the last of these fences completes, wherever it runs its asynchronous commands (on the
+// calling thread on every device here); it returns only once every chunk ran, so the loop lives on
+// the caller's stack. Without a job system the sort and the walk run on the calling thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +27,7 @@
 #include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/RenderLoops/ObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -127,6 +132,21 @@ struct ForwardJobSplit
 };
 ForwardJobSplit ForwardLoopSplitJobs(GfxDevice& device, size_t itemCount, bool grabPass);
 
+// One drawing job's share of the items, and where the queue's callback nodes stand at its start.
+struct ForwardChunk
+{
+    size_t first = 0;
+    size_t last = 0;
+    // The first callback node of the context not yet passed, and the render queue drawn last before
+    // the chunk (below the pass's first queue for the first chunk). Set by the chunk-start walk.
+    size_t callbackCursor = 0;
+    int32_t currentQueue = 0;
+    // The pass's render queues: [firstQueue, lastQueue).
+    int32_t firstQueue = 0;
+    int32_t lastQueue = 0;
+    bool lastChunk = false;
+};
+
 // The quality level's values the loop reads.
 struct ForwardLoopQuality
 {
@@ -212,6 +232,10 @@ struct ForwardLoopInput
 struct ForwardShaderRenderLoop
 {
     explicit ForwardShaderRenderLoop(MemLabelId label);
+    // Completes the sort and chunk-start jobs still reading the loop.
+    ~ForwardShaderRenderLoop();
+    ForwardShaderRenderLoop(const ForwardShaderRenderLoop&) = delete;
+    ForwardShaderRenderLoop& operator=(const ForwardShaderRenderLoop&) = delete;
     RenderLoopContext* context = nullptr;
     RenderNodeQueue* nodes = nullptr;
     const CulledLights* lights = nullptr;
@@ -235,22 +259,37 @@ struct ForwardShaderRenderLoop
     bool vertexLit = false;
     bool opaque = true;
     uint8_t flags = 0;
+    // What the sort job reads, its fence, and the chunk-start walk's.
+    ForwardSortInput sortInput;
+    JobFence sortFence;
+    JobFence chunkStartFence;
 };
 
 inline constexpr uint32_t kNoLightBlock = 0xFFFFFFFFu;
 
-// Prepare: entries, sub-shaders (stored back into the copied entries), light blocks and sorted
-// pass items. Main thread.
+// Prepare: entries, sub-shaders (stored back into the copied entries), light blocks and pass items,
+// whose sort is then scheduled (loop.sortFence). Main thread.
 void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& context,
                         const dynamic_array<RenderQueueEntry>& queue, const ForwardLoopInput& input,
                         bool opaque);
+// Waits for the sort: the pass items are in draw order afterwards.
+void ForwardLoopSyncSort(ForwardShaderRenderLoop& loop);
+// The chunk-start walk over sorted items: for each chunk's first item, the callback-node cursor and
+// the current render queue as drawing the items before it leaves them.
+void ForwardLoopAssignChunkStarts(const ForwardShaderRenderLoop& loop, ForwardChunk* chunks, size_t count);
+// The chunks of a split, each with the pass's queue range and the first chunk's start.
+void ForwardLoopMakeChunks(const ForwardShaderRenderLoop& loop, const ForwardJobSplit& split,
+                           dynamic_array<ForwardChunk>& chunks);
 // Asks for the shadow map of the main shadow record and of every other record (receiver bounds grown
 // by 0.01 first); loop flag kForwardLoopShadows is set when at least one exists.
 void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input);
-// Draws items [first, last) of a prepared loop with its own batch renderer.
-void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device, size_t first,
-                             size_t last);
-// Splits the items over the device's jobs and runs them through its asynchronous commands.
+// Draws a chunk's items of a prepared, sorted loop with its own batch renderer, invoking the callback
+// nodes the chunk passes (and, for the last chunk, the rest of the pass's range).
+void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device,
+                             const ForwardChunk& chunk);
+// Splits the items over the device's jobs and runs them through its asynchronous commands once the
+// sort (and the chunk-start walk) completed. Without items, the callback nodes of the pass's range
+// are invoked here.
 void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& device);
 
 // The whole queue: prepare, the events, the clear (or the bound surfaces kept), the jobs.

@@ -30,7 +30,7 @@ void DestroyRenderLoop(RenderLoop* loop)
 }
 
 RenderLoopContext::RenderLoopContext(MemLabelId label)
-    : ThreadSharedObject(label), opaqueQueue(label), transparentQueue(label)
+    : ThreadSharedObject(label), opaqueQueue(label), transparentQueue(label), callbackNodes(label)
 {
 }
 
@@ -45,6 +45,22 @@ void RenderLoopContext::OnRelease()
     commandBufferNodes = nullptr;
     transparentQueue.clear();
     opaqueQueue.clear();
+    callbackNodes.clear();
+}
+
+void SetRenderLoopCallbackNodes(RenderLoopContext& context, const RenderLoopCallbackNode* nodes, size_t count)
+{
+    context.callbackNodes.clear();
+    if (nodes == nullptr)
+        return;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (nodes[i].function != nullptr)
+            context.callbackNodes.push_back(nodes[i]);
+    }
+    std::stable_sort(context.callbackNodes.begin(), context.callbackNodes.end(),
+                     [](const RenderLoopCallbackNode& a, const RenderLoopCallbackNode& b)
+                     { return a.renderQueue < b.renderQueue; });
 }
 
 RenderLoopContext* CreateRenderLoopContext(RenderLoop& loop, SharedRendererScene* scene,
@@ -251,6 +267,7 @@ void RunRenderLoop(RenderLoop& loop, const RenderLoopFrame& frame, RenderLoopSte
     const bool wireframe = steps.GetWireframe();
     SetupContextCameraData(*context, frame.camera, frame.skipCallbackNodes,
                            frame.queues.replacementShader != nullptr);
+    SetRenderLoopCallbackNodes(*context, frame.callbackNodes, frame.callbackNodeCount);
     BuildRenderQueues(*context, frame.queues);
 
     // Opaque geometry. The deferred paths draw through the forward loop until their own loops

@@ -73,6 +73,21 @@ int32_t RenderLoopDrawnPath(int32_t renderingPath);
 
 class RenderLoopContext;
 
+// A callback placed in a queue's draw order. The forward loop invokes a node of kind
+// kRenderLoopCallbackInQueue once the draws of every queue up to the node's have been made and before
+// any draw of a higher queue, on the thread that draws that part of the queue; a render that skips
+// callback nodes invokes none. Nodes of other kinds are passed over.
+using RenderLoopCallbackFunc = void (*)(void* userData, const RenderLoopContext& context,
+                                        int32_t renderQueue);
+inline constexpr int32_t kRenderLoopCallbackInQueue = 1;
+struct RenderLoopCallbackNode
+{
+    int32_t renderQueue = 2000;
+    int32_t kind = kRenderLoopCallbackInQueue;
+    RenderLoopCallbackFunc function = nullptr;
+    void* userData = nullptr;
+};
+
 struct RenderLoop
 {
     RenderLoopContext* context = nullptr;
@@ -123,8 +138,15 @@ public:
     RenderNodeQueue* commandBufferNodes = nullptr;
     dynamic_array<RenderQueueEntry> opaqueQueue;
     dynamic_array<RenderQueueEntry> transparentQueue;
+    // The render's callback nodes, render queue ascending (nodes of one queue in the order given).
+    dynamic_array<RenderLoopCallbackNode> callbackNodes;
     RenderLoop* owner = nullptr;
 };
+
+// Copies the nodes into the context's callback nodes, ordered by render queue (stable). Nodes without
+// a function are left out.
+void SetRenderLoopCallbackNodes(RenderLoopContext& context, const RenderLoopCallbackNode* nodes,
+                                size_t count);
 
 // Allocates a context (per-frame label, 16-byte aligned, one reference) into the loop's slot, holding
 // a reference to the frame's scene when one is given. A context still in the slot is released first.
@@ -253,6 +275,9 @@ struct RenderLoopFrame
     RenderQueueBuildInput queues;
     bool skipCallbackNodes = false;
     bool jitteredTransparentProjection = false;
+    // Callbacks placed in the queues' draw order (copied into the context).
+    const RenderLoopCallbackNode* callbackNodes = nullptr;
+    size_t callbackNodeCount = 0;
 };
 
 // Fills the loop's context (camera data, queues) and runs the frame's steps in their fixed order:
