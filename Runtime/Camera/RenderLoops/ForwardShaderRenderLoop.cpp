@@ -1041,8 +1041,18 @@ void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& devi
 void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input)
 {
     constexpr float kReceiverMargin = 0.01f;
+    const RenderLoopContext* context = loop.context;
+    const bool useCache =
+        input.findCachedShadowMap != nullptr && context != nullptr && context->shadowMapCache != nullptr;
     auto render = [&](ForwardShadowedLight& record)
     {
+        if (useCache && input.findCachedShadowMap(input.findCachedShadowMapUserData, *context, record))
+        {
+            record.cached = true;
+            record.hasMap = true;
+            loop.flags |= kForwardLoopShadows;
+            return;
+        }
         record.receiverMin = record.receiverMin - Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
         record.receiverMax = record.receiverMax + Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
         record.hasMap =

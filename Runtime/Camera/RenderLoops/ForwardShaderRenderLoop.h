@@ -168,10 +168,16 @@ struct ForwardShadowedLight
     Vector3f receiverMin{0.0f, 0.0f, 0.0f};
     Vector3f receiverMax{0.0f, 0.0f, 0.0f};
     bool hasMap = false;
+    // The map was found in the context's shadow-map cache (rendered earlier this frame).
+    bool cached = false;
 };
 // Renders (or finds) the shadow map of a record and binds it; false: no shadow map, the light draws
 // without shadows. Null in the input answers false for every light.
 using ForwardShadowMapFunc = bool (*)(void* userData, ForwardShadowedLight& record);
+// Looks the record's light up in the context's shadow-map cache (context.shadowMapCache, not null
+// when called) and binds a map found there; false: none cached.
+using ForwardShadowCacheFindFunc = bool (*)(void* userData, const RenderLoopContext& context,
+                                            ForwardShadowedLight& record);
 
 // What lies outside the loop, supplied by the camera.
 class ForwardLoopHost
@@ -222,6 +228,9 @@ struct ForwardLoopInput
     bool deviceSupportsShadows = true;
     ForwardShadowMapFunc renderShadowMap = nullptr;
     void* renderShadowMapUserData = nullptr;
+    // The camera's cache lookup; null: nothing is ever cached.
+    ForwardShadowCacheFindFunc findCachedShadowMap = nullptr;
+    void* findCachedShadowMapUserData = nullptr;
     ForwardShaderLookupFunc shaderLookup = nullptr;
     void* shaderLookupUserData = nullptr;
     // The device the loop draws on; null: the current one.
@@ -280,8 +289,9 @@ void ForwardLoopAssignChunkStarts(const ForwardShaderRenderLoop& loop, ForwardCh
 // The chunks of a split, each with the pass's queue range and the first chunk's start.
 void ForwardLoopMakeChunks(const ForwardShaderRenderLoop& loop, const ForwardJobSplit& split,
                            dynamic_array<ForwardChunk>& chunks);
-// Asks for the shadow map of the main shadow record and of every other record (receiver bounds grown
-// by 0.01 first); loop flag kForwardLoopShadows is set when at least one exists.
+// The shadow map of the main shadow record and of every other record: one found in the context's
+// shadow-map cache is bound as it is; otherwise the receiver bounds grow by 0.01 and the map is asked
+// for. Loop flag kForwardLoopShadows is set when at least one exists.
 void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input);
 // Draws a chunk's items of a prepared, sorted loop with its own batch renderer, invoking the callback
 // nodes the chunk passes (and, for the last chunk, the rest of the pass's range).

@@ -48,6 +48,18 @@ void RenderLoopContext::OnRelease()
     callbackNodes.clear();
 }
 
+void CopyRenderLoopShadowData(RenderLoopContext& context, const ShadowCullContext* shadowCulling,
+                              const SceneCullingParameters* sceneCulling,
+                              CameraShadowMapCache* shadowMapCache)
+{
+    context.shadowCullingData = shadowCulling != nullptr ? *shadowCulling : ShadowCullContext();
+    context.shadowCullingData.cullingParameters = nullptr;
+    context.hasShadowCullingData = shadowCulling != nullptr;
+    context.sceneCullingParameters = sceneCulling != nullptr ? *sceneCulling : SceneCullingParameters();
+    context.sceneCullingParameters.lodVisibility = nullptr;
+    context.shadowMapCache = shadowMapCache;
+}
+
 void SetRenderLoopCallbackNodes(RenderLoopContext& context, const RenderLoopCallbackNode* nodes, size_t count)
 {
     context.callbackNodes.clear();
@@ -264,6 +276,7 @@ void RunRenderLoop(RenderLoop& loop, const RenderLoopFrame& frame, RenderLoopSte
         ErrorString("Render loop: no context for this render");
         return;
     }
+    CopyRenderLoopShadowData(*context, frame.shadowCulling, frame.sceneCulling, frame.shadowMapCache);
     const bool wireframe = steps.GetWireframe();
     SetupContextCameraData(*context, frame.camera, frame.skipCallbackNodes,
                            frame.queues.replacementShader != nullptr);

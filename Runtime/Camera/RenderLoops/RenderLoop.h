@@ -11,11 +11,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Camera/SceneCullingTypes.h"
+#include "Runtime/Camera/ShadowCasterCullContext.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/SharedObject.h"
 
+class CameraShadowMapCache;
 class RenderNodeQueue;
 class Shader;
 struct SharedRendererScene;
@@ -120,6 +123,17 @@ public:
     // Drops the scene reference, then frees the queues (transparent first).
     void OnRelease();
 
+    // Copies of the cull's shadow-culling data and of its scene-culling parameters, taken when the
+    // render starts so that render jobs read them after the cull results are gone (zero until then).
+    // What they point to inside the cull is not carried over: the camera's culling record and the
+    // LOD visibility are null in the copies.
+    ShadowCullContext shadowCullingData;
+    SceneCullingParameters sceneCullingParameters;
+    bool hasShadowCullingData = false;
+    // The camera's per-light shadow-map cache (the camera owns it): the shadow code finds there the
+    // maps already rendered for a light this frame, so the second eye of a stereo camera reuses them.
+    CameraShadowMapCache* shadowMapCache = nullptr;
+
     Matrix4x4f worldToCameraMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     float targetPixelRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
@@ -142,6 +156,12 @@ public:
     dynamic_array<RenderLoopCallbackNode> callbackNodes;
     RenderLoop* owner = nullptr;
 };
+
+// The first step of a render: copies the shadow-culling data and the scene-culling parameters (either
+// may be null: the copy stays zero), then stores the camera's shadow-map cache.
+void CopyRenderLoopShadowData(RenderLoopContext& context, const ShadowCullContext* shadowCulling,
+                              const SceneCullingParameters* sceneCulling,
+                              CameraShadowMapCache* shadowMapCache);
 
 // Copies the nodes into the context's callback nodes, ordered by render queue (stable). Nodes without
 // a function are left out.
@@ -278,10 +298,15 @@ struct RenderLoopFrame
     // Callbacks placed in the queues' draw order (copied into the context).
     const RenderLoopCallbackNode* callbackNodes = nullptr;
     size_t callbackNodeCount = 0;
+    // The cull's shadow-culling data and scene-culling parameters (copied into the context) and the
+    // camera's shadow-map cache (handed over); each may be null.
+    const ShadowCullContext* shadowCulling = nullptr;
+    const SceneCullingParameters* sceneCulling = nullptr;
+    CameraShadowMapCache* shadowMapCache = nullptr;
 };
 
-// Fills the loop's context (camera data, queues) and runs the frame's steps in their fixed order:
-// opaque geometry, skybox, motion vectors, halos, opaque-only image effects, transparent geometry,
-// the jittered matrices again and the wireframe flag as it was. The context must have been made
-// for this render (CreateRenderLoopContext); without one nothing runs.
+// Fills the loop's context (shadow copies and cache, camera data, callback nodes, queues) and runs the
+// frame's steps in their fixed order: opaque geometry, skybox, motion vectors, halos, opaque-only image
+// effects, transparent geometry, the jittered matrices again and the wireframe flag as it was. The context
+// must have been made for this render (CreateRenderLoopContext); without one nothing runs.
 void RunRenderLoop(RenderLoop& loop, const RenderLoopFrame& frame, RenderLoopSteps& steps);

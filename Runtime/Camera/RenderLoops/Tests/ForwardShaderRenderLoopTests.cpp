@@ -596,6 +596,55 @@ TEST_F(ForwardLoopTest, ShadowRecordsStopAtTheShadowDistance)
             EXPECT_FLOAT_EQ(loop.mainShadow.receiverMax.x, 0.01f) << c.what;
         }
     }
+
+    // With the camera's cache handed to the context, a light found there is bound as cached: no
+    // margin, no map asked for; the others are asked for as before. Without a cache nothing is
+    // looked up.
+    struct CacheProbe
+    {
+        const CulledLight* cachedLight = nullptr;
+        std::vector<const CulledLight*> looked;
+        std::vector<const CulledLight*> rendered;
+    } probe;
+    probe.cachedLight = &lights.lights[1];
+    input.quality.shadows = 1;
+    input.buildHasLocalLightShadows = true;
+    input.findCachedShadowMap = [](void* user, const RenderLoopContext&, ForwardShadowedLight& record)
+    {
+        CacheProbe& p = *static_cast<CacheProbe*>(user);
+        p.looked.push_back(record.light);
+        return record.light == p.cachedLight;
+    };
+    input.findCachedShadowMapUserData = &probe;
+    input.renderShadowMap = [](void* user, ForwardShadowedLight& record)
+    {
+        static_cast<CacheProbe*>(user)->rendered.push_back(record.light);
+        return false;
+    };
+    input.renderShadowMapUserData = &probe;
+    for (bool withCache : {false, true})
+    {
+        probe.looked.clear();
+        probe.rendered.clear();
+        context->shadowMapCache = withCache ? reinterpret_cast<CameraShadowMapCache*>(&probe) : nullptr;
+        ForwardShaderRenderLoop loop(kMemTempAlloc);
+        ForwardLoopPrepare(loop, *context, entries, input, true);
+        ForwardLoopSyncSort(loop);
+        ASSERT_EQ(loop.otherShadows.size(), 2u);
+        ForwardLoopRenderShadowMaps(loop, input);
+        const std::vector<const CulledLight*> all = {&lights.lights[0], &lights.lights[1], &lights.lights[3]};
+        EXPECT_EQ(probe.looked, withCache ? all : std::vector<const CulledLight*>{});
+        const std::vector<const CulledLight*> rendered = {&lights.lights[0], &lights.lights[3]};
+        EXPECT_EQ(probe.rendered, withCache ? rendered : all);
+        const ForwardShadowedLight& cached = loop.otherShadows[0];
+        ASSERT_EQ(cached.light, &lights.lights[1]);
+        EXPECT_EQ(cached.cached, withCache);
+        EXPECT_EQ(cached.hasMap, withCache);
+        EXPECT_FLOAT_EQ(cached.receiverMin.x, withCache ? 0.0f : -0.01f);
+        EXPECT_EQ((loop.flags & kForwardLoopShadows) != 0, withCache);
+        EXPECT_FALSE(loop.otherShadows[1].cached);
+    }
+    context->shadowMapCache = nullptr;
 }
 
 // Callback nodes run once every queue up to theirs is drawn and before any higher queue; kinds other
