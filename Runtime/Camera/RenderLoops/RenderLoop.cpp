@@ -29,6 +29,11 @@ void DestroyRenderLoop(RenderLoop* loop)
     DeleteWithLabel(loop, kMemRenderer);
 }
 
+dynamic_array<ImageFilter>& RenderLoopGetOpaqueImageFilters(RenderLoop& loop)
+{
+    return loop.imageFilters.afterOpaque;
+}
+
 RenderLoopContext::RenderLoopContext(MemLabelId label)
     : ThreadSharedObject(label), opaqueQueue(label), transparentQueue(label), callbackNodes(label)
 {

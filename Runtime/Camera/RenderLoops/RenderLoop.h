@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/SceneCullingTypes.h"
 #include "Runtime/Camera/ShadowCasterCullContext.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -91,12 +92,19 @@ struct RenderLoopCallbackNode
     void* userData = nullptr;
 };
 
+// What a camera keeps for its whole life: the context of its current render (null between renders)
+// and its image filters, the opaque-only list (run after the opaque geometry) and the regular one
+// (run at the end of the camera's render), which the camera code fills.
 struct RenderLoop
 {
     RenderLoopContext* context = nullptr;
+    ImageFilterSet imageFilters;
 };
 RenderLoop* CreateRenderLoop();
+// Releases the context still held, then frees the loop with both filter lists.
 void DestroyRenderLoop(RenderLoop* loop);
+// The loop's opaque-only filter list, for the camera code.
+dynamic_array<ImageFilter>& RenderLoopGetOpaqueImageFilters(RenderLoop& loop);
 
 // What the camera data step reads of the camera and the graphics settings.
 struct RenderLoopCameraInput
