@@ -91,30 +91,26 @@ int CompareStateKeys(const ForwardSortInput& in, const ForwardPassItem& a, const
 {
     const RenderQueueEntry& ea = in.entries[a.entryIndex];
     const RenderQueueEntry& eb = in.entries[b.entryIndex];
-    const RenderNode& na = in.nodes[ea.nodeIndex];
-    const RenderNode& nb = in.nodes[eb.nodeIndex];
-    const bool sa = na.staticBatchIndex >= 0;
-    const bool sb = nb.staticBatchIndex >= 0;
+    const ForwardEntrySortKey& ka = in.keys[a.entryIndex];
+    const ForwardEntrySortKey& kb = in.keys[b.entryIndex];
+    const bool sa = ka.staticBatchIndex >= 0;
+    const bool sb = kb.staticBatchIndex >= 0;
     if (sa && sb)
     {
         if (ea.materialSortKey != eb.materialSortKey)
             return ea.materialSortKey < eb.materialSortKey ? -1 : 1;
-        if (na.staticBatchIndex != nb.staticBatchIndex)
-            return na.staticBatchIndex < nb.staticBatchIndex ? -1 : 1;
-        if (na.staticBatchFirstSubMesh != nb.staticBatchFirstSubMesh)
-            return na.staticBatchFirstSubMesh < nb.staticBatchFirstSubMesh ? -1 : 1;
+        if (ka.staticBatchIndex != kb.staticBatchIndex)
+            return ka.staticBatchIndex < kb.staticBatchIndex ? -1 : 1;
+        if (ka.staticBatchFirstSubMesh != kb.staticBatchFirstSubMesh)
+            return ka.staticBatchFirstSubMesh < kb.staticBatchFirstSubMesh ? -1 : 1;
         return 0;
     }
     if (sa != sb)
         return sa ? -1 : 1;
-    const uint32_t la = LightmapIndices(na);
-    const uint32_t lb = LightmapIndices(nb);
-    if (la != lb)
-        return la < lb ? -1 : 1;
-    const int32_t ia = in.shaderIDs[a.entryIndex];
-    const int32_t ib = in.shaderIDs[b.entryIndex];
-    if (ia != ib)
-        return ia < ib ? -1 : 1;
+    if (ka.lightmapIndices != kb.lightmapIndices)
+        return ka.lightmapIndices < kb.lightmapIndices ? -1 : 1;
+    if (ka.shaderID != kb.shaderID)
+        return ka.shaderID < kb.shaderID ? -1 : 1;
     if (ea.materialSortKey != eb.materialSortKey)
         return ea.materialSortKey < eb.materialSortKey ? -1 : 1;
     if (a.PassIndex() != b.PassIndex())
@@ -315,8 +311,8 @@ bool ForwardOpaqueLess::operator()(const ForwardPassItem& a, const ForwardPassIt
         return ea.instancingKey > eb.instancingKey;
     if (ea.sortDistance != eb.sortDistance)
         return ea.sortDistance > eb.sortDistance;
-    const uint16_t oa = NodeOrder(input->nodes[ea.nodeIndex]);
-    const uint16_t ob = NodeOrder(input->nodes[eb.nodeIndex]);
+    const uint16_t oa = input->keys[a.entryIndex].nodeOrder;
+    const uint16_t ob = input->keys[b.entryIndex].nodeOrder;
     if (oa != ob)
         return oa > ob;
     return a.entryIndex < b.entryIndex;
@@ -335,8 +331,8 @@ bool ForwardTransparentLess::operator()(const ForwardPassItem& a, const ForwardP
     if (!(ea.sortingGroupKey >= kNoGroupThreshold && eb.sortingGroupKey >= kNoGroupThreshold) &&
         ea.sortingGroupKey != eb.sortingGroupKey)
         return ea.sortingGroupKey < eb.sortingGroupKey;
-    const uint16_t oa = NodeOrder(input->nodes[ea.nodeIndex]);
-    const uint16_t ob = NodeOrder(input->nodes[eb.nodeIndex]);
+    const uint16_t oa = input->keys[a.entryIndex].nodeOrder;
+    const uint16_t ob = input->keys[b.entryIndex].nodeOrder;
     if (oa != ob)
         return oa < ob;
     if (ea.nodeIndex != eb.nodeIndex && ea.materialSortKey != eb.materialSortKey &&
@@ -381,7 +377,7 @@ ForwardLoopQuality ReadForwardLoopQuality()
 }
 
 ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelId label)
-    : entries(label), entryForms(label), entryShaderIDs(label), lightBlockOffsets(label), lightBlocks(label),
+    : entries(label), entryForms(label), entrySortKeys(label), lightBlockOffsets(label), lightBlocks(label),
       passItems(label), otherShadows(label)
 {
 }
@@ -615,7 +611,7 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
     loop.entries.assign(queue.begin(), queue.end());
     loop.lightBlockOffsets.resize(loop.entries.size(), kNoLightBlock);
     loop.entryForms.resize(loop.entries.size(), nullptr);
-    loop.entryShaderIDs.resize(loop.entries.size(), 0);
+    loop.entrySortKeys.resize(loop.entries.size());
     const ForwardShaderLookupFunc lookup =
         input.shaderLookup != nullptr ? input.shaderLookup : &OwnShaderView;
     loop.lightBlocks.reserve(loop.entries.size() * sizeof(ForwardLightsBlock));
@@ -635,7 +631,12 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
         const SharedMaterialData* material = EntryMaterial(node, uint32_t(entry.materialIndex) >> 1);
         const ForwardShaderView view = lookup(input.shaderLookupUserData, entry.shader);
         const IntShader* form = view.form;
-        loop.entryShaderIDs[i] = view.instanceID;
+        ForwardEntrySortKey& key = loop.entrySortKeys[i];
+        key.shaderID = view.instanceID;
+        key.staticBatchIndex = node.staticBatchIndex >= 0 ? node.staticBatchIndex : -1;
+        key.staticBatchFirstSubMesh = node.staticBatchFirstSubMesh;
+        key.lightmapIndices = LightmapIndices(node);
+        key.nodeOrder = NodeOrder(node);
         if (material == nullptr || form == nullptr)
             continue;
         loop.entryForms[i] = form;
@@ -673,8 +674,7 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
     if (loop.passItems.size() < 2 || loop.nodes == nullptr)
         return;
     loop.sortInput.entries = loop.entries.data();
-    loop.sortInput.shaderIDs = loop.entryShaderIDs.data();
-    loop.sortInput.nodes = loop.nodes->GetNodes();
+    loop.sortInput.keys = loop.entrySortKeys.data();
     loop.sortInput.distanceSort =
         ForwardDistanceSortEnabled(input.opaqueSortMode, input.deviceHiddenSurfaceRemoval);
     // The items, entries and nodes are not changed again until the sort's fence completed.

@@ -98,13 +98,28 @@ bool ForwardPassIsUsable(bool softVegetation, uint32_t passFlags, ShaderPassType
                          bool vertexLit, bool hasAdditiveLights, ShaderTagID lightModeTag,
                          const int32_t* disabledTags, size_t disabledCount);
 
+// What the two orders read of an entry besides the entry itself: its shader's instance identifier and
+// its node's static batch, lightmaps and ordering value, gathered once by prepare so that sorting
+// never reaches into the render nodes.
+struct ForwardEntrySortKey
+{
+    int32_t shaderID = 0;
+    // -1: the node is not statically batched.
+    int32_t staticBatchIndex = -1;
+    // Both 16-bit lightmap indices as one value.
+    uint32_t lightmapIndices = 0;
+    uint16_t staticBatchFirstSubMesh = 0;
+    // The node's 16-bit ordering value.
+    uint16_t nodeOrder = 0;
+};
+static_assert(sizeof(ForwardEntrySortKey) == 16, "an entry's sort key is 16 bytes");
+
 // What the two orders read besides the items.
 struct ForwardSortInput
 {
     const RenderQueueEntry* entries = nullptr;
-    // Per entry the shader's instance identifier.
-    const int32_t* shaderIDs = nullptr;
-    const RenderNode* nodes = nullptr;
+    // One per entry.
+    const ForwardEntrySortKey* keys = nullptr;
     // Coarse near-to-far buckets in the opaque order.
     bool distanceSort = true;
 };
@@ -253,7 +268,7 @@ struct ForwardShaderRenderLoop
     dynamic_array<RenderQueueEntry> entries;
     // Per entry its shader's runtime form (null: the entry is skipped) and instance identifier.
     dynamic_array<const ShaderScript::IntShader*> entryForms;
-    dynamic_array<int32_t> entryShaderIDs;
+    dynamic_array<ForwardEntrySortKey> entrySortKeys;
     dynamic_array<uint32_t> lightBlockOffsets;
     ForwardLightBlockArray lightBlocks;
     dynamic_array<ForwardPassItem> passItems;
