@@ -185,9 +185,10 @@ void PassQueueRange(const ForwardShaderRenderLoop& loop, int32_t& first, int32_t
 }
 
 // Invokes (unless the render skips them) the callback nodes from `cursor` while `reached` accepts
-// their queue; answers the cursor past them.
+// their queue; answers the cursor past them. invokedAny, when given, tells whether one was invoked.
 template <typename Reached>
-size_t PassCallbackNodes(const ForwardShaderRenderLoop& loop, size_t cursor, Reached reached, bool invoke)
+size_t PassCallbackNodes(const ForwardShaderRenderLoop& loop, size_t cursor, Reached reached, bool invoke,
+                         bool* invokedAny = nullptr)
 {
     size_t count = 0;
     const RenderLoopCallbackNode* nodes = CallbackNodes(loop, count);
@@ -196,7 +197,11 @@ size_t PassCallbackNodes(const ForwardShaderRenderLoop& loop, size_t cursor, Rea
     {
         const RenderLoopCallbackNode& node = nodes[cursor];
         if (invoke && node.kind == kRenderLoopCallbackInQueue && node.function != nullptr)
+        {
             node.function(node.userData, *loop.context, node.renderQueue);
+            if (invokedAny != nullptr)
+                *invokedAny = true;
+        }
     }
     return cursor;
 }
@@ -868,17 +873,14 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
             // device is not the previous draw's state.
             batch.Flush();
             const int32_t queue = entry.renderQueue;
+            bool invoked = false;
             cursor = PassCallbackNodes(
-                loop, cursor,
-                [&](int32_t q)
-                {
-                    if (q > queue)
-                        return false;
-                    state.hasPrevious = false;
-                    state.hasSH = false;
-                    return true;
-                },
-                true);
+                loop, cursor, [queue](int32_t q) { return q <= queue; }, true, &invoked);
+            if (invoked)
+            {
+                state.hasPrevious = false;
+                state.hasSH = false;
+            }
             currentQueue = queue;
         }
         const RenderNode& node = loop.nodes->GetNode(entry.nodeIndex);

@@ -833,3 +833,37 @@ TEST_F(ForwardLoopTest, TheSortJobGivesOneOrderAtAnyWorkerCount)
         EXPECT_EQ(order(opaque, 4), inline_) << opaque;
     }
 }
+
+// What an invoked callback node leaves on the device is not the previous draw's state: the next draw
+// applies its pass again. A node passed over (skipped render, other kind) keeps the state.
+TEST_F(ForwardLoopTest, AnInvokedCallbackNodeForgetsTheRememberedDrawState)
+{
+    const Shader* shader = AddShader({ShaderPassType::Always});
+    const uint32_t node = AddNode();
+    entries.push_back(Entry(node, shader, 2000));
+    entries.push_back(Entry(node, shader, 2100));
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        bool skip;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"invoked",
+         kRenderLoopCallbackInQueue,
+         false,
+         {"pass p0", "draw 0:0", "callback 2050", "pass p0", "draw 0:0"}},
+        {"skipped", kRenderLoopCallbackInQueue, true, {"pass p0", "draw 0:0", "draw 0:0"}},
+        {"other kind", 0, false, {"pass p0", "draw 0:0", "draw 0:0"}},
+    };
+    for (const Case& c : cases)
+    {
+        const RenderLoopCallbackNode nodes[] = {CallbackAt(2050, c.kind)};
+        SetRenderLoopCallbackNodes(*context, nodes, 1);
+        context->skipCallbackNodes = c.skip;
+        draws.clear();
+        Run();
+        EXPECT_EQ(draws, c.want) << c.what;
+    }
+}
