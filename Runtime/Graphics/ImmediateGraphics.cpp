@@ -128,7 +128,14 @@ core::string SetRenderTargetsWithActions(GfxDevice& device, const ScriptingRende
     core::string message = ValidateRenderTargets(colors, colorCount, depth);
     if (!message.empty())
         return message;
-    colorCount = std::min(colorCount, int32_t(kMaxSupportedRenderTargets));
+    if (colorCount > int32_t(kMaxSupportedRenderTargets))
+    {
+        // A setup holds kMaxSupportedRenderTargets colours; the rest were not validated either.
+        ErrorStringMsg(
+            "Graphics.SetRenderTarget called with %d color RenderBuffers; only the first %d are set.",
+            int(colorCount), int(kMaxSupportedRenderTargets));
+        colorCount = int32_t(kMaxSupportedRenderTargets);
+    }
     RenderTargetSetup setup;
     for (int32_t i = 0; i < colorCount; ++i)
     {

@@ -49,7 +49,8 @@ core::string ValidateRenderTargets(const ScriptingRenderBuffer* colors, int32_t 
                                    const ScriptingRenderBuffer& depth);
 // Sets validated buffers as the render target with their load and store actions (per colour buffer,
 // and the depth buffer's). A memoryless buffer with a load or store action 0 (load, store) is
-// refused: the message, nothing set. "" when set.
+// refused: the message, nothing set. Colour buffers past kMaxSupportedRenderTargets are dropped with a
+// logged error. "" when set.
 core::string SetRenderTargetsWithActions(GfxDevice& device, const ScriptingRenderBuffer* colors,
                                          int32_t colorCount, const ScriptingRenderBuffer& depth,
                                          int32_t mipLevel, int32_t cubemapFace, int32_t depthSlice,

@@ -124,7 +124,8 @@ void RemoveServices()
 {
     if (GetMaterialServices() == &g_Services)
         SetMaterialServices(nullptr);
-    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].UnregisterWith(&CreateHiddenDefaultMaterial);
+    GlobalCallbacksGet()[kGlobalCallbackEngineGraphicsInitialized].UnregisterWith(
+        &CreateHiddenDefaultMaterial);
     g_HiddenDefaultMaterial = PPtr<Material>();
     g_StandardMaterial = PPtr<Material>();
     g_StencilWriteMaterial = PPtr<Material>();
@@ -132,8 +133,8 @@ void RemoveServices()
 
 Material* NewMaterial()
 {
-    Object* object = ProduceObjectFromType(Material::GetClassRuntimeType(), Material::GetClassRuntimeType(), 0,
-                                           kMemMaterial, kCreateObjectDefault);
+    Object* object = ProduceObjectFromType(Material::GetClassRuntimeType(), Material::GetClassRuntimeType(),
+                                           0, kMemMaterial, kCreateObjectDefault);
     if (object == nullptr)
     {
         ErrorString("A material could not be created");
@@ -178,6 +179,18 @@ void SyncKeywordString(Material& material)
 }
 } // namespace
 
+namespace
+{
+// The sort identifier of a material's shared data: 12 bits from the material's instance ID, so that
+// the render queues keep the draws of one material together (the upper part of their material sort
+// key). A multiplicative hash spreads neighbouring IDs; two materials sharing a value only sort less
+// tightly.
+uint16_t SortIDForInstanceID(int32_t instanceID)
+{
+    return uint16_t((uint32_t(instanceID) * 2654435761u) >> 20);
+}
+} // namespace
+
 // ---- SharedMaterialData ----
 
 SharedMaterialData::SharedMaterialData(const SharedMaterialData& source)
@@ -199,8 +212,9 @@ void SharedMaterialData::Release()
 
 void SharedMaterialData::SetTag(int32_t key, int32_t value)
 {
-    auto at = std::lower_bound(tags.begin(), tags.end(), key,
-                               [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
+    auto at =
+        std::lower_bound(tags.begin(), tags.end(), key,
+                         [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
     if (at != tags.end() && at->first == key)
         at->second = value;
     else
@@ -209,8 +223,9 @@ void SharedMaterialData::SetTag(int32_t key, int32_t value)
 
 void SharedMaterialData::RemoveTag(int32_t key)
 {
-    auto at = std::lower_bound(tags.begin(), tags.end(), key,
-                               [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
+    auto at =
+        std::lower_bound(tags.begin(), tags.end(), key,
+                         [](const std::pair<int32_t, int32_t>& entry, int32_t k) { return entry.first < k; });
     if (at != tags.end() && at->first == key)
         tags.erase(at);
 }
@@ -294,7 +309,8 @@ size_t Material::GetRuntimeMemorySize() const
 {
     size_t size = NamedObject::GetRuntimeMemorySize();
     if (sharedData != nullptr && sharedData->IsBuilt())
-        size += sharedData->properties.GetValues().capacity() + sharedData->properties.GetNames().capacity() * 8 + 96;
+        size += sharedData->properties.GetValues().capacity() +
+                sharedData->properties.GetNames().capacity() * 8 + 96;
     return size;
 }
 
@@ -408,7 +424,8 @@ void MaterialCopyStateFrom(Material& destination, Material& source)
     to.keywords = from.keywords;
     to.tags = from.tags;
     to.disabledPasses = from.disabledPasses;
-    to.flags = uint8_t((to.flags & ~kSharedMaterialInstancingVariants) | (from.flags & kSharedMaterialInstancingVariants));
+    to.flags = uint8_t((to.flags & ~kSharedMaterialInstancingVariants) |
+                       (from.flags & kSharedMaterialInstancingVariants));
 }
 
 void MaterialCopyPropertiesFromMaterial(Material& destination, Material& source)
@@ -433,9 +450,10 @@ Material* MaterialInstanceForRenderer(Material* material, const Object& renderer
     if (source->ownerInstanceID == renderer.GetInstanceID())
         return source;
     if (!silent && !IsPlaying())
-        LogStringWithMode(kLogModeWarning, __LINE__, renderer.GetInstanceID(), "%s",
-                          "Instantiating material due to calling renderer.material during edit mode. This will leak "
-                            "materials into the scene. You most likely want to use renderer.sharedMaterial instead.");
+        LogStringWithMode(
+            kLogModeWarning, __LINE__, renderer.GetInstanceID(), "%s",
+            "Instantiating material due to calling renderer.material during edit mode. This will leak "
+            "materials into the scene. You most likely want to use renderer.sharedMaterial instead.");
     MaterialEnsureBuilt(*source);
     Material* instance = NewMaterial();
     if (instance == nullptr)
@@ -449,6 +467,7 @@ Material* MaterialInstanceForRenderer(Material* material, const Object& renderer
         instance->sharedData->Release();
     instance->sharedData = NEW_WITH_LABEL(SharedMaterialData, kMemMaterial)(source->EnsureSharedData());
     instance->sharedData->builtByInstanceID = instance->GetInstanceID();
+    instance->sharedData->sortID = SortIDForInstanceID(instance->GetInstanceID());
     MaterialCopyStateFrom(*instance, *source);
     instance->m_SavedProperties = source->m_SavedProperties;
     return instance;
@@ -517,7 +536,8 @@ uint32_t MaterialComputeCRC(const Material& material)
     uint32_t crc = kCrc32InitialValue;
     const int32_t shaderID = material.m_Shader.GetInstanceID();
     crc = UpdateCrc32(crc, &shaderID, 4);
-    const ShaderKeywordSet keywords = material.sharedData != nullptr ? material.sharedData->keywords : ShaderKeywordSet();
+    const ShaderKeywordSet keywords =
+        material.sharedData != nullptr ? material.sharedData->keywords : ShaderKeywordSet();
     crc = UpdateCrc32(crc, keywords.words, sizeof(keywords.words));
     for (const auto& [id, env] : material.m_SavedProperties.m_TexEnvs)
     {
@@ -616,6 +636,7 @@ void MaterialBuildProperties(Material& material)
     data.SetShader(shader);
     data.flags |= kSharedMaterialPropertiesBuilt;
     data.builtByInstanceID = material.GetInstanceID();
+    data.sortID = SortIDForInstanceID(material.GetInstanceID());
     MaterialUpdateShaderState(material, true);
     for (const auto& [name, texture] : shader->GetNonModifiableTextures())
         MaterialSetTextureProperty(material, FastPropertyNameFromString(name.c_str()), texture);
@@ -745,7 +766,8 @@ void MaterialSetFloatPropertySlow(Material& material, int32_t nameID, float valu
     // The fast path updates the saved entry itself; it declines before changing anything.
     if (SetFloatThroughIndex(material, nameID, value))
         return;
-    if (auto found = material.m_SavedProperties.m_Floats.find(nameID); found != material.m_SavedProperties.m_Floats.end())
+    if (auto found = material.m_SavedProperties.m_Floats.find(nameID);
+        found != material.m_SavedProperties.m_Floats.end())
         found->second = value;
     BeginSet(material, false).properties.SetFloat(nameID, value, kShaderPropertyNoFlags);
     MaterialOnPropertyChanged(material, nameID);
@@ -755,7 +777,8 @@ void MaterialSetFloatPropertySlow(Material& material, int32_t nameID, float valu
 
 void MaterialSetColor(Material& material, int32_t nameID, const ColorRGBAf& colour)
 {
-    if (auto found = material.m_SavedProperties.m_Colors.find(nameID); found != material.m_SavedProperties.m_Colors.end())
+    if (auto found = material.m_SavedProperties.m_Colors.find(nameID);
+        found != material.m_SavedProperties.m_Colors.end())
         found->second = colour;
     const float v[4] = {colour.r, colour.g, colour.b, colour.a};
     BeginSet(material, false).properties.SetVector(nameID, v, kShaderPropertyNoFlags);
@@ -769,9 +792,11 @@ void MaterialSetColorComponent(Material& material, int32_t nameID, int component
         ErrorStringMsg("MaterialSetColorComponent: component %d is not 0 to 3", component);
         return;
     }
-    if (auto found = material.m_SavedProperties.m_Colors.find(nameID); found != material.m_SavedProperties.m_Colors.end())
+    if (auto found = material.m_SavedProperties.m_Colors.find(nameID);
+        found != material.m_SavedProperties.m_Colors.end())
         (&found->second.r)[component] = value;
-    BeginSet(material, false).properties.SetVectorComponent(nameID, component, value, nullptr, kShaderPropertyNoFlags);
+    BeginSet(material, false)
+        .properties.SetVectorComponent(nameID, component, value, nullptr, kShaderPropertyNoFlags);
     MaterialOnPropertyChanged(material, nameID);
 }
 
@@ -787,9 +812,11 @@ void MaterialSetMatrix(Material& material, int32_t nameID, const float matrix[16
     MaterialOnPropertyChanged(material, nameID);
 }
 
-void MaterialSetArray(Material& material, int32_t nameID, ShaderPropertyKind kind, const void* values, int count)
+void MaterialSetArray(Material& material, int32_t nameID, ShaderPropertyKind kind, const void* values,
+                      int count)
 {
-    if (kind != ShaderPropertyKind::Float && kind != ShaderPropertyKind::Vector && kind != ShaderPropertyKind::Matrix)
+    if (kind != ShaderPropertyKind::Float && kind != ShaderPropertyKind::Vector &&
+        kind != ShaderPropertyKind::Matrix)
     {
         ErrorStringMsg("MaterialSetArray: kind %d is not an array kind", int(kind));
         return;
@@ -1003,7 +1030,8 @@ std::vector<core::string> MaterialGetShaderKeywords(const Material& material)
 // ---- Pending entries ----
 
 void PropertySheetFlushPending(dynamic_array<int32_t>& names, dynamic_array<uint32_t>& descriptors,
-                               int32_t bounds[kShaderPropertyKindCount + 1], dynamic_array<PendingSheetEntry>& pending)
+                               int32_t bounds[kShaderPropertyKindCount + 1],
+                               dynamic_array<PendingSheetEntry>& pending)
 {
     constexpr int kPendingKinds = 3;
     int32_t counts[kPendingKinds] = {};
@@ -1011,7 +1039,8 @@ void PropertySheetFlushPending(dynamic_array<int32_t>& names, dynamic_array<uint
     {
         const int kind = int(entry.kind);
         if (kind >= kPendingKinds)
-            ErrorStringMsg("A pending sheet entry of kind %d is dropped (float, vector or matrix only)", kind);
+            ErrorStringMsg("A pending sheet entry of kind %d is dropped (float, vector or matrix only)",
+                           kind);
         else
             ++counts[kind];
     }
@@ -1062,7 +1091,8 @@ void PropertySheetFlushPending(dynamic_array<int32_t>& names, dynamic_array<uint
     pending.clear();
 }
 
-int PropertySheetFindPending(const dynamic_array<PendingSheetEntry>& pending, int32_t nameID, ShaderPropertyKind kind)
+int PropertySheetFindPending(const dynamic_array<PendingSheetEntry>& pending, int32_t nameID,
+                             ShaderPropertyKind kind)
 {
     for (size_t i = 0; i < pending.size(); ++i)
         if (pending[i].nameID == nameID && pending[i].kind == kind)

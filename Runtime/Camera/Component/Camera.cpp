@@ -182,6 +182,8 @@ Camera::Camera(MemLabelId label, ObjectCreationMode mode)
     : Behaviour(label, mode), m_ReplacementTag(kMemString), m_RenderCallbacks(label)
 {
     m_RenderLoopData = NEW_WITH_LABEL(CameraRenderLoopData, label)();
+    // The loop lives as long as the camera: it keeps the camera's image filters between renders.
+    m_RenderLoopData->renderLoop = CreateRenderLoop();
     m_ShadowMapCache = CameraShadowMapCache::Create();
     if (mode != kCreateObjectFromNonMainThread)
         AddToLiveCameras();
@@ -877,6 +879,16 @@ RenderLoop& Camera::GetRenderLoop()
     if (m_RenderLoopData->renderLoop == nullptr)
         m_RenderLoopData->renderLoop = CreateRenderLoop();
     return *static_cast<RenderLoop*>(m_RenderLoopData->renderLoop);
+}
+
+ImageFilterSet& Camera::GetImageFilters()
+{
+    return GetRenderLoop().imageFilters;
+}
+
+const ImageFilterSet& Camera::GetImageFilters() const
+{
+    return static_cast<const RenderLoop*>(m_RenderLoopData->renderLoop)->imageFilters;
 }
 
 void Camera::InvokeRenderCallbacks(CameraRenderEvent event)

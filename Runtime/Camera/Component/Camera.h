@@ -469,9 +469,10 @@ private:
 
     // --- image filters and the textures of a render, for stacks and filters ---------------------
 public:
-    // The camera's image filters (script behaviours with OnRenderImage on its game object).
-    ImageFilterSet& GetImageFilters() { return m_ImageFilters; }
-    const ImageFilterSet& GetImageFilters() const { return m_ImageFilters; }
+    // The camera's image filters (script behaviours with OnRenderImage on its game object), kept by
+    // its render loop: the opaque-only list and the regular one.
+    ImageFilterSet& GetImageFilters();
+    const ImageFilterSet& GetImageFilters() const;
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     RenderTexture* GetODSWorldTexture() const { return m_ODSWorldTexture; }
@@ -488,7 +489,6 @@ public:
     bool IsWorldToCameraMatrixImplicit() const { return m_ImplicitWorldToCameraMatrix; }
 
 private:
-    ImageFilterSet m_ImageFilters;
     bool m_InLiveCameras = false;
 };
 

@@ -6,6 +6,8 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRender.h"
+#include "Runtime/Camera/Component/CameraShadowMapCache.h"
+#include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightProbeData.h"
 #include "Runtime/Camera/RenderLoopShaderHelpers.h"
@@ -15,6 +17,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
@@ -339,6 +342,7 @@ public:
             MakeObjectLightingSources(m_Scene != nullptr ? m_Scene->m_LightmapSettings : nullptr,
                                       GetRenderSettingsPtr(), GetCurrentLightProbes()));
         GetDefaultLightTextures(input.defaultTextures);
+        input.findCachedShadowMap = &CameraFindCachedShadowMap;
         RenderForwardShaderLoop(context, queue, input, opaque, !dynamicBatching, clearFirst, flags);
     }
     void DrawSkybox(RenderLoopContext&) override {}
@@ -363,6 +367,15 @@ public:
     }
 };
 } // namespace
+
+bool CameraFindCachedShadowMap(void*, const RenderLoopContext& context, ForwardShadowedLight& record)
+{
+    if (context.shadowMapCache == nullptr || record.light == nullptr || record.light->lightData == nullptr)
+        return false;
+    const CameraShadowMapCacheEntry* entry =
+        context.shadowMapCache->Find(uint32_t(record.light->lightData->m_LightInstanceID));
+    return entry != nullptr && entry->shadowMap != nullptr;
+}
 
 void CameraFireEvent(Camera& camera, int32_t event)
 {
@@ -403,6 +416,11 @@ void RunCameraRenderLoop(Camera& camera, CameraCullResults& results)
     frame.renderingPath = results.m_RenderingPath;
     CameraGetRenderLoopInput(camera, frame.camera);
     frame.queues.source = &source;
+    // The cull's shadow-culling data and parameters are copied at the start of the render; the cache
+    // is the camera's.
+    frame.shadowCulling = results.m_ShadowCullContext;
+    frame.sceneCulling = &results.m_CameraParameters.culling.scene;
+    frame.shadowMapCache = &camera.GetShadowMapCache();
     CameraRenderLoopSteps steps(camera, results, scene);
     RunRenderLoop(loop, frame, steps);
     ReleaseRenderLoopContext(loop);

@@ -63,6 +63,12 @@ void RunLeastRenderLoop(Camera& camera, CameraCullResults& results);
 // One camera render through the render-loop driver: the cull results' nodes become the opaque and
 // transparent queues, each drawn by the forward loop with its lights (the camera's default render).
 void RunCameraRenderLoop(Camera& camera, CameraCullResults& results);
+struct ForwardShadowedLight;
+class RenderLoopContext;
+// The forward loop's lookup in the context's shadow-map cache: true when the cache holds a shadow map
+// for the record's light (keyed by the light's instance ID) this frame.
+bool CameraFindCachedShadowMap(void* userData, const RenderLoopContext& context,
+                               ForwardShadowedLight& record);
 // A numbered camera event of the loops: before the forward opaque queue (10) the camera's render
 // callbacks of kind 1, before the transparent queue (16) those of kind 0, after it (17) those of
 // kind 2; other events run none. The camera keeps no command buffers yet.

@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
@@ -90,30 +91,26 @@ int CompareStateKeys(const ForwardSortInput& in, const ForwardPassItem& a, const
 {
     const RenderQueueEntry& ea = in.entries[a.entryIndex];
     const RenderQueueEntry& eb = in.entries[b.entryIndex];
-    const RenderNode& na = in.nodes[ea.nodeIndex];
-    const RenderNode& nb = in.nodes[eb.nodeIndex];
-    const bool sa = na.staticBatchIndex >= 0;
-    const bool sb = nb.staticBatchIndex >= 0;
+    const ForwardEntrySortKey& ka = in.keys[a.entryIndex];
+    const ForwardEntrySortKey& kb = in.keys[b.entryIndex];
+    const bool sa = ka.staticBatchIndex >= 0;
+    const bool sb = kb.staticBatchIndex >= 0;
     if (sa && sb)
     {
         if (ea.materialSortKey != eb.materialSortKey)
             return ea.materialSortKey < eb.materialSortKey ? -1 : 1;
-        if (na.staticBatchIndex != nb.staticBatchIndex)
-            return na.staticBatchIndex < nb.staticBatchIndex ? -1 : 1;
-        if (na.staticBatchFirstSubMesh != nb.staticBatchFirstSubMesh)
-            return na.staticBatchFirstSubMesh < nb.staticBatchFirstSubMesh ? -1 : 1;
+        if (ka.staticBatchIndex != kb.staticBatchIndex)
+            return ka.staticBatchIndex < kb.staticBatchIndex ? -1 : 1;
+        if (ka.staticBatchFirstSubMesh != kb.staticBatchFirstSubMesh)
+            return ka.staticBatchFirstSubMesh < kb.staticBatchFirstSubMesh ? -1 : 1;
         return 0;
     }
     if (sa != sb)
         return sa ? -1 : 1;
-    const uint32_t la = LightmapIndices(na);
-    const uint32_t lb = LightmapIndices(nb);
-    if (la != lb)
-        return la < lb ? -1 : 1;
-    const int32_t ia = in.shaderIDs[a.entryIndex];
-    const int32_t ib = in.shaderIDs[b.entryIndex];
-    if (ia != ib)
-        return ia < ib ? -1 : 1;
+    if (ka.lightmapIndices != kb.lightmapIndices)
+        return ka.lightmapIndices < kb.lightmapIndices ? -1 : 1;
+    if (ka.shaderID != kb.shaderID)
+        return ka.shaderID < kb.shaderID ? -1 : 1;
     if (ea.materialSortKey != eb.materialSortKey)
         return ea.materialSortKey < eb.materialSortKey ? -1 : 1;
     if (a.PassIndex() != b.PassIndex())
@@ -168,12 +165,75 @@ public:
     void Execute() override
     {
         if (device != nullptr)
-            ForwardLoopExecuteChunk(*loop, *device, first, last);
+            ForwardLoopExecuteChunk(*loop, *device, *chunk);
     }
     const ForwardShaderRenderLoop* loop = nullptr;
-    size_t first = 0;
-    size_t last = 0;
+    const ForwardChunk* chunk = nullptr;
 };
+
+const RenderLoopCallbackNode* CallbackNodes(const ForwardShaderRenderLoop& loop, size_t& count)
+{
+    count = loop.context != nullptr ? loop.context->callbackNodes.size() : 0;
+    return count != 0 ? loop.context->callbackNodes.data() : nullptr;
+}
+
+// The pass's queue range: [0, 2501) opaque, [2501, 5000) transparent.
+void PassQueueRange(const ForwardShaderRenderLoop& loop, int32_t& first, int32_t& last)
+{
+    first = loop.opaque ? kForwardOpaqueQueueFirst : kForwardOpaqueQueueLast;
+    last = loop.opaque ? kForwardOpaqueQueueLast : kForwardTransparentQueueLast;
+}
+
+// Invokes (unless the render skips them) the callback nodes from `cursor` while `reached` accepts
+// their queue; answers the cursor past them. invokedAny, when given, tells whether one was invoked.
+template <typename Reached>
+size_t PassCallbackNodes(const ForwardShaderRenderLoop& loop, size_t cursor, Reached reached, bool invoke,
+                         bool* invokedAny = nullptr)
+{
+    size_t count = 0;
+    const RenderLoopCallbackNode* nodes = CallbackNodes(loop, count);
+    invoke = invoke && loop.context != nullptr && !loop.context->skipCallbackNodes;
+    for (; cursor < count && reached(nodes[cursor].renderQueue); ++cursor)
+    {
+        const RenderLoopCallbackNode& node = nodes[cursor];
+        if (invoke && node.kind == kRenderLoopCallbackInQueue && node.function != nullptr)
+        {
+            node.function(node.userData, *loop.context, node.renderQueue);
+            if (invokedAny != nullptr)
+                *invokedAny = true;
+        }
+    }
+    return cursor;
+}
+
+void SortPassItems(ForwardShaderRenderLoop& loop)
+{
+    ForwardPassItem* first = loop.passItems.data();
+    ForwardPassItem* last = first + loop.passItems.size();
+    const int depth = int(loop.passItems.size());
+    if (loop.opaque)
+        SortPassEntries(first, last, depth, ForwardOpaqueLess{&loop.sortInput});
+    else
+        SortPassEntries(first, last, depth, ForwardTransparentLess{&loop.sortInput});
+}
+
+void SortJob(void* userData)
+{
+    SortPassItems(*static_cast<ForwardShaderRenderLoop*>(userData));
+}
+
+struct ChunkStartJobData
+{
+    const ForwardShaderRenderLoop* loop = nullptr;
+    ForwardChunk* chunks = nullptr;
+    size_t count = 0;
+};
+
+void ChunkStartJob(void* userData)
+{
+    const ChunkStartJobData& data = *static_cast<const ChunkStartJobData*>(userData);
+    ForwardLoopAssignChunkStarts(*data.loop, data.chunks, data.count);
+}
 } // namespace
 
 bool ForwardPassIsUsable(bool softVegetation, uint32_t passFlags, ShaderPassType passType, bool lightmapped,
@@ -256,8 +316,8 @@ bool ForwardOpaqueLess::operator()(const ForwardPassItem& a, const ForwardPassIt
         return ea.instancingKey > eb.instancingKey;
     if (ea.sortDistance != eb.sortDistance)
         return ea.sortDistance > eb.sortDistance;
-    const uint16_t oa = NodeOrder(input->nodes[ea.nodeIndex]);
-    const uint16_t ob = NodeOrder(input->nodes[eb.nodeIndex]);
+    const uint16_t oa = input->keys[a.entryIndex].nodeOrder;
+    const uint16_t ob = input->keys[b.entryIndex].nodeOrder;
     if (oa != ob)
         return oa > ob;
     return a.entryIndex < b.entryIndex;
@@ -276,8 +336,8 @@ bool ForwardTransparentLess::operator()(const ForwardPassItem& a, const ForwardP
     if (!(ea.sortingGroupKey >= kNoGroupThreshold && eb.sortingGroupKey >= kNoGroupThreshold) &&
         ea.sortingGroupKey != eb.sortingGroupKey)
         return ea.sortingGroupKey < eb.sortingGroupKey;
-    const uint16_t oa = NodeOrder(input->nodes[ea.nodeIndex]);
-    const uint16_t ob = NodeOrder(input->nodes[eb.nodeIndex]);
+    const uint16_t oa = input->keys[a.entryIndex].nodeOrder;
+    const uint16_t ob = input->keys[b.entryIndex].nodeOrder;
     if (oa != ob)
         return oa < ob;
     if (ea.nodeIndex != eb.nodeIndex && ea.materialSortKey != eb.materialSortKey &&
@@ -322,9 +382,15 @@ ForwardLoopQuality ReadForwardLoopQuality()
 }
 
 ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelId label)
-    : entries(label), entryForms(label), entryShaderIDs(label), lightBlockOffsets(label), lightBlocks(label),
+    : entries(label), entryForms(label), entrySortKeys(label), lightBlockOffsets(label), lightBlocks(label),
       passItems(label), otherShadows(label)
 {
+}
+
+ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
+{
+    SyncFence(chunkStartFence);
+    SyncFence(sortFence);
 }
 
 namespace
@@ -550,7 +616,7 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
     loop.entries.assign(queue.begin(), queue.end());
     loop.lightBlockOffsets.resize(loop.entries.size(), kNoLightBlock);
     loop.entryForms.resize(loop.entries.size(), nullptr);
-    loop.entryShaderIDs.resize(loop.entries.size(), 0);
+    loop.entrySortKeys.resize(loop.entries.size());
     const ForwardShaderLookupFunc lookup =
         input.shaderLookup != nullptr ? input.shaderLookup : &OwnShaderView;
     loop.lightBlocks.reserve(loop.entries.size() * sizeof(ForwardLightsBlock));
@@ -570,7 +636,12 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
         const SharedMaterialData* material = EntryMaterial(node, uint32_t(entry.materialIndex) >> 1);
         const ForwardShaderView view = lookup(input.shaderLookupUserData, entry.shader);
         const IntShader* form = view.form;
-        loop.entryShaderIDs[i] = view.instanceID;
+        ForwardEntrySortKey& key = loop.entrySortKeys[i];
+        key.shaderID = view.instanceID;
+        key.staticBatchIndex = node.staticBatchIndex >= 0 ? node.staticBatchIndex : -1;
+        key.staticBatchFirstSubMesh = node.staticBatchFirstSubMesh;
+        key.lightmapIndices = LightmapIndices(node);
+        key.nodeOrder = NodeOrder(node);
         if (material == nullptr || form == nullptr)
             continue;
         loop.entryForms[i] = form;
@@ -605,21 +676,83 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
                         loop.vertexLit || fallback, additive);
     }
 
-    if (loop.passItems.empty() || loop.nodes == nullptr)
+    if (loop.passItems.size() < 2 || loop.nodes == nullptr)
         return;
-    ForwardSortInput sortInput;
-    sortInput.entries = loop.entries.data();
-    sortInput.shaderIDs = loop.entryShaderIDs.data();
-    sortInput.nodes = loop.nodes->GetNodes();
-    sortInput.distanceSort =
+    loop.sortInput.entries = loop.entries.data();
+    loop.sortInput.keys = loop.entrySortKeys.data();
+    loop.sortInput.distanceSort =
         ForwardDistanceSortEnabled(input.opaqueSortMode, input.deviceHiddenSurfaceRemoval);
-    ForwardPassItem* first = loop.passItems.data();
-    ForwardPassItem* last = first + loop.passItems.size();
-    const int depth = int(loop.passItems.size());
-    if (opaque)
-        SortPassEntries(first, last, depth, ForwardOpaqueLess{&sortInput});
+    // The items, entries and nodes are not changed again until the sort's fence completed.
+    if (GetJobQueue() != nullptr)
+        ScheduleJobWithFence(loop.sortFence, &SortJob, &loop);
     else
-        SortPassEntries(first, last, depth, ForwardTransparentLess{&sortInput});
+        SortPassItems(loop);
+}
+
+void ForwardLoopSyncSort(ForwardShaderRenderLoop& loop)
+{
+    SyncFence(loop.sortFence);
+}
+
+void ForwardLoopMakeChunks(const ForwardShaderRenderLoop& loop, const ForwardJobSplit& split,
+                           dynamic_array<ForwardChunk>& chunks)
+{
+    chunks.clear();
+    if (split.jobs <= 0)
+        return;
+    int32_t firstQueue = 0;
+    int32_t lastQueue = 0;
+    PassQueueRange(loop, firstQueue, lastQueue);
+    size_t count = 0;
+    const RenderLoopCallbackNode* nodes = CallbackNodes(loop, count);
+    // The pass starts at its first callback node inside its range, as if a queue below it was drawn.
+    size_t cursor = 0;
+    while (cursor < count && nodes[cursor].renderQueue < firstQueue)
+        ++cursor;
+    chunks.resize(size_t(split.jobs));
+    for (int j = 0; j < split.jobs; ++j)
+    {
+        ForwardChunk& chunk = chunks[size_t(j)];
+        chunk.first = std::min(loop.passItems.size(), size_t(j) * split.itemsPerJob);
+        chunk.last = std::min(loop.passItems.size(), chunk.first + split.itemsPerJob);
+        chunk.firstQueue = firstQueue;
+        chunk.lastQueue = lastQueue;
+        chunk.callbackCursor = cursor;
+        chunk.currentQueue = firstQueue - 1;
+        chunk.lastChunk = j == split.jobs - 1;
+    }
+}
+
+void ForwardLoopAssignChunkStarts(const ForwardShaderRenderLoop& loop, ForwardChunk* chunks, size_t count)
+{
+    if (chunks == nullptr || count == 0)
+        return;
+    size_t cursor = chunks[0].callbackCursor;
+    int32_t current = chunks[0].currentQueue;
+    size_t next = 0;
+    const size_t itemCount = loop.passItems.size();
+    for (size_t i = 0; i < itemCount && next < count; ++i)
+    {
+        while (next < count && chunks[next].first <= i)
+        {
+            chunks[next].callbackCursor = cursor;
+            chunks[next].currentQueue = current;
+            ++next;
+        }
+        const int32_t queue = loop.entries[loop.passItems[i].entryIndex].renderQueue;
+        if (queue > current)
+        {
+            cursor = PassCallbackNodes(
+                loop, cursor, [queue](int32_t q) { return q <= queue; }, false);
+            current = queue;
+        }
+    }
+    // Chunks past the last item (none are made) start where the items end.
+    for (; next < count; ++next)
+    {
+        chunks[next].callbackCursor = cursor;
+        chunks[next].currentQueue = current;
+    }
 }
 
 namespace
@@ -713,12 +846,15 @@ void SetupLights(const ForwardShaderRenderLoop& loop, ShaderPassType type, const
 }
 } // namespace
 
-void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device, size_t first,
-                             size_t last)
+void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device,
+                             const ForwardChunk& chunk)
 {
     if (loop.nodes == nullptr)
         return;
-    last = std::min(last, loop.passItems.size());
+    const size_t first = chunk.first;
+    const size_t last = std::min(chunk.last, loop.passItems.size());
+    size_t cursor = chunk.callbackCursor;
+    int32_t currentQueue = chunk.currentQueue;
     BatchRenderer batch(device, *loop.nodes, (loop.flags & kForwardLoopDynamicBatching) != 0,
                         (loop.flags & kForwardLoopInstancing) != 0, false);
     BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
@@ -731,6 +867,22 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
     {
         const ForwardPassItem& item = loop.passItems[i];
         const RenderQueueEntry& entry = loop.entries[item.entryIndex];
+        if (entry.renderQueue > currentQueue)
+        {
+            // The callback nodes up to the new queue draw between the queues; what they set on the
+            // device is not the previous draw's state.
+            batch.Flush();
+            const int32_t queue = entry.renderQueue;
+            bool invoked = false;
+            cursor = PassCallbackNodes(
+                loop, cursor, [queue](int32_t q) { return q <= queue; }, true, &invoked);
+            if (invoked)
+            {
+                state.hasPrevious = false;
+                state.hasSH = false;
+            }
+            currentQueue = queue;
+        }
         const RenderNode& node = loop.nodes->GetNode(entry.nodeIndex);
         const uint32_t materialIndex = uint32_t(entry.materialIndex) >> 1;
         SharedMaterialData* material = EntryMaterial(node, materialIndex);
@@ -829,34 +981,80 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
     }
     batch.Flush();
     SetWorldTransformSign(builtins, false);
+    if (chunk.lastChunk)
+    {
+        const int32_t end = chunk.lastQueue;
+        PassCallbackNodes(
+            loop, cursor, [end](int32_t q) { return q < end; }, true);
+    }
 }
 
 void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& device)
 {
     const ForwardJobSplit split =
         ForwardLoopSplitJobs(device, loop.passItems.size(), (loop.flags & kForwardLoopGrabPass) != 0);
-    if (split.jobs <= 0)
-        return;
-    std::vector<ForwardChunkCommand> commands(size_t(split.jobs));
-    std::vector<GfxDeviceAsyncCommand*> pointers(size_t(split.jobs), nullptr);
-    for (int j = 0; j < split.jobs; ++j)
+    dynamic_array<ForwardChunk> chunks(kMemTempAlloc);
+    ForwardLoopMakeChunks(loop, split, chunks);
+    if (chunks.empty())
     {
-        ForwardChunkCommand& command = commands[size_t(j)];
-        command.loop = &loop;
-        command.first = size_t(j) * split.itemsPerJob;
-        command.last = std::min(loop.passItems.size(), command.first + split.itemsPerJob);
-        pointers[size_t(j)] = &command;
+        // Nothing to draw: the callback nodes of the pass's range still run, in order.
+        int32_t firstQueue = 0;
+        int32_t lastQueue = 0;
+        PassQueueRange(loop, firstQueue, lastQueue);
+        size_t cursor = PassCallbackNodes(
+            loop, 0, [firstQueue](int32_t q) { return q < firstQueue; }, false);
+        PassCallbackNodes(
+            loop, cursor, [lastQueue](int32_t q) { return q < lastQueue; }, true);
+        return;
     }
-    JobFence none;
-    // The device runs the chunks before it returns: the commands and the loop live on this stack.
-    device.ExecuteAsync(split.jobs, nullptr, pointers.data(), nullptr, none);
+    ForwardShaderRenderLoop& shared = const_cast<ForwardShaderRenderLoop&>(loop);
+    // The chunks wait for the sort; with several of them and callback nodes, for the walk that finds
+    // where each chunk starts among the nodes, chained on the sort.
+    JobFence dependsOn = shared.sortFence;
+    size_t nodeCount = 0;
+    CallbackNodes(loop, nodeCount);
+    ChunkStartJobData walk{&loop, chunks.data(), chunks.size()};
+    if (chunks.size() > 1 && nodeCount != 0)
+    {
+        if (GetJobQueue() != nullptr)
+        {
+            ScheduleJobWithFenceAndDependency(shared.chunkStartFence, &ChunkStartJob, &walk,
+                                              shared.sortFence);
+            dependsOn = shared.chunkStartFence;
+        }
+        else
+            ChunkStartJob(&walk);
+    }
+    std::vector<ForwardChunkCommand> commands(chunks.size());
+    std::vector<GfxDeviceAsyncCommand*> pointers(chunks.size(), nullptr);
+    for (size_t j = 0; j < chunks.size(); ++j)
+    {
+        commands[j].loop = &loop;
+        commands[j].chunk = &chunks[j];
+        pointers[j] = &commands[j];
+    }
+    // The device runs the chunks before it returns: the commands, chunks and the loop live on this
+    // stack. Its wait completes the fences; they are cleared for the loop's own.
+    device.ExecuteAsync(int(chunks.size()), nullptr, pointers.data(), nullptr, dependsOn);
+    SyncFence(shared.chunkStartFence);
+    SyncFence(shared.sortFence);
 }
 
 void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input)
 {
     constexpr float kReceiverMargin = 0.01f;
+    const RenderLoopContext* context = loop.context;
+    const bool useCache =
+        input.findCachedShadowMap != nullptr && context != nullptr && context->shadowMapCache != nullptr;
     auto render = [&](ForwardShadowedLight& record)
     {
+        if (useCache && input.findCachedShadowMap(input.findCachedShadowMapUserData, *context, record))
+        {
+            record.cached = true;
+            record.hasMap = true;
+            loop.flags |= kForwardLoopShadows;
+            return;
+        }
         record.receiverMin = record.receiverMin - Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
         record.receiverMax = record.receiverMax + Vector3f(kReceiverMargin, kReceiverMargin, kReceiverMargin);
         record.hasMap =

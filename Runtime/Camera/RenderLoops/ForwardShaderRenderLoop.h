@@ -13,9 +13,13 @@
 // Shadows: the loop asks its shadow hooks for a map per shadowed light; until shadow maps are
 // rendered the answer is "no shadow map" and lights draw without shadows.
 //
-// Threads: prepare, the sort and the job set-up run on the main thread. The chunks run wherever the
-// device runs its asynchronous commands (on the calling thread on every device here); the device
-// returns only once every chunk ran, so the loop lives on the caller's stack.
+// Threads: prepare and the job set-up run on the main thread. Prepare ends by scheduling the sort of
+// the pass items on a worker job (sortFence) and returns; the main thread renders the shadow maps
+// meanwhile. With several drawing jobs and callback nodes, a second job chained on the sort's fence
+// walks the sorted items for each chunk's callback-node cursor (chunkStartFence). The device runs the
+// chunks once the last of these fences completes, wherever it runs its asynchronous commands (on the
+// calling thread on every device here); it returns only once every chunk ran, so the loop lives on
+// the caller's stack. Without a job system the sort and the walk run on the calling thread.
 
 #include <cstddef>
 #include <cstdint>
@@ -23,6 +27,7 @@
 #include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/RenderLoops/ObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -93,13 +98,28 @@ bool ForwardPassIsUsable(bool softVegetation, uint32_t passFlags, ShaderPassType
                          bool vertexLit, bool hasAdditiveLights, ShaderTagID lightModeTag,
                          const int32_t* disabledTags, size_t disabledCount);
 
+// What the two orders read of an entry besides the entry itself: its shader's instance identifier and
+// its node's static batch, lightmaps and ordering value, gathered once by prepare so that sorting
+// never reaches into the render nodes.
+struct ForwardEntrySortKey
+{
+    int32_t shaderID = 0;
+    // -1: the node is not statically batched.
+    int32_t staticBatchIndex = -1;
+    // Both 16-bit lightmap indices as one value.
+    uint32_t lightmapIndices = 0;
+    uint16_t staticBatchFirstSubMesh = 0;
+    // The node's 16-bit ordering value.
+    uint16_t nodeOrder = 0;
+};
+static_assert(sizeof(ForwardEntrySortKey) == 16, "an entry's sort key is 16 bytes");
+
 // What the two orders read besides the items.
 struct ForwardSortInput
 {
     const RenderQueueEntry* entries = nullptr;
-    // Per entry the shader's instance identifier.
-    const int32_t* shaderIDs = nullptr;
-    const RenderNode* nodes = nullptr;
+    // One per entry.
+    const ForwardEntrySortKey* keys = nullptr;
     // Coarse near-to-far buckets in the opaque order.
     bool distanceSort = true;
 };
@@ -127,6 +147,21 @@ struct ForwardJobSplit
 };
 ForwardJobSplit ForwardLoopSplitJobs(GfxDevice& device, size_t itemCount, bool grabPass);
 
+// One drawing job's share of the items, and where the queue's callback nodes stand at its start.
+struct ForwardChunk
+{
+    size_t first = 0;
+    size_t last = 0;
+    // The first callback node of the context not yet passed, and the render queue drawn last before
+    // the chunk (below the pass's first queue for the first chunk). Set by the chunk-start walk.
+    size_t callbackCursor = 0;
+    int32_t currentQueue = 0;
+    // The pass's render queues: [firstQueue, lastQueue).
+    int32_t firstQueue = 0;
+    int32_t lastQueue = 0;
+    bool lastChunk = false;
+};
+
 // The quality level's values the loop reads.
 struct ForwardLoopQuality
 {
@@ -148,10 +183,16 @@ struct ForwardShadowedLight
     Vector3f receiverMin{0.0f, 0.0f, 0.0f};
     Vector3f receiverMax{0.0f, 0.0f, 0.0f};
     bool hasMap = false;
+    // The map was found in the context's shadow-map cache (rendered earlier this frame).
+    bool cached = false;
 };
 // Renders (or finds) the shadow map of a record and binds it; false: no shadow map, the light draws
 // without shadows. Null in the input answers false for every light.
 using ForwardShadowMapFunc = bool (*)(void* userData, ForwardShadowedLight& record);
+// Looks the record's light up in the context's shadow-map cache (context.shadowMapCache, not null
+// when called) and binds a map found there; false: none cached.
+using ForwardShadowCacheFindFunc = bool (*)(void* userData, const RenderLoopContext& context,
+                                            ForwardShadowedLight& record);
 
 // What lies outside the loop, supplied by the camera.
 class ForwardLoopHost
@@ -202,6 +243,9 @@ struct ForwardLoopInput
     bool deviceSupportsShadows = true;
     ForwardShadowMapFunc renderShadowMap = nullptr;
     void* renderShadowMapUserData = nullptr;
+    // The camera's cache lookup; null: nothing is ever cached.
+    ForwardShadowCacheFindFunc findCachedShadowMap = nullptr;
+    void* findCachedShadowMapUserData = nullptr;
     ForwardShaderLookupFunc shaderLookup = nullptr;
     void* shaderLookupUserData = nullptr;
     // The device the loop draws on; null: the current one.
@@ -212,6 +256,10 @@ struct ForwardLoopInput
 struct ForwardShaderRenderLoop
 {
     explicit ForwardShaderRenderLoop(MemLabelId label);
+    // Completes the sort and chunk-start jobs still reading the loop.
+    ~ForwardShaderRenderLoop();
+    ForwardShaderRenderLoop(const ForwardShaderRenderLoop&) = delete;
+    ForwardShaderRenderLoop& operator=(const ForwardShaderRenderLoop&) = delete;
     RenderLoopContext* context = nullptr;
     RenderNodeQueue* nodes = nullptr;
     const CulledLights* lights = nullptr;
@@ -220,7 +268,7 @@ struct ForwardShaderRenderLoop
     dynamic_array<RenderQueueEntry> entries;
     // Per entry its shader's runtime form (null: the entry is skipped) and instance identifier.
     dynamic_array<const ShaderScript::IntShader*> entryForms;
-    dynamic_array<int32_t> entryShaderIDs;
+    dynamic_array<ForwardEntrySortKey> entrySortKeys;
     dynamic_array<uint32_t> lightBlockOffsets;
     ForwardLightBlockArray lightBlocks;
     dynamic_array<ForwardPassItem> passItems;
@@ -235,22 +283,38 @@ struct ForwardShaderRenderLoop
     bool vertexLit = false;
     bool opaque = true;
     uint8_t flags = 0;
+    // What the sort job reads, its fence, and the chunk-start walk's.
+    ForwardSortInput sortInput;
+    JobFence sortFence;
+    JobFence chunkStartFence;
 };
 
 inline constexpr uint32_t kNoLightBlock = 0xFFFFFFFFu;
 
-// Prepare: entries, sub-shaders (stored back into the copied entries), light blocks and sorted
-// pass items. Main thread.
+// Prepare: entries, sub-shaders (stored back into the copied entries), light blocks and pass items,
+// whose sort is then scheduled (loop.sortFence). Main thread.
 void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& context,
                         const dynamic_array<RenderQueueEntry>& queue, const ForwardLoopInput& input,
                         bool opaque);
-// Asks for the shadow map of the main shadow record and of every other record (receiver bounds grown
-// by 0.01 first); loop flag kForwardLoopShadows is set when at least one exists.
+// Waits for the sort: the pass items are in draw order afterwards.
+void ForwardLoopSyncSort(ForwardShaderRenderLoop& loop);
+// The chunk-start walk over sorted items: for each chunk's first item, the callback-node cursor and
+// the current render queue as drawing the items before it leaves them.
+void ForwardLoopAssignChunkStarts(const ForwardShaderRenderLoop& loop, ForwardChunk* chunks, size_t count);
+// The chunks of a split, each with the pass's queue range and the first chunk's start.
+void ForwardLoopMakeChunks(const ForwardShaderRenderLoop& loop, const ForwardJobSplit& split,
+                           dynamic_array<ForwardChunk>& chunks);
+// The shadow map of the main shadow record and of every other record: one found in the context's
+// shadow-map cache is bound as it is; otherwise the receiver bounds grow by 0.01 and the map is asked
+// for. Loop flag kForwardLoopShadows is set when at least one exists.
 void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input);
-// Draws items [first, last) of a prepared loop with its own batch renderer.
-void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device, size_t first,
-                             size_t last);
-// Splits the items over the device's jobs and runs them through its asynchronous commands.
+// Draws a chunk's items of a prepared, sorted loop with its own batch renderer, invoking the callback
+// nodes the chunk passes (and, for the last chunk, the rest of the pass's range).
+void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device,
+                             const ForwardChunk& chunk);
+// Splits the items over the device's jobs and runs them through its asynchronous commands once the
+// sort (and the chunk-start walk) completed. Without items, the callback nodes of the pass's range
+// are invoked here.
 void ForwardLoopExecuteJobs(const ForwardShaderRenderLoop& loop, GfxDevice& device);
 
 // The whole queue: prepare, the events, the clear (or the bound surfaces kept), the jobs.

@@ -29,8 +29,13 @@ void DestroyRenderLoop(RenderLoop* loop)
     DeleteWithLabel(loop, kMemRenderer);
 }
 
+dynamic_array<ImageFilter>& RenderLoopGetOpaqueImageFilters(RenderLoop& loop)
+{
+    return loop.imageFilters.afterOpaque;
+}
+
 RenderLoopContext::RenderLoopContext(MemLabelId label)
-    : ThreadSharedObject(label), opaqueQueue(label), transparentQueue(label)
+    : ThreadSharedObject(label), opaqueQueue(label), transparentQueue(label), callbackNodes(label)
 {
 }
 
@@ -45,6 +50,34 @@ void RenderLoopContext::OnRelease()
     commandBufferNodes = nullptr;
     transparentQueue.clear();
     opaqueQueue.clear();
+    callbackNodes.clear();
+}
+
+void CopyRenderLoopShadowData(RenderLoopContext& context, const ShadowCullContext* shadowCulling,
+                              const SceneCullingParameters* sceneCulling,
+                              CameraShadowMapCache* shadowMapCache)
+{
+    context.shadowCullingData = shadowCulling != nullptr ? *shadowCulling : ShadowCullContext();
+    context.shadowCullingData.cullingParameters = nullptr;
+    context.hasShadowCullingData = shadowCulling != nullptr;
+    context.sceneCullingParameters = sceneCulling != nullptr ? *sceneCulling : SceneCullingParameters();
+    context.sceneCullingParameters.lodVisibility = nullptr;
+    context.shadowMapCache = shadowMapCache;
+}
+
+void SetRenderLoopCallbackNodes(RenderLoopContext& context, const RenderLoopCallbackNode* nodes, size_t count)
+{
+    context.callbackNodes.clear();
+    if (nodes == nullptr)
+        return;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (nodes[i].function != nullptr)
+            context.callbackNodes.push_back(nodes[i]);
+    }
+    std::stable_sort(context.callbackNodes.begin(), context.callbackNodes.end(),
+                     [](const RenderLoopCallbackNode& a, const RenderLoopCallbackNode& b)
+                     { return a.renderQueue < b.renderQueue; });
 }
 
 RenderLoopContext* CreateRenderLoopContext(RenderLoop& loop, SharedRendererScene* scene,
@@ -248,9 +281,11 @@ void RunRenderLoop(RenderLoop& loop, const RenderLoopFrame& frame, RenderLoopSte
         ErrorString("Render loop: no context for this render");
         return;
     }
+    CopyRenderLoopShadowData(*context, frame.shadowCulling, frame.sceneCulling, frame.shadowMapCache);
     const bool wireframe = steps.GetWireframe();
     SetupContextCameraData(*context, frame.camera, frame.skipCallbackNodes,
                            frame.queues.replacementShader != nullptr);
+    SetRenderLoopCallbackNodes(*context, frame.callbackNodes, frame.callbackNodeCount);
     BuildRenderQueues(*context, frame.queues);
 
     // Opaque geometry. The deferred paths draw through the forward loop until their own loops

@@ -11,11 +11,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/SceneCullingTypes.h"
+#include "Runtime/Camera/ShadowCasterCullContext.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/SharedObject.h"
 
+class CameraShadowMapCache;
 class RenderNodeQueue;
 class Shader;
 struct SharedRendererScene;
@@ -73,12 +77,34 @@ int32_t RenderLoopDrawnPath(int32_t renderingPath);
 
 class RenderLoopContext;
 
+// A callback placed in a queue's draw order. The forward loop invokes a node of kind
+// kRenderLoopCallbackInQueue once the draws of every queue up to the node's have been made and before
+// any draw of a higher queue, on the thread that draws that part of the queue; a render that skips
+// callback nodes invokes none. Nodes of other kinds are passed over.
+using RenderLoopCallbackFunc = void (*)(void* userData, const RenderLoopContext& context,
+                                        int32_t renderQueue);
+inline constexpr int32_t kRenderLoopCallbackInQueue = 1;
+struct RenderLoopCallbackNode
+{
+    int32_t renderQueue = 2000;
+    int32_t kind = kRenderLoopCallbackInQueue;
+    RenderLoopCallbackFunc function = nullptr;
+    void* userData = nullptr;
+};
+
+// What a camera keeps for its whole life: the context of its current render (null between renders)
+// and its image filters, the opaque-only list (run after the opaque geometry) and the regular one
+// (run at the end of the camera's render), which the camera code fills.
 struct RenderLoop
 {
     RenderLoopContext* context = nullptr;
+    ImageFilterSet imageFilters;
 };
 RenderLoop* CreateRenderLoop();
+// Releases the context still held, then frees the loop with both filter lists.
 void DestroyRenderLoop(RenderLoop* loop);
+// The loop's opaque-only filter list, for the camera code.
+dynamic_array<ImageFilter>& RenderLoopGetOpaqueImageFilters(RenderLoop& loop);
 
 // What the camera data step reads of the camera and the graphics settings.
 struct RenderLoopCameraInput
@@ -105,6 +131,17 @@ public:
     // Drops the scene reference, then frees the queues (transparent first).
     void OnRelease();
 
+    // Copies of the cull's shadow-culling data and of its scene-culling parameters, taken when the
+    // render starts so that render jobs read them after the cull results are gone (zero until then).
+    // What they point to inside the cull is not carried over: the camera's culling record and the
+    // LOD visibility are null in the copies.
+    ShadowCullContext shadowCullingData;
+    SceneCullingParameters sceneCullingParameters;
+    bool hasShadowCullingData = false;
+    // The camera's per-light shadow-map cache (the camera owns it): the shadow code finds there the
+    // maps already rendered for a light this frame, so the second eye of a stereo camera reuses them.
+    CameraShadowMapCache* shadowMapCache = nullptr;
+
     Matrix4x4f worldToCameraMatrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     float targetPixelRect[4] = {0.0f, 0.0f, 0.0f, 0.0f};
     Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
@@ -123,8 +160,21 @@ public:
     RenderNodeQueue* commandBufferNodes = nullptr;
     dynamic_array<RenderQueueEntry> opaqueQueue;
     dynamic_array<RenderQueueEntry> transparentQueue;
+    // The render's callback nodes, render queue ascending (nodes of one queue in the order given).
+    dynamic_array<RenderLoopCallbackNode> callbackNodes;
     RenderLoop* owner = nullptr;
 };
+
+// The first step of a render: copies the shadow-culling data and the scene-culling parameters (either
+// may be null: the copy stays zero), then stores the camera's shadow-map cache.
+void CopyRenderLoopShadowData(RenderLoopContext& context, const ShadowCullContext* shadowCulling,
+                              const SceneCullingParameters* sceneCulling,
+                              CameraShadowMapCache* shadowMapCache);
+
+// Copies the nodes into the context's callback nodes, ordered by render queue (stable). Nodes without
+// a function are left out.
+void SetRenderLoopCallbackNodes(RenderLoopContext& context, const RenderLoopCallbackNode* nodes,
+                                size_t count);
 
 // Allocates a context (per-frame label, 16-byte aligned, one reference) into the loop's slot, holding
 // a reference to the frame's scene when one is given. A context still in the slot is released first.
@@ -253,10 +303,18 @@ struct RenderLoopFrame
     RenderQueueBuildInput queues;
     bool skipCallbackNodes = false;
     bool jitteredTransparentProjection = false;
+    // Callbacks placed in the queues' draw order (copied into the context).
+    const RenderLoopCallbackNode* callbackNodes = nullptr;
+    size_t callbackNodeCount = 0;
+    // The cull's shadow-culling data and scene-culling parameters (copied into the context) and the
+    // camera's shadow-map cache (handed over); each may be null.
+    const ShadowCullContext* shadowCulling = nullptr;
+    const SceneCullingParameters* sceneCulling = nullptr;
+    CameraShadowMapCache* shadowMapCache = nullptr;
 };
 
-// Fills the loop's context (camera data, queues) and runs the frame's steps in their fixed order:
-// opaque geometry, skybox, motion vectors, halos, opaque-only image effects, transparent geometry,
-// the jittered matrices again and the wireframe flag as it was. The context must have been made
-// for this render (CreateRenderLoopContext); without one nothing runs.
+// Fills the loop's context (shadow copies and cache, camera data, callback nodes, queues) and runs the
+// frame's steps in their fixed order: opaque geometry, skybox, motion vectors, halos, opaque-only image
+// effects, transparent geometry, the jittered matrices again and the wireframe flag as it was. The context
+// must have been made for this render (CreateRenderLoopContext); without one nothing runs.
 void RunRenderLoop(RenderLoop& loop, const RenderLoopFrame& frame, RenderLoopSteps& steps);

@@ -263,6 +263,47 @@ TEST_F(ImmediateGraphicsTest, RenderTargetsAreSetWithTheirActionsAndMemorylessBu
     EXPECT_EQ(set.depthSlice, 1);
 }
 
+TEST_F(ImmediateGraphicsTest, ColourBuffersPastEightAreDroppedWithAnError)
+{
+    RenderSurfaceBase surfaces[kMaxSupportedRenderTargets];
+    for (RenderSurfaceBase& surface : surfaces)
+        surface = Surface(true, false);
+    RenderSurfaceBase depth = Surface(false, false);
+    // The ninth buffer has no surface: it is dropped before validation and never reaches the setup.
+    ScriptingRenderBuffer colors[kMaxSupportedRenderTargets + 1];
+    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+        colors[i] = {3, &surfaces[i]};
+    colors[kMaxSupportedRenderTargets] = {};
+    uint8_t loads[kMaxSupportedRenderTargets + 1], stores[kMaxSupportedRenderTargets + 1];
+    for (int i = 0; i <= kMaxSupportedRenderTargets; ++i)
+    {
+        loads[i] = uint8_t(kLoadActionClear);
+        stores[i] = uint8_t(kStoreActionStore);
+    }
+    const ScriptingRenderBuffer depthBuffer{3, &depth};
+    LogCapture capture;
+    EXPECT_STREQ(SetRenderTargetsWithActions(device, colors, kMaxSupportedRenderTargets + 1, depthBuffer, 0,
+                                             -1, 0, loads, stores, kLoadActionLoad, kStoreActionStore)
+                     .c_str(),
+                 "");
+    EXPECT_EQ(capture.Count("called with 9 color RenderBuffers; only the first 8 are set"), 1u);
+    ASSERT_EQ(device.targets.size(), 1u);
+    const RenderTargetSetup& set = device.targets[0];
+    EXPECT_EQ(set.colorCount, kMaxSupportedRenderTargets);
+    for (int i = 0; i < kMaxSupportedRenderTargets; ++i)
+        EXPECT_EQ(set.color[i], &surfaces[i]) << i;
+
+    // Eight are set without a message.
+    capture.Clear();
+    EXPECT_STREQ(SetRenderTargetsWithActions(device, colors, kMaxSupportedRenderTargets, depthBuffer, 0, -1,
+                                             0, loads, stores, kLoadActionLoad, kStoreActionStore)
+                     .c_str(),
+                 "");
+    EXPECT_EQ(capture.entries().size(), 0u);
+    ASSERT_EQ(device.targets.size(), 2u);
+    EXPECT_EQ(device.targets[1].colorCount, kMaxSupportedRenderTargets);
+}
+
 TEST_F(ImmediateGraphicsTest, SurfacesHandTheirActionsOverToTheTargetAndKeepNone)
 {
     RenderSurfaceBase color = Surface(true, false), depth = Surface(false, false);

@@ -15,8 +15,8 @@
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
-#include "Tests/LogCapture.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
+#include "Tests/LogCapture.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace
@@ -56,7 +56,8 @@ protected:
         Shader* shader = MakeShader(name);
         SerializedShader& parsed = *shader->GetParsedForm();
         parsed.m_Name = name;
-        auto add = [&](const char* property, int32_t type, std::initializer_list<float> values) {
+        auto add = [&](const char* property, int32_t type, std::initializer_list<float> values)
+        {
             SerializedProperty p;
             p.m_Name = property;
             p.m_Type = type;
@@ -203,6 +204,35 @@ TEST_F(MaterialTest, WriteAddsShaderDefaultsOnlyWhenNeverBuiltAndRoundTrips)
         ReadObjectFromMemory(*damaged, part, 0);
         damaged->AwakeFromLoad(kAwakeAfterLoading);
     }
+}
+
+// Building gives each material a 12-bit sort identifier of its own, kept when it is built again; a
+// renderer's instance takes its own rather than its source's.
+TEST_F(MaterialTest, BuildingGivesEachMaterialItsOwnSortIdentifier)
+{
+    Shader* shader = MakeSampleShader();
+    std::vector<Material*> materials;
+    for (int i = 0; i < 8; ++i)
+        materials.push_back(NewMaterial(shader));
+    std::vector<uint16_t> ids;
+    for (Material* material : materials)
+    {
+        ASSERT_NE(material->sharedData, nullptr);
+        ASSERT_TRUE(material->sharedData->IsBuilt());
+        ids.push_back(material->sharedData->sortID);
+        EXPECT_LT(material->sharedData->sortID, 1u << 12);
+    }
+    std::vector<uint16_t> distinct = ids;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    EXPECT_EQ(distinct.size(), ids.size()) << "neighbouring materials sort apart";
+    MaterialBuildProperties(*materials[3]);
+    EXPECT_EQ(materials[3]->sharedData->sortID, ids[3]);
+
+    Object* renderer = Produce(Shader::GetClassRuntimeType());
+    Material* instance = Track(MaterialInstanceForRenderer(materials[0], *renderer, false));
+    ASSERT_NE(instance->sharedData, nullptr);
+    EXPECT_NE(instance->sharedData->sortID, ids[0]);
 }
 
 TEST_F(MaterialTest, InstancesForRenderersAndTheirNames)

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Component/CameraImageFilters.h"
 #include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
@@ -191,3 +192,25 @@ TEST_F(CameraImageFiltersTest, TheCameraStepsRunFromItsIntermediateIntoTheScreen
     EXPECT_EQ(g_Calls[1].destination, nullptr) << "the last camera resolves into the back buffer";
 }
 } // namespace
+
+// The camera's filters live in its render loop: the loop's opaque-only list is the set's after-opaque
+// list, and both outlive the release of the camera's per-render resources.
+TEST_F(CameraImageFiltersTest, TheRenderLoopKeepsTheFiltersBetweenRenders)
+{
+    Camera* camera = NewCamera("Kept");
+    ASSERT_NE(camera, nullptr);
+    RenderLoop& loop = camera->GetRenderLoop();
+    EXPECT_EQ(&camera->GetImageFilters(), &loop.imageFilters);
+    AddImageFilter(camera->GetImageFilters(),
+                   ImageFilter{camera, &RecordCall<1>, false, ImageFilterMode::kAfterOpaque});
+    AddImageFilter(camera->GetImageFilters(),
+                   ImageFilter{camera, &RecordCall<2>, false, ImageFilterMode::kDefault});
+    EXPECT_EQ(&RenderLoopGetOpaqueImageFilters(loop), &loop.imageFilters.afterOpaque);
+    camera->ReleaseTemporaryRenderResources();
+    EXPECT_EQ(&camera->GetRenderLoop(), &loop);
+    const Camera& constCamera = *camera;
+    ASSERT_EQ(constCamera.GetImageFilters().afterOpaque.size(), 1u);
+    EXPECT_EQ(constCamera.GetImageFilters().afterOpaque[0].renderFunction, &RecordCall<1>);
+    ASSERT_EQ(constCamera.GetImageFilters().final.size(), 1u);
+    EXPECT_EQ(constCamera.GetImageFilters().final[0].renderFunction, &RecordCall<2>);
+}

@@ -5,7 +5,12 @@
 
 #include <vector>
 
+#include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraShadowMapCache.h"
+#include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/SharedLightData.h"
 
 namespace
 {
@@ -63,3 +68,41 @@ TEST(CameraShadowMapCache, FindsInsertsOnceAndClearsInKeyOrder)
     std::vector<RenderTexture*>().swap(g_Released); // no block outlives the test
 }
 } // namespace
+
+// The forward loop finds a light's map through the context's cache, keyed by the light's instance
+// ID; an entry without a map, another light, or no cache finds nothing.
+TEST(CameraShadowMapCache, TheForwardLoopFindsALightsMapThroughTheContext)
+{
+    CameraShadowMapCache* cache = CameraShadowMapCache::Create();
+    CameraShadowMapCacheEntry withMap;
+    withMap.shadowMap = Fake(3);
+    ASSERT_TRUE(cache->Insert(7, withMap));
+    ASSERT_TRUE(cache->Insert(8, CameraShadowMapCacheEntry()));
+    RenderLoop* loop = CreateRenderLoop();
+    RenderLoopContext* context = CreateRenderLoopContext(*loop, nullptr, 2);
+    struct Case
+    {
+        int32_t instanceID;
+        bool withCache;
+        bool found;
+    };
+    const Case cases[] = {{7, true, true}, {8, true, false}, {9, true, false}, {7, false, false}};
+    for (const Case& c : cases)
+    {
+        SharedLightData* data = NewSharedLightData(kMemRenderer);
+        data->m_LightInstanceID = c.instanceID;
+        CulledLight light;
+        light.lightData = RetainedPtr<SharedLightData>(data);
+        data->Release();
+        ForwardShadowedLight record;
+        record.light = &light;
+        CopyRenderLoopShadowData(*context, nullptr, nullptr, c.withCache ? cache : nullptr);
+        EXPECT_EQ(CameraFindCachedShadowMap(nullptr, *context, record), c.found) << c.instanceID;
+    }
+    ForwardShadowedLight none;
+    EXPECT_FALSE(CameraFindCachedShadowMap(nullptr, *context, none));
+    DestroyRenderLoop(loop);
+    // The maps are the test's stand-ins: nothing goes back to a pool.
+    cache->Clear([](RenderTexture*) {});
+    CameraShadowMapCache::Destroy(cache);
+}

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderSelection.h"
@@ -66,6 +68,29 @@ int32_t ApplyByName(void*, GfxDevice&, SharedMaterialData&, ShaderScript::Pass& 
     g_Draws->push_back("pass " + std::string(pass.name.c_str()));
     return 1;
 }
+
+// A callback node records its queue among the draws.
+void RecordCallback(void* userData, const RenderLoopContext&, int32_t renderQueue)
+{
+    g_Draws->push_back(std::string(static_cast<const char*>(userData)) + " " + std::to_string(renderQueue));
+}
+
+RenderLoopCallbackNode CallbackAt(int32_t queue, int32_t kind = kRenderLoopCallbackInQueue)
+{
+    RenderLoopCallbackNode node;
+    node.renderQueue = queue;
+    node.kind = kind;
+    node.function = &RecordCallback;
+    node.userData = const_cast<char*>("callback");
+    return node;
+}
+
+// A job system of its own for the scope (none may be running).
+struct JobSystemScope
+{
+    explicit JobSystemScope(int workers) { JobSystemCreateWithWorkers(workers); }
+    ~JobSystemScope() { JobSystemDestroy(); }
+};
 
 struct Recorder final : ForwardLoopHost
 {
@@ -330,6 +355,7 @@ TEST_F(ForwardLoopTest, EqualOpaqueKeysKeepEntryOrder)
         entries.push_back(Entry(AddNode(), shader));
     ForwardShaderRenderLoop loop(kMemTempAlloc);
     ForwardLoopPrepare(loop, *context, entries, input, true);
+    ForwardLoopSyncSort(loop);
     ASSERT_EQ(loop.passItems.size(), 40u);
     for (size_t i = 0; i < loop.passItems.size(); ++i)
         EXPECT_EQ(loop.passItems[i].entryIndex, uint32_t(i));
@@ -356,6 +382,7 @@ TEST_F(ForwardLoopTest, TransparentTiesOrderBySortingGroupThenMaterialIndex)
     }
     ForwardShaderRenderLoop loop(kMemTempAlloc);
     ForwardLoopPrepare(loop, *context, entries, input, false);
+    ForwardLoopSyncSort(loop);
     ASSERT_EQ(loop.passItems.size(), 4u);
     const std::vector<uint32_t> want = {3, 1, 2, 0};
     std::vector<uint32_t> got;
@@ -552,6 +579,7 @@ TEST_F(ForwardLoopTest, ShadowRecordsStopAtTheShadowDistance)
         input.buildHasLocalLightShadows = c.localShadows;
         ForwardShaderRenderLoop loop(kMemTempAlloc);
         ForwardLoopPrepare(loop, *context, entries, input, c.opaque);
+        ForwardLoopSyncSort(loop);
         const bool anyShadows = c.shadows != 0 && c.opaque;
         EXPECT_EQ(loop.mainShadowLight, anyShadows ? &lights.lights[0] : nullptr) << c.what;
         std::vector<size_t> others;
@@ -567,5 +595,275 @@ TEST_F(ForwardLoopTest, ShadowRecordsStopAtTheShadowDistance)
             EXPECT_FLOAT_EQ(loop.mainShadow.receiverMin.x, -0.01f) << c.what;
             EXPECT_FLOAT_EQ(loop.mainShadow.receiverMax.x, 0.01f) << c.what;
         }
+    }
+
+    // With the camera's cache handed to the context, a light found there is bound as cached: no
+    // margin, no map asked for; the others are asked for as before. Without a cache nothing is
+    // looked up.
+    struct CacheProbe
+    {
+        const CulledLight* cachedLight = nullptr;
+        std::vector<const CulledLight*> looked;
+        std::vector<const CulledLight*> rendered;
+    } probe;
+    probe.cachedLight = &lights.lights[1];
+    input.quality.shadows = 1;
+    input.buildHasLocalLightShadows = true;
+    input.findCachedShadowMap = [](void* user, const RenderLoopContext&, ForwardShadowedLight& record)
+    {
+        CacheProbe& p = *static_cast<CacheProbe*>(user);
+        p.looked.push_back(record.light);
+        return record.light == p.cachedLight;
+    };
+    input.findCachedShadowMapUserData = &probe;
+    input.renderShadowMap = [](void* user, ForwardShadowedLight& record)
+    {
+        static_cast<CacheProbe*>(user)->rendered.push_back(record.light);
+        return false;
+    };
+    input.renderShadowMapUserData = &probe;
+    for (bool withCache : {false, true})
+    {
+        probe.looked.clear();
+        probe.rendered.clear();
+        context->shadowMapCache = withCache ? reinterpret_cast<CameraShadowMapCache*>(&probe) : nullptr;
+        ForwardShaderRenderLoop loop(kMemTempAlloc);
+        ForwardLoopPrepare(loop, *context, entries, input, true);
+        ForwardLoopSyncSort(loop);
+        ASSERT_EQ(loop.otherShadows.size(), 2u);
+        ForwardLoopRenderShadowMaps(loop, input);
+        const std::vector<const CulledLight*> all = {&lights.lights[0], &lights.lights[1], &lights.lights[3]};
+        EXPECT_EQ(probe.looked, withCache ? all : std::vector<const CulledLight*>{});
+        const std::vector<const CulledLight*> rendered = {&lights.lights[0], &lights.lights[3]};
+        EXPECT_EQ(probe.rendered, withCache ? rendered : all);
+        const ForwardShadowedLight& cached = loop.otherShadows[0];
+        ASSERT_EQ(cached.light, &lights.lights[1]);
+        EXPECT_EQ(cached.cached, withCache);
+        EXPECT_EQ(cached.hasMap, withCache);
+        EXPECT_FLOAT_EQ(cached.receiverMin.x, withCache ? 0.0f : -0.01f);
+        EXPECT_EQ((loop.flags & kForwardLoopShadows) != 0, withCache);
+        EXPECT_FALSE(loop.otherShadows[1].cached);
+    }
+    context->shadowMapCache = nullptr;
+}
+
+// Callback nodes run once every queue up to theirs is drawn and before any higher queue; kinds other
+// than 1 are passed over, and each pass invokes only the nodes of its own range.
+TEST_F(ForwardLoopTest, CallbackNodesRunBetweenTheQueuesOfTheirPass)
+{
+    const Shader* shader = AddShader({ShaderPassType::Always});
+    const int16_t queues[] = {2000, 2450, 2500, 3000, 4000};
+    for (int16_t q : queues)
+        entries.push_back(Entry(AddNode(), shader, q));
+    const RenderLoopCallbackNode nodes[] = {CallbackAt(2100), CallbackAt(1000), CallbackAt(2100, 0),
+                                            CallbackAt(2500), CallbackAt(3000), CallbackAt(2000),
+                                            CallbackAt(4999), CallbackAt(5000)};
+    SetRenderLoopCallbackNodes(*context, nodes, std::size(nodes));
+    ASSERT_EQ(context->callbackNodes.size(), std::size(nodes));
+    for (size_t i = 1; i < context->callbackNodes.size(); ++i)
+        EXPECT_LE(context->callbackNodes[i - 1].renderQueue, context->callbackNodes[i].renderQueue);
+
+    dynamic_array<RenderQueueEntry> all = entries;
+    entries.clear();
+    for (const RenderQueueEntry& e : all)
+        if (e.renderQueue <= kLastOpaqueRenderQueue)
+            entries.push_back(e);
+    Run(true);
+    const std::vector<std::string> opaque = {"callback 1000", "callback 2000", "pass p0",  "draw 0:0",
+                                             "callback 2100", "pass p0",       "draw 1:0", "callback 2500",
+                                             "pass p0",       "draw 2:0"};
+    EXPECT_EQ(draws, opaque);
+
+    draws.clear();
+    entries.clear();
+    for (const RenderQueueEntry& e : all)
+        if (e.renderQueue > kLastOpaqueRenderQueue)
+            entries.push_back(e);
+    Run(false, false);
+    const std::vector<std::string> transparent = {"callback 3000", "pass p0",  "draw 3:0",
+                                                  "pass p0",       "draw 4:0", "callback 4999"};
+    EXPECT_EQ(draws, transparent);
+
+    // A render that skips callback nodes draws the same without them.
+    draws.clear();
+    context->skipCallbackNodes = true;
+    Run(false, false);
+    const std::vector<std::string> skipped = {"pass p0", "draw 3:0", "pass p0", "draw 4:0"};
+    EXPECT_EQ(draws, skipped);
+}
+
+// A queue without draws still runs the callback nodes of its range, in order.
+TEST_F(ForwardLoopTest, CallbackNodesOfAnEmptyQueueStillRun)
+{
+    const RenderLoopCallbackNode nodes[] = {CallbackAt(3000), CallbackAt(2000), CallbackAt(2501)};
+    SetRenderLoopCallbackNodes(*context, nodes, std::size(nodes));
+    Run(true);
+    EXPECT_EQ(draws, std::vector<std::string>{"callback 2000"});
+    draws.clear();
+    Run(false, false);
+    const std::vector<std::string> transparent = {"callback 2501", "callback 3000"};
+    EXPECT_EQ(draws, transparent);
+    const std::vector<std::string> events = {"clear", "event 10", "event 11", "event 16", "event 17"};
+    EXPECT_EQ(recorder.calls, events);
+}
+
+// The chunk-start walk leaves each chunk where drawing the items before it would: the cursor past
+// the nodes up to the last queue drawn.
+TEST_F(ForwardLoopTest, TheChunkStartWalkPlacesEachChunkAmongTheNodes)
+{
+    const Shader* shader = AddShader({ShaderPassType::Always});
+    // 256 items: queues 2000 (0-99), 2100 (100-199), 2200 (200-255).
+    for (int i = 0; i < 256; ++i)
+        entries.push_back(Entry(AddNode(), shader, int16_t(i < 100 ? 2000 : i < 200 ? 2100 : 2200)));
+    const RenderLoopCallbackNode nodes[] = {CallbackAt(10),   CallbackAt(2000), CallbackAt(2050),
+                                            CallbackAt(2100), CallbackAt(2150), CallbackAt(3000)};
+    SetRenderLoopCallbackNodes(*context, nodes, std::size(nodes));
+    ForwardShaderRenderLoop loop(kMemTempAlloc);
+    ForwardLoopPrepare(loop, *context, entries, input, true);
+    ForwardLoopSyncSort(loop);
+    ForwardJobSplit split;
+    split.jobs = 4;
+    split.itemsPerJob = 64;
+    dynamic_array<ForwardChunk> chunks(kMemTempAlloc);
+    ForwardLoopMakeChunks(loop, split, chunks);
+    ASSERT_EQ(chunks.size(), 4u);
+    ForwardLoopAssignChunkStarts(loop, chunks.data(), chunks.size());
+    struct Want
+    {
+        size_t first;
+        size_t cursor;
+        int32_t queue;
+        bool last;
+    };
+    // Chunk 0 before any draw; 1 (item 64) and 2 (item 128) after queue 2000 and 2100 began; 3 (item
+    // 192) still in 2100.
+    const Want want[] = {
+        {0, 0, -1, false}, {64, 2, 2000, false}, {128, 4, 2100, false}, {192, 4, 2100, true}};
+    for (size_t c = 0; c < chunks.size(); ++c)
+    {
+        EXPECT_EQ(chunks[c].first, want[c].first) << c;
+        EXPECT_EQ(chunks[c].callbackCursor, want[c].cursor) << c;
+        EXPECT_EQ(chunks[c].currentQueue, want[c].queue) << c;
+        EXPECT_EQ(chunks[c].lastChunk, want[c].last) << c;
+        EXPECT_EQ(chunks[c].lastQueue, kForwardOpaqueQueueLast) << c;
+    }
+}
+
+// Four chunks with callback nodes between their queues draw and call exactly as one chunk, with and
+// without a job system running the sort and the walk.
+TEST_F(ForwardLoopTest, FourChunksWithCallbackNodesDrawAsOne)
+{
+    const Shader* a = AddShader({ShaderPassType::Always});
+    const Shader* b = AddShader({ShaderPassType::ForwardBase, ShaderPassType::Always});
+    for (int i = 0; i < 400; ++i)
+        entries.push_back(Entry(AddNode(float(i % 7)), i % 3 == 0 ? b : a, int16_t(2000 + 10 * (i % 9))));
+    std::vector<RenderLoopCallbackNode> nodes;
+    for (int q = 1995; q <= 2500; q += 15)
+        nodes.push_back(CallbackAt(q, q % 2 == 0 ? 0 : kRenderLoopCallbackInQueue));
+    SetRenderLoopCallbackNodes(*context, nodes.data(), nodes.size());
+    device.jobs = 1;
+    Run();
+    const std::vector<std::string> one = draws;
+    ASSERT_EQ(device.chunks.back(), 1);
+    EXPECT_GT(std::count_if(one.begin(), one.end(),
+                            [](const std::string& d) { return d.rfind("callback", 0) == 0; }),
+              10);
+    for (bool jobs : {false, true})
+    {
+        std::unique_ptr<JobSystemScope> scope;
+        if (jobs)
+        {
+            ASSERT_EQ(GetJobQueue(), nullptr);
+            scope = std::make_unique<JobSystemScope>(4);
+        }
+        draws.clear();
+        device.jobs = 4;
+        Run();
+        ASSERT_EQ(device.chunks.back(), 4);
+        EXPECT_EQ(draws, one) << (jobs ? "with jobs" : "without jobs");
+    }
+}
+
+// The sort runs on a job whose fence the loop keeps until drawing; the order it gives is the same
+// at one and four workers and without a job system.
+TEST_F(ForwardLoopTest, TheSortJobGivesOneOrderAtAnyWorkerCount)
+{
+    const Shader* shaders[] = {AddShader({ShaderPassType::Always}),
+                               AddShader({ShaderPassType::ForwardBase, ShaderPassType::Always}),
+                               AddShader({ShaderPassType::Always, ShaderPassType::Always})};
+    std::mt19937 random(105);
+    for (int i = 0; i < 3000; ++i)
+    {
+        RenderQueueEntry entry =
+            Entry(AddNode(float(random() % 50)), shaders[random() % 3], int16_t(1990 + random() % 30));
+        entry.materialSortKey = uint32_t(random() % 40) << 20;
+        entry.sortDistance = -float(random() % 1000);
+        entry.sortingValue = uint32_t(random() % 3);
+        entry.instancingKey = uint32_t(random() % 4);
+        entries.push_back(entry);
+    }
+    auto order = [&](bool opaque, int workers)
+    {
+        std::unique_ptr<JobSystemScope> scope;
+        if (workers > 0)
+            scope = std::make_unique<JobSystemScope>(workers);
+        ForwardShaderRenderLoop loop(kMemTempAlloc);
+        ForwardLoopPrepare(loop, *context, entries, input, opaque);
+        EXPECT_EQ(loop.sortFence.group != nullptr, workers > 0)
+            << "the sort is scheduled, not run, with jobs";
+        ForwardLoopSyncSort(loop);
+        EXPECT_EQ(loop.sortFence.group, nullptr);
+        std::vector<uint64_t> got;
+        for (const ForwardPassItem& item : loop.passItems)
+            got.push_back((uint64_t(item.entryIndex) << 8) | item.PassIndex());
+        if (opaque)
+            EXPECT_TRUE(std::is_sorted(loop.passItems.begin(), loop.passItems.end(),
+                                       ForwardOpaqueLess{&loop.sortInput}));
+        else
+            EXPECT_TRUE(std::is_sorted(loop.passItems.begin(), loop.passItems.end(),
+                                       ForwardTransparentLess{&loop.sortInput}));
+        return got;
+    };
+    ASSERT_EQ(GetJobQueue(), nullptr);
+    for (bool opaque : {true, false})
+    {
+        const std::vector<uint64_t> inline_ = order(opaque, 0);
+        ASSERT_GT(inline_.size(), 3000u);
+        EXPECT_EQ(order(opaque, 1), inline_) << opaque;
+        EXPECT_EQ(order(opaque, 4), inline_) << opaque;
+    }
+}
+
+// What an invoked callback node leaves on the device is not the previous draw's state: the next draw
+// applies its pass again. A node passed over (skipped render, other kind) keeps the state.
+TEST_F(ForwardLoopTest, AnInvokedCallbackNodeForgetsTheRememberedDrawState)
+{
+    const Shader* shader = AddShader({ShaderPassType::Always});
+    const uint32_t node = AddNode();
+    entries.push_back(Entry(node, shader, 2000));
+    entries.push_back(Entry(node, shader, 2100));
+    struct Case
+    {
+        const char* what;
+        int32_t kind;
+        bool skip;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"invoked",
+         kRenderLoopCallbackInQueue,
+         false,
+         {"pass p0", "draw 0:0", "callback 2050", "pass p0", "draw 0:0"}},
+        {"skipped", kRenderLoopCallbackInQueue, true, {"pass p0", "draw 0:0", "draw 0:0"}},
+        {"other kind", 0, false, {"pass p0", "draw 0:0", "draw 0:0"}},
+    };
+    for (const Case& c : cases)
+    {
+        const RenderLoopCallbackNode nodes[] = {CallbackAt(2050, c.kind)};
+        SetRenderLoopCallbackNodes(*context, nodes, 1);
+        context->skipCallbackNodes = c.skip;
+        draws.clear();
+        Run();
+        EXPECT_EQ(draws, c.want) << c.what;
     }
 }

@@ -580,3 +580,50 @@ TEST(RenderLoopRun, WithoutAContextNothingRuns)
     EXPECT_EQ(capture.Count("no context"), 1u);
     DestroyRenderLoop(loop);
 }
+
+// The render starts by copying the cull's shadow-culling data and scene-culling parameters into the
+// context (without what they point to inside the cull) and taking the camera's cache; without them
+// the copies are zero.
+TEST_F(RenderLoopTest, CopiesTheShadowCullingDataAndTakesTheCache)
+{
+    ShadowCullContext shadow;
+    shadow.shadowRange = 42.0f;
+    shadow.camera.position = Vector3f(1.0f, 2.0f, 3.0f);
+    shadow.frustumPlanesA[5] = Plane(0.0f, 0.0f, -1.0f, 42.0f);
+    shadow.cullingParameters = reinterpret_cast<const CameraCullingData*>(&shadow);
+    SceneCullingParameters scene;
+    scene.cullingPlaneCount = 5;
+    scene.cullingMask = 0x10u;
+    scene.viewPosition = Vector3f(4.0f, 5.0f, 6.0f);
+    scene.lodVisibility = reinterpret_cast<const LODVisibilitySet*>(&scene);
+    CameraShadowMapCache* cache = reinterpret_cast<CameraShadowMapCache*>(&scene);
+    for (bool given : {true, false})
+    {
+        context = CreateRenderLoopContext(*loop, nullptr, 2);
+        RecordingSteps steps;
+        RenderLoopFrame frame;
+        frame.queues.source = &source;
+        if (given)
+        {
+            frame.shadowCulling = &shadow;
+            frame.sceneCulling = &scene;
+            frame.shadowMapCache = cache;
+        }
+        RunRenderLoop(*loop, frame, steps);
+        // The cull's own objects may change afterwards: the context keeps its copies.
+        shadow.shadowRange = 7.0f;
+        scene.cullingPlaneCount = 1;
+        EXPECT_EQ(context->hasShadowCullingData, given);
+        EXPECT_EQ(context->shadowCullingData.shadowRange, given ? 42.0f : 0.0f);
+        EXPECT_EQ(context->shadowCullingData.camera.position.z, given ? 3.0f : 0.0f);
+        EXPECT_EQ(context->shadowCullingData.frustumPlanesA[5].distance, given ? 42.0f : 0.0f);
+        EXPECT_EQ(context->shadowCullingData.cullingParameters, nullptr);
+        EXPECT_EQ(context->sceneCullingParameters.cullingPlaneCount, given ? 5 : 0);
+        EXPECT_EQ(context->sceneCullingParameters.cullingMask, given ? 0x10u : 0xFFFFFFFFu);
+        EXPECT_EQ(context->sceneCullingParameters.viewPosition.y, given ? 5.0f : 0.0f);
+        EXPECT_EQ(context->sceneCullingParameters.lodVisibility, nullptr);
+        EXPECT_EQ(context->shadowMapCache, given ? cache : nullptr);
+        shadow.shadowRange = 42.0f;
+        scene.cullingPlaneCount = 5;
+    }
+}
