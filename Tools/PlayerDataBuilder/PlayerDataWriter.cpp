@@ -812,6 +812,7 @@ bool MakeLightmapSettings(const DescribedHierarchy& scene, FileObjects& file, in
 bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const ScriptAssets& scripts,
                FileObjects& file, HierarchyNames& names, std::vector<PendingScript>& pending,
                std::vector<PendingComponentReference>& references,
+               std::vector<PendingRenderSettingsReferences>& settingsReferences,
                const std::function<Texture2D*(const std::string&)>& findTexture, std::string& error)
 {
     int64_t nextPathID = 1;
@@ -828,8 +829,12 @@ bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const Scri
             error = scene.renderSettingsWhere + ": the RenderSettings could not be made";
             return false;
         }
-        if (!SetRenderSettingsValues(*settings, scene.renderSettings, scene.renderSettingsWhere, error))
+        PendingRenderSettingsReferences pending;
+        pending.hierarchy = &names.back();
+        if (!SetRenderSettingsValues(*settings, scene.renderSettings, scene.renderSettingsWhere, error,
+                                     &pending))
             return false;
+        settingsReferences.push_back(std::move(pending));
     }
     return !scene.hasLightmapSettings || MakeLightmapSettings(scene, file, nextPathID, findTexture, error);
 }
@@ -1367,24 +1372,23 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                                                                   kPlayerDataSplashSpritePathID),
             error);
     built = built && MakeDefaultResources(defaultResources, error);
+    std::vector<PendingRenderSettingsReferences> settingsReferences;
     for (std::size_t i = 0; built && i < scenes.size(); ++i)
         built = MakeScene(
-            *scenes[i], tags, scripts, sceneFiles[i], names, pending, componentReferences,
+            *scenes[i], tags, scripts, sceneFiles[i], names, pending, componentReferences, settingsReferences,
             [&](const std::string& path) { return FindListedTexture(prefabs, path); }, error);
-    built = built && ResolveComponentReferences(
-                         componentReferences,
-                         [&](const std::string& path) -> Object*
-                         {
-                             for (const auto& [listedPath, pathID] : prefabs)
-                                 if (listedPath == path)
-                                     return FindObjectInInstanceIDMap(
-                                         GetPersistentManager().GetInstanceIDFromPathAndPathID(
-                                             kPlayerDataResourcesName, pathID));
-                             // Sprites are found where script fields find them.
-                             const auto sprite = textAssets.find(path);
-                             return sprite != textAssets.end() ? dynamic_cast<Sprite*>(sprite->second) : nullptr;
-                         },
-                         error);
+    const auto findListed = [&](const std::string& path) -> Object*
+    {
+        for (const auto& [listedPath, pathID] : prefabs)
+            if (listedPath == path)
+                return FindObjectInInstanceIDMap(
+                    GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName, pathID));
+        // Sprites are found where script fields find them.
+        const auto sprite = textAssets.find(path);
+        return sprite != textAssets.end() ? dynamic_cast<Sprite*>(sprite->second) : nullptr;
+    };
+    built = built && ResolveComponentReferences(componentReferences, findListed, error);
+    built = built && ResolveRenderSettingsReferences(settingsReferences, findListed, error);
     built = built && SetPendingScripts(pending, resourceRoots, assets, textAssets, error);
     if (!built)
     {
