@@ -63,6 +63,28 @@ GfxBuffer* s_CubeBuffer = nullptr;
 GfxBuffer* s_SphereBuffer = nullptr;
 uint32_t s_SphereVertexCount = 0;
 VertexDeclaration* s_SphereDeclaration = nullptr;
+// The device the buffers and the declaration belong to.
+GfxDevice* s_MeshDevice = nullptr;
+
+void ForgetMeshes()
+{
+    s_CubeBuffer = nullptr;
+    s_SphereBuffer = nullptr;
+    s_SphereVertexCount = 0;
+    s_SphereDeclaration = nullptr;
+    s_MeshDevice = nullptr;
+}
+
+// Buffers made by another device (one that went, or one replaced after a lost context) are that
+// device's: they are forgotten, never drawn from or deleted through this one.
+void AdoptDevice(GfxDevice& device)
+{
+    if (s_MeshDevice != &device)
+    {
+        ForgetMeshes();
+        s_MeshDevice = &device;
+    }
+}
 
 GfxBuffer* MakeVertexBuffer(GfxDevice& device, const void* data, uint32_t bytes, uint32_t stride)
 {
@@ -270,6 +292,7 @@ bool DrawSkyboxFace(GfxDevice& device, Material& material, int face, ShaderKeywo
     if (subShader == nullptr || size_t(face) >= subShader->passes.size())
         return false;
     ShaderScript::Pass& pass = *subShader->passes[size_t(face)];
+    AdoptDevice(device);
     if (!PassDrawnHere(pass) || !ApplySkyPass(device, material, shader, pass, face, keywords) ||
         !EnsureCubeBuffer(device))
         return false;
@@ -288,6 +311,7 @@ uint32_t DrawSkyboxSphere(GfxDevice& device, Material& material, ShaderKeywordSe
     ShaderScript::SubShader* subShader = ActiveSubShader(shader);
     if (subShader == nullptr)
         return 0;
+    AdoptDevice(device);
     uint32_t drawn = 0;
     for (size_t p = 0; p < subShader->passes.size(); ++p)
     {
@@ -316,17 +340,17 @@ uint32_t GetSkyboxSphereVertexCount()
 
 void ReleaseSkyboxMeshes()
 {
-    s_SphereDeclaration = nullptr;
     GfxDevice* device = IsGfxDeviceCreated() ? GetGfxDevicePtr() : nullptr;
-    if (device == nullptr)
-        return;
-    if (s_CubeBuffer != nullptr)
-        device->DeleteBuffer(s_CubeBuffer);
-    if (s_SphereBuffer != nullptr)
-        device->DeleteBuffer(s_SphereBuffer);
-    s_CubeBuffer = nullptr;
-    s_SphereBuffer = nullptr;
-    s_SphereVertexCount = 0;
+    // Without a device, or with another one than made them, the buffers are only forgotten: the
+    // next draw makes new ones rather than using handles of a device that is gone.
+    if (device != nullptr && device == s_MeshDevice)
+    {
+        if (s_CubeBuffer != nullptr)
+            device->DeleteBuffer(s_CubeBuffer);
+        if (s_SphereBuffer != nullptr)
+            device->DeleteBuffer(s_SphereBuffer);
+    }
+    ForgetMeshes();
 }
 
 void SkyboxMakeInfiniteFar(Matrix4x4f& projection, float nearPlane, float epsilon)

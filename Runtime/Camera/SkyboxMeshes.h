@@ -74,8 +74,9 @@ uint32_t DrawSkyboxSphere(GfxDevice& device, Material& material, ShaderKeywordSe
 // The sphere's vertex count as uploaded (0 before the first sphere draw or after a release).
 uint32_t GetSkyboxSphereVertexCount();
 
-// Forgets the sphere's declaration and, while a graphics device exists, deletes both vertex
-// buffers (the next draw makes them again).
+// Forgets the sphere's declaration and the buffers, deleting the buffers while the device that made
+// them is the current one (the next draw makes them again). A draw on another device than the one
+// that made them forgets them too and makes its own.
 void ReleaseSkyboxMeshes();
 
 // Pushes the far plane of a projection to infinity: element (2,2) = epsilon - 1, (2,3) =

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -41,6 +42,24 @@ struct SkyDraw
 class SkyDevice : public CameraTestDevice
 {
 public:
+    ~SkyDevice() override
+    {
+        // What a device made goes with it.
+        for (GfxBuffer* buffer : live)
+            CameraTestDevice::DeleteBuffer(buffer);
+    }
+    GfxBuffer* CreateBuffer(const GfxBufferDesc& desc) override
+    {
+        GfxBuffer* buffer = CameraTestDevice::CreateBuffer(desc);
+        live.push_back(buffer);
+        return buffer;
+    }
+    void DeleteBuffer(GfxBuffer* buffer) override
+    {
+        live.erase(std::remove(live.begin(), live.end(), buffer), live.end());
+        CameraTestDevice::DeleteBuffer(buffer);
+    }
+    bool Made(GfxBuffer* buffer) const { return std::find(live.begin(), live.end(), buffer) != live.end(); }
     void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
                      const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration) override
     {
@@ -62,6 +81,7 @@ public:
             GetStereoMatrix(eye, kStereoMatrixTypeProjection, &draws.back().eyeProjections[eye]);
     }
     std::vector<SkyDraw> draws;
+    std::vector<GfxBuffer*> live;
 };
 
 // A VR device double: active, and whether it takes an infinite-far projection.
@@ -574,6 +594,48 @@ TEST_F(SkyboxTest, ReleasedMeshesAreMadeAgain)
     RenderSkybox(sphere, *camera);
     ASSERT_EQ(sky.draws.size(), 2u);
     EXPECT_EQ(sky.draws[1].vertexCount, count);
+    EXPECT_TRUE(sky.Made(sky.draws[1].buffer));
     EXPECT_NE(sky.draws[1].buffer, nullptr);
+}
+
+TEST_F(SkyboxTest, AnotherDeviceDrawsFromBuffersOfItsOwn)
+{
+    Camera* camera = MakeCamera();
+    ASSERT_NE(camera, nullptr);
+    Material* sphere = MakeSky({{ShaderPassType::Always, kSkyChannels}});
+    Material* cube = MakeSixSided();
+    ASSERT_NE(sphere, nullptr);
+    ASSERT_NE(cube, nullptr);
+    RenderSkybox(sphere, *camera);
+    RenderSkybox(cube, *camera);
+    ASSERT_EQ(sky.draws.size(), 7u);
+    EXPECT_TRUE(sky.Made(sky.draws[0].buffer));
+    EXPECT_TRUE(sky.Made(sky.draws[1].buffer));
+
+    // A device that replaced the first one (a lost context made anew) draws from its own buffers and
+    // the release at shut-down deletes through it.
+    {
+        SkyDevice second;
+        SetGfxDevice(&second);
+        RenderSkybox(sphere, *camera);
+        RenderSkybox(cube, *camera);
+        ASSERT_EQ(second.draws.size(), 7u);
+        for (const SkyDraw& draw : second.draws)
+            EXPECT_TRUE(second.Made(draw.buffer));
+        EXPECT_FALSE(second.Made(sky.draws[0].buffer));
+        ReleaseSkyboxMeshes();
+        EXPECT_TRUE(second.live.empty());
+        SetGfxDevice(&sky);
+    }
+    // Without a device the meshes are only forgotten; the first device makes new ones.
+    SetGfxDevice(nullptr);
+    ReleaseSkyboxMeshes();
+    SetGfxDevice(&sky);
+    const size_t before = sky.live.size();
+    sky.draws.clear();
+    RenderSkybox(sphere, *camera);
+    ASSERT_EQ(sky.draws.size(), 1u);
+    EXPECT_TRUE(sky.Made(sky.draws[0].buffer));
+    EXPECT_EQ(sky.live.size(), before + 1);
 }
 } // namespace
