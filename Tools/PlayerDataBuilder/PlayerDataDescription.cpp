@@ -1,5 +1,6 @@
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 #include "Tools/PlayerDataBuilder/DescriptionText.h"
+#include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 
 #include <cmath>
 #include <cstdint>
@@ -622,7 +623,8 @@ bool ReadPlayer(Checker& check, const JsonValue& value, PlayerDataDescription& o
         return false;
     if (value.HasMember("gpuSkinning"))
     {
-        if (!ExpectKind(check, value["gpuSkinning"], JsonKind::kBoolean, "a boolean", Member(where, "gpuSkinning")))
+        if (!ExpectKind(check, value["gpuSkinning"], JsonKind::kBoolean, "a boolean",
+                        Member(where, "gpuSkinning")))
             return false;
         out.gpuSkinning = value["gpuSkinning"].GetBool();
     }
@@ -1071,9 +1073,10 @@ bool ReadMaterials(Checker& check, const JsonValue& value, const PlayerDataDescr
                                   "\".\", empty component, backslash or leading \"/\")");
         if (!paths.insert(material.path).second)
             return check.Fail(Member(at, "path"), Quoted(material.path) + " names another resource or asset");
-        if (shaders.count(material.shaderPath) == 0)
+        if (shaders.count(material.shaderPath) == 0 && FindBuiltinSkyShaderPathID(material.shaderPath) == 0)
             return check.Fail(Member(at, "shader"),
-                              Quoted(material.shaderPath) + " is not the path of a described shader");
+                              Quoted(material.shaderPath) +
+                                  " is not the path of a described shader or a built-in sky");
         material.name = material.path.substr(material.path.rfind('/') + 1);
         if (entry.HasMember("name") && !ReadName(check, entry["name"], Member(at, "name"), material.name))
             return false;
@@ -1324,8 +1327,8 @@ namespace
 {
 // The paths the resources table holds before a later list: `used`, the textures, sprites and atlases,
 // and with `withAnimation` the clips and controllers too.
-std::vector<std::string> TakenResourcePaths(const std::vector<std::string>& used, const PlayerDataDescription& out,
-                                            bool withAnimation)
+std::vector<std::string> TakenResourcePaths(const std::vector<std::string>& used,
+                                            const PlayerDataDescription& out, bool withAnimation)
 {
     std::vector<std::string> taken = used;
     for (const DescribedTexture& texture : out.textures)

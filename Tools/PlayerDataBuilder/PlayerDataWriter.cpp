@@ -716,6 +716,7 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
                                  GetPersistentManager().GetInstanceIDFromPathAndPathID(
                                      kDefaultResourcesPath, kPlayerDataGUITextureShaderPathID));
             RegisterBuiltinBlitShaders(*mapper);
+            RegisterBuiltinSkyShaders(*mapper);
         }
         if (BuildSettings* settings = dynamic_cast<BuildSettings*>(manager))
         {
@@ -982,15 +983,22 @@ bool MakeMaterials(const PlayerDataDescription& description, FileObjects& file, 
     for (const DescribedMaterial& described : description.materials)
     {
         const auto shader = shaders.find(described.shaderPath);
+        // A built-in sky of the default resources, named by its shader name.
+        const int64_t skyPathID = FindBuiltinSkyShaderPathID(described.shaderPath);
+        const bool fromDescription = shader != shaders.end() && shader->second != nullptr;
         const int64_t pathID = nextPathID++;
         Material* material = file.Make<Material>(pathID);
-        if (material == nullptr || shader == shaders.end() || shader->second == nullptr)
+        if (material == nullptr || (!fromDescription && skyPathID == 0))
         {
             error = described.where + ": the material could not be made";
             return false;
         }
         material->SetName(described.name.c_str());
-        material->m_Shader = PPtr<Shader>(shader->second);
+        if (fromDescription)
+            material->m_Shader = PPtr<Shader>(shader->second);
+        else
+            material->m_Shader.SetInstanceID(
+                GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, skyPathID));
         for (const auto& [name, value] : described.floats)
             material->m_SavedProperties.m_Floats[FastPropertyNameFromString(name.c_str())] = value[0];
         for (const auto& [name, value] : described.colors)
@@ -1039,16 +1047,19 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
-// draws with and Graphics.Blit's shaders.
+// draws with, Graphics.Blit's shaders and the built-in skies.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
-    DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader;
+    DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
+        proceduralSky, sixSidedSky;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
         !BuildInternalGUITextureShader(guiTextureShader, buildError) ||
         !BuildInternalBlitCopyShader(blitCopyShader, buildError) ||
-        !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError))
+        !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError) ||
+        !BuildInternalSkyboxProceduralShader(proceduralSky, buildError) ||
+        !BuildInternalSkybox6SidedShader(sixSidedSky, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1062,6 +1073,10 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
            MakeShader(file, kPlayerDataBlitCopyShaderPathID, "BlitCopy", blitCopyShader,
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataBlitTexArraySliceShaderPathID, "BlitTexArraySlice", blitArrayShader,
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataSkyboxProceduralShaderPathID, "Skybox-Procedural", proceduralSky,
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataSkybox6SidedShaderPathID, "Skybox-6Sided", sixSidedSky,
                       kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },

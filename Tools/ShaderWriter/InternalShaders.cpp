@@ -16,36 +16,39 @@ const char kErrorShaderJson[] = R"({
                     "gles20": "error-es2.glsl", "gles30": "error-es3.glsl", "metal": "error.metal" } ] } ] } ]
 })";
 
-const char kErrorEs2[] = "#ifdef VERTEX\n"
-                         "attribute vec4 _glesVertex;\n"
-                         "uniform highp mat4 durez_ObjectToWorld;\n"
-                         "uniform highp mat4 durez_MatrixVP;\n"
-                         "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex); }\n"
-                         "#endif\n"
-                         "#ifdef FRAGMENT\n"
-                         "void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n"
-                         "#endif\n";
+const char kErrorEs2[] =
+    "#ifdef VERTEX\n"
+    "attribute vec4 _glesVertex;\n"
+    "uniform highp mat4 durez_ObjectToWorld;\n"
+    "uniform highp mat4 durez_MatrixVP;\n"
+    "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex); }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+    "#endif\n";
 
-const char kErrorEs3[] = "#ifdef VERTEX\n"
-                         "#version 300 es\n"
-                         "in highp vec4 in_POSITION0;\n"
-                         "uniform highp mat4 durez_ObjectToWorld;\n"
-                         "uniform highp mat4 durez_MatrixVP;\n"
-                         "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0); }\n"
-                         "#endif\n"
-                         "#ifdef FRAGMENT\n"
-                         "#version 300 es\n"
-                         "layout(location = 0) out mediump vec4 SV_Target0;\n"
-                         "void main() { SV_Target0 = vec4(1.0, 0.0, 1.0, 1.0); }\n"
-                         "#endif\n";
+const char kErrorEs3[] =
+    "#ifdef VERTEX\n"
+    "#version 300 es\n"
+    "in highp vec4 in_POSITION0;\n"
+    "uniform highp mat4 durez_ObjectToWorld;\n"
+    "uniform highp mat4 durez_MatrixVP;\n"
+    "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0); }\n"
+    "#endif\n"
+    "#ifdef FRAGMENT\n"
+    "#version 300 es\n"
+    "layout(location = 0) out mediump vec4 SV_Target0;\n"
+    "void main() { SV_Target0 = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+    "#endif\n";
 
-const char kErrorMetal[] = "#include <metal_stdlib>\n"
-                           "using namespace metal;\n"
-                           "struct Globals { float4x4 durez_ObjectToWorld; float4x4 durez_MatrixVP; };\n"
-                           "struct VertexIn { float4 position [[attribute(0)]]; };\n"
-                           "vertex float4 vertexMain(VertexIn in [[stage_in]], constant Globals& g [[buffer(0)]])\n"
-                           "{ return g.durez_MatrixVP * (g.durez_ObjectToWorld * in.position); }\n"
-                           "fragment half4 fragmentMain() { return half4(1.0h, 0.0h, 1.0h, 1.0h); }\n";
+const char kErrorMetal[] =
+    "#include <metal_stdlib>\n"
+    "using namespace metal;\n"
+    "struct Globals { float4x4 durez_ObjectToWorld; float4x4 durez_MatrixVP; };\n"
+    "struct VertexIn { float4 position [[attribute(0)]]; };\n"
+    "vertex float4 vertexMain(VertexIn in [[stage_in]], constant Globals& g [[buffer(0)]])\n"
+    "{ return g.durez_MatrixVP * (g.durez_ObjectToWorld * in.position); }\n"
+    "fragment half4 fragmentMain() { return half4(1.0h, 0.0h, 1.0h, 1.0h); }\n";
 
 const char kClearShaderJson[] = R"({
   "name": "Hidden/InternalClear",
@@ -78,11 +81,12 @@ const char kClearEs3[] = "#ifdef VERTEX\n"
                          "void main() { SV_Target0 = _Color; }\n"
                          "#endif\n";
 
-const char kClearMetal[] = "#include <metal_stdlib>\n"
-                           "using namespace metal;\n"
-                           "struct VertexIn { float4 position [[attribute(0)]]; };\n"
-                           "vertex float4 vertexMain(VertexIn in [[stage_in]]) { return in.position; }\n"
-                           "fragment half4 fragmentMain(constant float4& _Color [[buffer(0)]]) { return half4(_Color); }\n";
+const char kClearMetal[] =
+    "#include <metal_stdlib>\n"
+    "using namespace metal;\n"
+    "struct VertexIn { float4 position [[attribute(0)]]; };\n"
+    "vertex float4 vertexMain(VertexIn in [[stage_in]]) { return in.position; }\n"
+    "fragment half4 fragmentMain(constant float4& _Color [[buffer(0)]]) { return half4(_Color); }\n";
 
 // The splash screen's and the immediate GUI's textured rectangles: the texture times the vertex
 // colour, blended by alpha, over everything.
@@ -228,7 +232,9 @@ const char kBlitTexArraySliceFragmentEs3[] =
 bool BuildFrom(const char* json, const std::map<std::string, std::string>& files, DescribedShaderAsset& out,
                std::string& error, bool checkGlsl = false)
 {
-    const ShaderFileLoader load = [&files](const std::string& name, std::string& bytes, std::string& loadError) {
+    const ShaderFileLoader load =
+        [&files](const std::string& name, std::string& bytes, std::string& loadError)
+    {
         const auto found = files.find(name);
         if (found == files.end())
         {
@@ -290,6 +296,32 @@ bool BuildInternalBlitTexArraySliceShader(DescribedShaderAsset& out, std::string
     return BuildBuiltin(kBlitTexArraySliceShaderJson, out, error);
 }
 
+namespace
+{
+bool BuildSky(const char* descriptionFile, DescribedShaderAsset& out, std::string& error,
+              bool checkGlsl = false)
+{
+    const std::map<std::string, std::string> texts = SkyboxShaderTexts();
+    const auto description = texts.find(descriptionFile);
+    if (description == texts.end())
+    {
+        error = std::string(descriptionFile) + ": not a built-in sky";
+        return false;
+    }
+    return BuildFrom(description->second.c_str(), texts, out, error, checkGlsl);
+}
+} // namespace
+
+bool BuildInternalSkyboxProceduralShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildSky("skybox-procedural.json", out, error);
+}
+
+bool BuildInternalSkybox6SidedShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildSky("skybox-6sided.json", out, error);
+}
+
 bool CheckBuiltinShaderPrograms(std::string& error)
 {
     for (const char* json : {kErrorShaderJson, kClearShaderJson, kGUITextureShaderJson, kBlitCopyShaderJson,
@@ -297,6 +329,12 @@ bool CheckBuiltinShaderPrograms(std::string& error)
     {
         DescribedShaderAsset asset;
         if (!BuildBuiltin(json, asset, error, true))
+            return false;
+    }
+    for (const char* sky : {"skybox-procedural.json", "skybox-6sided.json"})
+    {
+        DescribedShaderAsset asset;
+        if (!BuildSky(sky, asset, error, true))
             return false;
     }
     return true;

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -984,22 +985,15 @@ TEST(PlayerDataBuilderTest, RenderSettingsStoreTheirDescribedFields)
     EXPECT_EQ(DumpObjects(built.data + "/level1").find("RenderSettings"), std::string::npos);
 }
 
-// The render settings name their sky by a material's path and their sun by the name of an object of
-// the scene with a light; both are stored as references to those objects.
+// The render settings name their sky by a material's path (here a material of the built-in
+// procedural sky) and their sun by the name of an object of the scene with a light; both are stored
+// as references to those objects.
 TEST(PlayerDataBuilderTest, RenderSettingsReferToTheirSkyAndSun)
 {
     TemporaryDirectory root{"player-data"};
-    const auto sample = [](const char* file)
-    {
-        std::ifstream in(std::string(SAMPLE_SHADERS) + "/" + file, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
-    for (const char* name :
-         {"sample-flat.json", "sample-flat.metal", "sample-flat-es2.glsl", "sample-flat-es3.glsl"})
-        root.Write(name, sample(name));
     const std::string description = root.Write("d.json", R"({
-        "shaders": [{"path": "shaders/flat", "file": "sample-flat.json"}],
-        "materials": [{"path": "materials/sky", "name": "Sky", "shader": "shaders/flat"}],
+        "materials": [{"path": "materials/sky", "name": "Sky", "shader": "Skybox/Procedural",
+                       "colors": {"_SkyTint": [0.1, 0.2, 0.3, 1]}}],
         "scene": {"path": "Assets/S.durez",
                   "objects": [{"name": "A"}, {"name": "Sun", "components": [{"class": "Light"}]}],
                   "renderSettings": {"m_SkyboxMaterial": "materials/sky", "m_Sun": "Sun"}}})");
@@ -1009,14 +1003,19 @@ TEST(PlayerDataBuilderTest, RenderSettingsReferToTheirSkyAndSun)
     const size_t at = level.find("(RenderSettings, class 104, ");
     ASSERT_NE(at, std::string::npos) << level;
     const std::string text = level.substr(at);
-    // The material is the first object of resources.assets after the shader; the light is an object
-    // of the scene itself (file 0).
+    // The material is an object of resources.assets; the light is an object of the scene itself
+    // (file 0).
     EXPECT_NE(text.find("  m_SkyboxMaterial (PPtr<Material>): file "), std::string::npos) << text;
     EXPECT_EQ(text.find("  m_SkyboxMaterial (PPtr<Material>): file 0, path ID 0\n"), std::string::npos)
         << text;
     const size_t sun = text.find("  m_Sun (PPtr<Light>): file 0, path ID ");
     ASSERT_NE(sun, std::string::npos) << text;
     EXPECT_EQ(text.find("  m_Sun (PPtr<Light>): file 0, path ID 0\n"), std::string::npos) << text;
+    // The material's shader is the built-in sky of the default resources.
+    const std::string resources = DumpObjects(root.Path() + "/out/Data/resources.assets");
+    EXPECT_NE(resources.find("path ID " + std::to_string(kPlayerDataSkyboxProceduralShaderPathID) + "\n"),
+              std::string::npos)
+        << resources;
 }
 
 // Scripts of the interface framework and the text module carry their stored fields: a scaler's reference
@@ -1575,6 +1574,8 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataGUITextureShaderPathID, "Shader"},
                                            {kPlayerDataBlitCopyShaderPathID, "Shader"},
                                            {kPlayerDataBlitTexArraySliceShaderPathID, "Shader"},
+                                           {kPlayerDataSkyboxProceduralShaderPathID, "Shader"},
+                                           {kPlayerDataSkybox6SidedShaderPathID, "Shader"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
     // Loaded shaders are awoken: the runtime form is built. Read without a graphics device, a shader
@@ -1631,6 +1632,18 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
         EXPECT_STREQ(blit->GetName(), name);
         EXPECT_TRUE(blit->IsSupported()) << name;
     }
+    // The built-in skies: one pass, and one a cube face.
+    for (const auto& [pathID, name, passes] :
+         {std::make_tuple(kPlayerDataSkyboxProceduralShaderPathID, "Skybox/Procedural", size_t(1)),
+          std::make_tuple(kPlayerDataSkybox6SidedShaderPathID, "Skybox/6 Sided", size_t(6))})
+    {
+        Shader* sky = ReadBackEngine::Loaded<Shader>(defaults, pathID);
+        ASSERT_NE(sky, nullptr) << name;
+        EXPECT_STREQ(sky->GetName(), name);
+        ASSERT_TRUE(sky->IsSupported()) << name;
+        ASSERT_NE(sky->GetCompiledForm(), nullptr) << name;
+        EXPECT_EQ(sky->GetCompiledForm()->subShaders[0]->passes.size(), passes) << name;
+    }
 }
 
 // The always-included shaders (the reflection probes' cube shaders of Tools/Shaders): the graphics
@@ -1651,8 +1664,11 @@ TEST(PlayerDataBuilderTest, AlwaysIncludedShadersAreListedAndNamed)
     ReadBackEngine engine;
     ASSERT_TRUE(engine.IsReady());
     const std::string data = root.Path() + "/out/Data";
-    // References into resources.assets resolve by the file's name in the data folder.
+    // References into resources.assets resolve by the file's name in the data folder, and the
+    // engine's path of the default resources names the folder's copy, as the player maps them.
     ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(data.c_str()));
+    const std::string defaults = data + "/" + kPlayerDataDefaultResourcesName;
+    GetPersistentManager().SetPathRemap(kDefaultResourcesPath, defaults.c_str());
     const std::string managers = data + "/globalgamemanagers";
     auto* graphics = ReadBackEngine::Loaded<GraphicsSettings>(managers, kManagerGraphicsSettings + 1);
     ASSERT_NE(graphics, nullptr);
@@ -1665,7 +1681,9 @@ TEST(PlayerDataBuilderTest, AlwaysIncludedShadersAreListedAndNamed)
     EXPECT_EQ(listed, (std::vector<std::string>{"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur"}));
     auto* mapper = ReadBackEngine::Loaded<ScriptMapper>(managers, kManagerScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
-    for (const char* name : {"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur"})
+    // The built-in skies of the default resources are named too.
+    for (const char* name :
+         {"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur", "Skybox/Procedural", "Skybox/6 Sided"})
     {
         Shader* shader = ScriptMapperFindShader(mapper, core::string(name));
         ASSERT_NE(shader, nullptr) << name;
