@@ -67,8 +67,7 @@ bool SetComponentValues(Component& component, const std::vector<DescribedScriptF
 // path that names nothing, or an object of another class than the field takes, fails with the
 // field's place.
 bool ResolveComponentReferences(const std::vector<PendingComponentReference>& references,
-                                const std::function<Object*(const std::string& path)>& find,
-                                std::string& error);
+                                const std::function<Object*(const std::string& path)>& find, std::string& error);
 
 // The sky and the sun a scene's render settings name, set once every object exists: the skybox
 // material by a listed material's path, the sun by the name of an object of the scene that carries a

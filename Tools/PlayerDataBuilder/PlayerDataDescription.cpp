@@ -623,8 +623,7 @@ bool ReadPlayer(Checker& check, const JsonValue& value, PlayerDataDescription& o
         return false;
     if (value.HasMember("gpuSkinning"))
     {
-        if (!ExpectKind(check, value["gpuSkinning"], JsonKind::kBoolean, "a boolean",
-                        Member(where, "gpuSkinning")))
+        if (!ExpectKind(check, value["gpuSkinning"], JsonKind::kBoolean, "a boolean", Member(where, "gpuSkinning")))
             return false;
         out.gpuSkinning = value["gpuSkinning"].GetBool();
     }
@@ -1327,8 +1326,8 @@ namespace
 {
 // The paths the resources table holds before a later list: `used`, the textures, sprites and atlases,
 // and with `withAnimation` the clips and controllers too.
-std::vector<std::string> TakenResourcePaths(const std::vector<std::string>& used,
-                                            const PlayerDataDescription& out, bool withAnimation)
+std::vector<std::string> TakenResourcePaths(const std::vector<std::string>& used, const PlayerDataDescription& out,
+                                            bool withAnimation)
 {
     std::vector<std::string> taken = used;
     for (const DescribedTexture& texture : out.textures)

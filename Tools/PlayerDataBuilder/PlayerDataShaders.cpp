@@ -35,22 +35,19 @@ bool LoadDescribed(const PlayerDataDescription& description, const DescribedShad
 bool LoadDescribedShaderAsset(const PlayerDataDescription& description, const DescribedShader& shader,
                               DescribedShaderAsset& out, std::string& error)
 {
-    return LoadDescribed(
-        description, shader, out, error,
-        [&](const std::string& json, const ShaderFileLoader& load, DescribedShaderAsset& asset,
-            std::string& parseError)
-        { return ParseShaderDescription(json, load, asset, parseError, description.checkGlsl); });
+    return LoadDescribed(description, shader, out, error,
+                         [&](const std::string& json, const ShaderFileLoader& load, DescribedShaderAsset& asset,
+                             std::string& parseError)
+                         { return ParseShaderDescription(json, load, asset, parseError, description.checkGlsl); });
 }
 
-bool LoadDescribedComputeShaderAsset(const PlayerDataDescription& description,
-                                     const DescribedComputeShader& shader, DescribedComputeShaderAsset& out,
-                                     std::string& error)
+bool LoadDescribedComputeShaderAsset(const PlayerDataDescription& description, const DescribedComputeShader& shader,
+                                     DescribedComputeShaderAsset& out, std::string& error)
 {
-    return LoadDescribed(
-        description, shader, out, error,
-        [&](const std::string& json, const ShaderFileLoader& load, DescribedComputeShaderAsset& asset,
-            std::string& parseError)
-        { return ParseComputeShaderDescription(json, load, asset, parseError, description.checkGlsl); });
+    return LoadDescribed(description, shader, out, error,
+                         [&](const std::string& json, const ShaderFileLoader& load, DescribedComputeShaderAsset& asset,
+                             std::string& parseError)
+                         { return ParseComputeShaderDescription(json, load, asset, parseError, description.checkGlsl); });
 }
 
 int64_t FindBuiltinSkyShaderPathID(const std::string& name)
@@ -78,10 +75,9 @@ void RegisterBuiltinBlitShaders(ScriptMapper& mapper)
         {kPlayerDataBlitCopyShaderPathID, BlitMaterialKind::kCopy},
         {kPlayerDataBlitTexArraySliceShaderPathID, BlitMaterialKind::kTexArraySlice}};
     for (const auto& [pathID, kind] : shaders)
-        NameToObjectMapInsert(
-            mapper.GetShaders(),
-            PPtr<Shader>::FromInstanceID(
-                GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, pathID)),
-            core::string(GetBlitShaderName(kind)));
+        NameToObjectMapInsert(mapper.GetShaders(),
+                              PPtr<Shader>::FromInstanceID(
+                                  GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, pathID)),
+                              core::string(GetBlitShaderName(kind)));
     NameToObjectMapRebuild(mapper.GetShaders());
 }

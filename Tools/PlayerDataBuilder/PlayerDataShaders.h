@@ -50,6 +50,5 @@ bool LoadDescribedShaderAsset(const PlayerDataDescription& description, const De
                               DescribedShaderAsset& out, std::string& error);
 
 // The same for a compute shader's description and its kernel files.
-bool LoadDescribedComputeShaderAsset(const PlayerDataDescription& description,
-                                     const DescribedComputeShader& shader, DescribedComputeShaderAsset& out,
-                                     std::string& error);
+bool LoadDescribedComputeShaderAsset(const PlayerDataDescription& description, const DescribedComputeShader& shader,
+                                     DescribedComputeShaderAsset& out, std::string& error);

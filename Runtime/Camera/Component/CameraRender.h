@@ -11,8 +11,8 @@
 //
 // This host has no scriptable render pipeline, no VR device and no global-illumination kit: their
 // branches are never taken. There is no GUI layer component yet, so that stage finds nothing to
-// draw; the skybox stage draws the camera's sky (SkyboxRendering.h). A walk groups its cameras into camera stacks; a standalone
-// render is a stack of its own.
+// draw; the skybox stage draws the camera's sky (SkyboxRendering.h). A walk groups its cameras into
+// camera stacks; a standalone render is a stack of its own.
 //
 // Main thread only.
 
