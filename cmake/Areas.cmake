@@ -400,6 +400,23 @@ engine_area(ShaderWriter
     DEPS Graphics Writer
     LIBS PkgConfig::LZ4)
 engine_use_rapidjson(ShaderWriter)
+# The sky shaders' descriptions and program texts (Tools/Shaders/skybox-*) compiled into the writer,
+# so the data builder writes them into every data folder's default resources. The generated source
+# is rewritten only when a text changes.
+file(GLOB _sky_texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tools/Shaders/skybox-*)
+set(_sky_source "// Made by cmake/Areas.cmake from Tools/Shaders/skybox-*.\n")
+string(APPEND _sky_source "#include \"Tools/ShaderWriter/ShaderDescription.h\"\n\n")
+string(APPEND _sky_source "std::map<std::string, std::string> SkyboxShaderTexts()\n{\n    return {\n")
+foreach(_sky_file IN LISTS _sky_texts)
+    get_filename_component(_sky_name ${_sky_file} NAME)
+    file(READ ${_sky_file} _sky_text)
+    string(APPEND _sky_source "        {\"${_sky_name}\", R\"SKYTEXT(${_sky_text})SKYTEXT\"},\n")
+endforeach()
+string(APPEND _sky_source "    };\n}\n")
+file(WRITE ${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp.in "${_sky_source}")
+configure_file(${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp.in
+               ${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp COPYONLY)
+target_sources(ShaderWriter PRIVATE ${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp)
 
 # The frame sink: presented frames counted, kept in a memory ring and written as PNG files.
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)

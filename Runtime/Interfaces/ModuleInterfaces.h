@@ -283,6 +283,9 @@ public:
         return false;
     }
     virtual float GetRenderScale() const { return 1.0f; }
+    // False when the device's compositor cannot take an infinite-far projection: the skybox is then
+    // drawn just inside the far plane with the eyes' own matrices.
+    virtual bool RendersSkyboxAtInfinity() const { return true; }
     virtual bool GetAspect(const Camera& /*camera*/, int /*singlePassMode*/, int /*eye*/, float& /*aspect*/)
     {
         return false;

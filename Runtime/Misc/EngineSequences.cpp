@@ -15,6 +15,7 @@
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/Camera/SkyboxMeshes.h"
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/File/FileSystem.h"
 #include "Runtime/GameCode/Behaviour.h"
@@ -649,6 +650,7 @@ bool CleanupEngineGraphics()
     UndoStep(EngineStep::GraphicsCallbacks,
              []
              {
+                 ReleaseSkyboxMeshes();
                  ReleaseStaticVertexDeclarations();
                  StopFrameServiceManagers();
                  DestroyBuiltinTextures();

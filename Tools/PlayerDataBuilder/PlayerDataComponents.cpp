@@ -929,8 +929,73 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
 }
 
 bool SetRenderSettingsValues(RenderSettings& settings, const std::vector<DescribedScriptField>& values,
-                             const std::string& where, std::string& error)
+                             const std::string& where, std::string& error,
+                             PendingRenderSettingsReferences* references)
 {
-    // The values themselves are the described object: their names follow `where` directly.
-    return SetObjectValues(settings, values, where, error);
+    // The values themselves are the described object: their names follow `where` directly. The sky
+    // and the sun given by path and name wait for their objects.
+    std::vector<DescribedScriptField> stored;
+    for (const DescribedScriptField& value : values)
+    {
+        const bool named = value.value.kind == DescribedValue::Kind::kString &&
+                           (value.name == "m_SkyboxMaterial" || value.name == "m_Sun");
+        if (!named || references == nullptr)
+        {
+            stored.push_back(value);
+            continue;
+        }
+        if (value.value.text.empty())
+        {
+            error = where + "." + value.name + ": the field \"" + value.name +
+                    "\" of RenderSettings takes null or a non-empty " +
+                    (value.name == "m_Sun" ? "object name" : "material path");
+            return false;
+        }
+        (value.name == "m_Sun" ? references->sun : references->skyboxMaterial) = value.value.text;
+    }
+    if (references != nullptr)
+    {
+        references->settings = &settings;
+        references->where = where;
+    }
+    return SetObjectValues(settings, stored, where, error);
+}
+
+bool ResolveRenderSettingsReferences(const std::vector<PendingRenderSettingsReferences>& references,
+                                     const std::function<Object*(const std::string& path)>& find,
+                                     std::string& error)
+{
+    for (const PendingRenderSettingsReferences& pending : references)
+    {
+        if (pending.settings == nullptr)
+            continue;
+        if (!pending.skyboxMaterial.empty())
+        {
+            Object* material = find(pending.skyboxMaterial);
+            if (material == nullptr || !material->Is<Material>())
+            {
+                error = pending.where + ".m_SkyboxMaterial: \"" + pending.skyboxMaterial +
+                        "\" names no material of the description";
+                return false;
+            }
+            pending.settings->m_SkyboxMaterial = PPtr<Material>(static_cast<Material*>(material));
+        }
+        if (!pending.sun.empty())
+        {
+            const auto object = pending.hierarchy != nullptr
+                                    ? pending.hierarchy->find(pending.sun)
+                                    : std::map<std::string, GameObject*>::const_iterator();
+            Component* light = pending.hierarchy != nullptr && object != pending.hierarchy->end()
+                                   ? GameObjectQueryComponent(*object->second, Light::GetClassRuntimeType())
+                                   : nullptr;
+            if (light == nullptr)
+            {
+                error = pending.where + ".m_Sun: \"" + pending.sun +
+                        "\" names no object of the scene with a light";
+                return false;
+            }
+            pending.settings->m_Sun.SetInstanceID(light->GetInstanceID());
+        }
+    }
+    return true;
 }

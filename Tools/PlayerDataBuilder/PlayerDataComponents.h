@@ -69,10 +69,31 @@ bool SetComponentValues(Component& component, const std::vector<DescribedScriptF
 bool ResolveComponentReferences(const std::vector<PendingComponentReference>& references,
                                 const std::function<Object*(const std::string& path)>& find, std::string& error);
 
+// The sky and the sun a scene's render settings name, set once every object exists: the skybox
+// material by a listed material's path, the sun by the name of an object of the scene that carries a
+// light (empty: none given).
+struct PendingRenderSettingsReferences
+{
+    RenderSettings* settings = nullptr;
+    std::string skyboxMaterial;
+    std::string sun;
+    std::string where;
+    const std::map<std::string, GameObject*>* hierarchy = nullptr;
+};
+
 // Sets a scene's described render settings ("renderSettings": {stored name: value, ...}) on the
 // scene's RenderSettings (reset before). Every stored field is taken by its stored name; colours
-// as [r, g, b, a], the ambient probe as its 27 numbers, references only as null. The linear fog's
-// end may not lie before its start and the reflection resolution is a power of two in 16..2048.
-// `where` is the values' place ("scene.renderSettings"); errors read "<where>.<name>: <what>".
+// as [r, g, b, a], the ambient probe as its 27 numbers, references as null, except that with
+// `references` "m_SkyboxMaterial" also takes a material's path and "m_Sun" an object's name (kept in
+// `references` for ResolveRenderSettingsReferences). The linear fog's end may not lie before its
+// start and the reflection resolution is a power of two in 16..2048. `where` is the values' place
+// ("scene.renderSettings"); errors read "<where>.<name>: <what>".
 bool SetRenderSettingsValues(RenderSettings& settings, const std::vector<DescribedScriptField>& values,
-                             const std::string& where, std::string& error);
+                             const std::string& where, std::string& error,
+                             PendingRenderSettingsReferences* references = nullptr);
+
+// Sets the sky material (find(path) is the listed object of the path) and the sun. A path that names
+// no material, or a name that names no object of the scene with a light, fails with the field's place.
+bool ResolveRenderSettingsReferences(const std::vector<PendingRenderSettingsReferences>& references,
+                                     const std::function<Object*(const std::string& path)>& find,
+                                     std::string& error);

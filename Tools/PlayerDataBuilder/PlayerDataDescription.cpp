@@ -1,5 +1,6 @@
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 #include "Tools/PlayerDataBuilder/DescriptionText.h"
+#include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 
 #include <cmath>
 #include <cstdint>
@@ -1071,9 +1072,10 @@ bool ReadMaterials(Checker& check, const JsonValue& value, const PlayerDataDescr
                                   "\".\", empty component, backslash or leading \"/\")");
         if (!paths.insert(material.path).second)
             return check.Fail(Member(at, "path"), Quoted(material.path) + " names another resource or asset");
-        if (shaders.count(material.shaderPath) == 0)
+        if (shaders.count(material.shaderPath) == 0 && FindBuiltinSkyShaderPathID(material.shaderPath) == 0)
             return check.Fail(Member(at, "shader"),
-                              Quoted(material.shaderPath) + " is not the path of a described shader");
+                              Quoted(material.shaderPath) +
+                                  " is not the path of a described shader or a built-in sky");
         material.name = material.path.substr(material.path.rfind('/') + 1);
         if (entry.HasMember("name") && !ReadName(check, entry["name"], Member(at, "name"), material.name))
             return false;

@@ -51,6 +51,25 @@ bool LoadDescribedComputeShaderAsset(const PlayerDataDescription& description, c
                          { return ParseComputeShaderDescription(json, load, asset, parseError, description.checkGlsl); });
 }
 
+int64_t FindBuiltinSkyShaderPathID(const std::string& name)
+{
+    for (const PlayerDataBuiltinSky& sky : kPlayerDataBuiltinSkies)
+        if (name == sky.name)
+            return sky.pathID;
+    return 0;
+}
+
+void RegisterBuiltinSkyShaders(ScriptMapper& mapper)
+{
+    for (const PlayerDataBuiltinSky& sky : kPlayerDataBuiltinSkies)
+        NameToObjectMapInsert(
+            mapper.GetShaders(),
+            PPtr<Shader>::FromInstanceID(
+                GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, sky.pathID)),
+            core::string(sky.name));
+    NameToObjectMapRebuild(mapper.GetShaders());
+}
+
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper)
 {
     const std::pair<int64_t, BlitMaterialKind> shaders[] = {

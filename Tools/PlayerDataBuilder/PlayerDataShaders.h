@@ -23,12 +23,30 @@ inline constexpr int64_t kPlayerDataBlitTexArraySliceShaderPathID = 9011;
 // The camera's built-in depth-normals shader ("Hidden/Internal-DepthNormalsTexture"), found by name.
 inline constexpr int64_t kPlayerDataDepthNormalsShaderPathID = 9012;
 
+// The built-in skies in the default resources, found by name through the script mapper; a described
+// material may name one of them as its shader.
+inline constexpr int64_t kPlayerDataSkyboxProceduralShaderPathID = 9013;
+inline constexpr int64_t kPlayerDataSkybox6SidedShaderPathID = 9014;
+struct PlayerDataBuiltinSky
+{
+    const char* name;
+    int64_t pathID;
+};
+inline constexpr PlayerDataBuiltinSky kPlayerDataBuiltinSkies[] = {
+    {"Skybox/Procedural", kPlayerDataSkyboxProceduralShaderPathID},
+    {"Skybox/6 Sided", kPlayerDataSkybox6SidedShaderPathID},
+};
+// The default resources' path ID of the built-in sky of that name, 0 when none is.
+int64_t FindBuiltinSkyShaderPathID(const std::string& name);
+
 class ScriptMapper;
 
 // Names Graphics.Blit's built-in shaders of the default resources in the script mapper.
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
 // Names the camera's built-in shaders of the default resources (depth-normals) in the script mapper.
 void RegisterBuiltinCameraShaders(ScriptMapper& mapper);
+// Names the built-in skies of the default resources in the script mapper.
+void RegisterBuiltinSkyShaders(ScriptMapper& mapper);
 
 // Reads and checks the shader's description and program files, the GLSL ES ones compiled by the GLSL
 // validator unless the description's checkGlsl is off; false with "<where>: <what>".

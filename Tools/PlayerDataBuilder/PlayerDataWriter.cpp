@@ -717,6 +717,7 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
                                      kDefaultResourcesPath, kPlayerDataGUITextureShaderPathID));
             RegisterBuiltinBlitShaders(*mapper);
             RegisterBuiltinCameraShaders(*mapper);
+            RegisterBuiltinSkyShaders(*mapper);
         }
         if (BuildSettings* settings = dynamic_cast<BuildSettings*>(manager))
         {
@@ -813,6 +814,7 @@ bool MakeLightmapSettings(const DescribedHierarchy& scene, FileObjects& file, in
 bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const ScriptAssets& scripts,
                FileObjects& file, HierarchyNames& names, std::vector<PendingScript>& pending,
                std::vector<PendingComponentReference>& references,
+               std::vector<PendingRenderSettingsReferences>& settingsReferences,
                const std::function<Texture2D*(const std::string&)>& findTexture, std::string& error)
 {
     int64_t nextPathID = 1;
@@ -829,8 +831,12 @@ bool MakeScene(const DescribedHierarchy& scene, const TagTable& tags, const Scri
             error = scene.renderSettingsWhere + ": the RenderSettings could not be made";
             return false;
         }
-        if (!SetRenderSettingsValues(*settings, scene.renderSettings, scene.renderSettingsWhere, error))
+        PendingRenderSettingsReferences pending;
+        pending.hierarchy = &names.back();
+        if (!SetRenderSettingsValues(*settings, scene.renderSettings, scene.renderSettingsWhere, error,
+                                     &pending))
             return false;
+        settingsReferences.push_back(std::move(pending));
     }
     return !scene.hasLightmapSettings || MakeLightmapSettings(scene, file, nextPathID, findTexture, error);
 }
@@ -978,15 +984,22 @@ bool MakeMaterials(const PlayerDataDescription& description, FileObjects& file, 
     for (const DescribedMaterial& described : description.materials)
     {
         const auto shader = shaders.find(described.shaderPath);
+        // A built-in sky of the default resources, named by its shader name.
+        const int64_t skyPathID = FindBuiltinSkyShaderPathID(described.shaderPath);
+        const bool fromDescription = shader != shaders.end() && shader->second != nullptr;
         const int64_t pathID = nextPathID++;
         Material* material = file.Make<Material>(pathID);
-        if (material == nullptr || shader == shaders.end() || shader->second == nullptr)
+        if (material == nullptr || (!fromDescription && skyPathID == 0))
         {
             error = described.where + ": the material could not be made";
             return false;
         }
         material->SetName(described.name.c_str());
-        material->m_Shader = PPtr<Shader>(shader->second);
+        if (fromDescription)
+            material->m_Shader = PPtr<Shader>(shader->second);
+        else
+            material->m_Shader.SetInstanceID(
+                GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, skyPathID));
         for (const auto& [name, value] : described.floats)
             material->m_SavedProperties.m_Floats[FastPropertyNameFromString(name.c_str())] = value[0];
         for (const auto& [name, value] : described.colors)
@@ -1035,18 +1048,20 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
-// draws with, Graphics.Blit's shaders and the camera's depth-normals shader.
+// draws with, Graphics.Blit's shaders, the camera's depth-normals shader and the built-in skies.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
-        depthNormalsShader;
+        depthNormalsShader, proceduralSky, sixSidedSky;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
         !BuildInternalGUITextureShader(guiTextureShader, buildError) ||
         !BuildInternalBlitCopyShader(blitCopyShader, buildError) ||
         !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError) ||
-        !BuildInternalDepthNormalsTextureShader(depthNormalsShader, buildError))
+        !BuildInternalDepthNormalsTextureShader(depthNormalsShader, buildError) ||
+        !BuildInternalSkyboxProceduralShader(proceduralSky, buildError) ||
+        !BuildInternalSkybox6SidedShader(sixSidedSky, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1063,6 +1078,10 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataDepthNormalsShaderPathID, "Internal-DepthNormalsTexture",
                       depthNormalsShader, kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataSkyboxProceduralShaderPathID, "Skybox-Procedural", proceduralSky,
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataSkybox6SidedShaderPathID, "Skybox-6Sided", sixSidedSky,
+                      kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error);
@@ -1372,24 +1391,23 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                                                                   kPlayerDataSplashSpritePathID),
             error);
     built = built && MakeDefaultResources(defaultResources, error);
+    std::vector<PendingRenderSettingsReferences> settingsReferences;
     for (std::size_t i = 0; built && i < scenes.size(); ++i)
         built = MakeScene(
-            *scenes[i], tags, scripts, sceneFiles[i], names, pending, componentReferences,
+            *scenes[i], tags, scripts, sceneFiles[i], names, pending, componentReferences, settingsReferences,
             [&](const std::string& path) { return FindListedTexture(prefabs, path); }, error);
-    built = built && ResolveComponentReferences(
-                         componentReferences,
-                         [&](const std::string& path) -> Object*
-                         {
-                             for (const auto& [listedPath, pathID] : prefabs)
-                                 if (listedPath == path)
-                                     return FindObjectInInstanceIDMap(
-                                         GetPersistentManager().GetInstanceIDFromPathAndPathID(
-                                             kPlayerDataResourcesName, pathID));
-                             // Sprites are found where script fields find them.
-                             const auto sprite = textAssets.find(path);
-                             return sprite != textAssets.end() ? dynamic_cast<Sprite*>(sprite->second) : nullptr;
-                         },
-                         error);
+    const auto findListed = [&](const std::string& path) -> Object*
+    {
+        for (const auto& [listedPath, pathID] : prefabs)
+            if (listedPath == path)
+                return FindObjectInInstanceIDMap(
+                    GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName, pathID));
+        // Sprites are found where script fields find them.
+        const auto sprite = textAssets.find(path);
+        return sprite != textAssets.end() ? dynamic_cast<Sprite*>(sprite->second) : nullptr;
+    };
+    built = built && ResolveComponentReferences(componentReferences, findListed, error);
+    built = built && ResolveRenderSettingsReferences(settingsReferences, findListed, error);
     built = built && SetPendingScripts(pending, resourceRoots, assets, textAssets, error);
     if (!built)
     {

@@ -374,6 +374,32 @@ bool BuildInternalDepthNormalsTextureShader(DescribedShaderAsset& out, std::stri
     return BuildBuiltin(kDepthNormalsShaderJson, out, error);
 }
 
+namespace
+{
+bool BuildSky(const char* descriptionFile, DescribedShaderAsset& out, std::string& error,
+              bool checkGlsl = false)
+{
+    const std::map<std::string, std::string> texts = SkyboxShaderTexts();
+    const auto description = texts.find(descriptionFile);
+    if (description == texts.end())
+    {
+        error = std::string(descriptionFile) + ": not a built-in sky";
+        return false;
+    }
+    return BuildFrom(description->second.c_str(), texts, out, error, checkGlsl);
+}
+} // namespace
+
+bool BuildInternalSkyboxProceduralShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildSky("skybox-procedural.json", out, error);
+}
+
+bool BuildInternalSkybox6SidedShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildSky("skybox-6sided.json", out, error);
+}
+
 bool CheckBuiltinShaderPrograms(std::string& error)
 {
     for (const char* json : {kErrorShaderJson, kClearShaderJson, kGUITextureShaderJson, kBlitCopyShaderJson,
@@ -381,6 +407,12 @@ bool CheckBuiltinShaderPrograms(std::string& error)
     {
         DescribedShaderAsset asset;
         if (!BuildBuiltin(json, asset, error, true))
+            return false;
+    }
+    for (const char* sky : {"skybox-procedural.json", "skybox-6sided.json"})
+    {
+        DescribedShaderAsset asset;
+        if (!BuildSky(sky, asset, error, true))
             return false;
     }
     return true;

@@ -40,6 +40,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,14 @@ bool BuildInternalBlitTexArraySliceShader(DescribedShaderAsset& out, std::string
 // "Opaque": the view-space normal (stereographic, RG) and the linear depth over the far plane in two
 // 8-bit parts (BA).
 bool BuildInternalDepthNormalsTextureShader(DescribedShaderAsset& out, std::string& error);
+// The built-in skies: "Skybox/Procedural" (a tinted gradient over a hazier horizon, the ground
+// colour below it and the sun disc towards "_WorldSpaceLightPos0" in "_LightColor0") and
+// "Skybox/6 Sided" (six passes, one texture a cube face: "_FrontTex" +z, "_BackTex" -z, "_LeftTex" +x,
+// "_RightTex" -x, "_UpTex" +y, "_DownTex" -y, times "_Tint" x 2 x "_Exposure"). Their texts are
+// Tools/Shaders/skybox-*, compiled in (SkyboxShaderTexts, by file name).
+bool BuildInternalSkyboxProceduralShader(DescribedShaderAsset& out, std::string& error);
+bool BuildInternalSkybox6SidedShader(DescribedShaderAsset& out, std::string& error);
+std::map<std::string, std::string> SkyboxShaderTexts();
 // Every built-in shader's GLSL ES programs compiled by the GLSL validator (as checkGlsl does for a
 // description's); false with the first failure.
 bool CheckBuiltinShaderPrograms(std::string& error);

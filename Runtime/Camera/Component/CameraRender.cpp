@@ -16,6 +16,7 @@
 #include "Runtime/Camera/Component/HaloManager.h"
 #include "Runtime/Camera/Component/LODGroupSceneHooks.h"
 #include "Runtime/Camera/Component/LightManager.h"
+#include "Runtime/Camera/Component/SkyboxRendering.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/LODGroupManager.h"
@@ -265,8 +266,7 @@ CameraClearValues CameraComputeClearValues(const Camera& camera, bool linearColo
 void ClearCamera(Camera& camera, uint32_t flags)
 {
     GfxDevice& device = GetGfxDevice();
-    // No skybox component or render-settings skybox exists on this host.
-    const bool hasSkybox = false;
+    const bool hasSkybox = CameraFindSkyboxMaterial(camera) != nullptr;
     const CameraClearValues values = CameraComputeClearValues(camera, device.UsesLinearColorSpace(),
                                                               hasSkybox, DevicePrefersFullClear(), flags);
     if (values.gfxFlags == 0)
@@ -281,7 +281,14 @@ void ClearCamera(Camera& camera, uint32_t flags)
 void CameraRenderSkybox(Camera& camera)
 {
     // Without a skybox material the stage draws nothing (and runs no event lists).
-    (void)camera;
+    if (camera.GetClearFlags() != CameraClearFlags::kSkybox)
+        return;
+    Material* material = CameraFindSkyboxMaterial(camera);
+    if (material == nullptr)
+        return;
+    CameraFireEvent(camera, kSkyboxCameraEventBefore);
+    RenderSkybox(material, camera);
+    CameraFireEvent(camera, kSkyboxCameraEventAfter);
 }
 
 namespace

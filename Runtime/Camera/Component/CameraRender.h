@@ -10,9 +10,9 @@
 // Camera.FireOnPostRender) after the render loop; replacement renders call none of the render ones.
 //
 // This host has no scriptable render pipeline, no VR device and no global-illumination kit: their
-// branches are never taken. There is no skybox material, flare layer or GUI layer component yet, so
-// those stages find nothing to draw. A walk groups its cameras into camera stacks; a standalone
-// render is a stack of its own.
+// branches are never taken. There is no GUI layer component yet, so that stage finds nothing to
+// draw; the skybox stage draws the camera's sky (SkyboxRendering.h). A walk groups its cameras into
+// camera stacks; a standalone render is a stack of its own.
 //
 // Main thread only.
 
@@ -129,7 +129,7 @@ CameraClearValues CameraComputeClearValues(const Camera& camera, bool linearColo
                                            bool hasSkyboxMaterial, bool prefersFullClear, uint32_t flags);
 // Clears the camera's render rectangle (scissored) on the current device.
 void ClearCamera(Camera& camera, uint32_t flags);
-// The skybox stage (clear flags 1 with a skybox material).
+// The skybox stage (clear flags 1 with a skybox material): camera event 14, the sky, event 15.
 void CameraRenderSkybox(Camera& camera);
 
 // Applies the renderer scene's pending changes before a camera renders.

@@ -310,12 +310,13 @@ private:
 };
 
 // The steps of one camera render. Halos, flares and image filters run after the loop in the
-// camera's render; the skybox and motion vectors have no drawing of their own here yet.
+// camera's render; the skybox is the camera's own stage; motion vectors have no drawing of their
+// own here yet.
 class CameraRenderLoopSteps final : public RenderLoopSteps
 {
 public:
     CameraRenderLoopSteps(Camera& camera, CameraCullResults& results, SharedRendererScene* scene)
-        : m_Host(camera), m_Results(results), m_Scene(scene)
+        : m_Camera(camera), m_Host(camera), m_Results(results), m_Scene(scene)
     {
     }
     bool GetWireframe() const override { return GetGfxDevice().GetWireframe(); }
@@ -345,7 +346,7 @@ public:
         input.findCachedShadowMap = &CameraFindCachedShadowMap;
         RenderForwardShaderLoop(context, queue, input, opaque, !dynamicBatching, clearFirst, flags);
     }
-    void DrawSkybox(RenderLoopContext&) override {}
+    void DrawSkybox(RenderLoopContext&) override { CameraRenderSkybox(m_Camera); }
     void RenderMotionVectors(RenderLoopContext&) override {}
     void RenderHalos(RenderLoopContext&) override {}
     void SetTemporaryTextureStereo(RenderLoopContext&, bool) override {}
@@ -353,6 +354,7 @@ public:
     void LoadCameraMatrices(RenderLoopContext&, bool) override {}
 
 private:
+    Camera& m_Camera;
     CameraForwardLoopHost m_Host;
     CameraCullResults& m_Results;
     SharedRendererScene* m_Scene;

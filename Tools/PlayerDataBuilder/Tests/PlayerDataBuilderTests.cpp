@@ -17,6 +17,7 @@
 #include <ostream>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -962,6 +963,39 @@ TEST(PlayerDataBuilderTest, RenderSettingsStoreTheirDescribedFields)
     EXPECT_EQ(DumpObjects(built.data + "/level1").find("RenderSettings"), std::string::npos);
 }
 
+// The render settings name their sky by a material's path (here a material of the built-in
+// procedural sky) and their sun by the name of an object of the scene with a light; both are stored
+// as references to those objects.
+TEST(PlayerDataBuilderTest, RenderSettingsReferToTheirSkyAndSun)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string description = root.Write("d.json", R"({
+        "materials": [{"path": "materials/sky", "name": "Sky", "shader": "Skybox/Procedural",
+                       "colors": {"_SkyTint": [0.1, 0.2, 0.3, 1]}}],
+        "scene": {"path": "Assets/S.durez",
+                  "objects": [{"name": "A"}, {"name": "Sun", "components": [{"class": "Light"}]}],
+                  "renderSettings": {"m_SkyboxMaterial": "materials/sky", "m_Sun": "Sun"}}})");
+    const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const std::string level = DumpObjects(root.Path() + "/out/Data/level0");
+    const size_t at = level.find("(RenderSettings, class 104, ");
+    ASSERT_NE(at, std::string::npos) << level;
+    const std::string text = level.substr(at);
+    // The material is an object of resources.assets; the light is an object of the scene itself
+    // (file 0).
+    EXPECT_NE(text.find("  m_SkyboxMaterial (PPtr<Material>): file "), std::string::npos) << text;
+    EXPECT_EQ(text.find("  m_SkyboxMaterial (PPtr<Material>): file 0, path ID 0\n"), std::string::npos)
+        << text;
+    const size_t sun = text.find("  m_Sun (PPtr<Light>): file 0, path ID ");
+    ASSERT_NE(sun, std::string::npos) << text;
+    EXPECT_EQ(text.find("  m_Sun (PPtr<Light>): file 0, path ID 0\n"), std::string::npos) << text;
+    // The material's shader is the built-in sky of the default resources.
+    const std::string resources = DumpObjects(root.Path() + "/out/Data/resources.assets");
+    EXPECT_NE(resources.find("path ID " + std::to_string(kPlayerDataSkyboxProceduralShaderPathID) + "\n"),
+              std::string::npos)
+        << resources;
+}
+
 // Scripts of the interface framework and the text module carry their stored fields: a scaler's reference
 // resolution, an image's colour, a button's interactable flag and its click event's stored listener
 // (target, method, mode, argument, call state), and a text's string; the text module's
@@ -1333,6 +1367,19 @@ std::vector<BadCase> BadCases()
         {"RenderSettingsReferenceNotNull",
          R"({"scene": {"path": "Assets/S.durez", "renderSettings": {"m_Sun": 3}}})",
          "scene.renderSettings.m_Sun: the field \"m_Sun\" of RenderSettings takes only null"},
+        {"RenderSettingsSkyNamesNoMaterial",
+         R"({"scene": {"path": "Assets/S.durez", "renderSettings": {"m_SkyboxMaterial": "materials/none"}}})",
+         "scene.renderSettings.m_SkyboxMaterial: \"materials/none\" names no material of the description"},
+        {"RenderSettingsSunWithoutALight",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}], "renderSettings": {"m_Sun": "A"}}})",
+         "scene.renderSettings.m_Sun: \"A\" names no object of the scene with a light"},
+        {"RenderSettingsSunNamesNothing",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}], "renderSettings": {"m_Sun": "B"}}})",
+         "scene.renderSettings.m_Sun: \"B\" names no object of the scene with a light"},
+        {"RenderSettingsSunEmpty",
+         R"({"scene": {"path": "Assets/S.durez", "renderSettings": {"m_Sun": ""}}})",
+         "scene.renderSettings.m_Sun: the field \"m_Sun\" of RenderSettings takes null or a non-empty object "
+         "name"},
         {"RenderSettingsNotAnObject", R"({"scene": {"path": "Assets/S.durez", "renderSettings": [1]}})",
          "scene.renderSettings: "},
         {"LightmapsModeOutOfRange",
@@ -1504,6 +1551,8 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataBlitCopyShaderPathID, "Shader"},
                                            {kPlayerDataBlitTexArraySliceShaderPathID, "Shader"},
                                            {kPlayerDataDepthNormalsShaderPathID, "Shader"},
+                                           {kPlayerDataSkyboxProceduralShaderPathID, "Shader"},
+                                           {kPlayerDataSkybox6SidedShaderPathID, "Shader"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
     // Loaded shaders are awoken: the runtime form is built. Read without a graphics device, a shader
@@ -1568,6 +1617,18 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
         EXPECT_STREQ(blit->GetName(), name);
         EXPECT_TRUE(blit->IsSupported()) << name;
     }
+    // The built-in skies: one pass, and one a cube face.
+    for (const auto& [pathID, name, passes] :
+         {std::make_tuple(kPlayerDataSkyboxProceduralShaderPathID, "Skybox/Procedural", size_t(1)),
+          std::make_tuple(kPlayerDataSkybox6SidedShaderPathID, "Skybox/6 Sided", size_t(6))})
+    {
+        Shader* sky = ReadBackEngine::Loaded<Shader>(defaults, pathID);
+        ASSERT_NE(sky, nullptr) << name;
+        EXPECT_STREQ(sky->GetName(), name);
+        ASSERT_TRUE(sky->IsSupported()) << name;
+        ASSERT_NE(sky->GetCompiledForm(), nullptr) << name;
+        EXPECT_EQ(sky->GetCompiledForm()->subShaders[0]->passes.size(), passes) << name;
+    }
 }
 
 // The always-included shaders (the reflection probes' cube shaders of Tools/Shaders): the graphics
@@ -1588,8 +1649,11 @@ TEST(PlayerDataBuilderTest, AlwaysIncludedShadersAreListedAndNamed)
     ReadBackEngine engine;
     ASSERT_TRUE(engine.IsReady());
     const std::string data = root.Path() + "/out/Data";
-    // References into resources.assets resolve by the file's name in the data folder.
+    // References into resources.assets resolve by the file's name in the data folder, and the
+    // engine's path of the default resources names the folder's copy, as the player maps them.
     ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(data.c_str()));
+    const std::string defaults = data + "/" + kPlayerDataDefaultResourcesName;
+    GetPersistentManager().SetPathRemap(kDefaultResourcesPath, defaults.c_str());
     const std::string managers = data + "/globalgamemanagers";
     auto* graphics = ReadBackEngine::Loaded<GraphicsSettings>(managers, kManagerGraphicsSettings + 1);
     ASSERT_NE(graphics, nullptr);
@@ -1602,7 +1666,9 @@ TEST(PlayerDataBuilderTest, AlwaysIncludedShadersAreListedAndNamed)
     EXPECT_EQ(listed, (std::vector<std::string>{"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur"}));
     auto* mapper = ReadBackEngine::Loaded<ScriptMapper>(managers, kManagerScriptMapper + 1);
     ASSERT_NE(mapper, nullptr);
-    for (const char* name : {"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur"})
+    // The built-in skies of the default resources are named too.
+    for (const char* name :
+         {"Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur", "Skybox/Procedural", "Skybox/6 Sided"})
     {
         Shader* shader = ScriptMapperFindShader(mapper, core::string(name));
         ASSERT_NE(shader, nullptr) << name;
