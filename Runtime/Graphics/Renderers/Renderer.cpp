@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
@@ -255,9 +256,16 @@ void UpdateRenderersBeforeCull()
     UpdateRenderersForCull(GetRendererRegistry());
 }
 
+// The renderer a command buffer's renderer draw names.
+BaseRenderer* CommandBufferRendererOf(Object* object)
+{
+    return object != nullptr && object->Is<Renderer>() ? static_cast<Renderer*>(object) : nullptr;
+}
+
 void InitializeRendererClass()
 {
     SetRendererServices(&kRendererServices);
+    SetCommandBufferRendererResolver(&CommandBufferRendererOf);
     SetRendererRegistryHooks(&kRegistryHooks);
     SetCullResultsHooks(&kCullResultsHooks);
     CreateRendererAnimationBindings(Renderer::GetClassRuntimeType());
@@ -305,6 +313,7 @@ void CleanupRendererClass()
     SetCullResultsHooks(nullptr);
     DestroyRendererAnimationBindings();
     SetRendererRegistryHooks(nullptr);
+    SetCommandBufferRendererResolver(nullptr);
     if (GetRendererServices() == &kRendererServices)
         SetRendererServices(nullptr);
 }
