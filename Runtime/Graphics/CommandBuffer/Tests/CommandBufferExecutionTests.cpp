@@ -331,6 +331,42 @@ TEST_F(CommandBufferExecutionTest, DeviceStateIsRestoredUnlessKept)
     }
 }
 
+// The frustum planes follow the view: once after the buffer's change, once after the restore (which
+// a caller keeping the device state does not get).
+std::vector<float>* g_FrustumViews = nullptr;
+void RecordFrustumUpdate(GfxDevice& device)
+{
+    if (g_FrustumViews != nullptr)
+        g_FrustumViews->push_back(device.GetViewMatrix().m_Data[12]);
+}
+
+TEST_F(CommandBufferExecutionTest, FrustumPlanesAreRecomputedAfterViewChangesAndTheRestore)
+{
+    std::vector<float> views;
+    g_FrustumViews = &views;
+    SetCommandBufferFrustumUpdate(&RecordFrustumUpdate);
+    Matrix4x4f view;
+    Matrix4x4fSetIdentity(view);
+    view.m_Data[12] = 5.0f;
+    buffer->SetViewAndProjection(&view, nullptr);
+    Matrix4x4f identity;
+    Matrix4x4fSetIdentity(identity);
+    device.SetViewMatrix(identity);
+    Run(false);
+    EXPECT_EQ(views, (std::vector<float>{5.0f, 0.0f}));
+    views.clear();
+    Run(true);
+    EXPECT_EQ(views, (std::vector<float>{5.0f}));
+    views.clear();
+    buffer->Clear();
+    buffer->SetDepthBias(1.0f, 1.0f);
+    device.SetViewMatrix(identity);
+    Run(false);
+    EXPECT_EQ(views, (std::vector<float>{0.0f})) << "the restore recomputes them whatever the stream did";
+    SetCommandBufferFrustumUpdate(nullptr);
+    g_FrustumViews = nullptr;
+}
+
 TEST_F(CommandBufferExecutionTest, RandomWriteTargetsNeedRandomWriteTextures)
 {
     const int32_t plain = FastPropertyNameFromString("_Plain");
