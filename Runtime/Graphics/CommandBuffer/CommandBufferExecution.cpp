@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/BlitMaterials.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -275,6 +276,39 @@ void SetComputeTextureCommand(CommandBufferState& state, const RenderCommandSetC
     if (id == kNoTextureID)
         return;
     ComputeShaderSetTexture(*shader, r.kernelIndex, r.nameID, id, dimension, false, lacksRandomWrite);
+}
+
+// Resolves an identifier given as (type, name ID, instance ID) without a pre-resolved object.
+Object* ResolveIdentifier(CommandBufferState& state, int32_t type, int32_t nameID, int32_t instanceID,
+                          const char* what)
+{
+    if (instanceID != 0)
+        return ResolveInstance(instanceID);
+    Object* object = nullptr;
+    GetAndCheckRT(state, type, nameID, what, object);
+    return object;
+}
+
+void PluginCustomBlitCommand(CommandBufferState& state, GfxDevice& device,
+                             const RenderCommandPluginCustomBlit& r)
+{
+    Texture* source = AsTexture(ResolveIdentifier(state, r.sourceType, r.sourceNameID, r.sourceInstanceID,
+                                                  "Plugin Custom Blit Source"));
+    RenderTexture* destination =
+        AsRenderTexture(ResolveIdentifier(state, r.destinationType, r.destinationNameID,
+                                          r.destinationInstanceID, "Plugin Custom Blit Destination"));
+    if (r.callback == nullptr)
+        return;
+    if (RenderTexture* sourceTarget = AsRenderTexture(source); sourceTarget != nullptr)
+        RenderTextureEnsureCreated(sourceTarget);
+    RenderTextureEnsureCreated(destination);
+    CommandBufferCustomBlitParams params;
+    params.sourceTexture = source != nullptr ? uint32_t(source->GetTextureID()) : 0u;
+    params.destination = destination != nullptr ? destination->GetColorSurface() : nullptr;
+    params.command = r.command;
+    params.commandParam = r.commandParam;
+    params.commandFlags = r.commandFlags;
+    RunPluginCallback(device, r.callback, int32_t(r.command), &params);
 }
 
 void CopyTextureCommand(CommandBufferState& state, const RenderCommandCopyTexture& r)
@@ -1169,6 +1203,52 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
             {
                 const auto r = Read<RenderCommandPluginEventWithData>(record);
                 RunPluginCallback(device, r.callback, r.eventID, r.data);
+                break;
+            }
+            case RenderCommandType::kPluginCustomBlit:
+                PluginCustomBlitCommand(state, device, Read<RenderCommandPluginCustomBlit>(record));
+                break;
+            case RenderCommandType::kPluginTextureUpdate:
+            {
+                const auto r = Read<RenderCommandPluginTextureUpdate>(record);
+                if (r.callback == nullptr)
+                    break;
+                TextureUpdateParams params;
+                params.userData = r.userData;
+                params.textureID = uint32_t(r.textureDeviceID);
+                device.UpdateTextureWithCallback(r.callback, &params);
+                break;
+            }
+            case RenderCommandType::kReadbackBuffer:
+            {
+                const auto r = Read<RenderCommandReadbackBuffer>(record);
+                AsyncReadbackManager* manager = GetAsyncReadbackManager();
+                const ComputeBuffer* source = FindComputeBufferByHandle(r.buffer);
+                AsyncGPUReadbackRequest request;
+                if (manager != nullptr && source != nullptr)
+                {
+                    const AsyncReadbackBufferSource from{source->gpuBuffer, uint32_t(source->bufferID),
+                                                         source->count, source->stride};
+                    request = manager->RequestBuffer(&from, uint32_t(r.size), uint32_t(r.offset));
+                }
+                if (r.callback != nullptr)
+                    r.callback(&request, nullptr);
+                break;
+            }
+            case RenderCommandType::kReadbackTexture:
+            {
+                const auto r = Read<RenderCommandReadbackTexture>(record);
+                AsyncReadbackManager* manager = GetAsyncReadbackManager();
+                Texture* texture =
+                    r.textureInstanceID != 0 ? AsTexture(ResolveInstance(r.textureInstanceID)) : nullptr;
+                AsyncGPUReadbackRequest request;
+                if (manager != nullptr && texture != nullptr)
+                    request = manager->RequestTexture(texture, uint32_t(r.mipIndex), uint32_t(r.request[1]),
+                                                      uint32_t(r.request[2]), uint32_t(r.request[3]),
+                                                      uint32_t(r.request[4]), uint32_t(r.request[5]),
+                                                      uint32_t(r.request[6]), r.request[0]);
+                if (r.callback != nullptr)
+                    r.callback(&request, nullptr);
                 break;
             }
             case RenderCommandType::kGPUFenceUpdate:

@@ -5,6 +5,12 @@
 // cannot be resolved is reported with the buffer's name and the command that needed it and that
 // command is skipped; the rest of the stream still runs. An unknown kind ends the stream.
 //
+// Every kind is replayed. Compute and indirect arguments name buffers by their device handle,
+// resolved among the live compute buffers (FindComputeBufferByHandle). A readback's callback is
+// called once the request is made (with a request that names nothing when none could be made); the
+// request completes through the readback service. Instanced draws draw once the pass gives an
+// instancing layout, which no pass of this host's shaders does.
+//
 // Draws: preparation resolves each draw record once. A renderer draw builds the renderer's render
 // node in the state's own node queue (through the resolver the renderer layer installs); a mesh draw
 // keeps the mesh, uploaded. Each draw command then applies the passes it names (-1: every pass of
@@ -28,6 +34,7 @@ class RenderTexture;
 class Shader;
 class ShaderPropertySheet;
 struct ComputeBuffer;
+struct RenderSurfaceBase;
 struct SharedMaterialData;
 struct ShaderKeywordSet;
 
@@ -110,6 +117,17 @@ bool GetAndCheckRT(CommandBufferState& state, int32_t type, int32_t nameID, cons
 TempRTPair* FindTempRTPair(CommandBufferState& state, int32_t nameID);
 // Gives every texture of the list back to the pool and empties it.
 void ReleaseTempRTPairs(TempRTPairList& list);
+
+// What a plug-in's custom blit receives as its data (the command is its event ID): the source's
+// device texture (0 none) and the destination's colour surface (null: none).
+struct CommandBufferCustomBlitParams
+{
+    uint32_t sourceTexture = 0;
+    RenderSurfaceBase* destination = nullptr;
+    uint32_t command = 0;
+    uint32_t commandParam = 0;
+    uint32_t commandFlags = 0;
+};
 
 // Runs the buffers of one event whose mask shares a bit with passMask, in list order.
 void ExecuteCommandBufferEvent(const CommandBufferEventList& list, int event, uint32_t passMask,
