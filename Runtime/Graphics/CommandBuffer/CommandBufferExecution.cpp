@@ -621,12 +621,18 @@ void DrawMeshInstancedIndirectCommand(CommandBufferState& state, CommandBufferPa
 void PrepareDraws(CommandBufferState& state)
 {
     const dynamic_array<RenderCommandDrawRecord>& draws = state.buffer->GetDrawRecords();
-    state.nodeIndices.resize(draws.size(), -1);
-    state.drawMeshes.resize(draws.size(), nullptr);
+    if (!state.nodeIndices.resize(draws.size(), -1) || !state.drawMeshes.resize(draws.size(), nullptr))
+    {
+        // Out of memory: the buffer draws nothing (every draw index then maps to no draw).
+        state.nodeIndices.clear();
+        state.drawMeshes.clear();
+        return;
+    }
     if (draws.empty())
         return;
     PagedBuffer pages;
     bool pagesOpen = false;
+    bool nodesUnavailable = false;
     for (size_t j = 0; j < draws.size(); ++j)
     {
         const RenderCommandDrawRecord& draw = draws[j];
@@ -640,12 +646,19 @@ void PrepareDraws(CommandBufferState& state)
             BaseRenderer* renderer = s_RendererResolver != nullptr
                                          ? s_RendererResolver(ResolveInstance(draw.rendererInstanceID))
                                          : nullptr;
-            if (renderer == nullptr)
+            if (renderer == nullptr || nodesUnavailable)
                 continue;
             if (state.nodes == nullptr)
             {
                 state.nodes = NEW_WITH_LABEL(RenderNodeQueue, kMemRenderer)(kMemRenderer);
-                if (state.nodes == nullptr || !state.nodes->m_Nodes.resize(draws.size()))
+                if (state.nodes != nullptr && !state.nodes->m_Nodes.resize(draws.size()))
+                {
+                    DeleteWithLabel(state.nodes, kMemRenderer);
+                    state.nodes = nullptr;
+                }
+                // Out of memory: no renderer draw of this buffer gets a node.
+                nodesUnavailable = state.nodes == nullptr;
+                if (nodesUnavailable)
                     continue;
             }
             if (!pagesOpen)
