@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
+#include "Runtime/GfxDevice/RenderServices/InstancedDrawing.h"
+#include "Runtime/GfxDevice/RenderServices/InstancingLayout.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
@@ -33,6 +35,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
 #include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/ShaderProgram.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Utilities/CoreString.h"
 
@@ -438,13 +441,13 @@ private:
 // Sets pass i up; answers the vertex program's input channels (-1 when it reads none known) or
 // false when the sub-shader has no pass there.
 bool PrepareDrawPass(GfxDevice& device, const DrawPasses& passes, int i, CommandBufferPassContext& context,
-                     int32_t& channels)
+                     int32_t& channels, ShaderScript::SubProgram** stages = nullptr)
 {
     ShaderScript::Pass* pass = passes.subShader->passes[size_t(i)];
     if (pass == nullptr)
         return false;
     channels = PassApply(device, *pass, passes.data->stateValuesHash, passes.shader, *context.keywords,
-                         passes.data->properties, nullptr);
+                         passes.data->properties, stages);
     return true;
 }
 
@@ -561,20 +564,41 @@ void DrawMeshInstancedCommand(CommandBufferState& state, CommandBufferPassContex
     const ShaderPropertySheet* sheet = SheetAt(*state.buffer, r.sheetIndex);
     DrawKeywordScope keywords(*context.keywords, passes.data->keywords, kInstancingKeywordBit,
                               kProceduralInstancingKeywordBit);
+    const uint32_t subMeshCount = MeshGetSubMeshCount(*mesh);
+    if (subMeshCount == 0)
+        return;
+    const uint32_t subMesh = r.subMeshIndex < 0                        ? 0u
+                             : uint32_t(r.subMeshIndex) < subMeshCount ? uint32_t(r.subMeshIndex)
+                                                                       : subMeshCount - 1;
     for (int i = passes.first; i < passes.end; ++i)
     {
         int32_t channels = -1;
-        if (!PrepareDrawPass(device, passes, i, context, channels))
+        ShaderScript::SubProgram* stages[kPassProgramSlotCount] = {};
+        if (!PrepareDrawPass(device, passes, i, context, channels, stages))
             continue;
         MeshBuffers buffers;
         if (!MeshGetMeshBuffers(*mesh, buffers, PassChannels(channels, *mesh), nullptr,
                                 MeshBuffersMode::kFull) ||
             buffers.indexBuffer == nullptr)
             continue;
-        // The instances are the rows of the sheet's per-instance arrays, packed by the pass's
-        // instancing layout. The passes of this host's shaders carry no instancing layout, so no batch
-        // ever holds an instance and nothing is drawn; an empty sheet draws nothing either way.
-        (void)sheet;
+        // The batch: the sheet's per-instance rows packed by the layout of the pass's chosen
+        // programs. A pass without instancing buffers, or a sheet without instance matrices (an
+        // empty one), draws nothing.
+        const GpuParameterLayout* layouts[kInstancingPassStageCount] = {};
+        for (int stage = 0; stage < kInstancingPassStageCount && stage < kPassProgramSlotCount; ++stage)
+            layouts[stage] = stages[stage] != nullptr ? &stages[stage]->parameters : nullptr;
+        InstancingLayout layout;
+        BuildInstancingLayoutForPass(layout, layouts);
+        if (!layout.IsInstanced())
+            continue;
+        layout.sharedProperties = &passes.data->properties;
+        InstancedDrawBuffers draw;
+        draw.indexBuffer = buffers.indexBuffer;
+        draw.streams = buffers.streams;
+        draw.streamCount = buffers.streamCount;
+        draw.declaration = buffers.vertexDeclaration;
+        draw.range = MeshDrawRangeForDevice(MeshGetSubMeshDrawRange(*mesh, subMesh, 0));
+        DrawInstancedApi(device, layout, sheet, nullptr, nullptr, nullptr, -1, draw);
     }
 }
 

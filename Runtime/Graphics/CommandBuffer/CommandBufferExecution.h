@@ -8,8 +8,8 @@
 // Every kind is replayed. Compute and indirect arguments name buffers by their device handle,
 // resolved among the live compute buffers (FindComputeBufferByHandle). A readback's callback is
 // called once the request is made (with a request that names nothing when none could be made); the
-// request completes through the readback service. Instanced draws draw once the pass gives an
-// instancing layout, which no pass of this host's shaders does.
+// request completes through the readback service. An instanced draw packs its sheet's instances by
+// the instancing layout of the programs its pass chose.
 //
 // Draws: preparation resolves each draw record once. A renderer draw builds the renderer's render
 // node in the state's own node queue (through the resolver the renderer layer installs); a mesh draw

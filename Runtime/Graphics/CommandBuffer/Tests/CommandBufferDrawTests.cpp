@@ -14,11 +14,14 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/RenderServices/InstancingLayout.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
@@ -49,7 +52,8 @@ public:
     void DrawBuffers(GfxBuffer*, const VertexStreamSource*, int, const DrawBuffersRange* ranges,
                      int rangeCount, VertexDeclaration*) override
     {
-        Seen("mesh", rangeCount == 1 ? int32_t(ranges[0].indexCount) : -1, 0, 0);
+        Seen("mesh", rangeCount == 1 ? int32_t(ranges[0].indexCount) : -1,
+             rangeCount == 1 ? int32_t(ranges[0].instanceCount) : -1, 0);
     }
     void DrawBuffersIndirect(GfxBuffer*, const VertexStreamSource*, int, int topology, ComputeBufferID args,
                              uint32_t offset, VertexDeclaration*) override
@@ -358,6 +362,52 @@ TEST_F(CommandBufferDrawTest, InstancedDrawsNeedAMaterialThatEnablesInstancing)
         Run();
         EXPECT_EQ(capture.Count("CommandBuffer"), 0u);
     }
+}
+
+// An instanced draw packs the sheet's instance matrices by the layout of its pass's programs: one
+// draw of all instances with the instancing keyword on; a sheet without matrices draws nothing.
+TEST_F(CommandBufferDrawTest, InstancedDrawsDrawTheSheetsInstancesWithThePassLayout)
+{
+    ASSERT_NE(onePass, nullptr);
+    onePass->m_EnableInstancingVariants = true;
+    SetInstancingCapabilitiesForTests(kInstancingSupported, 16384);
+    Shader* shader = MaterialGetShaderOrError(*onePass);
+    ASSERT_NE(shader, nullptr);
+    ShaderScript::Pass* pass = shader->GetCompiledForm()->subShaders[0]->passes[0];
+    ShaderScript::Program* vertex = pass->programs.programs[kShaderStageVertex];
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_GT(vertex->GetSubProgramCount(), 0u);
+    for (size_t i = 0; i < vertex->GetSubProgramCount(); ++i)
+    {
+        ConstantBufferLayout cb;
+        cb.nameId = FastPropertyNameFromString("DurezInstancing_M");
+        cb.size = 8192;
+        cb.kind = kConstantBufferInstancing;
+        StructParameter rows;
+        rows.nameId = FastPropertyNameFromString("M");
+        rows.arraySize = 64;
+        rows.stride = 64;
+        StructMember matrix;
+        matrix.nameId = FastPropertyNameFromString("durez_ObjectToWorldArray");
+        matrix.rowCount = 4;
+        matrix.columnCount = 4;
+        rows.members.push_back(matrix);
+        cb.structs.push_back(rows);
+        vertex->GetSubProgram(i)->parameters.constantBuffers.push_back(cb);
+    }
+    ShaderPropertySheet instances(kMemShader);
+    Matrix4x4f matrices[3] = {Translation(1, 0, 0), Translation(2, 0, 0), Translation(3, 0, 0)};
+    instances.SetArray(FastPropertyNameFromString("durez_ObjectToWorldArray"), ShaderPropertyKind::Matrix,
+                       matrices, 3);
+    buffer->DrawMeshInstanced(mesh->GetInstanceID(), 1, onePass->GetInstanceID(), -1, &instances);
+    buffer->DrawMeshInstanced(mesh->GetInstanceID(), 1, onePass->GetInstanceID(), -1, nullptr);
+    Run();
+    SetInstancingCapabilitiesForTests(0, 0);
+    ASSERT_EQ(device.draws.size(), 1u) << "the empty sheet draws nothing";
+    EXPECT_EQ(device.draws[0].a, 6) << "sub-mesh 1";
+    EXPECT_EQ(device.draws[0].b, 3) << "every instance in one batch";
+    EXPECT_NE(device.draws[0].keywords.words[0] & (1u << 25), 0u);
+    EXPECT_EQ(device.draws[0].keywords.words[0] & (1u << 26), 0u);
 }
 
 // A record whose sheet index names no sheet (recording always gives one) reads an empty sheet; one
