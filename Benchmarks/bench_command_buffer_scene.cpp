@@ -57,7 +57,7 @@ void VectorValue(int i, float out[4])
 } // namespace
 
 // Records the buffer: vectors SetGlobalVector commands over a few names, then draws DrawMesh
-// commands of the cube with the material's first pass. False when a piece cannot be made.
+// commands of the cube with the material's first pass. False when the mesh or buffer cannot be made.
 bool BenchMakeCommandBuffer(Material& material, int vectors, int draws)
 {
     Mesh* mesh = static_cast<Mesh*>(
