@@ -1348,12 +1348,16 @@ void ExecuteCommandBufferEvent(const CommandBufferEventList& list, int event, ui
         return;
     const dynamic_array<RenderingCommandBuffer*>& buffers = list.GetBuffers(event);
     const dynamic_array<uint32_t>& masks = list.GetMasks(event);
-    for (size_t i = 0; i < buffers.size(); ++i)
+    // By index, sizes read anew: a plug-in callback of a buffer may change the list while it runs.
+    for (size_t i = 0; i < buffers.size() && i < masks.size(); ++i)
     {
         if ((masks[i] & passMask) == 0)
             continue;
         // A buffer on another queue would be fenced against the graphics queue here; the devices of
         // this host run everything on one queue, so the fence update and wait are nothing.
-        ExecuteCommandBuffer(*buffers[i], context, false, nullptr, buffers[i]->GetExecutionQueue(), nullptr);
+        RenderingCommandBuffer* buffer = buffers[i];
+        buffer->Retain(); // kept alive should the list let go of it meanwhile
+        ExecuteCommandBuffer(*buffer, context, false, nullptr, buffer->GetExecutionQueue(), nullptr);
+        buffer->Release();
     }
 }

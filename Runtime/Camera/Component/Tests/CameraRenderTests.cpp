@@ -391,7 +391,51 @@ void RecordEventPlugin(int32_t eventID, void*)
     if (g_EventOrder != nullptr)
         g_EventOrder->push_back(eventID);
 }
+
+Camera* g_DetachingCamera = nullptr;
+RenderingCommandBuffer* g_DetachedBuffer = nullptr;
+void DetachWhileRunning(int32_t eventID, void*)
+{
+    if (g_DetachingCamera != nullptr)
+        g_DetachingCamera->RemoveCommandBuffer(eventID, g_DetachedBuffer);
+    if (g_EventOrder != nullptr)
+        g_EventOrder->push_back(eventID);
+}
 } // namespace
+
+// A buffer whose plug-in callback detaches it (the list held its last reference) finishes its run;
+// the next buffer of the event still runs.
+TEST_F(CameraRenderTest, ABufferDetachedWhileItRunsFinishesItsStream)
+{
+    Camera* camera = NewCamera("Detach", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    std::vector<int> seen;
+    g_EventOrder = &seen;
+    RenderingCommandBuffer* detaching = RenderingCommandBuffer::Create(kMemRenderer);
+    RenderingCommandBuffer* after = RenderingCommandBuffer::Create(kMemRenderer);
+    ASSERT_NE(detaching, nullptr);
+    ASSERT_NE(after, nullptr);
+    detaching->PluginEvent(&DetachWhileRunning, 11);
+    detaching->PluginEvent(&RecordEventPlugin, 111);
+    after->PluginEvent(&RecordEventPlugin, 112);
+    ASSERT_TRUE(camera->AddCommandBuffer(11, detaching));
+    ASSERT_TRUE(camera->AddCommandBuffer(11, after));
+    detaching->Release();
+    g_DetachingCamera = camera;
+    g_DetachedBuffer = detaching;
+    CameraFireEvent(*camera, 11);
+    EXPECT_EQ(seen, (std::vector<int>{11, 111}))
+        << "the detached buffer ran to its end; the list changed under the walk";
+    EXPECT_EQ(camera->GetCommandBuffers(11).size(), 1u);
+    seen.clear();
+    CameraFireEvent(*camera, 11);
+    EXPECT_EQ(seen, (std::vector<int>{112}));
+    g_DetachingCamera = nullptr;
+    g_DetachedBuffer = nullptr;
+    g_EventOrder = nullptr;
+    camera->RemoveAllCommandBuffers();
+    after->Release();
+}
 
 TEST_F(CameraRenderTest, BuffersAttachedAtCameraEventsRunOncePerRenderInEventOrder)
 {
