@@ -2,7 +2,10 @@
 // render-texture pool. Each step takes one byte for the recording call (any of the 49 kinds, the
 // script-facing refusals included) and the following bytes for its arguments (counts, indices, name
 // IDs, identifier types, flags, all unchecked), so refused input, unresolved identifiers, unknown
-// kinds and odd temporaries all reach execution. The first byte picks replay mode: bit 0 keeps the
+// kinds and odd temporaries all reach execution. The draw calls name a real mesh and two materials
+// (a two-pass shader; one material enables instancing) most of the time, so the draws prepare and
+// run their passes; a raw step writes a record of any kind with arbitrary fields (list indices
+// pointing nowhere). The first byte picks replay mode: bit 0 keeps the
 // device state, bit 1 runs on another queue, bit 2 passes a caller temporary list. A second walk
 // reads the raw input as a stream. Any crash, sanitizer report or timeout is a finding.
 //
@@ -23,15 +26,24 @@
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 namespace
 {
 RenderTextureCaps g_Caps;
 int32_t g_Names[4] = {};
+// The mesh, the instancing material, the plain material; the fourth entry names nothing.
+int32_t g_Objects[4] = {};
 
 class ByteSource
 {
@@ -69,12 +81,44 @@ public:
         id.depthSlice = Small();
         return id;
     }
+    // One of the real objects most of the time, any value sometimes.
+    int32_t Object()
+    {
+        const uint8_t b = Byte();
+        return (b & 0x80) != 0 ? Small() : g_Objects[b % 4];
+    }
 
 private:
     const uint8_t* m_Data;
     size_t m_Size;
     size_t m_Position = 0;
 };
+
+// The kinds whose record holds a function pointer execution calls.
+bool CarriesCallback(int32_t kind)
+{
+    switch (RenderCommandType(kind))
+    {
+        case RenderCommandType::kPluginEvent:
+        case RenderCommandType::kPluginEventWithData:
+        case RenderCommandType::kPluginCustomBlit:
+        case RenderCommandType::kPluginTextureUpdate:
+        case RenderCommandType::kReadbackBuffer:
+        case RenderCommandType::kReadbackTexture:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The kinds whose record gives the length of a payload after it (a raw one would let the walk
+// read later kinds out of field values).
+bool HasPayload(int32_t kind)
+{
+    return kind == int32_t(RenderCommandType::kSetComputeValueParam) ||
+           (kind >= int32_t(RenderCommandType::kSetGlobalFloatArray) &&
+            kind <= int32_t(RenderCommandType::kSetGlobalMatrixArray));
+}
 
 void RecordOne(RenderingCommandBuffer& buffer, ByteSource& in, ShaderPropertySheet& block)
 {
@@ -88,22 +132,22 @@ void RecordOne(RenderingCommandBuffer& buffer, ByteSource& in, ShaderPropertyShe
     switch (op % 52)
     {
         case 0:
-            buffer.DrawRenderer(in.Small(), in.Small(), in.Small(), in.Small());
+            buffer.DrawRenderer(in.Object(), in.Object(), in.Small(), in.Small());
             break;
         case 1:
-            buffer.DrawMesh(in.Small(), matrix, in.Small(), in.Small(), in.Small(), sheet);
+            buffer.DrawMesh(in.Object(), matrix, in.Object(), in.Small(), in.Small(), sheet);
             break;
         case 2:
-            buffer.DrawProcedural(matrix, in.Small(), in.Small(), in.Small(), in.Small(), in.Small(), sheet);
+            buffer.DrawProcedural(matrix, in.Object(), in.Small(), in.Small(), in.Small(), in.Small(), sheet);
             break;
         case 3:
-            buffer.DrawProceduralIndirect(matrix, in.Small(), in.Small(), in.Small(), 1, in.Small(), sheet);
+            buffer.DrawProceduralIndirect(matrix, in.Object(), in.Small(), in.Small(), 1, in.Small(), sheet);
             break;
         case 4:
-            buffer.DrawMeshInstanced(in.Small(), in.Small(), in.Small(), in.Small(), sheet);
+            buffer.DrawMeshInstanced(in.Object(), in.Small(), in.Object(), in.Small(), sheet);
             break;
         case 5:
-            buffer.DrawMeshInstancedIndirect(in.Small(), in.Small(), in.Small(), in.Small(), 1, in.Small(),
+            buffer.DrawMeshInstancedIndirect(in.Object(), in.Small(), in.Object(), in.Small(), 1, in.Small(),
                                              sheet);
             break;
         case 6:
@@ -274,9 +318,33 @@ void RecordOne(RenderingCommandBuffer& buffer, ByteSource& in, ShaderPropertyShe
         case 49:
             buffer.Clear();
             break;
-        default:
-            buffer.RecordRawKind(in.Small());
+        case 50:
+        {
+            // A record of any fixed-size kind with arbitrary fields; not the kinds that carry a
+            // callback or fence pointer, which only a plug-in or the engine gives.
+            int32_t kind = int32_t(in.Byte() % kRenderCommandTypeCount);
+            if (CarriesCallback(kind) || HasPayload(kind) || kind == 40 || kind == 41)
+                kind = int32_t(RenderCommandType::kDrawMesh);
+            const int32_t size = RenderCommandRecordSize(kind);
+            uint8_t raw[512] = {};
+            const size_t length = size > 0 && size_t(size) <= sizeof(raw) ? size_t(size) : 0;
+            for (size_t i = 0; i < length; ++i)
+                raw[i] = (i % 4 == 0 || (op & 0x40) != 0) ? in.Byte() : 0;
+            if (length != 0)
+                buffer.RecordRawRecord(kind, raw, length);
             break;
+        }
+        default:
+        {
+            // A bare kind outside the set, which ends the stream. (A known kind without its record
+            // would have the records after it read as its own, so that the stream's later kinds come
+            // from field values; only recording writes streams, and it never does that.)
+            int32_t kind = in.Small();
+            if (kind >= 0 && kind < kRenderCommandTypeCount)
+                kind += kRenderCommandTypeCount;
+            buffer.RecordRawKind(kind);
+            break;
+        }
     }
 }
 
@@ -289,6 +357,42 @@ void WriteSeeds(const char* folder)
         bytes.resize(bytes.size() + 96, 0x01);
         FuzzWriteSeed(folder, op, uint8_t(op % 8), bytes.data(), bytes.size());
     }
+    // Draws of the real objects: every draw kind with small pass indices (-1 every pass, 5 out of
+    // range), the object bytes choosing the mesh and both materials.
+    std::vector<uint8_t> draws;
+    struct DrawCall
+    {
+        uint8_t op;
+        std::vector<uint8_t> arguments; // with P where the pass goes
+    };
+    constexpr uint8_t P = 0xFF;
+    // Object bytes: 0 the mesh, 1 the instancing material, 2 the plain one. Small bytes: value - 8.
+    const DrawCall calls[] = {
+        {1, {0x00, 0x01, 0x09, P}}, {1, {0x00, 0x02, 0x08, P}}, {2, {0x02, P, 0x08, 0x0B, 0x09}},
+        {4, {0x00, 0x08, 0x01, P}}, {4, {0x00, 0x08, 0x02, P}}, {5, {0x00, 0x09, 0x01, P, 0x08}},
+        {0, {0x00, 0x01, 0x08, P}}, {3, {0x01, P, 0x08, 0x08}},
+    };
+    for (const DrawCall& call : calls)
+    {
+        for (uint8_t pass : {0x07, 0x08, 0x0D})
+        {
+            const uint8_t values[] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, call.op};
+            draws.insert(draws.end(), values, values + sizeof(values));
+            for (uint8_t argument : call.arguments)
+                draws.push_back(argument == P ? pass : argument);
+        }
+    }
+    FuzzWriteSeed(folder, 101, 0, draws.data(), draws.size());
+    // Raw draw records whose indices point past the lists.
+    std::vector<uint8_t> raw = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x40 | 50, 1};
+    raw.resize(raw.size() + 96, 0x7F);
+    for (uint8_t kind : {0, 4, 5})
+    {
+        const uint8_t call[] = {0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x80, 0x40 | 50, kind};
+        raw.insert(raw.end(), call, call + sizeof(call));
+        raw.resize(raw.size() + 96, 0x05);
+    }
+    FuzzWriteSeed(folder, 102, 0, raw.data(), raw.size());
     // The camera's typical buffer: a temporary, a target, a clear, globals, a blit, a release.
     std::vector<uint8_t> mixed;
     for (uint8_t op : {23, 11, 22, 25, 26, 33, 21, 24})
@@ -300,6 +404,49 @@ void WriteSeeds(const char* folder)
     FuzzWriteSeed(folder, 100, 0, mixed.data(), mixed.size());
 }
 
+// A two-pass shader, a material of it with instancing and one without, and a two-sub-mesh mesh.
+void MakeDrawObjects()
+{
+    auto* shader = static_cast<Shader*>(ProduceObjectFromType(nullptr, Shader::GetClassRuntimeType(), 0,
+                                                              kMemBaseObject, kCreateObjectDefault));
+    if (shader == nullptr)
+        return;
+    shader->SetName("Fuzz/TwoPasses");
+    SerializedShader& parsed = *shader->GetParsedForm();
+    parsed.m_Name = "Fuzz/TwoPasses";
+    SerializedSubShader subShader;
+    for (int i = 0; i < 2; ++i)
+    {
+        SerializedPass pass;
+        pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
+        pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
+        pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
+        subShader.m_Passes.push_back(pass);
+    }
+    parsed.m_SubShaders.push_back(subShader);
+    shader->AwakeFromLoad(kAwakeFromCode);
+    Material* instancing = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+    Material* plain = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+    if (instancing == nullptr || plain == nullptr)
+        return;
+    instancing->m_EnableInstancingVariants = true;
+    auto* mesh = static_cast<Mesh*>(
+        ProduceObjectFromType(nullptr, Mesh::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    if (mesh == nullptr)
+        return;
+    const Vector3f positions[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0),
+                                   Vector3f(1, 1, 0)};
+    MeshSetVertices(*mesh, positions, 4);
+    MeshSetSubMeshCount(*mesh, 2, false);
+    const uint32_t first[3] = {0, 1, 2};
+    const uint32_t second[3] = {1, 3, 2};
+    MeshSetTriangles(*mesh, first, 3, 0, MeshTopology::kTriangles, 0, 0);
+    MeshSetTriangles(*mesh, second, 3, 1, MeshTopology::kTriangles, 0, 0);
+    g_Objects[0] = mesh->GetInstanceID();
+    g_Objects[1] = instancing->GetInstanceID();
+    g_Objects[2] = plain->GetInstanceID();
+}
+
 void SetUp()
 {
     SetConsoleHook(&FuzzQuietConsole);
@@ -309,7 +456,12 @@ void SetUp()
     NamedObject::RegisterClass("Core");
     RegisterTextureClasses("Core");
     RegisterRenderTextureClass("Core");
+    Shader::RegisterShaderClass("Core");
+    Material::RegisterMaterialClass("Core");
+    RegisterMeshClass("Core");
     InitializeAllRuntimeTypes();
+    RegisterBuiltinShaderKeywords();
+    CreateShaderTagRegistry();
     static GraphicsCaps formats;
     for (uint32_t& bits : formats.formatCaps)
         bits = 0xFFFFFFFFu;
@@ -323,6 +475,7 @@ void SetUp()
     const char* names[4] = {"_FuzzA", "_FuzzB", "_FuzzC", "_FuzzD"};
     for (int i = 0; i < 4; ++i)
         g_Names[i] = FastPropertyNameFromString(names[i]);
+    MakeDrawObjects();
     FuzzWriteSeedsIfAsked("COMMAND_BUFFER_SEED_DIR", WriteSeeds);
 }
 } // namespace

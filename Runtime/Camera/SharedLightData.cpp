@@ -11,8 +11,10 @@
 #include "Runtime/Camera/LightAttenuation.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/TextureDimensions.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/TextureDecodeValues.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -85,10 +87,9 @@ void LightFalloffTableAssign(SharedLightData::DurezInputLightFalloffTable*& slot
 // ---- the record ----
 
 SharedLightData::SharedLightData(MemLabelId label)
-    : ThreadSharedObject<SharedLightData, SharedObjectDeleteReleaseOp<SharedLightData>>(label)
+    : ThreadSharedObject<SharedLightData, SharedObjectDeleteReleaseOp<SharedLightData>>(label),
+      m_CommandBuffers(kLightEventCount, label)
 {
-    for (dynamic_array<void*>& list : m_CommandBuffers)
-        list = dynamic_array<void*>(label);
     UpdateGpuLight();
 }
 
@@ -104,14 +105,10 @@ SharedLightData::SharedLightData(MemLabelId label, const SharedLightData& source
       m_DrawHalo(source.m_DrawHalo), m_Cookie(source.m_Cookie), m_CookieBinding(source.m_CookieBinding),
       m_ColorTemperature(source.m_ColorTemperature), m_UseColorTemperature(source.m_UseColorTemperature),
       m_Shadows(source.m_Shadows), m_GpuLight(source.m_GpuLight), m_FinalColor(source.m_FinalColor),
-      m_AreaRange(source.m_AreaRange), m_LocalToWorld(source.m_LocalToWorld),
-      m_WorldToLocal(source.m_WorldToLocal), m_BounceIntensity(source.m_BounceIntensity)
+      m_AreaRange(source.m_AreaRange), m_CommandBuffers(source.m_CommandBuffers),
+      m_LocalToWorld(source.m_LocalToWorld), m_WorldToLocal(source.m_WorldToLocal),
+      m_BounceIntensity(source.m_BounceIntensity)
 {
-    for (int i = 0; i < kLightEventCount; ++i)
-    {
-        m_CommandBuffers[i] = dynamic_array<void*>(label);
-        m_CommandBuffers[i].assign(source.m_CommandBuffers[i].begin(), source.m_CommandBuffers[i].end());
-    }
     SetExtraBlock(source.m_ExtraBlock);
     LightFalloffTableAssign(m_FalloffTable, source.m_FalloffTable);
 }
@@ -309,8 +306,7 @@ void SharedLightData::RefreshDerivedValues()
 
 void SharedLightData::RemoveAllCommandBuffers()
 {
-    for (dynamic_array<void*>& list : m_CommandBuffers)
-        list.clear();
+    m_CommandBuffers.ClearAll();
 }
 
 void SharedLightData::SetExtraBlock(const Vector4f* vectors)
@@ -338,6 +334,17 @@ const dynamic_array<float>* SharedLightData::GetFalloffSamples() const
 }
 
 // ---- making and sharing records ----
+
+void SharedLightDataRunCommandBuffers(const SharedLightData& light, int event, uint32_t passMask)
+{
+    if (event < 0 || event >= light.m_CommandBuffers.GetEventCount() ||
+        light.m_CommandBuffers.GetBuffers(event).empty())
+        return;
+    CommandBufferPassContext context;
+    context.keywords = &GetGlobalShaderKeywords();
+    context.properties = &GetGlobalShaderProperties();
+    ExecuteCommandBufferEvent(light.m_CommandBuffers, event, passMask, context);
+}
 
 SharedLightData* NewSharedLightData(MemLabelId label)
 {

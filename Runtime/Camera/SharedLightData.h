@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -182,8 +183,9 @@ public:
     GpuLightRecord m_GpuLight;
     ColorRGBAf m_FinalColor{1.0f, 1.0f, 1.0f, 1.0f};
     float m_AreaRange = 7.0534f;
-    // The light's command buffers per light event: references only until command buffers exist.
-    std::array<dynamic_array<void*>, kLightEventCount> m_CommandBuffers;
+    // The light's command buffers per light event (0/1 around the shadow map, 2/3 around the
+    // screen-space shadow mask, 4/5 around each shadow pass); a copied record holds copies.
+    CommandBufferEventList m_CommandBuffers{kLightEventCount};
     Matrix4x4f m_LocalToWorld = kLightIdentityMatrix;
     Matrix4x4f m_WorldToLocal = kLightIdentityMatrix;
     float m_BounceIntensity = 1.0f;
@@ -207,6 +209,10 @@ void LightFalloffTableAssign(SharedLightData::DurezInputLightFalloffTable*& slot
 
 // New records are made under `label`, 16-byte aligned.
 SharedLightData* NewSharedLightData(MemLabelId label);
+
+// Runs the light's buffers of one light event whose pass mask shares a bit with passMask, in list
+// order, against the global keywords and properties (the shadow passes call it at their events).
+void SharedLightDataRunCommandBuffers(const SharedLightData& light, int event, uint32_t passMask);
 // The record a writer may change: `record` itself when nobody else holds it, else a private copy
 // made under `label`, the writer's reference to the old record given back.
 SharedLightData* SharedLightDataMakeUnique(SharedLightData* record, MemLabelId label);

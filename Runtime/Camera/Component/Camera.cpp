@@ -376,7 +376,7 @@ void Camera::AwakeFromLoad(AwakeFromLoadMode mode)
 
 void Camera::MainThreadCleanup()
 {
-    m_RenderEvents.Clear();
+    m_RenderEvents.ClearAll();
     ReleaseTemporaryRenderResources();
     // Every LOD group manager forgets what it chose for this camera.
     RemoveCameraLODRecords(*this);
@@ -889,6 +889,41 @@ ImageFilterSet& Camera::GetImageFilters()
 const ImageFilterSet& Camera::GetImageFilters() const
 {
     return static_cast<const RenderLoop*>(m_RenderLoopData->renderLoop)->imageFilters;
+}
+
+bool Camera::AddCommandBuffer(int event, RenderingCommandBuffer* buffer)
+{
+    if (buffer == nullptr)
+    {
+        ErrorStringObject(GetInstanceID(), "Camera: a null command buffer cannot be added");
+        return false;
+    }
+    if (event < 0 || event >= m_RenderEvents.GetEventCount())
+    {
+        ErrorStringObject(GetInstanceID(), "Camera: command buffer event out of range");
+        return false;
+    }
+    buffer->SetExecutionQueue(kCommandBufferDefaultQueue);
+    return m_RenderEvents.Add(event, buffer, 0xFFFFFFFFu);
+}
+
+void Camera::RemoveCommandBuffer(int event, RenderingCommandBuffer* buffer)
+{
+    if (buffer != nullptr)
+        m_RenderEvents.Remove(event, buffer);
+}
+
+void Camera::RemoveCommandBuffers(int event)
+{
+    m_RenderEvents.ClearEvent(event);
+}
+
+const dynamic_array<RenderingCommandBuffer*>& Camera::GetCommandBuffers(int event) const
+{
+    static const dynamic_array<RenderingCommandBuffer*> kNone{kMemRenderer};
+    if (event < 0 || event >= m_RenderEvents.GetEventCount())
+        return kNone;
+    return m_RenderEvents.GetBuffers(event);
 }
 
 void Camera::InvokeRenderCallbacks(CameraRenderEvent event)

@@ -38,6 +38,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -324,7 +325,21 @@ public:
     // Runs every entry of `event` in list order.
     void InvokeRenderCallbacks(CameraRenderEvent event);
     size_t GetRenderCallbackCount() const { return m_RenderCallbacks.size(); }
-    CameraRenderEventLists& GetRenderEvents() { return m_RenderEvents; }
+    // The command buffers run at each render event (0 to kCameraRenderEventCount - 1), after the
+    // callbacks of that event; the camera holds one reference per entry.
+    CommandBufferEventList& GetRenderEvents() { return m_RenderEvents; }
+    const CommandBufferEventList& GetRenderEvents() const { return m_RenderEvents; }
+    // Puts the buffer on the graphics queue and appends it to the event's list for every pass; false
+    // (logged, nothing added) for an event out of range or a null buffer.
+    bool AddCommandBuffer(int event, RenderingCommandBuffer* buffer);
+    // Removes every occurrence of the buffer from the event's list; removing one that is not there
+    // (again) changes nothing.
+    void RemoveCommandBuffer(int event, RenderingCommandBuffer* buffer);
+    void RemoveCommandBuffers(int event);
+    void RemoveAllCommandBuffers() { m_RenderEvents.ClearAll(); }
+    // The event's buffers in run order; an empty list for an event out of range.
+    const dynamic_array<RenderingCommandBuffer*>& GetCommandBuffers(int event) const;
+    size_t GetCommandBufferCount() const { return m_RenderEvents.GetTotalCount(); }
     CameraShadowMapCache& GetShadowMapCache() { return *m_ShadowMapCache; }
     // The camera's render loop, kept for the camera's life (made on first request).
     RenderLoop& GetRenderLoop();
@@ -450,7 +465,7 @@ private:
     bool m_UseOwnDepthBuffer = false;
     CameraRenderLoopData* m_RenderLoopData = nullptr;
     CameraShadowMapCache* m_ShadowMapCache = nullptr;
-    CameraRenderEventLists m_RenderEvents;
+    CommandBufferEventList m_RenderEvents{kCameraRenderEventCount};
     RenderTexture* m_CurrentTargetTexture = nullptr;
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;

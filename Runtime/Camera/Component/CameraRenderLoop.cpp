@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Vector3.h"
@@ -379,9 +380,31 @@ bool CameraFindCachedShadowMap(void*, const RenderLoopContext& context, ForwardS
     return entry != nullptr && entry->shadowMap != nullptr;
 }
 
+namespace
+{
+// What command buffers see of the camera being rendered: its current target (type 2), its depth
+// (3) and depth-normals (4) textures.
+void CurrentCameraBuiltinTextures(RenderTexture* out[kCommandBufferBuiltinTextureCount])
+{
+    Object* current = GetRenderManager().GetCurrentCamera();
+    if (current == nullptr || !current->Is<Camera>())
+        return;
+    const Camera& camera = *static_cast<Camera*>(current);
+    out[kBuiltinRTCameraTarget] = camera.GetCurrentTargetTexture();
+    out[kBuiltinRTDepth] = camera.GetDepthTexture();
+    out[kBuiltinRTDepthNormals] = camera.GetDepthNormalsTexture();
+}
+
+// Installed while the program runs: the camera layer is linked into every program that renders
+// cameras.
+const bool g_CommandBufferHooksInstalled =
+    (SetCommandBufferFrustumUpdate(&SetCameraClipPlaneShaderProps),
+     SetCommandBufferBuiltinTextureSource(&CurrentCameraBuiltinTextures), true);
+} // namespace
+
 void CameraFireEvent(Camera& camera, int32_t event)
 {
-    // The camera's own callbacks by kind; command buffers would run after them.
+    // The camera's own callbacks by kind, then the command buffers attached at the event.
     switch (event)
     {
         case kCameraEventBeforeForwardOpaque:
@@ -396,6 +419,13 @@ void CameraFireEvent(Camera& camera, int32_t event)
         default:
             break;
     }
+    const CommandBufferEventList& buffers = camera.GetRenderEvents();
+    if (event < 0 || event >= buffers.GetEventCount() || buffers.GetBuffers(event).empty())
+        return;
+    CommandBufferPassContext context;
+    context.keywords = &GetGlobalShaderKeywords();
+    context.properties = &GetGlobalShaderProperties();
+    ExecuteCommandBufferEvent(buffers, event, 0xFFFFFFFFu, context);
 }
 
 void RunCameraRenderLoop(Camera& camera, CameraCullResults& results)

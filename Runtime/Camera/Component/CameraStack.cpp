@@ -27,10 +27,7 @@ bool CameraHasImageFilters(Camera& camera)
 
 bool CameraHasCommandBuffers(Camera& camera)
 {
-    for (const auto& list : camera.GetRenderEvents().lists)
-        if (!list.empty())
-            return true;
-    return false;
+    return camera.GetRenderEvents().GetTotalCount() != 0;
 }
 
 bool IsDeferredPath(int path)

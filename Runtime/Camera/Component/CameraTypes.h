@@ -12,7 +12,6 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
-class RenderingCommandBuffer;
 
 // A layer mask's stored form: a "BitField" holding "m_Bits".
 inline constexpr uint32_t kCullingMaskBitsMetaFlags = 0x400001;
@@ -96,19 +95,6 @@ struct CameraRenderCallback
     CameraRenderEvent event = CameraRenderEvent::kBeforeCulling;
 
     friend bool operator==(const CameraRenderCallback&, const CameraRenderCallback&) = default;
-};
-
-// The command buffers a camera runs at each of its render events; the render loops fill and read
-// them.
-struct CameraRenderEventLists
-{
-    dynamic_array<RenderingCommandBuffer*> lists[kCameraRenderEventCount];
-
-    void Clear()
-    {
-        for (auto& list : lists)
-            list.clear();
-    }
 };
 
 // The render-loop context and image-effect lists a camera keeps between its renders; the render

@@ -292,6 +292,54 @@ void Light::MakeUnique()
     m_LightData = SharedLightDataMakeUnique(m_LightData, GetMemoryLabel());
 }
 
+bool Light::AddCommandBuffer(int event, RenderingCommandBuffer* buffer, uint32_t passMask)
+{
+    if (buffer == nullptr)
+    {
+        ErrorStringObject(GetInstanceID(), "Light: a null command buffer cannot be added");
+        return false;
+    }
+    if (event < 0 || event >= kLightEventCount)
+    {
+        ErrorStringObject(GetInstanceID(), "Light: command buffer event %d is out of range (0 to %d)", event,
+                          kLightEventCount - 1);
+        return false;
+    }
+    MakeUnique();
+    buffer->SetExecutionQueue(kCommandBufferDefaultQueue);
+    return m_LightData->m_CommandBuffers.Add(event, buffer, passMask);
+}
+
+void Light::RemoveCommandBuffer(int event, RenderingCommandBuffer* buffer)
+{
+    if (buffer == nullptr || event < 0 || event >= kLightEventCount)
+        return;
+    MakeUnique();
+    m_LightData->m_CommandBuffers.Remove(event, buffer);
+}
+
+void Light::RemoveCommandBuffers(int event)
+{
+    if (event < 0 || event >= kLightEventCount)
+        return;
+    MakeUnique();
+    m_LightData->m_CommandBuffers.ClearEvent(event);
+}
+
+void Light::RemoveAllCommandBuffers()
+{
+    MakeUnique();
+    m_LightData->RemoveAllCommandBuffers();
+}
+
+const dynamic_array<RenderingCommandBuffer*>& Light::GetCommandBuffers(int event) const
+{
+    static const dynamic_array<RenderingCommandBuffer*> kNone{kMemRenderer};
+    if (event < 0 || event >= kLightEventCount)
+        return kNone;
+    return m_LightData->m_CommandBuffers.GetBuffers(event);
+}
+
 SharedLightData& Light::GetWritableLightData()
 {
     MakeUnique();

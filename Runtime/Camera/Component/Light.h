@@ -81,6 +81,18 @@ public:
     SharedLightData& GetWritableLightData();
     void LightChanged();
 
+    // --- command buffers ---------------------------------------------------------------------------
+    // Appends the buffer (put on the graphics queue) to the light event's list with the shadow-pass
+    // mask; false (logged, nothing added) for a null buffer or an event outside 0 to 5.
+    bool AddCommandBuffer(int event, RenderingCommandBuffer* buffer, uint32_t passMask = 0xFFFFFFFFu);
+    // Removes every occurrence from the event's list; removing one that is not there changes nothing.
+    void RemoveCommandBuffer(int event, RenderingCommandBuffer* buffer);
+    void RemoveCommandBuffers(int event);
+    void RemoveAllCommandBuffers();
+    // The event's buffers in run order; an empty list for an event out of range.
+    const dynamic_array<RenderingCommandBuffer*>& GetCommandBuffers(int event) const;
+    size_t GetCommandBufferCount() const { return m_LightData->m_CommandBuffers.GetTotalCount(); }
+
     // --- settings ----------------------------------------------------------------------------------
     LightType GetType() const { return static_cast<LightType>(m_LightData->m_Type); }
     // Area lights are baked: the type 3 sets lightmapping 2.

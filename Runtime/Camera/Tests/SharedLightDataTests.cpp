@@ -208,7 +208,10 @@ TEST(SharedLightData, AWriterCopiesARecordSomeoneElseHolds)
     light->ResetToDefaults();
     const Vector4f extra[kLightExtraBlockVectors] = {Vector4f(1, 2, 3, 4)};
     light->SetExtraBlock(extra);
-    light->m_CommandBuffers[2].push_back(light);
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer);
+    ASSERT_NE(buffer, nullptr);
+    buffer->SetName("Light buffer");
+    ASSERT_TRUE(light->m_CommandBuffers.Add(2, buffer, 0xFFFFFFFFu));
     EXPECT_EQ(SharedLightDataMakeUnique(light, kMemRenderer), light) << "alone: written in place";
 
     SharedLightData* culled = light;
@@ -224,8 +227,13 @@ TEST(SharedLightData, AWriterCopiesARecordSomeoneElseHolds)
     ASSERT_NE(written->GetExtraBlock(), nullptr);
     EXPECT_NE(written->GetExtraBlock(), culled->GetExtraBlock()) << "a block of its own";
     EXPECT_EQ(written->GetExtraBlock()[0].z, 3.0f);
-    EXPECT_EQ(written->m_CommandBuffers[2].size(), 1u);
+    ASSERT_EQ(written->m_CommandBuffers.GetBuffers(2).size(), 1u);
+    EXPECT_NE(written->m_CommandBuffers.GetBuffers(2)[0], buffer) << "the copy holds a copy of the buffer";
+    EXPECT_EQ(written->m_CommandBuffers.GetBuffers(2)[0]->GetName(), "Light buffer");
+    EXPECT_EQ(buffer->GetRefCount(), 2) << "the script's and the first record's references";
     culled->Release();
+    EXPECT_EQ(buffer->GetRefCount(), 1) << "the first record's reference went with it";
+    buffer->Release();
     written->SetExtraBlock(nullptr);
     EXPECT_EQ(written->GetExtraBlock(), nullptr);
     written->Release();

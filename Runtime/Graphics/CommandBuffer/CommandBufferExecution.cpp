@@ -1,29 +1,58 @@
 #include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Allocator/PagedBuffer.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
+#include "Runtime/GfxDevice/RenderServices/InstancedDrawing.h"
+#include "Runtime/GfxDevice/RenderServices/InstancingLayout.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/BlitMaterials.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshSubMeshDraw.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/TextureConvert.h"
 #include "Runtime/Graphics/TextureCopy.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Shaders/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialRendering.h"
+#include "Runtime/Shaders/PassState.h"
+#include "Runtime/Shaders/ShaderProgram.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Utilities/CoreString.h"
 
 namespace
 {
 CommandBufferBuiltinTextureSource s_BuiltinSource = nullptr;
+CommandBufferRendererResolver s_RendererResolver = nullptr;
+CommandBufferFrustumUpdate s_FrustumUpdate = nullptr;
+
+// The first page of the mesh and renderer draws' node data.
+constexpr size_t kDrawDataFirstPageBytes = 0x8000;
+// Keyword bits of the instancing modes: bit 25 instancing through constant buffers, bit 26 procedural
+// (indirect) instancing.
+constexpr uint32_t kInstancingKeywordBit = 1u << 25;
+constexpr uint32_t kProceduralInstancingKeywordBit = 1u << 26;
+// The scale class of a recorded draw matrix is found at this tolerance.
+constexpr float kDrawScaleTolerance = 1e-5f;
 
 // An object the buffer names: one in memory (made at run time or loaded already), else loaded.
 Object* ResolveInstance(int32_t instanceID)
@@ -206,6 +235,85 @@ ComputeShader* ComputeShaderByID(int32_t instanceID)
     return object != nullptr && object->Is<ComputeShader>() ? static_cast<ComputeShader*>(object) : nullptr;
 }
 
+// A plug-in callback of a buffer, bracketed as plug-in rendering; without a callback the event goes
+// to every plug-in through the device's dispatch.
+void RunPluginCallback(GfxDevice& device, RenderCommandPluginCallback callback, int32_t eventID, void* data)
+{
+    if (callback == nullptr)
+    {
+        device.InsertPluginEvent(nullptr, eventID);
+        return;
+    }
+    device.BeginPluginRendering();
+    device.InsertCallbackWithData(callback, eventID, data, 0);
+    device.EndPluginRendering();
+}
+
+void SetComputeTextureCommand(CommandBufferState& state, const RenderCommandSetComputeTextureParam& r)
+{
+    ComputeShader* shader = ComputeShaderByID(r.computeShaderInstanceID);
+    if (shader == nullptr)
+        return;
+    Object* object = r.textureInstanceID != 0 ? ResolveInstance(r.textureInstanceID) : nullptr;
+    if (object == nullptr)
+    {
+        GetAndCheckRT(state, r.identifierType, r.identifierNameID, "SetComputeTextureParam", object);
+        if (RenderTexture* target = AsRenderTexture(object); target != nullptr)
+            RenderTextureEnsureCreated(target);
+    }
+    TextureID id = kNoTextureID;
+    int32_t dimension = kTexDim2D;
+    bool lacksRandomWrite = false;
+    if (Texture* texture = AsTexture(object); texture != nullptr)
+    {
+        id = texture->GetTextureID();
+        dimension = texture->GetDimension();
+        RenderTexture* target = AsRenderTexture(object);
+        lacksRandomWrite = target == nullptr || !target->IsRandomWrite();
+    }
+    else
+    {
+        id = GetDefaultTextureIDForDimension(kTexDim2D);
+        lacksRandomWrite = true;
+    }
+    if (id == kNoTextureID)
+        return;
+    ComputeShaderSetTexture(*shader, r.kernelIndex, r.nameID, id, dimension, false, lacksRandomWrite);
+}
+
+// Resolves an identifier given as (type, name ID, instance ID) without a pre-resolved object.
+Object* ResolveIdentifier(CommandBufferState& state, int32_t type, int32_t nameID, int32_t instanceID,
+                          const char* what)
+{
+    if (instanceID != 0)
+        return ResolveInstance(instanceID);
+    Object* object = nullptr;
+    GetAndCheckRT(state, type, nameID, what, object);
+    return object;
+}
+
+void PluginCustomBlitCommand(CommandBufferState& state, GfxDevice& device,
+                             const RenderCommandPluginCustomBlit& r)
+{
+    Texture* source = AsTexture(ResolveIdentifier(state, r.sourceType, r.sourceNameID, r.sourceInstanceID,
+                                                  "Plugin Custom Blit Source"));
+    RenderTexture* destination =
+        AsRenderTexture(ResolveIdentifier(state, r.destinationType, r.destinationNameID,
+                                          r.destinationInstanceID, "Plugin Custom Blit Destination"));
+    if (r.callback == nullptr)
+        return;
+    if (RenderTexture* sourceTarget = AsRenderTexture(source); sourceTarget != nullptr)
+        RenderTextureEnsureCreated(sourceTarget);
+    RenderTextureEnsureCreated(destination);
+    CommandBufferCustomBlitParams params;
+    params.sourceTexture = source != nullptr ? uint32_t(source->GetTextureID()) : 0u;
+    params.destination = destination != nullptr ? destination->GetColorSurface() : nullptr;
+    params.command = r.command;
+    params.commandParam = r.commandParam;
+    params.commandFlags = r.commandFlags;
+    RunPluginCallback(device, r.callback, int32_t(r.command), &params);
+}
+
 void CopyTextureCommand(CommandBufferState& state, const RenderCommandCopyTexture& r)
 {
     Object* sourceObject = ListEntry(state.textures, r.sourceIndex);
@@ -239,11 +347,403 @@ void CopyTextureCommand(CommandBufferState& state, const RenderCommandCopyTextur
             break;
     }
 }
+
+// Transform-type bits of a draw matrix from its axes' lengths: bit 0 uniform scale, bit 1
+// non-uniform, bit 2 mirrored (negative determinant, which also counts as non-uniform).
+uint32_t DrawMatrixTransformType(const Matrix4x4f& m)
+{
+    const Vector3f x = m.GetAxisX();
+    const Vector3f y = m.GetAxisY();
+    const Vector3f z = m.GetAxisZ();
+    const float determinant = Dot(x, Cross(y, z));
+    const float sx = Magnitude(x), sy = Magnitude(y), sz = Magnitude(z);
+    const float t = kDrawScaleTolerance;
+    if (determinant < 0.0f)
+        return kTransformOddNegativeScale | 2u;
+    if (std::fabs(sx - sy) > t || std::fabs(sy - sz) > t || std::fabs(sz - sx) > t)
+        return 2u;
+    if (std::fabs(sx - 1.0f) > t)
+        return 1u;
+    return 0u;
+}
+
+// The passes a draw command runs: every pass of the active sub-shader for -1, else the one named.
+struct DrawPasses
+{
+    Shader* shader = nullptr;
+    SharedMaterialData* data = nullptr;
+    ShaderScript::SubShader* subShader = nullptr;
+    int first = 0;
+    int end = 0;
+};
+
+ShaderScript::SubShader* ActiveSubShader(Shader* shader)
+{
+    ShaderScript::IntShader* form = shader != nullptr ? shader->GetCompiledForm() : nullptr;
+    if (form == nullptr || form->activeSubShader < 0 ||
+        size_t(form->activeSubShader) >= form->subShaders.size())
+        return nullptr;
+    return form->subShaders[size_t(form->activeSubShader)];
+}
+
+// False (nothing to draw) for a material without data or a pass index outside the sub-shader's
+// passes, which is reported as an error naming the command.
+bool FindDrawPasses(const CommandBufferState& state, int32_t materialIndex, int32_t shaderPass,
+                    const char* command, DrawPasses& out)
+{
+    if (materialIndex < 0 || size_t(materialIndex) >= state.materialData.size())
+        return false;
+    out.data = state.materialData[size_t(materialIndex)];
+    out.shader = state.shaders[size_t(materialIndex)];
+    if (out.data == nullptr)
+        return false;
+    out.subShader = ActiveSubShader(out.shader);
+    const int count = out.subShader != nullptr ? int(out.subShader->passes.size()) : 0;
+    if (shaderPass == -1)
+    {
+        out.first = 0;
+        out.end = count;
+        return true;
+    }
+    if (shaderPass < 0 || shaderPass >= count)
+    {
+        LogOnce(kLogModeError, 0, "RenderingCommandBuffer: invalid pass index %i in %s", int(shaderPass),
+                command);
+        return false;
+    }
+    out.first = shaderPass;
+    out.end = shaderPass + 1;
+    return true;
+}
+
+// The material's keywords OR-ed into the context's for one command (with the instancing bits the
+// command adds); the context's own set comes back at the end.
+class DrawKeywordScope
+{
+public:
+    DrawKeywordScope(ShaderKeywordSet& keywords, const ShaderKeywordSet& material, uint32_t setBits0,
+                     uint32_t clearBits0)
+        : m_Keywords(keywords), m_Saved(keywords)
+    {
+        for (size_t i = 0; i < sizeof(keywords.words) / sizeof(keywords.words[0]); ++i)
+            keywords.words[i] |= material.words[i];
+        keywords.words[0] = (keywords.words[0] | setBits0) & ~clearBits0;
+    }
+    ~DrawKeywordScope() { m_Keywords = m_Saved; }
+    DrawKeywordScope(const DrawKeywordScope&) = delete;
+    DrawKeywordScope& operator=(const DrawKeywordScope&) = delete;
+
+private:
+    ShaderKeywordSet& m_Keywords;
+    ShaderKeywordSet m_Saved;
+};
+
+// Sets pass i up; answers the vertex program's input channels (-1 when it reads none known) or
+// false when the sub-shader has no pass there.
+bool PrepareDrawPass(GfxDevice& device, const DrawPasses& passes, int i, CommandBufferPassContext& context,
+                     int32_t& channels, ShaderScript::SubProgram** stages = nullptr)
+{
+    ShaderScript::Pass* pass = passes.subShader->passes[size_t(i)];
+    if (pass == nullptr)
+        return false;
+    channels = PassApply(device, *pass, passes.data->stateValuesHash, passes.shader, *context.keywords,
+                         passes.data->properties, stages);
+    return true;
+}
+
+const ShaderPropertySheet* SheetAt(const RenderingCommandBuffer& buffer, int32_t index)
+{
+    const dynamic_array<ShaderPropertySheet*>& sheets = buffer.GetPropertySheets();
+    return index >= 0 && size_t(index) < sheets.size() ? sheets[size_t(index)] : nullptr;
+}
+
+Mesh* DrawMeshAt(const CommandBufferState& state, int32_t drawIndex)
+{
+    if (drawIndex < 0 || size_t(drawIndex) >= state.nodeIndices.size() ||
+        state.nodeIndices[size_t(drawIndex)] < 0)
+        return nullptr;
+    return state.drawMeshes[size_t(drawIndex)];
+}
+
+uint32_t PassChannels(int32_t channels, Mesh& mesh)
+{
+    return channels >= 0 ? uint32_t(channels) : mesh.GetSharedData().vertexData.GetChannelMask();
+}
+
+void DrawRendererCommand(CommandBufferState& state, CommandBufferPassContext& context,
+                         const RenderCommandDrawRenderer& r)
+{
+    if (r.drawIndex < 0 || size_t(r.drawIndex) >= state.nodeIndices.size() || state.nodes == nullptr)
+        return;
+    const int32_t nodeIndex = state.nodeIndices[size_t(r.drawIndex)];
+    if (nodeIndex < 0 || size_t(nodeIndex) >= state.nodes->GetNodeCount())
+        return;
+    const RenderNode& node = state.nodes->GetNode(size_t(nodeIndex));
+    DrawPasses passes;
+    if (!FindDrawPasses(state, r.materialIndex, r.shaderPass, "DrawRenderer", passes))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    device.SetWorldMatrixAndType(node.worldMatrix, node.transformType);
+    const int32_t count = node.staticBatchSubMeshCount;
+    const int32_t requested = r.subMeshIndex;
+    const int32_t subMesh =
+        (requested < count || count == 0 ? requested : count - 1) + int32_t(node.staticBatchFirstSubMesh);
+    DrawKeywordScope keywords(*context.keywords, passes.data->keywords, 0, 0);
+    for (int i = passes.first; i < passes.end; ++i)
+    {
+        int32_t channels = -1;
+        if (PrepareDrawPass(device, passes, i, context, channels) && node.draw != nullptr)
+            node.draw(device, node, subMesh, 0);
+    }
+}
+
+void DrawMeshCommand(CommandBufferState& state, CommandBufferPassContext& context,
+                     const RenderCommandDrawMesh& r)
+{
+    Mesh* mesh = DrawMeshAt(state, r.drawIndex);
+    if (mesh == nullptr)
+        return;
+    DrawPasses passes;
+    if (!FindDrawPasses(state, r.materialIndex, r.shaderPass, "DrawMesh", passes))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f matrix;
+    std::memcpy(matrix.m_Data, r.matrix, sizeof(r.matrix));
+    device.SetWorldMatrixAndType(matrix, DrawMatrixTransformType(matrix));
+    const ShaderPropertySheet* sheet = r.sheetIndex != -1 ? SheetAt(*state.buffer, r.sheetIndex) : nullptr;
+    DrawKeywordScope keywords(*context.keywords, passes.data->keywords, 0, 0);
+    for (int i = passes.first; i < passes.end; ++i)
+    {
+        int32_t channels = -1;
+        if (!PrepareDrawPass(device, passes, i, context, channels))
+            continue;
+        if (sheet != nullptr)
+            device.ApplyShaderPropertiesCopied(*sheet);
+        DrawMeshSubMesh(device, *mesh, r.subMeshIndex, PassChannels(channels, *mesh), false);
+    }
+}
+
+template <class Record>
+void DrawProceduralCommand(CommandBufferState& state, CommandBufferPassContext& context, const Record& r,
+                           const char* command, ComputeBuffer* arguments)
+{
+    DrawPasses passes;
+    if (!FindDrawPasses(state, r.materialIndex, r.shaderPass, command, passes))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    Matrix4x4f matrix;
+    std::memcpy(matrix.m_Data, r.matrix, sizeof(r.matrix));
+    device.SetWorldMatrixAndType(matrix, 1u);
+    const ShaderPropertySheet* sheet = r.sheetIndex != -1 ? SheetAt(*state.buffer, r.sheetIndex) : nullptr;
+    DrawKeywordScope keywords(*context.keywords, passes.data->keywords, 0, 0);
+    for (int i = passes.first; i < passes.end; ++i)
+    {
+        int32_t channels = -1;
+        if (!PrepareDrawPass(device, passes, i, context, channels))
+            continue;
+        if (sheet != nullptr)
+            device.ApplyShaderPropertiesCopied(*sheet);
+        if constexpr (std::is_same_v<Record, RenderCommandDrawProcedural>)
+            device.DrawNullGeometry(r.topology, r.vertexCount, r.instanceCount);
+        else if (arguments != nullptr)
+            device.DrawNullGeometryIndirect(r.topology, arguments->bufferID, uint32_t(r.argsOffset));
+    }
+}
+
+void DrawMeshInstancedCommand(CommandBufferState& state, CommandBufferPassContext& context,
+                              const RenderCommandDrawMeshInstanced& r)
+{
+    Mesh* mesh = DrawMeshAt(state, r.drawIndex);
+    if (mesh == nullptr)
+        return;
+    DrawPasses passes;
+    if (!FindDrawPasses(state, r.materialIndex, r.shaderPass, "DrawMeshInstanced", passes))
+        return;
+    GfxDevice& device = GetGfxDevice();
+    // Recording always gives a sheet; one that is missing all the same is read as empty.
+    const ShaderPropertySheet* sheet = SheetAt(*state.buffer, r.sheetIndex);
+    DrawKeywordScope keywords(*context.keywords, passes.data->keywords, kInstancingKeywordBit,
+                              kProceduralInstancingKeywordBit);
+    const uint32_t subMeshCount = MeshGetSubMeshCount(*mesh);
+    if (subMeshCount == 0)
+        return;
+    const uint32_t subMesh = r.subMeshIndex < 0                        ? 0u
+                             : uint32_t(r.subMeshIndex) < subMeshCount ? uint32_t(r.subMeshIndex)
+                                                                       : subMeshCount - 1;
+    for (int i = passes.first; i < passes.end; ++i)
+    {
+        int32_t channels = -1;
+        ShaderScript::SubProgram* stages[kPassProgramSlotCount] = {};
+        if (!PrepareDrawPass(device, passes, i, context, channels, stages))
+            continue;
+        MeshBuffers buffers;
+        if (!MeshGetMeshBuffers(*mesh, buffers, PassChannels(channels, *mesh), nullptr,
+                                MeshBuffersMode::kFull) ||
+            buffers.indexBuffer == nullptr)
+            continue;
+        // The batch: the sheet's per-instance rows packed by the layout of the pass's chosen
+        // programs. A pass without instancing buffers, or a sheet without instance matrices (an
+        // empty one), draws nothing.
+        const GpuParameterLayout* layouts[kInstancingPassStageCount] = {};
+        for (int stage = 0; stage < kInstancingPassStageCount && stage < kPassProgramSlotCount; ++stage)
+            layouts[stage] = stages[stage] != nullptr ? &stages[stage]->parameters : nullptr;
+        InstancingLayout layout;
+        BuildInstancingLayoutForPass(layout, layouts);
+        if (!layout.IsInstanced())
+            continue;
+        layout.sharedProperties = &passes.data->properties;
+        InstancedDrawBuffers draw;
+        draw.indexBuffer = buffers.indexBuffer;
+        draw.streams = buffers.streams;
+        draw.streamCount = buffers.streamCount;
+        draw.declaration = buffers.vertexDeclaration;
+        draw.range = MeshDrawRangeForDevice(MeshGetSubMeshDrawRange(*mesh, subMesh, 0));
+        DrawInstancedApi(device, layout, sheet, nullptr, nullptr, nullptr, -1, draw);
+    }
+}
+
+void DrawMeshInstancedIndirectCommand(CommandBufferState& state, CommandBufferPassContext& context,
+                                      const RenderCommandDrawMeshInstancedIndirect& r)
+{
+    Mesh* mesh = DrawMeshAt(state, r.drawIndex);
+    if (mesh == nullptr)
+        return;
+    DrawPasses passes;
+    if (!FindDrawPasses(state, r.materialIndex, r.shaderPass, "DrawMeshInstancedIndirect", passes))
+        return;
+    ComputeBuffer* arguments = FindComputeBufferByHandle(r.argsBuffer);
+    GfxDevice& device = GetGfxDevice();
+    const ShaderPropertySheet* sheet = r.sheetIndex != -1 ? SheetAt(*state.buffer, r.sheetIndex) : nullptr;
+    DrawKeywordScope keywords(*context.keywords, passes.data->keywords, kProceduralInstancingKeywordBit, 0);
+    const uint32_t count = MeshGetSubMeshCount(*mesh);
+    if (count == 0)
+        return;
+    const uint32_t subMesh =
+        r.subMeshIndex < 0 ? 0u : (uint32_t(r.subMeshIndex) < count ? uint32_t(r.subMeshIndex) : count - 1);
+    for (int i = passes.first; i < passes.end; ++i)
+    {
+        int32_t channels = -1;
+        if (!PrepareDrawPass(device, passes, i, context, channels))
+            continue;
+        MeshBuffers buffers;
+        if (!MeshGetMeshBuffers(*mesh, buffers, PassChannels(channels, *mesh), nullptr,
+                                MeshBuffersMode::kFull) ||
+            buffers.indexBuffer == nullptr)
+            continue;
+        if (sheet != nullptr)
+            device.ApplyShaderPropertiesCopied(*sheet);
+        if (arguments == nullptr)
+            continue;
+        const MeshDrawRange range = MeshGetSubMeshDrawRange(*mesh, subMesh, 0);
+        device.DrawBuffersIndirect(buffers.indexBuffer, buffers.streams, buffers.streamCount,
+                                   int(MeshDrawRangeForDevice(range).topology), arguments->bufferID,
+                                   uint32_t(r.argsOffset), buffers.vertexDeclaration);
+    }
+}
+
+// Builds the draw records' nodes: a renderer's own node, or the mesh kept (uploaded) for a mesh draw.
+void PrepareDraws(CommandBufferState& state)
+{
+    const dynamic_array<RenderCommandDrawRecord>& draws = state.buffer->GetDrawRecords();
+    if (!state.nodeIndices.resize(draws.size(), -1) || !state.drawMeshes.resize(draws.size(), nullptr))
+    {
+        // Out of memory: the buffer draws nothing (every draw index then maps to no draw).
+        state.nodeIndices.clear();
+        state.drawMeshes.clear();
+        return;
+    }
+    if (draws.empty())
+        return;
+    PagedBuffer pages;
+    bool pagesOpen = false;
+    bool nodesUnavailable = false;
+    for (size_t j = 0; j < draws.size(); ++j)
+    {
+        const RenderCommandDrawRecord& draw = draws[j];
+        Material* material = draw.materialIndex >= 0 && size_t(draw.materialIndex) < state.materials.size()
+                                 ? state.materials[size_t(draw.materialIndex)]
+                                 : nullptr;
+        if (material == nullptr)
+            continue;
+        if (draw.rendererInstanceID != 0)
+        {
+            BaseRenderer* renderer = s_RendererResolver != nullptr
+                                         ? s_RendererResolver(ResolveInstance(draw.rendererInstanceID))
+                                         : nullptr;
+            if (renderer == nullptr || nodesUnavailable)
+                continue;
+            if (state.nodes == nullptr)
+            {
+                state.nodes = NEW_WITH_LABEL(RenderNodeQueue, kMemRenderer)(kMemRenderer);
+                if (state.nodes != nullptr && !state.nodes->m_Nodes.resize(draws.size()))
+                {
+                    DeleteWithLabel(state.nodes, kMemRenderer);
+                    state.nodes = nullptr;
+                }
+                // Out of memory: no renderer draw of this buffer gets a node.
+                nodesUnavailable = state.nodes == nullptr;
+                if (nodesUnavailable)
+                    continue;
+            }
+            if (!pagesOpen)
+            {
+                pages.m_Allocator = &state.nodes->m_PageAllocator;
+                pagesOpen = PagedBufferInit(pages, kDrawDataFirstPageBytes);
+                if (!pagesOpen)
+                    continue;
+            }
+            RenderNodeSetup setup;
+            setup.nodeIndex = int32_t(j);
+            setup.pages = &pages;
+            state.nodeIndices[j] = renderer->AddAsRenderNode(*state.nodes, setup);
+            continue;
+        }
+        Object* meshObject = draw.meshInstanceID != 0 ? ResolveInstance(draw.meshInstanceID) : nullptr;
+        Mesh* mesh =
+            meshObject != nullptr && meshObject->Is<Mesh>() ? static_cast<Mesh*>(meshObject) : nullptr;
+        if (mesh == nullptr)
+            continue;
+        if ((draw.flags & kRenderCommandDrawInstanced) != 0 && !material->m_EnableInstancingVariants)
+        {
+            LogOnce(kLogModeError, material->GetInstanceID(),
+                    "CommandBuffer: material '%s' cannot be used with DrawMeshInstanced because it doesn't "
+                    "enable instancing.",
+                    material->GetName());
+            continue;
+        }
+        if ((mesh->m_DirtyFlags & (kMeshVertexDirty | kMeshIndexDirty)) != 0)
+            MeshCreateMesh(*mesh);
+        state.drawMeshes[j] = mesh;
+        state.nodeIndices[j] = int32_t(j);
+    }
+}
 } // namespace
 
 void SetCommandBufferBuiltinTextureSource(CommandBufferBuiltinTextureSource source)
 {
     s_BuiltinSource = source;
+}
+
+void SetCommandBufferRendererResolver(CommandBufferRendererResolver resolver)
+{
+    s_RendererResolver = resolver;
+}
+
+void SetCommandBufferFrustumUpdate(CommandBufferFrustumUpdate update)
+{
+    s_FrustumUpdate = update;
+}
+
+ComputeBuffer* FindComputeBufferByHandle(uint64_t handle)
+{
+    if (handle == 0)
+        return nullptr;
+    for (ComputeBuffer* buffer = ComputeBufferListHead(); buffer != nullptr; buffer = buffer->next)
+    {
+        if (uint64_t(reinterpret_cast<uintptr_t>(buffer->gpuBuffer)) == handle)
+            return buffer;
+    }
+    return nullptr;
 }
 
 CommandBufferState* PrepareCommandBufferState(const RenderingCommandBuffer& buffer,
@@ -258,11 +758,21 @@ CommandBufferState* PrepareCommandBufferState(const RenderingCommandBuffer& buff
         state->targets.push_back(id != 0 ? ResolveInstance(id) : nullptr);
     for (int32_t id : buffer.GetTextures())
         state->textures.push_back(id != 0 ? ResolveInstance(id) : nullptr);
+    for (int32_t id : buffer.GetMaterials())
+    {
+        Object* object = id != 0 ? FindObjectInInstanceIDMap(id) : nullptr;
+        Material* material =
+            object != nullptr && object->Is<Material>() ? static_cast<Material*>(object) : nullptr;
+        state->materials.push_back(material);
+        state->shaders.push_back(material != nullptr ? MaterialGetShaderOrError(*material) : nullptr);
+        state->materialData.push_back(material != nullptr ? MaterialAcquireForRendering(*material) : nullptr);
+    }
     state->activeTemporaries = callerTemporaries != nullptr ? callerTemporaries : &state->ownTemporaries;
     if (s_BuiltinSource != nullptr)
         s_BuiltinSource(state->builtins);
     if (cameraTargetOverride != nullptr)
         state->builtins[kBuiltinRTCameraTarget] = cameraTargetOverride;
+    PrepareDraws(*state);
     state->setUp = true;
     return state;
 }
@@ -272,6 +782,17 @@ void DestroyCommandBufferState(CommandBufferState* state)
     if (state == nullptr)
         return;
     ReleaseTempRTPairs(state->ownTemporaries);
+    if (state->nodes != nullptr)
+    {
+        RenderNodeQueueClear(*state->nodes, false);
+        DeleteWithLabel(state->nodes, kMemRenderer);
+        state->nodes = nullptr;
+    }
+    for (SharedMaterialData* data : state->materialData)
+    {
+        if (data != nullptr)
+            data->Release();
+    }
     DeleteWithLabel(state, kMemRenderer);
 }
 
@@ -390,6 +911,32 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
             break; // a cut record, reported by the reader
         switch (RenderCommandType(kind))
         {
+            case RenderCommandType::kDrawRenderer:
+                DrawRendererCommand(state, context, Read<RenderCommandDrawRenderer>(record));
+                break;
+            case RenderCommandType::kDrawMesh:
+                DrawMeshCommand(state, context, Read<RenderCommandDrawMesh>(record));
+                break;
+            case RenderCommandType::kDrawProcedural:
+            {
+                const auto r = Read<RenderCommandDrawProcedural>(record);
+                DrawProceduralCommand(state, context, r, "DrawProcedural", nullptr);
+                break;
+            }
+            case RenderCommandType::kDrawProceduralIndirect:
+            {
+                const auto r = Read<RenderCommandDrawProceduralIndirect>(record);
+                DrawProceduralCommand(state, context, r, "DrawProceduralIndirect",
+                                      FindComputeBufferByHandle(r.argsBuffer));
+                break;
+            }
+            case RenderCommandType::kDrawMeshInstanced:
+                DrawMeshInstancedCommand(state, context, Read<RenderCommandDrawMeshInstanced>(record));
+                break;
+            case RenderCommandType::kDrawMeshInstancedIndirect:
+                DrawMeshInstancedIndirectCommand(state, context,
+                                                 Read<RenderCommandDrawMeshInstancedIndirect>(record));
+                break;
             case RenderCommandType::kSetRenderTarget:
             {
                 const auto r = Read<RenderCommandSetRenderTarget>(record);
@@ -552,6 +1099,8 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
                 }
                 else if (r.hasProjection != 0)
                     device.SetProjectionMatrix(projection);
+                if (s_FrustumUpdate != nullptr)
+                    s_FrustumUpdate(device);
                 break;
             }
             case RenderCommandType::kSetDepthBias:
@@ -632,11 +1181,111 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
             {
                 const auto r = Read<RenderCommandDispatchCompute>(record);
                 ComputeShader* shader = ComputeShaderByID(r.computeShaderInstanceID);
-                // An indirect dispatch names its arguments by device handle, which this host cannot map back
-                // to a buffer; only direct dispatches run.
-                if (shader != nullptr && r.indirectBuffer == 0)
+                if (shader == nullptr)
+                    break;
+                if (r.indirectBuffer == 0)
                     ComputeShaderDispatch(*shader, r.kernelIndex, r.threadGroupsX, r.threadGroupsY,
                                           r.threadGroupsZ, context.properties);
+                else if (ComputeBuffer* arguments = FindComputeBufferByHandle(r.indirectBuffer))
+                    ComputeShaderDispatchIndirect(*shader, r.kernelIndex, *arguments,
+                                                  uint32_t(r.indirectOffset), context.properties);
+                break;
+            }
+            case RenderCommandType::kSetComputeTextureParam:
+                SetComputeTextureCommand(state, Read<RenderCommandSetComputeTextureParam>(record));
+                break;
+            case RenderCommandType::kSetComputeBufferParam:
+            {
+                const auto r = Read<RenderCommandSetComputeBufferParam>(record);
+                if (ComputeShader* shader = ComputeShaderByID(r.computeShaderInstanceID); shader != nullptr)
+                    ComputeShaderSetBuffer(*shader, r.kernelIndex, r.nameID,
+                                           FindComputeBufferByHandle(r.buffer), false);
+                break;
+            }
+            case RenderCommandType::kCopyBufferCounter:
+            {
+                const auto r = Read<RenderCommandCopyBufferCounter>(record);
+                ComputeBuffer* source = FindComputeBufferByHandle(r.sourceBuffer);
+                ComputeBuffer* destination = FindComputeBufferByHandle(r.destinationBuffer);
+                if (source != nullptr && destination != nullptr)
+                    ComputeBufferCopyCount(*source, *destination, uint32_t(r.destinationOffset));
+                break;
+            }
+            case RenderCommandType::kSetRandomWriteBuffer:
+            {
+                const auto r = Read<RenderCommandSetRandomWriteBuffer>(record);
+                ComputeBuffer* target = FindComputeBufferByHandle(r.buffer);
+                if (target != nullptr && r.keepCounter == 0 &&
+                    (target->type & (kComputeBufferAppend | kComputeBufferCounter)) != 0)
+                    ComputeBufferSetCounterValue(*target, 0);
+                device.SetRandomWriteTargetBuffer(r.slot, target);
+                break;
+            }
+            case RenderCommandType::kConvertTexture:
+            {
+                const auto r = Read<RenderCommandConvertTexture>(record);
+                Texture* source = AsTexture(ListEntry(state.textures, r.sourceIndex));
+                Texture* destination = AsTexture(ListEntry(state.textures, r.destinationIndex));
+                if (source != nullptr && destination != nullptr)
+                    ConvertTexture(source, r.sourceElement, destination, r.destinationElement);
+                break;
+            }
+            case RenderCommandType::kPluginEvent:
+            {
+                const auto r = Read<RenderCommandPluginEvent>(record);
+                RunPluginCallback(device, r.callback, r.eventID, nullptr);
+                break;
+            }
+            case RenderCommandType::kPluginEventWithData:
+            {
+                const auto r = Read<RenderCommandPluginEventWithData>(record);
+                RunPluginCallback(device, r.callback, r.eventID, r.data);
+                break;
+            }
+            case RenderCommandType::kPluginCustomBlit:
+                PluginCustomBlitCommand(state, device, Read<RenderCommandPluginCustomBlit>(record));
+                break;
+            case RenderCommandType::kPluginTextureUpdate:
+            {
+                const auto r = Read<RenderCommandPluginTextureUpdate>(record);
+                if (r.callback == nullptr)
+                    break;
+                TextureUpdateParams params;
+                params.userData = r.userData;
+                params.textureID = uint32_t(r.textureDeviceID);
+                device.UpdateTextureWithCallback(r.callback, &params);
+                break;
+            }
+            case RenderCommandType::kReadbackBuffer:
+            {
+                const auto r = Read<RenderCommandReadbackBuffer>(record);
+                AsyncReadbackManager* manager = GetAsyncReadbackManager();
+                const ComputeBuffer* source = FindComputeBufferByHandle(r.buffer);
+                AsyncGPUReadbackRequest request;
+                if (manager != nullptr && source != nullptr)
+                {
+                    const AsyncReadbackBufferSource from{source->gpuBuffer, uint32_t(source->bufferID),
+                                                         source->count, source->stride};
+                    request = manager->RequestBuffer(&from, uint32_t(r.size), uint32_t(r.offset));
+                }
+                if (r.callback != nullptr)
+                    r.callback(&request, nullptr);
+                break;
+            }
+            case RenderCommandType::kReadbackTexture:
+            {
+                const auto r = Read<RenderCommandReadbackTexture>(record);
+                AsyncReadbackManager* manager = GetAsyncReadbackManager();
+                Texture* texture =
+                    r.textureInstanceID != 0 ? AsTexture(ResolveInstance(r.textureInstanceID)) : nullptr;
+                AsyncGPUReadbackRequest request;
+                if (manager != nullptr && texture != nullptr)
+                    request = manager->RequestTexture(texture, uint32_t(r.mipIndex), uint32_t(r.request[1]),
+                                                      uint32_t(r.request[2]), uint32_t(r.request[3]),
+                                                      uint32_t(r.request[4]), uint32_t(r.request[5]),
+                                                      uint32_t(r.request[6]), r.request[0]);
+                if (r.callback != nullptr)
+                    r.callback(&request, nullptr);
                 break;
             }
             case RenderCommandType::kGPUFenceUpdate:
@@ -677,6 +1326,8 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
     device.SetViewMatrix(saved.view);
     device.SetProjectionMatrix(saved.projection);
     device.SetWorldMatrix(saved.world);
+    if (s_FrustumUpdate != nullptr)
+        s_FrustumUpdate(device);
 }
 
 void ExecuteCommandBuffer(const RenderingCommandBuffer& buffer, CommandBufferPassContext& context,
@@ -697,12 +1348,16 @@ void ExecuteCommandBufferEvent(const CommandBufferEventList& list, int event, ui
         return;
     const dynamic_array<RenderingCommandBuffer*>& buffers = list.GetBuffers(event);
     const dynamic_array<uint32_t>& masks = list.GetMasks(event);
-    for (size_t i = 0; i < buffers.size(); ++i)
+    // By index, sizes read anew: a plug-in callback of a buffer may change the list while it runs.
+    for (size_t i = 0; i < buffers.size() && i < masks.size(); ++i)
     {
         if ((masks[i] & passMask) == 0)
             continue;
         // A buffer on another queue would be fenced against the graphics queue here; the devices of
         // this host run everything on one queue, so the fence update and wait are nothing.
-        ExecuteCommandBuffer(*buffers[i], context, false, nullptr, buffers[i]->GetExecutionQueue(), nullptr);
+        RenderingCommandBuffer* buffer = buffers[i];
+        buffer->Retain(); // kept alive should the list let go of it meanwhile
+        ExecuteCommandBuffer(*buffer, context, false, nullptr, buffer->GetExecutionQueue(), nullptr);
+        buffer->Release();
     }
 }

@@ -5,11 +5,17 @@
 // cannot be resolved is reported with the buffer's name and the command that needed it and that
 // command is skipped; the rest of the stream still runs. An unknown kind ends the stream.
 //
-// Replayed so far: compute values and direct dispatches, render targets (single and multiple), random-write
-// textures, clears, texture copies, mip generation, shadow sampling, temporaries, global values and arrays,
-// keywords, viewport, scissor, view and projection, depth bias, culling winding, blits, the skipped kinds and
-// the fence and queue no-ops. Draws, compute textures and buffers, indirect dispatches, random-write buffers,
-// plug-in events and readbacks are read past and not yet applied.
+// Every kind is replayed. Compute and indirect arguments name buffers by their device handle,
+// resolved among the live compute buffers (FindComputeBufferByHandle). A readback's callback is
+// called once the request is made (with a request that names nothing when none could be made); the
+// request completes through the readback service. An instanced draw packs its sheet's instances by
+// the instancing layout of the programs its pass chose.
+//
+// Draws: preparation resolves each draw record once. A renderer draw builds the renderer's render
+// node in the state's own node queue (through the resolver the renderer layer installs); a mesh draw
+// keeps the mesh, uploaded. Each draw command then applies the passes it names (-1: every pass of
+// the shader's active sub-shader) with the material's keywords OR-ed into the context's for the
+// command, and draws once per pass.
 //
 // Threads: main thread only (the render loop).
 
@@ -18,9 +24,18 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class BaseRenderer;
+class GfxDevice;
+class Material;
+class Mesh;
 class Object;
+class RenderNodeQueue;
 class RenderTexture;
+class Shader;
 class ShaderPropertySheet;
+struct ComputeBuffer;
+struct RenderSurfaceBase;
+struct SharedMaterialData;
 struct ShaderKeywordSet;
 
 // What a buffer runs in: the keyword set and global sheet its commands change, and a flag raised
@@ -50,12 +65,38 @@ struct CommandBufferState
     RenderTexture* builtins[kCommandBufferBuiltinTextureCount] = {};
     dynamic_array<Object*> targets{kMemRenderer};
     dynamic_array<Object*> textures{kMemRenderer};
+    // Per material of the buffer: the material, its shader (or the error shader) and its shared data
+    // holding one reference; all null for a missing material.
+    dynamic_array<Material*> materials{kMemRenderer};
+    dynamic_array<Shader*> shaders{kMemRenderer};
+    dynamic_array<SharedMaterialData*> materialData{kMemRenderer};
+    // Per draw record: the node index in `nodes` of a renderer draw, the draw's own index for a
+    // mesh draw, -1 for a draw that draws nothing.
+    dynamic_array<int32_t> nodeIndices{kMemRenderer};
+    // Per draw record: the mesh of a mesh draw (null otherwise).
+    dynamic_array<Mesh*> drawMeshes{kMemRenderer};
+    // The renderer draws' nodes; made by preparation when the buffer draws a renderer.
+    RenderNodeQueue* nodes = nullptr;
 };
 
 // Where the built-in render textures of types 2 to 19 come from (the camera being rendered); the
 // render loop installs it. Without one every entry is null.
 using CommandBufferBuiltinTextureSource = void (*)(RenderTexture* out[kCommandBufferBuiltinTextureCount]);
 void SetCommandBufferBuiltinTextureSource(CommandBufferBuiltinTextureSource source);
+
+// The renderer behind an object (null when the object is no renderer); the renderer layer installs
+// it. Without one, renderer draws draw nothing.
+using CommandBufferRendererResolver = BaseRenderer* (*)(Object* object);
+void SetCommandBufferRendererResolver(CommandBufferRendererResolver resolver);
+
+// Recomputes the device's built-in frustum planes from its current view and projection; the camera
+// layer installs it. Run after SetViewAndProjection and after the device matrices are restored.
+using CommandBufferFrustumUpdate = void (*)(GfxDevice& device);
+void SetCommandBufferFrustumUpdate(CommandBufferFrustumUpdate update);
+
+// The compute buffer whose device buffer is the recorded handle (the native handle scripts pass:
+// the buffer's GfxBuffer), among the live buffers; null for 0 or an unknown handle.
+ComputeBuffer* FindComputeBufferByHandle(uint64_t handle);
 
 CommandBufferState* PrepareCommandBufferState(const RenderingCommandBuffer& buffer,
                                               TempRTPairList* callerTemporaries,
@@ -76,6 +117,17 @@ bool GetAndCheckRT(CommandBufferState& state, int32_t type, int32_t nameID, cons
 TempRTPair* FindTempRTPair(CommandBufferState& state, int32_t nameID);
 // Gives every texture of the list back to the pool and empties it.
 void ReleaseTempRTPairs(TempRTPairList& list);
+
+// What a plug-in's custom blit receives as its data (the command is its event ID): the source's
+// device texture (0 none) and the destination's colour surface (null: none).
+struct CommandBufferCustomBlitParams
+{
+    uint32_t sourceTexture = 0;
+    RenderSurfaceBase* destination = nullptr;
+    uint32_t command = 0;
+    uint32_t commandParam = 0;
+    uint32_t commandFlags = 0;
+};
 
 // Runs the buffers of one event whose mask shares a bit with passMask, in list order.
 void ExecuteCommandBufferEvent(const CommandBufferEventList& list, int event, uint32_t passMask,

@@ -823,6 +823,17 @@ void RenderingCommandBuffer::RecordRawKind(int32_t kind)
     WriteKind(kind);
 }
 
+void RenderingCommandBuffer::RecordRawRecord(int32_t kind, const void* bytes, size_t size)
+{
+    const size_t before = m_Stream.GetSize();
+    WriteKind(kind);
+    if (m_Stream.GetSize() == before || size == 0 || bytes == nullptr)
+        return;
+    const size_t afterKind = m_Stream.GetSize();
+    if (!m_Stream.AppendBytes(bytes, size, kStreamAlignment) || m_Stream.GetSize() == afterKind)
+        m_Stream.Truncate(before);
+}
+
 int32_t RenderCommandRecordSize(int32_t kind)
 {
     switch (RenderCommandType(kind))

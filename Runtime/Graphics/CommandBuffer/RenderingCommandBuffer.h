@@ -232,6 +232,9 @@ public:
     void RecordSkipped(RenderCommandType kind, int32_t value);
     // Writes a raw kind with no record (for tests of the reader: execution stops at unknown kinds).
     void RecordRawKind(int32_t kind);
+    // Writes a kind and the given bytes as its record, indices unchecked (for tests and fuzzing of
+    // execution: records that name list entries the buffer does not have).
+    void RecordRawRecord(int32_t kind, const void* bytes, size_t size);
 
 private:
     int32_t AppendSheet(const ShaderPropertySheet* properties, bool always);

@@ -1,12 +1,13 @@
 #pragma once
 // Drawing a mesh at once, outside the render loops: the operations behind the scripting calls that
 // draw a mesh now with the pass the last material.SetPass set up, and the sub-mesh draw with a
-// prepared channel binding that immediate drawing and command buffers share.
+// prepared channel binding (MeshSubMeshDraw.h).
 //
 // Threads: main thread (the thread recording rendering commands).
 
 #include <cstdint>
 
+#include "Runtime/Graphics/Mesh/MeshSubMeshDraw.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
@@ -14,12 +15,6 @@
 class GfxDevice;
 class Mesh;
 struct ImmediateModePassState;
-
-// Draws sub-mesh subMesh (clamped to the last) of the mesh with the channels the bound programs
-// read. Quads are drawn from their triangle form; strips too when the programs have a hull or a
-// domain stage (tessellation), else as strips. False (nothing drawn) for a mesh without sub-meshes
-// or without uploaded buffers; a dirty readable mesh is uploaded first.
-bool DrawMeshSubMesh(GfxDevice& device, Mesh& mesh, int32_t subMesh, uint32_t channels, bool tessellation);
 
 // Device kinds that draw text meshes from the dynamic vertex buffer rather than the mesh's own
 // buffers (16, 18 and 23).

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/LightmapSettings.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/RendererAnimationBindings.h"
 #include "Runtime/Graphics/Renderers/RendererUpdateTable.h"
@@ -276,9 +277,16 @@ void ForEachStreamingRenderer(TextureStreamingRendererVisitor visit, void* userD
     }
 }
 
+// The renderer a command buffer's renderer draw names.
+BaseRenderer* CommandBufferRendererOf(Object* object)
+{
+    return object != nullptr && object->Is<Renderer>() ? static_cast<Renderer*>(object) : nullptr;
+}
+
 void InitializeRendererClass()
 {
     SetRendererServices(&kRendererServices);
+    SetCommandBufferRendererResolver(&CommandBufferRendererOf);
     SetRendererRegistryHooks(&kRegistryHooks);
     TextureStreamingSceneHooks streamingHooks = GetTextureStreamingSceneHooks();
     streamingHooks.forEachRenderer = &ForEachStreamingRenderer;
@@ -335,6 +343,7 @@ void CleanupRendererClass()
         streamingHooks.forEachRenderer = nullptr;
         SetTextureStreamingSceneHooks(streamingHooks);
     }
+    SetCommandBufferRendererResolver(nullptr);
     if (GetRendererServices() == &kRendererServices)
         SetRendererServices(nullptr);
 }

@@ -381,6 +381,122 @@ TEST_F(CameraRenderTest, ForwardLoopEventsRunTheCamerasCallbacksByKind)
     kinds = nullptr;
 }
 
+// Buffers attached at camera events run after that event's callbacks, once per render, in event
+// order; removal (twice), clearing and the range check keep the lists straight.
+namespace
+{
+std::vector<int>* g_EventOrder = nullptr;
+void RecordEventPlugin(int32_t eventID, void*)
+{
+    if (g_EventOrder != nullptr)
+        g_EventOrder->push_back(eventID);
+}
+
+Camera* g_DetachingCamera = nullptr;
+RenderingCommandBuffer* g_DetachedBuffer = nullptr;
+void DetachWhileRunning(int32_t eventID, void*)
+{
+    if (g_DetachingCamera != nullptr)
+        g_DetachingCamera->RemoveCommandBuffer(eventID, g_DetachedBuffer);
+    if (g_EventOrder != nullptr)
+        g_EventOrder->push_back(eventID);
+}
+} // namespace
+
+// A buffer whose plug-in callback detaches it (the list held its last reference) finishes its run;
+// the next buffer of the event still runs.
+TEST_F(CameraRenderTest, ABufferDetachedWhileItRunsFinishesItsStream)
+{
+    Camera* camera = NewCamera("Detach", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    std::vector<int> seen;
+    g_EventOrder = &seen;
+    RenderingCommandBuffer* detaching = RenderingCommandBuffer::Create(kMemRenderer);
+    RenderingCommandBuffer* after = RenderingCommandBuffer::Create(kMemRenderer);
+    ASSERT_NE(detaching, nullptr);
+    ASSERT_NE(after, nullptr);
+    detaching->PluginEvent(&DetachWhileRunning, 11);
+    detaching->PluginEvent(&RecordEventPlugin, 111);
+    after->PluginEvent(&RecordEventPlugin, 112);
+    ASSERT_TRUE(camera->AddCommandBuffer(11, detaching));
+    ASSERT_TRUE(camera->AddCommandBuffer(11, after));
+    detaching->Release();
+    g_DetachingCamera = camera;
+    g_DetachedBuffer = detaching;
+    CameraFireEvent(*camera, 11);
+    EXPECT_EQ(seen, (std::vector<int>{11, 111}))
+        << "the detached buffer ran to its end; the list changed under the walk";
+    EXPECT_EQ(camera->GetCommandBuffers(11).size(), 1u);
+    seen.clear();
+    CameraFireEvent(*camera, 11);
+    EXPECT_EQ(seen, (std::vector<int>{112}));
+    g_DetachingCamera = nullptr;
+    g_DetachedBuffer = nullptr;
+    g_EventOrder = nullptr;
+    camera->RemoveAllCommandBuffers();
+    after->Release();
+}
+
+TEST_F(CameraRenderTest, BuffersAttachedAtCameraEventsRunOncePerRenderInEventOrder)
+{
+    Camera* camera = NewCamera("Buffers", 0.0f);
+    ASSERT_NE(camera, nullptr);
+    std::vector<int> seen;
+    g_EventOrder = &seen;
+    int tags[3] = {100, 101, 102};
+    for (int& tag : tags)
+        camera->AddRenderCallback([](Camera&, void* object)
+                                  { g_EventOrder->push_back(*static_cast<int*>(object)); },
+                                  &tag, CameraRenderEvent(tag - 100));
+    RenderingCommandBuffer* buffers[4] = {};
+    const int events[4] = {17, 11, 10, 16};
+    for (int i = 0; i < 4; ++i)
+    {
+        buffers[i] = RenderingCommandBuffer::Create(kMemRenderer);
+        ASSERT_NE(buffers[i], nullptr);
+        buffers[i]->PluginEvent(&RecordEventPlugin, events[i]);
+        buffers[i]->SetExecutionQueue(2);
+        EXPECT_TRUE(camera->AddCommandBuffer(events[i], buffers[i]));
+        EXPECT_EQ(buffers[i]->GetExecutionQueue(), kCommandBufferDefaultQueue);
+        EXPECT_EQ(buffers[i]->GetRefCount(), 2);
+    }
+    EXPECT_EQ(camera->GetCommandBufferCount(), 4u);
+    CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    const std::vector<int> once{101, 10, 11, 100, 16, 102, 17};
+    EXPECT_EQ(seen, once);
+    CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    std::vector<int> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(seen, twice);
+
+    // The buffer at event 11 removed twice: the second removal changes nothing.
+    camera->RemoveCommandBuffer(11, buffers[1]);
+    EXPECT_EQ(buffers[1]->GetRefCount(), 1);
+    camera->RemoveCommandBuffer(11, buffers[1]);
+    EXPECT_EQ(buffers[1]->GetRefCount(), 1);
+    EXPECT_TRUE(camera->GetCommandBuffers(11).empty());
+    ASSERT_EQ(camera->GetCommandBuffers(10).size(), 1u);
+    EXPECT_EQ(camera->GetCommandBuffers(10)[0], buffers[2]);
+    EXPECT_TRUE(camera->GetCommandBuffers(99).empty());
+    seen.clear();
+    CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    EXPECT_EQ(seen, (std::vector<int>{101, 10, 100, 16, 102, 17}));
+    {
+        LogCapture capture;
+        EXPECT_FALSE(camera->AddCommandBuffer(kCameraRenderEventCount, buffers[1]));
+        EXPECT_FALSE(camera->AddCommandBuffer(0, nullptr));
+        EXPECT_EQ(capture.entries().size(), 2u);
+    }
+    camera->RemoveAllCommandBuffers();
+    EXPECT_EQ(camera->GetCommandBufferCount(), 0u);
+    for (RenderingCommandBuffer* buffer : buffers)
+    {
+        EXPECT_EQ(buffer->GetRefCount(), 1);
+        buffer->Release();
+    }
+    g_EventOrder = nullptr;
+}
+
 TEST_F(CameraRenderTest, AStandaloneRenderKeepsTheCallersDeviceStateUnlessAskedNotTo)
 {
     Camera* a = NewCamera("Cam", 0.0f);

@@ -17,6 +17,7 @@
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightProbeProxyVolume.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/TextureDimensions.h"
 #include "Runtime/Graphics/Cubemap.h"
@@ -158,6 +159,85 @@ TEST_F(LightTest, SettersWriteAPrivateCopyAndNotify)
     EXPECT_EQ(light->GetSpotAngle(), 179.0f);
     light->SetCullingMask(0x0F);
     EXPECT_EQ(light->GetCullingMask(), 0x0Fu);
+}
+
+namespace
+{
+std::vector<int>* g_LightEvents = nullptr;
+void RecordLightPlugin(int32_t eventID, void*)
+{
+    if (g_LightEvents != nullptr)
+        g_LightEvents->push_back(eventID);
+}
+} // namespace
+
+// Buffers attached at light events run when the shadow passes run that event with a mask that
+// shares a bit with theirs; adding writes a private copy of the record; removal twice is harmless.
+TEST_F(LightTest, BuffersAttachedAtLightEventsRunByEventAndPassMask)
+{
+    Light* light = NewLight("Lamp");
+    ASSERT_NE(light, nullptr);
+    GfxDeviceNull nullDevice;
+    const bool ownDevice = !IsGfxDeviceCreated();
+    if (ownDevice)
+        SetGfxDevice(&nullDevice);
+    std::vector<int> seen;
+    g_LightEvents = &seen;
+    RenderingCommandBuffer* first = RenderingCommandBuffer::Create(kMemRenderer);
+    RenderingCommandBuffer* second = RenderingCommandBuffer::Create(kMemRenderer);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->PluginEvent(&RecordLightPlugin, 1);
+    second->PluginEvent(&RecordLightPlugin, 2);
+
+    SharedLightData* culled = light->GetSharedLightData();
+    culled->Retain();
+    EXPECT_TRUE(light->AddCommandBuffer(0, first, 1u));
+    EXPECT_TRUE(light->AddCommandBuffer(0, second, 2u));
+    EXPECT_TRUE(light->AddCommandBuffer(4, first));
+    EXPECT_NE(light->GetSharedLightData(), culled) << "written into a copy of the record a reader holds";
+    EXPECT_EQ(culled->m_CommandBuffers.GetTotalCount(), 0u);
+    culled->Release();
+    EXPECT_EQ(light->GetCommandBufferCount(), 3u);
+    EXPECT_EQ(first->GetRefCount(), 3);
+
+    struct Case
+    {
+        int event;
+        uint32_t mask;
+        std::vector<int> ran;
+    };
+    const Case cases[] = {{0, 1u, {1}}, {0, 2u, {2}}, {0, 3u, {1, 2}}, {0, 4u, {}},
+                          {4, 8u, {1}}, {2, ~0u, {}}, {9, ~0u, {}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.event << " " << c.mask);
+        seen.clear();
+        SharedLightDataRunCommandBuffers(light->GetLightData(), c.event, c.mask);
+        EXPECT_EQ(seen, c.ran);
+    }
+
+    light->RemoveCommandBuffer(0, first);
+    light->RemoveCommandBuffer(0, first);
+    EXPECT_EQ(first->GetRefCount(), 2) << "the event 4 entry stays";
+    ASSERT_EQ(light->GetCommandBuffers(0).size(), 1u);
+    EXPECT_EQ(light->GetCommandBuffers(0)[0], second);
+    EXPECT_TRUE(light->GetCommandBuffers(6).empty());
+    {
+        LogCapture capture;
+        EXPECT_FALSE(light->AddCommandBuffer(6, first));
+        EXPECT_FALSE(light->AddCommandBuffer(0, nullptr));
+        EXPECT_EQ(capture.entries().size(), 2u);
+    }
+    light->RemoveAllCommandBuffers();
+    EXPECT_EQ(light->GetCommandBufferCount(), 0u);
+    EXPECT_EQ(first->GetRefCount(), 1);
+    EXPECT_EQ(second->GetRefCount(), 1);
+    first->Release();
+    second->Release();
+    g_LightEvents = nullptr;
+    if (ownDevice)
+        SetGfxDevice(nullptr);
 }
 
 TEST_F(LightTest, TheManagerListsEnabledLightsInOrderAndKeepsTheirTransformsCurrent)

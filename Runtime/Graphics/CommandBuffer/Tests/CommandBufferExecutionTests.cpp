@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
@@ -35,6 +36,12 @@ public:
         randomWrites.push_back({index, int32_t(texture)});
     }
     void ClearRandomWriteTargets() override { ++randomWriteResets; }
+    void UpdateTextureWithCallback(GfxPluginDataCallback callback, TextureUpdateParams* params) override
+    {
+        if (callback != nullptr && params != nullptr)
+            textureUpdates.push_back({int(params->textureID), int(params->userData)});
+    }
+    std::vector<std::pair<int, int>> textureUpdates;
     std::vector<uint32_t> clears;
     std::vector<std::pair<int, int32_t>> randomWrites;
     int randomWriteResets = 0;
@@ -329,6 +336,101 @@ TEST_F(CommandBufferExecutionTest, DeviceStateIsRestoredUnlessKept)
         RenderTextureSetActive(nullptr);
         ReleaseTempRTPairs(temporaries);
     }
+}
+
+// The frustum planes follow the view: once after the buffer's change, once after the restore (which
+// a caller keeping the device state does not get).
+std::vector<float>* g_FrustumViews = nullptr;
+void RecordFrustumUpdate(GfxDevice& device)
+{
+    if (g_FrustumViews != nullptr)
+        g_FrustumViews->push_back(device.GetViewMatrix().m_Data[12]);
+}
+
+TEST_F(CommandBufferExecutionTest, FrustumPlanesAreRecomputedAfterViewChangesAndTheRestore)
+{
+    std::vector<float> views;
+    g_FrustumViews = &views;
+    SetCommandBufferFrustumUpdate(&RecordFrustumUpdate);
+    Matrix4x4f view;
+    Matrix4x4fSetIdentity(view);
+    view.m_Data[12] = 5.0f;
+    buffer->SetViewAndProjection(&view, nullptr);
+    Matrix4x4f identity;
+    Matrix4x4fSetIdentity(identity);
+    device.SetViewMatrix(identity);
+    Run(false);
+    EXPECT_EQ(views, (std::vector<float>{5.0f, 0.0f}));
+    views.clear();
+    Run(true);
+    EXPECT_EQ(views, (std::vector<float>{5.0f}));
+    views.clear();
+    buffer->Clear();
+    buffer->SetDepthBias(1.0f, 1.0f);
+    device.SetViewMatrix(identity);
+    Run(false);
+    EXPECT_EQ(views, (std::vector<float>{0.0f})) << "the restore recomputes them whatever the stream did";
+    SetCommandBufferFrustumUpdate(nullptr);
+    g_FrustumViews = nullptr;
+}
+
+// Plug-in callbacks run with their event and data; a custom blit gets its resolved textures; a
+// readback without a readback service still calls back, with a request that names nothing.
+struct PluginCall
+{
+    int32_t eventID;
+    void* data;
+    uint32_t sourceTexture;
+    bool hasDestination;
+};
+std::vector<PluginCall>* g_PluginCalls = nullptr;
+void RecordPluginCall(int32_t eventID, void* data)
+{
+    PluginCall call{eventID, data, 0, false};
+    if (eventID == 9)
+    {
+        const auto* params = static_cast<const CommandBufferCustomBlitParams*>(data);
+        call.sourceTexture = params->sourceTexture;
+        call.hasDestination = params->destination != nullptr;
+        call.data = nullptr;
+    }
+    if (g_PluginCalls != nullptr)
+        g_PluginCalls->push_back(call);
+}
+int g_Readbacks = 0;
+void RecordReadback(void* request, void*)
+{
+    g_Readbacks += request != nullptr && !static_cast<AsyncGPUReadbackRequest*>(request)->IsValid() ? 1 : 0;
+}
+
+TEST_F(CommandBufferExecutionTest, PluginCallbacksAndReadbacksCallBack)
+{
+    std::vector<PluginCall> calls;
+    g_PluginCalls = &calls;
+    g_Readbacks = 0;
+    int payload = 0;
+    const int32_t name = FastPropertyNameFromString("_BlitTarget");
+    buffer->PluginEvent(&RecordPluginCall, 4);
+    buffer->PluginEventWithData(&RecordPluginCall, 5, &payload);
+    buffer->GetTemporaryRT(name, 16, 16, 0, 1, kRTFormatARGB32, 0, 1, false, 0, false);
+    buffer->PluginCustomBlit(&RecordPluginCall, 9, Builtin(kBuiltinRTNone), Temp(name), 1, 2);
+    buffer->PluginTextureUpdate(&RecordPluginCall, 33, 7);
+    buffer->ReadbackBuffer(12345, 16, 0, &RecordReadback);
+    const int32_t request[7] = {0, 0, 4, 0, 4, 0, 1};
+    buffer->ReadbackTexture(0, 0, request, &RecordReadback);
+    LogCapture capture;
+    Run();
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[0].eventID, 4);
+    EXPECT_EQ(calls[0].data, nullptr);
+    EXPECT_EQ(calls[1].eventID, 5);
+    EXPECT_EQ(calls[1].data, &payload);
+    EXPECT_EQ(calls[2].eventID, 9);
+    EXPECT_EQ(calls[2].sourceTexture, 0u);
+    EXPECT_TRUE(calls[2].hasDestination) << "the temporary's colour surface";
+    EXPECT_EQ(device.textureUpdates, (std::vector<std::pair<int, int>>{{33, 7}}));
+    EXPECT_EQ(g_Readbacks, 2);
+    g_PluginCalls = nullptr;
 }
 
 TEST_F(CommandBufferExecutionTest, RandomWriteTargetsNeedRandomWriteTextures)

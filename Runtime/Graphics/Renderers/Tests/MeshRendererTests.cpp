@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/LightmapSettings.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/MeshDrawNow.h"
@@ -35,6 +36,7 @@
 #include "Runtime/Serialize/TypeTreeReader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialScriptingHelpers.h"
+#include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -487,6 +489,60 @@ TEST_F(MeshRendererTest, StreamedTexturesComeFromTheMaterialsAndTheLightmap)
     }
     EXPECT_EQ(renderer->GetStreamingWorldBounds().m_Center, renderer->m_TransformInfo.worldAABB.m_Center);
     SetManagerInContext(kManagerLightmapSettings, previous);
+}
+
+// A command buffer's renderer draw builds the mesh renderer's own node (through the resolver the
+// renderer class installs) and draws the asked sub-mesh once per pass with the renderer's matrix.
+TEST_F(MeshRendererTest, ACommandBufferDrawsTheRenderersNodePerPass)
+{
+    Mesh* mesh = NewMesh("Two", 2);
+    GameObject* gameObject = NewGameObject("Drawn");
+    MeshFilter* filter = Add<MeshFilter>(*gameObject);
+    MeshRenderer* renderer = Add<MeshRenderer>(*gameObject);
+    filter->SetSharedMesh(PPtr<Mesh>(mesh));
+    renderer->SetMaterialCount(2);
+    TransformSetLocalPosition(
+        TransformGetTransformAccess(*static_cast<Transform*>(GameObjectGetTransform(*gameObject))),
+        Vector3f(3, 4, 5));
+    RendererRegistryPrepareForCull();
+
+    auto* shader = static_cast<Shader*>(NewObjectOfType(Shader::GetClassRuntimeType()));
+    DestroyAtTearDown(shader->GetInstanceID());
+    shader->SetName("Tests/TwoPasses");
+    SerializedShader& parsed = *shader->GetParsedForm();
+    parsed.m_Name = "Tests/TwoPasses";
+    SerializedSubShader subShader;
+    subShader.m_Passes.push_back(MakeVertexFragmentPass());
+    subShader.m_Passes.push_back(MakeVertexFragmentPass());
+    parsed.m_SubShaders.push_back(subShader);
+    shader->AwakeFromLoad(kAwakeFromCode);
+    Material* material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+    ASSERT_NE(material, nullptr);
+    DestroyAtTearDown(material->GetInstanceID());
+
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemRenderer);
+    ASSERT_NE(buffer, nullptr);
+    buffer->DrawRenderer(renderer->GetInstanceID(), material->GetInstanceID(), 1, -1);
+    buffer->DrawRenderer(renderer->GetInstanceID(), material->GetInstanceID(), 0, 1);
+    buffer->DrawRenderer(mesh->GetInstanceID(), material->GetInstanceID(), 0, -1);
+    ShaderKeywordSet keywords;
+    ShaderPropertySheet properties(kMemShader);
+    CommandBufferPassContext context;
+    context.keywords = &keywords;
+    context.properties = &properties;
+    ExecuteCommandBuffer(*buffer, context, false, nullptr, kCommandBufferDefaultQueue, nullptr);
+    ASSERT_EQ(device.draws.size(), 3u) << "two passes of sub-mesh 1, pass 1 of sub-mesh 0, no mesh draw";
+    const uint32_t subMeshes[3] = {1, 1, 0};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(device.draws[i].range.firstIndexByte,
+                  mesh->GetSharedData().subMeshes[subMeshes[i]].firstByte);
+        EXPECT_FLOAT_EQ(device.draws[i].world.Get(0, 3), 3.0f);
+        EXPECT_FLOAT_EQ(device.draws[i].world.Get(2, 3), 5.0f);
+    }
+    EXPECT_EQ(mesh->GetSharedData().refCount.load(), 1) << "the nodes' references went with the state";
+    buffer->Release();
 }
 
 // The renderer's property overrides reach its node with a reference of the node's own, and a node
