@@ -161,6 +161,74 @@ void DestroyValueArray(ValueArray* values, memory::RuntimeBaseAllocator& allocat
         allocator.Deallocate(values);
 }
 
+ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant,
+                                     memory::RuntimeBaseAllocator& allocator)
+{
+    const KindCounts counts = CountKinds(constant);
+    auto lay = [&](BlockLayout& layout, ValueArrayMask& mask)
+    {
+        Lay(layout, counts.position, mask.m_PositionCount, mask.m_PositionValues, false);
+        Lay(layout, counts.quaternion, mask.m_QuaternionCount, mask.m_QuaternionValues, false);
+        Lay(layout, counts.scale, mask.m_ScaleCount, mask.m_ScaleValues, false);
+        Lay(layout, counts.floats, mask.m_FloatCount, mask.m_FloatValues, false);
+        Lay(layout, counts.ints, mask.m_IntCount, mask.m_IntValues, false);
+    };
+    BlockLayout measure(nullptr);
+    measure.Take<ValueArrayMask>(1);
+    ValueArrayMask scratch;
+    lay(measure, scratch);
+    uint8_t* block = static_cast<uint8_t*>(allocator.Allocate(measure.Size(), alignof(ValueArrayMask)));
+    if (block == nullptr)
+    {
+        ErrorString("A value array mask could not be created: out of memory.");
+        return nullptr;
+    }
+    BlockLayout layout(block);
+    ValueArrayMask* mask = new (layout.Take<ValueArrayMask>(1)) ValueArrayMask();
+    lay(layout, *mask);
+    return mask;
+}
+
+void DestroyValueArrayMask(ValueArrayMask* mask, memory::RuntimeBaseAllocator& allocator)
+{
+    if (mask != nullptr)
+        allocator.Deallocate(mask);
+}
+
+ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant& constant,
+                                         memory::RuntimeBaseAllocator& allocator)
+{
+    const KindCounts counts = CountKinds(constant);
+    auto lay = [&](BlockLayout& layout, ValueArrayWeight& weights)
+    {
+        Lay(layout, counts.position, weights.m_PositionCount, weights.m_PositionValues, 0.0f);
+        Lay(layout, counts.quaternion, weights.m_QuaternionCount, weights.m_QuaternionValues, 0.0f);
+        Lay(layout, counts.scale, weights.m_ScaleCount, weights.m_ScaleValues, 0.0f);
+        Lay(layout, counts.floats, weights.m_FloatCount, weights.m_FloatValues, 0.0f);
+        Lay(layout, counts.ints, weights.m_IntCount, weights.m_IntValues, 0.0f);
+    };
+    BlockLayout measure(nullptr);
+    measure.Take<ValueArrayWeight>(1);
+    ValueArrayWeight scratch;
+    lay(measure, scratch);
+    uint8_t* block = static_cast<uint8_t*>(allocator.Allocate(measure.Size(), alignof(ValueArrayWeight)));
+    if (block == nullptr)
+    {
+        ErrorString("A value array weight set could not be created: out of memory.");
+        return nullptr;
+    }
+    BlockLayout layout(block);
+    ValueArrayWeight* weights = new (layout.Take<ValueArrayWeight>(1)) ValueArrayWeight();
+    lay(layout, *weights);
+    return weights;
+}
+
+void DestroyValueArrayWeight(ValueArrayWeight* weights, memory::RuntimeBaseAllocator& allocator)
+{
+    if (weights != nullptr)
+        allocator.Deallocate(weights);
+}
+
 void ValueArrayFromSkeletonPose(const SkeletonPose& pose, const NodeBindingIndices* table, uint32_t nodeCount,
                                 ValueArray& values)
 {
