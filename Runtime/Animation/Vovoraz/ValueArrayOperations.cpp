@@ -65,7 +65,10 @@ struct SimdLanes
     static M LoadMask(const bool* p, uint32_t k)
     {
         uint32_t bytes = 0;
-        std::memcpy(&bytes, p, k);
+        if (k == 4)
+            std::memcpy(&bytes, p, 4);
+        else
+            std::memcpy(&bytes, p, k);
         const __m128i zero = _mm_setzero_si128();
         __m128i lanes = _mm_cvtsi32_si128(static_cast<int>(bytes));
         lanes = _mm_unpacklo_epi16(_mm_unpacklo_epi8(lanes, zero), zero);
@@ -76,7 +79,10 @@ struct SimdLanes
         const __m128i ones = _mm_and_si128(_mm_castps_si128(m), _mm_set1_epi32(1));
         const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(ones, ones), _mm_setzero_si128());
         const uint32_t word = static_cast<uint32_t>(_mm_cvtsi128_si32(bytes));
-        std::memcpy(p, &word, k);
+        if (k == 4)
+            std::memcpy(p, &word, 4);
+        else
+            std::memcpy(p, &word, k);
     }
 
     // The dot product in every lane.
@@ -120,6 +126,49 @@ struct SimdLanes
         return Select(usable, _mm_mul_ps(q, r), _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f));
     }
     static V WeightedQuat(V q, float w) { return QuatNormalize(_mm_mul_ps(q, _mm_setr_ps(w, w, w, 1.0f))); }
+
+    // Runs of four slots whose flags agree go through one block step.
+    static constexpr bool kBlocks = true;
+    static V Broadcast(V v, uint32_t lane)
+    {
+        switch (lane)
+        {
+            case 0:
+                return _mm_shuffle_ps(v, v, _MM_SHUFFLE(0, 0, 0, 0));
+            case 1:
+                return _mm_shuffle_ps(v, v, _MM_SHUFFLE(1, 1, 1, 1));
+            case 2:
+                return _mm_shuffle_ps(v, v, _MM_SHUFFLE(2, 2, 2, 2));
+            default:
+                return _mm_shuffle_ps(v, v, _MM_SHUFFLE(3, 3, 3, 3));
+        }
+    }
+    static V LoadFour(const float* p) { return _mm_loadu_ps(p); }
+    static void StoreFour(float* p, V v) { _mm_storeu_ps(p, v); }
+    // Normalises four quaternions together: their squared lengths share one reciprocal square root.
+    static void QuatNormalizeFour(V (&q)[4])
+    {
+        const V p0 = _mm_mul_ps(q[0], q[0]), p1 = _mm_mul_ps(q[1], q[1]);
+        const V p2 = _mm_mul_ps(q[2], q[2]), p3 = _mm_mul_ps(q[3], q[3]);
+        const V t0 = _mm_unpacklo_ps(p0, p1), t1 = _mm_unpackhi_ps(p0, p1);
+        const V t2 = _mm_unpacklo_ps(p2, p3), t3 = _mm_unpackhi_ps(p2, p3);
+        const V squared = _mm_add_ps(_mm_add_ps(_mm_movelh_ps(t0, t2), _mm_movehl_ps(t2, t0)),
+                                     _mm_add_ps(_mm_movelh_ps(t1, t3), _mm_movehl_ps(t3, t1)));
+        const V half = _mm_set1_ps(0.5f), threeHalves = _mm_set1_ps(1.5f);
+        V r = _mm_rsqrt_ps(squared);
+        r = _mm_mul_ps(r, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(half, squared), _mm_mul_ps(r, r))));
+        r = _mm_mul_ps(r, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(half, squared), _mm_mul_ps(r, r))));
+        const M usable = _mm_cmpgt_ps(squared, _mm_set1_ps(kNormalizeEpsilon));
+        const V identity = _mm_setr_ps(0.0f, 0.0f, 0.0f, 1.0f);
+        q[0] = Select(_mm_shuffle_ps(usable, usable, _MM_SHUFFLE(0, 0, 0, 0)),
+                      _mm_mul_ps(q[0], _mm_shuffle_ps(r, r, _MM_SHUFFLE(0, 0, 0, 0))), identity);
+        q[1] = Select(_mm_shuffle_ps(usable, usable, _MM_SHUFFLE(1, 1, 1, 1)),
+                      _mm_mul_ps(q[1], _mm_shuffle_ps(r, r, _MM_SHUFFLE(1, 1, 1, 1))), identity);
+        q[2] = Select(_mm_shuffle_ps(usable, usable, _MM_SHUFFLE(2, 2, 2, 2)),
+                      _mm_mul_ps(q[2], _mm_shuffle_ps(r, r, _MM_SHUFFLE(2, 2, 2, 2))), identity);
+        q[3] = Select(_mm_shuffle_ps(usable, usable, _MM_SHUFFLE(3, 3, 3, 3)),
+                      _mm_mul_ps(q[3], _mm_shuffle_ps(r, r, _MM_SHUFFLE(3, 3, 3, 3))), identity);
+    }
 };
 
 struct ScalarLanes
@@ -202,7 +251,31 @@ struct ScalarLanes
     static V QuatMul(V a, V b) { return vovoraz::QuatMul(a, b); }
     static V QuatNormalize(V q) { return vovoraz::QuatNormalize(q); }
     static V WeightedQuat(V q, float w) { return vovoraz::QuatNormalize(V{w * q.x, w * q.y, w * q.z, q.w}); }
+
+    // Every slot on its own.
+    static constexpr bool kBlocks = false;
+    static V Broadcast(V v, uint32_t lane)
+    {
+        const float f[4] = {v.x, v.y, v.z, v.w};
+        return Splat(f[lane & 3]);
+    }
+    static V LoadFour(const float* p) { return Load(p); }
+    static void StoreFour(float* p, V v) { Store(p, v); }
+    static void QuatNormalizeFour(V (&q)[4])
+    {
+        for (V& each : q)
+            each = QuatNormalize(each);
+    }
 };
+
+// Four flags in one word: all set, all clear, or mixed.
+constexpr uint32_t kFourSet = 0x01010101u;
+uint32_t FourFlags(const bool* flags)
+{
+    uint32_t word;
+    std::memcpy(&word, flags, sizeof(word));
+    return word;
+}
 
 // --- array access ---------------------------------------------------------------------------------------
 
@@ -347,47 +420,123 @@ struct Mixing
     using V = typename L::V;
     using M = typename L::M;
 
-    static void AccumulateSlots(Slot kind, const float* source, const bool* sourceMask, float* destination,
+    template <Slot kKind>
+    static void AccumulateSlot(const float* source, float* destination, bool* destinationMask, float* weights,
+                               uint32_t i, V wv, float w)
+    {
+        float* d = destination + 4 * size_t(i);
+        const bool held = destinationMask[i];
+        const V sum = held ? L::Load(d) : L::Zero();
+        const float weight = held ? weights[i] : 0.0f;
+        V s = L::Load(source + 4 * size_t(i));
+        if constexpr (kKind == Slot::kQuaternion)
+            s = L::Align(sum, s);
+        L::Store(d, L::Add(sum, L::Mul(wv, s)));
+        weights[i] = weight + w;
+        destinationMask[i] = true;
+    }
+
+    template <Slot kKind>
+    static void AccumulateSlots(const float* source, const bool* sourceMask, float* destination,
                                 bool* destinationMask, float* weights, Range range, float w)
     {
         const V wv = L::Splat(w);
-        for (uint32_t i = range.begin; i < range.end; ++i)
+        uint32_t i = range.begin;
+        if constexpr (L::kBlocks)
         {
-            if (!sourceMask[i])
-                continue;
-            float* d = destination + 4 * size_t(i);
-            const bool held = destinationMask[i];
-            const V sum = held ? L::Load(d) : L::Zero();
-            const float weight = held ? weights[i] : 0.0f;
-            V s = L::Load(source + 4 * size_t(i));
-            if (kind == Slot::kQuaternion)
-                s = L::Align(sum, s);
-            L::Store(d, L::Add(sum, L::Mul(wv, s)));
-            weights[i] = weight + w;
-            destinationMask[i] = true;
+            // Four provided slots that the destination holds alike: no per-slot flag or weight work.
+            for (; i + 4 <= range.end; i += 4)
+            {
+                const uint32_t held = FourFlags(destinationMask + i);
+                if (FourFlags(sourceMask + i) != kFourSet || (held != 0 && held != kFourSet))
+                {
+                    for (uint32_t j = i; j < i + 4; ++j)
+                        if (sourceMask[j])
+                            AccumulateSlot<kKind>(source, destination, destinationMask, weights, j, wv, w);
+                    continue;
+                }
+                for (uint32_t j = i; j < i + 4; ++j)
+                {
+                    float* d = destination + 4 * size_t(j);
+                    const V sum = held != 0 ? L::Load(d) : L::Zero();
+                    V s = L::Load(source + 4 * size_t(j));
+                    if constexpr (kKind == Slot::kQuaternion)
+                        s = L::Align(sum, s);
+                    L::Store(d, L::Add(sum, L::Mul(wv, s)));
+                }
+                const V weight = held != 0 ? L::LoadFour(weights + i) : L::Zero();
+                L::StoreFour(weights + i, L::Add(weight, wv));
+                if (held == 0)
+                    std::memcpy(destinationMask + i, &kFourSet, sizeof(kFourSet));
+            }
         }
+        for (; i < range.end; ++i)
+            if (sourceMask[i])
+                AccumulateSlot<kKind>(source, destination, destinationMask, weights, i, wv, w);
     }
 
-    static void FinishSlots(Slot kind, Run<float> defaults, const bool* mask, const float* weights,
-                            float* destination, Range range)
+    template <Slot kKind>
+    static V FinishSlot(Run<float> defaults, const float* weights, V v, uint32_t i)
     {
-        for (uint32_t i = range.begin; i < range.end; ++i)
+        if (i < defaults.count && weights[i] < 1.0f)
         {
-            if (!mask[i])
-                continue;
-            float* d = destination + 4 * size_t(i);
-            V v = L::Load(d);
-            if (i < defaults.count && weights[i] < 1.0f)
-            {
-                V fill = L::Load(defaults.data + 4 * size_t(i));
-                if (kind == Slot::kQuaternion)
-                    fill = L::Align(v, fill);
-                v = L::Add(v, L::Mul(L::Splat(1.0f - weights[i]), fill));
-            }
-            if (kind == Slot::kQuaternion)
-                v = L::QuatNormalize(v);
-            L::Store(d, v);
+            V fill = L::Load(defaults.data + 4 * size_t(i));
+            if constexpr (kKind == Slot::kQuaternion)
+                fill = L::Align(v, fill);
+            v = L::Add(v, L::Mul(L::Splat(1.0f - weights[i]), fill));
         }
+        return v;
+    }
+
+    template <Slot kKind>
+    static void FinishOne(Run<float> defaults, const float* weights, float* destination, uint32_t i)
+    {
+        float* d = destination + 4 * size_t(i);
+        V v = FinishSlot<kKind>(defaults, weights, L::Load(d), i);
+        if constexpr (kKind == Slot::kQuaternion)
+            v = L::QuatNormalize(v);
+        L::Store(d, v);
+    }
+
+    template <Slot kKind>
+    static void FinishSlots(Run<float> defaults, const bool* mask, const float* weights, float* destination,
+                            Range range)
+    {
+        uint32_t i = range.begin;
+        if constexpr (L::kBlocks)
+        {
+            // Four held slots with defaults: the fill factors come from one lane step, and rotations
+            // normalise together.
+            const V one = L::Splat(1.0f);
+            for (; i + 4 <= range.end && i + 4 <= defaults.count; i += 4)
+            {
+                if (FourFlags(mask + i) != kFourSet)
+                {
+                    for (uint32_t j = i; j < i + 4; ++j)
+                        if (mask[j])
+                            FinishOne<kKind>(defaults, weights, destination, j);
+                    continue;
+                }
+                const V weight = L::LoadFour(weights + i);
+                const V factor = L::Select(L::Less(weight, one), L::Sub(one, weight), L::Zero());
+                V v[4];
+                for (uint32_t j = 0; j < 4; ++j)
+                {
+                    v[j] = L::Load(destination + 4 * size_t(i + j));
+                    V fill = L::Load(defaults.data + 4 * size_t(i + j));
+                    if constexpr (kKind == Slot::kQuaternion)
+                        fill = L::Align(v[j], fill);
+                    v[j] = L::Add(v[j], L::Mul(L::Broadcast(factor, j), fill));
+                }
+                if constexpr (kKind == Slot::kQuaternion)
+                    L::QuatNormalizeFour(v);
+                for (uint32_t j = 0; j < 4; ++j)
+                    L::Store(destination + 4 * size_t(i + j), v[j]);
+            }
+        }
+        for (; i < range.end; ++i)
+            if (mask[i])
+                FinishOne<kKind>(defaults, weights, destination, i);
     }
 
     static void BlendSlots(Slot kind, Run<float> defaults, const float* source, const bool* sourceMask,
@@ -585,7 +734,10 @@ struct Mixing
             const Run<float> wt = Weights(destinationWeights, kind);
             const uint32_t count = Common(s, d, sm, dm, wt);
             const Range range = at != nullptr ? Clip(at[int(kind)], count) : Whole(count);
-            AccumulateSlots(kind, s.data, sm.data, d.data, dm.data, wt.data, range, w);
+            if (kind == Slot::kQuaternion)
+                AccumulateSlots<Slot::kQuaternion>(s.data, sm.data, d.data, dm.data, wt.data, range, w);
+            else
+                AccumulateSlots<Slot::kPosition>(s.data, sm.data, d.data, dm.data, wt.data, range, w);
         }
         if (at != nullptr)
             return;
@@ -630,8 +782,11 @@ struct Mixing
             const Run<bool> m = Flags(mask, kind);
             const uint32_t count = Common(d, m, wt);
             const Range range = at != nullptr ? Clip(at[int(kind)], count) : Whole(count);
-            FinishSlots(kind, defaults != nullptr ? Slots(*defaults, kind) : NoRun(), m.data, wt.data, d.data,
-                        range);
+            const Run<float> fill = defaults != nullptr ? Slots(*defaults, kind) : NoRun();
+            if (kind == Slot::kQuaternion)
+                FinishSlots<Slot::kQuaternion>(fill, m.data, wt.data, d.data, range);
+            else
+                FinishSlots<Slot::kPosition>(fill, m.data, wt.data, d.data, range);
         }
         if (at == nullptr)
             FinishFloatKind(defaults, mask, weights, destination);

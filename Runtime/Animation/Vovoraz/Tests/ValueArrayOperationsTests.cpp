@@ -737,8 +737,9 @@ TEST(ValueArrayOperations, SimdMatchesTheScalarFormOnRandomArrays)
             SCOPED_TRACE(std::string(op.name) + " seed " + std::to_string(seed));
             std::mt19937 random(seed);
             std::uniform_real_distribution<float> value(-2.0f, 2.0f);
-            std::bernoulli_distribution flag(0.6);
-            auto fill = [&](TestSet& set)
+            // Seeds 1 and 2 flag entries at random; 3 and 4 provide every entry, into a destination that
+            // holds none (3) or all (4) of them, so runs of four alike are taken together.
+            auto fill = [&](TestSet& set, double held)
             {
                 for (uint32_t i = 0; i < counts.positions; ++i)
                     set.P(i) = {value(random), value(random), value(random), value(random)};
@@ -756,16 +757,17 @@ TEST(ValueArrayOperations, SimdMatchesTheScalarFormOnRandomArrays)
                     counts.positions + counts.quaternions + counts.scales + counts.floats + counts.ints;
                 bool* flags = set.mask.m_PositionValues.Get();
                 for (uint32_t i = 0; i < total; ++i)
-                    flags[i] = flag(random);
+                    flags[i] = std::bernoulli_distribution(held)(random);
                 float* weights = set.weights.m_PositionValues.Get();
                 for (uint32_t i = 0; i < total; ++i)
                     weights[i] = 0.5f * (value(random) + 2.0f) * 0.5f;
             };
             TestSet a(counts), b(counts), d(counts), outSimd(counts), outScalar(counts);
-            fill(a);
-            fill(b);
-            fill(d);
-            fill(outSimd);
+            const double provided = seed <= 2 ? 0.6 : 1.0;
+            fill(a, provided);
+            fill(b, provided);
+            fill(d, provided);
+            fill(outSimd, seed <= 2 ? 0.6 : seed == 3 ? 0.0 : 1.0);
             ValueArrayCopy(outSimd.values, outScalar.values);
             ValueArrayMaskCopy(outSimd.mask, outScalar.mask);
             std::memcpy(outScalar.weights.m_PositionValues.Get(), outSimd.weights.m_PositionValues.Get(),
