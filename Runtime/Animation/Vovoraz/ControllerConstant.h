@@ -116,15 +116,21 @@ struct ValueArray
     // The number of values an index of the type code may reach; false for codes that index no array.
     bool CountOfType(uint32_t type, uint32_t& count) const;
 
+    // A stored array longer than this is refused on reading.
+    static constexpr uint32_t kMaxStoredValues = 16777216;
+
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TransferOffsetArray(transfer, "m_PositionValues", m_PositionCount, m_PositionValues);
-        TransferOffsetArray(transfer, "m_QuaternionValues", m_QuaternionCount, m_QuaternionValues);
-        TransferOffsetArray(transfer, "m_ScaleValues", m_ScaleCount, m_ScaleValues);
-        TransferOffsetArray(transfer, "m_FloatValues", m_FloatCount, m_FloatValues);
-        TransferOffsetArray(transfer, "m_IntValues", m_IntCount, m_IntValues);
-        TransferOffsetArray(transfer, "m_BoolValues", m_BoolCount, m_BoolValues);
+        constexpr uint32_t kNone = kNoTransferMetaFlags;
+        TransferOffsetArray(transfer, "m_PositionValues", m_PositionCount, m_PositionValues, kNone,
+                            kMaxStoredValues);
+        TransferOffsetArray(transfer, "m_QuaternionValues", m_QuaternionCount, m_QuaternionValues, kNone,
+                            kMaxStoredValues);
+        TransferOffsetArray(transfer, "m_ScaleValues", m_ScaleCount, m_ScaleValues, kNone, kMaxStoredValues);
+        TransferOffsetArray(transfer, "m_FloatValues", m_FloatCount, m_FloatValues, kNone, kMaxStoredValues);
+        TransferOffsetArray(transfer, "m_IntValues", m_IntCount, m_IntValues, kNone, kMaxStoredValues);
+        TransferOffsetArray(transfer, "m_BoolValues", m_BoolCount, m_BoolValues, kNone, kMaxStoredValues);
         transfer.Align();
     }
 };

@@ -63,9 +63,23 @@ ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant& source, ui
                                             memory::RuntimeBaseAllocator& allocator);
 void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::RuntimeBaseAllocator& allocator);
 
-// The value array of the constant, zero-filled (rotations the identity). An entry of a type code that
-// indexes no array is not counted. Null (logged) when the allocator refuses the block.
+// A constant of count values of the type, value i at index i of its array (IDs 0). Null (logged) when
+// the allocator refuses the block.
+ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count,
+                                             memory::RuntimeBaseAllocator& allocator);
+
+// The value array of the constant in one 64-byte aligned block: positions 0, rotations the identity, scales
+// 1, floats and ints 0, bools false. An entry of a type code that indexes no array is not counted. Null
+// (logged) when the allocator refuses the block.
 ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::RuntimeBaseAllocator& allocator);
+// The same holding only the constant's float values.
+ValueArray* CreateFloatValueArray(const ValueArrayConstant& constant,
+                                  memory::RuntimeBaseAllocator& allocator);
+// A value array with no values; InitValueArrayInts then gives it count zeroed ints (a separate block, none
+// for 0; false, logged, when refused). Destroy such an array with DestroyEmptyValueArray.
+ValueArray* CreateEmptyValueArray(memory::RuntimeBaseAllocator& allocator);
+bool InitValueArrayInts(ValueArray& values, uint32_t count, memory::RuntimeBaseAllocator& allocator);
+void DestroyEmptyValueArray(ValueArray* values, memory::RuntimeBaseAllocator& allocator);
 void DestroyValueArray(ValueArray* values, memory::RuntimeBaseAllocator& allocator);
 
 // The mask of the constant's values, every flag 0; one block. Null (logged) when the allocator refuses it.
