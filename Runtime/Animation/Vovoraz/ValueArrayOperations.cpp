@@ -455,19 +455,26 @@ struct Mixing
                             AccumulateSlot<kKind>(source, destination, destinationMask, weights, j, wv, w);
                     continue;
                 }
+                if (held == 0)
+                {
+                    // A sum starting at zero takes every source as it is (its dot product with zero is 0).
+                    for (uint32_t j = i; j < i + 4; ++j)
+                        L::Store(destination + 4 * size_t(j),
+                                 L::Add(L::Zero(), L::Mul(wv, L::Load(source + 4 * size_t(j)))));
+                    L::StoreFour(weights + i, L::Add(L::Zero(), wv));
+                    std::memcpy(destinationMask + i, &kFourSet, sizeof(kFourSet));
+                    continue;
+                }
                 for (uint32_t j = i; j < i + 4; ++j)
                 {
                     float* d = destination + 4 * size_t(j);
-                    const V sum = held != 0 ? L::Load(d) : L::Zero();
+                    const V sum = L::Load(d);
                     V s = L::Load(source + 4 * size_t(j));
                     if constexpr (kKind == Slot::kQuaternion)
                         s = L::Align(sum, s);
                     L::Store(d, L::Add(sum, L::Mul(wv, s)));
                 }
-                const V weight = held != 0 ? L::LoadFour(weights + i) : L::Zero();
-                L::StoreFour(weights + i, L::Add(weight, wv));
-                if (held == 0)
-                    std::memcpy(destinationMask + i, &kFourSet, sizeof(kFourSet));
+                L::StoreFour(weights + i, L::Add(L::LoadFour(weights + i), wv));
             }
         }
         for (; i < range.end; ++i)
