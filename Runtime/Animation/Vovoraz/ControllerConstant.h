@@ -569,6 +569,11 @@ struct ControllerConstant
     }
 };
 
+// Registers the former names of the constants' fields with the global renamed-field registry, so that data
+// stored under them still reads (the animator calls this when its class registers). Registering twice adds
+// nothing.
+void RegisterConstantFieldRenames();
+
 // A new, empty constant from allocator, or null when it cannot be had.
 ControllerConstant* CreateControllerConstant(memory::RuntimeBaseAllocator& allocator);
 

@@ -10,6 +10,7 @@
 
 #include "Runtime/Animation/Vovoraz/Tests/VovorazPoseTestSupport.h"
 #include "Runtime/Animation/Vovoraz/Tests/VovorazTestTransfers.h"
+#include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Tests/LogCapture.h"
 
 using namespace vovoraz;
@@ -540,5 +541,36 @@ TEST(VovorazControllerRecords, StoredValueArraysPastTheElementLimitAreRefused)
         EXPECT_EQ(allocator.GetHead(), nullptr) << "nothing is allocated for a refused count";
         EXPECT_EQ(log.Count("\"m_PositionValues\""), 1u);
         EXPECT_EQ(log.Count(c.message), 1u);
+    }
+}
+
+TEST(VovorazControllerRecords, FormerFieldNamesOfTheConstantsAreRegistered)
+{
+    RegisterConstantFieldRenames();
+    RegisterConstantFieldRenames(); // a second time adds nothing
+    struct Case
+    {
+        const char* type;
+        const char* current;
+        const char* former;
+    };
+    const Case cases[] = {
+        {"AvatarConstant", "m_AvatarSkeleton", "m_Skeleton"},
+        {"AvatarConstant", "m_AvatarSkeletonPose", "m_SkeletonPose"},
+        {"ControllerConstant", "m_LayerCount", "m_HumanLayerCount"},
+        {"ControllerConstant", "m_LayerArray", "m_HumanLayerArray"},
+        {"LayerConstant", "m_StateMachineSynchronizedLayerIndex", "m_StateMachineMotionSetIndex"},
+        {"StateConstant", "m_PathID", "m_ID"},
+        {"StateConstant", "m_SynchronizedLayerCount", "m_MotionSetCount"},
+        {"StateMachineConstant", "m_SynchronizedLayerCount", "m_MotionSetCount"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.type) + "." + c.current);
+        const RenamedFieldNameSet* formers =
+            FindRenamedFieldSet(GetRenamedFieldRegistry(), c.type, c.current);
+        ASSERT_NE(formers, nullptr);
+        EXPECT_EQ(formers->size(), 1u);
+        EXPECT_EQ(formers->count(c.former), 1u);
     }
 }
