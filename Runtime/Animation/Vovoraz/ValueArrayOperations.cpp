@@ -145,15 +145,29 @@ struct SimdLanes
     }
     static V LoadFour(const float* p) { return _mm_loadu_ps(p); }
     static void StoreFour(float* p, V v) { _mm_storeu_ps(p, v); }
+    // The four dot products of a[j] and b[j], one per lane.
+    static V DotFour(const V (&a)[4], const V (&b)[4])
+    {
+        const V p0 = _mm_mul_ps(a[0], b[0]), p1 = _mm_mul_ps(a[1], b[1]);
+        const V p2 = _mm_mul_ps(a[2], b[2]), p3 = _mm_mul_ps(a[3], b[3]);
+        const V t0 = _mm_unpacklo_ps(p0, p1), t1 = _mm_unpackhi_ps(p0, p1);
+        const V t2 = _mm_unpacklo_ps(p2, p3), t3 = _mm_unpackhi_ps(p2, p3);
+        return _mm_add_ps(_mm_add_ps(_mm_movelh_ps(t0, t2), _mm_movehl_ps(t2, t0)),
+                          _mm_add_ps(_mm_movelh_ps(t1, t3), _mm_movehl_ps(t3, t1)));
+    }
+    // q[j] negated where its dot product with reference[j] is negative, four at once.
+    static void AlignFour(const V (&reference)[4], V (&q)[4])
+    {
+        const V flip = _mm_and_ps(_mm_cmplt_ps(DotFour(reference, q), _mm_setzero_ps()), _mm_set1_ps(-0.0f));
+        q[0] = _mm_xor_ps(q[0], _mm_shuffle_ps(flip, flip, _MM_SHUFFLE(0, 0, 0, 0)));
+        q[1] = _mm_xor_ps(q[1], _mm_shuffle_ps(flip, flip, _MM_SHUFFLE(1, 1, 1, 1)));
+        q[2] = _mm_xor_ps(q[2], _mm_shuffle_ps(flip, flip, _MM_SHUFFLE(2, 2, 2, 2)));
+        q[3] = _mm_xor_ps(q[3], _mm_shuffle_ps(flip, flip, _MM_SHUFFLE(3, 3, 3, 3)));
+    }
     // Normalises four quaternions together: their squared lengths share one reciprocal square root.
     static void QuatNormalizeFour(V (&q)[4])
     {
-        const V p0 = _mm_mul_ps(q[0], q[0]), p1 = _mm_mul_ps(q[1], q[1]);
-        const V p2 = _mm_mul_ps(q[2], q[2]), p3 = _mm_mul_ps(q[3], q[3]);
-        const V t0 = _mm_unpacklo_ps(p0, p1), t1 = _mm_unpackhi_ps(p0, p1);
-        const V t2 = _mm_unpacklo_ps(p2, p3), t3 = _mm_unpackhi_ps(p2, p3);
-        const V squared = _mm_add_ps(_mm_add_ps(_mm_movelh_ps(t0, t2), _mm_movehl_ps(t2, t0)),
-                                     _mm_add_ps(_mm_movelh_ps(t1, t3), _mm_movehl_ps(t3, t1)));
+        const V squared = DotFour(q, q);
         const V half = _mm_set1_ps(0.5f), threeHalves = _mm_set1_ps(1.5f);
         V r = _mm_rsqrt_ps(squared);
         r = _mm_mul_ps(r, _mm_sub_ps(threeHalves, _mm_mul_ps(_mm_mul_ps(half, squared), _mm_mul_ps(r, r))));
@@ -265,6 +279,11 @@ struct ScalarLanes
     {
         for (V& each : q)
             each = QuatNormalize(each);
+    }
+    static void AlignFour(const V (&reference)[4], V (&q)[4])
+    {
+        for (int j = 0; j < 4; ++j)
+            q[j] = Align(reference[j], q[j]);
     }
 };
 
@@ -465,15 +484,16 @@ struct Mixing
                     std::memcpy(destinationMask + i, &kFourSet, sizeof(kFourSet));
                     continue;
                 }
-                for (uint32_t j = i; j < i + 4; ++j)
+                V sum[4], s[4];
+                for (uint32_t j = 0; j < 4; ++j)
                 {
-                    float* d = destination + 4 * size_t(j);
-                    const V sum = L::Load(d);
-                    V s = L::Load(source + 4 * size_t(j));
-                    if constexpr (kKind == Slot::kQuaternion)
-                        s = L::Align(sum, s);
-                    L::Store(d, L::Add(sum, L::Mul(wv, s)));
+                    sum[j] = L::Load(destination + 4 * size_t(i + j));
+                    s[j] = L::Load(source + 4 * size_t(i + j));
                 }
+                if constexpr (kKind == Slot::kQuaternion)
+                    L::AlignFour(sum, s);
+                for (uint32_t j = 0; j < 4; ++j)
+                    L::Store(destination + 4 * size_t(i + j), L::Add(sum[j], L::Mul(wv, s[j])));
                 L::StoreFour(weights + i, L::Add(L::LoadFour(weights + i), wv));
             }
         }
@@ -526,15 +546,16 @@ struct Mixing
                 }
                 const V weight = L::LoadFour(weights + i);
                 const V factor = L::Select(L::Less(weight, one), L::Sub(one, weight), L::Zero());
-                V v[4];
+                V v[4], fill[4];
                 for (uint32_t j = 0; j < 4; ++j)
                 {
                     v[j] = L::Load(destination + 4 * size_t(i + j));
-                    V fill = L::Load(defaults.data + 4 * size_t(i + j));
-                    if constexpr (kKind == Slot::kQuaternion)
-                        fill = L::Align(v[j], fill);
-                    v[j] = L::Add(v[j], L::Mul(L::Broadcast(factor, j), fill));
+                    fill[j] = L::Load(defaults.data + 4 * size_t(i + j));
                 }
+                if constexpr (kKind == Slot::kQuaternion)
+                    L::AlignFour(v, fill);
+                for (uint32_t j = 0; j < 4; ++j)
+                    v[j] = L::Add(v[j], L::Mul(L::Broadcast(factor, j), fill[j]));
                 if constexpr (kKind == Slot::kQuaternion)
                     L::QuatNormalizeFour(v);
                 for (uint32_t j = 0; j < 4; ++j)
