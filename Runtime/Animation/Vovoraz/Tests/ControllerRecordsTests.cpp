@@ -574,3 +574,59 @@ TEST(VovorazControllerRecords, FormerFieldNamesOfTheConstantsAreRegistered)
         EXPECT_EQ(formers->count(c.former), 1u);
     }
 }
+
+TEST(VovorazControllerRecords, StateMachineMemoryAndValueArraysFlattenOnTheirOwn)
+{
+    ConstantBuilder builder;
+    StateMachineConstant* machineConstant = builder.Machine({builder.State(1, {}, {})}, 0, 2);
+    auto* valuesConstant = builder.New<ValueArrayConstant>();
+    builder.Array(valuesConstant->m_Count, valuesConstant->m_ValueArray,
+                  {ValueConstant{1, kQuaternionValueType, 0}, ValueConstant{2, kIntParameterType, 0},
+                   ValueConstant{3, kBoolParameterType, 0}, ValueConstant{4, kBoolParameterType, 1}});
+    RecordingAllocator allocator;
+    StateMachineMemory* machine = CreateStateMachineMemory(*machineConstant, allocator);
+    ValueArray* values = CreateValueArray(*valuesConstant, allocator);
+    ASSERT_NE(machine, nullptr);
+    ASSERT_NE(values, nullptr);
+    machine->m_SynchronizedLayerAutoWeightArray[1] = 2.5f;
+    machine->m_NextStateIndex = 4;
+    values->m_QuaternionValues[0] = float4{0.5f, 0.5f, 0.5f, 0.5f};
+    values->m_IntValues[0] = 77;
+    values->m_BoolValues[1] = true;
+
+    for (int32_t target : {kNarrowTarget, kWideTarget})
+    {
+        SCOPED_TRACE(target);
+        const bool wide = target == kWideTarget;
+        dynamic_array<uint8_t> machineBlob, valuesBlob;
+        ASSERT_TRUE(BlobWriteStateMachineMemory(*machine, machineBlob, target, false));
+        ASSERT_TRUE(BlobWriteValueArray(*values, valuesBlob, target, false));
+        // Record, then the pointees: two weights after the machine, and after the values' header a
+        // 16-byte rotation, an int and two bools.
+        const size_t machineRecord = (BlobSizeStateMachineMemory(*machine, wide) + 3) / 4 * 4;
+        EXPECT_EQ(machineBlob.size(), machineRecord + 2 * sizeof(float));
+        EXPECT_EQ(FloatAt(machineBlob, machineRecord + 4), 2.5f);
+        // No positions: the rotation count follows the first count and offset slot.
+        const size_t rotationCount = wide ? 12 : 8;
+        EXPECT_EQ(Int32At(valuesBlob, 0), 0);
+        EXPECT_EQ(Int32At(valuesBlob, rotationCount), 1);
+        const size_t rotation = rotationCount + 4 + size_t(Int32At(valuesBlob, rotationCount + 4));
+        EXPECT_EQ(rotation % 16, 0u);
+        EXPECT_EQ(FloatAt(valuesBlob, rotation + 12), 0.5f);
+        if (wide)
+        {
+            const StateMachineMemory& usedMachine = At<StateMachineMemory>(machineBlob, 0);
+            EXPECT_EQ(usedMachine.m_NextStateIndex, 4u);
+            EXPECT_EQ(usedMachine.m_SynchronizedLayerAutoWeightArray[1], 2.5f);
+            const ValueArray& usedValues = At<ValueArray>(valuesBlob, 0);
+            EXPECT_TRUE(Near4(usedValues.m_QuaternionValues[0], {0.5f, 0.5f, 0.5f, 0.5f}));
+            EXPECT_EQ(usedValues.m_IntValues[0], 77);
+            ASSERT_EQ(usedValues.m_BoolCount, 2u);
+            EXPECT_FALSE(usedValues.m_BoolValues[0]);
+            EXPECT_TRUE(usedValues.m_BoolValues[1]);
+        }
+    }
+    DestroyStateMachineMemory(machine, allocator);
+    DestroyValueArray(values, allocator);
+    EXPECT_TRUE(allocator.live.empty());
+}
