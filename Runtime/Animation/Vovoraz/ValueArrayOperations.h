@@ -4,9 +4,9 @@
 // deltas, whole and restricted to one position, quaternion and scale index.
 //
 // Counts: an operation acts on the entries every array it reads or writes has (the smallest count of the
-// kind); an index-restricted operation skips an index of -1 or one past any of those counts. In a layer blend,
-// defaults given as null, or shorter than the destination, stand for the values a new array holds (positions
-// and floats 0, the identity rotation, scales 1, ints 0); in finishing they add nothing.
+// kind); an index-restricted operation skips an index of -1 or one past any of those counts. In a layer
+// blend, defaults given as null, or shorter than the destination, stand for the values a new array holds
+// (positions and floats 0, the identity rotation, scales 1, ints 0); in finishing they add nothing.
 //
 // Positions and scales are 16-byte slots handled as four floats (the fourth takes part in the arithmetic);
 // quaternions are (x, y, z, w) and multiply by the Hamilton product; normalising a quaternion of (almost) no
