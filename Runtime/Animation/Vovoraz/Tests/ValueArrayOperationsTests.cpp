@@ -800,3 +800,57 @@ TEST(ValueArrayOperations, SimdMatchesTheScalarFormOnRandomArrays)
                     << i;
         }
 }
+
+TEST(ValueArrayOperations, FloatFormsLeaveTheOtherKindsAlone)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(TestSet& in, TestSet& out)> run;
+        float expected; // the float after the call, from in 2 and out 1
+    };
+    const Case cases[] = {
+        {"accumulate floats",
+         [](TestSet& in, TestSet& out)
+         { ValueArrayAccumulateFloats(in.values, in.mask, out.values, out.mask, out.weights, 0.5f); },
+         2.0f}, // held at 1 with weight 0: 1 + 0.5 × 2
+        {"finish floats",
+         [](TestSet& in, TestSet& out)
+         { ValueArrayFinishAccumulateFloats(&in.values, out.mask, out.weights, out.values); },
+         3.0f}, // weight 0: 1 + 1 × 2
+        {"blend floats",
+         [](TestSet& in, TestSet& out)
+         { ValueArrayBlendFloats(nullptr, in.values, in.mask, true, out.values, out.mask, 0.25f); },
+         1.5f},
+        {"subtract reference floats",
+         [](TestSet& in, TestSet& out)
+         { ValueArraySubtractReferenceFloats(in.values, out.mask, out.values); },
+         -1.0f},
+        {"add delta floats",
+         [](TestSet& in, TestSet& out)
+         { ValueArrayAddDeltaFloats(in.values, out.values, out.mask, out.values, 1.0f); },
+         2.0f}, // 1 + (2 - 1)
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestSet in({1, 1, 1, 1, 1}), out({1, 1, 1, 1, 1});
+        in.Held();
+        in.P(0) = {5, 5, 5, 0};
+        in.Q(0) = AxisAngle(1, 0, 0, 1.0f);
+        in.S(0) = {3, 3, 3, 0};
+        in.F(0) = 2.0f;
+        in.I(0) = 9;
+        out.mask.m_FloatValues[0] = true;
+        out.F(0) = 1.0f;
+        c.run(in, out);
+        EXPECT_FLOAT_EQ(out.F(0), c.expected);
+        EXPECT_TRUE(Near3(out.P(0), {0, 0, 0, 0}));
+        EXPECT_TRUE(Near4(out.Q(0), {0, 0, 0, 1}));
+        EXPECT_TRUE(Near3(out.S(0), {1, 1, 1, 0}));
+        EXPECT_EQ(out.I(0), 0);
+        EXPECT_FALSE(out.mask.m_PositionValues[0] || out.mask.m_QuaternionValues[0] ||
+                     out.mask.m_ScaleValues[0] || out.mask.m_IntValues[0]);
+        EXPECT_EQ(out.weights.m_PositionValues[0], 0.0f);
+    }
+}
