@@ -15,11 +15,19 @@ ConstraintBehaviour::ConstraintBehaviour(MemLabelId label, ObjectCreationMode mo
 {
 }
 
-int32_t ConstraintGetAxisMask(const ConstraintBehaviour& constraint, ConstraintAxisField field)
+int32_t GetConstraintAxisMask(const ConstraintBehaviour& constraint)
 {
-    const int32_t bits = constraint.GetAxisBits();
-    return field == ConstraintAxisField::kParentRotation ? (bits >> 3) & kConstraintAllAxes
-                                                         : bits & kConstraintAllAxes;
+    return constraint.GetAxisBits() & kConstraintAllAxes;
+}
+
+int32_t GetConstraintFirstAxisMask(const ConstraintBehaviour& constraint)
+{
+    return constraint.GetAxisBits() & kConstraintAllAxes;
+}
+
+int32_t GetConstraintSecondAxisMask(const ConstraintBehaviour& constraint)
+{
+    return (constraint.GetAxisBits() >> 3) & kConstraintAllAxes;
 }
 
 namespace
@@ -146,7 +154,7 @@ void BuildChannelRecord(ConstraintJobRecord& record, const ConstraintBehaviour& 
     if (rules.TakesOffset())
         record.*offset = constraint.GetOffset();
     record.weight = ClampedWeight(constraint, rules);
-    record.*axes = rules.TakesAxes() ? ConstraintGetAxisMask(constraint) : kConstraintAllAxes;
+    record.*axes = rules.TakesAxes() ? GetConstraintAxisMask(constraint) : kConstraintAllAxes;
     FillTransforms(record, constraint);
 }
 } // namespace
@@ -180,9 +188,8 @@ void BuildParentConstraintRecord(ConstraintJobRecord& record, const ConstraintBe
     }
     record.weight = ClampedWeight(constraint, rules);
     const bool axes = rules.TakesAxes();
-    record.translationAxes = axes ? ConstraintGetAxisMask(constraint) : kConstraintAllAxes;
-    record.rotationAxes =
-        axes ? ConstraintGetAxisMask(constraint, ConstraintAxisField::kParentRotation) : kConstraintAllAxes;
+    record.translationAxes = axes ? GetConstraintFirstAxisMask(constraint) : kConstraintAllAxes;
+    record.rotationAxes = axes ? GetConstraintSecondAxisMask(constraint) : kConstraintAllAxes;
     FillTransforms(record, constraint);
 }
 
@@ -195,7 +202,7 @@ void BuildAimConstraintRecord(ConstraintJobRecord& record, const ConstraintBehav
     if (rules.TakesOffset())
         record.rotationOffset = constraint.GetOffset();
     record.weight = ClampedWeight(constraint, rules);
-    record.rotationAxes = rules.TakesAxes() ? ConstraintGetAxisMask(constraint) : kConstraintAllAxes;
+    record.rotationAxes = rules.TakesAxes() ? GetConstraintAxisMask(constraint) : kConstraintAllAxes;
     record.aimVector = Lanes(constraint.GetAimVector(), 0.0f);
     record.upVector = Lanes(constraint.GetUpVector(), 0.0f);
     record.worldUpVector = Lanes(constraint.GetWorldUpVector(), 0.0f);

@@ -139,14 +139,12 @@ private:
     BehaviourListNode m_ManagerNode;
 };
 
-// Which axis field of a component ConstraintGetAxisMask reads.
-enum class ConstraintAxisField : int32_t
-{
-    kChannel = 0,        // bits 0-2 (the parent class's translation axes)
-    kParentRotation = 1, // bits 3-5 of the parent class
-};
-int32_t ConstraintGetAxisMask(const ConstraintBehaviour& constraint,
-                              ConstraintAxisField field = ConstraintAxisField::kChannel);
+// The axis masks of a component, 0 to 7 (one bit per axis). GetConstraintAxisMask: the axes of the class's
+// channel (bits 0-2); of the parent class's two masks, GetConstraintFirstAxisMask gives the translation
+// axes (bits 0-2) and GetConstraintSecondAxisMask the rotation axes (bits 3-5).
+int32_t GetConstraintAxisMask(const ConstraintBehaviour& constraint);
+int32_t GetConstraintFirstAxisMask(const ConstraintBehaviour& constraint);
+int32_t GetConstraintSecondAxisMask(const ConstraintBehaviour& constraint);
 
 // Each fills `record` afresh from one component (main thread).
 void BuildPositionConstraintRecord(ConstraintJobRecord& record, const ConstraintBehaviour& constraint);

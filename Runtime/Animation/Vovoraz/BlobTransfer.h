@@ -382,8 +382,9 @@ class OffsetArrayRef
 public:
     using value_type = T;
 
-    OffsetArrayRef(uint32_t& count, OffsetPtr<T>& data, memory::RuntimeBaseAllocator* allocator)
-        : m_Count(count), m_Data(data), m_Allocator(allocator)
+    OffsetArrayRef(uint32_t& count, OffsetPtr<T>& data, memory::RuntimeBaseAllocator* allocator,
+                   uint32_t maxCount = UINT32_MAX, const char* name = nullptr)
+        : m_Count(count), m_Data(data), m_Allocator(allocator), m_MaxCount(maxCount), m_Name(name)
     {
     }
 
@@ -404,6 +405,13 @@ public:
             m_Data.Set(nullptr);
             return;
         }
+        if (count > m_MaxCount)
+        {
+            ErrorStringMsg(
+                "Animation data: \"%s\" stores %zu elements, more than the %u allowed; the read stops",
+                m_Name != nullptr ? m_Name : "", count, m_MaxCount);
+            return;
+        }
         if (m_Allocator == nullptr || count > UINT32_MAX || count > SIZE_MAX / sizeof(T))
             return;
         void* memory = m_Allocator->Allocate(count * sizeof(T), alignof(T));
@@ -420,6 +428,8 @@ private:
     uint32_t& m_Count;
     OffsetPtr<T>& m_Data;
     memory::RuntimeBaseAllocator* m_Allocator;
+    uint32_t m_MaxCount;
+    const char* m_Name;
 };
 
 // A fixed-capacity inline array; storedCount receives the count a read found (the capacity otherwise).
@@ -435,13 +445,22 @@ struct StaticVectorRef
 namespace detail
 {
 template <class T, class TF>
-void ReadStreamedOffsetArray(TF& transfer, const char* name, OffsetArrayRef<T>& array)
+void ReadStreamedOffsetArray(TF& transfer, const char* name, OffsetArrayRef<T>& array, uint32_t maxCount)
 {
     auto& reader = transfer.GetCachedReader();
     int32_t stored = 0;
     reader.Read(stored);
     const uint64_t left = reader.GetBytesLeft();
     constexpr uint64_t kElementBytes = StoredElementBytes<T>();
+    if (stored > 0 && static_cast<uint64_t>(stored) > maxCount)
+    {
+        if (!reader.IsFailed())
+            ErrorStringMsg(
+                "Animation data: \"%s\" stores %d elements, more than the %u allowed; the read stops", name,
+                stored, maxCount);
+        RefuseRestOfRead(transfer);
+        return;
+    }
     if (stored < 0 || static_cast<uint64_t>(stored) * kElementBytes > left)
     {
         if (!reader.IsFailed())
@@ -506,9 +525,10 @@ void ReadStreamedStaticVector(TF& transfer, const char* name, T* data, size_t* s
 } // namespace detail
 
 // A counted array field: count in memory first, then the offset pointer; stored as a "vector" named name.
+// Reads refuse a stored count above maxCount (logged, naming the field) before allocating.
 template <class T, class TF>
 void TransferOffsetArray(TF& transfer, const char* name, uint32_t& count, OffsetPtr<T>& data,
-                         uint32_t metaFlags = kNoTransferMetaFlags)
+                         uint32_t metaFlags = kNoTransferMetaFlags, uint32_t maxCount = UINT32_MAX)
 {
     constexpr size_t kAlignment = BlobAlignment<T>() < 4 ? 4 : BlobAlignment<T>();
     if constexpr (kIsBlobSize<TF>)
@@ -563,15 +583,15 @@ void TransferOffsetArray(TF& transfer, const char* name, uint32_t& count, Offset
             detail::RefuseRestOfRead(transfer);
             return;
         }
-        OffsetArrayRef<T> array(count, data, allocator);
-        detail::ReadStreamedOffsetArray(transfer, name, array);
+        OffsetArrayRef<T> array(count, data, allocator, maxCount, name);
+        detail::ReadStreamedOffsetArray(transfer, name, array, maxCount);
     }
     else if constexpr (TF::IsTypeCheckedRead())
     {
         memory::RuntimeBaseAllocator* allocator = detail::ReadAllocator(transfer, name);
         if (allocator == nullptr)
             return;
-        OffsetArrayRef<T> array(count, data, allocator);
+        OffsetArrayRef<T> array(count, data, allocator, maxCount, name);
         const bool failedBefore = transfer.IsFailed();
         transfer.TransferWithTypeString(array, name, CommonString::kVector, metaFlags);
         if (!failedBefore && transfer.IsFailed())

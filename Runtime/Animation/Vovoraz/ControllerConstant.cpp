@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/RenamedFieldRegistry.h"
 
 namespace vovoraz
 {
@@ -312,6 +313,28 @@ bool CheckControllerConstant(const ControllerConstant& constant, uint32_t clipCo
     ErrorStringMsg("Animator controller \"%s\": its constant is dropped, %s",
                    objectName != nullptr ? objectName : "", fault);
     return false;
+}
+
+void RegisterConstantFieldRenames()
+{
+    struct Rename
+    {
+        const char* type;
+        const char* formerName;
+        const char* currentName;
+    };
+    static const Rename kRenames[] = {
+        {"AvatarConstant", "m_Skeleton", "m_AvatarSkeleton"},
+        {"AvatarConstant", "m_SkeletonPose", "m_AvatarSkeletonPose"},
+        {"ControllerConstant", "m_HumanLayerCount", "m_LayerCount"},
+        {"ControllerConstant", "m_HumanLayerArray", "m_LayerArray"},
+        {"LayerConstant", "m_StateMachineMotionSetIndex", "m_StateMachineSynchronizedLayerIndex"},
+        {"StateConstant", "m_ID", "m_PathID"},
+        {"StateConstant", "m_MotionSetCount", "m_SynchronizedLayerCount"},
+        {"StateMachineConstant", "m_MotionSetCount", "m_SynchronizedLayerCount"},
+    };
+    for (const Rename& rename : kRenames)
+        RegisterRenamedField(rename.type, rename.formerName, rename.currentName);
 }
 
 } // namespace vovoraz

@@ -116,15 +116,21 @@ struct ValueArray
     // The number of values an index of the type code may reach; false for codes that index no array.
     bool CountOfType(uint32_t type, uint32_t& count) const;
 
+    // A stored array longer than this is refused on reading.
+    static constexpr uint32_t kMaxStoredValues = 16777216;
+
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
-        TransferOffsetArray(transfer, "m_PositionValues", m_PositionCount, m_PositionValues);
-        TransferOffsetArray(transfer, "m_QuaternionValues", m_QuaternionCount, m_QuaternionValues);
-        TransferOffsetArray(transfer, "m_ScaleValues", m_ScaleCount, m_ScaleValues);
-        TransferOffsetArray(transfer, "m_FloatValues", m_FloatCount, m_FloatValues);
-        TransferOffsetArray(transfer, "m_IntValues", m_IntCount, m_IntValues);
-        TransferOffsetArray(transfer, "m_BoolValues", m_BoolCount, m_BoolValues);
+        constexpr uint32_t kNone = kNoTransferMetaFlags;
+        TransferOffsetArray(transfer, "m_PositionValues", m_PositionCount, m_PositionValues, kNone,
+                            kMaxStoredValues);
+        TransferOffsetArray(transfer, "m_QuaternionValues", m_QuaternionCount, m_QuaternionValues, kNone,
+                            kMaxStoredValues);
+        TransferOffsetArray(transfer, "m_ScaleValues", m_ScaleCount, m_ScaleValues, kNone, kMaxStoredValues);
+        TransferOffsetArray(transfer, "m_FloatValues", m_FloatCount, m_FloatValues, kNone, kMaxStoredValues);
+        TransferOffsetArray(transfer, "m_IntValues", m_IntCount, m_IntValues, kNone, kMaxStoredValues);
+        TransferOffsetArray(transfer, "m_BoolValues", m_BoolCount, m_BoolValues, kNone, kMaxStoredValues);
         transfer.Align();
     }
 };
@@ -562,6 +568,11 @@ struct ControllerConstant
         transfer.Transfer(m_DefaultValues, "m_DefaultValues");
     }
 };
+
+// Registers the former names of the constants' fields with the global renamed-field registry, so that data
+// stored under them still reads (the animator calls this when its class registers). Registering twice adds
+// nothing.
+void RegisterConstantFieldRenames();
 
 // A new, empty constant from allocator, or null when it cannot be had.
 ControllerConstant* CreateControllerConstant(memory::RuntimeBaseAllocator& allocator);

@@ -12,6 +12,9 @@ namespace vovoraz
 namespace
 {
 
+// Value arrays start on a cache line.
+constexpr size_t kValueArrayAlignment = 64;
+
 size_t AlignUp(size_t value, size_t alignment)
 {
     return (value + alignment - 1) / alignment * alignment;
@@ -120,6 +123,31 @@ ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant& source, ui
     return constant;
 }
 
+ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count,
+                                             memory::RuntimeBaseAllocator& allocator)
+{
+    BlockLayout measure(nullptr);
+    measure.Take<ValueArrayConstant>(1);
+    measure.Take<ValueConstant>(count);
+    uint8_t* block = static_cast<uint8_t*>(allocator.Allocate(measure.Size(), alignof(ValueArrayConstant)));
+    if (block == nullptr)
+    {
+        ErrorString("A value array constant could not be created: out of memory.");
+        return nullptr;
+    }
+    BlockLayout layout(block);
+    ValueArrayConstant* constant = new (layout.Take<ValueArrayConstant>(1)) ValueArrayConstant();
+    ValueConstant* entries = layout.Take<ValueConstant>(count);
+    constant->m_Count = count;
+    if (entries != nullptr)
+    {
+        for (uint32_t i = 0; i < count; ++i)
+            new (entries + i) ValueConstant{0, type, i};
+        constant->m_ValueArray.Set(entries);
+    }
+    return constant;
+}
+
 void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::RuntimeBaseAllocator& allocator)
 {
     if (constant != nullptr)
@@ -134,7 +162,7 @@ ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Runtime
         Lay(layout, counts.position, values.m_PositionCount, values.m_PositionValues, float3{});
         Lay(layout, counts.quaternion, values.m_QuaternionCount, values.m_QuaternionValues,
             float4{0.0f, 0.0f, 0.0f, 1.0f});
-        Lay(layout, counts.scale, values.m_ScaleCount, values.m_ScaleValues, float3{});
+        Lay(layout, counts.scale, values.m_ScaleCount, values.m_ScaleValues, float3{1.0f, 1.0f, 1.0f, 0.0f});
         Lay(layout, counts.floats, values.m_FloatCount, values.m_FloatValues, 0.0f);
         Lay(layout, counts.ints, values.m_IntCount, values.m_IntValues, int32_t(0));
         Lay(layout, counts.bools, values.m_BoolCount, values.m_BoolValues, false);
@@ -143,7 +171,7 @@ ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Runtime
     measure.Take<ValueArray>(1);
     ValueArray scratch;
     lay(measure, scratch);
-    uint8_t* block = static_cast<uint8_t*>(allocator.Allocate(measure.Size(), 16));
+    uint8_t* block = static_cast<uint8_t*>(allocator.Allocate(measure.Size(), kValueArrayAlignment));
     if (block == nullptr)
     {
         ErrorString("A value array could not be created: out of memory.");
@@ -155,10 +183,135 @@ ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::Runtime
     return values;
 }
 
+ValueArray* CreateFloatValueArray(const ValueArrayConstant& constant, memory::RuntimeBaseAllocator& allocator)
+{
+    const uint32_t floats = CountKinds(constant).floats;
+    BlockLayout measure(nullptr);
+    measure.Take<ValueArray>(1);
+    measure.Take<float>(floats);
+    uint8_t* block = static_cast<uint8_t*>(allocator.Allocate(measure.Size(), kValueArrayAlignment));
+    if (block == nullptr)
+    {
+        ErrorString("A value array could not be created: out of memory.");
+        return nullptr;
+    }
+    BlockLayout layout(block);
+    ValueArray* values = new (layout.Take<ValueArray>(1)) ValueArray();
+    Lay(layout, floats, values->m_FloatCount, values->m_FloatValues, 0.0f);
+    return values;
+}
+
+ValueArray* CreateEmptyValueArray(memory::RuntimeBaseAllocator& allocator)
+{
+    void* block = allocator.Allocate(sizeof(ValueArray), alignof(ValueArray));
+    if (block == nullptr)
+    {
+        ErrorString("A value array could not be created: out of memory.");
+        return nullptr;
+    }
+    return new (block) ValueArray();
+}
+
+bool InitValueArrayInts(ValueArray& values, uint32_t count, memory::RuntimeBaseAllocator& allocator)
+{
+    values.m_IntCount = 0;
+    values.m_IntValues.Set(nullptr);
+    if (count == 0)
+        return true;
+    int32_t* ints =
+        static_cast<int32_t*>(allocator.Allocate(sizeof(int32_t) * size_t(count), alignof(int32_t)));
+    if (ints == nullptr)
+    {
+        ErrorString("The ints of a value array could not be created: out of memory.");
+        return false;
+    }
+    std::memset(ints, 0, sizeof(int32_t) * count);
+    values.m_IntCount = count;
+    values.m_IntValues.Set(ints);
+    return true;
+}
+
+void DestroyEmptyValueArray(ValueArray* values, memory::RuntimeBaseAllocator& allocator)
+{
+    if (values == nullptr)
+        return;
+    if (int32_t* ints = values->m_IntValues.Get())
+        allocator.Deallocate(ints);
+    allocator.Deallocate(values);
+}
+
 void DestroyValueArray(ValueArray* values, memory::RuntimeBaseAllocator& allocator)
 {
     if (values != nullptr)
         allocator.Deallocate(values);
+}
+
+ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant,
+                                     memory::RuntimeBaseAllocator& allocator)
+{
+    const KindCounts counts = CountKinds(constant);
+    auto lay = [&](BlockLayout& layout, ValueArrayMask& mask)
+    {
+        Lay(layout, counts.position, mask.m_PositionCount, mask.m_PositionValues, false);
+        Lay(layout, counts.quaternion, mask.m_QuaternionCount, mask.m_QuaternionValues, false);
+        Lay(layout, counts.scale, mask.m_ScaleCount, mask.m_ScaleValues, false);
+        Lay(layout, counts.floats, mask.m_FloatCount, mask.m_FloatValues, false);
+        Lay(layout, counts.ints, mask.m_IntCount, mask.m_IntValues, false);
+    };
+    BlockLayout measure(nullptr);
+    measure.Take<ValueArrayMask>(1);
+    ValueArrayMask scratch;
+    lay(measure, scratch);
+    uint8_t* block = static_cast<uint8_t*>(allocator.Allocate(measure.Size(), alignof(ValueArrayMask)));
+    if (block == nullptr)
+    {
+        ErrorString("A value array mask could not be created: out of memory.");
+        return nullptr;
+    }
+    BlockLayout layout(block);
+    ValueArrayMask* mask = new (layout.Take<ValueArrayMask>(1)) ValueArrayMask();
+    lay(layout, *mask);
+    return mask;
+}
+
+void DestroyValueArrayMask(ValueArrayMask* mask, memory::RuntimeBaseAllocator& allocator)
+{
+    if (mask != nullptr)
+        allocator.Deallocate(mask);
+}
+
+ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant& constant,
+                                         memory::RuntimeBaseAllocator& allocator)
+{
+    const KindCounts counts = CountKinds(constant);
+    auto lay = [&](BlockLayout& layout, ValueArrayWeight& weights)
+    {
+        Lay(layout, counts.position, weights.m_PositionCount, weights.m_PositionValues, 0.0f);
+        Lay(layout, counts.quaternion, weights.m_QuaternionCount, weights.m_QuaternionValues, 0.0f);
+        Lay(layout, counts.scale, weights.m_ScaleCount, weights.m_ScaleValues, 0.0f);
+        Lay(layout, counts.floats, weights.m_FloatCount, weights.m_FloatValues, 0.0f);
+        Lay(layout, counts.ints, weights.m_IntCount, weights.m_IntValues, 0.0f);
+    };
+    BlockLayout measure(nullptr);
+    measure.Take<ValueArrayWeight>(1);
+    ValueArrayWeight scratch;
+    lay(measure, scratch);
+    uint8_t* block = static_cast<uint8_t*>(allocator.Allocate(measure.Size(), alignof(ValueArrayWeight)));
+    if (block == nullptr)
+    {
+        ErrorString("A value array weight set could not be created: out of memory.");
+        return nullptr;
+    }
+    BlockLayout layout(block);
+    ValueArrayWeight* weights = new (layout.Take<ValueArrayWeight>(1)) ValueArrayWeight();
+    lay(layout, *weights);
+    return weights;
+}
+
+void DestroyValueArrayWeight(ValueArrayWeight* weights, memory::RuntimeBaseAllocator& allocator)
+{
+    if (weights != nullptr)
+        allocator.Deallocate(weights);
 }
 
 void ValueArrayFromSkeletonPose(const SkeletonPose& pose, const NodeBindingIndices* table, uint32_t nodeCount,

@@ -17,6 +17,37 @@
 namespace vovoraz
 {
 
+// Which entries of a ValueArray hold a value: one flag per position, quaternion, scale, float and int value
+// (bools have none). Flags are 0 or 1.
+struct ValueArrayMask
+{
+    uint32_t m_PositionCount = 0;
+    OffsetPtr<bool> m_PositionValues;
+    uint32_t m_QuaternionCount = 0;
+    OffsetPtr<bool> m_QuaternionValues;
+    uint32_t m_ScaleCount = 0;
+    OffsetPtr<bool> m_ScaleValues;
+    uint32_t m_FloatCount = 0;
+    OffsetPtr<bool> m_FloatValues;
+    uint32_t m_IntCount = 0;
+    OffsetPtr<bool> m_IntValues;
+};
+
+// The weight a mix has already given to each entry of a ValueArray.
+struct ValueArrayWeight
+{
+    uint32_t m_PositionCount = 0;
+    OffsetPtr<float> m_PositionValues;
+    uint32_t m_QuaternionCount = 0;
+    OffsetPtr<float> m_QuaternionValues;
+    uint32_t m_ScaleCount = 0;
+    OffsetPtr<float> m_ScaleValues;
+    uint32_t m_IntCount = 0;
+    OffsetPtr<float> m_IntValues;
+    uint32_t m_FloatCount = 0;
+    OffsetPtr<float> m_FloatValues;
+};
+
 // Where a skeleton node's position, rotation and scale go among the value array's position, quaternion
 // and scale values; -1 for none.
 struct NodeBindingIndices
@@ -32,10 +63,35 @@ ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant& source, ui
                                             memory::RuntimeBaseAllocator& allocator);
 void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::RuntimeBaseAllocator& allocator);
 
-// The value array of the constant, zero-filled (rotations the identity). An entry of a type code that
-// indexes no array is not counted. Null (logged) when the allocator refuses the block.
+// A constant of count values of the type, value i at index i of its array (IDs 0). Null (logged) when
+// the allocator refuses the block.
+ValueArrayConstant* CreateValueArrayConstant(uint32_t type, uint32_t count,
+                                             memory::RuntimeBaseAllocator& allocator);
+
+// The value array of the constant in one 64-byte aligned block: positions 0, rotations the identity, scales
+// 1, floats and ints 0, bools false. An entry of a type code that indexes no array is not counted. Null
+// (logged) when the allocator refuses the block.
 ValueArray* CreateValueArray(const ValueArrayConstant& constant, memory::RuntimeBaseAllocator& allocator);
+// The same holding only the constant's float values.
+ValueArray* CreateFloatValueArray(const ValueArrayConstant& constant,
+                                  memory::RuntimeBaseAllocator& allocator);
+// A value array with no values; InitValueArrayInts then gives it count zeroed ints (a separate block, none
+// for 0; false, logged, when refused). Destroy such an array with DestroyEmptyValueArray.
+ValueArray* CreateEmptyValueArray(memory::RuntimeBaseAllocator& allocator);
+bool InitValueArrayInts(ValueArray& values, uint32_t count, memory::RuntimeBaseAllocator& allocator);
+void DestroyEmptyValueArray(ValueArray* values, memory::RuntimeBaseAllocator& allocator);
 void DestroyValueArray(ValueArray* values, memory::RuntimeBaseAllocator& allocator);
+
+// The mask of the constant's values, every flag 0; one block. Null (logged) when the allocator refuses it.
+ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant,
+                                     memory::RuntimeBaseAllocator& allocator);
+void DestroyValueArrayMask(ValueArrayMask* mask, memory::RuntimeBaseAllocator& allocator);
+
+// The weights of the constant's values, every weight 0; one block. Null (logged) when the allocator
+// refuses it.
+ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant& constant,
+                                         memory::RuntimeBaseAllocator& allocator);
+void DestroyValueArrayWeight(ValueArrayWeight* weights, memory::RuntimeBaseAllocator& allocator);
 
 // For each of the first min(pose count, nodeCount) nodes, its t, q and s into the slots the table names;
 // -1 and indices past an array's count are skipped.

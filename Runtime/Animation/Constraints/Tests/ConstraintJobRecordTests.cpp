@@ -205,8 +205,9 @@ TEST_F(ConstraintRecordTest, ParentAxesComeFromBothBitGroups)
     c->locked = true;
     c->translationAtRest = Vector3f(1, 2, 3);
     c->rotationAtRest = Vector3f(4, 5, 6);
-    EXPECT_EQ(ConstraintGetAxisMask(*c), 3);
-    EXPECT_EQ(ConstraintGetAxisMask(*c, ConstraintAxisField::kParentRotation), 6);
+    EXPECT_EQ(GetConstraintAxisMask(*c), 3);
+    EXPECT_EQ(GetConstraintFirstAxisMask(*c), 3);
+    EXPECT_EQ(GetConstraintSecondAxisMask(*c), 6);
     ConstraintJobRecord record;
     BuildParentConstraintRecord(record, *c);
     EXPECT_EQ(record.kind, ConstraintKind::kParent);

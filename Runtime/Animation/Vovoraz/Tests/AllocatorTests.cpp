@@ -213,3 +213,28 @@ TEST(VovorazAllocator, RequestsTooLargeToServeReturnNull)
     EXPECT_EQ(inPlace.Allocate(SIZE_MAX, 1), nullptr);
     EXPECT_EQ(inPlace.GetCurrent(), Address(block));
 }
+
+TEST(VovorazAllocator, InPlaceRefusalLeavesTheCursorWhereItWas)
+{
+    alignas(16) unsigned char block[64];
+    InPlaceAllocator inPlace(block, sizeof(block));
+    EXPECT_EQ(inPlace.Allocate(60, 4), block);
+    EXPECT_EQ(inPlace.Allocate(8, 4), nullptr);
+    EXPECT_EQ(inPlace.GetCurrent(), Address(block) + 60);
+    EXPECT_EQ(inPlace.Allocate(4, 4), block + 60) << "what still fits is handed out";
+}
+
+TEST(VovorazAllocator, ChainedRequestPastTheBlockSizeThenASmallOne)
+{
+    ChainedAllocator chained(kMemDefault, 1024);
+    ASSERT_NE(chained.Allocate(16, 4), nullptr);
+    void* big = chained.Allocate(4000, 4);
+    ASSERT_NE(big, nullptr);
+    EXPECT_EQ(chained.GetTail()->size, 4000u);
+    EXPECT_EQ(Address(big), chained.GetTail()->area);
+    void* small = chained.Allocate(16, 4);
+    ASSERT_NE(small, nullptr);
+    EXPECT_EQ(ChainLength(chained), 3u);
+    EXPECT_EQ(chained.GetTail()->size, 1024u);
+    EXPECT_EQ(Address(small), chained.GetTail()->area);
+}

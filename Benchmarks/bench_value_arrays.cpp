@@ -1,0 +1,247 @@
+// Value array mixing against plain baselines:
+// - Accumulate4x256: four mixer inputs of 256 positions, rotations and scales and 64 floats each,
+//   accumulated with their weights and finished against the defaults, on SIMD lanes (Engine) against
+//   the same arithmetic in plain scalar loops over arrays of floats (ScalarLoop).
+// Nothing allocates in the timed loops.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "Runtime/Animation/Vovoraz/Allocator.h"
+#include "Runtime/Animation/Vovoraz/ValueArray.h"
+#include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
+
+namespace
+{
+using namespace vovoraz;
+
+constexpr uint32_t kInputs = 4;
+constexpr uint32_t kSlots = 256;
+constexpr uint32_t kFloats = 64;
+constexpr float kWeights[kInputs] = {0.1f, 0.2f, 0.25f, 0.3f}; // below 1 in sum: the defaults fill the rest
+
+// The values of one mix input, seeded; rotations are unit quaternions.
+struct InputValues
+{
+    std::vector<float> positions, rotations, scales, floats;
+
+    explicit InputValues(uint32_t seed)
+        : positions(4 * kSlots), rotations(4 * kSlots), scales(4 * kSlots), floats(kFloats)
+    {
+        std::mt19937 random(seed);
+        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+        for (float& f : positions)
+            f = value(random);
+        for (float& f : scales)
+            f = 1.0f + 0.5f * value(random);
+        for (float& f : floats)
+            f = value(random);
+        for (uint32_t i = 0; i < kSlots; ++i)
+        {
+            float* q = &rotations[4 * i];
+            float length = 0.0f;
+            for (int j = 0; j < 4; ++j)
+            {
+                q[j] = value(random);
+                length += q[j] * q[j];
+            }
+            for (int j = 0; j < 4; ++j)
+                q[j] /= std::sqrt(length);
+        }
+    }
+};
+
+// The value array constant of one mix: 256 of each vector kind and 64 floats.
+struct MixConstant
+{
+    std::vector<ValueConstant> entries;
+    ValueArrayConstant constant;
+
+    MixConstant()
+    {
+        const uint32_t types[] = {kPositionValueType, kQuaternionValueType, kScaleValueType};
+        for (uint32_t type : types)
+            for (uint32_t i = 0; i < kSlots; ++i)
+                entries.push_back(ValueConstant{uint32_t(entries.size()), type, i});
+        for (uint32_t i = 0; i < kFloats; ++i)
+            entries.push_back(ValueConstant{uint32_t(entries.size()), kFloatParameterType, i});
+        constant.m_Count = uint32_t(entries.size());
+        constant.m_ValueArray.Set(entries.data());
+    }
+};
+
+void Fill(ValueArray& values, const InputValues& input)
+{
+    std::copy(input.positions.begin(), input.positions.end(), &values.m_PositionValues[0].x);
+    std::copy(input.rotations.begin(), input.rotations.end(), &values.m_QuaternionValues[0].x);
+    std::copy(input.scales.begin(), input.scales.end(), &values.m_ScaleValues[0].x);
+    std::copy(input.floats.begin(), input.floats.end(), values.m_FloatValues.Get());
+}
+
+void BM_Accumulate4x256_Engine(benchmark::State& state)
+{
+    memory::HeapAllocator allocator(kMemAnimation);
+    const MixConstant mix;
+    std::vector<ValueArray*> inputs;
+    std::vector<ValueArrayMask*> inputMasks;
+    for (uint32_t i = 0; i < kInputs; ++i)
+    {
+        inputs.push_back(CreateValueArray(mix.constant, allocator));
+        Fill(*inputs.back(), InputValues(i + 1));
+        inputMasks.push_back(CreateValueArrayMask(mix.constant, allocator));
+        ValueArrayMaskFill(*inputMasks.back(), true);
+    }
+    ValueArray* defaults = CreateValueArray(mix.constant, allocator);
+    Fill(*defaults, InputValues(99));
+    ValueArray* output = CreateValueArray(mix.constant, allocator);
+    ValueArrayMask* outputMask = CreateValueArrayMask(mix.constant, allocator);
+    ValueArrayWeight* outputWeights = CreateValueArrayWeight(mix.constant, allocator);
+
+    for (auto _ : state)
+    {
+        ValueArrayMaskClear(*outputMask);
+        for (uint32_t i = 0; i < kInputs; ++i)
+            ValueArrayAccumulate(*inputs[i], *inputMasks[i], *output, *outputMask, *outputWeights,
+                                 kWeights[i]);
+        ValueArrayFinishAccumulate(defaults, *outputMask, *outputWeights, *output);
+        benchmark::DoNotOptimize(output->m_QuaternionValues[kSlots - 1].w);
+        benchmark::ClobberMemory();
+    }
+
+    for (uint32_t i = 0; i < kInputs; ++i)
+    {
+        DestroyValueArray(inputs[i], allocator);
+        DestroyValueArrayMask(inputMasks[i], allocator);
+    }
+    DestroyValueArray(defaults, allocator);
+    DestroyValueArray(output, allocator);
+    DestroyValueArrayMask(outputMask, allocator);
+    DestroyValueArrayWeight(outputWeights, allocator);
+}
+
+// The same mix over plain arrays: masks of bools, weights of floats, four floats per vector slot.
+struct FlatMix
+{
+    std::vector<float> positions, rotations, scales, floats;
+    std::vector<uint8_t> positionMask, rotationMask, scaleMask, floatMask;
+    std::vector<float> positionWeights, rotationWeights, scaleWeights, floatWeights;
+
+    FlatMix()
+        : positions(4 * kSlots), rotations(4 * kSlots), scales(4 * kSlots), floats(kFloats),
+          positionMask(kSlots), rotationMask(kSlots), scaleMask(kSlots), floatMask(kFloats),
+          positionWeights(kSlots), rotationWeights(kSlots), scaleWeights(kSlots), floatWeights(kFloats)
+    {
+    }
+};
+
+void AccumulateLanes(const float* source, const std::vector<uint8_t>& sourceMask, float* sum,
+                     std::vector<uint8_t>& held, float* weights, uint32_t count, uint32_t lanes,
+                     bool rotation, float w)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!sourceMask[i])
+            continue;
+        const float* s = source + lanes * i;
+        float* d = sum + lanes * i;
+        if (!held[i])
+        {
+            for (uint32_t j = 0; j < lanes; ++j)
+                d[j] = 0.0f;
+            weights[i] = 0.0f;
+            held[i] = 1;
+        }
+        float sign = 1.0f;
+        if (rotation && d[0] * s[0] + d[1] * s[1] + d[2] * s[2] + d[3] * s[3] < 0.0f)
+            sign = -1.0f;
+        for (uint32_t j = 0; j < lanes; ++j)
+            d[j] += sign * w * s[j];
+        weights[i] += w;
+    }
+}
+
+void FinishLanes(const float* defaults, const std::vector<uint8_t>& held, const float* weights, float* sum,
+                 uint32_t count, uint32_t lanes, bool rotation)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!held[i])
+            continue;
+        float* d = sum + lanes * i;
+        if (weights[i] < 1.0f)
+        {
+            const float* f = defaults + lanes * i;
+            float sign = 1.0f;
+            if (rotation && d[0] * f[0] + d[1] * f[1] + d[2] * f[2] + d[3] * f[3] < 0.0f)
+                sign = -1.0f;
+            for (uint32_t j = 0; j < lanes; ++j)
+                d[j] += sign * (1.0f - weights[i]) * f[j];
+        }
+        if (rotation)
+        {
+            const float squared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2] + d[3] * d[3];
+            if (squared > 1e-30f)
+            {
+                const float r = 1.0f / std::sqrt(squared);
+                for (uint32_t j = 0; j < 4; ++j)
+                    d[j] *= r;
+            }
+            else
+            {
+                d[0] = d[1] = d[2] = 0.0f;
+                d[3] = 1.0f;
+            }
+        }
+    }
+}
+
+void BM_Accumulate4x256_ScalarLoop(benchmark::State& state)
+{
+    std::vector<InputValues> inputs;
+    for (uint32_t i = 0; i < kInputs; ++i)
+        inputs.emplace_back(i + 1);
+    const InputValues defaults(99);
+    const std::vector<uint8_t> allSlots(kSlots, 1), allFloats(kFloats, 1);
+    FlatMix out;
+
+    for (auto _ : state)
+    {
+        out.positionMask.assign(kSlots, 0);
+        out.rotationMask.assign(kSlots, 0);
+        out.scaleMask.assign(kSlots, 0);
+        out.floatMask.assign(kFloats, 0);
+        for (uint32_t i = 0; i < kInputs; ++i)
+        {
+            const InputValues& in = inputs[i];
+            const float w = kWeights[i];
+            AccumulateLanes(in.positions.data(), allSlots, out.positions.data(), out.positionMask,
+                            out.positionWeights.data(), kSlots, 4, false, w);
+            AccumulateLanes(in.rotations.data(), allSlots, out.rotations.data(), out.rotationMask,
+                            out.rotationWeights.data(), kSlots, 4, true, w);
+            AccumulateLanes(in.scales.data(), allSlots, out.scales.data(), out.scaleMask,
+                            out.scaleWeights.data(), kSlots, 4, false, w);
+            AccumulateLanes(in.floats.data(), allFloats, out.floats.data(), out.floatMask,
+                            out.floatWeights.data(), kFloats, 1, false, w);
+        }
+        FinishLanes(defaults.positions.data(), out.positionMask, out.positionWeights.data(),
+                    out.positions.data(), kSlots, 4, false);
+        FinishLanes(defaults.rotations.data(), out.rotationMask, out.rotationWeights.data(),
+                    out.rotations.data(), kSlots, 4, true);
+        FinishLanes(defaults.scales.data(), out.scaleMask, out.scaleWeights.data(), out.scales.data(), kSlots,
+                    4, false);
+        FinishLanes(defaults.floats.data(), out.floatMask, out.floatWeights.data(), out.floats.data(),
+                    kFloats, 1, false);
+        benchmark::DoNotOptimize(out.rotations[4 * kSlots - 1]);
+        benchmark::ClobberMemory();
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_Accumulate4x256_Engine)->Name("Accumulate4x256/Engine");
+BENCHMARK(BM_Accumulate4x256_ScalarLoop)->Name("Accumulate4x256/ScalarLoop");
+BENCHMARK_MAIN();
