@@ -16,39 +16,36 @@ const char kErrorShaderJson[] = R"({
                     "gles20": "error-es2.glsl", "gles30": "error-es3.glsl", "metal": "error.metal" } ] } ] } ]
 })";
 
-const char kErrorEs2[] =
-    "#ifdef VERTEX\n"
-    "attribute vec4 _glesVertex;\n"
-    "uniform highp mat4 durez_ObjectToWorld;\n"
-    "uniform highp mat4 durez_MatrixVP;\n"
-    "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex); }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n"
-    "#endif\n";
+const char kErrorEs2[] = "#ifdef VERTEX\n"
+                         "attribute vec4 _glesVertex;\n"
+                         "uniform highp mat4 durez_ObjectToWorld;\n"
+                         "uniform highp mat4 durez_MatrixVP;\n"
+                         "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex); }\n"
+                         "#endif\n"
+                         "#ifdef FRAGMENT\n"
+                         "void main() { gl_FragColor = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+                         "#endif\n";
 
-const char kErrorEs3[] =
-    "#ifdef VERTEX\n"
-    "#version 300 es\n"
-    "in highp vec4 in_POSITION0;\n"
-    "uniform highp mat4 durez_ObjectToWorld;\n"
-    "uniform highp mat4 durez_MatrixVP;\n"
-    "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0); }\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "#version 300 es\n"
-    "layout(location = 0) out mediump vec4 SV_Target0;\n"
-    "void main() { SV_Target0 = vec4(1.0, 0.0, 1.0, 1.0); }\n"
-    "#endif\n";
+const char kErrorEs3[] = "#ifdef VERTEX\n"
+                         "#version 300 es\n"
+                         "in highp vec4 in_POSITION0;\n"
+                         "uniform highp mat4 durez_ObjectToWorld;\n"
+                         "uniform highp mat4 durez_MatrixVP;\n"
+                         "void main() { gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0); }\n"
+                         "#endif\n"
+                         "#ifdef FRAGMENT\n"
+                         "#version 300 es\n"
+                         "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                         "void main() { SV_Target0 = vec4(1.0, 0.0, 1.0, 1.0); }\n"
+                         "#endif\n";
 
-const char kErrorMetal[] =
-    "#include <metal_stdlib>\n"
-    "using namespace metal;\n"
-    "struct Globals { float4x4 durez_ObjectToWorld; float4x4 durez_MatrixVP; };\n"
-    "struct VertexIn { float4 position [[attribute(0)]]; };\n"
-    "vertex float4 vertexMain(VertexIn in [[stage_in]], constant Globals& g [[buffer(0)]])\n"
-    "{ return g.durez_MatrixVP * (g.durez_ObjectToWorld * in.position); }\n"
-    "fragment half4 fragmentMain() { return half4(1.0h, 0.0h, 1.0h, 1.0h); }\n";
+const char kErrorMetal[] = "#include <metal_stdlib>\n"
+                           "using namespace metal;\n"
+                           "struct Globals { float4x4 durez_ObjectToWorld; float4x4 durez_MatrixVP; };\n"
+                           "struct VertexIn { float4 position [[attribute(0)]]; };\n"
+                           "vertex float4 vertexMain(VertexIn in [[stage_in]], constant Globals& g [[buffer(0)]])\n"
+                           "{ return g.durez_MatrixVP * (g.durez_ObjectToWorld * in.position); }\n"
+                           "fragment half4 fragmentMain() { return half4(1.0h, 0.0h, 1.0h, 1.0h); }\n";
 
 const char kClearShaderJson[] = R"({
   "name": "Hidden/InternalClear",
@@ -81,12 +78,11 @@ const char kClearEs3[] = "#ifdef VERTEX\n"
                          "void main() { SV_Target0 = _Color; }\n"
                          "#endif\n";
 
-const char kClearMetal[] =
-    "#include <metal_stdlib>\n"
-    "using namespace metal;\n"
-    "struct VertexIn { float4 position [[attribute(0)]]; };\n"
-    "vertex float4 vertexMain(VertexIn in [[stage_in]]) { return in.position; }\n"
-    "fragment half4 fragmentMain(constant float4& _Color [[buffer(0)]]) { return half4(_Color); }\n";
+const char kClearMetal[] = "#include <metal_stdlib>\n"
+                           "using namespace metal;\n"
+                           "struct VertexIn { float4 position [[attribute(0)]]; };\n"
+                           "vertex float4 vertexMain(VertexIn in [[stage_in]]) { return in.position; }\n"
+                           "fragment half4 fragmentMain(constant float4& _Color [[buffer(0)]]) { return half4(_Color); }\n";
 
 // The splash screen's and the immediate GUI's textured rectangles: the texture times the vertex
 // colour, blended by alpha, over everything.
@@ -602,9 +598,7 @@ std::string ScreenSpaceShadowsEs2()
 bool BuildFrom(const char* json, const std::map<std::string, std::string>& files, DescribedShaderAsset& out,
                std::string& error, bool checkGlsl = false)
 {
-    const ShaderFileLoader load =
-        [&files](const std::string& name, std::string& bytes, std::string& loadError)
-    {
+    const ShaderFileLoader load = [&files](const std::string& name, std::string& bytes, std::string& loadError) {
         const auto found = files.find(name);
         if (found == files.end())
         {
