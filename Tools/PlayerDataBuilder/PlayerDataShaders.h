@@ -20,10 +20,14 @@ inline constexpr int64_t kPlayerDataClearShaderPathID = 68;
 // resources, found by name through the script mapper.
 inline constexpr int64_t kPlayerDataBlitCopyShaderPathID = 9010;
 inline constexpr int64_t kPlayerDataBlitTexArraySliceShaderPathID = 9011;
+// The screen-space shadow mask's shader ("Hidden/Internal-ScreenSpaceShadows"), found by name.
+inline constexpr int64_t kPlayerDataScreenSpaceShadowsShaderPathID = 9012;
+inline constexpr char kPlayerDataScreenSpaceShadowsShaderName[] = "Hidden/Internal-ScreenSpaceShadows";
 
 class ScriptMapper;
 
-// Names Graphics.Blit's built-in shaders of the default resources in the script mapper.
+// Names Graphics.Blit's built-in shaders and the screen-space shadow shader of the default
+// resources in the script mapper.
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
 
 // Reads and checks the shader's description and program files, the GLSL ES ones compiled by the GLSL

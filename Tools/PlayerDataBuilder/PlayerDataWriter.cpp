@@ -1034,16 +1034,18 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
-// draws with and Graphics.Blit's shaders.
+// draws with, Graphics.Blit's shaders and the screen-space shadow mask's shader.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
-    DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader;
+    DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
+        screenSpaceShadowsShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
         !BuildInternalGUITextureShader(guiTextureShader, buildError) ||
         !BuildInternalBlitCopyShader(blitCopyShader, buildError) ||
-        !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError))
+        !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError) ||
+        !BuildInternalScreenSpaceShadowsShader(screenSpaceShadowsShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1058,6 +1060,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataBlitTexArraySliceShaderPathID, "BlitTexArraySlice", blitArrayShader,
                       kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataScreenSpaceShadowsShaderPathID, "Internal-ScreenSpaceShadows",
+                      screenSpaceShadowsShader, kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error);
