@@ -276,7 +276,7 @@ struct FrameFixture
             return Fail("the lit shader does not build");
         if (!shader->IsSupported() || shader->GetCompiledForm() == nullptr ||
             shader->GetCompiledForm()->subShaders.empty() ||
-            shader->GetCompiledForm()->subShaders[0]->passes.size() != 2)
+            shader->GetCompiledForm()->subShaders[0]->passes.size() < 2)
             return Fail("the lit shader is not supported");
         basePass = shader->GetCompiledForm()->subShaders[0]->passes[0];
         addPass = shader->GetCompiledForm()->subShaders[0]->passes[1];

@@ -80,6 +80,10 @@ void RegisterBuiltinBlitShaders(ScriptMapper& mapper)
                               PPtr<Shader>::FromInstanceID(
                                   GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, pathID)),
                               core::string(GetBlitShaderName(kind)));
+    NameToObjectMapInsert(mapper.GetShaders(),
+                          PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                              kDefaultResourcesPath, kPlayerDataScreenSpaceShadowsShaderPathID)),
+                          core::string(kPlayerDataScreenSpaceShadowsShaderName));
     NameToObjectMapRebuild(mapper.GetShaders());
 }
 

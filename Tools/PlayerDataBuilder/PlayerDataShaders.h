@@ -39,9 +39,14 @@ inline constexpr PlayerDataBuiltinSky kPlayerDataBuiltinSkies[] = {
 // The default resources' path ID of the built-in sky of that name, 0 when none is.
 int64_t FindBuiltinSkyShaderPathID(const std::string& name);
 
+// The screen-space shadow mask's shader ("Hidden/Internal-ScreenSpaceShadows"), found by name.
+inline constexpr int64_t kPlayerDataScreenSpaceShadowsShaderPathID = 9015;
+inline constexpr char kPlayerDataScreenSpaceShadowsShaderName[] = "Hidden/Internal-ScreenSpaceShadows";
+
 class ScriptMapper;
 
-// Names Graphics.Blit's built-in shaders of the default resources in the script mapper.
+// Names Graphics.Blit's built-in shaders and the screen-space shadow shader of the default
+// resources in the script mapper.
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
 // Names the camera's built-in shaders of the default resources (depth-normals) in the script mapper.
 void RegisterBuiltinCameraShaders(ScriptMapper& mapper);

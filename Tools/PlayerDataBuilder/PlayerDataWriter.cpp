@@ -1048,11 +1048,12 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
-// draws with, Graphics.Blit's shaders, the camera's depth-normals shader and the built-in skies.
+// draws with, Graphics.Blit's shaders, the camera's depth-normals shader, the built-in skies and the
+// screen-space shadow mask's shader.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
-        depthNormalsShader, proceduralSky, sixSidedSky;
+        depthNormalsShader, proceduralSky, sixSidedSky, screenSpaceShadowsShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
@@ -1061,7 +1062,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
         !BuildInternalBlitTexArraySliceShader(blitArrayShader, buildError) ||
         !BuildInternalDepthNormalsTextureShader(depthNormalsShader, buildError) ||
         !BuildInternalSkyboxProceduralShader(proceduralSky, buildError) ||
-        !BuildInternalSkybox6SidedShader(sixSidedSky, buildError))
+        !BuildInternalSkybox6SidedShader(sixSidedSky, buildError) ||
+        !BuildInternalScreenSpaceShadowsShader(screenSpaceShadowsShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1082,6 +1084,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataSkybox6SidedShaderPathID, "Skybox-6Sided", sixSidedSky,
                       kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataScreenSpaceShadowsShaderPathID, "Internal-ScreenSpaceShadows",
+                      screenSpaceShadowsShader, kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error);

@@ -301,6 +301,375 @@ const char kDepthNormalsEs3[] =
     "  SV_Target0 = vec4(normal, depth);\n"
     "}\n"
     "#endif\n";
+// The screen-space shadow mask of a directional light's cascaded map: one full-screen quad whose
+// texture coordinate 0 is the screen position and 1 the view ray to the far plane (camera space,
+// z forwards). Each pixel's world position comes from the camera's depth texture along the ray, or
+// (the "FORCE_INV" passes, for projections the corner rays cannot describe) from the inverse
+// projection; its cascade from the split distances, or the split spheres with
+// "SHADOWS_SPLIT_SPHERES". The mask holds the light's attenuation: 1 lit, 1 - strength shadowed,
+// faded out towards the shadow distance. Pass 0 is hard; the others are named by their
+// "ShadowmapFilter" tag.
+const char kScreenSpaceShadowsShaderJson[] = R"({
+  "name": "Hidden/Internal-ScreenSpaceShadows",
+  "properties": [ { "name": "_ShadowMapTexture", "type": "texture", "texture": "white", "dimension": 2 } ],
+  "subShaders": [ { "passes": [
+    { "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
+      "variants": [ { "keywords": [], "defineKeywords": true, "channels": [[0, 0], [4, 4], [5, 5]],
+                    "vectors": [ { "name": "_ZBufferParams", "index": 512, "dimension": 4 },
+                                 { "name": "_LightSplitsNear", "index": 528, "dimension": 4 },
+                                 { "name": "_LightSplitsFar", "index": 544, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres0", "index": 560, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres1", "index": 576, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres2", "index": 592, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres3", "index": 608, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSqRadii", "index": 624, "dimension": 4 },
+                                 { "name": "_LightShadowData", "index": 640, "dimension": 4 },
+                                 { "name": "_ShadowOffsets0", "index": 656, "dimension": 4 },
+                                 { "name": "_ShadowOffsets1", "index": 672, "dimension": 4 },
+                                 { "name": "_ShadowOffsets2", "index": 688, "dimension": 4 },
+                                 { "name": "_ShadowOffsets3", "index": 704, "dimension": 4 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 },
+                                  { "name": "durez_CameraToWorld", "index": 128, "rows": 4 },
+                                  { "name": "durez_CameraInvProjection", "index": 192, "rows": 4 },
+                                  { "name": "durez_WorldToShadow0", "index": 256, "rows": 4 },
+                                  { "name": "durez_WorldToShadow1", "index": 320, "rows": 4 },
+                                  { "name": "durez_WorldToShadow2", "index": 384, "rows": 4 },
+                                  { "name": "durez_WorldToShadow3", "index": 448, "rows": 4 } ],
+                    "textures": [ { "name": "_CameraDepthTexture", "index": 0, "dimension": 2 },
+                                  { "name": "_ShadowMapTexture", "index": 1, "dimension": 2 } ],
+                    "gles20": "screenspace-shadows-hard-es2.glsl", "gles30": "screenspace-shadows-hard-es3.glsl" },
+                  { "keywords": ["SHADOWS_SPLIT_SPHERES"], "defineKeywords": true, "channels": [[0, 0], [4, 4], [5, 5]],
+                    "vectors": [ { "name": "_ZBufferParams", "index": 512, "dimension": 4 },
+                                 { "name": "_LightSplitsNear", "index": 528, "dimension": 4 },
+                                 { "name": "_LightSplitsFar", "index": 544, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres0", "index": 560, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres1", "index": 576, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres2", "index": 592, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres3", "index": 608, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSqRadii", "index": 624, "dimension": 4 },
+                                 { "name": "_LightShadowData", "index": 640, "dimension": 4 },
+                                 { "name": "_ShadowOffsets0", "index": 656, "dimension": 4 },
+                                 { "name": "_ShadowOffsets1", "index": 672, "dimension": 4 },
+                                 { "name": "_ShadowOffsets2", "index": 688, "dimension": 4 },
+                                 { "name": "_ShadowOffsets3", "index": 704, "dimension": 4 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 },
+                                  { "name": "durez_CameraToWorld", "index": 128, "rows": 4 },
+                                  { "name": "durez_CameraInvProjection", "index": 192, "rows": 4 },
+                                  { "name": "durez_WorldToShadow0", "index": 256, "rows": 4 },
+                                  { "name": "durez_WorldToShadow1", "index": 320, "rows": 4 },
+                                  { "name": "durez_WorldToShadow2", "index": 384, "rows": 4 },
+                                  { "name": "durez_WorldToShadow3", "index": 448, "rows": 4 } ],
+                    "textures": [ { "name": "_CameraDepthTexture", "index": 0, "dimension": 2 },
+                                  { "name": "_ShadowMapTexture", "index": 1, "dimension": 2 } ],
+                    "gles20": "screenspace-shadows-hard-es2.glsl", "gles30": "screenspace-shadows-hard-es3.glsl" } ] },
+    { "tags": { "ShadowmapFilter": "PCF_SOFT" },
+      "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
+      "variants": [ { "keywords": [], "defineKeywords": true, "channels": [[0, 0], [4, 4], [5, 5]],
+                    "vectors": [ { "name": "_ZBufferParams", "index": 512, "dimension": 4 },
+                                 { "name": "_LightSplitsNear", "index": 528, "dimension": 4 },
+                                 { "name": "_LightSplitsFar", "index": 544, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres0", "index": 560, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres1", "index": 576, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres2", "index": 592, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres3", "index": 608, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSqRadii", "index": 624, "dimension": 4 },
+                                 { "name": "_LightShadowData", "index": 640, "dimension": 4 },
+                                 { "name": "_ShadowOffsets0", "index": 656, "dimension": 4 },
+                                 { "name": "_ShadowOffsets1", "index": 672, "dimension": 4 },
+                                 { "name": "_ShadowOffsets2", "index": 688, "dimension": 4 },
+                                 { "name": "_ShadowOffsets3", "index": 704, "dimension": 4 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 },
+                                  { "name": "durez_CameraToWorld", "index": 128, "rows": 4 },
+                                  { "name": "durez_CameraInvProjection", "index": 192, "rows": 4 },
+                                  { "name": "durez_WorldToShadow0", "index": 256, "rows": 4 },
+                                  { "name": "durez_WorldToShadow1", "index": 320, "rows": 4 },
+                                  { "name": "durez_WorldToShadow2", "index": 384, "rows": 4 },
+                                  { "name": "durez_WorldToShadow3", "index": 448, "rows": 4 } ],
+                    "textures": [ { "name": "_CameraDepthTexture", "index": 0, "dimension": 2 },
+                                  { "name": "_ShadowMapTexture", "index": 1, "dimension": 2 } ],
+                    "gles20": "screenspace-shadows-soft-es2.glsl", "gles30": "screenspace-shadows-soft-es3.glsl" },
+                  { "keywords": ["SHADOWS_SPLIT_SPHERES"], "defineKeywords": true, "channels": [[0, 0], [4, 4], [5, 5]],
+                    "vectors": [ { "name": "_ZBufferParams", "index": 512, "dimension": 4 },
+                                 { "name": "_LightSplitsNear", "index": 528, "dimension": 4 },
+                                 { "name": "_LightSplitsFar", "index": 544, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres0", "index": 560, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres1", "index": 576, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres2", "index": 592, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres3", "index": 608, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSqRadii", "index": 624, "dimension": 4 },
+                                 { "name": "_LightShadowData", "index": 640, "dimension": 4 },
+                                 { "name": "_ShadowOffsets0", "index": 656, "dimension": 4 },
+                                 { "name": "_ShadowOffsets1", "index": 672, "dimension": 4 },
+                                 { "name": "_ShadowOffsets2", "index": 688, "dimension": 4 },
+                                 { "name": "_ShadowOffsets3", "index": 704, "dimension": 4 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 },
+                                  { "name": "durez_CameraToWorld", "index": 128, "rows": 4 },
+                                  { "name": "durez_CameraInvProjection", "index": 192, "rows": 4 },
+                                  { "name": "durez_WorldToShadow0", "index": 256, "rows": 4 },
+                                  { "name": "durez_WorldToShadow1", "index": 320, "rows": 4 },
+                                  { "name": "durez_WorldToShadow2", "index": 384, "rows": 4 },
+                                  { "name": "durez_WorldToShadow3", "index": 448, "rows": 4 } ],
+                    "textures": [ { "name": "_CameraDepthTexture", "index": 0, "dimension": 2 },
+                                  { "name": "_ShadowMapTexture", "index": 1, "dimension": 2 } ],
+                    "gles20": "screenspace-shadows-soft-es2.glsl", "gles30": "screenspace-shadows-soft-es3.glsl" } ] },
+    { "tags": { "ShadowmapFilter": "PCF_SOFT_FORCE_INV_PROJECTION_IN_PS" },
+      "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
+      "variants": [ { "keywords": [], "defineKeywords": true, "channels": [[0, 0], [4, 4], [5, 5]],
+                    "vectors": [ { "name": "_ZBufferParams", "index": 512, "dimension": 4 },
+                                 { "name": "_LightSplitsNear", "index": 528, "dimension": 4 },
+                                 { "name": "_LightSplitsFar", "index": 544, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres0", "index": 560, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres1", "index": 576, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres2", "index": 592, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres3", "index": 608, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSqRadii", "index": 624, "dimension": 4 },
+                                 { "name": "_LightShadowData", "index": 640, "dimension": 4 },
+                                 { "name": "_ShadowOffsets0", "index": 656, "dimension": 4 },
+                                 { "name": "_ShadowOffsets1", "index": 672, "dimension": 4 },
+                                 { "name": "_ShadowOffsets2", "index": 688, "dimension": 4 },
+                                 { "name": "_ShadowOffsets3", "index": 704, "dimension": 4 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 },
+                                  { "name": "durez_CameraToWorld", "index": 128, "rows": 4 },
+                                  { "name": "durez_CameraInvProjection", "index": 192, "rows": 4 },
+                                  { "name": "durez_WorldToShadow0", "index": 256, "rows": 4 },
+                                  { "name": "durez_WorldToShadow1", "index": 320, "rows": 4 },
+                                  { "name": "durez_WorldToShadow2", "index": 384, "rows": 4 },
+                                  { "name": "durez_WorldToShadow3", "index": 448, "rows": 4 } ],
+                    "textures": [ { "name": "_CameraDepthTexture", "index": 0, "dimension": 2 },
+                                  { "name": "_ShadowMapTexture", "index": 1, "dimension": 2 } ],
+                    "gles20": "screenspace-shadows-soft-inv-es2.glsl", "gles30": "screenspace-shadows-soft-inv-es3.glsl" },
+                  { "keywords": ["SHADOWS_SPLIT_SPHERES"], "defineKeywords": true, "channels": [[0, 0], [4, 4], [5, 5]],
+                    "vectors": [ { "name": "_ZBufferParams", "index": 512, "dimension": 4 },
+                                 { "name": "_LightSplitsNear", "index": 528, "dimension": 4 },
+                                 { "name": "_LightSplitsFar", "index": 544, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres0", "index": 560, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres1", "index": 576, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres2", "index": 592, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres3", "index": 608, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSqRadii", "index": 624, "dimension": 4 },
+                                 { "name": "_LightShadowData", "index": 640, "dimension": 4 },
+                                 { "name": "_ShadowOffsets0", "index": 656, "dimension": 4 },
+                                 { "name": "_ShadowOffsets1", "index": 672, "dimension": 4 },
+                                 { "name": "_ShadowOffsets2", "index": 688, "dimension": 4 },
+                                 { "name": "_ShadowOffsets3", "index": 704, "dimension": 4 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 },
+                                  { "name": "durez_CameraToWorld", "index": 128, "rows": 4 },
+                                  { "name": "durez_CameraInvProjection", "index": 192, "rows": 4 },
+                                  { "name": "durez_WorldToShadow0", "index": 256, "rows": 4 },
+                                  { "name": "durez_WorldToShadow1", "index": 320, "rows": 4 },
+                                  { "name": "durez_WorldToShadow2", "index": 384, "rows": 4 },
+                                  { "name": "durez_WorldToShadow3", "index": 448, "rows": 4 } ],
+                    "textures": [ { "name": "_CameraDepthTexture", "index": 0, "dimension": 2 },
+                                  { "name": "_ShadowMapTexture", "index": 1, "dimension": 2 } ],
+                    "gles20": "screenspace-shadows-soft-inv-es2.glsl", "gles30": "screenspace-shadows-soft-inv-es3.glsl" } ] },
+    { "tags": { "ShadowmapFilter": "HardShadow_FORCE_INV_PROJECTION_IN_PS" },
+      "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
+      "variants": [ { "keywords": [], "defineKeywords": true, "channels": [[0, 0], [4, 4], [5, 5]],
+                    "vectors": [ { "name": "_ZBufferParams", "index": 512, "dimension": 4 },
+                                 { "name": "_LightSplitsNear", "index": 528, "dimension": 4 },
+                                 { "name": "_LightSplitsFar", "index": 544, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres0", "index": 560, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres1", "index": 576, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres2", "index": 592, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres3", "index": 608, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSqRadii", "index": 624, "dimension": 4 },
+                                 { "name": "_LightShadowData", "index": 640, "dimension": 4 },
+                                 { "name": "_ShadowOffsets0", "index": 656, "dimension": 4 },
+                                 { "name": "_ShadowOffsets1", "index": 672, "dimension": 4 },
+                                 { "name": "_ShadowOffsets2", "index": 688, "dimension": 4 },
+                                 { "name": "_ShadowOffsets3", "index": 704, "dimension": 4 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 },
+                                  { "name": "durez_CameraToWorld", "index": 128, "rows": 4 },
+                                  { "name": "durez_CameraInvProjection", "index": 192, "rows": 4 },
+                                  { "name": "durez_WorldToShadow0", "index": 256, "rows": 4 },
+                                  { "name": "durez_WorldToShadow1", "index": 320, "rows": 4 },
+                                  { "name": "durez_WorldToShadow2", "index": 384, "rows": 4 },
+                                  { "name": "durez_WorldToShadow3", "index": 448, "rows": 4 } ],
+                    "textures": [ { "name": "_CameraDepthTexture", "index": 0, "dimension": 2 },
+                                  { "name": "_ShadowMapTexture", "index": 1, "dimension": 2 } ],
+                    "gles20": "screenspace-shadows-hard-inv-es2.glsl", "gles30": "screenspace-shadows-hard-inv-es3.glsl" },
+                  { "keywords": ["SHADOWS_SPLIT_SPHERES"], "defineKeywords": true, "channels": [[0, 0], [4, 4], [5, 5]],
+                    "vectors": [ { "name": "_ZBufferParams", "index": 512, "dimension": 4 },
+                                 { "name": "_LightSplitsNear", "index": 528, "dimension": 4 },
+                                 { "name": "_LightSplitsFar", "index": 544, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres0", "index": 560, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres1", "index": 576, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres2", "index": 592, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSpheres3", "index": 608, "dimension": 4 },
+                                 { "name": "durez_ShadowSplitSqRadii", "index": 624, "dimension": 4 },
+                                 { "name": "_LightShadowData", "index": 640, "dimension": 4 },
+                                 { "name": "_ShadowOffsets0", "index": 656, "dimension": 4 },
+                                 { "name": "_ShadowOffsets1", "index": 672, "dimension": 4 },
+                                 { "name": "_ShadowOffsets2", "index": 688, "dimension": 4 },
+                                 { "name": "_ShadowOffsets3", "index": 704, "dimension": 4 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 },
+                                  { "name": "durez_CameraToWorld", "index": 128, "rows": 4 },
+                                  { "name": "durez_CameraInvProjection", "index": 192, "rows": 4 },
+                                  { "name": "durez_WorldToShadow0", "index": 256, "rows": 4 },
+                                  { "name": "durez_WorldToShadow1", "index": 320, "rows": 4 },
+                                  { "name": "durez_WorldToShadow2", "index": 384, "rows": 4 },
+                                  { "name": "durez_WorldToShadow3", "index": 448, "rows": 4 } ],
+                    "textures": [ { "name": "_CameraDepthTexture", "index": 0, "dimension": 2 },
+                                  { "name": "_ShadowMapTexture", "index": 1, "dimension": 2 } ],
+                    "gles20": "screenspace-shadows-hard-inv-es2.glsl", "gles30": "screenspace-shadows-hard-inv-es3.glsl" } ] } ] } ]
+})";
+
+// The mask's program; the passes differ by COLLECT_SOFT (four comparison taps at "_ShadowOffsets0-3")
+// and COLLECT_FORCE_INV (the position from the inverse projection).
+const char kScreenSpaceShadowsVertexEs3[] = R"(#ifdef VERTEX
+#version 300 es
+in highp vec4 in_POSITION0;
+in highp vec4 in_TEXCOORD0;
+in highp vec4 in_TEXCOORD1;
+uniform highp mat4 durez_ObjectToWorld;
+uniform highp mat4 durez_MatrixVP;
+out highp vec2 vUV;
+out highp vec3 vRay;
+void main()
+{
+    vUV = in_TEXCOORD0.xy;
+    vRay = in_TEXCOORD1.xyz;
+    gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);
+}
+#endif
+)";
+
+const char kScreenSpaceShadowsVertexEs2[] = R"(#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec4 _glesMultiTexCoord0;
+attribute highp vec4 _glesMultiTexCoord1;
+uniform highp mat4 durez_ObjectToWorld;
+uniform highp mat4 durez_MatrixVP;
+varying highp vec2 vUV;
+varying highp vec3 vRay;
+void main()
+{
+    vUV = _glesMultiTexCoord0.xy;
+    vRay = _glesMultiTexCoord1.xyz;
+    gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex);
+}
+#endif
+)";
+
+// What both levels' fragment stages share after their declarations: the position, the cascade
+// and the attenuation. SampleShadow(coord) is each level's comparison.
+const char kScreenSpaceShadowsCollect[] = R"(
+// Camera-space position (z forwards) of the pixel.
+highp vec3 ViewPosition(highp float depth)
+{
+#ifdef COLLECT_FORCE_INV
+    highp vec4 view = durez_CameraInvProjection * vec4(vUV * 2.0 - 1.0, depth * 2.0 - 1.0, 1.0);
+    view.xyz /= view.w;
+    return vec3(view.xy, -view.z);
+#else
+    return vRay * (1.0 / (_ZBufferParams.x * depth + _ZBufferParams.y));
+#endif
+}
+// One weight per cascade: exactly one is 1 inside the cascades.
+highp vec4 CascadeWeights(highp vec3 world, highp float z)
+{
+#ifdef SHADOWS_SPLIT_SPHERES
+    highp vec3 d0 = world - durez_ShadowSplitSpheres0.xyz;
+    highp vec3 d1 = world - durez_ShadowSplitSpheres1.xyz;
+    highp vec3 d2 = world - durez_ShadowSplitSpheres2.xyz;
+    highp vec3 d3 = world - durez_ShadowSplitSpheres3.xyz;
+    highp vec4 inside = vec4(lessThan(vec4(dot(d0, d0), dot(d1, d1), dot(d2, d2), dot(d3, d3)), durez_ShadowSplitSqRadii));
+    inside.yzw = clamp(inside.yzw - inside.xyz, 0.0, 1.0);
+    return inside;
+#else
+    return vec4(greaterThanEqual(vec4(z), _LightSplitsNear)) * vec4(lessThan(vec4(z), _LightSplitsFar));
+#endif
+}
+highp vec4 MaskValue(highp float depth)
+{
+    highp vec3 view = ViewPosition(depth);
+    highp vec4 world = durez_CameraToWorld * vec4(view.xy, -view.z, 1.0);
+    highp vec4 weights = CascadeWeights(world.xyz, view.z);
+    highp vec4 coord = (durez_WorldToShadow0 * world) * weights.x + (durez_WorldToShadow1 * world) * weights.y +
+                       (durez_WorldToShadow2 * world) * weights.z + (durez_WorldToShadow3 * world) * weights.w;
+#ifdef COLLECT_SOFT
+    highp float lit = 0.25 * (SampleShadow(coord.xyz + _ShadowOffsets0.xyz) + SampleShadow(coord.xyz + _ShadowOffsets1.xyz) +
+                              SampleShadow(coord.xyz + _ShadowOffsets2.xyz) + SampleShadow(coord.xyz + _ShadowOffsets3.xyz));
+#else
+    highp float lit = SampleShadow(coord.xyz);
+#endif
+    highp float shadow = mix(_LightShadowData.x, 1.0, lit);
+    // Faded out towards the shadow distance (a light without a fade band keeps its shadow).
+    highp float fade = _LightShadowData.z > 0.0 ? clamp(view.z * _LightShadowData.z + _LightShadowData.w, 0.0, 1.0) : 0.0;
+    return vec4(clamp(shadow + fade, 0.0, 1.0));
+}
+)";
+
+const char kScreenSpaceShadowsUniforms[] = R"(uniform highp vec4 _ZBufferParams;
+uniform highp vec4 _LightSplitsNear;
+uniform highp vec4 _LightSplitsFar;
+uniform highp vec4 durez_ShadowSplitSpheres0;
+uniform highp vec4 durez_ShadowSplitSpheres1;
+uniform highp vec4 durez_ShadowSplitSpheres2;
+uniform highp vec4 durez_ShadowSplitSpheres3;
+uniform highp vec4 durez_ShadowSplitSqRadii;
+uniform highp vec4 _LightShadowData;
+uniform highp vec4 _ShadowOffsets0;
+uniform highp vec4 _ShadowOffsets1;
+uniform highp vec4 _ShadowOffsets2;
+uniform highp vec4 _ShadowOffsets3;
+uniform highp mat4 durez_CameraToWorld;
+uniform highp mat4 durez_CameraInvProjection;
+uniform highp mat4 durez_WorldToShadow0;
+uniform highp mat4 durez_WorldToShadow1;
+uniform highp mat4 durez_WorldToShadow2;
+uniform highp mat4 durez_WorldToShadow3;
+)";
+
+std::string ScreenSpaceShadowsEs3()
+{
+    return std::string(kScreenSpaceShadowsVertexEs3) +
+           "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\n" + kScreenSpaceShadowsUniforms +
+           "uniform highp sampler2D _CameraDepthTexture;\n"
+           "uniform highp sampler2DShadow _ShadowMapTexture;\n"
+           "in highp vec2 vUV;\n"
+           "in highp vec3 vRay;\n"
+           "layout(location = 0) out mediump vec4 SV_Target0;\n"
+           "highp float SampleShadow(highp vec3 coord) { return texture(_ShadowMapTexture, coord); }\n" +
+           kScreenSpaceShadowsCollect +
+           "void main() { SV_Target0 = MaskValue(texture(_CameraDepthTexture, vUV).r); }\n"
+           "#endif\n";
+}
+
+// OpenGL ES 2 compares in the sampler where the context can (the map is then a shadow-map texture)
+// and reads a plain depth texture otherwise, as the shadow code makes it.
+std::string ScreenSpaceShadowsEs2()
+{
+    return std::string(kScreenSpaceShadowsVertexEs2) +
+           "#ifdef FRAGMENT\n"
+           "#ifdef GL_EXT_shadow_samplers\n"
+           "#extension GL_EXT_shadow_samplers : enable\n"
+           "#endif\n"
+           "precision highp float;\n" +
+           kScreenSpaceShadowsUniforms +
+           "uniform highp sampler2D _CameraDepthTexture;\n"
+           "varying highp vec2 vUV;\n"
+           "varying highp vec3 vRay;\n"
+           "#ifdef GL_EXT_shadow_samplers\n"
+           "uniform lowp sampler2DShadow _ShadowMapTexture;\n"
+           "highp float SampleShadow(highp vec3 coord) { return shadow2DEXT(_ShadowMapTexture, coord); }\n"
+           "#else\n"
+           "uniform highp sampler2D _ShadowMapTexture;\n"
+           "highp float SampleShadow(highp vec3 coord) { return step(coord.z, texture2D(_ShadowMapTexture, "
+           "coord.xy).r); }\n"
+           "#endif\n" +
+           kScreenSpaceShadowsCollect +
+           "void main() { gl_FragColor = MaskValue(texture2D(_CameraDepthTexture, vUV).r); }\n"
+           "#endif\n";
+}
 
 bool BuildFrom(const char* json, const std::map<std::string, std::string>& files, DescribedShaderAsset& out,
                std::string& error, bool checkGlsl = false)
@@ -335,6 +704,20 @@ std::map<std::string, std::string> BuiltinProgramFiles()
         {"blit-array-slice-es3.glsl", std::string(kBlitVertexEs3) + kBlitTexArraySliceFragmentEs3},
         {"depth-normals-es2.glsl", kDepthNormalsEs2},
         {"depth-normals-es3.glsl", kDepthNormalsEs3},
+        {"screenspace-shadows-hard-es2.glsl", ScreenSpaceShadowsEs2()},
+        {"screenspace-shadows-hard-es3.glsl", ScreenSpaceShadowsEs3()},
+        {"screenspace-shadows-soft-es2.glsl",
+         InsertGlslKeywordDefines(ScreenSpaceShadowsEs2(), {"COLLECT_SOFT"})},
+        {"screenspace-shadows-soft-es3.glsl",
+         InsertGlslKeywordDefines(ScreenSpaceShadowsEs3(), {"COLLECT_SOFT"})},
+        {"screenspace-shadows-soft-inv-es2.glsl",
+         InsertGlslKeywordDefines(ScreenSpaceShadowsEs2(), {"COLLECT_SOFT", "COLLECT_FORCE_INV"})},
+        {"screenspace-shadows-soft-inv-es3.glsl",
+         InsertGlslKeywordDefines(ScreenSpaceShadowsEs3(), {"COLLECT_SOFT", "COLLECT_FORCE_INV"})},
+        {"screenspace-shadows-hard-inv-es2.glsl",
+         InsertGlslKeywordDefines(ScreenSpaceShadowsEs2(), {"COLLECT_FORCE_INV"})},
+        {"screenspace-shadows-hard-inv-es3.glsl",
+         InsertGlslKeywordDefines(ScreenSpaceShadowsEs3(), {"COLLECT_FORCE_INV"})},
     };
 }
 
@@ -400,10 +783,16 @@ bool BuildInternalSkybox6SidedShader(DescribedShaderAsset& out, std::string& err
     return BuildSky("skybox-6sided.json", out, error);
 }
 
+bool BuildInternalScreenSpaceShadowsShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildBuiltin(kScreenSpaceShadowsShaderJson, out, error);
+}
+
 bool CheckBuiltinShaderPrograms(std::string& error)
 {
     for (const char* json : {kErrorShaderJson, kClearShaderJson, kGUITextureShaderJson, kBlitCopyShaderJson,
-                             kBlitTexArraySliceShaderJson, kDepthNormalsShaderJson})
+                             kBlitTexArraySliceShaderJson, kDepthNormalsShaderJson,
+                             kScreenSpaceShadowsShaderJson})
     {
         DescribedShaderAsset asset;
         if (!BuildBuiltin(json, asset, error, true))

@@ -93,6 +93,11 @@ bool BuildInternalDepthNormalsTextureShader(DescribedShaderAsset& out, std::stri
 bool BuildInternalSkyboxProceduralShader(DescribedShaderAsset& out, std::string& error);
 bool BuildInternalSkybox6SidedShader(DescribedShaderAsset& out, std::string& error);
 std::map<std::string, std::string> SkyboxShaderTexts();
+// "Hidden/Internal-ScreenSpaceShadows": a directional light's screen-space shadow mask from the
+// camera's depth texture and the light's cascaded map; pass 0 hard, the others tagged
+// "ShadowmapFilter" = "PCF_SOFT", "PCF_SOFT_FORCE_INV_PROJECTION_IN_PS" and
+// "HardShadow_FORCE_INV_PROJECTION_IN_PS".
+bool BuildInternalScreenSpaceShadowsShader(DescribedShaderAsset& out, std::string& error);
 // Every built-in shader's GLSL ES programs compiled by the GLSL validator (as checkGlsl does for a
 // description's); false with the first failure.
 bool CheckBuiltinShaderPrograms(std::string& error);

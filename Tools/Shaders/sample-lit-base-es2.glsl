@@ -22,6 +22,9 @@ uniform mediump vec4 durez_LightColor2;
 uniform mediump vec4 durez_LightColor3;
 uniform highp vec4 durez_LightmapST;
 varying highp vec3 vWorldPos;
+#ifdef SHADOWS_SCREEN
+varying highp vec4 vScreenPos;
+#endif
 varying mediump vec3 vNormal;
 varying mediump vec3 vIndirect;
 varying highp vec2 vLightmapUV;
@@ -67,9 +70,15 @@ void main()
     vIndirect += ShadeVertexLights(vWorldPos, vNormal);
 #endif
     gl_Position = durez_MatrixVP * world;
+#ifdef SHADOWS_SCREEN
+    vScreenPos = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+#endif
 }
 #endif
 #ifdef FRAGMENT
+#if defined(SHADOWS_DEPTH) && defined(GL_EXT_shadow_samplers)
+#extension GL_EXT_shadow_samplers : enable
+#endif
 precision mediump float;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform highp vec3 _WorldSpaceCameraPos;
@@ -79,9 +88,87 @@ uniform lowp vec4 _SpecColor;
 uniform mediump float _Shininess;
 uniform lowp sampler2D durez_Lightmap;
 varying highp vec3 vWorldPos;
+#ifdef SHADOWS_SCREEN
+varying highp vec4 vScreenPos;
+#endif
 varying mediump vec3 vNormal;
 varying mediump vec3 vIndirect;
 varying highp vec2 vLightmapUV;
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+uniform highp vec4 _LightShadowData;
+#endif
+#ifdef SHADOWS_SOFT
+uniform highp vec4 _ShadowOffsets0;
+uniform highp vec4 _ShadowOffsets1;
+uniform highp vec4 _ShadowOffsets2;
+uniform highp vec4 _ShadowOffsets3;
+#endif
+#if defined(SHADOWS_SCREEN)
+uniform lowp sampler2D _ShadowMapTexture;
+#elif defined(SHADOWS_DEPTH)
+uniform highp mat4 durez_WorldToShadow0;
+#ifdef GL_EXT_shadow_samplers
+// With comparison sampling the map is a shadow-map texture: 1 where the point is nearer the light.
+uniform lowp sampler2DShadow _ShadowMapTexture;
+mediump float SampleShadow(highp vec3 coord)
+{
+    return shadow2DEXT(_ShadowMapTexture, coord);
+}
+#else
+// Otherwise it is a plain depth texture, compared here.
+uniform highp sampler2D _ShadowMapTexture;
+mediump float SampleShadow(highp vec3 coord)
+{
+    return step(coord.z, texture2D(_ShadowMapTexture, coord.xy).r);
+}
+#endif
+#elif defined(SHADOWS_CUBE)
+// Without cube depth maps the faces hold the distance to the light over its range in a float
+// colour channel.
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightProjectionParams;
+uniform highp samplerCube _ShadowMapTexture;
+mediump float SampleShadow(highp vec3 toPoint, highp float distance)
+{
+    return step(distance, textureCube(_ShadowMapTexture, toPoint).r);
+}
+#endif
+// How much of the light reaches this point: 1 unshadowed, 1 - strength fully shadowed.
+mediump float ShadowAttenuation()
+{
+#if defined(SHADOWS_SCREEN)
+    // The screen-space mask holds the attenuation of the pixel.
+    return texture2D(_ShadowMapTexture, vScreenPos.xy / vScreenPos.w).r;
+#elif defined(SHADOWS_DEPTH)
+    highp vec4 coord = durez_WorldToShadow0 * vec4(vWorldPos, 1.0);
+    coord.xyz /= coord.w;
+#ifdef SHADOWS_SOFT
+    mediump float lit = 0.25 * (SampleShadow(coord.xyz + _ShadowOffsets0.xyz) +
+                                SampleShadow(coord.xyz + _ShadowOffsets1.xyz) +
+                                SampleShadow(coord.xyz + _ShadowOffsets2.xyz) +
+                                SampleShadow(coord.xyz + _ShadowOffsets3.xyz));
+#else
+    mediump float lit = SampleShadow(coord.xyz);
+#endif
+    return mix(_LightShadowData.x, 1.0, lit);
+#elif defined(SHADOWS_CUBE)
+    highp vec3 toPoint = vWorldPos - _LightPositionRange.xyz;
+    // The stored distance is compared a little short of the point's (the projection values' w).
+    highp float distance = length(toPoint) * _LightPositionRange.w * _LightProjectionParams.w;
+    highp float axis = length(toPoint);
+#ifdef SHADOWS_SOFT
+    mediump float lit = 0.25 * (SampleShadow(toPoint + _ShadowOffsets0.xyz * axis, distance) +
+                                SampleShadow(toPoint + _ShadowOffsets1.xyz * axis, distance) +
+                                SampleShadow(toPoint + _ShadowOffsets2.xyz * axis, distance) +
+                                SampleShadow(toPoint + _ShadowOffsets3.xyz * axis, distance));
+#else
+    mediump float lit = SampleShadow(toPoint, distance);
+#endif
+    return mix(_LightShadowData.x, 1.0, lit);
+#else
+    return 1.0;
+#endif
+}
 void main()
 {
     mediump vec3 n = normalize(vNormal);
@@ -93,8 +180,8 @@ void main()
 #ifdef LIGHTMAP_ON
     indirect += 2.0 * texture2D(durez_Lightmap, vLightmapUV).rgb;
 #endif
-    mediump vec3 color = _Color.rgb * (indirect + _LightColor0.rgb * ndotl) +
-                         _SpecColor.rgb * _LightColor0.rgb * highlight * step(0.0001, ndotl);
+    mediump vec3 light = _LightColor0.rgb * ShadowAttenuation();
+    mediump vec3 color = _Color.rgb * (indirect + light * ndotl) + _SpecColor.rgb * light * highlight * step(0.0001, ndotl);
     gl_FragColor = vec4(color, _Color.a);
 }
 #endif

@@ -23,6 +23,9 @@ uniform mediump vec4 durez_LightColor2;
 uniform mediump vec4 durez_LightColor3;
 uniform highp vec4 durez_LightmapST;
 out highp vec3 vWorldPos;
+#ifdef SHADOWS_SCREEN
+out highp vec4 vScreenPos;
+#endif
 out mediump vec3 vNormal;
 out mediump vec3 vIndirect;
 out highp vec2 vLightmapUV;
@@ -68,6 +71,9 @@ void main()
     vIndirect += ShadeVertexLights(vWorldPos, vNormal);
 #endif
     gl_Position = durez_MatrixVP * world;
+#ifdef SHADOWS_SCREEN
+    vScreenPos = vec4((gl_Position.xy + gl_Position.w) * 0.5, 0.0, gl_Position.w);
+#endif
 }
 #endif
 #ifdef FRAGMENT
@@ -81,10 +87,71 @@ uniform lowp vec4 _SpecColor;
 uniform mediump float _Shininess;
 uniform lowp sampler2D durez_Lightmap;
 in highp vec3 vWorldPos;
+#ifdef SHADOWS_SCREEN
+in highp vec4 vScreenPos;
+#endif
 in mediump vec3 vNormal;
 in mediump vec3 vIndirect;
 in highp vec2 vLightmapUV;
 layout(location = 0) out mediump vec4 SV_Target0;
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+uniform highp vec4 _LightShadowData;
+#endif
+#ifdef SHADOWS_SOFT
+uniform highp vec4 _ShadowOffsets0;
+uniform highp vec4 _ShadowOffsets1;
+uniform highp vec4 _ShadowOffsets2;
+uniform highp vec4 _ShadowOffsets3;
+#endif
+#if defined(SHADOWS_SCREEN)
+uniform lowp sampler2D _ShadowMapTexture;
+#elif defined(SHADOWS_DEPTH)
+// A depth map with comparison sampling: 1 where the point is nearer the light than the stored depth.
+uniform highp mat4 durez_WorldToShadow0;
+uniform highp sampler2DShadow _ShadowMapTexture;
+#elif defined(SHADOWS_CUBE)
+// A depth cube map with comparison sampling, the faces' depth from the light's projection values.
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightProjectionParams;
+uniform highp samplerCubeShadow _ShadowMapTexture;
+#endif
+// How much of the light reaches this point: 1 unshadowed, 1 - strength fully shadowed.
+mediump float ShadowAttenuation()
+{
+#if defined(SHADOWS_SCREEN)
+    // The screen-space mask holds the attenuation of the pixel.
+    return texture(_ShadowMapTexture, vScreenPos.xy / vScreenPos.w).r;
+#elif defined(SHADOWS_DEPTH)
+    highp vec4 coord = durez_WorldToShadow0 * vec4(vWorldPos, 1.0);
+    coord.xyz /= coord.w;
+#ifdef SHADOWS_SOFT
+    mediump float lit = 0.25 * (texture(_ShadowMapTexture, coord.xyz + _ShadowOffsets0.xyz) +
+                                texture(_ShadowMapTexture, coord.xyz + _ShadowOffsets1.xyz) +
+                                texture(_ShadowMapTexture, coord.xyz + _ShadowOffsets2.xyz) +
+                                texture(_ShadowMapTexture, coord.xyz + _ShadowOffsets3.xyz));
+#else
+    mediump float lit = texture(_ShadowMapTexture, coord.xyz);
+#endif
+    return mix(_LightShadowData.x, 1.0, lit);
+#elif defined(SHADOWS_CUBE)
+    highp vec3 toPoint = vWorldPos - _LightPositionRange.xyz;
+    highp vec3 a = abs(toPoint);
+    // The depth the face's projection gives at the point's distance along the face's axis.
+    highp float axis = max(max(a.x, a.y), a.z);
+    highp float depth = -_LightProjectionParams.x + _LightProjectionParams.y / max(axis, 0.000001);
+#ifdef SHADOWS_SOFT
+    mediump float lit = 0.25 * (texture(_ShadowMapTexture, vec4(toPoint + _ShadowOffsets0.xyz * axis, depth)) +
+                                texture(_ShadowMapTexture, vec4(toPoint + _ShadowOffsets1.xyz * axis, depth)) +
+                                texture(_ShadowMapTexture, vec4(toPoint + _ShadowOffsets2.xyz * axis, depth)) +
+                                texture(_ShadowMapTexture, vec4(toPoint + _ShadowOffsets3.xyz * axis, depth)));
+#else
+    mediump float lit = texture(_ShadowMapTexture, vec4(toPoint, depth));
+#endif
+    return mix(_LightShadowData.x, 1.0, lit);
+#else
+    return 1.0;
+#endif
+}
 void main()
 {
     mediump vec3 n = normalize(vNormal);
@@ -96,8 +163,8 @@ void main()
 #ifdef LIGHTMAP_ON
     indirect += 2.0 * texture(durez_Lightmap, vLightmapUV).rgb;
 #endif
-    mediump vec3 color = _Color.rgb * (indirect + _LightColor0.rgb * ndotl) +
-                         _SpecColor.rgb * _LightColor0.rgb * highlight * step(0.0001, ndotl);
+    mediump vec3 light = _LightColor0.rgb * ShadowAttenuation();
+    mediump vec3 color = _Color.rgb * (indirect + light * ndotl) + _SpecColor.rgb * light * highlight * step(0.0001, ndotl);
     SV_Target0 = vec4(color, _Color.a);
 }
 #endif

@@ -1553,6 +1553,7 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataDepthNormalsShaderPathID, "Shader"},
                                            {kPlayerDataSkyboxProceduralShaderPathID, "Shader"},
                                            {kPlayerDataSkybox6SidedShaderPathID, "Shader"},
+                                           {kPlayerDataScreenSpaceShadowsShaderPathID, "Shader"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
     // Loaded shaders are awoken: the runtime form is built. Read without a graphics device, a shader
@@ -1607,10 +1608,12 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
         EXPECT_TRUE(listed->Is<Shader>()) << path;
         EXPECT_STREQ(listed->GetName(), name) << path;
     }
-    // Graphics.Blit's shaders in the default resources.
+    // Graphics.Blit's shaders and the screen-space shadow shader in the default resources.
     for (const auto& [pathID, name] : {std::make_pair(kPlayerDataBlitCopyShaderPathID, "Hidden/BlitCopy"),
                                         std::make_pair(kPlayerDataBlitTexArraySliceShaderPathID,
-                                                       "Hidden/VR/BlitTexArraySlice")})
+                                                       "Hidden/VR/BlitTexArraySlice"),
+                                        std::make_pair(kPlayerDataScreenSpaceShadowsShaderPathID,
+                                                       "Hidden/Internal-ScreenSpaceShadows")})
     {
         Shader* blit = ReadBackEngine::Loaded<Shader>(defaults, pathID);
         ASSERT_NE(blit, nullptr) << name;

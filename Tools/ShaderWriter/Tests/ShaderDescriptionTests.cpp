@@ -246,6 +246,37 @@ TEST_F(ShaderDescription, WithTheGlslCheckABrokenProgramFailsNamingTheFile)
         << error;
 }
 
+// The screen-space shadow mask's shader: pass 0 without a filter tag, then the three filter passes
+// by their tag values, each with its split-spheres variant, for both OpenGL ES levels.
+TEST_F(ShaderDescription, TheScreenSpaceShadowShaderHasItsFilterPasses)
+{
+    DescribedShaderAsset asset;
+    std::string error;
+    ASSERT_TRUE(BuildInternalScreenSpaceShadowsShader(asset, error)) << error;
+    EXPECT_EQ(asset.parsed.m_Name, "Hidden/Internal-ScreenSpaceShadows");
+    ASSERT_EQ(asset.parsed.m_SubShaders.size(), 1u);
+    const auto& passes = asset.parsed.m_SubShaders[0].m_Passes;
+    const char* const filters[] = {nullptr, "PCF_SOFT", "PCF_SOFT_FORCE_INV_PROJECTION_IN_PS",
+                                   "HardShadow_FORCE_INV_PROJECTION_IN_PS"};
+    ASSERT_EQ(passes.size(), 4u);
+    for (size_t i = 0; i < passes.size(); ++i)
+    {
+        const auto& tags = passes[i].m_Tags.tags;
+        const auto found = tags.find("ShadowmapFilter");
+        if (filters[i] == nullptr)
+            EXPECT_EQ(found, tags.end()) << i;
+        else
+        {
+            ASSERT_NE(found, tags.end()) << i;
+            EXPECT_EQ(found->second, filters[i]) << i;
+        }
+        // Two keyword sets times two levels.
+        EXPECT_EQ(passes[i].m_Programs[kShaderStageFragment].m_SubPrograms.size(), 4u) << i;
+    }
+    ShaderBlobTable table;
+    EXPECT_TRUE(BuildShaderBlobTable(asset.programs, table));
+}
+
 // The programs every data folder carries compile.
 TEST_F(ShaderDescription, TheBuiltInProgramsPassTheGlslCheck)
 {

@@ -80,6 +80,7 @@ protected:
             ASSERT_TRUE(RegisterGameManagerClasses());
             ASSERT_TRUE(ScriptMapper::RegisterScriptMapperClass("Core"));
         }
+        ASSERT_TRUE(RegisterMoreClasses());
         InitializeAllRuntimeTypes();
         if (!IsPropertyNameRegistryCreated())
         {
@@ -102,6 +103,8 @@ protected:
             SetManagerInContext(kManagerScriptMapper, mapper);
         }
     }
+    // Classes a derived fixture needs registered with the others (before the types are initialised).
+    virtual bool RegisterMoreClasses() { return true; }
     // Deletes what the test made, ends the frame (and the geometry jobs' frame when the test drew
     // through them), and takes down the device, registries and tables.
     void StopDevice(bool endGeometryJobFrame = true)

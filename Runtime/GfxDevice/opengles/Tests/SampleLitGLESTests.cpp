@@ -1,7 +1,9 @@
 // The lit sample shader of Tools/Shaders ("Vantorel/Sample Lit") on the OpenGL ES device (surfaceless
 // EGL, the software rasteriser), stored and read back as the player reads it: every variant of its
-// FORWARDBASE and FORWARDADD passes compiles and draws at the run's driver level, and the light
-// values the forward light set-up writes light it as a forward renderer draws.
+// FORWARDBASE, FORWARDADD and SHADOWCASTER passes compiles and draws at the run's driver level, the
+// light values the forward light set-up writes light it as a forward renderer draws, and the
+// shadowed variants read hand-made shadow maps (in the format the shadow code picks on the device)
+// through the receiver values the shadow code publishes.
 //
 // Set-up: a 32 x 32 back buffer cleared to black, an orthographic projection over 8 x 8 view units
 // with the view at the origin looking down -z, and two squares side by side at depth 10 drawn in
@@ -17,11 +19,14 @@
 
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/ForwardLights.h"
+#include "Runtime/Camera/ShadowMaps/ShadowMaps.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESSampleShaderTest.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Cubemap.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Shaders/MaterialRendering.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
@@ -33,6 +38,7 @@ constexpr int kSide = 32;
 // The packed spherical-harmonics vectors in the built-in vector table (SHAr ... SHC).
 constexpr int kBuiltinVectorSHAr = 67;
 constexpr int kBuiltinVectorWorldSpaceCameraPos = 36;
+constexpr int kBuiltinVectorShadowOffsets0 = 48;
 
 class SampleLitOnGLES : public GLESSampleShaderTest
 {
@@ -183,6 +189,19 @@ protected:
         EXPECT_TRUE(device->ReadbackPixels(0, 0, kSide, kSide, pixels.data(), kSide, kSide, 0, 0));
         return pixels;
     }
+    // The same with both squares facing the camera.
+    std::vector<uint8_t> DrawFacingSquares(ShaderScript::Pass& pass)
+    {
+        RenderTextureSetActive(nullptr);
+        device->Clear(kGLClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        ShaderKeywordSet state = keywords;
+        EXPECT_EQ(MaterialApplyPass(*device, *material, pass, state, shader, PassIndex(&pass)), 0x3);
+        Square(-3.0f, 1.0f);
+        Square(1.0f, 1.0f);
+        std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+        EXPECT_TRUE(device->ReadbackPixels(0, 0, kSide, kSide, pixels.data(), kSide, kSide, 0, 0));
+        return pixels;
+    }
     // A 2 x 2 square from x = left at depth 10, its normal (0, 0, normalZ).
     void Square(float left, float normalZ)
     {
@@ -202,6 +221,96 @@ protected:
         return int(p[0]) + int(p[1]) + int(p[2]);
     }
 
+    // The map a receiver reads as "_ShadowMapTexture", in the format the shadow code chooses for
+    // the light on this device: cleared to depth `depth` (2D and cube depth maps) or, for a cube
+    // map without comparison sampling, to the distance-over-range `depth` in its colour. Null when
+    // the device can make no map for the light.
+    RenderTexture* MakeShadowMap(LightType type, float depth)
+    {
+        ShadowMapJobHeader* made =
+            ShadowMapJobHeader::Create(kMemTempJobAlloc, ShadowCullContext(), nullptr, nullptr);
+        if (made == nullptr)
+            return nullptr;
+        made->m_CascadeCount = 1;
+        const bool chosen = ChooseShadowMapFormat(*made, type, GetShadowMapDeviceCaps(GetGraphicsCaps()));
+        const int32_t colorFormat = made->m_ColorFormat;
+        const bool isCube = made->m_IsCube;
+        made->Release();
+        if (!chosen)
+            return nullptr;
+        RenderTexture* map = Make<RenderTexture>();
+        RenderTextureDescriptor desc;
+        desc.width = desc.height = 16;
+        desc.colorFormat = colorFormat;
+        desc.depthFormat = kShadowDepthFormat16;
+        desc.dimension = isCube ? kTexDimCube : kTexDim2D;
+        map->SetDescriptor(desc);
+        TextureSetFilterMode(*map, kTexFilterPoint);
+        if (!map->Create())
+            return nullptr;
+        for (int face = 0; face < (isCube ? 6 : 1); ++face)
+        {
+            RenderTextureSetActive(map, 0, isCube ? face : -1, 0);
+            device->Clear(kGLClearAll, ColorRGBAf(depth, depth, depth, depth), depth, 0);
+        }
+        RenderTextureSetActive(nullptr);
+        MaterialSetTextureProperty(*material, FastPropertyNameFromString("_ShadowMapTexture"), map);
+        return map;
+    }
+    // A white "_ShadowMapTexture" (the screen-space mask with every pixel lit), or black.
+    void SetScreenMask(bool lit)
+    {
+        Texture2D* mask = lit ? GetWhiteTexture() : GetBlackTexture();
+        ASSERT_NE(mask, nullptr);
+        MaterialSetTextureProperty(*material, FastPropertyNameFromString("_ShadowMapTexture"), mask);
+    }
+    // Receiver values: full strength, the map's depth growing with x (0.5 + 0.1 x, so the left
+    // square lies in front of a map cleared to 0.5 and the right one behind it), soft taps a
+    // texel apart, and a point light's projection over near 0.2 and far 20.2 at range 20.
+    void SetReceiverValues()
+    {
+        BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
+        builtins.vectors[kShadowVectorLightShadowData] = ComputeLightShadowData(100.0f, 1.0f, 40.0f, 0.0f);
+        Matrix4x4f toShadow;
+        Matrix4x4fSetIdentity(toShadow);
+        toShadow.Get(0, 0) = 0.125f, toShadow.Get(0, 3) = 0.5f;
+        toShadow.Get(1, 1) = 0.125f, toShadow.Get(1, 3) = 0.5f;
+        toShadow.Get(2, 0) = 0.1f, toShadow.Get(2, 2) = 0.0f, toShadow.Get(2, 3) = 0.5f;
+        builtins.matrices[kShadowMatrixWorldToShadow0] = toShadow;
+        const float texel = 1.0f / 16.0f;
+        const float taps[4][2] = {{-texel, -texel}, {texel, -texel}, {-texel, texel}, {texel, texel}};
+        for (int i = 0; i < 4; ++i)
+            builtins.vectors[kBuiltinVectorShadowOffsets0 + i] = Vector4f(taps[i][0], taps[i][1], 0.0f, 0.0f);
+        const float nearPlane = 0.2f, farPlane = 20.2f;
+        builtins.vectors[kShadowVectorLightPositionRange] =
+            Vector4f(kPointLight.x, kPointLight.y, kPointLight.z, 0.05f);
+        builtins.vectors[kShadowVectorLightProjectionParams] = Vector4f(
+            farPlane / (nearPlane - farPlane), farPlane * nearPlane / (nearPlane - farPlane), 0.0f, 0.97f);
+        builtins.dirty = 1;
+    }
+    // The depth a cube map's face stores at `axis` along its axis, with the projection above.
+    static float CubeDepth(float axis)
+    {
+        const float nearPlane = 0.2f, farPlane = 20.2f;
+        return farPlane / (farPlane - nearPlane) - farPlane * nearPlane / ((farPlane - nearPlane) * axis);
+    }
+    // Sets exactly the keywords named.
+    void UseKeywords(const std::vector<const char*>& names)
+    {
+        keywords = ShaderKeywordSet();
+        for (const char* name : names)
+            ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate(name));
+    }
+    // The receivers' light for a case: the directional and spot lights shine down -z from in front
+    // of the squares, the point light sits in front of them and to the left.
+    SharedLightData* MakeShadowedLight(LightType type)
+    {
+        if (type == LightType::kPoint)
+            return MakeLight(type, kPointLight, 20.0f, false);
+        return MakeLight(type, Vector3f(0, 0, -2), 40.0f, true);
+    }
+    static constexpr Vector3f kPointLight{-6.0f, 0.0f, -4.0f};
+
     Shader* shader = nullptr;
     Material* material = nullptr;
     ShaderKeywordSet keywords;
@@ -218,7 +327,7 @@ TEST_F(SampleLitOnGLES, EveryVariantOfBothPassesDraws)
     ShaderScript::Pass* add = PassNamed("FORWARDADD");
     ASSERT_NE(base, nullptr);
     ASSERT_NE(add, nullptr);
-    EXPECT_EQ(shader->GetCompiledForm()->subShaders[0]->passes.size(), 2u);
+    EXPECT_EQ(shader->GetCompiledForm()->subShaders[0]->passes.size(), 3u);
     Cubemap* blackCube = GetBlackCubeTexture();
     Texture2D* white = GetWhiteTexture();
     ASSERT_NE(blackCube, nullptr);
@@ -358,5 +467,128 @@ TEST_F(SampleLitOnGLES, TheAmbientFollowsTheSphericalHarmonicsAtTheNormal)
     const int away = Brightness(pixels, 24, 16);
     EXPECT_GT(towards, 60);
     EXPECT_GT(towards, 2 * away) << towards << " against " << away;
+}
+// Light set-ups for the shadowed variants: the base pass's directional main light, or the additional
+// pass's light of the case's kind.
+struct ShadowCase
+{
+    const char* pass;
+    std::vector<const char*> keywords;
+    LightType type;
+};
+const ShadowCase kShadowCases[] = {
+    {"FORWARDBASE", {"DIRECTIONAL", "SHADOWS_SCREEN"}, LightType::kDirectional},
+    {"FORWARDBASE", {"DIRECTIONAL", "SHADOWS_DEPTH"}, LightType::kDirectional},
+    {"FORWARDBASE", {"DIRECTIONAL", "SHADOWS_DEPTH", "SHADOWS_SOFT"}, LightType::kDirectional},
+    {"FORWARDADD", {"SPOT", "SHADOWS_DEPTH"}, LightType::kSpot},
+    {"FORWARDADD", {"SPOT", "SHADOWS_DEPTH", "SHADOWS_SOFT"}, LightType::kSpot},
+    {"FORWARDADD", {"POINT", "SHADOWS_CUBE"}, LightType::kPoint},
+    {"FORWARDADD", {"POINT", "SHADOWS_CUBE", "SHADOWS_SOFT"}, LightType::kPoint},
+    {"FORWARDADD", {"DIRECTIONAL", "SHADOWS_SCREEN"}, LightType::kDirectional},
+    {"FORWARDADD", {"DIRECTIONAL", "SHADOWS_DEPTH"}, LightType::kDirectional},
+};
+
+// Each shadowed variant compiles, links and draws on this driver level, and reads its map: both
+// squares (facing the camera and the light) are lit where the map leaves them in front of it, and
+// the square behind the map's occluder is darker than the one in front. A 2D map holds depth 0.5
+// with the squares at 0.2-0.4 (left) and 0.6-0.8 (right). The point light sits 6 units in front of
+// the squares and 6 to the left: the left square's centre lies 6 units from it along the cube face's
+// axis (7.2 away), the right one's 8 (10 away); its map holds the depth 7 units along the axis, or
+// the distance 8.5 over the range. The screen-space mask is white (lit) or black (shadowed).
+TEST_F(SampleLitOnGLES, EveryShadowedVariantDrawsAndDarkensWhatIsBehindTheOccluder)
+{
+    for (const ShadowCase& c : kShadowCases)
+    {
+        std::string label = std::string(c.pass) + " ";
+        for (const char* name : c.keywords)
+            label += std::string(name) + " ";
+        ShaderScript::Pass* pass = PassNamed(c.pass);
+        ASSERT_NE(pass, nullptr) << label;
+        ClearLights();
+        SharedLightData* light = MakeShadowedLight(c.type);
+        LogCapture capture;
+        const bool base = std::strcmp(c.pass, "FORWARDBASE") == 0;
+        if (base)
+            SetUpBasePass(0.0f);
+        else
+            SetupForwardAdditionalLight(*light, 1.0f, Target(), nullptr, Defaults());
+        SetReceiverValues();
+        UseKeywords(c.keywords);
+        const bool screen = ShaderKeywordSetIsEnabled(keywords, ShaderKeywordGetOrCreate("SHADOWS_SCREEN"));
+        const bool cube = c.type == LightType::kPoint;
+        // With a mask of lit pixels, or a map whose occluder lies beyond both squares, both are lit.
+        if (screen)
+            SetScreenMask(true);
+        else if (MakeShadowMap(c.type, 1.0f) == nullptr)
+        {
+            ADD_FAILURE() << label << "no shadow map can be made for the light on this device";
+            continue;
+        }
+        std::vector<uint8_t> pixels = DrawFacingSquares(*pass);
+        const int litLeft = Brightness(pixels, 8, 16), litRight = Brightness(pixels, 24, 16);
+        EXPECT_GT(litLeft, 25) << label;
+        EXPECT_GT(litRight, 25) << label;
+        EXPECT_EQ(Brightness(pixels, 16, 16), 0) << label << "(between the squares)";
+
+        // The occluder between them.
+        if (screen)
+            SetScreenMask(false);
+        else if (cube)
+            MakeShadowMap(c.type, GetGraphicsCaps().hasNativeCubeShadowMaps ? CubeDepth(7.0f) : 8.5f / 20.0f);
+        else
+            MakeShadowMap(c.type, 0.5f);
+        pixels = DrawFacingSquares(*pass);
+        const int left = Brightness(pixels, 8, 16), right = Brightness(pixels, 24, 16);
+        EXPECT_EQ(capture.Count(""), 0u) << label << "logged: " << capture.Count("");
+        if (screen)
+        {
+            // The mask shadows the whole screen: only the ambient (none here) remains.
+            EXPECT_EQ(left, 0) << label;
+            EXPECT_EQ(right, 0) << label;
+            continue;
+        }
+        EXPECT_NEAR(left, litLeft, 3) << label << "in front of the occluder";
+        EXPECT_LT(right, litRight / 2)
+            << label << "behind the occluder: " << right << " against " << litRight;
+    }
+}
+
+// The shadow-caster pass draws with each of its variants: the camera's depth pass (no keyword) and
+// the depth variant write depth and a zero colour, the cube variant the distance to the light over
+// its range (10 units at range 20: a half).
+TEST_F(SampleLitOnGLES, TheShadowCasterPassWritesDepthOrTheDistanceOverTheRange)
+{
+    ShaderScript::Pass* caster = PassNamed("SHADOWCASTER");
+    ASSERT_NE(caster, nullptr);
+    int32_t index = -1;
+    EXPECT_EQ(ShaderFindShadowCasterPass(shader->GetCompiledForm(), index), caster);
+    EXPECT_EQ(index, 2);
+    BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
+    builtins.vectors[kShadowVectorLightPositionRange] = Vector4f(-2.0f, 0.0f, 0.0f, 0.05f);
+    builtins.vectors[kShadowVectorLightShadowBias] = Vector4f(0.0f, 1.0f, 0.0f, 0.0f);
+    builtins.dirty = 1;
+    const struct
+    {
+        const char* keyword;
+        int red;
+    } cases[] = {{nullptr, 0}, {"SHADOWS_DEPTH", 0}, {"SHADOWS_CUBE", 128}};
+    for (const auto& c : cases)
+    {
+        LogCapture capture;
+        UseKeywords(c.keyword != nullptr ? std::vector<const char*>{c.keyword} : std::vector<const char*>{});
+        const char* label = c.keyword != nullptr ? c.keyword : "(no keyword)";
+        RenderTextureSetActive(nullptr);
+        device->Clear(kGLClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+        ShaderKeywordSet state = keywords;
+        EXPECT_EQ(MaterialApplyPass(*device, *material, *caster, state, shader, PassIndex(caster)), 0x3)
+            << label;
+        Square(-3.0f, 1.0f);
+        std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+        ASSERT_TRUE(device->ReadbackPixels(0, 0, kSide, kSide, pixels.data(), kSide, kSide, 0, 0));
+        // The square's centre lies 10 units from the light.
+        EXPECT_NEAR(int(pixels[size_t(16 * kSide + 8) * 4]), c.red, 3) << label;
+        EXPECT_EQ(int(pixels[size_t(16 * kSide + 24) * 4]), 255) << label << " (outside the square)";
+        EXPECT_EQ(capture.Count(""), 0u) << label;
+    }
 }
 } // namespace

@@ -1,0 +1,38 @@
+#ifdef VERTEX
+attribute highp vec4 _glesVertex;
+attribute highp vec3 _glesNormal;
+uniform highp mat4 durez_ObjectToWorld;
+uniform highp mat4 durez_WorldToObject;
+uniform highp mat4 durez_MatrixVP;
+// x: the depth bias in clip units, z: the normal offset in world units.
+uniform highp vec4 durez_LightShadowBias;
+varying highp vec3 vWorldPos;
+void main()
+{
+    highp vec4 world = durez_ObjectToWorld * _glesVertex;
+    highp vec3 n = normalize((vec4(_glesNormal, 0.0) * durez_WorldToObject).xyz);
+    // Casters move inwards along their normal so that lit faces do not shadow themselves.
+    world.xyz -= n * durez_LightShadowBias.z;
+    vWorldPos = world.xyz;
+    highp vec4 clip = durez_MatrixVP * world;
+    // The depth bias pushes the caster away from the light, never past the far plane.
+    clip.z = min(clip.z + durez_LightShadowBias.x * clip.w, clip.w);
+    gl_Position = clip;
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+#ifdef SHADOWS_CUBE
+uniform highp vec4 _LightPositionRange;
+#endif
+varying highp vec3 vWorldPos;
+void main()
+{
+#ifdef SHADOWS_CUBE
+    // A cube map without depth comparison keeps the distance to the light over its range.
+    gl_FragColor = vec4(length(vWorldPos - _LightPositionRange.xyz) * _LightPositionRange.w);
+#else
+    gl_FragColor = vec4(0.0);
+#endif
+}
+#endif
