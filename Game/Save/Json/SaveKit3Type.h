@@ -20,6 +20,11 @@ class SaveKit3Writer;
 class SaveKit3Reader;
 enum class SaveKit3ReferenceMode : std::int32_t;
 
+namespace scripting
+{
+struct ClassRecord;
+}
+
 class SaveKit3Type
 {
 public:
@@ -135,12 +140,30 @@ public:
     static const SaveKit3Type& Add(std::unique_ptr<SaveKit3Type> serializer);
     static std::size_t Count();
 
+    // Managed classes (SaveKit3ReflectedTypes.h). The serializer of a class: the registered one, else
+    // one built for it (CreateSerializer). A class that cannot be saved raises kNotSupported naming it,
+    // or gives null when `throwException` is false (nothing is registered then).
+    static const SaveKit3Type* GetOrCreate(scripting::ClassRecord* klass, bool throwException = true);
+    static const SaveKit3Type* TryGet(scripting::ClassRecord* klass);
+    static const SaveKit3Type* CreateSerializer(scripting::ClassRecord* klass, bool throwException);
+    // Registers the serializer of a managed class (also under its stored name when that is free); a
+    // second one for the class raises kArgument.
+    static const SaveKit3Type& Add(scripting::ClassRecord* klass, std::unique_ptr<SaveKit3Type> serializer);
+    // Makes a registered serializer (of a C++ type whose storage is the managed class's) the class's.
+    static void AddAlias(scripting::ClassRecord* klass, const SaveKit3Type& serializer);
+    // Keeps a serializer for the registry's life without registering it (the fresh serializer of
+    // each enumeration look-up).
+    static const SaveKit3Type& Keep(std::unique_ptr<SaveKit3Type> serializer);
+
 private:
     static void Initialise();
 };
 
 // Registers the fixed types (SaveKit3FixedTypes.cpp); the registry calls it once, at its first use.
 void SaveKit3RegisterFixedTypes();
+// Makes the fixed types the serializers of the managed primitives and registers the managed text
+// (SaveKit3ReflectedTypes.cpp); called right after the fixed types.
+void SaveKit3RegisterManagedFixedTypes();
 
 // The root object type's stored name: the type a stored entry keeps when its own name resolves to no
 // registered type.

@@ -3,6 +3,7 @@
 // (key, read, assign, member type) and the write and both read forms walk that list.
 
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3ReflectedComponents.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.h"
 
@@ -384,4 +385,5 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<EventSystems::EventSystem*>();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
     SaveKit3InstallReferenceManagerSearch();
+    SaveKit3InstallEngineReflection();
 }

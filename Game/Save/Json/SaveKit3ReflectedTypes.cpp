@@ -1,0 +1,696 @@
+#include "Game/Save/Json/SaveKit3ReflectedTypes.h"
+
+#include "Game/Save/Json/SaveKit3Errors.h"
+#include "Game/Save/Json/SaveKit3Reader.h"
+#include "Game/Save/Json/SaveKit3Types.h"
+#include "Game/Save/Json/SaveKit3Writer.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Decimal.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/RuntimeLayout.h"
+
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
+
+using scripting::ClassRecord;
+using scripting::Object;
+
+namespace
+{
+struct ManagedValueTag
+{
+};
+
+std::string FullNameOf(ClassRecord* klass)
+{
+    const std::string text = SaveKit3Reflection::GetTypeString(klass);
+    return text.substr(0, text.find(','));
+}
+
+std::string AssemblyOf(ClassRecord* klass)
+{
+    const std::string text = SaveKit3Reflection::GetTypeString(klass);
+    const std::size_t comma = text.find(',');
+    return comma == std::string::npos ? std::string() : text.substr(comma + 1);
+}
+
+SaveKit3ObjectId InstanceIdOf(Object* object)
+{
+    const SaveKit3EngineReflection* engine = GetSaveKit3EngineReflection();
+    return object != nullptr && engine != nullptr && engine->instanceIdOf != nullptr ? engine->instanceIdOf(object)
+                                                                                     : 0;
+}
+
+// The live object the current manager knows under `storedId`, which must be of `klass`; null when
+// it knows none.
+Object* ResolveReference(std::int64_t storedId, ClassRecord* klass)
+{
+    SaveKit3References* manager = SaveKit3References::Current();
+    const SaveKit3EngineReflection* engine = GetSaveKit3EngineReflection();
+    if (manager == nullptr || storedId == kSaveKit3NoRefId || engine == nullptr ||
+        engine->objectOfInstanceId == nullptr)
+        return nullptr;
+    SaveKit3ObjectId id = manager->GetObject(storedId);
+    Object* found = id == 0 ? nullptr : engine->objectOfInstanceId(id);
+    if (found == nullptr)
+        return nullptr;
+    if (scripting::ObjectIsInstance(found, klass) == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored reference " + std::to_string(storedId) +
+                                                      " names an object that is not a " + FullNameOf(klass) + ".");
+    return found;
+}
+
+void RegisterReference(Object* target, std::int64_t storedId)
+{
+    SaveKit3References* manager = SaveKit3References::Current();
+    SaveKit3ObjectId id = InstanceIdOf(target);
+    if (manager == nullptr || storedId == kSaveKit3NoRefId || !SaveKit3ObjectIsAlive(id) || manager->Contains(id))
+        return;
+    manager->Add(id, storedId);
+}
+
+bool WrittenByReference(ClassRecord* klass, const SaveKit3Type& serializer)
+{
+    return SaveKit3Reflection::IsEngineObject(klass) && !serializer.isDurezObjectType;
+}
+
+// Storage for one value of a class while a property is read or written: a box for a value type (on
+// the managed heap, so references inside it stay seen), a stack slot for a reference.
+struct PropertyValue
+{
+    explicit PropertyValue(ClassRecord* klass)
+    {
+        if (scripting::ClassIsValueType(klass))
+        {
+            box = scripting::ObjectNew(klass);
+            if (box == nullptr)
+                SaveKit3Raise(SaveKit3ErrorKind::kIO, "No memory for a stored value.");
+        }
+    }
+    void* Slot() { return box != nullptr ? scripting::ObjectUnbox(box) : static_cast<void*>(&reference); }
+    Object* box = nullptr;
+    Object* reference = nullptr;
+};
+
+// ---- managed text ----
+class ManagedStringType final : public SaveKit3ManagedType
+{
+public:
+    ManagedStringType() : SaveKit3ManagedType(scripting::StringClass()) { isPrimitive = true; }
+
+    using SaveKit3ManagedType::WriteAny;
+    void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode) const override
+    {
+        auto* text = *static_cast<scripting::String* const*>(value);
+        if (text == nullptr)
+        {
+            writer.WriteNullValue();
+            return;
+        }
+        std::string utf8;
+        if (!scripting::StringToUtf8(text, utf8))
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A managed text is not valid UTF-16.");
+        writer.WriteValue(std::string_view(utf8));
+    }
+    void ReadAny(SaveKit3Reader& reader, void* target) const override
+    {
+        std::optional<std::string> text = reader.ReadText();
+        scripting::String* made = nullptr;
+        if (text.has_value())
+        {
+            made = scripting::StringNewWithLength(text->data(), text->size());
+            if (made == nullptr)
+                SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored text cannot be made a managed text.");
+        }
+        *static_cast<scripting::String**>(target) = made;
+    }
+    void WriteObjectBody(const void*, SaveKit3Writer&, SaveKit3ReferenceMode) const override {}
+};
+
+// ---- enumerations ----
+class ManagedEnumType final : public SaveKit3ManagedType
+{
+public:
+    explicit ManagedEnumType(ClassRecord* klass) : SaveKit3ManagedType(klass)
+    {
+        isPrimitive = true;
+        const scripting::TypeRecord* base = scripting::ClassEnumBaseType(klass);
+        m_Size = scripting::ClassArrayElementSize(klass);
+        m_Signed = base == nullptr || base->m_Kind == scripting::ElementType::kI1 ||
+                   base->m_Kind == scripting::ElementType::kI2 || base->m_Kind == scripting::ElementType::kI4 ||
+                   base->m_Kind == scripting::ElementType::kI8;
+        if (m_Size != 1 && m_Size != 2 && m_Size != 4 && m_Size != 8)
+            SaveKit3Raise(SaveKit3ErrorKind::kNotSupported,
+                          "The enumeration " + FullName() + " has no integer base and cannot be saved.");
+    }
+
+    using SaveKit3ManagedType::WriteAny;
+    void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode) const override
+    {
+        std::int64_t number = Load(value);
+        if (m_Size == 8)
+            writer.WriteValue(number);
+        else
+            writer.WriteValue(static_cast<std::int32_t>(number));
+    }
+    void ReadAny(SaveKit3Reader& reader, void* target) const override
+    {
+        std::int64_t number = m_Size == 8 ? reader.ReadInt64() : reader.ReadInt32();
+        // Truncated to the base's width, as narrow integers are.
+        std::memcpy(target, &number, m_Size);
+    }
+    void WriteObjectBody(const void*, SaveKit3Writer&, SaveKit3ReferenceMode) const override {}
+
+private:
+    std::int64_t Load(const void* value) const
+    {
+        switch (m_Size)
+        {
+        case 1:
+            return m_Signed ? *static_cast<const std::int8_t*>(value) : *static_cast<const std::uint8_t*>(value);
+        case 2:
+            return m_Signed ? *static_cast<const std::int16_t*>(value) : *static_cast<const std::uint16_t*>(value);
+        case 4:
+            return m_Signed ? *static_cast<const std::int32_t*>(value) : *static_cast<const std::uint32_t*>(value);
+        default:
+            return *static_cast<const std::int64_t*>(value);
+        }
+    }
+    std::size_t m_Size = 4;
+    bool m_Signed = true;
+};
+
+// ---- one-dimensional arrays ----
+class ManagedArrayType final : public SaveKit3ManagedType
+{
+public:
+    explicit ManagedArrayType(ClassRecord* arrayClass)
+        : SaveKit3ManagedType(arrayClass), m_Element(scripting::ClassGetElementClass(arrayClass))
+    {
+        isCollection = true;
+        isValueType = false;
+    }
+
+    const SaveKit3Type* ElementSerializer(bool throwException) const
+    {
+        return SaveKit3TypeRegistry::GetOrCreate(m_Element, throwException);
+    }
+
+    using SaveKit3ManagedType::WriteAny;
+    void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const override
+    {
+        auto* array = *static_cast<scripting::Array* const*>(value);
+        if (array == nullptr)
+        {
+            writer.WriteNullValue();
+            return;
+        }
+        const SaveKit3Type& element = *ElementSerializer(true);
+        const bool byReference = WrittenByReference(m_Element, element);
+        const std::size_t count = scripting::ArrayLength(array);
+        writer.BeginArray(count);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            writer.BeginArrayItem(i);
+            void* item = scripting::ArrayElementAddress(array, i);
+            if (byReference)
+                SaveKit3WriteEngineReference(writer, *static_cast<Object**>(item));
+            else
+                writer.WriteTyped(element, item, mode);
+            writer.EndArrayItem(i);
+        }
+        writer.EndArray();
+    }
+
+    void ReadAny(SaveKit3Reader& reader, void* target) const override
+    {
+        savekit3_detail::NestingScope nesting(reader);
+        auto*& result = *static_cast<scripting::Array**>(target);
+        if (reader.ReadArrayStart())
+        {
+            result = nullptr;
+            return;
+        }
+        const SaveKit3Type& element = *ElementSerializer(true);
+        const bool byReference = WrittenByReference(m_Element, element);
+        // Items go into a managed array that doubles when full; the result is cut to the count.
+        scripting::Array* items = NewArray(4);
+        std::size_t count = 0;
+        if (reader.ReadArrayItemStart())
+        {
+            do
+            {
+                if (count == kSaveKit3MaxManagedArrayLength)
+                    SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                                  "A stored " + FullName() + " has more than " +
+                                      std::to_string(kSaveKit3MaxManagedArrayLength) + " items.");
+                if (count == scripting::ArrayLength(items))
+                    items = Grown(items, count, count * 2);
+                void* item = scripting::ArrayElementAddress(items, count);
+                if (byReference)
+                    *static_cast<Object**>(item) = SaveKit3ReadEngineReference(reader, m_Element, nullptr);
+                else
+                    element.ReadAny(reader, item);
+                ++count;
+            } while (!reader.ReadArrayItemEnd());
+        }
+        reader.ReadArrayEnd();
+        result = count == scripting::ArrayLength(items) ? items : Grown(items, count, count);
+    }
+    void WriteObjectBody(const void*, SaveKit3Writer&, SaveKit3ReferenceMode) const override {}
+
+private:
+    scripting::Array* NewArray(std::size_t length) const
+    {
+        scripting::Exception* exception = nullptr;
+        scripting::Array* array = scripting::ArrayNew(m_Element, static_cast<std::intptr_t>(length), &exception);
+        if (array == nullptr || exception != nullptr)
+            SaveKit3Raise(SaveKit3ErrorKind::kIO, "No memory for a stored " + FullName() + ".");
+        return array;
+    }
+    scripting::Array* Grown(scripting::Array* items, std::size_t count, std::size_t length) const
+    {
+        scripting::Array* grown = NewArray(length);
+        if (count != 0)
+            std::memcpy(scripting::ArrayElementAddress(grown, 0), scripting::ArrayElementAddress(items, 0),
+                        count * scripting::ClassArrayElementSize(m_Element));
+        return grown;
+    }
+
+    ClassRecord* m_Element;
+};
+
+template <typename T>
+void Alias(ClassRecord* klass)
+{
+    SaveKit3TypeRegistry::AddAlias(klass, SaveKit3TypeRegistry::GetOrCreate<T>());
+}
+
+[[noreturn]] void RaiseNotSupported(const std::string& message)
+{
+    SaveKit3Raise(SaveKit3ErrorKind::kNotSupported, message);
+}
+} // namespace
+
+void SaveKit3RegisterManagedFixedTypes()
+{
+    Alias<bool>(scripting::BooleanClass());
+    Alias<char16_t>(scripting::CharClass());
+    Alias<std::int8_t>(scripting::SByteClass());
+    Alias<std::uint8_t>(scripting::ByteClass());
+    Alias<std::int16_t>(scripting::Int16Class());
+    Alias<std::uint16_t>(scripting::UInt16Class());
+    Alias<std::int32_t>(scripting::Int32Class());
+    Alias<std::uint32_t>(scripting::UInt32Class());
+    Alias<std::int64_t>(scripting::Int64Class());
+    Alias<std::uint64_t>(scripting::UInt64Class());
+    Alias<float>(scripting::SingleClass());
+    Alias<double>(scripting::DoubleClass());
+    Alias<scripting::Decimal>(scripting::ManagedClassOf<scripting::Decimal>::Get());
+    SaveKit3TypeRegistry::Add(scripting::StringClass(), std::make_unique<ManagedStringType>());
+}
+
+// ---- the registry's managed classes ----
+
+const SaveKit3Type* SaveKit3TypeRegistry::GetOrCreate(ClassRecord* klass, bool throwException)
+{
+    static std::uint64_t s_EngineClassesGeneration = 0;
+    const SaveKit3EngineReflection* engine = GetSaveKit3EngineReflection();
+    if (engine != nullptr && engine->registerClassSerializers != nullptr && s_EngineClassesGeneration != Generation())
+    {
+        s_EngineClassesGeneration = Generation();
+        engine->registerClassSerializers();
+    }
+    if (const SaveKit3Type* found = TryGet(klass))
+        return found;
+    return CreateSerializer(klass, throwException);
+}
+
+const SaveKit3Type* SaveKit3TypeRegistry::CreateSerializer(ClassRecord* klass, bool throwException)
+{
+    if (klass == nullptr)
+    {
+        if (!throwException)
+            return nullptr;
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument, "No type was given to save.");
+    }
+    const std::string name = SaveKit3Reflection::GetTypeString(klass);
+    if (scripting::ClassIsEnum(klass))
+    {
+        try
+        {
+            return &Keep(std::make_unique<ManagedEnumType>(klass));
+        }
+        catch (const SaveKit3Exception&)
+        {
+            if (throwException)
+                throw;
+            return nullptr;
+        }
+    }
+    const int rank = scripting::ClassGetRank(klass);
+    if (rank > 0)
+    {
+        if (rank != 1)
+        {
+            if (!throwException)
+                return nullptr;
+            RaiseNotSupported("Only one-dimensional arrays of managed classes can be saved, not " + name + ".");
+        }
+        // The element must be saveable, or the array is refused naming the array type.
+        if (!SaveKit3Reflection::IsSerializable(scripting::ClassGetElementClass(klass)))
+        {
+            if (!throwException)
+                return nullptr;
+            RaiseNotSupported("The collection type " + name + " cannot be saved: its element type cannot be.");
+        }
+        if (const SaveKit3Type* raced = TryGet(klass))
+            return raced;
+        return &Add(klass, std::make_unique<ManagedArrayType>(klass));
+    }
+    if (scripting::ClassIsInflated(klass) || scripting::ClassIsGeneric(klass))
+    {
+        if (!throwException)
+            return nullptr;
+        RaiseNotSupported("The generic type " + name + " is not a collection the save kit supports.");
+    }
+    if (SaveKit3Reflection::IsPrimitive(klass))
+    {
+        if (!throwException)
+            return nullptr;
+        SaveKit3Raise(SaveKit3ErrorKind::kTypeLoad, "The primitive type " + name + " has no serializer.");
+    }
+
+    std::unique_ptr<SaveKit3Type> made;
+    std::optional<std::vector<std::string>> memberNames = SaveKit3Reflection::GetMemberNames(klass);
+    const SaveKit3EngineReflection* engine = GetSaveKit3EngineReflection();
+    if ((SaveKit3Reflection::IsComponent(klass) || SaveKit3Reflection::IsScriptableObject(klass)) &&
+        engine != nullptr && engine->makeReflected != nullptr)
+        made = engine->makeReflected(klass);
+    else if (scripting::ClassIsValueType(klass))
+        made = std::make_unique<SaveKit3ReflectedValueType>(klass);
+    else if (memberNames.has_value())
+        made = std::make_unique<SaveKit3ReflectedType>(klass);
+    else if (SaveKit3Reflection::HasParameterlessConstructor(klass))
+        made = std::make_unique<SaveKit3ReflectedObjectType>(klass);
+    if (made == nullptr)
+    {
+        if (!throwException)
+            return nullptr;
+        RaiseNotSupported("The type " + name +
+                          " cannot be saved: it has no public parameterless constructor and no serializer.");
+    }
+    // Registered before its members are discovered: a member's class that refers back to this one
+    // then finds it instead of building it again without end.
+    const SaveKit3Type& added = Add(klass, std::move(made));
+    const auto& managed = static_cast<const SaveKit3ManagedType&>(added);
+    if (!managed.members.has_value())
+        managed.GetMembers(!memberNames.has_value(), memberNames.has_value() ? &*memberNames : nullptr);
+    return &added;
+}
+
+// ---- SaveKit3ManagedType ----
+
+SaveKit3ManagedType::SaveKit3ManagedType(ClassRecord* klass)
+    : SaveKit3Type(typeid(ManagedValueTag), FullNameOf(klass), AssemblyOf(klass)), m_Class(klass)
+{
+    isValueType = scripting::ClassIsValueType(klass);
+}
+
+void SaveKit3ManagedType::WriteAny(const void* value, SaveKit3Writer& writer) const
+{
+    WriteAny(value, writer, writer.Settings().memberReferenceMode);
+}
+
+std::shared_ptr<void> SaveKit3ManagedType::ReadNewAny(SaveKit3Reader&) const
+{
+    SaveKit3Raise(SaveKit3ErrorKind::kNotSupported,
+                  "A managed " + FullName() + " is read only into managed storage.");
+}
+
+void SaveKit3ManagedType::ReadElementsAny(SaveKit3Reader&, void*) const
+{
+    RaiseNotElementWise(FullName());
+}
+
+void* SaveKit3ManagedType::InstanceOf(const void* slot) const
+{
+    if (isValueType)
+        return static_cast<unsigned char*>(const_cast<void*>(slot)) - scripting::kBoxedDataOffset;
+    return *static_cast<Object* const*>(slot);
+}
+
+Object* SaveKit3ManagedType::NewInstance() const
+{
+    return SaveKit3Reflection::CreateInstance(m_Class);
+}
+
+void SaveKit3ManagedType::GetMembers(bool safe, const std::vector<std::string>* memberNames) const
+{
+    std::vector<SaveKit3Member> found;
+    for (VI3ReflectedMember& member : SaveKit3Reflection::GetSerializableMembers(m_Class, safe, memberNames))
+        found.emplace_back(std::move(member));
+    members = std::move(found);
+}
+
+void SaveKit3ManagedType::WriteProperties(void* instance, SaveKit3Writer& writer) const
+{
+    if (!members.has_value())
+        GetMembers(writer.Settings().memberDiscoveryFlag);
+    for (const SaveKit3Member& member : *members)
+    {
+        const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(member.type, true);
+        writer.BeginProperty(member.name);
+        if (WrittenByReference(member.type, serializer))
+        {
+            Object* object = nullptr;
+            member.reflectedMember.GetValue(instance, &object);
+            SaveKit3WriteEngineReference(writer, object);
+        }
+        else if (!member.isProperty)
+            writer.WriteTyped(serializer, member.reflectedMember.FieldAddress(instance));
+        else
+        {
+            PropertyValue value(member.type);
+            member.reflectedMember.GetValue(instance, value.Slot());
+            writer.WriteTyped(serializer, value.Slot());
+        }
+        writer.EndProperty();
+    }
+}
+
+bool SaveKit3ManagedType::ReadMember(SaveKit3Reader& reader, const std::string& name, void* instance) const
+{
+    if (!members.has_value())
+        GetMembers(reader.Settings().memberDiscoveryFlag);
+    auto found = std::find_if(members->begin(), members->end(),
+                              [&](const SaveKit3Member& member) { return member.name == name; });
+    if (found == members->end())
+        return false;
+    const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(found->type, true);
+    if (WrittenByReference(found->type, serializer))
+    {
+        Object* current = nullptr;
+        found->reflectedMember.GetValue(instance, &current);
+        Object* read = SaveKit3ReadEngineReference(reader, found->type, current);
+        found->reflectedMember.SetValue(instance, &read);
+    }
+    else if (!found->isProperty)
+        serializer.ReadAny(reader, found->reflectedMember.FieldAddress(instance));
+    else
+    {
+        // Read over the current value, so a stored object sets the members it holds.
+        PropertyValue value(found->type);
+        found->reflectedMember.GetValue(instance, value.Slot());
+        serializer.ReadAny(reader, value.Slot());
+        found->reflectedMember.SetValue(instance, value.Slot());
+    }
+    return true;
+}
+
+void SaveKit3ManagedType::ReadProperties(SaveKit3Reader& reader, void* instance) const
+{
+    while (std::optional<std::string> name = reader.ReadPropertyName())
+        if (!ReadMember(reader, *name, instance))
+            reader.SkipValue();
+}
+
+const SaveKit3ManagedType& SaveKit3ManagedType::DerivedSerializer(const std::string& typeName) const
+{
+    const SaveKit3Type* registered = SaveKit3TypeRegistry::FindByName(typeName);
+    const auto* managed = dynamic_cast<const SaveKit3ManagedType*>(registered);
+    ClassRecord* klass = managed != nullptr ? managed->ManagedClass() : SaveKit3Reflection::FindType(typeName);
+    if (klass == nullptr || !scripting::ClassIsSubclassOf(klass, m_Class, true))
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                      "The stored type \"" + typeName + "\" is not a " + FullName() + " and cannot be read as one.");
+    if (klass == m_Class)
+        return *this;
+    const auto* derived = dynamic_cast<const SaveKit3ManagedType*>(SaveKit3TypeRegistry::GetOrCreate(klass, true));
+    if (derived == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored type \"" + typeName + "\" cannot be read.");
+    return *derived;
+}
+
+void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const
+{
+    if (!isValueType && *static_cast<Object* const*>(slot) == nullptr)
+    {
+        writer.WriteNullValue();
+        return;
+    }
+    writer.BeginObject();
+    ClassRecord* actual = isValueType ? m_Class : scripting::ObjectGetClass(*static_cast<Object* const*>(slot));
+    if (actual != m_Class)
+    {
+        const SaveKit3Type& derived = *SaveKit3TypeRegistry::GetOrCreate(actual, true);
+        writer.WriteTypeName(derived);
+        static_cast<const SaveKit3ManagedType&>(derived).WriteObjectBody(slot, writer, mode);
+    }
+    else
+        WriteObjectBody(slot, writer, mode);
+    writer.EndObject();
+}
+
+void SaveKit3ManagedType::ReadAnnotated(SaveKit3Reader& reader, void* slot) const
+{
+    savekit3_detail::NestingScope nesting(reader);
+    if (reader.ReadObjectStart())
+    {
+        if (!isValueType)
+            *static_cast<Object**>(slot) = nullptr;
+        return;
+    }
+    std::optional<std::string> name = reader.ReadPropertyName();
+    const SaveKit3ManagedType* body = this;
+    if (name == std::optional<std::string>(kSaveKit3TypePropertyName))
+    {
+        std::optional<std::string> typeName = reader.ReadText();
+        body = &DerivedSerializer(typeName.value_or(""));
+    }
+    else if (name.has_value())
+        reader.overridePropertiesName = std::move(name);
+    body->ReadObjectBody(reader, slot);
+    reader.ReadObjectEnd();
+}
+
+void SaveKit3ManagedType::ReadObjectBody(SaveKit3Reader& reader, void* slot, bool followReference) const
+{
+    if (isValueType)
+    {
+        ReadProperties(reader, InstanceOf(slot));
+        return;
+    }
+    Object*& target = *static_cast<Object**>(slot);
+    // An object of another class is replaced by one of this (the stored members are this class's).
+    if (target != nullptr && scripting::ObjectGetClass(target) != m_Class && followReference)
+        target = nullptr;
+    const bool engine = SaveKit3Reflection::IsEngineObject(m_Class);
+    std::int64_t storedId = kSaveKit3NoRefId;
+    bool registered = false;
+    while (std::optional<std::string> name = reader.ReadPropertyName())
+    {
+        if (engine && *name == kSaveKit3RefPropertyName)
+        {
+            storedId = reader.ReadInt64();
+            registered = false;
+            Object* found = ResolveReference(storedId, m_Class);
+            if (found != nullptr && !followReference && found != target)
+                SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                              "A stored " + FullName() + " names another object than the one it is read into.");
+            if (found != nullptr)
+                target = found;
+            continue;
+        }
+        if (engine && *name == kSaveKit3GameObjectRefPropertyName)
+        {
+            reader.ReadInt64();
+            continue;
+        }
+        if (target == nullptr)
+            target = NewInstance();
+        if (!registered && storedId != kSaveKit3NoRefId)
+        {
+            RegisterReference(target, storedId);
+            registered = true;
+        }
+        if (!ReadMember(reader, *name, target))
+            reader.SkipValue();
+    }
+    if (target == nullptr && !engine)
+        target = NewInstance();
+    if (!registered && target != nullptr)
+        RegisterReference(target, storedId);
+}
+
+// ---- engine references ----
+
+void SaveKit3WriteEngineReference(SaveKit3Writer& writer, Object* object)
+{
+    SaveKit3ObjectId id = InstanceIdOf(object);
+    if (!SaveKit3ObjectIsAlive(id))
+    {
+        writer.WriteNullValue();
+        return;
+    }
+    writer.BeginObject();
+    writer.WriteRef(id);
+    writer.EndObject();
+}
+
+Object* SaveKit3ReadEngineReference(SaveKit3Reader& reader, ClassRecord* klass, Object* current)
+{
+    savekit3_detail::NestingScope nesting(reader);
+    if (reader.ReadObjectStart())
+        return nullptr;
+    Object* result = current;
+    while (std::optional<std::string> name = reader.ReadPropertyName())
+    {
+        if (*name != kSaveKit3RefPropertyName)
+        {
+            reader.SkipValue();
+            continue;
+        }
+        if (Object* found = ResolveReference(reader.ReadInt64(), klass))
+            result = found;
+    }
+    reader.ReadObjectEnd();
+    return result;
+}
+
+// ---- the reflected classes ----
+
+SaveKit3ReflectedObjectType::SaveKit3ReflectedObjectType(ClassRecord* klass) : SaveKit3ObjectType(klass)
+{
+    isValueType = false;
+    isReflectedType = true;
+}
+
+SaveKit3ReflectedValueType::SaveKit3ReflectedValueType(ClassRecord* klass) : SaveKit3ObjectType(klass)
+{
+    isValueType = true;
+    isReflectedType = true;
+}
+
+SaveKit3ReflectedType::SaveKit3ReflectedType(ClassRecord* klass) : SaveKit3ManagedType(klass)
+{
+    isReflectedType = true;
+}
+
+SaveKit3ReflectedType::SaveKit3ReflectedType(ClassRecord* klass, const std::vector<std::string>& memberNames)
+    : SaveKit3ManagedType(klass)
+{
+    isReflectedType = true;
+    GetMembers(false, &memberNames);
+}
+
+void SaveKit3ReflectedType::WriteObjectBody(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode) const
+{
+    void* instance = InstanceOf(slot);
+    if (!isValueType && SaveKit3Reflection::IsEngineObject(m_Class))
+        writer.WriteRef(InstanceIdOf(static_cast<Object*>(instance)));
+    WriteProperties(instance, writer);
+}
