@@ -41,8 +41,9 @@ std::string AssemblyOf(ClassRecord* klass)
 SaveKit3ObjectId InstanceIdOf(Object* object)
 {
     const SaveKit3EngineReflection* engine = GetSaveKit3EngineReflection();
-    return object != nullptr && engine != nullptr && engine->instanceIdOf != nullptr ? engine->instanceIdOf(object)
-                                                                                     : 0;
+    return object != nullptr && engine != nullptr && engine->instanceIdOf != nullptr
+               ? engine->instanceIdOf(object)
+               : 0;
 }
 
 // The live object the current manager knows under `storedId`, which must be of `klass`; null when
@@ -60,7 +61,8 @@ Object* ResolveReference(std::int64_t storedId, ClassRecord* klass)
         return nullptr;
     if (scripting::ObjectIsInstance(found, klass) == nullptr)
         SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored reference " + std::to_string(storedId) +
-                                                      " names an object that is not a " + FullNameOf(klass) + ".");
+                                                      " names an object that is not a " + FullNameOf(klass) +
+                                                      ".");
     return found;
 }
 
@@ -68,7 +70,8 @@ void RegisterReference(Object* target, std::int64_t storedId)
 {
     SaveKit3References* manager = SaveKit3References::Current();
     SaveKit3ObjectId id = InstanceIdOf(target);
-    if (manager == nullptr || storedId == kSaveKit3NoRefId || !SaveKit3ObjectIsAlive(id) || manager->Contains(id))
+    if (manager == nullptr || storedId == kSaveKit3NoRefId || !SaveKit3ObjectIsAlive(id) ||
+        manager->Contains(id))
         return;
     manager->Add(id, storedId);
 }
@@ -141,8 +144,8 @@ public:
         const scripting::TypeRecord* base = scripting::ClassEnumBaseType(klass);
         m_Size = scripting::ClassArrayElementSize(klass);
         m_Signed = base == nullptr || base->m_Kind == scripting::ElementType::kI1 ||
-                   base->m_Kind == scripting::ElementType::kI2 || base->m_Kind == scripting::ElementType::kI4 ||
-                   base->m_Kind == scripting::ElementType::kI8;
+                   base->m_Kind == scripting::ElementType::kI2 ||
+                   base->m_Kind == scripting::ElementType::kI4 || base->m_Kind == scripting::ElementType::kI8;
         if (m_Size != 1 && m_Size != 2 && m_Size != 4 && m_Size != 8)
             SaveKit3Raise(SaveKit3ErrorKind::kNotSupported,
                           "The enumeration " + FullName() + " has no integer base and cannot be saved.");
@@ -170,14 +173,17 @@ private:
     {
         switch (m_Size)
         {
-        case 1:
-            return m_Signed ? *static_cast<const std::int8_t*>(value) : *static_cast<const std::uint8_t*>(value);
-        case 2:
-            return m_Signed ? *static_cast<const std::int16_t*>(value) : *static_cast<const std::uint16_t*>(value);
-        case 4:
-            return m_Signed ? *static_cast<const std::int32_t*>(value) : *static_cast<const std::uint32_t*>(value);
-        default:
-            return *static_cast<const std::int64_t*>(value);
+            case 1:
+                return m_Signed ? *static_cast<const std::int8_t*>(value)
+                                : *static_cast<const std::uint8_t*>(value);
+            case 2:
+                return m_Signed ? *static_cast<const std::int16_t*>(value)
+                                : *static_cast<const std::uint16_t*>(value);
+            case 4:
+                return m_Signed ? *static_cast<const std::int32_t*>(value)
+                                : *static_cast<const std::uint32_t*>(value);
+            default:
+                return *static_cast<const std::int64_t*>(value);
         }
     }
     std::size_t m_Size = 4;
@@ -267,7 +273,8 @@ private:
     scripting::Array* NewArray(std::size_t length) const
     {
         scripting::Exception* exception = nullptr;
-        scripting::Array* array = scripting::ArrayNew(m_Element, static_cast<std::intptr_t>(length), &exception);
+        scripting::Array* array =
+            scripting::ArrayNew(m_Element, static_cast<std::intptr_t>(length), &exception);
         if (array == nullptr || exception != nullptr)
             SaveKit3Raise(SaveKit3ErrorKind::kIO, "No memory for a stored " + FullName() + ".");
         return array;
@@ -320,7 +327,8 @@ const SaveKit3Type* SaveKit3TypeRegistry::GetOrCreate(ClassRecord* klass, bool t
 {
     static std::uint64_t s_EngineClassesGeneration = 0;
     const SaveKit3EngineReflection* engine = GetSaveKit3EngineReflection();
-    if (engine != nullptr && engine->registerClassSerializers != nullptr && s_EngineClassesGeneration != Generation())
+    if (engine != nullptr && engine->registerClassSerializers != nullptr &&
+        s_EngineClassesGeneration != Generation())
     {
         s_EngineClassesGeneration = Generation();
         engine->registerClassSerializers();
@@ -359,14 +367,16 @@ const SaveKit3Type* SaveKit3TypeRegistry::CreateSerializer(ClassRecord* klass, b
         {
             if (!throwException)
                 return nullptr;
-            RaiseNotSupported("Only one-dimensional arrays of managed classes can be saved, not " + name + ".");
+            RaiseNotSupported("Only one-dimensional arrays of managed classes can be saved, not " + name +
+                              ".");
         }
         // The element must be saveable, or the array is refused naming the array type.
         if (!SaveKit3Reflection::IsSerializable(scripting::ClassGetElementClass(klass)))
         {
             if (!throwException)
                 return nullptr;
-            RaiseNotSupported("The collection type " + name + " cannot be saved: its element type cannot be.");
+            RaiseNotSupported("The collection type " + name +
+                              " cannot be saved: its element type cannot be.");
         }
         if (const SaveKit3Type* raced = TryGet(klass))
             return raced;
@@ -523,19 +533,22 @@ const SaveKit3ManagedType& SaveKit3ManagedType::DerivedSerializer(const std::str
 {
     const SaveKit3Type* registered = SaveKit3TypeRegistry::FindByName(typeName);
     const auto* managed = dynamic_cast<const SaveKit3ManagedType*>(registered);
-    ClassRecord* klass = managed != nullptr ? managed->ManagedClass() : SaveKit3Reflection::FindType(typeName);
+    ClassRecord* klass =
+        managed != nullptr ? managed->ManagedClass() : SaveKit3Reflection::FindType(typeName);
     if (klass == nullptr || !scripting::ClassIsSubclassOf(klass, m_Class, true))
-        SaveKit3Raise(SaveKit3ErrorKind::kFormat,
-                      "The stored type \"" + typeName + "\" is not a " + FullName() + " and cannot be read as one.");
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored type \"" + typeName + "\" is not a " +
+                                                      FullName() + " and cannot be read as one.");
     if (klass == m_Class)
         return *this;
-    const auto* derived = dynamic_cast<const SaveKit3ManagedType*>(SaveKit3TypeRegistry::GetOrCreate(klass, true));
+    const auto* derived =
+        dynamic_cast<const SaveKit3ManagedType*>(SaveKit3TypeRegistry::GetOrCreate(klass, true));
     if (derived == nullptr)
         SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored type \"" + typeName + "\" cannot be read.");
     return *derived;
 }
 
-void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const
+void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& writer,
+                                         SaveKit3ReferenceMode mode) const
 {
     if (!isValueType && *static_cast<Object* const*>(slot) == nullptr)
     {
@@ -543,7 +556,8 @@ void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& write
         return;
     }
     writer.BeginObject();
-    ClassRecord* actual = isValueType ? m_Class : scripting::ObjectGetClass(*static_cast<Object* const*>(slot));
+    ClassRecord* actual =
+        isValueType ? m_Class : scripting::ObjectGetClass(*static_cast<Object* const*>(slot));
     if (actual != m_Class)
     {
         const SaveKit3Type& derived = *SaveKit3TypeRegistry::GetOrCreate(actual, true);
@@ -600,7 +614,8 @@ void SaveKit3ManagedType::ReadObjectBody(SaveKit3Reader& reader, void* slot, boo
             Object* found = ResolveReference(storedId, m_Class);
             if (found != nullptr && !followReference && found != target)
                 SaveKit3Raise(SaveKit3ErrorKind::kFormat,
-                              "A stored " + FullName() + " names another object than the one it is read into.");
+                              "A stored " + FullName() +
+                                  " names another object than the one it is read into.");
             if (found != nullptr)
                 target = found;
             continue;
@@ -687,7 +702,8 @@ SaveKit3ReflectedType::SaveKit3ReflectedType(ClassRecord* klass, const std::vect
     GetMembers(false, &memberNames);
 }
 
-void SaveKit3ReflectedType::WriteObjectBody(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode) const
+void SaveKit3ReflectedType::WriteObjectBody(const void* slot, SaveKit3Writer& writer,
+                                            SaveKit3ReferenceMode) const
 {
     void* instance = InstanceOf(slot);
     if (!isValueType && SaveKit3Reflection::IsEngineObject(m_Class))

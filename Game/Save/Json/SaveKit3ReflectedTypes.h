@@ -96,7 +96,8 @@ public:
     // object is kFormat.
     virtual void ReadObjectBody(SaveKit3Reader& reader, void* slot, bool followReference = true) const;
     // The members of a non-null value inside an object the caller opened.
-    virtual void WriteObjectBody(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const = 0;
+    virtual void WriteObjectBody(const void* slot, SaveKit3Writer& writer,
+                                 SaveKit3ReferenceMode mode) const = 0;
 
 protected:
     explicit SaveKit3ManagedType(scripting::ClassRecord* klass);
@@ -147,14 +148,20 @@ class SaveKit3ReflectedObjectType final : public SaveKit3ObjectType
 {
 public:
     explicit SaveKit3ReflectedObjectType(scripting::ClassRecord* klass);
-    void WriteObject(void* instance, SaveKit3Writer& writer) const override { WriteProperties(instance, writer); }
+    void WriteObject(void* instance, SaveKit3Writer& writer) const override
+    {
+        WriteProperties(instance, writer);
+    }
 };
 
 class SaveKit3ReflectedValueType final : public SaveKit3ObjectType
 {
 public:
     explicit SaveKit3ReflectedValueType(scripting::ClassRecord* klass);
-    void WriteObject(void* instance, SaveKit3Writer& writer) const override { WriteProperties(instance, writer); }
+    void WriteObject(void* instance, SaveKit3Writer& writer) const override
+    {
+        WriteProperties(instance, writer);
+    }
 };
 
 // A class saved through the members a list names (any access), or with members discovered later;

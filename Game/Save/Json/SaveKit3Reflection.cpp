@@ -23,36 +23,19 @@ using scripting::MethodRecord;
 
 // ---- the kit's own attribute classes ----
 
-struct SaveKit3NonSerializable : scripting::Attribute
-{
-    SCRIPTING_OBJECT(SaveKit3NonSerializable, scripting::Attribute)
-};
-
 SCRIPTING_CLASS(SaveKit3NonSerializable, "", kSaveKit3NonSerializableName, kSaveKit3KitImageFileName) {}
 
-// The member names are read from the attribute's stored arguments; the constructors only keep them.
-struct SaveKit3MemberNamesAttribute : scripting::Attribute
+void SaveKit3MemberNamesAttribute::Keep(std::initializer_list<scripting::String*> names)
 {
-    SCRIPTING_OBJECT(SaveKit3MemberNamesAttribute, scripting::Attribute)
-    scripting::Array* memberNames; // string[]
+    memberNames =
+        scripting::ArrayNew(scripting::StringClass(), static_cast<std::intptr_t>(names.size()), nullptr);
+    std::size_t index = 0;
+    for (scripting::String* name : names)
+        scripting::ArraySetReference(memberNames, index++, name);
+}
 
-    void Keep(std::initializer_list<scripting::String*> names)
-    {
-        memberNames = scripting::ArrayNew(scripting::StringClass(), static_cast<std::intptr_t>(names.size()), nullptr);
-        std::size_t index = 0;
-        for (scripting::String* name : names)
-            scripting::ArraySetReference(memberNames, index++, name);
-    }
-    void Construct1(scripting::String* a) { Keep({a}); }
-    void Construct2(scripting::String* a, scripting::String* b) { Keep({a, b}); }
-    void Construct3(scripting::String* a, scripting::String* b, scripting::String* c) { Keep({a, b, c}); }
-    void Construct4(scripting::String* a, scripting::String* b, scripting::String* c, scripting::String* d)
-    {
-        Keep({a, b, c, d});
-    }
-};
-
-SCRIPTING_CLASS(SaveKit3MemberNamesAttribute, "", kSaveKit3MemberNamesAttributeName, kSaveKit3KitImageFileName)
+SCRIPTING_CLASS(SaveKit3MemberNamesAttribute, "", kSaveKit3MemberNamesAttributeName,
+                kSaveKit3KitImageFileName)
 {
     SCRIPTING_FIELD(memberNames);
     builder.Constructor<&SaveKit3MemberNamesAttribute::Construct1>();
@@ -87,7 +70,8 @@ bool IsSubclass(ClassRecord* klass, ClassRecord* base)
 
 bool NameListed(const std::vector<std::string>* memberNames, const std::string& name)
 {
-    return memberNames == nullptr || std::find(memberNames->begin(), memberNames->end(), name) != memberNames->end();
+    return memberNames == nullptr ||
+           std::find(memberNames->begin(), memberNames->end(), name) != memberNames->end();
 }
 
 bool StartsWithHiddenPrefix(const std::string& name)
@@ -139,12 +123,14 @@ std::vector<SaveKit3PropertyInfo> AllProperties(ClassRecord* type)
                        {
                            MethodRecord* getter = scripting::ClassGetMethod(klass, i);
                            if (getter == nullptr || (getter->m_Flags & scripting::kMethodStatic) != 0 ||
-                               getter->m_Name.rfind("get_", 0) != 0 || TypeClass(getter->m_ReturnType) == nullptr ||
+                               getter->m_Name.rfind("get_", 0) != 0 ||
+                               TypeClass(getter->m_ReturnType) == nullptr ||
                                getter->m_ReturnType->m_Kind == scripting::ElementType::kVoid)
                                continue;
                            const std::string name = getter->m_Name.substr(4);
-                           if (name.empty() || std::any_of(properties.begin(), properties.end(),
-                                                           [&](const SaveKit3PropertyInfo& p) { return p.name == name; }))
+                           if (name.empty() ||
+                               std::any_of(properties.begin(), properties.end(),
+                                           [&](const SaveKit3PropertyInfo& p) { return p.name == name; }))
                                continue;
                            SaveKit3PropertyInfo property{name, getter, nullptr};
                            const std::string setterName = "set_" + name;
@@ -213,7 +199,8 @@ bool VI3ReflectedMember::IsPublic() const
 {
     if (fieldInfo != nullptr)
         return (fieldInfo->m_Flags & 0x7) == scripting::kFieldPublic;
-    return propertyInfo.has_value() && MethodIsPublic(propertyInfo->getter) && MethodIsPublic(propertyInfo->setter);
+    return propertyInfo.has_value() && MethodIsPublic(propertyInfo->getter) &&
+           MethodIsPublic(propertyInfo->setter);
 }
 
 bool VI3ReflectedMember::IsProtected() const
@@ -281,8 +268,9 @@ void VI3ReflectedMember::SetValue(void* instance, const void* value) const
 
 ClassRecord* SaveKit3Reflection::serializeFieldAttribute()
 {
-    static ClassRecord* const attribute = scripting::ClassFromName(
-        scripting::ImageFind(kSaveKit3SerializeFieldImage), kSaveKit3SerializeFieldNamespace, kSaveKit3SerializeFieldName);
+    static ClassRecord* const attribute =
+        scripting::ClassFromName(scripting::ImageFind(kSaveKit3SerializeFieldImage),
+                                 kSaveKit3SerializeFieldNamespace, kSaveKit3SerializeFieldName);
     return attribute;
 }
 
@@ -302,8 +290,9 @@ ClassRecord* SaveKit3Reflection::memberNamesAttribute()
     return SaveKit3MemberNamesAttribute::ManagedClass();
 }
 
-std::vector<FieldRecord*> SaveKit3Reflection::GetSerializableFields(ClassRecord* type, bool safe,
-                                                                    const std::vector<std::string>* memberNames)
+std::vector<FieldRecord*>
+SaveKit3Reflection::GetSerializableFields(ClassRecord* type, bool safe,
+                                          const std::vector<std::string>* memberNames)
 {
     std::vector<FieldRecord*> fields;
     ClassRecord* serializeField = serializeFieldAttribute();
@@ -343,8 +332,9 @@ std::vector<FieldRecord*> SaveKit3Reflection::GetSerializableFields(ClassRecord*
     return fields;
 }
 
-std::vector<SaveKit3PropertyInfo> SaveKit3Reflection::GetSerializableProperties(
-    ClassRecord* type, bool safe, const std::vector<std::string>* memberNames)
+std::vector<SaveKit3PropertyInfo>
+SaveKit3Reflection::GetSerializableProperties(ClassRecord* type, bool safe,
+                                              const std::vector<std::string>* memberNames)
 {
     std::vector<SaveKit3PropertyInfo> kept;
     ClassRecord* serializeField = serializeFieldAttribute();
@@ -369,8 +359,8 @@ std::vector<SaveKit3PropertyInfo> SaveKit3Reflection::GetSerializableProperties(
             continue;
         if (!IsSerializable(propertyType))
             continue;
-        if (IsComponent(declaring) &&
-            (property.name == kSaveKit3ComponentNameProperty || property.name == kSaveKit3ComponentTagProperty))
+        if (IsComponent(declaring) && (property.name == kSaveKit3ComponentNameProperty ||
+                                       property.name == kSaveKit3ComponentTagProperty))
             continue;
         if (PropertyCarries(property, nonSerialized) || PropertyCarries(property, nonSerializable))
             continue;
@@ -381,8 +371,9 @@ std::vector<SaveKit3PropertyInfo> SaveKit3Reflection::GetSerializableProperties(
     return kept;
 }
 
-std::vector<VI3ReflectedMember> SaveKit3Reflection::GetSerializableMembers(ClassRecord* type, bool safe,
-                                                                           const std::vector<std::string>* memberNames)
+std::vector<VI3ReflectedMember>
+SaveKit3Reflection::GetSerializableMembers(ClassRecord* type, bool safe,
+                                           const std::vector<std::string>* memberNames)
 {
     std::vector<VI3ReflectedMember> members;
     for (FieldRecord* field : GetSerializableFields(type, safe, memberNames))
@@ -399,7 +390,8 @@ std::optional<std::vector<std::string>> SaveKit3Reflection::GetMemberNames(Class
     std::vector<std::string> names;
     for (const scripting::AttributeUse& use : type->m_AttributeUses)
     {
-        if (use.m_Index >= type->m_Attributes.size() || type->m_Attributes[use.m_Index] != memberNamesAttribute())
+        if (use.m_Index >= type->m_Attributes.size() ||
+            type->m_Attributes[use.m_Index] != memberNamesAttribute())
             continue;
         for (const scripting::AttributeArgument& argument : use.m_Arguments)
             if (argument.m_Kind == scripting::AttributeArgumentKind::kString)
@@ -414,12 +406,22 @@ bool SaveKit3Reflection::IsPrimitive(ClassRecord* type)
         return false;
     static ClassRecord* const* const primitives = []
     {
-        static ClassRecord* list[] = {
-            scripting::BooleanClass(), scripting::CharClass(),   scripting::SByteClass(),  scripting::ByteClass(),
-            scripting::Int16Class(),   scripting::UInt16Class(), scripting::Int32Class(),  scripting::UInt32Class(),
-            scripting::Int64Class(),   scripting::UInt64Class(), scripting::SingleClass(), scripting::DoubleClass(),
-            scripting::IntPtrClass(),  scripting::StringClass(), scripting::ManagedClassOf<scripting::Decimal>::Get(),
-            nullptr};
+        static ClassRecord* list[] = {scripting::BooleanClass(),
+                                      scripting::CharClass(),
+                                      scripting::SByteClass(),
+                                      scripting::ByteClass(),
+                                      scripting::Int16Class(),
+                                      scripting::UInt16Class(),
+                                      scripting::Int32Class(),
+                                      scripting::UInt32Class(),
+                                      scripting::Int64Class(),
+                                      scripting::UInt64Class(),
+                                      scripting::SingleClass(),
+                                      scripting::DoubleClass(),
+                                      scripting::IntPtrClass(),
+                                      scripting::StringClass(),
+                                      scripting::ManagedClassOf<scripting::Decimal>::Get(),
+                                      nullptr};
         return list;
     }();
     for (ClassRecord* const* each = primitives; *each != nullptr; ++each)
@@ -452,7 +454,8 @@ bool SaveKit3Reflection::IsSerializable(ClassRecord* type)
 {
     if (type == nullptr)
         return false;
-    if (IsPrimitive(type) || scripting::ClassIsValueType(type) || IsComponent(type) || IsScriptableObject(type))
+    if (IsPrimitive(type) || scripting::ClassIsValueType(type) || IsComponent(type) ||
+        IsScriptableObject(type))
         return true;
     if (SaveKit3TypeRegistry::GetOrCreate(type, false) != nullptr)
         return true;
@@ -470,8 +473,9 @@ MethodRecord* SaveKit3Reflection::GetParameterlessConstructor(ClassRecord* type)
     for (std::size_t i = 0; i < count; ++i)
     {
         MethodRecord* method = scripting::ClassGetMethod(type, i);
-        if (method != nullptr && method->m_Name == ".ctor" && (method->m_Flags & scripting::kMethodStatic) == 0 &&
-            method->m_Parameters.empty() && MethodIsPublic(method))
+        if (method != nullptr && method->m_Name == ".ctor" &&
+            (method->m_Flags & scripting::kMethodStatic) == 0 && method->m_Parameters.empty() &&
+            MethodIsPublic(method))
             return method;
     }
     return nullptr;
@@ -488,7 +492,8 @@ bool SaveKit3Reflection::HasParameterlessConstructor(ClassRecord* type)
     for (std::size_t i = 0; i < count; ++i)
     {
         MethodRecord* method = scripting::ClassGetMethod(type, i);
-        if (method != nullptr && method->m_Name == ".ctor" && (method->m_Flags & scripting::kMethodStatic) == 0)
+        if (method != nullptr && method->m_Name == ".ctor" &&
+            (method->m_Flags & scripting::kMethodStatic) == 0)
             return false;
     }
     return scripting::ClassGetRank(type) == 0;
@@ -587,7 +592,8 @@ ClassRecord* SaveKit3Reflection::FindType(std::string_view typeString)
 {
     const std::size_t comma = typeString.find(',');
     std::string full(typeString.substr(0, comma));
-    std::string assembly = comma == std::string_view::npos ? std::string() : std::string(typeString.substr(comma + 1));
+    std::string assembly =
+        comma == std::string_view::npos ? std::string() : std::string(typeString.substr(comma + 1));
     if (full.empty() || full.find('[') != std::string::npos)
         return nullptr;
     if (!assembly.empty())
@@ -622,7 +628,8 @@ void SaveKit3Reflection::SetPrivateField(std::string_view name, const void* valu
     VI3ReflectedMember(field).SetValue(target, value);
 }
 
-void SaveKit3Reflection::SetPrivateProperty(std::string_view name, const void* value, scripting::Object* target)
+void SaveKit3Reflection::SetPrivateProperty(std::string_view name, const void* value,
+                                            scripting::Object* target)
 {
     ClassRecord* type = scripting::ObjectGetClass(target);
     std::optional<SaveKit3PropertyInfo> property = GetProperty(type, name);

@@ -22,8 +22,11 @@
 // process, so handles stay valid.
 
 #include "Game/Save/Json/SaveKit3References.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ObjectTypes.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +58,30 @@ inline constexpr const char* kSaveKit3HiddenMemberPrefix = "<";
 // The two properties of components never saved: the game object's own name and tag.
 inline constexpr const char* kSaveKit3ComponentNameProperty = "name";
 inline constexpr const char* kSaveKit3ComponentTagProperty = "tag";
+
+// "SaveKit3NonSerializable": a field or property that carries it is never saved.
+struct SaveKit3NonSerializable : scripting::Attribute
+{
+    SCRIPTING_OBJECT(SaveKit3NonSerializable, scripting::Attribute)
+};
+
+// "SaveKit3MemberNamesAttribute": a class that carries it is saved through the members it names (one
+// to four texts), of any access. The kit reads the names from the attribute's stored arguments; an
+// instance keeps them in `memberNames`.
+struct SaveKit3MemberNamesAttribute : scripting::Attribute
+{
+    SCRIPTING_OBJECT(SaveKit3MemberNamesAttribute, scripting::Attribute)
+    scripting::Array* memberNames; // string[]
+
+    void Keep(std::initializer_list<scripting::String*> names);
+    void Construct1(scripting::String* a) { Keep({a}); }
+    void Construct2(scripting::String* a, scripting::String* b) { Keep({a, b}); }
+    void Construct3(scripting::String* a, scripting::String* b, scripting::String* c) { Keep({a, b, c}); }
+    void Construct4(scripting::String* a, scripting::String* b, scripting::String* c, scripting::String* d)
+    {
+        Keep({a, b, c, d});
+    }
+};
 
 // A property: its getter and setter.
 struct SaveKit3PropertyInfo
@@ -124,12 +151,15 @@ public:
     static scripting::ClassRecord* kitNonSerializableAttribute();
     static scripting::ClassRecord* memberNamesAttribute();
 
-    static std::vector<VI3ReflectedMember> GetSerializableMembers(scripting::ClassRecord* type, bool safe,
-                                                                  const std::vector<std::string>* memberNames);
-    static std::vector<scripting::FieldRecord*> GetSerializableFields(scripting::ClassRecord* type, bool safe,
-                                                                      const std::vector<std::string>* memberNames);
-    static std::vector<SaveKit3PropertyInfo> GetSerializableProperties(scripting::ClassRecord* type, bool safe,
-                                                                       const std::vector<std::string>* memberNames);
+    static std::vector<VI3ReflectedMember>
+    GetSerializableMembers(scripting::ClassRecord* type, bool safe,
+                           const std::vector<std::string>* memberNames);
+    static std::vector<scripting::FieldRecord*>
+    GetSerializableFields(scripting::ClassRecord* type, bool safe,
+                          const std::vector<std::string>* memberNames);
+    static std::vector<SaveKit3PropertyInfo>
+    GetSerializableProperties(scripting::ClassRecord* type, bool safe,
+                              const std::vector<std::string>* memberNames);
     // The names listed by the class's SaveKit3MemberNamesAttribute (its string arguments, in order);
     // none when it carries no such attribute.
     static std::optional<std::vector<std::string>> GetMemberNames(scripting::ClassRecord* type);
@@ -160,7 +190,8 @@ public:
 
     // Members of any access by name, the class first, then its bases.
     static scripting::FieldRecord* GetField(scripting::ClassRecord* type, std::string_view name);
-    static std::optional<SaveKit3PropertyInfo> GetProperty(scripting::ClassRecord* type, std::string_view name);
+    static std::optional<SaveKit3PropertyInfo> GetProperty(scripting::ClassRecord* type,
+                                                           std::string_view name);
     // Sets a member of any access on `target` (an object); `value` as VI3ReflectedMember::SetValue
     // takes it. An unknown name raises kMissingMember naming the member and the class.
     static void SetPrivateField(std::string_view name, const void* value, scripting::Object* target);

@@ -5,8 +5,8 @@
 #include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.h"
 #include "Game/Save/Json/SaveKit3Reader.h"
 #include "Game/Save/Json/SaveKit3Writer.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLight.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
@@ -110,21 +110,15 @@ void RegisterClassSerializers()
 }
 
 const SaveKit3EngineReflection kEngineReflection{
-    &Object::ManagedClass,
-    &Component::ManagedClass,
-    &ScriptableObject::ManagedClass,
-    &IdOf,
-    &ObjectOfId,
-    &CreateEngineInstance,
-    &MakeReflected,
-    &RegisterClassSerializers,
+    &Object::ManagedClass, &Component::ManagedClass, &ScriptableObject::ManagedClass, &IdOf, &ObjectOfId,
+    &CreateEngineInstance, &MakeReflected,           &RegisterClassSerializers,
 };
 
 [[noreturn]] void RaiseWrongKind(const char* kind, scripting::Object* value)
 {
-    SaveKit3Raise(SaveKit3ErrorKind::kArgument, std::string("The value saved as ") + kind + " is a " +
-                                                    SaveKit3Reflection::GetTypeString(scripting::ObjectGetClass(value)) +
-                                                    ".");
+    SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                  std::string("The value saved as ") + kind + " is a " +
+                      SaveKit3Reflection::GetTypeString(scripting::ObjectGetClass(value)) + ".");
 }
 } // namespace
 
@@ -148,11 +142,13 @@ scripting::Object* SaveKit3ComponentType::NewInstance() const
 {
     scripting::Object* made = CreateEngineInstance(m_Class);
     if (made == nullptr)
-        SaveKit3Raise(SaveKit3ErrorKind::kNotSupported, "No " + FullName() + " can be made to read a stored one into.");
+        SaveKit3Raise(SaveKit3ErrorKind::kNotSupported,
+                      "No " + FullName() + " can be made to read a stored one into.");
     return made;
 }
 
-void SaveKit3ComponentType::WriteObjectBody(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode) const
+void SaveKit3ComponentType::WriteObjectBody(const void* slot, SaveKit3Writer& writer,
+                                            SaveKit3ReferenceMode) const
 {
     scripting::Object* value = *static_cast<scripting::Object* const*>(slot);
     auto* component = static_cast<Component*>(scripting::ObjectIsInstance(value, Component::ManagedClass()));
@@ -202,7 +198,8 @@ Component* SaveKit3ComponentType::ReadIntoGameObject(SaveKit3Reader& reader, Gam
                 auto* component = static_cast<Component*>(scripting::ObjectIsInstance(found, m_Class));
                 if (component == nullptr || component->get_gameObject() != &owner)
                     SaveKit3Raise(SaveKit3ErrorKind::kFormat,
-                                  "A stored " + FullName() + " names another object than a component of its game object.");
+                                  "A stored " + FullName() +
+                                      " names another object than a component of its game object.");
                 target = component;
             }
             continue;
@@ -220,7 +217,8 @@ Component* SaveKit3ComponentType::ReadIntoGameObject(SaveKit3Reader& reader, Gam
     return target;
 }
 
-SaveKit3ReflectedComponentType::SaveKit3ReflectedComponentType(ClassRecord* klass) : SaveKit3ComponentType(klass)
+SaveKit3ReflectedComponentType::SaveKit3ReflectedComponentType(ClassRecord* klass)
+    : SaveKit3ComponentType(klass)
 {
     isValueType = false;
     isReflectedType = true;
@@ -253,7 +251,8 @@ SaveKit3ReflectedScriptableObjectType::SaveKit3ReflectedScriptableObjectType(Cla
     isReflectedType = true;
 }
 
-void SaveKit3ReflectedScriptableObjectType::WriteScriptableObject(ScriptableObject* asset, SaveKit3Writer& writer) const
+void SaveKit3ReflectedScriptableObjectType::WriteScriptableObject(ScriptableObject* asset,
+                                                                  SaveKit3Writer& writer) const
 {
     WriteProperties(asset, writer);
 }

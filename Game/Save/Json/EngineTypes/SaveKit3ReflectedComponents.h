@@ -43,7 +43,8 @@ public:
 
     // The transform is the game object's own; a mesh filter or mesh renderer the one it has (added when
     // missing); any other class a new component.
-    static RazezAraruz::Component* AddComponentOrGet(RazezAraruz::GameObject& gameObject, scripting::ClassRecord* type);
+    static RazezAraruz::Component* AddComponentOrGet(RazezAraruz::GameObject& gameObject,
+                                                     scripting::ClassRecord* type);
 
 protected:
     using SaveKit3ManagedType::SaveKit3ManagedType;
@@ -67,7 +68,8 @@ public:
     }
     void ReadAny(SaveKit3Reader& reader, void* target) const override { ReadAnnotated(reader, target); }
     void WriteObjectBody(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const override;
-    virtual void WriteScriptableObject(RazezAraruz::ScriptableObject* asset, SaveKit3Writer& writer) const = 0;
+    virtual void WriteScriptableObject(RazezAraruz::ScriptableObject* asset,
+                                       SaveKit3Writer& writer) const = 0;
 
 protected:
     using SaveKit3ManagedType::SaveKit3ManagedType;

@@ -3,9 +3,9 @@
 // (key, read, assign, member type) and the write and both read forms walk that list.
 
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
-#include "Game/Save/Json/EngineTypes/SaveKit3ReflectedComponents.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3ReflectedComponents.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"

@@ -1,0 +1,445 @@
+// Managed classes saved member by member: which fields and properties count, the stored text of a
+// script object and its round trip, the member-name list, derived classes under a type annotation,
+// classes that cannot be saved, bad stored input, and script components inside their game object.
+
+#include "Game/Save/Json/EngineTypes/Tests/SaveKit3EngineTestSupport.h"
+
+#include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3ReflectedComponents.h"
+#include "Game/Save/Json/SaveKit3ReflectedTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Mono/MonoScript.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Reflection.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace savekit3fixture
+{
+enum class Medal : std::int32_t
+{
+    kNone = 0,
+    kSilver = 1,
+    kGold = 2,
+};
+} // namespace savekit3fixture
+SCRIPTING_DECLARE_VALUE_TYPE(savekit3fixture::Medal)
+
+namespace savekit3fixture
+{
+struct Badge : scripting::Object
+{
+    SCRIPTING_OBJECT(Badge, scripting::Object)
+    std::int32_t rank;
+    scripting::String* title;
+};
+
+struct ShinyBadge : Badge
+{
+    SCRIPTING_OBJECT(ShinyBadge, Badge)
+    std::int32_t shine;
+};
+
+// Only a constructor with a parameter: nothing can be made to read into.
+struct Sealed : scripting::Object
+{
+    SCRIPTING_OBJECT(Sealed, scripting::Object)
+    std::int32_t code;
+    void Construct(std::int32_t value) { code = value; }
+};
+
+struct Progress : scripting::Object
+{
+    SCRIPTING_OBJECT(Progress, scripting::Object)
+    std::int32_t level;
+    float speed;
+    std::int32_t secret;        // private, SerializeField
+    std::int32_t hidden;        // private
+    std::int32_t ignored;       // public, SaveKit3NonSerializable
+    std::int32_t notSerialized; // public, NotSerialized
+    scripting::String* name;
+    RazezAraruz::Vector3 offset;
+    Medal medal;
+    scripting::Array* scores; // int[]
+    Badge* badge;
+    Sealed* sealed; // of a class that cannot be saved: left out
+    std::int32_t m_Bonus;
+    std::int32_t m_Plain;
+
+    std::int32_t get_bonus() { return m_Bonus; }
+    void set_bonus(std::int32_t value) { m_Bonus = value; }
+    std::int32_t get_plain() { return m_Plain; }
+    void set_plain(std::int32_t value) { m_Plain = value; }
+};
+
+// Saved through the two members its attribute names, the private one included.
+struct Listed : scripting::Object
+{
+    SCRIPTING_OBJECT(Listed, scripting::Object)
+    std::int32_t first;
+    std::int32_t second; // private
+    std::int32_t third;
+};
+
+struct Scorer : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(Scorer, RazezAraruz::MonoBehaviour)
+    std::int32_t points;
+    scripting::String* label;
+    RazezAraruz::Transform* target;
+    Scorer* rival;
+};
+} // namespace savekit3fixture
+
+SCRIPTING_VALUE_TYPE(savekit3fixture::Medal, "SaveKit3Fixture", "Medal", enginetests::kExportTestAssembly)
+{
+    builder.Value("None", 0);
+    builder.Value("Silver", 1);
+    builder.Value("Gold", 2);
+}
+
+SCRIPTING_CLASS(savekit3fixture::Badge, "SaveKit3Fixture", "Badge", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(rank);
+    SCRIPTING_FIELD(title);
+}
+
+SCRIPTING_CLASS(savekit3fixture::ShinyBadge, "SaveKit3Fixture", "ShinyBadge",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(shine);
+}
+
+SCRIPTING_CLASS(savekit3fixture::Sealed, "SaveKit3Fixture", "Sealed", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(code);
+    builder.Constructor<&savekit3fixture::Sealed::Construct>();
+}
+
+SCRIPTING_CLASS(savekit3fixture::Progress, "SaveKit3Fixture", "Progress", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(level);
+    SCRIPTING_FIELD(speed);
+    SCRIPTING_FIELD(secret, scripting::kFieldPrivate)
+        .m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
+    SCRIPTING_FIELD(hidden, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(ignored).m_Attributes.push_back(SaveKit3NonSerializable::ManagedClass());
+    SCRIPTING_FIELD(notSerialized, scripting::kFieldPublic | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(name);
+    SCRIPTING_FIELD(offset);
+    SCRIPTING_FIELD(medal);
+    SCRIPTING_FIELD(scores).m_Type =
+        scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
+    SCRIPTING_FIELD(badge);
+    SCRIPTING_FIELD(sealed);
+    SCRIPTING_FIELD(m_Bonus, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Plain, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_bonus).m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
+    SCRIPTING_METHOD(set_bonus);
+    SCRIPTING_METHOD(get_plain);
+    SCRIPTING_METHOD(set_plain);
+}
+
+SCRIPTING_CLASS(savekit3fixture::Listed, "SaveKit3Fixture", "Listed", enginetests::kExportTestAssembly)
+{
+    builder.Attribute<SaveKit3MemberNamesAttribute>("second", "first");
+    SCRIPTING_FIELD(first);
+    SCRIPTING_FIELD(second, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(third);
+}
+
+SCRIPTING_CLASS(savekit3fixture::Scorer, "SaveKit3Fixture", "Scorer", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(points);
+    SCRIPTING_FIELD(label);
+    SCRIPTING_FIELD(target);
+    SCRIPTING_FIELD(rival);
+}
+
+namespace
+{
+using namespace savekit3fixture;
+using ManagedGameObject = RazezAraruz::GameObject;
+
+std::vector<std::string> NamesOf(const std::vector<VI3ReflectedMember>& members)
+{
+    std::vector<std::string> names;
+    for (const VI3ReflectedMember& member : members)
+        names.push_back(member.Name());
+    return names;
+}
+
+template <typename T>
+T* New()
+{
+    return static_cast<T*>(scripting::ActivatorCreateInstance(T::ManagedClass()));
+}
+
+scripting::Array* Ints(std::initializer_list<std::int32_t> values)
+{
+    scripting::Array* array =
+        scripting::ArrayNew(scripting::Int32Class(), static_cast<std::intptr_t>(values.size()), nullptr);
+    std::size_t i = 0;
+    for (std::int32_t value : values)
+        scripting::ArrayData<std::int32_t>(array)[i++] = value;
+    return array;
+}
+
+std::vector<std::int32_t> IntsOf(scripting::Array* array)
+{
+    std::vector<std::int32_t> values;
+    for (std::size_t i = 0; i < scripting::ArrayLength(array); ++i)
+        values.push_back(scripting::ArrayData<std::int32_t>(array)[i]);
+    return values;
+}
+
+class SaveKit3ReflectionTest : public SaveKit3SceneTest
+{
+protected:
+    void TearDown() override
+    {
+        for (scripting::ClassRecord* klass : {Scorer::ManagedClass(), SaveKit3MarkerA::ManagedClass()})
+            if (MonoScript* script = FindMonoScriptByClass(klass))
+                DestroyObjectImmediately(script, true);
+        SaveKit3SceneTest::TearDown();
+    }
+
+    Progress* NewProgress()
+    {
+        Progress* progress = New<Progress>();
+        progress->level = 7;
+        progress->speed = 1.5f;
+        progress->secret = 42;
+        progress->hidden = 5;
+        progress->ignored = 6;
+        progress->notSerialized = 8;
+        progress->name = scripting::StringNew("Ada");
+        progress->offset = RazezAraruz::Vector3{1, 2, 3};
+        progress->medal = Medal::kGold;
+        progress->scores = Ints({3, 1, 4});
+        progress->badge = New<Badge>();
+        progress->badge->rank = 2;
+        progress->badge->title = scripting::StringNew("gold");
+        progress->m_Bonus = 9;
+        progress->m_Plain = 10;
+        return progress;
+    }
+
+    static bool SaveObject(const char* key, scripting::ClassRecord* type, scripting::Object* value)
+    {
+        return SaveKit3::SaveManaged(key, type, value, File());
+    }
+    static bool LoadObject(const char* key, scripting::ClassRecord* type, scripting::Object*& value)
+    {
+        return SaveKit3::LoadManaged(key, type, value, File());
+    }
+};
+
+TEST_F(SaveKit3ReflectionTest, SafeMembersArePublicOrMarkedFieldsThenMarkedProperties)
+{
+    EXPECT_EQ(NamesOf(SaveKit3Reflection::GetSerializableMembers(Progress::ManagedClass(), true, nullptr)),
+              (std::vector<std::string>{"level", "speed", "secret", "name", "offset", "medal", "scores",
+                                        "badge", "bonus"}));
+    // Without safe mode every field and property counts, but never the excluded ones.
+    const std::vector<std::string> listed{"hidden", "ignored", "notSerialized", "plain", "m_Plain"};
+    EXPECT_EQ(NamesOf(SaveKit3Reflection::GetSerializableMembers(Progress::ManagedClass(), false, &listed)),
+              (std::vector<std::string>{"hidden", "m_Plain", "plain"}));
+    // A derived class lists its own fields, then its base's.
+    EXPECT_EQ(NamesOf(SaveKit3Reflection::GetSerializableMembers(ShinyBadge::ManagedClass(), true, nullptr)),
+              (std::vector<std::string>{"shine", "rank", "title"}));
+    EXPECT_FALSE(SaveKit3Reflection::IsSerializable(Sealed::ManagedClass()));
+    EXPECT_TRUE(SaveKit3Reflection::IsSerializable(Badge::ManagedClass()));
+    // Being found serializable registered its serializer.
+    EXPECT_NE(SaveKit3TypeRegistry::TryGet(Badge::ManagedClass()), nullptr);
+}
+
+TEST_F(SaveKit3ReflectionTest, AScriptObjectIsStoredMemberByMemberAndReadBack)
+{
+    Progress* saved = NewProgress();
+    ASSERT_TRUE(SaveObject("progress", nullptr, saved)) << SaveKit3LastError().message;
+    EXPECT_EQ(Stored(),
+              "{\"progress\":{\"__type\":\"SaveKit3Fixture.Progress,ExportTests\",\"value\":{"
+              "\"level\":7,\"speed\":1.5,\"secret\":42,\"name\":\"Ada\",\"offset\":{\"x\":1,\"y\":2,"
+              "\"z\":3},\"medal\":2,\"scores\":[3,1,4],\"badge\":{\"rank\":2,\"title\":\"gold\"},"
+              "\"bonus\":9}}}");
+
+    scripting::Object* read = nullptr;
+    ASSERT_TRUE(LoadObject("progress", Progress::ManagedClass(), read)) << SaveKit3LastError().message;
+    auto* loaded = static_cast<Progress*>(scripting::ObjectIsInstance(read, Progress::ManagedClass()));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->level, 7);
+    EXPECT_EQ(loaded->speed, 1.5f);
+    EXPECT_EQ(loaded->secret, 42);
+    EXPECT_EQ(loaded->hidden, 0);
+    EXPECT_EQ(loaded->ignored, 0);
+    EXPECT_EQ(Utf8(loaded->name), "Ada");
+    EXPECT_EQ(loaded->offset.y, 2.0f);
+    EXPECT_EQ(loaded->medal, Medal::kGold);
+    EXPECT_EQ(IntsOf(loaded->scores), (std::vector<std::int32_t>{3, 1, 4}));
+    ASSERT_NE(loaded->badge, nullptr);
+    EXPECT_EQ(loaded->badge->rank, 2);
+    EXPECT_EQ(Utf8(loaded->badge->title), "gold");
+    EXPECT_EQ(loaded->m_Bonus, 9);
+    EXPECT_EQ(loaded->m_Plain, 0);
+}
+
+TEST_F(SaveKit3ReflectionTest, TheMemberNameListChoosesTheStoredMembers)
+{
+    Listed* listed = New<Listed>();
+    listed->first = 1;
+    listed->second = 2;
+    listed->third = 3;
+    ASSERT_TRUE(SaveObject("listed", nullptr, listed)) << SaveKit3LastError().message;
+    EXPECT_EQ(Stored(), "{\"listed\":{\"__type\":\"SaveKit3Fixture.Listed,ExportTests\",\"value\":{"
+                        "\"first\":1,\"second\":2}}}");
+    scripting::Object* read = nullptr;
+    ASSERT_TRUE(LoadObject("listed", Listed::ManagedClass(), read)) << SaveKit3LastError().message;
+    auto* loaded = static_cast<Listed*>(read);
+    EXPECT_EQ(loaded->second, 2);
+    EXPECT_EQ(loaded->third, 0);
+}
+
+TEST_F(SaveKit3ReflectionTest, ADerivedValueIsStoredWithItsTypeAndReadBackAsIt)
+{
+    Progress* saved = NewProgress();
+    auto* shiny = New<ShinyBadge>();
+    shiny->rank = 3;
+    shiny->shine = 11;
+    saved->badge = shiny;
+    ASSERT_TRUE(SaveObject("progress", nullptr, saved)) << SaveKit3LastError().message;
+    EXPECT_NE(Stored().find("\"badge\":{\"__type\":\"SaveKit3Fixture.ShinyBadge,ExportTests\",\"shine\":11,"
+                            "\"rank\":3,\"title\":null}"),
+              std::string::npos)
+        << Stored();
+    scripting::Object* read = nullptr;
+    ASSERT_TRUE(LoadObject("progress", Progress::ManagedClass(), read)) << SaveKit3LastError().message;
+    auto* badge =
+        scripting::ObjectIsInstance(static_cast<Progress*>(read)->badge, ShinyBadge::ManagedClass());
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(static_cast<ShinyBadge*>(badge)->shine, 11);
+    EXPECT_EQ(static_cast<ShinyBadge*>(badge)->title, nullptr);
+}
+
+TEST_F(SaveKit3ReflectionTest, ClassesThatCannotBeSavedAreRefusedNamingThem)
+{
+    Sealed* sealed = static_cast<Sealed*>(scripting::ObjectNew(Sealed::ManagedClass()));
+    EXPECT_FALSE(SaveObject("sealed", nullptr, sealed));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kNotSupported);
+    EXPECT_NE(std::string(SaveKit3LastError().message).find("SaveKit3Fixture.Sealed,ExportTests"),
+              std::string::npos);
+
+    scripting::Array* array = scripting::ArrayNew(Sealed::ManagedClass(), 1, nullptr);
+    EXPECT_FALSE(SaveObject("sealed", nullptr, array));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kNotSupported);
+    EXPECT_NE(std::string(SaveKit3LastError().message).find("SaveKit3Fixture.Sealed[],ExportTests"),
+              std::string::npos)
+        << SaveKit3LastError().message;
+    // Asked without raising, the registry answers null and keeps nothing.
+    scripting::ClassRecord* sealedArray = scripting::ArrayClassOf(Sealed::ManagedClass(), 1);
+    EXPECT_EQ(SaveKit3TypeRegistry::GetOrCreate(sealedArray, false), nullptr);
+    EXPECT_EQ(SaveKit3TypeRegistry::TryGet(sealedArray), nullptr);
+    // Two look-ups of an enumeration give two serializers.
+    EXPECT_NE(SaveKit3TypeRegistry::GetOrCreate(scripting::ManagedClassOf<Medal>::Get()),
+              SaveKit3TypeRegistry::GetOrCreate(scripting::ManagedClassOf<Medal>::Get()));
+}
+
+TEST_F(SaveKit3ReflectionTest, StoredMembersThatAreMissingOrUnknownLeaveTheOthers)
+{
+    Store("{\"progress\":{\"__type\":\"SaveKit3Fixture.Progress,ExportTests\",\"value\":{"
+          "\"level\":3,\"unknown\":[1,{\"a\":2}],\"hidden\":99}}}");
+    Progress* target = NewProgress();
+    scripting::Object* read = target;
+    ASSERT_TRUE(LoadObject("progress", Progress::ManagedClass(), read)) << SaveKit3LastError().message;
+    EXPECT_EQ(read, target);
+    EXPECT_EQ(target->level, 3);
+    EXPECT_EQ(target->hidden, 5); // not a member in safe mode: skipped
+    EXPECT_EQ(target->secret, 42);
+    EXPECT_EQ(Utf8(target->name), "Ada");
+}
+
+TEST_F(SaveKit3ReflectionTest, BadStoredMembersAreRefused)
+{
+    std::string longArray = "[0";
+    for (std::size_t i = 0; i < kSaveKit3MaxManagedArrayLength; ++i)
+        longArray += ",0";
+    longArray += "]";
+    struct Case
+    {
+        const char* what;
+        std::string members;
+    };
+    const Case cases[] = {
+        {"text for a number", "\"level\":\"seven\""},
+        {"an object for an array", "\"scores\":{\"a\":1}"},
+        {"an array for an object", "\"badge\":[1]"},
+        {"a number for a text", "\"name\":12"},
+        {"a type that is not a badge",
+         "\"badge\":{\"__type\":\"SaveKit3Fixture.Sealed,ExportTests\",\"code\":1}"},
+        {"an unknown type", "\"badge\":{\"__type\":\"SaveKit3Fixture.Nothing,ExportTests\"}"},
+        {"too many items", "\"scores\":" + longArray},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Store("{\"progress\":{\"__type\":\"SaveKit3Fixture.Progress,ExportTests\",\"value\":{" + c.members +
+              "}}}");
+        scripting::Object* read = nullptr;
+        EXPECT_FALSE(LoadObject("progress", Progress::ManagedClass(), read));
+        EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat) << SaveKit3LastError().message;
+        EXPECT_EQ(read, nullptr);
+    }
+}
+
+TEST_F(SaveKit3ReflectionTest, AScriptComponentIsStoredInItsGameObjectAndReadBack)
+{
+    ManagedGameObject* player = NewObject("player");
+    auto* scorer = Add<Scorer>(player);
+    ASSERT_NE(scorer, nullptr);
+    scorer->points = 5;
+    scorer->label = scripting::StringNew("p1");
+    scorer->target = player->get_transform();
+    scorer->rival = scorer;
+    Add<SaveKit3MarkerA>(player); // the kit's own: left out
+    m_Manager.Start();
+    ASSERT_TRUE(SaveKit3::Save("player", player, File())) << SaveKit3LastError().message;
+
+    const std::string self = Id(scorer);
+    const std::string expected = "{\"__type\":\"SaveKit3Fixture.Scorer,ExportTests\",\"_ref\":" + self +
+                                 ",\"_gameObjectRef\":" + Id(player) +
+                                 ",\"points\":5,\"label\":\"p1\","
+                                 "\"target\":{\"_ref\":" +
+                                 Id(player->get_transform()) + "},\"rival\":{\"_ref\":" + self + "}}]";
+    EXPECT_NE(Stored().find(expected), std::string::npos) << Stored();
+    EXPECT_EQ(Stored().find("SaveKit3MarkerA"), std::string::npos);
+
+    scorer->points = 0;
+    scorer->label = nullptr;
+    scorer->rival = nullptr;
+    ASSERT_EQ(Load("player", player), SaveKit3ErrorKind::kNone) << SaveKit3LastError().message;
+    EXPECT_EQ(player->GetComponent<Scorer>(), scorer);
+    EXPECT_EQ(scorer->points, 5);
+    EXPECT_EQ(Utf8(scorer->label), "p1");
+    EXPECT_EQ(scorer->rival, scorer);
+    EXPECT_EQ(scorer->target, player->get_transform());
+}
+
+TEST_F(SaveKit3ReflectionTest, AScriptComponentIsAddedToAGameObjectThatLacksIt)
+{
+    ManagedGameObject* player = NewObject("player");
+    Add<Scorer>(player)->points = 12;
+    m_Manager.Start();
+    ASSERT_TRUE(SaveKit3::Save("player", player, File())) << SaveKit3LastError().message;
+    // Read into another game object of a scene without the saved ids.
+    m_Manager.Stop();
+    m_Manager.Start();
+    ManagedGameObject* other = NewObject("other");
+    ASSERT_EQ(Load("player", other), SaveKit3ErrorKind::kNone) << SaveKit3LastError().message;
+    Scorer* added = other->GetComponent<Scorer>();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->points, 12);
+}
+} // namespace
