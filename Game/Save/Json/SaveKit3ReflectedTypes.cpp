@@ -7,10 +7,12 @@
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Decimal.h"
+#include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/RuntimeLayout.h"
+#include "ScriptingRuntime/StackQueue.h"
 
 #include <algorithm>
 #include <cstring>
@@ -28,13 +30,13 @@ struct ManagedValueTag
 std::string FullNameOf(ClassRecord* klass)
 {
     const std::string text = SaveKit3Reflection::GetTypeString(klass);
-    return text.substr(0, text.find(','));
+    return text.substr(0, text.rfind(','));
 }
 
 std::string AssemblyOf(ClassRecord* klass)
 {
     const std::string text = SaveKit3Reflection::GetTypeString(klass);
-    const std::size_t comma = text.find(',');
+    const std::size_t comma = text.rfind(',');
     return comma == std::string::npos ? std::string() : text.substr(comma + 1);
 }
 
@@ -190,7 +192,82 @@ private:
     bool m_Signed = true;
 };
 
-// ---- one-dimensional arrays ----
+// ---- one-dimensional arrays and the generic sequences ----
+
+// Writes `[item,...]`: `count` items of class `element`, item i at `itemAt(i)`.
+template <typename ItemAt>
+void WriteManagedItems(SaveKit3Writer& writer, ClassRecord* element, std::size_t count, ItemAt&& itemAt,
+                       SaveKit3ReferenceMode mode)
+{
+    const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(element, true);
+    const bool byReference = WrittenByReference(element, serializer);
+    writer.BeginArray(count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        writer.BeginArrayItem(i);
+        void* item = itemAt(i);
+        if (byReference)
+            SaveKit3WriteEngineReference(writer, *static_cast<Object**>(item));
+        else
+            writer.WriteTyped(serializer, item, mode);
+        writer.EndArrayItem(i);
+    }
+    writer.EndArray();
+}
+
+scripting::Array* NewManagedArray(ClassRecord* element, std::size_t length, const std::string& what)
+{
+    scripting::Exception* exception = nullptr;
+    scripting::Array* array = scripting::ArrayNew(element, static_cast<std::intptr_t>(length), &exception);
+    if (array == nullptr || exception != nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kIO, "No memory for a stored " + what + ".");
+    return array;
+}
+
+scripting::Array* CopiedArray(scripting::Array* items, ClassRecord* element, std::size_t count,
+                              std::size_t length, const std::string& what)
+{
+    scripting::Array* copy = NewManagedArray(element, length, what);
+    if (count != 0)
+        std::memcpy(scripting::ArrayElementAddress(copy, 0), scripting::ArrayElementAddress(items, 0),
+                    count * scripting::ClassArrayElementSize(element));
+    return copy;
+}
+
+// Reads `[item,...]` into a new array of exactly the stored length; null for a stored null. More
+// than kSaveKit3MaxManagedArrayLength items are refused before any is kept. Items go into a managed
+// array that doubles when full, so every reference read stays where the collector sees it.
+scripting::Array* ReadManagedItems(SaveKit3Reader& reader, ClassRecord* element, const std::string& what)
+{
+    savekit3_detail::NestingScope nesting(reader);
+    if (reader.ReadArrayStart())
+        return nullptr;
+    const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(element, true);
+    const bool byReference = WrittenByReference(element, serializer);
+    scripting::Array* items = NewManagedArray(element, 4, what);
+    std::size_t count = 0;
+    if (reader.ReadArrayItemStart())
+    {
+        do
+        {
+            if (count == kSaveKit3MaxManagedArrayLength)
+                SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored " + what + " has more than " +
+                                                              std::to_string(kSaveKit3MaxManagedArrayLength) +
+                                                              " items.");
+            if (count == scripting::ArrayLength(items))
+                items = CopiedArray(items, element, count, count * 2, what);
+            void* item = scripting::ArrayElementAddress(items, count);
+            if (byReference)
+                *static_cast<Object**>(item) = SaveKit3ReadEngineReference(reader, element, nullptr);
+            else
+                serializer.ReadAny(reader, item);
+            ++count;
+        } while (!reader.ReadArrayItemEnd());
+    }
+    reader.ReadArrayEnd();
+    return count == scripting::ArrayLength(items) ? items : CopiedArray(items, element, count, count, what);
+}
+
 class ManagedArrayType final : public SaveKit3ManagedType
 {
 public:
@@ -199,11 +276,6 @@ public:
     {
         isCollection = true;
         isValueType = false;
-    }
-
-    const SaveKit3Type* ElementSerializer(bool throwException) const
-    {
-        return SaveKit3TypeRegistry::GetOrCreate(m_Element, throwException);
     }
 
     using SaveKit3ManagedType::WriteAny;
@@ -215,82 +287,133 @@ public:
             writer.WriteNullValue();
             return;
         }
-        const SaveKit3Type& element = *ElementSerializer(true);
-        const bool byReference = WrittenByReference(m_Element, element);
-        const std::size_t count = scripting::ArrayLength(array);
-        writer.BeginArray(count);
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            writer.BeginArrayItem(i);
-            void* item = scripting::ArrayElementAddress(array, i);
-            if (byReference)
-                SaveKit3WriteEngineReference(writer, *static_cast<Object**>(item));
-            else
-                writer.WriteTyped(element, item, mode);
-            writer.EndArrayItem(i);
-        }
-        writer.EndArray();
+        WriteManagedItems(
+            writer, m_Element, scripting::ArrayLength(array),
+            [&](std::size_t i) { return scripting::ArrayElementAddress(array, i); }, mode);
     }
-
     void ReadAny(SaveKit3Reader& reader, void* target) const override
     {
-        savekit3_detail::NestingScope nesting(reader);
-        auto*& result = *static_cast<scripting::Array**>(target);
-        if (reader.ReadArrayStart())
-        {
-            result = nullptr;
-            return;
-        }
-        const SaveKit3Type& element = *ElementSerializer(true);
-        const bool byReference = WrittenByReference(m_Element, element);
-        // Items go into a managed array that doubles when full; the result is cut to the count.
-        scripting::Array* items = NewArray(4);
-        std::size_t count = 0;
-        if (reader.ReadArrayItemStart())
-        {
-            do
-            {
-                if (count == kSaveKit3MaxManagedArrayLength)
-                    SaveKit3Raise(SaveKit3ErrorKind::kFormat,
-                                  "A stored " + FullName() + " has more than " +
-                                      std::to_string(kSaveKit3MaxManagedArrayLength) + " items.");
-                if (count == scripting::ArrayLength(items))
-                    items = Grown(items, count, count * 2);
-                void* item = scripting::ArrayElementAddress(items, count);
-                if (byReference)
-                    *static_cast<Object**>(item) = SaveKit3ReadEngineReference(reader, m_Element, nullptr);
-                else
-                    element.ReadAny(reader, item);
-                ++count;
-            } while (!reader.ReadArrayItemEnd());
-        }
-        reader.ReadArrayEnd();
-        result = count == scripting::ArrayLength(items) ? items : Grown(items, count, count);
+        *static_cast<scripting::Array**>(target) = ReadManagedItems(reader, m_Element, FullName());
     }
     void WriteObjectBody(const void*, SaveKit3Writer&, SaveKit3ReferenceMode) const override {}
 
 private:
-    scripting::Array* NewArray(std::size_t length) const
-    {
-        scripting::Exception* exception = nullptr;
-        scripting::Array* array =
-            scripting::ArrayNew(m_Element, static_cast<std::intptr_t>(length), &exception);
-        if (array == nullptr || exception != nullptr)
-            SaveKit3Raise(SaveKit3ErrorKind::kIO, "No memory for a stored " + FullName() + ".");
-        return array;
-    }
-    scripting::Array* Grown(scripting::Array* items, std::size_t count, std::size_t length) const
-    {
-        scripting::Array* grown = NewArray(length);
-        if (count != 0)
-            std::memcpy(scripting::ArrayElementAddress(grown, 0), scripting::ArrayElementAddress(items, 0),
-                        count * scripting::ClassArrayElementSize(m_Element));
-        return grown;
-    }
-
     ClassRecord* m_Element;
 };
 
+[[noreturn]] void RaiseNoMemory(const std::string& what)
+{
+    SaveKit3Raise(SaveKit3ErrorKind::kIO, "No memory for a stored " + what + ".");
+}
+} // namespace
+
+// ---- List`1, Queue`1 and Stack`1 ----
+// Every closed class of a definition has the layout of its template (the element type only changes
+// the methods), so the fields are reached through the instantiation over object references.
+
+SaveKit3CollectionType::SaveKit3CollectionType(ClassRecord* klass)
+    : SaveKit3ManagedType(klass), elementType(scripting::ClassGetGenericArgument(klass, 0))
+{
+    isCollection = true;
+    isValueType = false;
+}
+
+void SaveKit3CollectionType::WriteAny(const void* value, SaveKit3Writer& writer,
+                                      SaveKit3ReferenceMode mode) const
+{
+    Object* collection = *static_cast<Object* const*>(value);
+    if (collection == nullptr)
+    {
+        writer.WriteNullValue();
+        return;
+    }
+    WriteManagedItems(
+        writer, elementType, Count(collection), [&](std::size_t i) { return ItemAddress(collection, i); },
+        mode);
+}
+
+void SaveKit3CollectionType::ReadAny(SaveKit3Reader& reader, void* target) const
+{
+    scripting::Array* items = ReadManagedItems(reader, elementType, FullName());
+    Object*& slot = *static_cast<Object**>(target);
+    if (items == nullptr)
+    {
+        slot = nullptr;
+        return;
+    }
+    Object* made = scripting::ObjectNew(m_Class);
+    if (made == nullptr)
+        RaiseNoMemory(FullName());
+    Fill(made, items);
+    slot = made;
+}
+
+std::size_t SaveKit3ListType::Count(Object* collection) const
+{
+    return static_cast<std::size_t>(reinterpret_cast<scripting::List<Object*>*>(collection)->m_Size);
+}
+void* SaveKit3ListType::ItemAddress(Object* collection, std::size_t index) const
+{
+    return scripting::ArrayElementAddress(reinterpret_cast<scripting::List<Object*>*>(collection)->m_Items,
+                                          index);
+}
+void SaveKit3ListType::Fill(Object* collection, scripting::Array* items) const
+{
+    auto* list = reinterpret_cast<scripting::List<Object*>*>(collection);
+    list->m_Items = items;
+    list->m_Size = static_cast<std::int32_t>(scripting::ArrayLength(items));
+    ++list->m_Version;
+}
+
+// Front first.
+std::size_t SaveKit3QueueType::Count(Object* collection) const
+{
+    return static_cast<std::size_t>(reinterpret_cast<scripting::Queue<Object*>*>(collection)->m_Size);
+}
+void* SaveKit3QueueType::ItemAddress(Object* collection, std::size_t index) const
+{
+    auto* queue = reinterpret_cast<scripting::Queue<Object*>*>(collection);
+    const std::size_t capacity = scripting::ArrayLength(queue->m_Array);
+    return scripting::ArrayElementAddress(queue->m_Array,
+                                          (static_cast<std::size_t>(queue->m_Head) + index) % capacity);
+}
+void SaveKit3QueueType::Fill(Object* collection, scripting::Array* items) const
+{
+    auto* queue = reinterpret_cast<scripting::Queue<Object*>*>(collection);
+    queue->m_Array = items;
+    queue->m_Head = 0;
+    queue->m_Size = static_cast<std::int32_t>(scripting::ArrayLength(items));
+    queue->m_Tail = 0; // the ring is full: the next item goes where the first is, after growth
+    ++queue->m_Version;
+}
+
+// Top first, as the stack enumerates; the array runs from the bottom.
+std::size_t SaveKit3StackType::Count(Object* collection) const
+{
+    return static_cast<std::size_t>(reinterpret_cast<scripting::Stack<Object*>*>(collection)->m_Size);
+}
+void* SaveKit3StackType::ItemAddress(Object* collection, std::size_t index) const
+{
+    auto* stack = reinterpret_cast<scripting::Stack<Object*>*>(collection);
+    return scripting::ArrayElementAddress(stack->m_Array,
+                                          static_cast<std::size_t>(stack->m_Size) - 1 - index);
+}
+void SaveKit3StackType::Fill(Object* collection, scripting::Array* items) const
+{
+    const std::size_t count = scripting::ArrayLength(items);
+    const std::size_t size = scripting::ClassArrayElementSize(elementType);
+    scripting::Array* bottomFirst = NewManagedArray(elementType, count, FullName());
+    for (std::size_t i = 0; i < count; ++i)
+        std::memcpy(scripting::ArrayElementAddress(bottomFirst, i),
+                    scripting::ArrayElementAddress(items, count - 1 - i), size);
+    auto* stack = reinterpret_cast<scripting::Stack<Object*>*>(collection);
+    stack->m_Array = bottomFirst;
+    stack->m_Size = static_cast<std::int32_t>(count);
+    ++stack->m_Version;
+}
+
+namespace
+{
 template <typename T>
 void Alias(ClassRecord* klass)
 {
@@ -384,9 +507,32 @@ const SaveKit3Type* SaveKit3TypeRegistry::CreateSerializer(ClassRecord* klass, b
     }
     if (scripting::ClassIsInflated(klass) || scripting::ClassIsGeneric(klass))
     {
-        if (!throwException)
-            return nullptr;
-        RaiseNotSupported("The generic type " + name + " is not a collection the save kit supports.");
+        ClassRecord* definition = scripting::ClassGetGenericDefinition(klass);
+        std::unique_ptr<SaveKit3Type> collection;
+        if (scripting::ClassIsInflated(klass) && definition == scripting::ListDefinition::ManagedClass())
+            collection = std::make_unique<SaveKit3ListType>(klass);
+        else if (scripting::ClassIsInflated(klass) &&
+                 definition == scripting::QueueDefinition::ManagedClass())
+            collection = std::make_unique<SaveKit3QueueType>(klass);
+        else if (scripting::ClassIsInflated(klass) &&
+                 definition == scripting::StackDefinition::ManagedClass())
+            collection = std::make_unique<SaveKit3StackType>(klass);
+        if (collection == nullptr)
+        {
+            if (!throwException)
+                return nullptr;
+            RaiseNotSupported("The generic type " + name + " is not a collection the save kit supports.");
+        }
+        if (!SaveKit3Reflection::IsSerializable(scripting::ClassGetGenericArgument(klass, 0)))
+        {
+            if (!throwException)
+                return nullptr;
+            RaiseNotSupported("The collection type " + name +
+                              " cannot be saved: its element type cannot be.");
+        }
+        if (const SaveKit3Type* raced = TryGet(klass))
+            return raced;
+        return &Add(klass, std::move(collection));
     }
     if (SaveKit3Reflection::IsPrimitive(klass))
     {

@@ -180,3 +180,41 @@ public:
     void ReadAny(SaveKit3Reader& reader, void* target) const override { ReadAnnotated(reader, target); }
     void WriteObjectBody(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const override;
 };
+
+// The generic sequences of the class library, stored as arrays: "List`1" in order, "Queue`1" front
+// first, "Stack`1" top first (and read back with the same top). A read makes a new collection of the
+// stored items (a stored null reads as null), with the array's limits.
+class SaveKit3CollectionType : public SaveKit3ManagedType
+{
+public:
+    using SaveKit3ManagedType::WriteAny;
+    void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const override;
+    void ReadAny(SaveKit3Reader& reader, void* target) const override;
+    void WriteObjectBody(const void*, SaveKit3Writer&, SaveKit3ReferenceMode) const override {}
+
+    scripting::ClassRecord* const elementType;
+
+protected:
+    explicit SaveKit3CollectionType(scripting::ClassRecord* klass);
+    virtual std::size_t Count(scripting::Object* collection) const = 0;
+    // The storage of stored item `index` (0 first in the stored order).
+    virtual void* ItemAddress(scripting::Object* collection, std::size_t index) const = 0;
+    // Makes a new collection hold `items`, in the stored order.
+    virtual void Fill(scripting::Object* collection, scripting::Array* items) const = 0;
+};
+
+#define SAVEKIT3_MANAGED_COLLECTION(Name)                                                                    \
+    class Name final : public SaveKit3CollectionType                                                         \
+    {                                                                                                        \
+    public:                                                                                                  \
+        explicit Name(scripting::ClassRecord* klass) : SaveKit3CollectionType(klass) {}                      \
+                                                                                                             \
+    protected:                                                                                               \
+        std::size_t Count(scripting::Object* collection) const override;                                     \
+        void* ItemAddress(scripting::Object* collection, std::size_t index) const override;                  \
+        void Fill(scripting::Object* collection, scripting::Array* items) const override;                    \
+    };
+SAVEKIT3_MANAGED_COLLECTION(SaveKit3ListType)
+SAVEKIT3_MANAGED_COLLECTION(SaveKit3QueueType)
+SAVEKIT3_MANAGED_COLLECTION(SaveKit3StackType)
+#undef SAVEKIT3_MANAGED_COLLECTION

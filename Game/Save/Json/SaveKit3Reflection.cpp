@@ -546,7 +546,7 @@ std::string SaveKit3Reflection::GetTypeString(ClassRecord* type)
     {
         ClassRecord* element = scripting::ClassGetElementClass(type);
         std::string elementString = GetTypeString(element);
-        const std::size_t comma = elementString.find(',');
+        const std::size_t comma = elementString.rfind(',');
         const int rank = scripting::ClassGetRank(type);
         const std::string suffix = rank == 1 ? "[]" : rank == 2 ? "[,]" : "[,,]";
         return elementString.substr(0, comma) + suffix + elementString.substr(comma);
@@ -559,7 +559,17 @@ std::string SaveKit3Reflection::GetTypeString(ClassRecord* type)
         name = Text(scripting::ClassGetName(outer)) + "+" + name;
     }
     const std::string nameSpace = Text(scripting::ClassGetNamespace(outer));
-    const std::string full = nameSpace.empty() ? name : nameSpace + "." + name;
+    std::string full = nameSpace.empty() ? name : nameSpace + "." + name;
+    // A closed generic class names its arguments: "List`1[[System.Int32,mscorlib]]".
+    if (scripting::ClassIsInflated(type) && full.find('[') == std::string::npos)
+    {
+        full += "[";
+        const std::size_t count = scripting::ClassGetGenericArgumentCount(type);
+        for (std::size_t i = 0; i < count; ++i)
+            full += std::string(i == 0 ? "" : ",") + "[" +
+                    GetTypeString(scripting::ClassGetGenericArgument(type, i)) + "]";
+        full += "]";
+    }
     return full + "," + Text(scripting::ImageGetName(scripting::ClassGetImage(type)));
 }
 
@@ -590,7 +600,7 @@ ClassRecord* FindInImage(scripting::ImageRecord* image, const std::string& full)
 
 ClassRecord* SaveKit3Reflection::FindType(std::string_view typeString)
 {
-    const std::size_t comma = typeString.find(',');
+    const std::size_t comma = typeString.rfind(',');
     std::string full(typeString.substr(0, comma));
     std::string assembly =
         comma == std::string_view::npos ? std::string() : std::string(typeString.substr(comma + 1));

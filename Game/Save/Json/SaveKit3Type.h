@@ -3,11 +3,13 @@
 // Type serializers of the JSON save kit and their registry. Every stored value is written and read
 // by the serializer of its type; the writer and the reader never look at a type themselves.
 //
-// The set of types is closed: serializers exist only for the fixed types (registered from one static
-// list, SaveKit3FixedTypes.cpp) and for the C++ types the program itself saves, whose serializers are
-// built from their static type when first saved or loaded (collections, dictionaries, enumerations,
-// and structures that list their members through `SaveKit3Members`). A type name read from a file is
-// only looked up among the serializers already registered; nothing is ever created from a stored name.
+// Serializers exist for the fixed types (registered from one static list, SaveKit3FixedTypes.cpp),
+// for the C++ types the program itself saves, whose serializers are built from their static type when
+// first saved or loaded (collections, dictionaries, enumerations, and structures that list their
+// members through `SaveKit3Members`), and for managed classes, built from their class records
+// (SaveKit3ReflectedTypes.h). A type name read from a file is looked up among the serializers already
+// registered; a managed class is found by a stored name only where the declared class (or, in a game
+// object's record, a script component) bounds what it may be.
 // Main thread only; serializers live for the process.
 
 #include <cstdint>

@@ -13,10 +13,12 @@
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StackQueue.h"
 
 namespace savekit3fixture
 {
@@ -85,6 +87,14 @@ struct Listed : scripting::Object
     std::int32_t third;
 };
 
+struct Sequences : scripting::Object
+{
+    SCRIPTING_OBJECT(Sequences, scripting::Object)
+    scripting::List<std::int32_t>* laps;
+    scripting::Queue<scripting::String*>* waiting;
+    scripting::Stack<std::int32_t>* undo;
+};
+
 struct Scorer : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Scorer, RazezAraruz::MonoBehaviour)
@@ -150,6 +160,13 @@ SCRIPTING_CLASS(savekit3fixture::Listed, "SaveKit3Fixture", "Listed", enginetest
     SCRIPTING_FIELD(first);
     SCRIPTING_FIELD(second, scripting::kFieldPrivate);
     SCRIPTING_FIELD(third);
+}
+
+SCRIPTING_CLASS(savekit3fixture::Sequences, "SaveKit3Fixture", "Sequences", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(laps);
+    SCRIPTING_FIELD(waiting);
+    SCRIPTING_FIELD(undo);
 }
 
 SCRIPTING_CLASS(savekit3fixture::Scorer, "SaveKit3Fixture", "Scorer", enginetests::kExportTestAssembly)
@@ -392,6 +409,43 @@ TEST_F(SaveKit3ReflectionTest, BadStoredMembersAreRefused)
         EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat) << SaveKit3LastError().message;
         EXPECT_EQ(read, nullptr);
     }
+}
+
+TEST_F(SaveKit3ReflectionTest, ListsQueuesAndStacksAreStoredAsArraysInTheirOrder)
+{
+    Sequences* saved = New<Sequences>();
+    saved->laps = scripting::List<std::int32_t>::New();
+    for (std::int32_t lap : {3, 1, 4})
+        saved->laps->Add(lap);
+    saved->waiting = scripting::Queue<scripting::String*>::New();
+    // Wrapped around its ring: the first one taken leaves room at the front.
+    for (const char* name : {"x", "ann", "bo", "cy"})
+        saved->waiting->Enqueue(scripting::StringNew(name));
+    saved->waiting->Dequeue();
+    saved->waiting->Enqueue(scripting::StringNew("di"));
+    saved->undo = scripting::Stack<std::int32_t>::New();
+    saved->undo->Push(6);
+    saved->undo->Push(7);
+    ASSERT_TRUE(SaveObject("sequences", nullptr, saved)) << SaveKit3LastError().message;
+    EXPECT_EQ(Stored(), "{\"sequences\":{\"__type\":\"SaveKit3Fixture.Sequences,ExportTests\",\"value\":{"
+                        "\"laps\":[3,1,4],\"waiting\":[\"ann\",\"bo\",\"cy\",\"di\"],\"undo\":[7,6]}}}");
+
+    scripting::Object* read = nullptr;
+    ASSERT_TRUE(LoadObject("sequences", Sequences::ManagedClass(), read)) << SaveKit3LastError().message;
+    auto* loaded = static_cast<Sequences*>(read);
+    ASSERT_NE(loaded->laps, nullptr);
+    ASSERT_EQ(loaded->laps->GetCount(), 3);
+    EXPECT_EQ(loaded->laps->GetItem(2), 4);
+    loaded->laps->Add(5); // the list grows past what was read
+    EXPECT_EQ(loaded->laps->GetItem(3), 5);
+    ASSERT_NE(loaded->waiting, nullptr);
+    EXPECT_EQ(Utf8(loaded->waiting->Dequeue()), "ann");
+    loaded->waiting->Enqueue(scripting::StringNew("ed"));
+    for (const char* expected : {"bo", "cy", "di", "ed"})
+        EXPECT_EQ(Utf8(loaded->waiting->Dequeue()), expected);
+    ASSERT_NE(loaded->undo, nullptr);
+    EXPECT_EQ(loaded->undo->Pop(), 7);
+    EXPECT_EQ(loaded->undo->Pop(), 6);
 }
 
 TEST_F(SaveKit3ReflectionTest, AScriptComponentIsStoredInItsGameObjectAndReadBack)
