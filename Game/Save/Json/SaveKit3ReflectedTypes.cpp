@@ -701,9 +701,13 @@ void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& write
         writer.WriteNullValue();
         return;
     }
-    writer.BeginObject();
     ClassRecord* actual =
         isValueType ? m_Class : scripting::ObjectGetClass(*static_cast<Object* const*>(slot));
+    // Only a value of a derived class can stand where this class is declared.
+    if (actual != m_Class && !scripting::ClassIsSubclassOf(actual, m_Class, true))
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The value saved as " + FullName() + " is a " +
+                                                        SaveKit3Reflection::GetTypeString(actual) + ".");
+    writer.BeginObject();
     if (actual != m_Class)
     {
         const SaveKit3Type& derived = *SaveKit3TypeRegistry::GetOrCreate(actual, true);

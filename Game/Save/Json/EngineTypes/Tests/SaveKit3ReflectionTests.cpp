@@ -95,6 +95,13 @@ struct Sequences : scripting::Object
     scripting::Stack<std::int32_t>* undo;
 };
 
+struct Deck : RazezAraruz::ScriptableObject
+{
+    SCRIPTING_OBJECT(Deck, RazezAraruz::ScriptableObject)
+    std::int32_t cards;
+    Badge* badge;
+};
+
 struct Scorer : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Scorer, RazezAraruz::MonoBehaviour)
@@ -169,6 +176,12 @@ SCRIPTING_CLASS(savekit3fixture::Sequences, "SaveKit3Fixture", "Sequences", engi
     SCRIPTING_FIELD(undo);
 }
 
+SCRIPTING_CLASS(savekit3fixture::Deck, "SaveKit3Fixture", "Deck", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(cards);
+    SCRIPTING_FIELD(badge);
+}
+
 SCRIPTING_CLASS(savekit3fixture::Scorer, "SaveKit3Fixture", "Scorer", enginetests::kExportTestAssembly)
 {
     SCRIPTING_FIELD(points);
@@ -219,7 +232,11 @@ class SaveKit3ReflectionTest : public SaveKit3SceneTest
 protected:
     void TearDown() override
     {
-        for (scripting::ClassRecord* klass : {Scorer::ManagedClass(), SaveKit3MarkerA::ManagedClass()})
+        for (std::int32_t id : m_Assets)
+            if (RazezAraruz::Object* asset = RazezAraruz::Object::FindObjectFromInstanceID(id))
+                RazezAraruz::Object::DestroyImmediate(asset);
+        for (scripting::ClassRecord* klass :
+             {Scorer::ManagedClass(), SaveKit3MarkerA::ManagedClass(), Deck::ManagedClass()})
             if (MonoScript* script = FindMonoScriptByClass(klass))
                 DestroyObjectImmediately(script, true);
         SaveKit3SceneTest::TearDown();
@@ -245,6 +262,16 @@ protected:
         progress->m_Plain = 10;
         return progress;
     }
+
+    // Destroyed after the test.
+    Deck* Keep(scripting::Object* asset)
+    {
+        auto* deck = static_cast<Deck*>(scripting::ObjectIsInstance(asset, Deck::ManagedClass()));
+        if (deck != nullptr)
+            m_Assets.push_back(deck->GetInstanceID());
+        return deck;
+    }
+    std::vector<std::int32_t> m_Assets;
 
     static bool SaveObject(const char* key, scripting::ClassRecord* type, scripting::Object* value)
     {
@@ -446,6 +473,32 @@ TEST_F(SaveKit3ReflectionTest, ListsQueuesAndStacksAreStoredAsArraysInTheirOrder
     ASSERT_NE(loaded->undo, nullptr);
     EXPECT_EQ(loaded->undo->Pop(), 7);
     EXPECT_EQ(loaded->undo->Pop(), 6);
+}
+
+TEST_F(SaveKit3ReflectionTest, ADataAssetIsStoredByItsMembersAndMadeAgain)
+{
+    Deck* saved = Keep(RazezAraruz::ScriptableObject::CreateInstance<Deck>());
+    ASSERT_NE(saved, nullptr);
+    saved->cards = 52;
+    saved->badge = New<Badge>();
+    saved->badge->rank = 4;
+    ASSERT_TRUE(SaveObject("deck", nullptr, saved)) << SaveKit3LastError().message;
+    // Without a reference manager there is no reference id to store.
+    EXPECT_EQ(Stored(), "{\"deck\":{\"__type\":\"SaveKit3Fixture.Deck,ExportTests\",\"value\":{"
+                        "\"cards\":52,\"badge\":{\"rank\":4,\"title\":null}}}}");
+    scripting::Object* read = nullptr;
+    ASSERT_TRUE(LoadObject("deck", Deck::ManagedClass(), read)) << SaveKit3LastError().message;
+    Deck* loaded = Keep(read);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_NE(loaded, saved);
+    EXPECT_TRUE(RazezAraruz::Object::IsAlive(loaded));
+    EXPECT_EQ(loaded->cards, 52);
+    ASSERT_NE(loaded->badge, nullptr);
+    EXPECT_EQ(loaded->badge->rank, 4);
+    // A value of another kind cannot be saved as a data asset.
+    Badge* badge = New<Badge>();
+    EXPECT_FALSE(SaveKit3::SaveManaged("deck", Deck::ManagedClass(), badge, File()));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kArgument);
 }
 
 TEST_F(SaveKit3ReflectionTest, AScriptComponentIsStoredInItsGameObjectAndReadBack)
