@@ -648,3 +648,75 @@ void SaveKit3Reflection::SetPrivateProperty(std::string_view name, const void* v
                       "No property " + std::string(name) + " was found in " + GetTypeString(type) + ".");
     VI3ReflectedMember(std::move(*property)).SetValue(target, value);
 }
+
+namespace
+{
+void CollectDerived(ClassRecord* klass, ClassRecord* type, std::vector<ClassRecord*>& found)
+{
+    if (klass == nullptr)
+        return;
+    if (scripting::ClassIsSubclassOf(klass, type, true))
+        found.push_back(klass);
+    const std::size_t nested = scripting::ClassGetNestedTypeCount(klass);
+    for (std::size_t i = 0; i < nested; ++i)
+        CollectDerived(scripting::ClassGetNestedType(klass, i), type, found);
+}
+} // namespace
+
+std::vector<ClassRecord*> SaveKit3Reflection::GetDerivedTypes(ClassRecord* type)
+{
+    std::vector<ClassRecord*> found;
+    if (type == nullptr)
+        return found;
+    const std::size_t images = scripting::ImageCount();
+    for (std::size_t i = 0; i < images; ++i)
+    {
+        scripting::ImageRecord* image = scripting::ImageAt(i);
+        const std::size_t classes = scripting::ImageGetClassCount(image);
+        for (std::size_t j = 0; j < classes; ++j)
+            CollectDerived(scripting::ImageGetClass(image, j), type, found);
+    }
+    return found;
+}
+
+SaveKit3ReflectedMethod::SaveKit3ReflectedMethod(ClassRecord* type, std::string_view name,
+                                                 const std::vector<ClassRecord*>& typeArguments,
+                                                 const std::vector<ClassRecord*>& parameterTypes)
+    : m_Name(name)
+{
+    if (type == nullptr)
+        return;
+    const std::string wanted(name);
+    const std::uint32_t flags = scripting::kBindingPublic | scripting::kBindingNonPublic |
+                                scripting::kBindingInstance | scripting::kBindingStatic;
+    if (typeArguments.empty())
+    {
+        method = scripting::ReflectionFindMethod(type, wanted.c_str(), flags, parameterTypes.data(),
+                                                 static_cast<std::ptrdiff_t>(parameterTypes.size()), nullptr);
+        return;
+    }
+    // A generic definition is skipped by name look-ups: found among the class's own methods.
+    const std::size_t count = scripting::ClassGetMethodCount(type);
+    for (std::size_t i = 0; i < count && method == nullptr; ++i)
+    {
+        MethodRecord* candidate = scripting::ClassGetMethod(type, i);
+        if (candidate == nullptr || !candidate->m_IsGenericDefinition || candidate->m_Name != wanted ||
+            candidate->m_GenericParameterCount != typeArguments.size() ||
+            candidate->m_Parameters.size() != parameterTypes.size())
+            continue;
+        method = scripting::MethodInflate(candidate, typeArguments);
+    }
+}
+
+scripting::Object* SaveKit3ReflectedMethod::Invoke(void* target, void* const* arguments) const
+{
+    if (method == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The method " + m_Name + " was not found.");
+    scripting::Object* result = nullptr;
+    ManagedCall(m_Name,
+                [&] {
+                    result = scripting::RuntimeInvoke(method, target, arguments, method->m_Parameters.size(),
+                                                      nullptr);
+                });
+    return result;
+}

@@ -142,6 +142,25 @@ struct SaveKit3EngineReflection
 void SetSaveKit3EngineReflection(const SaveKit3EngineReflection* engine);
 const SaveKit3EngineReflection* GetSaveKit3EngineReflection();
 
+// A method found once by name and parameter classes (public or not, instance or static), closed over
+// type arguments when it is generic; null when none matches.
+class SaveKit3ReflectedMethod
+{
+public:
+    SaveKit3ReflectedMethod(scripting::ClassRecord* type, std::string_view name,
+                            const std::vector<scripting::ClassRecord*>& typeArguments,
+                            const std::vector<scripting::ClassRecord*>& parameterTypes);
+    bool IsNull() const { return method == nullptr; }
+    // Calls it (arguments as the runtime's invocation convention takes them); a managed exception, or a
+    // method that was not found, raises kArgument naming the method.
+    scripting::Object* Invoke(void* target, void* const* arguments) const;
+
+    scripting::MethodRecord* method = nullptr;
+
+private:
+    std::string m_Name;
+};
+
 class SaveKit3Reflection
 {
 public:
@@ -181,6 +200,9 @@ public:
     static bool IsAssignableFrom(scripting::ClassRecord* type, scripting::ClassRecord* derived);
     // The generic arguments of a generic class, the element class of an array; empty otherwise.
     static std::vector<scripting::ClassRecord*> GetElementTypes(scripting::ClassRecord* type);
+
+    // Every class of the loaded images (nested ones included) that `type` is assignable from.
+    static std::vector<scripting::ClassRecord*> GetDerivedTypes(scripting::ClassRecord* type);
 
     // "Namespace.Outer+Name,Assembly": the stored form of a class.
     static std::string GetTypeString(scripting::ClassRecord* type);

@@ -301,6 +301,44 @@ TEST_F(SaveKit3ReflectionTest, SafeMembersArePublicOrMarkedFieldsThenMarkedPrope
     EXPECT_NE(SaveKit3TypeRegistry::TryGet(Badge::ManagedClass()), nullptr);
 }
 
+TEST_F(SaveKit3ReflectionTest, DerivedTypesAndMethodsAreFoundByReflection)
+{
+    const std::vector<scripting::ClassRecord*> derived =
+        SaveKit3Reflection::GetDerivedTypes(Badge::ManagedClass());
+    EXPECT_EQ(derived,
+              (std::vector<scripting::ClassRecord*>{Badge::ManagedClass(), ShinyBadge::ManagedClass()}));
+
+    Progress* progress = NewProgress();
+    SaveKit3ReflectedMethod getter(Progress::ManagedClass(), "get_bonus", {}, {});
+    ASSERT_FALSE(getter.IsNull());
+    scripting::Object* box = getter.Invoke(progress, nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(*static_cast<std::int32_t*>(scripting::ObjectUnbox(box)), 9);
+    std::int32_t value = 30;
+    void* arguments[1] = {&value};
+    SaveKit3ReflectedMethod setter(Progress::ManagedClass(), "set_bonus", {}, {scripting::Int32Class()});
+    setter.Invoke(progress, arguments);
+    EXPECT_EQ(progress->m_Bonus, 30);
+    // Parameter classes that match no overload find nothing, and calling that refuses.
+    SaveKit3ReflectedMethod missing(Progress::ManagedClass(), "set_bonus", {}, {scripting::StringClass()});
+    EXPECT_TRUE(missing.IsNull());
+    EXPECT_THROW(missing.Invoke(progress, arguments), SaveKit3Exception);
+    // A private member is set by name; an unknown one is a missing member naming the class.
+    std::int32_t hidden = 77;
+    SaveKit3Reflection::SetPrivateField("hidden", &hidden, progress);
+    EXPECT_EQ(progress->hidden, 77);
+    try
+    {
+        SaveKit3Reflection::SetPrivateProperty("nothing", &hidden, progress);
+        ADD_FAILURE() << "an unknown property was set";
+    }
+    catch (const SaveKit3Exception& error)
+    {
+        EXPECT_EQ(error.Kind(), SaveKit3ErrorKind::kMissingMember);
+        EXPECT_NE(error.Message().find("SaveKit3Fixture.Progress"), std::string::npos) << error.Message();
+    }
+}
+
 TEST_F(SaveKit3ReflectionTest, AScriptObjectIsStoredMemberByMemberAndReadBack)
 {
     Progress* saved = NewProgress();
