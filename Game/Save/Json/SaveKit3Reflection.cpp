@@ -2,6 +2,8 @@
 
 #include "Game/Save/Json/SaveKit3Errors.h"
 #include "Game/Save/Json/SaveKit3ReflectedTypes.h"
+#include "Game/Save/Json/SaveKit3Settings.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Decimal.h"
@@ -608,6 +610,9 @@ ClassRecord* SaveKit3Reflection::FindType(std::string_view typeString)
         return nullptr;
     if (!assembly.empty())
         return FindInImage(scripting::ImageFind((assembly + ".dll").c_str()), full);
+    for (scripting::ImageRecord* image : assemblies())
+        if (ClassRecord* found = FindInImage(image, full))
+            return found;
     const std::size_t images = scripting::ImageCount();
     for (std::size_t i = 0; i < images; ++i)
         if (ClassRecord* found = FindInImage(scripting::ImageAt(i), full))
@@ -661,17 +666,46 @@ void CollectDerived(ClassRecord* klass, ClassRecord* type, std::vector<ClassReco
     for (std::size_t i = 0; i < nested; ++i)
         CollectDerived(scripting::ClassGetNestedType(klass, i), type, found);
 }
+
+// The images searched for classes: `assemblies`, or every loaded image when it is empty.
+std::vector<scripting::ImageRecord*> SearchedImages()
+{
+    std::vector<scripting::ImageRecord*> images = SaveKit3Reflection::assemblies();
+    if (images.empty())
+        for (std::size_t i = 0; i < scripting::ImageCount(); ++i)
+            images.push_back(scripting::ImageAt(i));
+    return images;
+}
 } // namespace
+
+const std::vector<scripting::ImageRecord*>& SaveKit3Reflection::assemblies()
+{
+    static const std::vector<scripting::ImageRecord*> loaded = []
+    {
+        std::vector<scripting::ImageRecord*> images;
+        for (const std::string& name : SaveKit3Settings::DefaultSettings().assemblyNames)
+        {
+            scripting::ImageRecord* image = scripting::ImageFind((name + ".dll").c_str());
+            if (image == nullptr)
+            {
+                WarningStringMsg("JSON save: the assembly \"%s\" is not loaded; its types are not searched.",
+                                 name.c_str());
+                continue;
+            }
+            images.push_back(image);
+        }
+        return images;
+    }();
+    return loaded;
+}
 
 std::vector<ClassRecord*> SaveKit3Reflection::GetDerivedTypes(ClassRecord* type)
 {
     std::vector<ClassRecord*> found;
     if (type == nullptr)
         return found;
-    const std::size_t images = scripting::ImageCount();
-    for (std::size_t i = 0; i < images; ++i)
+    for (scripting::ImageRecord* image : SearchedImages())
     {
-        scripting::ImageRecord* image = scripting::ImageAt(i);
         const std::size_t classes = scripting::ImageGetClassCount(image);
         for (std::size_t j = 0; j < classes; ++j)
             CollectDerived(scripting::ImageGetClass(image, j), type, found);

@@ -35,6 +35,7 @@
 
 namespace scripting
 {
+struct ImageRecord;
 struct ClassRecord;
 struct FieldRecord;
 struct MethodRecord;
@@ -201,13 +202,18 @@ public:
     // The generic arguments of a generic class, the element class of an array; empty otherwise.
     static std::vector<scripting::ClassRecord*> GetElementTypes(scripting::ClassRecord* type);
 
-    // Every class of the loaded images (nested ones included) that `type` is assignable from.
+    // The images the default settings' assemblyNames name (an image file "<name>.dll"), made on first
+    // use and kept for the process; a name that names no loaded image is logged as a warning and
+    // skipped. Empty when the settings name none: every loaded image is searched then.
+    static const std::vector<scripting::ImageRecord*>& assemblies();
+
+    // Every class of `assemblies` (nested ones included) that `type` is assignable from.
     static std::vector<scripting::ClassRecord*> GetDerivedTypes(scripting::ClassRecord* type);
 
     // "Namespace.Outer+Name,Assembly": the stored form of a class.
     static std::string GetTypeString(scripting::ClassRecord* type);
-    // The class a stored type string names, among the classes of the named image (every image when
-    // the string names none); null when none has the name.
+    // The class a stored type string names, among the classes of the named image; a string that names
+    // none is looked up in `assemblies` first, then in every image. Null when none has the name.
     static scripting::ClassRecord* FindType(std::string_view typeString);
 
     // Members of any access by name, the class first, then its bases.

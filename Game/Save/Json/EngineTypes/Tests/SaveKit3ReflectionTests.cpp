@@ -19,6 +19,7 @@
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StackQueue.h"
+#include "Tests/LogCapture.h"
 
 namespace savekit3fixture
 {
@@ -337,6 +338,28 @@ TEST_F(SaveKit3ReflectionTest, DerivedTypesAndMethodsAreFoundByReflection)
         EXPECT_EQ(error.Kind(), SaveKit3ErrorKind::kMissingMember);
         EXPECT_NE(error.Message().find("SaveKit3Fixture.Progress"), std::string::npos) << error.Message();
     }
+}
+
+// The first search in its process: the assemblies are read from the defaults at their first use.
+TEST_F(SaveKit3ReflectionTest, TheDefaultsNameTheAssembliesSearchedAndMissingOnesAreSkipped)
+{
+    m_Services.defaults.assemblyNames = {"NoSuchAssembly", enginetests::kExportTestAssembly};
+    m_Services.defaults.assemblyNames[1].resize(m_Services.defaults.assemblyNames[1].size() - 4); // ".dll"
+    SaveKit3Settings::ResetDefaultSettings();
+    LogCapture capture;
+    const std::vector<scripting::ImageRecord*>& images = SaveKit3Reflection::assemblies();
+    EXPECT_EQ(capture.Count("NoSuchAssembly"), 1u);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0], scripting::ClassGetImage(Badge::ManagedClass()));
+    // Only those images are searched for derived classes; a name without an assembly is looked up
+    // there first.
+    const std::vector<scripting::ClassRecord*> derived =
+        SaveKit3Reflection::GetDerivedTypes(scripting::ObjectClass());
+    EXPECT_NE(std::find(derived.begin(), derived.end(), Progress::ManagedClass()), derived.end());
+    for (scripting::ClassRecord* klass : derived)
+        EXPECT_EQ(scripting::ClassGetImage(klass), images[0]) << SaveKit3Reflection::GetTypeString(klass);
+    EXPECT_EQ(SaveKit3Reflection::FindType("SaveKit3Fixture.Badge"), Badge::ManagedClass());
+    SaveKit3Settings::ResetDefaultSettings();
 }
 
 TEST_F(SaveKit3ReflectionTest, AScriptObjectIsStoredMemberByMemberAndReadBack)
