@@ -681,6 +681,12 @@ const SaveKit3ManagedType& SaveKit3ManagedType::DerivedSerializer(const std::str
     const auto* managed = dynamic_cast<const SaveKit3ManagedType*>(registered);
     ClassRecord* klass =
         managed != nullptr ? managed->ManagedClass() : SaveKit3Reflection::FindType(typeName);
+    // A class first met in a stored name must be one of the program's own: the class library's are
+    // made from a file only when the program already saves them.
+    if (managed == nullptr && klass != nullptr &&
+        scripting::ClassGetImage(klass) == scripting::CorlibImage() &&
+        SaveKit3TypeRegistry::TryGet(klass) == nullptr)
+        klass = nullptr;
     if (klass == nullptr || !scripting::ClassIsSubclassOf(klass, m_Class, true))
         SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored type \"" + typeName + "\" is not a " +
                                                       FullName() + " and cannot be read as one.");

@@ -499,6 +499,24 @@ TEST_F(SaveKit3ReflectionTest, BadStoredMembersAreRefused)
     }
 }
 
+TEST_F(SaveKit3ReflectionTest, AnObjectDeclaredAsTheRootClassTakesOnlyTheProgramsOwnClasses)
+{
+    const std::string entry = "{\"thing\":{\"__type\":\"System.Object,mscorlib\",\"value\":";
+    Store(entry + "{\"__type\":\"SaveKit3Fixture.Badge,ExportTests\",\"rank\":3}}}");
+    scripting::Object* read = nullptr;
+    ASSERT_TRUE(LoadObject("thing", scripting::ObjectClass(), read)) << SaveKit3LastError().message;
+    auto* badge = static_cast<Badge*>(scripting::ObjectIsInstance(read, Badge::ManagedClass()));
+    ASSERT_NE(badge, nullptr);
+    EXPECT_EQ(badge->rank, 3);
+
+    // A class of the class library that nothing saves is never made from a stored name.
+    Store(entry + "{\"__type\":\"System.Collections.ArrayList,mscorlib\"}}}");
+    read = nullptr;
+    EXPECT_FALSE(LoadObject("thing", scripting::ObjectClass(), read));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat) << SaveKit3LastError().message;
+    EXPECT_EQ(read, nullptr);
+}
+
 TEST_F(SaveKit3ReflectionTest, ListsQueuesAndStacksAreStoredAsArraysInTheirOrder)
 {
     Sequences* saved = New<Sequences>();
