@@ -105,7 +105,11 @@ struct PropertyValue
 class ManagedStringType final : public SaveKit3ManagedType
 {
 public:
-    ManagedStringType() : SaveKit3ManagedType(scripting::StringClass()) { isPrimitive = true; }
+    ManagedStringType() : SaveKit3ManagedType(scripting::StringClass())
+    {
+        isPrimitive = true;
+        objectShaped = false;
+    }
 
     using SaveKit3ManagedType::WriteAny;
     void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode) const override
@@ -143,6 +147,7 @@ public:
     explicit ManagedEnumType(ClassRecord* klass) : SaveKit3ManagedType(klass)
     {
         isPrimitive = true;
+        objectShaped = false;
         const scripting::TypeRecord* base = scripting::ClassEnumBaseType(klass);
         m_Size = scripting::ClassArrayElementSize(klass);
         m_Signed = base == nullptr || base->m_Kind == scripting::ElementType::kI1 ||
@@ -275,6 +280,7 @@ public:
         : SaveKit3ManagedType(arrayClass), m_Element(scripting::ClassGetElementClass(arrayClass))
     {
         isCollection = true;
+        objectShaped = false;
         isValueType = false;
     }
 
@@ -315,6 +321,7 @@ SaveKit3CollectionType::SaveKit3CollectionType(ClassRecord* klass)
     : SaveKit3ManagedType(klass), elementType(scripting::ClassGetGenericArgument(klass, 0))
 {
     isCollection = true;
+    objectShaped = false;
     isValueType = false;
 }
 
@@ -675,33 +682,67 @@ void SaveKit3ManagedType::ReadProperties(SaveKit3Reader& reader, void* instance)
             reader.SkipValue();
 }
 
-const SaveKit3ManagedType& SaveKit3ManagedType::DerivedSerializer(const std::string& typeName) const
+namespace
+{
+// Whether a class first met in a stored name may be made: the program's own classes, and of the class
+// library only the primitives, classes the program already saves, and arrays of those.
+bool MayBeMadeFromStoredName(ClassRecord* klass)
+{
+    if (klass == nullptr)
+        return false;
+    if (scripting::ClassGetRank(klass) > 0)
+        return MayBeMadeFromStoredName(scripting::ClassGetElementClass(klass));
+    return scripting::ClassGetImage(klass) != scripting::CorlibImage() ||
+           SaveKit3Reflection::IsPrimitive(klass) || SaveKit3TypeRegistry::TryGet(klass) != nullptr;
+}
+
+bool IsObjectShaped(const SaveKit3Type& type)
+{
+    const auto* managed = dynamic_cast<const SaveKit3ManagedType*>(&type);
+    return managed != nullptr && managed->objectShaped;
+}
+} // namespace
+
+ClassRecord* SaveKit3ManagedType::DerivedClass(const std::string& typeName) const
 {
     const SaveKit3Type* registered = SaveKit3TypeRegistry::FindByName(typeName);
     const auto* managed = dynamic_cast<const SaveKit3ManagedType*>(registered);
     ClassRecord* klass =
         managed != nullptr ? managed->ManagedClass() : SaveKit3Reflection::FindType(typeName);
-    // A class first met in a stored name must be one of the program's own: the class library's are
-    // made from a file only when the program already saves them.
-    if (managed == nullptr && klass != nullptr &&
-        scripting::ClassGetImage(klass) == scripting::CorlibImage() &&
-        SaveKit3TypeRegistry::TryGet(klass) == nullptr)
+    if (managed == nullptr && !MayBeMadeFromStoredName(klass))
         klass = nullptr;
     if (klass == nullptr || !scripting::ClassIsSubclassOf(klass, m_Class, true))
         SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored type \"" + typeName + "\" is not a " +
                                                       FullName() + " and cannot be read as one.");
-    if (klass == m_Class)
-        return *this;
-    const auto* derived =
-        dynamic_cast<const SaveKit3ManagedType*>(SaveKit3TypeRegistry::GetOrCreate(klass, true));
-    if (derived == nullptr)
-        SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored type \"" + typeName + "\" cannot be read.");
-    return *derived;
+    return klass;
 }
+
+namespace
+{
+// Managed objects can refer to each other in a cycle; a write deeper than the reader's nesting limit
+// is refused rather than run without end. Main thread only, like every write.
+int s_WriteDepth = 0;
+
+struct WriteDepthScope
+{
+    explicit WriteDepthScope(const std::string& what)
+    {
+        if (s_WriteDepth >= kSaveKit3MaxNesting)
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "A " + what + " is nested deeper than " + std::to_string(kSaveKit3MaxNesting) +
+                              " levels: its objects refer to each other in a cycle.");
+        ++s_WriteDepth;
+    }
+    ~WriteDepthScope() { --s_WriteDepth; }
+    WriteDepthScope(const WriteDepthScope&) = delete;
+    WriteDepthScope& operator=(const WriteDepthScope&) = delete;
+};
+} // namespace
 
 void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& writer,
                                          SaveKit3ReferenceMode mode) const
 {
+    WriteDepthScope depth(FullName());
     if (!isValueType && *static_cast<Object* const*>(slot) == nullptr)
     {
         writer.WriteNullValue();
@@ -718,7 +759,18 @@ void SaveKit3ManagedType::WriteAnnotated(const void* slot, SaveKit3Writer& write
     {
         const SaveKit3Type& derived = *SaveKit3TypeRegistry::GetOrCreate(actual, true);
         writer.WriteTypeName(derived);
-        static_cast<const SaveKit3ManagedType&>(derived).WriteObjectBody(slot, writer, mode);
+        if (IsObjectShaped(derived))
+            static_cast<const SaveKit3ManagedType&>(derived).WriteObjectBody(slot, writer, mode);
+        else
+        {
+            // A text, number, enumeration or collection is stored under "value": a box by its data.
+            Object* value = *static_cast<Object* const*>(slot);
+            const void* valueSlot =
+                scripting::ClassIsValueType(actual) ? scripting::ObjectUnbox(value) : slot;
+            writer.BeginProperty(kSaveKit3ValuePropertyName);
+            writer.WriteTyped(derived, valueSlot, mode);
+            writer.EndProperty();
+        }
     }
     else
         WriteObjectBody(slot, writer, mode);
@@ -735,15 +787,38 @@ void SaveKit3ManagedType::ReadAnnotated(SaveKit3Reader& reader, void* slot) cons
         return;
     }
     std::optional<std::string> name = reader.ReadPropertyName();
-    const SaveKit3ManagedType* body = this;
+    const SaveKit3Type* body = this;
+    ClassRecord* klass = m_Class;
     if (name == std::optional<std::string>(kSaveKit3TypePropertyName))
     {
         std::optional<std::string> typeName = reader.ReadText();
-        body = &DerivedSerializer(typeName.value_or(""));
+        klass = DerivedClass(typeName.value_or(""));
+        if (klass != m_Class)
+            body = SaveKit3TypeRegistry::GetOrCreate(klass, true);
     }
     else if (name.has_value())
         reader.overridePropertiesName = std::move(name);
-    body->ReadObjectBody(reader, slot);
+    if (IsObjectShaped(*body))
+        static_cast<const SaveKit3ManagedType*>(body)->ReadObjectBody(reader, slot);
+    else
+    {
+        if (reader.ReadPropertyName() != std::optional<std::string>(kSaveKit3ValuePropertyName))
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                          "A stored " + body->FullName() + " in place of a " + FullName() + " has no value.");
+        Object* value = nullptr;
+        if (scripting::ClassIsValueType(klass))
+        {
+            value = scripting::ObjectNew(klass);
+            if (value == nullptr)
+                RaiseNoMemory(body->FullName());
+            body->ReadAny(reader, scripting::ObjectUnbox(value));
+        }
+        else
+            body->ReadAny(reader, &value);
+        *static_cast<Object**>(slot) = value;
+        while (reader.ReadPropertyName().has_value())
+            reader.SkipValue();
+    }
     reader.ReadObjectEnd();
 }
 

@@ -88,6 +88,9 @@ public:
     bool ReadMember(SaveKit3Reader& reader, const std::string& name, void* instance) const;
 
     mutable std::optional<std::vector<SaveKit3Member>> members;
+    // Stored as an object of members (false for texts, enumerations and collections, which a
+    // declared base class stores under "value" after the type annotation).
+    bool objectShaped = true;
 
     // The stored members of an object the caller opened (its annotation, if any, taken) into the
     // slot, up to the object's end (not consumed). An engine object's `_ref` makes the slot the live
@@ -107,9 +110,9 @@ protected:
     void ReadAnnotated(SaveKit3Reader& reader, void* slot) const;
     // A new instance to read into.
     virtual scripting::Object* NewInstance() const;
-    // The serializer of the stored annotation `typeName`: the class it names must be this one or
-    // derive from it (kFormat otherwise).
-    const SaveKit3ManagedType& DerivedSerializer(const std::string& typeName) const;
+    // The class the stored annotation `typeName` names: this one or one derived from it (kFormat
+    // otherwise).
+    scripting::ClassRecord* DerivedClass(const std::string& typeName) const;
     // The instance a member is read into or written from, for an object reference or a value's data.
     void* InstanceOf(const void* slot) const;
 

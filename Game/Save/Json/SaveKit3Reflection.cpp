@@ -606,6 +606,13 @@ ClassRecord* SaveKit3Reflection::FindType(std::string_view typeString)
     std::string full(typeString.substr(0, comma));
     std::string assembly =
         comma == std::string_view::npos ? std::string() : std::string(typeString.substr(comma + 1));
+    // A one-dimensional array: its element class's array.
+    if (full.size() > 2 && full.compare(full.size() - 2, 2, "[]") == 0)
+    {
+        ClassRecord* element =
+            FindType(full.substr(0, full.size() - 2) + (assembly.empty() ? std::string() : "," + assembly));
+        return element == nullptr ? nullptr : scripting::ArrayClassOf(element, 1);
+    }
     if (full.empty() || full.find('[') != std::string::npos)
         return nullptr;
     if (!assembly.empty())

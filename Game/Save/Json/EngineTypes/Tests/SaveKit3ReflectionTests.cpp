@@ -103,6 +103,24 @@ struct Deck : RazezAraruz::ScriptableObject
     Badge* badge;
 };
 
+struct Holder : scripting::Object
+{
+    SCRIPTING_OBJECT(Holder, scripting::Object)
+    scripting::Object* anything;
+};
+
+struct Pong;
+struct Ping : scripting::Object
+{
+    SCRIPTING_OBJECT(Ping, scripting::Object)
+    Pong* pong;
+};
+struct Pong : scripting::Object
+{
+    SCRIPTING_OBJECT(Pong, scripting::Object)
+    Ping* ping;
+};
+
 struct Scorer : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Scorer, RazezAraruz::MonoBehaviour)
@@ -181,6 +199,21 @@ SCRIPTING_CLASS(savekit3fixture::Deck, "SaveKit3Fixture", "Deck", enginetests::k
 {
     SCRIPTING_FIELD(cards);
     SCRIPTING_FIELD(badge);
+}
+
+SCRIPTING_CLASS(savekit3fixture::Holder, "SaveKit3Fixture", "Holder", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(anything);
+}
+
+SCRIPTING_CLASS(savekit3fixture::Ping, "SaveKit3Fixture", "Ping", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(pong);
+}
+
+SCRIPTING_CLASS(savekit3fixture::Pong, "SaveKit3Fixture", "Pong", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(ping);
 }
 
 SCRIPTING_CLASS(savekit3fixture::Scorer, "SaveKit3Fixture", "Scorer", enginetests::kExportTestAssembly)
@@ -452,6 +485,25 @@ TEST_F(SaveKit3ReflectionTest, ClassesThatCannotBeSavedAreRefusedNamingThem)
               SaveKit3TypeRegistry::GetOrCreate(scripting::ManagedClassOf<Medal>::Get()));
 }
 
+TEST_F(SaveKit3ReflectionTest, ClassesThatReferToEachOtherAreSavedUntilTheyFormACycle)
+{
+    Ping* ping = New<Ping>();
+    ping->pong = New<Pong>();
+    ASSERT_TRUE(SaveObject("ping", nullptr, ping)) << SaveKit3LastError().message;
+    EXPECT_EQ(Stored(), "{\"ping\":{\"__type\":\"SaveKit3Fixture.Ping,ExportTests\",\"value\":{"
+                        "\"pong\":{\"ping\":null}}}}");
+    // A cycle of references is refused, and the stored file is left as it was.
+    ping->pong->ping = ping;
+    EXPECT_FALSE(SaveObject("ping", nullptr, ping));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kArgument);
+    EXPECT_NE(std::string(SaveKit3LastError().message).find("cycle"), std::string::npos);
+    EXPECT_EQ(Stored(), "{\"ping\":{\"__type\":\"SaveKit3Fixture.Ping,ExportTests\",\"value\":{"
+                        "\"pong\":{\"ping\":null}}}}");
+    // The depth is counted per write: a later save of a plain object works.
+    ping->pong->ping = nullptr;
+    EXPECT_TRUE(SaveObject("ping", nullptr, ping)) << SaveKit3LastError().message;
+}
+
 TEST_F(SaveKit3ReflectionTest, StoredMembersThatAreMissingOrUnknownLeaveTheOthers)
 {
     Store("{\"progress\":{\"__type\":\"SaveKit3Fixture.Progress,ExportTests\",\"value\":{"
@@ -515,6 +567,49 @@ TEST_F(SaveKit3ReflectionTest, AnObjectDeclaredAsTheRootClassTakesOnlyTheProgram
     EXPECT_FALSE(LoadObject("thing", scripting::ObjectClass(), read));
     EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat) << SaveKit3LastError().message;
     EXPECT_EQ(read, nullptr);
+}
+
+TEST_F(SaveKit3ReflectionTest, AMemberDeclaredAsTheRootClassKeepsWhatItHolds)
+{
+    std::int32_t five = 5;
+    Badge* badge = New<Badge>();
+    badge->rank = 1;
+    struct Case
+    {
+        const char* what;
+        scripting::Object* value;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"a boxed number", scripting::ValueBox(scripting::Int32Class(), &five),
+         "{\"__type\":\"System.Int32,mscorlib\",\"value\":5}"},
+        {"a text", scripting::StringNew("hi"), "{\"__type\":\"System.String,mscorlib\",\"value\":\"hi\"}"},
+        {"an array", Ints({1, 2}), "{\"__type\":\"System.Int32[],mscorlib\",\"value\":[1,2]}"},
+        {"an object", badge, "{\"__type\":\"SaveKit3Fixture.Badge,ExportTests\",\"rank\":1,\"title\":null}"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Holder* holder = New<Holder>();
+        holder->anything = c.value;
+        ASSERT_TRUE(SaveObject("holder", nullptr, holder)) << SaveKit3LastError().message;
+        EXPECT_EQ(Stored(), "{\"holder\":{\"__type\":\"SaveKit3Fixture.Holder,ExportTests\",\"value\":{"
+                            "\"anything\":" +
+                                c.stored + "}}}");
+        scripting::Object* read = nullptr;
+        ASSERT_TRUE(LoadObject("holder", Holder::ManagedClass(), read)) << SaveKit3LastError().message;
+        scripting::Object* anything = static_cast<Holder*>(read)->anything;
+        ASSERT_NE(anything, nullptr);
+        EXPECT_EQ(scripting::ObjectGetClass(anything), scripting::ObjectGetClass(c.value));
+    }
+    scripting::Object* read = nullptr;
+    ASSERT_TRUE(LoadObject("holder", Holder::ManagedClass(), read));
+    EXPECT_EQ(static_cast<Badge*>(static_cast<Holder*>(read)->anything)->rank, 1);
+    // A value-shaped type without its value is refused.
+    Store("{\"holder\":{\"__type\":\"SaveKit3Fixture.Holder,ExportTests\",\"value\":{\"anything\":"
+          "{\"__type\":\"System.Int32,mscorlib\",\"other\":5}}}}");
+    EXPECT_FALSE(LoadObject("holder", Holder::ManagedClass(), read));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kFormat);
 }
 
 TEST_F(SaveKit3ReflectionTest, ListsQueuesAndStacksAreStoredAsArraysInTheirOrder)
