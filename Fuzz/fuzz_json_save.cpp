@@ -40,10 +40,10 @@ struct SaveKit3Members<Fixture>
     static constexpr const char* kFullName = "Fuzz.Fixture";
     static constexpr const char* kAssembly = "Fuzz";
     static constexpr auto kMembers = std::make_tuple(
-        SaveKit3Member<Fixture, std::int32_t>{"level", &Fixture::level},
-        SaveKit3Member<Fixture, std::string>{"name", &Fixture::name},
-        SaveKit3Member<Fixture, std::vector<Fixture>>{"children", &Fixture::children},
-        SaveKit3Member<Fixture, std::map<std::int32_t, double>>{"times", &Fixture::times});
+        SaveKit3StaticMember<Fixture, std::int32_t>{"level", &Fixture::level},
+        SaveKit3StaticMember<Fixture, std::string>{"name", &Fixture::name},
+        SaveKit3StaticMember<Fixture, std::vector<Fixture>>{"children", &Fixture::children},
+        SaveKit3StaticMember<Fixture, std::map<std::int32_t, double>>{"times", &Fixture::times});
 };
 
 namespace

@@ -1,10 +1,15 @@
 #include "Game/Save/Json/SaveKit3.h"
 
 #include "Game/Save/Json/SaveKit3Files.h"
+#include "Game/Save/Json/SaveKit3ReflectedTypes.h"
 #include "Game/Save/Json/SaveKit3Stream.h"
 #include "Game/Save/Json/SaveKit3Text.h"
 
+#include <cstring>
 #include <limits>
+
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Runtime.h"
 
 using savekit3_detail::Guard;
 
@@ -382,4 +387,54 @@ void SaveKit3::Init()
         SaveKit3TypeRegistry::Count();
         return true;
     });
+}
+
+bool SaveKit3::SaveManaged(const std::string& key, scripting::ClassRecord* type, scripting::Object* value,
+                           const SaveKit3Settings& settings)
+{
+    return savekit3_detail::Guard(false,
+                                  [&]
+                                  {
+                                      scripting::ClassRecord* declared =
+                                          type != nullptr ? type : scripting::ObjectGetClass(value);
+                                      const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(declared);
+                                      // A value type's data is in its box; a reference is its own slot.
+                                      const bool boxed = scripting::ClassIsValueType(declared);
+                                      if (boxed && value == nullptr)
+                                          SaveKit3Raise(SaveKit3ErrorKind::kArgument, "No value was given to save.");
+                                      const void* slot = boxed ? scripting::ObjectUnbox(value) : &value;
+                                      std::unique_ptr<SaveKit3Writer> writer = OpenWriter(settings);
+                                      writer->WriteKey(key, serializer, slot);
+                                      writer->Save(true);
+                                      return true;
+                                  });
+}
+
+bool SaveKit3::LoadManaged(const std::string& key, scripting::ClassRecord* type, scripting::Object*& value,
+                           const SaveKit3Settings& settings)
+{
+    return savekit3_detail::Guard(false,
+                                  [&]
+                                  {
+                                      if (type == nullptr)
+                                          SaveKit3Raise(SaveKit3ErrorKind::kArgument, "No type was given to load.");
+                                      const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(type);
+                                      std::unique_ptr<SaveKit3Reader> reader = OpenReader(settings);
+                                      scripting::Object* read = value;
+                                      if (scripting::ClassIsValueType(type))
+                                      {
+                                          // Read over a copy, so a failed load leaves the value as it was.
+                                          read = scripting::ObjectNew(type);
+                                          if (read == nullptr)
+                                              SaveKit3Raise(SaveKit3ErrorKind::kIO, "No memory for a loaded value.");
+                                          if (value != nullptr && scripting::ObjectGetClass(value) == type)
+                                              std::memcpy(scripting::ObjectUnbox(read), scripting::ObjectUnbox(value),
+                                                          scripting::ClassArrayElementSize(type));
+                                          reader->ReadKeyInto(key, serializer, scripting::ObjectUnbox(read));
+                                      }
+                                      else
+                                          reader->ReadKeyInto(key, serializer, &read);
+                                      value = read;
+                                      return true;
+                                  });
 }

@@ -24,6 +24,12 @@
 #include <string>
 #include <vector>
 
+namespace scripting
+{
+struct ClassRecord;
+struct Object;
+} // namespace scripting
+
 namespace savekit3_detail
 {
 // Runs `body`; a raised error is logged and recorded, and `failure` returned.
@@ -199,6 +205,17 @@ public:
 
     // Loads the defaults and the type registry.
     static void Init();
+
+    // ---- managed values ----
+    // A managed value saved through its class's serializer (SaveKit3ReflectedTypes.h); `value` is an
+    // object, or a box for a value type. The declared class is `type` (the value's own when null).
+    static bool SaveManaged(const std::string& key, scripting::ClassRecord* type, scripting::Object* value,
+                            const SaveKit3Settings& settings);
+    // The value under `key` read as `type` over `value` (an object of the class is read into, a box
+    // of a value type too; otherwise a new one is made); false with the error recorded otherwise,
+    // `value` then as it was.
+    static bool LoadManaged(const std::string& key, scripting::ClassRecord* type, scripting::Object*& value,
+                            const SaveKit3Settings& settings);
 
 private:
     // Raise kFileNotFound (reader) when the target cannot be opened, kNotSupported for another format.

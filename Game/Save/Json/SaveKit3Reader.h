@@ -141,6 +141,14 @@ public:
             RaiseKeyNotFound(key);
         ReadEntryValue(type, &target, true);
     }
+    // The value under `key` read through `type` over `target` (a managed value's slot, say), with
+    // ReadInto's errors.
+    void ReadKeyInto(const std::string& key, const SaveKit3Type& type, void* target)
+    {
+        if (!SeekKey(key))
+            RaiseKeyNotFound(key);
+        ReadEntryValue(type, target);
+    }
     // A member value read through its serializer.
     template <typename T>
     void ReadTyped(T& target)

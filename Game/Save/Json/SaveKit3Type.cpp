@@ -4,6 +4,7 @@
 #include "Runtime/Utilities/LazyStatic.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace
 {
@@ -24,6 +25,9 @@ struct RegistryState
     bool initialising = false;
     std::unordered_map<std::type_index, std::unique_ptr<SaveKit3Type>> byType;
     std::unordered_map<std::string, const SaveKit3Type*, NameHash, std::equal_to<>> byName;
+    // Managed classes: their serializers (owned here or aliases of byType's) and the kept ones.
+    std::unordered_map<const scripting::ClassRecord*, const SaveKit3Type*> byClass;
+    std::vector<std::unique_ptr<SaveKit3Type>> owned;
 };
 
 // Released by the engine's shutdown walk like every runtime static; the next use builds it again.
@@ -50,6 +54,7 @@ void SaveKit3TypeRegistry::Initialise()
         return;
     state.initialising = true;
     SaveKit3RegisterFixedTypes();
+    SaveKit3RegisterManagedFixedTypes();
     state.initialising = false;
     state.initialised = true;
     if (state.byType.empty())
@@ -93,4 +98,40 @@ std::size_t SaveKit3TypeRegistry::Count()
 {
     Initialise();
     return State().byType.size();
+}
+
+const SaveKit3Type* SaveKit3TypeRegistry::TryGet(scripting::ClassRecord* klass)
+{
+    Initialise();
+    auto it = State().byClass.find(klass);
+    return it == State().byClass.end() ? nullptr : it->second;
+}
+
+const SaveKit3Type& SaveKit3TypeRegistry::Add(scripting::ClassRecord* klass, std::unique_ptr<SaveKit3Type> serializer)
+{
+    Initialise();
+    RegistryState& state = State();
+    if (state.byClass.count(klass) != 0)
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                      "A serializer for " + serializer->TypeName() + " is already registered.");
+    const SaveKit3Type& added = *serializer;
+    state.owned.push_back(std::move(serializer));
+    state.byClass.emplace(klass, &added);
+    state.byName.emplace(added.TypeName(), &added);
+    return added;
+}
+
+void SaveKit3TypeRegistry::AddAlias(scripting::ClassRecord* klass, const SaveKit3Type& serializer)
+{
+    Initialise();
+    if (klass != nullptr)
+        State().byClass.emplace(klass, &serializer);
+}
+
+const SaveKit3Type& SaveKit3TypeRegistry::Keep(std::unique_ptr<SaveKit3Type> serializer)
+{
+    Initialise();
+    const SaveKit3Type& kept = *serializer;
+    State().owned.push_back(std::move(serializer));
+    return kept;
 }

@@ -3,11 +3,13 @@
 // Type serializers of the JSON save kit and their registry. Every stored value is written and read
 // by the serializer of its type; the writer and the reader never look at a type themselves.
 //
-// The set of types is closed: serializers exist only for the fixed types (registered from one static
-// list, SaveKit3FixedTypes.cpp) and for the C++ types the program itself saves, whose serializers are
-// built from their static type when first saved or loaded (collections, dictionaries, enumerations,
-// and structures that list their members through `SaveKit3Members`). A type name read from a file is
-// only looked up among the serializers already registered; nothing is ever created from a stored name.
+// Serializers exist for the fixed types (registered from one static list, SaveKit3FixedTypes.cpp),
+// for the C++ types the program itself saves, whose serializers are built from their static type when
+// first saved or loaded (collections, dictionaries, enumerations, and structures that list their
+// members through `SaveKit3Members`), and for managed classes, built from their class records
+// (SaveKit3ReflectedTypes.h). A type name read from a file is looked up among the serializers already
+// registered; a managed class is found by a stored name only where the declared class (or, in a game
+// object's record, a script component) bounds what it may be.
 // Main thread only; serializers live for the process.
 
 #include <cstdint>
@@ -19,6 +21,11 @@
 class SaveKit3Writer;
 class SaveKit3Reader;
 enum class SaveKit3ReferenceMode : std::int32_t;
+
+namespace scripting
+{
+struct ClassRecord;
+}
 
 class SaveKit3Type
 {
@@ -135,12 +142,30 @@ public:
     static const SaveKit3Type& Add(std::unique_ptr<SaveKit3Type> serializer);
     static std::size_t Count();
 
+    // Managed classes (SaveKit3ReflectedTypes.h). The serializer of a class: the registered one, else
+    // one built for it (CreateSerializer). A class that cannot be saved raises kNotSupported naming it,
+    // or gives null when `throwException` is false (nothing is registered then).
+    static const SaveKit3Type* GetOrCreate(scripting::ClassRecord* klass, bool throwException = true);
+    static const SaveKit3Type* TryGet(scripting::ClassRecord* klass);
+    static const SaveKit3Type* CreateSerializer(scripting::ClassRecord* klass, bool throwException);
+    // Registers the serializer of a managed class (also under its stored name when that is free); a
+    // second one for the class raises kArgument.
+    static const SaveKit3Type& Add(scripting::ClassRecord* klass, std::unique_ptr<SaveKit3Type> serializer);
+    // Makes a registered serializer (of a C++ type whose storage is the managed class's) the class's.
+    static void AddAlias(scripting::ClassRecord* klass, const SaveKit3Type& serializer);
+    // Keeps a serializer for the registry's life without registering it (the fresh serializer of
+    // each enumeration look-up).
+    static const SaveKit3Type& Keep(std::unique_ptr<SaveKit3Type> serializer);
+
 private:
     static void Initialise();
 };
 
 // Registers the fixed types (SaveKit3FixedTypes.cpp); the registry calls it once, at its first use.
 void SaveKit3RegisterFixedTypes();
+// Makes the fixed types the serializers of the managed primitives and registers the managed text
+// (SaveKit3ReflectedTypes.cpp); called right after the fixed types.
+void SaveKit3RegisterManagedFixedTypes();
 
 // The root object type's stored name: the type a stored entry keeps when its own name resolves to no
 // registered type.

@@ -79,14 +79,14 @@ struct SaveKit3Array3D
 
 // A member of a reflected structure: its stored name and its pointer.
 template <typename Owner, typename Value>
-struct SaveKit3Member
+struct SaveKit3StaticMember
 {
     const char* name;
     Value Owner::*pointer;
 };
 
 // Specialise with `kFullName`, `kAssembly` and `static constexpr auto kMembers = std::make_tuple(
-// SaveKit3Member<T, int>{"score", &T::score}, ...)` to make T a reflected type.
+// SaveKit3StaticMember<T, int>{"score", &T::score}, ...)` to make T a reflected type.
 template <typename T>
 struct SaveKit3Members;
 
@@ -788,10 +788,10 @@ public:
 };
 
 template <typename T>
-class SaveKit3ReflectedType final : public SaveKit3TypeOf<T>
+class SaveKit3StaticReflectedType final : public SaveKit3TypeOf<T>
 {
 public:
-    SaveKit3ReflectedType() : SaveKit3TypeOf<T>(SaveKit3Members<T>::kFullName, SaveKit3Members<T>::kAssembly)
+    SaveKit3StaticReflectedType() : SaveKit3TypeOf<T>(SaveKit3Members<T>::kFullName, SaveKit3Members<T>::kAssembly)
     {
         this->isReflectedType = true;
     }
@@ -822,7 +822,7 @@ public:
 
 private:
     template <typename Value>
-    static void WriteMember(const T& value, const SaveKit3Member<T, Value>& member, SaveKit3Writer& writer)
+    static void WriteMember(const T& value, const SaveKit3StaticMember<T, Value>& member, SaveKit3Writer& writer)
     {
         writer.BeginProperty(member.name);
         SaveKit3Serializer<Value>().Write(value.*(member.pointer), writer);
@@ -830,7 +830,7 @@ private:
     }
 
     template <typename Value>
-    static bool ReadMember(T& target, const SaveKit3Member<T, Value>& member, const std::string& name,
+    static bool ReadMember(T& target, const SaveKit3StaticMember<T, Value>& member, const std::string& name,
                            SaveKit3Reader& reader)
     {
         if (name != member.name)
@@ -861,7 +861,7 @@ std::unique_ptr<SaveKit3Type> SaveKit3MakeType()
     else if constexpr (std::is_enum_v<T>)
         return std::make_unique<SaveKit3EnumType<T>>();
     else if constexpr (HasMembers<T>::value)
-        return std::make_unique<SaveKit3ReflectedType<T>>();
+        return std::make_unique<SaveKit3StaticReflectedType<T>>();
     else if constexpr (std::is_arithmetic_v<T> || std::is_same_v<T, std::string> || std::is_same_v<T, scripting::Decimal>)
     {
         // A fixed type always has a registered serializer; reaching this is a broken registry.

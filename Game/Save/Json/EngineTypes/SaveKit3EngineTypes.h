@@ -31,7 +31,9 @@
 // prefab record when it carries a SaveKit3Prefab, else its reference and its transform's), its
 // layer, tag, name and flags, its children (each a game object in turn; none when its
 // SaveKit3AutoSave says not to save them, and never a child that carries its own SaveKit3AutoSave)
-// and the components whose exact class has a serializer (each with its stored type first). A prefab
+// and the components whose exact class has a serializer (each with its stored type first), script
+// components (MonoBehaviour classes other than the kit's own) stored member by member
+// (SaveKit3ReflectedComponents.h) among them. A prefab
 // record reads back as a new instance of the prefab the manager knows under the stored id, with its
 // inner objects under the stored ids (SaveKit3Components.h). A read finds the object by its reference id or
 // makes a new one registered under it; a game object can only be read as a new object inside a scene with a

@@ -5,6 +5,7 @@
 #include "Game/Save/Json/EngineTypes/SaveKit3Components.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3ReflectedComponents.h"
 
 #include "Game/Save/Json/SaveKit3DurezObjectType.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
@@ -202,6 +203,22 @@ const ComponentKind* ComponentKindOf(Component* component)
         if (kind.klass() == klass)
             return &kind;
     return nullptr;
+}
+
+// The member-wise serializer of a script component's class, or null when the class is not stored so
+// (not a script, one of the kit's own, or a class that cannot be saved).
+const SaveKit3ComponentType* ReflectedComponentTypeOf(scripting::ClassRecord* klass)
+{
+    if (!SaveKit3IsReflectedScriptComponent(klass))
+        return nullptr;
+    return dynamic_cast<const SaveKit3ComponentType*>(SaveKit3TypeRegistry::GetOrCreate(klass, false));
+}
+
+// Whether the record stores the component: an engine kind with a serializer, or a script.
+bool IsStored(Component* component)
+{
+    return ComponentKindOf(component) != nullptr ||
+           ReflectedComponentTypeOf(scripting::ObjectGetClass(component)) != nullptr;
 }
 
 class GameObjectSerializer final : public SaveKit3TypeOf<GameObject*>
@@ -423,7 +440,7 @@ private:
         { return static_cast<Component*>(scripting::ArrayGetReference(components, i)); };
         std::size_t saved = 0;
         for (std::size_t i = 0; i < count; ++i)
-            saved += ComponentKindOf(componentAt(i)) != nullptr ? 1 : 0;
+            saved += IsStored(componentAt(i)) ? 1 : 0;
         writer.BeginProperty(keys::kComponents);
         writer.BeginArray(saved);
         std::size_t index = 0;
@@ -431,12 +448,23 @@ private:
         {
             Component* component = componentAt(i);
             const ComponentKind* kind = ComponentKindOf(component);
-            if (kind == nullptr)
+            const SaveKit3ComponentType* script =
+                kind == nullptr ? ReflectedComponentTypeOf(scripting::ObjectGetClass(component)) : nullptr;
+            if (kind == nullptr && script == nullptr)
                 continue;
             writer.BeginArrayItem(index);
             writer.BeginObject();
-            writer.WriteTypeName(kind->serializer());
-            kind->write(component, writer);
+            if (kind != nullptr)
+            {
+                writer.WriteTypeName(kind->serializer());
+                kind->write(component, writer);
+            }
+            else
+            {
+                writer.WriteTypeName(*script);
+                scripting::Object* slot = component;
+                script->WriteObjectBody(&slot, writer, writer.Settings().memberReferenceMode);
+            }
             writer.EndObject();
             writer.EndArrayItem(index);
             ++index;
@@ -476,6 +504,19 @@ private:
         for (const ComponentKind& each : ComponentKinds())
             if (type != nullptr && &each.serializer() == type)
                 kind = &each;
+        if (kind == nullptr && typeName.has_value())
+        {
+            // A script component: only a script class of the game's assemblies is looked up by name.
+            const auto* managed = dynamic_cast<const SaveKit3ManagedType*>(type);
+            scripting::ClassRecord* klass =
+                managed != nullptr ? managed->ManagedClass() : SaveKit3Reflection::FindType(*typeName);
+            if (const SaveKit3ComponentType* script = ReflectedComponentTypeOf(klass))
+            {
+                script->ReadIntoGameObject(reader, target);
+                reader.ReadObjectEnd();
+                return;
+            }
+        }
         if (kind == nullptr)
             SaveKit3Raise(SaveKit3ErrorKind::kFormat,
                           "A stored component names no component type of the save: \"" +

@@ -5,6 +5,7 @@
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3Keys.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3ReferenceManager.h"
+#include "Game/Save/Json/EngineTypes/SaveKit3ReflectedComponents.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
@@ -384,4 +385,5 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<EventSystems::EventSystem*>();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
     SaveKit3InstallReferenceManagerSearch();
+    SaveKit3InstallEngineReflection();
 }

@@ -41,10 +41,10 @@ struct SaveKit3Members<Progress>
     static constexpr const char* kFullName = "Game.Progress";
     static constexpr const char* kAssembly = "Game";
     static constexpr auto kMembers = std::make_tuple(
-        SaveKit3Member<Progress, std::int32_t>{"level", &Progress::level},
-        SaveKit3Member<Progress, std::string>{"name", &Progress::name},
-        SaveKit3Member<Progress, std::vector<float>>{"times", &Progress::times},
-        SaveKit3Member<Progress, Medal>{"medal", &Progress::medal});
+        SaveKit3StaticMember<Progress, std::int32_t>{"level", &Progress::level},
+        SaveKit3StaticMember<Progress, std::string>{"name", &Progress::name},
+        SaveKit3StaticMember<Progress, std::vector<float>>{"times", &Progress::times},
+        SaveKit3StaticMember<Progress, Medal>{"medal", &Progress::medal});
 };
 
 template <>
@@ -52,8 +52,8 @@ struct SaveKit3Members<Node>
 {
     static constexpr const char* kFullName = "Game.Node";
     static constexpr const char* kAssembly = "Game";
-    static constexpr auto kMembers = std::make_tuple(SaveKit3Member<Node, std::int32_t>{"id", &Node::id},
-                                                     SaveKit3Member<Node, std::vector<Node>>{"children", &Node::children});
+    static constexpr auto kMembers = std::make_tuple(SaveKit3StaticMember<Node, std::int32_t>{"id", &Node::id},
+                                                     SaveKit3StaticMember<Node, std::vector<Node>>{"children", &Node::children});
 };
 
 namespace

@@ -89,7 +89,7 @@ struct SaveKit3Members<Scored>
     static constexpr const char* kFullName = "Game.Scored";
     static constexpr const char* kAssembly = "Game";
     static constexpr auto kMembers =
-        std::make_tuple(SaveKit3Member<Scored, std::int32_t>{"points", &Scored::points});
+        std::make_tuple(SaveKit3StaticMember<Scored, std::int32_t>{"points", &Scored::points});
 };
 
 template <>
@@ -98,8 +98,8 @@ struct SaveKit3Members<Holder>
     static constexpr const char* kFullName = "Game.Holder";
     static constexpr const char* kAssembly = "Game";
     static constexpr auto kMembers =
-        std::make_tuple(SaveKit3Member<Holder, Piece*>{"piece", &Holder::piece},
-                        SaveKit3Member<Holder, std::int32_t>{"points", &Holder::points});
+        std::make_tuple(SaveKit3StaticMember<Holder, Piece*>{"piece", &Holder::piece},
+                        SaveKit3StaticMember<Holder, std::int32_t>{"points", &Holder::points});
 };
 
 namespace

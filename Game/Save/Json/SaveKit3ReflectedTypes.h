@@ -1,0 +1,223 @@
+#pragma once
+
+// The serializers of managed classes that have no hand-written one: a value is stored member by
+// member, one `"name":value` property per serialized field or property (SaveKit3Reflection.h), in
+// member order, fields first. The registry builds them on a class's first use
+// (SaveKit3TypeRegistry::GetOrCreate(ClassRecord*)):
+// - an enumeration: its integer (32-bit for bases of 32 bits or fewer, 64-bit otherwise); a fresh
+//   serializer on every look-up;
+// - a one-dimensional array: `[item,...]`, read as a new array; more than kSaveKit3MaxManagedArrayLength
+//   stored items are refused (kFormat) before any is kept;
+// - a component or data-asset class: the engine layer's reflected serializer;
+// - a value type: SaveKit3ReflectedValueType; a class carrying SaveKit3MemberNamesAttribute:
+//   SaveKit3ReflectedType over the listed members (any access); a class with a public parameterless
+//   constructor: SaveKit3ReflectedObjectType; anything else is refused (kNotSupported naming it).
+// The managed primitives use the fixed types' serializers and managed text its own.
+//
+// Slots: every serializer here takes a value by the address of its storage: for a reference class
+// the address of an object reference (`scripting::Object**`), for a value type the address of the
+// value's data. A stored null clears a reference; a value whose class differs from the declared one
+// is stored with the type annotation first, then its own members, and read back as that class only
+// when it derives from the declared one (anything else is kFormat). A read into an existing object of
+// the class sets the stored members and keeps the others; otherwise a new instance is made.
+//
+// A member whose class is an engine object's is written by reference (`{"_ref":id}`, or null), unless
+// its serializer is an engine-object serializer, which follows the member reference mode; a
+// reference read back resolves only to a live object of the member's class (kFormat otherwise) and
+// one the reference manager does not know leaves the member as it was. Reads count their nesting.
+//
+// Managed references are kept only on the stack and in managed memory while reading (the collector
+// does not scan native memory). Main thread only.
+
+#include "Game/Save/Json/SaveKit3Reflection.h"
+#include "Game/Save/Json/SaveKit3Type.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class SaveKit3Writer;
+class SaveKit3Reader;
+
+inline constexpr std::size_t kSaveKit3MaxManagedArrayLength = std::size_t(1) << 20;
+// The property of a stored component holding its game object's reference id.
+inline constexpr const char* kSaveKit3GameObjectRefPropertyName = "_gameObjectRef";
+
+class SaveKit3Member
+{
+public:
+    SaveKit3Member(std::string memberName, scripting::ClassRecord* memberType, bool property)
+        : name(std::move(memberName)), type(memberType), isProperty(property)
+    {
+    }
+    explicit SaveKit3Member(VI3ReflectedMember member)
+        : name(member.Name()), type(member.MemberType()), isProperty(member.isProperty),
+          reflectedMember(std::move(member)), useReflection(true)
+    {
+    }
+
+    std::string name;
+    scripting::ClassRecord* type = nullptr;
+    bool isProperty = false;
+    VI3ReflectedMember reflectedMember;
+    bool useReflection = false;
+};
+
+// The base of every serializer of a managed class.
+class SaveKit3ManagedType : public SaveKit3Type
+{
+public:
+    scripting::ClassRecord* ManagedClass() const { return m_Class; }
+
+    using SaveKit3Type::WriteAny;
+    void WriteAny(const void* value, SaveKit3Writer& writer) const override;
+    // Managed values live in managed storage only.
+    std::shared_ptr<void> ReadNewAny(SaveKit3Reader& reader) const override;
+    void ReadElementsAny(SaveKit3Reader& reader, void* target) const override;
+
+    // Member discovery (once; `members` stays as found).
+    void GetMembers(bool safe) const { GetMembers(safe, nullptr); }
+    void GetMembers(bool safe, const std::vector<std::string>* memberNames) const;
+    // Each member of `instance` (an object, or a value's data minus the boxed data offset) as a
+    // property of the object being written.
+    void WriteProperties(void* instance, SaveKit3Writer& writer) const;
+    // The stored properties of the current object into `instance`, up to the object's end (not
+    // consumed); a name that names no member is skipped.
+    void ReadProperties(SaveKit3Reader& reader, void* instance) const;
+    // Reads one stored property (its name taken) into the member of that name; false when none has it.
+    bool ReadMember(SaveKit3Reader& reader, const std::string& name, void* instance) const;
+
+    mutable std::optional<std::vector<SaveKit3Member>> members;
+    // Stored as an object of members (false for texts, enumerations and collections, which a
+    // declared base class stores under "value" after the type annotation).
+    bool objectShaped = true;
+
+    // The stored members of an object the caller opened (its annotation, if any, taken) into the
+    // slot, up to the object's end (not consumed). An engine object's `_ref` makes the slot the live
+    // object the manager knows under it, or registers the object read under it; with
+    // `followReference` false the slot keeps the object given, and a stored id naming another live
+    // object is kFormat.
+    virtual void ReadObjectBody(SaveKit3Reader& reader, void* slot, bool followReference = true) const;
+    // The members of a non-null value inside an object the caller opened.
+    virtual void WriteObjectBody(const void* slot, SaveKit3Writer& writer,
+                                 SaveKit3ReferenceMode mode) const = 0;
+
+protected:
+    explicit SaveKit3ManagedType(scripting::ClassRecord* klass);
+
+    // A whole stored object: null, or `{`, the annotation when the runtime class differs, the body, `}`.
+    void WriteAnnotated(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const;
+    void ReadAnnotated(SaveKit3Reader& reader, void* slot) const;
+    // A new instance to read into.
+    virtual scripting::Object* NewInstance() const;
+    // The class the stored annotation `typeName` names: this one or one derived from it (kFormat
+    // otherwise).
+    scripting::ClassRecord* DerivedClass(const std::string& typeName) const;
+    // The instance a member is read into or written from, for an object reference or a value's data.
+    void* InstanceOf(const void* slot) const;
+
+    scripting::ClassRecord* m_Class;
+};
+
+// Writes `object` as `{"_ref":id}` (null for none or one that is gone), and reads one back: null for a
+// stored null, the live object of class `klass` the current manager knows under the stored id, or
+// `current` when it knows none.
+void SaveKit3WriteEngineReference(SaveKit3Writer& writer, scripting::Object* object);
+scripting::Object* SaveKit3ReadEngineReference(SaveKit3Reader& reader, scripting::ClassRecord* klass,
+                                               scripting::Object* current);
+
+// A reference or value object stored as a JSON object: the annotation when the runtime class differs,
+// then WriteObject.
+class SaveKit3ObjectType : public SaveKit3ManagedType
+{
+public:
+    using SaveKit3ManagedType::WriteAny;
+    void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const override
+    {
+        WriteAnnotated(value, writer, mode);
+    }
+    void ReadAny(SaveKit3Reader& reader, void* target) const override { ReadAnnotated(reader, target); }
+    void WriteObjectBody(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode) const override
+    {
+        WriteObject(InstanceOf(slot), writer);
+    }
+    virtual void WriteObject(void* instance, SaveKit3Writer& writer) const = 0;
+
+protected:
+    using SaveKit3ManagedType::SaveKit3ManagedType;
+};
+
+class SaveKit3ReflectedObjectType final : public SaveKit3ObjectType
+{
+public:
+    explicit SaveKit3ReflectedObjectType(scripting::ClassRecord* klass);
+    void WriteObject(void* instance, SaveKit3Writer& writer) const override
+    {
+        WriteProperties(instance, writer);
+    }
+};
+
+class SaveKit3ReflectedValueType final : public SaveKit3ObjectType
+{
+public:
+    explicit SaveKit3ReflectedValueType(scripting::ClassRecord* klass);
+    void WriteObject(void* instance, SaveKit3Writer& writer) const override
+    {
+        WriteProperties(instance, writer);
+    }
+};
+
+// A class saved through the members a list names (any access), or with members discovered later;
+// an engine object's reference id comes before its members.
+class SaveKit3ReflectedType : public SaveKit3ManagedType
+{
+public:
+    explicit SaveKit3ReflectedType(scripting::ClassRecord* klass);
+    SaveKit3ReflectedType(scripting::ClassRecord* klass, const std::vector<std::string>& memberNames);
+
+    using SaveKit3ManagedType::WriteAny;
+    void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const override
+    {
+        WriteAnnotated(value, writer, mode);
+    }
+    void ReadAny(SaveKit3Reader& reader, void* target) const override { ReadAnnotated(reader, target); }
+    void WriteObjectBody(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const override;
+};
+
+// The generic sequences of the class library, stored as arrays: "List`1" in order, "Queue`1" front
+// first, "Stack`1" top first (and read back with the same top). A read makes a new collection of the
+// stored items (a stored null reads as null), with the array's limits.
+class SaveKit3CollectionType : public SaveKit3ManagedType
+{
+public:
+    using SaveKit3ManagedType::WriteAny;
+    void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const override;
+    void ReadAny(SaveKit3Reader& reader, void* target) const override;
+    void WriteObjectBody(const void*, SaveKit3Writer&, SaveKit3ReferenceMode) const override {}
+
+    scripting::ClassRecord* const elementType;
+
+protected:
+    explicit SaveKit3CollectionType(scripting::ClassRecord* klass);
+    virtual std::size_t Count(scripting::Object* collection) const = 0;
+    // The storage of stored item `index` (0 first in the stored order).
+    virtual void* ItemAddress(scripting::Object* collection, std::size_t index) const = 0;
+    // Makes a new collection hold `items`, in the stored order.
+    virtual void Fill(scripting::Object* collection, scripting::Array* items) const = 0;
+};
+
+#define SAVEKIT3_MANAGED_COLLECTION(Name)                                                                    \
+    class Name final : public SaveKit3CollectionType                                                         \
+    {                                                                                                        \
+    public:                                                                                                  \
+        explicit Name(scripting::ClassRecord* klass) : SaveKit3CollectionType(klass) {}                      \
+                                                                                                             \
+    protected:                                                                                               \
+        std::size_t Count(scripting::Object* collection) const override;                                     \
+        void* ItemAddress(scripting::Object* collection, std::size_t index) const override;                  \
+        void Fill(scripting::Object* collection, scripting::Array* items) const override;                    \
+    };
+SAVEKIT3_MANAGED_COLLECTION(SaveKit3ListType)
+SAVEKIT3_MANAGED_COLLECTION(SaveKit3QueueType)
+SAVEKIT3_MANAGED_COLLECTION(SaveKit3StackType)
+#undef SAVEKIT3_MANAGED_COLLECTION
