@@ -223,7 +223,8 @@ LocalCullJob* PrepareLocalCull(const GatheredLights& gathered, const LightCullin
     job->input = &input;
     job->output = &output;
     job->extension = g_CullingExtension;
-    job->batchCount = ConfigureJobBatches(job->ranges, count, kLightCullingMinBatch);
+    // No lights, no batches (splitting nothing is refused with an error).
+    job->batchCount = count != 0 ? ConfigureJobBatches(job->ranges, count, kLightCullingMinBatch) : 0;
     for (int b = 0; b < kJobMaxBatchCount; ++b)
     {
         job->visible[b] = dynamic_array<uint32_t>(kMemTempJobAlloc);
