@@ -154,9 +154,9 @@ float ForwardLightFade(const ForwardLightPair* pairs, size_t count, size_t m)
     if (pairs == nullptr || m == 0 || m + 1 >= count)
         return 1.0f;
     const float range = pairs[m - 1].score - pairs[m + 1].score;
-    // Worked out either way and chosen after: whether the neighbours lie close is no branch to guess.
-    const float fade = std::clamp((pairs[m].score - pairs[m + 1].score) / (range + 0.001f), 0.0f, 1.0f);
-    return range < kFadeRangeLimit ? fade : 1.0f;
+    if (!(range < kFadeRangeLimit))
+        return 1.0f;
+    return std::clamp((pairs[m].score - pairs[m + 1].score) / (range + 0.001f), 0.0f, 1.0f);
 }
 
 void AddLightToSH(const Vector3f& boundsCenter, const Vector3f& boundsExtents, const SharedLightData& light,
@@ -220,12 +220,9 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
     const size_t entrySize = sizeof(const CulledLight*) + sizeof(float);
     const size_t maxEntries = pairCount + 1;
     out.resize_uninitialized(offset + sizeof(ForwardLightsBlock) + maxEntries * entrySize);
-    // The SH constants are packed into raw storage and the header is put together at the end, with
-    // no call between its construction and its last field: the compiler then drops the clearing of
-    // its fields, which would otherwise be a measurable part of the block's cost.
-    alignas(Vector4f) unsigned char packedStorage[sizeof(Vector4f) * kSHPackedVectorCount];
-    Vector4f* const packed = std::launder(reinterpret_cast<Vector4f*>(packedStorage));
-    int32_t firstVertexIsFadedPixel = 0;
+    // Default-initialised only: every field is written below (value-initialising it zeroes the
+    // whole header first, a measurable part of the block's cost).
+    ForwardLightsBlock& header = *new (out.data() + offset) ForwardLightsBlock;
     const CulledLight** pixel = reinterpret_cast<const CulledLight**>(out.data() + offset + sizeof(ForwardLightsBlock));
     size_t pixelCount = 0;
     const CulledLight* vertex[kMaxVertexLitLights + 1];
@@ -240,7 +237,7 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
     if (vertexLit)
     {
         // The vertex-lit path takes no SH: the constants of an empty probe.
-        std::memcpy(packed, SphericalHarmonicsDefaultPackedConstants(), sizeof(packedStorage));
+        std::memcpy(header.sh, SphericalHarmonicsDefaultPackedConstants(), sizeof(header.sh));
         for (size_t i = 0; i < pairCount && vertexCount < size_t(kMaxVertexLitLights); ++i)
             vertex[vertexCount++] = &lights.lights[size_t(pairs[i].record)];
     }
@@ -325,7 +322,7 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
         // the dropped fifth when the faded pixel light pushed it out).
         if (vertexBefore != 0)
             vertexFade = ForwardLightFade(pairs, pairCount, vertexPosition[vertexCount - 1]);
-        firstVertexIsFadedPixel = fadedIntoVertex ? 1 : 0;
+        header.firstVertexIsFadedPixel = fadedIntoVertex ? 1 : 0;
 
         // The renderer's probes.
         const ForwardLightProbes* probes = object.probes;
@@ -337,9 +334,9 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
         }
         // Probe mode 5 takes the property block's constants when it has them.
         const bool custom = probeMode == 5 && probes != nullptr && probes->customSH != nullptr &&
-                            probes->customSH(probes->userData, packed);
+                            probes->customSH(probes->userData, header.sh);
         if (!custom)
-            SphericalHarmonicsL2PackForShaders(sh, packed);
+            SphericalHarmonicsL2PackForShaders(sh, header.sh);
     }
 
     OcclusionSource occlusion;
@@ -350,7 +347,13 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
     if (probeMode == 5 && object.probes != nullptr && object.probes->customOcclusion != nullptr)
         occlusion.hasCustom = object.probes->customOcclusion(object.probes->userData, occlusion.custom);
 
-    const float mainLightFactor = mainLight != nullptr ? occlusion.Factor(mainLight) : 1.0f;
+    header.probeMode = probeMode;
+    header.mainLight = mainLight;
+    header.mainLightFactor = mainLight != nullptr ? occlusion.Factor(mainLight) : 1.0f;
+    header.pixelLightCount = int32_t(pixelCount);
+    header.vertexLightCount = int32_t(vertexCount);
+    header.pixelFade = pixelFade;
+    header.vertexFade = vertexFade;
 
     const size_t count = pixelCount + vertexCount;
     std::copy(vertex, vertex + vertexCount, pixel + pixelCount);
@@ -365,17 +368,6 @@ size_t BuildForwardLightsBlock(const CulledLights& lights, const ForwardLightObj
     }
     else
         std::fill(factors, factors + count, 1.0f); // no occlusion source: every light in full
-    ForwardLightsBlock header;
-    std::memcpy(header.sh, packed, sizeof(header.sh));
-    header.probeMode = probeMode;
-    header.pixelLightCount = int32_t(pixelCount);
-    header.vertexLightCount = int32_t(vertexCount);
-    header.mainLightFactor = mainLightFactor;
-    header.pixelFade = pixelFade;
-    header.vertexFade = vertexFade;
-    header.firstVertexIsFadedPixel = firstVertexIsFadedPixel;
-    header.mainLight = mainLight;
-    std::memcpy(out.data() + offset, &header, sizeof(header));
     out.resize_uninitialized(offset + sizeof(ForwardLightsBlock) + count * entrySize);
     return offset;
 }
