@@ -48,7 +48,9 @@ void SpotPoints(const SharedLightData& light, Vector3f points[5])
         points[1 + i] = m.MultiplyPoint3(corners[i]);
 }
 
-// Clips a polygon in clip space against the six planes -w <= x, y, z <= w.
+// Clips a polygon in clip space against the six planes -w <= x, y, z <= w. A plane that has every
+// vertex on its inner side leaves the polygon as it is, and one that has none empties it, so only the
+// planes the polygon crosses are clipped against.
 int ClipPolygon(Vector4f* polygon, int count, Vector4f* scratch)
 {
     for (int plane = 0; plane < 6 && count > 0; ++plane)
@@ -56,12 +58,24 @@ int ClipPolygon(Vector4f* polygon, int count, Vector4f* scratch)
         const int axis = plane / 2;
         const float sign = (plane & 1) != 0 ? -1.0f : 1.0f;
         auto distance = [&](const Vector4f& v) { return v.w + sign * v[axis]; };
+        float distances[16];
+        int inside = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            distances[i] = distance(polygon[i]);
+            inside += distances[i] >= 0.0f ? 1 : 0;
+        }
+        if (inside == count)
+            continue;
+        if (inside == 0)
+            return 0;
         int out = 0;
         for (int i = 0; i < count; ++i)
         {
+            const int next = i + 1 == count ? 0 : i + 1;
             const Vector4f& a = polygon[i];
-            const Vector4f& b = polygon[(i + 1) % count];
-            const float da = distance(a), db = distance(b);
+            const Vector4f& b = polygon[next];
+            const float da = distances[i], db = distances[next];
             if (da >= 0.0f)
                 scratch[out++] = a;
             if ((da >= 0.0f) != (db >= 0.0f))
@@ -130,6 +144,10 @@ void CullLocalRange(LocalCullJob& job, unsigned batch)
     const LightCullingInput& input = *job.input;
     LocalLightCullOutput& output = *job.output;
     const int eyes = input.stereo ? 2 : 1;
+    // Room for every light of the batch: the lists are filled without growing.
+    job.visible[batch].reserve(range.count);
+    job.fading[batch].reserve(range.count);
+    job.weights[batch].reserve(range.count);
     for (uint32_t i = range.start; i < range.start + range.count; ++i)
     {
         output.eyeMasks[i] = 0;
@@ -176,6 +194,12 @@ void CombineLocalBatches(void* userData)
 {
     auto* job = static_cast<LocalCullJob*>(userData);
     LocalLightCullOutput& output = *job->output;
+    size_t visible = 0, fading = 0;
+    for (int b = 0; b < job->batchCount; ++b)
+        visible += job->visible[b].size(), fading += job->fading[b].size();
+    output.visible.reserve(output.visible.size() + visible);
+    output.fading.reserve(output.fading.size() + fading);
+    output.fadeWeights.reserve(output.fadeWeights.size() + fading);
     for (int b = 0; b < job->batchCount; ++b)
     {
         output.visible.insert(output.visible.end(), job->visible[b].begin(), job->visible[b].end());
@@ -199,7 +223,8 @@ LocalCullJob* PrepareLocalCull(const GatheredLights& gathered, const LightCullin
     job->input = &input;
     job->output = &output;
     job->extension = g_CullingExtension;
-    job->batchCount = ConfigureJobBatches(job->ranges, count, kLightCullingMinBatch);
+    // No lights, no batches (splitting nothing is refused with an error).
+    job->batchCount = count != 0 ? ConfigureJobBatches(job->ranges, count, kLightCullingMinBatch) : 0;
     for (int b = 0; b < kJobMaxBatchCount; ++b)
     {
         job->visible[b] = dynamic_array<uint32_t>(kMemTempJobAlloc);
@@ -209,11 +234,10 @@ LocalCullJob* PrepareLocalCull(const GatheredLights& gathered, const LightCullin
     return job;
 }
 
-// A local record from the light and what the cull found.
-CulledLight MakeLocalRecord(SharedLightData& light, const LightCullingInput& input, const Vector4f& sphere,
-                            const Rectf* rects, bool visible, bool stereo, float fadeWeight)
+// A local record from the light and what the cull found, filled in place into a new record.
+void MakeLocalRecord(CulledLight& record, SharedLightData& light, const LightCullingInput& input,
+                     const Vector4f& sphere, const Rectf* rects, bool visible, bool stereo, float fadeWeight)
 {
-    CulledLight record;
     record.lightData = RetainedPtr<SharedLightData>(&light);
     record.screenRects[0] = rects != nullptr ? rects[0] : Rectf();
     record.screenRects[1] = rects != nullptr && stereo ? rects[1] : Rectf();
@@ -285,7 +309,6 @@ CulledLight MakeLocalRecord(SharedLightData& light, const LightCullingInput& inp
             record.needsShadows = Dot(toSphere, toSphere) <= reach * reach;
         }
     }
-    return record;
 }
 } // namespace
 
@@ -354,22 +377,24 @@ int32_t FindMainLight(SharedLightData* const* lights, size_t count)
 
 bool ComputeLightScreenRect(const SharedLightData& light, const Matrix4x4f& viewProjection, Rectf& rect)
 {
-    // The hull's faces as polygons of world points.
-    Vector3f corners[8];
-    Vector3f faces[6][4];
+    // The hull's corners in clip space, each transformed once, and its faces as corner indices.
+    Vector4f clipCorners[8];
+    int faces[6][4];
     int faceSizes[6];
     int faceCount = 0;
     if (light.m_Type == int32_t(LightType::kSpot))
     {
         Vector3f p[5];
         SpotPoints(light, p);
-        faces[0][0] = p[1], faces[0][1] = p[2], faces[0][2] = p[3], faces[0][3] = p[4];
+        for (int i = 0; i < 5; ++i)
+            clipCorners[i] = Transform4(viewProjection, p[i]);
+        faces[0][0] = 1, faces[0][1] = 2, faces[0][2] = 3, faces[0][3] = 4;
         faceSizes[0] = 4;
         for (int i = 0; i < 4; ++i)
         {
-            faces[1 + i][0] = p[0];
-            faces[1 + i][1] = p[1 + i];
-            faces[1 + i][2] = p[1 + (i + 1) % 4];
+            faces[1 + i][0] = 0;
+            faces[1 + i][1] = 1 + i;
+            faces[1 + i][2] = 1 + (i + 1) % 4;
             faceSizes[1 + i] = 3;
         }
         faceCount = 5;
@@ -379,14 +404,15 @@ bool ComputeLightScreenRect(const SharedLightData& light, const Matrix4x4f& view
         const Vector3f c = light.m_LocalToWorld.GetPosition();
         const float r = light.m_Range;
         for (int i = 0; i < 8; ++i)
-            corners[i] =
-                Vector3f(c.x + ((i & 1) ? r : -r), c.y + ((i & 2) ? r : -r), c.z + ((i & 4) ? r : -r));
+            clipCorners[i] =
+                Transform4(viewProjection, Vector3f(c.x + ((i & 1) ? r : -r), c.y + ((i & 2) ? r : -r),
+                                                    c.z + ((i & 4) ? r : -r)));
         const int quads[6][4] = {{0, 1, 3, 2}, {4, 5, 7, 6}, {0, 1, 5, 4},
                                  {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 3, 7, 5}};
         for (int f = 0; f < 6; ++f)
         {
             for (int k = 0; k < 4; ++k)
-                faces[f][k] = corners[quads[f][k]];
+                faces[f][k] = quads[f][k];
             faceSizes[f] = 4;
         }
         faceCount = 6;
@@ -397,7 +423,7 @@ bool ComputeLightScreenRect(const SharedLightData& light, const Matrix4x4f& view
     for (int f = 0; f < faceCount; ++f)
     {
         for (int k = 0; k < faceSizes[f]; ++k)
-            polygon[k] = Transform4(viewProjection, faces[f][k]);
+            polygon[k] = clipCorners[faces[f][k]];
         const int clipped = ClipPolygon(polygon, faceSizes[f], scratch);
         for (int k = 0; k < clipped; ++k)
         {
@@ -497,8 +523,12 @@ void BuildLocalLightRecords(const GatheredLights& gathered, const LightCullingIn
                             const dynamic_array<CulledLight>* extraPoints)
 {
     // Lights in the frustum without a rectangle go to the fading list with weight 1.
-    dynamic_array<uint32_t> fading(output.fading);
-    dynamic_array<float> weights(output.fadeWeights);
+    dynamic_array<uint32_t> fading(kMemTempJobAlloc);
+    dynamic_array<float> weights(kMemTempJobAlloc);
+    fading.reserve(output.fading.size() + output.visible.size());
+    weights.reserve(output.fading.size() + output.visible.size());
+    fading.insert(fading.end(), output.fading.begin(), output.fading.end());
+    weights.insert(weights.end(), output.fadeWeights.begin(), output.fadeWeights.end());
     for (uint32_t i : output.visible)
         if (output.eyeMasks[i] == 0)
         {
@@ -517,8 +547,11 @@ void BuildLocalLightRecords(const GatheredLights& gathered, const LightCullingIn
         {
             if (!isType(i, type) || output.eyeMasks[i] == 0)
                 continue;
-            result.lights.push_back(MakeLocalRecord(*gathered.local[i], input, gathered.spheres[i],
-                                                    &output.screenRects[i * 2], true, input.stereo, 1.0f));
+            CulledLight* record = result.lights.emplace_back();
+            if (record == nullptr)
+                break; // the list could not grow (logged)
+            MakeLocalRecord(*record, *gathered.local[i], input, gathered.spheres[i],
+                            &output.screenRects[i * 2], true, input.stereo, 1.0f);
             ++count;
         }
         if (extra != nullptr)
@@ -539,8 +572,11 @@ void BuildLocalLightRecords(const GatheredLights& gathered, const LightCullingIn
             const uint32_t i = fading[k];
             if (!isType(i, type))
                 continue;
-            result.lights.push_back(MakeLocalRecord(*gathered.local[i], input, gathered.spheres[i], nullptr,
-                                                    false, false, weights[k]));
+            CulledLight* record = result.lights.emplace_back();
+            if (record == nullptr)
+                break; // the list could not grow (logged)
+            MakeLocalRecord(*record, *gathered.local[i], input, gathered.spheres[i], nullptr, false, false,
+                            weights[k]);
             ++count;
         }
         return count;

@@ -9,6 +9,7 @@
 #include "Runtime/Jobs/BackgroundWorker.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -88,6 +89,53 @@ TEST(CulledLights, NoLightsGiveEmptyResultsAndNoJob)
     EXPECT_EQ(result.directionalCount + result.visibleSpotCount + result.visiblePointCount +
                   result.offScreenSpotCount + result.offScreenPointCount,
               0);
+}
+
+TEST(CulledLights, CullingNoLightsOnTheCallingThreadLogsNothing)
+{
+    GatheredLights gathered;
+    LocalLightCullOutput output;
+    LogCapture capture;
+    CullLocalLights(gathered, BoxInput(), output);
+    EXPECT_TRUE(capture.entries().empty());
+    EXPECT_TRUE(output.visible.empty());
+    EXPECT_TRUE(output.fading.empty());
+    EXPECT_TRUE(output.eyeMasks.empty());
+}
+
+// Point lights against the orthographic box (x and y from -10 to 10 map to the whole width and
+// height): inside, across one edge or two, across the near plane, and outside.
+TEST(CulledLights, ScreenRectanglesAreTheHullClippedToTheView)
+{
+    struct Case
+    {
+        Vector3f position;
+        float range;
+        bool onScreen;
+        Rectf rect;
+    };
+    const Case cases[] = {
+        {Vector3f(0, 0, 50), 1.0f, true, Rectf(0.45f, 0.45f, 0.1f, 0.1f)},
+        {Vector3f(9, 0, 50), 2.0f, true, Rectf(0.85f, 0.4f, 0.15f, 0.2f)},
+        {Vector3f(9, -9, 50), 2.0f, true, Rectf(0.85f, 0.0f, 0.15f, 0.15f)},
+        {Vector3f(0, 0, 1), 2.0f, true, Rectf(0.4f, 0.4f, 0.2f, 0.2f)},
+        {Vector3f(15, 0, 50), 2.0f, false, Rectf()},
+        {Vector3f(0, 0, -5), 2.0f, false, Rectf()},
+    };
+    Lights lights;
+    const LightCullingInput input = BoxInput();
+    for (const Case& c : cases)
+    {
+        SharedLightData* light = lights.Make(LightType::kPoint, 1.0f, c.position);
+        light->m_Range = c.range;
+        light->RefreshDerivedValues();
+        Rectf rect(-1, -1, -1, -1);
+        EXPECT_EQ(ComputeLightScreenRect(*light, input.viewProjection[0], rect), c.onScreen) << c.position.x;
+        EXPECT_NEAR(rect.x, c.rect.x, 1e-5f) << c.position.x << " " << c.position.y;
+        EXPECT_NEAR(rect.y, c.rect.y, 1e-5f) << c.position.x << " " << c.position.y;
+        EXPECT_NEAR(rect.width, c.rect.width, 1e-5f) << c.position.x << " " << c.position.y;
+        EXPECT_NEAR(rect.height, c.rect.height, 1e-5f) << c.position.x << " " << c.position.y;
+    }
 }
 
 TEST(CulledLights, TheMainLightIsTheBrightestWithShadowsCountingSixteenTimes)
