@@ -151,6 +151,23 @@ SCRIPTING_INTERNAL_CALL(g_ResetStereoProjectionMatrices, icall::Camera::ResetSte
 SCRIPTING_INTERNAL_CALL(g_RenderWithShader, icall::Camera::RenderWithShader,
                         void(Camera*, Shader*, scripting::String*));
 SCRIPTING_INTERNAL_CALL(g_CopyFrom, icall::Camera::CopyFrom, void(Camera*, Camera*));
+SCRIPTING_INTERNAL_CALL(g_AddCommandBufferImpl, icall::Camera::AddCommandBufferImpl,
+                        void(Camera*, std::int32_t, Rendering::CommandBuffer*));
+SCRIPTING_INTERNAL_CALL(g_RemoveCommandBufferImpl, icall::Camera::RemoveCommandBufferImpl,
+                        void(Camera*, std::int32_t, Rendering::CommandBuffer*));
+SCRIPTING_INTERNAL_CALL(g_RemoveCommandBuffers, icall::Camera::RemoveCommandBuffers,
+                        void(Camera*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RemoveAllCommandBuffers, icall::Camera::RemoveAllCommandBuffers, void(Camera*));
+SCRIPTING_INTERNAL_CALL(g_GetCommandBuffers, icall::Camera::GetCommandBuffers,
+                        scripting::Array*(Camera*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetCommandBufferCount, icall::Camera::get_commandBufferCount,
+                        std::int32_t(Camera*));
+
+constexpr const char* kCameraEventName = "CameraEvent";
+scripting::ClassRecord* CameraEventClass()
+{
+    return scripting::ManagedClassOf<Rendering::CameraEvent>::Get();
+}
 
 struct CameraStatics
 {
@@ -542,6 +559,39 @@ void Camera::CopyFrom(Camera* other)
     g_CopyFrom(this, other);
 }
 
+void Camera::AddCommandBuffer(Rendering::CameraEvent evt, Rendering::CommandBuffer* buffer)
+{
+    const auto value = static_cast<std::int32_t>(evt);
+    Rendering::CheckCommandBufferArguments(CameraEventClass(), kCameraEventName, value, buffer);
+    g_AddCommandBufferImpl(this, value, buffer);
+}
+void Camera::RemoveCommandBuffer(Rendering::CameraEvent evt, Rendering::CommandBuffer* buffer)
+{
+    const auto value = static_cast<std::int32_t>(evt);
+    Rendering::CheckCommandBufferArguments(CameraEventClass(), kCameraEventName, value, buffer);
+    g_RemoveCommandBufferImpl(this, value, buffer);
+}
+void Camera::RemoveCommandBuffers(Rendering::CameraEvent evt)
+{
+    const auto value = static_cast<std::int32_t>(evt);
+    Rendering::CheckCommandBufferEvent(CameraEventClass(), kCameraEventName, value);
+    g_RemoveCommandBuffers(this, value);
+}
+void Camera::RemoveAllCommandBuffers()
+{
+    g_RemoveAllCommandBuffers(this);
+}
+scripting::Array* Camera::GetCommandBuffers(Rendering::CameraEvent evt)
+{
+    const auto value = static_cast<std::int32_t>(evt);
+    Rendering::CheckCommandBufferEvent(CameraEventClass(), kCameraEventName, value);
+    return g_GetCommandBuffers(this, value);
+}
+std::int32_t Camera::get_commandBufferCount()
+{
+    return g_GetCommandBufferCount(this);
+}
+
 Vector3 Camera::WorldToScreenPoint(Vector3 position, std::int32_t eye)
 {
     Vector3 result{};
@@ -725,6 +775,12 @@ SCRIPTING_CLASS(RazezAraruz::Camera, "RazezAraruz", "Camera", RazezAraruz::kCore
     SCRIPTING_METHOD(ResetStereoProjectionMatrices);
     SCRIPTING_METHOD(RenderWithShader);
     SCRIPTING_METHOD(CopyFrom);
+    SCRIPTING_METHOD(AddCommandBuffer);
+    SCRIPTING_METHOD(RemoveCommandBuffer);
+    SCRIPTING_METHOD(RemoveCommandBuffers);
+    SCRIPTING_METHOD(RemoveAllCommandBuffers);
+    SCRIPTING_METHOD(GetCommandBuffers);
+    SCRIPTING_METHOD(get_commandBufferCount);
     SCRIPTING_OVERLOAD(WorldToScreenPoint, RazezAraruz::Vector3(RazezAraruz::Vector3, std::int32_t));
     SCRIPTING_OVERLOAD(WorldToScreenPoint, RazezAraruz::Vector3(RazezAraruz::Vector3));
     SCRIPTING_METHOD(ScreenToViewportPoint);

@@ -3,13 +3,14 @@
 // calls (structures cross by pointer through stack locals, nothing is cached on this side); what is
 // computed here is the default eye of the conversions (2, mono), the check of a caller's camera array,
 // and the firing of the three static render callbacks the engine invokes around every camera it culls
-// and renders. The command-buffer members come with the command buffers.
+// and renders, and the checks of the command-buffer members (the event first, then the buffer).
 //
 // Threads: the main thread, as every engine-object member.
 
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
@@ -130,6 +131,21 @@ struct Camera : Behaviour
     void ResetStereoProjectionMatrices();
     void RenderWithShader(Shader* shader, scripting::String* tag);
     void CopyFrom(Camera* other);
+
+    // Command buffers run at the camera's events. Add and Remove raise ArgumentException for an
+    // undefined event (even with a null buffer), then NullReferenceException for a null buffer; the
+    // engine raises ArgumentNullException "buffer" for a released one. Adding puts the buffer on the
+    // graphics queue; the camera holds its own reference until the buffer is removed, so disposing
+    // the script's handle does not detach it. Remove takes every occurrence away; removing one that
+    // is not there does nothing.
+    void AddCommandBuffer(Rendering::CameraEvent evt, Rendering::CommandBuffer* buffer);
+    void RemoveCommandBuffer(Rendering::CameraEvent evt, Rendering::CommandBuffer* buffer);
+    void RemoveCommandBuffers(Rendering::CameraEvent evt);
+    void RemoveAllCommandBuffers();
+    // New handles (CommandBuffer[]) on the event's buffers in run order, each holding a reference.
+    scripting::Array* GetCommandBuffers(Rendering::CameraEvent evt);
+    // The buffers attached at all events together.
+    std::int32_t get_commandBufferCount();
 
     Vector3 WorldToScreenPoint(Vector3 position, std::int32_t eye);
     Vector3 WorldToScreenPoint(Vector3 position);

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Runtime/Definitions/CommandBufferCalls.h"
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -467,9 +468,85 @@ void CommandBuffer::SetRenderTargetMulti_Internal(Array* colors, RenderTargetIde
     g_SetRenderTargetMulti(this, colors, &depth, colorLoadActions, colorStoreActions, depthLoadAction,
                            depthStoreAction);
 }
+
+void CheckCommandBufferEvent(scripting::ClassRecord* eventClass, const char* eventName, std::int32_t value)
+{
+    if (EnumValueIsDefined(eventClass, value))
+        return;
+    const std::string message =
+        std::string("Invalid ") + eventName + " value \"" + std::to_string(value) + "\".";
+    scripting::Raise(scripting::ExceptionNewArgument(message.c_str(), "evt"));
+}
+void CheckCommandBufferArguments(scripting::ClassRecord* eventClass, const char* eventName,
+                                 std::int32_t value, CommandBuffer* buffer)
+{
+    CheckCommandBufferEvent(eventClass, eventName, value);
+    if (buffer == nullptr)
+        RaiseNullReferenceWithMessage("buffer is null");
+}
 } // namespace RazezAraruz::Rendering
 
 using RazezAraruz::kCoreModuleFileName;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::CameraEvent, "RazezAraruz.Rendering", "CameraEvent",
+                     kCoreModuleFileName)
+{
+    constexpr const char* kNames[] = {"BeforeDepthTexture",
+                                      "AfterDepthTexture",
+                                      "BeforeDepthNormalsTexture",
+                                      "AfterDepthNormalsTexture",
+                                      "BeforeGBuffer",
+                                      "AfterGBuffer",
+                                      "BeforeLighting",
+                                      "AfterLighting",
+                                      "BeforeFinalPass",
+                                      "AfterFinalPass",
+                                      "BeforeForwardOpaque",
+                                      "AfterForwardOpaque",
+                                      "BeforeImageEffectsOpaque",
+                                      "AfterImageEffectsOpaque",
+                                      "BeforeSkybox",
+                                      "AfterSkybox",
+                                      "BeforeForwardAlpha",
+                                      "AfterForwardAlpha",
+                                      "BeforeImageEffects",
+                                      "AfterImageEffects",
+                                      "AfterEverything",
+                                      "BeforeReflections",
+                                      "AfterReflections",
+                                      "BeforeHaloAndLensFlares",
+                                      "AfterHaloAndLensFlares"};
+    for (std::size_t i = 0; i < sizeof(kNames) / sizeof(kNames[0]); ++i)
+        builder.Value(kNames[i], static_cast<std::int64_t>(i));
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::LightEvent, "RazezAraruz.Rendering", "LightEvent",
+                     kCoreModuleFileName)
+{
+    builder.Value("BeforeShadowMap", 0);
+    builder.Value("AfterShadowMap", 1);
+    builder.Value("BeforeScreenspaceMask", 2);
+    builder.Value("AfterScreenspaceMask", 3);
+    builder.Value("BeforeShadowMapPass", 4);
+    builder.Value("AfterShadowMapPass", 5);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Rendering::ShadowMapPass, "RazezAraruz.Rendering", "ShadowMapPass",
+                     kCoreModuleFileName)
+{
+    builder.Value("PointlightPositiveX", 1);
+    builder.Value("PointlightNegativeX", 2);
+    builder.Value("PointlightPositiveY", 4);
+    builder.Value("PointlightNegativeY", 8);
+    builder.Value("PointlightPositiveZ", 16);
+    builder.Value("PointlightNegativeZ", 32);
+    builder.Value("DirectionalCascade0", 64);
+    builder.Value("DirectionalCascade1", 128);
+    builder.Value("DirectionalCascade2", 256);
+    builder.Value("DirectionalCascade3", 512);
+    builder.Value("Spotlight", 1024);
+    builder.Value("Pointlight", 63);
+    builder.Value("Directional", 960);
+    builder.Value("All", 2047);
+}
 
 SCRIPTING_VALUE_TYPE(RazezAraruz::FilterMode, "RazezAraruz", "FilterMode", kCoreModuleFileName)
 {

@@ -92,6 +92,75 @@ enum class RenderBufferStoreAction : std::int32_t
     DontCare = 3,
 };
 
+// The points of a camera's render where its attached command buffers run.
+enum class CameraEvent : std::int32_t
+{
+    BeforeDepthTexture = 0,
+    AfterDepthTexture = 1,
+    BeforeDepthNormalsTexture = 2,
+    AfterDepthNormalsTexture = 3,
+    BeforeGBuffer = 4,
+    AfterGBuffer = 5,
+    BeforeLighting = 6,
+    AfterLighting = 7,
+    BeforeFinalPass = 8,
+    AfterFinalPass = 9,
+    BeforeForwardOpaque = 10,
+    AfterForwardOpaque = 11,
+    BeforeImageEffectsOpaque = 12,
+    AfterImageEffectsOpaque = 13,
+    BeforeSkybox = 14,
+    AfterSkybox = 15,
+    BeforeForwardAlpha = 16,
+    AfterForwardAlpha = 17,
+    BeforeImageEffects = 18,
+    AfterImageEffects = 19,
+    AfterEverything = 20,
+    BeforeReflections = 21,
+    AfterReflections = 22,
+    BeforeHaloAndLensFlares = 23,
+    AfterHaloAndLensFlares = 24,
+};
+// The points of a light's shadow rendering where its attached command buffers run.
+enum class LightEvent : std::int32_t
+{
+    BeforeShadowMap = 0,
+    AfterShadowMap = 1,
+    BeforeScreenspaceMask = 2,
+    AfterScreenspaceMask = 3,
+    BeforeShadowMapPass = 4,
+    AfterShadowMapPass = 5,
+};
+// Which shadow passes of a light a buffer at a per-pass light event runs in (bits).
+enum class ShadowMapPass : std::int32_t
+{
+    PointlightPositiveX = 1,
+    PointlightNegativeX = 2,
+    PointlightPositiveY = 4,
+    PointlightNegativeY = 8,
+    PointlightPositiveZ = 16,
+    PointlightNegativeZ = 32,
+    DirectionalCascade0 = 64,
+    DirectionalCascade1 = 128,
+    DirectionalCascade2 = 256,
+    DirectionalCascade3 = 512,
+    Spotlight = 1024,
+    Pointlight = 63,
+    Directional = 960,
+    All = 2047,
+};
+
+struct CommandBuffer;
+
+// The checks of the attach and detach members of Camera and Light, in this order: an event that is
+// not a defined value of its enumeration (`eventClass`, named `eventName` in the text) raises
+// ArgumentException 'Invalid <eventName> value "<value>".' for the parameter "evt"; then, when
+// `checkBuffer` is set, a null buffer raises NullReferenceException "buffer is null". Nothing reaches
+// the engine after either.
+void CheckCommandBufferEvent(scripting::ClassRecord* eventClass, const char* eventName, std::int32_t value);
+void CheckCommandBufferArguments(scripting::ClassRecord* eventClass, const char* eventName,
+                                 std::int32_t value, CommandBuffer* buffer);
+
 // Immutable once made. Seven fields in the engine's order; the native buffer pointer is always null
 // from these constructors (a 64-bit field here, so the value is 40 bytes).
 struct RenderTargetIdentifier
@@ -255,3 +324,6 @@ SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Rendering::RenderTargetKind)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Rendering::RenderBufferLoadAction)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Rendering::RenderBufferStoreAction)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Rendering::RenderTargetIdentifier)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Rendering::CameraEvent)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Rendering::LightEvent)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Rendering::ShadowMapPass)

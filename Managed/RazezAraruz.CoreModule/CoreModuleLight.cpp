@@ -51,6 +51,22 @@ SCRIPTING_INTERNAL_CALL(g_SetFlare, icall::Light::set_flare, void(Light*, Flare*
 SCRIPTING_INTERNAL_CALL(g_GetColor, icall::Light::get_color_Injected, void(Light*, Color*));
 SCRIPTING_INTERNAL_CALL(g_SetColor, icall::Light::set_color_Injected, void(Light*, Color*));
 SCRIPTING_INTERNAL_CALL(g_FlareInternalCreate, icall::Flare::Internal_Create, void(Flare*));
+SCRIPTING_INTERNAL_CALL(g_AddCommandBufferImpl, icall::Light::AddCommandBufferImpl,
+                        void(Light*, std::int32_t, Rendering::CommandBuffer*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RemoveCommandBufferImpl, icall::Light::RemoveCommandBufferImpl,
+                        void(Light*, std::int32_t, Rendering::CommandBuffer*));
+SCRIPTING_INTERNAL_CALL(g_RemoveCommandBuffers, icall::Light::RemoveCommandBuffers,
+                        void(Light*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RemoveAllCommandBuffers, icall::Light::RemoveAllCommandBuffers, void(Light*));
+SCRIPTING_INTERNAL_CALL(g_GetCommandBuffers, icall::Light::GetCommandBuffers,
+                        scripting::Array*(Light*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetCommandBufferCount, icall::Light::get_commandBufferCount, std::int32_t(Light*));
+
+constexpr const char* kLightEventName = "LightEvent";
+scripting::ClassRecord* LightEventClass()
+{
+    return scripting::ManagedClassOf<Rendering::LightEvent>::Get();
+}
 } // namespace
 
 void Flare::Construct()
@@ -204,6 +220,44 @@ void Light::set_color(Color value)
 {
     g_SetColor(this, &value);
 }
+
+void Light::AddCommandBuffer(Rendering::LightEvent evt, Rendering::CommandBuffer* buffer)
+{
+    AddCommandBuffer(evt, buffer, Rendering::ShadowMapPass::All);
+}
+void Light::AddCommandBuffer(Rendering::LightEvent evt, Rendering::CommandBuffer* buffer,
+                             Rendering::ShadowMapPass shadowPassMask)
+{
+    const auto value = static_cast<std::int32_t>(evt);
+    Rendering::CheckCommandBufferArguments(LightEventClass(), kLightEventName, value, buffer);
+    g_AddCommandBufferImpl(this, value, buffer, static_cast<std::int32_t>(shadowPassMask));
+}
+void Light::RemoveCommandBuffer(Rendering::LightEvent evt, Rendering::CommandBuffer* buffer)
+{
+    const auto value = static_cast<std::int32_t>(evt);
+    Rendering::CheckCommandBufferArguments(LightEventClass(), kLightEventName, value, buffer);
+    g_RemoveCommandBufferImpl(this, value, buffer);
+}
+void Light::RemoveCommandBuffers(Rendering::LightEvent evt)
+{
+    const auto value = static_cast<std::int32_t>(evt);
+    Rendering::CheckCommandBufferEvent(LightEventClass(), kLightEventName, value);
+    g_RemoveCommandBuffers(this, value);
+}
+void Light::RemoveAllCommandBuffers()
+{
+    g_RemoveAllCommandBuffers(this);
+}
+scripting::Array* Light::GetCommandBuffers(Rendering::LightEvent evt)
+{
+    const auto value = static_cast<std::int32_t>(evt);
+    Rendering::CheckCommandBufferEvent(LightEventClass(), kLightEventName, value);
+    return g_GetCommandBuffers(this, value);
+}
+std::int32_t Light::get_commandBufferCount()
+{
+    return g_GetCommandBufferCount(this);
+}
 } // namespace RazezAraruz
 
 SCRIPTING_CLASS(RazezAraruz::Flare, "RazezAraruz", "Flare", RazezAraruz::kCoreModuleFileName)
@@ -249,4 +303,14 @@ SCRIPTING_CLASS(RazezAraruz::Light, "RazezAraruz", "Light", RazezAraruz::kCoreMo
     SCRIPTING_METHOD(set_flare);
     SCRIPTING_METHOD(get_color);
     SCRIPTING_METHOD(set_color);
+    using RazezAraruz::Rendering::CommandBuffer;
+    using RazezAraruz::Rendering::LightEvent;
+    SCRIPTING_OVERLOAD(AddCommandBuffer, void(LightEvent, CommandBuffer*));
+    SCRIPTING_OVERLOAD(AddCommandBuffer,
+                       void(LightEvent, CommandBuffer*, RazezAraruz::Rendering::ShadowMapPass));
+    SCRIPTING_METHOD(RemoveCommandBuffer);
+    SCRIPTING_METHOD(RemoveCommandBuffers);
+    SCRIPTING_METHOD(RemoveAllCommandBuffers);
+    SCRIPTING_METHOD(GetCommandBuffers);
+    SCRIPTING_METHOD(get_commandBufferCount);
 }

@@ -1,12 +1,14 @@
 #pragma once
 // RazezAraruz.Light: the scripting face of the engine's light component. Its properties are internal
-// calls; the colour crosses by pointer; the enumerations cross as 32-bit values.
+// calls; the colour crosses by pointer; the enumerations cross as 32-bit values. The command-buffer
+// members check the event, then the buffer, here (as Camera's do) before the engine sees them.
 //
 // Threads: the main thread, as every engine-object member.
 
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -61,5 +63,19 @@ struct Light : Behaviour
     void set_flare(Flare* value);
     Color get_color();
     void set_color(Color value);
+
+    // Command buffers run at the light's shadow events; at the per-pass events only in the passes
+    // the mask names (every pass without one). Checks as Camera's: an undefined event raises
+    // ArgumentException, then a null buffer NullReferenceException; a released one raises
+    // ArgumentNullException "buffer" in the engine. The light holds its own reference.
+    void AddCommandBuffer(Rendering::LightEvent evt, Rendering::CommandBuffer* buffer);
+    void AddCommandBuffer(Rendering::LightEvent evt, Rendering::CommandBuffer* buffer,
+                          Rendering::ShadowMapPass shadowPassMask);
+    void RemoveCommandBuffer(Rendering::LightEvent evt, Rendering::CommandBuffer* buffer);
+    void RemoveCommandBuffers(Rendering::LightEvent evt);
+    void RemoveAllCommandBuffers();
+    // New handles (CommandBuffer[]) on the event's buffers in run order, each holding a reference.
+    scripting::Array* GetCommandBuffers(Rendering::LightEvent evt);
+    std::int32_t get_commandBufferCount();
 };
 } // namespace RazezAraruz

@@ -1,5 +1,5 @@
 // Samples.MarkerCommandBuffer: a quad mesh made through the managed Mesh members and a command buffer
-// recorded through the managed CommandBuffer, as a script would.
+// recorded through the managed CommandBuffer and attached to the main camera, as a script would.
 #include "Managed/Samples/SampleMarkerCommandBuffer.h"
 
 #include <cstdint>
@@ -62,16 +62,30 @@ void MarkerCommandBuffer::OnEnable()
     if (!RA::Object::op_Implicit(material))
     {
         RA::Debug::Log(scripting::StringNew(kMarkerNoMaterialText));
+    }
+    else
+    {
+        m_Quad = BuildQuad(edge);
+        m_Buffer->DrawMesh(m_Quad, get_transform()->get_localToWorldMatrix(), material, 0, 0);
+        RA::Debug::Log(
+            scripting::StringNew(FormatText(kMarkerRecordedFormat, double(edge), kMarkerBufferName).c_str()));
+    }
+    RA::Camera* camera = RA::Camera::get_main();
+    if (!RA::Object::op_Implicit(camera))
+    {
+        RA::Debug::Log(scripting::StringNew(kMarkerNoCameraText));
         return;
     }
-    m_Quad = BuildQuad(edge);
-    m_Buffer->DrawMesh(m_Quad, get_transform()->get_localToWorldMatrix(), material, 0, 0);
-    RA::Debug::Log(
-        scripting::StringNew(FormatText(kMarkerRecordedFormat, double(edge), kMarkerBufferName).c_str()));
+    camera->AddCommandBuffer(static_cast<RA::Rendering::CameraEvent>(kMarkerCameraEvent), m_Buffer);
+    m_Camera = camera;
 }
 
 void MarkerCommandBuffer::OnDisable()
 {
+    // Detached first: the camera holds its own reference, which Dispose would not drop.
+    if (m_Buffer != nullptr && RA::Object::op_Implicit(m_Camera))
+        m_Camera->RemoveCommandBuffer(static_cast<RA::Rendering::CameraEvent>(kMarkerCameraEvent), m_Buffer);
+    m_Camera = nullptr;
     if (m_Buffer != nullptr)
         m_Buffer->Dispose();
     m_Buffer = nullptr;
@@ -88,9 +102,11 @@ SCRIPTING_CLASS(Samples::MarkerCommandBuffer, Samples::kSamplesNamespace,
     SCRIPTING_FIELD(size);
     SCRIPTING_FIELD(m_Buffer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Quad, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_Camera, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     const std::uint16_t callback = scripting::kMethodPrivate;
     SCRIPTING_METHOD(OnEnable, callback);
     SCRIPTING_METHOD(OnDisable, callback);
     SCRIPTING_METHOD(get_buffer);
+    SCRIPTING_METHOD(get_attachedCamera);
     SCRIPTING_METHOD(BuildQuad);
 }

@@ -1,14 +1,16 @@
 #pragma once
 // Samples.MarkerCommandBuffer (a MonoBehaviour, in "Samples.dll"): records a command buffer named
-// "Marker" that draws a flat quad with its `material` where its transform puts it, for a camera to
-// replay after its opaque objects (camera event kMarkerCameraEvent).
+// "Marker" that draws a flat quad with its `material` where its transform puts it, and attaches it to
+// the main camera, which replays it after its opaque objects (camera event kMarkerCameraEvent).
 //
 // OnEnable builds the quad (a mesh of its own: four vertices in the transform's XY plane, `size`
 // wide and high around the origin, facing -Z, two triangles, one submesh) and records the buffer:
 // one DrawMesh of the quad with the transform's local-to-world matrix, submesh 0, pass 0. Without a
-// material the buffer stays empty and a line says so. OnDisable disposes the buffer and destroys the
-// quad; enabling again records anew. `buffer` is the recorded buffer (null while disabled), for the
-// code that attaches it to the camera.
+// material the buffer stays empty and a line says so. The buffer (empty or not) is then attached to
+// Camera.main at kMarkerCameraEvent; without a main camera a line says so and nothing is attached.
+// OnDisable detaches it from that camera (when it still exists), then disposes the buffer and
+// destroys the quad; enabling again records and attaches anew. `buffer` is the recorded buffer (null
+// while disabled); `attachedCamera` the camera it is attached to (null when none).
 //
 // Serialized fields, in stream order: material, size.
 //
@@ -16,6 +18,7 @@
 
 #include <cstdint>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
@@ -36,6 +39,8 @@ inline constexpr float kMarkerDefaultSize = 1.0f;
 inline constexpr const char* kMarkerRecordedFormat = "MarkerCommandBuffer recorded a %.3f quad into '%s'";
 inline constexpr const char* kMarkerNoMaterialText =
     "MarkerCommandBuffer has no material: its buffer stays empty";
+inline constexpr const char* kMarkerNoCameraText =
+    "MarkerCommandBuffer found no main camera: its buffer is not attached";
 
 struct MarkerCommandBuffer : RazezAraruz::MonoBehaviour
 {
@@ -48,10 +53,12 @@ struct MarkerCommandBuffer : RazezAraruz::MonoBehaviour
     // Not serialized.
     RazezAraruz::Rendering::CommandBuffer* m_Buffer;
     RazezAraruz::Mesh* m_Quad;
+    RazezAraruz::Camera* m_Camera;
 
     void OnEnable();
     void OnDisable();
     RazezAraruz::Rendering::CommandBuffer* get_buffer() { return m_Buffer; }
+    RazezAraruz::Camera* get_attachedCamera() { return m_Camera; }
     // The quad of the given edge, as OnEnable makes it.
     static RazezAraruz::Mesh* BuildQuad(float edge);
 };

@@ -4,9 +4,6 @@
 // engine-backed managed member: the member's slot takes the whole text
 // (SCRIPTING_INTERNAL_CALL), the binding's entry the part before the parameter list
 // (ICALL_ENTRY_FOR). Constants only; the managed module and the bindings both include this.
-//
-// The two command-buffer members (AddCommandBufferImpl, RemoveCommandBufferImpl) come with the
-// command buffers.
 
 namespace icall::Camera
 {
@@ -143,4 +140,16 @@ inline constexpr char GetAllCamerasImpl[] = "RazezAraruz.Camera::GetAllCamerasIm
 inline constexpr char RenderWithShader[] =
     "RazezAraruz.Camera::RenderWithShader(RazezAraruz.Shader,System.String)";
 inline constexpr char CopyFrom[] = "RazezAraruz.Camera::CopyFrom(RazezAraruz.Camera)";
+inline constexpr char AddCommandBufferImpl[] =
+    "RazezAraruz.Camera::AddCommandBufferImpl(RazezAraruz.Rendering."
+    "CameraEvent,RazezAraruz.Rendering.CommandBuffer)";
+inline constexpr char RemoveCommandBufferImpl[] =
+    "RazezAraruz.Camera::RemoveCommandBufferImpl(RazezAraruz.Rendering.CameraEvent,RazezAraruz.Rendering."
+    "CommandBuffer)";
+inline constexpr char RemoveCommandBuffers[] =
+    "RazezAraruz.Camera::RemoveCommandBuffers(RazezAraruz.Rendering.CameraEvent)";
+inline constexpr char RemoveAllCommandBuffers[] = "RazezAraruz.Camera::RemoveAllCommandBuffers()";
+inline constexpr char GetCommandBuffers[] =
+    "RazezAraruz.Camera::GetCommandBuffers(RazezAraruz.Rendering.CameraEvent)";
+inline constexpr char get_commandBufferCount[] = "RazezAraruz.Camera::get_commandBufferCount()";
 } // namespace icall::Camera

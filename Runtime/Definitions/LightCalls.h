@@ -44,6 +44,18 @@ inline constexpr char get_shadowNearPlane[] = "RazezAraruz.Light::get_shadowNear
 inline constexpr char set_shadowNearPlane[] = "RazezAraruz.Light::set_shadowNearPlane(System.Single)";
 inline constexpr char get_color_Injected[] = "RazezAraruz.Light::get_color_Injected(RazezAraruz.Color&)";
 inline constexpr char set_color_Injected[] = "RazezAraruz.Light::set_color_Injected(RazezAraruz.Color&)";
+inline constexpr char AddCommandBufferImpl[] =
+    "RazezAraruz.Light::AddCommandBufferImpl(RazezAraruz.Rendering.LightEvent,RazezAraruz.Rendering."
+    "CommandBuffer,RazezAraruz.Rendering.ShadowMapPass)";
+inline constexpr char RemoveCommandBufferImpl[] =
+    "RazezAraruz.Light::RemoveCommandBufferImpl(RazezAraruz.Rendering.LightEvent,RazezAraruz.Rendering."
+    "CommandBuffer)";
+inline constexpr char RemoveCommandBuffers[] =
+    "RazezAraruz.Light::RemoveCommandBuffers(RazezAraruz.Rendering.LightEvent)";
+inline constexpr char RemoveAllCommandBuffers[] = "RazezAraruz.Light::RemoveAllCommandBuffers()";
+inline constexpr char GetCommandBuffers[] =
+    "RazezAraruz.Light::GetCommandBuffers(RazezAraruz.Rendering.LightEvent)";
+inline constexpr char get_commandBufferCount[] = "RazezAraruz.Light::get_commandBufferCount()";
 } // namespace icall::Light
 
 namespace icall::Flare

@@ -2,7 +2,8 @@
 // the projection, the physical mode and the render order consistent) or its fields, the matrices,
 // rectangles, colours and points by pointer, the coordinate conversions and picking raycasts, the
 // camera lists, the stereo members (every camera is mono on this host) and rendering with a
-// replacement shader. Instance members check their receiver first (engine-object form).
+// replacement shader and the command buffers at the camera's events. Instance members check their
+// receiver first (engine-object form), then a command-buffer argument (ArgumentNullException "buffer").
 
 #include <algorithm>
 
@@ -14,6 +15,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Definitions/CameraCalls.h"
 #include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/CommandBufferBindingHelpers.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -553,6 +555,36 @@ void Camera_CopyFrom(ScriptingObjectPtr receiver, ScriptingObjectPtr other)
     Camera& self = Self(receiver);
     CameraCopyFrom(self, ObjectArgumentOfClass<Camera>(other));
 }
+void Camera_AddCommandBufferImpl(ScriptingObjectPtr receiver, int32_t event, ScriptingObjectPtr buffer)
+{
+    Camera& self = Self(receiver);
+    self.AddCommandBuffer(event, &CommandBufferArgumentOrThrow(buffer));
+}
+void Camera_RemoveCommandBufferImpl(ScriptingObjectPtr receiver, int32_t event, ScriptingObjectPtr buffer)
+{
+    Camera& self = Self(receiver);
+    self.RemoveCommandBuffer(event, &CommandBufferArgumentOrThrow(buffer));
+}
+void Camera_RemoveCommandBuffers(ScriptingObjectPtr receiver, int32_t event)
+{
+    Camera& self = Self(receiver);
+    self.RemoveCommandBuffers(event);
+}
+void Camera_RemoveAllCommandBuffers(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    self.RemoveAllCommandBuffers();
+}
+ScriptingArrayPtr Camera_GetCommandBuffers(ScriptingObjectPtr receiver, int32_t event)
+{
+    Camera& self = Self(receiver);
+    return NewManagedCommandBufferArray(self.GetCommandBuffers(event));
+}
+int32_t Camera_get_commandBufferCount(ScriptingObjectPtr receiver)
+{
+    Camera& self = Self(receiver);
+    return static_cast<int32_t>(self.GetCommandBufferCount());
+}
 } // namespace
 
 ICALL_LIST(
@@ -656,4 +688,10 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(icall::Camera::GetAllCamerasCount, Camera_GetAllCamerasCount),
     ICALL_ENTRY_FOR(icall::Camera::GetAllCamerasImpl, Camera_GetAllCamerasImpl),
     ICALL_ENTRY_FOR(icall::Camera::RenderWithShader, Camera_RenderWithShader),
-    ICALL_ENTRY_FOR(icall::Camera::CopyFrom, Camera_CopyFrom));
+    ICALL_ENTRY_FOR(icall::Camera::CopyFrom, Camera_CopyFrom),
+    ICALL_ENTRY_FOR(icall::Camera::AddCommandBufferImpl, Camera_AddCommandBufferImpl),
+    ICALL_ENTRY_FOR(icall::Camera::RemoveCommandBufferImpl, Camera_RemoveCommandBufferImpl),
+    ICALL_ENTRY_FOR(icall::Camera::RemoveCommandBuffers, Camera_RemoveCommandBuffers),
+    ICALL_ENTRY_FOR(icall::Camera::RemoveAllCommandBuffers, Camera_RemoveAllCommandBuffers),
+    ICALL_ENTRY_FOR(icall::Camera::GetCommandBuffers, Camera_GetCommandBuffers),
+    ICALL_ENTRY_FOR(icall::Camera::get_commandBufferCount, Camera_get_commandBufferCount));

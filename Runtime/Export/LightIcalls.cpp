@@ -1,6 +1,8 @@
 // Internal calls of RazezAraruz.Light: each property of the light component through its setters,
 // which make the light's record its own and tell the light manager's listeners; a few write the record
-// directly and then report the change. Instance members check their receiver first.
+// directly and then report the change; the command buffers at the light's events carry a shadow-pass
+// mask. Instance members check their receiver first, then a command-buffer argument
+// (ArgumentNullException "buffer").
 
 #include <algorithm>
 
@@ -8,6 +10,7 @@
 #include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Definitions/LightCalls.h"
 #include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/CommandBufferBindingHelpers.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -236,6 +239,37 @@ void Flare_Internal_Create(ScriptingObjectPtr wrapper)
         BindManagedWrapper(wrapper, flare);
     flare->AwakeFromLoad(kAwakeAfterAddOrClone);
 }
+void Light_AddCommandBufferImpl(ScriptingObjectPtr receiver, int32_t event, ScriptingObjectPtr buffer,
+                                int32_t passMask)
+{
+    Light& self = Self(receiver);
+    self.AddCommandBuffer(event, &CommandBufferArgumentOrThrow(buffer), static_cast<uint32_t>(passMask));
+}
+void Light_RemoveCommandBufferImpl(ScriptingObjectPtr receiver, int32_t event, ScriptingObjectPtr buffer)
+{
+    Light& self = Self(receiver);
+    self.RemoveCommandBuffer(event, &CommandBufferArgumentOrThrow(buffer));
+}
+void Light_RemoveCommandBuffers(ScriptingObjectPtr receiver, int32_t event)
+{
+    Light& self = Self(receiver);
+    self.RemoveCommandBuffers(event);
+}
+void Light_RemoveAllCommandBuffers(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    self.RemoveAllCommandBuffers();
+}
+ScriptingArrayPtr Light_GetCommandBuffers(ScriptingObjectPtr receiver, int32_t event)
+{
+    Light& self = Self(receiver);
+    return NewManagedCommandBufferArray(self.GetCommandBuffers(event));
+}
+int32_t Light_get_commandBufferCount(ScriptingObjectPtr receiver)
+{
+    Light& self = Self(receiver);
+    return static_cast<int32_t>(self.GetCommandBufferCount());
+}
 } // namespace
 
 ICALL_LIST(LightIcalls, ICALL_ENTRY_FOR(icall::Flare::Internal_Create, Flare_Internal_Create),
@@ -274,4 +308,10 @@ ICALL_LIST(LightIcalls, ICALL_ENTRY_FOR(icall::Flare::Internal_Create, Flare_Int
            ICALL_ENTRY_FOR(icall::Light::get_flare, Light_get_flare),
            ICALL_ENTRY_FOR(icall::Light::set_flare, Light_set_flare),
            ICALL_ENTRY_FOR(icall::Light::get_color_Injected, Light_get_color_Injected),
-           ICALL_ENTRY_FOR(icall::Light::set_color_Injected, Light_set_color_Injected));
+           ICALL_ENTRY_FOR(icall::Light::set_color_Injected, Light_set_color_Injected),
+           ICALL_ENTRY_FOR(icall::Light::AddCommandBufferImpl, Light_AddCommandBufferImpl),
+           ICALL_ENTRY_FOR(icall::Light::RemoveCommandBufferImpl, Light_RemoveCommandBufferImpl),
+           ICALL_ENTRY_FOR(icall::Light::RemoveCommandBuffers, Light_RemoveCommandBuffers),
+           ICALL_ENTRY_FOR(icall::Light::RemoveAllCommandBuffers, Light_RemoveAllCommandBuffers),
+           ICALL_ENTRY_FOR(icall::Light::GetCommandBuffers, Light_GetCommandBuffers),
+           ICALL_ENTRY_FOR(icall::Light::get_commandBufferCount, Light_get_commandBufferCount));

@@ -64,8 +64,8 @@ struct ScriptReferenceScope
     const std::map<std::string, GameObject*>* objects = nullptr;
     const std::map<std::string, GameObject*>* resources = nullptr;
     const std::map<std::string, MonoBehaviour*>* assets = nullptr;
-    // Other assets of the resources named by their resource path (the text assets): {"resource": path}
-    // finds one when no resource root has that path.
+    // Other assets of the resources named by their resource path (the text assets, sprites and
+    // materials): {"resource": path} finds one when no resource root has that path.
     const std::map<std::string, Object*>* resourceAssets = nullptr;
 };
 

@@ -1412,7 +1412,12 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     };
     built = built && ResolveComponentReferences(componentReferences, findListed, error);
     built = built && ResolveRenderSettingsReferences(settingsReferences, findListed, error);
-    built = built && SetPendingScripts(pending, resourceRoots, assets, textAssets, error);
+    // Script fields reach the listed materials by path as they reach the text assets.
+    std::map<std::string, Object*> scriptAssets = textAssets;
+    for (const DescribedMaterial& material : description.materials)
+        if (Object* found = built ? findListed(material.path) : nullptr)
+            scriptAssets.emplace(material.path, found);
+    built = built && SetPendingScripts(pending, resourceRoots, assets, scriptAssets, error);
     if (!built)
     {
         out = PlayerDataBuild();

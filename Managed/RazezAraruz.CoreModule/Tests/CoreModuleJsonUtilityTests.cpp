@@ -333,7 +333,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
             << c.prefix << ": the slots the bindings must provide now";
     }
     const Case bound[] = {
-        {"RazezAraruz.RectTransform::", 12}, {"RazezAraruz.Camera::", 92},
+        {"RazezAraruz.RectTransform::", 12}, {"RazezAraruz.Camera::", 98},
         {"RazezAraruz.MeshFilter::", 4},     {"RazezAraruz.Renderer::", 34},
         {"RazezAraruz.MeshRenderer::", 2},   {"RazezAraruz.SkinnedMeshRenderer::", 16},
     };

@@ -1,6 +1,7 @@
 // RazezAraruz.Camera through its managed members: the clear colour crosses unchanged, a new camera has
 // the default one, and Camera.main is the first enabled camera on an active game object tagged as the
-// main camera.
+// main camera; command buffers attach at an event, read back as new handles and detach, and the
+// managed checks refuse undefined events and missing buffers before the engine sees them.
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,12 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
@@ -324,6 +327,149 @@ TEST_F(CameraIcalls, TheRenderCallbacksRunEveryListenerInOrder)
     ManagedCamera::FireOnPostRender(wrapper);
     ManagedCamera::SetOnPreRender(nullptr);
     EXPECT_EQ(Fired(), (std::vector<std::string>{"first camera", "second"}));
+}
+using RazezAraruz::Rendering::CameraEvent;
+using ManagedBuffer = RazezAraruz::Rendering::CommandBuffer;
+
+RenderingCommandBuffer* NativeBuffer(ManagedBuffer* buffer)
+{
+    return static_cast<RenderingCommandBuffer*>(buffer->m_Ptr);
+}
+std::vector<RenderingCommandBuffer*> Attached(const ::Camera& camera, int event)
+{
+    const dynamic_array<RenderingCommandBuffer*>& buffers = camera.GetCommandBuffers(event);
+    return std::vector<RenderingCommandBuffer*>(buffers.begin(), buffers.end());
+}
+
+TEST_F(CameraIcalls, CommandBuffersAttachAtTheirEventReadBackAndDetach)
+{
+    ::Camera* camera = NewCamera("camera", 0);
+    ManagedCamera* wrapper = Wrap(camera);
+    ASSERT_NE(wrapper, nullptr);
+    ManagedBuffer* first = ManagedBuffer::New();
+    ManagedBuffer* second = ManagedBuffer::New();
+    RenderingCommandBuffer* a = NativeBuffer(first);
+    RenderingCommandBuffer* b = NativeBuffer(second);
+    a->SetExecutionQueue(1);
+
+    wrapper->AddCommandBuffer(CameraEvent::AfterForwardOpaque, first);
+    wrapper->AddCommandBuffer(CameraEvent::AfterForwardOpaque, second);
+    wrapper->AddCommandBuffer(CameraEvent::BeforeLighting, first);
+    EXPECT_EQ(wrapper->get_commandBufferCount(), 3);
+    EXPECT_EQ(Attached(*camera, 11), (std::vector<RenderingCommandBuffer*>{a, b}));
+    EXPECT_EQ(Attached(*camera, 6), (std::vector<RenderingCommandBuffer*>{a}));
+    EXPECT_EQ(a->GetExecutionQueue(), kCommandBufferDefaultQueue)
+        << "attaching puts it on the graphics queue";
+    EXPECT_EQ(a->GetRefCount(), 3) << "the handle's and one per entry";
+
+    // Read back: new handles on the same buffers, each with a reference of its own.
+    scripting::Array* read = wrapper->GetCommandBuffers(CameraEvent::AfterForwardOpaque);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(scripting::ArrayLength(read), 2u);
+    auto* readFirst = static_cast<ManagedBuffer*>(scripting::ArrayGetReference(read, 0));
+    auto* readSecond = static_cast<ManagedBuffer*>(scripting::ArrayGetReference(read, 1));
+    ASSERT_NE(readFirst, nullptr);
+    ASSERT_NE(readSecond, nullptr);
+    EXPECT_NE(readFirst, first);
+    EXPECT_EQ(scripting::ObjectGetClass(readFirst), ManagedBuffer::ManagedClass());
+    EXPECT_EQ(NativeBuffer(readFirst), a);
+    EXPECT_EQ(NativeBuffer(readSecond), b);
+    EXPECT_EQ(a->GetRefCount(), 4);
+    readFirst->Dispose();
+    readSecond->Dispose();
+    EXPECT_EQ(a->GetRefCount(), 3);
+    scripting::Array* none = wrapper->GetCommandBuffers(CameraEvent::AfterSkybox);
+    ASSERT_NE(none, nullptr);
+    EXPECT_EQ(scripting::ArrayLength(none), 0u);
+
+    // Disposing the script's handle leaves the camera's entries in place.
+    first->Dispose();
+    EXPECT_EQ(a->GetRefCount(), 2);
+    EXPECT_EQ(wrapper->get_commandBufferCount(), 3);
+
+    // Removal takes every occurrence at that event only; a second removal changes nothing.
+    wrapper->RemoveCommandBuffer(CameraEvent::AfterForwardOpaque, second);
+    EXPECT_EQ(Attached(*camera, 11), (std::vector<RenderingCommandBuffer*>{a}));
+    EXPECT_EQ(b->GetRefCount(), 1);
+    wrapper->RemoveCommandBuffer(CameraEvent::AfterForwardOpaque, second);
+    EXPECT_EQ(b->GetRefCount(), 1);
+    EXPECT_EQ(wrapper->get_commandBufferCount(), 2);
+
+    wrapper->RemoveCommandBuffers(CameraEvent::AfterForwardOpaque);
+    EXPECT_TRUE(Attached(*camera, 11).empty());
+    EXPECT_EQ(Attached(*camera, 6), (std::vector<RenderingCommandBuffer*>{a}));
+    EXPECT_EQ(a->GetRefCount(), 1);
+    wrapper->RemoveAllCommandBuffers();
+    EXPECT_EQ(wrapper->get_commandBufferCount(), 0);
+    second->Dispose();
+}
+
+TEST_F(CameraIcalls, CommandBufferMembersRefuseUndefinedEventsAndMissingBuffers)
+{
+    ::Camera* camera = NewCamera("camera", 0);
+    ManagedCamera* wrapper = Wrap(camera);
+    ASSERT_NE(wrapper, nullptr);
+    ManagedBuffer* live = ManagedBuffer::New();
+    ManagedBuffer* released = ManagedBuffer::New();
+    released->Dispose();
+
+    using Member = void (ManagedCamera::*)(CameraEvent, ManagedBuffer*);
+    struct Case
+    {
+        const char* what;
+        Member member;
+        int32_t event;
+        ManagedBuffer* buffer;
+        const char* exception;
+        const char* detail; // the message for ArgumentException, the parameter for ArgumentNullException
+    } cases[] = {
+        {"add, event 25", &ManagedCamera::AddCommandBuffer, 25, live, "System.ArgumentException",
+         "Invalid CameraEvent value \"25\"."},
+        {"add, event -1 and no buffer", &ManagedCamera::AddCommandBuffer, -1, nullptr,
+         "System.ArgumentException", "Invalid CameraEvent value \"-1\"."},
+        {"add, no buffer", &ManagedCamera::AddCommandBuffer, 11, nullptr, "System.NullReferenceException",
+         nullptr},
+        {"add, released", &ManagedCamera::AddCommandBuffer, 11, released, "System.ArgumentNullException",
+         "buffer"},
+        {"remove, event 25", &ManagedCamera::RemoveCommandBuffer, 25, nullptr, "System.ArgumentException",
+         "Invalid CameraEvent value \"25\"."},
+        {"remove, no buffer", &ManagedCamera::RemoveCommandBuffer, 0, nullptr,
+         "System.NullReferenceException", nullptr},
+        {"remove, released", &ManagedCamera::RemoveCommandBuffer, 0, released, "System.ArgumentNullException",
+         "buffer"},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingExceptionPtr raised =
+            CatchManaged([&] { (wrapper->*c.member)(static_cast<CameraEvent>(c.event), c.buffer); });
+        EXPECT_EQ(ExceptionClassName(raised), c.exception) << c.what;
+        if (c.detail != nullptr && ExceptionClassName(raised) == "System.ArgumentException")
+        {
+            EXPECT_EQ(ExceptionMessage(raised), c.detail) << c.what;
+            EXPECT_EQ(ExceptionParamName(raised), "evt") << c.what;
+        }
+        else if (c.detail != nullptr)
+            EXPECT_EQ(ExceptionParamName(raised), c.detail) << c.what;
+        EXPECT_EQ(camera->GetCommandBufferCount(), 0u) << c.what;
+    }
+    EXPECT_EQ(
+        ExceptionClassName(CatchManaged([&] { wrapper->GetCommandBuffers(static_cast<CameraEvent>(25)); })),
+        "System.ArgumentException");
+    EXPECT_EQ(ExceptionClassName(
+                  CatchManaged([&] { wrapper->RemoveCommandBuffers(static_cast<CameraEvent>(-3)); })),
+              "System.ArgumentException");
+
+    // The engine's own check: a destroyed camera raises before the buffer is looked at.
+    using Impl = void (*)(ScriptingObjectPtr, int32_t, ScriptingObjectPtr);
+    const auto impl = reinterpret_cast<Impl>(IcallFunction("RazezAraruz.Camera::AddCommandBufferImpl"));
+    ASSERT_NE(impl, nullptr);
+    auto* unbound = static_cast<ManagedCamera*>(scripting::ObjectNew(ManagedCamera::ManagedClass()));
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { impl(unbound, 11, nullptr); })),
+              "System.NullReferenceException");
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { impl(wrapper, 11, nullptr); })),
+              "System.ArgumentNullException");
+    EXPECT_EQ(NativeBuffer(live)->GetRefCount(), 1);
+    live->Dispose();
 }
 } // namespace
 } // namespace enginetests

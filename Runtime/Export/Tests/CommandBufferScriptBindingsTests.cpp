@@ -2,7 +2,8 @@
 // engine's bindings: what each recording member writes into the native stream (kinds, records,
 // lengths), the managed checks and the bindings' refusals (nothing written either way), the two
 // receiver-check forms on a released buffer, the handle's one reference, the identifier's
-// constructors, equality and hash, and the sample script that records a marker quad.
+// constructors, equality and hash, and the sample script that records a marker quad and attaches it
+// to the main camera.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -21,6 +23,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/Samples/SampleMarkerCommandBuffer.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Definitions/CommandBufferCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -32,6 +36,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -830,8 +835,10 @@ TEST_F(CommandBufferScriptBindings, TheMarkerSampleRecordsOneFlatQuadWhileEnable
         object->AddComponent(scripting::ClassGetSystemType(Samples::MarkerCommandBuffer::ManagedClass())));
     ASSERT_NE(marker, nullptr);
 
-    // Enabled without a material: a named, empty buffer.
+    // Enabled without a material: a named, empty buffer; without a main camera it is not attached.
     EXPECT_EQ(log.Count(Samples::kMarkerNoMaterialText), 1u);
+    EXPECT_EQ(log.Count(Samples::kMarkerNoCameraText), 1u);
+    EXPECT_EQ(marker->get_attachedCamera(), nullptr);
     ASSERT_NE(marker->get_buffer(), nullptr);
     EXPECT_EQ(Native(marker->get_buffer()).GetName(), Samples::kMarkerBufferName);
     EXPECT_EQ(StreamSize(marker->get_buffer()), 0u);
@@ -878,6 +885,55 @@ TEST_F(CommandBufferScriptBindings, TheMarkerSampleRecordsOneFlatQuadWhileEnable
     marker->set_enabled(false);
     EXPECT_EQ(marker->get_buffer(), nullptr);
     EXPECT_EQ(FindObjectInInstanceIDMap(quadID), nullptr);
+    if (MonoScript* script = FindMonoScriptByClass(Samples::MarkerCommandBuffer::ManagedClass()))
+        DestroyAtTearDown(script->GetInstanceID());
+}
+
+TEST_F(CommandBufferScriptBindings, TheMarkerSampleAttachesItsBufferToTheMainCameraWhileEnabled)
+{
+    GameObject* cameraObject = NewGameObject("Camera");
+    GameObjectSetTag(*cameraObject, kMainCameraTag);
+    core::string error(kMemString);
+    auto* camera =
+        static_cast<::Camera*>(AddComponent(*cameraObject, ::Camera::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(camera, nullptr) << error.c_str();
+
+    auto* object = static_cast<RA::GameObject*>(scripting::ObjectNew(RA::GameObject::ManagedClass()));
+    object->ConstructWithName(Text("marker"));
+    DestroyAtTearDown(InstanceIDOf(object));
+    LogCapture log;
+    auto* marker = static_cast<Samples::MarkerCommandBuffer*>(
+        object->AddComponent(scripting::ClassGetSystemType(Samples::MarkerCommandBuffer::ManagedClass())));
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(log.Count(Samples::kMarkerNoCameraText), 0u);
+
+    RR::CommandBuffer* buffer = marker->get_buffer();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(marker->get_attachedCamera(), static_cast<RA::Camera*>(ManagedObjectForNative(camera)));
+    EXPECT_EQ(camera->GetCommandBufferCount(), 1u);
+    const dynamic_array<RenderingCommandBuffer*>& attached =
+        camera->GetCommandBuffers(Samples::kMarkerCameraEvent);
+    ASSERT_EQ(attached.size(), 1u);
+    EXPECT_EQ(attached[0], &Native(buffer));
+    EXPECT_EQ(Native(buffer).GetRefCount(), 2) << "the script's handle and the camera's entry";
+
+    // Disabled: detached before the handle is disposed, so nothing is left on the camera.
+    marker->set_enabled(false);
+    EXPECT_EQ(camera->GetCommandBufferCount(), 0u);
+    EXPECT_EQ(marker->get_attachedCamera(), nullptr);
+
+    // Enabled again with a material: the new recording is attached in its place.
+    marker->material = NewWrapped<RA::Material, ::Material>();
+    marker->set_enabled(true);
+    ASSERT_NE(marker->get_buffer(), nullptr);
+    ASSERT_EQ(camera->GetCommandBuffers(Samples::kMarkerCameraEvent).size(), 1u);
+    EXPECT_EQ(camera->GetCommandBuffers(Samples::kMarkerCameraEvent)[0], &Native(marker->get_buffer()));
+    EXPECT_EQ(Kinds(marker->get_buffer()), (std::vector<int32_t>{int32_t(RenderCommandType::kDrawMesh)}));
+
+    // A camera destroyed while the marker is enabled: disabling then only releases the buffer.
+    DestroyObjectImmediately(camera);
+    marker->set_enabled(false);
+    EXPECT_EQ(marker->get_buffer(), nullptr);
     if (MonoScript* script = FindMonoScriptByClass(Samples::MarkerCommandBuffer::ManagedClass()))
         DestroyAtTearDown(script->GetInstanceID());
 }

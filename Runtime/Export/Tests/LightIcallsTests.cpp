@@ -1,16 +1,25 @@
 // RazezAraruz.Light through its managed members: every property goes through the light's setters
 // (clamps included) and reads back; the colour crosses unchanged; shadow strength is clamped with a
-// warning; an unbound wrapper raises NullReferenceException.
+// warning; an unbound wrapper raises NullReferenceException; command buffers attach at a light event
+// with their shadow-pass mask, read back and detach, and undefined events and missing buffers are
+// refused.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCommandBuffer.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLight.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Flare.h"
 #include "Runtime/Camera/Component/Light.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -147,6 +156,110 @@ TEST_F(LightIcalls, AnUnboundReceiverRaisesNullReference)
               "System.NullReferenceException");
     EXPECT_EQ(ExceptionClassName(CatchManaged([&] { unbound->set_color(RazezAraruz::Color{}); })),
               "System.NullReferenceException");
+}
+
+using RazezAraruz::Rendering::LightEvent;
+using RazezAraruz::Rendering::ShadowMapPass;
+using ManagedBuffer = RazezAraruz::Rendering::CommandBuffer;
+
+RenderingCommandBuffer* NativeBuffer(ManagedBuffer* buffer)
+{
+    return static_cast<RenderingCommandBuffer*>(buffer->m_Ptr);
+}
+
+TEST_F(LightIcalls, CommandBuffersAttachWithTheirPassMaskReadBackAndDetach)
+{
+    ::Light* light = NewLight();
+    auto* wrapper = static_cast<ManagedLight*>(ManagedObjectForNative(light));
+    ASSERT_NE(wrapper, nullptr);
+    ManagedBuffer* first = ManagedBuffer::New();
+    ManagedBuffer* second = ManagedBuffer::New();
+    RenderingCommandBuffer* a = NativeBuffer(first);
+    RenderingCommandBuffer* b = NativeBuffer(second);
+
+    wrapper->AddCommandBuffer(LightEvent::BeforeShadowMapPass, first, ShadowMapPass::Spotlight);
+    wrapper->AddCommandBuffer(LightEvent::BeforeShadowMapPass, second);
+    wrapper->AddCommandBuffer(LightEvent::AfterScreenspaceMask, first);
+    EXPECT_EQ(wrapper->get_commandBufferCount(), 3);
+    const CommandBufferEventList& lists = light->GetLightData().m_CommandBuffers;
+    ASSERT_EQ(lists.GetBuffers(4).size(), 2u);
+    EXPECT_EQ(lists.GetBuffers(4)[0], a);
+    EXPECT_EQ(lists.GetBuffers(4)[1], b);
+    EXPECT_EQ(lists.GetMasks(4)[0], 1024u) << "the given mask";
+    EXPECT_EQ(lists.GetMasks(4)[1], 2047u) << "every pass without one";
+    EXPECT_EQ(a->GetRefCount(), 3);
+
+    scripting::Array* read = wrapper->GetCommandBuffers(LightEvent::BeforeShadowMapPass);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(scripting::ArrayLength(read), 2u);
+    std::vector<RenderingCommandBuffer*> natives;
+    for (size_t i = 0; i < 2; ++i)
+    {
+        auto* handle = static_cast<ManagedBuffer*>(scripting::ArrayGetReference(read, i));
+        ASSERT_NE(handle, nullptr);
+        natives.push_back(NativeBuffer(handle));
+        handle->Dispose();
+    }
+    EXPECT_EQ(natives, (std::vector<RenderingCommandBuffer*>{a, b}));
+    EXPECT_EQ(a->GetRefCount(), 3) << "the read handles' references are gone again";
+
+    wrapper->RemoveCommandBuffer(LightEvent::BeforeShadowMapPass, first);
+    wrapper->RemoveCommandBuffer(LightEvent::BeforeShadowMapPass, first);
+    ASSERT_EQ(light->GetLightData().m_CommandBuffers.GetBuffers(4).size(), 1u);
+    EXPECT_EQ(light->GetLightData().m_CommandBuffers.GetBuffers(4)[0], b);
+    EXPECT_EQ(wrapper->get_commandBufferCount(), 2);
+    wrapper->RemoveCommandBuffers(LightEvent::AfterScreenspaceMask);
+    EXPECT_EQ(wrapper->get_commandBufferCount(), 1);
+    EXPECT_EQ(a->GetRefCount(), 1);
+    wrapper->RemoveAllCommandBuffers();
+    EXPECT_EQ(wrapper->get_commandBufferCount(), 0);
+    EXPECT_EQ(b->GetRefCount(), 1);
+    first->Dispose();
+    second->Dispose();
+}
+
+TEST_F(LightIcalls, CommandBufferMembersRefuseUndefinedEventsAndMissingBuffers)
+{
+    ::Light* light = NewLight();
+    auto* wrapper = static_cast<ManagedLight*>(ManagedObjectForNative(light));
+    ASSERT_NE(wrapper, nullptr);
+    ManagedBuffer* released = ManagedBuffer::New();
+    released->Dispose();
+    struct Case
+    {
+        const char* what;
+        std::function<void()> call;
+        const char* exception;
+    } cases[] = {
+        {"add, event 6", [&] { wrapper->AddCommandBuffer(static_cast<LightEvent>(6), nullptr); },
+         "System.ArgumentException"},
+        {"add with a mask, event -1",
+         [&] { wrapper->AddCommandBuffer(static_cast<LightEvent>(-1), released, ShadowMapPass::All); },
+         "System.ArgumentException"},
+        {"add, no buffer", [&] { wrapper->AddCommandBuffer(LightEvent::BeforeShadowMap, nullptr); },
+         "System.NullReferenceException"},
+        {"add, released", [&] { wrapper->AddCommandBuffer(LightEvent::BeforeShadowMap, released); },
+         "System.ArgumentNullException"},
+        {"remove, event 6", [&] { wrapper->RemoveCommandBuffer(static_cast<LightEvent>(6), released); },
+         "System.ArgumentException"},
+        {"remove, no buffer", [&] { wrapper->RemoveCommandBuffer(LightEvent::AfterShadowMap, nullptr); },
+         "System.NullReferenceException"},
+        {"remove all at event 7", [&] { wrapper->RemoveCommandBuffers(static_cast<LightEvent>(7)); },
+         "System.ArgumentException"},
+        {"read event 6", [&] { wrapper->GetCommandBuffers(static_cast<LightEvent>(6)); },
+         "System.ArgumentException"},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingExceptionPtr raised = CatchManaged(c.call);
+        EXPECT_EQ(ExceptionClassName(raised), c.exception) << c.what;
+        if (ExceptionClassName(raised) == "System.ArgumentException")
+            EXPECT_EQ(ExceptionParamName(raised), "evt") << c.what;
+        EXPECT_EQ(light->GetCommandBufferCount(), 0u) << c.what;
+    }
+    EXPECT_EQ(ExceptionMessage(
+                  CatchManaged([&] { wrapper->AddCommandBuffer(static_cast<LightEvent>(6), nullptr); })),
+              "Invalid LightEvent value \"6\".");
 }
 } // namespace
 } // namespace enginetests

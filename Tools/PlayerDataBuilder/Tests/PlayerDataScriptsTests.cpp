@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
@@ -107,6 +108,7 @@ struct Linked : RazezAraruz::MonoBehaviour
     FieldKinds* peer;
     RazezAraruz::GameObject* prefab;
     scripting::Array* many;
+    RazezAraruz::Material* look;
 };
 
 // Derives from ScriptableObject: no script behaviour.
@@ -487,6 +489,37 @@ TEST_F(PlayerDataScriptsTest, EnumsNestedClassesListsAndReferencesAreStored)
     EXPECT_NE(dump.out.find("  [1] \"resources.assets\""), std::string::npos) << dump.out;
 }
 
+// A material field names a listed material by its path, as a text asset is named.
+TEST_F(PlayerDataScriptsTest, AMaterialFieldReachesAListedMaterialByItsPath)
+{
+    const auto described = [](const char* path)
+    {
+        return std::string(
+                   R"({"materials": [{"path": "materials/sky", "name": "Sky", "shader": "Skybox/Procedural"}],
+            "scene": {"path": "Assets/S.durez", "objects": [{"name": "Holder",
+                "scripts": [{"class": "BuilderScripts.Linked", "fields": {"look": {"resource": ")") +
+               path + R"("}}}]}]},
+            "scripting": {"assemblies": [{"name": "RazezAraruz.dll", "type": 2},
+                {"name": "RazezAraruz.CoreModule.dll", "type": 2}, {"name": "PlayerDataBuilderTests.dll"}]}})";
+    };
+    std::string error;
+    ASSERT_TRUE(Build(described("materials/sky"), error)) << error;
+    const std::string level = Write(kPlayerDataFirstLevelName);
+    const ChildProcessResult dump = RunChildProcess(kDump, {"--objects", level});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    const std::string field = "  look (PPtr<$Material>): file ";
+    const size_t at = dump.out.find(field);
+    ASSERT_NE(at, std::string::npos) << dump.out;
+    const std::string target =
+        dump.out.substr(at + field.size(), dump.out.find('\n', at) - at - field.size());
+    EXPECT_NE(target, "0, path ID 0") << "the reference is stored, not left empty";
+    EXPECT_NE(dump.out.find("\"resources.assets\""), std::string::npos) << dump.out;
+
+    build = PlayerDataBuild();
+    EXPECT_FALSE(Build(described("materials/none"), error));
+    EXPECT_NE(error.find("names no resource \"materials/none\""), std::string::npos) << error;
+}
+
 TEST_F(PlayerDataScriptsTest, LinkedValuesThatDoNotSuitAreRefusedWithTheirPlace)
 {
     const std::string where = "scene.objects[0].scripts[0].fields.";
@@ -590,4 +623,5 @@ SCRIPTING_CLASS(builderscripts::Linked, "BuilderScripts", "Linked", builderscrip
     SCRIPTING_FIELD(peer);
     SCRIPTING_FIELD(prefab);
     TypeAsArray(SCRIPTING_FIELD(many), RazezAraruz::GameObject::ManagedClass());
+    SCRIPTING_FIELD(look);
 }
