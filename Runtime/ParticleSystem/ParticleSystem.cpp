@@ -7,6 +7,7 @@
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -40,12 +41,14 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode) : Comp
     m_Modules = ParticleModuleSetCreate(own);
     m_Parameters = NEW_WITH_LABEL(ParticleSystemParameters, own)(own);
     m_Particles = ParticleStorageCreate(own);
+    m_State = NEW_WITH_LABEL(ParticleSystemState, own)();
 }
 
 ParticleSystem::~ParticleSystem()
 {
     ParticleModuleSetDestroy(m_Modules);
     DeleteWithLabel(m_Parameters, GetMemoryLabel());
+    DeleteWithLabel(m_State, GetMemoryLabel());
     ParticleStorageRelease(m_Particles);
 }
 

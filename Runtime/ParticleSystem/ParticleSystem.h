@@ -9,11 +9,13 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransfer.h"
 
 struct ParticleModuleSet;
 struct ParticleStorage;
 struct ParticleSystemParameters;
+struct ParticleSystemState;
 
 inline constexpr int32_t kParticleSystemClassID = 198;
 
@@ -33,6 +35,9 @@ public:
     ParticleModuleSet& GetModules() { return *m_Modules; }
     const ParticleModuleSet& GetModules() const { return *m_Modules; }
     ParticleStorage& GetParticles() { return *m_Particles; }
+    const ParticleStorage& GetParticles() const { return *m_Particles; }
+    ParticleSystemState& GetState() { return *m_State; }
+    const ParticleSystemState& GetState() const { return *m_State; }
     // What the last reads said: procedural capability, changed by script, renderer to refresh.
     ParticleSystemReadFlags& GetReadFlags() { return m_ReadFlags; }
 
@@ -41,6 +46,20 @@ private:
     ParticleSystemParameters* m_Parameters = nullptr;
     ParticleSystemReadFlags m_ReadFlags;
     ParticleModuleSet* m_Modules = nullptr;
+    ParticleSystemState* m_State = nullptr;
+
+public:
+    // The manager's bookkeeping. The collision quality seen last frame, the frames between full
+    // world-collision queries (4 at low quality) and those left, this frame's query budget.
+    int32_t collisionQuality = 0;
+    int32_t collisionSkipInterval = 0;
+    int32_t collisionSkipCountdown = 0;
+    int32_t collisionBudget = 0;
+    // Position in the manager's update list, -1 when not listed.
+    int32_t activeIndex = -1;
+    // An update job has been scheduled into jobFence and not completed.
+    bool jobPending = false;
+    JobFence jobFence;
 };
 
 // The type-tree pass of a system as a named field of another value, typed "ParticleSystem".
