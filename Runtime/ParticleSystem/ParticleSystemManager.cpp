@@ -611,6 +611,16 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     if (first >= count)
         return;
 
+    // The main module runs every step, whatever its switch says. Until the system keeps its
+    // world-to-local matrix, a local or custom space takes gravity unrotated.
+    const ParticleSystemParameters& p = *job.parameters;
+    InitialModuleSystemView view;
+    view.time = job.state->time;
+    view.lengthInSec = p.lengthInSec;
+    view.worldSpace = p.moveWithTransform == kParticleSimulationSpaceWorld;
+    const bool rotationModule = modules.rotation.enabled || modules.rotationBySpeed.enabled;
+    InitialModuleUpdate(modules.initial, view, storage, first, count, dt, rotationModule);
+
     float* age = storage.agePercent.data();
     const float* invLifetime = storage.invStartLifetime.data();
     for (size_t i = first; i < count; ++i)

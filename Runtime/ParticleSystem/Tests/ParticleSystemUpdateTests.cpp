@@ -321,6 +321,33 @@ TEST_F(ParticleUpdateTest, ParticlesMoveAndAgeOverAStep)
     EXPECT_EQ(storage.GetParticleCount(), 0u);
 }
 
+TEST_F(ParticleUpdateTest, GravityAcceleratesParticlesEachStep)
+{
+    ParticleSystem* system = MakePlaying();
+    system->GetParameters().moveWithTransform = kParticleSimulationSpaceWorld;
+    MinMaxCurveInit(system->GetModules().initial.gravityModifier, kCurveModeConstant, 0.5f);
+    AddParticles(*system, 1, 1.0f, 10.0f);
+    system->GetParticles().velocity[1][0] = 3.0f;
+    // The model: each step adds g·m·dt to the velocity, then moves by the new velocity.
+    double vy = 3.0, py = 0.0;
+    const double g = -9.81 * 0.5;
+    const float dt = 0.1f / 4.0f;
+    for (int frame = 0; frame < 20; ++frame)
+    {
+        UpdateImmediate(*system, 0.1f, 0, 0, FrameTime(0.1f));
+        for (int step = 0; step < 4; ++step)
+        {
+            vy += g * dt;
+            py += vy * dt;
+        }
+    }
+    const ParticleStorage& storage = system->GetParticles();
+    ASSERT_EQ(storage.GetParticleCount(), 1u);
+    EXPECT_NEAR(storage.velocity[1][0], vy, 1e-4 * std::fabs(vy));
+    EXPECT_NEAR(storage.position[1][0], py, 1e-4 * std::fabs(py));
+    EXPECT_NEAR(storage.position[0][0], 2.0, 1e-4) << "x moves at its constant 1 m/s";
+}
+
 TEST_F(ParticleUpdateTest, UnscaledTimeKeepsMovingWhileTheScaleIsZero)
 {
     ParticleSystem* scaled = MakePlaying();
