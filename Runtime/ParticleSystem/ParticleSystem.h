@@ -19,6 +19,12 @@ struct ParticleSystemState;
 
 inline constexpr int32_t kParticleSystemClassID = 198;
 
+// Stop behaviours: stop emitting and remove every particle, or stop emitting only.
+inline constexpr int32_t kParticleStopEmittingAndClear = 0;
+inline constexpr int32_t kParticleStopEmitting = 1;
+// Reserved storage and estimated counts never exceed this.
+inline constexpr int32_t kParticleEstimateLimit = 50000;
+
 class ParticleSystem : public Component
 {
     DECLARE_OBJECT_CLASS(ParticleSystem, Component)
@@ -41,6 +47,43 @@ public:
     // What the last reads said: procedural capability, changed by script, renderer to refresh.
     ParticleSystemReadFlags& GetReadFlags() { return m_ReadFlags; }
 
+    // Mode 0 (made from code) or an inactive game object wakes nothing; otherwise the modules wake,
+    // a running player plays a system with "playOnAwake", and a system with particles or playing
+    // joins the update list.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // Default parameters with a new seed from the manager, every module at its defaults.
+    void Reset() override;
+    // Parameter rules, then the emission module's against the cycle length.
+    void CheckConsistency() override;
+    // Completes the job, stops and clears at once and leaves the update list.
+    void Deactivate(DeactivationMode mode) override;
+
+    // ---- Play control (main thread; each completes the system's job first) ----
+
+    // Nothing on an inactive game object. A fresh start (after a stop) takes a new seed when
+    // "autoRandomSeed" is set and starts at time 0; a paused system resumes where it was.
+    void Play(bool fromScript = true);
+    // Emission stops; behaviour 0, or no particles left, also clears.
+    void Stop(int32_t stopBehaviour);
+    void Pause();
+    // Removes every particle; a stopping system becomes stopped and leaves the update list.
+    void Clear();
+
+    bool IsPlaying() const;
+    bool IsStopped() const;
+    bool IsPaused() const;
+    // False once a non-looping cycle or a stop is older than the particles can live.
+    bool IsAliveAt(double now) const;
+    size_t GetParticleCount() const;
+    // Continuous plus the largest burst run within one lifetime, at most 50,000.
+    int32_t EstimateParticleCount() const;
+
+    // Written to the topmost system of the chain of parents with systems, and from there down to
+    // every descendant system (stopping at children without one).
+    void SetPlayOnAwake(bool playOnAwake);
+    // "randomSeed" = seed, "autoRandomSeed" off.
+    void SetRandomSeed(uint32_t seed);
+
 private:
     ParticleStorage* m_Particles = nullptr;
     ParticleSystemParameters* m_Parameters = nullptr;
@@ -61,6 +104,10 @@ public:
     bool jobPending = false;
     JobFence jobFence;
 };
+
+// A finished system's "stopAction": 1 deactivates the game object, 2 destroys it later, 3 sends
+// "OnParticleSystemStopped" to its components.
+void ParticleSystemRunStopAction(ParticleSystem& system);
 
 // The type-tree pass of a system as a named field of another value, typed "ParticleSystem".
 void ParticleSystemTransferAsField(TypeTreeBuilder& transfer, ParticleSystem& system, const char* name);

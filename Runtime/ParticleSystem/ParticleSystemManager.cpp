@@ -343,6 +343,9 @@ void FinishSystems(ParticleSystemManager& manager, const ParticleFrameTime& time
             s.playState = kParticlePlayStateStopped;
             // The removal moves the last entry into this position, which is visited next.
             manager.Remove(system);
+            if (system.GetParameters().stopAction != kParticleStopActionNone && !s.isSubEmitterChild &&
+                time.playerRunning)
+                ParticleSystemRunStopAction(system);
             continue;
         }
         ++i;
