@@ -9,8 +9,10 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
@@ -20,14 +22,38 @@
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 IMPLEMENT_OBJECT_CLASS(ParticleSystem, kParticleSystemClassID, "", kObjectClassNone)
 
 namespace
 {
+void UpdateAllOnSceneUnload(int32_t sceneHandle)
+{
+    (void)sceneHandle;
+    UpdateAllComplete();
+}
+
 void InitializeParticleSystemClass()
 {
     RegisterRenamedField(ParticleSystem::kClassName, "speed", "simulationSpeed");
+    ParticleSystemManagerCreate();
+    PlayerLoopSlot(PlayerLoopSystem::PreLateUpdate_ParticleSystemBeginUpdateAll) = &BeginUpdateAll;
+    PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ParticleSystemEndUpdateAll) = &EndUpdateAll;
+    GlobalCallbacksGet()[kGlobalCallbackSceneUnloaded].RegisterWith(&UpdateAllOnSceneUnload);
+}
+
+void CleanupParticleSystemClass()
+{
+    GlobalCallbacksGet()[kGlobalCallbackSceneUnloaded].UnregisterWith(&UpdateAllOnSceneUnload);
+    PlayerLoopCallback& begin = PlayerLoopSlot(PlayerLoopSystem::PreLateUpdate_ParticleSystemBeginUpdateAll);
+    if (begin == &BeginUpdateAll)
+        begin = nullptr;
+    PlayerLoopCallback& end = PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ParticleSystemEndUpdateAll);
+    if (end == &EndUpdateAll)
+        end = nullptr;
+    SyncAllSystems();
+    ParticleSystemManagerDestroy();
 }
 
 bool RegisterParticleSystemEngineClass()
@@ -42,6 +68,7 @@ bool RegisterParticleSystemClass()
 {
     ObjectClassRegistrationExtras extras;
     extras.initialize = &InitializeParticleSystemClass;
+    extras.cleanup = &CleanupParticleSystemClass;
     return ParticleSystem::RegisterClass("ParticleSystem", extras);
 }
 
@@ -56,6 +83,14 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode) : Comp
 
 ParticleSystem::~ParticleSystem()
 {
+    if (jobPending)
+    {
+        jobPending = false;
+        if (jobFence.group != nullptr)
+            SyncFence(jobFence);
+    }
+    if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
+        manager->Remove(*this);
     ParticleModuleSetDestroy(m_Modules);
     DeleteWithLabel(m_Parameters, GetMemoryLabel());
     DeleteWithLabel(m_State, GetMemoryLabel());

@@ -190,6 +190,8 @@ void ParticleSystemManagerCreate(ParticleSeedSource seedSource)
 {
     if (gParticleSystemManager == nullptr)
         gParticleSystemManager = NEW_WITH_LABEL(ParticleSystemManager, kMemManager)(seedSource);
+    else if (seedSource != nullptr)
+        gParticleSystemManager->SetSeedSource(seedSource);
 }
 
 void ParticleSystemManagerDestroy()

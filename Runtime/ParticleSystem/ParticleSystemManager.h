@@ -103,7 +103,8 @@ private:
     RandomState m_Random{};
 };
 
-// The process' manager: made by ParticleSystemManagerCreate at start-up, null before and after.
+// The process' manager: made by ParticleSystemManagerCreate at start-up (the class initializer),
+// null before and after. Creating it again only reseeds it from a given source.
 ParticleSystemManager* GetParticleSystemManagerPtr();
 void ParticleSystemManagerCreate(ParticleSeedSource seedSource = nullptr);
 void ParticleSystemManagerDestroy();

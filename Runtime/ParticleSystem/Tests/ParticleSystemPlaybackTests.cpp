@@ -6,6 +6,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Interfaces/ModuleMessageIdentifiers.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -65,6 +66,8 @@ protected:
         GetMessageHandler().RegisterCallback(StopProbe::GetClassRuntimeType(), kOnParticleSystemStopped,
                                              &OnStopped, nullptr);
         GetMessageHandler().Resolve();
+        // The class initializer made the manager; its generator starts from 0 here.
+        ASSERT_NE(GetParticleSystemManagerPtr(), nullptr);
         ParticleSystemManagerCreate([]() -> uint32_t { return 0; });
     }
     void TearDown() override
@@ -353,5 +356,30 @@ TEST_F(ParticlePlaybackTest, PlayReservesTheEstimateUnderTheCap)
     m.initial.maxNumParticles = 70;
     system->Play();
     EXPECT_EQ(system->GetParticles().GetCapacity(), 96u) << "70 rounded up to 32";
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticlePlaybackTest, StartUpInstallsTheUpdateEntries)
+{
+    EXPECT_EQ(PlayerLoopSlot(PlayerLoopSystem::PreLateUpdate_ParticleSystemBeginUpdateAll), &BeginUpdateAll);
+    EXPECT_EQ(PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ParticleSystemEndUpdateAll), &EndUpdateAll);
+    EXPECT_NE(GetParticleSystemManagerPtr(), nullptr);
+}
+
+TEST_F(ParticlePlaybackTest, ADestroyedSystemLeavesTheUpdateList)
+{
+    ParticleSystem* first = Make<ParticleSystem>();
+    ParticleSystem* second = Make<ParticleSystem>();
+    GetParticleSystemManagerPtr()->Add(*first);
+    GetParticleSystemManagerPtr()->Add(*second);
+    ASSERT_EQ(GetParticleSystemManagerPtr()->GetCount(), 2u);
+    const int32_t id = first->GetInstanceID();
+    DeleteObjectInternal(first);
+    EXPECT_EQ(ObjectFromInstanceID(id), nullptr);
+    ASSERT_EQ(GetParticleSystemManagerPtr()->GetCount(), 1u);
+    EXPECT_EQ(GetParticleSystemManagerPtr()->GetSystem(0), second);
+    EXPECT_EQ(second->activeIndex, 0);
 }
 } // namespace

@@ -61,6 +61,8 @@ protected:
         ASSERT_TRUE(RegisterParticleSystemClass());
         InitializeAllRuntimeTypes();
         CallRuntimeTypeInitializers();
+        // The class initializer made the manager; its generator starts from 0 here.
+        ASSERT_NE(GetParticleSystemManagerPtr(), nullptr);
         ParticleSystemManagerCreate([]() -> uint32_t { return 0; });
     }
     void TearDown() override
