@@ -482,6 +482,98 @@ void ParticleSystem::Deactivate(DeactivationMode mode)
     LeaveUpdateList(*this);
 }
 
+namespace
+{
+enum class HierarchyOperation
+{
+    kPlay,
+    kPause,
+    kStop,
+    kClear,
+};
+
+void PauseSystem(ParticleSystem& system)
+{
+    system.Pause();
+}
+
+void ApplyHierarchyOperation(Transform& transform, bool withChildren, HierarchyOperation operation,
+                             int32_t stopBehaviour, dynamic_array<ParticleSystem*>& visited)
+{
+    if (ParticleSystem* system = SystemOf(&transform))
+    {
+        const SubModule& sub = system->GetModules().sub;
+        if (sub.enabled)
+        {
+            for (const SubEmitterData& data : sub.subEmitters)
+            {
+                ParticleSystem* emitter = data.emitter;
+                if (emitter == nullptr)
+                    continue;
+                visited.push_back(emitter);
+                if (operation == HierarchyOperation::kPause)
+                    PauseSystem(*emitter);
+                else if (operation == HierarchyOperation::kStop)
+                    emitter->Stop(kParticleStopEmittingAndClear);
+                else if (operation == HierarchyOperation::kClear)
+                    emitter->Clear();
+            }
+        }
+        const bool seen = std::find(visited.begin(), visited.end(), system) != visited.end();
+        if (!seen)
+        {
+            switch (operation)
+            {
+                case HierarchyOperation::kPlay:
+                    system->Play(true);
+                    break;
+                case HierarchyOperation::kPause:
+                    PauseSystem(*system);
+                    break;
+                case HierarchyOperation::kStop:
+                    system->Stop(stopBehaviour);
+                    break;
+                case HierarchyOperation::kClear:
+                    system->Clear();
+                    break;
+            }
+        }
+    }
+    if (!withChildren)
+        return;
+    for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
+        if (Transform* child = transform.GetChild(i))
+            ApplyHierarchyOperation(*child, true, operation, stopBehaviour, visited);
+}
+
+void RunHierarchyOperation(Transform& transform, bool withChildren, HierarchyOperation operation,
+                           int32_t stopBehaviour)
+{
+    dynamic_array<ParticleSystem*> visited(kMemTempAlloc);
+    ApplyHierarchyOperation(transform, withChildren, operation, stopBehaviour, visited);
+}
+} // namespace
+
+void ParticleSystemPlayWithChildren(Transform& transform, bool withChildren)
+{
+    RunHierarchyOperation(transform, withChildren, HierarchyOperation::kPlay, 0);
+}
+
+void ParticleSystemPauseWithChildren(Transform& transform, bool withChildren)
+{
+    RunHierarchyOperation(transform, withChildren, HierarchyOperation::kPause, 0);
+}
+
+void ParticleSystemStopWithChildren(Transform& transform, bool withChildren, int32_t stopBehaviour)
+{
+    RunHierarchyOperation(transform, withChildren, HierarchyOperation::kStop, stopBehaviour);
+}
+
+void ParticleSystemClearWithChildren(Transform& transform, bool withChildren)
+{
+    RunHierarchyOperation(transform, withChildren, HierarchyOperation::kClear, 0);
+}
+
 void ParticleSystemRunStopAction(ParticleSystem& system)
 {
     GameObject* gameObject = system.GetGameObjectPtr();

@@ -16,6 +16,7 @@ struct ParticleModuleSet;
 struct ParticleStorage;
 struct ParticleSystemParameters;
 struct ParticleSystemState;
+class Transform;
 
 inline constexpr int32_t kParticleSystemClassID = 198;
 
@@ -104,6 +105,15 @@ public:
     bool jobPending = false;
     JobFence jobFence;
 };
+
+// Operations over the systems of a hierarchy: the transform's system (unless already visited as a
+// sub-emitter) and, withChildren, every descendant's, in child order. The sub-emitters of each
+// system met are marked visited first: Play leaves them alone, Pause pauses them, Stop stops and
+// clears them, Clear clears them.
+void ParticleSystemPlayWithChildren(Transform& transform, bool withChildren);
+void ParticleSystemPauseWithChildren(Transform& transform, bool withChildren);
+void ParticleSystemStopWithChildren(Transform& transform, bool withChildren, int32_t stopBehaviour);
+void ParticleSystemClearWithChildren(Transform& transform, bool withChildren);
 
 // A finished system's "stopAction": 1 deactivates the game object, 2 destroys it later, 3 sends
 // "OnParticleSystemStopped" to its components.

@@ -383,3 +383,48 @@ TEST_F(ParticlePlaybackTest, ADestroyedSystemLeavesTheUpdateList)
     EXPECT_EQ(second->activeIndex, 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticlePlaybackTest, HierarchyOperationsReachChildrenAndSubEmitters)
+{
+    GameObject* root = MakeGameObject(true);
+    Transform* rootTransform = static_cast<Transform*>(GameObjectGetTransform(*root));
+    GameObject* sub = MakeGameObject(true, rootTransform);
+    GameObject* child = MakeGameObject(true, rootTransform);
+    ParticleSystem* rootSystem = SystemOf(root);
+    ParticleSystem* subSystem = SystemOf(sub);
+    ParticleSystem* childSystem = SystemOf(child);
+    SubModule& module = rootSystem->GetModules().sub;
+    module.enabled = true;
+    module.subEmitters.resize(1);
+    module.subEmitters[0].emitter = subSystem;
+    for (ParticleSystem* system : {rootSystem, subSystem, childSystem})
+        system->Stop(kParticleStopEmittingAndClear);
+
+    ParticleSystemPlayWithChildren(*rootTransform, false);
+    EXPECT_TRUE(rootSystem->IsPlaying());
+    EXPECT_FALSE(childSystem->IsPlaying()) << "without children";
+    ParticleSystemPlayWithChildren(*rootTransform, true);
+    EXPECT_TRUE(childSystem->IsPlaying());
+    EXPECT_FALSE(subSystem->IsPlaying()) << "sub-emitters are played by their parent";
+
+    AddParticles(*rootSystem, 1, 5.0f);
+    AddParticles(*subSystem, 1, 5.0f);
+    subSystem->GetState().playState = kParticlePlayStatePlaying;
+    ParticleSystemStopWithChildren(*rootTransform, true, kParticleStopEmitting);
+    EXPECT_EQ(rootSystem->GetParticleCount(), 1u) << "the given behaviour keeps particles";
+    EXPECT_TRUE(rootSystem->GetState().stopEmitting);
+    EXPECT_EQ(subSystem->GetParticleCount(), 0u) << "sub-emitters stop and clear";
+    EXPECT_TRUE(subSystem->IsStopped());
+    EXPECT_TRUE(childSystem->IsStopped()) << "no particles: stopped at once";
+
+    ParticleSystemPlayWithChildren(*rootTransform, true);
+    ParticleSystemPauseWithChildren(*rootTransform, true);
+    EXPECT_TRUE(rootSystem->IsPaused());
+    EXPECT_TRUE(childSystem->IsPaused());
+    EXPECT_TRUE(subSystem->IsPaused());
+    ParticleSystemClearWithChildren(*rootTransform, true);
+    EXPECT_EQ(rootSystem->GetParticleCount(), 0u);
+}
+} // namespace
