@@ -270,6 +270,101 @@ void ShareWorldCollisionBudget(ParticleSystemManager& manager, int32_t raycastBu
         sharing[i]->collisionBudget = shares[i].budget;
 }
 
+namespace
+{
+// Sub-emitter trees deeper than this are cut (a chain that leads back into itself would never end).
+constexpr int kMaxSubEmitterDepth = 16;
+
+void MarkSubEmitters(ParticleSystem& system, int depth)
+{
+    const SubModule& sub = system.GetModules().sub;
+    if (!sub.enabled || depth >= kMaxSubEmitterDepth)
+        return;
+    for (const SubEmitterData& data : sub.subEmitters)
+    {
+        ParticleSystem* child = data.emitter;
+        if (child == nullptr || child == &system)
+            continue;
+        ParticleSystemState& childState = child->GetState();
+        const bool wasMarked = childState.isSubEmitterChild;
+        childState.stopEmitting = true;
+        childState.changedByScript = true;
+        childState.isSubEmitterChild = true;
+        if (child->activeIndex < 0 && !wasMarked)
+            MarkSubEmitters(*child, depth + 1);
+    }
+}
+
+// One system's job of this frame, after its parent's job when it has one.
+struct ScheduledEntry
+{
+    ParticleSystem* system = nullptr;
+    ParticleUpdateJob* job = nullptr;
+    ParticleSystem* parent = nullptr;
+    int depth = 0;
+};
+
+void AddSubEmitterEntries(dynamic_array<ScheduledEntry>& entries, size_t firstOfRoot, ParticleSystem& parent,
+                          int parentDepth, const ParticleFrameTime& time, float timeFactor)
+{
+    const SubModule& sub = parent.GetModules().sub;
+    if (!sub.enabled || parentDepth + 1 >= kMaxSubEmitterDepth)
+        return;
+    for (const SubEmitterData& data : sub.subEmitters)
+    {
+        ParticleSystem* child = data.emitter;
+        if (child == nullptr || child == &parent)
+            continue;
+        bool onPath = false;
+        for (size_t i = firstOfRoot; i < entries.size(); ++i)
+        {
+            ScheduledEntry& earlier = entries[i];
+            if (earlier.system != child || earlier.job == nullptr)
+                continue;
+            if (earlier.depth < parentDepth + 1 && i != firstOfRoot)
+            {
+                // The deeper position wins: the earlier record is dropped and its entry skipped.
+                DeleteWithLabel(earlier.job, kMemTempJobAlloc);
+                earlier.job = nullptr;
+            }
+            else
+            {
+                onPath = true;
+            }
+        }
+        if (onPath)
+            continue;
+        ScheduledEntry entry;
+        entry.system = child;
+        entry.parent = &parent;
+        entry.depth = parentDepth + 1;
+        entry.job = NEW_WITH_LABEL(ParticleUpdateJob, kMemTempJobAlloc)();
+        BuildJob(*entry.job, *child, JobDeltaTime(*child, time, timeFactor), time);
+        if (!entries.push_back(entry))
+        {
+            DeleteWithLabel(entry.job, kMemTempJobAlloc);
+            continue;
+        }
+        AddSubEmitterEntries(entries, firstOfRoot, *child, entry.depth, time, timeFactor);
+    }
+}
+
+// A sub-emitter plays without emitting while its parent runs.
+void StartSubEmitter(ParticleSystemManager& manager, ParticleSystem& system, double now)
+{
+    ParticleSystemState& s = system.GetState();
+    if (s.playState != kParticlePlayStatePlaying)
+    {
+        s.playState = kParticlePlayStatePlaying;
+        s.stopEmitting = true;
+        s.firstUpdatePending = true;
+        manager.Add(system);
+    }
+    s.stopEmitting = true;
+    s.stopTime = now;
+}
+} // namespace
+
 void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, float timeFactor)
 {
     // Systems that are sub-emitters of a listed system are updated from their parent's job chain.
@@ -277,53 +372,76 @@ void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, 
     for (size_t i = 0; i < count; ++i)
         manager.GetSystem(i)->GetState().isSubEmitterChild = false;
     for (size_t i = 0; i < count; ++i)
-    {
-        ParticleSystem& system = *manager.GetSystem(i);
-        const SubModule& sub = system.GetModules().sub;
-        if (!sub.enabled)
-            continue;
-        for (const SubEmitterData& data : sub.subEmitters)
-        {
-            ParticleSystem* child = data.emitter;
-            if (child == nullptr || child == &system)
-                continue;
-            ParticleSystemState& childState = child->GetState();
-            childState.stopEmitting = true;
-            childState.changedByScript = true;
-            childState.isSubEmitterChild = true;
-        }
-    }
+        MarkSubEmitters(*manager.GetSystem(i), 0);
+    dynamic_array<ParticleSystem*> roots(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+        if (!manager.GetSystem(i)->GetState().isSubEmitterChild)
+            roots.push_back(manager.GetSystem(i));
 
     const QualitySettings* quality = GetQualitySettingsPtr();
     const QualitySetting* level = quality != nullptr ? quality->GetCurrent() : nullptr;
     ShareWorldCollisionBudget(manager, level != nullptr ? level->particleRaycastBudget : 4);
 
     WaitForManagerJobs();
+    const double now = time.now;
 
     const bool haveJobs = GetJobQueue() != nullptr;
     JobBatchDispatcher batch;
     if (haveJobs)
         JobBatchDispatcherInit(batch, JobBatchFlags::kNone, kParticleJobBatchSize);
     dynamic_array<JobFence> waitList(kMemTempAlloc);
+    dynamic_array<ScheduledEntry> entries(kMemTempAlloc);
     const uint32_t flags = time.playerRunning ? 0u : kParticleUpdateFixedStep;
-    for (size_t i = 0; i < count; ++i)
+    for (ParticleSystem* root : roots)
     {
-        ParticleSystem& system = *manager.GetSystem(i);
-        if (system.GetState().isSubEmitterChild)
-            continue;
-        ParticleUpdateJob* job = NEW_WITH_LABEL(ParticleUpdateJob, kMemTempJobAlloc)();
-        BuildJob(*job, system, JobDeltaTime(system, time, timeFactor), time);
-        job->flags = flags;
-        CompleteJob(system);
-        if (!haveJobs)
+        entries.resize(0);
+        ScheduledEntry first;
+        first.system = root;
+        first.job = NEW_WITH_LABEL(ParticleUpdateJob, kMemTempJobAlloc)();
+        BuildJob(*first.job, *root, JobDeltaTime(*root, time, timeFactor), time);
+        if (!entries.push_back(first))
         {
-            ParticleUpdateJobRun(job);
+            DeleteWithLabel(first.job, kMemTempJobAlloc);
             continue;
         }
-        system.jobPending = true;
-        ScheduleJobWithDependency(batch, system.jobFence, &ParticleUpdateJobRun, job, JobFence());
-        if (system.GetModules().trigger.enabled || UsesWorldCollision(system))
-            waitList.push_back(system.jobFence);
+        AddSubEmitterEntries(entries, 0, *root, 0, time, timeFactor);
+
+        for (size_t e = 0; e < entries.size(); ++e)
+        {
+            ScheduledEntry& entry = entries[e];
+            if (entry.job == nullptr)
+                continue;
+            ParticleSystem& system = *entry.system;
+            if (e != 0)
+                StartSubEmitter(manager, system, now);
+            const SubModule& sub = system.GetModules().sub;
+            if (sub.enabled)
+            {
+                for (const SubEmitterData& data : sub.subEmitters)
+                {
+                    ParticleSystem* child = data.emitter;
+                    if (child == nullptr || child == &system || !child->jobPending)
+                        continue;
+                    ErrorStringObject(system.GetInstanceID(),
+                                      "Sub-emitters must be children of the system that spawns them");
+                    CompleteJob(*child);
+                }
+            }
+            CompleteJob(system);
+            entry.job->flags = flags;
+            ParticleUpdateJob* job = entry.job;
+            entry.job = nullptr;
+            if (!haveJobs)
+            {
+                ParticleUpdateJobRun(job);
+                continue;
+            }
+            const JobFence dependency = entry.parent != nullptr ? entry.parent->jobFence : JobFence();
+            system.jobPending = true;
+            ScheduleJobWithDependency(batch, system.jobFence, &ParticleUpdateJobRun, job, dependency);
+            if (system.GetModules().trigger.enabled || UsesWorldCollision(system))
+                waitList.push_back(system.jobFence);
+        }
     }
     if (!haveJobs)
         return;

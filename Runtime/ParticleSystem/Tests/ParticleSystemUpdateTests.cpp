@@ -551,3 +551,84 @@ TEST_F(ParticleUpdateTest, JobsAtOneAndFourWorkersGiveEqualState)
     EXPECT_EQ(std::memcmp(results[0].data(), results[1].data(), results[0].size() * sizeof(float)), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleUpdateTest, SubEmittersRunAfterTheirParentWithoutEmitting)
+{
+    ParticleSystem* parent = MakePlaying();
+    ParticleSystem* child = MakePlaying();
+    ParticleSystem* other = MakePlaying();
+    SubModule& sub = parent->GetModules().sub;
+    sub.enabled = true;
+    sub.subEmitters.resize(1);
+    sub.subEmitters[0].emitter = child;
+    child->GetState().playState = kParticlePlayStateStopped;
+    AddParticles(*child, 1, 1.0f, 10.0f);
+    ParticleSystemManager& manager = *GetParticleSystemManagerPtr();
+    manager.Add(*parent);
+    manager.Add(*other);
+
+    JobSystemCreateWithWorkers(2);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        const ParticleFrameTime time = FrameTime(0.02f);
+        ScheduleAll(manager, time, 1.0f);
+        EXPECT_TRUE(child->GetState().isSubEmitterChild);
+        EXPECT_TRUE(child->GetState().stopEmitting);
+        EXPECT_GE(child->activeIndex, 0) << "a sub-emitter joins the list while its parent runs";
+        FinishSystems(manager, time);
+    }
+    JobSystemDestroy();
+    EXPECT_NEAR(parent->GetState().time, 0.06f, 1e-6f);
+    // The first frame's record was built while the sub-emitter was still stopped: no time for it.
+    EXPECT_NEAR(child->GetParticles().position[0][0], 0.04f, 1e-6f) << "the sub-emitter's particles move";
+}
+
+TEST_F(ParticleUpdateTest, ASubEmitterOfTwoParentsIsReported)
+{
+    ParticleSystem* first = MakePlaying();
+    ParticleSystem* second = MakePlaying();
+    ParticleSystem* shared = MakePlaying();
+    for (ParticleSystem* parent : {first, second})
+    {
+        SubModule& sub = parent->GetModules().sub;
+        sub.enabled = true;
+        sub.subEmitters.resize(1);
+        sub.subEmitters[0].emitter = shared;
+    }
+    ParticleSystemManager& manager = *GetParticleSystemManagerPtr();
+    manager.Add(*first);
+    manager.Add(*second);
+    JobSystemCreateWithWorkers(2);
+    LogCapture capture;
+    const ParticleFrameTime time = FrameTime(0.02f);
+    ScheduleAll(manager, time, 1.0f);
+    FinishSystems(manager, time);
+    JobSystemDestroy();
+    EXPECT_EQ(capture.Count("Sub-emitters must be children of the system that spawns them"), 1u);
+}
+
+TEST_F(ParticleUpdateTest, ASubEmitterCycleEnds)
+{
+    ParticleSystem* a = MakePlaying();
+    ParticleSystem* b = MakePlaying();
+    ParticleSystem* c = MakePlaying();
+    const std::pair<ParticleSystem*, ParticleSystem*> links[] = {{a, b}, {b, c}, {c, b}};
+    for (const auto& link : links)
+    {
+        SubModule& sub = link.first->GetModules().sub;
+        sub.enabled = true;
+        sub.subEmitters.resize(1);
+        sub.subEmitters[0].emitter = link.second;
+    }
+    ParticleSystemManager& manager = *GetParticleSystemManagerPtr();
+    manager.Add(*a);
+    const ParticleFrameTime time = FrameTime(0.02f);
+    ScheduleAll(manager, time, 1.0f);
+    FinishSystems(manager, time);
+    EXPECT_NEAR(a->GetState().time, 0.02f, 1e-7f);
+    EXPECT_TRUE(b->GetState().isSubEmitterChild);
+    EXPECT_TRUE(c->GetState().isSubEmitterChild);
+}
+} // namespace
