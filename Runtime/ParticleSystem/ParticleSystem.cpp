@@ -574,6 +574,47 @@ void ParticleSystemClearWithChildren(Transform& transform, bool withChildren)
     RunHierarchyOperation(transform, withChildren, HierarchyOperation::kClear, 0);
 }
 
+void ParticleSystemSendScriptMessages(ParticleSystem& system)
+{
+    GameObject* gameObject = system.GetGameObjectPtr();
+    if (gameObject == nullptr || gameObject->IsBeingDestroyed())
+        return;
+    const GlobalStateFlags saved =
+        SetGlobalStateFlags(GetGlobalStateFlags() | GlobalStateFlags::kForbidImmediateDestroy);
+    ParticleStorage& storage = system.GetParticles();
+    const ParticleModuleSet& modules = system.GetModules();
+    if (modules.collision.enabled && modules.collision.collisionMessages)
+    {
+        int32_t previous = 0;
+        // The list may not change under the sends: walk a copy.
+        const dynamic_array<ParticleCollisionEvent> events(storage.collisionEvents);
+        for (const ParticleCollisionEvent& event : events)
+        {
+            if (event.otherInstanceID == previous)
+                continue;
+            previous = event.otherInstanceID;
+            Component* collider = dynamic_cast<Component*>(ObjectFromInstanceID(event.otherInstanceID));
+            GameObject* other = collider != nullptr ? collider->GetGameObjectPtr() : nullptr;
+            if (other == nullptr)
+                continue;
+            MessageData toSystem(other, GameObject::GetClassRuntimeType());
+            GameObjectSendMessage(*gameObject, kOnParticleCollision, toSystem);
+            MessageData toCollider(gameObject, GameObject::GetClassRuntimeType());
+            GameObjectSendMessage(*other, kOnParticleCollision, toCollider);
+        }
+    }
+    if (modules.trigger.enabled)
+    {
+        MessageData none;
+        GameObjectSendMessage(*gameObject, kOnParticleTrigger, none);
+        for (float& age : storage.agePercent)
+            age = std::min(age, kParticleMaxAgePercent);
+    }
+    for (auto& list : storage.triggerLists)
+        list.resize(0);
+    SetGlobalStateFlags(saved);
+}
+
 void ParticleSystemRunStopAction(ParticleSystem& system)
 {
     GameObject* gameObject = system.GetGameObjectPtr();

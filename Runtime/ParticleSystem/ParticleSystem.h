@@ -115,6 +115,11 @@ void ParticleSystemPauseWithChildren(Transform& transform, bool withChildren);
 void ParticleSystemStopWithChildren(Transform& transform, bool withChildren, int32_t stopBehaviour);
 void ParticleSystemClearWithChildren(Transform& transform, bool withChildren);
 
+// After a system's job: "OnParticleCollision" in pairs for each run of collision events with one
+// collider (collision messages on), "OnParticleTrigger" (trigger module on, ages then capped),
+// the trigger lists emptied. Nothing while the game object is being destroyed.
+void ParticleSystemSendScriptMessages(ParticleSystem& system);
+
 // A finished system's "stopAction": 1 deactivates the game object, 2 destroys it later, 3 sends
 // "OnParticleSystemStopped" to its components.
 void ParticleSystemRunStopAction(ParticleSystem& system);

@@ -101,6 +101,7 @@ void StopEmittingFromStep(ParticleUpdateJob& job, ParticleStorage& storage)
 // The end of a system's update on the main thread, once its job has completed.
 void EndSystemUpdate(ParticleSystem& system)
 {
+    ParticleSystemSendScriptMessages(system);
     ParticleSystemState& s = system.GetState();
     s.previousEmitterPosition = s.emitterPosition;
 }

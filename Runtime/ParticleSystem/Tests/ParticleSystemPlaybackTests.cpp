@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -25,6 +26,8 @@ class StopProbe : public Component
 public:
     StopProbe(MemLabelId label, ObjectCreationMode mode) : Component(label, mode) {}
     int received = 0;
+    int triggers = 0;
+    std::vector<int32_t> collisionsWith;
 };
 } // namespace
 
@@ -35,6 +38,18 @@ namespace
 void OnStopped(Object* receiver, int32_t, MessageData&)
 {
     ++static_cast<StopProbe*>(receiver)->received;
+}
+
+void OnTrigger(Object* receiver, int32_t, MessageData&)
+{
+    ++static_cast<StopProbe*>(receiver)->triggers;
+}
+
+void OnCollision(Object* receiver, int32_t, MessageData& data)
+{
+    Object* other = data.GetObject();
+    static_cast<StopProbe*>(receiver)->collisionsWith.push_back(other != nullptr ? other->GetInstanceID()
+                                                                                 : 0);
 }
 
 ParticleFrameTime Frame(float dt, bool running = true)
@@ -62,9 +77,15 @@ protected:
         InitializeAllRuntimeTypes();
         CallRuntimeTypeInitializers();
         messages.push_back(&kOnParticleSystemStopped);
+        messages.push_back(&kOnParticleTrigger);
+        messages.push_back(&kOnParticleCollision);
         GetMessageHandler().Initialize(Object::GetClassRuntimeType(), messages);
         GetMessageHandler().RegisterCallback(StopProbe::GetClassRuntimeType(), kOnParticleSystemStopped,
                                              &OnStopped, nullptr);
+        GetMessageHandler().RegisterCallback(StopProbe::GetClassRuntimeType(), kOnParticleTrigger, &OnTrigger,
+                                             nullptr);
+        GetMessageHandler().RegisterCallback(StopProbe::GetClassRuntimeType(), kOnParticleCollision,
+                                             &OnCollision, nullptr);
         GetMessageHandler().Resolve();
         // The class initializer made the manager; its generator starts from 0 here.
         ASSERT_NE(GetParticleSystemManagerPtr(), nullptr);
@@ -426,5 +447,84 @@ TEST_F(ParticlePlaybackTest, HierarchyOperationsReachChildrenAndSubEmitters)
     EXPECT_TRUE(subSystem->IsPaused());
     ParticleSystemClearWithChildren(*rootTransform, true);
     EXPECT_EQ(rootSystem->GetParticleCount(), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticlePlaybackTest, CollisionMessagesGoInPairsPerRunOfOneCollider)
+{
+    ParticleSystem* system = MakeSystem();
+    StopProbe* own = Make<StopProbe>();
+    ASSERT_TRUE(GameObjectAddComponentInternal(system->GetGameObject(), own));
+    GameObject* a = MakeGameObject(false);
+    StopProbe* colliderA = Make<StopProbe>();
+    ASSERT_TRUE(GameObjectAddComponentInternal(*a, colliderA));
+    GameObject* b = MakeGameObject(false);
+    StopProbe* colliderB = Make<StopProbe>();
+    ASSERT_TRUE(GameObjectAddComponentInternal(*b, colliderB));
+    CollisionModule& collision = system->GetModules().collision;
+    collision.enabled = true;
+    collision.collisionMessages = true;
+
+    struct Case
+    {
+        const char* name;
+        std::vector<int32_t> others;
+        std::vector<int32_t> expected; // game objects the system's object hears of
+    };
+    const int32_t ia = colliderA->GetInstanceID(), ib = colliderB->GetInstanceID();
+    const int32_t ga = a->GetInstanceID(), gb = b->GetInstanceID();
+    const Case cases[] = {
+        {"one run", {ia, ia}, {ga}},
+        {"A, B, A", {ia, ib, ia}, {ga, gb, ga}},
+        {"leading zeros send nothing", {0, 0, ib}, {gb}},
+        {"a missing object sends nothing", {987654, ia}, {ga}},
+    };
+    for (const Case& c : cases)
+    {
+        own->collisionsWith.clear();
+        colliderA->collisionsWith.clear();
+        colliderB->collisionsWith.clear();
+        ParticleStorage& storage = system->GetParticles();
+        storage.collisionEvents.resize(0);
+        for (int32_t other : c.others)
+        {
+            ParticleCollisionEvent event;
+            event.otherInstanceID = other;
+            storage.collisionEvents.push_back(event);
+        }
+        ParticleSystemSendScriptMessages(*system);
+        EXPECT_EQ(own->collisionsWith, c.expected) << c.name;
+        const size_t heardByA = size_t(std::count(c.expected.begin(), c.expected.end(), ga));
+        EXPECT_EQ(colliderA->collisionsWith.size(), heardByA) << c.name;
+        for (int32_t from : colliderA->collisionsWith)
+            EXPECT_EQ(from, system->GetGameObject().GetInstanceID()) << c.name;
+    }
+    collision.collisionMessages = false;
+    own->collisionsWith.clear();
+    ParticleSystemSendScriptMessages(*system);
+    EXPECT_TRUE(own->collisionsWith.empty());
+}
+
+TEST_F(ParticlePlaybackTest, TriggerMessagesCapAgesAndEmptyTheLists)
+{
+    ParticleSystem* system = MakeSystem();
+    StopProbe* own = Make<StopProbe>();
+    ASSERT_TRUE(GameObjectAddComponentInternal(system->GetGameObject(), own));
+    AddParticles(*system, 2, 1.0f);
+    ParticleStorage& storage = system->GetParticles();
+    storage.agePercent[0] = 250.0f;
+    storage.agePercent[1] = 50.0f;
+    storage.triggerLists[2].push_back(1);
+    ParticleSystemSendScriptMessages(*system);
+    EXPECT_EQ(own->triggers, 0) << "trigger module off";
+    EXPECT_EQ(storage.agePercent[0], 250.0f);
+    EXPECT_TRUE(storage.triggerLists[2].empty());
+    system->GetModules().trigger.enabled = true;
+    ParticleSystemSendScriptMessages(*system);
+    EXPECT_EQ(own->triggers, 1);
+    EXPECT_EQ(storage.agePercent[0], kParticleMaxAgePercent);
+    EXPECT_EQ(storage.agePercent[1], 50.0f);
 }
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 // The collision module of a particle system. So far it carries the module switch and, unstored, the
-// kind of collision and its quality that the update's query budget reads; its stored settings join
+// kind of collision, its quality and the message switch that the update reads; its stored settings join
 // this class, in place, as the module's behaviour is built.
 
 #include <cstdint>
@@ -29,6 +29,7 @@ public:
         enabled = false;
         type = kParticleCollisionPlanes;
         quality = 0;
+        collisionMessages = false;
     }
 
     template <class TransferFunction>
@@ -39,4 +40,6 @@ public:
 
     int32_t type = kParticleCollisionPlanes;
     int32_t quality = 0;
+    // Collisions send "OnParticleCollision" to both game objects.
+    bool collisionMessages = false;
 };
