@@ -632,3 +632,29 @@ TEST_F(ParticleUpdateTest, ASubEmitterCycleEnds)
     EXPECT_TRUE(c->GetState().isSubEmitterChild);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleUpdateTest, MainThreadOperationsCompleteThePendingJobFirst)
+{
+    ParticleSystem* system = MakePlaying();
+    AddParticles(*system, 64, 1.0f, 10.0f);
+    ParticleSystemManager& manager = *GetParticleSystemManagerPtr();
+    manager.Add(*system);
+    JobSystemCreateWithWorkers(2);
+    const ParticleFrameTime time = FrameTime(0.02f);
+    ScheduleAll(manager, time, 1.0f);
+    EXPECT_TRUE(system->jobPending);
+    ParticleSystemSyncJobs(*system, true, time);
+    EXPECT_FALSE(system->jobPending);
+    EXPECT_NEAR(system->GetState().time, 0.02f, 1e-7f) << "the job's work is visible";
+    EXPECT_NEAR(system->GetParticles().position[0][63], 64.0f * 0.02f, 1e-5f);
+
+    ScheduleAll(manager, time, 1.0f);
+    system->Stop(kParticleStopEmittingAndClear);
+    EXPECT_FALSE(system->jobPending);
+    EXPECT_EQ(system->GetParticleCount(), 0u);
+    EXPECT_EQ(system->activeIndex, -1);
+    JobSystemDestroy();
+}
+} // namespace
