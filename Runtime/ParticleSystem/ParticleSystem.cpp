@@ -257,6 +257,17 @@ void ParticleSystem::Play(bool fromScript)
             s.emissionState.interval = 0.0f;
             RandomSeed(s.emissionState.random, p.randomSeed);
             InitialModuleResetSeedForPlay(m_Modules->initial, p.randomSeed);
+            const SubModule& sub = m_Modules->sub;
+            if (sub.enabled)
+            {
+                for (const SubEmitterData& data : sub.subEmitters)
+                {
+                    ParticleSystem* emitter = data.emitter;
+                    if (emitter != nullptr && emitter != this)
+                        InitialModuleResetSeedForPlay(emitter->GetModules().initial,
+                                                      emitter->GetParameters().randomSeed);
+                }
+            }
         }
         s.playState = kParticlePlayStatePlaying;
         s.stopEmitting = false;
@@ -368,6 +379,19 @@ int32_t ParticleSystem::EstimateParticleCount() const
     }
     const double total = std::min(continuous + bursts, limit);
     return total > 0.0 ? int32_t(total) : 0;
+}
+
+bool ParticleSystem::TryCull(const ParticleFrameTime& time)
+{
+    ParticleSystemState& s = *m_State;
+    if (s.culled || !s.proceduralCapable || s.changedByScript)
+        return false;
+    ParticleSystemSyncJobs(*this, false, time);
+    s.culled = true;
+    if (time.playerRunning)
+        s.cullTime = time.now;
+    LeaveUpdateList(*this);
+    return true;
 }
 
 void ParticleSystem::SetRandomSeed(uint32_t seed)

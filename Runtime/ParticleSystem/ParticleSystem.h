@@ -12,6 +12,7 @@
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransfer.h"
 
+struct ParticleFrameTime;
 struct ParticleModuleSet;
 struct ParticleStorage;
 struct ParticleSystemParameters;
@@ -82,6 +83,10 @@ public:
     // Written to the topmost system of the chain of parents with systems, and from there down to
     // every descendant system (stopping at children without one).
     void SetPlayOnAwake(bool playOnAwake);
+    // The renderer reports the system invisible: a system that may be culled (procedural capable,
+    // untouched by scripts) stops updating until it is visible again. True when it was culled now.
+    bool TryCull(const ParticleFrameTime& time);
+
     // "randomSeed" = seed, "autoRandomSeed" off.
     void SetRandomSeed(uint32_t seed);
 

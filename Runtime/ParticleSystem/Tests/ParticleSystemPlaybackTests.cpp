@@ -528,3 +528,71 @@ TEST_F(ParticlePlaybackTest, TriggerMessagesCapAgesAndEmptyTheLists)
     EXPECT_EQ(storage.agePercent[1], 50.0f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticlePlaybackTest, CullingTakesACapableSystemOutOfTheUpdate)
+{
+    ParticleSystem* system = MakeSystem();
+    system->Play();
+    ASSERT_EQ(system->activeIndex, 0);
+    ParticleFrameTime time = Frame(0.1f);
+    time.now = 42.0;
+    system->GetState().changedByScript = true;
+    EXPECT_FALSE(system->TryCull(time)) << "scripts touched it";
+    system->GetState().changedByScript = false;
+    EXPECT_TRUE(system->TryCull(time));
+    EXPECT_TRUE(system->GetState().culled);
+    EXPECT_EQ(system->GetState().cullTime, 42.0);
+    EXPECT_EQ(system->activeIndex, -1);
+    EXPECT_TRUE(system->IsPlaying()) << "a looping culled system is alive";
+    EXPECT_FALSE(system->TryCull(time)) << "already culled";
+    system->Stop(kParticleStopEmittingAndClear);
+    system->Play();
+    EXPECT_EQ(system->activeIndex, -1) << "a culled capable system stays culled when played";
+}
+
+TEST_F(ParticlePlaybackTest, ResetDrawsANewSeedAndRestoresDefaults)
+{
+    ParticleSystem* system = MakeSystem();
+    ParticleSystemParameters& p = system->GetParameters();
+    p.lengthInSec = 9.0f;
+    system->GetModules().initial.maxNumParticles = 3;
+    system->GetModules().collision.enabled = true;
+    system->Reset();
+    const uint32_t first = p.randomSeed;
+    EXPECT_EQ(p.lengthInSec, 5.0f);
+    EXPECT_EQ(system->GetModules().initial.maxNumParticles, 1000);
+    EXPECT_FALSE(system->GetModules().collision.enabled);
+    EXPECT_TRUE(system->GetModules().emission.enabled);
+    system->Reset();
+    EXPECT_NE(p.randomSeed, first) << "each reset takes the generator's next value";
+}
+
+TEST_F(ParticlePlaybackTest, DeactivateStopsAndClearsAtOnce)
+{
+    ParticleSystem* system = MakeSystem();
+    system->Play();
+    AddParticles(*system, 3, 5.0f);
+    system->Deactivate(DeactivationMode::kNormal);
+    EXPECT_EQ(system->GetParticleCount(), 0u);
+    EXPECT_TRUE(system->IsStopped());
+    EXPECT_TRUE(system->GetState().needsRestart);
+    EXPECT_EQ(system->activeIndex, -1);
+}
+
+TEST_F(ParticlePlaybackTest, CheckConsistencyAppliesTheParameterAndEmissionRules)
+{
+    ParticleSystem* system = MakeSystem();
+    ParticleSystemParameters& p = system->GetParameters();
+    p.looping = false;
+    p.prewarm = true;
+    p.lengthInSec = 2.0f;
+    EmissionModule& e = system->GetModules().emission;
+    e.m_BurstCount = 1;
+    e.m_Bursts[0].time = 7.0f;
+    system->CheckConsistency();
+    EXPECT_FALSE(p.prewarm);
+    EXPECT_EQ(e.m_Bursts[0].time, 2.0f) << "bursts stay within the cycle";
+}
+} // namespace
