@@ -394,6 +394,19 @@ bool ParticleSystem::TryCull(const ParticleFrameTime& time)
     return true;
 }
 
+float ParticleSystem::GetMainProperty(int index) const
+{
+    return InitialModulePropertyGet(m_Modules->initial, *m_Parameters, index);
+}
+
+void ParticleSystem::SetMainProperty(int index, float value)
+{
+    // The system's own entries (looping, speed, start delay) are read by the job as well, so every
+    // entry waits for it.
+    ParticleSystemSyncJobs(*this, false);
+    InitialModulePropertySet(m_Modules->initial, *m_Parameters, index, value);
+}
+
 void ParticleSystem::SetRandomSeed(uint32_t seed)
 {
     m_Parameters->randomSeed = seed;

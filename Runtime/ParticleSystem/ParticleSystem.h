@@ -87,6 +87,11 @@ public:
     // untouched by scripts) stops updating until it is visible again. True when it was culled now.
     bool TryCull(const ParticleFrameTime& time);
 
+    // The main module's animated properties by index (InitialModulePropertyName); setting one
+    // first completes the system's job.
+    float GetMainProperty(int index) const;
+    void SetMainProperty(int index, float value);
+
     // "randomSeed" = seed, "autoRandomSeed" off.
     void SetRandomSeed(uint32_t seed);
 

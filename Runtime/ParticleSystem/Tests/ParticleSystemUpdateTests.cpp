@@ -658,3 +658,26 @@ TEST_F(ParticleUpdateTest, MainThreadOperationsCompleteThePendingJobFirst)
     JobSystemDestroy();
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleUpdateTest, SettingAMainPropertyCompletesThePendingJob)
+{
+    ParticleSystem* system = MakePlaying();
+    ParticleSystemManager& manager = *GetParticleSystemManagerPtr();
+    manager.Add(*system);
+    JobSystemCreateWithWorkers(2);
+    const ParticleFrameTime time = FrameTime(0.02f);
+    ScheduleAll(manager, time, 1.0f);
+    system->SetMainProperty(0, 0.0f);
+    EXPECT_FALSE(system->jobPending) << "the job reads looping too";
+    EXPECT_FALSE(system->GetParameters().looping);
+    ScheduleAll(manager, time, 1.0f);
+    system->SetMainProperty(28, 2.0f);
+    EXPECT_FALSE(system->jobPending);
+    EXPECT_EQ(system->GetMainProperty(28), 2.0f);
+    EXPECT_EQ(system->GetModules().initial.gravityModifier.scalar, 2.0f);
+    SyncAllSystems();
+    JobSystemDestroy();
+}
+} // namespace
