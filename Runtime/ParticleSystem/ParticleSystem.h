@@ -1,10 +1,12 @@
 #pragma once
 // ParticleSystem: the component that emits and simulates a game object's particles. It owns its
-// main parameters, its module set and a shared reference to its particle storage; this first form
-// carries them with the stored form (the component fields, then the parameters and the 22 modules)
-// and the flags a read sets. Playing, the per-frame update and emission build on it.
+// main parameters, its run-time state, its module set and a shared reference to its particle
+// storage, with the stored form (the component fields, then the parameters and the 22 modules) and
+// the flags a read sets. Play control, stop actions, culling and the script messages live here;
+// the per-frame update is the particle manager's (ParticleSystemManager.h).
 //
-// Threads: main thread; the storage is shared with update jobs through its reference count.
+// Threads: main thread. A system's update job writes its state and storage while `jobPending` is
+// set; every operation here completes that job first.
 
 #include <cstdint>
 
