@@ -681,3 +681,37 @@ TEST_F(ParticleUpdateTest, SettingAMainPropertyCompletesThePendingJob)
     JobSystemDestroy();
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleUpdateTest, AFixedStepKeepsTheRemainderForTheNextUpdate)
+{
+    ParticleSystem* system = MakePlaying();
+    ParticleSystemState& s = system->GetState();
+    s.firstUpdatePending = false;
+    StepLog log{{}, &s};
+    ParticleUpdateJob job;
+    job.system = system;
+    job.parameters = &system->GetParameters();
+    job.state = &s;
+    job.stepObserver = &RecordStep;
+    job.stepObserverData = &log;
+    struct Case
+    {
+        float timeToSimulate;
+        size_t steps;
+        float left;
+    };
+    const Case cases[] = {{0.05f, 2, 0.01f}, {0.015f, 0, 0.015f}, {0.02f, 1, 0.0f}};
+    for (const Case& c : cases)
+    {
+        log.steps.clear();
+        s.timeToSimulate = c.timeToSimulate;
+        ParticleStepLoop(job, system->GetParticles(), 0.02f, kParticleUpdateFixedStep);
+        EXPECT_EQ(log.steps.size(), c.steps) << c.timeToSimulate;
+        for (const RecordedStep& step : log.steps)
+            EXPECT_FLOAT_EQ(step.length, 0.02f);
+        EXPECT_NEAR(s.timeToSimulate, c.left, 1e-6f) << c.timeToSimulate;
+    }
+}
+} // namespace
