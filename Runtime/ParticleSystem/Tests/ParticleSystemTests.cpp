@@ -241,6 +241,24 @@ void MakeStoredSystem(ParticleSystem& s)
     for (ParticleSystemModule* module : modules)
         module->enabled = true;
 
+    InitialModule& im = m.initial;
+    MinMaxCurveInit(im.startLifetime, kCurveModeRandomConstants, 3.0f);
+    im.startLifetime.minScalar = 1.5f;
+    MinMaxCurveInit(im.startSpeed, kCurveModeCurve, -2.5f);
+    MinMaxGradientInit(im.startColor, kGradientModeRandomColors);
+    im.startColor.minColor = StoredColorRGBAf{0.25f, 0.5f, 0.75f, 1.0f};
+    MinMaxCurveInit(im.startSize, kCurveModeConstant, 0.5f);
+    MinMaxCurveInit(im.startSizeY, kCurveModeConstant, 2.0f);
+    MinMaxCurveInit(im.startSizeZ, kCurveModeRandomConstants, 3.0f);
+    MinMaxCurveInit(im.startRotationX, kCurveModeConstant, 0.25f);
+    MinMaxCurveInit(im.startRotationY, kCurveModeCurve, -0.5f);
+    MinMaxCurveInit(im.startRotation, kCurveModeConstant, 1.0f);
+    MinMaxCurveInit(im.gravityModifier, kCurveModeRandomConstants, 2.0f);
+    im.randomizeRotationDirection = 0.5f;
+    im.maxNumParticles = 250;
+    im.size3D = true;
+    im.rotation3D = true;
+
     EmissionModule& e = m.emission;
     MinMaxCurveInit(e.rateOverTime, kCurveModeRandomConstants, 12.0f);
     e.rateOverTime.minScalar = 4.0f;
@@ -411,6 +429,19 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     ParticleModuleSetGetEnabled(written.GetModules(), writtenEnabled);
     for (size_t i = 0; i < kParticleModuleCount; ++i)
         EXPECT_EQ(readEnabled[i], writtenEnabled[i]) << "module " << i;
+    const InitialModule& ri = read.GetModules().initial;
+    const InitialModule& wi = written.GetModules().initial;
+    const MinMaxCurve InitialModule::*initialCurves[] = {
+        &InitialModule::startLifetime,  &InitialModule::startSpeed,    &InitialModule::startSize,
+        &InitialModule::startSizeY,     &InitialModule::startSizeZ,    &InitialModule::startRotationX,
+        &InitialModule::startRotationY, &InitialModule::startRotation, &InitialModule::gravityModifier};
+    for (const MinMaxCurve InitialModule::*curve : initialCurves)
+        EXPECT_TRUE(MinMaxCurveEquals(ri.*curve, wi.*curve));
+    EXPECT_TRUE(MinMaxGradientEquals(ri.startColor, wi.startColor));
+    EXPECT_EQ(ri.randomizeRotationDirection, wi.randomizeRotationDirection);
+    EXPECT_EQ(ri.maxNumParticles, wi.maxNumParticles);
+    EXPECT_EQ(ri.size3D, wi.size3D);
+    EXPECT_EQ(ri.rotation3D, wi.rotation3D);
     const EmissionModule& re = read.GetModules().emission;
     const EmissionModule& we = written.GetModules().emission;
     EXPECT_TRUE(MinMaxCurveEquals(re.rateOverTime, we.rateOverTime));

@@ -1,0 +1,799 @@
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ctime>
+
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobBatchDispatcher.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleOptionalArrays.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+
+namespace
+{
+ParticleSystemManager* gParticleSystemManager = nullptr;
+
+constexpr const char* kPrecisionError =
+    "Precision issue while prewarming particle system - 'Duration' or 'Start "
+    "Lifetime' is likely a too large value.";
+
+uint32_t ParticleSeedFromWallClock()
+{
+    return static_cast<uint32_t>(std::time(nullptr));
+}
+
+int32_t RoundUpToFour(int32_t value)
+{
+    if (value <= 0)
+        return 0;
+    const int64_t rounded = (static_cast<int64_t>(value) + 3) & ~int64_t{3};
+    return static_cast<int32_t>(std::min<int64_t>(rounded, INT32_MAX & ~3));
+}
+
+int32_t ParticleCountOf(const ParticleSystem& system)
+{
+    const size_t count = system.GetParticles().GetParticleCount();
+    return static_cast<int32_t>(std::min<size_t>(count, INT32_MAX));
+}
+
+bool ActiveInHierarchy(const ParticleSystem& system)
+{
+    GameObject* gameObject = system.GetGameObjectPtr();
+    return gameObject != nullptr && GameObjectIsActiveInHierarchy(*gameObject);
+}
+
+bool UsesWorldCollision(const ParticleSystem& system)
+{
+    const CollisionModule& collision = system.GetModules().collision;
+    return collision.enabled && collision.type == kParticleCollisionWorld;
+}
+
+// A system's job delta: this frame's delta (unscaled when the system asks) while playing, else 0.
+float JobDeltaTime(const ParticleSystem& system, const ParticleFrameTime& time, float timeFactor)
+{
+    if (system.GetState().playState != kParticlePlayStatePlaying)
+        return 0.0f;
+    const float dt = system.GetParameters().useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime;
+    return timeFactor * dt;
+}
+
+void BuildJob(ParticleUpdateJob& job, ParticleSystem& system, float dt, const ParticleFrameTime& time)
+{
+    job.system = &system;
+    job.parameters = &system.GetParameters();
+    job.state = &system.GetState();
+    job.deltaTime = dt;
+    job.time = time;
+    job.collisionBudget = system.collisionBudget;
+}
+
+void ParticleUpdateJobRun(void* userData)
+{
+    ParticleUpdateJob* job = static_cast<ParticleUpdateJob*>(userData);
+    UpdateSystem(*job, job->flags, job->collisionBudget);
+    DeleteWithLabel(job, kMemTempJobAlloc);
+}
+
+// Emission stops; the particles live on, and a system with none left is cleared at once.
+void StopEmittingFromStep(ParticleUpdateJob& job, ParticleStorage& storage)
+{
+    ParticleSystemState& s = *job.state;
+    s.needsRestart = true;
+    s.stopEmitting = true;
+    s.stopTime = job.time.now;
+    if (storage.GetParticleCount() == 0)
+    {
+        ParticleStorageClear(storage);
+        s.playState = kParticlePlayStateStopped;
+    }
+}
+
+// The end of a system's update on the main thread, once its job has completed.
+void EndSystemUpdate(ParticleSystem& system)
+{
+    ParticleSystemSendScriptMessages(system);
+    ParticleSystemState& s = system.GetState();
+    s.previousEmitterPosition = s.emitterPosition;
+}
+
+void CompleteJob(ParticleSystem& system)
+{
+    if (!system.jobPending)
+        return;
+    system.jobPending = false;
+    if (system.jobFence.group != nullptr)
+        SyncFence(system.jobFence);
+}
+} // namespace
+
+// ---- Clocks ----------------------------------------------------------------------------------------
+
+ParticleFrameTime ParticleFrameTimeFromTimeManager()
+{
+    ParticleFrameTime time;
+    time.playerRunning = IsPlaying();
+    const TimeManager* manager = GetTimeManagerPtr();
+    if (manager == nullptr)
+        return time;
+    time.deltaTime = manager->GetDeltaTime();
+    time.unscaledDeltaTime = manager->GetUnscaledDeltaTime();
+    time.fixedDeltaTime = manager->GetFixedDeltaTime();
+    // The fixed step is a setting of real time; the time scale does not reach it.
+    time.unscaledFixedDeltaTime = manager->GetFixedDeltaTime();
+    time.maximumParticleDeltaTime = manager->GetMaximumParticleDeltaTime();
+    time.now = manager->GetCurTime();
+    return time;
+}
+
+// ---- The manager -----------------------------------------------------------------------------------
+
+ParticleSystemManager::ParticleSystemManager(ParticleSeedSource seedSource)
+    : rendererFenceList(kMemManager), m_Systems(kMemManager)
+{
+    m_Systems.reserve(32);
+    RandomSeed(m_Random, 0);
+    SetSeedSource(seedSource);
+}
+
+ParticleSystemManager::~ParticleSystemManager()
+{
+    for (ParticleSystem* system : m_Systems)
+        system->activeIndex = -1;
+}
+
+void ParticleSystemManager::SetSeedSource(ParticleSeedSource seedSource)
+{
+    RandomSeed(m_Random, seedSource != nullptr ? seedSource() : ParticleSeedFromWallClock());
+}
+
+void ParticleSystemManager::Add(ParticleSystem& system)
+{
+    if (system.activeIndex >= 0)
+        return;
+    if (m_Systems.size() == m_Systems.capacity())
+        m_Systems.reserve(m_Systems.empty() ? 1 : m_Systems.capacity() * 2);
+    if (!m_Systems.push_back(&system))
+    {
+        ErrorStringMsg("The particle update list could not grow to %zu systems", m_Systems.size() + 1);
+        return;
+    }
+    system.activeIndex = static_cast<int32_t>(m_Systems.size() - 1);
+}
+
+void ParticleSystemManager::Remove(ParticleSystem& system)
+{
+    const int32_t index = system.activeIndex;
+    if (index < 0 || static_cast<size_t>(index) >= m_Systems.size() || m_Systems[index] != &system)
+        return;
+    ParticleSystem* last = m_Systems.back();
+    m_Systems[index] = last;
+    last->activeIndex = index;
+    m_Systems.pop_back();
+    system.activeIndex = -1;
+}
+
+ParticleSystemManager* GetParticleSystemManagerPtr()
+{
+    return gParticleSystemManager;
+}
+
+void ParticleSystemManagerCreate(ParticleSeedSource seedSource)
+{
+    if (gParticleSystemManager == nullptr)
+        gParticleSystemManager = NEW_WITH_LABEL(ParticleSystemManager, kMemManager)(seedSource);
+    else if (seedSource != nullptr)
+        gParticleSystemManager->SetSeedSource(seedSource);
+}
+
+void ParticleSystemManagerDestroy()
+{
+    DeleteWithLabel(gParticleSystemManager, kMemManager);
+    gParticleSystemManager = nullptr;
+}
+
+// ---- Per frame -------------------------------------------------------------------------------------
+
+void ShareCollisionBudget(ParticleCollisionShare* shares, size_t count, int32_t budget)
+{
+    size_t sharing = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        shares[i].budget = shares[i].quality == 0 ? std::max(shares[i].particleCount, 0) : 0;
+        if (shares[i].quality != 0)
+            ++sharing;
+    }
+    if (sharing == 0)
+        return;
+    int32_t left = std::max(budget, 0);
+    const int32_t share = std::max(left / static_cast<int32_t>(sharing), 0);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (shares[i].quality == 0)
+            continue;
+        const int32_t take = std::min(share, std::max(shares[i].particleCount, 0));
+        shares[i].budget = take;
+        left = std::max(left - take, 0);
+    }
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (shares[i].quality == 0)
+            continue;
+        const int32_t take = std::min(std::max(shares[i].particleCount, 0) - shares[i].budget, left);
+        shares[i].budget += take;
+        left = std::max(left - take, 0);
+    }
+}
+
+void ShareWorldCollisionBudget(ParticleSystemManager& manager, int32_t raycastBudget)
+{
+    const size_t count = manager.GetCount();
+    dynamic_array<ParticleCollisionShare> shares(kMemTempAlloc);
+    dynamic_array<ParticleSystem*> sharing(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+    {
+        ParticleSystem& system = *manager.GetSystem(i);
+        const int32_t quality = system.GetModules().collision.quality;
+        if (quality != system.collisionQuality)
+        {
+            system.collisionSkipInterval = quality == 2 ? 4 : 0;
+            system.collisionSkipCountdown = system.collisionSkipInterval;
+            system.collisionQuality = quality;
+        }
+        system.collisionBudget = 0;
+        const bool needsQueries =
+            UsesWorldCollision(system) && system.collisionSkipCountdown == 0 && ActiveInHierarchy(system);
+        if (needsQueries)
+        {
+            if (quality == 0)
+                system.collisionBudget = ParticleCountOf(system);
+            else if (shares.push_back({quality, ParticleCountOf(system), 0}))
+                sharing.push_back(&system);
+        }
+        if (system.collisionSkipCountdown == 0)
+            system.collisionSkipCountdown = system.collisionSkipInterval;
+        else
+            --system.collisionSkipCountdown;
+    }
+    if (sharing.size() != shares.size())
+        return;
+    ShareCollisionBudget(shares.data(), shares.size(), raycastBudget);
+    for (size_t i = 0; i < sharing.size(); ++i)
+        sharing[i]->collisionBudget = shares[i].budget;
+}
+
+namespace
+{
+// Sub-emitter trees deeper than this are cut (a chain that leads back into itself would never end).
+constexpr int kMaxSubEmitterDepth = 16;
+
+void MarkSubEmitters(ParticleSystem& system, int depth)
+{
+    const SubModule& sub = system.GetModules().sub;
+    if (!sub.enabled || depth >= kMaxSubEmitterDepth)
+        return;
+    for (const SubEmitterData& data : sub.subEmitters)
+    {
+        ParticleSystem* child = data.emitter;
+        if (child == nullptr || child == &system)
+            continue;
+        ParticleSystemState& childState = child->GetState();
+        const bool wasMarked = childState.isSubEmitterChild;
+        childState.stopEmitting = true;
+        childState.changedByScript = true;
+        childState.isSubEmitterChild = true;
+        if (child->activeIndex < 0 && !wasMarked)
+            MarkSubEmitters(*child, depth + 1);
+    }
+}
+
+// One system's job of this frame, after its parent's job when it has one.
+struct ScheduledEntry
+{
+    ParticleSystem* system = nullptr;
+    ParticleUpdateJob* job = nullptr;
+    ParticleSystem* parent = nullptr;
+    int depth = 0;
+};
+
+void AddSubEmitterEntries(dynamic_array<ScheduledEntry>& entries, size_t firstOfRoot, ParticleSystem& parent,
+                          int parentDepth, const ParticleFrameTime& time, float timeFactor)
+{
+    const SubModule& sub = parent.GetModules().sub;
+    if (!sub.enabled || parentDepth + 1 >= kMaxSubEmitterDepth)
+        return;
+    for (const SubEmitterData& data : sub.subEmitters)
+    {
+        ParticleSystem* child = data.emitter;
+        if (child == nullptr || child == &parent)
+            continue;
+        bool onPath = false;
+        for (size_t i = firstOfRoot; i < entries.size(); ++i)
+        {
+            ScheduledEntry& earlier = entries[i];
+            if (earlier.system != child || earlier.job == nullptr)
+                continue;
+            if (earlier.depth < parentDepth + 1 && i != firstOfRoot)
+            {
+                // The deeper position wins: the earlier record is dropped and its entry skipped.
+                DeleteWithLabel(earlier.job, kMemTempJobAlloc);
+                earlier.job = nullptr;
+            }
+            else
+            {
+                onPath = true;
+            }
+        }
+        if (onPath)
+            continue;
+        ScheduledEntry entry;
+        entry.system = child;
+        entry.parent = &parent;
+        entry.depth = parentDepth + 1;
+        entry.job = NEW_WITH_LABEL(ParticleUpdateJob, kMemTempJobAlloc)();
+        BuildJob(*entry.job, *child, JobDeltaTime(*child, time, timeFactor), time);
+        if (!entries.push_back(entry))
+        {
+            DeleteWithLabel(entry.job, kMemTempJobAlloc);
+            continue;
+        }
+        AddSubEmitterEntries(entries, firstOfRoot, *child, entry.depth, time, timeFactor);
+    }
+}
+
+// A sub-emitter plays without emitting while its parent runs.
+void StartSubEmitter(ParticleSystemManager& manager, ParticleSystem& system, double now)
+{
+    ParticleSystemState& s = system.GetState();
+    if (s.playState != kParticlePlayStatePlaying)
+    {
+        s.playState = kParticlePlayStatePlaying;
+        s.stopEmitting = true;
+        s.firstUpdatePending = true;
+        manager.Add(system);
+    }
+    s.stopEmitting = true;
+    s.stopTime = now;
+}
+} // namespace
+
+void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, float timeFactor)
+{
+    // Systems that are sub-emitters of a listed system are updated from their parent's job chain.
+    const size_t count = manager.GetCount();
+    for (size_t i = 0; i < count; ++i)
+        manager.GetSystem(i)->GetState().isSubEmitterChild = false;
+    for (size_t i = 0; i < count; ++i)
+        MarkSubEmitters(*manager.GetSystem(i), 0);
+    dynamic_array<ParticleSystem*> roots(kMemTempAlloc);
+    for (size_t i = 0; i < count; ++i)
+        if (!manager.GetSystem(i)->GetState().isSubEmitterChild)
+            roots.push_back(manager.GetSystem(i));
+
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting* level = quality != nullptr ? quality->GetCurrent() : nullptr;
+    ShareWorldCollisionBudget(manager, level != nullptr ? level->particleRaycastBudget : 4);
+
+    WaitForManagerJobs();
+    const double now = time.now;
+
+    const bool haveJobs = GetJobQueue() != nullptr;
+    JobBatchDispatcher batch;
+    if (haveJobs)
+        JobBatchDispatcherInit(batch, JobBatchFlags::kNone, kParticleJobBatchSize);
+    dynamic_array<JobFence> waitList(kMemTempAlloc);
+    dynamic_array<ScheduledEntry> entries(kMemTempAlloc);
+    const uint32_t flags = time.playerRunning ? 0u : kParticleUpdateFixedStep;
+    for (ParticleSystem* root : roots)
+    {
+        entries.resize(0);
+        ScheduledEntry first;
+        first.system = root;
+        first.job = NEW_WITH_LABEL(ParticleUpdateJob, kMemTempJobAlloc)();
+        BuildJob(*first.job, *root, JobDeltaTime(*root, time, timeFactor), time);
+        if (!entries.push_back(first))
+        {
+            DeleteWithLabel(first.job, kMemTempJobAlloc);
+            continue;
+        }
+        AddSubEmitterEntries(entries, 0, *root, 0, time, timeFactor);
+
+        for (size_t e = 0; e < entries.size(); ++e)
+        {
+            ScheduledEntry& entry = entries[e];
+            if (entry.job == nullptr)
+                continue;
+            ParticleSystem& system = *entry.system;
+            if (e != 0)
+                StartSubEmitter(manager, system, now);
+            const SubModule& sub = system.GetModules().sub;
+            if (sub.enabled)
+            {
+                for (const SubEmitterData& data : sub.subEmitters)
+                {
+                    ParticleSystem* child = data.emitter;
+                    if (child == nullptr || child == &system || !child->jobPending)
+                        continue;
+                    ErrorStringObject(system.GetInstanceID(),
+                                      "Sub-emitters must be children of the system that spawns them");
+                    CompleteJob(*child);
+                }
+            }
+            CompleteJob(system);
+            entry.job->flags = flags;
+            ParticleUpdateJob* job = entry.job;
+            entry.job = nullptr;
+            if (!haveJobs)
+            {
+                ParticleUpdateJobRun(job);
+                continue;
+            }
+            const JobFence dependency = entry.parent != nullptr ? entry.parent->jobFence : JobFence();
+            system.jobPending = true;
+            ScheduleJobWithDependency(batch, system.jobFence, &ParticleUpdateJobRun, job, dependency);
+            if (system.GetModules().trigger.enabled || UsesWorldCollision(system))
+                waitList.push_back(system.jobFence);
+        }
+    }
+    if (!haveJobs)
+        return;
+    JobBatchDispatcherKick(batch);
+    for (size_t i = waitList.size(); i-- > 0;)
+        SyncFence(waitList[i]);
+    JobBatchDispatcherTeardown(batch);
+}
+
+void FinishSystems(ParticleSystemManager& manager, const ParticleFrameTime& time)
+{
+    for (size_t i = 0; i < manager.GetCount();)
+    {
+        ParticleSystem& system = *manager.GetSystem(i);
+        ParticleSystemSyncJobs(system, false, time);
+        ParticleSystemState& s = system.GetState();
+        if (system.GetParticles().GetParticleCount() == 0 && s.stopEmitting)
+        {
+            s.playState = kParticlePlayStateStopped;
+            // The removal moves the last entry into this position, which is visited next.
+            manager.Remove(system);
+            if (system.GetParameters().stopAction != kParticleStopActionNone && !s.isSubEmitterChild &&
+                time.playerRunning)
+                ParticleSystemRunStopAction(system);
+            continue;
+        }
+        ++i;
+    }
+}
+
+void BeginUpdateAll()
+{
+    ParticleSystemManager* manager = GetParticleSystemManagerPtr();
+    if (manager == nullptr)
+        return;
+    const ParticleFrameTime time = ParticleFrameTimeFromTimeManager();
+    for (size_t i = 0; i < manager->GetCount(); ++i)
+        manager->GetSystem(i)->GetState().rendererNeedsRefresh = false;
+    ScheduleAll(*manager, time, 1.0f);
+}
+
+void EndUpdateAll()
+{
+    ParticleSystemManager* manager = GetParticleSystemManagerPtr();
+    if (manager != nullptr)
+        FinishSystems(*manager, ParticleFrameTimeFromTimeManager());
+}
+
+void UpdateAllComplete()
+{
+    BeginUpdateAll();
+    EndUpdateAll();
+}
+
+void ParticleSystemSyncJobs(ParticleSystem& system, bool waitForManager)
+{
+    ParticleSystemSyncJobs(system, waitForManager, ParticleFrameTimeFromTimeManager());
+}
+
+void ParticleSystemSyncJobs(ParticleSystem& system, bool waitForManager, const ParticleFrameTime& time)
+{
+    const bool wasPending = system.jobPending;
+    CompleteJob(system);
+    const float dt = system.GetParameters().useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime;
+    if (dt == 0.0f)
+        return;
+    if (wasPending)
+        EndSystemUpdate(system);
+    if (waitForManager)
+        WaitForManagerJobs();
+}
+
+void WaitForManagerJobs()
+{
+    ParticleSystemManager* manager = GetParticleSystemManagerPtr();
+    if (manager == nullptr)
+        return;
+    for (JobFence& fence : manager->rendererFences)
+    {
+        if (fence.group != nullptr)
+            SyncFence(fence);
+    }
+    for (size_t i = manager->rendererFenceList.size(); i-- > 0;)
+        SyncFence(manager->rendererFenceList[i]);
+    manager->rendererFenceList.resize(0);
+}
+
+void SyncAllSystems()
+{
+    ParticleSystemManager* manager = GetParticleSystemManagerPtr();
+    if (manager == nullptr)
+        return;
+    const ParticleFrameTime time = ParticleFrameTimeFromTimeManager();
+    for (size_t i = 0; i < manager->GetCount(); ++i)
+        ParticleSystemSyncJobs(*manager->GetSystem(i), false, time);
+}
+
+// ---- The job body ----------------------------------------------------------------------------------
+
+void UpdateImmediate(ParticleSystem& system, float dt, uint32_t flags, int32_t collisionBudget,
+                     const ParticleFrameTime& time, ParticleStepObserver observer, void* observerData)
+{
+    CompleteJob(system);
+    ParticleUpdateJob job;
+    const bool playing = system.GetState().playState == kParticlePlayStatePlaying;
+    BuildJob(job, system, playing ? dt : 0.0f, time);
+    job.stepObserver = observer;
+    job.stepObserverData = observerData;
+    UpdateSystem(job, flags, collisionBudget);
+    EndSystemUpdate(system);
+}
+
+float ComputeStepSize(bool fixedTimeStep, bool useUnscaledTime, float dt, const ParticleFrameTime& time)
+{
+    if (fixedTimeStep)
+    {
+        if (!time.playerRunning)
+            return 0.02f;
+        return useUnscaledTime ? time.unscaledFixedDeltaTime : time.fixedDeltaTime;
+    }
+    const float maximum = time.maximumParticleDeltaTime;
+    if (maximum > 0.0f && maximum < dt && std::isfinite(dt))
+    {
+        const float steps = std::ceil(dt / maximum);
+        return dt / steps;
+    }
+    return dt;
+}
+
+void UpdateSystem(ParticleUpdateJob& job, uint32_t flags, int32_t collisionBudget)
+{
+    ParticleSystem& system = *job.system;
+    const ParticleSystemParameters& p = *job.parameters;
+    ParticleSystemState& s = *job.state;
+    ParticleStorage& storage = system.GetParticles();
+    const ParticleModuleSet& modules = system.GetModules();
+
+    s.collisionQueryBudget = RoundUpToFour(collisionBudget);
+    if (s.firstUpdatePending)
+    {
+        s.previousEmitterPosition = s.emitterPosition;
+        if (s.time == 0.0f && s.cullTime == 0.0)
+        {
+            RandomState random;
+            RandomSeed(random, p.randomSeed);
+            s.startDelayRemaining =
+                std::max(MinMaxCurveEvaluate(p.startDelay, 0.0f, RandomFloat01(random)), 0.0f);
+        }
+        s.firstUpdatePending = false;
+    }
+    const float dt = job.deltaTime;
+    if (!std::isfinite(dt))
+    {
+        ErrorStringObject(system.GetInstanceID(), "A particle system update was given a non-finite time (%g)",
+                          static_cast<double>(dt));
+        return;
+    }
+    if (dt > 0.0001f)
+    {
+        const Vector3f moved = s.emitterPosition - s.previousEmitterPosition;
+        s.emitterVelocity = moved * (1.0f / dt);
+    }
+
+    storage.collisionEvents.resize(0);
+    ParticleArrayRequests requests;
+    requests.forced3DRotation = s.forced3DRotation;
+    requests.forced3DSize = s.forced3DSize;
+    ParticleSystemUpdateOptionalArrays(storage, modules, requests);
+
+    const float sdt = dt * std::max(p.simulationSpeed, 0.0f);
+    const float step =
+        ComputeStepSize((flags & kParticleUpdateFixedStep) != 0, p.useUnscaledTime, sdt, job.time);
+    if (!(step >= kParticleMinimumStep))
+        return;
+    s.timeToSimulate += sdt;
+
+    const EmissionModule& emission = modules.emission;
+    if (!s.stopEmitting && emission.enabled && emission.rateOverDistance.scalar > 0.0f)
+    {
+        float t = s.time + sdt;
+        t = p.looping ? std::fmod(t, p.lengthInSec) : std::min(t, p.lengthInSec);
+        const float velocity[3] = {s.emitterVelocity.x, s.emitterVelocity.y, s.emitterVelocity.z};
+        job.emissionRequested +=
+            EmissionModuleEmitOverDistance(s.emissionState, emission, velocity, t, sdt, p.lengthInSec);
+    }
+
+    ParticleStepLoop(job, storage, step, flags);
+}
+
+void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float step, uint32_t flags)
+{
+    const ParticleSystemParameters& p = *job.parameters;
+    ParticleSystemState& s = *job.state;
+    const EmissionModule& emission = job.system->GetModules().emission;
+    const bool fixed = (flags & kParticleUpdateFixedStep) != 0;
+    const bool procedural = (flags & kParticleUpdateProcedural) != 0;
+
+    if (!std::isfinite(s.timeToSimulate) || !std::isfinite(step) || step <= 0.0f)
+    {
+        ErrorStringObject(job.system->GetInstanceID(),
+                          "A particle system was given a non-finite time to simulate; nothing is simulated");
+        s.timeToSimulate = 0.0f;
+        return;
+    }
+    const float threshold = fixed ? step : kParticleStepEpsilon;
+    if (s.timeToSimulate < threshold)
+        return;
+
+    const float t0 = s.time;
+    const float length = p.lengthInSec;
+    for (;;)
+    {
+        const float remaining = s.timeToSimulate;
+        float f;
+        if (remaining > 10.0f)
+            f = step > 1.0f ? step : std::min(1.0f, length);
+        else if (remaining > 5.0f)
+            f = step > 0.2f ? step : std::min(0.2f, length);
+        else
+            f = std::min(step, remaining);
+
+        float emissionStart;
+        if (s.startDelayRemaining < f)
+        {
+            emissionStart = s.time;
+            s.time += f - s.startDelayRemaining;
+            if (p.looping)
+            {
+                if (s.time > length)
+                {
+                    s.time -= length;
+                    ++s.cycleCount;
+                }
+            }
+            else
+            {
+                s.time = std::min(s.time, length);
+            }
+        }
+        else
+        {
+            emissionStart = s.time + kParticleStepEpsilon;
+        }
+
+        if (!p.looping && s.time >= length && !s.stopEmitting)
+            StopEmittingFromStep(job, storage);
+
+        if (!procedural)
+            SimulateStep(job, storage, 0, f);
+
+        uint32_t emitted = 0;
+        if (!s.stopEmitting)
+        {
+            float e = f;
+            if (t0 == 0.0f)
+            {
+                const float delayLeft = s.startDelayRemaining - e;
+                e = std::max(-delayLeft, 0.0f);
+                s.startDelayRemaining = std::max(delayLeft, 0.0f);
+            }
+            if (e > 0.0f && emission.enabled)
+            {
+                uint32_t continuous = 0;
+                emitted =
+                    EmissionModuleEmit(s.emissionState, continuous, emission, emissionStart, s.time, length);
+                job.emissionRequested += emitted;
+            }
+        }
+        if (job.stepObserver != nullptr)
+            job.stepObserver(job.stepObserverData, f, s.time, emitted);
+
+        const float before = s.timeToSimulate;
+        s.timeToSimulate -= f;
+        if (!(s.timeToSimulate < before))
+        {
+            // The step vanished against the time left: end the loop instead of spinning.
+            ErrorStringObject(job.system->GetInstanceID(), "%s", kPrecisionError);
+            s.timeToSimulate = 0.0f;
+            break;
+        }
+        if (!(s.timeToSimulate >= (fixed ? f : kParticleStepEpsilon)))
+            break;
+    }
+}
+
+void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, float dt)
+{
+    const ParticleModuleSet& modules = job.system->GetModules();
+    const size_t count = storage.GetParticleCount();
+    if (first >= count)
+        return;
+
+    // The main module runs every step, whatever its switch says. Until the system keeps its
+    // world-to-local matrix, a local or custom space takes gravity unrotated.
+    const ParticleSystemParameters& p = *job.parameters;
+    InitialModuleSystemView view;
+    view.time = job.state->time;
+    view.lengthInSec = p.lengthInSec;
+    view.worldSpace = p.moveWithTransform == kParticleSimulationSpaceWorld;
+    const bool rotationModule = modules.rotation.enabled || modules.rotationBySpeed.enabled;
+    InitialModuleUpdate(modules.initial, view, storage, first, count, dt, rotationModule);
+
+    float* age = storage.agePercent.data();
+    const float* invLifetime = storage.invStartLifetime.data();
+    for (size_t i = first; i < count; ++i)
+        age[i] = std::min(age[i] + invLifetime[i] * dt * 100.0f, kParticleMaxAgePercent);
+
+    const TrailModule& trail = modules.trail;
+    const bool keepForTrails =
+        trail.enabled && trail.mode == kTrailModePerParticle && !trail.dieWithParticles;
+    if (keepForTrails)
+    {
+        for (size_t i = first; i < count; ++i)
+        {
+            if (age[i] > 100.0f)
+            {
+                for (int axis = 0; axis < 3; ++axis)
+                {
+                    storage.velocity[axis][i] = 0.0f;
+                    storage.animatedVelocity[axis][i] = 0.0f;
+                }
+            }
+        }
+    }
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        float* position = storage.position[axis].data();
+        const float* velocity = storage.velocity[axis].data();
+        const float* animated = storage.animatedVelocity[axis].data();
+        if (storage.usesSpeedMultiplier)
+        {
+            const float* multiplier = storage.speedMultiplier.data();
+            for (size_t i = first; i < count; ++i)
+                position[i] += (velocity[i] + animated[i]) * dt * multiplier[i];
+        }
+        else
+        {
+            for (size_t i = first; i < count; ++i)
+                position[i] += (velocity[i] + animated[i]) * dt;
+        }
+    }
+    if (storage.usesRotationalSpeed)
+    {
+        const int firstAxis = storage.uses3DRotation ? 0 : 2;
+        for (int axis = firstAxis; axis < 3; ++axis)
+        {
+            float* rotation = storage.rotation[axis].data();
+            const float* speed = storage.rotationalSpeed[axis].data();
+            for (size_t i = first; i < count; ++i)
+                rotation[i] += speed[i] * dt;
+        }
+    }
+    RemoveDeadParticles(&job, storage, first, nullptr, keepForTrails);
+}

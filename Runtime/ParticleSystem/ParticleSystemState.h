@@ -1,0 +1,48 @@
+#pragma once
+// The run-time state of one particle system: play state and its flags, the time within the cycle,
+// the time still to simulate, the emitter positions and the emission counters. Not stored; a fresh
+// start resets it.
+//
+// Threads: written by the system's update job while one is pending, else on the main thread.
+
+#include <cstdint>
+
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/modules/EmissionModule.h"
+
+// The values of `playState`.
+inline constexpr int32_t kParticlePlayStateStopped = 0;
+inline constexpr int32_t kParticlePlayStatePlaying = 1;
+inline constexpr int32_t kParticlePlayStatePaused = 2;
+
+struct ParticleSystemState
+{
+    // Scaled time handed to the system and not yet simulated.
+    float timeToSimulate = 0.0f;
+    float startDelayRemaining = 0.0f;
+    int32_t playState = kParticlePlayStateStopped;
+    bool needsRestart = true;
+    bool stopEmitting = false;
+    // Particles allowed to run world collision queries in this update, a multiple of 4.
+    int32_t collisionQueryBudget = 0;
+    bool isSubEmitterChild = false;
+    bool proceduralCapable = true;
+    bool changedByScript = false;
+    bool rendererNeedsRefresh = false;
+    bool forced3DRotation = false;
+    bool forced3DSize = false;
+    bool culled = false;
+    bool firstUpdatePending = true;
+    double cullTime = 0.0;
+    double stopTime = 0.0;
+    float resetValue = 0.0f;
+    // The emitter's position at the previous and the current update, and its velocity.
+    Vector3f previousEmitterPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f emitterPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f emitterVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    float maxParticleSize = 0.0f;
+    // System time within the current cycle, seconds, and the cycles completed.
+    float time = 0.0f;
+    int32_t cycleCount = 0;
+    EmissionState emissionState;
+};
