@@ -17,11 +17,11 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
-#include "Runtime/GfxDevice/ShaderPropertySheet.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Material.h"
@@ -863,9 +863,11 @@ int32_t ShadowMapPropertyID()
 }
 
 // Whether a receiver of the queue is drawn with the main light's shadow.
-bool ReceivesMainShadow(const ForwardShaderRenderLoop& loop, const RenderQueueEntry& entry, const RenderNode& node)
+bool ReceivesMainShadow(const ForwardShaderRenderLoop& loop, const RenderQueueEntry& entry,
+                        const RenderNode& node)
 {
-    return (loop.flags & kForwardLoopShadows) != 0 && (node.rendererFlags & kRendererFlagsReceiveShadows) != 0 &&
+    return (loop.flags & kForwardLoopShadows) != 0 &&
+           (node.rendererFlags & kRendererFlagsReceiveShadows) != 0 &&
            InShadowRange(entry, node, loop.shadowDistance);
 }
 
@@ -881,23 +883,25 @@ void ApplyReceiverShadow(const ForwardShaderRenderLoop& loop, GfxDevice& device,
     {
         const LightType type = LightType(record->light->type);
         // Stable fit selects the cascade by the split spheres.
-        SetShadowKeywords(pass, type, record->shadowType, loop.shadowProjection == 1, false, loop.softShadows);
+        SetShadowKeywords(pass, type, record->shadowType, loop.shadowProjection == 1, false,
+                          loop.softShadows);
         BuiltinShaderParamValues& builtins = *target.builtins;
         builtins.matrices[size_t(kShadowMatrixWorldToShadow0)] = record->worldToShadow[0];
         builtins.vectors[size_t(kShadowVectorLightShadowData)] = record->lightShadowData;
         if (type == LightType::kDirectional)
-            SetCascadeReceiverParams(device, record->worldToShadow, record->cascadeCount, record->splitDistances,
-                                     record->splitSpheres, pass);
+            SetCascadeReceiverParams(device, record->worldToShadow, record->cascadeCount,
+                                     record->splitDistances, record->splitSpheres, pass);
         builtins.dirty = 1;
-        ShaderPropertySheet& textures = target.textures != nullptr ? *target.textures : GetGlobalShaderProperties();
+        ShaderPropertySheet& textures =
+            target.textures != nullptr ? *target.textures : GetGlobalShaderProperties();
         textures.SetTextureRaw(ShadowMapPropertyID(), record->mapTexture, record->mapDimension);
     }
     *target.keywords = pass.keywords;
 }
 } // namespace
 
-const ForwardShadowedLight* ForwardLoopFindShadow(const ForwardShaderRenderLoop& loop, const CulledLight* light,
-                                                  bool inMainRange)
+const ForwardShadowedLight* ForwardLoopFindShadow(const ForwardShaderRenderLoop& loop,
+                                                  const CulledLight* light, bool inMainRange)
 {
     if (light == nullptr || (loop.flags & kForwardLoopShadows) == 0)
         return nullptr;
@@ -1027,7 +1031,8 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
         next.shader = entry.shader;
         next.pass = item.pass;
         next.drawKey = (uint32_t(entry.subShaderIndex) & kDrawKeySubShaderMask) |
-                       (negative ? kDrawKeyNegativeScale : 0u) | (node.lodFade > 0.0f ? kDrawKeyLODFade : 0u) |
+                       (negative ? kDrawKeyNegativeScale : 0u) |
+                       (node.lodFade > 0.0f ? kDrawKeyLODFade : 0u) |
                        (inMainShadow ? kDrawKeyMainLightShadowRange : 0u);
         next.lightmapIndices = LightmapIndices(node);
         const bool same = state.hasPrevious && DrawStateEquals(state.previous, next) &&
@@ -1166,15 +1171,30 @@ void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<Ren
     (void)flags; // no XR eye viewport here
     ForwardShaderRenderLoop loop(kMemTempJobAlloc);
     ForwardLoopPrepare(loop, context, queue, input, opaque);
-    ForwardLoopRenderShadowMaps(loop, input);
+    GfxDevice& device = input.device != nullptr ? *input.device : GetGfxDevice();
     ForwardLoopHost* host = input.host;
+    {
+        // Shadow maps draw into their own target with the light's matrices and viewport: the
+        // camera's come back afterwards.
+        const Matrix4x4f projection = device.GetProjectionMatrix();
+        const Matrix4x4f view = device.GetViewMatrix();
+        const RectInt viewport = device.GetViewport();
+        ForwardLoopRenderShadowMaps(loop, input);
+        if ((loop.flags & kForwardLoopShadows) != 0)
+        {
+            if (host != nullptr)
+                host->RestoreTarget();
+            device.SetViewport(viewport);
+            device.SetProjectionMatrix(projection);
+            device.SetViewMatrix(view);
+        }
+    }
     if (host != nullptr)
     {
         host->LoadViewMatrix();
         if (clearFirst)
             host->ClearTarget();
     }
-    GfxDevice& device = input.device != nullptr ? *input.device : GetGfxDevice();
     if (!clearFirst)
     {
         // Keep what the bound surfaces hold: load them rather than discard.

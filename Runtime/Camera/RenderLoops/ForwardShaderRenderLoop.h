@@ -226,6 +226,8 @@ public:
     virtual void ClearTarget() = 0;
     virtual void ApplyFog() = 0;
     virtual void LoadViewMatrix() = 0;
+    // Binds the camera's target again after shadow maps were drawn into their own.
+    virtual void RestoreTarget() {}
 };
 
 // A queue entry's shader as the loop reads it: its runtime form and instance identifier. Null in the
@@ -341,8 +343,8 @@ void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoo
 void ForwardLoopReleaseShadowMaps(ForwardShaderRenderLoop& loop);
 // The shadow record of a light for a receiver: the main record for the main shadow light when the
 // receiver lies in its range, else the light's other record; only records with a map, else null.
-const ForwardShadowedLight* ForwardLoopFindShadow(const ForwardShaderRenderLoop& loop, const CulledLight* light,
-                                                  bool inMainRange);
+const ForwardShadowedLight* ForwardLoopFindShadow(const ForwardShaderRenderLoop& loop,
+                                                  const CulledLight* light, bool inMainRange);
 // Draws a chunk's items of a prepared, sorted loop with its own batch renderer, invoking the callback
 // nodes the chunk passes (and, for the last chunk, the rest of the pass's range).
 void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device,

@@ -46,9 +46,7 @@ bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ForwardShadowe
     if (data.m_Shadows.m_Type == 0 || light->shadowIndex < 0 ||
         size_t(light->shadowIndex) >= source.cullRecordCount || source.cullRecords == nullptr)
         return false;
-    LightCasterCullRecord* cull = source.cullRecords[light->shadowIndex];
-    if (cull == nullptr)
-        return false;
+    LightCasterCullRecord* cull = &source.cullRecords[light->shadowIndex];
 
     ShadowMapLightInput input;
     input.light = &data;
@@ -61,7 +59,8 @@ bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ForwardShadowe
         input.screenExtent[eye][1] = light->screenRects[eye].height;
     }
     const JobFunc job = source.shadowMapJob != nullptr ? source.shadowMapJob : &ShadowMapJobEntry;
-    ShadowMapJobHeader* header = PrepareShadowMap(*source.cameraContext, input, source.settings, source.caps, job);
+    ShadowMapJobHeader* header =
+        PrepareShadowMap(*source.cameraContext, input, source.settings, source.caps, job);
     if (header == nullptr)
         return false;
 

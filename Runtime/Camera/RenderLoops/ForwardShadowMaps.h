@@ -24,7 +24,7 @@ struct ForwardShadowMapSource
     // The camera's shadow-culling context (the render loop context's copy).
     const ShadowCullContext* cameraContext = nullptr;
     // The cull's caster-culling records, indexed by the culled light's shadow index.
-    LightCasterCullRecord* const* cullRecords = nullptr;
+    LightCasterCullRecord* cullRecords = nullptr;
     size_t cullRecordCount = 0;
     // The node lists the records' visible indices refer to.
     const SceneCullingInput* casterScene = nullptr;
