@@ -901,12 +901,12 @@ void ApplyReceiverShadow(const ForwardShaderRenderLoop& loop, GfxDevice& device,
 } // namespace
 
 const ForwardShadowedLight* ForwardLoopFindShadow(const ForwardShaderRenderLoop& loop,
-                                                  const CulledLight* light, bool inMainRange)
+                                                  const CulledLight* light, bool receivesInRange)
 {
-    if (light == nullptr || (loop.flags & kForwardLoopShadows) == 0)
+    if (light == nullptr || !receivesInRange || (loop.flags & kForwardLoopShadows) == 0)
         return nullptr;
     if (light == loop.mainShadowLight)
-        return inMainRange && loop.mainShadow.hasMap ? &loop.mainShadow : nullptr;
+        return loop.mainShadow.hasMap ? &loop.mainShadow : nullptr;
     for (const ForwardShadowedLight& record : loop.otherShadows)
     {
         if (record.light == light)

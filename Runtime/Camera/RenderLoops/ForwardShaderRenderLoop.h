@@ -341,10 +341,11 @@ void ForwardLoopMakeChunks(const ForwardShaderRenderLoop& loop, const ForwardJob
 void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input);
 // Drops the job headers of the shadow records and returns the maps the loop owns to the pool.
 void ForwardLoopReleaseShadowMaps(ForwardShaderRenderLoop& loop);
-// The shadow record of a light for a receiver: the main record for the main shadow light when the
-// receiver lies in its range, else the light's other record; only records with a map, else null.
+// The shadow record of a light for a draw: for a node that receives shadows within the shadow
+// distance, the main record for the main shadow light, else the light's other record; only records
+// with a map, else null.
 const ForwardShadowedLight* ForwardLoopFindShadow(const ForwardShaderRenderLoop& loop,
-                                                  const CulledLight* light, bool inMainRange);
+                                                  const CulledLight* light, bool receivesInRange);
 // Draws a chunk's items of a prepared, sorted loop with its own batch renderer, invoking the callback
 // nodes the chunk passes (and, for the last chunk, the rest of the pass's range).
 void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device,
