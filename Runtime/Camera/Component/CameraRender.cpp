@@ -207,11 +207,18 @@ ShadowCullCameraValues ShadowCullValuesFrom(const Camera& camera, const CameraCu
 
 // The camera's shadow-culling context and the caster culling of each shadowed light, when the
 // quality level has shadows. A light that gets a record has its shadow index set to it.
-void CullCameraShadowCasters(const Camera& camera, CameraCullResults& results)
+// Completes and drops the caster culling of an earlier cull into the same results (its jobs read the
+// scene input the new cull rebuilds) and its context.
+void ForgetShadowCasterCulling(CameraCullResults& results)
 {
     results.m_ShadowCasterRecords.reset();
     results.m_ShadowCasterRecordCount = 0;
     FreeShadowCullContext(results);
+}
+
+void CullCameraShadowCasters(const Camera& camera, CameraCullResults& results)
+{
+    ForgetShadowCasterCulling(results);
     if (!results.m_CameraParameters.cullShadowCasters)
         return;
     const QualitySettings* quality = GetQualitySettingsPtr();
@@ -270,6 +277,7 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
     if (!camera.IsValidToRender() || !RunPreCull(camera, request.cullFlags))
         return false;
     CameraFlagScope culling(camera, &Camera::SetIsCulling);
+    ForgetShadowCasterCulling(results);
     const int32_t path = CameraGetActualRenderingPath(camera);
     CameraPrepareCullingParameters(camera, path, request.cullFlags, results.m_CameraParameters);
     // A scene without renderers (once they are brought up to date) has nothing to cull: the results
