@@ -105,15 +105,15 @@ TEST_F(CameraShadowCullTest, ShadowedVisibleLightsGetACasterCullingRecord)
                     EXPECT_LT(record.visible[list].indices[k], results.m_SceneInput.lists[list].count);
         }
         EXPECT_EQ(shadowed, results.m_ShadowCasterRecordCount);
-        // Culling again into the same results replaces the records and the context.
-        const size_t count = results.m_ShadowCasterRecordCount;
-        ASSERT_TRUE(CameraCull(*camera, results, 0));
-        EXPECT_EQ(results.m_ShadowCasterRecordCount, count);
-        EXPECT_NE(results.m_ShadowCullContext, nullptr);
         EXPECT_GE(culledSun->shadowIndex, 0) << "the shadowed sun";
         const CulledLight* culledSpot = Find(results, spot);
         if (culledSpot != nullptr && culledSpot->visible && culledSpot->needsShadows)
             EXPECT_GE(culledSpot->shadowIndex, 0) << "the shadowed spot";
+        // Culling again into the same results (the culled lights above go) renews the records.
+        const size_t count = results.m_ShadowCasterRecordCount;
+        ASSERT_TRUE(CameraCull(*camera, results, 0));
+        EXPECT_EQ(results.m_ShadowCasterRecordCount, count);
+        EXPECT_NE(results.m_ShadowCullContext, nullptr);
     }
     registry.RemoveRenderer(handle);
 }
