@@ -395,6 +395,8 @@ ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
 {
     SyncFence(chunkStartFence);
     SyncFence(sortFence);
+    // A loop that never drew still gives its maps and job headers back.
+    ForwardLoopReleaseShadowMaps(*this);
 }
 
 namespace

@@ -284,7 +284,8 @@ struct ForwardLoopInput
 struct ForwardShaderRenderLoop
 {
     explicit ForwardShaderRenderLoop(MemLabelId label);
-    // Completes the sort and chunk-start jobs still reading the loop.
+    // Completes the sort and chunk-start jobs still reading the loop, then releases what its shadow
+    // records still hold (ForwardLoopReleaseShadowMaps).
     ~ForwardShaderRenderLoop();
     ForwardShaderRenderLoop(const ForwardShaderRenderLoop&) = delete;
     ForwardShaderRenderLoop& operator=(const ForwardShaderRenderLoop&) = delete;

@@ -1040,3 +1040,31 @@ TEST_F(ForwardLoopTest, ReceiversDrawWithTheirLightsShadowMaps)
             EXPECT_FLOAT_EQ(applied[i].worldToShadow, e.worldToShadow);
     }
 }
+
+// Job headers held by a loop's shadow records are dropped once, by the release or by the loop's end.
+TEST(ForwardShadowRecords, JobHeadersAreDroppedOnceByTheReleaseOrTheLoopsEnd)
+{
+    ShadowMapJobHeader* header =
+        ShadowMapJobHeader::Create(kMemTempJobAlloc, ShadowCullContext(), nullptr, nullptr);
+    for (bool releaseFirst : {true, false})
+    {
+        SCOPED_TRACE(releaseFirst ? "released, then ended" : "ended");
+        {
+            ForwardShaderRenderLoop loop(kMemTempAlloc);
+            header->Retain();
+            loop.mainShadow.job = header;
+            header->Retain();
+            loop.otherShadows.push_back(ForwardShadowedLight());
+            loop.otherShadows.back().job = header;
+            EXPECT_EQ(header->GetRefCount(), 3);
+            if (releaseFirst)
+            {
+                ForwardLoopReleaseShadowMaps(loop);
+                EXPECT_EQ(header->GetRefCount(), 1);
+                EXPECT_EQ(loop.mainShadow.job, nullptr);
+            }
+        }
+        EXPECT_EQ(header->GetRefCount(), 1);
+    }
+    header->Release();
+}
