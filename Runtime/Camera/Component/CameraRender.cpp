@@ -23,6 +23,8 @@
 #include "Runtime/Camera/LightProbeProxyVolume.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RendererRegistry.h"
+#include "Runtime/Camera/ShadowCasterCullContext.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Geometry/Plane.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -152,6 +154,117 @@ bool RunPreCull(Camera& camera, uint32_t cullFlags)
     return HasIfInactive(cullFlags, kCameraCullIfInactive) || CameraIsUsable(camera);
 }
 
+// What the caster culling reads of a shadowed light.
+ShadowCasterLight CasterLightFrom(const CulledLight& culled, int32_t shadowmaskMode)
+{
+    const SharedLightData& light = *culled.lightData;
+    ShadowCasterLight out;
+    out.type = ShadowCasterLightType(std::clamp(light.m_Type, 0, 3));
+    out.direction = light.m_LocalToWorld.GetAxisZ();
+    out.position = light.m_LocalToWorld.GetPosition();
+    out.range = light.m_Type == int32_t(LightType::kArea) ? light.m_AreaRange : light.m_Range;
+    out.spotCotangent = light.m_SpotCotangent;
+    out.worldToLight = light.m_WorldToLocal;
+    out.cullingMask = light.m_CullingMask;
+    out.skipLightmappedCasters = ShadowCasterBakeFilter(
+        int32_t(culled.bakeKind), culled.bakingOutput.occlusionMaskChannel, shadowmaskMode, false);
+    // An empty caster box tells the shadow map there is nothing to draw.
+    out.wantsCasterBounds = true;
+    return out;
+}
+
+ShadowCullCameraValues ShadowCullValuesFrom(const Camera& camera, const CameraCullingData& data)
+{
+    ShadowCullCameraValues values;
+    values.cameraToWorld = data.cameraToWorld;
+    values.cullingWorldToClip = data.shadowWorldToClip;
+    values.worldToClip = data.worldToClip;
+    values.standardProjection = data.plainProjection;
+    values.worldToCamera = data.worldToCamera;
+    values.cullingMask = int32_t(data.cameraKey[0]);
+    values.position = data.parameters.scene.viewPosition;
+    values.up = data.up;
+    values.right = data.right;
+    values.pixelWidth = data.pixelRect.width;
+    values.pixelHeight = data.pixelRect.height;
+    values.orthographic = camera.GetOrthographic();
+    values.farPlaneBase = data.farPlaneBase;
+    std::copy(std::begin(data.shadowCullingPlanes), std::end(data.shadowCullingPlanes),
+              std::begin(values.shadowCullingPlanes));
+    std::copy(std::begin(data.cameraCullingPlanes), std::end(data.cameraCullingPlanes),
+              std::begin(values.cullingPlanes));
+    values.projectionNear = data.projectionNear;
+    values.projectionFar = data.projectionFar;
+    values.cameraNear = data.cameraNear;
+    values.cameraFar = data.cameraFar;
+    values.fieldOfView = data.parameters.lodParameters.fieldOfView;
+    values.aspect = data.aspect;
+    std::copy(std::begin(data.rawLayerCullDistances), std::end(data.rawLayerCullDistances),
+              std::begin(values.layerCullDistances));
+    values.layerCullSpherical = data.layerCullSpherical != 0;
+    return values;
+}
+
+// The camera's shadow-culling context and the caster culling of each shadowed light, when the
+// quality level has shadows. A light that gets a record has its shadow index set to it.
+// Completes and drops the caster culling of an earlier cull into the same results (its jobs read the
+// scene input the new cull rebuilds) and its context.
+void ForgetShadowCasterCulling(CameraCullResults& results)
+{
+    results.m_ShadowCasterRecords.reset();
+    results.m_ShadowCasterRecordCount = 0;
+    FreeShadowCullContext(results);
+}
+
+void CullCameraShadowCasters(const Camera& camera, CameraCullResults& results)
+{
+    ForgetShadowCasterCulling(results);
+    if (!results.m_CameraParameters.cullShadowCasters)
+        return;
+    const QualitySettings* quality = GetQualitySettingsPtr();
+    const QualitySetting* level = quality != nullptr ? quality->GetCurrent() : nullptr;
+    if (level == nullptr || level->shadows == 0 || quality->GetCurrentShadowDistance() <= 0.0f)
+        return;
+    dynamic_array<CulledLight>& lights = results.m_CulledLights.lights;
+    dynamic_array<ShadowCasterLight> casters(kMemTempAlloc);
+    dynamic_array<size_t> shadowed(kMemTempAlloc);
+    for (size_t i = 0; i < lights.size(); ++i)
+    {
+        CulledLight& light = lights[i];
+        light.shadowIndex = -1;
+        if (!light.visible || !light.needsShadows || light.lightData == nullptr ||
+            light.lightData->m_Shadows.m_Type == 0)
+            continue;
+        casters.push_back(CasterLightFrom(light, level->shadowmaskMode));
+        shadowed.push_back(i);
+    }
+    if (casters.empty())
+        return;
+    CameraCullingData& data = results.m_ShadowCullingData;
+    if (!PrepareCameraCullingData(camera, data))
+        return;
+    ReplacementShader replacement;
+    replacement.shader = results.m_ReplacementShader;
+    replacement.tagKey =
+        results.m_ReplacementTag.empty() ? kShaderTagNone : ShaderTagFromString(results.m_ReplacementTag);
+    const float range = std::min(quality->GetCurrentShadowDistance(), camera.GetFar());
+    if (!BuildShadowCullContext(&data, ShadowCullValuesFrom(camera, data), replacement, results, range,
+                                level->shadowProjection == 1))
+        return;
+    // The caster jobs read the scene's node lists.
+    SyncFence(results.m_InputFence);
+    const size_t count = casters.size();
+    results.m_ShadowCasterRecords = std::make_unique<LightCasterCullRecord[]>(count);
+    results.m_ShadowCasterRecordCount = count;
+    for (size_t k = 0; k < count; ++k)
+    {
+        results.m_ShadowCasterRecords[k].visibleLightIndex = int32_t(shadowed[k]);
+        lights[shadowed[k]].shadowIndex = int32_t(k);
+    }
+    CullShadowCastersForLights(results.m_ShadowCasterRecords.get(), casters.data(), count,
+                               *results.m_ShadowCullContext, results.m_SceneInput);
+}
+
 bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::string& replacementTag,
                     CameraCullResults& results)
 {
@@ -164,6 +277,7 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
     if (!camera.IsValidToRender() || !RunPreCull(camera, request.cullFlags))
         return false;
     CameraFlagScope culling(camera, &Camera::SetIsCulling);
+    ForgetShadowCasterCulling(results);
     const int32_t path = CameraGetActualRenderingPath(camera);
     CameraPrepareCullingParameters(camera, path, request.cullFlags, results.m_CameraParameters);
     // A scene without renderers (once they are brought up to date) has nothing to cull: the results
@@ -195,7 +309,7 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
         results.m_ReplacementTag = camera.GetReplacementTag();
     }
     results.m_RenderingPath = path;
-    // No shadow-casting light exists on this host: the shadow-caster cull has nothing to cull.
+    CullCameraShadowCasters(camera, results);
     results.m_IsComplete = true;
     return true;
 }

@@ -17,10 +17,13 @@
 // Main thread only.
 
 #include <cstdint>
+#include <memory>
 
+#include "Runtime/Camera/CameraCullingData.h"
 #include "Runtime/Camera/Component/CameraTypes.h"
 #include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ShadowCasterCullJobs.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -84,6 +87,12 @@ struct CameraCullResults : CullResults
     Shader* m_ReplacementShader = nullptr;
     core::string m_ReplacementTag;
     int32_t m_RenderingPath = 1;
+    // With shadow-casting lights: the camera's culling record the shadow-culling context was built
+    // from, and one caster-culling record per shadowed light (a culled light's shadow index). The
+    // records complete their jobs when they go, before the scene input they read.
+    CameraCullingData m_ShadowCullingData;
+    std::unique_ptr<LightCasterCullRecord[]> m_ShadowCasterRecords;
+    size_t m_ShadowCasterRecordCount = 0;
 };
 
 // One render of a camera after its cull: perform(camera, rendering path, results).

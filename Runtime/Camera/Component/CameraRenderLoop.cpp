@@ -13,12 +13,14 @@
 #include "Runtime/Camera/RenderLoopShaderHelpers.h"
 #include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadowMaps.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
@@ -303,12 +305,45 @@ public:
         }
         device.SetViewMatrix(m_View);
     }
+    void RestoreTarget() override { RenderTextureSetActive(m_Camera.GetCurrentTargetTexture()); }
 
 private:
     Camera& m_Camera;
     Matrix4x4f m_View;
     bool m_HasView = false;
 };
+
+// The camera's shadow-map hook: the map is rendered from the cull's caster records and stored in the
+// camera's cache, which then owns it (the loop returns it to the pool itself when the cache refuses).
+struct CameraShadowMapHook
+{
+    ForwardShadowMapSource source;
+    CameraShadowMapCache* cache = nullptr;
+};
+
+bool CameraRenderShadowMap(void* userData, ForwardShadowedLight& record)
+{
+    CameraShadowMapHook& hook = *static_cast<CameraShadowMapHook*>(userData);
+    if (!RenderForwardShadowMap(hook.source, record))
+        return false;
+    if (hook.cache != nullptr)
+    {
+        CameraShadowMapCacheEntry entry;
+        entry.shadowMap = record.shadowMap;
+        entry.mapTexture = record.mapTexture;
+        entry.mapDimension = record.mapDimension;
+        std::copy(std::begin(record.worldToShadow), std::end(record.worldToShadow),
+                  std::begin(entry.worldToShadow));
+        static_assert(sizeof(entry.cascadeBlock) == sizeof(record.splitDistances), "the split distances");
+        std::memcpy(entry.cascadeBlock, record.splitDistances, sizeof(entry.cascadeBlock));
+        std::copy(std::begin(record.splitSpheres), std::end(record.splitSpheres),
+                  std::begin(entry.cascadeSpheres));
+        entry.value = record.cascadeCount;
+        if (hook.cache->Insert(uint32_t(record.light->lightData->m_LightInstanceID), entry))
+            record.ownsMap = false;
+    }
+    return true;
+}
 
 // The steps of one camera render. Halos, flares and image filters run after the loop in the
 // camera's render; the skybox is the camera's own stage; motion vectors have no drawing of their
@@ -345,6 +380,36 @@ public:
                                       GetRenderSettingsPtr(), GetCurrentLightProbes()));
         GetDefaultLightTextures(input.defaultTextures);
         input.findCachedShadowMap = &CameraFindCachedShadowMap;
+        const BuildSettings* build = GetBuildSettingsPtr();
+        if (build != nullptr)
+        {
+            input.buildHasShadows = build->hasShadows;
+            input.buildHasSoftShadows = build->hasSoftShadows;
+            input.buildHasLocalLightShadows = build->hasLocalLightShadows;
+        }
+        const GraphicsCaps& caps = GetGraphicsCaps();
+        input.deviceSupportsShadows = caps.hasShadows;
+        CameraShadowMapHook hook;
+        if (context.hasShadowCullingData)
+        {
+            hook.source.cameraContext = &context.shadowCullingData;
+            hook.source.cullRecords = m_Results.m_ShadowCasterRecords.get();
+            hook.source.cullRecordCount = m_Results.m_ShadowCasterRecordCount;
+            hook.source.casterScene = &m_Results.m_SceneInput;
+            hook.source.cameraFar = m_Camera.GetFar();
+            hook.source.settings = ReadShadowMapSettings();
+            if (build != nullptr)
+            {
+                hook.source.settings.buildHasShadows = build->hasShadows;
+                hook.source.settings.buildHasSoftShadows = build->hasSoftShadows;
+                hook.source.settings.enableDynamicBatching = build->enableDynamicBatching;
+            }
+            hook.source.caps = GetShadowMapDeviceCaps(caps);
+            input.deviceSoftShadowsOff = hook.source.caps.softShadowsOff;
+            hook.cache = context.shadowMapCache;
+            input.renderShadowMap = &CameraRenderShadowMap;
+            input.renderShadowMapUserData = &hook;
+        }
         RenderForwardShaderLoop(context, queue, input, opaque, !dynamicBatching, clearFirst, flags);
     }
     void DrawSkybox(RenderLoopContext&) override { CameraRenderSkybox(m_Camera); }
@@ -377,7 +442,31 @@ bool CameraFindCachedShadowMap(void*, const RenderLoopContext& context, ForwardS
         return false;
     const CameraShadowMapCacheEntry* entry =
         context.shadowMapCache->Find(uint32_t(record.light->lightData->m_LightInstanceID));
-    return entry != nullptr && entry->shadowMap != nullptr;
+    if (entry == nullptr || entry->shadowMap == nullptr)
+        return false;
+    // The cache keeps the map: the record binds it without owning it.
+    record.shadowMap = entry->shadowMap;
+    record.mapTexture = entry->mapTexture;
+    record.mapDimension = entry->mapDimension;
+    std::copy(std::begin(entry->worldToShadow), std::end(entry->worldToShadow),
+              std::begin(record.worldToShadow));
+    std::memcpy(record.splitDistances, entry->cascadeBlock, sizeof(record.splitDistances));
+    std::copy(std::begin(entry->cascadeSpheres), std::end(entry->cascadeSpheres),
+              std::begin(record.splitSpheres));
+    record.cascadeCount = std::clamp(entry->value, 1, kShadowCacheCascadeCount);
+    const SharedLightData& light = *record.light->lightData;
+    record.shadowType = light.m_Shadows.m_Type;
+    if (context.hasShadowCullingData)
+    {
+        Vector4f center;
+        float distance = 0.0f;
+        float radius = 0.0f;
+        GetShadowFadeParams(context.shadowCullingData, center, distance, radius);
+        record.lightShadowData = ComputeLightShadowData(context.shadowCullingData.camera.cameraFar,
+                                                        light.m_Shadows.m_Strength, distance, radius);
+    }
+    record.ownsMap = false;
+    return true;
 }
 
 namespace

@@ -8,6 +8,8 @@
 #include <map>
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/TextureDimensions.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 
@@ -18,6 +20,9 @@ inline constexpr int kShadowCacheCascadeCount = 4;
 struct CameraShadowMapCacheEntry
 {
     RenderTexture* shadowMap = nullptr;
+    // The map's texture as receivers bind it.
+    TextureID mapTexture = kNoTextureID;
+    int32_t mapDimension = kTexDim2D;
     Matrix4x4f worldToShadow[kShadowCacheCascadeCount] = {};
     uint8_t cascadeBlock[20] = {};
     Vector4f cascadeSpheres[kShadowCacheCascadeCount] = {};

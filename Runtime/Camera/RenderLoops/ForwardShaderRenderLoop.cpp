@@ -13,11 +13,15 @@
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererTypes.h"
+#include "Runtime/Camera/ShadowMaps/ShadowMaps.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/Material.h"
@@ -391,6 +395,8 @@ ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
 {
     SyncFence(chunkStartFence);
     SyncFence(sortFence);
+    // A loop that never drew still gives its maps and job headers back.
+    ForwardLoopReleaseShadowMaps(*this);
 }
 
 namespace
@@ -611,6 +617,9 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
     loop.lighting = input.lighting;
     loop.defaultTextures = input.defaultTextures;
     loop.shadowProjection = input.quality.shadowProjection;
+    loop.shadowDistance = input.quality.shadowDistance;
+    loop.softShadows = input.buildHasShadows && input.buildHasSoftShadows && input.quality.shadows > 1 &&
+                       input.quality.shadowDistance > 0.0f && !input.deviceSoftShadowsOff;
     loop.applyPass = input.applyPass;
     loop.applyPassUserData = input.applyPassUserData;
     loop.entries.assign(queue.begin(), queue.end());
@@ -844,7 +853,69 @@ void SetupLights(const ForwardShaderRenderLoop& loop, ShaderPassType type, const
             break;
     }
 }
+int32_t ShadowMapPropertyID()
+{
+    static const int32_t id = []
+    {
+        FastPropertyName name;
+        FastPropertyNameInit(&name, "_ShadowMapTexture");
+        return name.index;
+    }();
+    return id;
+}
+
+// Whether a receiver of the queue is drawn with the main light's shadow.
+bool ReceivesMainShadow(const ForwardShaderRenderLoop& loop, const RenderQueueEntry& entry,
+                        const RenderNode& node)
+{
+    return (loop.flags & kForwardLoopShadows) != 0 &&
+           (node.rendererFlags & kRendererFlagsReceiveShadows) != 0 &&
+           InShadowRange(entry, node, loop.shadowDistance);
+}
+
+// The shadow state of one light's draw: the shadow keywords cleared, then with a record its keywords,
+// map, matrices and (directional) cascade values.
+void ApplyReceiverShadow(const ForwardShaderRenderLoop& loop, GfxDevice& device,
+                         const ForwardShadowedLight* record, const ForwardLightPassTarget& target)
+{
+    ShaderPassContext pass;
+    pass.keywords = *target.keywords;
+    ClearShadowKeywords(pass);
+    if (record != nullptr && record->light != nullptr)
+    {
+        const LightType type = LightType(record->light->type);
+        // Stable fit selects the cascade by the split spheres.
+        SetShadowKeywords(pass, type, record->shadowType, loop.shadowProjection == 1, false,
+                          loop.softShadows);
+        BuiltinShaderParamValues& builtins = *target.builtins;
+        builtins.matrices[size_t(kShadowMatrixWorldToShadow0)] = record->worldToShadow[0];
+        builtins.vectors[size_t(kShadowVectorLightShadowData)] = record->lightShadowData;
+        if (type == LightType::kDirectional)
+            SetCascadeReceiverParams(device, record->worldToShadow, record->cascadeCount,
+                                     record->splitDistances, record->splitSpheres, pass);
+        builtins.dirty = 1;
+        ShaderPropertySheet& textures =
+            target.textures != nullptr ? *target.textures : GetGlobalShaderProperties();
+        textures.SetTextureRaw(ShadowMapPropertyID(), record->mapTexture, record->mapDimension);
+    }
+    *target.keywords = pass.keywords;
+}
 } // namespace
+
+const ForwardShadowedLight* ForwardLoopFindShadow(const ForwardShaderRenderLoop& loop,
+                                                  const CulledLight* light, bool receivesInRange)
+{
+    if (light == nullptr || !receivesInRange || (loop.flags & kForwardLoopShadows) == 0)
+        return nullptr;
+    if (light == loop.mainShadowLight)
+        return loop.mainShadow.hasMap ? &loop.mainShadow : nullptr;
+    for (const ForwardShadowedLight& record : loop.otherShadows)
+    {
+        if (record.light == light)
+            return record.hasMap ? &record : nullptr;
+    }
+    return nullptr;
+}
 
 void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device,
                              const ForwardChunk& chunk)
@@ -905,6 +976,7 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
         const ShaderPassType type = item.PassType();
         const bool multiPass = (item.word & kForwardItemMultiPass) != 0;
         const bool negative = (node.transformType & kTransformOddNegativeScale) != 0;
+        const bool inMainShadow = ReceivesMainShadow(loop, entry, node);
 
         BatchItem batchItem;
         batchItem.nodeIndex = int32_t(entry.nodeIndex);
@@ -939,6 +1011,7 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
                 SetupForwardAdditionalLight(*light->lightData, fade, target,
                                             light->hasCookie ? &light->cookieTexture : nullptr,
                                             loop.defaultTextures);
+                ApplyReceiverShadow(loop, device, ForwardLoopFindShadow(loop, light, inMainShadow), target);
                 ApplyPass(loop, batch, device, *material, pass, int(item.PassIndex()), multiPass, info,
                           keywords);
                 // A local light reaches only its screen rectangle: the draw is cut to it.
@@ -960,7 +1033,9 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
         next.shader = entry.shader;
         next.pass = item.pass;
         next.drawKey = (uint32_t(entry.subShaderIndex) & kDrawKeySubShaderMask) |
-                       (negative ? kDrawKeyNegativeScale : 0u) | (node.lodFade > 0.0f ? kDrawKeyLODFade : 0u);
+                       (negative ? kDrawKeyNegativeScale : 0u) |
+                       (node.lodFade > 0.0f ? kDrawKeyLODFade : 0u) |
+                       (inMainShadow ? kDrawKeyMainLightShadowRange : 0u);
         next.lightmapIndices = LightmapIndices(node);
         const bool same = state.hasPrevious && DrawStateEquals(state.previous, next) &&
                           SameLightBlock(state.previousBlock, block);
@@ -975,6 +1050,9 @@ void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& dev
             SetWorldTransformSign(builtins, negative);
             keywords = ShaderKeywordSet();
             SetupLights(loop, type, block, target);
+            if (type == ShaderPassType::ForwardBase && block != nullptr)
+                ApplyReceiverShadow(loop, device, ForwardLoopFindShadow(loop, block->mainLight, inMainShadow),
+                                    target);
             ApplyPass(loop, batch, device, *material, pass, int(item.PassIndex()), multiPass, info, keywords);
         }
         batch.Add(batchItem);
@@ -1068,6 +1146,26 @@ void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoo
         render(record);
 }
 
+void ForwardLoopReleaseShadowMaps(ForwardShaderRenderLoop& loop)
+{
+    auto release = [](ForwardShadowedLight& record)
+    {
+        if (record.job != nullptr)
+            ReleaseShadowMapJobHeader(record.job);
+        record.job = nullptr;
+        if (record.ownsMap && record.shadowMap != nullptr)
+        {
+            if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+                pool->ReleaseTemporary(record.shadowMap);
+        }
+        record.ownsMap = false;
+        record.shadowMap = nullptr;
+    };
+    release(loop.mainShadow);
+    for (ForwardShadowedLight& record : loop.otherShadows)
+        release(record);
+}
+
 void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<RenderQueueEntry>& queue,
                              const ForwardLoopInput& input, bool opaque, bool noDynamicBatching,
                              bool clearFirst, uint32_t flags)
@@ -1075,15 +1173,30 @@ void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<Ren
     (void)flags; // no XR eye viewport here
     ForwardShaderRenderLoop loop(kMemTempJobAlloc);
     ForwardLoopPrepare(loop, context, queue, input, opaque);
-    ForwardLoopRenderShadowMaps(loop, input);
+    GfxDevice& device = input.device != nullptr ? *input.device : GetGfxDevice();
     ForwardLoopHost* host = input.host;
+    {
+        // Shadow maps draw into their own target with the light's matrices and viewport: the
+        // camera's come back afterwards.
+        const Matrix4x4f projection = device.GetProjectionMatrix();
+        const Matrix4x4f view = device.GetViewMatrix();
+        const RectInt viewport = device.GetViewport();
+        ForwardLoopRenderShadowMaps(loop, input);
+        if ((loop.flags & kForwardLoopShadows) != 0)
+        {
+            if (host != nullptr)
+                host->RestoreTarget();
+            device.SetViewport(viewport);
+            device.SetProjectionMatrix(projection);
+            device.SetViewMatrix(view);
+        }
+    }
     if (host != nullptr)
     {
         host->LoadViewMatrix();
         if (clearFirst)
             host->ClearTarget();
     }
-    GfxDevice& device = input.device != nullptr ? *input.device : GetGfxDevice();
     if (!clearFirst)
     {
         // Keep what the bound surfaces hold: load them rather than discard.
@@ -1106,6 +1219,7 @@ void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<Ren
     if (context.cameraType != 4)
         loop.flags |= kForwardLoopInstancing;
     ForwardLoopExecuteJobs(loop, device);
+    ForwardLoopReleaseShadowMaps(loop);
     if (host != nullptr)
     {
         host->LoadViewMatrix();

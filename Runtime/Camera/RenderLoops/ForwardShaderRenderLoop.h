@@ -10,8 +10,11 @@
 // items and write only their own scratch. The host (the camera) supplies what lies outside the
 // loop: its events, the target clear, fog and the view matrix.
 //
-// Shadows: the loop asks its shadow hooks for a map per shadowed light; until shadow maps are
-// rendered the answer is "no shadow map" and lights draw without shadows.
+// Shadows: the loop asks its shadow hooks for a map per shadowed light (the camera's hook renders it,
+// RenderForwardShadowMap); a light without one draws without shadows. The receivers of a light with a
+// map are drawn with its shadow keywords, "_ShadowMapTexture", the world-to-shadow matrices and, for
+// a directional light, the cascade values. After drawing, the loop drops the maps' job headers and
+// returns the maps it owns (those in no cache) to the temporary-texture pool.
 //
 // Threads: prepare and the job set-up run on the main thread. Prepare ends by scheduling the sort of
 // the pass items on a worker job (sortFence) and returns; the main thread renders the shadow maps
@@ -27,12 +30,17 @@
 #include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/RenderLoops/ObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class GfxDevice;
 class RenderNodeQueue;
+class RenderTexture;
+class ShadowMapJobHeader;
 struct CulledLights;
 struct PerObjectLightLists;
 struct RenderNode;
@@ -185,6 +193,21 @@ struct ForwardShadowedLight
     bool hasMap = false;
     // The map was found in the context's shadow-map cache (rendered earlier this frame).
     bool cached = false;
+    // With hasMap: the map and what its receivers read of it.
+    RenderTexture* shadowMap = nullptr;
+    TextureID mapTexture = kNoTextureID;
+    int32_t mapDimension = 2;
+    Matrix4x4f worldToShadow[4] = {};
+    float splitDistances[5] = {};
+    Vector4f splitSpheres[4] = {};
+    int32_t cascadeCount = 1;
+    // The light's shadow type (1 hard, 2 soft) and "_LightShadowData".
+    int32_t shadowType = 0;
+    Vector4f lightShadowData{0.0f, 0.0f, 0.0f, 1.0f};
+    // The map's job header when the loop prepared it (one reference, dropped after drawing), and
+    // whether the loop returns the map to the pool after drawing (it went into no cache).
+    ShadowMapJobHeader* job = nullptr;
+    bool ownsMap = false;
 };
 // Renders (or finds) the shadow map of a record and binds it; false: no shadow map, the light draws
 // without shadows. Null in the input answers false for every light.
@@ -203,6 +226,8 @@ public:
     virtual void ClearTarget() = 0;
     virtual void ApplyFog() = 0;
     virtual void LoadViewMatrix() = 0;
+    // Binds the camera's target again after shadow maps were drawn into their own.
+    virtual void RestoreTarget() {}
 };
 
 // A queue entry's shader as the loop reads it: its runtime form and instance identifier. Null in the
@@ -240,7 +265,10 @@ struct ForwardLoopInput
     // all allow them and the quality level has shadows within a distance above 0.
     bool buildHasShadows = true;
     bool buildHasLocalLightShadows = true;
+    bool buildHasSoftShadows = true;
     bool deviceSupportsShadows = true;
+    // The device turns soft shadows off.
+    bool deviceSoftShadowsOff = false;
     ForwardShadowMapFunc renderShadowMap = nullptr;
     void* renderShadowMapUserData = nullptr;
     // The camera's cache lookup; null: nothing is ever cached.
@@ -256,7 +284,8 @@ struct ForwardLoopInput
 struct ForwardShaderRenderLoop
 {
     explicit ForwardShaderRenderLoop(MemLabelId label);
-    // Completes the sort and chunk-start jobs still reading the loop.
+    // Completes the sort and chunk-start jobs still reading the loop, then releases what its shadow
+    // records still hold (ForwardLoopReleaseShadowMaps).
     ~ForwardShaderRenderLoop();
     ForwardShaderRenderLoop(const ForwardShaderRenderLoop&) = delete;
     ForwardShaderRenderLoop& operator=(const ForwardShaderRenderLoop&) = delete;
@@ -280,6 +309,9 @@ struct ForwardShaderRenderLoop
     ObjectLightingContext lighting;
     ForwardLightDefaultTextures defaultTextures;
     int32_t shadowProjection = 1;
+    float shadowDistance = 0.0f;
+    // Soft shadow keywords are allowed (build, quality level and device).
+    bool softShadows = false;
     bool vertexLit = false;
     bool opaque = true;
     uint8_t flags = 0;
@@ -308,6 +340,13 @@ void ForwardLoopMakeChunks(const ForwardShaderRenderLoop& loop, const ForwardJob
 // shadow-map cache is bound as it is; otherwise the receiver bounds grow by 0.01 and the map is asked
 // for. Loop flag kForwardLoopShadows is set when at least one exists.
 void ForwardLoopRenderShadowMaps(ForwardShaderRenderLoop& loop, const ForwardLoopInput& input);
+// Drops the job headers of the shadow records and returns the maps the loop owns to the pool.
+void ForwardLoopReleaseShadowMaps(ForwardShaderRenderLoop& loop);
+// The shadow record of a light for a draw: for a node that receives shadows within the shadow
+// distance, the main record for the main shadow light, else the light's other record; only records
+// with a map, else null.
+const ForwardShadowedLight* ForwardLoopFindShadow(const ForwardShaderRenderLoop& loop,
+                                                  const CulledLight* light, bool receivesInRange);
 // Draws a chunk's items of a prepared, sorted loop with its own batch renderer, invoking the callback
 // nodes the chunk passes (and, for the last chunk, the rest of the pass's range).
 void ForwardLoopExecuteChunk(const ForwardShaderRenderLoop& loop, GfxDevice& device,

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <vector>
 
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
@@ -76,6 +78,13 @@ TEST(CameraShadowMapCache, TheForwardLoopFindsALightsMapThroughTheContext)
     CameraShadowMapCache* cache = CameraShadowMapCache::Create();
     CameraShadowMapCacheEntry withMap;
     withMap.shadowMap = Fake(3);
+    withMap.mapTexture = 41;
+    withMap.mapDimension = kTexDimCube;
+    withMap.worldToShadow[2].m_Data[5] = 0.25f;
+    const float splits[5] = {0.3f, 5.0f, 10.0f, 10.1f, 10.201f};
+    std::memcpy(withMap.cascadeBlock, splits, sizeof(splits));
+    withMap.cascadeSpheres[1] = Vector4f(1.0f, 2.0f, 3.0f, 16.0f);
+    withMap.value = 2;
     ASSERT_TRUE(cache->Insert(7, withMap));
     ASSERT_TRUE(cache->Insert(8, CameraShadowMapCacheEntry()));
     RenderLoop* loop = CreateRenderLoop();
@@ -98,6 +107,19 @@ TEST(CameraShadowMapCache, TheForwardLoopFindsALightsMapThroughTheContext)
         record.light = &light;
         CopyRenderLoopShadowData(*context, nullptr, nullptr, c.withCache ? cache : nullptr);
         EXPECT_EQ(CameraFindCachedShadowMap(nullptr, *context, record), c.found) << c.instanceID;
+        // A found map is bound as the cache holds it, without the record owning it.
+        EXPECT_EQ(record.shadowMap, c.found ? Fake(3) : nullptr) << c.instanceID;
+        if (!c.found)
+            continue;
+        EXPECT_EQ(record.mapTexture, TextureID(41));
+        EXPECT_EQ(record.mapDimension, kTexDimCube);
+        EXPECT_FLOAT_EQ(record.worldToShadow[2].m_Data[5], 0.25f);
+        EXPECT_FLOAT_EQ(record.splitDistances[1], 5.0f);
+        EXPECT_FLOAT_EQ(record.splitDistances[4], 10.201f);
+        EXPECT_FLOAT_EQ(record.splitSpheres[1].w, 16.0f);
+        EXPECT_EQ(record.cascadeCount, 2);
+        EXPECT_EQ(record.shadowType, data->m_Shadows.m_Type);
+        EXPECT_FALSE(record.ownsMap);
     }
     ForwardShadowedLight none;
     EXPECT_FALSE(CameraFindCachedShadowMap(nullptr, *context, none));

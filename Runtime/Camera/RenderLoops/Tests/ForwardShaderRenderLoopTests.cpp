@@ -16,11 +16,13 @@
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererTypes.h"
+#include "Runtime/Camera/ShadowMaps/ShadowMaps.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderSelection.h"
 
@@ -866,4 +868,203 @@ TEST_F(ForwardLoopTest, AnInvokedCallbackNodeForgetsTheRememberedDrawState)
         Run();
         EXPECT_EQ(draws, c.want) << c.what;
     }
+}
+
+namespace
+{
+// What each applied pass was drawn with: its name, the shadow keywords and the first element of the
+// device's world-to-shadow matrix.
+struct AppliedShadowPass
+{
+    std::string pass;
+    bool depth = false;
+    bool cube = false;
+    bool soft = false;
+    bool singleCascade = false;
+    float worldToShadow = 0.0f;
+};
+std::vector<AppliedShadowPass>* g_ShadowPasses = nullptr;
+
+int32_t ApplyRecordingShadows(void*, GfxDevice& device, SharedMaterialData&, ShaderScript::Pass& pass,
+                              ShaderKeywordSet& keywords)
+{
+    AppliedShadowPass applied;
+    applied.pass = pass.name.c_str();
+    applied.depth = ShaderKeywordSetIsEnabled(keywords, kShadowKeywordDepth);
+    applied.cube = ShaderKeywordSetIsEnabled(keywords, kShadowKeywordCube);
+    applied.soft = ShaderKeywordSetIsEnabled(keywords, kShadowKeywordSoft);
+    applied.singleCascade = ShaderKeywordSetIsEnabled(keywords, kShadowKeywordSingleCascade);
+    applied.worldToShadow =
+        device.GetBuiltinParamValues().matrices[size_t(kShadowMatrixWorldToShadow0)].m_Data[0];
+    g_ShadowPasses->push_back(applied);
+    return 1;
+}
+
+// The shadow hook: every light but the ones listed gets a map whose world-to-shadow matrix starts
+// with 2 + the light's index; the header is the test's, so its references can be counted.
+struct ShadowHook
+{
+    const CulledLight* first = nullptr;
+    std::vector<const CulledLight*> refused;
+    ShadowMapJobHeader* header = nullptr;
+    std::vector<const CulledLight*> asked;
+    static bool Render(void* user, ForwardShadowedLight& record)
+    {
+        ShadowHook& hook = *static_cast<ShadowHook*>(user);
+        hook.asked.push_back(record.light);
+        if (std::find(hook.refused.begin(), hook.refused.end(), record.light) != hook.refused.end())
+            return false;
+        record.hasMap = true;
+        record.mapTexture = TextureID(90 + (record.light - hook.first));
+        record.worldToShadow[0].m_Data[0] = 2.0f + float(record.light - hook.first);
+        record.shadowType = record.light->type == int32_t(LightType::kDirectional) ? 2 : 1;
+        record.cascadeCount = 1;
+        hook.header->Retain();
+        record.job = hook.header;
+        return true;
+    }
+};
+} // namespace
+
+// A directional main light and a spot light with maps shadow their receivers' base and additive
+// draws (their keywords and matrices); a light refused a map and a light without shadows draw
+// unshadowed, as does every draw of a node that receives no shadows. The job headers are dropped
+// after drawing.
+TEST_F(ForwardLoopTest, ReceiversDrawWithTheirLightsShadowMaps)
+{
+    using T = ShaderPassType;
+    const Shader* shader = AddShader({T::ForwardBase, T::ForwardAdd});
+    const uint32_t receiver = AddNode(0.0f);
+    const uint32_t other = AddNode(1.0f);
+    queue.GetNode(receiver).rendererFlags |= kRendererFlagsReceiveShadows;
+    for (uint32_t node : {receiver, other})
+    {
+        RenderQueueEntry entry = Entry(node, shader);
+        entry.cameraDepth = 1.0f;
+        entries.push_back(entry);
+    }
+    struct LightCase
+    {
+        int32_t type;
+        float z, range;
+        bool shadows;
+    };
+    const LightCase lightCases[] = {
+        {1, 0.0f, 0.0f, true},   // directional: the main shadow light
+        {0, -5.0f, 4.0f, true},  // spot with a map
+        {2, -6.0f, 4.0f, true},  // point refused a map
+        {2, -7.0f, 4.0f, false}, // point without shadows
+    };
+    CulledLights lights;
+    PerObjectLightLists lists;
+    lists.offsets.push_back(0);
+    for (uint32_t node = 0; node < 2; ++node)
+    {
+        for (size_t i = 0; i < std::size(lightCases); ++i)
+            lists.pairs.push_back(ForwardLightPair{int32_t(i), 100.0f - float(i)});
+        lists.offsets.push_back(uint32_t(lists.pairs.size()));
+    }
+    for (const LightCase& c : lightCases)
+    {
+        SharedLightData* data = NewSharedLightData(kMemRenderer);
+        data->ResetToDefaults();
+        data->m_Type = c.type;
+        data->m_Range = c.range;
+        data->RefreshDerivedValues();
+        CulledLight record;
+        record.lightData = RetainedPtr<SharedLightData>(data);
+        data->Release();
+        record.type = c.type;
+        record.cullingMask = data->m_CullingMask;
+        record.needsShadows = c.shadows;
+        record.visible = true;
+        record.positionAndRange = Vector4f(0.0f, 0.0f, c.z, c.range);
+        lights.lights.push_back(record);
+    }
+    lights.hasMainLight = true;
+    input.lights = &lights;
+    input.lightLists = &lists;
+    input.quality.pixelLightCount = 8;
+    input.quality.shadows = 2;
+    input.quality.shadowDistance = 20.0f;
+    std::vector<AppliedShadowPass> applied;
+    g_ShadowPasses = &applied;
+    input.applyPass = &ApplyRecordingShadows;
+    ShadowHook hook;
+    hook.first = lights.lights.data();
+    hook.refused = {&lights.lights[2]};
+    hook.header = ShadowMapJobHeader::Create(kMemTempJobAlloc, ShadowCullContext(), nullptr, nullptr);
+    input.renderShadowMap = &ShadowHook::Render;
+    input.renderShadowMapUserData = &hook;
+    device.jobs = 1;
+    Run();
+    g_ShadowPasses = nullptr;
+
+    // The shadowed lights with receivers are asked for, the one without shadows never.
+    EXPECT_EQ(hook.asked,
+              (std::vector<const CulledLight*>{&lights.lights[0], &lights.lights[1], &lights.lights[2]}));
+    // Both maps' references went back; the test's own is left.
+    EXPECT_EQ(hook.header->GetRefCount(), 1);
+    hook.header->Release();
+
+    // The base passes of both nodes, then each node's additive passes in importance order (spot,
+    // refused point, unshadowed point); only the receiver's are shadowed.
+    struct Expected
+    {
+        const char* pass;
+        bool depth;
+        bool soft;
+        bool singleCascade;
+        float worldToShadow;
+    };
+    const Expected expected[] = {
+        {"p0", true, true, true, 2.0f},    // receiver, directional: soft, one cascade
+        {"p0", false, false, false, 0.0f}, // the other node
+        {"p1", true, false, false, 3.0f},  // receiver, spot: hard
+        {"p1", false, false, false, 0.0f}, // receiver, refused point
+        {"p1", false, false, false, 0.0f}, // receiver, point without shadows
+        {"p1", false, false, false, 0.0f}, {"p1", false, false, false, 0.0f},
+        {"p1", false, false, false, 0.0f},
+    };
+    ASSERT_EQ(applied.size(), std::size(expected));
+    for (size_t i = 0; i < applied.size(); ++i)
+    {
+        SCOPED_TRACE(testing::Message() << "draw " << i);
+        const Expected& e = expected[i];
+        EXPECT_EQ(applied[i].pass, e.pass);
+        EXPECT_EQ(applied[i].depth, e.depth);
+        EXPECT_EQ(applied[i].soft, e.soft);
+        EXPECT_EQ(applied[i].singleCascade, e.singleCascade);
+        EXPECT_FALSE(applied[i].cube);
+        if (e.depth)
+            EXPECT_FLOAT_EQ(applied[i].worldToShadow, e.worldToShadow);
+    }
+}
+
+// Job headers held by a loop's shadow records are dropped once, by the release or by the loop's end.
+TEST(ForwardShadowRecords, JobHeadersAreDroppedOnceByTheReleaseOrTheLoopsEnd)
+{
+    ShadowMapJobHeader* header =
+        ShadowMapJobHeader::Create(kMemTempJobAlloc, ShadowCullContext(), nullptr, nullptr);
+    for (bool releaseFirst : {true, false})
+    {
+        SCOPED_TRACE(releaseFirst ? "released, then ended" : "ended");
+        {
+            ForwardShaderRenderLoop loop(kMemTempAlloc);
+            header->Retain();
+            loop.mainShadow.job = header;
+            header->Retain();
+            loop.otherShadows.push_back(ForwardShadowedLight());
+            loop.otherShadows.back().job = header;
+            EXPECT_EQ(header->GetRefCount(), 3);
+            if (releaseFirst)
+            {
+                ForwardLoopReleaseShadowMaps(loop);
+                EXPECT_EQ(header->GetRefCount(), 1);
+                EXPECT_EQ(loop.mainShadow.job, nullptr);
+            }
+        }
+        EXPECT_EQ(header->GetRefCount(), 1);
+    }
+    header->Release();
 }
