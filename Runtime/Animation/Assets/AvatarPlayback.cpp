@@ -65,7 +65,8 @@ size_t AvatarPlayback::GetRecordedFrameCount() const
     return static_cast<size_t>(m_StopIndex - m_StartIndex + 1);
 }
 
-bool AvatarPlayback::RecordFrame(float time, void* avatarMemory, vovoraz::ControllerMemory* controllerMemory)
+bool AvatarPlayback::RecordFrame(float time, vovoraz::AvatarMemory* avatarMemory,
+                                 vovoraz::ControllerMemory* controllerMemory)
 {
     AvatarPlaybackFrame frame;
     frame.m_AvatarMemory = avatarMemory;
@@ -108,7 +109,7 @@ bool AvatarPlayback::RecordFrame(float time, void* avatarMemory, vovoraz::Contro
     return true;
 }
 
-float AvatarPlayback::PlayFrame(float time, void*& outAvatarMemory,
+float AvatarPlayback::PlayFrame(float time, vovoraz::AvatarMemory*& outAvatarMemory,
                                 vovoraz::ControllerMemory*& outControllerMemory)
 {
     const size_t count = GetRecordedFrameCount();

@@ -27,8 +27,9 @@
 
 namespace vovoraz
 {
+struct AvatarMemory;
 struct ControllerMemory;
-}
+} // namespace vovoraz
 
 // What RecordFrame logs (as an assertion) while the store is unusable.
 inline constexpr const char kAvatarPlaybackNoFramesMessage[] =
@@ -36,7 +37,7 @@ inline constexpr const char kAvatarPlaybackNoFramesMessage[] =
 
 struct AvatarPlaybackFrame
 {
-    void* m_AvatarMemory = nullptr; // the avatar memory snapshot
+    vovoraz::AvatarMemory* m_AvatarMemory = nullptr;
     vovoraz::ControllerMemory* m_ControllerMemory = nullptr;
     float m_Time = 0.0f;
 };
@@ -57,18 +58,21 @@ public:
     void Clear();
 
     // A flat copy of the record (its blob, root "Base", with 8-byte offset slots) in one 16-byte aligned
-    // block of exactly the packed size from allocator; null (size 0) when packing or the allocation fails.
+    // block from allocator (outSize the packed size, the block at least the record's size); null (size 0)
+    // when packing or the allocation fails.
     template <class Record>
     static Record* CloneMemory(Record& memory, vovoraz::memory::RuntimeBaseAllocator& allocator,
                                size_t& outSize);
 
     // Stores a frame after the cursor (see the header comment). The store takes both snapshots; while it is
     // unusable it logs kAvatarPlaybackNoFramesMessage, frees them and answers false.
-    bool RecordFrame(float time, void* avatarMemory, vovoraz::ControllerMemory* controllerMemory);
+    bool RecordFrame(float time, vovoraz::AvatarMemory* avatarMemory,
+                     vovoraz::ControllerMemory* controllerMemory);
     // The newest frame whose time is <= time, or the oldest when time lies before all of them: the cursor
     // moves to it, the outputs are its snapshots (every state machine memory of the controller snapshot
     // marked to rebuild its playable graph) and its time is answered. 0, outputs untouched, when empty.
-    float PlayFrame(float time, void*& outAvatarMemory, vovoraz::ControllerMemory*& outControllerMemory);
+    float PlayFrame(float time, vovoraz::AvatarMemory*& outAvatarMemory,
+                    vovoraz::ControllerMemory*& outControllerMemory);
 
     // The time of the cursor's frame; -1 while the cursor is -1.
     float CursorTime() const;
@@ -105,9 +109,13 @@ Record* AvatarPlayback::CloneMemory(Record& memory, vovoraz::memory::RuntimeBase
     dynamic_array<uint8_t> packed(kMemTempAlloc);
     if (!vovoraz::PackBlob(memory, packed, kBlobWideOffsetPlatforms[0], false) || packed.empty())
         return nullptr;
-    void* block = allocator.Allocate(packed.size(), 16);
+    // The block is rounded up to the record's alignment (the tail zeroed), so that the record can be
+    // copied whole even when its last fields pack shorter than its size in memory.
+    const size_t blockSize = (packed.size() + 15) & ~size_t(15);
+    void* block = allocator.Allocate(blockSize < sizeof(Record) ? sizeof(Record) : blockSize, 16);
     if (block == nullptr)
         return nullptr;
+    std::memset(block, 0, blockSize < sizeof(Record) ? sizeof(Record) : blockSize);
     std::memcpy(block, packed.data(), packed.size());
     outSize = packed.size();
     return static_cast<Record*>(block);

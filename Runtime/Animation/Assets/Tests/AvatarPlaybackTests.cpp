@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Animation/Vovoraz/AvatarRecords.h"
 #include "Runtime/Animation/Vovoraz/ControllerRecords.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/LogCapture.h"
@@ -17,6 +18,7 @@
 
 namespace
 {
+using vovoraz::AvatarMemory;
 using vovoraz::ControllerMemory;
 using vovoraz::StateMachineMemory;
 
@@ -58,16 +60,17 @@ protected:
     }
     void TearDown() override { ReleaseRuntimeStatics(); }
 
-    // Records a frame whose two snapshots carry the frame number: the avatar one as its first word, the
+    // Records a frame whose two snapshots carry the frame number: the avatar one as its root's x, the
     // controller one as m_FirstEval.
     static bool Record(AvatarPlayback& store, float time, int32_t frame)
     {
-        void* avatar = store.GetAllocator().Allocate(16, 16);
+        AvatarMemory avatarSource;
+        avatarSource.m_AvatarX.t.x = float(frame);
+        size_t size = 0;
+        AvatarMemory* avatar = AvatarPlayback::CloneMemory(avatarSource, store.GetAllocator(), size);
         if (avatar == nullptr)
             return false;
-        *static_cast<int32_t*>(avatar) = frame;
         HandMemory source(frame);
-        size_t size = 0;
         ControllerMemory* controller = AvatarPlayback::CloneMemory(source.memory, store.GetAllocator(), size);
         if (controller == nullptr)
         {
@@ -126,11 +129,11 @@ TEST_F(AvatarPlaybackTest, PlayingChoosesTheNewestFrameNotAfterTheTime)
             ASSERT_TRUE(Record(store, float(frame), frame));
         for (const Case& c : cases)
         {
-            void* avatar = nullptr;
+            AvatarMemory* avatar = nullptr;
             ControllerMemory* controller = nullptr;
             EXPECT_EQ(store.PlayFrame(c.time, avatar, controller), c.frameTime) << ring << " at " << c.time;
             ASSERT_TRUE(avatar != nullptr && controller != nullptr);
-            EXPECT_EQ(*static_cast<int32_t*>(avatar), int32_t(c.frameTime)) << ring << " at " << c.time;
+            EXPECT_EQ(avatar->m_AvatarX.t.x, c.frameTime) << ring << " at " << c.time;
             EXPECT_EQ(controller->m_FirstEval, int32_t(c.frameTime)) << ring << " at " << c.time;
             EXPECT_EQ(store.CursorTime(), c.frameTime);
             EXPECT_EQ(store.StopTime(), 5.0f);
@@ -144,10 +147,11 @@ TEST_F(AvatarPlaybackTest, TimesAreMinusOneUntilAFrameWasRecordedOrPlayed)
     EXPECT_EQ(store.GetFrameCount(), -1);
     EXPECT_EQ(store.CursorTime(), -1.0f);
     EXPECT_EQ(store.StopTime(), -1.0f);
-    void* avatar = reinterpret_cast<void*>(uintptr_t(0x40));
+    AvatarMemory untouched;
+    AvatarMemory* avatar = &untouched;
     ControllerMemory* controller = nullptr;
     EXPECT_EQ(store.PlayFrame(1.0f, avatar, controller), 0.0f);
-    EXPECT_EQ(avatar, reinterpret_cast<void*>(uintptr_t(0x40))) << "outputs untouched while empty";
+    EXPECT_EQ(avatar, &untouched) << "outputs untouched while empty";
     ASSERT_TRUE(store.SetFrameCount(2));
     EXPECT_EQ(store.CursorTime(), -1.0f);
     EXPECT_EQ(store.StopTime(), -1.0f);
@@ -186,14 +190,14 @@ TEST_F(AvatarPlaybackTest, RecordingAfterPlayingGoesOnFromThePlayedFrame)
         ASSERT_TRUE(store.SetFrameCount(ring));
         for (int32_t frame = 0; frame < 4; ++frame)
             ASSERT_TRUE(Record(store, float(frame), frame));
-        void* avatar = nullptr;
+        AvatarMemory* avatar = nullptr;
         ControllerMemory* controller = nullptr;
         EXPECT_EQ(store.PlayFrame(1.5f, avatar, controller), 1.0f);
         ASSERT_TRUE(Record(store, 1.25f, 9));
         EXPECT_EQ(TimesInOrder(store), (std::vector<float>{0.0f, 1.0f, 1.25f})) << ring;
         EXPECT_EQ(store.StopTime(), 1.25f) << ring;
         EXPECT_EQ(store.PlayFrame(10.0f, avatar, controller), 1.25f) << ring;
-        EXPECT_EQ(*static_cast<int32_t*>(avatar), 9) << ring << ": the newest frame is the one recorded last";
+        EXPECT_EQ(avatar->m_AvatarX.t.x, 9.0f) << ring << ": the newest frame is the one recorded last";
         if (ring == 0)
             EXPECT_EQ(store.GetFrames().size(), 3u) << "the list gives up the frames after the played one";
     }
@@ -231,6 +235,22 @@ TEST_F(AvatarPlaybackTest, SnapshotsAreFlatCopiesUsedInPlace)
         EXPECT_LT(static_cast<const uint8_t*>(inside), begin + size);
     }
     allocator.Deallocate(copy);
+
+    AvatarMemory avatar;
+    avatar.m_RightFootX.q.y = 0.5f;
+    avatar.m_PivotWeight = 0.125f;
+    avatar.m_FirstEval = false;
+    AvatarMemory* avatarCopy = AvatarPlayback::CloneMemory(avatar, allocator, size);
+    ASSERT_NE(avatarCopy, nullptr);
+    dynamic_array<uint8_t> avatarPacked(kMemTempAlloc);
+    ASSERT_TRUE(vovoraz::BlobWriteAvatarMemory(avatar, avatarPacked, kBlobWideOffsetPlatforms[0], false));
+    EXPECT_EQ(size, avatarPacked.size());
+    EXPECT_GE(size, vovoraz::BlobSizeAvatarMemory(avatar, true));
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(avatarCopy) % 16, 0u);
+    EXPECT_EQ(avatarCopy->m_RightFootX.q.y, 0.5f);
+    EXPECT_EQ(avatarCopy->m_PivotWeight, 0.125f);
+    EXPECT_FALSE(avatarCopy->m_FirstEval);
+    allocator.Deallocate(avatarCopy);
 }
 
 TEST_F(AvatarPlaybackTest, PlayingMarksEveryStateMachineToRebuildItsGraph)
@@ -242,7 +262,7 @@ TEST_F(AvatarPlaybackTest, PlayingMarksEveryStateMachineToRebuildItsGraph)
     ASSERT_TRUE(store.RecordFrame(2.0f, nullptr, nullptr)) << "a frame may come without snapshots";
     const ControllerMemory& first = *store.GetFrames()[0].m_ControllerMemory;
     const ControllerMemory& second = *store.GetFrames()[1].m_ControllerMemory;
-    void* avatar = nullptr;
+    AvatarMemory* avatar = nullptr;
     ControllerMemory* controller = nullptr;
     EXPECT_EQ(store.PlayFrame(0.5f, avatar, controller), 0.0f);
     EXPECT_EQ(controller, &first);
