@@ -2,7 +2,10 @@
 
 #include <new>
 
+#include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/BlobTransfer.h"
+#include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
+#include "Runtime/Animation/Vovoraz/ValueArray.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
 
@@ -61,6 +64,123 @@ AvatarMemory* CreateAvatarMemory(memory::RuntimeBaseAllocator& allocator)
 void DestroyAvatarMemory(AvatarMemory* memory, memory::RuntimeBaseAllocator& allocator)
 {
     DeleteAvatarRecord(memory, allocator);
+}
+
+namespace
+{
+const Skeleton* HumanSkeletonOf(const AvatarConstant& constant)
+{
+    const HumanConstant* human = constant.m_Human.Get();
+    return human != nullptr ? human->m_HumanSkeleton.Get() : nullptr;
+}
+
+HumanPose* NewHumanPose(memory::RuntimeBaseAllocator& allocator)
+{
+    void* block = allocator.Allocate(sizeof(HumanPose), 16);
+    if (block == nullptr)
+        return nullptr;
+    HumanPose* pose = new (block) HumanPose();
+    HumanPoseInit(*pose);
+    return pose;
+}
+} // namespace
+
+AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant& constant,
+                                       memory::RuntimeBaseAllocator& allocator)
+{
+    AvatarWorkspace* workspace = NewAvatarRecord<AvatarWorkspace>(allocator, "workspace");
+    if (workspace == nullptr)
+        return nullptr;
+    const Skeleton* human = HumanSkeletonOf(constant);
+    if (human != nullptr && human->m_NodeCount != 0 && !constant.m_AvatarSkeleton.IsNull())
+    {
+        workspace->m_BodySkeletonPoseWs = CreateSkeletonPose(*human, allocator);
+        workspace->m_BodySkeletonPoseWsA = CreateSkeletonPose(*human, allocator);
+        workspace->m_BodySkeletonPoseWsB = CreateSkeletonPose(*human, allocator);
+        if (workspace->m_BodySkeletonPoseWs == nullptr || workspace->m_BodySkeletonPoseWsA == nullptr ||
+            workspace->m_BodySkeletonPoseWsB == nullptr)
+        {
+            ErrorStringMsg("Animation: no memory for the avatar workspace poses");
+            DestroyAvatarWorkspace(workspace, allocator);
+            return nullptr;
+        }
+    }
+    return workspace;
+}
+
+void DestroyAvatarWorkspace(AvatarWorkspace* workspace, memory::RuntimeBaseAllocator& allocator)
+{
+    if (workspace == nullptr)
+        return;
+    DestroySkeletonPose(workspace->m_BodySkeletonPoseWs, allocator);
+    DestroySkeletonPose(workspace->m_BodySkeletonPoseWsA, allocator);
+    DestroySkeletonPose(workspace->m_BodySkeletonPoseWsB, allocator);
+    DeleteAvatarRecord(workspace, allocator);
+}
+
+AvatarOutput* CreateAvatarOutput(const AvatarConstant& constant, bool hasTransformHierarchy,
+                                 memory::RuntimeBaseAllocator& allocator)
+{
+    AvatarOutput* output = NewAvatarRecord<AvatarOutput>(allocator, "output");
+    if (output == nullptr)
+        return nullptr;
+    const Skeleton* avatar = constant.m_AvatarSkeleton.Get();
+    const bool hasHuman = constant.m_Human.Get() != nullptr;
+    const bool hasNodes = avatar != nullptr && avatar->m_NodeCount != 0;
+    bool ok = true;
+    if (hasNodes && (!hasTransformHierarchy || hasHuman))
+        ok = (output->m_SkeletonPoseOutput = CreateSkeletonPose(*avatar, allocator)) != nullptr;
+    if (ok && hasNodes && !hasTransformHierarchy)
+        ok = (output->m_SkeletonPoseDefault = CreateSkeletonPose(*avatar, allocator)) != nullptr;
+    if (ok && hasHuman)
+    {
+        ok = (output->m_HumanPoseBaseOutput = NewHumanPose(allocator)) != nullptr &&
+             (output->m_HumanPoseOutput = NewHumanPose(allocator)) != nullptr &&
+             (output->m_HumanPoseLayerOutput = NewHumanPose(allocator)) != nullptr;
+    }
+    if (!ok)
+    {
+        ErrorStringMsg("Animation: no memory for the avatar output poses");
+        DestroyAvatarOutput(output, allocator);
+        return nullptr;
+    }
+    return output;
+}
+
+void DestroyAvatarOutput(AvatarOutput* output, memory::RuntimeBaseAllocator& allocator)
+{
+    if (output == nullptr)
+        return;
+    DestroyAvatarDynamicValues(*output, allocator);
+    DestroySkeletonPose(output->m_SkeletonPoseOutput, allocator);
+    DestroySkeletonPose(output->m_SkeletonPoseDefault, allocator);
+    DeleteAvatarRecord(output->m_HumanPoseBaseOutput, allocator);
+    DeleteAvatarRecord(output->m_HumanPoseOutput, allocator);
+    DeleteAvatarRecord(output->m_HumanPoseLayerOutput, allocator);
+    DeleteAvatarRecord(output, allocator);
+}
+
+bool CreateAvatarDynamicValues(AvatarOutput& output, const ValueArrayConstant& constant,
+                               memory::RuntimeBaseAllocator& allocator)
+{
+    DestroyAvatarDynamicValues(output, allocator);
+    output.m_DynamicValuesOutput = CreateValueArray(constant, allocator);
+    output.m_DynamicValuesMask = CreateValueArrayMask(constant, allocator);
+    if (output.m_DynamicValuesOutput == nullptr || output.m_DynamicValuesMask == nullptr)
+    {
+        ErrorStringMsg("Animation: no memory for the avatar dynamic values");
+        DestroyAvatarDynamicValues(output, allocator);
+        return false;
+    }
+    return true;
+}
+
+void DestroyAvatarDynamicValues(AvatarOutput& output, memory::RuntimeBaseAllocator& allocator)
+{
+    DestroyValueArray(output.m_DynamicValuesOutput, allocator);
+    DestroyValueArrayMask(output.m_DynamicValuesMask, allocator);
+    output.m_DynamicValuesOutput = nullptr;
+    output.m_DynamicValuesMask = nullptr;
 }
 
 void UpdateAvatarMemoryFirstEval(AvatarMemory& memory, float deltaTime)

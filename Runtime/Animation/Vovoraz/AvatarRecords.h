@@ -1,8 +1,9 @@
 #pragma once
 // The avatar's per-animator records beside the controller's: the input of an evaluation step (delta time
 // and switches), the memory that persists from step to step (avatar root, feet and feet pivot), the
-// streamed write of an xform and the small hand pose helpers with the finger, phalange and finger degree
-// of freedom names.
+// workspace of the humanoid steps, the output (skeleton poses, human poses and the dynamic values the
+// bindings write), the streamed write of an xform and the small hand pose helpers with the finger, phalange
+// and finger degree of freedom names.
 //
 // The avatar memory packs with the blob writer into one block used in place (no offset slot, so both
 // offset widths give the same 166 bytes before the block's 16-byte alignment); the animator's recorder
@@ -16,6 +17,7 @@
 
 #include "Runtime/Animation/Vovoraz/Allocator.h"
 #include "Runtime/Animation/Vovoraz/PoseRecords.h"
+#include "Runtime/Animation/Vovoraz/Skeleton.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class StreamedBinaryWrite;
@@ -62,10 +64,59 @@ struct alignas(16) AvatarMemory
     }
 };
 
+struct AvatarConstant;
+struct ValueArray;
+struct ValueArrayConstant;
+struct ValueArrayMask;
+
+// Scratch of the humanoid steps: three poses of the human's skeleton (all null without a human, with an
+// empty human skeleton or without an avatar skeleton), a transform and three switches.
+struct alignas(16) AvatarWorkspace
+{
+    SkeletonPose* m_BodySkeletonPoseWs = nullptr;
+    SkeletonPose* m_BodySkeletonPoseWsA = nullptr;
+    SkeletonPose* m_BodySkeletonPoseWsB = nullptr;
+    xform m_AvatarX{};
+    bool m_IKOnFeet = false; // handed to the IK goal step
+    bool m_IKPass = false;   // the IK pass runs
+    bool m_Reserved = false;
+};
+
+// What an evaluation leaves for the animator: the dynamic values and their mask (CreateAvatarDynamicValues),
+// the avatar skeleton pose and a second pose of the avatar skeleton, and, for an avatar with a human, three
+// human poses.
+struct AvatarOutput
+{
+    ValueArray* m_DynamicValuesOutput = nullptr;
+    ValueArrayMask* m_DynamicValuesMask = nullptr;
+    SkeletonPose* m_SkeletonPoseOutput = nullptr;
+    SkeletonPose* m_SkeletonPoseDefault = nullptr;
+    HumanPose* m_HumanPoseBaseOutput = nullptr;
+    HumanPose* m_HumanPoseOutput = nullptr;
+    HumanPose* m_HumanPoseLayerOutput = nullptr;
+};
+
 AvatarInput* CreateAvatarInput(memory::RuntimeBaseAllocator& allocator);
 void DestroyAvatarInput(AvatarInput* input, memory::RuntimeBaseAllocator& allocator);
 AvatarMemory* CreateAvatarMemory(memory::RuntimeBaseAllocator& allocator);
 void DestroyAvatarMemory(AvatarMemory* memory, memory::RuntimeBaseAllocator& allocator);
+
+AvatarWorkspace* CreateAvatarWorkspace(const AvatarConstant& constant,
+                                       memory::RuntimeBaseAllocator& allocator);
+void DestroyAvatarWorkspace(AvatarWorkspace* workspace, memory::RuntimeBaseAllocator& allocator);
+
+// Without a transform hierarchy both skeleton poses are made when the avatar skeleton has nodes; with one
+// only the output pose, and only for an avatar with a human. Three human poses (HumanPoseInit) for an avatar
+// with a human. The dynamic values stay null.
+AvatarOutput* CreateAvatarOutput(const AvatarConstant& constant, bool hasTransformHierarchy,
+                                 memory::RuntimeBaseAllocator& allocator);
+// Frees the dynamic values too.
+void DestroyAvatarOutput(AvatarOutput* output, memory::RuntimeBaseAllocator& allocator);
+// The dynamic values and their mask from the bindings' value array constant (replacing any earlier ones);
+// false (both null, logged) when the allocator refuses.
+bool CreateAvatarDynamicValues(AvatarOutput& output, const ValueArrayConstant& constant,
+                               memory::RuntimeBaseAllocator& allocator);
+void DestroyAvatarDynamicValues(AvatarOutput& output, memory::RuntimeBaseAllocator& allocator);
 
 // After an evaluation step: the memory stays at its first evaluation only while the step's delta is 0.
 void UpdateAvatarMemoryFirstEval(AvatarMemory& memory, float deltaTime);
