@@ -22,6 +22,7 @@
 #include "Runtime/Serialize/SerializedFile.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
+#include "Runtime/Serialize/TypeTreeReader.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -426,6 +427,67 @@ TEST_F(AvatarMaskTest, TypeTreeAndFormerFieldNames)
             found = found || std::strcmp(name, r.former) == 0;
         EXPECT_TRUE(found) << r.former;
     }
+}
+
+// A mask stored with the former field names.
+struct FormerElement
+{
+    core::string path{kMemTempAlloc};
+    float weight = 0.0f;
+    static const char* GetTypeString() { return "TransformMaskElement"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(path, "path");
+        transfer.Transfer(weight, "weight");
+    }
+};
+struct FormerMask
+{
+    core::string name{kMemTempAlloc};
+    dynamic_array<uint32_t> mask{kMemTempAlloc};
+    dynamic_array<FormerElement> elements{kMemTempAlloc};
+    static const char* GetTypeString() { return "AvatarMask"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(name, "m_Name");
+        transfer.Transfer(mask, "m_Mask");
+        transfer.Align();
+        transfer.Transfer(elements, "elements");
+        transfer.Align();
+    }
+};
+
+TEST_F(AvatarMaskTest, TheCheckedReadTakesTheFormerFieldNames)
+{
+    FormerMask former;
+    former.name = "Old";
+    for (uint32_t v : {1u, 0u, 1u})
+        former.mask.push_back(v);
+    former.elements.resize(2);
+    former.elements[0].path = "Hips";
+    former.elements[0].weight = 1.0f;
+    former.elements[1].path = "Hips/Spine";
+    former.elements[1].weight = 0.5f;
+    TypeTree tree;
+    BuildTypeTreeOf(former, "Base", tree, 0);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteValueToMemory(former, bytes));
+
+    AvatarMask* mask = New<AvatarMask>("x");
+    ASSERT_NE(mask, nullptr);
+    MemoryCacheReader backend(bytes);
+    TypeTreeReader reader;
+    reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
+    TypeTreeReaderTransferObject(reader, *mask);
+    EXPECT_STREQ(mask->GetName(), "Old");
+    EXPECT_EQ(std::vector<uint32_t>(mask->GetMask().begin(), mask->GetMask().end()),
+              (std::vector<uint32_t>{1, 0, 1}));
+    ASSERT_EQ(mask->GetElements().size(), 2u);
+    EXPECT_EQ(std::string(mask->GetElements()[1].m_Path.c_str()), "Hips/Spine");
+    EXPECT_EQ(mask->GetElements()[1].m_Weight, 0.5f);
+    EXPECT_EQ(mask->GetElements()[0].m_Weight, 1.0f);
 }
 
 TEST_F(AvatarMaskTest, DataStoredUnderTheOtherClassIDsIsAnAvatarMask)
