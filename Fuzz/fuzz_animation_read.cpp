@@ -7,10 +7,13 @@
 // awoken, asked for its range, length, human-motion answer and emptiness, fires its events over a few
 // playback steps, and is written (its rotations compressed when it is a compressed clip), then written
 // without the packed rotations, read back into a fresh clip and written again: those two writes must give the
-// same bytes. Any crash or sanitizer report is a finding; refusals are normal.
+// same bytes. Bit 5 reads an avatar mask instead: it is awoken, turned into its human pose and skeleton
+// masks, written, read back and written again (the same bytes). Any crash or sanitizer report is a finding;
+// refusals are normal.
 //
 // ANIMATION_READ_SEED_DIR=DIR writes the seed corpus (clips written by the clip's own writer, a
-// compressed one among them, in both read modes, and older stored forms with their trees) into DIR
+// compressed one among them, in both read modes, older stored forms with their trees, controllers and avatar
+// masks) into DIR
 // and exits.
 #include <cstddef>
 #include <cstdint>
@@ -22,9 +25,11 @@
 #include "Fuzz/FuzzObjectRead.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Assets/AvatarMask.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
+#include "Runtime/Animation/Vovoraz/Skeleton.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -198,6 +203,38 @@ AnimatorController* SeedController(bool withConstant)
     return controller;
 }
 
+TypeTree* g_MaskTree = nullptr;
+constexpr uint8_t kMaskMode = 1 << 5;
+
+AvatarMask* NewMask()
+{
+    return static_cast<AvatarMask*>(ProduceObjectFromType(nullptr, AvatarMask::GetClassRuntimeType(), 0,
+                                                          kMemAnimation, kCreateObjectDefault));
+}
+
+// Masks of a default, a short, a long switch list, with paths and weights.
+AvatarMask* SeedMask(int variant)
+{
+    AvatarMask* mask = NewMask();
+    if (mask == nullptr)
+        std::exit(1);
+    mask->SetName(variant == 0 ? "Full" : "Upper");
+    if (variant == 1)
+        mask->GetMask().resize(5);
+    if (variant == 2)
+        mask->GetMask().resize(15, 0u);
+    if (variant != 0)
+    {
+        mask->SetBodyPart(3, false);
+        mask->GetElements().resize(2);
+        mask->GetElements()[0].m_Path = "Hips";
+        mask->GetElements()[0].m_Weight = 1.0f;
+        mask->GetElements()[1].m_Path = "Hips/Spine";
+        mask->GetElements()[1].m_Weight = 0.5f;
+    }
+    return mask;
+}
+
 std::vector<uint8_t> OlderClipBytes(int16_t version)
 {
     StoredOlderClip stored;
@@ -240,6 +277,14 @@ void WriteSeeds(const char* folder)
         FuzzWriteSeed(folder, index++, kControllerMode | 1, bytes);
         DeleteObjectInternal(controller);
     }
+    for (int variant = 0; variant < 3; ++variant)
+    {
+        AvatarMask* mask = SeedMask(variant);
+        const std::vector<uint8_t> bytes = WriteObjectBytes(*mask, 0);
+        FuzzWriteSeed(folder, index++, kMaskMode, bytes);
+        FuzzWriteSeed(folder, index++, kMaskMode | 1, bytes);
+        DeleteObjectInternal(mask);
+    }
 }
 
 void SetUp()
@@ -253,6 +298,7 @@ void SetUp()
     AnimationClip::RegisterAnimationClipClass("Animation");
     RuntimeAnimatorController::RegisterRuntimeAnimatorControllerClass("Animation");
     AnimatorController::RegisterAnimatorControllerClass("Animation");
+    AvatarMask::RegisterAvatarMaskClass("Animation");
     InitializeAllRuntimeTypes();
     InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
     CallRuntimeTypeInitializers();
@@ -261,6 +307,7 @@ void SetUp()
     FuzzWriteSeedsIfAsked("ANIMATION_READ_SEED_DIR", WriteSeeds);
     g_Trees[0] = FuzzTypeTreeOf(NewClip());
     g_ControllerTree = FuzzTypeTreeOf(NewController());
+    g_MaskTree = FuzzTypeTreeOf(NewMask());
     for (int16_t version : {4, 5})
     {
         StoredOlderClip stored;
@@ -327,6 +374,26 @@ void Use(AnimatorController& controller)
     FuzzRequire(WriteObjectBytes(*copy, 0) == first);
     DeleteObjectInternal(copy);
 }
+void Use(AvatarMask& mask)
+{
+    mask.AwakeFromLoad(kAwakeAfterLoading);
+    const vovoraz::HumanPoseMask pose = GetHumanPoseMask(mask);
+    FuzzRequire(!pose.Test(83) && !pose.Test(95));
+    vovoraz::memory::HeapAllocator allocator(kMemAnimation);
+    vovoraz::SkeletonMask* skeleton = CreateSkeletonMask(mask, allocator);
+    FuzzRequire((skeleton != nullptr) == !mask.GetElements().empty());
+    if (skeleton != nullptr)
+        FuzzRequire(skeleton->m_Count == mask.GetElements().size());
+    vovoraz::DestroySkeletonMask(skeleton, allocator);
+    const std::vector<uint8_t> first = WriteObjectBytes(mask, 0);
+    AvatarMask* copy = NewMask();
+    FuzzRequire(copy != nullptr);
+    dynamic_array<uint8_t> stored(kMemTempAlloc);
+    stored.assign(first.data(), first.data() + first.size());
+    FuzzRequire(ReadObjectFromMemory(*copy, stored, 0));
+    FuzzRequire(WriteObjectBytes(*copy, 0) == first);
+    DeleteObjectInternal(copy);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -341,6 +408,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];
+    if ((mode & kMaskMode) != 0)
+    {
+        AvatarMask* mask = NewMask();
+        FuzzReadObject(*mask, *g_MaskTree, mode & 3, data + 1, size - 1);
+        Use(*mask);
+        DeleteObjectInternal(mask);
+        return 0;
+    }
     if ((mode & kControllerMode) != 0)
     {
         AnimatorController* controller = NewController();

@@ -558,9 +558,10 @@ engine_area(RendererComponents
     DEPS Engine Graphics
     TEST_DEPS Export EngineTestSupport Writer)
 
-# The animation assets as engine objects: clips and controllers with their stored forms and user
-# lists (Runtime/Animation/Assets), and the evaluation data beneath them: allocators, constant blobs,
-# pose, curve, clip and controller constants, the muscle curve names (Runtime/Animation/Vovoraz); the
+# The animation assets as engine objects: clips, controllers and avatar masks with their stored forms
+# and user lists, and the animator recorder's frame store (Runtime/Animation/Assets), and the evaluation
+# data beneath them: allocators, constant blobs, pose, curve, clip and controller constants, the
+# controller and avatar runtime records, the muscle curve names (Runtime/Animation/Vovoraz); the
 # constraint records, their parallel solve and the constraint manager (Runtime/Animation/Constraints);
 # the animation module behind IAnimation, its binding registry and the property binder
 # (Runtime/Animation/Bindings), started when the area's classes join the engine class list.

@@ -7,8 +7,9 @@
 
 #include "Runtime/Animation/Assets/AnimationClipConversions.h"
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
-#include "Runtime/Animation/Bindings/AnimationModule.h"
+#include "Runtime/Animation/Assets/AvatarMask.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Bindings/AnimationModule.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineClassList.h"
@@ -38,7 +39,8 @@ bool RegisterAnimationAssetClasses()
     StartAnimationModule();
     return Motion::RegisterMotionClass("Animation") &&
            AnimationClip::RegisterAnimationClipClass("Animation") &&
-           RuntimeAnimatorController::RegisterRuntimeAnimatorControllerClass("Animation");
+           RuntimeAnimatorController::RegisterRuntimeAnimatorControllerClass("Animation") &&
+           AvatarMask::RegisterAvatarMaskClass("Animation");
 }
 } // namespace
 
