@@ -76,7 +76,8 @@ TEST(StaticVertexDeclarations, FullRegistryIsRefused)
         accepted += RegisterStaticVertexLayout(&layout) ? 1 : 0;
     EXPECT_EQ(accepted, kMaxStaticVertexLayouts - before);
     EXPECT_EQ(GetStaticVertexLayoutCount(), kMaxStaticVertexLayouts);
-    EXPECT_EQ(capture.Count("the registry is full"), 1u);
+    // Every layout past the registry's room is refused with its own error.
+    EXPECT_EQ(capture.Count("the registry is full"), before + 1);
     for (StaticVertexLayout& layout : layouts)
         UnregisterStaticVertexLayout(&layout);
     StaticVertexLayout again;
