@@ -1,0 +1,424 @@
+#include "Runtime/Animation/Vovoraz/ClipValueArrays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Animation/Vovoraz/Xform.h"
+
+namespace vovoraz
+{
+
+namespace
+{
+
+constexpr float kHalfDegreesToRadians = 0.5f * 0.017453292f;
+
+// The signs S0 and S1 of q = S0 ∘ P + S1 ∘ Q, one row per order code, with
+// P = (sx·cy·cz, sx·cy·sz, cx·cy·sz, cx·cy·cz) and Q = (cx·sy·sz, cx·sy·cz, sx·sy·cz, sx·sy·sz).
+struct EulerSigns
+{
+    float s0[4];
+    float s1[4];
+};
+const EulerSigns kEulerSigns[kEulerOrderCount] = {
+    {{1, 1, 1, 1}, {-1, 1, -1, 1}}, {{1, 1, 1, 1}, {1, 1, -1, -1}}, {{1, -1, 1, 1}, {-1, 1, 1, 1}},
+    {{1, 1, 1, 1}, {-1, 1, 1, -1}}, {{1, -1, 1, 1}, {1, 1, -1, 1}}, {{1, -1, 1, 1}, {1, 1, 1, -1}},
+};
+
+float4 EulerFromHalfAngles(float hx, float hy, float hz, int32_t order)
+{
+    const EulerSigns& signs = kEulerSigns[order >= 0 && order < kEulerOrderCount ? order : 0];
+    const float sx = std::sin(hx), cx = std::cos(hx);
+    const float sy = std::sin(hy), cy = std::cos(hy);
+    const float sz = std::sin(hz), cz = std::cos(hz);
+    const float p[4] = {sx * cy * cz, sx * cy * sz, cx * cy * sz, cx * cy * cz};
+    const float q[4] = {cx * sy * sz, cx * sy * cz, sx * sy * cz, sx * sy * sz};
+    return float4{signs.s0[0] * p[0] + signs.s1[0] * q[0], signs.s0[1] * p[1] + signs.s1[1] * q[1],
+                  signs.s0[2] * p[2] + signs.s1[2] * q[2], signs.s0[3] * p[3] + signs.s1[3] * q[3]};
+}
+
+int32_t EulerOrderOf(const ClipValueBindings& bindings, uint32_t i)
+{
+    return bindings.m_EulerOrders != nullptr ? bindings.m_EulerOrders[i] : kEulerZYX;
+}
+
+// The first of width curves of a binding, or -1 when unbound or reaching past the output.
+int32_t BoundCurve(const int16_t* curves, uint32_t i, uint32_t width, uint32_t curveCount)
+{
+    if (curves == nullptr)
+        return -1;
+    const int32_t c = curves[i];
+    if (c < 0 || static_cast<uint32_t>(c) + width > curveCount)
+        return -1;
+    return c;
+}
+
+bool Gated(const ValueArrayMask* gate, const bool* flags, uint32_t count, uint32_t i)
+{
+    return gate != nullptr && (flags == nullptr || i >= count || !flags[i]);
+}
+
+void SetFlag(bool* flags, uint32_t count, uint32_t i, bool value)
+{
+    if (flags != nullptr && i < count)
+        flags[i] = value;
+}
+
+template <class T>
+T DefaultOf(const T* defaults, uint32_t count, uint32_t i, const T& fallback)
+{
+    return defaults != nullptr && i < count ? defaults[i] : fallback;
+}
+
+void Vector3Entry(const float* output, int16_t const* curves, uint32_t bindingCount, uint32_t curveCount,
+                  uint32_t i, const float3* defaults, uint32_t defaultCount, const float3& fallback,
+                  float3* slots, bool* flags, uint32_t flagCount, bool unboundMask)
+{
+    const int32_t c = i < bindingCount ? BoundCurve(curves, i, 3, curveCount) : -1;
+    if (c >= 0)
+    {
+        slots[i] = float3{output[c], output[c + 1], output[c + 2], 0.0f};
+        SetFlag(flags, flagCount, i, true);
+    }
+    else
+    {
+        slots[i] = DefaultOf(defaults, defaultCount, i, fallback);
+        SetFlag(flags, flagCount, i, unboundMask);
+    }
+}
+
+void QuaternionEntry(const float* output, const ClipValueBindings& bindings, uint32_t i,
+                     const ValueArray& defaults, ValueArray& values, ValueArrayMask& mask, bool unboundMask)
+{
+    const bool bound = i < bindings.m_QuaternionCount;
+    const int32_t c = bound ? BoundCurve(bindings.m_QuaternionCurves, i, 4, bindings.m_CurveCount) : -1;
+    const int32_t e = bound && c < 0 ? BoundCurve(bindings.m_EulerCurves, i, 3, bindings.m_CurveCount) : -1;
+    float4* slots = values.m_QuaternionValues.Get();
+    bool* flags = mask.m_QuaternionValues.Get();
+    if (c >= 0)
+    {
+        const float4 q{output[c], output[c + 1], output[c + 2], output[c + 3]};
+        const float squared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
+        if (squared > kNormalizeEpsilon)
+        {
+            const float inverse = 1.0f / std::sqrt(squared);
+            slots[i] = float4{q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse};
+        }
+        else
+            slots[i] = QuatIdentity();
+        SetFlag(flags, mask.m_QuaternionCount, i, true);
+    }
+    else if (e >= 0)
+    {
+        slots[i] =
+            EulerFromHalfAngles(output[e] * kHalfDegreesToRadians, output[e + 1] * kHalfDegreesToRadians,
+                                output[e + 2] * kHalfDegreesToRadians, EulerOrderOf(bindings, i));
+        SetFlag(flags, mask.m_QuaternionCount, i, true);
+    }
+    else
+    {
+        slots[i] =
+            DefaultOf(defaults.m_QuaternionValues.Get(), defaults.m_QuaternionCount, i, QuatIdentity());
+        SetFlag(flags, mask.m_QuaternionCount, i, unboundMask);
+    }
+}
+
+// A float as an int the way a cast truncates, held within the int range (NaN as 0).
+int32_t TruncatedInt(float value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483520.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(value);
+}
+
+void IntEntry(const float* output, const ClipValueBindings& bindings, uint32_t referenceStride, uint32_t i,
+              const ValueArray& defaults, ValueArray& values, ValueArrayMask& mask, bool unboundMask)
+{
+    int32_t* slots = values.m_IntValues.Get();
+    bool* flags = mask.m_IntValues.Get();
+    const int32_t c =
+        i < bindings.m_IntCount ? BoundCurve(bindings.m_IntCurves, i, 1, bindings.m_CurveCount) : -1;
+    if (c >= 0)
+    {
+        const int32_t v = TruncatedInt(output[c]);
+        const int16_t kind = bindings.m_IntKinds != nullptr ? bindings.m_IntKinds[i] : 0;
+        if (kind == 0)
+        {
+            slots[i] = v;
+            SetFlag(flags, mask.m_IntCount, i, true);
+            return;
+        }
+        if (bindings.m_ReferenceTable != nullptr && v >= 0 &&
+            static_cast<uint32_t>(v) < bindings.m_ReferenceCount)
+        {
+            const unsigned char* table = static_cast<const unsigned char*>(bindings.m_ReferenceTable);
+            int32_t entry;
+            std::memcpy(&entry, table + static_cast<uint64_t>(v) * referenceStride, sizeof(entry));
+            slots[i] = entry;
+            SetFlag(flags, mask.m_IntCount, i, true);
+            return;
+        }
+    }
+    slots[i] = DefaultOf(defaults.m_IntValues.Get(), defaults.m_IntCount, i, 0);
+    SetFlag(flags, mask.m_IntCount, i, unboundMask);
+}
+
+void FloatEntries(const ValueArray& defaults, const float* output, const ClipValueBindings& bindings,
+                  ValueArray& values, ValueArrayMask& mask, bool unboundMask, const ValueArrayMask* gate)
+{
+    float* slots = values.m_FloatValues.Get();
+    bool* flags = mask.m_FloatValues.Get();
+    const bool* gates = gate != nullptr ? gate->m_FloatValues.Get() : nullptr;
+    const uint32_t gateCount = gate != nullptr ? gate->m_FloatCount : 0;
+    for (uint32_t i = 0; i < values.m_FloatCount; ++i)
+    {
+        if (Gated(gate, gates, gateCount, i))
+            continue;
+        const int32_t c =
+            i < bindings.m_FloatCount ? BoundCurve(bindings.m_FloatCurves, i, 1, bindings.m_CurveCount) : -1;
+        if (c >= 0)
+        {
+            slots[i] = output[c];
+            SetFlag(flags, mask.m_FloatCount, i, true);
+        }
+        else
+        {
+            slots[i] = DefaultOf(defaults.m_FloatValues.Get(), defaults.m_FloatCount, i, 0.0f);
+            SetFlag(flags, mask.m_FloatCount, i, unboundMask);
+        }
+    }
+}
+
+constexpr float3 kUnitScale{1.0f, 1.0f, 1.0f, 0.0f};
+
+void PositionEntry(const ValueArray& defaults, const float* output, const ClipValueBindings& bindings,
+                   uint32_t i, ValueArray& values, ValueArrayMask& mask, bool unboundMask)
+{
+    Vector3Entry(output, bindings.m_PositionCurves, bindings.m_PositionCount, bindings.m_CurveCount, i,
+                 defaults.m_PositionValues.Get(), defaults.m_PositionCount, float3{},
+                 values.m_PositionValues.Get(), mask.m_PositionValues.Get(), mask.m_PositionCount,
+                 unboundMask);
+}
+
+void ScaleEntry(const ValueArray& defaults, const float* output, const ClipValueBindings& bindings,
+                uint32_t i, ValueArray& values, ValueArrayMask& mask, bool unboundMask)
+{
+    Vector3Entry(output, bindings.m_ScaleCurves, bindings.m_ScaleCount, bindings.m_CurveCount, i,
+                 defaults.m_ScaleValues.Get(), defaults.m_ScaleCount, kUnitScale, values.m_ScaleValues.Get(),
+                 mask.m_ScaleValues.Get(), mask.m_ScaleCount, unboundMask);
+}
+
+// The start, stop and reference values of width curves from c into three float runs.
+bool DeltaRun(const ClipMuscleConstant& constant, int32_t c, uint32_t width, float* start, float* stop,
+              float* reference)
+{
+    const ValueDelta* deltas = constant.m_ValueArrayDelta.Get();
+    if (c < 0 || deltas == nullptr || static_cast<uint64_t>(c) + width > constant.m_ValueArrayCount)
+        return false;
+    const float* pose = constant.m_ValueArrayReferencePose.Get();
+    const bool hasPose =
+        pose != nullptr && static_cast<uint64_t>(c) + width <= constant.m_ValueArrayReferencePoseCount;
+    for (uint32_t k = 0; k < width; ++k)
+    {
+        start[k] = deltas[c + k].m_Start;
+        stop[k] = deltas[c + k].m_Stop;
+        reference[k] = hasPose ? pose[c + k] : start[k];
+    }
+    return true;
+}
+
+int32_t BindingOf(const int16_t* curves, uint32_t count, uint32_t i)
+{
+    return curves != nullptr && i < count ? curves[i] : -1;
+}
+
+bool Vector3Delta(const ClipMuscleConstant& constant, int32_t c, float3& start, float3& stop,
+                  float3& reference)
+{
+    float a[3], b[3], r[3];
+    if (!DeltaRun(constant, c, 3, a, b, r))
+        return false;
+    start = float3{a[0], a[1], a[2], 0.0f};
+    stop = float3{b[0], b[1], b[2], 0.0f};
+    reference = float3{r[0], r[1], r[2], 0.0f};
+    return true;
+}
+
+bool QuaternionDelta(const ClipMuscleConstant& constant, const ClipValueBindings& bindings, uint32_t i,
+                     float4& start, float4& stop, float4& reference)
+{
+    float a[4], b[4], r[4];
+    const int32_t c = BindingOf(bindings.m_QuaternionCurves, bindings.m_QuaternionCount, i);
+    if (c >= 0)
+    {
+        if (!DeltaRun(constant, c, 4, a, b, r))
+            return false;
+        start = float4{a[0], a[1], a[2], a[3]};
+        stop = float4{b[0], b[1], b[2], b[3]};
+        reference = float4{r[0], r[1], r[2], r[3]};
+        return true;
+    }
+    const int32_t e = BindingOf(bindings.m_EulerCurves, bindings.m_QuaternionCount, i);
+    if (e < 0 || !DeltaRun(constant, e, 3, a, b, r))
+        return false;
+    const int32_t order = EulerOrderOf(bindings, i);
+    const float h = kHalfDegreesToRadians;
+    start = EulerFromHalfAngles(a[0] * h, a[1] * h, a[2] * h, order);
+    stop = EulerFromHalfAngles(b[0] * h, b[1] * h, b[2] * h, order);
+    reference = EulerFromHalfAngles(r[0] * h, r[1] * h, r[2] * h, order);
+    return true;
+}
+
+bool FlagSet(const bool* flags, uint32_t count, uint32_t i)
+{
+    return flags != nullptr && i < count && flags[i];
+}
+
+} // namespace
+
+float4 QuaternionFromEulerOrder(float x, float y, float z, int32_t order)
+{
+    return EulerFromHalfAngles(0.5f * x, 0.5f * y, 0.5f * z, order);
+}
+
+void ValueArrayFromClipOutput(const ValueArray& defaults, const float* output,
+                              const ClipValueBindings& bindings, uint32_t referenceStride, ValueArray& values,
+                              ValueArrayMask& mask, bool unboundMask, const ValueArrayMask* gate)
+{
+    const bool* positionGate = gate != nullptr ? gate->m_PositionValues.Get() : nullptr;
+    for (uint32_t i = 0; i < values.m_PositionCount; ++i)
+        if (!Gated(gate, positionGate, gate != nullptr ? gate->m_PositionCount : 0, i))
+            PositionEntry(defaults, output, bindings, i, values, mask, unboundMask);
+    const bool* quaternionGate = gate != nullptr ? gate->m_QuaternionValues.Get() : nullptr;
+    for (uint32_t i = 0; i < values.m_QuaternionCount; ++i)
+        if (!Gated(gate, quaternionGate, gate != nullptr ? gate->m_QuaternionCount : 0, i))
+            QuaternionEntry(output, bindings, i, defaults, values, mask, unboundMask);
+    const bool* scaleGate = gate != nullptr ? gate->m_ScaleValues.Get() : nullptr;
+    for (uint32_t i = 0; i < values.m_ScaleCount; ++i)
+        if (!Gated(gate, scaleGate, gate != nullptr ? gate->m_ScaleCount : 0, i))
+            ScaleEntry(defaults, output, bindings, i, values, mask, unboundMask);
+    for (uint32_t i = 0; i < values.m_IntCount; ++i)
+        IntEntry(output, bindings, referenceStride, i, defaults, values, mask, unboundMask);
+    FloatEntries(defaults, output, bindings, values, mask, unboundMask, gate);
+}
+
+void ValueArrayFloatsFromClipOutput(const ValueArray& defaults, const float* output,
+                                    const ClipValueBindings& bindings, ValueArray& values,
+                                    ValueArrayMask& mask, bool unboundMask, const ValueArrayMask* gate)
+{
+    FloatEntries(defaults, output, bindings, values, mask, unboundMask, gate);
+}
+
+void ValueArrayFromClipOutputAt(int32_t positionIndex, int32_t quaternionIndex, int32_t scaleIndex,
+                                const ValueArray& defaults, const float* output,
+                                const ClipValueBindings& bindings, ValueArray& values, ValueArrayMask& mask,
+                                bool unboundMask)
+{
+    if (positionIndex >= 0 && static_cast<uint32_t>(positionIndex) < values.m_PositionCount)
+        PositionEntry(defaults, output, bindings, static_cast<uint32_t>(positionIndex), values, mask,
+                      unboundMask);
+    if (quaternionIndex >= 0 && static_cast<uint32_t>(quaternionIndex) < values.m_QuaternionCount)
+        QuaternionEntry(output, bindings, static_cast<uint32_t>(quaternionIndex), defaults, values, mask,
+                        unboundMask);
+    if (scaleIndex >= 0 && static_cast<uint32_t>(scaleIndex) < values.m_ScaleCount)
+        ScaleEntry(defaults, output, bindings, static_cast<uint32_t>(scaleIndex), values, mask, unboundMask);
+}
+
+void ClipStartStopFloats(const ClipMuscleConstant& constant, const ClipValueBindings& bindings,
+                         const ValueArrayMask& mask, ValueArray& start, ValueArray& stop,
+                         ValueArray& reference)
+{
+    const uint32_t count = std::min({start.m_FloatCount, stop.m_FloatCount, reference.m_FloatCount});
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        if (!FlagSet(mask.m_FloatValues.Get(), mask.m_FloatCount, i))
+            continue;
+        DeltaRun(constant, BindingOf(bindings.m_FloatCurves, bindings.m_FloatCount, i), 1,
+                 start.m_FloatValues.Get() + i, stop.m_FloatValues.Get() + i,
+                 reference.m_FloatValues.Get() + i);
+    }
+}
+
+void ClipStartStopValues(const ClipMuscleConstant& constant, const ClipValueBindings& bindings,
+                         const ValueArrayMask& mask, ValueArray& start, ValueArray& stop,
+                         ValueArray& reference)
+{
+    const uint32_t positions =
+        std::min({start.m_PositionCount, stop.m_PositionCount, reference.m_PositionCount});
+    for (uint32_t i = 0; i < positions; ++i)
+        if (FlagSet(mask.m_PositionValues.Get(), mask.m_PositionCount, i))
+            Vector3Delta(constant, BindingOf(bindings.m_PositionCurves, bindings.m_PositionCount, i),
+                         start.m_PositionValues.Get()[i], stop.m_PositionValues.Get()[i],
+                         reference.m_PositionValues.Get()[i]);
+    const uint32_t quaternions =
+        std::min({start.m_QuaternionCount, stop.m_QuaternionCount, reference.m_QuaternionCount});
+    for (uint32_t i = 0; i < quaternions; ++i)
+        if (FlagSet(mask.m_QuaternionValues.Get(), mask.m_QuaternionCount, i))
+            QuaternionDelta(constant, bindings, i, start.m_QuaternionValues.Get()[i],
+                            stop.m_QuaternionValues.Get()[i], reference.m_QuaternionValues.Get()[i]);
+    const uint32_t scales = std::min({start.m_ScaleCount, stop.m_ScaleCount, reference.m_ScaleCount});
+    for (uint32_t i = 0; i < scales; ++i)
+        if (FlagSet(mask.m_ScaleValues.Get(), mask.m_ScaleCount, i))
+            Vector3Delta(constant, BindingOf(bindings.m_ScaleCurves, bindings.m_ScaleCount, i),
+                         start.m_ScaleValues.Get()[i], stop.m_ScaleValues.Get()[i],
+                         reference.m_ScaleValues.Get()[i]);
+    ClipStartStopFloats(constant, bindings, mask, start, stop, reference);
+}
+
+void ClipStartStopXforms(int32_t positionIndex, int32_t quaternionIndex, int32_t scaleIndex,
+                         const ClipMuscleConstant& constant, const ClipValueBindings& bindings, xform& start,
+                         xform& stop, xform& reference)
+{
+    start = xform{};
+    stop = xform{};
+    reference = xform{};
+    if (positionIndex >= 0 && !Vector3Delta(constant,
+                                            BindingOf(bindings.m_PositionCurves, bindings.m_PositionCount,
+                                                      static_cast<uint32_t>(positionIndex)),
+                                            start.t, stop.t, reference.t))
+        start.t = stop.t = reference.t = float3{};
+    if (quaternionIndex >= 0 && !QuaternionDelta(constant, bindings, static_cast<uint32_t>(quaternionIndex),
+                                                 start.q, stop.q, reference.q))
+        start.q = stop.q = reference.q = QuatIdentity();
+    if (scaleIndex >= 0 && !Vector3Delta(constant,
+                                         BindingOf(bindings.m_ScaleCurves, bindings.m_ScaleCount,
+                                                   static_cast<uint32_t>(scaleIndex)),
+                                         start.s, stop.s, reference.s))
+        start.s = stop.s = reference.s = kUnitScale;
+}
+
+void SkeletonPoseFromValues(uint32_t nodeCount, const SkeletonPose& defaultPose, const ValueArray& values,
+                            const NodeBindingIndices* bindings, SkeletonPose& pose, const int32_t* skip,
+                            uint32_t firstNode)
+{
+    const xform* defaults = defaultPose.m_Poses.Get();
+    xform* out = pose.m_Poses.Get();
+    if (defaults == nullptr || out == nullptr || bindings == nullptr)
+        return;
+    const uint32_t count = std::min({nodeCount, defaultPose.m_Count, pose.m_Count});
+    const float3* positions = values.m_PositionValues.Get();
+    const float4* quaternions = values.m_QuaternionValues.Get();
+    const float3* scales = values.m_ScaleValues.Get();
+    for (uint32_t j = firstNode; j < count; ++j)
+    {
+        if (skip != nullptr && skip[j] != -1)
+            continue;
+        const NodeBindingIndices& b = bindings[j];
+        const bool hasT =
+            b.m_PositionIndex >= 0 && static_cast<uint32_t>(b.m_PositionIndex) < values.m_PositionCount;
+        const bool hasQ =
+            b.m_RotationIndex >= 0 && static_cast<uint32_t>(b.m_RotationIndex) < values.m_QuaternionCount;
+        const bool hasS = b.m_ScaleIndex >= 0 && static_cast<uint32_t>(b.m_ScaleIndex) < values.m_ScaleCount;
+        out[j].t = hasT ? positions[b.m_PositionIndex] : defaults[j].t;
+        out[j].q = hasQ ? quaternions[b.m_RotationIndex] : defaults[j].q;
+        out[j].s = hasS ? scales[b.m_ScaleIndex] : defaults[j].s;
+    }
+}
+
+} // namespace vovoraz
