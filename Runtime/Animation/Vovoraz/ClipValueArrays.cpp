@@ -27,12 +27,51 @@ const EulerSigns kEulerSigns[kEulerOrderCount] = {
     {{1, 1, 1, 1}, {-1, 1, 1, -1}}, {{1, -1, 1, 1}, {1, 1, -1, 1}}, {{1, -1, 1, 1}, {1, 1, 1, -1}},
 };
 
+// Sine and cosine of an angle in radians: the angle in quarter turns is split into a whole quadrant and
+// a remainder of at most an eighth of a turn either way, whose sine and cosine polynomials are within
+// about 3e-7. Angles too large to split exactly (and NaN) go to the library.
+void FastSinCos(float angle, float& sine, float& cosine)
+{
+    const float quarters = angle * (4.0f * 0.15915494f);
+    if (!(std::fabs(quarters) < 4194304.0f))
+    {
+        sine = std::sin(angle);
+        cosine = std::cos(angle);
+        return;
+    }
+    const float whole = std::nearbyint(quarters);
+    const float y = (quarters - whole) * 1.5707963f;
+    const float y2 = y * y;
+    const float s = y * (1.0f + y2 * (-1.6666667e-1f + y2 * (8.3333333e-3f + y2 * -1.9841270e-4f)));
+    const float c = 1.0f + y2 * (-0.5f + y2 * (4.1666667e-2f + y2 * (-1.3888889e-3f + y2 * 2.4801587e-5f)));
+    switch (static_cast<int32_t>(whole) & 3)
+    {
+        case 0:
+            sine = s;
+            cosine = c;
+            break;
+        case 1:
+            sine = c;
+            cosine = -s;
+            break;
+        case 2:
+            sine = -s;
+            cosine = -c;
+            break;
+        default:
+            sine = -c;
+            cosine = s;
+            break;
+    }
+}
+
 float4 EulerFromHalfAngles(float hx, float hy, float hz, int32_t order)
 {
     const EulerSigns& signs = kEulerSigns[order >= 0 && order < kEulerOrderCount ? order : 0];
-    const float sx = std::sin(hx), cx = std::cos(hx);
-    const float sy = std::sin(hy), cy = std::cos(hy);
-    const float sz = std::sin(hz), cz = std::cos(hz);
+    float sx, cx, sy, cy, sz, cz;
+    FastSinCos(hx, sx, cx);
+    FastSinCos(hy, sy, cy);
+    FastSinCos(hz, sz, cz);
     const float p[4] = {sx * cy * cz, sx * cy * sz, cx * cy * sz, cx * cy * cz};
     const float q[4] = {cx * sy * sz, cx * sy * cz, sx * sy * cz, sx * sy * sz};
     return float4{signs.s0[0] * p[0] + signs.s1[0] * q[0], signs.s0[1] * p[1] + signs.s1[1] * q[1],

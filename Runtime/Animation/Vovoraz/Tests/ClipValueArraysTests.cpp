@@ -103,22 +103,35 @@ TEST(VovorazClipValueArrays, EulerNinetyAboutXIsTheSameInEveryOrder)
 TEST(VovorazClipValueArrays, EulerOrdersAgreeWithTheAxisProducts)
 {
     // Seeded angles in every order against the landed per-value conversion (same order codes).
+    // Seeded angles in every order against the landed per-value conversion (same order codes); the
+    // components are compared after aligning the sign (q and -q are one rotation). Wide angles lose a
+    // little to the reduction into turns.
     std::mt19937 random(153);
-    std::uniform_real_distribution<float> angle(-3.0f, 3.0f);
-    for (int order = 0; order < kEulerOrderCount; ++order)
+    struct Range
     {
-        for (int n = 0; n < 50; ++n)
+        float limit, tolerance;
+    };
+    for (const Range range : {Range{3.0f, 2e-6f}, Range{1000.0f, 5e-4f}})
+    {
+        std::uniform_real_distribution<float> angle(-range.limit, range.limit);
+        for (int order = 0; order < kEulerOrderCount; ++order)
         {
-            const float x = angle(random), y = angle(random), z = angle(random);
-            Quaternionf expected;
-            QuaternionFromEuler(expected, Vector3f(x, y, z), order);
-            const float4 q = QuaternionFromEulerOrder(x, y, z, order);
-            // a rotation and its negation are the same; compare up to sign
-            const float dot = q.x * expected.x + q.y * expected.y + q.z * expected.z + q.w * expected.w;
-            EXPECT_NEAR(std::fabs(dot), 1.0f, 1e-5f)
-                << "order " << order << " at " << x << " " << y << " " << z;
+            for (int n = 0; n < 50; ++n)
+            {
+                const float x = angle(random), y = angle(random), z = angle(random);
+                Quaternionf expected;
+                QuaternionFromEuler(expected, Vector3f(x, y, z), order);
+                float4 q = QuaternionFromEulerOrder(x, y, z, order);
+                if (q.x * expected.x + q.y * expected.y + q.z * expected.z + q.w * expected.w < 0.0f)
+                    q = float4{-q.x, -q.y, -q.z, -q.w};
+                ExpectQuaternion(q, expected.x, expected.y, expected.z, expected.w, range.tolerance,
+                                 "seeded");
+            }
         }
     }
+    // An angle too large to reduce in quarter turns still gives a unit rotation.
+    const float4 huge = QuaternionFromEulerOrder(1e30f, 0.0f, 0.0f, 0);
+    EXPECT_NEAR(huge.x * huge.x + huge.w * huge.w, 1.0f, 1e-5f);
     // The single-axis rotations pin the axis conventions: x about X, y about Y, z about Z.
     const float h = std::sqrt(0.5f);
     const struct
