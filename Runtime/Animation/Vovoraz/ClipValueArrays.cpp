@@ -1,5 +1,8 @@
 #include "Runtime/Animation/Vovoraz/ClipValueArrays.h"
 
+#include <emmintrin.h>
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -27,55 +30,111 @@ const EulerSigns kEulerSigns[kEulerOrderCount] = {
     {{1, 1, 1, 1}, {-1, 1, 1, -1}}, {{1, -1, 1, 1}, {1, 1, -1, 1}}, {{1, -1, 1, 1}, {1, 1, 1, -1}},
 };
 
-// Sine and cosine of an angle in radians: the angle in quarter turns is split into a whole quadrant and
-// a remainder of at most an eighth of a turn either way, whose sine and cosine polynomials are within
-// about 3e-7. Angles too large to split exactly (and NaN) go to the library.
-void FastSinCos(float angle, float& sine, float& cosine)
+// Sines and cosines of four angles in radians on SSE2 lanes: each angle in quarter turns is split into a
+// whole quadrant and a remainder of at most an eighth of a turn either way, whose sine and cosine
+// polynomials are within about 3e-7; the quadrant then picks and signs the pair without branches (random
+// angles would defeat a branch predictor). Angles too large to split exactly (and NaN) go to the library.
+[[gnu::always_inline]] inline void FastSinCos4(__m128 angles, __m128& sine, __m128& cosine)
 {
-    const float quarters = angle * (4.0f * 0.15915494f);
-    if (!(std::fabs(quarters) < 4194304.0f))
+    const __m128 signMask = _mm_set1_ps(-0.0f);
+    const __m128 quarters = _mm_mul_ps(angles, _mm_set1_ps(4.0f * 0.15915494f));
+    const __m128 inRange = _mm_cmplt_ps(_mm_andnot_ps(signMask, quarters), _mm_set1_ps(4194304.0f));
+    if (_mm_movemask_ps(inRange) != 0xF)
     {
-        sine = std::sin(angle);
-        cosine = std::cos(angle);
+        alignas(16) float a[4], s[4], c[4];
+        _mm_store_ps(a, angles);
+        for (int k = 0; k < 4; ++k)
+        {
+            s[k] = std::sin(a[k]);
+            c[k] = std::cos(a[k]);
+        }
+        sine = _mm_load_ps(s);
+        cosine = _mm_load_ps(c);
         return;
     }
-    const float whole = std::nearbyint(quarters);
-    const float y = (quarters - whole) * 1.5707963f;
-    const float y2 = y * y;
-    const float s = y * (1.0f + y2 * (-1.6666667e-1f + y2 * (8.3333333e-3f + y2 * -1.9841270e-4f)));
-    const float c = 1.0f + y2 * (-0.5f + y2 * (4.1666667e-2f + y2 * (-1.3888889e-3f + y2 * 2.4801587e-5f)));
-    switch (static_cast<int32_t>(whole) & 3)
+    // round half away from zero: add a half with the quarters' sign, then truncate
+    const __m128 half = _mm_or_ps(_mm_and_ps(quarters, signMask), _mm_set1_ps(0.5f));
+    const __m128i quadrant = _mm_cvttps_epi32(_mm_add_ps(quarters, half));
+    const __m128 r = _mm_mul_ps(_mm_sub_ps(quarters, _mm_cvtepi32_ps(quadrant)), _mm_set1_ps(1.5707963f));
+    const __m128 r2 = _mm_mul_ps(r, r);
+    __m128 s = _mm_add_ps(_mm_set1_ps(8.3333333e-3f), _mm_mul_ps(r2, _mm_set1_ps(-1.9841270e-4f)));
+    s = _mm_add_ps(_mm_set1_ps(-1.6666667e-1f), _mm_mul_ps(r2, s));
+    s = _mm_mul_ps(r, _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(r2, s)));
+    __m128 c = _mm_add_ps(_mm_set1_ps(-1.3888889e-3f), _mm_mul_ps(r2, _mm_set1_ps(2.4801587e-5f)));
+    c = _mm_add_ps(_mm_set1_ps(4.1666667e-2f), _mm_mul_ps(r2, c));
+    c = _mm_add_ps(_mm_set1_ps(-0.5f), _mm_mul_ps(r2, c));
+    c = _mm_add_ps(_mm_set1_ps(1.0f), _mm_mul_ps(r2, c));
+    const __m128i one = _mm_set1_epi32(1);
+    const __m128i two = _mm_set1_epi32(2);
+    const __m128 swap = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(quadrant, one), one));
+    const __m128 sinePick = _mm_or_ps(_mm_and_ps(swap, c), _mm_andnot_ps(swap, s));
+    const __m128 cosinePick = _mm_or_ps(_mm_and_ps(swap, s), _mm_andnot_ps(swap, c));
+    const __m128i sineSign = _mm_slli_epi32(_mm_and_si128(quadrant, two), 30);
+    const __m128i cosineSign = _mm_slli_epi32(_mm_and_si128(_mm_add_epi32(quadrant, one), two), 30);
+    sine = _mm_xor_ps(sinePick, _mm_castsi128_ps(sineSign));
+    cosine = _mm_xor_ps(cosinePick, _mm_castsi128_ps(cosineSign));
+}
+
+// Up to four Euler rotations at once, one per lane: the half angles in radians of each axis and each
+// rotation's order code, written as four quaternions.
+struct EulerBatch
+{
+    alignas(16) float hx[4] = {};
+    alignas(16) float hy[4] = {};
+    alignas(16) float hz[4] = {};
+    int32_t order[4] = {};
+    float4* out[4] = {};
+    uint32_t count = 0;
+};
+
+void EulerBatchRun(EulerBatch& batch)
+{
+    __m128 sx, cx, sy, cy, sz, cz;
+    FastSinCos4(_mm_load_ps(batch.hx), sx, cx);
+    FastSinCos4(_mm_load_ps(batch.hy), sy, cy);
+    FastSinCos4(_mm_load_ps(batch.hz), sz, cz);
+    const __m128 cycz = _mm_mul_ps(cy, cz), cysz = _mm_mul_ps(cy, sz);
+    const __m128 sycz = _mm_mul_ps(sy, cz), sysz = _mm_mul_ps(sy, sz);
+    const __m128 p[4] = {_mm_mul_ps(sx, cycz), _mm_mul_ps(sx, cysz), _mm_mul_ps(cx, cysz),
+                         _mm_mul_ps(cx, cycz)};
+    const __m128 q[4] = {_mm_mul_ps(cx, sysz), _mm_mul_ps(cx, sycz), _mm_mul_ps(sx, sycz),
+                         _mm_mul_ps(sx, sysz)};
+    const EulerSigns* signs[4];
+    for (uint32_t lane = 0; lane < 4; ++lane)
+        signs[lane] =
+            &kEulerSigns[batch.order[lane] >= 0 && batch.order[lane] < kEulerOrderCount ? batch.order[lane]
+                                                                                        : 0];
+    __m128 component[4];
+    for (int k = 0; k < 4; ++k)
     {
-        case 0:
-            sine = s;
-            cosine = c;
-            break;
-        case 1:
-            sine = c;
-            cosine = -s;
-            break;
-        case 2:
-            sine = -s;
-            cosine = -c;
-            break;
-        default:
-            sine = -c;
-            cosine = s;
-            break;
+        const __m128 s0 = _mm_setr_ps(signs[0]->s0[k], signs[1]->s0[k], signs[2]->s0[k], signs[3]->s0[k]);
+        const __m128 s1 = _mm_setr_ps(signs[0]->s1[k], signs[1]->s1[k], signs[2]->s1[k], signs[3]->s1[k]);
+        component[k] = _mm_add_ps(_mm_mul_ps(s0, p[k]), _mm_mul_ps(s1, q[k]));
     }
+    _MM_TRANSPOSE4_PS(component[0], component[1], component[2], component[3]);
+    for (uint32_t lane = 0; lane < batch.count; ++lane)
+        _mm_storeu_ps(&batch.out[lane]->x, component[lane]);
+    batch.count = 0; // stale lanes are computed and dropped: only the first count are stored
+}
+
+void EulerBatchAdd(EulerBatch& batch, float hx, float hy, float hz, int32_t order, float4* out)
+{
+    batch.hx[batch.count] = hx;
+    batch.hy[batch.count] = hy;
+    batch.hz[batch.count] = hz;
+    batch.order[batch.count] = order;
+    batch.out[batch.count] = out;
+    if (++batch.count == 4)
+        EulerBatchRun(batch);
 }
 
 float4 EulerFromHalfAngles(float hx, float hy, float hz, int32_t order)
 {
-    const EulerSigns& signs = kEulerSigns[order >= 0 && order < kEulerOrderCount ? order : 0];
-    float sx, cx, sy, cy, sz, cz;
-    FastSinCos(hx, sx, cx);
-    FastSinCos(hy, sy, cy);
-    FastSinCos(hz, sz, cz);
-    const float p[4] = {sx * cy * cz, sx * cy * sz, cx * cy * sz, cx * cy * cz};
-    const float q[4] = {cx * sy * sz, cx * sy * cz, sx * sy * cz, sx * sy * sz};
-    return float4{signs.s0[0] * p[0] + signs.s1[0] * q[0], signs.s0[1] * p[1] + signs.s1[1] * q[1],
-                  signs.s0[2] * p[2] + signs.s1[2] * q[2], signs.s0[3] * p[3] + signs.s1[3] * q[3]};
+    float4 result;
+    EulerBatch batch;
+    EulerBatchAdd(batch, hx, hy, hz, order, &result);
+    EulerBatchRun(batch);
+    return result;
 }
 
 int32_t EulerOrderOf(const ClipValueBindings& bindings, uint32_t i)
@@ -128,8 +187,11 @@ void Vector3Entry(const float* output, int16_t const* curves, uint32_t bindingCo
     }
 }
 
+// An Euler-bound value goes into batch when one is given (the caller runs what it leaves), else it is
+// converted at once.
 void QuaternionEntry(const float* output, const ClipValueBindings& bindings, uint32_t i,
-                     const ValueArray& defaults, ValueArray& values, ValueArrayMask& mask, bool unboundMask)
+                     const ValueArray& defaults, ValueArray& values, ValueArrayMask& mask, bool unboundMask,
+                     EulerBatch* batch)
 {
     const bool bound = i < bindings.m_QuaternionCount;
     const int32_t c = bound ? BoundCurve(bindings.m_QuaternionCurves, i, 4, bindings.m_CurveCount) : -1;
@@ -151,9 +213,13 @@ void QuaternionEntry(const float* output, const ClipValueBindings& bindings, uin
     }
     else if (e >= 0)
     {
-        slots[i] =
-            EulerFromHalfAngles(output[e] * kHalfDegreesToRadians, output[e + 1] * kHalfDegreesToRadians,
-                                output[e + 2] * kHalfDegreesToRadians, EulerOrderOf(bindings, i));
+        const float hx = output[e] * kHalfDegreesToRadians;
+        const float hy = output[e + 1] * kHalfDegreesToRadians;
+        const float hz = output[e + 2] * kHalfDegreesToRadians;
+        if (batch != nullptr)
+            EulerBatchAdd(*batch, hx, hy, hz, EulerOrderOf(bindings, i), &slots[i]);
+        else
+            slots[i] = EulerFromHalfAngles(hx, hy, hz, EulerOrderOf(bindings, i));
         SetFlag(flags, mask.m_QuaternionCount, i, true);
     }
     else
@@ -335,9 +401,12 @@ void ValueArrayFromClipOutput(const ValueArray& defaults, const float* output,
         if (!Gated(gate, positionGate, gate != nullptr ? gate->m_PositionCount : 0, i))
             PositionEntry(defaults, output, bindings, i, values, mask, unboundMask);
     const bool* quaternionGate = gate != nullptr ? gate->m_QuaternionValues.Get() : nullptr;
+    EulerBatch batch;
     for (uint32_t i = 0; i < values.m_QuaternionCount; ++i)
         if (!Gated(gate, quaternionGate, gate != nullptr ? gate->m_QuaternionCount : 0, i))
-            QuaternionEntry(output, bindings, i, defaults, values, mask, unboundMask);
+            QuaternionEntry(output, bindings, i, defaults, values, mask, unboundMask, &batch);
+    if (batch.count != 0)
+        EulerBatchRun(batch);
     const bool* scaleGate = gate != nullptr ? gate->m_ScaleValues.Get() : nullptr;
     for (uint32_t i = 0; i < values.m_ScaleCount; ++i)
         if (!Gated(gate, scaleGate, gate != nullptr ? gate->m_ScaleCount : 0, i))
@@ -364,7 +433,7 @@ void ValueArrayFromClipOutputAt(int32_t positionIndex, int32_t quaternionIndex, 
                       unboundMask);
     if (quaternionIndex >= 0 && static_cast<uint32_t>(quaternionIndex) < values.m_QuaternionCount)
         QuaternionEntry(output, bindings, static_cast<uint32_t>(quaternionIndex), defaults, values, mask,
-                        unboundMask);
+                        unboundMask, nullptr);
     if (scaleIndex >= 0 && static_cast<uint32_t>(scaleIndex) < values.m_ScaleCount)
         ScaleEntry(defaults, output, bindings, static_cast<uint32_t>(scaleIndex), values, mask, unboundMask);
 }

@@ -446,3 +446,59 @@ TEST(VovorazClipValueArrays, SkeletonPoseFromValuesFallsBackToTheDefaultPose)
     EXPECT_EQ(out[2].s.x, 3.0f);
     EXPECT_EQ(out[3].t.x, -1.0f); // skipped
 }
+
+TEST(VovorazClipValueArrays, ManyEulerValuesMatchOneByOne)
+{
+    // 13 rotations: every third bound by a quaternion, one unbound, the rest by Euler curves in cycling
+    // orders (more than one group of four and a remainder), one with an angle too large to reduce.
+    constexpr uint32_t kCount = 13;
+    std::mt19937 random(29);
+    std::uniform_real_distribution<float> degrees(-400.0f, 400.0f);
+    std::vector<float> output;
+    std::vector<int16_t> quaternions(kCount, -1), eulers(kCount, -1), orders(kCount, 0);
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        orders[i] = static_cast<int16_t>(i % kEulerOrderCount);
+        if (i == 7)
+            continue; // unbound
+        if (i % 3 == 0)
+        {
+            quaternions[i] = static_cast<int16_t>(output.size());
+            for (float f : {0.0f, 0.0f, 3.0f, 4.0f})
+                output.push_back(f);
+            continue;
+        }
+        eulers[i] = static_cast<int16_t>(output.size());
+        for (int k = 0; k < 3; ++k)
+            output.push_back(i == 10 && k == 1 ? 1e30f : degrees(random));
+    }
+    ClipValueBindings b;
+    b.m_CurveCount = static_cast<uint32_t>(output.size());
+    b.m_QuaternionCount = kCount;
+    b.m_QuaternionCurves = quaternions.data();
+    b.m_EulerCurves = eulers.data();
+    b.m_EulerOrders = orders.data();
+    TestValues defaults(0, kCount, 0, 0, 0);
+    defaults.quaternions[7] = float4{1, 0, 0, 0};
+    TestValues out(0, kCount, 0, 0, 0);
+    ValueArrayFromClipOutput(defaults.values, output.data(), b, 4, out.values, out.mask, false, nullptr);
+    const float radians = 0.017453292f;
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        float4 want = defaults.quaternions[i];
+        if (quaternions[i] >= 0)
+            want = float4{0, 0, 0.6f, 0.8f};
+        else if (eulers[i] >= 0)
+        {
+            const float* e = &output[eulers[i]];
+            want = QuaternionFromEulerOrder(e[0] * radians, e[1] * radians, e[2] * radians, orders[i]);
+        }
+        ExpectQuaternion(out.quaternions[i], want.x, want.y, want.z, want.w, 1e-6f, "value");
+        EXPECT_EQ(out.flags[1][i], i == 7 ? 0 : 1) << i;
+        EXPECT_NEAR(
+            out.quaternions[i].x * out.quaternions[i].x + out.quaternions[i].y * out.quaternions[i].y +
+                out.quaternions[i].z * out.quaternions[i].z + out.quaternions[i].w * out.quaternions[i].w,
+            1.0f, 1e-5f)
+            << i;
+    }
+}
