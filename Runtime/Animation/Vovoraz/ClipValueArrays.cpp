@@ -529,4 +529,77 @@ void SkeletonPoseFromValues(uint32_t nodeCount, const SkeletonPose& defaultPose,
     }
 }
 
+namespace
+{
+
+// The node's t, q and s from the values it binds, each unbound channel from fallback.
+xform NodeFromValues(const ValueArray& values, const NodeBindingIndices& b, const xform& fallback)
+{
+    xform x = fallback;
+    if (b.m_PositionIndex >= 0 && static_cast<uint32_t>(b.m_PositionIndex) < values.m_PositionCount)
+        x.t = values.m_PositionValues[static_cast<uint32_t>(b.m_PositionIndex)];
+    if (b.m_RotationIndex >= 0 && static_cast<uint32_t>(b.m_RotationIndex) < values.m_QuaternionCount)
+        x.q = values.m_QuaternionValues[static_cast<uint32_t>(b.m_RotationIndex)];
+    if (b.m_ScaleIndex >= 0 && static_cast<uint32_t>(b.m_ScaleIndex) < values.m_ScaleCount)
+        x.s = values.m_ScaleValues[static_cast<uint32_t>(b.m_ScaleIndex)];
+    return x;
+}
+
+void NodeToValues(const xform& x, const NodeBindingIndices& b, ValueArray& values)
+{
+    if (b.m_PositionIndex >= 0 && static_cast<uint32_t>(b.m_PositionIndex) < values.m_PositionCount)
+        values.m_PositionValues[static_cast<uint32_t>(b.m_PositionIndex)] = x.t;
+    if (b.m_RotationIndex >= 0 && static_cast<uint32_t>(b.m_RotationIndex) < values.m_QuaternionCount)
+        values.m_QuaternionValues[static_cast<uint32_t>(b.m_RotationIndex)] = x.q;
+    if (b.m_ScaleIndex >= 0 && static_cast<uint32_t>(b.m_ScaleIndex) < values.m_ScaleCount)
+        values.m_ScaleValues[static_cast<uint32_t>(b.m_ScaleIndex)] = x.s;
+}
+
+} // namespace
+
+void RebaseRootMotionBone(const RootMotionChain& chain, const NodeBindingIndices* bindings, const xform& root,
+                          ValueArray& values, SkeletonPose& local, SkeletonPose& global)
+{
+    const Skeleton* skeleton = chain.m_Skeleton;
+    if (skeleton == nullptr || bindings == nullptr || chain.m_AvatarIndices == nullptr ||
+        chain.m_AvatarPose == nullptr || chain.m_DefaultPose == nullptr || skeleton->m_NodeCount < 2 ||
+        local.m_Count < skeleton->m_NodeCount || global.m_Count < skeleton->m_NodeCount)
+        return;
+    const uint32_t count = skeleton->m_NodeCount;
+    const uint32_t avatarCount = std::min(chain.m_AvatarPose->m_Count, chain.m_DefaultPose->m_Count);
+    for (uint32_t j = 1; j < count; ++j)
+    {
+        const int32_t mapped = chain.m_AvatarIndices[j];
+        if (mapped < 0 || static_cast<uint32_t>(mapped) >= avatarCount)
+            return;
+    }
+    const SkeletonNode* nodes = skeleton->m_Nodes.Get();
+    const int32_t bone = static_cast<int32_t>(count - 1);
+    const xform* avatarPose = chain.m_AvatarPose->m_Poses.Get();
+    const xform* defaultPose = chain.m_DefaultPose->m_Poses.Get();
+    xform* l = local.m_Poses.Get();
+
+    // 1. the chain from the bone up to (not including) the root, from the values
+    for (int32_t j = bone; j > 0; j = nodes[j].m_ParentIndex)
+    {
+        const uint32_t mapped = static_cast<uint32_t>(chain.m_AvatarIndices[j]);
+        l[j] = NodeFromValues(values, bindings[mapped], avatarPose[mapped]);
+    }
+    // 2. where the values put the bone
+    SkeletonPoseComputeGlobal(*skeleton, local, global);
+    // 3. the new root and the default poses above the bone
+    l[0] = root;
+    for (int32_t j = 1; j < bone; ++j)
+        l[j] = defaultPose[chain.m_AvatarIndices[j]];
+    // 4. and 5. the bone's local transform under its new parents, keeping its global one
+    const int32_t parent = nodes[bone].m_ParentIndex;
+    if (parent >= 0)
+        SkeletonPoseComputeGlobalChain(*skeleton, local, global, parent, -1);
+    SkeletonPoseComputeLocalChain(*skeleton, global, local, bone, bone);
+    // 6. and 7.
+    l[0] = xform{};
+    for (int32_t j = bone; j > 0; j = nodes[j].m_ParentIndex)
+        NodeToValues(l[j], bindings[static_cast<uint32_t>(chain.m_AvatarIndices[j])], values);
+}
+
 } // namespace vovoraz

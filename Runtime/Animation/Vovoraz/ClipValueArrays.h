@@ -97,4 +97,24 @@ void SkeletonPoseFromValues(uint32_t nodeCount, const SkeletonPose& defaultPose,
                             const NodeBindingIndices* bindings, SkeletonPose& pose, const int32_t* skip,
                             uint32_t firstNode);
 
+// The chain from an avatar's root to its root-motion bone: a skeleton whose node 0 is the root and whose
+// last node is the bone, each node mapped to an avatar-skeleton node; the avatar's pose for channels the
+// values do not bind and its default pose for the nodes above the bone.
+struct RootMotionChain
+{
+    const Skeleton* m_Skeleton = nullptr;
+    const int32_t* m_AvatarIndices = nullptr; // avatar-skeleton node of each chain node
+    const SkeletonPose* m_AvatarPose = nullptr;
+    const SkeletonPose* m_DefaultPose = nullptr;
+};
+
+// Re-roots the root-motion bone under root: the bone keeps the global transform the values give it while
+// the nodes above it take root (node 0) and their default poses; the bone's new local transform and the
+// default poses of the nodes above it go back into the values' bound channels. local and global hold the
+// chain's nodes (their first entries are used as scratch); local node 0 is left the identity. bindings is
+// indexed by avatar-skeleton node. A chain without a bone above its root, poses shorter than the chain or
+// a node mapped outside the avatar's poses leave everything as it was.
+void RebaseRootMotionBone(const RootMotionChain& chain, const NodeBindingIndices* bindings, const xform& root,
+                          ValueArray& values, SkeletonPose& local, SkeletonPose& global);
+
 } // namespace vovoraz

@@ -502,3 +502,103 @@ TEST(VovorazClipValueArrays, ManyEulerValuesMatchOneByOne)
             << i;
     }
 }
+
+namespace
+{
+void ExpectXformNear(const xform& a, const xform& b, const char* what)
+{
+    EXPECT_NEAR(a.t.x, b.t.x, 1e-5f) << what;
+    EXPECT_NEAR(a.t.y, b.t.y, 1e-5f) << what;
+    EXPECT_NEAR(a.t.z, b.t.z, 1e-5f) << what;
+    ExpectQuaternion(a.q, b.q.x, b.q.y, b.q.z, b.q.w, 1e-5f, what);
+    EXPECT_NEAR(a.s.x, b.s.x, 1e-5f) << what;
+    EXPECT_NEAR(a.s.z, b.s.z, 1e-5f) << what;
+}
+
+// A three-node chain (root, hips, root-motion bone) mapped onto avatar nodes 0, 2 and 3.
+struct RebaseScene
+{
+    SkeletonNode nodes[3] = {{-1, -1}, {0, -1}, {1, -1}};
+    Skeleton skeleton;
+    int32_t indices[3] = {0, 2, 3};
+    std::vector<xform> avatar = std::vector<xform>(4), defaults = std::vector<xform>(4);
+    std::vector<xform> localPoses = std::vector<xform>(3), globalPoses = std::vector<xform>(3);
+    SkeletonPose avatarPose, defaultPose, local, global;
+    NodeBindingIndices bindings[4] = {{-1, -1, -1}, {-1, -1, -1}, {0, 0, -1}, {1, 1, -1}};
+    RootMotionChain chain;
+    TestValues values{2, 2, 0, 0, 0};
+
+    RebaseScene()
+    {
+        skeleton.m_NodeCount = 3;
+        skeleton.m_Nodes.Set(nodes);
+        avatar[3].s = float3{2, 2, 2, 0}; // the bone's unbound scale
+        defaults[2].t = float3{0, 0, 5, 0};
+        defaults[2].q = QuaternionFromEulerOrder(0.3f, 0, 0, 0);
+        for (auto* p : {&avatarPose, &defaultPose})
+            p->m_Count = 4;
+        avatarPose.m_Poses.Set(avatar.data());
+        defaultPose.m_Poses.Set(defaults.data());
+        local.m_Count = 3;
+        local.m_Poses.Set(localPoses.data());
+        global.m_Count = 3;
+        global.m_Poses.Set(globalPoses.data());
+        chain.m_Skeleton = &skeleton;
+        chain.m_AvatarIndices = indices;
+        chain.m_AvatarPose = &avatarPose;
+        chain.m_DefaultPose = &defaultPose;
+        values.positions[0] = float3{1, 0, 0, 0};
+        values.quaternions[0] = QuaternionFromEulerOrder(0, 0, 1.5707963f, 0);
+        values.positions[1] = float3{0, 2, 0, 0};
+        values.quaternions[1] = QuaternionFromEulerOrder(0.4f, -0.2f, 0.1f, 3);
+    }
+};
+} // namespace
+
+TEST(VovorazClipValueArrays, RebasedBoneKeepsItsGlobalTransform)
+{
+    RebaseScene scene;
+    xform hips{scene.values.positions[0], scene.values.quaternions[0], float3{1, 1, 1, 0}};
+    xform bone{scene.values.positions[1], scene.values.quaternions[1], float3{2, 2, 2, 0}};
+    const xform boneGlobal = XformMul(hips, bone);
+    xform root;
+    root.t = float3{3, 0, 0, 0};
+    root.q = QuaternionFromEulerOrder(0, 1.5707963f, 0, 0);
+
+    RebaseRootMotionBone(scene.chain, scene.bindings, root, scene.values.values, scene.local, scene.global);
+
+    // the hips take their default pose, the bone is re-expressed under root and the default hips
+    EXPECT_EQ(scene.values.positions[0].z, 5.0f);
+    ExpectQuaternion(scene.values.quaternions[0], scene.defaults[2].q.x, 0, 0, scene.defaults[2].q.w, 0.0f,
+                     "hips");
+    const xform rebased{scene.values.positions[1], scene.values.quaternions[1], float3{2, 2, 2, 0}};
+    ExpectXformNear(XformMul(XformMul(root, scene.defaults[2]), rebased), boneGlobal, "bone global");
+    ExpectXformNear(scene.localPoses[0], xform{}, "root reset");
+    ExpectXformNear(scene.localPoses[2], rebased, "bone local");
+}
+
+TEST(VovorazClipValueArrays, RebaseRefusesChainsItCannotRead)
+{
+    struct Case
+    {
+        const char* what;
+        void (*spoil)(RebaseScene&);
+    };
+    const Case cases[] = {
+        {"root only", [](RebaseScene& s) { s.skeleton.m_NodeCount = 1; }},
+        {"short local pose", [](RebaseScene& s) { s.local.m_Count = 2; }},
+        {"node mapped past the avatar", [](RebaseScene& s) { s.indices[2] = 4; }},
+        {"unmapped node", [](RebaseScene& s) { s.indices[1] = -1; }},
+        {"no default pose", [](RebaseScene& s) { s.chain.m_DefaultPose = nullptr; }},
+    };
+    for (const Case& c : cases)
+    {
+        RebaseScene scene;
+        c.spoil(scene);
+        const float3 before = scene.values.positions[1];
+        RebaseRootMotionBone(scene.chain, scene.bindings, xform{}, scene.values.values, scene.local,
+                             scene.global);
+        EXPECT_EQ(scene.values.positions[1].y, before.y) << c.what;
+        EXPECT_EQ(scene.values.positions[0].x, 1.0f) << c.what;
+    }
+}
