@@ -77,54 +77,65 @@ const EulerSigns kEulerSigns[kEulerOrderCount] = {
 
 // Up to four Euler rotations at once, one per lane: the half angles in radians of each axis and each
 // rotation's order code, written as four quaternions.
+constexpr uint32_t kEulerBatchSize = 8; // two groups of four lanes, independent of each other
+
 struct EulerBatch
 {
-    alignas(16) float hx[4] = {};
-    alignas(16) float hy[4] = {};
-    alignas(16) float hz[4] = {};
-    int32_t order[4] = {};
-    float4* out[4] = {};
+    alignas(16) float hx[kEulerBatchSize] = {};
+    alignas(16) float hy[kEulerBatchSize] = {};
+    alignas(16) float hz[kEulerBatchSize] = {};
+    int32_t order[kEulerBatchSize] = {};
+    float4* out[kEulerBatchSize] = {};
     uint32_t count = 0;
 };
 
-void EulerBatchRun(EulerBatch& batch)
+// The four rotations of lanes first .. first + 3 (those below the batch's count are stored).
+[[gnu::always_inline]] inline void EulerGroupRun(const EulerBatch& batch, uint32_t first)
 {
     __m128 sx, cx, sy, cy, sz, cz;
-    FastSinCos4(_mm_load_ps(batch.hx), sx, cx);
-    FastSinCos4(_mm_load_ps(batch.hy), sy, cy);
-    FastSinCos4(_mm_load_ps(batch.hz), sz, cz);
+    FastSinCos4(_mm_load_ps(batch.hx + first), sx, cx);
+    FastSinCos4(_mm_load_ps(batch.hy + first), sy, cy);
+    FastSinCos4(_mm_load_ps(batch.hz + first), sz, cz);
     const __m128 cycz = _mm_mul_ps(cy, cz), cysz = _mm_mul_ps(cy, sz);
     const __m128 sycz = _mm_mul_ps(sy, cz), sysz = _mm_mul_ps(sy, sz);
-    const __m128 p[4] = {_mm_mul_ps(sx, cycz), _mm_mul_ps(sx, cysz), _mm_mul_ps(cx, cysz),
-                         _mm_mul_ps(cx, cycz)};
-    const __m128 q[4] = {_mm_mul_ps(cx, sysz), _mm_mul_ps(cx, sycz), _mm_mul_ps(sx, sycz),
-                         _mm_mul_ps(sx, sysz)};
-    const EulerSigns* signs[4];
-    for (uint32_t lane = 0; lane < 4; ++lane)
-        signs[lane] =
-            &kEulerSigns[batch.order[lane] >= 0 && batch.order[lane] < kEulerOrderCount ? batch.order[lane]
-                                                                                        : 0];
-    __m128 component[4];
-    for (int k = 0; k < 4; ++k)
+    // P and Q per rotation (one register each), then each rotation's own signs
+    __m128 p0 = _mm_mul_ps(sx, cycz), p1 = _mm_mul_ps(sx, cysz), p2 = _mm_mul_ps(cx, cysz),
+           p3 = _mm_mul_ps(cx, cycz);
+    __m128 q0 = _mm_mul_ps(cx, sysz), q1 = _mm_mul_ps(cx, sycz), q2 = _mm_mul_ps(sx, sycz),
+           q3 = _mm_mul_ps(sx, sysz);
+    _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+    _MM_TRANSPOSE4_PS(q0, q1, q2, q3);
+    const __m128 pLane[4] = {p0, p1, p2, p3};
+    const __m128 qLane[4] = {q0, q1, q2, q3};
+    const uint32_t end = std::min(batch.count, first + 4);
+    for (uint32_t lane = first; lane < end; ++lane)
     {
-        const __m128 s0 = _mm_setr_ps(signs[0]->s0[k], signs[1]->s0[k], signs[2]->s0[k], signs[3]->s0[k]);
-        const __m128 s1 = _mm_setr_ps(signs[0]->s1[k], signs[1]->s1[k], signs[2]->s1[k], signs[3]->s1[k]);
-        component[k] = _mm_add_ps(_mm_mul_ps(s0, p[k]), _mm_mul_ps(s1, q[k]));
+        const int32_t order = batch.order[lane];
+        const EulerSigns& signs = kEulerSigns[order >= 0 && order < kEulerOrderCount ? order : 0];
+        const __m128 rotation = _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(signs.s0), pLane[lane - first]),
+                                           _mm_mul_ps(_mm_loadu_ps(signs.s1), qLane[lane - first]));
+        _mm_storeu_ps(&batch.out[lane]->x, rotation);
     }
-    _MM_TRANSPOSE4_PS(component[0], component[1], component[2], component[3]);
-    for (uint32_t lane = 0; lane < batch.count; ++lane)
-        _mm_storeu_ps(&batch.out[lane]->x, component[lane]);
-    batch.count = 0; // stale lanes are computed and dropped: only the first count are stored
 }
 
-void EulerBatchAdd(EulerBatch& batch, float hx, float hy, float hz, int32_t order, float4* out)
+// Stale lanes past the count are computed and dropped.
+void EulerBatchRun(EulerBatch& batch)
+{
+    EulerGroupRun(batch, 0);
+    if (batch.count > 4)
+        EulerGroupRun(batch, 4);
+    batch.count = 0;
+}
+
+[[gnu::always_inline]] inline void EulerBatchAdd(EulerBatch& batch, float hx, float hy, float hz,
+                                                 int32_t order, float4* out)
 {
     batch.hx[batch.count] = hx;
     batch.hy[batch.count] = hy;
     batch.hz[batch.count] = hz;
     batch.order[batch.count] = order;
     batch.out[batch.count] = out;
-    if (++batch.count == 4)
+    if (++batch.count == kEulerBatchSize)
         EulerBatchRun(batch);
 }
 
@@ -189,9 +200,9 @@ void Vector3Entry(const float* output, int16_t const* curves, uint32_t bindingCo
 
 // An Euler-bound value goes into batch when one is given (the caller runs what it leaves), else it is
 // converted at once.
-void QuaternionEntry(const float* output, const ClipValueBindings& bindings, uint32_t i,
-                     const ValueArray& defaults, ValueArray& values, ValueArrayMask& mask, bool unboundMask,
-                     EulerBatch* batch)
+[[gnu::always_inline]] inline void QuaternionEntry(const float* output, const ClipValueBindings& bindings,
+                                                   uint32_t i, const ValueArray& defaults, ValueArray& values,
+                                                   ValueArrayMask& mask, bool unboundMask, EulerBatch* batch)
 {
     const bool bound = i < bindings.m_QuaternionCount;
     const int32_t c = bound ? BoundCurve(bindings.m_QuaternionCurves, i, 4, bindings.m_CurveCount) : -1;
