@@ -270,7 +270,7 @@ void IntEntry(const float* output, const ClipValueBindings& bindings, uint32_t r
             SetFlag(flags, mask.m_IntCount, i, true);
             return;
         }
-        if (bindings.m_ReferenceTable != nullptr && v >= 0 &&
+        if (bindings.m_ReferenceTable != nullptr && referenceStride >= sizeof(int32_t) && v >= 0 &&
             static_cast<uint32_t>(v) < bindings.m_ReferenceCount)
         {
             const unsigned char* table = static_cast<const unsigned char*>(bindings.m_ReferenceTable);

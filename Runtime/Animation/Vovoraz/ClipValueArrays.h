@@ -50,7 +50,7 @@ struct ClipValueBindings
     const int16_t* m_IntCurves = nullptr;
     const int16_t* m_IntKinds = nullptr; // 0: the curve value; otherwise the value indexes the table
     const void* m_ReferenceTable = nullptr;
-    uint32_t m_ReferenceCount = 0; // entries of the table
+    uint32_t m_ReferenceCount = 0; // entries of the table, each of the stride the caller passes (at least 4)
 };
 
 // The rotation of Euler angles in radians in the order of its EulerOrderCode; an order outside 0..5 is
@@ -61,7 +61,7 @@ float4 QuaternionFromEulerOrder(float x, float y, float z, int32_t order);
 // curves and mask 1; unbound ones the value of defaults and unboundMask. With a gate mask only its set
 // entries are written (ints are not gated). A quaternion of (almost) no length becomes the identity. An
 // int that indexes the reference table takes the 32-bit entry at byte offset value × referenceStride; an
-// index outside the table leaves the int unbound.
+// index outside the table (or a stride below 4) leaves the int unbound.
 void ValueArrayFromClipOutput(const ValueArray& defaults, const float* output,
                               const ClipValueBindings& bindings, uint32_t referenceStride, ValueArray& values,
                               ValueArrayMask& mask, bool unboundMask, const ValueArrayMask* gate);

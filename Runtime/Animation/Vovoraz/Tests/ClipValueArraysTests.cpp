@@ -273,6 +273,13 @@ TEST(VovorazClipValueArrays, BadIndicesCountAsUnbound)
     EXPECT_EQ(out.flags[4][0], 0);
     EXPECT_EQ(out.ints[1], 0); // NaN as 0
     EXPECT_EQ(out.ints[2], 20);
+
+    // a stride too small for the entries reads nothing
+    TestValues narrow(1, 0, 0, 0, 3);
+    ValueArrayFromClipOutput(defaults.values, output.data(), b, 2, narrow.values, narrow.mask, false,
+                             nullptr);
+    EXPECT_EQ(narrow.ints[2], 9);
+    EXPECT_EQ(narrow.flags[4][2], 0);
 }
 
 TEST(VovorazClipValueArrays, SampledClipThroughTheBindings)
