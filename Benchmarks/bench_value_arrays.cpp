@@ -2,6 +2,8 @@
 // - Accumulate4x256: four mixer inputs of 256 positions, rotations and scales and 64 floats each,
 //   accumulated with their weights and finished against the defaults, on SIMD lanes (Engine) against
 //   the same arithmetic in plain scalar loops over arrays of floats (ScalarLoop).
+// - EulerBind256: 256 rotations written from a clip output through Euler bindings of all six orders
+//   (Engine) against the per-value six-order conversion (QuaternionFromEuler).
 // Nothing allocates in the timed loops.
 
 #include <benchmark/benchmark.h>
@@ -12,8 +14,10 @@
 #include <vector>
 
 #include "Runtime/Animation/Vovoraz/Allocator.h"
+#include "Runtime/Animation/Vovoraz/ClipValueArrays.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
+#include "Runtime/Math/Quaternion.h"
 
 namespace
 {
@@ -240,8 +244,75 @@ void BM_Accumulate4x256_ScalarLoop(benchmark::State& state)
     }
 }
 
+// 256 rotations each bound to three Euler curves (degrees), the orders cycling through all six.
+struct EulerOutput
+{
+    std::vector<float> curves;
+    std::vector<int16_t> none, eulers, orders;
+
+    EulerOutput() : curves(3 * kSlots), none(kSlots, -1), eulers(kSlots), orders(kSlots)
+    {
+        std::mt19937 random(7);
+        std::uniform_real_distribution<float> degrees(-180.0f, 180.0f);
+        for (float& f : curves)
+            f = degrees(random);
+        for (uint32_t i = 0; i < kSlots; ++i)
+        {
+            eulers[i] = static_cast<int16_t>(3 * i);
+            orders[i] = static_cast<int16_t>(i % kEulerOrderCount);
+        }
+    }
+};
+
+void BM_EulerBind256_Engine(benchmark::State& state)
+{
+    memory::HeapAllocator allocator(kMemAnimation);
+    const EulerOutput clip;
+    ValueArrayConstant* constant = CreateValueArrayConstant(kQuaternionValueType, kSlots, allocator);
+    ValueArray* defaults = CreateValueArray(*constant, allocator);
+    ValueArray* values = CreateValueArray(*constant, allocator);
+    ValueArrayMask* mask = CreateValueArrayMask(*constant, allocator);
+    ClipValueBindings bindings;
+    bindings.m_CurveCount = 3 * kSlots;
+    bindings.m_QuaternionCount = kSlots;
+    bindings.m_QuaternionCurves = clip.none.data();
+    bindings.m_EulerCurves = clip.eulers.data();
+    bindings.m_EulerOrders = clip.orders.data();
+    for (auto _ : state)
+    {
+        ValueArrayFromClipOutput(*defaults, clip.curves.data(), bindings, 4, *values, *mask, false, nullptr);
+        benchmark::DoNotOptimize(values->m_QuaternionValues[kSlots - 1].w);
+        benchmark::ClobberMemory();
+    }
+    DestroyValueArrayMask(mask, allocator);
+    DestroyValueArray(values, allocator);
+    DestroyValueArray(defaults, allocator);
+    DestroyValueArrayConstant(constant, allocator);
+}
+
+// The same rotations through the per-value six-order conversion, written into plain slots.
+void BM_EulerBind256_QuaternionFromEuler(benchmark::State& state)
+{
+    const EulerOutput clip;
+    std::vector<Quaternionf> slots(kSlots);
+    std::vector<uint8_t> mask(kSlots);
+    for (auto _ : state)
+    {
+        for (uint32_t i = 0; i < kSlots; ++i)
+        {
+            const float* e = &clip.curves[clip.eulers[i]];
+            QuaternionFromEuler(slots[i], Vector3f(e[0], e[1], e[2]) * 0.017453292f, clip.orders[i]);
+            mask[i] = 1;
+        }
+        benchmark::DoNotOptimize(slots[kSlots - 1].w);
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Accumulate4x256_Engine)->Name("Accumulate4x256/Engine");
 BENCHMARK(BM_Accumulate4x256_ScalarLoop)->Name("Accumulate4x256/ScalarLoop");
+BENCHMARK(BM_EulerBind256_Engine)->Name("EulerBind256/Engine");
+BENCHMARK(BM_EulerBind256_QuaternionFromEuler)->Name("EulerBind256/QuaternionFromEuler");
 BENCHMARK_MAIN();

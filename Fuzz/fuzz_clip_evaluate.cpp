@@ -5,8 +5,9 @@
 // when bit 1 asks for a humanoid, the human pose, with the root-motion input from the bytes (bits 2 to
 // 4: mirror, accumulated cycles, start offset kept). Input: the mode byte, 40 bytes of parameters
 // (ten floats: six sampling times, the current and previous normalized time, the speed and the cycle
-// offset), then the stored constant. Any crash, hang or sanitizer report is a finding; refusals are
-// normal.
+// offset), then the stored constant. The sampled values are then written into a value array through
+// bindings made from the mode byte (bit 5: gated by the mask being written). Any crash, hang or sanitizer
+// report is a finding; refusals are normal.
 //
 // CLIP_EVALUATE_SEED_DIR=DIR writes the seed corpus (constants compiled by the clip builder from a
 // generic clip, a root-motion clip and a looping humanoid clip, in both read modes) into DIR and exits.
@@ -23,6 +24,7 @@
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/ClipRootMotion.h"
 #include "Runtime/Animation/Vovoraz/ClipSampling.h"
+#include "Runtime/Animation/Vovoraz/ClipValueArrays.h"
 #include "Runtime/Animation/Vovoraz/GenericBinding.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -44,6 +46,7 @@ constexpr uint8_t kHumanoid = 1 << 1;
 constexpr uint8_t kMirror = 1 << 2;
 constexpr uint8_t kAccumulate = 1 << 3;
 constexpr uint8_t kKeepStartOffset = 1 << 4;
+constexpr uint8_t kGateByMask = 1 << 5;
 
 TypeTree* g_Tree = nullptr;
 
@@ -164,6 +167,69 @@ void EvaluateMotion(const ClipMuscleConstant& constant, const float* parameters,
     volatile float sink = pose.m_DoFArray[0] + result.m_Velocity.x + ClipLoopBlendWeight(constant, input);
     (void)sink;
 }
+// The sampled values written into a value array through bindings made from the mode byte: curve indices
+// reach from -2 to three past the output (unbound, in range and out of it alike), quaternions alternate
+// with Euler rotations of every order, ints take the value or a small reference table.
+void WriteValueArray(const float* output, uint32_t curveCount, uint8_t mode)
+{
+    constexpr uint32_t kEach = 6;
+    int16_t positions[kEach], quaternions[kEach], eulers[kEach], orders[kEach], scales[kEach], floats[kEach],
+        ints[kEach], kinds[kEach];
+    for (uint32_t k = 0; k < kEach; ++k)
+    {
+        const auto pick = [&](uint32_t salt)
+        { return static_cast<int16_t>(static_cast<int32_t>((k * 7 + salt + mode) % (curveCount + 6)) - 2); };
+        positions[k] = pick(1);
+        quaternions[k] = k % 2 == 0 ? pick(2) : int16_t{-1};
+        eulers[k] = pick(3);
+        orders[k] = static_cast<int16_t>((k + mode) % 7); // 6 is no order
+        scales[k] = pick(4);
+        floats[k] = pick(5);
+        ints[k] = pick(6);
+        kinds[k] = static_cast<int16_t>(k % 2);
+    }
+    const int32_t table[3] = {11, 22, 33};
+    ClipValueBindings bindings;
+    bindings.m_CurveCount = curveCount;
+    bindings.m_PositionCount = kEach;
+    bindings.m_PositionCurves = positions;
+    bindings.m_QuaternionCount = kEach;
+    bindings.m_QuaternionCurves = quaternions;
+    bindings.m_EulerCurves = eulers;
+    bindings.m_EulerOrders = orders;
+    bindings.m_ScaleCount = kEach;
+    bindings.m_ScaleCurves = scales;
+    bindings.m_FloatCount = kEach;
+    bindings.m_FloatCurves = floats;
+    bindings.m_IntCount = kEach;
+    bindings.m_IntCurves = ints;
+    bindings.m_IntKinds = kinds;
+    bindings.m_ReferenceTable = table;
+    bindings.m_ReferenceCount = 3;
+
+    std::vector<ValueConstant> entries;
+    for (uint32_t type :
+         {kPositionValueType, kQuaternionValueType, kScaleValueType, kFloatParameterType, kIntParameterType})
+        for (uint32_t i = 0; i < kEach; ++i)
+            entries.push_back(ValueConstant{uint32_t(entries.size()), type, i});
+    ValueArrayConstant constant;
+    constant.m_Count = static_cast<uint32_t>(entries.size());
+    constant.m_ValueArray.Set(entries.data());
+    memory::HeapAllocator heap(kMemTempAlloc);
+    ValueArray* defaults = CreateValueArray(constant, heap);
+    ValueArray* values = CreateValueArray(constant, heap);
+    ValueArrayMask* mask = CreateValueArrayMask(constant, heap);
+    if (defaults != nullptr && values != nullptr && mask != nullptr)
+    {
+        ValueArrayFromClipOutput(*defaults, output, bindings, sizeof(int32_t), *values, *mask, false,
+                                 (mode & kGateByMask) != 0 ? mask : nullptr);
+        volatile float sink = values->m_QuaternionValues[0].w + values->m_FloatValues[kEach - 1];
+        (void)sink;
+    }
+    DestroyValueArrayMask(mask, heap);
+    DestroyValueArray(values, heap);
+    DestroyValueArray(defaults, heap);
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -208,6 +274,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int i = 0; i < 6; ++i)
             EvaluateClip(clip, *memory, parameters[i], (i % 2 == 0 ? previous : current)->m_Values);
         EvaluateMotion(*constant, parameters, mode, previous->m_Values, current->m_Values);
+        WriteValueArray(current->m_Values, current->m_Count, mode);
     }
     DestroyClipOutput(current, heap);
     DestroyClipOutput(previous, heap);

@@ -64,30 +64,50 @@ int64_t ClampFrame(float x, int32_t frameCount)
     return x >= last ? frameCount - 1 : static_cast<int64_t>(x);
 }
 
-} // namespace
-
-ClipMemory* CreateClipMemory(const Clip& clip, memory::RuntimeBaseAllocator& allocator)
+ClipMemory* CreateClipMemoryWithCounts(uint32_t streamedCount, uint32_t constantCount,
+                                       memory::RuntimeBaseAllocator& allocator)
 {
     void* record = allocator.Allocate(sizeof(ClipMemory), alignof(ClipMemory));
     if (record == nullptr)
         return nullptr;
     ClipMemory* memory = new (record) ClipMemory();
     memory->m_Time = -std::numeric_limits<float>::infinity();
-    memory->m_StreamedCount = clip.m_StreamedClip.curveCount;
-    memory->m_ConstantCount = clip.m_ConstantClip.curveCount;
-    if (memory->m_StreamedCount != 0)
+    memory->m_StreamedCount = streamedCount;
+    memory->m_ConstantCount = constantCount;
+    if (streamedCount != 0)
     {
-        void* keys =
-            allocator.Allocate(sizeof(ClipMemoryKey) * memory->m_StreamedCount, alignof(ClipMemoryKey));
+        void* keys = allocator.Allocate(sizeof(ClipMemoryKey) * streamedCount, alignof(ClipMemoryKey));
         if (keys == nullptr)
         {
             allocator.Deallocate(record);
             return nullptr;
         }
         memory->m_Keys = static_cast<ClipMemoryKey*>(keys);
-        std::uninitialized_fill_n(memory->m_Keys, memory->m_StreamedCount, ClipMemoryKey{});
+        std::uninitialized_fill_n(memory->m_Keys, streamedCount, ClipMemoryKey{});
     }
     return memory;
+}
+
+} // namespace
+
+ClipMemory* CreateClipMemory(const Clip& clip, memory::RuntimeBaseAllocator& allocator)
+{
+    return CreateClipMemoryWithCounts(clip.m_StreamedClip.curveCount, clip.m_ConstantClip.curveCount,
+                                      allocator);
+}
+
+ClipMemory* CreateClipMemoryForCount(const Clip& clip, uint32_t totalCount,
+                                     memory::RuntimeBaseAllocator& allocator)
+{
+    const uint64_t sampled =
+        static_cast<uint64_t>(clip.m_StreamedClip.curveCount) + clip.m_DenseClip.m_CurveCount;
+    const uint32_t constants = totalCount > sampled ? static_cast<uint32_t>(totalCount - sampled) : 0u;
+    return CreateClipMemoryWithCounts(clip.m_StreamedClip.curveCount, constants, allocator);
+}
+
+ClipMemory* CopyClipMemory(const ClipMemory& memory, memory::RuntimeBaseAllocator& allocator)
+{
+    return CreateClipMemoryWithCounts(memory.m_StreamedCount, memory.m_ConstantCount, allocator);
 }
 
 void DestroyClipMemory(ClipMemory* memory, memory::RuntimeBaseAllocator& allocator)
@@ -138,9 +158,23 @@ void EvaluateClip(const Clip& clip, ClipMemory& memory, float time, float* outpu
     if (memory.m_StreamedCount != 0)
     {
         Seek(clip.m_StreamedClip, memory, time);
-        for (uint32_t k = 0; k < memory.m_StreamedCount; ++k)
+        const ClipMemoryKey* keys = memory.m_Keys;
+        const uint32_t count = memory.m_StreamedCount;
+        uint32_t k = 0;
+        for (; k + 4 <= count; k += 4)
         {
-            const ClipMemoryKey& key = memory.m_Keys[k];
+            float delta[4];
+            for (uint32_t lane = 0; lane < 4; ++lane)
+                delta[lane] = time - keys[k + lane].time;
+            for (uint32_t lane = 0; lane < 4; ++lane)
+            {
+                const ClipMemoryKey& key = keys[k + lane];
+                p[k + lane] = ((key.a * delta[lane] + key.b) * delta[lane] + key.c) * delta[lane] + key.d;
+            }
+        }
+        for (; k < count; ++k)
+        {
+            const ClipMemoryKey& key = keys[k];
             const float delta = time - key.time;
             p[k] = ((key.a * delta + key.b) * delta + key.c) * delta + key.d;
         }

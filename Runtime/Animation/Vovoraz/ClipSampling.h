@@ -42,6 +42,12 @@ struct ClipOutput
 
 // Null when the allocator refuses.
 ClipMemory* CreateClipMemory(const Clip& clip, memory::RuntimeBaseAllocator& allocator);
+// The same for a caller that counts the clip's curves itself: the constant curves are what totalCount
+// leaves after the streamed and dense ones (none when it leaves nothing).
+ClipMemory* CreateClipMemoryForCount(const Clip& clip, uint32_t totalCount,
+                                     memory::RuntimeBaseAllocator& allocator);
+// A memory with the counts of memory and a fresh cache (before the first seek, cursor at the start).
+ClipMemory* CopyClipMemory(const ClipMemory& memory, memory::RuntimeBaseAllocator& allocator);
 void DestroyClipMemory(ClipMemory* memory, memory::RuntimeBaseAllocator& allocator);
 ClipOutput* CreateClipOutput(const Clip& clip, memory::RuntimeBaseAllocator& allocator);
 void DestroyClipOutput(ClipOutput* output, memory::RuntimeBaseAllocator& allocator);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "Runtime/Animation/Vovoraz/ClipSampling.h"
@@ -188,6 +189,16 @@ TEST(VovorazClipBuilder, SampledStreamEqualsAPlainHermiteOfTheKeys)
     std::vector<float> times = EvenTimes(-0.5f, 2.0f, 101);
     const std::vector<float> back = EvenTimes(1.9f, -0.2f, 17);
     times.insert(times.end(), back.begin(), back.end());
+    // then 1,000 seeded times in any order: short steps forward, repeats and jumps back through the cache
+    std::mt19937 random(127);
+    std::uniform_real_distribution<float> anywhere(-0.5f, 2.0f);
+    std::uniform_real_distribution<float> step(0.0f, 0.05f);
+    for (int i = 0; i < 1000; ++i)
+    {
+        const int kind = static_cast<int>(random() % 8);
+        const float previous = times.back();
+        times.push_back(kind == 0 ? anywhere(random) : kind == 1 ? previous : previous + step(random));
+    }
     const auto samples = SampleAt(clip, times);
     for (size_t i = 0; i < times.size(); ++i)
     {

@@ -175,3 +175,64 @@ TEST(VovorazClipSampling, EmptyClipAllocatesRecordsOnly)
     EXPECT_EQ(CreateClipMemory(streamed.Finish(), allocator), nullptr);
     EXPECT_TRUE(allocator.live.empty());
 }
+
+TEST(VovorazClipSampling, CountedAndCopiedMemoriesStartFresh)
+{
+    TestClipStores stores;
+    TwoStreamedCurves(stores);
+    stores.SetDense(1, 1.0f, 0.0f, {4, 4});
+    stores.SetConstants({7, 8, 9});
+    const Clip& clip = stores.Finish();
+    RecordingAllocator allocator;
+    struct Case
+    {
+        uint32_t total, constants;
+    };
+    // 2 streamed + 1 dense; what the total leaves over them is copied from the constant block
+    for (const Case& c : {Case{6, 3}, Case{4, 1}, Case{3, 0}, Case{1, 0}})
+    {
+        ClipMemory* memory = CreateClipMemoryForCount(clip, c.total, allocator);
+        ASSERT_NE(memory, nullptr);
+        EXPECT_EQ(memory->m_StreamedCount, 2u) << c.total;
+        EXPECT_EQ(memory->m_ConstantCount, c.constants) << c.total;
+        DestroyClipMemory(memory, allocator);
+    }
+
+    ClipMemory* memory = CreateClipMemory(clip, allocator);
+    std::vector<float> out(6, -1.0f);
+    EvaluateClip(clip, *memory, 0.75f, out.data());
+    ASSERT_NE(memory->m_Cursor, 0u);
+    ClipMemory* copy = CopyClipMemory(*memory, allocator);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_StreamedCount, memory->m_StreamedCount);
+    EXPECT_EQ(copy->m_ConstantCount, memory->m_ConstantCount);
+    EXPECT_EQ(copy->m_Cursor, 0u);
+    EXPECT_EQ(copy->m_Time, -INFINITY);
+    EXPECT_NE(copy->m_Keys, memory->m_Keys);
+    std::vector<float> again(6, -1.0f);
+    EvaluateClip(clip, *copy, 0.75f, again.data());
+    EXPECT_EQ(again, out);
+    DestroyClipMemory(copy, allocator);
+    DestroyClipMemory(memory, allocator);
+    EXPECT_TRUE(allocator.live.empty());
+}
+
+TEST(VovorazClipSampling, StreamedCurvesInFoursAndTheRemainder)
+{
+    // Seven curves (one group of four and three left over), curve k = k + (k + 1)·Δ³ from 0.
+    TestClipStores stores;
+    stores.SetStreamedCurves(7);
+    stores.AddFrame(0.0f, {{0, 1, 0, 0, 0},
+                           {1, 2, 0, 0, 1},
+                           {2, 3, 0, 0, 2},
+                           {3, 4, 0, 0, 3},
+                           {4, 5, 0, 0, 4},
+                           {5, 6, 0, 0, 5},
+                           {6, 7, 0, 0, 6}});
+    stores.AddFinalFrame();
+    const Clip& clip = stores.Finish();
+    Sampler s(clip);
+    EvaluateClip(clip, *s.memory, 0.5f, s.output->m_Values);
+    for (uint32_t k = 0; k < 7; ++k)
+        EXPECT_FLOAT_EQ(s.output->m_Values[k], float(k) + float(k + 1) * 0.125f) << k;
+}
