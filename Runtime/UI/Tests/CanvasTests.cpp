@@ -463,4 +463,56 @@ TEST_F(CanvasTest, HierarchyBoundsJoinTheNestedCanvasesAndTheOrderSortsThem)
     EXPECT_EQ(root->GetNestedCanvases()[2], a);
     EXPECT_FALSE(UI::CanvasNestedLess(a, a));
 }
+TEST_F(CanvasTest, AnAwakeAfterAChangeTakesOverChangedValues)
+{
+    GameObject* rootObject = Node("Root");
+    UI::Canvas* root = AddCanvas(*rootObject);
+    UI::Canvas* child = AddCanvas(*Node("Child", rootObject));
+    UI::Canvas* source = AddCanvas(*Node("Source"));
+    ASSERT_TRUE(root && child && source);
+    ASSERT_EQ(root->GetNestedCanvases().size(), 1u);
+    child->AwakeFromLoad(kAwakeAfterLoading); // remembers the values seen now
+
+    // The new values arrive through the stored form, as an edit of the data would bring them.
+    source->SetPlaneDistance(20.0f);
+    source->SetSortingBucketNormalizedSize(0.5f);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*source, bytes, kTransferCopyState));
+    // The override-sorting byte is the third of the four flags after the plane distance.
+    const float plane = 20.0f;
+    size_t at = 0;
+    for (; at + sizeof(plane) <= bytes.size(); ++at)
+        if (std::memcmp(bytes.data() + at, &plane, sizeof(plane)) == 0)
+            break;
+    ASSERT_LT(at + 6, bytes.size());
+    bytes[at + 4 + 2] = 1;
+    ASSERT_TRUE(ReadObjectFromMemory(*child, bytes, kTransferCopyState));
+    child->ClearDirty(UI::kCanvasDirtyAll);
+    ASSERT_TRUE(root->GetNestedCanvases().size() == 1u && child->GetOverrideSorting());
+
+    child->AwakeFromLoad(static_cast<AwakeFromLoadMode>(16));
+    EXPECT_EQ(child->GetPlaneDistance(), 20.0f);
+    EXPECT_EQ(child->GetStoredSortingBucket(), 0.5f);
+    EXPECT_EQ(child->GetDirtyFlags(), UI::kCanvasDirtyAll);
+    EXPECT_TRUE(child->GetOverrideSorting());
+    EXPECT_TRUE(root->GetNestedCanvases().empty()) << "an overriding canvas leaves its parent's list";
+
+    // A bucket outside 0..1 is clamped at the awake; the same value again changes nothing.
+    float bucket = 0.5f;
+    for (size_t i = 0; i + sizeof(bucket) <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, &bucket, sizeof(bucket)) == 0)
+        {
+            bucket = 9.0f;
+            std::memcpy(bytes.data() + i, &bucket, sizeof(bucket));
+            break;
+        }
+    ASSERT_EQ(bucket, 9.0f);
+    ASSERT_TRUE(ReadObjectFromMemory(*child, bytes, kTransferCopyState));
+    child->AwakeFromLoad(static_cast<AwakeFromLoadMode>(16));
+    EXPECT_EQ(child->GetStoredSortingBucket(), 1.0f);
+    child->ClearDirty(UI::kCanvasDirtyAll);
+    child->AwakeFromLoad(static_cast<AwakeFromLoadMode>(16));
+    EXPECT_EQ(child->GetDirtyFlags(), UI::kCanvasDirtyAll) << "every awake marks the canvas dirty";
+    EXPECT_EQ(child->GetStoredSortingBucket(), 1.0f);
+}
 } // namespace
