@@ -515,4 +515,49 @@ TEST_F(CanvasTest, AnAwakeAfterAChangeTakesOverChangedValues)
     EXPECT_EQ(child->GetDirtyFlags(), UI::kCanvasDirtyAll) << "every awake marks the canvas dirty";
     EXPECT_EQ(child->GetStoredSortingBucket(), 1.0f);
 }
+TEST_F(CanvasTest, CutAndScrambledStoredBytesLeaveUsableValuesThroughBothReads)
+{
+    UI::Canvas* source = AddCanvas(*Node("Source"));
+    UI::Canvas* target = AddCanvas(*Node("Target"));
+    ASSERT_TRUE(source && target);
+    source->SetPlaneDistance(42.0f);
+    source->SetAdditionalShaderChannels(UI::kCanvasChannelsAll);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*source, bytes, kTransferCopyState));
+    TypeTree tree;
+    BuildObjectTypeTree(*source, tree, kTransferCopyState);
+
+    for (size_t length = 0; length <= bytes.size(); ++length)
+        for (uint8_t fill : {uint8_t(0x00), uint8_t(0xFF), uint8_t(0x7F)})
+        {
+            dynamic_array<uint8_t> data(kMemTempAlloc);
+            data.assign(bytes.begin(), bytes.begin() + length);
+            // The part after the cut is filled with a pattern so that every field can hold it.
+            while (fill != 0 && data.size() < bytes.size())
+                data.push_back(fill);
+            for (bool typed : {false, true})
+            {
+                LogCapture capture;
+                if (typed)
+                {
+                    MemoryCacheReader backend(data);
+                    TypeTreeReader reader;
+                    TypeTreeReaderInit(reader, TypeTreeRoot(tree), &backend, 0, int64_t(data.size()), 0,
+                                       kMemBaseObject);
+                    TypeTreeReaderTransferObject(reader, *target);
+                }
+                else
+                    ReadObjectFromMemory(*target, data, kTransferCopyState);
+                target->CheckConsistency();
+                const int32_t mode = target->GetStoredRenderMode();
+                EXPECT_TRUE(mode >= 0 && mode <= 2) << length;
+                EXPECT_EQ(target->GetAdditionalShaderChannels() & ~UI::kCanvasChannelsAll, 0) << length;
+                const float bucket = target->GetStoredSortingBucket();
+                EXPECT_TRUE(bucket >= 0.0f && bucket <= 1.0f) << length;
+                EXPECT_TRUE(std::isfinite(target->GetPlaneDistance())) << length;
+                EXPECT_GE(target->GetStoredScaleFactor(), 0.001f) << length;
+                EXPECT_TRUE(std::isfinite(target->GetStoredScaleFactor())) << length;
+            }
+        }
+}
 } // namespace
