@@ -19,6 +19,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/UI/CanvasGroup.h"
 
 namespace UI
 {
@@ -685,6 +686,51 @@ const Matrix4x4f& Canvas::ComputeOverlayProjection()
         TransformGetLocalToWorldMatrix(transform->GetAccess(), localToWorld);
     Matrix4x4fMultiply(ortho, localToWorld, m_OverlayProjection);
     return m_OverlayProjection;
+}
+
+float Canvas::GetInheritedAlpha() const
+{
+    const float incoming = m_ParentCanvas != nullptr ? m_ParentCanvas->GetInheritedAlpha() : 1.0f;
+    Transform* own = TransformOfCanvas(*this);
+    Transform* stop = m_ParentCanvas != nullptr ? TransformOfCanvas(*m_ParentCanvas) : nullptr;
+    return CanvasGroupAlphaBetween(own, stop, incoming);
+}
+
+void UpdateCanvas(Canvas& canvas, bool updateRectTransform)
+{
+    SyncFence(canvas.m_BatchData.buildFence);
+    if (updateRectTransform)
+        UpdateCanvasRectTransform(canvas, true);
+    canvas.m_InheritedAlpha = canvas.GetInheritedAlpha();
+    const CanvasBatchHooks* hooks = Batch();
+    if (hooks != nullptr && hooks->takeRendererTransformChanges != nullptr)
+        hooks->takeRendererTransformChanges(canvas);
+    if ((canvas.GetDirtyFlags() & kCanvasDirtyRenderers) != 0)
+    {
+        if (hooks != nullptr && hooks->rebuildRendererList != nullptr)
+            hooks->rebuildRendererList(canvas);
+        canvas.ClearDirty(kCanvasDirtyRenderers);
+        canvas.SetDirty(kCanvasDirtyBatches);
+    }
+    if (hooks != nullptr && hooks->applyRendererChanges != nullptr)
+        hooks->applyRendererChanges(canvas);
+    if ((canvas.GetDirtyFlags() & kCanvasDirtyBatches) != 0)
+    {
+        CanvasBatchRequest request;
+        request.screenSpace = canvas.GetRenderMode() != kRenderModeWorldSpace;
+        const float bucket = canvas.GetSortingBucketNormalizedSize();
+        request.sortingBucket = bucket == 0.0f ? 0.1f : bucket;
+        request.shaderChannels = canvas.GetAdditionalShaderChannels();
+        // A fully transparent canvas builds no geometry but keeps its renderers.
+        request.records = canvas.m_InheritedAlpha > 0.0f ? &canvas.m_CanvasData.sourceRecords : nullptr;
+        if (hooks != nullptr && hooks->buildBatches != nullptr)
+            hooks->buildBatches(canvas, request);
+        canvas.ClearDirty(kCanvasDirtyBatches);
+        canvas.SetHierarchyBoundsDirtyUpwards();
+    }
+    dynamic_array<Canvas*> nested(canvas.GetNestedCanvases());
+    for (Canvas* child : nested)
+        UpdateCanvas(*child, updateRectTransform);
 }
 
 // ---- Rect transform driving ----

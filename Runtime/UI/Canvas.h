@@ -112,6 +112,16 @@ struct CanvasManagerHooks
 // The table stays owned by the caller and must outlive its installation; null removes it.
 void InstallCanvasManagerHooks(const CanvasManagerHooks* hooks);
 
+// What a batch build is started with.
+struct CanvasBatchRequest
+{
+    bool screenSpace = false;   // the effective render mode is not world space
+    float sortingBucket = 0.1f; // the root's bucket, 0.1 for a stored 0
+    int32_t shaderChannels = 0;
+    // The instruction records; null when the inherited alpha is not above 0 (no geometry at all).
+    const dynamic_array<void*>* records = nullptr;
+};
+
 // Filled by the batching code; any entry may be null.
 struct CanvasBatchHooks
 {
@@ -121,7 +131,13 @@ struct CanvasBatchHooks
     void (*releaseSourceRecord)(void* record) = nullptr;
     // Frees the sub-batches and buffers of the batch data.
     void (*releaseBatches)(Canvas& canvas) = nullptr;
+    // The frame's steps of UpdateCanvas, in this order.
+    void (*takeRendererTransformChanges)(Canvas& canvas) = nullptr;
+    void (*rebuildRendererList)(Canvas& canvas) = nullptr;
+    void (*applyRendererChanges)(Canvas& canvas) = nullptr;
+    void (*buildBatches)(Canvas& canvas, const CanvasBatchRequest& request) = nullptr;
 };
+
 void InstallCanvasBatchHooks(const CanvasBatchHooks* hooks);
 
 class Canvas : public Behaviour
@@ -223,6 +239,11 @@ public:
     // for a camera canvas; false when there is no screen.
     bool GetRenderingSize(Vector2f& size) const;
 
+    // The product of the canvas groups from this canvas's transform up to its parent canvas's,
+    // times the parent canvas's inherited alpha (1 for a root).
+    float GetInheritedAlpha() const;
+    float GetCachedInheritedAlpha() const { return m_InheritedAlpha; }
+
     // Releases the batch data and marks the canvas dirty.
     void DiscardGeneratedGeometry();
 
@@ -270,6 +291,8 @@ private:
     float m_PreviousSortingBucket = 0.0f;
     int16_t m_SortingLayerValue = 0;
     dynamic_array<Canvas*> m_NestedCanvases;
+    float m_InheritedAlpha = 1.0f; // computed by UpdateCanvas
+    friend void UpdateCanvas(Canvas& canvas, bool updateRectTransform);
 };
 
 // The nested order's "less than": by sorting layer (except for overlay canvases), then sorting
@@ -281,6 +304,12 @@ bool CanvasNestedLess(const Canvas* a, const Canvas* b);
 void UpdateCanvasRectTransform(Canvas& canvas, bool alignWithCamera);
 // Puts a camera canvas in front of its camera at its plane distance, with the camera's rotation.
 void AlignWithCamera(Canvas& canvas);
+
+// The per-frame update of a canvas registered with the manager: wait for the last build, drive the
+// rect transform (when asked), compute the inherited alpha, hand the renderers' changes over, rebuild
+// the renderer list when flag 4 is set and start a batch build when flag 2 is set; then the nested
+// canvases the same way.
+void UpdateCanvas(Canvas& canvas, bool updateRectTransform);
 
 const MessageIdentifier& GetOnCanvasHierarchyChangedMessage();
 

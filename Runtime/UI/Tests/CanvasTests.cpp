@@ -24,6 +24,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -559,5 +560,67 @@ TEST_F(CanvasTest, CutAndScrambledStoredBytesLeaveUsableValuesThroughBothReads)
                 EXPECT_TRUE(std::isfinite(target->GetStoredScaleFactor())) << length;
             }
         }
+}
+std::vector<std::string> g_Steps;
+
+void Record(const char* step, UI::Canvas& canvas)
+{
+    g_Steps.push_back(std::string(step) + " " + canvas.GetName());
+}
+
+TEST_F(CanvasTest, TheFrameUpdateRunsOnlyTheStepsItsFlagsAskFor)
+{
+    UI::CanvasBatchHooks hooks;
+    hooks.takeRendererTransformChanges = [](UI::Canvas& c) { Record("take", c); };
+    hooks.rebuildRendererList = [](UI::Canvas& c) { Record("rebuild", c); };
+    hooks.applyRendererChanges = [](UI::Canvas& c) { Record("apply", c); };
+    hooks.buildBatches = [](UI::Canvas& c, const UI::CanvasBatchRequest& r)
+    {
+        Record(r.records != nullptr ? "build" : "build-empty", c);
+        g_Steps.push_back("bucket " + std::to_string(r.sortingBucket) +
+                          (r.screenSpace ? " screen" : " world"));
+    };
+    UI::InstallCanvasBatchHooks(&hooks);
+    struct Uninstall
+    {
+        ~Uninstall() { UI::InstallCanvasBatchHooks(nullptr); }
+    } uninstall;
+
+    GameObject* rootObject = Node("Root");
+    UI::Canvas* root = AddCanvas(*rootObject);
+    UI::Canvas* child = AddCanvas(*Node("Child", rootObject));
+    ASSERT_TRUE(root && child);
+    root->GetHierarchyBounds();
+    g_Steps.clear();
+    UI::UpdateCanvas(*root, false);
+    EXPECT_EQ(g_Steps, (std::vector<std::string>{"take Root", "rebuild Root", "apply Root", "build Root",
+                                                 "bucket 0.100000 world", "take Child", "rebuild Child",
+                                                 "apply Child", "build Child", "bucket 0.100000 world"}));
+    EXPECT_EQ(root->GetDirtyFlags(), 0);
+
+    // Nothing dirty: only the hand-overs run.
+    g_Steps.clear();
+    UI::UpdateCanvas(*root, false);
+    EXPECT_EQ(g_Steps, (std::vector<std::string>{"take Root", "apply Root", "take Child", "apply Child"}));
+
+    // A transparent group over the root: both canvases build without records, the renderers stay. A
+    // new bucket marks the root dirty (list and batches).
+    core::string error;
+    auto* group = static_cast<UI::CanvasGroup*>(
+        AddComponent(*rootObject, UI::CanvasGroup::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(group, nullptr) << error.c_str();
+    group->SetAlpha(0.0f);
+    root->SetSortingBucketNormalizedSize(0.5f);
+    root->SetRenderMode(UI::kRenderModeScreenSpaceOverlay);
+    child->SetDirty(UI::kCanvasDirtyBatches);
+    g_Steps.clear();
+    UI::UpdateCanvas(*root, true);
+    EXPECT_EQ(g_Steps,
+              (std::vector<std::string>{"take Root", "rebuild Root", "apply Root", "build-empty Root",
+                                        "bucket 0.500000 screen", "take Child", "apply Child",
+                                        "build-empty Child", "bucket 0.500000 screen"}));
+    EXPECT_EQ(child->GetCachedInheritedAlpha(), 0.0f);
+    group->SetAlpha(0.5f);
+    EXPECT_FLOAT_EQ(child->GetInheritedAlpha(), 0.5f);
 }
 } // namespace
