@@ -19,6 +19,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/UI/CanvasGroup.h"
 
 namespace UI
@@ -28,6 +29,7 @@ namespace
 MessageIdentifier s_OnCanvasHierarchyChanged("OnCanvasHierarchyChanged", kMessageNoOptions);
 std::atomic<const CanvasManagerHooks*> s_ManagerHooks{nullptr};
 std::atomic<const CanvasBatchHooks*> s_BatchHooks{nullptr};
+int32_t s_ParentChangeSystem = kTransformHierarchyChangeSystemNone;
 
 constexpr int16_t kCanvasVersion = 3;
 constexpr uint32_t kFlagMetaFlags = 1;
@@ -106,6 +108,34 @@ bool IsKnownChannelMask(int32_t mask)
 void OnCanvasHierarchyChangedMessage(Object* receiver, int32_t, MessageData&)
 {
     static_cast<Canvas*>(receiver)->OnHierarchyChanged();
+}
+
+// The transforms whose parent changed: each enabled canvas on them looks for its parent again.
+void OnCanvasParentChanged(const TransformAccess* accesses, size_t count, TransformHierarchyChangeKind, void*)
+{
+    ForEachDispatchedTransform(accesses, count,
+                               [](Transform& transform)
+                               {
+                                   GameObject* gameObject = transform.GetGameObjectPtr();
+                                   if (gameObject == nullptr)
+                                       return;
+                                   auto* canvas = static_cast<Canvas*>(
+                                       GameObjectQueryComponent(*gameObject, Canvas::GetClassRuntimeType()));
+                                   if (canvas == nullptr || !canvas->IsAddedToManager())
+                                       return;
+                                   canvas->ResolveParent();
+                                   canvas->RefreshRootWorldToLocal();
+                                   canvas->SetDirty();
+                               });
+}
+
+void SetParentChangeInterest(Canvas& canvas, bool interested)
+{
+    Transform* transform = TransformOfCanvas(canvas);
+    if (transform == nullptr || transform->GetHierarchyInternal() == nullptr || s_ParentChangeSystem < 0)
+        return;
+    TransformHierarchyChangeDispatch::SetSystemInterested(
+        transform->GetHierarchyInternal(), transform->GetSlotInternal(), s_ParentChangeSystem, interested);
 }
 
 bool RegisterCanvasEngineClass()
@@ -210,9 +240,16 @@ void Canvas::InitializeClass()
     if (s_OnCanvasHierarchyChanged.messageID != kMessageIDNotNumbered)
         RegisterMessageCallback(GetMessageHandler(), GetClassRuntimeType(), s_OnCanvasHierarchyChanged,
                                 &OnCanvasHierarchyChangedMessage, nullptr);
+    if (s_ParentChangeSystem == kTransformHierarchyChangeSystemNone)
+        s_ParentChangeSystem = GetTransformHierarchyChangeDispatch().RegisterSystem(
+            "gParentHierarchyChangeSystem", TransformHierarchyChangeKind::kParent, &OnCanvasParentChanged,
+            nullptr);
 }
 
-void Canvas::CleanupClass() {}
+void Canvas::CleanupClass()
+{
+    GetTransformHierarchyChangeDispatch().UnregisterSystem(&s_ParentChangeSystem);
+}
 
 // ---- Effective values ----
 
@@ -495,6 +532,7 @@ void Canvas::RefreshRootWorldToLocal()
 
 void Canvas::RegisterWithManagers()
 {
+    SetParentChangeInterest(*this, true);
     ManagerRegister(*this);
     m_IsBeingDestroyed = false;
     SendHierarchyChanged();
@@ -520,6 +558,7 @@ void Canvas::UnregisterFromManagers()
     SendHierarchyChanged();
     m_ParentCanvas = nullptr;
     ClearRendererList();
+    SetParentChangeInterest(*this, false);
 }
 
 // ---- Structure ----

@@ -623,4 +623,40 @@ TEST_F(CanvasTest, TheFrameUpdateRunsOnlyTheStepsItsFlagsAskFor)
     group->SetAlpha(0.5f);
     EXPECT_FLOAT_EQ(child->GetInheritedAlpha(), 0.5f);
 }
+TEST_F(CanvasTest, MovingACanvasUnderAnotherCanvasMakesItNested)
+{
+    GameObject* firstObject = Node("First");
+    GameObject* secondObject = Node("Second");
+    GameObject* movedObject = Node("Moved", firstObject);
+    UI::Canvas* first = AddCanvas(*firstObject);
+    UI::Canvas* second = AddCanvas(*secondObject);
+    UI::Canvas* moved = AddCanvas(*movedObject);
+    ASSERT_TRUE(first && second && moved);
+    ASSERT_EQ(moved->GetParentCanvas(), first);
+
+    struct Step
+    {
+        GameObject* newParent;
+        UI::Canvas* parentCanvas;
+    };
+    const Step steps[] = {{secondObject, second}, {nullptr, nullptr}, {firstObject, first}};
+    for (const Step& step : steps)
+    {
+        TransformSetParent(TransformOf(*movedObject),
+                           step.newParent != nullptr ? &TransformOf(*step.newParent) : nullptr,
+                           TransformSetParentMode::kWorldPositionStays);
+        EXPECT_EQ(moved->GetParentCanvas(), step.parentCanvas);
+        for (UI::Canvas* root : {first, second})
+            EXPECT_EQ(root->GetNestedCanvases().size(), root == step.parentCanvas ? 1u : 0u);
+    }
+
+    // A disabled canvas is no longer told: moving it changes nothing until it is enabled again.
+    moved->SetEnabled(false);
+    TransformSetParent(TransformOf(*movedObject), &TransformOf(*secondObject),
+                       TransformSetParentMode::kWorldPositionStays);
+    EXPECT_EQ(moved->GetParentCanvas(), nullptr);
+    EXPECT_TRUE(second->GetNestedCanvases().empty());
+    moved->SetEnabled(true);
+    EXPECT_EQ(moved->GetParentCanvas(), second);
+}
 } // namespace
