@@ -30,6 +30,7 @@ MessageIdentifier s_OnCanvasHierarchyChanged("OnCanvasHierarchyChanged", kMessag
 std::atomic<const CanvasManagerHooks*> s_ManagerHooks{nullptr};
 std::atomic<const CanvasBatchHooks*> s_BatchHooks{nullptr};
 int32_t s_ParentChangeSystem = kTransformHierarchyChangeSystemNone;
+uint64_t s_DimensionsNotifications = 0;
 
 constexpr int16_t kCanvasVersion = 3;
 constexpr uint32_t kFlagMetaFlags = 1;
@@ -244,6 +245,11 @@ void Canvas::InitializeClass()
         s_ParentChangeSystem = GetTransformHierarchyChangeDispatch().RegisterSystem(
             "gParentHierarchyChangeSystem", TransformHierarchyChangeKind::kParent, &OnCanvasParentChanged,
             nullptr);
+}
+
+uint64_t Canvas::GetDimensionsNotificationCount()
+{
+    return s_DimensionsNotifications;
 }
 
 void Canvas::CleanupClass()
@@ -519,6 +525,7 @@ void Canvas::SendDimensionsChanged()
     const MessageIdentifier& message = GetOnRectTransformDimensionsChangeMessage();
     if (transform == nullptr || message.messageID == kMessageIDNotNumbered)
         return;
+    ++s_DimensionsNotifications;
     MessageData data;
     TransformSendMessageRecursive(*transform, message, data);
 }

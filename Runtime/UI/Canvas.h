@@ -154,6 +154,10 @@ public:
     // Marks the canvas as going away and tells the hierarchy, so nothing below picks it as parent.
     void WillDestroyComponent() override;
 
+    // "OnRectTransformDimensionsChange" notifications the canvases sent down their hierarchies since
+    // start-up (for tests).
+    static uint64_t GetDimensionsNotificationCount();
+
     static bool RegisterCanvasClass();
     static void InitializeClass();
     static void CleanupClass();

@@ -190,17 +190,21 @@ TEST_F(CanvasTest, ScaleFactorAndPixelsPerUnitAreClampedAndOnlyChangesStore)
     struct Case
     {
         float set, scale, pixels;
+        uint64_t notifications; // one per changed value, for the scale and the pixels per unit each
     };
     const Case cases[] = {
-        {0.0f, 0.0001f, 0.0001f}, {-5.0f, 0.0001f, 0.0001f}, {2.0f, 2.0f, 2.0f},
-        {NAN, 2.0f, 2.0f},        {INFINITY, 2.0f, 2.0f},    {0.5f, 0.5f, 0.5f},
+        {0.0f, 0.0001f, 0.0001f, 2}, {0.0f, 0.0001f, 0.0001f, 0}, {-5.0f, 0.0001f, 0.0001f, 0},
+        {2.0f, 2.0f, 2.0f, 2},       {2.0f, 2.0f, 2.0f, 0},       {NAN, 2.0f, 2.0f, 0},
+        {INFINITY, 2.0f, 2.0f, 0},   {0.5f, 0.5f, 0.5f, 2},
     };
     for (const Case& c : cases)
     {
+        const uint64_t before = UI::Canvas::GetDimensionsNotificationCount();
         canvas->SetScaleFactor(c.set);
         canvas->SetReferencePixelsPerUnit(c.set);
         EXPECT_EQ(canvas->GetScaleFactor(), c.scale) << c.set;
         EXPECT_EQ(canvas->GetReferencePixelsPerUnit(), c.pixels) << c.set;
+        EXPECT_EQ(UI::Canvas::GetDimensionsNotificationCount() - before, c.notifications) << c.set;
     }
     // The consistency check raises a stored scale factor to 0.001.
     canvas->SetScaleFactor(0.0001f);
