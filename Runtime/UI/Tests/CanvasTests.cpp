@@ -174,12 +174,30 @@ TEST_F(CanvasTest, AnOverlayCanvasKeepsItsSortingLayerAndRefusesANewOne)
     UI::Canvas* canvas = AddCanvas(*gameObject);
     ASSERT_NE(canvas, nullptr);
     // An ID the tag manager does not know becomes 0 (world space accepts the call).
+    canvas->SetSortingOrder(3);
     canvas->SetSortingLayerID(123456);
     EXPECT_EQ(canvas->GetSortingLayerID(), 0);
+
+    // A layer ID from data (the stored order 3 marks where the ID is) stays when the canvas becomes an
+    // overlay canvas, and an overlay canvas takes no new one.
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*canvas, bytes, kTransferCopyState));
+    const int16_t order = 3;
+    size_t at = 0;
+    while (at + 6 <= bytes.size() && std::memcmp(bytes.data() + at + 4, &order, sizeof(order)) != 0)
+        ++at;
+    ASSERT_LE(at + 6, bytes.size());
+    const int32_t layer = 77;
+    std::memcpy(bytes.data() + at, &layer, sizeof(layer));
+    ASSERT_TRUE(ReadObjectFromMemory(*canvas, bytes, kTransferCopyState));
+    ASSERT_EQ(canvas->GetStoredSortingLayerID(), 77);
     canvas->SetRenderMode(UI::kRenderModeScreenSpaceOverlay);
+    EXPECT_EQ(canvas->GetSortingLayerID(), 77);
     canvas->SetSortingLayerID(0);
-    EXPECT_EQ(canvas->GetStoredSortingLayerID(), 0);
-    EXPECT_EQ(canvas->GetRenderMode(), UI::kRenderModeScreenSpaceOverlay);
+    EXPECT_EQ(canvas->GetSortingLayerID(), 77);
+    canvas->SetRenderMode(UI::kRenderModeWorldSpace);
+    canvas->SetSortingLayerID(0);
+    EXPECT_EQ(canvas->GetSortingLayerID(), 0);
 }
 
 TEST_F(CanvasTest, ScaleFactorAndPixelsPerUnitAreClampedAndOnlyChangesStore)
