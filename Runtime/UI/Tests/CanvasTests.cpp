@@ -320,6 +320,22 @@ TEST_F(CanvasTest, ACameraCanvasStandsInFrontOfItsCamera)
     EXPECT_EQ(rect.GetSizeDelta(), Vector2f(pixels.width, pixels.height));
 }
 
+TEST_F(CanvasTest, ACameraBelowItsCanvasDoesNotMoveIt)
+{
+    GameObject* gameObject = Node("Canvas");
+    UI::Canvas* canvas = AddCanvas(*gameObject);
+    Camera* camera = AddCamera("Camera");
+    ASSERT_TRUE(canvas && camera);
+    Transform& cameraTransform = TransformOf(*camera->GetGameObjectPtr());
+    TransformSetParent(cameraTransform, &TransformOf(*gameObject),
+                       TransformSetParentMode::kWorldPositionStays);
+    TransformSetPosition(cameraTransform.GetAccess(), Vector3f(0, 0, -5));
+    canvas->SetWorldCamera(camera);
+    canvas->SetRenderMode(UI::kRenderModeScreenSpaceCamera);
+    UI::AlignWithCamera(*canvas);
+    EXPECT_EQ(TransformGetPosition(TransformOf(*gameObject).GetAccess()), Vector3f(0, 0, 0));
+}
+
 TEST_F(CanvasTest, StoredFormHasTheFieldsInOrderAndReadsBack)
 {
     GameObject* gameObject = Node("Canvas");
