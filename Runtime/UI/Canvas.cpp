@@ -779,6 +779,32 @@ void UpdateCanvas(Canvas& canvas, bool updateRectTransform)
         UpdateCanvas(*child, updateRectTransform);
 }
 
+namespace
+{
+void NumberTree(Canvas& canvas, CanvasDepthAssign assign, void* userData, int32_t& counter)
+{
+    const dynamic_array<CanvasRenderer*>& renderers = canvas.GetCanvasData().renderers;
+    const dynamic_array<Canvas*>& nested = canvas.GetNestedCanvases();
+    size_t next = 0;
+    for (size_t i = 0; i < renderers.size(); ++i)
+    {
+        while (next < nested.size() && static_cast<float>(i) > nested[next]->GetNestedSlot())
+            NumberTree(*nested[next++], assign, userData, counter);
+        assign(renderers[i], counter++, userData);
+    }
+    while (next < nested.size())
+        NumberTree(*nested[next++], assign, userData, counter);
+}
+} // namespace
+
+int32_t NumberAbsoluteDepths(Canvas& canvas, CanvasDepthAssign assign, void* userData)
+{
+    int32_t counter = 0;
+    if (assign != nullptr)
+        NumberTree(canvas, assign, userData, counter);
+    return counter;
+}
+
 // ---- Rect transform driving ----
 
 void UpdateCanvasRectTransform(Canvas& canvas, bool alignWithCamera)

@@ -315,6 +315,13 @@ void AlignWithCamera(Canvas& canvas);
 // canvases the same way.
 void UpdateCanvas(Canvas& canvas, bool updateRectTransform);
 
+// Numbers every renderer of the canvas's tree with one counter from 0 (the renderers' absolute
+// depths): the canvas's own renderers in list order, each nested canvas's tree (in nested order)
+// just before the first renderer whose list position is past the nested canvas's slot, the nested
+// canvases left over after the last renderer. Returns the count.
+using CanvasDepthAssign = void (*)(CanvasRenderer* renderer, int32_t depth, void* userData);
+int32_t NumberAbsoluteDepths(Canvas& canvas, CanvasDepthAssign assign, void* userData);
+
 const MessageIdentifier& GetOnCanvasHierarchyChangedMessage();
 
 } // namespace UI

@@ -697,4 +697,40 @@ TEST_F(CanvasTest, MovingACanvasUnderAnotherCanvasMakesItNested)
     moved->SetEnabled(true);
     EXPECT_EQ(moved->GetParentCanvas(), second);
 }
+TEST_F(CanvasTest, AbsoluteDepthsNumberNestedTreesAtTheirSlots)
+{
+    GameObject* rootObject = Node("Root");
+    UI::Canvas* root = AddCanvas(*rootObject);
+    UI::Canvas* early = AddCanvas(*Node("Early", rootObject));
+    UI::Canvas* late = AddCanvas(*Node("Late", rootObject));
+    ASSERT_TRUE(root && early && late);
+    ASSERT_EQ(root->GetNestedCanvases().size(), 2u);
+    // The renderers are only numbered, never touched: distinct addresses stand in for them.
+    char stand[8] = {};
+    auto r = [&](int i) { return reinterpret_cast<UI::CanvasRenderer*>(&stand[i]); };
+    const std::pair<UI::Canvas*, int> lists[] = {{root, 0},  {root, 1},  {root, 2},
+                                                 {early, 3}, {early, 4}, {late, 5}};
+    for (const auto& [canvas, index] : lists)
+        canvas->GetCanvasData().renderers.push_back(r(index));
+    early->SetNestedSlot(0.5f);
+    late->SetNestedSlot(5.0f);
+    root->SortNestedCanvases();
+
+    struct Recorder
+    {
+        char* base;
+        std::vector<std::pair<int, int32_t>> out;
+        static void Assign(UI::CanvasRenderer* renderer, int32_t depth, void* user)
+        {
+            auto* self = static_cast<Recorder*>(user);
+            self->out.emplace_back(int(reinterpret_cast<char*>(renderer) - self->base), depth);
+        }
+    } recorder{stand, {}};
+    EXPECT_EQ(UI::NumberAbsoluteDepths(*root, &Recorder::Assign, &recorder), 6);
+    // Root 0, then Early (slot 0.5) before root renderer 1, root 1 and 2, Late after the last one.
+    EXPECT_EQ(recorder.out,
+              (std::vector<std::pair<int, int32_t>>{{0, 0}, {3, 1}, {4, 2}, {1, 3}, {2, 4}, {5, 5}}));
+    for (UI::Canvas* canvas : {root, early, late})
+        canvas->GetCanvasData().renderers.clear();
+}
 } // namespace
