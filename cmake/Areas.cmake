@@ -579,11 +579,13 @@ engine_area(Animation
 # the execution order; in Runtime/Mono/Serialization the serialized fields of managed classes, their
 # cached command lists and the five transfers over them (the reader reaches them through seams of
 # its own). Its classes join the engine class list through its registration hook.
-# Runtime/UI: the native canvas group (stored form, notifications, the group alpha walk); its class
-# joins the engine class list through the list's registration hook.
+# Runtime/UI: the native canvas group (stored form, notifications, the group alpha walk) and the
+# canvas (effective values, stored form, parent resolution, rect-transform driving); their classes
+# join the engine class list through the list's registration hook. A camera-space canvas reads its
+# camera, so the area stands on the camera component.
 engine_area(UI
     DIRS Runtime/UI
-    DEPS Engine
+    DEPS Engine CameraComponent
     TEST_DEPS Export EngineTestSupport)
 
 engine_area(Mono

@@ -1,0 +1,160 @@
+#include "Runtime/UI/RectTransformUtility.h"
+
+#include <cmath>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/CameraConversions.h"
+#include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/UI/Canvas.h"
+
+namespace UI
+{
+namespace
+{
+constexpr float kMinW = 0.0000001f;
+
+struct SnapFrame
+{
+    Matrix4x4f toReference;   // the transform's space to the reference rect transform's
+    Matrix4x4f fromReference; // the inverse
+    Rectf referenceRect;
+    float scale = 1.0f;
+};
+
+RectTransform* RectOf(Canvas& canvas)
+{
+    GameObject* gameObject = canvas.GetGameObjectPtr();
+    Component* transform = gameObject != nullptr ? GameObjectGetTransform(*gameObject) : nullptr;
+    return transform != nullptr && transform->Is<RectTransform>() ? static_cast<RectTransform*>(transform)
+                                                                  : nullptr;
+}
+
+// False when the canvas does not snap or has no reference rect transform.
+bool MakeSnapFrame(Transform& transform, Canvas& canvas, SnapFrame& frame)
+{
+    const float scale = canvas.GetRootCanvas().GetStoredScaleFactor();
+    if (canvas.GetRenderMode() == kRenderModeWorldSpace || scale == 0.0f || !canvas.GetPixelPerfect())
+        return false;
+    Canvas* reference = &canvas;
+    for (Canvas* walk = canvas.GetParentCanvas(); walk != nullptr && walk->GetPixelPerfect();
+         walk = walk->GetParentCanvas())
+        reference = walk;
+    RectTransform* referenceRect = RectOf(*reference);
+    if (referenceRect == nullptr)
+        return false;
+    Matrix4x4f worldToReference, localToWorld;
+    TransformGetWorldToLocalMatrix(referenceRect->GetAccess(), worldToReference);
+    TransformGetLocalToWorldMatrix(transform.GetAccess(), localToWorld);
+    Matrix4x4fMultiply(worldToReference, localToWorld, frame.toReference);
+    if (!Matrix4x4Invert(frame.toReference, frame.fromReference))
+        return false;
+    frame.referenceRect = RectTransformGetRect(*referenceRect);
+    frame.scale = scale;
+    return true;
+}
+
+// m × (p, 1) divided by w; (0, 0, 0) when w is too small.
+Vector3f Project(const Matrix4x4f& m, const Vector3f& p)
+{
+    const float x = m.Get(0, 0) * p.x + m.Get(0, 1) * p.y + m.Get(0, 2) * p.z + m.Get(0, 3);
+    const float y = m.Get(1, 0) * p.x + m.Get(1, 1) * p.y + m.Get(1, 2) * p.z + m.Get(1, 3);
+    const float z = m.Get(2, 0) * p.x + m.Get(2, 1) * p.y + m.Get(2, 2) * p.z + m.Get(2, 3);
+    const float w = m.Get(3, 0) * p.x + m.Get(3, 1) * p.y + m.Get(3, 2) * p.z + m.Get(3, 3);
+    if (!(std::fabs(w) > kMinW))
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    return Vector3f(x / w, y / w, z / w);
+}
+
+Vector2f Snap(const SnapFrame& frame, const Vector2f& point)
+{
+    Vector3f q = Project(frame.toReference, Vector3f(point.x, point.y, 0.0f));
+    const Rectf& r = frame.referenceRect;
+    q.x = std::floor((q.x - r.x) * frame.scale + 0.5f) / frame.scale + r.x;
+    q.y = std::floor((q.y - r.y) * frame.scale + 0.5f) / frame.scale + r.y;
+    const Vector3f back = Project(frame.fromReference, q);
+    return Vector2f(back.x, back.y);
+}
+
+float DistanceToSegment2D(const Vector2f& p, const Vector2f& a, const Vector2f& b)
+{
+    const Vector2f ab(b.x - a.x, b.y - a.y);
+    const float lengthSquared = ab.x * ab.x + ab.y * ab.y;
+    float t = lengthSquared > 0.0f ? ((p.x - a.x) * ab.x + (p.y - a.y) * ab.y) / lengthSquared : 0.0f;
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+    const float dx = p.x - (a.x + ab.x * t), dy = p.y - (a.y + ab.y * t);
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+// 0 inside the quadrilateral (even-odd), otherwise the distance to its nearest edge.
+float DistanceToQuad2D(const Vector2f& p, const Vector2f corners[4])
+{
+    bool inside = false;
+    for (int i = 0, j = 3; i < 4; j = i++)
+    {
+        const Vector2f& a = corners[i];
+        const Vector2f& b = corners[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            inside = !inside;
+    }
+    if (inside)
+        return 0.0f;
+    float best = DistanceToSegment2D(p, corners[3], corners[0]);
+    for (int i = 0; i < 3; ++i)
+    {
+        const float d = DistanceToSegment2D(p, corners[i], corners[i + 1]);
+        best = d < best ? d : best;
+    }
+    return best;
+}
+} // namespace
+
+Vector2f PixelAdjustPoint(const Vector2f& point, Transform* transform, Canvas* canvas)
+{
+    SnapFrame frame;
+    if (transform == nullptr || canvas == nullptr || !MakeSnapFrame(*transform, *canvas, frame))
+        return point;
+    return Snap(frame, point);
+}
+
+Rectf PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas)
+{
+    if (rectTransform == nullptr)
+        return Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+    const Rectf rect = RectTransformGetRect(*rectTransform);
+    SnapFrame frame;
+    if (canvas == nullptr || !MakeSnapFrame(*rectTransform, *canvas, frame))
+        return rect;
+    const Vector2f left = Snap(frame, Vector2f(rect.x, rect.y + rect.height * 0.5f));
+    const Vector2f bottom = Snap(frame, Vector2f(rect.x + rect.width * 0.5f, rect.y));
+    const Vector2f right = Snap(frame, Vector2f(rect.x + rect.width, rect.y + rect.height * 0.5f));
+    const Vector2f top = Snap(frame, Vector2f(rect.x + rect.width * 0.5f, rect.y + rect.height));
+    return Rectf(left.x, bottom.y, right.x - left.x, top.y - bottom.y);
+}
+
+bool PointInRectangle(const Vector2f& screenPoint, RectTransform& rectTransform, Camera* camera)
+{
+    if (!std::isfinite(screenPoint.x) || !std::isfinite(screenPoint.y))
+        return false;
+    const Rectf rect = RectTransformGetRect(rectTransform);
+    const TransformAccess access = rectTransform.GetAccess();
+    const Vector3f corners[4] = {
+        TransformTransformPoint(access, Vector3f(rect.x, rect.y, 0.0f)),
+        TransformTransformPoint(access, Vector3f(rect.x, rect.y + rect.height, 0.0f)),
+        TransformTransformPoint(access, Vector3f(rect.x + rect.width, rect.y + rect.height, 0.0f)),
+        TransformTransformPoint(access, Vector3f(rect.x + rect.width, rect.y, 0.0f)),
+    };
+    if (camera == nullptr)
+    {
+        const Vector2f flat[4] = {Vector2f(corners[0].x, corners[0].y), Vector2f(corners[1].x, corners[1].y),
+                                  Vector2f(corners[2].x, corners[2].y), Vector2f(corners[3].x, corners[3].y)};
+        return DistanceToQuad2D(screenPoint, flat) == 0.0f;
+    }
+    const Ray ray = CameraScreenPointToRay(*camera, screenPoint);
+    return IntersectRayTriangle(ray, corners[0], corners[1], corners[2]) ||
+           IntersectRayTriangle(ray, corners[0], corners[2], corners[3]);
+}
+} // namespace UI
