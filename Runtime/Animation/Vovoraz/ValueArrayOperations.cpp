@@ -323,45 +323,34 @@ Run<T> RunOf(uint32_t count, const OffsetPtr<Element>& pointer)
     return {count, reinterpret_cast<T*>(data)};
 }
 
+// A kind's run of a value array, its mask or its weights (the three name their arrays alike).
+template <class T, class Record>
+Run<T> KindRun(const Record& record, Slot kind)
+{
+    switch (kind)
+    {
+        case Slot::kPosition:
+            return RunOf<T>(record.m_PositionCount, record.m_PositionValues);
+        case Slot::kQuaternion:
+            return RunOf<T>(record.m_QuaternionCount, record.m_QuaternionValues);
+        case Slot::kScale:
+            return RunOf<T>(record.m_ScaleCount, record.m_ScaleValues);
+    }
+    return {};
+}
+
 // Vector slots as runs of floats, four per slot.
 Run<float> Slots(const ValueArray& values, Slot kind)
 {
-    switch (kind)
-    {
-        case Slot::kPosition:
-            return RunOf<float>(values.m_PositionCount, values.m_PositionValues);
-        case Slot::kQuaternion:
-            return RunOf<float>(values.m_QuaternionCount, values.m_QuaternionValues);
-        case Slot::kScale:
-            return RunOf<float>(values.m_ScaleCount, values.m_ScaleValues);
-    }
-    return {};
+    return KindRun<float>(values, kind);
 }
 Run<bool> Flags(const ValueArrayMask& mask, Slot kind)
 {
-    switch (kind)
-    {
-        case Slot::kPosition:
-            return RunOf<bool>(mask.m_PositionCount, mask.m_PositionValues);
-        case Slot::kQuaternion:
-            return RunOf<bool>(mask.m_QuaternionCount, mask.m_QuaternionValues);
-        case Slot::kScale:
-            return RunOf<bool>(mask.m_ScaleCount, mask.m_ScaleValues);
-    }
-    return {};
+    return KindRun<bool>(mask, kind);
 }
 Run<float> Weights(const ValueArrayWeight& weights, Slot kind)
 {
-    switch (kind)
-    {
-        case Slot::kPosition:
-            return RunOf<float>(weights.m_PositionCount, weights.m_PositionValues);
-        case Slot::kQuaternion:
-            return RunOf<float>(weights.m_QuaternionCount, weights.m_QuaternionValues);
-        case Slot::kScale:
-            return RunOf<float>(weights.m_ScaleCount, weights.m_ScaleValues);
-    }
-    return {};
+    return KindRun<float>(weights, kind);
 }
 Run<float> Floats(const ValueArray& values)
 {
