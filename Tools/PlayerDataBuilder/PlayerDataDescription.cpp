@@ -1379,8 +1379,17 @@ bool ReadAlwaysIncludedShaders(Checker& check, const JsonValue& list, PlayerData
 bool ReadGraphicsSettings(Checker& check, const JsonValue& value, PlayerDataDescription& out)
 {
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", "graphicsSettings") ||
-        !CheckKeys(check, value, "graphicsSettings", {"builtinShaders", "alwaysIncludedShaders"}))
+        !CheckKeys(check, value, "graphicsSettings",
+                   {"builtinShaders", "alwaysIncludedShaders", "useCascadedShadowMaps"}))
         return false;
+    if (value.HasMember("useCascadedShadowMaps"))
+    {
+        const JsonValue& cascaded = value["useCascadedShadowMaps"];
+        if (!ExpectKind(check, cascaded, JsonKind::kBoolean, "a boolean",
+                        "graphicsSettings.useCascadedShadowMaps"))
+            return false;
+        out.tierCascadedShadowMaps = cascaded.GetBool() ? 1 : 0;
+    }
     if (value.HasMember("alwaysIncludedShaders") &&
         !ReadAlwaysIncludedShaders(check, value["alwaysIncludedShaders"], out))
         return false;
@@ -1426,6 +1435,56 @@ bool ReadQualityLevel(Checker& check, const JsonValue& value, PlayerDataDescript
     }
     return check.Fail("quality", Quoted(name) + " is not a quality level (" + known + ")");
 }
+
+// One whole number of "qualityShadows" within [low, high].
+bool ReadQualityShadowInteger(Checker& check, const JsonValue& value, const char* key, int32_t low,
+                              int32_t high, int32_t& out)
+{
+    const std::string where = std::string("qualityShadows.") + key;
+    if (!value.IsInt() || value.GetInt() < low || value.GetInt() > high)
+        return check.Fail(where, "must be a whole number from " + std::to_string(low) + " to " +
+                                     std::to_string(high));
+    out = value.GetInt();
+    return true;
+}
+
+// "qualityShadows": {"shadows": 0..2, "shadowResolution": 0..3, "shadowProjection": 0..1,
+// "shadowCascades": 1, 2 or 4, "shadowDistance": at least 0}, each optional.
+bool ReadQualityShadows(Checker& check, const JsonValue& value, PlayerDataDescription& out)
+{
+    if (!ExpectKind(check, value, JsonKind::kObject, "an object", "qualityShadows") ||
+        !CheckKeys(check, value, "qualityShadows",
+                   {"shadows", "shadowResolution", "shadowProjection", "shadowCascades", "shadowDistance"}))
+        return false;
+    if (value.HasMember("shadows") &&
+        !ReadQualityShadowInteger(check, value["shadows"], "shadows", 0, 2, out.qualityShadows))
+        return false;
+    if (value.HasMember("shadowResolution") &&
+        !ReadQualityShadowInteger(check, value["shadowResolution"], "shadowResolution", 0, 3,
+                                  out.qualityShadowResolution))
+        return false;
+    if (value.HasMember("shadowProjection") &&
+        !ReadQualityShadowInteger(check, value["shadowProjection"], "shadowProjection", 0, 1,
+                                  out.qualityShadowProjection))
+        return false;
+    if (value.HasMember("shadowCascades"))
+    {
+        int32_t cascades = 0;
+        if (!ReadQualityShadowInteger(check, value["shadowCascades"], "shadowCascades", 1, 4, cascades))
+            return false;
+        if (cascades == 3)
+            return check.Fail("qualityShadows.shadowCascades", "must be 1, 2 or 4, not 3");
+        out.qualityShadowCascades = cascades;
+    }
+    if (value.HasMember("shadowDistance"))
+    {
+        const JsonValue& distance = value["shadowDistance"];
+        if (!distance.IsNumber() || !(distance.GetDouble() >= 0.0) || distance.GetDouble() > 1.0e9)
+            return check.Fail("qualityShadows.shadowDistance", "must be a number from 0 to 1e9");
+        out.qualityShadowDistance = float(distance.GetDouble());
+    }
+    return true;
+}
 } // namespace
 
 bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& out, std::string& error)
@@ -1450,7 +1509,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                     "scene",      "scenes",           "resources", "assets",         "scripting",
                     "typeTrees",  "textures",         "shaders",   "materials",      "computeShaders",
                     "sprites",    "spriteAtlases",    "splash",    "animationClips", "animatorControllers",
-                    "meshes",     "graphicsSettings", "flares",    "quality"}))
+                    "meshes",     "graphicsSettings", "flares",    "quality",        "qualityShadows"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1582,6 +1641,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         !ReadDescribedSplash(document["splash"], out.textures, out.sprites, out.splash, error))
         return false;
     if (document.HasMember("quality") && !ReadQualityLevel(check, document["quality"], out))
+        return false;
+    if (document.HasMember("qualityShadows") && !ReadQualityShadows(check, document["qualityShadows"], out))
         return false;
     if (document.HasMember("graphicsSettings") &&
         !ReadGraphicsSettings(check, document["graphicsSettings"], out))

@@ -343,6 +343,15 @@ struct PlayerDataDescription
     // "quality": the index of the quality level the quality settings start at, named by one of the
     // default levels' names ("Very Low" ... "Ultra"); -1 (not given) keeps the settings' default.
     int32_t qualityLevel = -1;
+    // "qualityShadows": shadow values stored into the level the quality settings start at, each
+    // optional (-1, or a negative distance: keep the level's own).
+    int32_t qualityShadows = -1;          // 0 none, 1 hard only, 2 hard and soft
+    int32_t qualityShadowResolution = -1; // 0 to 3
+    int32_t qualityShadowProjection = -1; // 0 close fit, 1 stable fit
+    int32_t qualityShadowCascades = -1;   // 1, 2 or 4
+    float qualityShadowDistance = -1.0f;  // at least 0
+    // "graphicsSettings.useCascadedShadowMaps": stored into all three tiers' settings when given.
+    int32_t tierCascadedShadowMaps = -1; // -1 not given, 0 off, 1 on
 };
 
 // The built-in shader kinds by their managed names, in the kinds' order (index = kind).

@@ -1381,6 +1381,29 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
         built && quality != nullptr && description.qualityLevel >= 0 &&
         size_t(description.qualityLevel) < quality->GetLevelCount())
         quality->m_CurrentQuality = description.qualityLevel;
+    // The shadow values of the level it starts at.
+    if (QualitySettings* quality = managers.FindFirst<QualitySettings>();
+        built && quality != nullptr && quality->m_CurrentQuality >= 0 &&
+        size_t(quality->m_CurrentQuality) < quality->GetLevelCount())
+    {
+        QualitySetting& level = quality->m_QualitySettings[size_t(quality->m_CurrentQuality)];
+        if (description.qualityShadows >= 0)
+            level.shadows = description.qualityShadows;
+        if (description.qualityShadowResolution >= 0)
+            level.shadowResolution = description.qualityShadowResolution;
+        if (description.qualityShadowProjection >= 0)
+            level.shadowProjection = description.qualityShadowProjection;
+        if (description.qualityShadowCascades >= 0)
+            level.shadowCascades = description.qualityShadowCascades;
+        if (description.qualityShadowDistance >= 0.0f)
+            level.shadowDistance = description.qualityShadowDistance;
+    }
+    // Cascaded shadow maps on every tier.
+    if (GraphicsSettings* graphics = managers.FindFirst<GraphicsSettings>();
+        built && graphics != nullptr && description.tierCascadedShadowMaps >= 0)
+        for (TierGraphicsSettings* tier : {&graphics->m_TierSettings_Tier1, &graphics->m_TierSettings_Tier2,
+                                           &graphics->m_TierSettings_Tier3})
+            tier->useCascadedShadowMaps = description.tierCascadedShadowMaps == 1;
     // The splash's logos and background images, once the sprites and textures they name exist.
     if (PlayerSettings* player = managers.FindFirst<PlayerSettings>(); built && player != nullptr)
         built = ApplyDescribedSplashImages(

@@ -1705,6 +1705,47 @@ TEST(PlayerDataBuilderTest, TheQualityLevelIsStoredByItsIndex)
     }
 }
 
+// "qualityShadows" lands in the level the settings start at and nowhere else; the tier flag in all
+// three tiers.
+TEST(PlayerDataBuilderTest, TheQualityShadowsAndTierCascadesAreStored)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string description = root.Write(
+        "d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}, "quality": "High",
+                     "qualityShadows": {"shadows": 1, "shadowDistance": 33.5, "shadowCascades": 4,
+                                        "shadowProjection": 0, "shadowResolution": 3},
+                     "graphicsSettings": {"useCascadedShadowMaps": true}})");
+    const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    const std::string managers = root.Path() + "/out/Data/globalgamemanagers";
+    auto* quality = ReadBackEngine::Loaded<QualitySettings>(managers, kManagerQualitySettings + 1);
+    ASSERT_NE(quality, nullptr);
+    ASSERT_EQ(quality->GetLevelCount(), size_t(kDefaultQualityLevelCount));
+    ASSERT_EQ(quality->m_CurrentQuality, kQualityLevelHigh);
+    const QualitySetting& level = quality->m_QualitySettings[size_t(kQualityLevelHigh)];
+    EXPECT_EQ(level.shadows, 1);
+    EXPECT_EQ(level.shadowDistance, 33.5f);
+    EXPECT_EQ(level.shadowCascades, 4);
+    EXPECT_EQ(level.shadowProjection, 0);
+    EXPECT_EQ(level.shadowResolution, 3);
+    // The other levels keep their defaults.
+    for (int32_t i = 0; i < kDefaultQualityLevelCount; ++i)
+    {
+        if (i == kQualityLevelHigh)
+            continue;
+        const QualitySetting expected = MakeDefaultQualityLevel(i);
+        EXPECT_EQ(quality->m_QualitySettings[size_t(i)].shadowDistance, expected.shadowDistance) << i;
+        EXPECT_EQ(quality->m_QualitySettings[size_t(i)].shadowCascades, expected.shadowCascades) << i;
+    }
+    auto* graphics = ReadBackEngine::Loaded<GraphicsSettings>(managers, kManagerGraphicsSettings + 1);
+    ASSERT_NE(graphics, nullptr);
+    EXPECT_TRUE(graphics->m_TierSettings_Tier1.useCascadedShadowMaps);
+    EXPECT_TRUE(graphics->m_TierSettings_Tier2.useCascadedShadowMaps);
+    EXPECT_TRUE(graphics->m_TierSettings_Tier3.useCascadedShadowMaps);
+}
+
 // ---- Included descriptions ------------------------------------------------------------------------
 
 // An included description in a folder of its own ("pack/"), whose files lie beside it: a white

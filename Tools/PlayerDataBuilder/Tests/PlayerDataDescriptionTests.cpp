@@ -508,6 +508,68 @@ TEST(PlayerDataDescriptionTest, TheQualityLevelIsADefaultLevelsName)
     EXPECT_EQ(d.qualityLevel, -1);
 }
 
+// "qualityShadows": the shadow values of the starting level, each optional and range-checked;
+// "graphicsSettings.useCascadedShadowMaps": a boolean for the tiers.
+TEST(PlayerDataDescriptionTest, TheQualityShadowsAndTierCascadesAreChecked)
+{
+    const std::string head = R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}, )";
+    struct Case
+    {
+        const char* json;
+        bool parsed;
+        int32_t shadows, resolution, projection, cascades;
+        float distance;
+        int32_t tierCascades;
+        const char* error;
+    } cases[] = {
+        {R"("qualityShadows": {"shadows": 2, "shadowDistance": 40, "shadowCascades": 2, "shadowProjection": 1})",
+         true, 2, -1, 1, 2, 40.0f, -1, ""},
+        {R"("qualityShadows": {"shadowResolution": 3, "shadowCascades": 4, "shadowDistance": 0})", true, -1,
+         3, -1, 4, 0.0f, -1, ""},
+        {R"("qualityShadows": {}, "graphicsSettings": {"useCascadedShadowMaps": true})", true, -1, -1, -1, -1,
+         -1.0f, 1, ""},
+        {R"("graphicsSettings": {"useCascadedShadowMaps": false})", true, -1, -1, -1, -1, -1.0f, 0, ""},
+        {R"("qualityShadows": {"shadows": 3})", false, 0, 0, 0, 0, 0, 0,
+         "qualityShadows.shadows: must be a whole number from 0 to 2"},
+        {R"("qualityShadows": {"shadows": 1.5})", false, 0, 0, 0, 0, 0, 0, "qualityShadows.shadows"},
+        {R"("qualityShadows": {"shadowCascades": 3})", false, 0, 0, 0, 0, 0, 0,
+         "qualityShadows.shadowCascades: must be 1, 2 or 4, not 3"},
+        {R"("qualityShadows": {"shadowCascades": 0})", false, 0, 0, 0, 0, 0, 0,
+         "qualityShadows.shadowCascades"},
+        {R"("qualityShadows": {"shadowProjection": 2})", false, 0, 0, 0, 0, 0, 0,
+         "qualityShadows.shadowProjection"},
+        {R"("qualityShadows": {"shadowResolution": -1})", false, 0, 0, 0, 0, 0, 0,
+         "qualityShadows.shadowResolution"},
+        {R"("qualityShadows": {"shadowDistance": -1})", false, 0, 0, 0, 0, 0, 0,
+         "qualityShadows.shadowDistance: must be a number from 0 to 1e9"},
+        {R"("qualityShadows": {"shadowDistance": "far"})", false, 0, 0, 0, 0, 0, 0,
+         "qualityShadows.shadowDistance"},
+        {R"("qualityShadows": {"shadowSplit": 1})", false, 0, 0, 0, 0, 0, 0,
+         "qualityShadows.shadowSplit: unknown key"},
+        {R"("qualityShadows": 2)", false, 0, 0, 0, 0, 0, 0, "qualityShadows: must be an object"},
+        {R"("graphicsSettings": {"useCascadedShadowMaps": 1})", false, 0, 0, 0, 0, 0, 0,
+         "graphicsSettings.useCascadedShadowMaps: must be a boolean"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataDescription d;
+        std::string error;
+        const bool parsed = ParsePlayerDataDescription(head + c.json + "}", d, error);
+        ASSERT_EQ(parsed, c.parsed) << c.json << "\n" << error;
+        if (!c.parsed)
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.json << "\n" << error;
+            continue;
+        }
+        EXPECT_EQ(d.qualityShadows, c.shadows) << c.json;
+        EXPECT_EQ(d.qualityShadowResolution, c.resolution) << c.json;
+        EXPECT_EQ(d.qualityShadowProjection, c.projection) << c.json;
+        EXPECT_EQ(d.qualityShadowCascades, c.cascades) << c.json;
+        EXPECT_EQ(d.qualityShadowDistance, c.distance) << c.json;
+        EXPECT_EQ(d.tierCascadedShadowMaps, c.tierCascades) << c.json;
+    }
+}
+
 // The always-included shaders: described shaders by path, each once.
 TEST(PlayerDataDescriptionTest, AlwaysIncludedShadersAreDescribedShadersListedOnce)
 {
