@@ -435,7 +435,7 @@ highp vec4 CascadeWeights(highp vec3 world, highp float z)
 highp vec4 MaskValue(highp float depth)
 {
     highp vec3 view = ViewPosition(depth);
-    highp vec4 world = durez_CameraToWorld * vec4(view.xy, -view.z, 1.0);
+    highp vec4 world = durez_CameraToWorld * vec4(view, 1.0);
     highp vec4 weights = CascadeWeights(world.xyz, view.z);
     highp vec4 coord = (durez_WorldToShadow0 * world) * weights.x + (durez_WorldToShadow1 * world) * weights.y +
                        (durez_WorldToShadow2 * world) * weights.z + (durez_WorldToShadow3 * world) * weights.w;

@@ -15,8 +15,9 @@ void main()
     world.xyz -= n * durez_LightShadowBias.z;
     vWorldPos = world.xyz;
     highp vec4 clip = durez_MatrixVP * world;
-    // The depth bias pushes the caster away from the light, never past the far plane.
-    clip.z = min(clip.z + durez_LightShadowBias.x * clip.w, clip.w);
+    // The depth bias pushes the caster away from the light. It stays linear in clip space: a
+    // vertex clamped at the far plane would pull the whole triangle's depth towards the light.
+    clip.z += durez_LightShadowBias.x * clip.w;
     gl_Position = clip;
 }
 #endif

@@ -9,7 +9,7 @@ vertex float4 vertexMain(VertexIn in [[stage_in]], constant Globals& g [[buffer(
     float3 n = normalize((float4(in.normal, 0.0) * g.durez_WorldToObject).xyz);
     world.xyz -= n * g.durez_LightShadowBias.z;
     float4 clip = g.durez_MatrixVP * world;
-    clip.z = min(clip.z + g.durez_LightShadowBias.x * clip.w, clip.w);
+    clip.z += g.durez_LightShadowBias.x * clip.w;
     return clip;
 }
 fragment half4 fragmentMain() { return half4(0.0h); }

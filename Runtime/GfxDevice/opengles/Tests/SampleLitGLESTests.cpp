@@ -20,6 +20,7 @@
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/ForwardLights.h"
 #include "Runtime/Camera/ShadowMaps/ShadowMaps.h"
+#include "Runtime/Camera/ShadowProjection.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -590,5 +591,130 @@ TEST_F(SampleLitOnGLES, TheShadowCasterPassWritesDepthOrTheDistanceOverTheRange)
         EXPECT_EQ(int(pixels[size_t(16 * kSide + 24) * 4]), 255) << label << " (outside the square)";
         EXPECT_EQ(capture.Count(""), 0u) << label;
     }
+}
+// A wall 1.4 units behind a point light, far larger than the light's range, casts into the cube map
+// as the shadow code renders it (the faces' view, projection and bias, the inverted winding) together
+// with a small occluder seen through the +x face. Received by the additional pass, the wall is lit
+// wherever the light reaches it, through every face, but in the occluder's shadow.
+TEST_F(SampleLitOnGLES, APointLightsWallSeenAtAGrazingAngleDoesNotShadowItself)
+{
+    ShaderScript::Pass* caster = PassNamed("SHADOWCASTER");
+    ShaderScript::Pass* add = PassNamed("FORWARDADD");
+    ASSERT_NE(caster, nullptr);
+    ASSERT_NE(add, nullptr);
+    const Vector3f lightPos(0.0f, 0.0f, -8.6f);
+    const float range = 3.5f, shadowNear = 0.2f, bias = 0.05f;
+    const float nearPlane = LocalShadowNearPlane(shadowNear, range), farPlane = 1.01f * range;
+    ClearLights();
+    SharedLightData* light = MakeLight(LightType::kPoint, lightPos, range, false);
+    // A quad at depth z over [x0, x1] x [y0, y1] facing +z; `towardsLight` winds it the other way,
+    // as the light's inverted winding sees its front.
+    auto quad = [&](float x0, float x1, float y0, float y1, float z, bool towardsLight)
+    {
+        const float cw[6][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x0, y0}, {x1, y1}, {x1, y0}};
+        const float ccw[6][2] = {{x0, y0}, {x1, y1}, {x0, y1}, {x0, y0}, {x1, y0}, {x1, y1}};
+        device->ImmediateBegin(GfxPrimitiveType::Triangles, (1u << 0) | (1u << 1));
+        for (const auto& corner : towardsLight ? ccw : cw)
+        {
+            device->ImmediateNormal(0.0f, 0.0f, 1.0f);
+            device->ImmediateVertex(corner[0], corner[1], z);
+        }
+        device->ImmediateEnd();
+    };
+    auto render = [&](bool casters) -> std::vector<uint8_t>
+    {
+        ShadowMapJobHeader* made =
+            ShadowMapJobHeader::Create(kMemTempJobAlloc, ShadowCullContext(), nullptr, nullptr);
+        if (made == nullptr)
+            return {};
+        made->m_CascadeCount = 1;
+        const bool chosen =
+            ChooseShadowMapFormat(*made, LightType::kPoint, GetShadowMapDeviceCaps(GetGraphicsCaps()));
+        RenderTextureDescriptor desc;
+        desc.width = desc.height = 128;
+        desc.colorFormat = made->m_ColorFormat;
+        desc.depthFormat = kShadowDepthFormat16;
+        desc.dimension = kTexDimCube;
+        made->Release();
+        if (!chosen || !GetGraphicsCaps().hasNativeCubeShadowMaps)
+            return {};
+        RenderTexture* map = Make<RenderTexture>();
+        map->SetDescriptor(desc);
+        TextureSetFilterMode(*map, kTexFilterPoint);
+        if (!map->Create())
+            return {};
+        const Matrix4x4f savedView = device->GetViewMatrix();
+        const Matrix4x4f savedProjection = device->GetProjectionMatrix();
+        BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
+        builtins.vectors[kShadowVectorLightPositionRange] =
+            Vector4f(lightPos.x, lightPos.y, lightPos.z, 1.0f / range);
+        builtins.vectors[kShadowVectorLightProjectionParams] = Vector4f(
+            farPlane / (nearPlane - farPlane), farPlane * nearPlane / (nearPlane - farPlane), bias, 0.97f);
+        builtins.vectors[kShadowVectorLightShadowBias] = Vector4f(bias * 2.0f, 0.0f, 0.0f, 0.0f);
+        builtins.dirty = 1;
+        for (int face = 0; face < 6; ++face)
+        {
+            RenderTextureSetActive(map, 0, face, 0);
+            device->Clear(kGLClearAll, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+            if (!casters)
+                continue;
+            Matrix4x4f view, projection;
+            Vector3f direction;
+            GetPointShadowFace(face, lightPos, range, shadowNear, view, projection, direction);
+            device->SetProjectionMatrix(projection);
+            device->SetViewMatrix(view);
+            device->SetUserBackfaceMode(true);
+            UseKeywords({"SHADOWS_CUBE"});
+            ShaderKeywordSet state = keywords;
+            MaterialApplyPass(*device, *material, *caster, state, shader, PassIndex(caster));
+            quad(-8.0f, 8.0f, -8.0f, 8.0f, -10.0f, true);
+            quad(1.0f, 1.4f, -0.3f, 0.3f, -9.4f, true);
+            device->SetUserBackfaceMode(false);
+        }
+        RenderTextureSetActive(nullptr);
+        device->SetProjectionMatrix(savedProjection);
+        device->SetViewMatrix(savedView);
+        MaterialSetTextureProperty(*material, FastPropertyNameFromString("_ShadowMapTexture"), map);
+        SetupForwardAdditionalLight(*light, 1.0f, Target(), nullptr, Defaults());
+        builtins.vectors[kShadowVectorLightShadowData] = ComputeLightShadowData(100.0f, 1.0f, 40.0f, 0.0f);
+        builtins.dirty = 1;
+        UseKeywords({"POINT", "SHADOWS_CUBE"});
+        device->Clear(kGLClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        ShaderKeywordSet state = keywords;
+        MaterialApplyPass(*device, *material, *add, state, shader, PassIndex(add));
+        quad(-8.0f, 8.0f, -8.0f, 8.0f, -10.0f, false);
+        std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+        EXPECT_TRUE(device->ReadbackPixels(0, 0, kSide, kSide, pixels.data(), kSide, kSide, 0, 0));
+        return pixels;
+    };
+    const std::vector<uint8_t> unshadowed = render(false);
+    if (unshadowed.empty())
+        GTEST_SKIP() << "no depth cube map with comparison sampling on this level";
+    const std::vector<uint8_t> shadowed = render(true);
+    ASSERT_EQ(shadowed.size(), unshadowed.size());
+    // Four pixels a unit; the occluder's shadow falls on x 1.75 to 2.45, y -0.5 to 0.5.
+    int litPixels = 0, darkPixels = 0;
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+        {
+            const int reached = Brightness(unshadowed, x, y), got = Brightness(shadowed, x, y);
+            if (reached < 12)
+                continue;
+            const float wx = (float(x) + 0.5f - 16.0f) / 4.0f, wy = (float(y) + 0.5f - 16.0f) / 4.0f;
+            const bool inShadow = wx > 1.85f && wx < 2.35f && std::fabs(wy) < 0.4f;
+            const bool nearShadow = wx > 1.5f && wx < 2.7f && std::fabs(wy) < 0.8f;
+            if (inShadow)
+            {
+                EXPECT_LT(got, reached / 2) << "in the occluder's shadow at " << x << ", " << y;
+                ++darkPixels;
+            }
+            else if (!nearShadow)
+            {
+                EXPECT_GE(got + 2, reached) << "lit wall at " << x << ", " << y;
+                ++litPixels;
+            }
+        }
+    EXPECT_GT(litPixels, 200);
+    EXPECT_GT(darkPixels, 2);
 }
 } // namespace

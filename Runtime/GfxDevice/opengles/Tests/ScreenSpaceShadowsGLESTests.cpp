@@ -150,7 +150,8 @@ protected:
         BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
         // Linear depth 1 everywhere: the position is the ray itself.
         builtins.vectors[kBuiltinVectorZBufferParams] = Vector4f(0.0f, 1.0f, 0.0f, 1.0f);
-        Matrix4x4fSetIdentity(builtins.matrices[kBuiltinMatrixCameraToWorld]);
+        // As the camera sets it for its identity view: the inverse of the view with z turned forwards.
+        Matrix4x4fSetScale(builtins.matrices[kBuiltinMatrixCameraToWorld], Vector3f(1.0f, 1.0f, -1.0f));
         Matrix4x4f toShadow;
         Matrix4x4fSetIdentity(toShadow);
         toShadow.Get(0, 0) = 0.25f, toShadow.Get(0, 3) = 0.5f;
