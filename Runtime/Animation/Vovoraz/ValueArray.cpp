@@ -246,32 +246,44 @@ void DestroyValueArray(ValueArray* values, memory::RuntimeBaseAllocator& allocat
         allocator.Deallocate(values);
 }
 
-ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant,
-                                     memory::RuntimeBaseAllocator& allocator)
+namespace
+{
+// A mask or a weight set (records that name their five kind arrays alike): one block holding the
+// record, then its arrays, every entry `fill`. Null (logged with `what`) when the allocator refuses it.
+template <class Record, class Value>
+Record* CreateKindRecord(const ValueArrayConstant& constant, memory::RuntimeBaseAllocator& allocator, Value fill,
+                         const char* what)
 {
     const KindCounts counts = CountKinds(constant);
-    auto lay = [&](BlockLayout& layout, ValueArrayMask& mask)
+    auto lay = [&](BlockLayout& layout, Record& record)
     {
-        Lay(layout, counts.position, mask.m_PositionCount, mask.m_PositionValues, false);
-        Lay(layout, counts.quaternion, mask.m_QuaternionCount, mask.m_QuaternionValues, false);
-        Lay(layout, counts.scale, mask.m_ScaleCount, mask.m_ScaleValues, false);
-        Lay(layout, counts.floats, mask.m_FloatCount, mask.m_FloatValues, false);
-        Lay(layout, counts.ints, mask.m_IntCount, mask.m_IntValues, false);
+        Lay(layout, counts.position, record.m_PositionCount, record.m_PositionValues, fill);
+        Lay(layout, counts.quaternion, record.m_QuaternionCount, record.m_QuaternionValues, fill);
+        Lay(layout, counts.scale, record.m_ScaleCount, record.m_ScaleValues, fill);
+        Lay(layout, counts.floats, record.m_FloatCount, record.m_FloatValues, fill);
+        Lay(layout, counts.ints, record.m_IntCount, record.m_IntValues, fill);
     };
     BlockLayout measure(nullptr);
-    measure.Take<ValueArrayMask>(1);
-    ValueArrayMask scratch;
+    measure.Take<Record>(1);
+    Record scratch;
     lay(measure, scratch);
-    uint8_t* block = static_cast<uint8_t*>(allocator.Allocate(measure.Size(), alignof(ValueArrayMask)));
+    uint8_t* block = static_cast<uint8_t*>(allocator.Allocate(measure.Size(), alignof(Record)));
     if (block == nullptr)
     {
-        ErrorString("A value array mask could not be created: out of memory.");
+        ErrorStringMsg("A value array %s could not be created: out of memory.", what);
         return nullptr;
     }
     BlockLayout layout(block);
-    ValueArrayMask* mask = new (layout.Take<ValueArrayMask>(1)) ValueArrayMask();
-    lay(layout, *mask);
-    return mask;
+    Record* record = new (layout.Take<Record>(1)) Record();
+    lay(layout, *record);
+    return record;
+}
+} // namespace
+
+ValueArrayMask* CreateValueArrayMask(const ValueArrayConstant& constant,
+                                     memory::RuntimeBaseAllocator& allocator)
+{
+    return CreateKindRecord<ValueArrayMask>(constant, allocator, false, "mask");
 }
 
 void DestroyValueArrayMask(ValueArrayMask* mask, memory::RuntimeBaseAllocator& allocator)
@@ -283,29 +295,7 @@ void DestroyValueArrayMask(ValueArrayMask* mask, memory::RuntimeBaseAllocator& a
 ValueArrayWeight* CreateValueArrayWeight(const ValueArrayConstant& constant,
                                          memory::RuntimeBaseAllocator& allocator)
 {
-    const KindCounts counts = CountKinds(constant);
-    auto lay = [&](BlockLayout& layout, ValueArrayWeight& weights)
-    {
-        Lay(layout, counts.position, weights.m_PositionCount, weights.m_PositionValues, 0.0f);
-        Lay(layout, counts.quaternion, weights.m_QuaternionCount, weights.m_QuaternionValues, 0.0f);
-        Lay(layout, counts.scale, weights.m_ScaleCount, weights.m_ScaleValues, 0.0f);
-        Lay(layout, counts.floats, weights.m_FloatCount, weights.m_FloatValues, 0.0f);
-        Lay(layout, counts.ints, weights.m_IntCount, weights.m_IntValues, 0.0f);
-    };
-    BlockLayout measure(nullptr);
-    measure.Take<ValueArrayWeight>(1);
-    ValueArrayWeight scratch;
-    lay(measure, scratch);
-    uint8_t* block = static_cast<uint8_t*>(allocator.Allocate(measure.Size(), alignof(ValueArrayWeight)));
-    if (block == nullptr)
-    {
-        ErrorString("A value array weight set could not be created: out of memory.");
-        return nullptr;
-    }
-    BlockLayout layout(block);
-    ValueArrayWeight* weights = new (layout.Take<ValueArrayWeight>(1)) ValueArrayWeight();
-    lay(layout, *weights);
-    return weights;
+    return CreateKindRecord<ValueArrayWeight>(constant, allocator, 0.0f, "weight set");
 }
 
 void DestroyValueArrayWeight(ValueArrayWeight* weights, memory::RuntimeBaseAllocator& allocator)
