@@ -888,37 +888,36 @@ engine_finish_areas()
 if(TARGET ParticleSystem_tests)
     target_compile_options(ParticleSystem_tests PRIVATE -ffp-contract=off -fno-fast-math)
     # The stored-system test compares the writer's bytes with the checked-in file.
-    target_compile_definitions(ParticleSystem_tests PRIVATE
-        PARTICLE_SYSTEM_TEST_DATA="${CMAKE_SOURCE_DIR}/Runtime/ParticleSystem/Tests/data")
+    engine_build_paths(ParticleSystem_tests
+        PARTICLE_SYSTEM_TEST_DATA "${CMAKE_SOURCE_DIR}/Runtime/ParticleSystem/Tests/data")
 endif()
 
 # The halo and lit-shader drawing tests read the sample shaders.
 if(TARGET opengles_tests)
-    target_compile_definitions(opengles_tests PRIVATE SAMPLE_SHADERS="${CMAKE_SOURCE_DIR}/Tools/Shaders")
+    engine_build_paths(opengles_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
 endif()
 
 # The preferences store's test compares the fuzz target's seed with the writer's output.
 if(TARGET Foundation_tests)
-    target_compile_definitions(Foundation_tests PRIVATE
-        USER_DEFAULTS_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_user_defaults")
+    engine_build_paths(Foundation_tests
+        USER_DEFAULTS_SEEDS "${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_user_defaults")
 endif()
 
 # The save system's test loads the fuzz target's seeds as saved files.
 if(TARGET Flow_tests)
-    target_compile_definitions(Flow_tests PRIVATE
-        SAVE_SYSTEM_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_save_system")
+    engine_build_paths(Flow_tests SAVE_SYSTEM_SEEDS "${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_save_system")
 endif()
 
 # The shader writer's tests read the tests' shader descriptions and program files.
 if(TARGET ShaderWriter_tests)
-    target_compile_definitions(ShaderWriter_tests PRIVATE
-        SHADER_TEST_DATA="${CMAKE_SOURCE_DIR}/Tools/ShaderWriter/Tests/data")
+    engine_build_paths(ShaderWriter_tests
+        SHADER_TEST_DATA "${CMAKE_SOURCE_DIR}/Tools/ShaderWriter/Tests/data")
 endif()
 
 # The console's tests read the checked-in string table.
 if(TARGET Console_tests)
-    target_compile_definitions(Console_tests PRIVATE
-        GAME_CONSOLE_STRINGS="${CMAKE_SOURCE_DIR}/Game/Console/ConsoleStrings.csv")
+    engine_build_paths(Console_tests
+        GAME_CONSOLE_STRINGS "${CMAKE_SOURCE_DIR}/Game/Console/ConsoleStrings.csv")
 endif()
 
 # The managed programs once more with a collection on every 50th managed allocation, each program in
@@ -971,26 +970,26 @@ endif()
 
 # The renderer tests compare the serialized-file fuzz target's renderer seed with the writer's output.
 if(TARGET Renderers_tests)
-    target_compile_definitions(Renderers_tests PRIVATE
-        SERIALIZED_FILE_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_serializedfile")
+    engine_build_paths(Renderers_tests
+        SERIALIZED_FILE_SEEDS "${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_serializedfile")
 endif()
 
 # The clip tests compare the serialized-file fuzz target's clip seed with the writer's output.
 if(TARGET Assets_tests)
-    target_compile_definitions(Assets_tests PRIVATE
-        SERIALIZED_FILE_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_serializedfile")
+    engine_build_paths(Assets_tests
+        SERIALIZED_FILE_SEEDS "${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_serializedfile")
 endif()
 
 # The Metal program tests compare the blob fuzz targets' seeds with the blob writer's output.
 if(TARGET metal_tests)
-    target_compile_definitions(metal_tests PRIVATE
-        METAL_PROGRAM_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_metal_program_blob"
-        METAL_COMPUTE_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_metal_compute_blob")
+    engine_build_paths(metal_tests
+        METAL_PROGRAM_SEEDS "${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_metal_program_blob"
+        METAL_COMPUTE_SEEDS "${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_metal_compute_blob")
 endif()
 
 # The shader name registry's test compares the serialized-file fuzz target's ScriptMapper seeds
 # with the writer's output.
 if(TARGET Shaders_tests)
-    target_compile_definitions(Shaders_tests PRIVATE
-        SERIALIZED_FILE_SEEDS="${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_serializedfile")
+    engine_build_paths(Shaders_tests
+        SERIALIZED_FILE_SEEDS "${CMAKE_SOURCE_DIR}/Fuzz/corpus/fuzz_serializedfile")
 endif()

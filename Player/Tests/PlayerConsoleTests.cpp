@@ -24,7 +24,7 @@
 
 namespace
 {
-const char kPlayer[] = VANTOREL_PATH;
+const char* const kPlayer = VANTOREL_PATH;
 constexpr int kDeadlineSeconds = 120;
 
 double MonotonicSeconds()

@@ -21,7 +21,7 @@
 
 namespace
 {
-const char kPlayer[] = VANTOREL_PATH;
+const char* const kPlayer = VANTOREL_PATH;
 constexpr int kDeadlineSeconds = 300;
 
 // The game's data, built once per process.

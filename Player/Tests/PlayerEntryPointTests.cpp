@@ -14,7 +14,7 @@
 
 namespace
 {
-const char kPlayer[] = VANTOREL_PATH;
+const char* const kPlayer = VANTOREL_PATH;
 constexpr int kDeadlineSeconds = 120;
 
 size_t Occurrences(const std::string& text, const std::string& what)

@@ -18,7 +18,7 @@
 
 namespace
 {
-const char kPlayer[] = VANTOREL_PATH;
+const char* const kPlayer = VANTOREL_PATH;
 constexpr int kDeadlineSeconds = 300;
 // The splash's 120 frames and a few of the first scene after it.
 constexpr int kScriptFrames = 130;

@@ -28,8 +28,8 @@
 
 namespace
 {
-const char kPlayer[] = VANTOREL_PATH;
-const char kBuilder[] = PLAYER_DATA_BUILDER_PATH;
+const char* const kPlayer = VANTOREL_PATH;
+const char* const kBuilder = PLAYER_DATA_BUILDER_PATH;
 constexpr int kDeadlineSeconds = 300;
 
 // The lines of the run that the script and the game decide: the player's own lines (scene loads,

@@ -14,7 +14,7 @@
 
 namespace
 {
-const char kPlayer[] = VANTOREL_PATH;
+const char* const kPlayer = VANTOREL_PATH;
 constexpr int kPlayerDeadlineSeconds = 240;
 
 bool Has(const std::string& text, const char* part)

@@ -15,8 +15,8 @@
 
 namespace
 {
-const char kPlayer[] = VANTOREL_PATH;
-const char kBuilder[] = PLAYER_DATA_BUILDER_PATH;
+const char* const kPlayer = VANTOREL_PATH;
+const char* const kBuilder = PLAYER_DATA_BUILDER_PATH;
 constexpr int kDeadlineSeconds = 300;
 
 // The first level ("First steps": a row of five) is solved by two moves east.

@@ -13,7 +13,7 @@
 
 namespace
 {
-const char kPlayer[] = VANTOREL_PATH;
+const char* const kPlayer = VANTOREL_PATH;
 constexpr int kDeadlineSeconds = 120;
 
 TEST(PlayerInputScript, ExitStatusesFollowTheScriptsEnd)

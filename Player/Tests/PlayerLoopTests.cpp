@@ -15,7 +15,7 @@
 
 namespace
 {
-const char kPlayer[] = VANTOREL_PATH;
+const char* const kPlayer = VANTOREL_PATH;
 constexpr int kDeadlineSeconds = 300;
 constexpr int kFrames = 300;
 // The first frames show the game view at launch, before the link's grid starts.

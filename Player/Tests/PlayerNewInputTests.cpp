@@ -12,7 +12,7 @@
 
 namespace
 {
-const char kPlayer[] = VANTOREL_PATH;
+const char* const kPlayer = VANTOREL_PATH;
 constexpr int kDeadlineSeconds = 120;
 const char kStartLine[] = "New input system (experimental) initialized";
 

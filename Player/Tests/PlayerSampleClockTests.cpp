@@ -28,10 +28,11 @@ TEST(PlayerSampleClock, TheClockGraphCallsItsPlayablesInTraversalOrderUntilItIsD
 {
     TemporaryDirectory folder("player-sample-clock");
     ASSERT_FALSE(folder.Path().empty());
-    const ChildProcessResult built = RunChildProcess(
-        PLAYER_DATA_BUILDER_PATH,
-        {"--text-asset", "console/strings=" GAME_CONSOLE_STRINGS, SAMPLE_SCENE_DESCRIPTION, folder.Path()},
-        kPlayerDataBuilderDeadlineSeconds);
+    const ChildProcessResult built =
+        RunChildProcess(PLAYER_DATA_BUILDER_PATH,
+                        {"--text-asset", std::string("console/strings=") + GAME_CONSOLE_STRINGS,
+                         SAMPLE_SCENE_DESCRIPTION, folder.Path()},
+                        kPlayerDataBuilderDeadlineSeconds);
     ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
     const ChildProcessResult run =
         RunChildProcess(VANTOREL_PATH,

@@ -20,7 +20,7 @@
 
 namespace
 {
-const char kPlayer[] = VANTOREL_PATH;
+const char* const kPlayer = VANTOREL_PATH;
 constexpr int kPlayerDeadlineSeconds = 120;
 // 8 s of game time at least (frames are paced at 30 Hz): past six laps of 0.5 s and Update's 60th call.
 constexpr int kFrames = 240;

@@ -27,7 +27,7 @@
 
 namespace
 {
-const char kPlayer[] = VANTOREL_PATH;
+const char* const kPlayer = VANTOREL_PATH;
 constexpr int kPlayerDeadlineSeconds = 120;
 const char kShutDown[] = "vantorel: shut down cleanly\n";
 

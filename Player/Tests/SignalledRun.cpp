@@ -12,7 +12,7 @@
 
 namespace
 {
-const char kPlayer[] = VANTOREL_PATH;
+const char* const kPlayer = VANTOREL_PATH;
 
 double MonotonicSeconds()
 {

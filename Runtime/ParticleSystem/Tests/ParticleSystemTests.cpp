@@ -208,7 +208,7 @@ TEST_F(ParticleSystemTest, SerializedFileRoundTrip)
 // the new bytes to a temporary file and names it: copy that over the checked-in one.
 namespace
 {
-const char kStoredSystemPath[] = PARTICLE_SYSTEM_TEST_DATA "/particle-system.assets";
+const std::string kStoredSystemPath = std::string(PARTICLE_SYSTEM_TEST_DATA) + "/particle-system.assets";
 
 // Every parameter away from its default, a curve-mode start delay, every module switched on and
 // the fields the modules have so far changed.
@@ -555,7 +555,7 @@ TEST_F(ParticleSystemTest, StoredFileIsWhatTheWriterWrites)
     SerializedFileWriter writer(settings);
     writer.AddObject(1, writer.AddTypeForObject(*written), *written);
     const std::vector<uint8_t> fresh = writer.Build();
-    const std::vector<uint8_t> checkedIn = ReadWholeFile(kStoredSystemPath);
+    const std::vector<uint8_t> checkedIn = ReadWholeFile(kStoredSystemPath.c_str());
     if (checkedIn != fresh)
     {
         const std::string path = std::string(testing::TempDir()) + "particle-system.assets";
@@ -571,7 +571,7 @@ TEST_F(ParticleSystemTest, StoredFileIsWhatTheWriterWrites)
 
 TEST_F(ParticleSystemTest, StoredFileReadsBackEveryField)
 {
-    const std::vector<uint8_t> checkedIn = ReadWholeFile(kStoredSystemPath);
+    const std::vector<uint8_t> checkedIn = ReadWholeFile(kStoredSystemPath.c_str());
     ASSERT_FALSE(checkedIn.empty()) << kStoredSystemPath;
     ParticleSystem* expected = Produce();
     ASSERT_NE(expected, nullptr);

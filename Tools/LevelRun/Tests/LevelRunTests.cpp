@@ -26,11 +26,11 @@
 
 namespace
 {
-const char kLevelRun[] = LEVEL_RUN_PATH;
-const char kPackData[] = LEVEL_PACK_DATA;
-const char kPlays[] = LEVEL_PACK_PLAYS;
-const char kBuilder[] = PLAYER_DATA_BUILDER_PATH;
-const char kSceneSample[] = PLAYER_DATA_BUILDER_SAMPLES "/first-scene.json";
+const char* const kLevelRun = LEVEL_RUN_PATH;
+const char* const kPackData = LEVEL_PACK_DATA;
+const char* const kPlays = LEVEL_PACK_PLAYS;
+const char* const kBuilder = PLAYER_DATA_BUILDER_PATH;
+const std::string kSceneSample = std::string(PLAYER_DATA_BUILDER_SAMPLES) + "/first-scene.json";
 // The file of the data folder that holds the levels (the builder's assets).
 const char kLevelsFile[] = "resources.assets";
 // Ample for any run; only a run that hangs meets it.

@@ -22,8 +22,8 @@
 
 namespace
 {
-const char kBuilder[] = PLAYER_DATA_BUILDER_PATH;
-const char kDump[] = SERIALIZED_FILE_DUMP_PATH;
+const char* const kBuilder = PLAYER_DATA_BUILDER_PATH;
+const char* const kDump = SERIALIZED_FILE_DUMP_PATH;
 const std::string kGameAssets = std::string(PLAYER_DATA_BUILDER_SAMPLES) + "/game-assets.json";
 // Ample for any run; only a builder that hangs meets it.
 constexpr int kDeadlineSeconds = 120;

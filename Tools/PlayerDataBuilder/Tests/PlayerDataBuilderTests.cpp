@@ -63,7 +63,7 @@
 
 namespace
 {
-const char kBuilder[] = PLAYER_DATA_BUILDER_PATH;
+const char* const kBuilder = PLAYER_DATA_BUILDER_PATH;
 const std::string kSample = std::string(PLAYER_DATA_BUILDER_SAMPLES) + "/first-scene.json";
 // Ample for any run; only a builder that hangs meets it.
 constexpr int kBuilderDeadlineSeconds = 120;
@@ -654,7 +654,7 @@ TEST(PlayerDataBuilderTest, AMinimalDescriptionGivesEmptyButValidFiles)
 
 namespace
 {
-const char kDump[] = SERIALIZED_FILE_DUMP_PATH;
+const char* const kDump = SERIALIZED_FILE_DUMP_PATH;
 
 std::string DumpObjects(const std::string& path)
 {

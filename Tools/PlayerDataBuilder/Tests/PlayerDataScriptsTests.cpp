@@ -145,7 +145,7 @@ void TypeAsArray(scripting::FieldRecord& field, scripting::ClassRecord* element)
     field.m_Type = scripting::ClassGetType(scripting::ArrayClassOf(element, 1));
 }
 
-const char kDump[] = SERIALIZED_FILE_DUMP_PATH;
+const char* const kDump = SERIALIZED_FILE_DUMP_PATH;
 
 // The description of one scene object "Holder" with the fixture script and the given fields.
 std::string Described(const std::string& fields, const std::string& className = "BuilderScripts.FieldKinds",

@@ -24,8 +24,8 @@
 
 namespace
 {
-const char kDump[] = SERIALIZED_FILE_DUMP_PATH;
-const char kSamplePath[] = SERIALIZED_FILE_DUMP_SAMPLES "/sample.assets";
+const char* const kDump = SERIALIZED_FILE_DUMP_PATH;
+const std::string kSamplePath = std::string(SERIALIZED_FILE_DUMP_SAMPLES) + "/sample.assets";
 // Ample for any run; only a dump that hangs meets it.
 constexpr int kDumpDeadlineSeconds = 60;
 
