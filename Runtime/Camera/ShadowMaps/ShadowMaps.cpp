@@ -62,6 +62,7 @@ ShadowMapDeviceCaps GetShadowMapDeviceCaps(const GraphicsCaps& caps)
     out.renderToCubemap = caps.hasRenderToCubemap;
     out.nativeShadowMaps = caps.hasNativeShadowMaps;
     out.nativeCubeShadowMaps = caps.hasNativeCubeShadowMaps;
+    out.depthTextures = caps.hasNativeDepthTexture;
     out.openGLDepthConvention = caps.usesOpenGLDepthConvention;
     out.reversedDepth = caps.usesReverseZ;
     out.softShadows = caps.hasShadows;
@@ -223,6 +224,8 @@ bool ChooseShadowMapFormat(ShadowMapJobHeader& header, LightType lightType, cons
         header.m_IsCube = true;
         return true;
     }
+    if (!caps.nativeShadowMaps && !caps.depthTextures)
+        return false;
     if (header.m_CascadeCount == 2)
         header.m_Height /= 2;
     header.m_ColorFormat = caps.nativeShadowMaps ? kRTFormatShadowmap : kRTFormatDepth;

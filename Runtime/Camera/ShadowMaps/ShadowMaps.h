@@ -90,6 +90,9 @@ struct ShadowMapDeviceCaps
     bool renderToCubemap = false;
     bool nativeShadowMaps = false;
     bool nativeCubeShadowMaps = false;
+    // Depth render textures can be sampled: without comparison sampling a 2D map is a plain depth
+    // texture the receivers compare themselves, so without these there is no 2D map at all.
+    bool depthTextures = true;
     // Depth packed into 8-bit colour is preferred over float formats for cube maps.
     bool prefersPackedDepth = false;
     bool filteredShadowSampling = false;
@@ -146,8 +149,9 @@ int32_t ChooseShadowMapSize(const ShadowCullContext& cameraContext, LightType li
 void SetupShadowCascadeSplits(ShadowMapJobHeader& header, const ShadowCullContext& cameraContext,
                               LightType lightType, const ShadowMapSettings& settings);
 
-// The map's colour format and cube flag, and its height for two cascades (halved). False when a
-// point light's map cannot be made on the device.
+// The map's colour format and cube flag, and its height for two cascades (halved). False when the
+// light's map cannot be made on the device: a point light's without cube targets or any allowed cube
+// format, another light's without comparison sampling or depth textures.
 bool ChooseShadowMapFormat(ShadowMapJobHeader& header, LightType lightType, const ShadowMapDeviceCaps& caps);
 
 // The no-shadow matrix of an unused or invalid cascade: zero but m33 = 1 and, with reversed depth,
