@@ -476,6 +476,12 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     }
     const bool savedWinding = device.GetUserBackfaceMode();
     device.SetUserBackfaceMode(type == LightType::kPoint);
+    // The casters draw the variant of the map they fill: a cube map kept in colour (no depth
+    // comparison on the device) holds each caster's distance to the light, which only the cube
+    // variant writes. The caller's keywords come back at the end.
+    const ShaderKeywordSet callerKeywords = passContext.keywords;
+    SetKeyword(passContext.keywords, kShadowKeywordCube, type == LightType::kPoint);
+    SetKeyword(passContext.keywords, kShadowKeywordDepth, type != LightType::kPoint);
 
     const uint32_t targetFlags = renderTargetFlags | kShadowTargetFlags;
     ScopedBillboardState billboards(passContext.keywords, builtins);
@@ -546,6 +552,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     }
 
     device.SetUserBackfaceMode(savedWinding);
+    passContext.keywords = callerKeywords;
     if (stereo)
     {
         device.SetSinglePassStereo(stereoMode);
