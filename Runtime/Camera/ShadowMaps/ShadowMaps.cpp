@@ -467,6 +467,16 @@ Vector4f ComputeLightShadowData(float cameraFar, float shadowStrength, float ran
     return Vector4f(x, std::numeric_limits<float>::infinity(), 0.0f, 1.0f);
 }
 
+void LoadShadowFadeVector(BuiltinShaderParamValues& builtins, const ShadowCullContext& cameraContext)
+{
+    Vector4f centerAndType;
+    float distance = 0.0f;
+    float fadeRadius = 0.0f;
+    GetShadowFadeParams(cameraContext, centerAndType, distance, fadeRadius);
+    builtins.vectors[kShadowVectorShadowFadeCenterAndType] = centerAndType;
+    builtins.dirty = 1;
+}
+
 void ClearShadowKeywords(ShaderPassContext& passContext)
 {
     for (int32_t keyword = kShadowKeywordDepth; keyword <= kShadowKeywordSingleCascade; ++keyword)

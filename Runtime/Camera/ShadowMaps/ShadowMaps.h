@@ -60,6 +60,7 @@ enum ShadowBuiltinVector : int32_t
     kShadowVectorSplitSpheres0 = 56, // four entries
     kShadowVectorSplitSqRadii = 60,
     kShadowVectorCascadeScales = 61,
+    kShadowVectorShadowFadeCenterAndType = 62, // "durez_ShadowFadeCenterAndType"
 };
 inline constexpr int32_t kShadowMatrixWorldToShadow0 = 6; // four entries
 
@@ -286,6 +287,10 @@ void SetCascadeReceiverParams(GfxDevice& device, const Matrix4x4f worldToShadow[
 // "_LightShadowData": (1 - strength, far / range, 1 / (0.2 range), -(fade - 0.2 range) / (0.2 range))
 // when fadeDistance > 0, else (1 - strength, +inf, 0, 1).
 Vector4f ComputeLightShadowData(float cameraFar, float shadowStrength, float range, float fadeDistance);
+// Loads "durez_ShadowFadeCenterAndType" into the built-ins from the camera's shadow-culling context
+// (GetShadowFadeParams: the cull sphere's centre and 1 in stable fit, the fade centre and 0 otherwise)
+// and marks them dirty.
+void LoadShadowFadeVector(BuiltinShaderParamValues& builtins, const ShadowCullContext& cameraContext);
 // Clears the six shadow keywords.
 void ClearShadowKeywords(ShaderPassContext& passContext);
 // Sets the shadow keywords of a light's receivers.
