@@ -299,8 +299,8 @@ void CullShadowCastersForLights(LightCasterCullRecord* records, const ShadowCast
 }
 
 void CullShadowCastersForLightRange(size_t first, size_t end, LightCasterCullRecord* records,
-                                    const ShadowCasterLight* lights, size_t count, const ShadowCullContext& context,
-                                    const SceneCullingInput& input)
+                                    const ShadowCasterLight* lights, size_t count,
+                                    const ShadowCullContext& context, const SceneCullingInput& input)
 {
     if (end > count)
     {

@@ -131,5 +131,5 @@ void CullShadowCastersForLights(LightCasterCullRecord* records, const ShadowCast
 // of count records and lights in all; the records outside the range are left as they are. Nothing
 // for an empty range or without any node; a range past the records is cut to them with an error.
 void CullShadowCastersForLightRange(size_t first, size_t end, LightCasterCullRecord* records,
-                                    const ShadowCasterLight* lights, size_t count, const ShadowCullContext& context,
-                                    const SceneCullingInput& input);
+                                    const ShadowCasterLight* lights, size_t count,
+                                    const ShadowCullContext& context, const SceneCullingInput& input);

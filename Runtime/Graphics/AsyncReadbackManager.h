@@ -136,7 +136,8 @@ public:
     // The same with a native completion function: kept on the request while its copy is in flight
     // and called by the update that sees it end, else called now (with the null handle for a request
     // that could not be made). Nothing for a null function.
-    void FinishRequestNative(const AsyncGPUReadbackRequest& request, const AsyncReadbackNativeCallback& callback);
+    void FinishRequestNative(const AsyncGPUReadbackRequest& request,
+                             const AsyncReadbackNativeCallback& callback);
 
     void Update();
     void ReleaseAll();

@@ -264,12 +264,13 @@ void CullCameraShadowCasters(const Camera& camera, CameraCullResults& results)
     // The directional lights come first: they are known before the light culling, the local ones
     // after the light culling found them.
     size_t directional = 0;
-    while (directional < count && shadowed[directional] < size_t(std::max(results.m_CulledLights.directionalCount, 0)))
+    while (directional < count &&
+           shadowed[directional] < size_t(std::max(results.m_CulledLights.directionalCount, 0)))
         ++directional;
     CullShadowCastersForLights(results.m_ShadowCasterRecords.get(), casters.data(), directional,
                                *results.m_ShadowCullContext, results.m_SceneInput);
-    CullShadowCastersForLightRange(directional, count, results.m_ShadowCasterRecords.get(), casters.data(), count,
-                                   *results.m_ShadowCullContext, results.m_SceneInput);
+    CullShadowCastersForLightRange(directional, count, results.m_ShadowCasterRecords.get(), casters.data(),
+                                   count, *results.m_ShadowCullContext, results.m_SceneInput);
 }
 
 bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::string& replacementTag,

@@ -293,7 +293,7 @@ ShadowCasterBatchBreak CheckShadowCasterBatchCompatible(ShadowCasterBatchLightin
                                            : (batcher.flags & ~kShadowBatchLightDataCompatible));
     }
     return (batcher.flags & kShadowBatchLightDataCompatible) != 0 ? ShadowCasterBatchBreak::kNone
-                                                                   : ShadowCasterBatchBreak::kLightData;
+                                                                  : ShadowCasterBatchBreak::kLightData;
 }
 
 namespace
@@ -338,9 +338,10 @@ void RenderShadowCasters(GfxDevice& device, int32_t group, const ShadowMapJobHea
             const int32_t kind = node.RendererKind();
             const bool flatClass = kind >= 5 && kind <= 8;
             const ShadowCasterNodeLighting lighting = ShadowCasterLightingOf(node);
-            bool newBatch = !started ||
-                            ShadowCasterStateBreak(previousState, record.stateKey) != ShadowCasterBatchBreak::kNone ||
-                            negative != previousNegative || flatClass != previousFlatClass;
+            bool newBatch =
+                !started ||
+                ShadowCasterStateBreak(previousState, record.stateKey) != ShadowCasterBatchBreak::kNone ||
+                negative != previousNegative || flatClass != previousFlatClass;
             if (!newBatch)
                 newBatch = CheckShadowCasterBatchCompatible(batchLighting, lighting, node.flags) !=
                            ShadowCasterBatchBreak::kNone;

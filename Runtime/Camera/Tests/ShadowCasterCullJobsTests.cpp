@@ -207,7 +207,8 @@ TEST(ShadowCasterCullJobs, ALightRangeCullsExactlyItsRecords)
     Camera camera;
     Scene scene(kShadowCasterMinBatch);
     const ShadowCasterLight lights[3] = {Light(ShadowCasterLightType::kDirectional),
-                                         Light(ShadowCasterLightType::kPoint), Light(ShadowCasterLightType::kSpot)};
+                                         Light(ShadowCasterLightType::kPoint),
+                                         Light(ShadowCasterLightType::kSpot)};
     // What each light's records hold when culled alone.
     std::vector<uint32_t> alone[3][kCullingNodeListCount];
     for (int i = 0; i < 3; ++i)
@@ -218,7 +219,8 @@ TEST(ShadowCasterCullJobs, ALightRangeCullsExactlyItsRecords)
         size_t total = 0;
         for (int l = 0; l < kCullingNodeListCount; ++l)
         {
-            alone[i][l].assign(record.visible[l].indices, record.visible[l].indices + record.visible[l].count);
+            alone[i][l].assign(record.visible[l].indices,
+                               record.visible[l].indices + record.visible[l].count);
             total += alone[i][l].size();
         }
         // Each light culls some casters, or the records' lists prove little.
@@ -230,7 +232,7 @@ TEST(ShadowCasterCullJobs, ALightRangeCullsExactlyItsRecords)
         bool culled[3];
         size_t errors;
     } kCases[] = {
-        {0, 3, {true, true, true}, 0},   {1, 3, {false, true, true}, 0}, {1, 2, {false, true, false}, 0},
+        {0, 3, {true, true, true}, 0},    {1, 3, {false, true, true}, 0},   {1, 2, {false, true, false}, 0},
         {2, 2, {false, false, false}, 0}, {2, 1, {false, false, false}, 0}, {1, 7, {false, true, true}, 1},
     };
     for (const auto& c : kCases)
@@ -238,7 +240,8 @@ TEST(ShadowCasterCullJobs, ALightRangeCullsExactlyItsRecords)
         SCOPED_TRACE(testing::Message() << c.first << " to " << c.end);
         LogCapture capture;
         auto records = std::make_unique<LightCasterCullRecord[]>(3);
-        CullShadowCastersForLightRange(c.first, c.end, records.get(), lights, 3, camera.Context(), scene.input);
+        CullShadowCastersForLightRange(c.first, c.end, records.get(), lights, 3, camera.Context(),
+                                       scene.input);
         EXPECT_EQ(capture.Count("Shadow caster culling: lights"), c.errors);
         for (int i = 0; i < 3; ++i)
         {

@@ -357,8 +357,8 @@ TEST_F(ForwardLoopTest, TheShadowFadeVectorFollowsTheCullSphere)
     };
     for (const auto& c : kCases)
     {
-        SCOPED_TRACE(testing::Message() << "context " << c.hasContext << " stable " << c.stableFit << " vertex-lit "
-                                        << c.vertexLit);
+        SCOPED_TRACE(testing::Message() << "context " << c.hasContext << " stable " << c.stableFit
+                                        << " vertex-lit " << c.vertexLit);
         ShadowCullContext& shadows = context->shadowCullingData;
         shadows = ShadowCullContext();
         shadows.useCullSphere = c.stableFit;

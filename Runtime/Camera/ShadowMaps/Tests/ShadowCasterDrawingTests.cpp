@@ -45,7 +45,8 @@ void RecordBatchedDraw(GfxDevice& device, const RenderNode* nodes, const RenderN
                        uint32_t, const RenderNodeRunOptions&)
 {
     CasterDevice& recorder = static_cast<CasterDevice&>(device);
-    recorder.draws.push_back({nodes[run[0].node].rendererInstanceID, device.GetViewport().x, int(count), 0.0f});
+    recorder.draws.push_back(
+        {nodes[run[0].node].rendererInstanceID, device.GetViewport().x, int(count), 0.0f});
 }
 
 void RecordDraw(GfxDevice& device, const RenderNode& node, int32_t, uint32_t)
@@ -240,20 +241,23 @@ TEST(ShadowCasterBatchBreak, TheLightingTestFollowsModeLightmapAndLightData)
         ShadowCasterBatchBreak expected;
         bool compatibleAfter;
     } kCases[] = {
-        {"lighting modes differ", modeOne, 7, -1, nullptr, 7, nullptr, 2u << 1, ShadowCasterBatchBreak::kNodeState,
-         false},
-        {"same mode, same lightmap", modeOne, 7, -1, nullptr, 7, nullptr, 1u << 1, ShadowCasterBatchBreak::kNone,
-         false},
+        {"lighting modes differ", modeOne, 7, -1, nullptr, 7, nullptr, 2u << 1,
+         ShadowCasterBatchBreak::kNodeState, false},
+        {"same mode, same lightmap", modeOne, 7, -1, nullptr, 7, nullptr, 1u << 1,
+         ShadowCasterBatchBreak::kNone, false},
         {"modes not kept", uint8_t(2u << kShadowBatchLightingModeShift), 7, -1, nullptr, 7, nullptr, 1u << 1,
          ShadowCasterBatchBreak::kNone, false},
-        {"another lightmap, no slot", 0, 7, -1, nullptr, 8, nullptr, 0, ShadowCasterBatchBreak::kLightmap, false},
-        {"another lightmap, no light data", 0, 7, 0, &probeA, 8, nullptr, 0, ShadowCasterBatchBreak::kNone, true},
-        {"another lightmap, the batch's probes", 0, 7, 0, nullptr, 8, &sameAsA, 0, ShadowCasterBatchBreak::kNone,
+        {"another lightmap, no slot", 0, 7, -1, nullptr, 8, nullptr, 0, ShadowCasterBatchBreak::kLightmap,
+         false},
+        {"another lightmap, no light data", 0, 7, 0, &probeA, 8, nullptr, 0, ShadowCasterBatchBreak::kNone,
          true},
+        {"another lightmap, the batch's probes", 0, 7, 0, nullptr, 8, &sameAsA, 0,
+         ShadowCasterBatchBreak::kNone, true},
         {"another lightmap, other probes", kShadowBatchLightDataCompatible, 7, 0, nullptr, 8, &probeB, 0,
          ShadowCasterBatchBreak::kLightData, false},
         // The flag is recomputed only when the light data changes.
-        {"the light data last seen", 0, 7, 0, &probeB, 8, &probeB, 0, ShadowCasterBatchBreak::kLightData, false},
+        {"the light data last seen", 0, 7, 0, &probeB, 8, &probeB, 0, ShadowCasterBatchBreak::kLightData,
+         false},
         {"the light data last seen, flag set", kShadowBatchLightDataCompatible, 7, 0, &probeB, 8, &probeB, 0,
          ShadowCasterBatchBreak::kNone, true},
     };
@@ -332,7 +336,8 @@ TEST_F(ShadowCasterDrawingTest, AnotherLightmapEntryStartsANewBatch)
     ShaderPassContext pass;
     ShadowMapSettings settings;
     settings.enableDynamicBatching = true;
-    RenderTexture* map = RenderShadowMap(*header, pass, 0, settings, ShadowMapDeviceCaps(), ShadowMapLightEvents());
+    RenderTexture* map =
+        RenderShadowMap(*header, pass, 0, settings, ShadowMapDeviceCaps(), ShadowMapLightEvents());
     ASSERT_NE(map, nullptr);
     RenderTextureSetActive(nullptr);
     GetRenderBufferManager().ReleaseTemporary(map);
