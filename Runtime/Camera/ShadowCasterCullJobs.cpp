@@ -295,9 +295,21 @@ void ScheduleLightCasterCulling(LightCasterCullRecord& record, const SceneCullin
 void CullShadowCastersForLights(LightCasterCullRecord* records, const ShadowCasterLight* lights, size_t count,
                                 const ShadowCullContext& context, const SceneCullingInput& input)
 {
-    if (count == 0 || records == nullptr || lights == nullptr || CountNonEmptyNodeLists(input.lists) == 0)
+    CullShadowCastersForLightRange(0, count, records, lights, count, context, input);
+}
+
+void CullShadowCastersForLightRange(size_t first, size_t end, LightCasterCullRecord* records,
+                                    const ShadowCasterLight* lights, size_t count,
+                                    const ShadowCullContext& context, const SceneCullingInput& input)
+{
+    if (end > count)
+    {
+        ErrorStringMsg("Shadow caster culling: lights %zu to %zu asked of %zu", first, end, count);
+        end = count;
+    }
+    if (first >= end || records == nullptr || lights == nullptr || CountNonEmptyNodeLists(input.lists) == 0)
         return;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = first; i < end; ++i)
     {
         SetupLightCasterCulling(records[i], context, lights[i]);
         ScheduleLightCasterCulling(records[i], input);

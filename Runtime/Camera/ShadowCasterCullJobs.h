@@ -123,6 +123,13 @@ void SetupLightCasterCulling(LightCasterCullRecord& record, const ShadowCullCont
 void ScheduleLightCasterCulling(LightCasterCullRecord& record, const SceneCullingInput& input,
                                 JobFence dependency = JobFence());
 
-// Set-up and scheduling for each light; nothing without lights or without any node.
+// Set-up and scheduling for each of the lights known when the camera's light culling starts (the
+// directional ones); nothing without lights or without any node.
 void CullShadowCastersForLights(LightCasterCullRecord* records, const ShadowCasterLight* lights, size_t count,
                                 const ShadowCullContext& context, const SceneCullingInput& input);
+// The same for the lights [first, end) of the records that the light culling added (the local ones),
+// of count records and lights in all; the records outside the range are left as they are. Nothing
+// for an empty range or without any node; a range past the records is cut to them with an error.
+void CullShadowCastersForLightRange(size_t first, size_t end, LightCasterCullRecord* records,
+                                    const ShadowCasterLight* lights, size_t count,
+                                    const ShadowCullContext& context, const SceneCullingInput& input);

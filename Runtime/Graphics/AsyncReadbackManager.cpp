@@ -233,6 +233,7 @@ void AsyncReadbackManager::Recycle(AsyncReadbackNode& node)
     AsyncReadbackRecordReset(node.record);
     ++node.version;
     ReleaseCallback(node.callback);
+    node.native = AsyncReadbackNativeCallback();
     LinkFront(m_Free, node);
 }
 
@@ -424,6 +425,20 @@ void AsyncReadbackManager::FinishRequest(const AsyncGPUReadbackRequest& request,
         AsyncReadbackInvokeCallback(AsyncGPUReadbackRequest(), delegate);
 }
 
+void AsyncReadbackManager::FinishRequestNative(const AsyncGPUReadbackRequest& request,
+                                               const AsyncReadbackNativeCallback& callback)
+{
+    if (callback.function == nullptr)
+        return;
+    if (request.IsValid() && request.node->record.GetState() == kAsyncReadbackInFlight)
+    {
+        request.node->native = callback;
+        return;
+    }
+    AsyncGPUReadbackRequest now = request.IsValid() ? request : AsyncGPUReadbackRequest();
+    callback.function(&now, callback.userData);
+}
+
 void AsyncReadbackManager::Update()
 {
     if (m_Completed.next == &m_Completed && m_Active.next == &m_Active)
@@ -440,6 +455,13 @@ void AsyncReadbackManager::Update()
             device->UpdateAsyncReadbackData(record.data, false);
         if (record.GetState() != kAsyncReadbackInFlight)
         {
+            if (node->native.function != nullptr)
+            {
+                const AsyncReadbackNativeCallback native = node->native;
+                node->native = AsyncReadbackNativeCallback();
+                AsyncGPUReadbackRequest request{node, node->version};
+                native.function(&request, native.userData);
+            }
             if (node->callback.handle != nullptr && g_Hooks.invokeHeld != nullptr)
             {
                 // One crossing: the held delegate invoked and its handle let go.

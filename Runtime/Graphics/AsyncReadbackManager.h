@@ -64,12 +64,21 @@ struct AsyncReadbackCallback
     void* handle = nullptr;
 };
 
+// A native completion function (a command buffer's readback): called with the request (an
+// AsyncGPUReadbackRequest*) and its user data.
+struct AsyncReadbackNativeCallback
+{
+    void (*function)(void* request, void* userData) = nullptr;
+    void* userData = nullptr;
+};
+
 struct AsyncReadbackNode
 {
     AsyncReadbackNode* prev = nullptr;
     AsyncReadbackNode* next = nullptr;
     AsyncReadbackRecord record;
     AsyncReadbackCallback callback;
+    AsyncReadbackNativeCallback native;
     uint32_t version = 0;
 };
 
@@ -124,6 +133,11 @@ public:
     // After a request: a valid handle stores the callback, a failed one gets it at once with the
     // null handle (the command buffers' pattern).
     void FinishRequest(const AsyncGPUReadbackRequest& request, void* delegate);
+    // The same with a native completion function: kept on the request while its copy is in flight
+    // and called by the update that sees it end, else called now (with the null handle for a request
+    // that could not be made). Nothing for a null function.
+    void FinishRequestNative(const AsyncGPUReadbackRequest& request,
+                             const AsyncReadbackNativeCallback& callback);
 
     void Update();
     void ReleaseAll();

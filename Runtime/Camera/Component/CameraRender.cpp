@@ -261,8 +261,16 @@ void CullCameraShadowCasters(const Camera& camera, CameraCullResults& results)
         results.m_ShadowCasterRecords[k].visibleLightIndex = int32_t(shadowed[k]);
         lights[shadowed[k]].shadowIndex = int32_t(k);
     }
-    CullShadowCastersForLights(results.m_ShadowCasterRecords.get(), casters.data(), count,
+    // The directional lights come first: they are known before the light culling, the local ones
+    // after the light culling found them.
+    size_t directional = 0;
+    while (directional < count &&
+           shadowed[directional] < size_t(std::max(results.m_CulledLights.directionalCount, 0)))
+        ++directional;
+    CullShadowCastersForLights(results.m_ShadowCasterRecords.get(), casters.data(), directional,
                                *results.m_ShadowCullContext, results.m_SceneInput);
+    CullShadowCastersForLightRange(directional, count, results.m_ShadowCasterRecords.get(), casters.data(),
+                                   count, *results.m_ShadowCullContext, results.m_SceneInput);
 }
 
 bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::string& replacementTag,

@@ -1181,6 +1181,10 @@ void RenderForwardShaderLoop(RenderLoopContext& context, const dynamic_array<Ren
         const Matrix4x4f projection = device.GetProjectionMatrix();
         const Matrix4x4f view = device.GetViewMatrix();
         const RectInt viewport = device.GetViewport();
+        // The receivers fade their shadows around the camera's fade centre; the vertex-lit path has
+        // no shadows to fade.
+        if (!loop.vertexLit && context.hasShadowCullingData)
+            LoadShadowFadeVector(device.GetBuiltinParamValues(), context.shadowCullingData);
         ForwardLoopRenderShadowMaps(loop, input);
         if ((loop.flags & kForwardLoopShadows) != 0)
         {

@@ -2,8 +2,10 @@
 // faces, and the caster jobs with their sorted draw records.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/Camera/ShadowMaps/ShadowMaps.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BillboardShaderParams.h"
@@ -236,6 +238,64 @@ void CollectShadowDrawRecords(int32_t group, const ShadowCullContext& cameraCont
               { return a.stateKey != b.stateKey ? a.stateKey < b.stateKey : a.sortKey < b.sortKey; });
 }
 
+ShadowCasterBatchBreak ShadowCasterStateBreak(uint32_t previous, uint32_t current)
+{
+    const uint32_t changed = (previous ^ current) & ~0x7Fu;
+    if (changed == 0)
+        return ShadowCasterBatchBreak::kNone;
+    if ((changed & kShadowStateKeyTwoSided) != 0)
+        return ShadowCasterBatchBreak::kTwoSided;
+    if ((changed & kShadowStateKeyMaterialMask) != 0)
+        return ShadowCasterBatchBreak::kMaterial;
+    if ((changed & kShadowStateKeyNodeFlag) != 0)
+        return ShadowCasterBatchBreak::kNodeFlag;
+    return ShadowCasterBatchBreak::kNodeState;
+}
+
+ShadowCasterNodeLighting ShadowCasterLightingOf(const RenderNode& node)
+{
+    ShadowCasterNodeLighting lighting;
+    lighting.lightmapEntry = uint32_t(node.lightmapIndex) | (uint32_t(node.lightmapIndexDynamic) << 16);
+    const LightProbeUsage usage = LightProbeUsageFromFlags(node.rendererFlags);
+    if ((usage == LightProbeUsage::kBlendProbes || usage == LightProbeUsage::kCustomProvided) &&
+        node.lightProbeSample.tetrahedronIndex >= 0)
+        lighting.lightData = &node.lightProbeSample;
+    return lighting;
+}
+
+namespace
+{
+bool SameProbeSample(const RenderNodeLightProbeSample& a, const RenderNodeLightProbeSample& b)
+{
+    return a.tetrahedronIndex == b.tetrahedronIndex && a.interpolated == b.interpolated &&
+           std::equal(std::begin(a.weights), std::end(a.weights), std::begin(b.weights));
+}
+} // namespace
+
+ShadowCasterBatchBreak CheckShadowCasterBatchCompatible(ShadowCasterBatchLighting& batcher,
+                                                        const ShadowCasterNodeLighting& lightingData,
+                                                        uint32_t nodeFlags)
+{
+    if ((batcher.flags & kShadowBatchModeMask) != 0 &&
+        ((batcher.flags >> kShadowBatchLightingModeShift) & 3u) != ((nodeFlags >> 1) & 3u))
+        return ShadowCasterBatchBreak::kNodeState;
+    if (batcher.lightmapEntry == lightingData.lightmapEntry)
+        return ShadowCasterBatchBreak::kNone;
+    if (batcher.lightDataSlot == -1)
+        return ShadowCasterBatchBreak::kLightmap;
+    if (lightingData.lightData != batcher.lastLightData)
+    {
+        batcher.lastLightData = lightingData.lightData;
+        const bool compatible = lightingData.lightData == nullptr ||
+                                (batcher.batchLightData != nullptr &&
+                                 SameProbeSample(*lightingData.lightData, *batcher.batchLightData));
+        batcher.flags = uint8_t(compatible ? (batcher.flags | kShadowBatchLightDataCompatible)
+                                           : (batcher.flags & ~kShadowBatchLightDataCompatible));
+    }
+    return (batcher.flags & kShadowBatchLightDataCompatible) != 0 ? ShadowCasterBatchBreak::kNone
+                                                                  : ShadowCasterBatchBreak::kLightData;
+}
+
 namespace
 {
 // Draws the caster records of one group through the batch renderer.
@@ -265,6 +325,9 @@ void RenderShadowCasters(GfxDevice& device, int32_t group, const ShadowMapJobHea
         uint32_t previousState = 0;
         bool previousNegative = false;
         bool previousFlatClass = false;
+        // The batch keeps no lighting mode and no per-batch light data: casters of another
+        // lightmap entry start their own batch.
+        ShadowCasterBatchLighting batchLighting;
         int32_t cullOverride = -1;
         for (const ShadowDrawRecord& record : records)
         {
@@ -274,10 +337,19 @@ void RenderShadowCasters(GfxDevice& device, int32_t group, const ShadowMapJobHea
             const bool negative = (node.transformType & kTransformOddNegativeScale) != 0;
             const int32_t kind = node.RendererKind();
             const bool flatClass = kind >= 5 && kind <= 8;
-            const bool newBatch = !started || (record.stateKey & ~0x7Fu) != (previousState & ~0x7Fu) ||
-                                  negative != previousNegative || flatClass != previousFlatClass;
+            const ShadowCasterNodeLighting lighting = ShadowCasterLightingOf(node);
+            bool newBatch =
+                !started ||
+                ShadowCasterStateBreak(previousState, record.stateKey) != ShadowCasterBatchBreak::kNone ||
+                negative != previousNegative || flatClass != previousFlatClass;
+            if (!newBatch)
+                newBatch = CheckShadowCasterBatchCompatible(batchLighting, lighting, node.flags) !=
+                           ShadowCasterBatchBreak::kNone;
             if (newBatch)
             {
+                batchLighting = ShadowCasterBatchLighting();
+                batchLighting.lightmapEntry = lighting.lightmapEntry;
+                batchLighting.batchLightData = batchLighting.lastLightData = lighting.lightData;
                 batch.Flush();
                 SharedMaterialData* shared = entry.material != nullptr ? entry.material->sharedData : nullptr;
                 const ShaderScript::IntShader* form =
@@ -476,6 +548,12 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     }
     const bool savedWinding = device.GetUserBackfaceMode();
     device.SetUserBackfaceMode(type == LightType::kPoint);
+    // The casters draw the variant of the map they fill: a cube map kept in colour (no depth
+    // comparison on the device) holds each caster's distance to the light, which only the cube
+    // variant writes. The caller's keywords come back at the end.
+    const ShaderKeywordSet callerKeywords = passContext.keywords;
+    SetKeyword(passContext.keywords, kShadowKeywordCube, type == LightType::kPoint);
+    SetKeyword(passContext.keywords, kShadowKeywordDepth, type != LightType::kPoint);
 
     const uint32_t targetFlags = renderTargetFlags | kShadowTargetFlags;
     ScopedBillboardState billboards(passContext.keywords, builtins);
@@ -546,6 +624,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     }
 
     device.SetUserBackfaceMode(savedWinding);
+    passContext.keywords = callerKeywords;
     if (stereo)
     {
         device.SetSinglePassStereo(stereoMode);

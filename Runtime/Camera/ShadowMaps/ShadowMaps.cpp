@@ -62,6 +62,7 @@ ShadowMapDeviceCaps GetShadowMapDeviceCaps(const GraphicsCaps& caps)
     out.renderToCubemap = caps.hasRenderToCubemap;
     out.nativeShadowMaps = caps.hasNativeShadowMaps;
     out.nativeCubeShadowMaps = caps.hasNativeCubeShadowMaps;
+    out.depthTextures = caps.hasNativeDepthTexture;
     out.openGLDepthConvention = caps.usesOpenGLDepthConvention;
     out.reversedDepth = caps.usesReverseZ;
     out.softShadows = caps.hasShadows;
@@ -223,6 +224,8 @@ bool ChooseShadowMapFormat(ShadowMapJobHeader& header, LightType lightType, cons
         header.m_IsCube = true;
         return true;
     }
+    if (!caps.nativeShadowMaps && !caps.depthTextures)
+        return false;
     if (header.m_CascadeCount == 2)
         header.m_Height /= 2;
     header.m_ColorFormat = caps.nativeShadowMaps ? kRTFormatShadowmap : kRTFormatDepth;
@@ -462,6 +465,16 @@ Vector4f ComputeLightShadowData(float cameraFar, float shadowStrength, float ran
         return Vector4f(x, cameraFar / range, 1.0f / band, -(fadeDistance - band) / band);
     }
     return Vector4f(x, std::numeric_limits<float>::infinity(), 0.0f, 1.0f);
+}
+
+void LoadShadowFadeVector(BuiltinShaderParamValues& builtins, const ShadowCullContext& cameraContext)
+{
+    Vector4f centerAndType;
+    float distance = 0.0f;
+    float fadeRadius = 0.0f;
+    GetShadowFadeParams(cameraContext, centerAndType, distance, fadeRadius);
+    builtins.vectors[kShadowVectorShadowFadeCenterAndType] = centerAndType;
+    builtins.dirty = 1;
 }
 
 void ClearShadowKeywords(ShaderPassContext& passContext)

@@ -60,6 +60,7 @@ enum ShadowBuiltinVector : int32_t
     kShadowVectorSplitSpheres0 = 56, // four entries
     kShadowVectorSplitSqRadii = 60,
     kShadowVectorCascadeScales = 61,
+    kShadowVectorShadowFadeCenterAndType = 62, // "durez_ShadowFadeCenterAndType"
 };
 inline constexpr int32_t kShadowMatrixWorldToShadow0 = 6; // four entries
 
@@ -90,6 +91,9 @@ struct ShadowMapDeviceCaps
     bool renderToCubemap = false;
     bool nativeShadowMaps = false;
     bool nativeCubeShadowMaps = false;
+    // Depth render textures can be sampled: without comparison sampling a 2D map is a plain depth
+    // texture the receivers compare themselves, so without these there is no 2D map at all.
+    bool depthTextures = true;
     // Depth packed into 8-bit colour is preferred over float formats for cube maps.
     bool prefersPackedDepth = false;
     bool filteredShadowSampling = false;
@@ -146,8 +150,9 @@ int32_t ChooseShadowMapSize(const ShadowCullContext& cameraContext, LightType li
 void SetupShadowCascadeSplits(ShadowMapJobHeader& header, const ShadowCullContext& cameraContext,
                               LightType lightType, const ShadowMapSettings& settings);
 
-// The map's colour format and cube flag, and its height for two cascades (halved). False when a
-// point light's map cannot be made on the device.
+// The map's colour format and cube flag, and its height for two cascades (halved). False when the
+// light's map cannot be made on the device: a point light's without cube targets or any allowed cube
+// format, another light's without comparison sampling or depth textures.
 bool ChooseShadowMapFormat(ShadowMapJobHeader& header, LightType lightType, const ShadowMapDeviceCaps& caps);
 
 // The no-shadow matrix of an unused or invalid cascade: zero but m33 = 1 and, with reversed depth,
@@ -247,6 +252,58 @@ void CollectShadowDrawRecords(int32_t group, const ShadowCullContext& cameraCont
                               const RenderNodeQueue& nodeQueue, const uint32_t* words,
                               dynamic_array<ShadowDrawRecord>& records);
 
+// Why a caster ends the batch before it (0: it joins the batch).
+enum class ShadowCasterBatchBreak : int32_t
+{
+    kNone = 0,
+    // Another handedness, renderer-kind class or lighting mode, or a differing state key's low bits.
+    kNodeState = 1,
+    kNodeFlag = 5,
+    kTwoSided = 9,
+    kMaterial = 10,
+    // Another lightmap entry where the batch keeps no per-batch light data.
+    kLightmap = 12,
+    // Light data the batch cannot share.
+    kLightData = 13,
+};
+// Why a record whose state key is `current` ends a batch of state key `previous`, bits 0-6 left out:
+// the two-sided bit first, then the material's bits, then the node flag, then anything else.
+ShadowCasterBatchBreak ShadowCasterStateBreak(uint32_t previous, uint32_t current);
+
+// What a caster batch keeps of its nodes' lighting.
+struct ShadowCasterBatchLighting
+{
+    // Bits 0-1: the batch separates nodes by lighting mode; bits 4-5: its lighting mode; bit 6: the
+    // light data last seen can share the batch.
+    uint8_t flags = 0;
+    // The lightmap entry the batch started with (both lightmap indices).
+    uint32_t lightmapEntry = 0;
+    // -1 when the batch keeps no per-batch light data; otherwise the light data it was started
+    // with and the one last seen.
+    int32_t lightDataSlot = -1;
+    const RenderNodeLightProbeSample* batchLightData = nullptr;
+    const RenderNodeLightProbeSample* lastLightData = nullptr;
+};
+inline constexpr uint8_t kShadowBatchModeMask = 0x03u;
+inline constexpr uint8_t kShadowBatchLightingModeShift = 4;
+inline constexpr uint8_t kShadowBatchLightDataCompatible = 1u << 6;
+// A caster's lighting as the batch test reads it: its lightmap entry and its probe sample (null when
+// it samples no probes).
+struct ShadowCasterNodeLighting
+{
+    uint32_t lightmapEntry = 0;
+    const RenderNodeLightProbeSample* lightData = nullptr;
+};
+ShadowCasterNodeLighting ShadowCasterLightingOf(const RenderNode& node);
+// Whether a caster of the same state may continue the batch: kNodeState when the batch separates
+// lighting modes and the node's (bits 1-2 of nodeFlags) differs; kNone for the batch's lightmap
+// entry; else, with per-batch light data, the node's light data is recorded as the last seen (the
+// compatible flag recomputed when it changes: compatible when null, else when it is the same probe
+// sample as the batch's) and kNone or kLightData follows from the flag; kLightmap without.
+ShadowCasterBatchBreak CheckShadowCasterBatchCompatible(ShadowCasterBatchLighting& batcher,
+                                                        const ShadowCasterNodeLighting& lightingData,
+                                                        uint32_t nodeFlags);
+
 // The light's command buffers run at its shadow events, with the pass context they run in.
 struct ShadowMapLightEvents
 {
@@ -282,6 +339,10 @@ void SetCascadeReceiverParams(GfxDevice& device, const Matrix4x4f worldToShadow[
 // "_LightShadowData": (1 - strength, far / range, 1 / (0.2 range), -(fade - 0.2 range) / (0.2 range))
 // when fadeDistance > 0, else (1 - strength, +inf, 0, 1).
 Vector4f ComputeLightShadowData(float cameraFar, float shadowStrength, float range, float fadeDistance);
+// Loads "durez_ShadowFadeCenterAndType" into the built-ins from the camera's shadow-culling context
+// (GetShadowFadeParams: the cull sphere's centre and 1 in stable fit, the fade centre and 0 otherwise)
+// and marks them dirty.
+void LoadShadowFadeVector(BuiltinShaderParamValues& builtins, const ShadowCullContext& cameraContext);
 // Clears the six shadow keywords.
 void ClearShadowKeywords(ShaderPassContext& passContext);
 // Sets the shadow keywords of a light's receivers.

@@ -199,6 +199,80 @@ TEST(ShadowCasterCullJobs, ListsAndBoundsMatchAPlainLoopWithAndWithoutWorkers)
     }
 }
 
+// The lights the light culling adds are culled by range: exactly the records of the range are set up
+// and get the lists a culling of their light alone gives; the others stay untouched. An empty or
+// reversed range does nothing, and a range past the records is cut to them with an error.
+TEST(ShadowCasterCullJobs, ALightRangeCullsExactlyItsRecords)
+{
+    Camera camera;
+    Scene scene(kShadowCasterMinBatch);
+    const ShadowCasterLight lights[3] = {Light(ShadowCasterLightType::kDirectional),
+                                         Light(ShadowCasterLightType::kPoint),
+                                         Light(ShadowCasterLightType::kSpot)};
+    // What each light's records hold when culled alone.
+    std::vector<uint32_t> alone[3][kCullingNodeListCount];
+    for (int i = 0; i < 3; ++i)
+    {
+        LightCasterCullRecord record;
+        CullShadowCastersForLights(&record, &lights[i], 1, camera.Context(), scene.input);
+        SyncFence(record.cullingFence);
+        size_t total = 0;
+        for (int l = 0; l < kCullingNodeListCount; ++l)
+        {
+            alone[i][l].assign(record.visible[l].indices,
+                               record.visible[l].indices + record.visible[l].count);
+            total += alone[i][l].size();
+        }
+        // Each light culls some casters, or the records' lists prove little.
+        ASSERT_GT(total, 0u) << i;
+    }
+    const struct
+    {
+        size_t first, end;
+        bool culled[3];
+        size_t errors;
+    } kCases[] = {
+        {0, 3, {true, true, true}, 0},    {1, 3, {false, true, true}, 0},   {1, 2, {false, true, false}, 0},
+        {2, 2, {false, false, false}, 0}, {2, 1, {false, false, false}, 0}, {1, 7, {false, true, true}, 1},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.first << " to " << c.end);
+        LogCapture capture;
+        auto records = std::make_unique<LightCasterCullRecord[]>(3);
+        CullShadowCastersForLightRange(c.first, c.end, records.get(), lights, 3, camera.Context(),
+                                       scene.input);
+        EXPECT_EQ(capture.Count("Shadow caster culling: lights"), c.errors);
+        for (int i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            LightCasterCullRecord& record = records[size_t(i)];
+            SyncFence(record.cullingFence);
+            EXPECT_EQ(record.parameters.cullingPlaneCount > 0, c.culled[i]);
+            size_t total = 0;
+            for (int l = 0; l < kCullingNodeListCount; ++l)
+            {
+                const VisibleIndexList& got = record.visible[l];
+                total += got.count;
+                if (c.culled[i])
+                    EXPECT_EQ(std::vector<uint32_t>(got.indices, got.indices + got.count), alone[i][l]);
+            }
+            if (!c.culled[i])
+            {
+                EXPECT_EQ(total, 0u);
+                EXPECT_TRUE(record.casterBounds.IsEmpty());
+            }
+            else
+                EXPECT_GT(total, 0u);
+        }
+    }
+    // Without any node nothing is set up.
+    auto records = std::make_unique<LightCasterCullRecord[]>(3);
+    CullShadowCastersForLightRange(0, 3, records.get(), lights, 3, camera.Context(), SceneCullingInput());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(records[size_t(i)].parameters.cullingPlaneCount, 0);
+}
+
 TEST(ShadowCasterCullJobs, AnEmptySceneSchedulesNothing)
 {
     Camera camera;

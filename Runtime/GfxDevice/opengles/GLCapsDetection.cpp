@@ -212,7 +212,11 @@ void FillSharedCaps(const GLEntryPointSet& api, const GraphicsCapsGLES& gles, Gr
     caps.hasRenderTargetStencil = gles.hasRenderTargetStencil;
     caps.hasRenderTargetReadback = gles.hasRenderTargetReadback;
     caps.hasRawShadowDepthSampling = gles.hasRawShadowDepthSampling;
-    caps.hasNativeShadowMaps = caps.hasShadows = gles.hasNativeShadowMaps;
+    caps.hasNativeShadowMaps = gles.hasNativeShadowMaps;
+    // Without comparison samplers (ES 2 lacking GL_EXT_shadow_samplers) a light still gets a map
+    // wherever depth textures can be sampled: a plain depth map compared in the shader, and cube maps
+    // in a float colour format. Without either there are no shadows.
+    caps.hasShadows = gles.hasNativeShadowMaps || gles.hasNativeDepthTexture;
     caps.hasRenderTargetArrayIndexFromAnyShader = gles.hasRenderTargetArrayIndexFromAnyShader;
     caps.singlePassStereo = gles.singlePassStereo;
     caps.hasNativeCopyTexture = true;

@@ -717,6 +717,22 @@ void PrepareDraws(CommandBufferState& state)
         state.nodeIndices[j] = int32_t(j);
     }
 }
+
+// A readback's completion: registered on the request while its copy is in flight and called when
+// the manager's update sees it end; at once when the copy has ended or no request could be made.
+void FinishReadback(AsyncReadbackManager* manager, const AsyncGPUReadbackRequest& request,
+                    RenderCommandReadbackCallback callback)
+{
+    if (callback == nullptr)
+        return;
+    if (manager != nullptr)
+    {
+        manager->FinishRequestNative(request, AsyncReadbackNativeCallback{callback, nullptr});
+        return;
+    }
+    AsyncGPUReadbackRequest none;
+    callback(&none, nullptr);
+}
 } // namespace
 
 void SetCommandBufferBuiltinTextureSource(CommandBufferBuiltinTextureSource source)
@@ -1268,8 +1284,7 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
                                                          source->count, source->stride};
                     request = manager->RequestBuffer(&from, uint32_t(r.size), uint32_t(r.offset));
                 }
-                if (r.callback != nullptr)
-                    r.callback(&request, nullptr);
+                FinishReadback(manager, request, r.callback);
                 break;
             }
             case RenderCommandType::kReadbackTexture:
@@ -1284,8 +1299,7 @@ void ExecuteCommandStream(const RenderingCommandBuffer& buffer, CommandBufferPas
                                                       uint32_t(r.request[2]), uint32_t(r.request[3]),
                                                       uint32_t(r.request[4]), uint32_t(r.request[5]),
                                                       uint32_t(r.request[6]), r.request[0]);
-                if (r.callback != nullptr)
-                    r.callback(&request, nullptr);
+                FinishReadback(manager, request, r.callback);
                 break;
             }
             case RenderCommandType::kGPUFenceUpdate:

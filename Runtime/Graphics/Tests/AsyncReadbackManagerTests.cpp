@@ -300,6 +300,56 @@ TEST_F(AsyncReadbackTest, CallbacksRunOnceAndHandlesGoStaleAfterRecycling)
     EXPECT_TRUE(again.IsValid());
 }
 
+// A command buffer's native completion: kept while the copy is in flight and called once by the
+// update that sees it end (before the request is recycled); called at once for a request that could
+// not be made (with the null handle) or has already ended; nothing for a null function.
+std::vector<std::pair<AsyncGPUReadbackRequest, void*>>* g_NativeCalls = nullptr;
+void RecordNativeCompletion(void* request, void* userData)
+{
+    g_NativeCalls->push_back({*static_cast<AsyncGPUReadbackRequest*>(request), userData});
+}
+
+TEST_F(AsyncReadbackTest, ANativeCompletionWaitsForTheCopyInFlight)
+{
+    std::vector<std::pair<AsyncGPUReadbackRequest, void*>> calls;
+    g_NativeCalls = &calls;
+    int tag = 0;
+    const AsyncReadbackNativeCallback callback{&RecordNativeCompletion, &tag};
+
+    const AsyncGPUReadbackRequest pending = manager->RequestBuffer(&buffer, 16, 0);
+    ASSERT_TRUE(pending.IsValid());
+    manager->FinishRequestNative(pending, callback);
+    manager->FinishRequestNative(pending, AsyncReadbackNativeCallback());
+    EXPECT_TRUE(calls.empty());
+    manager->Update();
+    EXPECT_TRUE(calls.empty()) << "still in flight";
+    readback.Complete(pending.node->record.data);
+    manager->Update();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].first.node, pending.node);
+    EXPECT_EQ(calls[0].first.version, pending.version);
+    EXPECT_EQ(calls[0].second, &tag);
+    manager->Update(); // recycles the request: no second call
+    EXPECT_EQ(calls.size(), 1u);
+
+    // Ended already: called at once with the request.
+    const AsyncGPUReadbackRequest ended = manager->RequestBuffer(&buffer, 8, 0);
+    readback.Complete(ended.node->record.data);
+    manager->FinishRequestNative(ended, callback);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1].first.node, ended.node);
+
+    // Refused: at once with the null handle.
+    LogCapture capture;
+    const AsyncGPUReadbackRequest refused = manager->RequestBuffer(&buffer, 1000, 0);
+    EXPECT_FALSE(refused.IsValid());
+    manager->FinishRequestNative(refused, callback);
+    ASSERT_EQ(calls.size(), 3u);
+    EXPECT_EQ(calls[2].first.node, nullptr);
+    EXPECT_TRUE(invocations.empty());
+    g_NativeCalls = nullptr;
+}
+
 // Hooks that invoke and release a held handle in one call serve the update the same way.
 TEST_F(AsyncReadbackTest, TheOneCallHookInvokesAndReleasesTheHeldDelegate)
 {

@@ -339,6 +339,47 @@ TEST_F(ForwardLoopTest, VertexLitPathDrawsOnlyAlwaysAndVertexPasses)
     EXPECT_EQ(draws, lightmapped);
 }
 
+// Before its shadow maps the loop loads the shadow fade vector from the camera's shadow-culling
+// context: the cull sphere's centre and 1 in stable fit, the fade centre and 0 in close fit. Without
+// a context, or on the vertex-lit path (no shadows), the vector is left as it was.
+TEST_F(ForwardLoopTest, TheShadowFadeVectorFollowsTheCullSphere)
+{
+    const Vector4f untouched(-7.0f, -7.0f, -7.0f, -7.0f);
+    const struct
+    {
+        bool hasContext, stableFit, vertexLit;
+        Vector4f expected;
+    } kCases[] = {
+        {true, true, false, Vector4f(1.0f, 2.0f, 3.0f, 1.0f)},
+        {true, false, false, Vector4f(4.0f, 5.0f, 6.0f, 0.0f)},
+        {true, true, true, untouched},
+        {false, true, false, untouched},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << "context " << c.hasContext << " stable " << c.stableFit
+                                        << " vertex-lit " << c.vertexLit);
+        ShadowCullContext& shadows = context->shadowCullingData;
+        shadows = ShadowCullContext();
+        shadows.useCullSphere = c.stableFit;
+        shadows.cullSphereCenter = Vector3f(1.0f, 2.0f, 3.0f);
+        shadows.cullSphereRadius = 40.0f;
+        shadows.fadeCenter = Vector3f(4.0f, 5.0f, 6.0f);
+        shadows.shadowRange = 50.0f;
+        context->hasShadowCullingData = c.hasContext;
+        input.renderingPath = c.vertexLit ? kRenderingPathVertexLit : kRenderingPathForward;
+        BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+        builtins.vectors[kShadowVectorShadowFadeCenterAndType] = untouched;
+        builtins.dirty = 0;
+        Run();
+        const Vector4f got = builtins.vectors[kShadowVectorShadowFadeCenterAndType];
+        EXPECT_EQ(got.x, c.expected.x);
+        EXPECT_EQ(got.y, c.expected.y);
+        EXPECT_EQ(got.z, c.expected.z);
+        EXPECT_EQ(got.w, c.expected.w);
+    }
+}
+
 TEST_F(ForwardLoopTest, EntriesWithoutASubShaderAreSkipped)
 {
     const Shader* shader = AddShader({ShaderPassType::Always});

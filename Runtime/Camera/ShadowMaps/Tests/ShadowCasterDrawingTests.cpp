@@ -40,6 +40,15 @@ public:
     std::vector<RecordedDraw> draws;
 };
 
+// A batched draw is recorded as one draw of its first node, with the node count as its cull mode.
+void RecordBatchedDraw(GfxDevice& device, const RenderNode* nodes, const RenderNodeRunItem* run, size_t count,
+                       uint32_t, const RenderNodeRunOptions&)
+{
+    CasterDevice& recorder = static_cast<CasterDevice&>(device);
+    recorder.draws.push_back(
+        {nodes[run[0].node].rendererInstanceID, device.GetViewport().x, int(count), 0.0f});
+}
+
 void RecordDraw(GfxDevice& device, const RenderNode& node, int32_t, uint32_t)
 {
     CasterDevice& recorder = static_cast<CasterDevice&>(device);
@@ -188,4 +197,155 @@ TEST_F(ShadowCasterDrawingTest, EachCascadeDrawsTheCastersVisibleInIt)
     EXPECT_EQ(device.draws[2].viewportX, 256);
     // Culling is back to the pass's own after the casters.
     EXPECT_EQ(device.forcedCull, -1);
+}
+
+TEST(ShadowCasterBatchBreak, StateKeysBreakByTheirHighestDifferingField)
+{
+    const uint32_t material = 5u << 8;
+    const struct
+    {
+        uint32_t previous, current;
+        ShadowCasterBatchBreak expected;
+    } kCases[] = {
+        {material | 0x3F, material | 0x11, ShadowCasterBatchBreak::kNone},
+        {material, material | kShadowStateKeyTwoSided | kShadowStateKeyNodeFlag | (6u << 8),
+         ShadowCasterBatchBreak::kTwoSided},
+        {material, (6u << 8) | kShadowStateKeyNodeFlag, ShadowCasterBatchBreak::kMaterial},
+        {material, material | kShadowStateKeyNodeFlag, ShadowCasterBatchBreak::kNodeFlag},
+        // Bit 30 (the instancing answer, always 0 for casters) is neither of the named fields.
+        {material, material | (1u << 30), ShadowCasterBatchBreak::kNodeState},
+    };
+    for (const auto& c : kCases)
+        EXPECT_EQ(ShadowCasterStateBreak(c.previous, c.current), c.expected) << std::hex << c.current;
+}
+
+TEST(ShadowCasterBatchBreak, TheLightingTestFollowsModeLightmapAndLightData)
+{
+    RenderNodeLightProbeSample probeA;
+    probeA.tetrahedronIndex = 3;
+    probeA.weights[0] = 1.0f;
+    RenderNodeLightProbeSample sameAsA = probeA;
+    RenderNodeLightProbeSample probeB = probeA;
+    probeB.tetrahedronIndex = 4;
+    const uint8_t modeOne = uint8_t(1u | (1u << kShadowBatchLightingModeShift));
+    const struct
+    {
+        const char* label;
+        uint8_t flags;
+        uint32_t batchEntry;
+        int32_t slot;
+        const RenderNodeLightProbeSample* last;
+        uint32_t nodeEntry;
+        const RenderNodeLightProbeSample* nodeData;
+        uint32_t nodeFlags;
+        ShadowCasterBatchBreak expected;
+        bool compatibleAfter;
+    } kCases[] = {
+        {"lighting modes differ", modeOne, 7, -1, nullptr, 7, nullptr, 2u << 1,
+         ShadowCasterBatchBreak::kNodeState, false},
+        {"same mode, same lightmap", modeOne, 7, -1, nullptr, 7, nullptr, 1u << 1,
+         ShadowCasterBatchBreak::kNone, false},
+        {"modes not kept", uint8_t(2u << kShadowBatchLightingModeShift), 7, -1, nullptr, 7, nullptr, 1u << 1,
+         ShadowCasterBatchBreak::kNone, false},
+        {"another lightmap, no slot", 0, 7, -1, nullptr, 8, nullptr, 0, ShadowCasterBatchBreak::kLightmap,
+         false},
+        {"another lightmap, no light data", 0, 7, 0, &probeA, 8, nullptr, 0, ShadowCasterBatchBreak::kNone,
+         true},
+        {"another lightmap, the batch's probes", 0, 7, 0, nullptr, 8, &sameAsA, 0,
+         ShadowCasterBatchBreak::kNone, true},
+        {"another lightmap, other probes", kShadowBatchLightDataCompatible, 7, 0, nullptr, 8, &probeB, 0,
+         ShadowCasterBatchBreak::kLightData, false},
+        // The flag is recomputed only when the light data changes.
+        {"the light data last seen", 0, 7, 0, &probeB, 8, &probeB, 0, ShadowCasterBatchBreak::kLightData,
+         false},
+        {"the light data last seen, flag set", kShadowBatchLightDataCompatible, 7, 0, &probeB, 8, &probeB, 0,
+         ShadowCasterBatchBreak::kNone, true},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.label);
+        ShadowCasterBatchLighting batcher;
+        batcher.flags = c.flags;
+        batcher.lightmapEntry = c.batchEntry;
+        batcher.lightDataSlot = c.slot;
+        batcher.batchLightData = &probeA;
+        batcher.lastLightData = c.last;
+        ShadowCasterNodeLighting node;
+        node.lightmapEntry = c.nodeEntry;
+        node.lightData = c.nodeData;
+        EXPECT_EQ(CheckShadowCasterBatchCompatible(batcher, node, c.nodeFlags), c.expected);
+        EXPECT_EQ((batcher.flags & kShadowBatchLightDataCompatible) != 0, c.compatibleAfter);
+        if (c.slot != -1 && c.nodeEntry != c.batchEntry)
+            EXPECT_EQ(batcher.lastLightData, c.nodeData);
+    }
+}
+
+TEST(ShadowCasterBatchBreak, ANodesLightingDataComesFromItsLightmapAndProbes)
+{
+    RenderNode node;
+    node.lightmapIndex = 3;
+    node.lightmapIndexDynamic = 0xFFFF;
+    node.rendererFlags = uint32_t(RendererType::kMeshRenderer);
+    EXPECT_EQ(ShadowCasterLightingOf(node).lightmapEntry, 0xFFFF0003u);
+    EXPECT_EQ(ShadowCasterLightingOf(node).lightData, nullptr);
+    node.rendererFlags |= uint32_t(LightProbeUsage::kBlendProbes) << kRendererFlagsLightProbeUsageShift;
+    EXPECT_EQ(ShadowCasterLightingOf(node).lightData, nullptr) << "no tetrahedron sampled";
+    node.lightProbeSample.tetrahedronIndex = 2;
+    EXPECT_EQ(ShadowCasterLightingOf(node).lightData, &node.lightProbeSample);
+}
+
+// Casters of one material and state share a dynamic batch while their lightmap entry is the batch's;
+// one of another lightmap entry draws alone.
+TEST_F(ShadowCasterDrawingTest, AnotherLightmapEntryStartsANewBatch)
+{
+    Shader* shader = MakeCasterShader();
+    Material* material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+    produced.push_back(material);
+    material->EnsureSharedData();
+    int32_t casterPass = -1;
+    ASSERT_NE(ShaderFindShadowCasterPass(shader->GetCompiledForm(), casterPass), nullptr);
+
+    header->m_LightType = LightType::kSpot;
+    header->m_ColorFormat = kRTFormatShadowmap;
+    header->m_Width = header->m_Height = 256;
+    Matrix4x4fSetIdentity(header->m_SpotView);
+    Matrix4x4fSetIdentity(header->m_SpotProjection);
+    const uint16_t kLightmaps[] = {2, 2, 5};
+    header->m_NodeQueue.m_Nodes.resize(3);
+    ShadowCasterMaterialEntry entry;
+    entry.shader = shader;
+    entry.material = material;
+    entry.shaderPassIndex = casterPass;
+    header->m_CasterMaterials.push_back(entry);
+    for (int i = 0; i < 3; ++i)
+    {
+        RenderNode& node = header->m_NodeQueue.GetNode(size_t(i));
+        node.rendererFlags = uint32_t(RendererType::kMeshRenderer) | (1u << kRendererFlagsCastShadowsShift);
+        node.rendererInstanceID = i;
+        // Sorting values 1 to 3 keep the records in node order.
+        node.sortingKey = uint32_t(i + 1);
+        node.lightmapIndex = kLightmaps[i];
+        node.draw = &RecordDraw;
+        node.drawBatched = &RecordBatchedDraw;
+        ShadowCasterRange range;
+        range.nodeIndex = i;
+        range.firstMaterialEntry = 0;
+        range.endMaterialEntry = 1;
+        header->m_CasterRanges.push_back(range);
+    }
+    ShaderPassContext pass;
+    ShadowMapSettings settings;
+    settings.enableDynamicBatching = true;
+    RenderTexture* map =
+        RenderShadowMap(*header, pass, 0, settings, ShadowMapDeviceCaps(), ShadowMapLightEvents());
+    ASSERT_NE(map, nullptr);
+    RenderTextureSetActive(nullptr);
+    GetRenderBufferManager().ReleaseTemporary(map);
+
+    // Nodes 0 and 1 as one batch of two, node 2 alone (-1: the single draw's cull override).
+    ASSERT_EQ(device.draws.size(), 2u);
+    EXPECT_EQ(device.draws[0].node, 0);
+    EXPECT_EQ(device.draws[0].cullMode, 2);
+    EXPECT_EQ(device.draws[1].node, 2);
+    EXPECT_EQ(device.draws[1].cullMode, -1);
 }

@@ -226,6 +226,8 @@ TEST(ShadowMapFormat, CubeFormatsFallBackInOrderAndTwoCascadesHalveTheHeight)
         bool ok;
         int32_t format;
         int32_t height;
+        // Depth textures can be sampled.
+        bool depth = true;
     } kCases[] = {
         {LightType::kPoint, 1, false, true, false, true, true, true, true, true, false, 3, 512},
         {LightType::kPoint, 1, true, true, false, true, true, true, true, true, true, kRTFormatShadowmap,
@@ -240,6 +242,15 @@ TEST(ShadowMapFormat, CubeFormatsFallBackInOrderAndTwoCascadesHalveTheHeight)
         {LightType::kDirectional, 4, true, false, false, false, false, false, false, true, true, 3, 512},
         {LightType::kSpot, 1, true, false, false, false, false, false, false, false, true, kRTFormatDepth,
          512},
+        // Without comparison sampling a 2D map needs depth textures; a cube map's colour does not.
+        {LightType::kSpot, 1, true, false, false, false, false, false, false, false, false, 3, 512, false},
+        {LightType::kDirectional, 2, true, false, false, false, false, false, false, false, false, 3, 512,
+         false},
+        {LightType::kDirectional, 2, true, false, false, false, false, false, false, false, true,
+         kRTFormatDepth, 256},
+        {LightType::kDirectional, 1, true, false, false, false, false, false, false, true, true, 3, 512,
+         false},
+        {LightType::kPoint, 1, true, false, false, true, false, false, true, false, true, 15, 512, false},
     };
     for (const auto& c : kCases)
     {
@@ -253,6 +264,7 @@ TEST(ShadowMapFormat, CubeFormatsFallBackInOrderAndTwoCascadesHalveTheHeight)
         caps.rg32FloatRenderable = c.rg32;
         caps.r16FloatRenderable = c.r16;
         caps.nativeShadowMaps = c.native;
+        caps.depthTextures = c.depth;
         HeaderPtr header = NewHeader();
         header->m_Width = header->m_Height = 512;
         header->m_CascadeCount = c.cascades;
@@ -273,6 +285,7 @@ TEST(ShadowMapFormat, DeviceCapsComeFromTheGraphicsCaps)
     graphics.hasRenderToCubemap = true;
     graphics.hasNativeShadowMaps = false;
     graphics.hasNativeCubeShadowMaps = true;
+    graphics.hasNativeDepthTexture = false;
     graphics.usesReverseZ = true;
     graphics.usesOpenGLDepthConvention = true;
     graphics.formatCaps[kShadowGraphicsFormatR32F] = kFormatUsageRender;
@@ -285,6 +298,7 @@ TEST(ShadowMapFormat, DeviceCapsComeFromTheGraphicsCaps)
     EXPECT_TRUE(caps.renderToCubemap);
     EXPECT_FALSE(caps.nativeShadowMaps);
     EXPECT_TRUE(caps.nativeCubeShadowMaps);
+    EXPECT_FALSE(caps.depthTextures);
     EXPECT_TRUE(caps.reversedDepth);
     EXPECT_TRUE(caps.openGLDepthConvention);
     EXPECT_TRUE(caps.r32FloatRenderable);

@@ -196,16 +196,20 @@ TEST(GLCapsDetection, SharedRecordTakesShadowStencilAndStereoAbilities)
         GLint major, minor;
         const char* extensions;
         bool nativeShadows;
+        bool shadows;
         bool arrayIndexAnyShader;
         bool multisampledMultiview;
         int32_t stereo;
     };
     const Case cases[] = {
-        {kGLContextLevelCore45, 4, 5, "", true, false, false, 1},
-        {kGLContextLevelES30, 3, 0, "GL_OVR_multiview_multisampled_render_to_texture", true, false, true, 0},
-        {kGLContextLevelES30, 3, 0, "GL_NV_viewport_array2", true, true, false, 2},
-        {kGLContextLevelES20, 2, 0, "", false, false, false, 0},
-        {kGLContextLevelES20, 2, 0, "GL_EXT_shadow_samplers", true, false, false, 0},
+        {kGLContextLevelCore45, 4, 5, "", true, true, false, false, 1},
+        {kGLContextLevelES30, 3, 0, "GL_OVR_multiview_multisampled_render_to_texture", true, true, false,
+         true, 0},
+        {kGLContextLevelES30, 3, 0, "GL_NV_viewport_array2", true, true, true, false, 2},
+        // ES 2: comparison sampling needs the extension; shadows need it or depth textures.
+        {kGLContextLevelES20, 2, 0, "", false, false, false, false, 0},
+        {kGLContextLevelES20, 2, 0, "GL_OES_depth_texture", false, true, false, false, 0},
+        {kGLContextLevelES20, 2, 0, "GL_EXT_shadow_samplers", true, true, false, false, 0},
     };
     for (const Case& c : cases)
     {
@@ -218,7 +222,7 @@ TEST(GLCapsDetection, SharedRecordTakesShadowStencilAndStereoAbilities)
         EXPECT_EQ(caps.rendererID, 0u);
         EXPECT_EQ(caps.vendorID, 0u);
         EXPECT_EQ(caps.hasNativeShadowMaps, c.nativeShadows);
-        EXPECT_EQ(caps.hasShadows, c.nativeShadows);
+        EXPECT_EQ(caps.hasShadows, c.shadows);
         EXPECT_EQ(caps.hasRenderTargetArrayIndexFromAnyShader, c.arrayIndexAnyShader);
         EXPECT_EQ(caps.hasMultiSampledMultiview, c.multisampledMultiview);
         EXPECT_EQ(caps.singlePassStereo, c.stereo);
