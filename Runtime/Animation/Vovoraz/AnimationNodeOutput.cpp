@@ -32,7 +32,8 @@ void DeletePart(T*& part, memory::RuntimeBaseAllocator& allocator)
 } // namespace
 
 AnimationNodeOutput* CreateAnimationNodeOutput(const ValueArrayConstant& constant, bool motion, bool humanoid,
-                                               bool skipSecondHumanPose, memory::RuntimeBaseAllocator& allocator)
+                                               bool skipSecondHumanPose,
+                                               memory::RuntimeBaseAllocator& allocator)
 {
     AnimationNodeOutput* output = nullptr;
     if (!NewPart(output, allocator))

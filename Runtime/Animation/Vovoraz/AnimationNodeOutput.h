@@ -37,7 +37,8 @@ struct AnimationNodeOutput
 // The values and mask of the constant; the motion output when motion or humanoid is set; for a humanoid
 // output a human pose and, unless skipSecondHumanPose, a second one (HumanPoseInit).
 AnimationNodeOutput* CreateAnimationNodeOutput(const ValueArrayConstant& constant, bool motion, bool humanoid,
-                                               bool skipSecondHumanPose, memory::RuntimeBaseAllocator& allocator);
+                                               bool skipSecondHumanPose,
+                                               memory::RuntimeBaseAllocator& allocator);
 void DestroyAnimationNodeOutput(AnimationNodeOutput* output, memory::RuntimeBaseAllocator& allocator);
 
 // Values and mask, the motion (CopyAnimationNodeMotion) and, with humanoid, the human poses under mask.

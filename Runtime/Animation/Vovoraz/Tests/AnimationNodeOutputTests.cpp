@@ -45,15 +45,16 @@ TEST(VovorazAnimationNodeOutput, PartsFollowTheFlags)
     {
         Fixture f;
         ASSERT_NE(f.constant, nullptr);
-        AnimationNodeOutput* output = CreateAnimationNodeOutput(*f.constant, c.motion, c.humanoid, c.skipSecond,
-                                                                f.allocator);
+        AnimationNodeOutput* output =
+            CreateAnimationNodeOutput(*f.constant, c.motion, c.humanoid, c.skipSecond, f.allocator);
         ASSERT_NE(output, nullptr);
         ASSERT_TRUE(output->m_Values != nullptr && output->m_Mask != nullptr);
         EXPECT_EQ(output->m_Values->m_FloatCount, 3u);
         EXPECT_EQ(output->m_Mask->m_FloatCount, 3u);
         EXPECT_EQ(output->m_MotionOutput != nullptr, c.hasMotion) << c.motion << c.humanoid << c.skipSecond;
         EXPECT_EQ(output->m_HumanPose != nullptr, c.hasPose) << c.motion << c.humanoid << c.skipSecond;
-        EXPECT_EQ(output->m_SecondHumanPose != nullptr, c.hasSecond) << c.motion << c.humanoid << c.skipSecond;
+        EXPECT_EQ(output->m_SecondHumanPose != nullptr, c.hasSecond)
+            << c.motion << c.humanoid << c.skipSecond;
         if (output->m_MotionOutput != nullptr)
         {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(output->m_MotionOutput) % 16, 0u);
