@@ -443,3 +443,87 @@ TEST_F(AnimationPlayablesTest, ClipEventRecordsOnEnteringAndLeaving)
     EXPECT_TRUE(records.empty());
 }
 } // namespace
+
+namespace
+{
+TEST_F(AnimationPlayablesTest, StateMachineMixerLayouts)
+{
+    AnimationStateMachineMixerPlayable* mixer =
+        m_Graph->CreatePlayableOf<AnimationStateMachineMixerPlayable>();
+    AnimationBlendTreePlayable* a = m_Graph->CreatePlayableOf<AnimationBlendTreePlayable>();
+    AnimationBlendTreePlayable* b = m_Graph->CreatePlayableOf<AnimationBlendTreePlayable>();
+    AnimationPosePlayable* pose = m_Graph->CreatePlayableOf<AnimationPosePlayable>();
+    ASSERT_TRUE(mixer->SetInputCount(3));
+    ASSERT_TRUE(PopulateBlendTree(*a, *m_Graph, 3));
+    ASSERT_TRUE(PopulateBlendTree(*b, *m_Graph, 3));
+    EXPECT_EQ(a->GetInputCount(), 3);
+    EXPECT_FALSE(a->GetInputsChanged()) << "the tree's inputs are connected on its behalf";
+    ConnectByGraph(*a, *mixer, 0, 0);
+    ConnectByGraph(*b, *mixer, 0, 1);
+    ConnectByGraph(*pose, *mixer, 0, 2);
+    EXPECT_EQ(mixer->GetTransitionSlot(), 2);
+    EXPECT_EQ(mixer->GetParkedInput(), pose);
+
+    // Interrupted: the pose node replays at port 0, the former current tree parks at port 2.
+    mixer->SetInputWeight(2, 0.5f);
+    mixer->InterruptTransition(true, true);
+    EXPECT_EQ(mixer->GetInput(0), pose);
+    EXPECT_EQ(mixer->GetInput(1), b);
+    EXPECT_EQ(mixer->GetInput(2), a);
+    EXPECT_EQ(mixer->GetTransitionSlot(), 0);
+    EXPECT_EQ(mixer->GetParkedInput(), pose);
+    EXPECT_TRUE(pose->GetApplyFootIK());
+    EXPECT_TRUE(mixer->GetInterruptedFlag());
+    EXPECT_EQ(mixer->GetInputWeight(2), 0.0f);
+    mixer->SyncTransitionLayout(true, false); // already interrupted: nothing
+    EXPECT_EQ(mixer->GetInput(0), pose);
+
+    // Completed from the interrupted layout: the destination's tree at port 0, the pose back at 2.
+    mixer->SetInputWeight(1, 1.0f);
+    mixer->CompleteTransition();
+    EXPECT_EQ(mixer->GetInput(0), b);
+    EXPECT_EQ(mixer->GetInput(1), a);
+    EXPECT_EQ(mixer->GetInput(2), pose);
+    EXPECT_EQ(mixer->GetTransitionSlot(), 2);
+    EXPECT_FALSE(pose->GetApplyFootIK());
+    EXPECT_EQ(mixer->GetInputWeight(1), 0.0f);
+
+    // Completed from the normal layout: ports 0 and 1 swap and the tree left at port 1 is cleared.
+    AnimationClipPlayable* leaf = dynamic_cast<AnimationClipPlayable*>(b->GetInput(0));
+    ASSERT_NE(leaf, nullptr);
+    b->SetInputWeight(0, 0.75f);
+    leaf->SetClip(static_cast<AnimationClip*>(Clip(0.0f, 1.0f)->GetAnimationClip()));
+    mixer->CompleteTransition();
+    EXPECT_EQ(mixer->GetInput(0), a);
+    EXPECT_EQ(mixer->GetInput(1), b);
+    EXPECT_EQ(b->GetInputWeight(0), 0.0f);
+    EXPECT_EQ(leaf->GetAnimationClip(), nullptr);
+
+    // A snapshot saying "interrupted" brings the interrupted layout back.
+    mixer->SyncTransitionLayout(true, true);
+    EXPECT_EQ(mixer->GetTransitionSlot(), 0);
+    EXPECT_FALSE(mixer->GetInterruptedFlag());
+    mixer->SetTransitionSlot(5);
+    EXPECT_EQ(mixer->GetTransitionSlot(), 2);
+}
+
+TEST_F(AnimationPlayablesTest, PoseNodeReplaysTheCapturedPose)
+{
+    AnimationPosePlayable* pose = m_Graph->CreatePlayableOf<AnimationPosePlayable>();
+    pose->AllocateMemory(m_Constant);
+    ASSERT_NE(pose->GetPose(), nullptr);
+    AnimationNodeOutput* captured = CreateAnimationNodeOutput(*m_Values, false, false, false, m_Allocator);
+    captured->m_Values->m_FloatValues[0] = 7.0f;
+    captured->m_Mask->m_FloatValues[0] = true;
+    pose->CapturePose(m_Constant, *captured);
+    EXPECT_EQ(pose->GetPose()->m_Values->m_FloatValues[0], 0.0f) << "nothing captured unless asked";
+    pose->SetCaptureRequested(true);
+    pose->CapturePose(m_Constant, *captured);
+    EXPECT_FALSE(pose->GetCaptureRequested());
+    captured->m_Values->m_FloatValues[0] = 1.0f; // later changes do not reach the captured pose
+    const Result r = Run(*pose);
+    EXPECT_TRUE(r.present);
+    EXPECT_EQ(r.value, 7.0f);
+    DestroyAnimationNodeOutput(captured, m_Allocator);
+}
+} // namespace
