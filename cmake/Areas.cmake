@@ -618,9 +618,12 @@ engine_area(Export
 
 # The animation playables: the base of every animation node with the effective-input rule, the
 # animation output (bound to its animator through a seam the animator fills), and the clip, mixer,
-# layer mixer, offset, motion-to-delta and pose nodes that evaluate into node outputs.
+# layer mixer, offset, motion-to-delta and pose nodes that evaluate into node outputs; their internal
+# calls in Runtime/Animation/ScriptBindings.
 engine_area(AnimationPlayables
-    DIRS Runtime/Animation/Director
+    DIRS
+        Runtime/Animation/Director
+        Runtime/Animation/ScriptBindings
     DEPS Animation Director Export
     TEST_DEPS EngineTestSupport Writer)
 

@@ -37,6 +37,10 @@ struct AnimatorOutputSeam
     // The animator's prepare and write steps over a batch of outputs.
     PlayableOutputProcessFunction prepare = nullptr;
     PlayableOutputProcessFunction write = nullptr;
+    // The animator of a managed object (null for none or another class) and the managed object of an
+    // animator, for the scripting calls.
+    Animator* (*animatorFromManaged)(ScriptingObjectPtr object) = nullptr;
+    ScriptingObjectPtr (*managedFromAnimator)(Animator& animator) = nullptr;
 };
 
 // Installs the seam (null: the one that answers nothing). The seam must outlive its use.
