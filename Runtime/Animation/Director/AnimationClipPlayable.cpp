@@ -127,8 +127,6 @@ size_t AnimationClipPlayable::GetEvaluationRecordBytes() const
         bytes += sizeof(ClipOutput) + sizeof(float) * m_ClipOutput->m_Count;
     if (m_MotionScratch != nullptr)
         bytes += sizeof(MotionOutput);
-    if (m_RootMotionScratch != nullptr)
-        bytes += 3 * sizeof(xform);
     return bytes;
 }
 

@@ -60,7 +60,8 @@ public:
     void SetApplyPlayableIK(bool value) { m_ApplyPlayableIK = value; }
     bool GetRemoveStartOffset() const { return m_RemoveStartOffset; }
     void SetRemoveStartOffset(bool value) { m_RemoveStartOffset = value; }
-    // The evaluation records beyond the clip memory, for the memory budget.
+    // The bytes of the clip output and the motion scratch, the records the node keeps beyond its clip
+    // memory (the memory budget: at most 512 + 4 per curve).
     size_t GetEvaluationRecordBytes() const;
 
 private:

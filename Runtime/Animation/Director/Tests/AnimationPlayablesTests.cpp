@@ -235,12 +235,18 @@ TEST_F(AnimationPlayablesTest, MemoryIsAllocatedOnce)
     EXPECT_GT(once, before);
     clip->AllocateMemory(m_Constant);
     EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemAnimation), once);
-    // The clip's own records beyond its clip memory stay within 512 + 4 per curve.
-    EXPECT_LE(clip->GetEvaluationRecordBytes(), 512u + 4u * 1u);
     clip->DeallocateMemory();
     clip->DeallocateMemory();
     EXPECT_FALSE(clip->IsMemoryAllocated());
     EXPECT_EQ(GetMemoryManager().GetLiveAllocationCount(kMemAnimation), before);
+
+    // With root motion the motion scratch joins the clip output; both stay within 512 + 4 per curve.
+    m_Constant.m_RootMotion = true;
+    clip->AllocateMemory(m_Constant);
+    EXPECT_GE(clip->GetEvaluationRecordBytes(), sizeof(MotionOutput));
+    EXPECT_LE(clip->GetEvaluationRecordBytes(), 512u + 4u * 1u);
+    clip->DeallocateMemory();
+    m_Constant.m_RootMotion = false;
 }
 
 TEST_F(AnimationPlayablesTest, ClipWithoutConstantEvaluatesEmpty)
@@ -525,5 +531,38 @@ TEST_F(AnimationPlayablesTest, PoseNodeReplaysTheCapturedPose)
     EXPECT_TRUE(r.present);
     EXPECT_EQ(r.value, 7.0f);
     DestroyAnimationNodeOutput(captured, m_Allocator);
+}
+} // namespace
+
+namespace
+{
+TEST_F(AnimationPlayablesTest, RootMotionPassesThroughMixerAndOffset)
+{
+    m_Constant.m_RootMotion = true;
+    AnimationClipPlayable* a = Clip(2.0f, 2.0f);
+    AnimationClipPlayable* b = Clip(4.0f, 4.0f);
+    a->SetPreviousTime(0.25f);
+    b->SetPreviousTime(0.25f);
+    AnimationMixerPlayable* mixer = Mixer({{a, 0.5f}, {b, 0.5f}});
+    AnimationOffsetPlayable* offset =
+        CreateAnimationOffsetPlayable(*m_Graph, float4{0, 0, 5, 0}, float4{0, 0, 0, 1});
+    ASSERT_TRUE(offset->SetInputCount(1));
+    ASSERT_TRUE(m_Graph->Connect(mixer, 0, offset, 0));
+    offset->SetInputWeight(0, 1.0f);
+    AllocateAll(*offset);
+    AnimationNodeOutput* output = CreateAnimationNodeOutput(*m_Values, true, false, false, m_Allocator);
+    AnimationFrameTime time;
+    time.m_DeltaTime = 0.25f;
+    AnimationPlayableEvaluationInput input;
+    input.m_Time = &time;
+    offset->EvaluateRootMotion(m_Constant, input, *output);
+    offset->Evaluate(m_Constant, input, *output);
+    // The clips have no root curves: the motion transform stays put, then the offset moves it.
+    EXPECT_FALSE(output->m_MotionPresent);
+    EXPECT_NEAR(output->m_MotionOutput->m_MotionX.t.z, 5.0f, 1e-5f);
+    EXPECT_NEAR(output->m_MotionOutput->m_MotionX.q.w, 1.0f, 1e-5f);
+    EXPECT_NEAR(output->m_Values->m_FloatValues[0], 3.0f, 1e-5f);
+    DestroyAnimationNodeOutput(output, m_Allocator);
+    m_Constant.m_RootMotion = false;
 }
 } // namespace
