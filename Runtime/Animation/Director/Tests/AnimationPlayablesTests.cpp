@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -564,5 +565,57 @@ TEST_F(AnimationPlayablesTest, RootMotionPassesThroughMixerAndOffset)
     EXPECT_NEAR(output->m_Values->m_FloatValues[0], 3.0f, 1e-5f);
     DestroyAnimationNodeOutput(output, m_Allocator);
     m_Constant.m_RootMotion = false;
+}
+} // namespace
+
+namespace
+{
+TEST(AnimationClipLoopTime, WrapsLoopingAndClampsOtherClips)
+{
+    struct Case
+    {
+        const char* what;
+        float normalized, offset;
+        bool loop;
+        float speed;
+        float position;
+        int32_t loops;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {"looping, second cycle", 1.25f, 0.0f, true, 1.0f, 0.25f, 1},
+        {"looping, with the cycle offset", 0.5f, 0.75f, true, 1.0f, 0.25f, 1},
+        {"looping backwards: the complement", 1.25f, 0.0f, true, -1.0f, 0.75f, 1},
+        {"looping, before the start", -0.25f, 0.0f, true, 1.0f, 0.75f, -1},
+        {"not looping, past the end", 1.5f, 0.0f, false, 1.0f, 1.0f, 0},
+        {"not looping, before the start", -0.5f, 0.0f, false, 1.0f, 0.0f, 0},
+        {"not a number", nan, 0.0f, true, 1.0f, 0.0f, 0},
+        {"infinite", std::numeric_limits<float>::infinity(), 0.0f, true, 1.0f, 1.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        float clipTime = -1.0f;
+        int32_t loops = -7;
+        const float u = ClipLoopTime(c.normalized, 2.0f, 4.0f, c.offset, c.loop, c.speed, clipTime, loops);
+        EXPECT_NEAR(u, c.position, 1e-6f) << c.what;
+        EXPECT_NEAR(clipTime, 2.0f + 2.0f * c.position, 1e-5f) << c.what;
+        EXPECT_EQ(loops, c.loops) << c.what;
+    }
+}
+
+TEST_F(AnimationPlayablesTest, BlendTreePoseWeightRequestsACapture)
+{
+    AnimationBlendTreePlayable* tree = m_Graph->CreatePlayableOf<AnimationBlendTreePlayable>();
+    ASSERT_TRUE(PopulateBlendTree(*tree, *m_Graph, 3));
+    for (int32_t i = 0; i < 3; ++i)
+        EXPECT_EQ(tree->GetInputWeight(i), 0.0f);
+    AnimationPosePlayable* pose = m_Graph->CreatePlayableOf<AnimationPosePlayable>();
+    tree->Disconnect(2);
+    ASSERT_TRUE(ConnectByGraph(*pose, *tree, 0, 2));
+    SetBlendTreePoseWeight(*tree, true);
+    EXPECT_EQ(tree->GetInputWeight(2), 1.0f);
+    EXPECT_TRUE(pose->GetCaptureRequested());
+    SetBlendTreePoseWeight(*tree, false);
+    EXPECT_EQ(tree->GetInputWeight(2), 0.0f);
 }
 } // namespace
