@@ -1095,33 +1095,33 @@ std::string ValueName(const AnimationSetBindingValue& value, const std::vector<A
     {
         switch (value.m_Type)
         {
-        case 6:
-            look(clip->GetPositionCurves(), "m_LocalPosition");
-            break;
-        case 7:
-            look(clip->GetRotationCurves(), "m_LocalRotation");
-            look(clip->GetEulerCurves(), "m_LocalRotation");
-            break;
-        case 8:
-            look(clip->GetScaleCurves(), "m_LocalScale");
-            break;
-        default:
-            for (const auto& record : clip->GetFloatCurves())
-            {
-                if (Hash(std::string(record.path.c_str())) == value.m_Path)
-                    path = record.path.c_str();
-                if (Hash(std::string(record.attribute.c_str())) == value.m_Attribute)
-                    attribute = record.attribute.c_str();
-            }
-            break;
+            case 6:
+                look(clip->GetPositionCurves(), "m_LocalPosition");
+                break;
+            case 7:
+                look(clip->GetRotationCurves(), "m_LocalRotation");
+                look(clip->GetEulerCurves(), "m_LocalRotation");
+                break;
+            case 8:
+                look(clip->GetScaleCurves(), "m_LocalScale");
+                break;
+            default:
+                for (const auto& record : clip->GetFloatCurves())
+                {
+                    if (Hash(std::string(record.path.c_str())) == value.m_Path)
+                        path = record.path.c_str();
+                    if (Hash(std::string(record.attribute.c_str())) == value.m_Attribute)
+                        attribute = record.attribute.c_str();
+                }
+                break;
         }
     }
     return (path.empty() ? std::string("(root)") : path) + " " + attribute;
 }
 
 // Prints every component of every merged value, one line each.
-void PrintValues(float time, const AnimationSetBindingConstant& bindings, const vovoraz::AnimationNodeOutput& output,
-                 const std::vector<AnimationClip*>& clips)
+void PrintValues(float time, const AnimationSetBindingConstant& bindings,
+                 const vovoraz::AnimationNodeOutput& output, const std::vector<AnimationClip*>& clips)
 {
     const vovoraz::ValueArray& values = *output.m_Values;
     for (size_t v = 0; v < bindings.GetValueCount(); ++v)
@@ -1133,31 +1133,31 @@ void PrintValues(float time, const AnimationSetBindingConstant& bindings, const 
         { std::printf("clip-run: mix at %g: %s%s %g\n", time, name.c_str(), component, number); };
         switch (value.m_Type)
         {
-        case 6:
-        case 8:
-        {
-            const vovoraz::float3& p =
-                value.m_Type == 6 ? values.m_PositionValues.Get()[i] : values.m_ScaleValues.Get()[i];
-            line(".x", p.x);
-            line(".y", p.y);
-            line(".z", p.z);
-            break;
-        }
-        case 7:
-        {
-            const vovoraz::float4& q = values.m_QuaternionValues.Get()[i];
-            line(".x", q.x);
-            line(".y", q.y);
-            line(".z", q.z);
-            line(".w", q.w);
-            break;
-        }
-        case 3:
-            line("", values.m_IntValues.Get()[i]);
-            break;
-        default:
-            line("", values.m_FloatValues.Get()[i]);
-            break;
+            case 6:
+            case 8:
+            {
+                const vovoraz::float3& p =
+                    value.m_Type == 6 ? values.m_PositionValues.Get()[i] : values.m_ScaleValues.Get()[i];
+                line(".x", p.x);
+                line(".y", p.y);
+                line(".z", p.z);
+                break;
+            }
+            case 7:
+            {
+                const vovoraz::float4& q = values.m_QuaternionValues.Get()[i];
+                line(".x", q.x);
+                line(".y", q.y);
+                line(".z", q.z);
+                line(".w", q.w);
+                break;
+            }
+            case 3:
+                line("", values.m_IntValues.Get()[i]);
+                break;
+            default:
+                line("", values.m_FloatValues.Get()[i]);
+                break;
         }
     }
 }
@@ -1273,12 +1273,13 @@ int main(int argc, char** argv)
     const int modes = int(!check.empty()) + int(!humanoid.empty()) + int(!mix.empty());
     if (data.empty() || modes != 1 || mix.empty() != times.empty())
     {
-        std::fprintf(stderr, "clip-run: --data and one of --check, --humanoid and --mix (with --times) are needed\n%s",
-                     kUsage);
+        std::fprintf(
+            stderr, "clip-run: --data and one of --check, --humanoid and --mix (with --times) are needed\n%s",
+            kUsage);
         return kExitUsage;
     }
     SetConsoleHook(&LogToStandardError);
-    const int status = !mix.empty()        ? RunMix(data, mix, times)
+    const int status = !mix.empty()       ? RunMix(data, mix, times)
                        : humanoid.empty() ? Run(data, check)
                                           : RunHumanoidCheck(data, humanoid);
     SetConsoleHook(nullptr);
