@@ -58,6 +58,7 @@ clip-sample: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder clip-run -j $(JOBS)
 	$(REL_DIR)/Tools/player-data-builder $(ANIMATION_SAMPLE) $(REL_DIR)/AnimationData
 	$(REL_DIR)/Tools/clip-run --data $(REL_DIR)/AnimationData/Data --check $(ANIMATION_SAMPLE)
+	$(REL_DIR)/Tools/clip-run --data $(REL_DIR)/AnimationData/Data --mix Rise1:0.25,Rise3:0.75 --times 0.5,1
 
 # The level pack (Tools/Levels) written by the data builder, then its tour level played headless by
 # level-run from its play script: one line per action and a state hash per frame. WORKERS sets the

@@ -4,7 +4,10 @@
 //   the same arithmetic in plain scalar loops over arrays of floats (ScalarLoop).
 // - EulerBind256: 256 rotations written from a clip output through Euler bindings of all six orders
 //   (Engine) against the per-value six-order conversion (QuaternionFromEuler).
-// Nothing allocates in the timed loops.
+// - Mixer8: eight clips of 64 float curves as clip playables under an animation mixer, evaluated into a
+//   node output in its two passes (Engine), against the eight clips sampled and written into value
+//   arrays alone (Sampling8).
+// Nothing allocates in the timed loops but the mixer's per-evaluation temporaries.
 
 #include <benchmark/benchmark.h>
 
@@ -13,11 +16,22 @@
 #include <random>
 #include <vector>
 
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Vovoraz/Allocator.h"
+#include "Runtime/Animation/Vovoraz/ClipBuilder.h"
+#include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
+#include "Runtime/Animation/Vovoraz/ClipSampling.h"
 #include "Runtime/Animation/Vovoraz/ClipValueArrays.h"
+#include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
 
 namespace
 {
@@ -309,10 +323,177 @@ void BM_EulerBind256_QuaternionFromEuler(benchmark::State& state)
     }
 }
 
+// --- Mixer8 -------------------------------------------------------------------------------------------
+
+constexpr uint32_t kMixClips = 8;
+constexpr uint32_t kMixCurves = 64;
+constexpr float kMixStep = 1.0f / 60.0f;
+
+// Eight compiled clips of 64 float curves (five seeded keys over 1 s), bound to floats 0..63, with the
+// engine objects the clip playables name.
+class MixClips
+{
+public:
+    MixClips()
+    {
+        InitializeRuntimeStatics();
+        CreateObjectTablesAndTypeRegistry();
+        EditorExtension::RegisterClass("Core");
+        NamedObject::RegisterClass("Core");
+        Motion::RegisterMotionClass("Animation");
+        AnimationClip::RegisterAnimationClipClass("Animation");
+        InitializeAllRuntimeTypes();
+        InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
+        CallRuntimeTypeInitializers();
+        ResolveMessageHandlers(GetMessageHandler());
+        InitMuscleCurveNames();
+        values = CreateValueArrayConstant(kFloatParameterType, kMixCurves, heap);
+        defaults = CreateValueArray(*values, heap);
+        std::mt19937 random(11);
+        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
+        for (uint32_t i = 0; i < kMixCurves; ++i)
+            curveIndices[i] = int16_t(i);
+        for (uint32_t c = 0; c < kMixClips; ++c)
+        {
+            ClipBuilder builder;
+            std::vector<AnimationCurve> curves(kMixCurves);
+            for (uint32_t i = 0; i < kMixCurves; ++i)
+            {
+                for (int k = 0; k < 5; ++k)
+                {
+                    Keyframe key(float(k) / 4.0f, value(random));
+                    key.inSlope = key.outSlope = value(random);
+                    curves[i].m_Curve.push_back(key);
+                }
+                GenericBinding binding;
+                binding.typeID = 114;
+                binding.attribute = i;
+                AddFloatCurve(curves[i], binding, builder, false);
+            }
+            PrepareClipBuilder(builder);
+            dynamic_array<GenericBinding> bindings(kMemTempAlloc);
+            dynamic_array<PPtr<Object>> objects(kMemTempAlloc);
+            constants[c] = BuildClip(builder, chained, bindings, objects);
+            clips[c] = static_cast<AnimationClip*>(ProduceObjectFromType(
+                nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+            AnimatorClipEntry& entry = entries[c];
+            entry.m_Clip = clips[c];
+            entry.m_Constant = constants[c];
+            entry.m_CurveCount = ClipCurveCount(*constants[c]);
+            entry.m_Bindings.m_CurveCount = entry.m_CurveCount;
+            entry.m_Bindings.m_FloatCount = kMixCurves;
+            entry.m_Bindings.m_FloatCurves = curveIndices;
+        }
+        constant.m_Values = values;
+        constant.m_DefaultValues = defaults;
+        constant.m_Clips = entries;
+        constant.m_ClipCount = kMixClips;
+    }
+    ~MixClips()
+    {
+        DestroyValueArray(defaults, heap);
+        DestroyValueArrayConstant(values, heap);
+    }
+
+    memory::HeapAllocator heap{kMemAnimation};
+    memory::ChainedAllocator chained{kMemAnimation};
+    ValueArrayConstant* values = nullptr;
+    ValueArray* defaults = nullptr;
+    int16_t curveIndices[kMixCurves] = {};
+    ClipMuscleConstant* constants[kMixClips] = {};
+    AnimationClip* clips[kMixClips] = {};
+    AnimatorClipEntry entries[kMixClips];
+    AnimatorBindingConstant constant;
+};
+
+MixClips& SharedMixClips()
+{
+    static MixClips* clips = new MixClips(); // kept for the process: the object tables stay up
+    return *clips;
+}
+
+float NextMixTime(float time)
+{
+    time += kMixStep;
+    return time > 1.0f ? time - 1.0f : time;
+}
+
+void BM_Mixer8_Engine(benchmark::State& state)
+{
+    MixClips& mix = SharedMixClips();
+    PlayableGraph* graph = PlayableGraph::Create("bench").Resolve();
+    AnimationMixerPlayable* mixer = CreateAnimationMixerPlayable(*graph, kMixClips);
+    AnimationClipPlayable* nodes[kMixClips];
+    for (uint32_t c = 0; c < kMixClips; ++c)
+    {
+        nodes[c] = CreateAnimationClipPlayable(*graph, mix.clips[c]);
+        graph->Connect(nodes[c], 0, mixer, int32_t(c));
+        mixer->SetInputWeight(int32_t(c), 1.0f / kMixClips);
+        nodes[c]->AllocateMemory(mix.constant);
+    }
+    mixer->AllocateMemory(mix.constant);
+    AnimationNodeOutput* output = CreateAnimationNodeOutput(*mix.values, false, false, false, mix.heap);
+    AnimationFrameTime frame;
+    AnimationPlayableEvaluationInput input;
+    input.m_Time = &frame;
+    float time = 0.0f;
+    for (auto _ : state)
+    {
+        time = NextMixTime(time);
+        for (AnimationClipPlayable* node : nodes)
+            node->SetTime(time);
+        mixer->EvaluateRootMotion(mix.constant, input, *output);
+        mixer->Evaluate(mix.constant, input, *output);
+        benchmark::DoNotOptimize(output->m_Values->m_FloatValues[kMixCurves - 1]);
+        benchmark::ClobberMemory();
+    }
+    DestroyAnimationNodeOutput(output, mix.heap);
+    DestroyDirectorManager();
+}
+
+void BM_Mixer8_Sampling8(benchmark::State& state)
+{
+    MixClips& mix = SharedMixClips();
+    ClipMemory* memories[kMixClips];
+    ClipOutput* outputs[kMixClips];
+    ValueArray* values[kMixClips];
+    ValueArrayMask* masks[kMixClips];
+    for (uint32_t c = 0; c < kMixClips; ++c)
+    {
+        const Clip& clip = *mix.constants[c]->m_Clip.Get();
+        memories[c] = CreateClipMemory(clip, mix.heap);
+        outputs[c] = CreateClipOutput(clip, mix.heap);
+        values[c] = CreateValueArray(*mix.values, mix.heap);
+        masks[c] = CreateValueArrayMask(*mix.values, mix.heap);
+    }
+    float time = 0.0f;
+    for (auto _ : state)
+    {
+        time = NextMixTime(time);
+        for (uint32_t c = 0; c < kMixClips; ++c)
+        {
+            EvaluateClip(*mix.constants[c]->m_Clip.Get(), *memories[c], time, outputs[c]->m_Values);
+            ValueArrayFloatsFromClipOutput(*mix.defaults, outputs[c]->m_Values, mix.entries[c].m_Bindings,
+                                           *values[c], *masks[c], false, nullptr);
+        }
+        benchmark::DoNotOptimize(values[kMixClips - 1]->m_FloatValues[kMixCurves - 1]);
+        benchmark::ClobberMemory();
+    }
+    for (uint32_t c = 0; c < kMixClips; ++c)
+    {
+        DestroyClipMemory(memories[c], mix.heap);
+        DestroyClipOutput(outputs[c], mix.heap);
+        DestroyValueArray(values[c], mix.heap);
+        DestroyValueArrayMask(masks[c], mix.heap);
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_Accumulate4x256_Engine)->Name("Accumulate4x256/Engine");
 BENCHMARK(BM_Accumulate4x256_ScalarLoop)->Name("Accumulate4x256/ScalarLoop");
 BENCHMARK(BM_EulerBind256_Engine)->Name("EulerBind256/Engine");
 BENCHMARK(BM_EulerBind256_QuaternionFromEuler)->Name("EulerBind256/QuaternionFromEuler");
+BENCHMARK(BM_Mixer8_Engine)->Name("Mixer8/Engine");
+BENCHMARK(BM_Mixer8_Sampling8)->Name("Mixer8/Sampling8");
 BENCHMARK_MAIN();

@@ -616,6 +616,17 @@ engine_area(Export
     DEPS Mono UI CameraComponent RendererComponents Animation
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples Writer EngineTestSupport)
 
+# The animation playables: the base of every animation node with the effective-input rule, the
+# animation output (bound to its animator through a seam the animator fills), and the clip, mixer,
+# layer mixer, offset, motion-to-delta and pose nodes that evaluate into node outputs; their internal
+# calls in Runtime/Animation/ScriptBindings.
+engine_area(AnimationPlayables
+    DIRS
+        Runtime/Animation/Director
+        Runtime/Animation/ScriptBindings
+    DEPS Animation Director Export
+    TEST_DEPS EngineTestSupport Writer)
+
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
 # which clip, at which volume), with their internal calls in ScriptBindings. Its classes join the
 # engine class list through its registration hook.

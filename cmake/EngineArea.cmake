@@ -170,6 +170,13 @@ function(engine_finish_areas)
                     get_filename_component(_leaf ${_parent} NAME)
                 endif()
                 set(_exe ${_leaf}_tests)
+                # A leaf another area's tests already named takes its parent's name in front
+                # (Runtime/Animation/Director: AnimationDirector_tests).
+                if(TARGET ${_exe})
+                    get_filename_component(_parent ${_dir} DIRECTORY)
+                    get_filename_component(_parent ${_parent} NAME)
+                    set(_exe ${_parent}${_leaf}_tests)
+                endif()
                 engine_test_program(${_exe} ${_tests})
                 target_link_libraries(${_exe} PRIVATE ${_link} GTest::gmock ${_test_libs})
                 if(_exe IN_LIST _gl_programs)

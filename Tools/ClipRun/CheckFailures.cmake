@@ -1,6 +1,6 @@
 # The failures clip-run reports, run against the sample's data:
 # - a copy of the description whose Bounce shadow curve has one key value changed (0.25 becomes 0.3):
-#   exit 1, naming the clip, the other five clips still checked;
+#   exit 1, naming the clip, the other seven clips still checked;
 # - a copy that describes a clip the data does not have: exit 1, naming it;
 # - a data folder that does not exist: exit 1;
 # - an option missing its value: exit 64.
@@ -20,7 +20,7 @@ run_clip_run(1 output --data ${DATA} --check ${WORK}/changed-key.json)
 if(NOT output MATCHES "clip-run: clip 'Bounce': value [0-9]+ at")
     message(FATAL_ERROR "clip-run did not name the clip whose key changed")
 endif()
-if(NOT output MATCHES "clip-run: 5 clips checked")
+if(NOT output MATCHES "clip-run: 7 clips checked")
     message(FATAL_ERROR "clip-run did not check the other clips")
 endif()
 

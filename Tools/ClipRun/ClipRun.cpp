@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -30,6 +31,9 @@
 #include <rapidjson/error/en.h>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
+#include "Runtime/Animation/Director/AnimationSetBindingConstant.h"
 #include "Runtime/Animation/Vovoraz/ClipHumanPose.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/ClipRootMotion.h"
@@ -40,7 +44,9 @@
 #include "Runtime/Animation/Vovoraz/HumanStickAvatar.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/Animation/Vovoraz/MuscleSpace.h"
+#include "Runtime/Animation/Vovoraz/ValueArray.h"
 #include "Runtime/Animation/Vovoraz/Xform.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -62,6 +68,7 @@ constexpr double kHumanoidTolerance = 1e-4;
 
 const char kUsage[] = "usage: clip-run --data DATA_FOLDER --check DESCRIPTION\n"
                       "       clip-run --data DATA_FOLDER --humanoid CLIP_NAME\n"
+                      "       clip-run --data DATA_FOLDER --mix CLIP:W,CLIP:W... --times T,...\n"
                       "       clip-run --help\n";
 const char kHelp[] =
     "Loads the animation clips of a player data folder and checks each one against the description\n"
@@ -76,17 +83,22 @@ const char kHelp[] =
     "avatar, and the muscles read back from the retargeted skeleton are compared with the clip's\n"
     "(the hand's distance to a right-hand goal after the IK pass once the evaluation library has one).\n"
     "\n"
+    "With --mix the named clips play as clip playables under one mixer, each at its weight, evaluated\n"
+    "at each of the --times (seconds) against the clips' merged bindings; every component of every\n"
+    "value is printed.\n"
+    "\n"
     "Output:\n"
     "  clip-run: clip 'NAME': N values (streamed S, constant C), 101 times, max difference D\n"
     "  clip-run: clip 'NAME': legacy, no constant\n"
     "  clip-run: N clips checked\n"
     "  clip-run: humanoid 'NAME': 11 times, hand to goal at most D, muscle round trip at most E\n"
+    "  clip-run: mix at T: PATH ATTRIBUTE.C V\n"
     "\n"
     "Exit status:\n"
     "  0   every clip matched its description\n"
     "  1   a value differed by more than 1e-5 x max(1, |value|), a clip was missing, or the data or\n"
     "      the description could not be read; with --humanoid, D or E above 1e-4, or no humanoid clip\n"
-    "      of that name\n"
+    "      of that name; with --mix, a clip missing or without compiled data\n"
     "  64  bad usage\n";
 
 int LogToStandardError(int, const char* format, va_list args)
@@ -1000,11 +1012,241 @@ int RunHumanoidCheck(const std::string& data, const std::string& name)
     const bool within = roundTrip <= kHumanoidTolerance && handToGoal <= kHumanoidTolerance;
     return within ? kExitOK : kExitFailed;
 }
+
+// --- The mix ----------------------------------------------------------------------------------------
+
+struct MixInput
+{
+    std::string name;
+    float weight = 0.0f;
+};
+
+// "A:0.25,B:0.75" or "0.5,1"; false for an empty item or a number that does not read whole.
+bool ReadNumber(const std::string& text, float& out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    out = std::strtof(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(out);
+}
+
+std::vector<std::string> SplitCommas(const std::string& text)
+{
+    std::vector<std::string> items;
+    size_t start = 0;
+    while (true)
+    {
+        const size_t comma = text.find(',', start);
+        items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos)
+            return items;
+        start = comma + 1;
+    }
+}
+
+bool ReadMix(const std::string& mix, const std::string& times, std::vector<MixInput>& inputs,
+             std::vector<float>& at, std::string& error)
+{
+    for (const std::string& item : SplitCommas(mix))
+    {
+        const size_t colon = item.rfind(':');
+        MixInput input;
+        if (colon == std::string::npos || colon == 0 || !ReadNumber(item.substr(colon + 1), input.weight))
+        {
+            error = "--mix item '" + item + "' is not CLIP:WEIGHT";
+            return false;
+        }
+        input.name = item.substr(0, colon);
+        inputs.push_back(input);
+    }
+    for (const std::string& item : SplitCommas(times))
+    {
+        float time = 0.0f;
+        if (!ReadNumber(item, time))
+        {
+            error = "--times item '" + item + "' is not a number";
+            return false;
+        }
+        at.push_back(time);
+    }
+    return true;
+}
+
+// Names of the merged values by path and attribute hash, from the clips' curve lists.
+std::string ValueName(const AnimationSetBindingValue& value, const std::vector<AnimationClip*>& clips)
+{
+    std::string path = "#" + std::to_string(value.m_Path);
+    std::string attribute = "#" + std::to_string(value.m_Attribute);
+    auto look = [&](const auto& curves, const char* transformAttribute)
+    {
+        for (const auto& record : curves)
+        {
+            const std::string text(record.path.c_str());
+            if (Hash(text) == value.m_Path)
+            {
+                path = text;
+                if (transformAttribute != nullptr)
+                    attribute = transformAttribute;
+            }
+        }
+    };
+    for (AnimationClip* clip : clips)
+    {
+        switch (value.m_Type)
+        {
+            case 6:
+                look(clip->GetPositionCurves(), "m_LocalPosition");
+                break;
+            case 7:
+                look(clip->GetRotationCurves(), "m_LocalRotation");
+                look(clip->GetEulerCurves(), "m_LocalRotation");
+                break;
+            case 8:
+                look(clip->GetScaleCurves(), "m_LocalScale");
+                break;
+            default:
+                for (const auto& record : clip->GetFloatCurves())
+                {
+                    if (Hash(std::string(record.path.c_str())) == value.m_Path)
+                        path = record.path.c_str();
+                    if (Hash(std::string(record.attribute.c_str())) == value.m_Attribute)
+                        attribute = record.attribute.c_str();
+                }
+                break;
+        }
+    }
+    return (path.empty() ? std::string("(root)") : path) + " " + attribute;
+}
+
+// Prints every component of every merged value, one line each.
+void PrintValues(float time, const AnimationSetBindingConstant& bindings,
+                 const vovoraz::AnimationNodeOutput& output, const std::vector<AnimationClip*>& clips)
+{
+    const vovoraz::ValueArray& values = *output.m_Values;
+    for (size_t v = 0; v < bindings.GetValueCount(); ++v)
+    {
+        const AnimationSetBindingValue& value = bindings.GetValue(v);
+        const std::string name = ValueName(value, clips);
+        const uint32_t i = value.m_Index;
+        auto line = [&](const char* component, double number)
+        { std::printf("clip-run: mix at %g: %s%s %g\n", time, name.c_str(), component, number); };
+        switch (value.m_Type)
+        {
+            case 6:
+            case 8:
+            {
+                const vovoraz::float3& p =
+                    value.m_Type == 6 ? values.m_PositionValues.Get()[i] : values.m_ScaleValues.Get()[i];
+                line(".x", p.x);
+                line(".y", p.y);
+                line(".z", p.z);
+                break;
+            }
+            case 7:
+            {
+                const vovoraz::float4& q = values.m_QuaternionValues.Get()[i];
+                line(".x", q.x);
+                line(".y", q.y);
+                line(".z", q.z);
+                line(".w", q.w);
+                break;
+            }
+            case 3:
+                line("", values.m_IntValues.Get()[i]);
+                break;
+            default:
+                line("", values.m_FloatValues.Get()[i]);
+                break;
+        }
+    }
+}
+
+// The graph of clip playables under a mixer, evaluated at each time against the clips' merged bindings.
+int RunMix(const std::string& data, const std::string& mix, const std::string& times)
+{
+    std::vector<MixInput> inputs;
+    std::vector<float> at;
+    std::string error;
+    if (!ReadMix(mix, times, inputs, at, error))
+    {
+        std::fprintf(stderr, "clip-run: %s\n%s", error.c_str(), kUsage);
+        return kExitUsage;
+    }
+    HeadlessEngine engine;
+    const std::string started = engine.Start(data);
+    if (!started.empty())
+    {
+        std::fprintf(stderr, "clip-run: %s\n", started.c_str());
+        return kExitFailed;
+    }
+    std::vector<AnimationClip*> clips;
+    for (const MixInput& input : inputs)
+    {
+        AnimationClip* clip = ClipNamed(input.name);
+        if (clip == nullptr || clip->GetMuscleClip() == nullptr)
+        {
+            std::printf("clip-run: mix: no animation clip '%s' with compiled data\n", input.name.c_str());
+            std::fflush(stdout);
+            return kExitFailed;
+        }
+        clips.push_back(clip);
+    }
+    AnimationSetBindingConstant bindings;
+    if (!bindings.Build(clips.data(), clips.size()))
+    {
+        std::printf("clip-run: mix: the clips' bindings could not be merged\n");
+        return kExitFailed;
+    }
+    const AnimatorBindingConstant& constant = bindings.Get();
+    PlayableGraph* graph = PlayableGraph::Create("clip-run mix").Resolve();
+    AnimationMixerPlayable* mixer =
+        graph != nullptr ? CreateAnimationMixerPlayable(*graph, int32_t(clips.size())) : nullptr;
+    if (mixer == nullptr)
+    {
+        std::printf("clip-run: mix: no memory for the graph\n");
+        return kExitFailed;
+    }
+    std::vector<AnimationClipPlayable*> nodes;
+    for (size_t i = 0; i < clips.size(); ++i)
+    {
+        AnimationClipPlayable* node = CreateAnimationClipPlayable(*graph, clips[i]);
+        if (node == nullptr || !graph->Connect(node, 0, mixer, int32_t(i)))
+        {
+            std::printf("clip-run: mix: the graph could not be built\n");
+            return kExitFailed;
+        }
+        mixer->SetInputWeight(int32_t(i), inputs[i].weight);
+        node->AllocateMemory(constant);
+        nodes.push_back(node);
+    }
+    mixer->AllocateMemory(constant);
+    vovoraz::memory::HeapAllocator allocator(kMemAnimation);
+    vovoraz::AnimationNodeOutput* output =
+        CreateAnimationNodeOutput(*constant.m_Values, false, false, false, allocator);
+    if (output == nullptr)
+        return kExitFailed;
+    AnimationFrameTime frame;
+    AnimationPlayableEvaluationInput input;
+    input.m_Time = &frame;
+    for (float time : at)
+    {
+        for (AnimationClipPlayable* node : nodes)
+            node->SetTime(time);
+        mixer->EvaluateRootMotion(constant, input, *output);
+        mixer->Evaluate(constant, input, *output);
+        PrintValues(time, bindings, *output, clips);
+    }
+    std::fflush(stdout);
+    DestroyAnimationNodeOutput(output, allocator);
+    PlayableGraph::Destroy(graph->GetHandle());
+    return kExitOK;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string data, check, humanoid;
+    std::string data, check, humanoid, mix, times;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -1013,21 +1255,33 @@ int main(int argc, char** argv)
             std::printf("%s\n%s", kUsage, kHelp);
             return kExitOK;
         }
-        if ((option == "--data" || option == "--check" || option == "--humanoid") && i + 1 < argc)
+        if ((option == "--data" || option == "--check" || option == "--humanoid" || option == "--mix" ||
+             option == "--times") &&
+            i + 1 < argc)
         {
-            (option == "--data" ? data : option == "--check" ? check : humanoid) = argv[++i];
+            std::string& value = option == "--data"       ? data
+                                 : option == "--check"    ? check
+                                 : option == "--humanoid" ? humanoid
+                                 : option == "--mix"      ? mix
+                                                          : times;
+            value = argv[++i];
             continue;
         }
         std::fprintf(stderr, "clip-run: unknown or incomplete option '%s'\n%s", option.c_str(), kUsage);
         return kExitUsage;
     }
-    if (data.empty() || check.empty() == humanoid.empty())
+    const int modes = int(!check.empty()) + int(!humanoid.empty()) + int(!mix.empty());
+    if (data.empty() || modes != 1 || mix.empty() != times.empty())
     {
-        std::fprintf(stderr, "clip-run: --data and one of --check and --humanoid are needed\n%s", kUsage);
+        std::fprintf(
+            stderr, "clip-run: --data and one of --check, --humanoid and --mix (with --times) are needed\n%s",
+            kUsage);
         return kExitUsage;
     }
     SetConsoleHook(&LogToStandardError);
-    const int status = humanoid.empty() ? Run(data, check) : RunHumanoidCheck(data, humanoid);
+    const int status = !mix.empty()       ? RunMix(data, mix, times)
+                       : humanoid.empty() ? Run(data, check)
+                                          : RunHumanoidCheck(data, humanoid);
     SetConsoleHook(nullptr);
     return status;
 }

@@ -1,0 +1,489 @@
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+
+#include <cmath>
+#include <new>
+
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
+#include "Runtime/Animation/Vovoraz/ClipHumanPose.h"
+#include "Runtime/Animation/Vovoraz/ClipRootMotion.h"
+#include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
+#include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+
+using namespace vovoraz;
+
+namespace
+{
+// Nodes that scripts may not rewire or reweight.
+constexpr uint8_t kClipNodeLocks = kPlayableInputsLocked | kPlayableWeightsLocked;
+
+HumanPoseMask FullMask()
+{
+    HumanPoseMask mask;
+    HumanPoseMaskFull(mask);
+    return mask;
+}
+
+// The start, stop and reference values of a clip, in temporaries for one evaluation.
+class ClipDeltaValues
+{
+public:
+    ClipDeltaValues(const ValueArrayConstant& constant) : m_Allocator(kMemTempAlloc)
+    {
+        m_Start = CreateValueArray(constant, m_Allocator);
+        m_Stop = CreateValueArray(constant, m_Allocator);
+        m_Reference = CreateValueArray(constant, m_Allocator);
+    }
+    ~ClipDeltaValues()
+    {
+        DestroyValueArray(m_Start, m_Allocator);
+        DestroyValueArray(m_Stop, m_Allocator);
+        DestroyValueArray(m_Reference, m_Allocator);
+    }
+    ClipDeltaValues(const ClipDeltaValues&) = delete;
+    ClipDeltaValues& operator=(const ClipDeltaValues&) = delete;
+    bool Valid() const { return m_Start != nullptr && m_Stop != nullptr && m_Reference != nullptr; }
+
+    memory::HeapAllocator m_Allocator;
+    ValueArray* m_Start = nullptr;
+    ValueArray* m_Stop = nullptr;
+    ValueArray* m_Reference = nullptr;
+};
+} // namespace
+
+float ClipLoopTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
+                   float speed, float& clipTime, int32_t& loopCount)
+{
+    const float n = normalizedTime + cycleOffset;
+    float u;
+    if (loop && std::isfinite(n))
+    {
+        const float whole = std::floor(n);
+        u = n - whole;
+        // Loop counts past the int range are held at its ends.
+        loopCount = whole >= 2147483520.0f ? INT32_MAX : whole <= -2147483520.0f ? INT32_MIN : int32_t(whole);
+        if (speed < 0.0f)
+            u = 1.0f - u;
+    }
+    else
+    {
+        u = std::isnan(n) ? 0.0f : n < 0.0f ? 0.0f : n > 1.0f ? 1.0f : n;
+        loopCount = 0;
+    }
+    clipTime = startTime + (stopTime - startTime) * u;
+    return u;
+}
+
+AnimationClipPlayable::AnimationClipPlayable()
+{
+    SetLocks(kClipNodeLocks);
+}
+
+AnimationClipPlayable::~AnimationClipPlayable()
+{
+    AnimationClipPlayable::DeallocateMemory();
+}
+
+ScriptingClassPtr AnimationClipPlayable::GetScriptClass() const
+{
+    return GetAnimationScriptingClasses().animationClipPlayable;
+}
+
+void AnimationClipPlayable::SetTime(double time)
+{
+    m_PreviousTime = static_cast<float>(GetTime());
+    AnimationPlayable::SetTime(time);
+}
+
+void AnimationClipPlayable::AdvanceTime(double delta)
+{
+    if ((GetFlags() & kPlayableTimeSet) == 0)
+        m_PreviousTime = static_cast<float>(GetTime());
+    AnimationPlayable::AdvanceTime(delta);
+}
+
+void AnimationClipPlayable::SetClip(AnimationClip* clip)
+{
+    if (clip == m_Clip)
+        return;
+    m_Clip = clip;
+    MarkBindingsDirty(*this);
+}
+
+float AnimationClipPlayable::ClipLength() const
+{
+    const ClipMuscleConstant* constant = m_ClipConstant;
+    if (constant == nullptr && m_Clip != nullptr)
+        constant = m_Clip->GetMuscleClip();
+    return constant != nullptr ? constant->m_StopTime - constant->m_StartTime : 0.0f;
+}
+
+size_t AnimationClipPlayable::GetEvaluationRecordBytes() const
+{
+    size_t bytes = 0;
+    if (m_ClipOutput != nullptr)
+        bytes += sizeof(ClipOutput) + sizeof(float) * m_ClipOutput->m_Count;
+    if (m_MotionScratch != nullptr)
+        bytes += sizeof(MotionOutput);
+    return bytes;
+}
+
+void AnimationClipPlayable::DoAllocateMemory(const AnimatorBindingConstant& constant)
+{
+    m_RootMotionDone = false;
+    if (m_MemoryAllocated || m_Clip == nullptr)
+        return;
+    const AnimatorClipEntry* entry = nullptr;
+    for (uint32_t i = 0; i < constant.m_ClipCount && constant.m_Clips != nullptr; ++i)
+    {
+        if (constant.m_Clips[i].m_Clip == m_Clip && constant.m_Clips[i].m_Constant != nullptr)
+        {
+            entry = &constant.m_Clips[i];
+            break;
+        }
+    }
+    const Clip* clip = entry != nullptr ? entry->m_Constant->m_Clip.Get() : nullptr;
+    if (clip != nullptr)
+    {
+        m_ClipConstant = entry->m_Constant;
+        m_HasMuscleCurves |= ClipHasHumanCurves(*m_ClipConstant);
+        m_HasRootCurves |= ClipHasRootCurves(*m_ClipConstant);
+        m_PreviousEventWeight = 0.0f;
+        m_ClipBinding = &entry->m_Bindings;
+        const uint32_t count =
+            constant.m_BindingsRootMotion ? entry->m_CurveCount : ClipCurveCount(*m_ClipConstant);
+        m_ClipMemory = CreateClipMemoryForCount(*clip, count, m_Allocator);
+        m_ClipOutput = CreateClipOutput(*clip, m_Allocator);
+        bool ok = m_ClipMemory != nullptr && m_ClipOutput != nullptr;
+        if (ok && constant.Motion())
+        {
+            void* block = m_Allocator.Allocate(sizeof(MotionOutput), 16);
+            m_MotionScratch = block != nullptr ? new (block) MotionOutput() : nullptr;
+            ok = m_MotionScratch != nullptr;
+        }
+        if (ok && constant.m_RootMotion)
+        {
+            void* block = m_Allocator.Allocate(3 * sizeof(xform), alignof(xform));
+            m_RootMotionScratch = block != nullptr ? new (block) xform[3]() : nullptr;
+            ok = m_RootMotionScratch != nullptr;
+        }
+        if (!ok)
+        {
+            ErrorStringMsg("Animation: no memory to evaluate a clip; it evaluates as empty");
+            AnimationClipPlayable::DeallocateMemory();
+        }
+    }
+    AnimationPlayable::DoAllocateMemory(constant);
+}
+
+void AnimationClipPlayable::DeallocateMemory()
+{
+    DestroyClipMemory(m_ClipMemory, m_Allocator);
+    DestroyClipOutput(m_ClipOutput, m_Allocator);
+    if (m_MotionScratch != nullptr)
+        m_Allocator.Deallocate(m_MotionScratch);
+    if (m_RootMotionScratch != nullptr)
+        m_Allocator.Deallocate(m_RootMotionScratch);
+    m_ClipMemory = nullptr;
+    m_ClipOutput = nullptr;
+    m_MotionScratch = nullptr;
+    m_RootMotionScratch = nullptr;
+    m_ClipConstant = nullptr;
+    m_ClipBinding = nullptr;
+    AnimationPlayable::DeallocateMemory();
+}
+
+float AnimationClipPlayable::Sample(float normalizedTime, bool, ClipMemory& memory, ClipOutput& out)
+{
+    float clipTime = 0.0f;
+    int32_t loops = 0;
+    const float u = ClipLoopTime(normalizedTime, m_ClipConstant->m_StartTime, m_ClipConstant->m_StopTime,
+                                 m_ClipConstant->m_CycleOffset + m_CycleOffset, m_ClipConstant->m_LoopTime,
+                                 m_ClipSpeed, clipTime, loops);
+    EvaluateClip(*m_ClipConstant->m_Clip.Get(), memory, clipTime, out.m_Values);
+    return u;
+}
+
+const ValueArray* AnimationClipPlayable::DefaultsFor(const AnimatorBindingConstant& constant,
+                                                     const AnimationPlayableEvaluationInput& input) const
+{
+    if (input.m_WriteDefaultsSource != nullptr && !input.m_Additive && !m_WriteDefaultValues)
+        return input.m_WriteDefaultsSource;
+    if (input.m_DefaultValuesOverride != nullptr)
+        return input.m_DefaultValuesOverride;
+    return constant.m_DefaultValues;
+}
+
+void AnimationClipPlayable::WriteMissingClipRoot(const AnimatorBindingConstant& constant,
+                                                 const AnimationPlayableEvaluationInput& input,
+                                                 AnimationNodeOutput& output)
+{
+    ClearAnimationNodeMotion(output);
+    if (!constant.m_HasRootMotionCurves && !input.m_WriteValues)
+        return;
+    ValueArrayMaskFill(*output.m_Mask, false);
+    ValueArrayMaskSetAt(*output.m_Mask, constant.m_RootPositionIndex, constant.m_RootRotationIndex,
+                        constant.m_RootScaleIndex, !m_WriteDefaultValues);
+    if (m_WriteDefaultValues || input.m_WriteDefaultsSource == nullptr)
+        return;
+    ValueArrayCopyAt(*input.m_WriteDefaultsSource, *output.m_Values, constant.m_RootPositionIndex,
+                     constant.m_RootRotationIndex, constant.m_RootScaleIndex);
+    if (input.m_WriteValues)
+    {
+        if (input.m_ValuesMask != nullptr)
+            ValueArrayMaskCopyFloats(*input.m_ValuesMask, *output.m_Mask);
+        ValueArrayCopyFloatsMasked(*input.m_WriteDefaultsSource, *output.m_Values, *output.m_Mask);
+    }
+}
+
+void AnimationClipPlayable::EvaluateRootMotion(const AnimatorBindingConstant& constant,
+                                               const AnimationPlayableEvaluationInput& input,
+                                               AnimationNodeOutput& output)
+{
+    output.m_MotionPresent = output.m_MotionPresent || m_HasRootCurves;
+    m_RootMotionDone = true;
+    if (m_ClipConstant == nullptr || m_ClipMemory == nullptr || m_ClipOutput == nullptr ||
+        output.m_Values == nullptr || output.m_Mask == nullptr)
+    {
+        if (output.m_Values != nullptr && output.m_Mask != nullptr)
+            WriteMissingClipRoot(constant, input, output);
+        return;
+    }
+    const float length = ClipLength();
+    const float normalized = length != 0.0f ? static_cast<float>(GetTime()) / length : 0.0f;
+    const float previous = length != 0.0f ? m_PreviousTime / length : 0.0f;
+    const bool backwards = input.m_Time != nullptr && input.m_Time->m_Backwards;
+    const bool motion = constant.Motion() && output.m_MotionOutput != nullptr;
+
+    // The previous sample goes through a memory of its own so the current one reads on from the cache.
+    memory::HeapAllocator temporary(kMemTempAlloc);
+    ClipOutput* previousOutput = nullptr;
+    if (motion)
+    {
+        previousOutput = CreateClipOutput(*m_ClipConstant->m_Clip.Get(), temporary);
+        ClipMemory* previousMemory = CopyClipMemory(*m_ClipMemory, temporary);
+        if (previousOutput != nullptr && previousMemory != nullptr)
+            Sample(previous, backwards, *previousMemory, *previousOutput);
+        DestroyClipMemory(previousMemory, temporary);
+    }
+    m_SampledTime = Sample(normalized, backwards, *m_ClipMemory, *m_ClipOutput);
+
+    const ValueArray* defaults = DefaultsFor(constant, input);
+    const ValueArray& defaultValues = defaults != nullptr ? *defaults : *output.m_Values;
+    const bool writesRoot = constant.m_HasRootMotionCurves || input.m_WriteValues;
+    if (writesRoot)
+    {
+        ValueArrayMaskFill(*output.m_Mask, false);
+        ValueArrayFromClipOutputAt(constant.m_RootPositionIndex, constant.m_RootRotationIndex,
+                                   constant.m_RootScaleIndex, defaultValues, m_ClipOutput->m_Values,
+                                   *m_ClipBinding, *output.m_Values, *output.m_Mask, !m_WriteDefaultValues);
+        if (input.m_WriteValues)
+            ValueArrayFloatsFromClipOutput(defaultValues, m_ClipOutput->m_Values, *m_ClipBinding,
+                                           *output.m_Values, *output.m_Mask, !m_WriteDefaultValues,
+                                           input.m_ValuesMask);
+    }
+
+    if (motion && previousOutput != nullptr)
+    {
+        ClipRootMotionInput rootInput;
+        rootInput.m_Time = normalized;
+        rootInput.m_PreviousTime = previous;
+        rootInput.m_Speed = m_ClipSpeed;
+        rootInput.m_Mirror = m_Mirror;
+        rootInput.m_CycleOffset = m_CycleOffset;
+        rootInput.m_RemoveStartOffset = m_RemoveStartOffset;
+        MotionOutput& result = *output.m_MotionOutput;
+        EvaluateClipRootMotion(*m_ClipConstant, rootInput, previousOutput->m_Values, m_ClipOutput->m_Values,
+                               result, constant.m_IsHuman, m_RootMotionScratch);
+        if (input.m_Time == nullptr || !input.m_Time->m_VelocityPerSecond)
+        {
+            const float dt = result.m_DeltaTime;
+            result.m_Velocity =
+                float3{result.m_Velocity.x * dt, result.m_Velocity.y * dt, result.m_Velocity.z * dt};
+            result.m_AngularVelocity =
+                float3{result.m_AngularVelocity.x * dt, result.m_AngularVelocity.y * dt,
+                       result.m_AngularVelocity.z * dt};
+        }
+        const int32_t gravity = constant.m_GravityWeightIndex;
+        if (input.m_WriteValues && gravity >= 0 && uint32_t(gravity) < output.m_Values->m_FloatCount &&
+            uint32_t(gravity) < output.m_Mask->m_FloatCount && output.m_Mask->m_FloatValues[gravity])
+            result.m_GravityWeight = output.m_Values->m_FloatValues[gravity];
+        else if (constant.m_IsHuman)
+            result.m_GravityWeight = m_ClipConstant->m_LoopBlendPositionY ? 1.0f : 0.0f;
+        else
+            result.m_GravityWeight = 1.0f;
+        if (input.m_Additive)
+            RootMotionResultClearFrame(result);
+    }
+    DestroyClipOutput(previousOutput, temporary);
+
+    const bool loopPose = m_ClipConstant->m_LoopTime && m_ClipConstant->m_LoopBlend;
+    if (writesRoot && (input.m_Additive || loopPose) && constant.m_Values != nullptr)
+    {
+        ClipDeltaValues deltas(*constant.m_Values);
+        if (deltas.Valid())
+        {
+            ClipStartStopValues(*m_ClipConstant, *m_ClipBinding, *output.m_Mask, *deltas.m_Start,
+                                *deltas.m_Stop, *deltas.m_Reference);
+            const int32_t p = constant.m_RootPositionIndex, q = constant.m_RootRotationIndex,
+                          s = constant.m_RootScaleIndex;
+            if (input.m_Additive)
+                ValueArraySubtractReferenceAt(*deltas.m_Reference, *output.m_Mask, *output.m_Values, p, q, s);
+            else
+                ValueArrayAddDeltaAt(*deltas.m_Start, *deltas.m_Stop, *output.m_Mask, *output.m_Values,
+                                     m_SampledTime, p, q, s);
+            if (input.m_WriteValues && input.m_Additive)
+                ValueArraySubtractReferenceFloats(*deltas.m_Reference, *output.m_Mask, *output.m_Values);
+            else if (input.m_WriteValues)
+                ValueArrayAddDeltaFloats(*deltas.m_Start, *deltas.m_Stop, *output.m_Mask, *output.m_Values,
+                                         m_SampledTime);
+        }
+    }
+    if (motion && m_MotionScratch != nullptr)
+        RootMotionResultCopy(*m_MotionScratch, *output.m_MotionOutput, true, constant.m_IsHuman, FullMask());
+}
+
+void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
+                                     const AnimationPlayableEvaluationInput& input,
+                                     AnimationNodeOutput& output)
+{
+    if (!m_RootMotionDone)
+        EvaluateRootMotion(constant, input, output);
+    m_RootMotionDone = false;
+    if (output.m_Values == nullptr || output.m_Mask == nullptr)
+        return;
+    const bool humanoid = output.m_HumanPose != nullptr;
+    if (m_ClipConstant == nullptr || m_ClipOutput == nullptr)
+    {
+        if (m_WriteDefaultValues)
+            ValueArrayMaskFill(*output.m_Mask, false);
+        else
+        {
+            ValueArrayMaskFill(*output.m_Mask, true);
+            ValueArrayMaskSetAt(*output.m_Mask, constant.m_RootPositionIndex, constant.m_RootRotationIndex,
+                                constant.m_RootScaleIndex, false);
+            if (input.m_ValuesMask != nullptr)
+                ValueArrayMaskCopyFloats(*input.m_ValuesMask, *output.m_Mask);
+            if (input.m_WriteDefaultsSource != nullptr)
+                ValueArrayCopyMasked(*input.m_WriteDefaultsSource, *output.m_Values, *output.m_Mask);
+        }
+        if (humanoid)
+        {
+            ClearAnimationNodeMotion(output);
+            ClearAnimationNodeHuman(output);
+        }
+        return;
+    }
+    if (constant.m_RootMotion && m_MotionScratch != nullptr && output.m_MotionOutput != nullptr)
+        RootMotionResultCopy(*output.m_MotionOutput, *m_MotionScratch, true, false, FullMask());
+    const ValueArray* defaults = DefaultsFor(constant, input);
+    ValueArrayFromClipOutput(defaults != nullptr ? *defaults : *output.m_Values, m_ClipOutput->m_Values,
+                             *m_ClipBinding, sizeof(int32_t), *output.m_Values, *output.m_Mask,
+                             !m_WriteDefaultValues, input.m_ValuesMask);
+    const bool loopPose = m_ClipConstant->m_LoopTime && m_ClipConstant->m_LoopBlend;
+    if ((input.m_Additive || loopPose) && constant.m_Values != nullptr)
+    {
+        ClipDeltaValues deltas(*constant.m_Values);
+        if (deltas.Valid())
+        {
+            ClipStartStopValues(*m_ClipConstant, *m_ClipBinding, *output.m_Mask, *deltas.m_Start,
+                                *deltas.m_Stop, *deltas.m_Reference);
+            if (input.m_Additive)
+                ValueArraySubtractReference(*deltas.m_Reference, *output.m_Mask, *output.m_Values);
+            else
+                ValueArrayAddDelta(*deltas.m_Start, *deltas.m_Stop, *output.m_Mask, *output.m_Values,
+                                   m_SampledTime);
+        }
+    }
+    if (humanoid)
+    {
+        output.m_FootIK = output.m_FootIK || m_ApplyFootIK;
+        output.m_PlayableIK = output.m_PlayableIK || m_ApplyPlayableIK;
+        output.m_HumanPresent = output.m_HumanPresent || m_HasMuscleCurves;
+        if (m_MotionScratch != nullptr && output.m_MotionOutput != nullptr)
+            RootMotionResultCopy(*output.m_MotionOutput, *m_MotionScratch, false, true, FullMask());
+        const float length = ClipLength();
+        ClipRootMotionInput rootInput;
+        rootInput.m_Time = length != 0.0f ? static_cast<float>(GetTime()) / length : 0.0f;
+        rootInput.m_PreviousTime = length != 0.0f ? m_PreviousTime / length : 0.0f;
+        rootInput.m_Speed = m_ClipSpeed;
+        rootInput.m_Mirror = m_Mirror;
+        rootInput.m_CycleOffset = m_CycleOffset;
+        const MotionOutput root = m_MotionScratch != nullptr ? *m_MotionScratch : MotionOutput();
+        ClipEvaluateHumanPose(*m_ClipConstant, rootInput, m_ClipOutput->m_Values, root, *output.m_HumanPose);
+        for (HumanGoal& goal : output.m_HumanPose->m_GoalArray)
+            goal.m_X = xform();
+        if (output.m_SecondHumanPose != nullptr)
+            HumanPoseCopy(*output.m_SecondHumanPose, *output.m_HumanPose, false);
+    }
+}
+
+void AnimationClipPlayable::CollectClips(dynamic_array<AnimationClip*>& clips)
+{
+    if (m_Clip != nullptr)
+        clips.push_back(m_Clip);
+    AnimationPlayable::CollectClips(clips);
+}
+
+void AnimationClipPlayable::CollectClipPlayables(dynamic_array<AnimationClipPlayable*>& playables)
+{
+    playables.push_back(this);
+    AnimationPlayable::CollectClipPlayables(playables);
+}
+
+void AnimationClipPlayable::CollectAnimationEvents(float weight,
+                                                   dynamic_array<AnimationClipEventRecord>& ranges)
+{
+    if (m_Clip != nullptr && m_ClipConstant != nullptr && !m_Clip->GetEvents().empty())
+    {
+        const bool entered = weight > 0.0f && m_PreviousEventWeight == 0.0f;
+        const bool left = weight == 0.0f && m_PreviousEventWeight > 0.0f;
+        m_PreviousEventWeight = weight;
+        if (weight > 0.0f || entered || left)
+        {
+            float length = ClipLength();
+            if (length == 0.0f)
+                length = 1.0f;
+            const bool stateDriven = m_StatePreviousNormalizedTime >= 0.0f;
+            const float previous = (stateDriven ? m_StatePreviousNormalizedTime : m_PreviousTime / length);
+            const float current =
+                (stateDriven ? m_StateNormalizedTime : static_cast<float>(GetTime()) / length);
+            const float offset = m_ClipConstant->m_CycleOffset + m_CycleOffset;
+            float previousTime = 0.0f, currentTime = 0.0f;
+            int32_t previousLoops = 0, currentLoops = 0;
+            ClipLoopTime(previous, m_ClipConstant->m_StartTime, m_ClipConstant->m_StopTime, offset,
+                         m_ClipConstant->m_LoopTime, m_ClipSpeed, previousTime, previousLoops);
+            ClipLoopTime(current, m_ClipConstant->m_StartTime, m_ClipConstant->m_StopTime, offset,
+                         m_ClipConstant->m_LoopTime, m_ClipSpeed, currentTime, currentLoops);
+            const float clipLength = m_ClipConstant->m_StopTime - m_ClipConstant->m_StartTime;
+            if (currentLoops > previousLoops && m_ClipSpeed > 0.0f)
+                currentTime += float(int64_t(currentLoops) - previousLoops) * clipLength;
+            else if (currentLoops < previousLoops && m_ClipSpeed < 0.0f)
+                currentTime -= float(int64_t(previousLoops) - currentLoops) * clipLength;
+            // An event exactly at the first sampled time fires.
+            constexpr float kEnterEpsilon = 1e-6f;
+            if (entered)
+                previousTime += m_ClipSpeed < 0.0f ? kEnterEpsilon : -kEnterEpsilon;
+            AnimationClipEventRecord range;
+            range.m_Clip = m_Clip;
+            range.m_Weight = weight;
+            range.m_Speed = m_ClipSpeed;
+            range.m_PreviousTime = previousTime;
+            range.m_Time = currentTime;
+            ranges.push_back(range);
+        }
+    }
+    AnimationPlayable::CollectAnimationEvents(weight, ranges);
+}
+
+AnimationClipPlayable* CreateAnimationClipPlayable(PlayableGraph& graph, AnimationClip* clip)
+{
+    AnimationClipPlayable* node = graph.CreatePlayableOf<AnimationClipPlayable>();
+    if (node == nullptr)
+        return nullptr;
+    node->SetClip(clip);
+    SetAnimatedProperties(*node, clip);
+    return node;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// AnimationClipPlayable: the leaf that samples one AnimationClip. Its memory (clip cache, clip output,
+// motion scratch) is made from the animator's clip entry for its clip when the subtree is allocated; a
+// clip without a constant, or one the constant's clip entries do not hold, allocates nothing and
+// evaluates as a node without clip (the defaults, or nothing). The local time is the playable's; the
+// previous time is kept for root motion and events.
+//
+// Threads: main thread for the structure; the evaluation of one subtree on one thread at a time.
+
+#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Vovoraz/ClipSampling.h"
+
+// The time of a clip's curves for a normalized time plus the cycle offset: within [start, stop] by the
+// fractional part for a looping clip (its complement for a negative speed), the normalized time clamped
+// to [0, 1] otherwise; loopCount takes the whole part (0 when not looping). Answers the position within
+// the cycle (0..1).
+float ClipLoopTime(float normalizedTime, float startTime, float stopTime, float cycleOffset, bool loop,
+                   float speed, float& clipTime, int32_t& loopCount);
+
+class AnimationClipPlayable : public AnimationPlayable
+{
+public:
+    AnimationClipPlayable();
+    ~AnimationClipPlayable() override;
+
+    ScriptingClassPtr GetScriptClass() const override;
+    void SetTime(double time) override;
+    void AdvanceTime(double delta) override;
+
+    void EvaluateRootMotion(const AnimatorBindingConstant& constant,
+                            const AnimationPlayableEvaluationInput& input,
+                            vovoraz::AnimationNodeOutput& output) override;
+    void Evaluate(const AnimatorBindingConstant& constant, const AnimationPlayableEvaluationInput& input,
+                  vovoraz::AnimationNodeOutput& output) override;
+    void CollectClips(dynamic_array<AnimationClip*>& clips) override;
+    void CollectAnimationEvents(float weight, dynamic_array<AnimationClipEventRecord>& ranges) override;
+    void CollectClipPlayables(dynamic_array<AnimationClipPlayable*>& playables) override;
+    void DoAllocateMemory(const AnimatorBindingConstant& constant) override;
+    void DeallocateMemory() override;
+    AnimationClip* GetAnimationClip() const override { return m_Clip; }
+    void SetPreviousEventWeight(float weight) override { m_PreviousEventWeight = weight; }
+
+    // A different clip is stored and the bindings marked dirty.
+    void SetClip(AnimationClip* clip);
+
+    const vovoraz::ClipMuscleConstant* GetClipConstant() const { return m_ClipConstant; }
+    float GetPreviousTime() const { return m_PreviousTime; }
+    void SetPreviousTime(float time) { m_PreviousTime = time; }
+    float GetSpeed() const { return m_ClipSpeed; }
+    void SetClipSpeed(float speed) { m_ClipSpeed = speed; }
+    bool GetMirror() const { return m_Mirror; }
+    void SetMirror(bool mirror) { m_Mirror = mirror; }
+    float GetCycleOffset() const { return m_CycleOffset; }
+    void SetCycleOffset(float offset) { m_CycleOffset = offset; }
+    bool GetWriteDefaultValues() const { return m_WriteDefaultValues; }
+    void SetWriteDefaultValues(bool value) { m_WriteDefaultValues = value; }
+    bool GetApplyFootIK() const { return m_ApplyFootIK; }
+    void SetApplyFootIK(bool value) { m_ApplyFootIK = value; }
+    bool GetApplyPlayableIK() const { return m_ApplyPlayableIK; }
+    void SetApplyPlayableIK(bool value) { m_ApplyPlayableIK = value; }
+    bool GetRemoveStartOffset() const { return m_RemoveStartOffset; }
+    void SetRemoveStartOffset(bool value) { m_RemoveStartOffset = value; }
+    // The bytes of the clip output and the motion scratch, the records the node keeps beyond its clip
+    // memory (the memory budget: at most 512 + 4 per curve).
+    size_t GetEvaluationRecordBytes() const;
+
+private:
+    float ClipLength() const;
+    // Samples at a normalized time into out; answers the position within the cycle.
+    float Sample(float normalizedTime, bool backwards, vovoraz::ClipMemory& memory, vovoraz::ClipOutput& out);
+    const vovoraz::ValueArray* DefaultsFor(const AnimatorBindingConstant& constant,
+                                           const AnimationPlayableEvaluationInput& input) const;
+    void WriteMissingClipRoot(const AnimatorBindingConstant& constant,
+                              const AnimationPlayableEvaluationInput& input,
+                              vovoraz::AnimationNodeOutput& output);
+
+    const vovoraz::ClipMuscleConstant* m_ClipConstant = nullptr;
+    const vovoraz::ClipValueBindings* m_ClipBinding = nullptr;
+    vovoraz::ClipMemory* m_ClipMemory = nullptr;
+    vovoraz::ClipOutput* m_ClipOutput = nullptr;
+    vovoraz::MotionOutput* m_MotionScratch = nullptr;
+    vovoraz::xform* m_RootMotionScratch = nullptr; // three transforms
+    float m_SampledTime = 0.0f;
+    bool m_RootMotionDone = false;
+    float m_PreviousTime = 0.0f;
+    float m_PreviousEventWeight = 0.0f;
+    float m_ClipSpeed = 1.0f;
+    bool m_Mirror = false;
+    float m_CycleOffset = 0.0f;
+    bool m_WriteDefaultValues = true;
+    float m_StatePreviousNormalizedTime = -1.0f;
+    float m_StateNormalizedTime = -1.0f;
+    AnimationClip* m_Clip = nullptr;
+    bool m_ApplyFootIK = true;
+    bool m_RemoveStartOffset = false;
+    bool m_HasMuscleCurves = false;
+    bool m_HasRootCurves = false;
+    bool m_ApplyPlayableIK = false;
+};
+
+// A clip node in the graph (inputs and weights locked for scripts) with the clip set; null when memory
+// runs out.
+AnimationClipPlayable* CreateAnimationClipPlayable(PlayableGraph& graph, AnimationClip* clip);

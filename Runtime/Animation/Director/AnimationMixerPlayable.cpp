@@ -1,0 +1,354 @@
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
+
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationTransformPlayables.h"
+#include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
+#include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+
+using namespace vovoraz;
+
+namespace
+{
+struct ActiveInput
+{
+    AnimationPlayable* node;
+    float weight;
+};
+
+// The temporaries of one mix with several inputs: a node output and the weights given so far.
+class MixScratch
+{
+public:
+    MixScratch(const AnimatorBindingConstant& constant) : m_Allocator(kMemTempAlloc)
+    {
+        if (constant.m_Values == nullptr)
+            return;
+        m_Output = CreateAnimationNodeOutput(*constant.m_Values, constant.Motion(), constant.m_IsHuman,
+                                             constant.m_SkipSecondHumanPose, m_Allocator);
+        m_Weights = CreateValueArrayWeight(*constant.m_Values, m_Allocator);
+    }
+    ~MixScratch()
+    {
+        DestroyAnimationNodeOutput(m_Output, m_Allocator);
+        DestroyValueArrayWeight(m_Weights, m_Allocator);
+    }
+    MixScratch(const MixScratch&) = delete;
+    MixScratch& operator=(const MixScratch&) = delete;
+    bool Valid() const { return m_Output != nullptr && m_Weights != nullptr; }
+
+    memory::HeapAllocator m_Allocator;
+    AnimationNodeOutput* m_Output = nullptr;
+    ValueArrayWeight* m_Weights = nullptr;
+};
+} // namespace
+
+AnimationMixerPlayable::~AnimationMixerPlayable()
+{
+    AnimationMixerPlayable::DeallocateMemory();
+}
+
+ScriptingClassPtr AnimationMixerPlayable::GetScriptClass() const
+{
+    return GetAnimationScriptingClasses().animationMixerPlayable;
+}
+
+void AnimationMixerPlayable::DoAllocateMemory(const AnimatorBindingConstant& constant)
+{
+    if (constant.m_Values != nullptr && m_Mask == nullptr)
+        m_Mask = CreateValueArrayMask(*constant.m_Values, m_Allocator);
+    AnimationPlayable::DoAllocateMemory(constant);
+}
+
+void AnimationMixerPlayable::DeallocateMemory()
+{
+    DestroyValueArrayMask(m_Mask, m_Allocator);
+    m_Mask = nullptr;
+    AnimationPlayable::DeallocateMemory();
+}
+
+void AnimationMixerPlayable::EvaluateRootMotion(const AnimatorBindingConstant& constant,
+                                                const AnimationPlayableEvaluationInput& input,
+                                                AnimationNodeOutput& output)
+{
+    Mix(constant, input, output, true);
+}
+
+void AnimationMixerPlayable::Evaluate(const AnimatorBindingConstant& constant,
+                                      const AnimationPlayableEvaluationInput& input,
+                                      AnimationNodeOutput& output)
+{
+    Mix(constant, input, output, false);
+}
+
+void AnimationMixerPlayable::Mix(const AnimatorBindingConstant& constant,
+                                 const AnimationPlayableEvaluationInput& input, AnimationNodeOutput& output,
+                                 bool rootPass)
+{
+    if (output.m_Values == nullptr || output.m_Mask == nullptr)
+        return;
+    const int32_t p = constant.m_RootPositionIndex, q = constant.m_RootRotationIndex,
+                  s = constant.m_RootScaleIndex;
+    const bool rootCurves = constant.m_HasRootMotionCurves;
+    const bool motion = constant.Motion() && output.m_MotionOutput != nullptr;
+    const bool humanoid = constant.m_IsHuman && output.m_HumanPose != nullptr;
+
+    dynamic_array<ActiveInput> active(kMemTempAlloc);
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+    {
+        const float w = GetInputWeight(i);
+        AnimationPlayable* child = w > 0.0f ? GetEffectiveInput(*this, i) : nullptr;
+        if (child != nullptr && !(child->GetDelay() > 0.0))
+            active.push_back(ActiveInput{child, w});
+    }
+
+    if (active.empty())
+    {
+        if (rootPass)
+        {
+            if (rootCurves)
+                ValueArrayMaskSetAt(*output.m_Mask, p, q, s, false);
+            if (input.m_WriteValues)
+                ValueArrayMaskFillFloats(*output.m_Mask, false);
+            ClearAnimationNodeMotion(output);
+        }
+        else
+        {
+            ValueArrayMaskFill(*output.m_Mask, false);
+            ClearAnimationNodeHuman(output);
+        }
+        return;
+    }
+    if (active.size() == 1 && active[0].weight == 1.0f)
+    {
+        if (rootPass)
+            active[0].node->EvaluateRootMotion(constant, input, output);
+        else
+            active[0].node->Evaluate(constant, input, output);
+        return;
+    }
+
+    MixScratch scratch(constant);
+    if (!scratch.Valid())
+    {
+        ErrorStringMsg("Animation: no memory to mix %d inputs", int(active.size()));
+        return;
+    }
+    AnimationNodeOutput& temp = *scratch.m_Output;
+    ValueArrayWeight& weights = *scratch.m_Weights;
+    ValueArrayWeightClear(weights, 0);
+    if (rootPass)
+    {
+        if (motion)
+            RootMotionResultReset(*output.m_MotionOutput);
+        if (rootCurves)
+            ValueArrayMaskClearAt(*output.m_Mask, p, q, s);
+        if (input.m_WriteValues)
+            ValueArrayMaskClearFloats(*output.m_Mask);
+    }
+    else
+    {
+        if (input.m_WriteValues && m_Mask != nullptr)
+            ValueArrayMaskCopyFloats(*output.m_Mask, *m_Mask);
+        ValueArrayMaskClear(*output.m_Mask);
+        if (humanoid)
+        {
+            HumanPoseZero(*output.m_HumanPose);
+            if (output.m_SecondHumanPose != nullptr)
+                HumanPoseZero(*output.m_SecondHumanPose);
+        }
+    }
+
+    float sum = 0.0f;
+    for (const ActiveInput& in : active)
+    {
+        const float w = in.weight;
+        if (rootPass)
+        {
+            in.node->EvaluateRootMotion(constant, input, temp);
+            output.m_MotionPresent = output.m_MotionPresent || temp.m_MotionPresent;
+            if (motion && temp.m_MotionOutput != nullptr)
+                RootMotionResultAccumulate(*output.m_MotionOutput, *temp.m_MotionOutput, w,
+                                           constant.m_RootMotion, humanoid, input.m_BodyMask);
+            if (rootCurves)
+                ValueArrayAccumulateAt(*temp.m_Values, *temp.m_Mask, *output.m_Values, *output.m_Mask,
+                                       weights, w, p, q, s);
+            if (input.m_WriteValues)
+                ValueArrayAccumulateFloats(*temp.m_Values, *temp.m_Mask, *output.m_Values, *output.m_Mask,
+                                           weights, w);
+        }
+        else
+        {
+            in.node->Evaluate(constant, input, temp);
+            ValueArrayAccumulate(*temp.m_Values, *temp.m_Mask, *output.m_Values, *output.m_Mask, weights, w);
+            if (humanoid && temp.m_HumanPose != nullptr)
+            {
+                output.m_HumanPresent = output.m_HumanPresent || temp.m_HumanPresent;
+                output.m_FootIK = output.m_FootIK || temp.m_FootIK;
+                HumanPoseAccumulate(*output.m_HumanPose, *temp.m_HumanPose, w);
+                if (output.m_SecondHumanPose != nullptr && temp.m_SecondHumanPose != nullptr)
+                    HumanPoseAccumulate(*output.m_SecondHumanPose, *temp.m_SecondHumanPose, w);
+            }
+        }
+        sum += w;
+    }
+
+    const ValueArray* defaults =
+        input.m_Additive ? nullptr
+                         : (input.m_DefaultValuesOverride != nullptr ? input.m_DefaultValuesOverride
+                                                                     : constant.m_DefaultValues);
+    if (rootPass)
+    {
+        if (rootCurves)
+            ValueArrayFinishAccumulateAt(defaults, *output.m_Mask, weights, *output.m_Values, p, q, s);
+        if (input.m_WriteValues)
+            ValueArrayFinishAccumulateFloats(defaults, *output.m_Mask, weights, *output.m_Values);
+        if (motion)
+            RootMotionResultAccumulateEnd(*output.m_MotionOutput, constant.m_RootMotion, humanoid,
+                                          input.m_BodyMask, &sum);
+    }
+    else
+    {
+        ValueArrayFinishAccumulate(defaults, *output.m_Mask, weights, *output.m_Values);
+        if (input.m_WriteValues && m_Mask != nullptr)
+            ValueArrayMaskOrFloats(*m_Mask, *output.m_Mask);
+        if (humanoid)
+        {
+            HumanPoseAccumulateEnd(*output.m_HumanPose, &sum);
+            if (output.m_SecondHumanPose != nullptr)
+                HumanPoseAccumulateEnd(*output.m_SecondHumanPose, &sum);
+        }
+    }
+}
+
+AnimationBlendTreePlayable::AnimationBlendTreePlayable()
+{
+    SetLocks(kPlayableInputsLocked | kPlayableWeightsLocked);
+}
+
+bool PopulateBlendTree(AnimationBlendTreePlayable& tree, PlayableGraph& graph, int32_t count)
+{
+    if (!tree.SetInputCount(count))
+        return false;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        AnimationClipPlayable* clip = graph.CreatePlayableOf<AnimationClipPlayable>();
+        if (clip == nullptr)
+            return false;
+        ConnectByGraph(*clip, tree, 0, i);
+        tree.SetInputWeight(i, 0.0f);
+    }
+    return true;
+}
+
+void SetBlendTreePoseWeight(AnimationBlendTreePlayable& tree, bool on)
+{
+    const int32_t last = tree.GetInputCount() - 1;
+    if (last < 0)
+        return;
+    tree.SetInputWeight(last, on ? 1.0f : 0.0f);
+    if (!on)
+        return;
+    if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(tree.GetInput(last)))
+        pose->SetCaptureRequested(true);
+}
+
+AnimationStateMachineMixerPlayable::AnimationStateMachineMixerPlayable()
+{
+    SetLocks(kPlayableInputsLocked | kPlayableWeightsLocked);
+}
+
+void AnimationStateMachineMixerPlayable::SetTransitionSlot(int32_t slot)
+{
+    const int32_t wrapped = slot % 3;
+    m_TransitionSlot = wrapped < 0 ? wrapped + 3 : wrapped;
+}
+
+void AnimationStateMachineMixerPlayable::CompleteTransition()
+{
+    if (GetInputCount() < 3)
+        return;
+    Playable* in0 = GetInput(0);
+    Playable* in1 = GetInput(1);
+    Playable* in2 = GetInput(2);
+    const int32_t port0 = GetInputEntry(0).sourcePort, port1 = GetInputEntry(1).sourcePort,
+                  port2 = GetInputEntry(2).sourcePort;
+    if (m_TransitionSlot == 0)
+    {
+        Disconnect(0);
+        Disconnect(1);
+        Disconnect(2);
+        if (in1 != nullptr)
+            ConnectByGraph(*in1, *this, port1, 0);
+        if (in2 != nullptr)
+            ConnectByGraph(*in2, *this, port2, 1);
+        if (in0 != nullptr)
+            ConnectByGraph(*in0, *this, port0, 2);
+        m_TransitionSlot = 2;
+        if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(in0))
+            pose->SetApplyFootIK(false);
+    }
+    else
+    {
+        Disconnect(0);
+        Disconnect(1);
+        if (in1 != nullptr)
+            ConnectByGraph(*in1, *this, port1, 0);
+        if (in0 != nullptr)
+            ConnectByGraph(*in0, *this, port0, 1);
+        // The tree left behind at port 1 plays nothing until a state takes it again.
+        if (AnimationBlendTreePlayable* tree = dynamic_cast<AnimationBlendTreePlayable*>(in0))
+        {
+            for (int32_t i = 0; i + 1 < tree->GetInputCount(); ++i)
+            {
+                tree->SetInputWeight(i, 0.0f);
+                if (AnimationClipPlayable* clip = dynamic_cast<AnimationClipPlayable*>(tree->GetInput(i)))
+                    clip->SetClip(nullptr);
+            }
+        }
+    }
+    SetInputWeight(1, 0.0f);
+    SetInputWeight(2, 0.0f);
+}
+
+void AnimationStateMachineMixerPlayable::InterruptTransition(bool footIK, bool flag)
+{
+    if (GetInputCount() < 3)
+        return;
+    m_InterruptedFlag = flag;
+    const int32_t slot = m_TransitionSlot;
+    Playable* pose = GetInput(slot);
+    Playable* current = GetInput(0);
+    const int32_t posePort = GetInputEntry(slot).sourcePort, currentPort = GetInputEntry(0).sourcePort;
+    if (AnimationPosePlayable* poseNode = dynamic_cast<AnimationPosePlayable*>(pose))
+        poseNode->SetApplyFootIK(footIK);
+    Disconnect(0);
+    Disconnect(slot);
+    if (pose != nullptr)
+        ConnectByGraph(*pose, *this, posePort, 0);
+    if (current != nullptr && current != pose)
+        ConnectByGraph(*current, *this, currentPort, 2);
+    SetInputWeight(2, 0.0f);
+    m_TransitionSlot = 0;
+}
+
+void AnimationStateMachineMixerPlayable::SyncTransitionLayout(bool interrupted, bool footIK)
+{
+    if (!interrupted && m_TransitionSlot == 0)
+        CompleteTransition();
+    else if (interrupted && m_TransitionSlot != 0)
+        InterruptTransition(footIK, false);
+}
+
+AnimationMixerPlayable* CreateAnimationMixerPlayable(PlayableGraph& graph, int32_t inputCount)
+{
+    AnimationMixerPlayable* mixer = graph.CreatePlayableOf<AnimationMixerPlayable>();
+    if (mixer != nullptr && !mixer->SetInputCount(inputCount))
+    {
+        graph.DestroyPlayable(mixer->GetHandle());
+        return nullptr;
+    }
+    return mixer;
+}

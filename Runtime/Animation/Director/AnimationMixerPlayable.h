@@ -1,0 +1,83 @@
+#pragma once
+// AnimationMixerPlayable: the weighted mix of its inputs. Inputs with weight above 0, an effective input
+// and no remaining start delay take part, in port order; one such input at exactly weight 1 is evaluated
+// straight into the output, several are accumulated by weight (never normalised) and finished with the
+// default values for the part of the total below 1. The blend-tree and state-machine mixers are the
+// mixers a controller builds for its states and transitions.
+//
+// Threads: main thread for the structure; an evaluation on one thread at a time. Each mix with several
+// inputs uses temporaries of the temporary label that live for that evaluation only.
+
+#include "Runtime/Animation/Director/AnimationPlayable.h"
+
+class AnimationPosePlayable;
+
+class AnimationMixerPlayable : public AnimationPlayable
+{
+public:
+    ~AnimationMixerPlayable() override;
+
+    ScriptingClassPtr GetScriptClass() const override;
+    void EvaluateRootMotion(const AnimatorBindingConstant& constant,
+                            const AnimationPlayableEvaluationInput& input,
+                            vovoraz::AnimationNodeOutput& output) override;
+    void Evaluate(const AnimatorBindingConstant& constant, const AnimationPlayableEvaluationInput& input,
+                  vovoraz::AnimationNodeOutput& output) override;
+    void DoAllocateMemory(const AnimatorBindingConstant& constant) override;
+    void DeallocateMemory() override;
+
+private:
+    void Mix(const AnimatorBindingConstant& constant, const AnimationPlayableEvaluationInput& input,
+             vovoraz::AnimationNodeOutput& output, bool rootPass);
+
+    vovoraz::ValueArrayMask* m_Mask = nullptr; // the output's float mask kept across a full-pass mix
+};
+
+// The mixer of one state's blend tree; its last input is kept for a pose node.
+class AnimationBlendTreePlayable : public AnimationMixerPlayable
+{
+public:
+    AnimationBlendTreePlayable();
+
+    bool GetApplyFootIK() const { return m_ApplyFootIK; }
+    bool GetWriteDefaultValues() const { return m_WriteDefaultValues; }
+    int32_t GetLeafCount() const { return m_LeafCount; }
+
+    // count inputs, each a new clip node (locked for scripts) at weight 0.
+    friend bool PopulateBlendTree(AnimationBlendTreePlayable& tree, PlayableGraph& graph, int32_t count);
+    // Weight of the last input: 1 with a capture of the pose there, or 0.
+    friend void SetBlendTreePoseWeight(AnimationBlendTreePlayable& tree, bool on);
+
+private:
+    bool m_ApplyFootIK = false;
+    bool m_WriteDefaultValues = false;
+    float m_Speed = 1.0f;
+    int32_t m_LeafCount = 0;
+};
+
+// The mixer of a layer's transitions: port 0 the current state's tree, port 1 the next state's, port 2
+// the pose node (the normal layout, slot 2); when a transition is interrupted, port 0 holds the pose node
+// replaying the captured pose, port 1 the new destination's tree and port 2 the former current tree
+// (slot 0).
+class AnimationStateMachineMixerPlayable : public AnimationMixerPlayable
+{
+public:
+    AnimationStateMachineMixerPlayable();
+
+    int32_t GetTransitionSlot() const { return m_TransitionSlot; }
+    void SetTransitionSlot(int32_t slot);
+    bool GetInterruptedFlag() const { return m_InterruptedFlag; }
+    void CompleteTransition();
+    void InterruptTransition(bool footIK, bool flag);
+    void SyncTransitionLayout(bool interrupted, bool footIK);
+    // The input at the transition slot: the pose node in either layout.
+    Playable* GetParkedInput() const { return GetInput(m_TransitionSlot); }
+
+private:
+    int32_t m_TransitionSlot = 2;
+    bool m_InterruptedFlag = false;
+};
+
+// A mixer with count inputs (the normalise flag of the script call has no effect); null when memory runs
+// out.
+AnimationMixerPlayable* CreateAnimationMixerPlayable(PlayableGraph& graph, int32_t inputCount);

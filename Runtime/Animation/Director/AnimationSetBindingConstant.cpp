@@ -1,0 +1,182 @@
+#include "Runtime/Animation/Director/AnimationSetBindingConstant.h"
+
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
+#include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
+#include "Runtime/Animation/Vovoraz/ValueArray.h"
+#include "Runtime/Logging/LogAssert.h"
+
+using namespace vovoraz;
+
+namespace
+{
+uint32_t TypeOf(AnimationSetValueKind kind)
+{
+    switch (kind)
+    {
+        case kSetValuePosition:
+            return kPositionValueType;
+        case kSetValueRotation:
+            return kQuaternionValueType;
+        case kSetValueScale:
+            return kScaleValueType;
+        case kSetValueObjectReference:
+            return kIntParameterType;
+        case kSetValueFloat:
+        default:
+            return kFloatParameterType;
+    }
+}
+
+// Per clip: the start of each binding array in the shared pool.
+struct ClipArrays
+{
+    size_t position, quaternion, euler, order, scale, floats, ints, kinds;
+};
+} // namespace
+
+AnimationSetBindingConstant::AnimationSetBindingConstant()
+    : m_Allocator(kMemAnimation), m_Entries(kMemAnimation), m_Curves(kMemAnimation), m_Info(kMemAnimation)
+{
+}
+
+AnimationSetBindingConstant::~AnimationSetBindingConstant()
+{
+    Release();
+}
+
+void AnimationSetBindingConstant::Release()
+{
+    DestroyValueArray(m_Defaults, m_Allocator);
+    DestroyValueArrayConstant(m_Values, m_Allocator);
+    DestroyAnimationSetBindings(m_Set, m_Allocator);
+    m_Defaults = nullptr;
+    m_Values = nullptr;
+    m_Set = nullptr;
+    m_Entries.clear();
+    m_Curves.clear();
+    m_Info.clear();
+    m_Constant = AnimatorBindingConstant();
+}
+
+bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t count)
+{
+    Release();
+    m_Set = CreateAnimationSetBindings(clips, count, m_Allocator);
+    if (m_Set == nullptr)
+        return false;
+    const uint32_t valueCount = m_Set->m_ValueCount;
+    m_Values = CreateValueArrayConstant(kFloatParameterType, valueCount, m_Allocator);
+    if (m_Values == nullptr || !m_Info.resize(valueCount))
+    {
+        Release();
+        return false;
+    }
+    uint32_t counts[kScaleValueType + 1] = {};
+    ValueConstant* entries = m_Values->m_ValueArray.Get();
+    for (uint32_t v = 0; v < valueCount; ++v)
+    {
+        const AnimationSetValue& value = m_Set->m_Values[v];
+        const uint32_t type = TypeOf(value.kind);
+        entries[v].m_ID = value.path ^ value.attribute;
+        entries[v].m_Type = type;
+        entries[v].m_Index = counts[type]++;
+        m_Info[v] = AnimationSetBindingValue{value.path, value.attribute, type, entries[v].m_Index};
+    }
+    m_Defaults = CreateValueArray(*m_Values, m_Allocator);
+    if (m_Defaults == nullptr)
+    {
+        Release();
+        return false;
+    }
+
+    // Every clip's arrays in one pool, filled with "unbound" first; pointers are taken once it is full.
+    const uint32_t positions = counts[kPositionValueType], rotations = counts[kQuaternionValueType],
+                   scales = counts[kScaleValueType], floats = counts[kFloatParameterType],
+                   ints = counts[kIntParameterType];
+    const size_t perClip = size_t(positions) + 3 * size_t(rotations) + scales + floats + 2 * size_t(ints);
+    if (!m_Curves.resize(perClip * count, int16_t(-1)) || !m_Entries.resize(count))
+    {
+        ErrorStringMsg("Animation: no memory to bind %d clips", int(count));
+        Release();
+        return false;
+    }
+    for (size_t c = 0; c < count; ++c)
+    {
+        const size_t base = perClip * c;
+        const ClipArrays at{base,
+                            base + positions,
+                            base + positions + rotations,
+                            base + positions + 2 * size_t(rotations),
+                            base + positions + 3 * size_t(rotations),
+                            base + positions + 3 * size_t(rotations) + scales,
+                            base + positions + 3 * size_t(rotations) + scales + floats,
+                            base + positions + 3 * size_t(rotations) + scales + floats + ints};
+        for (size_t i = 0; i < rotations; ++i)
+            m_Curves[at.order + i] = 0;
+        for (size_t i = 0; i < ints; ++i)
+            m_Curves[at.kinds + i] = 0;
+        for (uint32_t v = 0; v < valueCount; ++v)
+        {
+            const AnimationSetClipValue& where = m_Set->At(v, uint32_t(c));
+            if (where.index < 0)
+                continue;
+            if (where.index > INT16_MAX)
+            {
+                ErrorStringMsg("Animation: clip %d has more values than a binding can index", int(c));
+                Release();
+                return false;
+            }
+            const int16_t index = int16_t(where.index);
+            const uint32_t slot = m_Info[v].m_Index;
+            switch (m_Info[v].m_Type)
+            {
+                case kPositionValueType:
+                    m_Curves[at.position + slot] = index;
+                    break;
+                case kQuaternionValueType:
+                    if (where.euler != 0)
+                    {
+                        m_Curves[at.euler + slot] = index;
+                        m_Curves[at.order + slot] = int16_t(where.rotationOrder);
+                    }
+                    else
+                        m_Curves[at.quaternion + slot] = index;
+                    break;
+                case kScaleValueType:
+                    m_Curves[at.scale + slot] = index;
+                    break;
+                case kIntParameterType:
+                    m_Curves[at.ints + slot] = index;
+                    break;
+                default:
+                    m_Curves[at.floats + slot] = index;
+                    break;
+            }
+        }
+        AnimatorClipEntry& entry = m_Entries[c];
+        entry.m_Clip = clips[c];
+        entry.m_Constant = clips[c] != nullptr ? clips[c]->GetMuscleClip() : nullptr;
+        entry.m_CurveCount = entry.m_Constant != nullptr ? ClipCurveCount(*entry.m_Constant) : 0;
+        ClipValueBindings& b = entry.m_Bindings;
+        b.m_CurveCount = entry.m_CurveCount;
+        b.m_PositionCount = positions;
+        b.m_PositionCurves = m_Curves.data() + at.position;
+        b.m_QuaternionCount = rotations;
+        b.m_QuaternionCurves = m_Curves.data() + at.quaternion;
+        b.m_EulerCurves = m_Curves.data() + at.euler;
+        b.m_EulerOrders = m_Curves.data() + at.order;
+        b.m_ScaleCount = scales;
+        b.m_ScaleCurves = m_Curves.data() + at.scale;
+        b.m_FloatCount = floats;
+        b.m_FloatCurves = m_Curves.data() + at.floats;
+        b.m_IntCount = ints;
+        b.m_IntCurves = m_Curves.data() + at.ints;
+        b.m_IntKinds = m_Curves.data() + at.kinds;
+    }
+    m_Constant.m_Values = m_Values;
+    m_Constant.m_DefaultValues = m_Defaults;
+    m_Constant.m_Clips = m_Entries.data();
+    m_Constant.m_ClipCount = uint32_t(m_Entries.size());
+    return true;
+}

@@ -1,0 +1,264 @@
+// Internal calls of the animation playables and the animation output (RazezAraruz.Animations). Every
+// member checks its graph or handle first (CheckPlayableGraphValid, CheckPlayableValid,
+// CheckPlayableOutputValid raise the handle messages); a valid handle of another kind answers the
+// call's neutral value (null, false, the zero vector or the identity rotation). Out handles are written
+// only after the checks; a failed creation leaves them as they came.
+//
+// Threads: the managed caller's (main) thread.
+
+#include <cstdint>
+
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Assets/AvatarMask.h"
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
+#include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/Animation/Director/AnimationTransformPlayables.h"
+#include "Runtime/Animation/Vovoraz/Skeleton.h"
+#include "Runtime/Definitions/AnimationPlayableCalls.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/BindingHelpers.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+
+namespace
+{
+PlayableGraph& GraphOrThrow(const HPlayableGraph* graph)
+{
+    if (graph == nullptr) [[unlikely]]
+        ThrowManagedException(NewNullReferenceException());
+    CheckPlayableGraphValid(*graph);
+    return *graph->Resolve();
+}
+
+// The node of a checked handle when it is a T, else null.
+template <class T>
+T* NodeOf(const HPlayable* handle)
+{
+    if (handle == nullptr) [[unlikely]]
+        ThrowManagedException(NewNullReferenceException());
+    CheckPlayableValid(*handle, false);
+    return dynamic_cast<T*>(handle->Resolve());
+}
+
+AnimationPlayableOutput* OutputOf(const HPlayableOutput* handle)
+{
+    if (handle == nullptr) [[unlikely]]
+        ThrowManagedException(NewNullReferenceException());
+    CheckPlayableOutputValid(*handle);
+    return dynamic_cast<AnimationPlayableOutput*>(handle->Resolve());
+}
+
+bool HandOut(Playable* node, HPlayable* out)
+{
+    if (node == nullptr)
+        return false;
+    const HPlayable handle = node->GetHandle();
+    if (!PlayableHandleIsValid(handle))
+        return false;
+    if (out != nullptr)
+        *out = handle;
+    return true;
+}
+
+void AnimationPlayableExtensions_SetAnimatedPropertiesInternal(const HPlayable* handle,
+                                                               ScriptingObjectPtr clip)
+{
+    if (AnimationPlayable* node = NodeOf<AnimationPlayable>(handle))
+        SetAnimatedProperties(*node, ObjectArgumentOfClass<AnimationClip>(clip));
+}
+
+bool AnimationPlayableGraphExtensions_InternalCreateAnimationOutput(const HPlayableGraph* graph,
+                                                                    ScriptingStringPtr name,
+                                                                    HPlayableOutput* out)
+{
+    PlayableGraph& record = GraphOrThrow(graph);
+    MarshalledString text(name);
+    AnimationPlayableOutput* output = CreateAnimationOutput(record, text.CStr());
+    if (output == nullptr)
+        return false;
+    const HPlayableOutput handle = output->GetHandle();
+    if (!PlayableHandleIsValid(handle))
+        return false;
+    if (out != nullptr)
+        *out = handle;
+    return true;
+}
+
+ScriptingObjectPtr AnimationPlayableOutput_InternalGetTarget(const HPlayableOutput* handle)
+{
+    AnimationPlayableOutput* output = OutputOf(handle);
+    const AnimatorOutputSeam& seam = GetAnimatorOutputSeam();
+    if (output == nullptr || output->GetTarget() == nullptr || seam.managedFromAnimator == nullptr)
+        return nullptr;
+    return seam.managedFromAnimator(*output->GetTarget());
+}
+
+void AnimationPlayableOutput_InternalSetTarget(const HPlayableOutput* handle, ScriptingObjectPtr animator)
+{
+    AnimationPlayableOutput* output = OutputOf(handle);
+    if (output == nullptr)
+        return;
+    const AnimatorOutputSeam& seam = GetAnimatorOutputSeam();
+    Animator* target = animator != nullptr && seam.animatorFromManaged != nullptr
+                           ? seam.animatorFromManaged(animator)
+                           : nullptr;
+    output->SetTarget(target);
+}
+
+bool AnimationClipPlayable_CreateHandleInternal_Injected(const HPlayableGraph* graph, ScriptingObjectPtr clip,
+                                                         HPlayable* out)
+{
+    PlayableGraph& record = GraphOrThrow(graph);
+    return HandOut(CreateAnimationClipPlayable(record, ObjectArgumentOfClass<AnimationClip>(clip)), out);
+}
+
+ScriptingObjectPtr AnimationClipPlayable_GetAnimationClipInternal(const HPlayable* handle)
+{
+    AnimationClipPlayable* node = NodeOf<AnimationClipPlayable>(handle);
+    return node != nullptr && node->GetAnimationClip() != nullptr
+               ? ManagedObjectForNative(node->GetAnimationClip())
+               : nullptr;
+}
+
+bool AnimationClipPlayable_GetApplyFootIKInternal(const HPlayable* handle)
+{
+    AnimationClipPlayable* node = NodeOf<AnimationClipPlayable>(handle);
+    return node != nullptr && node->GetApplyFootIK();
+}
+
+bool AnimationClipPlayable_GetApplyPlayableIKInternal(const HPlayable* handle)
+{
+    AnimationClipPlayable* node = NodeOf<AnimationClipPlayable>(handle);
+    return node != nullptr && node->GetApplyPlayableIK();
+}
+
+bool AnimationClipPlayable_GetRemoveStartOffsetInternal(const HPlayable* handle)
+{
+    AnimationClipPlayable* node = NodeOf<AnimationClipPlayable>(handle);
+    return node != nullptr && node->GetRemoveStartOffset();
+}
+
+void AnimationClipPlayable_SetRemoveStartOffsetInternal(const HPlayable* handle, uint8_t value)
+{
+    if (AnimationClipPlayable* node = NodeOf<AnimationClipPlayable>(handle))
+        node->SetRemoveStartOffset(ManagedBoolToNative(value));
+}
+
+bool AnimationLayerMixerPlayable_CreateHandleInternal_Injected(const HPlayableGraph* graph, HPlayable* out)
+{
+    PlayableGraph& record = GraphOrThrow(graph);
+    return HandOut(CreateAnimationLayerMixerPlayable(record, 0), out);
+}
+
+void AnimationLayerMixerPlayable_SetLayerMaskFromAvatarMaskInternal(const HPlayable* handle, uint32_t layer,
+                                                                    ScriptingObjectPtr mask)
+{
+    AnimationLayerMixerPlayable* node = NodeOf<AnimationLayerMixerPlayable>(handle);
+    if (node == nullptr)
+        return;
+    RequiredObjectArgumentOrThrow(mask, "mask");
+    const AvatarMask* avatarMask = ObjectArgumentOfClass<AvatarMask>(mask);
+    // Layer indices out of range are ignored by the layer mixer itself.
+    if (avatarMask == nullptr || layer > uint32_t(INT32_MAX))
+        return;
+    vovoraz::memory::HeapAllocator scratch(kMemTempAlloc);
+    vovoraz::SkeletonMask* skeleton = CreateSkeletonMask(*avatarMask, scratch);
+    node->SetLayerMask(int32_t(layer), GetHumanPoseMask(*avatarMask), skeleton);
+    vovoraz::DestroySkeletonMask(skeleton, scratch);
+}
+
+bool AnimationMixerPlayable_CreateHandleInternal_Injected(const HPlayableGraph* graph, int32_t inputCount,
+                                                          uint8_t /*normalize: no effect*/, HPlayable* out)
+{
+    PlayableGraph& record = GraphOrThrow(graph);
+    if (inputCount < 0 || inputCount > kMaxPlayablePortCount)
+        return false;
+    return HandOut(CreateAnimationMixerPlayable(record, inputCount), out);
+}
+
+bool AnimationMotionXToDeltaPlayable_CreateHandleInternal_Injected(const HPlayableGraph* graph,
+                                                                   HPlayable* out)
+{
+    PlayableGraph& record = GraphOrThrow(graph);
+    return HandOut(CreateAnimationMotionXToDeltaPlayable(record), out);
+}
+
+bool AnimationOffsetPlayable_CreateHandleInternal_Injected(const HPlayableGraph* graph,
+                                                           const Vector3f* position,
+                                                           const Quaternionf* rotation, HPlayable* out)
+{
+    PlayableGraph& record = GraphOrThrow(graph);
+    const vovoraz::float4 p = position != nullptr
+                                  ? vovoraz::float4{position->x, position->y, position->z, 0.0f}
+                                  : vovoraz::float4{};
+    const vovoraz::float4 q = rotation != nullptr
+                                  ? vovoraz::float4{rotation->x, rotation->y, rotation->z, rotation->w}
+                                  : vovoraz::float4{0.0f, 0.0f, 0.0f, 1.0f};
+    return HandOut(CreateAnimationOffsetPlayable(record, p, q), out);
+}
+
+void AnimationOffsetPlayable_GetPositionInternal_Injected(const HPlayable* handle, Vector3f* out)
+{
+    AnimationOffsetPlayable* node = NodeOf<AnimationOffsetPlayable>(handle);
+    const vovoraz::float4 p = node != nullptr ? node->GetOffsetPosition() : vovoraz::float4{};
+    if (out != nullptr)
+        *out = Vector3f(p.x, p.y, p.z);
+}
+
+void AnimationOffsetPlayable_GetRotationInternal_Injected(const HPlayable* handle, Quaternionf* out)
+{
+    AnimationOffsetPlayable* node = NodeOf<AnimationOffsetPlayable>(handle);
+    const vovoraz::float4 q =
+        node != nullptr ? node->GetOffsetRotation() : vovoraz::float4{0.0f, 0.0f, 0.0f, 1.0f};
+    if (out != nullptr)
+    {
+        out->x = q.x;
+        out->y = q.y;
+        out->z = q.z;
+        out->w = q.w;
+    }
+}
+} // namespace
+
+namespace animcalls = icall::Animations;
+
+ICALL_LIST(AnimationPlayableIcalls,
+           ICALL_ENTRY_FOR(animcalls::AnimationPlayableExtensions::SetAnimatedPropertiesInternal,
+                           AnimationPlayableExtensions_SetAnimatedPropertiesInternal),
+           ICALL_ENTRY_FOR(animcalls::AnimationPlayableGraphExtensions::InternalCreateAnimationOutput,
+                           AnimationPlayableGraphExtensions_InternalCreateAnimationOutput),
+           ICALL_ENTRY_FOR(animcalls::AnimationPlayableOutput::InternalGetTarget,
+                           AnimationPlayableOutput_InternalGetTarget),
+           ICALL_ENTRY_FOR(animcalls::AnimationPlayableOutput::InternalSetTarget,
+                           AnimationPlayableOutput_InternalSetTarget),
+           ICALL_ENTRY_FOR(animcalls::AnimationClipPlayable::CreateHandleInternal_Injected,
+                           AnimationClipPlayable_CreateHandleInternal_Injected),
+           ICALL_ENTRY_FOR(animcalls::AnimationClipPlayable::GetAnimationClipInternal,
+                           AnimationClipPlayable_GetAnimationClipInternal),
+           ICALL_ENTRY_FOR(animcalls::AnimationClipPlayable::GetApplyFootIKInternal,
+                           AnimationClipPlayable_GetApplyFootIKInternal),
+           ICALL_ENTRY_FOR(animcalls::AnimationClipPlayable::GetApplyPlayableIKInternal,
+                           AnimationClipPlayable_GetApplyPlayableIKInternal),
+           ICALL_ENTRY_FOR(animcalls::AnimationClipPlayable::GetRemoveStartOffsetInternal,
+                           AnimationClipPlayable_GetRemoveStartOffsetInternal),
+           ICALL_ENTRY_FOR(animcalls::AnimationClipPlayable::SetRemoveStartOffsetInternal,
+                           AnimationClipPlayable_SetRemoveStartOffsetInternal),
+           ICALL_ENTRY_FOR(animcalls::AnimationLayerMixerPlayable::CreateHandleInternal_Injected,
+                           AnimationLayerMixerPlayable_CreateHandleInternal_Injected),
+           ICALL_ENTRY_FOR(animcalls::AnimationLayerMixerPlayable::SetLayerMaskFromAvatarMaskInternal,
+                           AnimationLayerMixerPlayable_SetLayerMaskFromAvatarMaskInternal),
+           ICALL_ENTRY_FOR(animcalls::AnimationMixerPlayable::CreateHandleInternal_Injected,
+                           AnimationMixerPlayable_CreateHandleInternal_Injected),
+           ICALL_ENTRY_FOR(animcalls::AnimationMotionXToDeltaPlayable::CreateHandleInternal_Injected,
+                           AnimationMotionXToDeltaPlayable_CreateHandleInternal_Injected),
+           ICALL_ENTRY_FOR(animcalls::AnimationOffsetPlayable::CreateHandleInternal_Injected,
+                           AnimationOffsetPlayable_CreateHandleInternal_Injected),
+           ICALL_ENTRY_FOR(animcalls::AnimationOffsetPlayable::GetPositionInternal_Injected,
+                           AnimationOffsetPlayable_GetPositionInternal_Injected),
+           ICALL_ENTRY_FOR(animcalls::AnimationOffsetPlayable::GetRotationInternal_Injected,
+                           AnimationOffsetPlayable_GetRotationInternal_Injected));
