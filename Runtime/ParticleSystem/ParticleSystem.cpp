@@ -18,6 +18,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -38,6 +39,7 @@ void InitializeParticleSystemClass()
 {
     RegisterRenamedField(ParticleSystem::kClassName, "speed", "simulationSpeed");
     ParticleSystemManagerCreate();
+    ParticleSystemRegisterTransformInterest();
     PlayerLoopSlot(PlayerLoopSystem::PreLateUpdate_ParticleSystemBeginUpdateAll) = &BeginUpdateAll;
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ParticleSystemEndUpdateAll) = &EndUpdateAll;
     GlobalCallbacksGet()[kGlobalCallbackSceneUnloaded].RegisterWith(&UpdateAllOnSceneUnload);
@@ -54,6 +56,7 @@ void CleanupParticleSystemClass()
         end = nullptr;
     SyncAllSystems();
     ParticleSystemManagerDestroy();
+    ParticleSystemUnregisterTransformInterest();
 }
 
 bool RegisterParticleSystemEngineClass()
@@ -225,6 +228,7 @@ void ParticleSystem::Play(bool fromScript)
     if (!InActiveHierarchy(*this))
         return;
     ParticleSystemSyncJobs(*this, false);
+    ParticleSystemRefreshTransforms(*this);
     ParticleSystemParameters& p = *m_Parameters;
     ParticleSystemState& s = *m_State;
 
@@ -295,7 +299,8 @@ void ParticleSystem::Stop(int32_t stopBehaviour)
     s.needsRestart = true;
     s.stopEmitting = true;
     s.stopTime = CurrentTime();
-    if (stopBehaviour == kParticleStopEmittingAndClear || m_Particles->GetParticleCount() == 0)
+    if (stopBehaviour == kParticleStopEmittingAndClear ||
+        (m_Particles->GetParticleCount() == 0 && s.proceduralEmissions.empty()))
         Clear();
 }
 
@@ -311,6 +316,7 @@ void ParticleSystem::Clear()
 {
     ParticleSystemSyncJobs(*this, false);
     ParticleStorageClear(*m_Particles);
+    m_State->proceduralEmissions.resize(0);
     if (m_State->stopEmitting)
     {
         m_State->playState = kParticlePlayStateStopped;

@@ -14,8 +14,10 @@
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransfer.h"
 
+struct ParticleEmitParameters;
 struct ParticleFrameTime;
 struct ParticleModuleSet;
+struct ParticleRecord;
 struct ParticleStorage;
 struct ParticleSystemParameters;
 struct ParticleSystemState;
@@ -96,6 +98,18 @@ public:
 
     // "randomSeed" = seed, "autoRandomSeed" off.
     void SetRandomSeed(uint32_t seed);
+
+    // ---- Script emission (ParticleSystemSpawn.cpp; each completes the system's job first) ----
+
+    // count particles from the emitter as timed emission makes them; a system that is not playing
+    // plays without emitting. Nothing for count < 1.
+    void Emit(int32_t count);
+    // One given particle (its remaining lifetime limited to its start lifetime); none when it has no
+    // lifetime left.
+    void EmitParticle(const ParticleRecord& particle);
+    // count particles from the parameters' record, the properties it leaves unset drawn as timed
+    // emission draws them. The count is first cut to the room the particle cap leaves.
+    void EmitWithParameters(const ParticleEmitParameters& parameters, int32_t count);
 
 private:
     ParticleStorage* m_Particles = nullptr;

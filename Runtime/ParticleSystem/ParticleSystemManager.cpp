@@ -17,7 +17,10 @@
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
+#include "Runtime/ParticleSystem/ParticleSystemSpawn.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 
 namespace
 {
@@ -75,6 +78,14 @@ void BuildJob(ParticleUpdateJob& job, ParticleSystem& system, float dt, const Pa
     job.deltaTime = dt;
     job.time = time;
     job.collisionBudget = system.collisionBudget;
+}
+
+// Main thread, before a job is scheduled or run at once: the emitter's transforms and the rigid body
+// that may drive its velocity.
+void PrepareJob(ParticleSystem& system, const ParticleFrameTime& time)
+{
+    ParticleSystemRefreshTransforms(system);
+    UpdateRigidbodyVelocitySource(system, system.GetParameters(), system.GetState(), time.playerRunning);
 }
 
 void ParticleUpdateJobRun(void* userData)
@@ -429,6 +440,7 @@ void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, 
                 }
             }
             CompleteJob(system);
+            PrepareJob(system, time);
             entry.job->flags = flags;
             ParticleUpdateJob* job = entry.job;
             entry.job = nullptr;
@@ -546,6 +558,7 @@ void UpdateImmediate(ParticleSystem& system, float dt, uint32_t flags, int32_t c
                      const ParticleFrameTime& time, ParticleStepObserver observer, void* observerData)
 {
     CompleteJob(system);
+    PrepareJob(system, time);
     ParticleUpdateJob job;
     const bool playing = system.GetState().playState == kParticlePlayStatePlaying;
     BuildJob(job, system, playing ? dt : 0.0f, time);
@@ -601,10 +614,7 @@ void UpdateSystem(ParticleUpdateJob& job, uint32_t flags, int32_t collisionBudge
         return;
     }
     if (dt > 0.0001f)
-    {
-        const Vector3f moved = s.emitterPosition - s.previousEmitterPosition;
-        s.emitterVelocity = moved * (1.0f / dt);
-    }
+        UpdateEmitterVelocity(s, dt);
 
     storage.collisionEvents.resize(0);
     ParticleArrayRequests requests;
@@ -625,11 +635,19 @@ void UpdateSystem(ParticleUpdateJob& job, uint32_t flags, int32_t collisionBudge
         float t = s.time + sdt;
         t = p.looping ? std::fmod(t, p.lengthInSec) : std::min(t, p.lengthInSec);
         const float velocity[3] = {s.emitterVelocity.x, s.emitterVelocity.y, s.emitterVelocity.z};
-        job.emissionRequested +=
+        const uint32_t count =
             EmissionModuleEmitOverDistance(s.emissionState, emission, velocity, t, sdt, p.lengthInSec);
+        job.emissionRequested += count;
+        if ((flags & kParticleUpdateProcedural) == 0)
+            SpawnFromEmission(job, storage, t, sdt, 0, count, 0.0f);
     }
 
     ParticleStepLoop(job, storage, step, flags);
+    if ((flags & kParticleUpdateProcedural) != 0)
+        ProceduralUpdate(job, storage);
+    else if (!ParticleSystemNeedsSizesDuringStep(modules))
+        ApplySizeModules(system, storage, 0, storage.GetParticleCount());
+    UpdateBounds(system, storage, s);
 }
 
 void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float step, uint32_t flags)
@@ -687,10 +705,13 @@ void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float st
             emissionStart = s.time + kParticleStepEpsilon;
         }
 
+        const float pendingSteps = std::max(s.timeToSimulate / f - 1.0f, 0.0f);
         if (!p.looping && s.time >= length && !s.stopEmitting)
             StopEmittingFromStep(job, storage);
 
-        if (!procedural)
+        if (procedural)
+            AgeProceduralBatches(s, f);
+        else
             SimulateStep(job, storage, 0, f);
 
         uint32_t emitted = 0;
@@ -709,6 +730,10 @@ void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float st
                 emitted =
                     EmissionModuleEmit(s.emissionState, continuous, emission, emissionStart, s.time, length);
                 job.emissionRequested += emitted;
+                if (procedural)
+                    RecordProceduralBatch(*job.system, s.time, e, continuous, emitted);
+                else
+                    SpawnFromEmission(job, storage, s.time, e, continuous, emitted, pendingSteps);
             }
         }
         if (job.stepObserver != nullptr)
@@ -735,13 +760,16 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     if (first >= count)
         return;
 
-    // The main module runs every step, whatever its switch says. Until the system keeps its
-    // world-to-local matrix, a local or custom space takes gravity unrotated.
+    // The main module runs every step, whatever its switch says; a local or custom space turns
+    // gravity by its world-to-local rotation.
     const ParticleSystemParameters& p = *job.parameters;
     InitialModuleSystemView view;
     view.time = job.state->time;
     view.lengthInSec = p.lengthInSec;
     view.worldSpace = p.moveWithTransform == kParticleSimulationSpaceWorld;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            view.worldToLocal[row * 3 + column] = job.state->worldToLocal.Get(row, column);
     const bool rotationModule = modules.rotation.enabled || modules.rotationBySpeed.enabled;
     InitialModuleUpdate(modules.initial, view, storage, first, count, dt, rotationModule);
 

@@ -253,7 +253,7 @@ void InitialModuleStart(InitialModule& m, ParticleStorage& s, const Matrix4x4f& 
 
 void InitialModuleStartProcedural(InitialModule& m, float lengthInSec, ParticleStorage& s,
                                   const Matrix4x4f& emitter, const Vector3f& emitterVelocity,
-                                  const ProceduralEmission& record, size_t& writeIndex)
+                                  const ProceduralEmission& record, size_t& writeIndex, float* ages)
 {
     const Vector3f position = emitter.GetPosition();
     const Vector3f direction = ForwardDirection(emitter);
@@ -266,17 +266,17 @@ void InitialModuleStartProcedural(InitialModule& m, float lengthInSec, ParticleS
     {
         const int lanes = int(std::min<uint32_t>(4, record.count - k));
         const Draw4 r1 = Draw(m);
-        float lifetime[4], remaining[4];
+        float lifetime[4], remaining[4], age[4];
         bool anyAlive = false;
         for (int lane = 0; lane < 4; ++lane)
         {
             const uint32_t index = k + uint32_t(lane);
-            const float age = index < record.continuousCount
-                                  ? record.age + (record.carry + float(index)) * record.spacing
-                                  : record.age;
+            age[lane] = index < record.continuousCount
+                            ? record.age + (record.carry + float(index)) * record.spacing
+                            : record.age;
             lifetime[lane] = std::max(MinMaxCurveEvaluate(m.startLifetime, t, r1.value[lane]),
                                       kInitialModuleProceduralMinLifetime);
-            remaining[lane] = lifetime[lane] - age;
+            remaining[lane] = lifetime[lane] - age[lane];
             anyAlive = anyAlive || remaining[lane] > 0.0f;
         }
         if (!anyAlive)
@@ -291,6 +291,8 @@ void InitialModuleStartProcedural(InitialModule& m, float lengthInSec, ParticleS
             WriteFixedStart(s, i, seeds.raw[lane], position, direction);
             s.invStartLifetime[i] = 1.0f / lifetime[lane];
             s.agePercent[i] = 100.0f * (1.0f - remaining[lane] / lifetime[lane]);
+            if (ages != nullptr)
+                ages[i] = age[lane];
         }
         WriteDrawnStart(m, s, base, lanes, t, in);
         writeIndex += size_t(lanes);

@@ -72,11 +72,13 @@ void InitialModuleSetInheritedStartValues(InitialModule& module, const Inherited
 void InitialModuleStart(InitialModule& module, ParticleStorage& storage, const Matrix4x4f& emitter,
                         size_t first, float normalizedTime);
 
-// Writes the record's living particles at writeIndex and advances it by the particles written. The
-// storage must hold room for writeIndex + record count rounded up to four.
+// Writes the record's living particles at writeIndex and advances it by the particles written (a
+// group stops early when the storage has no room left). ages, when given, receives at each written
+// storage index that particle's age in seconds.
 void InitialModuleStartProcedural(InitialModule& module, float lengthInSec, ParticleStorage& storage,
                                   const Matrix4x4f& emitter, const Vector3f& emitterVelocity,
-                                  const ProceduralEmission& record, size_t& writeIndex);
+                                  const ProceduralEmission& record, size_t& writeIndex,
+                                  float* ages = nullptr);
 
 // Fills the properties the parameters leave unset in records[0 .. count); records has room for
 // count rounded up to four.
