@@ -17,6 +17,8 @@
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
+#include "Runtime/ParticleSystem/ParticleSystemSimulate.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
@@ -248,14 +250,17 @@ void ParticleSystem::Play(bool fromScript)
             s.playState = kParticlePlayStatePlaying;
             if (!p.prewarm)
                 s.startDelayRemaining = DrawStartDelay(p);
-            (void)fromScript;
+            else if (fromScript && p.looping)
+                // The particles of the prewarm window stay; the cycle itself starts again at 0.
+                ParticleSystemSimulate(
+                    *this, 0.0f, ParticleSimulateFlags::kRestart | ParticleSimulateFlags::kFixedTimeStep);
             s.resetValue = 0.0f;
             s.time = 0.0f;
             s.cycleCount = 0;
             s.changedByScript = false;
             s.forced3DRotation = false;
             s.forced3DSize = false;
-            s.proceduralCapable = m_ReadFlags.proceduralCapable;
+            s.proceduralCapable = ComputeProceduralCapable(p, *m_Modules);
             s.timeToSimulate = 0.0f;
             s.emissionState = EmissionState();
             s.emissionState.interval = 0.0f;

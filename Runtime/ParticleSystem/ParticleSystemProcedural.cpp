@@ -80,9 +80,24 @@ bool ComputeProceduralCapable(const ParticleSystemParameters& parameters, const 
                                                         !MinMaxCurveIsIntegrable(rotation.y)))))
         return false;
 
-    // The main, shape and force modules store none of the settings that would rule the closed form
-    // out (gravity and start lifetime, arc and radius modes, their curves): at their defaults they
-    // all integrate.
+    // Gravity integrates in closed form only as a constant, and a particle must be able to die.
+    const InitialModule& initial = modules.initial;
+    if (initial.gravityModifier.GetMode() != kCurveModeConstant || initial.startLifetime.scalar == INFINITY)
+        return false;
+
+    // A shape that walks its arc or radius from particle to particle depends on the emission order.
+    const ShapeModule& shape = modules.shape;
+    if (shape.enabled)
+    {
+        const int32_t type = shape.type;
+        const bool arcShape =
+            type == kShapeCone || type == kShapeConeVolume || type == kShapeCircle || type == kShapeDonut;
+        if (arcShape && shape.arc.mode != kMultiModeRandom)
+            return false;
+        if (type == kShapeEdge && shape.radius.mode != kMultiModeRandom)
+            return false;
+    }
+    // The force module's curves join this rule with its settings.
     return true;
 }
 
