@@ -297,3 +297,15 @@ TEST_F(ParticleSpawnTest, TimedEmissionCountsFollowTheCarryAndWindowModel)
     EXPECT_GT(closest, 1e-3) << "the model must stay clear of ties";
     EXPECT_EQ(total, 30.0 + 30.0 + std::floor(40.0 * 120 * frame + 1e-9));
 }
+
+TEST_F(ParticleSpawnTest, ADefaultSystemKeepsAtMost64BytesAParticle)
+{
+    ParticleSystem* system = MakeSystem();
+    system->Emit(10);
+    ParticleStorage& storage = system->GetParticles();
+    size_t bytes = 0;
+    storage.ForEachArray([&](auto& array) { bytes += sizeof(array[0]); });
+    EXPECT_FALSE(storage.HasOptionalData()) << "a default system needs no optional array";
+    EXPECT_LE(bytes, 64u);
+    EXPECT_GT(bytes, 0u);
+}
