@@ -753,6 +753,12 @@ void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float st
     }
 }
 
+bool ParticleSystemAnimatesVelocity(const ParticleModuleSet& modules)
+{
+    return modules.velocity.enabled || modules.noise.enabled || modules.inheritVelocity.enabled ||
+           modules.force.enabled || modules.externalForces.enabled || modules.clampVelocity.enabled;
+}
+
 void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, float dt)
 {
     const ParticleModuleSet& modules = job.system->GetModules();
@@ -771,12 +777,21 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
         for (int column = 0; column < 3; ++column)
             view.worldToLocal[row * 3 + column] = job.state->worldToLocal.Get(row, column);
     const bool rotationModule = modules.rotation.enabled || modules.rotationBySpeed.enabled;
+    // Without a module that writes animated velocities in this step, they are cleared in the
+    // integration pass instead of a pass of their own (and add nothing to the motion).
+    const bool fusedClear = !ParticleSystemAnimatesVelocity(modules);
+    view.clearAnimatedVelocity = !fusedClear;
     InitialModuleUpdate(modules.initial, view, storage, first, count, dt, rotationModule);
 
     float* age = storage.agePercent.data();
     const float* invLifetime = storage.invStartLifetime.data();
+    uint32_t dead = 0;
     for (size_t i = first; i < count; ++i)
-        age[i] = std::min(age[i] + invLifetime[i] * dt * 100.0f, kParticleMaxAgePercent);
+    {
+        const float a = std::min(age[i] + invLifetime[i] * dt * 100.0f, kParticleMaxAgePercent);
+        age[i] = a;
+        dead += a > 100.0f ? 1u : 0u;
+    }
 
     const TrailModule& trail = modules.trail;
     const bool keepForTrails =
@@ -799,8 +814,18 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     {
         float* position = storage.position[axis].data();
         const float* velocity = storage.velocity[axis].data();
-        const float* animated = storage.animatedVelocity[axis].data();
-        if (storage.usesSpeedMultiplier)
+        float* animated = storage.animatedVelocity[axis].data();
+        if (fusedClear)
+        {
+            const float* multiplier = storage.usesSpeedMultiplier ? storage.speedMultiplier.data() : nullptr;
+            for (size_t i = first; i < count; ++i)
+            {
+                const float move = velocity[i] * dt;
+                position[i] += multiplier != nullptr ? move * multiplier[i] : move;
+                animated[i] = 0.0f;
+            }
+        }
+        else if (storage.usesSpeedMultiplier)
         {
             const float* multiplier = storage.speedMultiplier.data();
             for (size_t i = first; i < count; ++i)
@@ -823,5 +848,8 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
                 rotation[i] += speed[i] * dt;
         }
     }
-    RemoveDeadParticles(&job, storage, first, nullptr, keepForTrails);
+    if (dead > 0)
+        RemoveDeadParticles(&job, storage, first, nullptr, keepForTrails);
+    if (ParticleSystemNeedsSizesDuringStep(modules))
+        ApplySizeModules(*job.system, storage, first, storage.GetParticleCount());
 }

@@ -81,8 +81,9 @@ void ApplyBirthVelocity(const ParticleSystem& system, ParticleStorage& storage, 
 // The current sizes of [from, to) from the start sizes and the size modules.
 void ApplySizeModules(const ParticleSystem& system, ParticleStorage& storage, size_t from, size_t to);
 
-// Births of a sub-emitter child from one parent event; job is the parent's job record (null: one is
-// built from the request's delta time).
+// Births of a sub-emitter child from one parent event, inside the update job the event came from
+// (its clocks and step flags are used; null: the time manager's clocks and the request's delta
+// time). The child's storage is written by that job, never by one of its own.
 void SpawnSubEmitterParticles(ParticleSystem& child, ParticleUpdateJob* job,
                               const SubEmitterSpawnRequest& request);
 
