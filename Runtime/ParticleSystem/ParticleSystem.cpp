@@ -18,7 +18,6 @@
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
-#include "Runtime/ParticleSystem/ParticleSystemSimulate.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
@@ -252,8 +251,7 @@ void ParticleSystem::Play(bool fromScript)
                 s.startDelayRemaining = DrawStartDelay(p);
             else if (fromScript && p.looping)
                 // The particles of the prewarm window stay; the cycle itself starts again at 0.
-                ParticleSystemSimulate(
-                    *this, 0.0f, ParticleSimulateFlags::kRestart | ParticleSimulateFlags::kFixedTimeStep);
+                Simulate(0.0f, ParticleSimulateFlags::kRestart | ParticleSimulateFlags::kFixedTimeStep);
             s.resetValue = 0.0f;
             s.time = 0.0f;
             s.cycleCount = 0;

@@ -12,6 +12,7 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/ParticleSystem/ParticleSystemSimulate.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransfer.h"
 
 struct ParticleEmitParameters;
@@ -110,6 +111,16 @@ public:
     // count particles from the parameters' record, the properties it leaves unset drawn as timed
     // emission draws them. The count is first cut to the room the particle cap leaves.
     void EmitWithParameters(const ParticleEmitParameters& parameters, int32_t count);
+
+    // ---- Simulation in one call (ParticleSystemSimulate.cpp) ----
+
+    // Advances the system by t seconds and leaves it paused there (Play resumes it). A restart
+    // simulates only the window in which particles can still be alive. A non-finite t simulates
+    // nothing (logged).
+    void Simulate(float t, ParticleSimulateFlags flags);
+    // The renderer sees a culled system again: it is brought forward by the time it spent culled,
+    // or stopped when it would have finished meanwhile.
+    void Uncull();
 
 private:
     ParticleStorage* m_Particles = nullptr;

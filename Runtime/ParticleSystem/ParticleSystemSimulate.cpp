@@ -118,8 +118,9 @@ bool ComputeSimulationWindow(ParticleSystem& system, float& window, float t)
     return true;
 }
 
-void ParticleSystemSimulate(ParticleSystem& system, float t, ParticleSimulateFlags flags)
+void ParticleSystem::Simulate(float t, ParticleSimulateFlags flags)
 {
+    ParticleSystem& system = *this;
     if (!std::isfinite(t))
     {
         ErrorStringObject(system.GetInstanceID(), "A particle system cannot simulate a non-finite time (%g)",
@@ -185,8 +186,9 @@ void ParticleSystemSimulate(ParticleSystem& system, float t, ParticleSimulateFla
     }
 }
 
-void ParticleSystemUncull(ParticleSystem& system)
+void ParticleSystem::Uncull()
 {
+    ParticleSystem& system = *this;
     ParticleSystemState& s = system.GetState();
     if (!s.culled)
         return;
@@ -212,13 +214,13 @@ void ParticleSystemUncull(ParticleSystem& system)
         // Stopping began while culled: emit up to the stop, then run out without emission.
         const double untilStop = s.stopTime - s.cullTime;
         s.stopEmitting = false;
-        ParticleSystemSimulate(system, wrap(untilStop), ParticleSimulateFlags::kFixedTimeStep);
+        system.Simulate(wrap(untilStop), ParticleSimulateFlags::kFixedTimeStep);
         s.stopEmitting = true;
-        ParticleSystemSimulate(system, wrap(elapsed - untilStop), ParticleSimulateFlags::kFixedTimeStep);
+        system.Simulate(wrap(elapsed - untilStop), ParticleSimulateFlags::kFixedTimeStep);
     }
     else if (elapsed > 0.0)
     {
-        ParticleSystemSimulate(system, wrap(elapsed), ParticleSimulateFlags::kFixedTimeStep);
+        system.Simulate(wrap(elapsed), ParticleSimulateFlags::kFixedTimeStep);
     }
     s.needsRestart = false;
     system.Play(true);

@@ -4,6 +4,8 @@
 // which particles can still be alive (procedurally when the system allows), after a dry run of its
 // emission that brings the cycle time and the emission carry to where they would be.
 //
+// ParticleSystem::Simulate and ParticleSystem::Uncull are defined in ParticleSystemSimulate.cpp.
+//
 // Threads: main thread; the system's job is completed first.
 
 #include <cstdint>
@@ -20,17 +22,9 @@ enum class ParticleSimulateFlags : uint32_t
 };
 ENGINE_ENUM_FLAGS(ParticleSimulateFlags)
 
-// Advances the system by t seconds and leaves it paused there (Play resumes it). A non-finite t
-// simulates nothing (logged).
-void ParticleSystemSimulate(ParticleSystem& system, float t, ParticleSimulateFlags flags);
-
 // The window of a restarted simulation of t seconds. Sets the system's time and emission carry;
 // false when nothing would be alive, or when the dry run's steps vanish in float precision (logged).
 bool ComputeSimulationWindow(ParticleSystem& system, float& window, float t);
 
 // The longest chain of start lifetimes through the sub-emitter tree below the system, from base.
 float MaxSubEmitterLifetime(const ParticleSystem& system, float base);
-
-// The renderer sees a culled system again: it is brought forward by the time it spent culled, or
-// stopped when it would have finished meanwhile.
-void ParticleSystemUncull(ParticleSystem& system);

@@ -33,7 +33,7 @@ TEST_F(ParticleSimulateTest, FarPastTheEndOfANonLoopingCycleNothingIsLeft)
 {
     ParticleSystem* system = MakeSystem();
     system->GetParameters().looping = false;
-    ParticleSystemSimulate(*system, 100.0f, kRestartFixed);
+    system->Simulate(100.0f, kRestartFixed);
     EXPECT_EQ(system->GetParticleCount(), 0u);
     EXPECT_EQ(system->GetState().playState, kParticlePlayStateStopped);
     EXPECT_EQ(system->activeIndex, -1);
@@ -43,7 +43,7 @@ TEST_F(ParticleSimulateTest, ARestartSimulatesTheWholeTimeOfALoopingSystem)
 {
     ParticleSystem* system = MakeSystem();
     MinMaxCurveInit(system->GetModules().initial.startLifetime, kCurveModeConstant, 1.0f);
-    ParticleSystemSimulate(*system, 3.0f, kRestartFixed);
+    system->Simulate(3.0f, kRestartFixed);
     const ParticleSystemState& s = system->GetState();
     EXPECT_NEAR(s.time, 3.0f, 1e-3f);
     EXPECT_EQ(s.playState, kParticlePlayStatePaused);
@@ -65,9 +65,9 @@ TEST_F(ParticleSimulateTest, TwoSimulatesEqualOneOfTheirSum)
         MinMaxCurveInit(system->GetModules().initial.gravityModifier, kCurveModeConstant, 0.3f);
         system->Play(true);
     }
-    ParticleSystemSimulate(*a, 1.0f, ParticleSimulateFlags::kFixedTimeStep);
-    ParticleSystemSimulate(*a, 1.5f, ParticleSimulateFlags::kFixedTimeStep);
-    ParticleSystemSimulate(*b, 2.5f, ParticleSimulateFlags::kFixedTimeStep);
+    a->Simulate(1.0f, ParticleSimulateFlags::kFixedTimeStep);
+    a->Simulate(1.5f, ParticleSimulateFlags::kFixedTimeStep);
+    b->Simulate(2.5f, ParticleSimulateFlags::kFixedTimeStep);
     EXPECT_EQ(a->GetState().playState, kParticlePlayStatePaused);
     EXPECT_NEAR(a->GetState().time, b->GetState().time, 1e-4f);
     const ParticleStorage& sa = a->GetParticles();
@@ -101,14 +101,13 @@ TEST_F(ParticleSimulateTest, ANonFiniteOrHugeTimeEndsWithoutSpinning)
     system->Play(true);
     {
         LogCapture capture;
-        ParticleSystemSimulate(*system, std::numeric_limits<float>::quiet_NaN(),
-                               ParticleSimulateFlags::kNone);
-        ParticleSystemSimulate(*system, INFINITY, ParticleSimulateFlags::kFixedTimeStep);
+        system->Simulate(std::numeric_limits<float>::quiet_NaN(), ParticleSimulateFlags::kNone);
+        system->Simulate(INFINITY, ParticleSimulateFlags::kFixedTimeStep);
         EXPECT_EQ(capture.Count("non-finite time"), 2u);
         EXPECT_EQ(system->GetParticleCount(), 0u);
     }
     LogCapture capture;
-    ParticleSystemSimulate(*system, 1e30f, ParticleSimulateFlags::kFixedTimeStep);
+    system->Simulate(1e30f, ParticleSimulateFlags::kFixedTimeStep);
     EXPECT_EQ(capture.Count("Precision issue while prewarming particle system"), 1u);
     EXPECT_EQ(system->GetState().timeToSimulate, 0.0f);
     EXPECT_EQ(system->GetState().playState, kParticlePlayStatePaused);
@@ -245,7 +244,7 @@ TEST_F(ParticleSimulateTest, ProceduralParticlesFallAlongTheirParabola)
     ParticleSystemParameters& p = system->GetParameters();
     p.looping = false;
     ASSERT_TRUE(ComputeProceduralCapable(p, system->GetModules()));
-    ParticleSystemSimulate(*system, 1.5f, kRestartFixed);
+    system->Simulate(1.5f, kRestartFixed);
     const ParticleStorage& s = system->GetParticles();
     ASSERT_GE(s.GetParticleCount(), 10u);
     const double g = -9.81;
@@ -272,7 +271,7 @@ TEST_F(ParticleSimulateTest, UncullBringsASystemForwardByItsCulledTime)
     ParticleSystemState& s = system->GetState();
     s.culled = true;
     s.cullTime = -1.0;
-    ParticleSystemUncull(*system);
+    system->Uncull();
     EXPECT_FALSE(s.culled);
     EXPECT_EQ(s.playState, kParticlePlayStatePlaying);
     EXPECT_GE(system->activeIndex, 0);

@@ -47,7 +47,7 @@ TEST_F(ParticleStressTest, MainThreadCallsSyncTheJobsTheyTouch)
                     system.Stop(kParticleStopEmitting);
                     break;
                 case 2:
-                    ParticleSystemSimulate(system, 0.05f, ParticleSimulateFlags::kFixedTimeStep);
+                    system.Simulate(0.05f, ParticleSimulateFlags::kFixedTimeStep);
                     break;
                 case 3:
                     system.Play(true);
