@@ -279,3 +279,14 @@ TEST_F(ParticleSimulateTest, UncullBringsASystemForwardByItsCulledTime)
     EXPECT_GE(system->GetParticleCount(), 9u);
     EXPECT_LE(system->GetParticleCount(), 11u);
 }
+
+TEST_F(ParticleSimulateTest, ASystemWithCollisionIsNeverProceduralNorCulled)
+{
+    ParticleSystem* system = MakeSystem();
+    system->GetModules().collision.enabled = true;
+    EXPECT_FALSE(ComputeProceduralCapable(system->GetParameters(), system->GetModules()));
+    system->Play(true);
+    EXPECT_FALSE(system->GetState().proceduralCapable) << "recomputed on the fresh start";
+    EXPECT_FALSE(system->TryCull(ParticleTestFrameTime(0.02f)));
+    EXPECT_FALSE(system->GetState().culled);
+}

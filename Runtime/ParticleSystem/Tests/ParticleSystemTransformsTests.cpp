@@ -7,6 +7,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestWorld.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
 {
@@ -97,6 +98,21 @@ TEST_F(ParticleTransformsTest, CustomSpaceAtTheSystemsPlaceEmitsWithTheIdentity)
     EXPECT_TRUE(Matrix4x4fCompareApproximately(s.emitMatrix, identity, 1e-5f));
     TransformGetLocalToWorldMatrix(custom->GetAccess(), customMatrix);
     EXPECT_TRUE(Matrix4x4fCompareApproximately(s.localToWorld, customMatrix, 1e-6f));
+}
+
+TEST_F(ParticleTransformsTest, AVanishingRotationGivesTheIdentity)
+{
+    Transform* own = nullptr;
+    ParticleSystem* system = MakeSystem(&own);
+    // The setters normalise; a degenerate stored rotation can only come from the arrays themselves.
+    const TransformAccess access = own->GetAccess();
+    access.hierarchy->localValues[access.index].rotation = Quaternionf(0.0f, 0.0f, 0.0f, 0.0f);
+    ParticleSystemRefreshTransforms(*system);
+    const ParticleSystemState& s = system->GetState();
+    EXPECT_EQ(s.emitterRotation, Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(s.rotationBlock.Get(row, column), row == column ? 1.0f : 0.0f);
 }
 
 TEST_F(ParticleTransformsTest, AWorldSpaceEmitterMovingSteadilyHasThatVelocity)
