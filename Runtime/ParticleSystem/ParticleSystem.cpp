@@ -276,10 +276,14 @@ void ParticleSystem::Play(bool fromScript)
                 }
             }
         }
+        const bool freshStart = s.needsRestart;
         s.playState = kParticlePlayStatePlaying;
         s.stopEmitting = false;
         s.firstUpdatePending = true;
         s.needsRestart = false;
+        // A procedural system's bounds come from its settings: right from the start.
+        if (freshStart && s.proceduralCapable && !s.changedByScript)
+            UpdateBounds(*this, *m_Particles, s);
         if (s.culled && s.proceduralCapable && !s.changedByScript)
             return;
         JoinUpdateList(*this);

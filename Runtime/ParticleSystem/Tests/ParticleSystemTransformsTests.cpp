@@ -190,6 +190,17 @@ TEST_F(ParticleTransformsTest, ParticleBoundsHoldEveryParticleAndItsExtent)
     EXPECT_NEAR(system->GetState().boundsMax.y, 0.71f, 1e-5f);
 }
 
+TEST_F(ParticleTransformsTest, AFreshStartGivesAProceduralSystemItsBounds)
+{
+    ParticleSystem* system = MakeSystem();
+    system->Play(true);
+    const ParticleSystemState& s = system->GetState();
+    ASSERT_TRUE(s.proceduralCapable);
+    // Speed 5 for 5 s along z before a single particle exists.
+    EXPECT_NEAR(s.boundsMax.z, 25.71f, 1e-3f);
+    EXPECT_NEAR(s.boundsMin.x, -0.71f, 1e-5f);
+}
+
 TEST_F(ParticleTransformsTest, ProceduralBoundsFollowSpeedLifetimeAndGravity)
 {
     ParticleSystem* system = MakeSystem();
