@@ -3,7 +3,8 @@
 // main parameters, its run-time state, its module set and a shared reference to its particle
 // storage, with the stored form (the component fields, then the parameters and the 22 modules) and
 // the flags a read sets. Play control, stop actions, culling and the script messages live here;
-// the per-frame update is the particle manager's (ParticleSystemManager.h).
+// script emission is in ParticleSystemSpawn.cpp, simulation in one call in ParticleSystemSimulate.cpp,
+// and the per-frame update is the particle manager's (ParticleSystemManager.h).
 //
 // Threads: main thread. A system's update job writes its state and storage while `jobPending` is
 // set; every operation here completes that job first.

@@ -446,6 +446,10 @@ void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, 
             entry.job = nullptr;
             if (!haveJobs)
             {
+                // Run at once, but finished at the sync like a scheduled job: the end of the update
+                // (messages, the previous emitter position) runs there.
+                system.jobPending = true;
+                system.jobFence = JobFence();
                 ParticleUpdateJobRun(job);
                 continue;
             }

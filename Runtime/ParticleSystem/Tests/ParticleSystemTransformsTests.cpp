@@ -131,6 +131,26 @@ TEST_F(ParticleTransformsTest, AWorldSpaceEmitterMovingSteadilyHasThatVelocity)
     ExpectVector(system->GetState().emitterVelocity, 3.0f, 0.0f, 0.0f, "velocity");
 }
 
+TEST_F(ParticleTransformsTest, TheFrameUpdateWithoutWorkersKeepsTheEmitterVelocity)
+{
+    Transform* own = nullptr;
+    ParticleSystem* system = MakeSystem(&own);
+    system->GetParameters().moveWithTransform = kParticleSimulationSpaceWorld;
+    system->GetModules().emission.enabled = false;
+    system->Play(true);
+    ParticleSystemManager& manager = *GetParticleSystemManagerPtr();
+    const float dt = 0.02f;
+    const ParticleFrameTime time = ParticleTestFrameTime(dt);
+    for (int frame = 0; frame < 6; ++frame)
+    {
+        own->SetLocalPosition(Vector3f(0.0f, 0.0f, -2.0f * dt * float(frame)));
+        ScheduleAll(manager, time, 1.0f);
+        FinishSystems(manager, time);
+        if (frame > 1)
+            ExpectVector(system->GetState().emitterVelocity, 0.0f, 0.0f, -2.0f, "velocity");
+    }
+}
+
 TEST_F(ParticleTransformsTest, ARigidBodySuppliesTheEmitterVelocityDespiteNoisyMotion)
 {
     MovingBodyPhysics physics;
