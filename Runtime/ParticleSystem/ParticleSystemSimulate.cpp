@@ -17,6 +17,8 @@ namespace
 {
 constexpr const char* kPrewarmPrecisionError = "Precision issue while prewarming particle system - "
                                                "'Duration' or 'Start Lifetime' is likely a too large value.";
+// The most fixed steps a simulation window's emission dry run may take.
+constexpr double kMaxDryRunSteps = 10000000.0;
 // Sub-emitter chains deeper than this are not followed (a chain may lead back into itself).
 constexpr int kMaxSubEmitterDepth = 16;
 
@@ -102,6 +104,13 @@ bool ComputeSimulationWindow(ParticleSystem& system, float& window, float t)
     const EmissionModule& emission = modules.emission;
     const float zero[3] = {0.0f, 0.0f, 0.0f};
     const float start = m;
+    // Spans this long in fixed steps meet the vanishing step long before their end in float, and
+    // would cost tens of millions of dry-run steps getting there: refuse them at once.
+    if (double(span) / double(d) > kMaxDryRunSteps)
+    {
+        ErrorStringObject(system.GetInstanceID(), "%s", kPrewarmPrecisionError);
+        return false;
+    }
     while (m + 0.0001f < start + span)
     {
         if (d + m == m)

@@ -134,6 +134,18 @@ TEST_F(ParticleSimulateTest, TheSimulationWindowCoversTheLastLifetime)
     EXPECT_EQ(system->GetState().time, 0.0f);
 }
 
+TEST_F(ParticleSimulateTest, AHugeLifetimeStopsThePrewarmWithThePrecisionError)
+{
+    ParticleSystem* system = MakeSystem();
+    system->GetParameters().prewarm = true;
+    MinMaxCurveInit(system->GetModules().initial.startLifetime, kCurveModeConstant, 1.0e9f);
+    LogCapture capture;
+    system->Play(true);
+    EXPECT_EQ(capture.Count("Precision issue while prewarming particle system"), 1u);
+    EXPECT_EQ(system->GetParticleCount(), 0u);
+    EXPECT_EQ(system->GetState().time, 0.0f);
+}
+
 TEST_F(ParticleSimulateTest, SubEmitterLifetimesAddUpAlongTheirChain)
 {
     ParticleSystem* root = MakeSystem();
