@@ -458,7 +458,9 @@ void SpawnSubEmitterParticles(ParticleSystem& child, ParticleUpdateJob* parentJo
         ParticleSpawnArguments a;
         a.emissionState = request.emissionState;
         a.worldSpace = true;
-        a.emitterVelocity = request.velocity;
+        // The parent's velocity is a world vector; the child's particles live in its own space.
+        a.emitterVelocity = IsWorldSpace(p) ? request.velocity
+                                            : child.GetState().worldToLocal.MultiplyVector3(request.velocity);
         a.emitMatrix = &emitMatrix;
         a.normalizedTime = request.normalizedTime;
         a.stepLength = request.deltaTime;

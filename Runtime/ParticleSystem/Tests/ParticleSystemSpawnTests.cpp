@@ -6,6 +6,7 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleSystemSpawn.h"
+#include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestWorld.h"
 #include "Runtime/ParticleSystem/modules/InitialModuleStart.h"
 
@@ -308,4 +309,29 @@ TEST_F(ParticleSpawnTest, ADefaultSystemKeepsAtMost64BytesAParticle)
     EXPECT_FALSE(storage.HasOptionalData()) << "a default system needs no optional array";
     EXPECT_LE(bytes, 64u);
     EXPECT_GT(bytes, 0u);
+}
+
+TEST_F(ParticleSpawnTest, ASubEmitterInLocalSpaceSpreadsAlongItsParentsPathInItsOwnSpace)
+{
+    Transform* own = nullptr;
+    ParticleSystem* child = MakeSystem(&own);
+    // Turned half around y: the world's +x is the child's -x.
+    own->SetLocalRotation(Quaternionf(0.0f, 1.0f, 0.0f, 0.0f));
+    ParticleSystemRefreshTransforms(*child);
+    MinMaxCurveInit(child->GetModules().initial.startSpeed, kCurveModeConstant, 0.0f);
+    EmissionState emission;
+    emission.interval = 0.5f;
+    SubEmitterSpawnRequest request;
+    request.emissionState = &emission;
+    request.velocity = Vector3f(2.0f, 0.0f, 0.0f);
+    request.count = 2;
+    request.continuousCount = 2;
+    request.deltaTime = 1.0f;
+    SpawnSubEmitterParticles(*child, nullptr, request);
+    const ParticleStorage& s = child->GetParticles();
+    ASSERT_EQ(s.GetParticleCount(), 2u);
+    // The second particle was born half a step ago, when the parent was 1 m back along world -x:
+    // local +x.
+    EXPECT_NEAR(s.position[0][1], 1.0f, 1e-5f);
+    EXPECT_NEAR(s.position[0][0], 0.0f, 1e-5f);
 }
