@@ -23,6 +23,7 @@ class Component;
 class Object;
 class GameObject;
 struct Ray;
+struct Vector3f;
 namespace scripting
 {
 struct Object;
@@ -168,6 +169,15 @@ public:
         (void)collision;
         return nullptr;
     }
+    // The first rigid body on the game object or its parents that may drive a particle emitter's
+    // velocity: true with its velocity and its transform's world position; false without one.
+    virtual bool GetParticleEmitterRigidbody(GameObject& gameObject, Vector3f& velocity, Vector3f& position)
+    {
+        (void)gameObject;
+        (void)velocity;
+        (void)position;
+        return false;
+    }
 };
 
 class IPhysics2D
@@ -189,6 +199,14 @@ public:
     {
         (void)collision;
         return nullptr;
+    }
+    // The same for the first 2D rigid body: its 2D velocity with z 0.
+    virtual bool GetParticleEmitterRigidbody2D(GameObject& gameObject, Vector3f& velocity, Vector3f& position)
+    {
+        (void)gameObject;
+        (void)velocity;
+        (void)position;
+        return false;
     }
 };
 

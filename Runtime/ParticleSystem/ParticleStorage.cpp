@@ -200,7 +200,24 @@ void RemoveDeadParticles(ParticleUpdateJob* job, ParticleStorage& storage, size_
 {
     size_t count = storage.GetParticleCount();
     const bool trails = keepForTrails && storage.usesTrails;
-    size_t group = first;
+    // Groups before the first dead particle lose nothing: find its block with a branch-free scan,
+    // then walk the groups from there as before.
+    const float* age = storage.agePercent.data();
+    constexpr size_t kBlock = 64;
+    size_t start = first;
+    while (start < count)
+    {
+        const size_t end = std::min(start + kBlock, count);
+        uint32_t dead = 0;
+        for (size_t i = start; i < end; ++i)
+            dead += age[i] > 100.0f ? 1u : 0u;
+        if (dead != 0)
+            break;
+        start = end;
+    }
+    if (start >= count)
+        return;
+    size_t group = first + ((start - first) & ~size_t{3});
     while (group < count)
     {
         bool removed = false;

@@ -17,7 +17,9 @@
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -38,6 +40,7 @@ void InitializeParticleSystemClass()
 {
     RegisterRenamedField(ParticleSystem::kClassName, "speed", "simulationSpeed");
     ParticleSystemManagerCreate();
+    ParticleSystemRegisterTransformInterest();
     PlayerLoopSlot(PlayerLoopSystem::PreLateUpdate_ParticleSystemBeginUpdateAll) = &BeginUpdateAll;
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ParticleSystemEndUpdateAll) = &EndUpdateAll;
     GlobalCallbacksGet()[kGlobalCallbackSceneUnloaded].RegisterWith(&UpdateAllOnSceneUnload);
@@ -54,6 +57,7 @@ void CleanupParticleSystemClass()
         end = nullptr;
     SyncAllSystems();
     ParticleSystemManagerDestroy();
+    ParticleSystemUnregisterTransformInterest();
 }
 
 bool RegisterParticleSystemEngineClass()
@@ -225,6 +229,7 @@ void ParticleSystem::Play(bool fromScript)
     if (!InActiveHierarchy(*this))
         return;
     ParticleSystemSyncJobs(*this, false);
+    ParticleSystemRefreshTransforms(*this);
     ParticleSystemParameters& p = *m_Parameters;
     ParticleSystemState& s = *m_State;
 
@@ -244,14 +249,16 @@ void ParticleSystem::Play(bool fromScript)
             s.playState = kParticlePlayStatePlaying;
             if (!p.prewarm)
                 s.startDelayRemaining = DrawStartDelay(p);
-            (void)fromScript;
+            else if (fromScript && p.looping)
+                // The particles of the prewarm window stay; the cycle itself starts again at 0.
+                Simulate(0.0f, ParticleSimulateFlags::kRestart | ParticleSimulateFlags::kFixedTimeStep);
             s.resetValue = 0.0f;
             s.time = 0.0f;
             s.cycleCount = 0;
             s.changedByScript = false;
             s.forced3DRotation = false;
             s.forced3DSize = false;
-            s.proceduralCapable = m_ReadFlags.proceduralCapable;
+            s.proceduralCapable = ComputeProceduralCapable(p, *m_Modules);
             s.timeToSimulate = 0.0f;
             s.emissionState = EmissionState();
             s.emissionState.interval = 0.0f;
@@ -269,10 +276,14 @@ void ParticleSystem::Play(bool fromScript)
                 }
             }
         }
+        const bool freshStart = s.needsRestart;
         s.playState = kParticlePlayStatePlaying;
         s.stopEmitting = false;
         s.firstUpdatePending = true;
         s.needsRestart = false;
+        // A procedural system's bounds come from its settings: right from the start.
+        if (freshStart && s.proceduralCapable && !s.changedByScript)
+            UpdateBounds(*this, *m_Particles, s);
         if (s.culled && s.proceduralCapable && !s.changedByScript)
             return;
         JoinUpdateList(*this);
@@ -295,7 +306,8 @@ void ParticleSystem::Stop(int32_t stopBehaviour)
     s.needsRestart = true;
     s.stopEmitting = true;
     s.stopTime = CurrentTime();
-    if (stopBehaviour == kParticleStopEmittingAndClear || m_Particles->GetParticleCount() == 0)
+    if (stopBehaviour == kParticleStopEmittingAndClear ||
+        (m_Particles->GetParticleCount() == 0 && s.proceduralEmissions.empty()))
         Clear();
 }
 
@@ -311,6 +323,7 @@ void ParticleSystem::Clear()
 {
     ParticleSystemSyncJobs(*this, false);
     ParticleStorageClear(*m_Particles);
+    m_State->proceduralEmissions.resize(0);
     if (m_State->stopEmitting)
     {
         m_State->playState = kParticlePlayStateStopped;

@@ -3,7 +3,8 @@
 // main parameters, its run-time state, its module set and a shared reference to its particle
 // storage, with the stored form (the component fields, then the parameters and the 22 modules) and
 // the flags a read sets. Play control, stop actions, culling and the script messages live here;
-// the per-frame update is the particle manager's (ParticleSystemManager.h).
+// script emission is in ParticleSystemSpawn.cpp, simulation in one call in ParticleSystemSimulate.cpp,
+// and the per-frame update is the particle manager's (ParticleSystemManager.h).
 //
 // Threads: main thread. A system's update job writes its state and storage while `jobPending` is
 // set; every operation here completes that job first.
@@ -12,10 +13,13 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/ParticleSystem/ParticleSystemSimulate.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransfer.h"
 
+struct ParticleEmitParameters;
 struct ParticleFrameTime;
 struct ParticleModuleSet;
+struct ParticleRecord;
 struct ParticleStorage;
 struct ParticleSystemParameters;
 struct ParticleSystemState;
@@ -96,6 +100,28 @@ public:
 
     // "randomSeed" = seed, "autoRandomSeed" off.
     void SetRandomSeed(uint32_t seed);
+
+    // ---- Script emission (ParticleSystemSpawn.cpp; each completes the system's job first) ----
+
+    // count particles from the emitter as timed emission makes them; a system that is not playing
+    // plays without emitting. Nothing for count < 1.
+    void Emit(int32_t count);
+    // One given particle (its remaining lifetime limited to its start lifetime); none when it has no
+    // lifetime left.
+    void EmitParticle(const ParticleRecord& particle);
+    // count particles from the parameters' record, the properties it leaves unset drawn as timed
+    // emission draws them. The count is first cut to the room the particle cap leaves.
+    void EmitWithParameters(const ParticleEmitParameters& parameters, int32_t count);
+
+    // ---- Simulation in one call (ParticleSystemSimulate.cpp) ----
+
+    // Advances the system by t seconds and leaves it paused there (Play resumes it). A restart
+    // simulates only the window in which particles can still be alive. A non-finite t simulates
+    // nothing (logged).
+    void Simulate(float t, ParticleSimulateFlags flags);
+    // The renderer sees a culled system again: it is brought forward by the time it spent culled,
+    // or stopped when it would have finished meanwhile.
+    void Uncull();
 
 private:
     ParticleStorage* m_Particles = nullptr;

@@ -17,7 +17,10 @@
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
+#include "Runtime/ParticleSystem/ParticleSystemSpawn.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 
 namespace
 {
@@ -75,6 +78,14 @@ void BuildJob(ParticleUpdateJob& job, ParticleSystem& system, float dt, const Pa
     job.deltaTime = dt;
     job.time = time;
     job.collisionBudget = system.collisionBudget;
+}
+
+// Main thread, before a job is scheduled or run at once: the emitter's transforms and the rigid body
+// that may drive its velocity.
+void PrepareJob(ParticleSystem& system, const ParticleFrameTime& time)
+{
+    ParticleSystemRefreshTransforms(system);
+    UpdateRigidbodyVelocitySource(system, system.GetParameters(), system.GetState(), time.playerRunning);
 }
 
 void ParticleUpdateJobRun(void* userData)
@@ -429,11 +440,16 @@ void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, 
                 }
             }
             CompleteJob(system);
+            PrepareJob(system, time);
             entry.job->flags = flags;
             ParticleUpdateJob* job = entry.job;
             entry.job = nullptr;
             if (!haveJobs)
             {
+                // Run at once, but finished at the sync like a scheduled job: the end of the update
+                // (messages, the previous emitter position) runs there.
+                system.jobPending = true;
+                system.jobFence = JobFence();
                 ParticleUpdateJobRun(job);
                 continue;
             }
@@ -546,6 +562,7 @@ void UpdateImmediate(ParticleSystem& system, float dt, uint32_t flags, int32_t c
                      const ParticleFrameTime& time, ParticleStepObserver observer, void* observerData)
 {
     CompleteJob(system);
+    PrepareJob(system, time);
     ParticleUpdateJob job;
     const bool playing = system.GetState().playState == kParticlePlayStatePlaying;
     BuildJob(job, system, playing ? dt : 0.0f, time);
@@ -601,10 +618,7 @@ void UpdateSystem(ParticleUpdateJob& job, uint32_t flags, int32_t collisionBudge
         return;
     }
     if (dt > 0.0001f)
-    {
-        const Vector3f moved = s.emitterPosition - s.previousEmitterPosition;
-        s.emitterVelocity = moved * (1.0f / dt);
-    }
+        UpdateEmitterVelocity(s, dt);
 
     storage.collisionEvents.resize(0);
     ParticleArrayRequests requests;
@@ -625,11 +639,19 @@ void UpdateSystem(ParticleUpdateJob& job, uint32_t flags, int32_t collisionBudge
         float t = s.time + sdt;
         t = p.looping ? std::fmod(t, p.lengthInSec) : std::min(t, p.lengthInSec);
         const float velocity[3] = {s.emitterVelocity.x, s.emitterVelocity.y, s.emitterVelocity.z};
-        job.emissionRequested +=
+        const uint32_t count =
             EmissionModuleEmitOverDistance(s.emissionState, emission, velocity, t, sdt, p.lengthInSec);
+        job.emissionRequested += count;
+        if ((flags & kParticleUpdateProcedural) == 0)
+            SpawnFromEmission(job, storage, t, sdt, 0, count, 0.0f);
     }
 
     ParticleStepLoop(job, storage, step, flags);
+    if ((flags & kParticleUpdateProcedural) != 0)
+        ProceduralUpdate(job, storage);
+    else if (!ParticleSystemNeedsSizesDuringStep(modules))
+        ApplySizeModules(system, storage, 0, storage.GetParticleCount());
+    UpdateBounds(system, storage, s);
 }
 
 void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float step, uint32_t flags)
@@ -687,10 +709,13 @@ void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float st
             emissionStart = s.time + kParticleStepEpsilon;
         }
 
+        const float pendingSteps = std::max(s.timeToSimulate / f - 1.0f, 0.0f);
         if (!p.looping && s.time >= length && !s.stopEmitting)
             StopEmittingFromStep(job, storage);
 
-        if (!procedural)
+        if (procedural)
+            AgeProceduralBatches(s, f);
+        else
             SimulateStep(job, storage, 0, f);
 
         uint32_t emitted = 0;
@@ -709,6 +734,10 @@ void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float st
                 emitted =
                     EmissionModuleEmit(s.emissionState, continuous, emission, emissionStart, s.time, length);
                 job.emissionRequested += emitted;
+                if (procedural)
+                    RecordProceduralBatch(*job.system, s.time, e, continuous, emitted);
+                else
+                    SpawnFromEmission(job, storage, s.time, e, continuous, emitted, pendingSteps);
             }
         }
         if (job.stepObserver != nullptr)
@@ -728,6 +757,12 @@ void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float st
     }
 }
 
+bool ParticleSystemAnimatesVelocity(const ParticleModuleSet& modules)
+{
+    return modules.velocity.enabled || modules.noise.enabled || modules.inheritVelocity.enabled ||
+           modules.force.enabled || modules.externalForces.enabled || modules.clampVelocity.enabled;
+}
+
 void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, float dt)
 {
     const ParticleModuleSet& modules = job.system->GetModules();
@@ -735,20 +770,32 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     if (first >= count)
         return;
 
-    // The main module runs every step, whatever its switch says. Until the system keeps its
-    // world-to-local matrix, a local or custom space takes gravity unrotated.
+    // The main module runs every step, whatever its switch says; a local or custom space turns
+    // gravity by its world-to-local rotation.
     const ParticleSystemParameters& p = *job.parameters;
     InitialModuleSystemView view;
     view.time = job.state->time;
     view.lengthInSec = p.lengthInSec;
     view.worldSpace = p.moveWithTransform == kParticleSimulationSpaceWorld;
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 3; ++column)
+            view.worldToLocal[row * 3 + column] = job.state->worldToLocal.Get(row, column);
     const bool rotationModule = modules.rotation.enabled || modules.rotationBySpeed.enabled;
+    // Without a module that writes animated velocities in this step, they are cleared in the
+    // integration pass instead of a pass of their own (and add nothing to the motion).
+    const bool fusedClear = !ParticleSystemAnimatesVelocity(modules);
+    view.clearAnimatedVelocity = !fusedClear;
     InitialModuleUpdate(modules.initial, view, storage, first, count, dt, rotationModule);
 
     float* age = storage.agePercent.data();
     const float* invLifetime = storage.invStartLifetime.data();
+    uint32_t dead = 0;
     for (size_t i = first; i < count; ++i)
-        age[i] = std::min(age[i] + invLifetime[i] * dt * 100.0f, kParticleMaxAgePercent);
+    {
+        const float a = std::min(age[i] + invLifetime[i] * dt * 100.0f, kParticleMaxAgePercent);
+        age[i] = a;
+        dead += a > 100.0f ? 1u : 0u;
+    }
 
     const TrailModule& trail = modules.trail;
     const bool keepForTrails =
@@ -771,8 +818,18 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     {
         float* position = storage.position[axis].data();
         const float* velocity = storage.velocity[axis].data();
-        const float* animated = storage.animatedVelocity[axis].data();
-        if (storage.usesSpeedMultiplier)
+        float* animated = storage.animatedVelocity[axis].data();
+        if (fusedClear)
+        {
+            const float* multiplier = storage.usesSpeedMultiplier ? storage.speedMultiplier.data() : nullptr;
+            for (size_t i = first; i < count; ++i)
+            {
+                const float move = velocity[i] * dt;
+                position[i] += multiplier != nullptr ? move * multiplier[i] : move;
+                animated[i] = 0.0f;
+            }
+        }
+        else if (storage.usesSpeedMultiplier)
         {
             const float* multiplier = storage.speedMultiplier.data();
             for (size_t i = first; i < count; ++i)
@@ -795,5 +852,8 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
                 rotation[i] += speed[i] * dt;
         }
     }
-    RemoveDeadParticles(&job, storage, first, nullptr, keepForTrails);
+    if (dead > 0)
+        RemoveDeadParticles(&job, storage, first, nullptr, keepForTrails);
+    if (ParticleSystemNeedsSizesDuringStep(modules))
+        ApplySizeModules(*job.system, storage, first, storage.GetParticleCount());
 }

@@ -17,6 +17,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class ParticleSystem;
+struct ParticleModuleSet;
 struct ParticleStorage;
 struct ParticleSystemParameters;
 struct ParticleSystemState;
@@ -137,6 +138,9 @@ float ComputeStepSize(bool fixedTimeStep, bool useUnscaledTime, float dt, const 
 void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float step, uint32_t flags);
 // One step over particles first..count-1: the modules in their order, integration, removal.
 void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, float dt);
+// Whether a module enabled in the set writes animated velocities during a step (velocity over
+// lifetime, noise, inherit velocity, force, external forces, limit velocity).
+bool ParticleSystemAnimatesVelocity(const ParticleModuleSet& modules);
 
 // The world-collision budget of one frame over systems wanting queries: quality 0 takes its
 // particle count; the others share `budget` evenly, then what is left in list order.

@@ -7,8 +7,13 @@
 
 #include <cstdint>
 
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
+#include "Runtime/ParticleSystem/modules/InitialModuleStart.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 // The values of `playState`.
 inline constexpr int32_t kParticlePlayStateStopped = 0;
@@ -45,4 +50,41 @@ struct ParticleSystemState
     float time = 0.0f;
     int32_t cycleCount = 0;
     EmissionState emissionState;
+
+    // ---- The transform block (refreshed on the main thread, ParticleSystemTransforms.h) ----
+    // Simulation space to world; its translation is the emitter position.
+    Matrix4x4f localToWorld = IdentityMatrix4x4();
+    // The world rotation of the transform the matrices come from, normalised.
+    Quaternionf emitterRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    // New particles are placed through this matrix (localToWorld except in a custom space).
+    Matrix4x4f emitMatrix = IdentityMatrix4x4();
+    Matrix4x4f worldToLocal = IdentityMatrix4x4();
+    // The transform's own local rotation, orienting sub-emitter spawns.
+    Matrix3x3f rotationBlock = IdentityMatrix3x3();
+    Vector3f shapeScale = Vector3f(1.0f, 1.0f, 1.0f);
+    Vector3f particleScale = Vector3f(1.0f, 1.0f, 1.0f);
+    bool hasRigidbody = false;
+    Vector3f rigidbodyPreviousPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f rigidbodyPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f rigidbodyVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    // The particles' bounds in simulation space, widened by their extent.
+    Vector3f boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+
+    // A procedural system's emission batches, oldest first; emptied with the particles.
+    dynamic_array<ProceduralEmission> proceduralEmissions{kMemParticles};
+
+private:
+    static Matrix4x4f IdentityMatrix4x4()
+    {
+        Matrix4x4f m;
+        Matrix4x4fSetIdentity(m);
+        return m;
+    }
+    static Matrix3x3f IdentityMatrix3x3()
+    {
+        Matrix3x3f m;
+        Matrix3x3fSetIdentity(m);
+        return m;
+    }
 };

@@ -253,6 +253,8 @@ TEST_F(ParticleUpdateTest, ANonLoopingSystemStopsEmittingAtItsDurationAndItsPart
     p.looping = false;
     p.lengthInSec = 1.0f;
     AddParticles(*system, 1, 1.0f, 1.6f);
+    // Emission is still asked for, but the cap leaves no room: only the given particle lives.
+    system->GetModules().initial.maxNumParticles = 1;
     ParticleSystemManager& manager = *GetParticleSystemManagerPtr();
     manager.Add(*system);
 
@@ -309,7 +311,7 @@ TEST_F(ParticleUpdateTest, SpeedZeroLeavesTheSystemUnchanged)
 
 TEST_F(ParticleUpdateTest, ParticlesMoveAndAgeOverAStep)
 {
-    ParticleSystem* system = MakePlaying();
+    ParticleSystem* system = MakePlaying(0.0f);
     AddParticles(*system, 2, 2.0f, 0.5f);
     UpdateImmediate(*system, 0.1f, 0, 0, FrameTime(0.1f, 0.1f));
     const ParticleStorage& storage = system->GetParticles();
@@ -325,7 +327,7 @@ TEST_F(ParticleUpdateTest, ParticlesMoveAndAgeOverAStep)
 
 TEST_F(ParticleUpdateTest, GravityAcceleratesParticlesEachStep)
 {
-    ParticleSystem* system = MakePlaying();
+    ParticleSystem* system = MakePlaying(0.0f);
     system->GetParameters().moveWithTransform = kParticleSimulationSpaceWorld;
     MinMaxCurveInit(system->GetModules().initial.gravityModifier, kCurveModeConstant, 0.5f);
     AddParticles(*system, 1, 1.0f, 10.0f);

@@ -203,8 +203,11 @@ void InitialModuleUpdate(const InitialModule& module, const InitialModuleSystemV
             const float modifier = MinMaxCurveEvaluate(module.gravityModifier, t, 0.0f);
             for (int axis = 0; axis < 3; ++axis)
             {
-                float* velocity = storage.velocity[axis].data();
+                // An axis gravity does not act on is left alone (adding zero changes nothing).
                 const float add = step[axis] * modifier;
+                if (add == 0.0f)
+                    continue;
+                float* velocity = storage.velocity[axis].data();
                 for (size_t i = first; i < end; ++i)
                     velocity[i] += add;
             }
@@ -221,7 +224,7 @@ void InitialModuleUpdate(const InitialModule& module, const InitialModuleSystemV
                 storage.velocity[axis][i] += step[axis] * modifier;
         }
     }
-    for (int axis = 0; axis < 3; ++axis)
+    for (int axis = 0; axis < 3 && system.clearAnimatedVelocity; ++axis)
     {
         float* animated = storage.animatedVelocity[axis].data();
         for (size_t i = first; i < end; ++i)

@@ -88,6 +88,9 @@ struct InitialModuleSystemView
     // Not world space: gravity turns into the system's space by this rotation (rows of a 3×3).
     bool worldSpace = false;
     float worldToLocal[9] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+    // False when the caller clears the animated velocities itself, in its integration pass (no
+    // module of the step writes them in between).
+    bool clearAnimatedVelocity = true;
 };
 
 // Gravity over particles [first, end), animated velocities cleared, rotational speeds cleared when

@@ -1,0 +1,304 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
+#include "Runtime/ParticleSystem/ParticleSystemSimulate.h"
+#include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
+#include "Runtime/ParticleSystem/Tests/ParticleSystemTestWorld.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+class ParticleSimulateTest : public ParticleSystemTestWorld
+{
+protected:
+    // A fresh job record over the system, as the step loop hands it on.
+    static ParticleUpdateJob JobOf(ParticleSystem& system)
+    {
+        ParticleUpdateJob job;
+        job.system = &system;
+        job.parameters = &system.GetParameters();
+        job.state = &system.GetState();
+        return job;
+    }
+};
+
+constexpr ParticleSimulateFlags kRestartFixed =
+    ParticleSimulateFlags::kRestart | ParticleSimulateFlags::kFixedTimeStep;
+} // namespace
+
+TEST_F(ParticleSimulateTest, FarPastTheEndOfANonLoopingCycleNothingIsLeft)
+{
+    ParticleSystem* system = MakeSystem();
+    system->GetParameters().looping = false;
+    system->Simulate(100.0f, kRestartFixed);
+    EXPECT_EQ(system->GetParticleCount(), 0u);
+    EXPECT_EQ(system->GetState().playState, kParticlePlayStateStopped);
+    EXPECT_EQ(system->activeIndex, -1);
+}
+
+TEST_F(ParticleSimulateTest, ARestartSimulatesTheWholeTimeOfALoopingSystem)
+{
+    ParticleSystem* system = MakeSystem();
+    MinMaxCurveInit(system->GetModules().initial.startLifetime, kCurveModeConstant, 1.0f);
+    system->Simulate(3.0f, kRestartFixed);
+    const ParticleSystemState& s = system->GetState();
+    EXPECT_NEAR(s.time, 3.0f, 1e-3f);
+    EXPECT_EQ(s.playState, kParticlePlayStatePaused);
+    EXPECT_EQ(system->activeIndex, -1);
+    // 10 a second living 1 s.
+    EXPECT_GE(system->GetParticleCount(), 9u);
+    EXPECT_LE(system->GetParticleCount(), 11u);
+    for (size_t i = 0; i < system->GetParticleCount(); ++i)
+        EXPECT_LE(system->GetParticles().agePercent[i], 100.0f);
+}
+
+TEST_F(ParticleSimulateTest, TwoSimulatesEqualOneOfTheirSum)
+{
+    ParticleSystem* a = MakeSystem();
+    ParticleSystem* b = MakeSystem();
+    for (ParticleSystem* system : {a, b})
+    {
+        system->GetParameters().moveWithTransform = kParticleSimulationSpaceWorld;
+        MinMaxCurveInit(system->GetModules().initial.gravityModifier, kCurveModeConstant, 0.3f);
+        system->Play(true);
+    }
+    a->Simulate(1.0f, ParticleSimulateFlags::kFixedTimeStep);
+    a->Simulate(1.5f, ParticleSimulateFlags::kFixedTimeStep);
+    b->Simulate(2.5f, ParticleSimulateFlags::kFixedTimeStep);
+    EXPECT_EQ(a->GetState().playState, kParticlePlayStatePaused);
+    EXPECT_NEAR(a->GetState().time, b->GetState().time, 1e-4f);
+    const ParticleStorage& sa = a->GetParticles();
+    const ParticleStorage& sb = b->GetParticles();
+    ASSERT_EQ(sa.GetParticleCount(), sb.GetParticleCount());
+    ASSERT_GT(sa.GetParticleCount(), 20u);
+    for (size_t i = 0; i < sa.GetParticleCount(); ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(sa.position[axis][i], sb.position[axis][i], 1e-4f) << i << " " << axis;
+}
+
+TEST_F(ParticleSimulateTest, APrewarmedSystemShowsParticlesAtOnceAndStartsItsCycleAtZero)
+{
+    ParticleSystem* system = MakeSystem();
+    ParticleSystemParameters& p = system->GetParameters();
+    p.prewarm = true;
+    MinMaxCurveInit(system->GetModules().initial.startLifetime, kCurveModeConstant, 2.0f);
+    system->Play(true);
+    const ParticleSystemState& s = system->GetState();
+    EXPECT_EQ(s.time, 0.0f);
+    EXPECT_EQ(s.playState, kParticlePlayStatePlaying);
+    EXPECT_GE(system->activeIndex, 0);
+    // A steady 10 a second over 2 s of life.
+    EXPECT_GE(system->GetParticleCount(), 18u);
+    EXPECT_LE(system->GetParticleCount(), 21u);
+}
+
+TEST_F(ParticleSimulateTest, ANonFiniteOrHugeTimeEndsWithoutSpinning)
+{
+    ParticleSystem* system = MakeSystem();
+    system->Play(true);
+    {
+        LogCapture capture;
+        system->Simulate(std::numeric_limits<float>::quiet_NaN(), ParticleSimulateFlags::kNone);
+        system->Simulate(INFINITY, ParticleSimulateFlags::kFixedTimeStep);
+        EXPECT_EQ(capture.Count("non-finite time"), 2u);
+        EXPECT_EQ(system->GetParticleCount(), 0u);
+    }
+    LogCapture capture;
+    system->Simulate(1e30f, ParticleSimulateFlags::kFixedTimeStep);
+    EXPECT_EQ(capture.Count("Precision issue while prewarming particle system"), 1u);
+    EXPECT_EQ(system->GetState().timeToSimulate, 0.0f);
+    EXPECT_EQ(system->GetState().playState, kParticlePlayStatePaused);
+}
+
+TEST_F(ParticleSimulateTest, TheSimulationWindowCoversTheLastLifetime)
+{
+    ParticleSystem* system = MakeSystem();
+    ParticleSystemParameters& p = system->GetParameters();
+    p.looping = false;
+    p.lengthInSec = 5.0f;
+    MinMaxCurveInit(system->GetModules().initial.startLifetime, kCurveModeConstant, 2.0f);
+    float window = 0.0f;
+    ASSERT_TRUE(ComputeSimulationWindow(*system, window, 6.01f));
+    // The fixed step's remainder of 6.01 is 0.01: the window is the lifetime and that remainder, and
+    // the cycle time is where it begins.
+    EXPECT_NEAR(window, 2.01f, 1e-4f);
+    EXPECT_NEAR(system->GetState().time, 4.0f, 1e-4f);
+    EXPECT_FALSE(ComputeSimulationWindow(*system, window, 7.5f));
+
+    // Short of a lifetime, only the time itself is simulated.
+    ASSERT_TRUE(ComputeSimulationWindow(*system, window, 1.0f));
+    EXPECT_NEAR(window, 1.0f, 1e-6f);
+    EXPECT_EQ(system->GetState().time, 0.0f);
+}
+
+TEST_F(ParticleSimulateTest, AHugeLifetimeStopsThePrewarmWithThePrecisionError)
+{
+    ParticleSystem* system = MakeSystem();
+    system->GetParameters().prewarm = true;
+    MinMaxCurveInit(system->GetModules().initial.startLifetime, kCurveModeConstant, 1.0e9f);
+    LogCapture capture;
+    system->Play(true);
+    EXPECT_EQ(capture.Count("Precision issue while prewarming particle system"), 1u);
+    EXPECT_EQ(system->GetParticleCount(), 0u);
+    EXPECT_EQ(system->GetState().time, 0.0f);
+}
+
+TEST_F(ParticleSimulateTest, SubEmitterLifetimesAddUpAlongTheirChain)
+{
+    ParticleSystem* root = MakeSystem();
+    ParticleSystem* child = MakeSystem();
+    ParticleSystem* grandchild = MakeSystem();
+    MinMaxCurveInit(child->GetModules().initial.startLifetime, kCurveModeConstant, 2.0f);
+    MinMaxCurveInit(grandchild->GetModules().initial.startLifetime, kCurveModeConstant, 3.0f);
+    SubEmitterData data;
+    data.emitter = child;
+    root->GetModules().sub.subEmitters.push_back(data);
+    data.emitter = grandchild;
+    child->GetModules().sub.subEmitters.push_back(data);
+    EXPECT_FLOAT_EQ(MaxSubEmitterLifetime(*root, 0.0f), 5.0f);
+    EXPECT_FLOAT_EQ(MaxSubEmitterLifetime(*root, 1.0f), 6.0f);
+    // A chain that leads back to its start ends instead of recursing for ever.
+    data.emitter = root;
+    grandchild->GetModules().sub.subEmitters.push_back(data);
+    EXPECT_GT(MaxSubEmitterLifetime(*root, 0.0f), 5.0f);
+}
+
+TEST_F(ParticleSimulateTest, AProceduralRecordGivesItsParticlesTheirAges)
+{
+    ParticleSystem* system = MakeSystem();
+    MinMaxCurveInit(system->GetModules().initial.startSpeed, kCurveModeConstant, 0.0f);
+    ParticleSystemState& s = system->GetState();
+    ProceduralEmission record;
+    record.age = 1.0f;
+    record.carry = 0.25f;
+    record.spacing = 0.1f;
+    record.count = 3;
+    record.continuousCount = 2;
+    ASSERT_TRUE(s.proceduralEmissions.push_back(record));
+    ParticleUpdateJob job = JobOf(*system);
+    ProceduralUpdate(job, system->GetParticles());
+    const ParticleStorage& storage = system->GetParticles();
+    ASSERT_EQ(storage.GetParticleCount(), 3u);
+    // Ages 1.025, 1.125 and 1 (the burst particle) of 5 s.
+    const float ages[3] = {1.025f, 1.125f, 1.0f};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(storage.agePercent[i], ages[i] * 20.0f, 1e-3f) << i;
+}
+
+TEST_F(ParticleSimulateTest, AProceduralParticleOfAgeTwoIsRebuiltInClosedForm)
+{
+    ParticleSystem* system = MakeSystem();
+    InitialModule& initial = system->GetModules().initial;
+    MinMaxCurveInit(initial.startSpeed, kCurveModeConstant, 3.0f);
+    // g = (0, -10, 0).
+    MinMaxCurveInit(initial.gravityModifier, kCurveModeConstant, 10.0f / 9.81f);
+    ProceduralEmission record;
+    record.age = 2.0f;
+    record.count = 1;
+    ParticleSystemState& s = system->GetState();
+    ASSERT_TRUE(s.proceduralEmissions.push_back(record));
+    ParticleUpdateJob job = JobOf(*system);
+    ProceduralUpdate(job, system->GetParticles());
+    const ParticleStorage& storage = system->GetParticles();
+    ASSERT_EQ(storage.GetParticleCount(), 1u);
+    EXPECT_NEAR(storage.position[0][0], 0.0f, 1e-5f);
+    EXPECT_NEAR(storage.position[1][0], -20.0f, 1e-4f);
+    EXPECT_NEAR(storage.position[2][0], 6.0f, 1e-5f);
+    EXPECT_NEAR(storage.velocity[1][0], -20.0f, 1e-4f);
+    EXPECT_NEAR(storage.velocity[2][0], 3.0f, 1e-5f);
+}
+
+TEST_F(ParticleSimulateTest, ARecordWhoseParticlesHaveAllDiedLeavesTheList)
+{
+    ParticleSystem* system = MakeSystem();
+    MinMaxCurveInit(system->GetModules().initial.startLifetime, kCurveModeConstant, 1.0f);
+    ParticleSystemState& s = system->GetState();
+    ProceduralEmission alive, dead;
+    alive.count = 2;
+    alive.age = 0.5f;
+    dead.count = 5;
+    dead.age = 3.0f;
+    ASSERT_TRUE(s.proceduralEmissions.push_back(dead));
+    ASSERT_TRUE(s.proceduralEmissions.push_back(alive));
+    ParticleUpdateJob job = JobOf(*system);
+    ProceduralUpdate(job, system->GetParticles());
+    EXPECT_EQ(system->GetParticleCount(), 2u);
+    ASSERT_EQ(s.proceduralEmissions.size(), 1u);
+    EXPECT_EQ(s.proceduralEmissions[0].count, 2u);
+}
+
+TEST_F(ParticleSimulateTest, RecordedBatchesStayWithinTheParticleCap)
+{
+    ParticleSystem* system = MakeSystem();
+    system->GetModules().initial.maxNumParticles = 10;
+    RecordProceduralBatch(*system, 0.1f, 0.1f, 6, 6);
+    RecordProceduralBatch(*system, 0.2f, 0.1f, 6, 6);
+    RecordProceduralBatch(*system, 0.3f, 0.1f, 6, 6);
+    const ParticleSystemState& s = system->GetState();
+    ASSERT_EQ(s.proceduralEmissions.size(), 2u);
+    EXPECT_EQ(s.proceduralEmissions[1].count, 4u);
+    EXPECT_EQ(s.proceduralEmissions[1].continuousCount, 4u);
+    system->Clear();
+    EXPECT_TRUE(s.proceduralEmissions.empty()) << "clearing the particles empties the records";
+}
+
+// Particles of a procedural simulation under gravity stand where the closed form puts them:
+// p0 + v0·t + ½·g·t², from each particle's own age.
+TEST_F(ParticleSimulateTest, ProceduralParticlesFallAlongTheirParabola)
+{
+    ParticleSystem* system = MakeSystem();
+    InitialModule& initial = system->GetModules().initial;
+    MinMaxCurveInit(initial.gravityModifier, kCurveModeConstant, 1.0f);
+    MinMaxCurveInit(initial.startLifetime, kCurveModeConstant, 2.0f);
+    ParticleSystemParameters& p = system->GetParameters();
+    p.looping = false;
+    ASSERT_TRUE(ComputeProceduralCapable(p, system->GetModules()));
+    system->Simulate(1.5f, kRestartFixed);
+    const ParticleStorage& s = system->GetParticles();
+    ASSERT_GE(s.GetParticleCount(), 10u);
+    const double g = -9.81;
+    size_t checked = 0;
+    for (size_t i = 0; i < s.GetParticleCount(); ++i)
+    {
+        const double age = double(s.agePercent[i]) * 0.01 * 2.0;
+        if (age < 0.1)
+            continue;
+        const double y = 0.5 * g * age * age;
+        const double z = 5.0 * age;
+        EXPECT_NEAR(s.position[1][i], y, 1e-4 * std::fabs(y) + 1e-5) << i;
+        EXPECT_NEAR(s.position[2][i], z, 1e-4 * z + 1e-5) << i;
+        EXPECT_NEAR(s.velocity[1][i], g * age, 1e-4 * std::fabs(g * age) + 1e-5) << i;
+        ++checked;
+    }
+    EXPECT_GT(checked, 5u);
+}
+
+TEST_F(ParticleSimulateTest, UncullBringsASystemForwardByItsCulledTime)
+{
+    ParticleSystem* system = MakeSystem();
+    system->Play(true);
+    ParticleSystemState& s = system->GetState();
+    s.culled = true;
+    s.cullTime = -1.0;
+    system->Uncull();
+    EXPECT_FALSE(s.culled);
+    EXPECT_EQ(s.playState, kParticlePlayStatePlaying);
+    EXPECT_GE(system->activeIndex, 0);
+    // One second seen from the clock at 0: about ten particles.
+    EXPECT_GE(system->GetParticleCount(), 9u);
+    EXPECT_LE(system->GetParticleCount(), 11u);
+}
+
+TEST_F(ParticleSimulateTest, ASystemWithCollisionIsNeverProceduralNorCulled)
+{
+    ParticleSystem* system = MakeSystem();
+    system->GetModules().collision.enabled = true;
+    EXPECT_FALSE(ComputeProceduralCapable(system->GetParameters(), system->GetModules()));
+    system->Play(true);
+    EXPECT_FALSE(system->GetState().proceduralCapable) << "recomputed on the fresh start";
+    EXPECT_FALSE(system->TryCull(ParticleTestFrameTime(0.02f)));
+    EXPECT_FALSE(system->GetState().culled);
+}
