@@ -143,7 +143,7 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
         ParsePlayerDataDescription(ReadText(kAnimationFolder + "/animation.json"), description, error))
         << error;
     ASSERT_TRUE(LoadDescribedTextureFiles(description.textures, kAnimationFolder, error)) << error;
-    ASSERT_EQ(description.animationClips.size(), 6u);
+    ASSERT_EQ(description.animationClips.size(), 8u);
     PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
     ASSERT_TRUE(engine.IsReady());
     PlayerDataBuild build;
