@@ -464,6 +464,22 @@ Vector4f ComputeLightShadowData(float cameraFar, float shadowStrength, float ran
     return Vector4f(x, std::numeric_limits<float>::infinity(), 0.0f, 1.0f);
 }
 
+void ComputeShadowOffsets(int32_t width, int32_t height, Vector4f offsets[4])
+{
+    const float x = width > 0 ? 0.5f / float(width) : 0.0f;
+    const float y = height > 0 ? 0.5f / float(height) : 0.0f;
+    offsets[0] = Vector4f(-x, -y, 0.0f, 0.0f);
+    offsets[1] = Vector4f(x, -y, 0.0f, 0.0f);
+    offsets[2] = Vector4f(-x, y, 0.0f, 0.0f);
+    offsets[3] = Vector4f(x, y, 0.0f, 0.0f);
+}
+
+void SetShadowOffsets(BuiltinShaderParamValues& builtins, int32_t width, int32_t height)
+{
+    ComputeShadowOffsets(width, height, &builtins.vectors[size_t(kShadowVectorShadowOffsets0)]);
+    builtins.dirty = 1;
+}
+
 void ClearShadowKeywords(ShaderPassContext& passContext)
 {
     for (int32_t keyword = kShadowKeywordDepth; keyword <= kShadowKeywordSingleCascade; ++keyword)

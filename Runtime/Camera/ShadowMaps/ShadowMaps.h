@@ -24,6 +24,7 @@
 
 class GfxDevice;
 class RenderTexture;
+struct BuiltinShaderParamValues;
 struct RenderNode;
 struct SharedMaterialData;
 struct GraphicsCaps;
@@ -53,6 +54,7 @@ enum ShadowBuiltinVector : int32_t
     kShadowVectorWorldSpaceLightPos0 = 34,
     kShadowVectorLightPositionRange = 42,
     kShadowVectorLightProjectionParams = 43,
+    kShadowVectorShadowOffsets0 = 48, // four entries
     kShadowVectorLightShadowData = 52,
     kShadowVectorLightShadowBias = 53,
     kShadowVectorLightSplitsNear = 54,
@@ -282,6 +284,11 @@ void SetCascadeReceiverParams(GfxDevice& device, const Matrix4x4f worldToShadow[
 // "_LightShadowData": (1 - strength, far / range, 1 / (0.2 range), -(fade - 0.2 range) / (0.2 range))
 // when fadeDistance > 0, else (1 - strength, +inf, 0, 1).
 Vector4f ComputeLightShadowData(float cameraFar, float shadowStrength, float range, float fadeDistance);
+// The four soft-filter taps of a shadow texture of width x height texels: half a texel each way,
+// (-0.5/w, -0.5/h), (0.5/w, -0.5/h), (-0.5/w, 0.5/h), (0.5/w, 0.5/h) (all zero for an empty size).
+void ComputeShadowOffsets(int32_t width, int32_t height, Vector4f offsets[4]);
+// The same written into "_ShadowOffsets0-3" of the built-in values (marked dirty).
+void SetShadowOffsets(BuiltinShaderParamValues& builtins, int32_t width, int32_t height);
 // Clears the six shadow keywords.
 void ClearShadowKeywords(ShaderPassContext& passContext);
 // Sets the shadow keywords of a light's receivers.

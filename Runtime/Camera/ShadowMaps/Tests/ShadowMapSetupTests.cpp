@@ -406,6 +406,43 @@ TEST(ShadowReceivers, LightShadowDataFadesOverTheLastFifthOfTheRange)
     EXPECT_EQ(noRange.w, 1.0f);
 }
 
+// The soft-filter taps lie half a texel of the texture read each way; an empty size gives no offset
+// (never a division by zero).
+TEST(ShadowReceivers, SoftFilterTapsAreHalfATexelOfTheTexture)
+{
+    const struct
+    {
+        int32_t width, height;
+        float x, y;
+    } kCases[] = {
+        {2048, 1024, 0.5f / 2048.0f, 0.5f / 1024.0f}, // two cascades side by side
+        {512, 512, 0.5f / 512.0f, 0.5f / 512.0f},
+        {750, 1334, 0.5f / 750.0f, 0.5f / 1334.0f}, // a screen-sized mask
+        {0, 16, 0.0f, 0.5f / 16.0f},
+        {-1, 0, 0.0f, 0.0f},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        Vector4f offsets[4];
+        ComputeShadowOffsets(c.width, c.height, offsets);
+        const float signs[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_FLOAT_EQ(offsets[i].x, signs[i][0] * c.x) << i;
+            EXPECT_FLOAT_EQ(offsets[i].y, signs[i][1] * c.y) << i;
+            EXPECT_EQ(offsets[i].z, 0.0f) << i;
+            EXPECT_EQ(offsets[i].w, 0.0f) << i;
+        }
+        BuiltinShaderParamValues builtins;
+        builtins.dirty = 0;
+        SetShadowOffsets(builtins, c.width, c.height);
+        EXPECT_EQ(builtins.dirty, 1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(builtins.vectors[size_t(kShadowVectorShadowOffsets0) + size_t(i)], offsets[i]) << i;
+    }
+}
+
 TEST(ShadowReceivers, KeywordsSelectExactlyOneShadowKind)
 {
     const struct
