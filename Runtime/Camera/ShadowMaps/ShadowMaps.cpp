@@ -305,13 +305,16 @@ ShadowMapJobHeader* PrepareShadowMap(const ShadowCullContext& cameraContext, con
                                      const ShadowMapSettings& settings, const ShadowMapDeviceCaps& caps,
                                      JobFunc shadowMapJob)
 {
-    if (input.light == nullptr || shadowMapJob == nullptr || CasterBoundsEmpty(input.casterBounds))
+    if (input.light == nullptr || shadowMapJob == nullptr)
         return nullptr;
+    // The caster bounds are the culling jobs' output: they are read once those jobs completed.
     if (input.cullRecord != nullptr)
     {
         SyncFence(input.cullRecord->cullingFence);
         JobFenceClear(input.cullRecord->cullingFence);
     }
+    if (CasterBoundsEmpty(input.casterBounds))
+        return nullptr;
     const RenderNodeCullingOutput casters =
         input.cullRecord != nullptr && input.casterScene != nullptr
             ? ShadowCasterCullingOutput(*input.cullRecord, *input.casterScene)

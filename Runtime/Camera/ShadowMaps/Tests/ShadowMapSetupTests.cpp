@@ -783,6 +783,59 @@ TEST_F(PrepareShadowMapTest, TheJobRunsOnAWorkerAndItsReferenceIsDroppedAfterIt)
 
 namespace
 {
+// A culling job's output: the caster bounds it writes.
+struct BoundsWriter
+{
+    MinMaxAABB* target = nullptr;
+    MinMaxAABB value;
+};
+void WriteCasterBounds(void* data)
+{
+    BoundsWriter& writer = *static_cast<BoundsWriter*>(data);
+    *writer.target = writer.value;
+}
+// Holds the only worker until released (with a generous bound), after telling it started.
+struct WorkerHold
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+};
+void HoldWorker(void* data)
+{
+    WorkerHold& hold = *static_cast<WorkerHold*>(data);
+    hold.started = true;
+    for (int i = 0; i < 60000 && !hold.released; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+// The caster bounds come from the light's culling jobs: they are read only after the culling fence.
+// The only worker is held, so the culling job has not run when the map is asked for; waiting on its
+// fence runs it on the calling thread, and the light gets its map.
+TEST_F(PrepareShadowMapTest, TheCasterBoundsAreReadAfterTheCullingJobs)
+{
+    JobSystemScope jobs(1);
+    WorkerHold hold;
+    JobFence held = ScheduleJobAndReturnFence(HoldWorker, &hold);
+    for (int i = 0; i < 60000 && !hold.started; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(hold.started);
+    LightCasterCullRecord record;
+    BoundsWriter writer{&record.casterBounds, bounds};
+    ScheduleJobWithFence(record.cullingFence, WriteCasterBounds, &writer);
+    input.cullRecord = &record;
+    input.casterBounds = &record.casterBounds;
+    ShadowMapJobHeader* header = Prepare();
+    hold.released = true;
+    SyncFence(held);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(record.casterBounds.min, bounds.min);
+    SyncFence(header->m_JobFence);
+    header->Release();
+}
+
+namespace
+{
 std::vector<const RenderNodeCullingOutput*> g_ShadowCullingCalls;
 std::vector<size_t> g_ShadowCullingSizes;
 std::vector<size_t> g_MeshPrepareCounts;
