@@ -89,6 +89,7 @@ function(engine_gl_tests)
 endfunction()
 
 function(engine_discover_gl_tests target)
+    # Further arguments are NAME=VALUE entries added to every level's environment.
     foreach(_version IN ITEMS 32 30 20)
         # Under ThreadSanitizer the rasteriser runs on the calling thread alone.
         if(ENGINE_SANITIZE MATCHES "thread")
@@ -96,6 +97,9 @@ function(engine_discover_gl_tests target)
         else()
             set(_env "LP_NUM_THREADS=2;LP_NATIVE_VECTOR_WIDTH=128")
         endif()
+        foreach(_extra IN LISTS ARGN)
+            list(APPEND _env "${_extra}")
+        endforeach()
         if(NOT _version STREQUAL "32")
             string(SUBSTRING ${_version} 0 1 _major)
             string(SUBSTRING ${_version} 1 1 _minor)

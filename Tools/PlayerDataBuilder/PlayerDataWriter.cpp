@@ -1292,6 +1292,16 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
             setting.m_Shader.SetInstanceID(shader->second->GetInstanceID());
             setting.m_Mode = kBuiltinShaderModeCustom;
         }
+    // The built-in screen-space shadow setting names the mask shader of the default resources
+    // (a described custom one stays as it is).
+    if (GraphicsSettings* graphics = managers.FindFirst<GraphicsSettings>(); built && graphics != nullptr)
+    {
+        BuiltinShaderSettings& setting =
+            graphics->GetBuiltinShaderSetting(BuiltinShaderType::kScreenSpaceShadows);
+        if (setting.m_Mode == kBuiltinShaderModeBuiltin && setting.m_Shader.GetInstanceID() == 0)
+            setting.m_Shader.SetInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                kDefaultResourcesPath, kPlayerDataScreenSpaceShadowsShaderPathID));
+    }
     // The always-included shaders: listed by the graphics settings and found by name at run time.
     if (GraphicsSettings* graphics = managers.FindFirst<GraphicsSettings>(); built && graphics != nullptr)
     {

@@ -1,10 +1,12 @@
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraConversions.h"
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CameraShadowMapCache.h"
 #include "Runtime/Camera/CulledLights.h"
@@ -18,6 +20,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ShadowMaps/ScreenSpaceShadows.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -313,6 +316,42 @@ private:
     bool m_HasView = false;
 };
 
+// The far distance of a projection: the far clip plane of an implicit one, else where the
+// matrix puts depth 1 (its perspective or orthographic far plane).
+float ProjectionFarDistance(const Camera& camera)
+{
+    if (camera.GetProjectionMode() != CameraProjectionMode::kCustom)
+        return camera.GetFar();
+    const Matrix4x4f& p = camera.GetProjectionMatrix();
+    const bool perspective = p.Get(3, 2) != 0.0f;
+    const float denominator = perspective ? p.Get(2, 2) + 1.0f : p.Get(2, 2);
+    if (std::fabs(denominator) <= 1e-7f)
+        return camera.GetFar();
+    const float far = perspective ? p.Get(2, 3) / denominator : (p.Get(2, 3) - 1.0f) / denominator;
+    return std::fabs(far);
+}
+} // namespace
+
+void FillScreenSpaceShadowCamera(const Camera& camera, ScreenSpaceShadowCamera& out)
+{
+    // This host has no XR device: the mask is always the camera's own size.
+    out.stereo = false;
+    out.normalizedViewport = camera.GetNormalizedViewportRect();
+    out.implicitProjection = camera.GetProjectionMode() != CameraProjectionMode::kCustom;
+    out.projection = camera.GetProjectionMatrix();
+    out.fieldOfView = camera.GetFov();
+    out.aspect = camera.GetAspect();
+    out.farDistance = ProjectionFarDistance(camera);
+    out.worldToCamera = camera.GetWorldToCameraMatrix();
+    const float corners[4][2] = {{0.0f, 0.0f}, {1.0f, 0.0f}, {1.0f, 1.0f}, {0.0f, 1.0f}};
+    for (int corner = 0; corner < 4; ++corner)
+        out.farCorners[corner] = CameraViewportToWorldPoint(
+            camera, Vector3f(corners[corner][0], corners[corner][1], out.farDistance));
+    out.odsWorldTexture = camera.GetODSWorldTexture();
+}
+
+namespace
+{
 // The camera's shadow-map hook: the map is rendered from the cull's caster records and stored in the
 // camera's cache, which then owns it (the loop returns it to the pool itself when the cache refuses).
 struct CameraShadowMapHook
@@ -328,10 +367,18 @@ bool CameraRenderShadowMap(void* userData, ForwardShadowedLight& record)
         return false;
     if (hook.cache != nullptr)
     {
+        // A map resolved on screen outside stereo is gone: the mask is kept in its place. In stereo
+        // the map is kept for the other eye and the record keeps its mask.
+        const bool maskOnly = record.screenSpace && record.shadowMap == nullptr;
         CameraShadowMapCacheEntry entry;
-        entry.shadowMap = record.shadowMap;
-        entry.mapTexture = record.mapTexture;
-        entry.mapDimension = record.mapDimension;
+        entry.shadowMap = maskOnly ? record.screenSpaceMask : record.shadowMap;
+        if (entry.shadowMap == nullptr)
+            return true;
+        entry.screenSpace = maskOnly;
+        entry.mapTexture = entry.shadowMap->GetTextureID();
+        entry.mapDimension = record.screenSpace ? kTexDim2D : record.mapDimension;
+        entry.mapWidth = entry.shadowMap->GetDataWidth();
+        entry.mapHeight = entry.shadowMap->GetDataHeight();
         std::copy(std::begin(record.worldToShadow), std::end(record.worldToShadow),
                   std::begin(entry.worldToShadow));
         static_assert(sizeof(entry.cascadeBlock) == sizeof(record.splitDistances), "the split distances");
@@ -340,7 +387,12 @@ bool CameraRenderShadowMap(void* userData, ForwardShadowedLight& record)
                   std::begin(entry.cascadeSpheres));
         entry.value = record.cascadeCount;
         if (hook.cache->Insert(uint32_t(record.light->lightData->m_LightInstanceID), entry))
-            record.ownsMap = false;
+        {
+            if (maskOnly)
+                record.ownsMask = false;
+            else
+                record.ownsMap = false;
+        }
     }
     return true;
 }
@@ -390,6 +442,7 @@ public:
         const GraphicsCaps& caps = GetGraphicsCaps();
         input.deviceSupportsShadows = caps.hasShadows;
         CameraShadowMapHook hook;
+        ScreenSpaceShadowCamera screenSpaceCamera;
         if (context.hasShadowCullingData)
         {
             hook.source.cameraContext = &context.shadowCullingData;
@@ -407,6 +460,8 @@ public:
             hook.source.caps = GetShadowMapDeviceCaps(caps);
             input.deviceSoftShadowsOff = hook.source.caps.softShadowsOff;
             hook.cache = context.shadowMapCache;
+            FillScreenSpaceShadowCamera(m_Camera, screenSpaceCamera);
+            hook.source.screenSpaceCamera = &screenSpaceCamera;
             input.renderShadowMap = &CameraRenderShadowMap;
             input.renderShadowMapUserData = &hook;
         }
@@ -448,6 +503,9 @@ bool CameraFindCachedShadowMap(void*, const RenderLoopContext& context, ForwardS
     record.shadowMap = entry->shadowMap;
     record.mapTexture = entry->mapTexture;
     record.mapDimension = entry->mapDimension;
+    record.mapWidth = entry->mapWidth;
+    record.mapHeight = entry->mapHeight;
+    record.screenSpace = entry->screenSpace;
     std::copy(std::begin(entry->worldToShadow), std::end(entry->worldToShadow),
               std::begin(record.worldToShadow));
     std::memcpy(record.splitDistances, entry->cascadeBlock, sizeof(record.splitDistances));

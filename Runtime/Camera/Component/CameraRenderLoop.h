@@ -73,6 +73,10 @@ bool CameraFindCachedShadowMap(void* userData, const RenderLoopContext& context,
 // callbacks of kind 1, before the transparent queue (16) those of kind 0, after it (17) those of
 // kind 2; other events run none. The camera keeps no command buffers yet.
 void CameraFireEvent(Camera& camera, int32_t event);
+struct ScreenSpaceShadowCamera;
+// What the screen-space shadow mask reads of the camera: its projection, view, far corners and
+// viewport (never stereo on this host, which has no XR device).
+void FillScreenSpaceShadowCamera(const Camera& camera, ScreenSpaceShadowCamera& out);
 
 // The depth pass over the results' visible nodes into the active target (which the caller cleared):
 // every opaque pair (queue up to 2500) drawn with the shadow-caster pass of its sub-shader, chosen

@@ -23,6 +23,10 @@ struct CameraShadowMapCacheEntry
     // The map's texture as receivers bind it.
     TextureID mapTexture = kNoTextureID;
     int32_t mapDimension = kTexDim2D;
+    int32_t mapWidth = 0;
+    int32_t mapHeight = 0;
+    // shadowMap is a directional light's screen-space mask, not its map.
+    bool screenSpace = false;
     Matrix4x4f worldToShadow[kShadowCacheCascadeCount] = {};
     uint8_t cascadeBlock[20] = {};
     Vector4f cascadeSpheres[kShadowCacheCascadeCount] = {};

@@ -885,11 +885,12 @@ void ApplyReceiverShadow(const ForwardShaderRenderLoop& loop, GfxDevice& device,
     {
         const LightType type = LightType(record->light->type);
         // Stable fit selects the cascade by the split spheres.
-        SetShadowKeywords(pass, type, record->shadowType, loop.shadowProjection == 1, false,
+        SetShadowKeywords(pass, type, record->shadowType, loop.shadowProjection == 1, record->screenSpace,
                           loop.softShadows);
         BuiltinShaderParamValues& builtins = *target.builtins;
         builtins.matrices[size_t(kShadowMatrixWorldToShadow0)] = record->worldToShadow[0];
         builtins.vectors[size_t(kShadowVectorLightShadowData)] = record->lightShadowData;
+        SetShadowOffsets(builtins, record->mapWidth, record->mapHeight);
         if (type == LightType::kDirectional)
             SetCascadeReceiverParams(device, record->worldToShadow, record->cascadeCount,
                                      record->splitDistances, record->splitSpheres, pass);
@@ -1153,13 +1154,15 @@ void ForwardLoopReleaseShadowMaps(ForwardShaderRenderLoop& loop)
         if (record.job != nullptr)
             ReleaseShadowMapJobHeader(record.job);
         record.job = nullptr;
-        if (record.ownsMap && record.shadowMap != nullptr)
-        {
-            if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
-                pool->ReleaseTemporary(record.shadowMap);
-        }
+        RenderBufferManager* pool = GetRenderBufferManagerPtr();
+        if (record.ownsMap && record.shadowMap != nullptr && pool != nullptr)
+            pool->ReleaseTemporary(record.shadowMap);
+        if (record.ownsMask && record.screenSpaceMask != nullptr && pool != nullptr)
+            pool->ReleaseTemporary(record.screenSpaceMask);
         record.ownsMap = false;
         record.shadowMap = nullptr;
+        record.ownsMask = false;
+        record.screenSpaceMask = nullptr;
     };
     release(loop.mainShadow);
     for (ForwardShadowedLight& record : loop.otherShadows)

@@ -193,10 +193,20 @@ struct ForwardShadowedLight
     bool hasMap = false;
     // The map was found in the context's shadow-map cache (rendered earlier this frame).
     bool cached = false;
-    // With hasMap: the map and what its receivers read of it.
+    // With hasMap: the map and what its receivers read of it (the screen-space mask in place of a
+    // directional map resolved on screen; outside stereo the map itself has then gone back to the
+    // pool and shadowMap is null).
     RenderTexture* shadowMap = nullptr;
     TextureID mapTexture = kNoTextureID;
     int32_t mapDimension = 2;
+    // The size of the texture the receivers read ("_ShadowOffsets0-3" follow it).
+    int32_t mapWidth = 0;
+    int32_t mapHeight = 0;
+    // Receivers read the screen-space mask ("SHADOWS_SCREEN"); the record owns the mask while
+    // ownsMask is set (it went into no cache).
+    bool screenSpace = false;
+    RenderTexture* screenSpaceMask = nullptr;
+    bool ownsMask = false;
     Matrix4x4f worldToShadow[4] = {};
     float splitDistances[5] = {};
     Vector4f splitSpheres[4] = {};

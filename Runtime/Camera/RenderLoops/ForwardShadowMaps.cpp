@@ -7,11 +7,15 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/ShadowCasterCullJobs.h"
+#include "Runtime/Camera/ShadowMaps/ScreenSpaceShadows.h"
 #include "Runtime/Camera/ShadowMaps/ShadowMapJobSteps.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
@@ -37,6 +41,63 @@ ShadowMapSettings ReadShadowMapSettings()
     return settings;
 }
 
+namespace
+{
+// The mask of a directional record's map: the receiver values the mask shader reads go on the device
+// (cascade matrices, splits, shadow data, the map's soft-filter taps), then the mask is drawn. The
+// record then reads the mask. False: no mask; the map is back in the pool (also in stereo, where the
+// mask pass leaves it to the caller).
+bool ResolveScreenSpaceShadows(const ForwardShadowMapSource& source, ForwardShadowedLight& record)
+{
+    GfxDevice& device = GetGfxDevice();
+    BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    builtins.matrices[size_t(kShadowMatrixWorldToShadow0)] = record.worldToShadow[0];
+    builtins.vectors[size_t(kShadowVectorLightShadowData)] = record.lightShadowData;
+    SetShadowOffsets(builtins, record.mapWidth, record.mapHeight);
+    ShaderPassContext passContext;
+    passContext.keywords = GetGlobalShaderKeywords();
+    SetCascadeReceiverParams(device, record.worldToShadow, record.cascadeCount, record.splitDistances,
+                             record.splitSpheres, passContext);
+    CommandBufferPassContext bufferContext;
+    bufferContext.keywords = &GetGlobalShaderKeywords();
+    bufferContext.properties = &GetGlobalShaderProperties();
+    ScreenSpaceShadowInput input;
+    input.passContext = &passContext;
+    input.events.events = &record.light->lightData->m_CommandBuffers;
+    input.events.passContext = &bufferContext;
+    input.settings = source.settings;
+    input.caps = source.caps;
+    input.renderTargetFlags = kScreenSpaceShadowsForwardTargetFlags;
+    const ScreenSpaceShadowCamera& camera = *source.screenSpaceCamera;
+    RenderTexture* mask = RenderScreenSpaceShadows(camera, record.shadowType,
+                                                   source.settings.shadowProjection, record.shadowMap, input);
+    if (mask == nullptr)
+    {
+        // In stereo the mask pass leaves the map to the caller.
+        if (camera.stereo)
+            if (RenderBufferManager* pool = GetRenderBufferManagerPtr())
+                pool->ReleaseTemporary(record.shadowMap);
+        record.shadowMap = nullptr;
+        record.ownsMap = false;
+        return false;
+    }
+    // Outside stereo the map went back to the pool; in stereo the record keeps it beside the mask.
+    if (!camera.stereo)
+    {
+        record.shadowMap = nullptr;
+        record.ownsMap = false;
+    }
+    record.screenSpace = true;
+    record.screenSpaceMask = mask;
+    record.ownsMask = true;
+    record.mapTexture = mask->GetTextureID();
+    record.mapDimension = kTexDim2D;
+    record.mapWidth = mask->GetDataWidth();
+    record.mapHeight = mask->GetDataHeight();
+    return true;
+}
+} // namespace
+
 bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ForwardShadowedLight& record)
 {
     const CulledLight* light = record.light;
@@ -47,6 +108,7 @@ bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ForwardShadowe
         size_t(light->shadowIndex) >= source.cullRecordCount || source.cullRecords == nullptr)
         return false;
     LightCasterCullRecord* cull = &source.cullRecords[light->shadowIndex];
+    const ForwardShadowedLight original = record;
 
     ShadowMapLightInput input;
     input.light = &data;
@@ -85,6 +147,8 @@ bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ForwardShadowe
     record.shadowMap = map;
     record.mapTexture = map->GetTextureID();
     record.mapDimension = header->m_IsCube ? kTexDimCube : kTexDim2D;
+    record.mapWidth = header->m_Width;
+    record.mapHeight = header->m_Height;
     std::copy(std::begin(header->m_WorldToShadow), std::end(header->m_WorldToShadow),
               std::begin(record.worldToShadow));
     std::copy(std::begin(header->m_SplitDistances), std::end(header->m_SplitDistances),
@@ -101,5 +165,12 @@ bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ForwardShadowe
         ComputeLightShadowData(source.cameraFar, data.m_Shadows.m_Strength, fadeDistance, fadeRadius);
     record.job = header;
     record.ownsMap = true;
+    if (source.settings.useCascadedShadowMaps && source.screenSpaceCamera != nullptr &&
+        LightType(light->type) == LightType::kDirectional && !ResolveScreenSpaceShadows(source, record))
+    {
+        header->Release();
+        record = original;
+        return false;
+    }
     return true;
 }

@@ -14,6 +14,7 @@
 #include "Runtime/Jobs/JobTypes.h"
 
 struct ForwardShadowedLight;
+struct ScreenSpaceShadowCamera;
 struct LightCasterCullRecord;
 struct SceneCullingInput;
 struct ShadowCullContext;
@@ -34,6 +35,9 @@ struct ForwardShadowMapSource
     ShadowMapDeviceCaps caps;
     // The job body (ShadowMapJobEntry when null).
     JobFunc shadowMapJob = nullptr;
+    // What the screen-space mask reads of the camera; null: directional maps are read by the
+    // receivers themselves even with cascaded shadow maps on.
+    const ScreenSpaceShadowCamera* screenSpaceCamera = nullptr;
 };
 
 // The current quality level's and graphics tier's shadow values (the build's flags keep their
@@ -44,4 +48,10 @@ ShadowMapSettings ReadShadowMapSettings();
 // splits, shadow type, light shadow data and the job header the loop releases after drawing). The
 // record owns the map until the caller takes it (ownsMap). False, with the record unchanged, when the
 // light gets no map: no shadows, no culling record, no caster, or no texture.
+//
+// With the tier's cascaded shadow maps on, a directional light's map is then resolved into the
+// screen-space mask (RenderScreenSpaceShadows, render-target flags 32) with the receiver values the
+// mask reads set on the device first; the record's texture becomes the mask (screenSpace, owned
+// through ownsMask). Outside stereo the map has gone back to the pool by then (shadowMap null); in
+// stereo the record keeps it. No mask (the built-in setting off, no texture): no shadow, false.
 bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ForwardShadowedLight& record);

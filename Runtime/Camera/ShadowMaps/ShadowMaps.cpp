@@ -308,13 +308,16 @@ ShadowMapJobHeader* PrepareShadowMap(const ShadowCullContext& cameraContext, con
                                      const ShadowMapSettings& settings, const ShadowMapDeviceCaps& caps,
                                      JobFunc shadowMapJob)
 {
-    if (input.light == nullptr || shadowMapJob == nullptr || CasterBoundsEmpty(input.casterBounds))
+    if (input.light == nullptr || shadowMapJob == nullptr)
         return nullptr;
+    // The caster bounds are the culling jobs' output: they are read once those jobs completed.
     if (input.cullRecord != nullptr)
     {
         SyncFence(input.cullRecord->cullingFence);
         JobFenceClear(input.cullRecord->cullingFence);
     }
+    if (CasterBoundsEmpty(input.casterBounds))
+        return nullptr;
     const RenderNodeCullingOutput casters =
         input.cullRecord != nullptr && input.casterScene != nullptr
             ? ShadowCasterCullingOutput(*input.cullRecord, *input.casterScene)
@@ -474,6 +477,22 @@ void LoadShadowFadeVector(BuiltinShaderParamValues& builtins, const ShadowCullCo
     float fadeRadius = 0.0f;
     GetShadowFadeParams(cameraContext, centerAndType, distance, fadeRadius);
     builtins.vectors[kShadowVectorShadowFadeCenterAndType] = centerAndType;
+    builtins.dirty = 1;
+}
+
+void ComputeShadowOffsets(int32_t width, int32_t height, Vector4f offsets[4])
+{
+    const float x = width > 0 ? 0.5f / float(width) : 0.0f;
+    const float y = height > 0 ? 0.5f / float(height) : 0.0f;
+    offsets[0] = Vector4f(-x, -y, 0.0f, 0.0f);
+    offsets[1] = Vector4f(x, -y, 0.0f, 0.0f);
+    offsets[2] = Vector4f(-x, y, 0.0f, 0.0f);
+    offsets[3] = Vector4f(x, y, 0.0f, 0.0f);
+}
+
+void SetShadowOffsets(BuiltinShaderParamValues& builtins, int32_t width, int32_t height)
+{
+    ComputeShadowOffsets(width, height, &builtins.vectors[size_t(kShadowVectorShadowOffsets0)]);
     builtins.dirty = 1;
 }
 

@@ -24,6 +24,7 @@
 
 class GfxDevice;
 class RenderTexture;
+struct BuiltinShaderParamValues;
 struct RenderNode;
 struct SharedMaterialData;
 struct GraphicsCaps;
@@ -53,6 +54,7 @@ enum ShadowBuiltinVector : int32_t
     kShadowVectorWorldSpaceLightPos0 = 34,
     kShadowVectorLightPositionRange = 42,
     kShadowVectorLightProjectionParams = 43,
+    kShadowVectorShadowOffsets0 = 48, // four entries
     kShadowVectorLightShadowData = 52,
     kShadowVectorLightShadowBias = 53,
     kShadowVectorLightSplitsNear = 54,
@@ -343,6 +345,11 @@ Vector4f ComputeLightShadowData(float cameraFar, float shadowStrength, float ran
 // (GetShadowFadeParams: the cull sphere's centre and 1 in stable fit, the fade centre and 0 otherwise)
 // and marks them dirty.
 void LoadShadowFadeVector(BuiltinShaderParamValues& builtins, const ShadowCullContext& cameraContext);
+// The four soft-filter taps of a shadow texture of width x height texels: half a texel each way,
+// (-0.5/w, -0.5/h), (0.5/w, -0.5/h), (-0.5/w, 0.5/h), (0.5/w, 0.5/h) (all zero for an empty size).
+void ComputeShadowOffsets(int32_t width, int32_t height, Vector4f offsets[4]);
+// The same written into "_ShadowOffsets0-3" of the built-in values (marked dirty).
+void SetShadowOffsets(BuiltinShaderParamValues& builtins, int32_t width, int32_t height);
 // Clears the six shadow keywords.
 void ClearShadowKeywords(ShaderPassContext& passContext);
 // Sets the shadow keywords of a light's receivers.

@@ -1705,6 +1705,38 @@ TEST(PlayerDataBuilderTest, TheQualityLevelIsStoredByItsIndex)
     }
 }
 
+// The graphics settings' built-in screen-space shadow setting names the mask shader of the data
+// folder's default resources, which loads from there.
+TEST(PlayerDataBuilderTest, TheScreenSpaceShadowSettingNamesTheBuiltinMaskShader)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string description =
+        root.Write("d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}})");
+    const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    const std::string data = root.Path() + "/out/Data";
+    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(data.c_str()));
+    const std::string defaults = data + "/" + kPlayerDataDefaultResourcesName;
+    GetPersistentManager().SetPathRemap(kDefaultResourcesPath, defaults.c_str());
+    auto* graphics =
+        ReadBackEngine::Loaded<GraphicsSettings>(data + "/globalgamemanagers", kManagerGraphicsSettings + 1);
+    ASSERT_NE(graphics, nullptr);
+    const BuiltinShaderSettings& setting =
+        graphics->GetBuiltinShaderSetting(BuiltinShaderType::kScreenSpaceShadows);
+    EXPECT_EQ(setting.m_Mode, kBuiltinShaderModeBuiltin);
+    EXPECT_EQ(setting.m_Shader.GetInstanceID(),
+              GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                  kDefaultResourcesPath, kPlayerDataScreenSpaceShadowsShaderPathID));
+    Object* shader = ObjectFromInstanceID(setting.m_Shader.GetInstanceID());
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), kPlayerDataScreenSpaceShadowsShaderName);
+    // The other built-in settings keep no shader.
+    EXPECT_EQ(graphics->GetBuiltinShaderSetting(BuiltinShaderType::kDepthNormals).m_Shader.GetInstanceID(),
+              0);
+}
+
 // "qualityShadows" lands in the level the settings start at and nowhere else; the tier flag in all
 // three tiers.
 TEST(PlayerDataBuilderTest, TheQualityShadowsAndTierCascadesAreStored)

@@ -85,7 +85,17 @@ TEST(CameraShadowMapCache, TheForwardLoopFindsALightsMapThroughTheContext)
     std::memcpy(withMap.cascadeBlock, splits, sizeof(splits));
     withMap.cascadeSpheres[1] = Vector4f(1.0f, 2.0f, 3.0f, 16.0f);
     withMap.value = 2;
+    withMap.mapWidth = 512;
+    withMap.mapHeight = 256;
     ASSERT_TRUE(cache->Insert(7, withMap));
+    // A directional light's screen-space mask, kept in place of its map.
+    CameraShadowMapCacheEntry withMask = withMap;
+    withMask.shadowMap = Fake(4);
+    withMask.mapDimension = kTexDim2D;
+    withMask.mapWidth = 750;
+    withMask.mapHeight = 1334;
+    withMask.screenSpace = true;
+    ASSERT_TRUE(cache->Insert(10, withMask));
     ASSERT_TRUE(cache->Insert(8, CameraShadowMapCacheEntry()));
     RenderLoop* loop = CreateRenderLoop();
     RenderLoopContext* context = CreateRenderLoopContext(*loop, nullptr, 2);
@@ -95,7 +105,8 @@ TEST(CameraShadowMapCache, TheForwardLoopFindsALightsMapThroughTheContext)
         bool withCache;
         bool found;
     };
-    const Case cases[] = {{7, true, true}, {8, true, false}, {9, true, false}, {7, false, false}};
+    const Case cases[] = {
+        {7, true, true}, {10, true, true}, {8, true, false}, {9, true, false}, {7, false, false}};
     for (const Case& c : cases)
     {
         SharedLightData* data = NewSharedLightData(kMemRenderer);
@@ -108,11 +119,15 @@ TEST(CameraShadowMapCache, TheForwardLoopFindsALightsMapThroughTheContext)
         CopyRenderLoopShadowData(*context, nullptr, nullptr, c.withCache ? cache : nullptr);
         EXPECT_EQ(CameraFindCachedShadowMap(nullptr, *context, record), c.found) << c.instanceID;
         // A found map is bound as the cache holds it, without the record owning it.
-        EXPECT_EQ(record.shadowMap, c.found ? Fake(3) : nullptr) << c.instanceID;
+        const bool mask = c.instanceID == 10;
+        EXPECT_EQ(record.shadowMap, c.found ? Fake(mask ? 4 : 3) : nullptr) << c.instanceID;
         if (!c.found)
             continue;
         EXPECT_EQ(record.mapTexture, TextureID(41));
-        EXPECT_EQ(record.mapDimension, kTexDimCube);
+        EXPECT_EQ(record.mapDimension, mask ? kTexDim2D : kTexDimCube);
+        EXPECT_EQ(record.screenSpace, mask);
+        EXPECT_EQ(record.mapWidth, mask ? 750 : 512);
+        EXPECT_EQ(record.mapHeight, mask ? 1334 : 256);
         EXPECT_FLOAT_EQ(record.worldToShadow[2].m_Data[5], 0.25f);
         EXPECT_FLOAT_EQ(record.splitDistances[1], 5.0f);
         EXPECT_FLOAT_EQ(record.splitDistances[4], 10.201f);

@@ -913,16 +913,19 @@ TEST_F(ForwardLoopTest, AnInvokedCallbackNodeForgetsTheRememberedDrawState)
 
 namespace
 {
-// What each applied pass was drawn with: its name, the shadow keywords and the first element of the
-// device's world-to-shadow matrix.
+// What each applied pass was drawn with: its name, the shadow keywords, the first element of the
+// device's world-to-shadow matrix and the soft-filter taps' first and last offsets.
 struct AppliedShadowPass
 {
     std::string pass;
     bool depth = false;
+    bool screen = false;
     bool cube = false;
     bool soft = false;
     bool singleCascade = false;
     float worldToShadow = 0.0f;
+    Vector4f firstOffset;
+    Vector4f lastOffset;
 };
 std::vector<AppliedShadowPass>* g_ShadowPasses = nullptr;
 
@@ -932,17 +935,21 @@ int32_t ApplyRecordingShadows(void*, GfxDevice& device, SharedMaterialData&, Sha
     AppliedShadowPass applied;
     applied.pass = pass.name.c_str();
     applied.depth = ShaderKeywordSetIsEnabled(keywords, kShadowKeywordDepth);
+    applied.screen = ShaderKeywordSetIsEnabled(keywords, kShadowKeywordScreen);
     applied.cube = ShaderKeywordSetIsEnabled(keywords, kShadowKeywordCube);
     applied.soft = ShaderKeywordSetIsEnabled(keywords, kShadowKeywordSoft);
     applied.singleCascade = ShaderKeywordSetIsEnabled(keywords, kShadowKeywordSingleCascade);
     applied.worldToShadow =
         device.GetBuiltinParamValues().matrices[size_t(kShadowMatrixWorldToShadow0)].m_Data[0];
+    applied.firstOffset = device.GetBuiltinParamValues().vectors[size_t(kShadowVectorShadowOffsets0)];
+    applied.lastOffset = device.GetBuiltinParamValues().vectors[size_t(kShadowVectorShadowOffsets0) + 3];
     g_ShadowPasses->push_back(applied);
     return 1;
 }
 
 // The shadow hook: every light but the ones listed gets a map whose world-to-shadow matrix starts
-// with 2 + the light's index; the header is the test's, so its references can be counted.
+// with 2 + the light's index; a directional light's is resolved on screen into a 64 x 32 mask, the
+// others are 256 x 128 maps. The header is the test's, so its references can be counted.
 struct ShadowHook
 {
     const CulledLight* first = nullptr;
@@ -960,6 +967,9 @@ struct ShadowHook
         record.worldToShadow[0].m_Data[0] = 2.0f + float(record.light - hook.first);
         record.shadowType = record.light->type == int32_t(LightType::kDirectional) ? 2 : 1;
         record.cascadeCount = 1;
+        record.screenSpace = record.light->type == int32_t(LightType::kDirectional);
+        record.mapWidth = record.screenSpace ? 64 : 256;
+        record.mapHeight = record.screenSpace ? 32 : 128;
         hook.header->Retain();
         record.job = hook.header;
         return true;
@@ -968,9 +978,10 @@ struct ShadowHook
 } // namespace
 
 // A directional main light and a spot light with maps shadow their receivers' base and additive
-// draws (their keywords and matrices); a light refused a map and a light without shadows draw
-// unshadowed, as does every draw of a node that receives no shadows. The job headers are dropped
-// after drawing.
+// draws (their keywords, matrices and soft-filter taps of half a texel of the texture read); the
+// directional light's receivers read its screen-space mask. A light refused a map and a light
+// without shadows draw unshadowed, as does every draw of a node that receives no shadows. The job
+// headers are dropped after drawing.
 TEST_F(ForwardLoopTest, ReceiversDrawWithTheirLightsShadowMaps)
 {
     using T = ShaderPassType;
@@ -1054,18 +1065,20 @@ TEST_F(ForwardLoopTest, ReceiversDrawWithTheirLightsShadowMaps)
     {
         const char* pass;
         bool depth;
+        bool screen;
         bool soft;
         bool singleCascade;
         float worldToShadow;
+        float width, height; // of the texture read
     };
     const Expected expected[] = {
-        {"p0", true, true, true, 2.0f},    // receiver, directional: soft, one cascade
-        {"p0", false, false, false, 0.0f}, // the other node
-        {"p1", true, false, false, 3.0f},  // receiver, spot: hard
-        {"p1", false, false, false, 0.0f}, // receiver, refused point
-        {"p1", false, false, false, 0.0f}, // receiver, point without shadows
-        {"p1", false, false, false, 0.0f}, {"p1", false, false, false, 0.0f},
-        {"p1", false, false, false, 0.0f},
+        {"p0", false, true, true, true, 2.0f, 64, 32},     // receiver, directional: its mask, soft
+        {"p0", false, false, false, false, 0.0f, 0, 0},    // the other node
+        {"p1", true, false, false, false, 3.0f, 256, 128}, // receiver, spot: hard
+        {"p1", false, false, false, false, 0.0f, 0, 0},    // receiver, refused point
+        {"p1", false, false, false, false, 0.0f, 0, 0},    // receiver, point without shadows
+        {"p1", false, false, false, false, 0.0f, 0, 0},    {"p1", false, false, false, false, 0.0f, 0, 0},
+        {"p1", false, false, false, false, 0.0f, 0, 0},
     };
     ASSERT_EQ(applied.size(), std::size(expected));
     for (size_t i = 0; i < applied.size(); ++i)
@@ -1074,11 +1087,19 @@ TEST_F(ForwardLoopTest, ReceiversDrawWithTheirLightsShadowMaps)
         const Expected& e = expected[i];
         EXPECT_EQ(applied[i].pass, e.pass);
         EXPECT_EQ(applied[i].depth, e.depth);
+        EXPECT_EQ(applied[i].screen, e.screen);
         EXPECT_EQ(applied[i].soft, e.soft);
         EXPECT_EQ(applied[i].singleCascade, e.singleCascade);
         EXPECT_FALSE(applied[i].cube);
         if (e.depth)
             EXPECT_FLOAT_EQ(applied[i].worldToShadow, e.worldToShadow);
+        if (e.width > 0.0f)
+        {
+            EXPECT_FLOAT_EQ(applied[i].firstOffset.x, -0.5f / e.width);
+            EXPECT_FLOAT_EQ(applied[i].firstOffset.y, -0.5f / e.height);
+            EXPECT_FLOAT_EQ(applied[i].lastOffset.x, 0.5f / e.width);
+            EXPECT_FLOAT_EQ(applied[i].lastOffset.y, 0.5f / e.height);
+        }
     }
 }
 

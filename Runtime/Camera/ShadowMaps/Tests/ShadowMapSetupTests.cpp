@@ -420,6 +420,43 @@ TEST(ShadowReceivers, LightShadowDataFadesOverTheLastFifthOfTheRange)
     EXPECT_EQ(noRange.w, 1.0f);
 }
 
+// The soft-filter taps lie half a texel of the texture read each way; an empty size gives no offset
+// (never a division by zero).
+TEST(ShadowReceivers, SoftFilterTapsAreHalfATexelOfTheTexture)
+{
+    const struct
+    {
+        int32_t width, height;
+        float x, y;
+    } kCases[] = {
+        {2048, 1024, 0.5f / 2048.0f, 0.5f / 1024.0f}, // two cascades side by side
+        {512, 512, 0.5f / 512.0f, 0.5f / 512.0f},
+        {750, 1334, 0.5f / 750.0f, 0.5f / 1334.0f}, // a screen-sized mask
+        {0, 16, 0.0f, 0.5f / 16.0f},
+        {-1, 0, 0.0f, 0.0f},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height);
+        Vector4f offsets[4];
+        ComputeShadowOffsets(c.width, c.height, offsets);
+        const float signs[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_FLOAT_EQ(offsets[i].x, signs[i][0] * c.x) << i;
+            EXPECT_FLOAT_EQ(offsets[i].y, signs[i][1] * c.y) << i;
+            EXPECT_EQ(offsets[i].z, 0.0f) << i;
+            EXPECT_EQ(offsets[i].w, 0.0f) << i;
+        }
+        BuiltinShaderParamValues builtins;
+        builtins.dirty = 0;
+        SetShadowOffsets(builtins, c.width, c.height);
+        EXPECT_EQ(builtins.dirty, 1);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(builtins.vectors[size_t(kShadowVectorShadowOffsets0) + size_t(i)], offsets[i]) << i;
+    }
+}
+
 TEST(ShadowReceivers, KeywordsSelectExactlyOneShadowKind)
 {
     const struct
@@ -755,6 +792,59 @@ TEST_F(PrepareShadowMapTest, TheJobRunsOnAWorkerAndItsReferenceIsDroppedAfterIt)
     for (int i = 0; i < 20000 && header->GetRefCount() != 1; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(header->GetRefCount(), 1);
+    header->Release();
+}
+
+namespace
+{
+// A culling job's output: the caster bounds it writes.
+struct BoundsWriter
+{
+    MinMaxAABB* target = nullptr;
+    MinMaxAABB value;
+};
+void WriteCasterBounds(void* data)
+{
+    BoundsWriter& writer = *static_cast<BoundsWriter*>(data);
+    *writer.target = writer.value;
+}
+// Holds the only worker until released (with a generous bound), after telling it started.
+struct WorkerHold
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> released{false};
+};
+void HoldWorker(void* data)
+{
+    WorkerHold& hold = *static_cast<WorkerHold*>(data);
+    hold.started = true;
+    for (int i = 0; i < 60000 && !hold.released; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+} // namespace
+
+// The caster bounds come from the light's culling jobs: they are read only after the culling fence.
+// The only worker is held, so the culling job has not run when the map is asked for; waiting on its
+// fence runs it on the calling thread, and the light gets its map.
+TEST_F(PrepareShadowMapTest, TheCasterBoundsAreReadAfterTheCullingJobs)
+{
+    JobSystemScope jobs(1);
+    WorkerHold hold;
+    JobFence held = ScheduleJobAndReturnFence(HoldWorker, &hold);
+    for (int i = 0; i < 60000 && !hold.started; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(hold.started);
+    LightCasterCullRecord record;
+    BoundsWriter writer{&record.casterBounds, bounds};
+    ScheduleJobWithFence(record.cullingFence, WriteCasterBounds, &writer);
+    input.cullRecord = &record;
+    input.casterBounds = &record.casterBounds;
+    ShadowMapJobHeader* header = Prepare();
+    hold.released = true;
+    SyncFence(held);
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(record.casterBounds.min, bounds.min);
+    SyncFence(header->m_JobFence);
     header->Release();
 }
 
