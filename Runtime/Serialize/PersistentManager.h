@@ -232,7 +232,15 @@ private:
     void ReleaseStream(int32_t fileIndex, StreamUnloadMode mode);
     // Opens the file when it has no reader yet, parsing it with the main mutex released (unless the
     // caller holds it) and entering the reader under it; a reader another thread entered meanwhile wins.
-    void OpenStreamOutsideMainLock(int32_t fileIndex, bool logFailure = true);
+    // True when the file was open on return (false: unnamed, missing or rejected). Another thread may
+    // release the stream as soon as the main mutex is given back: see WithOpenStream.
+    bool OpenStreamOutsideMainLock(int32_t fileIndex, bool logFailure = true);
+    // Opens the file as above, then calls use(entry) with the main mutex held (taken unless held) and
+    // returns its result. A stream released by another thread between the open and the lock (an unload
+    // of unused files on the loading thread) is opened again, so that a file that can be opened is
+    // never seen closed. Entry is null for an index without a stream.
+    template <class Use>
+    auto WithOpenStream(int32_t fileIndex, PersistentLockFlags held, bool logFailure, Use&& use);
     // Caller holds the main mutex. Enters a parsed reader (or its failure) for the file; false when
     // the file has a reader already or the open failed, and the reader and images were released. A
     // failure is logged (when logFailure) once per change of result.
@@ -242,8 +250,11 @@ private:
     // GetSerializedFileIfObjectAvailable for an open file; caller holds the main mutex.
     SerializedFileReader* ReaderIfObjectAvailable(int32_t fileIndex, int64_t pathID);
     // With kExcludeFromFile: opens, without the main mutex, the files of the IDs that are not open,
-    // so that their exclusions can be recorded under it.
-    void OpenFilesForExclusion(const int32_t* instanceIDs, size_t count, UnpersistMode mode);
+    // so that their exclusions can be recorded under it. Appends the files it opened to `opened`.
+    void OpenFilesForExclusion(const int32_t* instanceIDs, size_t count, UnpersistMode mode,
+                               dynamic_array<int32_t>& opened);
+    // Caller holds the main mutex: whether every file of `opened` still has its reader.
+    bool AreStreamsOpen(const dynamic_array<int32_t>& opened);
     bool IsPathIDExcluded(const StreamEntry& entry, int64_t pathID) const;
     void ExcludePathIDFromStream(int32_t instanceID);
     // The body of MakeObjectUnpersistent; `live` is the object the table holds for the ID, or null.
@@ -310,3 +321,8 @@ void InitPersistentManager();
 void CleanupPersistentManager();
 PersistentManager* GetPersistentManagerPtr();
 PersistentManager& GetPersistentManager();
+
+// Tests: called on the opening thread once a stream is open and before the main mutex is taken again
+// to use it, the point at which another thread may release the stream. Null for none.
+using StreamOpenedHookForTests = void (*)(PersistentManager& manager, int32_t fileIndex);
+void SetStreamOpenedHookForTests(StreamOpenedHookForTests hook);
