@@ -78,13 +78,23 @@ struct TransferGate
 };
 TransferGate* g_Gate = nullptr;
 
+// While set, a LoadedThing's awake records whether its reference is available, as a game object's
+// consistency check asks about its components.
+bool g_CheckReferenceOnAwake = false;
+std::vector<bool> g_ReferenceAvailableOnAwake;
+
 class LoadedThing : public EditorExtension
 {
     DECLARE_OBJECT_CLASS(LoadedThing, EditorExtension)
     DECLARE_OBJECT_TRANSFER(LoadedThing)
 public:
     LoadedThing(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
-    void AwakeFromLoad(AwakeFromLoadMode mode) override { g_Awake.Add(GetInstanceID(), mode); }
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        if (g_CheckReferenceOnAwake && m_Ref.GetInstanceID() != 0)
+            g_ReferenceAvailableOnAwake.push_back(IsObjectAvailable(m_Ref.GetInstanceID()));
+        g_Awake.Add(GetInstanceID(), mode);
+    }
     void AwakeFromLoadThreaded() override { ++g_ThreadedAwakes; }
     int32_t m_Value = 0;
     PPtr<Object> m_Ref;
@@ -152,6 +162,7 @@ protected:
         g_DereferenceDone = false;
         g_DereferenceResult = nullptr;
         g_Gate = nullptr;
+        g_CheckReferenceOnAwake = false;
         ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
         ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
         ASSERT_TRUE(GameManager::RegisterClass("Core"));
@@ -175,6 +186,7 @@ protected:
         ClearClassIDRemapTable();
         DestroyObjectTablesAndTypeRegistry();
         std::vector<AwakeCall>().swap(g_Awake.calls); // the records go with the test
+        std::vector<bool>().swap(g_ReferenceAvailableOnAwake);
     }
 
     PersistentManager& Manager() { return GetPersistentManager(); }
@@ -838,5 +850,54 @@ TEST(AssetReferenceStorageStatic, ExistsWithTheRuntimeStaticsAndCountsHandles)
     }
     EXPECT_EQ(storage->GetReferenceCount(77), 0);
     ReleaseRuntimeStatics();
+}
+} // namespace
+
+namespace
+{
+// Releases every unused file once, at the point where a look-up has opened one and not yet locked it.
+int g_UnloadsOnOpen = 0;
+void UnloadUnusedFilesOnOpen(PersistentManager& manager, int32_t)
+{
+    if (g_UnloadsOnOpen == 0)
+        return;
+    --g_UnloadsOnOpen;
+    manager.UnloadUnusedStreams();
+}
+
+TEST_F(LoadingTest, AnObjectAwaitingIntegrationStaysAvailableWhenItsFileIsUnloaded)
+{
+    // A threaded load leaves both objects awaiting integration; the unload of unused files (the next
+    // operation on the loading thread) releases their file while the main thread integrates them one
+    // by one, the first asking whether the second is available, as a game object asks about its
+    // components.
+    const std::string path = WriteFile("file", {{1, 10, 0, 2}, {2, 20}});
+    PersistentManager& pm = Manager();
+    const int32_t first = IDOf(path, 1);
+    const int32_t second = IDOf(path, 2);
+    const int32_t ids[] = {first, second};
+    LoadProgress progress;
+    LoadObjectsThreaded(pm, ids, 2, progress, true);
+    ASSERT_EQ(GetActivationRecordCount(pm), 2u);
+
+    g_CheckReferenceOnAwake = true;
+    g_UnloadsOnOpen = 1;
+    SetStreamOpenedHookForTests(&UnloadUnusedFilesOnOpen);
+    ASSERT_TRUE(pm.TryLockIntegrationMutex());
+    IntegrateThreadedObject(pm, first);
+    SetStreamOpenedHookForTests(nullptr);
+    EXPECT_EQ(g_UnloadsOnOpen, 0) << "the file was released inside the look-up";
+    ASSERT_EQ(g_ReferenceAvailableOnAwake.size(), 1u);
+    EXPECT_TRUE(g_ReferenceAvailableOnAwake[0]) << "the second object is loaded and still in its file";
+
+    ASSERT_TRUE(pm.TryLockIntegrationMutex());
+    IntegrateThreadedObject(pm, second);
+    LoadedThing* one = Live<LoadedThing>(first);
+    LoadedThing* two = Live<LoadedThing>(second);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(one->m_Ref.GetInstanceID(), second);
+    EXPECT_EQ(two->m_Value, 20);
+    EXPECT_EQ(GetActivationRecordCount(pm), 0u);
 }
 } // namespace
