@@ -68,6 +68,37 @@ void SetStreamOpenedHookForTests(StreamOpenedHookForTests hook)
     g_StreamOpenedHook.store(hook, std::memory_order_release);
 }
 
+namespace
+{
+std::atomic<ReleaseWaitsForReadHookForTests> g_ReleaseWaitsHook{nullptr};
+
+// Holds the read mutex for a release: a read in progress on another thread resolves its references
+// through the maps the release empties, so the release waits for it to end.
+class ReleaseReadLock
+{
+public:
+    explicit ReleaseReadLock(PersistentManager& manager) : m_Read(manager.GetReadMutex())
+    {
+        if (m_Read.TryLock())
+            return;
+        if (ReleaseWaitsForReadHookForTests hook = g_ReleaseWaitsHook.load(std::memory_order_acquire))
+            hook(manager);
+        m_Read.Lock();
+    }
+    ~ReleaseReadLock() { m_Read.Unlock(); }
+    ReleaseReadLock(const ReleaseReadLock&) = delete;
+    ReleaseReadLock& operator=(const ReleaseReadLock&) = delete;
+
+private:
+    Mutex& m_Read;
+};
+} // namespace
+
+void SetReleaseWaitsForReadHookForTests(ReleaseWaitsForReadHookForTests hook)
+{
+    g_ReleaseWaitsHook.store(hook, std::memory_order_release);
+}
+
 // ---- FileIndexMap ----
 
 int32_t FileIndexMap::Find(int32_t key) const
@@ -468,6 +499,7 @@ void PersistentManager::ReleaseStream(int32_t fileIndex, StreamUnloadMode mode)
 
 size_t PersistentManager::UnloadUnusedStreams()
 {
+    ReleaseReadLock read(*this);
     Mutex::AutoLock lock(m_MainMutex);
     int unloaded = 0;
     int kept = 0;
@@ -490,6 +522,7 @@ size_t PersistentManager::UnloadUnusedStreams()
 
 void PersistentManager::UnloadStreamByPath(const char* path, StreamUnloadMode mode)
 {
+    ReleaseReadLock read(*this);
     Mutex::AutoLock lock(m_MainMutex);
     const int32_t fileIndex = InsertPathName(path, kFindOnly);
     if (fileIndex < 0 || size_t(fileIndex) >= m_Streams.size() ||
@@ -522,6 +555,7 @@ size_t PersistentManager::UnloadFilesTaggedWithScene(int32_t sceneHandle)
     if (sceneHandle == 0)
         return 0;
     size_t released = 0;
+    ReleaseReadLock read(*this);
     Mutex::AutoLock lock(m_MainMutex);
     for (size_t i = 0; i < m_Streams.size(); ++i)
     {

@@ -16,7 +16,9 @@
 // never while a file is parsed (a stream opens into a reader of its own and is entered under the
 // lock afterwards) nor while an object is transferred. Object reads, and the active read file,
 // are serialized by the read mutex, which a load holds across its whole batch so that
-// integrating everything waits for it; main-thread look-ups never take it. The activation table
+// integrating everything waits for it; main-thread look-ups never take it. Releasing streams
+// (unloading files) takes it too: a read in progress on another thread resolves its references
+// through the file's maps, so it ends before they are emptied. The activation table
 // is guarded by the integration mutex (the table's own); the kept-path set by its own mutex.
 // Lock order: read, then main, then integration or kept-path; the object-table lock is always
 // taken last. A thread holding the main mutex never waits for the read mutex: a caller that
@@ -163,7 +165,8 @@ public:
     void ListPathIDsInFile(const char* path, dynamic_array<int64_t>& output);
     void ListObjectsInFile(const char* path, dynamic_array<int64_t>& pathIDs,
                            dynamic_array<const RuntimeTypeRecord*>& types);
-    // Releases every open stream without excluded path IDs; returns the number unloaded.
+    // Releases every open stream without excluded path IDs; returns the number unloaded. Like every
+    // release, waits for a read in progress on another thread to end first.
     size_t UnloadUnusedStreams();
     void UnloadStreamByPath(const char* path, StreamUnloadMode mode);
     bool IsPathKeptLoaded(const char* path);
@@ -174,8 +177,7 @@ public:
     // The tag of the open file at path; 0 when it has none or is not open.
     int32_t GetSceneTagOfFile(const char* path);
     // Releases every open file tagged with the scene handle (handle 0 names no scene), keeping their
-    // excluded path IDs; a read in progress keeps its retained reader until it ends. The count
-    // released.
+    // excluded path IDs, once a read in progress on another thread has ended. The count released.
     size_t UnloadFilesTaggedWithScene(int32_t sceneHandle);
     // The file-index maps of a stream (tests and tools); -1 when absent.
     int32_t GlobalToLocalFileID(int32_t fileIndex, int32_t otherFileIndex);
@@ -326,3 +328,7 @@ PersistentManager& GetPersistentManager();
 // to use it, the point at which another thread may release the stream. Null for none.
 using StreamOpenedHookForTests = void (*)(PersistentManager& manager, int32_t fileIndex);
 void SetStreamOpenedHookForTests(StreamOpenedHookForTests hook);
+// Tests: called on a releasing thread when it finds another thread's read in progress, just before it
+// waits for that read to end. Null for none.
+using ReleaseWaitsForReadHookForTests = void (*)(PersistentManager& manager);
+void SetReleaseWaitsForReadHookForTests(ReleaseWaitsForReadHookForTests hook);
