@@ -1,6 +1,7 @@
 #include "Runtime/Serialize/PersistentManager.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -48,7 +49,55 @@ bool IsBuiltinResourcePath(const core::string& path)
     return EqualsIgnoringASCIICase(path.c_str(), kDefaultResourcesPath) ||
            EqualsIgnoringASCIICase(path.c_str(), kEditorResourcesPath);
 }
+
+// A file released again after every open is given up on after this many opens (logged), so that a
+// look-up cannot spin while another thread keeps unloading.
+constexpr int kStreamOpenAttempts = 8;
+
+std::atomic<StreamOpenedHookForTests> g_StreamOpenedHook{nullptr};
+
+void InvokeStreamOpenedHook(PersistentManager& manager, int32_t fileIndex)
+{
+    if (StreamOpenedHookForTests hook = g_StreamOpenedHook.load(std::memory_order_acquire))
+        hook(manager, fileIndex);
+}
 } // namespace
+
+void SetStreamOpenedHookForTests(StreamOpenedHookForTests hook)
+{
+    g_StreamOpenedHook.store(hook, std::memory_order_release);
+}
+
+namespace
+{
+std::atomic<ReleaseWaitsForReadHookForTests> g_ReleaseWaitsHook{nullptr};
+
+// Holds the read mutex for a release: a read in progress on another thread resolves its references
+// through the maps the release empties, so the release waits for it to end.
+class ReleaseReadLock
+{
+public:
+    explicit ReleaseReadLock(PersistentManager& manager) : m_Read(manager.GetReadMutex())
+    {
+        if (m_Read.TryLock())
+            return;
+        if (ReleaseWaitsForReadHookForTests hook = g_ReleaseWaitsHook.load(std::memory_order_acquire))
+            hook(manager);
+        m_Read.Lock();
+    }
+    ~ReleaseReadLock() { m_Read.Unlock(); }
+    ReleaseReadLock(const ReleaseReadLock&) = delete;
+    ReleaseReadLock& operator=(const ReleaseReadLock&) = delete;
+
+private:
+    Mutex& m_Read;
+};
+} // namespace
+
+void SetReleaseWaitsForReadHookForTests(ReleaseWaitsForReadHookForTests hook)
+{
+    g_ReleaseWaitsHook.store(hook, std::memory_order_release);
+}
 
 // ---- FileIndexMap ----
 
@@ -153,21 +202,22 @@ ParsedStream ParseStreamFile(const core::string& path, const core::string& resol
 }
 } // namespace
 
-void PersistentManager::OpenStreamOutsideMainLock(int32_t fileIndex, bool logFailure)
+bool PersistentManager::OpenStreamOutsideMainLock(int32_t fileIndex, bool logFailure)
 {
     core::string path;
     {
         Mutex::AutoLock lock(m_MainMutex);
-        if (fileIndex < 0 || size_t(fileIndex) >= m_Streams.size() ||
-            m_Streams[size_t(fileIndex)].reader != nullptr)
-            return;
+        if (fileIndex < 0 || size_t(fileIndex) >= m_Streams.size())
+            return false;
+        if (m_Streams[size_t(fileIndex)].reader != nullptr)
+            return true;
         path = GetPathName(fileIndex);
     }
     if (path.empty())
-        return;
+        return false;
     const core::string resolved = ResolvePathForOpening(path);
     if (!RegularFileExists(resolved))
-        return;
+        return false;
     // The reader's reasons go into the one line that reports the failure (below, or the caller's),
     // not into lines of their own on every attempt.
     ParsedStream parsed;
@@ -176,9 +226,34 @@ void PersistentManager::OpenStreamOutsideMainLock(int32_t fileIndex, bool logFai
         parsed = ParseStreamFile(path, resolved);
     }
     if (parsed.reader == nullptr)
-        return;
+        return false;
     Mutex::AutoLock lock(m_MainMutex);
     EnterOpenedStream(fileIndex, path, parsed.reader, parsed.images, parsed.result, logFailure);
+    return m_Streams[size_t(fileIndex)].reader != nullptr;
+}
+
+template <class Use>
+auto PersistentManager::WithOpenStream(int32_t fileIndex, PersistentLockFlags held, bool logFailure,
+                                       Use&& use)
+{
+    for (int attempt = 1;; ++attempt)
+    {
+        const bool opened = OpenStreamOutsideMainLock(fileIndex, logFailure);
+        if (opened && !HasFlag(held, kLockMain))
+            InvokeStreamOpenedHook(*this, fileIndex);
+        PersistentLocks locks(*this, kLockMain, held);
+        StreamEntry* entry = GetStreamEntry(fileIndex);
+        if (opened && entry != nullptr && entry->reader == nullptr)
+        {
+            // Released meanwhile by another thread: the file is still there to be opened again.
+            if (attempt < kStreamOpenAttempts)
+                continue;
+            ErrorStringMsg("The file '%s' was unloaded each time it was opened (%d times); it is treated "
+                           "as not open.",
+                           GetPathName(fileIndex).c_str(), kStreamOpenAttempts);
+        }
+        return use(entry);
+    }
 }
 
 bool PersistentManager::EnterOpenedStream(int32_t fileIndex, const core::string& path,
@@ -238,10 +313,8 @@ SerializedFileReader* PersistentManager::GetSerializedFileForIndex(int32_t fileI
 {
     if (fileIndex == -1)
         return nullptr;
-    OpenStreamOutsideMainLock(fileIndex);
-    PersistentLocks locks(*this, kLockMain, held);
-    StreamEntry* entry = GetStreamEntry(fileIndex);
-    return entry != nullptr ? entry->reader : nullptr;
+    return WithOpenStream(fileIndex, held, true,
+                          [](StreamEntry* entry) { return entry != nullptr ? entry->reader : nullptr; });
 }
 
 SerializedFileReader* PersistentManager::GetSerializedFileForPath(const char* path, PersistentLockFlags held)
@@ -259,12 +332,13 @@ SerializedFileReader* PersistentManager::RetainSerializedFileForIndex(int32_t fi
 {
     if (fileIndex == -1)
         return nullptr;
-    OpenStreamOutsideMainLock(fileIndex);
-    PersistentLocks locks(*this, kLockMain, held);
-    StreamEntry* entry = GetStreamEntry(fileIndex);
-    SerializedFileReader* reader = entry != nullptr ? entry->reader : nullptr;
-    SerializedFileRetain(reader);
-    return reader;
+    return WithOpenStream(fileIndex, held, true,
+                          [](StreamEntry* entry)
+                          {
+                              SerializedFileReader* reader = entry != nullptr ? entry->reader : nullptr;
+                              SerializedFileRetain(reader);
+                              return reader;
+                          });
 }
 
 SerializedFileReader* PersistentManager::RetainSerializedFileIfObjectAvailable(int32_t fileIndex,
@@ -273,11 +347,13 @@ SerializedFileReader* PersistentManager::RetainSerializedFileIfObjectAvailable(i
 {
     if (fileIndex == -1)
         return nullptr;
-    OpenStreamOutsideMainLock(fileIndex);
-    PersistentLocks locks(*this, kLockMain, held);
-    SerializedFileReader* reader = ReaderIfObjectAvailable(fileIndex, pathID);
-    SerializedFileRetain(reader);
-    return reader;
+    return WithOpenStream(fileIndex, held, true,
+                          [&](StreamEntry*)
+                          {
+                              SerializedFileReader* reader = ReaderIfObjectAvailable(fileIndex, pathID);
+                              SerializedFileRetain(reader);
+                              return reader;
+                          });
 }
 
 core::string PersistentManager::GetLoadErrorMessage(const char* path, bool logOpenFailure)
@@ -287,12 +363,15 @@ core::string PersistentManager::GetLoadErrorMessage(const char* path, bool logOp
         Mutex::AutoLock lock(m_MainMutex);
         fileIndex = InsertPathName(path, kCreate);
     }
-    OpenStreamOutsideMainLock(fileIndex, logOpenFailure);
-    Mutex::AutoLock lock(m_MainMutex);
-    StreamEntry* entry = GetStreamEntry(fileIndex);
-    if (entry == nullptr || entry->loadResult == kSerializedFileOK)
-        return core::string();
-    return entry->loadError.empty() ? FormatLoadErrorMessage(path, entry->loadResult) : entry->loadError;
+    return WithOpenStream(fileIndex, kLockNone, logOpenFailure,
+                          [&](StreamEntry* entry)
+                          {
+                              if (entry == nullptr || entry->loadResult == kSerializedFileOK)
+                                  return core::string();
+                              return entry->loadError.empty()
+                                         ? FormatLoadErrorMessage(path, entry->loadResult)
+                                         : entry->loadError;
+                          });
 }
 
 core::string PersistentManager::FormatLoadErrorMessage(const char* path, SerializedFileInitResult loadResult,
@@ -355,20 +434,21 @@ void PersistentManager::ListPathIDsInFile(const char* path, dynamic_array<int64_
         Mutex::AutoLock lock(m_MainMutex);
         fileIndex = InsertPathName(path, kCreate);
     }
-    OpenStreamOutsideMainLock(fileIndex);
-    Mutex::AutoLock lock(m_MainMutex);
-    StreamEntry* entry = GetStreamEntry(fileIndex);
-    if (entry == nullptr || entry->reader == nullptr)
-        return;
-    const size_t first = output.size();
-    SerializedFileGetAllPathIDs(*entry->reader, output);
-    size_t kept = first;
-    for (size_t i = first; i < output.size(); ++i)
-    {
-        if (!IsPathIDExcluded(*entry, output[i]))
-            output[kept++] = output[i];
-    }
-    output.resize(kept);
+    WithOpenStream(fileIndex, kLockNone, true,
+                   [&](StreamEntry* entry)
+                   {
+                       if (entry == nullptr || entry->reader == nullptr)
+                           return;
+                       const size_t first = output.size();
+                       SerializedFileGetAllPathIDs(*entry->reader, output);
+                       size_t kept = first;
+                       for (size_t i = first; i < output.size(); ++i)
+                       {
+                           if (!IsPathIDExcluded(*entry, output[i]))
+                               output[kept++] = output[i];
+                       }
+                       output.resize(kept);
+                   });
 }
 
 void PersistentManager::ListObjectsInFile(const char* path, dynamic_array<int64_t>& pathIDs,
@@ -379,20 +459,21 @@ void PersistentManager::ListObjectsInFile(const char* path, dynamic_array<int64_
         Mutex::AutoLock lock(m_MainMutex);
         fileIndex = InsertPathName(path, kCreate);
     }
-    OpenStreamOutsideMainLock(fileIndex);
-    Mutex::AutoLock lock(m_MainMutex);
-    StreamEntry* entry = GetStreamEntry(fileIndex);
-    if (entry == nullptr || entry->reader == nullptr)
-        return;
-    dynamic_array<int64_t> all(kMemTempAlloc);
-    SerializedFileGetAllPathIDs(*entry->reader, all);
-    for (int64_t pathID : all)
-    {
-        if (IsPathIDExcluded(*entry, pathID))
-            continue;
-        pathIDs.push_back(pathID);
-        types.push_back(SerializedFileGetObjectType(*entry->reader, pathID));
-    }
+    WithOpenStream(fileIndex, kLockNone, true,
+                   [&](StreamEntry* entry)
+                   {
+                       if (entry == nullptr || entry->reader == nullptr)
+                           return;
+                       dynamic_array<int64_t> all(kMemTempAlloc);
+                       SerializedFileGetAllPathIDs(*entry->reader, all);
+                       for (int64_t pathID : all)
+                       {
+                           if (IsPathIDExcluded(*entry, pathID))
+                               continue;
+                           pathIDs.push_back(pathID);
+                           types.push_back(SerializedFileGetObjectType(*entry->reader, pathID));
+                       }
+                   });
 }
 
 void PersistentManager::UnloadStreamEntry(StreamEntry& entry, StreamUnloadMode mode)
@@ -418,6 +499,7 @@ void PersistentManager::ReleaseStream(int32_t fileIndex, StreamUnloadMode mode)
 
 size_t PersistentManager::UnloadUnusedStreams()
 {
+    ReleaseReadLock read(*this);
     Mutex::AutoLock lock(m_MainMutex);
     int unloaded = 0;
     int kept = 0;
@@ -440,6 +522,7 @@ size_t PersistentManager::UnloadUnusedStreams()
 
 void PersistentManager::UnloadStreamByPath(const char* path, StreamUnloadMode mode)
 {
+    ReleaseReadLock read(*this);
     Mutex::AutoLock lock(m_MainMutex);
     const int32_t fileIndex = InsertPathName(path, kFindOnly);
     if (fileIndex < 0 || size_t(fileIndex) >= m_Streams.size() ||
@@ -472,6 +555,7 @@ size_t PersistentManager::UnloadFilesTaggedWithScene(int32_t sceneHandle)
     if (sceneHandle == 0)
         return 0;
     size_t released = 0;
+    ReleaseReadLock read(*this);
     Mutex::AutoLock lock(m_MainMutex);
     for (size_t i = 0; i < m_Streams.size(); ++i)
     {
@@ -702,9 +786,8 @@ SerializedFileReader* PersistentManager::GetSerializedFileIfObjectAvailable(int3
 {
     if (fileIndex == -1)
         return nullptr;
-    OpenStreamOutsideMainLock(fileIndex);
-    PersistentLocks locks(*this, kLockMain, held);
-    return ReaderIfObjectAvailable(fileIndex, pathID);
+    return WithOpenStream(fileIndex, held, true,
+                          [&](StreamEntry*) { return ReaderIfObjectAvailable(fileIndex, pathID); });
 }
 
 bool PersistentManager::IsPersistentObjectAvailable(int32_t instanceID)
@@ -747,7 +830,8 @@ void PersistentManager::UnpersistLocked(int32_t instanceID, Object* live, Unpers
         SetObjectPersistent(live, false);
 }
 
-void PersistentManager::OpenFilesForExclusion(const int32_t* instanceIDs, size_t count, UnpersistMode mode)
+void PersistentManager::OpenFilesForExclusion(const int32_t* instanceIDs, size_t count, UnpersistMode mode,
+                                              dynamic_array<int32_t>& opened)
 {
     if (mode != UnpersistMode::kExcludeFromFile)
         return;
@@ -766,14 +850,40 @@ void PersistentManager::OpenFilesForExclusion(const int32_t* instanceIDs, size_t
     std::sort(files.begin(), files.end());
     files.erase(std::unique(files.begin(), files.end()), files.end());
     for (int32_t fileIndex : files)
-        OpenStreamOutsideMainLock(fileIndex);
+    {
+        if (OpenStreamOutsideMainLock(fileIndex))
+        {
+            InvokeStreamOpenedHook(*this, fileIndex);
+            opened.push_back(fileIndex);
+        }
+    }
+}
+
+bool PersistentManager::AreStreamsOpen(const dynamic_array<int32_t>& opened)
+{
+    for (int32_t fileIndex : opened)
+    {
+        if (m_Streams[size_t(fileIndex)].reader == nullptr)
+            return false;
+    }
+    return true;
 }
 
 void PersistentManager::MakeObjectUnpersistent(int32_t instanceID, UnpersistMode mode)
 {
-    OpenFilesForExclusion(&instanceID, 1, mode);
-    Mutex::AutoLock lock(m_MainMutex);
-    UnpersistLocked(instanceID, FindLiveObject(instanceID), mode);
+    // An exclusion is recorded in the open file: one released between its open and the lock (by
+    // another thread) is opened again, or the object could be read from it once more.
+    dynamic_array<int32_t> opened(kMemTempAlloc);
+    for (int attempt = 1;; ++attempt)
+    {
+        opened.clear();
+        OpenFilesForExclusion(&instanceID, 1, mode, opened);
+        Mutex::AutoLock lock(m_MainMutex);
+        if (attempt < kStreamOpenAttempts && !AreStreamsOpen(opened))
+            continue;
+        UnpersistLocked(instanceID, FindLiveObject(instanceID), mode);
+        return;
+    }
 }
 
 void PersistentManager::MakeObjectsUnpersistent(const int32_t* instanceIDs, size_t count, UnpersistMode mode)
@@ -787,11 +897,19 @@ void PersistentManager::MakeObjectsUnpersistent(const int32_t* instanceIDs, size
             MakeObjectUnpersistent(instanceIDs[i], mode);
         return;
     }
-    OpenFilesForExclusion(instanceIDs, count, mode);
-    Mutex::AutoLock lock(m_MainMutex);
-    FindLiveObjectsLocked(instanceIDs, count, live.data());
-    for (size_t i = 0; i < count; ++i)
-        UnpersistLocked(instanceIDs[i], live[i], mode);
+    dynamic_array<int32_t> opened(kMemTempAlloc);
+    for (int attempt = 1;; ++attempt)
+    {
+        opened.clear();
+        OpenFilesForExclusion(instanceIDs, count, mode, opened);
+        Mutex::AutoLock lock(m_MainMutex);
+        if (attempt < kStreamOpenAttempts && !AreStreamsOpen(opened))
+            continue;
+        FindLiveObjectsLocked(instanceIDs, count, live.data());
+        for (size_t i = 0; i < count; ++i)
+            UnpersistLocked(instanceIDs[i], live[i], mode);
+        return;
+    }
 }
 
 // ---- The single instance and its service tables ----

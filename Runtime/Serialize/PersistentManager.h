@@ -16,7 +16,9 @@
 // never while a file is parsed (a stream opens into a reader of its own and is entered under the
 // lock afterwards) nor while an object is transferred. Object reads, and the active read file,
 // are serialized by the read mutex, which a load holds across its whole batch so that
-// integrating everything waits for it; main-thread look-ups never take it. The activation table
+// integrating everything waits for it; main-thread look-ups never take it. Releasing streams
+// (unloading files) takes it too: a read in progress on another thread resolves its references
+// through the file's maps, so it ends before they are emptied. The activation table
 // is guarded by the integration mutex (the table's own); the kept-path set by its own mutex.
 // Lock order: read, then main, then integration or kept-path; the object-table lock is always
 // taken last. A thread holding the main mutex never waits for the read mutex: a caller that
@@ -163,7 +165,8 @@ public:
     void ListPathIDsInFile(const char* path, dynamic_array<int64_t>& output);
     void ListObjectsInFile(const char* path, dynamic_array<int64_t>& pathIDs,
                            dynamic_array<const RuntimeTypeRecord*>& types);
-    // Releases every open stream without excluded path IDs; returns the number unloaded.
+    // Releases every open stream without excluded path IDs; returns the number unloaded. Like every
+    // release, waits for a read in progress on another thread to end first.
     size_t UnloadUnusedStreams();
     void UnloadStreamByPath(const char* path, StreamUnloadMode mode);
     bool IsPathKeptLoaded(const char* path);
@@ -174,8 +177,7 @@ public:
     // The tag of the open file at path; 0 when it has none or is not open.
     int32_t GetSceneTagOfFile(const char* path);
     // Releases every open file tagged with the scene handle (handle 0 names no scene), keeping their
-    // excluded path IDs; a read in progress keeps its retained reader until it ends. The count
-    // released.
+    // excluded path IDs, once a read in progress on another thread has ended. The count released.
     size_t UnloadFilesTaggedWithScene(int32_t sceneHandle);
     // The file-index maps of a stream (tests and tools); -1 when absent.
     int32_t GlobalToLocalFileID(int32_t fileIndex, int32_t otherFileIndex);
@@ -232,7 +234,15 @@ private:
     void ReleaseStream(int32_t fileIndex, StreamUnloadMode mode);
     // Opens the file when it has no reader yet, parsing it with the main mutex released (unless the
     // caller holds it) and entering the reader under it; a reader another thread entered meanwhile wins.
-    void OpenStreamOutsideMainLock(int32_t fileIndex, bool logFailure = true);
+    // True when the file was open on return (false: unnamed, missing or rejected). Another thread may
+    // release the stream as soon as the main mutex is given back: see WithOpenStream.
+    bool OpenStreamOutsideMainLock(int32_t fileIndex, bool logFailure = true);
+    // Opens the file as above, then calls use(entry) with the main mutex held (taken unless held) and
+    // returns its result. A stream released by another thread between the open and the lock (an unload
+    // of unused files on the loading thread) is opened again, so that a file that can be opened is
+    // never seen closed. Entry is null for an index without a stream.
+    template <class Use>
+    auto WithOpenStream(int32_t fileIndex, PersistentLockFlags held, bool logFailure, Use&& use);
     // Caller holds the main mutex. Enters a parsed reader (or its failure) for the file; false when
     // the file has a reader already or the open failed, and the reader and images were released. A
     // failure is logged (when logFailure) once per change of result.
@@ -242,8 +252,11 @@ private:
     // GetSerializedFileIfObjectAvailable for an open file; caller holds the main mutex.
     SerializedFileReader* ReaderIfObjectAvailable(int32_t fileIndex, int64_t pathID);
     // With kExcludeFromFile: opens, without the main mutex, the files of the IDs that are not open,
-    // so that their exclusions can be recorded under it.
-    void OpenFilesForExclusion(const int32_t* instanceIDs, size_t count, UnpersistMode mode);
+    // so that their exclusions can be recorded under it. Appends the files it opened to `opened`.
+    void OpenFilesForExclusion(const int32_t* instanceIDs, size_t count, UnpersistMode mode,
+                               dynamic_array<int32_t>& opened);
+    // Caller holds the main mutex: whether every file of `opened` still has its reader.
+    bool AreStreamsOpen(const dynamic_array<int32_t>& opened);
     bool IsPathIDExcluded(const StreamEntry& entry, int64_t pathID) const;
     void ExcludePathIDFromStream(int32_t instanceID);
     // The body of MakeObjectUnpersistent; `live` is the object the table holds for the ID, or null.
@@ -310,3 +323,12 @@ void InitPersistentManager();
 void CleanupPersistentManager();
 PersistentManager* GetPersistentManagerPtr();
 PersistentManager& GetPersistentManager();
+
+// Tests: called on the opening thread once a stream is open and before the main mutex is taken again
+// to use it, the point at which another thread may release the stream. Null for none.
+using StreamOpenedHookForTests = void (*)(PersistentManager& manager, int32_t fileIndex);
+void SetStreamOpenedHookForTests(StreamOpenedHookForTests hook);
+// Tests: called on a releasing thread when it finds another thread's read in progress, just before it
+// waits for that read to end. Null for none.
+using ReleaseWaitsForReadHookForTests = void (*)(PersistentManager& manager);
+void SetReleaseWaitsForReadHookForTests(ReleaseWaitsForReadHookForTests hook);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <filesystem>
@@ -78,13 +80,52 @@ struct TransferGate
 };
 TransferGate* g_Gate = nullptr;
 
+// Set by the persistent manager's hook when a release on another thread starts waiting for a read in
+// progress to end.
+struct ReleaseWaitSignal
+{
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool waiting = false;
+
+    void Set()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        waiting = true;
+        changed.notify_all();
+    }
+    // A generous bound: the release only has to reach the read mutex.
+    bool Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        return changed.wait_for(lock, std::chrono::seconds(60), [this] { return waiting; });
+    }
+};
+ReleaseWaitSignal* g_ReleaseWait = nullptr;
+
+void SignalReleaseWaits(PersistentManager&)
+{
+    if (g_ReleaseWait != nullptr)
+        g_ReleaseWait->Set();
+}
+
+// While set, a LoadedThing's awake records whether its reference is available, as a game object's
+// consistency check asks about its components.
+bool g_CheckReferenceOnAwake = false;
+std::vector<bool> g_ReferenceAvailableOnAwake;
+
 class LoadedThing : public EditorExtension
 {
     DECLARE_OBJECT_CLASS(LoadedThing, EditorExtension)
     DECLARE_OBJECT_TRANSFER(LoadedThing)
 public:
     LoadedThing(MemLabelId label, ObjectCreationMode mode) : EditorExtension(label, mode) {}
-    void AwakeFromLoad(AwakeFromLoadMode mode) override { g_Awake.Add(GetInstanceID(), mode); }
+    void AwakeFromLoad(AwakeFromLoadMode mode) override
+    {
+        if (g_CheckReferenceOnAwake && m_Ref.GetInstanceID() != 0)
+            g_ReferenceAvailableOnAwake.push_back(IsObjectAvailable(m_Ref.GetInstanceID()));
+        g_Awake.Add(GetInstanceID(), mode);
+    }
     void AwakeFromLoadThreaded() override { ++g_ThreadedAwakes; }
     int32_t m_Value = 0;
     PPtr<Object> m_Ref;
@@ -152,6 +193,7 @@ protected:
         g_DereferenceDone = false;
         g_DereferenceResult = nullptr;
         g_Gate = nullptr;
+        g_CheckReferenceOnAwake = false;
         ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
         ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
         ASSERT_TRUE(GameManager::RegisterClass("Core"));
@@ -175,6 +217,7 @@ protected:
         ClearClassIDRemapTable();
         DestroyObjectTablesAndTypeRegistry();
         std::vector<AwakeCall>().swap(g_Awake.calls); // the records go with the test
+        std::vector<bool>().swap(g_ReferenceAvailableOnAwake);
     }
 
     PersistentManager& Manager() { return GetPersistentManager(); }
@@ -758,8 +801,8 @@ TEST_F(LoadingTest, LoadingThreadAndTryLockIntegrationAwakeEachObjectOnceOnTheMa
         ASSERT_NE(Mapped(IDOf(streamedPath, i)), nullptr) << i;
 }
 
-// A read stopped inside a transfer holds no table lock: look-ups, file opens and unloads on this
-// thread go through, and the record being read is left alone by extraction.
+// A read stopped inside a transfer holds no table lock: look-ups and file opens on this thread go
+// through, and the record being read is left alone by extraction. An unload of the file waits for it.
 TEST_F(LoadingTest, AReadStoppedInsideATransferLeavesTheTableLocksFree)
 {
     constexpr int32_t kGated = 4242;
@@ -770,6 +813,10 @@ TEST_F(LoadingTest, AReadStoppedInsideATransferLeavesTheTableLocksFree)
     TransferGate gate;
     gate.value = kGated;
     g_Gate = &gate;
+    ReleaseWaitSignal releaseWait;
+    g_ReleaseWait = &releaseWait;
+    SetReleaseWaitsForReadHookForTests(&SignalReleaseWaits);
+    std::thread unloader;
     int32_t result = -1;
     std::thread loader(
         [&]
@@ -802,11 +849,17 @@ TEST_F(LoadingTest, AReadStoppedInsideATransferLeavesTheTableLocksFree)
         AwakeFromLoadQueue queue(kMemTempAlloc);
         ExtractActivationObjects(pm, &gatedID, 1, queue, PersistentLockFlags::kLockNone);
         EXPECT_EQ(queue.GetItemCount(), 0u);
-        // Unloading the file under the read: the reader lives until the read is done.
-        pm.UnloadStreamByPath(path.c_str(), StreamUnloadMode::kKeepExcludedPathIDs);
+        // Unloading the file under the read (from another thread) waits for the read to end.
+        unloader =
+            std::thread([&] { pm.UnloadStreamByPath(path.c_str(), StreamUnloadMode::kKeepExcludedPathIDs); });
+        EXPECT_TRUE(releaseWait.Wait());
     }
     gate.release.count_down();
     loader.join();
+    if (unloader.joinable())
+        unloader.join();
+    SetReleaseWaitsForReadHookForTests(nullptr);
+    g_ReleaseWait = nullptr;
     g_Gate = nullptr;
     EXPECT_EQ(result, 0);
 
@@ -838,5 +891,107 @@ TEST(AssetReferenceStorageStatic, ExistsWithTheRuntimeStaticsAndCountsHandles)
     }
     EXPECT_EQ(storage->GetReferenceCount(77), 0);
     ReleaseRuntimeStatics();
+}
+} // namespace
+
+namespace
+{
+// Releases every unused file once, at the point where a look-up has opened one and not yet locked it.
+int g_UnloadsOnOpen = 0;
+void UnloadUnusedFilesOnOpen(PersistentManager& manager, int32_t)
+{
+    if (g_UnloadsOnOpen == 0)
+        return;
+    --g_UnloadsOnOpen;
+    manager.UnloadUnusedStreams();
+}
+
+TEST_F(LoadingTest, AnObjectAwaitingIntegrationStaysAvailableWhenItsFileIsUnloaded)
+{
+    // A threaded load leaves both objects awaiting integration; the unload of unused files (the next
+    // operation on the loading thread) releases their file while the main thread integrates them one
+    // by one, the first asking whether the second is available, as a game object asks about its
+    // components.
+    const std::string path = WriteFile("file", {{1, 10, 0, 2}, {2, 20}});
+    PersistentManager& pm = Manager();
+    const int32_t first = IDOf(path, 1);
+    const int32_t second = IDOf(path, 2);
+    const int32_t ids[] = {first, second};
+    LoadProgress progress;
+    LoadObjectsThreaded(pm, ids, 2, progress, true);
+    ASSERT_EQ(GetActivationRecordCount(pm), 2u);
+
+    g_CheckReferenceOnAwake = true;
+    g_UnloadsOnOpen = 1;
+    SetStreamOpenedHookForTests(&UnloadUnusedFilesOnOpen);
+    ASSERT_TRUE(pm.TryLockIntegrationMutex());
+    IntegrateThreadedObject(pm, first);
+    SetStreamOpenedHookForTests(nullptr);
+    EXPECT_EQ(g_UnloadsOnOpen, 0) << "the file was released inside the look-up";
+    ASSERT_EQ(g_ReferenceAvailableOnAwake.size(), 1u);
+    EXPECT_TRUE(g_ReferenceAvailableOnAwake[0]) << "the second object is loaded and still in its file";
+
+    ASSERT_TRUE(pm.TryLockIntegrationMutex());
+    IntegrateThreadedObject(pm, second);
+    LoadedThing* one = Live<LoadedThing>(first);
+    LoadedThing* two = Live<LoadedThing>(second);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    EXPECT_EQ(one->m_Ref.GetInstanceID(), second);
+    EXPECT_EQ(two->m_Value, 20);
+    EXPECT_EQ(GetActivationRecordCount(pm), 0u);
+}
+} // namespace
+
+namespace
+{
+TEST_F(LoadingTest, AnUnloadOfUnusedFilesWaitsForAReadInProgressOnAnotherThread)
+{
+    // The loading thread reads a file whose objects refer into another file; the unload of unused
+    // files comes from another thread while the read is stopped after its first object. The objects
+    // read after it must still resolve their references through the file's maps.
+    constexpr int32_t kGated = 4343;
+    const std::string other = WriteFile("other", {{5, 55}});
+    const std::string path = WriteFile("main", {{1, kGated, 1, 5}, {2, 22, 1, 5}, {3, 33, 0, 1}}, {other});
+    PersistentManager& pm = Manager();
+    TransferGate gate;
+    gate.value = kGated;
+    g_Gate = &gate;
+    ReleaseWaitSignal releaseWait;
+    g_ReleaseWait = &releaseWait;
+    SetReleaseWaitsForReadHookForTests(&SignalReleaseWaits);
+    int32_t result = -1;
+    std::thread loader(
+        [&]
+        {
+            LoadProgress progress;
+            result = LoadFileCompletelyThreaded(pm, path.c_str(), nullptr, nullptr, -1, LoadFileFlags::kNone,
+                                                progress, PersistentLockFlags::kLockNone);
+        });
+    gate.entered.wait();
+    size_t unloaded = 0;
+    std::thread unloader([&] { unloaded = pm.UnloadUnusedStreams(); });
+    const bool waited = releaseWait.Wait();
+    gate.release.count_down();
+    loader.join();
+    unloader.join();
+    SetReleaseWaitsForReadHookForTests(nullptr);
+    g_ReleaseWait = nullptr;
+    g_Gate = nullptr;
+    EXPECT_TRUE(waited) << "the unload went ahead under the read";
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(unloaded, 2u) << "the read file and the one its references produced from, once the read ended";
+
+    IntegrateAllThreadedObjects(pm);
+    const int32_t target = IDOf(other, 5);
+    for (int64_t pathID : {1, 2})
+    {
+        LoadedThing* thing = Live<LoadedThing>(IDOf(path, pathID));
+        ASSERT_NE(thing, nullptr) << pathID;
+        EXPECT_EQ(thing->m_Ref.GetInstanceID(), target) << pathID;
+    }
+    LoadedThing* last = Live<LoadedThing>(IDOf(path, 3));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->m_Ref.GetInstanceID(), IDOf(path, 1));
 }
 } // namespace

@@ -493,3 +493,151 @@ TEST_F(PersistentManagerTest, SceneTagsNameOpenFilesAndTheirSceneReleasesThem)
     EXPECT_FALSE(IsOpen(pm, b));
 }
 } // namespace
+
+// ---- A stream released between its open and its use ------------------------------------------------------
+
+namespace
+{
+// The releases the hook still makes: each one unloads every unused file, as the loading thread's unload
+// of unused assets does, at the moment the opening thread has given the main mutex back.
+int g_ReleasesLeft = 0;
+int g_Releases = 0;
+
+void ReleaseStreamsOnOpen(PersistentManager& manager, int32_t)
+{
+    if (g_ReleasesLeft == 0)
+        return;
+    --g_ReleasesLeft;
+    ++g_Releases;
+    manager.UnloadUnusedStreams();
+}
+
+class StreamReleasedOnOpenTest : public PersistentManagerTest
+{
+protected:
+    void SetUp() override
+    {
+        PersistentManagerTest::SetUp();
+        g_ReleasesLeft = 0;
+        g_Releases = 0;
+        SetConsoleHook(&CaptureConsole); // the unloads' console lines
+        SetStreamOpenedHookForTests(&ReleaseStreamsOnOpen);
+    }
+    void TearDown() override
+    {
+        SetStreamOpenedHookForTests(nullptr);
+        SetConsoleHook(nullptr);
+        std::string().swap(g_Console);
+        PersistentManagerTest::TearDown();
+    }
+};
+
+struct ReleasedLookUp
+{
+    const char* name;
+    // Runs the look-up for path ID 1 of the file (object `id`); true when it found the object's file open.
+    bool (*lookUp)(PersistentManager& pm, const std::string& path, int32_t id);
+};
+
+const ReleasedLookUp kReleasedLookUps[] = {
+    {"IsPersistentObjectAvailable", [](PersistentManager& pm, const std::string&, int32_t id)
+     { return pm.IsPersistentObjectAvailable(id); }},
+    {"RetainSerializedFileIfObjectAvailable",
+     [](PersistentManager& pm, const std::string& path, int32_t)
+     {
+         SerializedFileReader* reader = pm.RetainSerializedFileIfObjectAvailable(
+             pm.InsertPathName(path.c_str(), PathInsertMode::kFindOnly), 1);
+         SerializedFileRelease(reader);
+         return reader != nullptr;
+     }},
+    {"RetainSerializedFileForIndex",
+     [](PersistentManager& pm, const std::string& path, int32_t)
+     {
+         SerializedFileReader* reader =
+             pm.RetainSerializedFileForIndex(pm.InsertPathName(path.c_str(), PathInsertMode::kFindOnly));
+         SerializedFileRelease(reader);
+         return reader != nullptr;
+     }},
+    {"GetSerializedFileForPath", [](PersistentManager& pm, const std::string& path, int32_t)
+     { return pm.GetSerializedFileForPath(path.c_str()) != nullptr; }},
+    {"ListPathIDsInFile",
+     [](PersistentManager& pm, const std::string& path, int32_t)
+     {
+         dynamic_array<int64_t> listed(kMemTempAlloc);
+         pm.ListPathIDsInFile(path.c_str(), listed);
+         return listed.size() == 2;
+     }},
+    {"ListObjectsInFile",
+     [](PersistentManager& pm, const std::string& path, int32_t)
+     {
+         dynamic_array<int64_t> listed(kMemTempAlloc);
+         dynamic_array<const RuntimeTypeRecord*> types(kMemTempAlloc);
+         pm.ListObjectsInFile(path.c_str(), listed, types);
+         return listed.size() == 2;
+     }},
+};
+
+TEST_F(StreamReleasedOnOpenTest, ALookUpOpensAFileReleasedBeforeItsLockAgain)
+{
+    const std::string path = WriteThings("file", {{1, 10}, {2, 20}});
+    PersistentManager& pm = Manager();
+    const int32_t id = pm.GetInstanceIDFromPathAndPathID(path.c_str(), 1);
+    for (const ReleasedLookUp& entry : kReleasedLookUps)
+    {
+        SCOPED_TRACE(entry.name);
+        for (int releases : {1, 3})
+        {
+            SCOPED_TRACE(releases);
+            g_ReleasesLeft = releases;
+            g_Releases = 0;
+            LogCapture capture;
+            EXPECT_TRUE(entry.lookUp(pm, path, id));
+            EXPECT_EQ(g_Releases, releases) << "the hook ran between each open and the lock";
+            EXPECT_TRUE(IsOpen(pm, path));
+            EXPECT_EQ(capture.Count("was unloaded each time"), 0u);
+        }
+    }
+}
+
+TEST_F(StreamReleasedOnOpenTest, AnExclusionIsRecordedInAFileReleasedBeforeItsLock)
+{
+    const std::string path = WriteThings("file", {{1, 10}, {2, 20}});
+    PersistentManager& pm = Manager();
+    const int32_t one = pm.GetInstanceIDFromPathAndPathID(path.c_str(), 1);
+    const int32_t two = pm.GetInstanceIDFromPathAndPathID(path.c_str(), 2);
+    const int32_t fileIndex = pm.InsertPathName(path.c_str(), PathInsertMode::kFindOnly);
+    ASSERT_FALSE(IsOpen(pm, path));
+
+    g_ReleasesLeft = 1;
+    pm.MakeObjectUnpersistent(one, UnpersistMode::kExcludeFromFile);
+    EXPECT_EQ(g_Releases, 1);
+    pm.UnloadUnusedStreams(); // the exclusion keeps the file loaded
+    EXPECT_TRUE(IsOpen(pm, path));
+    EXPECT_EQ(pm.GetSerializedFileIfObjectAvailable(fileIndex, 1), nullptr);
+
+    pm.UnloadStreamByPath(path.c_str(), StreamUnloadMode::kForgetExcludedPathIDs);
+    g_ReleasesLeft = 1;
+    const int32_t batch[] = {two};
+    pm.MakeObjectsUnpersistent(batch, 1, UnpersistMode::kExcludeFromFile);
+    EXPECT_EQ(g_Releases, 2);
+    EXPECT_EQ(pm.GetSerializedFileIfObjectAvailable(fileIndex, 2), nullptr);
+    EXPECT_NE(pm.GetSerializedFileIfObjectAvailable(fileIndex, 1), nullptr) << "its exclusion was forgotten";
+}
+
+TEST_F(StreamReleasedOnOpenTest, AFileReleasedAfterEveryOpenIsGivenUpOnWithAnError)
+{
+    const std::string path = WriteThings("file", {{1, 10}});
+    PersistentManager& pm = Manager();
+    const int32_t id = pm.GetInstanceIDFromPathAndPathID(path.c_str(), 1);
+    g_ReleasesLeft = 1000;
+    LogCapture capture;
+    EXPECT_FALSE(pm.IsPersistentObjectAvailable(id));
+    EXPECT_EQ(capture.Count("was unloaded each time it was opened"), 1u);
+    EXPECT_GT(g_Releases, 1);
+    EXPECT_LT(g_Releases, 1000) << "the look-up stops opening";
+
+    // Once the releases stop, the file is found again.
+    g_ReleasesLeft = 0;
+    EXPECT_TRUE(pm.IsPersistentObjectAvailable(id));
+}
+} // namespace
