@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/Tests/ParticleCheckedRead.h"
@@ -177,6 +178,43 @@ TEST(InitialModule, GravityTurnsIntoLocalSpace)
     InitialModuleUpdate(m, view, *storage, 0, 1, 1.0f, false);
     EXPECT_NEAR(storage->velocity[0][0], 9.81f, 1e-5f);
     EXPECT_NEAR(storage->velocity[1][0], 1.0f, 1e-5f);
+    ParticleStorageRelease(storage);
+}
+
+namespace
+{
+// A physics module whose manager keeps a gravity of its own.
+class GravityPhysics : public IPhysics
+{
+public:
+    explicit GravityPhysics(Vector3f gravity) : m_Gravity(gravity) {}
+    void SetCapsuleColliderHeight(Component&, float) override {}
+    Vector3f GetGravity() const override { return m_Gravity; }
+
+private:
+    Vector3f m_Gravity;
+};
+} // namespace
+
+TEST(InitialModule, GravityComesFromThePhysicsModuleWhenThereIsOne)
+{
+    InitialModule m;
+    MinMaxCurveInit(m.gravityModifier, kCurveModeConstant, 0.5f);
+    InitialModuleSystemView view;
+    view.worldSpace = true;
+    GravityPhysics physics(Vector3f(4.0f, 0.0f, -2.0f));
+    SetIPhysics(&physics);
+    ParticleStorage* storage = MakeStorage(4);
+    LogCapture capture;
+    InitialModuleUpdate(m, view, *storage, 0, 4, 0.5f, false);
+    SetIPhysics(nullptr);
+    EXPECT_EQ(capture.Count("Physics Module is stripped"), 0u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(storage->velocity[0][i], 1.0f, 1e-6f) << i;
+        EXPECT_NEAR(storage->velocity[1][i], 1.0f, 1e-6f) << i;
+        EXPECT_NEAR(storage->velocity[2][i], 2.0f - 0.5f, 1e-6f) << i;
+    }
     ParticleStorageRelease(storage);
 }
 
