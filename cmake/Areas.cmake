@@ -275,7 +275,7 @@ engine_area(Interfaces
         Runtime/Interfaces
         Runtime/Director
         Runtime/Animation
-    DEPS Objects Math
+    DEPS Objects
     TEST_LIBS PkgConfig::ZLIB)
 
 # The managed runtime kit is declared after the areas; the name resolves when the build is generated.

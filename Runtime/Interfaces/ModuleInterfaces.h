@@ -16,8 +16,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/Math/Vector2.h"
-#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/CoreString.h"
 
 struct RuntimeTypeRecord;
@@ -25,6 +23,7 @@ class Component;
 class Object;
 class GameObject;
 struct Ray;
+struct Vector3f;
 namespace scripting
 {
 struct Object;
@@ -166,14 +165,11 @@ public:
     // Sets the height of a CapsuleCollider (primitives give their capsules height 2). The module
     // ignores components of other classes.
     virtual void SetCapsuleColliderHeight(Component& collider, float height) = 0;
-    // The gravity the physics manager keeps, in world space.
-    virtual Vector3f GetGravity() const = 0;
-    // Whether the game object's velocity comes from a rigid body (its own, or the one it is attached
-    // to); when it does, that body's world velocity. A module without bodies answers false.
-    virtual bool GetRigidbodyVelocity(const GameObject& gameObject, Vector3f& velocity) const
+    // The gravity the physics manager keeps, in world space: true with it, false when the module
+    // keeps none (its askers then use the standard (0, -9.81, 0)).
+    virtual bool GetGravity(Vector3f& gravity) const
     {
-        (void)gameObject;
-        velocity = Vector3f(0.0f, 0.0f, 0.0f);
+        (void)gravity;
         return false;
     }
     // The managed Collision object for a native collision record carried by a message; null when
@@ -189,14 +185,6 @@ class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() = default;
-    // Whether the game object's velocity comes from a 2D rigid body; when it does, that body's
-    // velocity (x, y). A module without bodies answers false.
-    virtual bool GetRigidbody2DVelocity(const GameObject& gameObject, Vector2f& velocity) const
-    {
-        (void)gameObject;
-        velocity = Vector2f(0.0f, 0.0f);
-        return false;
-    }
     // The game object of the first 2D collider the ray (unit direction) hits within the distance on
     // the layers of the mask; null when nothing is hit.
     virtual GameObject* Raycast2DFirstGameObject(const Ray& ray, float distance, uint32_t layerMask)

@@ -29,7 +29,6 @@ class FakePhysics : public IPhysics
 {
 public:
     void SetCapsuleColliderHeight(Component&, float) override {}
-    Vector3f GetGravity() const override { return Vector3f(0.0f, -9.81f, 0.0f); }
 };
 class FakeParticleSystem : public IParticleSystem
 {
@@ -175,24 +174,4 @@ TEST(ModuleInterfaces, AabbOverlapsAnyOfFourTestsEveryLaneOnEveryAxis)
     EXPECT_FALSE(AabbOverlapsAnyOfFour(kCenters, kExtents, lastHits, 2));
     EXPECT_FALSE(AabbOverlapsAnyOfFour(kCenters, kExtents, lastHits, 0));
     EXPECT_FALSE(AabbOverlapsAnyOfFour(kCenters, kExtents, nullptr, 3));
-}
-
-// A physics module that has no bodies to offer answers the rigid-body queries with "no body" and a
-// zero velocity, whatever was in the caller's vector.
-TEST(ModuleInterfaces, PhysicsWithoutBodiesAnswersNoRigidBody)
-{
-    FakePhysics physics;
-    IPhysics2D physics2D;
-    // The defaults never look at the game object; any address stands for one.
-    alignas(16) static unsigned char someGameObject[64];
-    const GameObject& gameObject = *reinterpret_cast<const GameObject*>(someGameObject);
-    Vector3f velocity(1.0f, 2.0f, 3.0f);
-    EXPECT_FALSE(static_cast<const IPhysics&>(physics).GetRigidbodyVelocity(gameObject, velocity));
-    EXPECT_EQ(velocity.x, 0.0f);
-    EXPECT_EQ(velocity.z, 0.0f);
-    Vector2f velocity2D(4.0f, 5.0f);
-    EXPECT_FALSE(physics2D.GetRigidbody2DVelocity(gameObject, velocity2D));
-    EXPECT_EQ(velocity2D.x, 0.0f);
-    EXPECT_EQ(velocity2D.y, 0.0f);
-    EXPECT_EQ(physics.GetGravity().y, -9.81f);
 }

@@ -37,7 +37,6 @@ public:
     {
         calls.emplace_back(collider.GetInstanceID(), height);
     }
-    Vector3f GetGravity() const override { return Vector3f(0.0f, -9.81f, 0.0f); }
     std::vector<std::pair<int32_t, float>> calls;
 };
 

@@ -189,7 +189,11 @@ class GravityPhysics : public IPhysics
 public:
     explicit GravityPhysics(Vector3f gravity) : m_Gravity(gravity) {}
     void SetCapsuleColliderHeight(Component&, float) override {}
-    Vector3f GetGravity() const override { return m_Gravity; }
+    bool GetGravity(Vector3f& gravity) const override
+    {
+        gravity = m_Gravity;
+        return true;
+    }
 
 private:
     Vector3f m_Gravity;
@@ -216,6 +220,34 @@ TEST(InitialModule, GravityComesFromThePhysicsModuleWhenThereIsOne)
         EXPECT_NEAR(storage->velocity[2][i], 2.0f - 0.5f, 1e-6f) << i;
     }
     ParticleStorageRelease(storage);
+}
+
+namespace
+{
+// A physics module without a gravity of its own.
+class NoGravityPhysics : public IPhysics
+{
+public:
+    void SetCapsuleColliderHeight(Component&, float) override {}
+};
+} // namespace
+
+TEST(InitialModule, APhysicsModuleWithoutGravityGivesTheStandardOneWithoutWarning)
+{
+    InitialModule m;
+    MinMaxCurveInit(m.gravityModifier, kCurveModeConstant, 1.0f);
+    NoGravityPhysics physics;
+    Vector3f untouched(1.0f, 2.0f, 3.0f);
+    EXPECT_FALSE(static_cast<const IPhysics&>(physics).GetGravity(untouched));
+    EXPECT_EQ(untouched.y, 2.0f) << "the default leaves the caller's vector alone";
+    SetIPhysics(&physics);
+    LogCapture capture;
+    const Vector3f gravity = GetGravity(m);
+    SetIPhysics(nullptr);
+    EXPECT_EQ(gravity.x, 0.0f);
+    EXPECT_EQ(gravity.y, -9.81f);
+    EXPECT_EQ(gravity.z, 0.0f);
+    EXPECT_EQ(capture.Count("Physics Module is stripped"), 0u);
 }
 
 TEST(InitialModule, RandomModifiersKeepEachParticlesFactor)
