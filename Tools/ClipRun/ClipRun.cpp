@@ -1,6 +1,6 @@
 // clip-run: loads the animation clips of a player data folder and checks their compiled constants
 // against the description they were built from. It starts the engine on the data folder headless, as
-// level-run does (Tools/HeadlessEngine: the player's start-up, the virtual clock, the first scene loaded
+// level-run does (Runtime/Misc/PlayerStartUp.h, the virtual clock, the first scene loaded
 // synchronously), finds each described clip in the resource table by its path, samples its constant
 // at 101 evenly spaced times with the clip sampling and compares every value with its own evaluation
 // of the described keys: a plain cubic Hermite between neighbouring keys (held before the first and
@@ -21,6 +21,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -41,9 +42,10 @@
 #include "Runtime/Animation/Vovoraz/MuscleSpace.h"
 #include "Runtime/Animation/Vovoraz/Xform.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/PlayerStartUp.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Utilities/Crc32.h"
-#include "Tools/HeadlessEngine/HeadlessEngine.h"
+#include "Runtime/Utilities/EngineClock.h"
 #include "Tools/ScriptedToolSanitizerOptions.h"
 
 namespace
@@ -914,6 +916,34 @@ bool RunHumanoid(const std::string& name, double& handToGoal, double& roundTrip,
     return true;
 }
 
+// The engine as the player starts it, headless, on the virtual clock.
+class HeadlessEngine
+{
+public:
+    std::string Start(const std::string& dataFolder)
+    {
+        struct stat info;
+        if (stat(dataFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            return "the data folder '" + dataFolder + "' is not a folder";
+        static const char* const argv[] = {"clip-run"};
+        PlayerStartOptions options = PlayerStartOptionsForFolder(dataFolder.c_str(), argv, &m_Clock);
+        options.jobWorkers = 1;
+        options.firstScene = PlayerFirstScene::kSynchronous;
+        m_Started = true;
+        return PlayerStartFailureText(m_StartUp.Start(options));
+    }
+    ~HeadlessEngine()
+    {
+        if (m_Started)
+            m_StartUp.Stop();
+    }
+
+private:
+    VirtualClock m_Clock;
+    PlayerStartUp m_StartUp;
+    bool m_Started = false;
+};
+
 int Run(const std::string& data, const std::string& check)
 {
     std::vector<DescribedClip> clips;
@@ -923,8 +953,8 @@ int Run(const std::string& data, const std::string& check)
         std::fprintf(stderr, "clip-run: %s\n", error.c_str());
         return kExitFailed;
     }
-    tools::HeadlessEngine engine;
-    const std::string started = engine.Start(data, "clip-run", 1);
+    HeadlessEngine engine;
+    const std::string started = engine.Start(data);
     if (!started.empty())
     {
         std::fprintf(stderr, "clip-run: %s\n", started.c_str());
@@ -949,8 +979,8 @@ int Run(const std::string& data, const std::string& check)
 
 int RunHumanoidCheck(const std::string& data, const std::string& name)
 {
-    tools::HeadlessEngine engine;
-    const std::string started = engine.Start(data, "clip-run", 1);
+    HeadlessEngine engine;
+    const std::string started = engine.Start(data);
     if (!started.empty())
     {
         std::fprintf(stderr, "clip-run: %s\n", started.c_str());

@@ -1,5 +1,5 @@
 #pragma once
-// The engine as the tools that replay a data folder start it (level-run, particle-run, clip-run):
+// The engine as the tools that replay a data folder start it (level-run, particle-run):
 // the player's start-up (Runtime/Misc/PlayerStartUp.h) on the data folder, headless, with two
 // differences that make runs repeat exactly. The engine clock is a virtual clock moved by a fixed
 // step before each frame (wall time is never read), and the job system is made with the number of
