@@ -201,6 +201,29 @@ TEST_F(ParticleRendererTest, TheCheckedReadBringsOlderVersionsForward)
     }
 }
 
+// The inline stream list holds 45 identifiers and its end marker: a longer list (a stored count
+// beyond it, say) keeps its first 45 and never writes past the list.
+TEST_F(ParticleRendererTest, AStreamListKeepsAtMostFortyFiveIdentifiers)
+{
+    ParticleSystemRenderer* r = NewRenderer("Streams");
+    uint8_t many[60];
+    for (int i = 0; i < 60; ++i)
+        many[i] = uint8_t(i % 40);
+    r->SetVertexStreams(many, 60);
+    ASSERT_EQ(r->GetVertexStreamCount(), 45);
+    EXPECT_EQ(r->GetVertexStream(44), uint8_t(44 % 40));
+    EXPECT_EQ(r->GetVertexStream(45), kParticleVertexStreamEnd);
+    r->SetVertexStreams(many, -3);
+    EXPECT_EQ(r->GetVertexStreamCount(), 0);
+
+    r->SetVertexStreams(many, 60);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*r, bytes, 0));
+    ParticleSystemRenderer* read = NewRenderer("Read");
+    ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, 0));
+    EXPECT_EQ(read->GetVertexStreamCount(), 45);
+}
+
 TEST_F(ParticleRendererTest, MeshCountAndBoundsFollowTheLiveMeshesInAnySlot)
 {
     ParticleSystemRenderer* r = NewRenderer("Meshes");
