@@ -71,6 +71,26 @@ tour: deps release-config
 	$(REL_DIR)/Tools/player-data-builder $(LEVEL_PACK) $(REL_DIR)/LevelPack
 	$(REL_DIR)/Tools/level-run --workers $(WORKERS) $(REL_DIR)/LevelPack/Data levels/tour Tools/Levels/plays/tour.play
 
+# The particle sample (Tools/Particles) written by the data builder, then played headless by
+# particle-run for 600 frames with WORKERS workers: its scene, frame and end lines are compared with
+# Tools/Particles/sample.run (any difference fails). `make particles-golden` writes that file anew
+# from this run (after a change of the particle system that is meant to change the output).
+PARTICLE_SAMPLE := Tools/Particles/sample.json
+PARTICLE_GOLDEN := Tools/Particles/sample.run
+.PHONY: particles particles-golden
+particles: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder particle-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(PARTICLE_SAMPLE) $(REL_DIR)/Particles
+	$(REL_DIR)/Tools/particle-run --workers $(WORKERS) $(REL_DIR)/Particles/Data > $(REL_DIR)/particles.run
+	cat $(REL_DIR)/particles.run
+	diff -u $(PARTICLE_GOLDEN) $(REL_DIR)/particles.run && echo "particle-run matches $(PARTICLE_GOLDEN)"
+
+particles-golden: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder particle-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(PARTICLE_SAMPLE) $(REL_DIR)/Particles
+	$(REL_DIR)/Tools/particle-run --workers $(WORKERS) $(REL_DIR)/Particles/Data > $(PARTICLE_GOLDEN)
+	@echo "wrote $(PARTICLE_GOLDEN)"
+
 # The game from its built data, played headless by a script: a first start without a save (its
 # user folders under the build, emptied first), so the first level is played and its result saved.
 # The folders are absolute: a relative XDG folder is ignored and the user's own would be used.

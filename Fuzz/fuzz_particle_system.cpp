@@ -14,7 +14,8 @@
 // component's own writer (defaults, changed parameters, every curve mode in the emission module,
 // every module switched on with an inherit-velocity multiplier of two curves and velocity curves
 // of every mode, a shape of every kind of setting with curve speeds, sub-emitter entries), each in
-// both read modes.
+// both read modes. Seeds 8 and up are the systems of the particle sample as the data builder writes
+// them (Tools/Particles/fuzz-seeds.py cuts them out of the sample's level).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

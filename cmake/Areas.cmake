@@ -597,15 +597,16 @@ engine_area(Mono
 
 # The particle system: curves and colours with their polynomial forms, the module frame and the
 # module set, the particle storage and the colour kernels (Runtime/ParticleSystem), one unit per
-# module (Runtime/ParticleSystem/modules). Its four-lane kernels are compared bit for bit with their
+# module (Runtime/ParticleSystem/modules), with the engine particles module and the particle
+# renderer's stored part (a renderer component, so the area stands on them). Its four-lane kernels are compared bit for bit with their
 # scalar references and between builds, so the area (and its tests) never contract a multiply and
 # an add into one rounding.
 engine_area(ParticleSystem
     DIRS
         Runtime/ParticleSystem
         Runtime/ParticleSystem/modules
-    DEPS Engine
-    TEST_DEPS Writer)
+    DEPS Engine RendererComponents
+    TEST_DEPS Export EngineTestSupport Writer)
 target_compile_options(ParticleSystem PRIVATE -ffp-contract=off -fno-fast-math)
 
 # The internal-call bindings: one native function per managed member, registered by name before the

@@ -18,6 +18,7 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${PLAYER_DATA_DESCRIPTION_SOURCES}
     ${_builder_dir}/PlayerDataScripts.cpp
     ${_builder_dir}/PlayerDataComponents.cpp
+    ${_builder_dir}/PlayerDataParticles.cpp
     ${_builder_dir}/PlayerDataWriter.cpp
     ${_builder_dir}/PlayerDataShaders.cpp
     ${_builder_dir}/PlayerDataTextures.cpp

@@ -153,6 +153,9 @@ class IParticleSystem
 {
 public:
     virtual ~IParticleSystem() = default;
+    // Completes every pending particle update job (main thread), so that renderers and resource code
+    // read finished particle data.
+    virtual void SyncAllSystems() = 0;
 };
 
 class IPhysics
@@ -162,6 +165,13 @@ public:
     // Sets the height of a CapsuleCollider (primitives give their capsules height 2). The module
     // ignores components of other classes.
     virtual void SetCapsuleColliderHeight(Component& collider, float height) = 0;
+    // The gravity the physics manager keeps, in world space: true with it, false when the module
+    // keeps none (its askers then use the standard (0, -9.81, 0)).
+    virtual bool GetGravity(Vector3f& gravity) const
+    {
+        (void)gravity;
+        return false;
+    }
     // The managed Collision object for a native collision record carried by a message; null when
     // the module makes none.
     virtual scripting::Object* CollisionToManaged(const void* collision)

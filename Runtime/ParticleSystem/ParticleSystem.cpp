@@ -12,12 +12,14 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
@@ -428,6 +430,18 @@ void ParticleSystem::SetRandomSeed(uint32_t seed)
 
 namespace
 {
+// A system draws through the renderer on its game object: one is added when there is none.
+void AddRendererWhenMissing(ParticleSystem& system)
+{
+    GameObject* gameObject = system.GetGameObjectPtr();
+    const RuntimeTypeRecord* type = ParticleSystemRenderer::GetClassRuntimeType();
+    if (gameObject == nullptr || GameObjectQueryComponent(*gameObject, type) != nullptr)
+        return;
+    core::string error;
+    if (AddComponent(*gameObject, type, nullptr, &error) == nullptr && !error.empty())
+        ErrorStringObject(system.GetInstanceID(), "%s", error.c_str());
+}
+
 ParticleSystem* SystemOf(Transform* transform)
 {
     GameObject* gameObject = transform != nullptr ? transform->GetGameObjectPtr() : nullptr;
@@ -486,6 +500,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
 void ParticleSystem::Reset()
 {
     Super::Reset();
+    AddRendererWhenMissing(*this);
     m_Parameters->Reset();
     m_Parameters->randomSeed = NextSeed();
     ParticleModuleSet& m = *m_Modules;

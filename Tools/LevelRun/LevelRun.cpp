@@ -1,13 +1,8 @@
 // level-run: plays a level of a data folder headless, from a play script, and prints what happened.
-// It starts the engine on the data folder with the player's start-up (Runtime/Misc/PlayerStartUp.h),
-// as the player does (Player/main.cpp): the runtime
-// initialisation, boot.config, the no-graphics start-up, the null graphics device, the graphics
-// start-up and the first scene, which must be the level scene (a game root, a level session and its
-// level loader). Two things differ, both for runs that repeat exactly: the engine clock is a virtual
-// clock moved by a fixed step before each frame (wall time is never read), and the job system is
-// started here with the number of workers asked for, before the engine's start-up (which then keeps
-// it). The first scene is loaded synchronously, so no loading thread decides in which frame it
-// arrives.
+// It starts the engine on the data folder as the replaying tools do (Tools/HeadlessEngine): the
+// player's start-up on a virtual clock with the job system made with the workers asked for, and the
+// first scene, which must be the level scene (a game root, a level session and its level loader),
+// loaded synchronously.
 //
 // The level (a LevelData resource, named by its resource path) is loaded through the loader, then the
 // script's actions run (Tools/LevelRun/LevelScript.h): each card through the loader's gameplay card
@@ -18,7 +13,6 @@
 // on every run of the same data and script, whatever the number of workers.
 //
 // Threads: the main thread runs everything; the job system's workers run the engine's jobs.
-#include <cerrno>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -37,14 +31,12 @@
 #include "Game/Flow/LevelLoader.h"
 #include "Game/Flow/LevelState.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
-#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/Misc/PlayerStartUp.h"
-#include "Runtime/Utilities/EngineClock.h"
 #include "Runtime/Utilities/UnknownOption.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "Tools/HeadlessEngine/HeadlessEngine.h"
 #include "Tools/LevelRun/LevelScript.h"
 #include "Tools/ScriptedToolSanitizerOptions.h"
 
@@ -63,7 +55,6 @@ constexpr int kExitLevelRefused = 4;
 constexpr int kExitRunFault = 5;
 constexpr int kExitUsage = 64;
 
-constexpr double kFrameStep = 1.0 / 60.0;
 // A move that has not ended after this many frames (a minute of game time) is a fault of the run.
 constexpr int kMaxMoveFrames = 3600;
 // Frames run after a level load, a finished move, an undo, a restart and a stop.
@@ -145,14 +136,9 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         {
             if (i + 1 >= argc || LooksLikeOption(argv[i + 1]))
                 return "\"--workers\" needs a number";
-            const std::string value = argv[++i];
-            char* end = nullptr;
-            errno = 0;
-            const long workers = std::strtol(value.c_str(), &end, 10);
-            if (value.empty() || errno != 0 || *end != '\0' || workers < 1 || workers > kJobMaxWorkerThreads)
-                return "\"--workers\" needs a number from 1 to " + std::to_string(kJobMaxWorkerThreads) +
-                       ", not '" + value + "'";
-            options.workers = static_cast<int>(workers);
+            const std::string problem = tools::ReadWorkersOption(argv[++i], options.workers);
+            if (!problem.empty())
+                return problem;
         }
         else if (argument.size() > 1 && argument[0] == '-')
         {
@@ -200,31 +186,6 @@ std::string MessageOf(const scripting::ExceptionCarrier& carrier)
     return Utf8Of(scripting::ExceptionGetMessage(carrier.Get()));
 }
 
-// The engine as the player starts it, on the virtual clock, with the job system made here.
-class HeadlessEngine
-{
-public:
-    // "" when the engine runs with the first scene loaded, else what failed.
-    std::string Start(const std::string& dataFolder, int workers)
-    {
-        struct stat info;
-        if (stat(dataFolder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
-            return "the data folder '" + dataFolder + "' is not a folder";
-        static const char* const argv[] = {"level-run"};
-        PlayerStartOptions options = PlayerStartOptionsForFolder(dataFolder.c_str(), argv, &m_Clock);
-        options.jobWorkers = workers;
-        options.firstScene = PlayerFirstScene::kSynchronous;
-        return PlayerStartFailureText(m_StartUp.Start(options));
-    }
-
-    void Frame() { m_StartUp.RunFrame(kFrameStep); }
-    void Stop() { m_StartUp.Stop(); }
-
-private:
-    VirtualClock m_Clock;
-    PlayerStartUp m_StartUp;
-};
-
 std::string HandText(LevelLoader* loader)
 {
     std::string text;
@@ -262,7 +223,9 @@ CardData* CardWithId(LevelLoader* loader, std::int32_t id)
 class LevelRun
 {
 public:
-    LevelRun(HeadlessEngine& engine, bool printFrames) : m_Engine(engine), m_PrintFrames(printFrames) {}
+    LevelRun(tools::HeadlessEngine& engine, bool printFrames) : m_Engine(engine), m_PrintFrames(printFrames)
+    {
+    }
 
     // The level's load, its frames and its line; the exit status when it was refused, else kExitOK.
     int Load(LevelLoader* loader, const std::string& path)
@@ -530,7 +493,7 @@ private:
         return kExitOK;
     }
 
-    HeadlessEngine& m_Engine;
+    tools::HeadlessEngine& m_Engine;
     bool m_PrintFrames;
     bool m_ExpectationFailed = false;
     int m_Frames = 0;
@@ -542,8 +505,8 @@ private:
 
 int RunLevel(const Options& options, const std::vector<LevelAction>& actions)
 {
-    HeadlessEngine engine;
-    const std::string started = engine.Start(options.dataFolder, options.workers);
+    tools::HeadlessEngine engine;
+    const std::string started = engine.Start(options.dataFolder, "level-run", options.workers);
     if (!started.empty())
     {
         std::fprintf(stderr, "level-run: %s\n", started.c_str());

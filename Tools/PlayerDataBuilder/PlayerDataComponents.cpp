@@ -18,6 +18,7 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/CanvasGroup.h"
@@ -390,6 +391,40 @@ const StoredField kSkinnedMeshRendererFields[] = {
                                                Vector3f(float(v[3]), float(v[4]), float(v[5]))))),
 };
 
+ParticleSystemRenderer& Particles(Object& component)
+{
+    return As<ParticleSystemRenderer>(component);
+}
+
+const StoredField kParticleSystemRendererFields[] = {
+    NUMBER_FIELD("m_RenderMode", StoredKind::kInteger, 0, 5,
+                 Particles(c).SetRenderMode(ParticleRenderMode(uint16_t(v)))),
+    NUMBER_FIELD("m_SortMode", StoredKind::kInteger, 0, 3, Particles(c).SetSortMode(uint16_t(v))),
+    NUMBER_FIELD("m_MinParticleSize", StoredKind::kFloat, 0.0, kNoLimit,
+                 Particles(c).SetMinParticleSize(float(v))),
+    NUMBER_FIELD("m_MaxParticleSize", StoredKind::kFloat, 0.0, kNoLimit,
+                 Particles(c).SetMaxParticleSize(float(v))),
+    FLOAT_FIELD("m_CameraVelocityScale", Particles(c).SetCameraVelocityScale(float(v))),
+    FLOAT_FIELD("m_VelocityScale", Particles(c).SetVelocityScale(float(v))),
+    FLOAT_FIELD("m_LengthScale", Particles(c).SetLengthScale(float(v))),
+    FLOAT_FIELD("m_SortingFudge", Particles(c).SetSortingFudge(float(v))),
+    NUMBER_FIELD("m_NormalDirection", StoredKind::kFloat, 0.0, 1.0,
+                 Particles(c).SetNormalDirection(float(v))),
+    NUMBER_FIELD("m_RenderAlignment", StoredKind::kInteger, 0, 4,
+                 Particles(c).SetRenderAlignment(int32_t(v))),
+    NUMBERS_FIELD("m_Pivot", 3, "[x, y, z]", -kFloatLimit, kFloatLimit,
+                  Particles(c).SetPivot(Vector3f(float(v[0]), float(v[1]), float(v[2])))),
+    BOOLEAN_FIELD("m_UseCustomVertexStreams", Particles(c).SetUseCustomVertexStreams(v)),
+    BOOLEAN_FIELD("m_EnableGPUInstancing", Particles(c).SetEnableGPUInstancing(v)),
+    BOOLEAN_FIELD("m_ApplyActiveColorSpace", Particles(c).SetApplyActiveColorSpace(v)),
+    REFERENCE_FIELD("m_Mesh"),
+    REFERENCE_FIELD("m_Mesh1"),
+    REFERENCE_FIELD("m_Mesh2"),
+    REFERENCE_FIELD("m_Mesh3"),
+    NUMBER_FIELD("m_MaskInteraction", StoredKind::kInteger, 0, 2,
+                 Particles(c).SetMaskInteraction(int32_t(v))),
+};
+
 #undef PATH_FIELD
 #undef PATHS_FIELD
 
@@ -428,6 +463,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kSkinnedMeshRendererFields), std::end(kSkinnedMeshRendererFields)};
     if (component.Is<SpriteRenderer>())
         return {std::begin(kSpriteRendererFields), std::end(kSpriteRendererFields)};
+    if (component.Is<ParticleSystemRenderer>())
+        return {std::begin(kParticleSystemRendererFields), std::end(kParticleSystemRendererFields)};
     return {nullptr, nullptr};
 }
 

@@ -396,12 +396,14 @@ bool ReadObject(Checker& check, const JsonValue& value, const std::string& where
                                       " components");
         for (rapidjson::SizeType i = 0; i < list.Size(); ++i)
         {
-            // A class name, or {"class": name, "fields": {stored name: value, ...}}.
+            // A class name, or {"class": name, "fields": {stored name: value, ...}}; a particle
+            // system also takes "modules": {module class: {stored name: value, ...}, ...}.
             DescribedScript component;
+            std::vector<DescribedScriptField> modules;
             if (list[i].IsObject())
             {
                 const std::string element = Element(at, i);
-                if (!CheckKeys(check, list[i], element, {"class", "fields"}))
+                if (!CheckKeys(check, list[i], element, {"class", "fields", "modules"}))
                     return false;
                 if (!list[i].HasMember("class"))
                     return check.Fail(element, "has no \"class\" (the component class)");
@@ -409,6 +411,14 @@ bool ReadObject(Checker& check, const JsonValue& value, const std::string& where
                                               list[i].HasMember("fields") ? &list[i]["fields"] : nullptr,
                                               element, component))
                     return false;
+                if (list[i].HasMember("modules"))
+                {
+                    if (component.className != "ParticleSystem")
+                        return check.Fail(Member(element, "modules"),
+                                          "is taken only by a ParticleSystem, not by " + component.className);
+                    if (!ReadFieldValues(check, list[i]["modules"], Member(element, "modules"), modules))
+                        return false;
+                }
             }
             else if (!ReadName(check, list[i], Element(at, i), component.className))
             {
@@ -416,6 +426,7 @@ bool ReadObject(Checker& check, const JsonValue& value, const std::string& where
             }
             out.components.push_back(std::move(component.className));
             out.componentValues.push_back(std::move(component.fields));
+            out.componentModules.push_back(std::move(modules));
         }
     }
     if (value.HasMember("scripts") &&

@@ -162,6 +162,8 @@ struct DescribedObject
     std::vector<std::string> components;  // class names besides the transform every object has
     // The stored values given for each component (parallel to components; empty: all defaults).
     std::vector<std::vector<DescribedScriptField>> componentValues;
+    // A particle system's "modules" (module class name: its stored values), parallel to components.
+    std::vector<std::vector<DescribedScriptField>> componentModules;
     std::vector<DescribedScript> scripts; // script behaviours, after the components
 };
 

@@ -30,6 +30,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Mono/MonoScriptCache.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/MonoManager.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -53,6 +54,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
+#include "Tools/PlayerDataBuilder/PlayerDataParticles.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
@@ -484,9 +486,19 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
                 error = where + ": the component could not be added";
                 return false;
             }
-            if (c < described.componentValues.size() &&
-                !SetComponentValues(*static_cast<Component*>(component), described.componentValues[c], where,
-                                    error, &references))
+            if (ParticleSystem* system = dynamic_cast<ParticleSystem*>(component))
+            {
+                static const std::vector<DescribedScriptField> kNone;
+                const auto& fields =
+                    c < described.componentValues.size() ? described.componentValues[c] : kNone;
+                const auto& modules =
+                    c < described.componentModules.size() ? described.componentModules[c] : kNone;
+                if (!SetParticleSystemValues(*system, fields, modules, where, error))
+                    return false;
+            }
+            else if (c < described.componentValues.size() &&
+                     !SetComponentValues(*static_cast<Component*>(component), described.componentValues[c],
+                                         where, error, &references))
                 return false;
         }
         if (!MakeScriptBehaviours(file, *go, described, hierarchy.where[i], scripts, names, nextPathID,

@@ -33,6 +33,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -461,6 +462,9 @@ void RunPreRenderCallbacks(Camera& camera)
 
 void CameraPreRenderSceneUpdate()
 {
+    // Particle update jobs still running write the bounds and data the renderers are about to read.
+    if (IParticleSystem* particles = GetIParticleSystem())
+        particles->SyncAllSystems();
     RendererRegistry& registry = GetRendererRegistry();
     if (!registry.IsDeferringChanges())
         registry.ApplyDeferredChanges();

@@ -141,7 +141,8 @@ void ClearCamera(Camera& camera, uint32_t flags);
 // The skybox stage (clear flags 1 with a skybox material): camera event 14, the sky, event 15.
 void CameraRenderSkybox(Camera& camera);
 
-// Applies the renderer scene's pending changes before a camera renders.
+// Completes pending particle jobs and applies the renderer scene's pending changes before a camera
+// renders.
 void CameraPreRenderSceneUpdate();
 
 // The global callbacks run with each camera before its render.

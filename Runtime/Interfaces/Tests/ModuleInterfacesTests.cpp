@@ -30,6 +30,11 @@ class FakePhysics : public IPhysics
 public:
     void SetCapsuleColliderHeight(Component&, float) override {}
 };
+class FakeParticleSystem : public IParticleSystem
+{
+public:
+    void SyncAllSystems() override {}
+};
 class FakeTextRendering : public TextRendering::ITextRendering
 {
 public:
@@ -79,7 +84,7 @@ const SlotCase kSlots[] = {
     SLOT_CASE(IEnlighten, IEnlighten, GetIEnlighten, SetIEnlighten),
     SLOT_CASE(IIMGUI, IIMGUI, GetIMGUIModule, SetIMGUIModule),
     SLOT_CASE(IInput, IInput, GetIInput, SetIInput),
-    SLOT_CASE(IParticleSystem, IParticleSystem, GetIParticleSystem, SetIParticleSystem),
+    SLOT_CASE(IParticleSystem, FakeParticleSystem, GetIParticleSystem, SetIParticleSystem),
     SLOT_CASE(IPhysics, FakePhysics, GetIPhysics, SetIPhysics),
     SLOT_CASE(IPhysics2D, IPhysics2D, GetPhysicsManager2D, SetPhysicsManager2D),
     SLOT_CASE(IRaycast, IRaycast, GetIRaycast, SetIRaycast),

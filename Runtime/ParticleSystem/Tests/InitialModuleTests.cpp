@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/Tests/ParticleCheckedRead.h"
@@ -178,6 +179,75 @@ TEST(InitialModule, GravityTurnsIntoLocalSpace)
     EXPECT_NEAR(storage->velocity[0][0], 9.81f, 1e-5f);
     EXPECT_NEAR(storage->velocity[1][0], 1.0f, 1e-5f);
     ParticleStorageRelease(storage);
+}
+
+namespace
+{
+// A physics module whose manager keeps a gravity of its own.
+class GravityPhysics : public IPhysics
+{
+public:
+    explicit GravityPhysics(Vector3f gravity) : m_Gravity(gravity) {}
+    void SetCapsuleColliderHeight(Component&, float) override {}
+    bool GetGravity(Vector3f& gravity) const override
+    {
+        gravity = m_Gravity;
+        return true;
+    }
+
+private:
+    Vector3f m_Gravity;
+};
+} // namespace
+
+TEST(InitialModule, GravityComesFromThePhysicsModuleWhenThereIsOne)
+{
+    InitialModule m;
+    MinMaxCurveInit(m.gravityModifier, kCurveModeConstant, 0.5f);
+    InitialModuleSystemView view;
+    view.worldSpace = true;
+    GravityPhysics physics(Vector3f(4.0f, 0.0f, -2.0f));
+    SetIPhysics(&physics);
+    ParticleStorage* storage = MakeStorage(4);
+    LogCapture capture;
+    InitialModuleUpdate(m, view, *storage, 0, 4, 0.5f, false);
+    SetIPhysics(nullptr);
+    EXPECT_EQ(capture.Count("Physics Module is stripped"), 0u);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(storage->velocity[0][i], 1.0f, 1e-6f) << i;
+        EXPECT_NEAR(storage->velocity[1][i], 1.0f, 1e-6f) << i;
+        EXPECT_NEAR(storage->velocity[2][i], 2.0f - 0.5f, 1e-6f) << i;
+    }
+    ParticleStorageRelease(storage);
+}
+
+namespace
+{
+// A physics module without a gravity of its own.
+class NoGravityPhysics : public IPhysics
+{
+public:
+    void SetCapsuleColliderHeight(Component&, float) override {}
+};
+} // namespace
+
+TEST(InitialModule, APhysicsModuleWithoutGravityGivesTheStandardOneWithoutWarning)
+{
+    InitialModule m;
+    MinMaxCurveInit(m.gravityModifier, kCurveModeConstant, 1.0f);
+    NoGravityPhysics physics;
+    Vector3f untouched(1.0f, 2.0f, 3.0f);
+    EXPECT_FALSE(static_cast<const IPhysics&>(physics).GetGravity(untouched));
+    EXPECT_EQ(untouched.y, 2.0f) << "the default leaves the caller's vector alone";
+    SetIPhysics(&physics);
+    LogCapture capture;
+    const Vector3f gravity = GetGravity(m);
+    SetIPhysics(nullptr);
+    EXPECT_EQ(gravity.x, 0.0f);
+    EXPECT_EQ(gravity.y, -9.81f);
+    EXPECT_EQ(gravity.z, 0.0f);
+    EXPECT_EQ(capture.Count("Physics Module is stripped"), 0u);
 }
 
 TEST(InitialModule, RandomModifiersKeepEachParticlesFactor)

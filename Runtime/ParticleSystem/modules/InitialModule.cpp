@@ -166,10 +166,11 @@ Vector3f GetGravity(const InitialModule& module)
 {
     if (module.gravityModifier.scalar == 0.0f)
         return Vector3f(0.0f, 0.0f, 0.0f);
-    // The physics interface has no gravity query yet; a physics module's default gravity is the
-    // same value, so only its absence is warned about.
-    if (GetIPhysics() != nullptr)
-        return Vector3f(0.0f, kDefaultGravityY, 0.0f);
+    if (const IPhysics* physics = GetIPhysics())
+    {
+        Vector3f gravity(0.0f, kDefaultGravityY, 0.0f);
+        return physics->GetGravity(gravity) ? gravity : Vector3f(0.0f, kDefaultGravityY, 0.0f);
+    }
     if (!gDefaultGravityWarned.exchange(true))
         LogStringWithMode(kLogModeWarning, kDefaultGravityWarningLine, 0, "%s",
                           "The ParticleSystem uses a gravityModifier, but the Physics Module is stripped, so "

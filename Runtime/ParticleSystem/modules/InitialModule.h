@@ -76,8 +76,8 @@ public:
 
 void InitialModuleReset(InitialModule& module);
 
-// The gravity before the modifier: none when the modifier's scalar is 0, else (0, -9.81, 0); without
-// a physics module the first such query of the process logs a warning.
+// The gravity before the modifier: none when the modifier's scalar is 0, else the physics module's;
+// without a physics module (0, -9.81, 0), and the first such query of the process logs a warning.
 Vector3f GetGravity(const InitialModule& module);
 
 // What the per-step update reads of its system.

@@ -1,0 +1,172 @@
+#pragma once
+// ParticleSystemRenderer: the renderer component (renderer type 8, class 199) that draws the
+// particles of the ParticleSystem on its game object. This is the renderer's stored part and the
+// hooks the particle system calls; drawing comes later. Until then it joins no render node (its
+// node fill writes nothing), it takes part in no culling of the particle system, and its hooks do
+// nothing.
+//
+// Stored form (version 6): the renderer's fields, then "m_RenderMode", "m_SortMode" (16-bit),
+// "m_MinParticleSize", "m_MaxParticleSize", "m_CameraVelocityScale", "m_VelocityScale",
+// "m_LengthScale", "m_SortingFudge", "m_NormalDirection" (floats), "m_RenderAlignment", "m_Pivot",
+// "m_UseCustomVertexStreams", "m_EnableGPUInstancing", "m_ApplyActiveColorSpace" (align),
+// "m_VertexStreams" (bytes, align), "m_Mesh" to "m_Mesh3", "m_MaskInteraction". The checked read
+// brings older versions forward (instancing and colour-space off before 5 and 6, mesh alignment and
+// stretched pivots before 4, the stream mask before 3).
+//
+// The particle bounds read the render mode, the two stretch scales, the pivot and the cached mesh
+// bounds: the union of the bounds of the meshes its four slots resolve to (+infinity / -infinity
+// when none does), kept up to date by the awake hook and SetMesh.
+//
+// Threads: main thread, like every component; the particle update jobs read the stored values
+// while no main-thread code changes them.
+
+#include <cstdint>
+
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Renderers/Renderer.h"
+#include "Runtime/Math/Vector3.h"
+
+class Mesh;
+struct ParticleArrayRequests;
+
+inline constexpr int32_t kParticleSystemRendererClassID = 199;
+inline constexpr int32_t kParticleSystemRendererVersion = 6;
+inline constexpr int kParticleSystemRendererMeshSlots = 4;
+// The stream list holds at most 45 identifiers, then this end marker.
+inline constexpr uint8_t kParticleVertexStreamEnd = 45;
+inline constexpr int kParticleVertexStreamCapacity = 46;
+
+enum class ParticleRenderMode : uint16_t
+{
+    kBillboard = 0,
+    kStretch = 1,
+    kHorizontalBillboard = 2,
+    kVerticalBillboard = 3,
+    kMesh = 4,
+    kNone = 5,
+};
+
+class ParticleSystemRenderer : public Renderer
+{
+    DECLARE_OBJECT_CLASS(ParticleSystemRenderer, Renderer)
+    DECLARE_OBJECT_TRANSFER(ParticleSystemRenderer)
+public:
+    ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode);
+    ~ParticleSystemRenderer() override;
+
+    // The renderer's wake, at least two materials (the second draws trails), the mesh bounds.
+    void AwakeFromLoad(AwakeFromLoadMode mode) override;
+    // The renderer's check, then sizes kept ordered and non-negative, the normal blend in [0, 1].
+    void CheckConsistency() override;
+    // Every stored field to its default; the mesh bounds empty.
+    void Reset() override;
+
+    // No node: particle geometry is not drawn yet.
+    int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup) override;
+    // The particles' bounds are not known to the renderer yet: a point at the origin.
+    AABB GetLocalBounds() const override;
+
+    // ---- Hooks the particle system calls (nothing yet) ----
+
+    // After the system's update (true), or when the system has finished (false).
+    void OnParticleSystemUpdated(bool afterUpdate);
+    // The system's settings changed in a way the renderer's data depends on.
+    void RefreshParticleData();
+    // Whether the particle system may cull itself on this renderer's visibility: only once the
+    // renderer draws. False for now, so an invisible system keeps updating.
+    bool TakesPartInParticleCulling() const { return false; }
+    // What the renderer asks of the particle arrays: mesh particles keep an axis of rotation; the
+    // noise streams are not read yet.
+    void FillArrayRequests(ParticleArrayRequests& requests) const;
+
+    // ---- Stored values ----
+
+    ParticleRenderMode GetRenderMode() const { return ParticleRenderMode(m_RenderMode); }
+    void SetRenderMode(ParticleRenderMode mode) { m_RenderMode = uint16_t(mode); }
+    uint16_t GetStoredRenderMode() const { return m_RenderMode; }
+    uint16_t GetSortMode() const { return m_SortMode; }
+    void SetSortMode(uint16_t mode) { m_SortMode = mode; }
+    float GetMinParticleSize() const { return m_MinParticleSize; }
+    void SetMinParticleSize(float size) { m_MinParticleSize = size; }
+    float GetMaxParticleSize() const { return m_MaxParticleSize; }
+    void SetMaxParticleSize(float size) { m_MaxParticleSize = size; }
+    float GetCameraVelocityScale() const { return m_CameraVelocityScale; }
+    void SetCameraVelocityScale(float scale) { m_CameraVelocityScale = scale; }
+    float GetVelocityScale() const { return m_VelocityScale; }
+    void SetVelocityScale(float scale) { m_VelocityScale = scale; }
+    float GetLengthScale() const { return m_LengthScale; }
+    void SetLengthScale(float scale) { m_LengthScale = scale; }
+    float GetSortingFudge() const { return m_SortingFudge; }
+    void SetSortingFudge(float fudge) { m_SortingFudge = fudge; }
+    float GetNormalDirection() const { return m_NormalDirection; }
+    void SetNormalDirection(float blend) { m_NormalDirection = blend; }
+    int32_t GetRenderAlignment() const { return m_RenderAlignment; }
+    void SetRenderAlignment(int32_t alignment) { m_RenderAlignment = alignment; }
+    const Vector3f& GetPivot() const { return m_Pivot; }
+    void SetPivot(const Vector3f& pivot) { m_Pivot = pivot; }
+    bool GetUseCustomVertexStreams() const { return m_UseCustomVertexStreams; }
+    void SetUseCustomVertexStreams(bool use) { m_UseCustomVertexStreams = use; }
+    bool GetEnableGPUInstancing() const { return m_EnableGPUInstancing; }
+    void SetEnableGPUInstancing(bool enable) { m_EnableGPUInstancing = enable; }
+    bool GetApplyActiveColorSpace() const { return m_ApplyActiveColorSpace; }
+    void SetApplyActiveColorSpace(bool apply) { m_ApplyActiveColorSpace = apply; }
+    int32_t GetMaskInteraction() const { return m_MaskInteraction; }
+    void SetMaskInteraction(int32_t interaction) { m_MaskInteraction = interaction; }
+
+    // The custom stream identifiers before the end marker (at most 45).
+    int GetVertexStreamCount() const;
+    uint8_t GetVertexStream(int index) const { return m_VertexStreams[index]; }
+    // Stores up to 45 identifiers (the rest are dropped) and the end marker.
+    void SetVertexStreams(const uint8_t* streams, int count);
+
+    // Slot 0 to 3 ("m_Mesh" to "m_Mesh3"); the mesh bounds follow. An index outside 0..3 is ignored.
+    PPtr<Mesh> GetMesh(int slot) const;
+    void SetMesh(int slot, PPtr<Mesh> mesh);
+    // The union of the live meshes' bounds; minimum +infinity and maximum -infinity when none lives.
+    const Vector3f& GetMeshBoundsMin() const { return m_MeshBoundsMin; }
+    const Vector3f& GetMeshBoundsMax() const { return m_MeshBoundsMax; }
+    // Recomputes the mesh bounds from the slots.
+    void RefreshMeshBounds();
+
+    // The cached vertex-layout word (0: to be rebuilt); cleared when the render mode or the
+    // instancing switch changes across a transfer.
+    uint32_t GetVertexLayoutWord() const { return m_VertexLayoutWord; }
+    void SetVertexLayoutWord(uint32_t word) { m_VertexLayoutWord = word; }
+
+private:
+    template <class TransferFunction>
+    void TransferStreams(TransferFunction& transfer);
+    template <class TransferFunction>
+    void UpgradeOlderVersions(TransferFunction& transfer);
+
+    uint16_t m_RenderMode = 0;
+    uint16_t m_SortMode = 0;
+    float m_MinParticleSize = 0.0f;
+    float m_MaxParticleSize = 0.5f;
+    float m_CameraVelocityScale = 0.0f;
+    float m_VelocityScale = 0.0f;
+    float m_LengthScale = 2.0f;
+    float m_SortingFudge = 0.0f;
+    float m_NormalDirection = 1.0f;
+    int32_t m_RenderAlignment = 0;
+    Vector3f m_Pivot{0.0f, 0.0f, 0.0f};
+    bool m_UseCustomVertexStreams = false;
+    bool m_EnableGPUInstancing = true;
+    bool m_ApplyActiveColorSpace = true;
+    uint8_t m_VertexStreams[kParticleVertexStreamCapacity] = {};
+    PPtr<Mesh> m_Meshes[kParticleSystemRendererMeshSlots];
+    int32_t m_MaskInteraction = 0;
+
+    // Not stored.
+    uint32_t m_VertexLayoutWord = 0;
+    Vector3f m_MeshBoundsMin;
+    Vector3f m_MeshBoundsMax;
+};
+
+// How many of the renderer's four mesh slots resolve to a live mesh (0 to 4; the slots need not be
+// contiguous).
+int ParticleSystemRendererMeshCount(const ParticleSystemRenderer& renderer);
+
+// The class with the type registry (module "ParticleSystem"). The engine class list calls it; tests
+// may call it on their own registry (after the renderer base's class).
+bool RegisterParticleSystemRendererClass();

@@ -1,0 +1,678 @@
+#include "Tools/PlayerDataBuilder/PlayerDataParticles.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+
+#include "Runtime/Math/Gradient.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
+
+namespace
+{
+using Kind = DescribedValue::Kind;
+
+constexpr double kFloatLimit = FLT_MAX;
+constexpr double kSigned = kParticleCurveSignedLimit;
+constexpr double kRotation = kParticleCurveRotationLimit;
+
+enum class FieldKind
+{
+    kBoolean,
+    kFloat,
+    kInteger,  // int32_t
+    kUnsigned, // uint32_t
+    kCurve,
+    kGradient,
+    kNull, // a reference the builder does not make: null only
+    kBursts,
+};
+
+// A stored field of the parameters or of a module: its name, kind, range (numbers and curve values)
+// and where it lives in a system.
+struct ParticleField
+{
+    const char* name;
+    FieldKind kind;
+    double low;
+    double high;
+    void* (*target)(ParticleSystem&);
+};
+
+struct ParticleModuleTable
+{
+    const char* name;
+    const ParticleField* begin;
+    const ParticleField* end;
+};
+
+ParticleSystemParameters& P(ParticleSystem& s)
+{
+    return s.GetParameters();
+}
+ParticleModuleSet& M(ParticleSystem& s)
+{
+    return s.GetModules();
+}
+
+#define FIELD(name, kind, low, high, member)                                                                 \
+    {                                                                                                        \
+        name, kind, low, high, [](ParticleSystem& s) -> void* { return &(member); }                          \
+    }
+#define FLAG(name, member) FIELD(name, FieldKind::kBoolean, 0, 0, member)
+
+const ParticleField kParameterFields[] = {
+    FIELD("startDelay", FieldKind::kCurve, 0.0, kSigned, P(s).startDelay),
+    FIELD("lengthInSec", FieldKind::kFloat, 0.05, 100000.0, P(s).lengthInSec),
+    FIELD("simulationSpeed", FieldKind::kFloat, 0.0, 100.0, P(s).simulationSpeed),
+    FIELD("randomSeed", FieldKind::kUnsigned, 0.0, 4294967295.0, P(s).randomSeed),
+    FLAG("autoRandomSeed", P(s).autoRandomSeed),
+    FLAG("looping", P(s).looping),
+    FLAG("prewarm", P(s).prewarm),
+    FLAG("playOnAwake", P(s).playOnAwake),
+    FLAG("useUnscaledTime", P(s).useUnscaledTime),
+    FLAG("useRigidbodyForVelocity", P(s).useRigidbodyForVelocity),
+    FIELD("stopAction", FieldKind::kInteger, 0, 3, P(s).stopAction),
+    FIELD("moveWithTransform", FieldKind::kInteger, 0, 2, P(s).moveWithTransform),
+    FIELD("scalingMode", FieldKind::kInteger, 0, 2, P(s).scalingMode),
+    FIELD("moveWithCustomTransform", FieldKind::kNull, 0, 0, P(s).moveWithCustomTransform),
+};
+
+const ParticleField kInitialModuleFields[] = {
+    FIELD("startLifetime", FieldKind::kCurve, kInitialModuleMinLifetime, kSigned, M(s).initial.startLifetime),
+    FIELD("startSpeed", FieldKind::kCurve, -kSigned, kSigned, M(s).initial.startSpeed),
+    FIELD("startColor", FieldKind::kGradient, 0, 0, M(s).initial.startColor),
+    FIELD("startSize", FieldKind::kCurve, 0.0, kSigned, M(s).initial.startSize),
+    FIELD("startSizeY", FieldKind::kCurve, 0.0, kSigned, M(s).initial.startSizeY),
+    FIELD("startSizeZ", FieldKind::kCurve, 0.0, kSigned, M(s).initial.startSizeZ),
+    FIELD("startRotationX", FieldKind::kCurve, -kRotation, kRotation, M(s).initial.startRotationX),
+    FIELD("startRotationY", FieldKind::kCurve, -kRotation, kRotation, M(s).initial.startRotationY),
+    FIELD("startRotation", FieldKind::kCurve, -kRotation, kRotation, M(s).initial.startRotation),
+    FIELD("randomizeRotationDirection", FieldKind::kFloat, 0.0, 1.0, M(s).initial.randomizeRotationDirection),
+    FIELD("maxNumParticles", FieldKind::kInteger, 0, 2147483647.0, M(s).initial.maxNumParticles),
+    FLAG("size3D", M(s).initial.size3D),
+    FLAG("rotation3D", M(s).initial.rotation3D),
+    FIELD("gravityModifier", FieldKind::kCurve, -kSigned, kSigned, M(s).initial.gravityModifier),
+};
+
+const ParticleField kEmissionModuleFields[] = {
+    FLAG("enabled", M(s).emission.enabled),
+    FIELD("rateOverTime", FieldKind::kCurve, 0.0, kFloatLimit, M(s).emission.rateOverTime),
+    FIELD("rateOverDistance", FieldKind::kCurve, 0.0, kFloatLimit, M(s).emission.rateOverDistance),
+    FIELD("bursts", FieldKind::kBursts, 0, 0, M(s).emission),
+};
+
+const ParticleField kShapeModuleFields[] = {
+    FLAG("enabled", M(s).shape.enabled),
+};
+
+#undef FLAG
+#undef FIELD
+
+const ParticleModuleTable kModules[] = {
+    {"InitialModule", std::begin(kInitialModuleFields), std::end(kInitialModuleFields)},
+    {"ShapeModule", std::begin(kShapeModuleFields), std::end(kShapeModuleFields)},
+    {"EmissionModule", std::begin(kEmissionModuleFields), std::end(kEmissionModuleFields)},
+};
+
+std::string Number(double value)
+{
+    std::string text = std::to_string(value);
+    text.erase(text.find_last_not_of('0') + 1);
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+std::string Range(double low, double high)
+{
+    if (high >= kFloatLimit)
+        return "of at least " + Number(low);
+    return "from " + Number(low) + " to " + Number(high);
+}
+
+bool InRange(const DescribedValue& value, double low, double high)
+{
+    return value.kind == Kind::kNumber && value.number >= low && value.number <= high;
+}
+
+std::string Names(const ParticleField* begin, const ParticleField* end)
+{
+    std::string names;
+    for (const ParticleField* field = begin; field != end; ++field)
+        names += (names.empty() ? "" : ", ") + std::string(field->name);
+    return names;
+}
+
+// Members of an object that must all be among `allowed`; the problem names the first other one.
+bool OnlyMembers(const DescribedValue& value, std::initializer_list<const char*> allowed,
+                 std::string& problem)
+{
+    for (const std::string& name : value.memberNames)
+    {
+        bool known = false;
+        for (const char* candidate : allowed)
+            known = known || name == candidate;
+        if (!known)
+        {
+            problem = "takes no member \"" + name + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+// ---- curves ----
+
+bool ReadCurveKeys(const DescribedValue& value, AnimationCurve& target, const char* member,
+                   std::string& problem)
+{
+    AnimationCurve curve;
+    if (!ReadDescribedCurve(value, curve, problem))
+    {
+        problem = std::string("\"") + member + "\" " + problem;
+        return false;
+    }
+    if (curve.m_Curve.empty())
+    {
+        problem = std::string("\"") + member + "\" takes at least one key";
+        return false;
+    }
+    target.m_Curve.clear();
+    for (const Keyframe& key : curve.m_Curve)
+        target.m_Curve.push_back(key);
+    target.m_PreInfinity = curve.m_PreInfinity;
+    target.m_PostInfinity = curve.m_PostInfinity;
+    target.InvalidateCaches();
+    return true;
+}
+
+const char kCurveForms[] = "a number, {\"min\", \"max\"}, {\"curve\", \"multiplier\"} or "
+                           "{\"minCurve\", \"maxCurve\", \"multiplier\"}";
+
+bool ReadMinMaxCurve(const DescribedValue& value, double low, double high, MinMaxCurve& curve,
+                     std::string& problem)
+{
+    const std::string range = "numbers " + Range(low, high);
+    if (value.kind == Kind::kNumber)
+    {
+        if (!InRange(value, low, high))
+        {
+            problem = "takes " + range;
+            return false;
+        }
+        MinMaxCurveInit(curve, kCurveModeConstant, float(value.number));
+        return true;
+    }
+    if (value.kind != Kind::kObject)
+    {
+        problem = std::string("takes ") + kCurveForms + ", not " + DescribedKindName(value);
+        return false;
+    }
+    const DescribedValue* min = value.Member("min");
+    const DescribedValue* max = value.Member("max");
+    const DescribedValue* single = value.Member("curve");
+    const DescribedValue* minCurve = value.Member("minCurve");
+    const DescribedValue* maxCurve = value.Member("maxCurve");
+    const DescribedValue* multiplier = value.Member("multiplier");
+    if (min != nullptr || max != nullptr)
+    {
+        if (!OnlyMembers(value, {"min", "max"}, problem))
+            return false;
+        if (min == nullptr || max == nullptr || !InRange(*min, low, high) || !InRange(*max, low, high))
+        {
+            problem = "takes \"min\" and \"max\" as " + range;
+            return false;
+        }
+        MinMaxCurveInit(curve, kCurveModeRandomConstants, float(max->number));
+        curve.minScalar = float(min->number);
+        MinMaxCurveUpdateOptimized(curve);
+        return true;
+    }
+    if (multiplier != nullptr && !InRange(*multiplier, low, high))
+    {
+        problem = "takes a \"multiplier\" " + Range(low, high);
+        return false;
+    }
+    const float scale = multiplier != nullptr ? float(multiplier->number) : 1.0f;
+    if (single != nullptr)
+    {
+        if (!OnlyMembers(value, {"curve", "multiplier"}, problem))
+            return false;
+        MinMaxCurveInit(curve, kCurveModeCurve, scale);
+        if (!ReadCurveKeys(*single, MinMaxCurveEditMaxCurve(curve), "curve", problem))
+            return false;
+        MinMaxCurveUpdateOptimized(curve);
+        return true;
+    }
+    if (minCurve != nullptr || maxCurve != nullptr)
+    {
+        if (!OnlyMembers(value, {"minCurve", "maxCurve", "multiplier"}, problem))
+            return false;
+        if (minCurve == nullptr || maxCurve == nullptr)
+        {
+            problem = "takes both \"minCurve\" and \"maxCurve\"";
+            return false;
+        }
+        MinMaxCurveInit(curve, kCurveModeRandomCurves, scale);
+        if (!ReadCurveKeys(*minCurve, MinMaxCurveEditMinCurve(curve), "minCurve", problem) ||
+            !ReadCurveKeys(*maxCurve, MinMaxCurveEditMaxCurve(curve), "maxCurve", problem))
+            return false;
+        MinMaxCurveUpdateOptimized(curve);
+        return true;
+    }
+    problem = std::string("takes ") + kCurveForms;
+    return false;
+}
+
+// ---- colours ----
+
+bool ReadUnitNumbers(const DescribedValue& value, size_t count, float* out)
+{
+    if (value.kind != Kind::kArray || value.elements.size() != count)
+        return false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!InRange(value.elements[i], 0.0, 1.0))
+            return false;
+        out[i] = float(value.elements[i].number);
+    }
+    return true;
+}
+
+bool ReadColor(const DescribedValue& value, StoredColorRGBAf& color, const std::string& member,
+               std::string& problem)
+{
+    float rgba[4];
+    if (!ReadUnitNumbers(value, 4, rgba))
+    {
+        problem = (member.empty() ? std::string("takes a colour") : "takes \"" + member + "\" as a colour") +
+                  " [r, g, b, a] of numbers from 0 to 1";
+        return false;
+    }
+    color = StoredColorRGBAf(rgba[0], rgba[1], rgba[2], rgba[3]);
+    return true;
+}
+
+// Keys [t, parts...] in rising time, 2 to kGradientMaxKeys of them.
+bool ReadGradientKeys(const DescribedValue* keys, size_t parts, const char* member,
+                      std::vector<std::vector<float>>& out, std::string& problem)
+{
+    const std::string shape = parts == 4 ? "[t, r, g, b]" : "[t, a]";
+    if (keys == nullptr || keys->kind != Kind::kArray || keys->elements.size() < 2 ||
+        keys->elements.size() > size_t(kGradientMaxKeys))
+    {
+        problem = std::string("takes \"") + member + "\" as 2 to " + std::to_string(kGradientMaxKeys) +
+                  " keys " + shape;
+        return false;
+    }
+    for (size_t k = 0; k < keys->elements.size(); ++k)
+    {
+        std::vector<float> key(parts);
+        if (!ReadUnitNumbers(keys->elements[k], parts, key.data()))
+        {
+            problem = std::string("takes \"") + member + "\" key " + std::to_string(k) + " as " + shape +
+                      ", numbers from 0 to 1";
+            return false;
+        }
+        if (!out.empty() && !(key[0] > out.back()[0]))
+        {
+            problem = std::string("takes \"") + member + "\" in rising time; key " + std::to_string(k) +
+                      " is not after the one before";
+            return false;
+        }
+        out.push_back(std::move(key));
+    }
+    return true;
+}
+
+bool ReadGradient(const DescribedValue& value, Gradient& gradient, const char* member, std::string& problem)
+{
+    std::string inner;
+    if (value.kind != Kind::kObject || !OnlyMembers(value, {"colorKeys", "alphaKeys", "mode"}, inner))
+    {
+        problem = std::string("takes \"") + member +
+                  "\" as {\"colorKeys\": [[t, r, g, b], ...], \"alphaKeys\": [[t, a], ...], \"mode\": "
+                  "\"blend\" | \"fixed\"}" +
+                  (inner.empty() ? "" : " (it " + inner + ")");
+        return false;
+    }
+    std::vector<std::vector<float>> colors, alphas;
+    if (!ReadGradientKeys(value.Member("colorKeys"), 4, "colorKeys", colors, problem) ||
+        !ReadGradientKeys(value.Member("alphaKeys"), 2, "alphaKeys", alphas, problem))
+    {
+        problem = std::string("\"") + member + "\" " + problem;
+        return false;
+    }
+    int32_t mode = kGradientModeBlend;
+    if (const DescribedValue* given = value.Member("mode"))
+    {
+        if (given->kind != Kind::kString || (given->text != "blend" && given->text != "fixed"))
+        {
+            problem = std::string("\"") + member + "\" takes a \"mode\" of \"blend\" or \"fixed\"";
+            return false;
+        }
+        mode = given->text == "fixed" ? kGradientModeFixed : kGradientModeBlend;
+    }
+    std::vector<GradientColorKey> colorKeys(colors.size());
+    for (size_t i = 0; i < colors.size(); ++i)
+    {
+        colorKeys[i].time = colors[i][0];
+        colorKeys[i].color = ColorRGBAf(colors[i][1], colors[i][2], colors[i][3], 1.0f);
+    }
+    std::vector<GradientAlphaKey> alphaKeys(alphas.size());
+    for (size_t i = 0; i < alphas.size(); ++i)
+    {
+        alphaKeys[i].time = alphas[i][0];
+        alphaKeys[i].alpha = alphas[i][1];
+    }
+    GradientSetKeys(gradient, colorKeys.data(), int(colorKeys.size()), alphaKeys.data(),
+                    int(alphaKeys.size()));
+    gradient.m_Mode = mode;
+    return true;
+}
+
+const char kGradientForms[] = "[r, g, b, a], {\"min\", \"max\"}, {\"gradient\"}, {\"minGradient\", "
+                              "\"maxGradient\"} or {\"randomFromGradient\"}";
+
+bool ReadMinMaxGradient(const DescribedValue& value, MinMaxGradient& out, std::string& problem)
+{
+    if (value.kind == Kind::kArray)
+    {
+        MinMaxGradientInit(out, kGradientModeColor);
+        return ReadColor(value, out.maxColor, "", problem);
+    }
+    if (value.kind != Kind::kObject || value.memberNames.empty())
+    {
+        problem = std::string("takes ") + kGradientForms + ", not " + DescribedKindName(value);
+        return false;
+    }
+    const std::string& first = value.memberNames[0];
+    if (first == "min" || first == "max")
+    {
+        if (!OnlyMembers(value, {"min", "max"}, problem))
+            return false;
+        const DescribedValue* min = value.Member("min");
+        const DescribedValue* max = value.Member("max");
+        MinMaxGradientInit(out, kGradientModeRandomColors);
+        if (min == nullptr || max == nullptr)
+        {
+            problem = "takes both \"min\" and \"max\"";
+            return false;
+        }
+        return ReadColor(*min, out.minColor, "min", problem) && ReadColor(*max, out.maxColor, "max", problem);
+    }
+    if (first == "gradient" || first == "randomFromGradient")
+    {
+        if (!OnlyMembers(value, {first.c_str()}, problem))
+            return false;
+        MinMaxGradientInit(out,
+                           first == "gradient" ? kGradientModeGradient : kGradientModeRandomFromGradient);
+        return ReadGradient(value.elements[0], MinMaxGradientEditMaxGradient(out), first.c_str(), problem);
+    }
+    if (first == "minGradient" || first == "maxGradient")
+    {
+        if (!OnlyMembers(value, {"minGradient", "maxGradient"}, problem))
+            return false;
+        const DescribedValue* min = value.Member("minGradient");
+        const DescribedValue* max = value.Member("maxGradient");
+        if (min == nullptr || max == nullptr)
+        {
+            problem = "takes both \"minGradient\" and \"maxGradient\"";
+            return false;
+        }
+        MinMaxGradientInit(out, kGradientModeRandomGradients);
+        return ReadGradient(*min, MinMaxGradientEditMinGradient(out), "minGradient", problem) &&
+               ReadGradient(*max, MinMaxGradientEditMaxGradient(out), "maxGradient", problem);
+    }
+    problem = std::string("takes ") + kGradientForms;
+    return false;
+}
+
+// ---- bursts ----
+
+bool ReadBurst(const DescribedValue& value, ParticleSystemEmissionBurst& burst, std::string& problem)
+{
+    if (value.kind != Kind::kObject ||
+        !OnlyMembers(value, {"time", "count", "cycleCount", "repeatInterval"}, problem))
+    {
+        if (problem.empty())
+            problem =
+                std::string("takes an object {\"time\", \"count\", \"cycleCount\", \"repeatInterval\"}, "
+                            "not ") +
+                DescribedKindName(value);
+        return false;
+    }
+    if (const DescribedValue* time = value.Member("time"))
+    {
+        if (!InRange(*time, 0.0, 100000.0))
+        {
+            problem = "takes a \"time\" from 0 to 100000";
+            return false;
+        }
+        burst.time = float(time->number);
+    }
+    if (const DescribedValue* count = value.Member("count"))
+    {
+        if (!ReadMinMaxCurve(*count, 0.0, kFloatLimit, burst.countCurve, problem))
+        {
+            problem = "\"count\" " + problem;
+            return false;
+        }
+    }
+    if (const DescribedValue* cycles = value.Member("cycleCount"))
+    {
+        if (!InRange(*cycles, 0.0, 2147483647.0) || !cycles->integral)
+        {
+            problem = "takes a \"cycleCount\" as a whole number of at least 0 (0: forever)";
+            return false;
+        }
+        burst.cycleCount = int32_t(cycles->integer);
+    }
+    if (const DescribedValue* interval = value.Member("repeatInterval"))
+    {
+        if (!InRange(*interval, kMinBurstRepeatInterval, 100000.0))
+        {
+            problem = "takes a \"repeatInterval\" " + Range(kMinBurstRepeatInterval, 100000.0);
+            return false;
+        }
+        burst.repeatInterval = float(interval->number);
+    }
+    return true;
+}
+
+bool ReadBursts(const DescribedValue& value, EmissionModule& emission, const std::string& where,
+                std::string& error)
+{
+    if (value.kind != Kind::kArray || value.elements.size() > size_t(kMaxEmissionBursts))
+    {
+        error = where + ": takes an array of at most " + std::to_string(kMaxEmissionBursts) + " bursts" +
+                (value.kind == Kind::kArray ? ", not " + std::to_string(value.elements.size()) : "");
+        return false;
+    }
+    for (size_t i = 0; i < value.elements.size(); ++i)
+    {
+        std::string problem;
+        if (!ReadBurst(value.elements[i], emission.m_Bursts[i], problem))
+        {
+            error = where + "[" + std::to_string(i) + "]: the burst " + problem;
+            return false;
+        }
+        if (i > 0 && emission.m_Bursts[i].time < emission.m_Bursts[i - 1].time)
+        {
+            error = where + "[" + std::to_string(i) +
+                    "]: the bursts take rising times; this one is before the "
+                    "one before";
+            return false;
+        }
+    }
+    emission.m_BurstCount = int32_t(value.elements.size());
+    return true;
+}
+
+// ---- fields ----
+
+bool SetField(ParticleSystem& system, const ParticleField& field, const DescribedValue& value,
+              const std::string& where, std::string& error)
+{
+    void* target = field.target(system);
+    std::string problem;
+    bool ok = true;
+    switch (field.kind)
+    {
+        case FieldKind::kBoolean:
+            ok = value.kind == Kind::kBoolean;
+            if (ok)
+                *static_cast<bool*>(target) = value.boolean;
+            else
+                problem = std::string("takes a boolean, not ") + DescribedKindName(value);
+            break;
+        case FieldKind::kFloat:
+        case FieldKind::kInteger:
+        case FieldKind::kUnsigned:
+        {
+            const bool whole = field.kind != FieldKind::kFloat;
+            ok = InRange(value, field.low, field.high) && (!whole || value.integral);
+            if (!ok)
+                problem =
+                    std::string("takes ") + (whole ? "a whole number " : "a number ") +
+                    Range(field.low, field.high) +
+                    (value.kind == Kind::kNumber ? "" : std::string(", not ") + DescribedKindName(value));
+            else if (field.kind == FieldKind::kFloat)
+                *static_cast<float*>(target) = float(value.number);
+            else if (field.kind == FieldKind::kInteger)
+                *static_cast<int32_t*>(target) = int32_t(value.integer);
+            else
+                *static_cast<uint32_t*>(target) = uint32_t(value.integer);
+            break;
+        }
+        case FieldKind::kCurve:
+            ok = ReadMinMaxCurve(value, field.low, field.high, *static_cast<MinMaxCurve*>(target), problem);
+            break;
+        case FieldKind::kGradient:
+            ok = ReadMinMaxGradient(value, *static_cast<MinMaxGradient*>(target), problem);
+            break;
+        case FieldKind::kNull:
+            ok = value.kind == Kind::kNull;
+            if (!ok)
+                problem = "takes only null (the builder makes no such reference)";
+            break;
+        case FieldKind::kBursts:
+            return ReadBursts(value, *static_cast<EmissionModule*>(target), where, error);
+    }
+    if (!ok)
+        error = where + ": the field \"" + field.name + "\" " + problem;
+    return ok;
+}
+
+bool SetFields(ParticleSystem& system, const ParticleField* begin, const ParticleField* end,
+               const char* owner, const std::vector<DescribedScriptField>& given, const std::string& where,
+               std::string& error)
+{
+    for (const DescribedScriptField& value : given)
+    {
+        const std::string at = where + "." + value.name;
+        const ParticleField* field = begin;
+        while (field != end && value.name != field->name)
+            ++field;
+        if (field == end)
+        {
+            error = at + ": " + owner + " stores no field \"" + value.name +
+                    "\" the builder sets (it takes: " + Names(begin, end) + ")";
+            return false;
+        }
+        if (!SetField(system, *field, value.value, at, error))
+            return false;
+    }
+    return true;
+}
+
+std::string ModuleNames()
+{
+    std::string names;
+    for (const ParticleModuleTable& module : kModules)
+        names += (names.empty() ? "" : ", ") + std::string(module.name);
+    return names;
+}
+
+// The rules that tie fields together, checked once everything is set.
+bool CheckTogether(ParticleSystem& system, const std::string& where, std::string& error)
+{
+    const ParticleSystemParameters& p = system.GetParameters();
+    if (p.prewarm && !p.looping)
+    {
+        error = where + ".fields.prewarm: a system prewarms only while \"looping\" is true";
+        return false;
+    }
+    if (p.prewarm && !(p.startDelay.GetMode() == kCurveModeConstant && p.startDelay.scalar == 0.0f))
+    {
+        error = where + ".fields.startDelay: a prewarmed system takes a start delay of 0";
+        return false;
+    }
+    const EmissionModule& emission = system.GetModules().emission;
+    for (int32_t i = 0; i < emission.m_BurstCount; ++i)
+    {
+        if (emission.m_Bursts[i].time > p.lengthInSec)
+        {
+            error = where + ".modules.EmissionModule.bursts[" + std::to_string(i) +
+                    "]: the burst's time lies after the end of the cycle (\"lengthInSec\" " +
+                    Number(p.lengthInSec) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
+const std::vector<std::string>& DescribedParticleModuleNames()
+{
+    static const std::vector<std::string> names = []
+    {
+        std::vector<std::string> list;
+        for (const ParticleModuleTable& module : kModules)
+            list.emplace_back(module.name);
+        return list;
+    }();
+    return names;
+}
+
+bool SetParticleSystemValues(ParticleSystem& system, const std::vector<DescribedScriptField>& fields,
+                             const std::vector<DescribedScriptField>& modules, const std::string& where,
+                             std::string& error)
+{
+    // The seed a reset drew is not the description's: the stored seed is the given one.
+    system.GetParameters().randomSeed = 0;
+    if (!SetFields(system, std::begin(kParameterFields), std::end(kParameterFields), "ParticleSystem", fields,
+                   where + ".fields", error))
+        return false;
+    for (const DescribedScriptField& module : modules)
+    {
+        const std::string at = where + ".modules." + module.name;
+        const ParticleModuleTable* table = nullptr;
+        for (const ParticleModuleTable& candidate : kModules)
+            if (module.name == candidate.name)
+                table = &candidate;
+        if (table == nullptr)
+        {
+            error = at + ": ParticleSystem has no module \"" + module.name +
+                    "\" the builder sets (it takes: " + ModuleNames() + ")";
+            return false;
+        }
+        if (module.value.kind != Kind::kObject)
+        {
+            error = at + ": takes an object of the module's stored fields, not " +
+                    DescribedKindName(module.value);
+            return false;
+        }
+        std::vector<DescribedScriptField> given;
+        for (size_t i = 0; i < module.value.memberNames.size(); ++i)
+            given.push_back({module.value.memberNames[i], module.value.elements[i]});
+        if (!SetFields(system, table->begin, table->end, table->name, given, at, error))
+            return false;
+    }
+    return CheckTogether(system, where, error);
+}

@@ -1,0 +1,243 @@
+// Particle systems in a described scene: the curve and colour forms, the refusals (each a whole
+// description refused with one message naming the place), and what a level stores, read back
+// through the engine's loader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <sys/stat.h>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/Serialize/LoadingAndIntegration.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/TemporaryDirectory.h"
+#include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+#include "Tools/PlayerDataBuilder/Tests/PlayerDataReadBack.h"
+
+namespace
+{
+class PlayerDataParticlesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ExemptMemoryLabelFromThisTest(kMemNewDelete); }
+
+    // A scene of one object "Sparks" with a particle system of the given fields and modules (JSON
+    // objects) and a particle renderer of the given fields.
+    static std::string Scene(const std::string& fields, const std::string& modules,
+                             const std::string& rendererFields = "{}")
+    {
+        return R"({"scene": {"path": "Assets/Scenes/P.durez", "objects": [{"name": "Sparks", "components": [
+                  {"class": "ParticleSystem", "fields": )" +
+               fields + R"(, "modules": )" + modules + R"(},
+                  {"class": "ParticleSystemRenderer", "fields": )" +
+               rendererFields + "}]}]}}";
+    }
+
+    // Parses and builds; the error of whichever step refused.
+    static bool Build(const std::string& json, PlayerDataBuild& build, std::string& error)
+    {
+        PlayerDataDescription description;
+        if (!ParsePlayerDataDescription(json, description, error))
+            return false;
+        PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+        EXPECT_TRUE(engine.IsReady());
+        return BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error);
+    }
+
+    TemporaryDirectory folder{"builder-particles"};
+};
+
+const char kRising[] = R"({"keys": [[0, 0, 0, 0], [1, 1, 0, 0]]})";
+
+TEST_F(PlayerDataParticlesTest, EachFormIsTakenAndEveryRefusalIsOneLineNamingItsPlace)
+{
+    struct Case
+    {
+        std::string fields;
+        std::string modules;
+        const char* error; // null: built
+    };
+    const std::string gradient =
+        R"({"colorKeys": [[0, 1, 0, 0], [1, 0, 0, 1]], "alphaKeys": [[0, 1], [1, 0]], "mode": "fixed"})";
+    std::string nineBursts = "[";
+    for (int i = 0; i < 9; ++i)
+        nineBursts += std::string(i == 0 ? "" : ", ") + R"({"time": 0, "count": 1})";
+    nineBursts += "]";
+    std::string nineKeys = "[";
+    for (int i = 0; i < 9; ++i)
+        nineKeys += std::string(i == 0 ? "" : ", ") + "[" + std::to_string(i / 8.0) + ", 1]";
+    nineKeys += "]";
+    const Case cases[] = {
+        // Every form of curve and colour.
+        {R"({"lengthInSec": 2, "looping": false, "stopAction": 3, "randomSeed": 4294967295})",
+         R"({"InitialModule": {"startLifetime": {"min": 1, "max": 2}, "startSpeed": 3,
+             "startSize": {"curve": )" +
+             std::string(kRising) + R"(, "multiplier": 2},
+             "startRotation": {"minCurve": )" +
+             kRising + R"(, "maxCurve": )" + kRising + R"(},
+             "startColor": [1, 0.5, 0, 1], "gravityModifier": 1, "maxNumParticles": 500},
+             "EmissionModule": {"rateOverTime": 40, "bursts": [{"time": 0, "count": 30},
+                 {"time": 1, "count": {"min": 5, "max": 10}, "cycleCount": 3, "repeatInterval": 0.25}]}})",
+         nullptr},
+        {"{}", R"({"InitialModule": {"startColor": {"min": [0, 0, 0, 1], "max": [1, 1, 1, 1]}}})", nullptr},
+        {"{}", R"({"InitialModule": {"startColor": {"gradient": )" + gradient + "}}}", nullptr},
+        {"{}",
+         R"({"InitialModule": {"startColor": {"minGradient": )" + gradient + R"(, "maxGradient": )" +
+             gradient + "}}}",
+         nullptr},
+        {"{}", R"({"InitialModule": {"startColor": {"randomFromGradient": )" + gradient + "}}}", nullptr},
+        {R"({"prewarm": true})", R"({"ShapeModule": {"enabled": false}})", nullptr},
+        // Unknown module or field.
+        {"{}", R"({"NoiseModule": {}})",
+         "components[0].modules.NoiseModule: ParticleSystem has no module \"NoiseModule\" the builder sets"},
+        {R"({"speed": 1})", "{}", "components[0].fields.speed: ParticleSystem stores no field \"speed\""},
+        {"{}", R"({"EmissionModule": {"rate": 4}})",
+         "modules.EmissionModule.rate: EmissionModule stores no field \"rate\""},
+        {"{}", R"({"InitialModule": {"startSpeed": {"min": 1, "max": 2, "curve": {}}}})",
+         "startSpeed: the field \"startSpeed\" takes no member \"curve\""},
+        // Wrong kind.
+        {R"({"looping": 1})", "{}",
+         "fields.looping: the field \"looping\" takes a boolean, not a whole number"},
+        {"{}", R"({"InitialModule": {"startSpeed": "fast"}})", "takes a number, {\"min\", \"max\"}"},
+        {"{}", R"({"InitialModule": {"startColor": [1, 1, 1]}})",
+         "the field \"startColor\" takes a colour [r, g, b, a] of numbers from 0 to 1"},
+        {"{}", R"({"InitialModule": 5})",
+         "modules.InitialModule: takes an object of the module's stored fields"},
+        {R"({"moveWithCustomTransform": "Other"})", "{}", "takes only null"},
+        {R"({"stopAction": 1.5})", "{}", "takes a whole number from 0 to 3"},
+        // Out of range.
+        {R"({"lengthInSec": 0.01})", "{}",
+         "fields.lengthInSec: the field \"lengthInSec\" takes a number from 0.05"},
+        {R"({"simulationSpeed": 101})", "{}", "takes a number from 0 to 100"},
+        {R"({"stopAction": 4})", "{}", "takes a whole number from 0 to 3"},
+        {"{}", R"({"InitialModule": {"startLifetime": 0}})", "startLifetime\" takes numbers from 0.0001"},
+        {"{}", R"({"EmissionModule": {"rateOverTime": -1}})", "takes numbers of at least 0"},
+        {"{}", R"({"InitialModule": {"startColor": [2, 0, 0, 1]}})", "numbers from 0 to 1"},
+        {"{}", R"({"EmissionModule": {"bursts": [{"time": 0, "repeatInterval": 0}]}})",
+         "bursts[0]: the burst takes a \"repeatInterval\" from 0.0001"},
+        {R"({"lengthInSec": 1})", R"({"EmissionModule": {"bursts": [{"time": 2}]}})",
+         "bursts[0]: the burst's time lies after the end of the cycle"},
+        {R"({"prewarm": true, "looping": false})", "{}", "fields.prewarm: a system prewarms only while"},
+        // Over 8 bursts or gradient keys.
+        {"{}", R"({"EmissionModule": {"bursts": )" + nineBursts + "}}",
+         "modules.EmissionModule.bursts: takes an array of at most 8 bursts, not 9"},
+        {"{}",
+         R"({"InitialModule": {"startColor": {"gradient": {"colorKeys": [[0, 1, 1, 1], [1, 1, 1, 1]], "alphaKeys": )" +
+             nineKeys + "}}}}",
+         "\"gradient\" takes \"alphaKeys\" as 2 to 8 keys [t, a]"},
+        // Keys not rising.
+        {"{}", R"({"InitialModule": {"startSize": {"curve": {"keys": [[1, 0, 0, 0], [0.5, 1, 0, 0]]}}}})",
+         "takes keys in rising time"},
+        {"{}",
+         R"({"InitialModule": {"startColor": {"gradient": {"colorKeys": [[0.5, 1, 1, 1], [0.5, 1, 1, 1]], "alphaKeys": [[0, 1], [1, 1]]}}}})",
+         "takes \"colorKeys\" in rising time; key 1 is not after the one before"},
+        {"{}", R"({"EmissionModule": {"bursts": [{"time": 1}, {"time": 0.5}]}})",
+         "bursts[1]: the bursts take rising times"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataBuild build;
+        std::string error;
+        const bool built = Build(Scene(c.fields, c.modules), build, error);
+        EXPECT_EQ(built, c.error == nullptr) << c.fields << " " << c.modules << "\n" << error;
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.fields << " " << c.modules << "\n"
+                                                              << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+        }
+    }
+}
+
+TEST_F(PlayerDataParticlesTest, ModulesAreTakenOnlyByAParticleSystem)
+{
+    PlayerDataDescription description;
+    std::string error;
+    const std::string json =
+        R"({"scene": {"path": "Assets/Scenes/P.durez", "objects": [{"name": "Sparks", "components": [
+            {"class": "ParticleSystemRenderer", "modules": {}}]}]}})";
+    EXPECT_FALSE(ParsePlayerDataDescription(json, description, error));
+    EXPECT_NE(error.find("components[0].modules: is taken only by a ParticleSystem"), std::string::npos)
+        << error;
+}
+
+TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSystemAsDescribedAndTheBytesRepeat)
+{
+    const std::string json =
+        Scene(R"({"lengthInSec": 3, "looping": false, "stopAction": 3, "autoRandomSeed": false})",
+              R"({"InitialModule": {"startLifetime": 2, "startSpeed": {"min": 4, "max": 6},
+                   "startColor": {"gradient": {"colorKeys": [[0, 1, 0, 0], [1, 0, 0, 1]],
+                                               "alphaKeys": [[0, 1], [1, 0.5]]}},
+                   "gravityModifier": 1},
+                  "EmissionModule": {"rateOverTime": 40, "bursts": [{"time": 0, "count": 30},
+                     {"time": 1, "count": 10, "cycleCount": 3, "repeatInterval": 0.25}]}})",
+              R"({"m_RenderMode": 1, "m_VelocityScale": 0.5, "m_Pivot": [0, 1, 0]})");
+    PlayerDataBuild first, second;
+    std::string error;
+    ASSERT_TRUE(Build(json, first, error)) << error;
+    ASSERT_TRUE(Build(json, second, error)) << error;
+    ASSERT_EQ(first.files.size(), second.files.size());
+    for (size_t i = 0; i < first.files.size(); ++i)
+        EXPECT_EQ(first.files[i].bytes, second.files[i].bytes) << first.files[i].name;
+
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+    std::string level;
+    for (const PlayerDataFile& file : first.files)
+    {
+        const std::string written =
+            folder.Write("Data/" + file.name, std::string(file.bytes.begin(), file.bytes.end()));
+        if (file.name == "level0")
+            level = written;
+    }
+    ASSERT_FALSE(level.empty());
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap("level0", level.c_str());
+    ASSERT_EQ(LoadFileCompletely(manager, "level0"), 0);
+
+    dynamic_array<Object*> systems(kMemTempAlloc);
+    FindAllObjectsOfType(ParticleSystem::GetClassRuntimeType(), systems, ObjectSortMode::kByInstanceID);
+    ASSERT_EQ(systems.size(), 1u);
+    auto* system = static_cast<ParticleSystem*>(systems[0]);
+    const ParticleSystemParameters& p = system->GetParameters();
+    EXPECT_EQ(p.lengthInSec, 3.0f);
+    EXPECT_FALSE(p.looping);
+    EXPECT_EQ(p.stopAction, 3);
+    EXPECT_EQ(p.randomSeed, 0u) << "stored as given";
+    EXPECT_FALSE(p.autoRandomSeed);
+    const ParticleModuleSet& m = system->GetModules();
+    EXPECT_EQ(m.initial.startLifetime.scalar, 2.0f);
+    EXPECT_EQ(m.initial.startSpeed.GetMode(), kCurveModeRandomConstants);
+    EXPECT_EQ(m.initial.startSpeed.minScalar, 4.0f);
+    EXPECT_EQ(m.initial.startSpeed.scalar, 6.0f);
+    ASSERT_EQ(m.initial.startColor.GetMode(), kGradientModeGradient);
+    ASSERT_NE(m.initial.startColor.maxGradient, nullptr);
+    EXPECT_EQ(m.initial.startColor.maxGradient->m_NumAlphaKeys, 2);
+    EXPECT_FLOAT_EQ(m.initial.startColor.maxGradient->m_Keys[1].a, 0.5f);
+    EXPECT_EQ(m.initial.gravityModifier.scalar, 1.0f);
+    EXPECT_EQ(m.emission.rateOverTime.scalar, 40.0f);
+    ASSERT_EQ(m.emission.m_BurstCount, 2);
+    EXPECT_EQ(m.emission.m_Bursts[0].countCurve.scalar, 30.0f);
+    EXPECT_EQ(m.emission.m_Bursts[1].time, 1.0f);
+    EXPECT_EQ(m.emission.m_Bursts[1].cycleCount, 3);
+    EXPECT_FLOAT_EQ(m.emission.m_Bursts[1].repeatInterval, 0.25f);
+
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    FindAllObjectsOfType(ParticleSystemRenderer::GetClassRuntimeType(), renderers,
+                         ObjectSortMode::kByInstanceID);
+    ASSERT_EQ(renderers.size(), 1u) << "the described renderer, and no second one";
+    auto* renderer = static_cast<ParticleSystemRenderer*>(renderers[0]);
+    EXPECT_EQ(&renderer->GetGameObject(), &system->GetGameObject());
+    EXPECT_EQ(renderer->GetRenderMode(), ParticleRenderMode::kStretch);
+    EXPECT_EQ(renderer->GetVelocityScale(), 0.5f);
+    EXPECT_EQ(renderer->GetPivot().y, 1.0f);
+    DeleteLiveObjects();
+}
+} // namespace
