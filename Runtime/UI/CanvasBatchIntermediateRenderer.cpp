@@ -319,4 +319,41 @@ uint32_t EmitCanvasForCamera(Canvas& canvas, Camera* camera, uint32_t& counter)
     return EmitCanvasToList(canvas, CameraIntermediateRendererMapGet(*map, camera->GetInstanceID()), counter);
 }
 
+uint32_t EmitCanvasesForCameras(Canvas* const* canvases, size_t canvasCount, Camera* const* cameras,
+                                size_t cameraCount, int32_t displayFilter, bool enabledOnly,
+                                CanvasCameraListFor listFor, void* userData)
+{
+    BeginCanvasCameraEmission();
+    uint32_t counter = 0;
+    uint32_t added = 0;
+    for (size_t c = 0; c < canvasCount; ++c)
+    {
+        Canvas* canvas = canvases[c];
+        if (canvas == nullptr)
+            continue;
+        const RenderMode mode = canvas->GetRenderMode();
+        if (mode != kRenderModeScreenSpaceCamera && mode != kRenderModeWorldSpace)
+            continue;
+        Camera* own = canvas->GetWorldCamera();
+        for (size_t k = 0; k < cameraCount; ++k)
+        {
+            Camera* camera = cameras[k];
+            if (camera == nullptr || (displayFilter != -1 && camera->GetTargetDisplay() != displayFilter))
+                continue;
+            if (mode != kRenderModeWorldSpace && camera != own)
+                continue;
+            if (enabledOnly && !camera->IsAddedToManager())
+                continue;
+            IntermediateRendererList* list = nullptr;
+            if (listFor != nullptr)
+                list = listFor(*camera, userData);
+            else if (CameraIntermediateRendererMap* map = GetCameraIntermediateRendererMap())
+                list = &CameraIntermediateRendererMapGet(*map, camera->GetInstanceID());
+            if (list != nullptr)
+                added += EmitCanvasToList(*canvas, *list, counter);
+        }
+    }
+    return added;
+}
+
 } // namespace UI

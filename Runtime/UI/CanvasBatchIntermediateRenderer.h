@@ -65,4 +65,15 @@ uint32_t EmitCanvasToList(Canvas& canvas, IntermediateRendererList& list, uint32
 // The same into the camera's own list (the global list for a null camera).
 uint32_t EmitCanvasForCamera(Canvas& canvas, Camera* camera, uint32_t& counter);
 
+// The list a camera's renderers go to (the camera's own list by default).
+using CanvasCameraListFor = IntermediateRendererList* (*)(Camera& camera, void* userData);
+// The emission into cameras: "durez_GUIZTestMode" to 4, then every canvas whose effective mode is
+// screen-space camera or world space goes to each camera (display filter -1, or the camera's target
+// display equal to it) that is its root's camera, or every camera for a world-space canvas. With
+// enabledOnly a camera not added to its manager gets nothing. One counter numbers all renderers.
+// listFor null: the cameras' own lists. Answers how many renderers were added.
+uint32_t EmitCanvasesForCameras(Canvas* const* canvases, size_t canvasCount, Camera* const* cameras,
+                                size_t cameraCount, int32_t displayFilter, bool enabledOnly,
+                                CanvasCameraListFor listFor = nullptr, void* userData = nullptr);
+
 } // namespace UI

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraTypes.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -1286,5 +1287,75 @@ TEST_F(CanvasOverlayTest, AWorldCanvasBatchBecomesAnIntermediateRendererThatDraw
     canvas->SetHierarchyBoundsDirtyUpwards();
     EXPECT_EQ(UI::EmitCanvasToList(*canvas, list, counter), 0u);
     EXPECT_TRUE(list.empty());
+    SharedMeshDataRelease(mesh);
+}
+
+namespace
+{
+struct CameraLists
+{
+    Camera* first = nullptr;
+    IntermediateRendererList* firstList = nullptr;
+    IntermediateRendererList* secondList = nullptr;
+};
+IntermediateRendererList* ListFor(Camera& camera, void* userData)
+{
+    auto* lists = static_cast<CameraLists*>(userData);
+    return &camera == lists->first ? lists->firstList : lists->secondList;
+}
+} // namespace
+
+TEST_F(CanvasOverlayTest, WorldCanvasesGoToEveryCameraAndCameraCanvasesToTheirOwn)
+{
+    Material* material = MakeMaterial();
+    SharedMeshData* mesh = QuadMesh(10, 10);
+    auto addCamera = [&](const char* name)
+    {
+        GameObject* gameObject = NewGameObject(name);
+        core::string error;
+        return static_cast<Camera*>(
+            AddComponent(*gameObject, Camera::GetClassRuntimeType(), nullptr, &error));
+    };
+    Camera* first = addCamera("First");
+    Camera* second = addCamera("Second");
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    UI::Canvas* world = OverlayCanvas(*material, mesh);
+    world->SetRenderMode(UI::kRenderModeWorldSpace);
+    UI::Canvas* own = OverlayCanvas(*material, mesh);
+    own->SetWorldCamera(first);
+    own->SetRenderMode(UI::kRenderModeScreenSpaceCamera);
+    UI::Canvas* overlay = OverlayCanvas(*material, mesh);
+    for (UI::Canvas* canvas : {world, own})
+        Build(*canvas);
+    ASSERT_EQ(own->GetRenderMode(), UI::kRenderModeScreenSpaceCamera);
+
+    UI::Canvas* canvases[] = {world, own, overlay};
+    Camera* cameras[] = {first, second};
+    struct Case
+    {
+        bool secondEnabled, enabledOnly;
+        size_t firstCount, secondCount;
+    };
+    const Case cases[] = {{true, true, 2, 1}, {false, true, 2, 0}, {false, false, 2, 1}};
+    for (const Case& c : cases)
+    {
+        second->SetEnabled(c.secondEnabled);
+        IntermediateRendererList firstList, secondList;
+        CameraLists lists{first, &firstList, &secondList};
+        const uint32_t added =
+            UI::EmitCanvasesForCameras(canvases, 3, cameras, 2, -1, c.enabledOnly, &ListFor, &lists);
+        EXPECT_EQ(added, uint32_t(c.firstCount + c.secondCount));
+        EXPECT_EQ(firstList.size(), c.firstCount);
+        EXPECT_EQ(secondList.size(), c.secondCount);
+        // Another display filter than the cameras' takes nothing.
+        IntermediateRendererList none;
+        CameraLists elsewhere{first, &none, &none};
+        EXPECT_EQ(UI::EmitCanvasesForCameras(canvases, 3, cameras, 2, 3, c.enabledOnly, &ListFor, &elsewhere),
+                  0u);
+    }
+    const int ztest = GetGlobalShaderProperties().Find(
+        FastPropertyNameFromString(UI::kCanvasGUIZTestModeName), ShaderPropertyKind::Float);
+    ASSERT_GE(ztest, 0);
+    EXPECT_EQ(GetGlobalShaderProperties().GetFloat(ztest), 4.0f);
     SharedMeshDataRelease(mesh);
 }
