@@ -117,6 +117,16 @@ Matrix4x4f RootLocalToWorld(Canvas& canvas)
     return matrix;
 }
 
+// The hierarchy bounds read every canvas's build output below the canvas: their jobs finish first.
+void WaitForTree(Canvas& canvas, int depth)
+{
+    if (depth > 256)
+        return;
+    WaitForCanvasGeometry(canvas);
+    for (Canvas* nested : canvas.GetNestedCanvases())
+        WaitForTree(*nested, depth + 1);
+}
+
 uint32_t EmitTree(Canvas& canvas, IntermediateRendererList& list, uint32_t& counter, int depth)
 {
     if (depth > 256)
@@ -145,6 +155,7 @@ uint32_t EmitTree(Canvas& canvas, IntermediateRendererList& list, uint32_t& coun
         }
         ++counter;
         Canvas& sortingRoot = canvas.GetSortingRoot();
+        WaitForTree(sortingRoot, 0);
         const MinMaxAABB& bounds = sortingRoot.GetHierarchyBounds();
         if (bounds.IsEmpty())
             continue;
