@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -27,6 +28,7 @@
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -174,6 +176,28 @@ protected:
             return nullptr;
         }
         return shader;
+    }
+    // The first sub-shader's pass of that name (null when there is none), and a pass's index in it.
+    static ShaderScript::Pass* PassNamed(Shader* shader, const char* name)
+    {
+        const ShaderScript::IntShader* form = shader != nullptr ? shader->GetCompiledForm() : nullptr;
+        if (form == nullptr || form->subShaders.empty())
+            return nullptr;
+        for (ShaderScript::Pass* pass : form->subShaders[0]->passes)
+            if (pass != nullptr && std::strcmp(pass->name.c_str(), name) == 0)
+                return pass;
+        return nullptr;
+    }
+    static int PassIndex(Shader* shader, const ShaderScript::Pass* pass)
+    {
+        const ShaderScript::IntShader* form = shader != nullptr ? shader->GetCompiledForm() : nullptr;
+        if (form == nullptr || form->subShaders.empty())
+            return -1;
+        const auto& passes = form->subShaders[0]->passes;
+        for (size_t i = 0; i < passes.size(); ++i)
+            if (passes[i] == pass)
+                return int(i);
+        return -1;
     }
     // A material over LoadSampleShader's shader, deleted with the test's objects.
     Material* MakeSampleMaterial(const char* file, const char* name)

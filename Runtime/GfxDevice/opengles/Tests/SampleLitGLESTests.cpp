@@ -83,24 +83,8 @@ protected:
         lights.clear();
     }
 
-    ShaderScript::Pass* PassNamed(const char* name)
-    {
-        const ShaderScript::IntShader* form = shader->GetCompiledForm();
-        if (form == nullptr || form->subShaders.empty())
-            return nullptr;
-        for (ShaderScript::Pass* pass : form->subShaders[0]->passes)
-            if (pass != nullptr && std::strcmp(pass->name.c_str(), name) == 0)
-                return pass;
-        return nullptr;
-    }
-    int PassIndex(const ShaderScript::Pass* pass)
-    {
-        const auto& passes = shader->GetCompiledForm()->subShaders[0]->passes;
-        for (size_t i = 0; i < passes.size(); ++i)
-            if (passes[i] == pass)
-                return int(i);
-        return -1;
-    }
+    ShaderScript::Pass* PassNamed(const char* name) { return GLESSampleShaderTest::PassNamed(shader, name); }
+    int PassIndex(const ShaderScript::Pass* pass) { return GLESSampleShaderTest::PassIndex(shader, pass); }
 
     // A light of the type at the position, pointing down +z, or down -z (the way the camera looks,
     // towards the squares) with `alongMinusZ`.
