@@ -143,7 +143,8 @@ void SetTransformChangeInterest(Canvas& canvas, bool interested)
     TransformHierarchy* hierarchy = transform->GetHierarchyInternal();
     const int32_t slot = transform->GetSlotInternal();
     if (s_ParentChangeSystem >= 0)
-        TransformHierarchyChangeDispatch::SetSystemInterested(hierarchy, slot, s_ParentChangeSystem, interested);
+        TransformHierarchyChangeDispatch::SetSystemInterested(hierarchy, slot, s_ParentChangeSystem,
+                                                              interested);
     TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
     for (int32_t system : {s_GlobalTRSChangeSystem, s_SiblingChangeSystem})
         if (system >= 0)
@@ -164,8 +165,7 @@ Canvas* EnabledCanvasOn(Transform& transform)
     GameObject* gameObject = transform.GetGameObjectPtr();
     if (gameObject == nullptr)
         return nullptr;
-    auto* canvas =
-        static_cast<Canvas*>(GameObjectQueryComponent(*gameObject, Canvas::GetClassRuntimeType()));
+    auto* canvas = static_cast<Canvas*>(GameObjectQueryComponent(*gameObject, Canvas::GetClassRuntimeType()));
     return canvas != nullptr && canvas->IsAddedToManager() ? canvas : nullptr;
 }
 
@@ -296,9 +296,10 @@ void Canvas::InitializeClass()
             nullptr);
     TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
     if (s_GlobalTRSChangeSystem == kTransformChangeSystemNone)
-        s_GlobalTRSChangeSystem = dispatch.RegisterSystem(
-            "gTransformGlobalTRSChangeSystem",
-            TransformChangeMask::kWorldPosition | TransformChangeMask::kWorldRotation | TransformChangeMask::kWorldScale);
+        s_GlobalTRSChangeSystem = dispatch.RegisterSystem("gTransformGlobalTRSChangeSystem",
+                                                          TransformChangeMask::kWorldPosition |
+                                                              TransformChangeMask::kWorldRotation |
+                                                              TransformChangeMask::kWorldScale);
     if (s_SiblingChangeSystem == kTransformChangeSystemNone)
         s_SiblingChangeSystem =
             dispatch.RegisterSystem("gSiblingHierarchyChangeSystem", TransformChangeMask::kSiblingOrder);

@@ -765,7 +765,8 @@ TEST_F(CanvasTest, MovedAndReorderedCanvasesAreTakenOverByTheFrameUpdate)
     EXPECT_EQ(root->GetCanvasData().rootWorldToLocal.Get(0, 3), 0.0f);
     g_Steps.clear();
     UI::UpdateCanvas(*root, false);
-    EXPECT_EQ(g_Steps, (std::vector<std::string>{"rebuild Root", "build Root", "rebuild Child", "build Child"}));
+    EXPECT_EQ(g_Steps,
+              (std::vector<std::string>{"rebuild Root", "build Root", "rebuild Child", "build Child"}));
     EXPECT_FLOAT_EQ(root->GetCanvasData().rootWorldToLocal.Get(0, 3), -5.0f);
     EXPECT_FLOAT_EQ(root->GetCanvasData().rootWorldToLocal.Get(1, 3), 3.0f);
     EXPECT_FLOAT_EQ(child->GetCanvasData().rootWorldToLocal.Get(2, 3), -2.0f);
@@ -780,7 +781,8 @@ TEST_F(CanvasTest, MovedAndReorderedCanvasesAreTakenOverByTheFrameUpdate)
     TransformSetSiblingIndex(TransformOf(*childObject), 1, true);
     g_Steps.clear();
     UI::UpdateCanvas(*root, false);
-    EXPECT_EQ(g_Steps, (std::vector<std::string>{"rebuild Root", "build Root", "rebuild Child", "build Child"}));
+    EXPECT_EQ(g_Steps,
+              (std::vector<std::string>{"rebuild Root", "build Root", "rebuild Child", "build Child"}));
 
     // A disabled canvas is no longer interested: moving it leaves nothing pending for the frame.
     child->SetEnabled(false);
