@@ -22,6 +22,7 @@
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasManager.h"
 
 namespace UI
 {
@@ -294,6 +295,7 @@ void Canvas::InitializeClass()
         s_ParentChangeSystem = GetTransformHierarchyChangeDispatch().RegisterSystem(
             "gParentHierarchyChangeSystem", TransformHierarchyChangeKind::kParent, &OnCanvasParentChanged,
             nullptr);
+    CreateCanvasManager();
     TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
     if (s_GlobalTRSChangeSystem == kTransformChangeSystemNone)
         s_GlobalTRSChangeSystem = dispatch.RegisterSystem("gTransformGlobalTRSChangeSystem",
@@ -312,6 +314,7 @@ uint64_t Canvas::GetDimensionsNotificationCount()
 
 void Canvas::CleanupClass()
 {
+    DestroyCanvasManager();
     GetTransformHierarchyChangeDispatch().UnregisterSystem(&s_ParentChangeSystem);
     GetTransformChangeDispatch().UnregisterSystem(&s_GlobalTRSChangeSystem);
     GetTransformChangeDispatch().UnregisterSystem(&s_SiblingChangeSystem);
