@@ -93,6 +93,7 @@ struct CanvasData
 struct CanvasBatchData
 {
     MinMaxAABB bounds;
+    // The batching code's block (UI::CanvasBatchBlock, CanvasBatch.h): batches, sub-batches, buffers.
     void* buffers = nullptr;
     JobFence buildFence;
 };
