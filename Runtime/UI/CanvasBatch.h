@@ -93,6 +93,8 @@ struct CanvasSourceRecord
     bool inCanvasPlane = true;
     bool culled = false;
     bool cullTransparent = false;
+    // Bit k: material k names a live object (written on the main thread when a build starts).
+    uint8_t liveMaterials = 0;
 };
 
 // A new record with the defaults above and the given sequence; the caller appends it to the list.
@@ -115,7 +117,8 @@ struct CanvasRendererTotals
 CanvasRendererTotals ComputeCanvasRendererTotals(const SharedMeshData* mesh, bool culled, bool hasPopDraw);
 // Moves the canvas totals by the difference between the renderer's previous share and the new one
 // (never below 0) and remembers the new share in previous.
-void UpdateCanvasTotals(CanvasData& canvas, CanvasRendererTotals& previous, const CanvasRendererTotals& current);
+void UpdateCanvasTotals(CanvasData& canvas, CanvasRendererTotals& previous,
+                        const CanvasRendererTotals& current);
 
 // Whether every vertex of the mesh is transparent (alpha 0 as bytes, at most 0.001 as floats). A mesh
 // without a colour channel is not transparent; one with a colour channel and no vertices is.
@@ -183,6 +186,9 @@ void ReleaseInstruction(CanvasInstruction& instruction);
 void SortForBatching(const CanvasInstruction* instructions, uint32_t count, CanvasInstruction* sorted,
                      int32_t cellSize, int32_t* depths = nullptr);
 
+// The gamma-to-linear conversion of one colour component as the batches use it.
+float CanvasGammaToLinear(float value);
+
 // ---- Batch data ----
 
 // The device buffers of a canvas, shared with the intermediate renderers that draw it.
@@ -192,6 +198,7 @@ struct CanvasBuffers
     GfxBuffer* indexBuffer = nullptr;
     uint32_t vertexBytes = 0;
     uint32_t indexBytes = 0;
+    GfxDevice* device = nullptr; // the device that made them
     std::atomic<int32_t> refCount{1};
 };
 void CanvasBuffersRetain(CanvasBuffers* buffers);
@@ -268,11 +275,24 @@ uint32_t CanvasVertexChannelMask(int32_t shaderChannels);
 void EnsureCanvasBuffers(CanvasBatchBlock& block, int32_t shaderChannels, uint32_t vertexCount,
                          uint32_t indexCount);
 
+// The merge of sorted instructions into batches and sub-batches (the batch-generation job's body):
+// writes one draw record per instruction into drawRecords, fills block's batches and sub-batches and
+// its bounds. colour is the canvas's colour (white with its inherited alpha); vertexCapacity and
+// indexCapacity bound what the buffers hold (an instruction past them is not drawn).
+void GenerateCanvasBatches(CanvasBatchBlock& block, const CanvasInstruction* sorted, uint32_t count,
+                           CanvasDrawRecord* drawRecords, const ColorRGBAf& colour, bool linear,
+                           uint32_t vertexCapacity, uint32_t indexCapacity);
+// Writes the draw records' vertices and indices (the geometry job's body) into vertices (stride bytes
+// each, vertexCapacity of them) and indices (indexCapacity); records past either are skipped.
+void WriteCanvasGeometry(const CanvasDrawRecord* records, uint32_t count, bool linear, int32_t shaderChannels,
+                         uint8_t* vertices, uint32_t vertexCapacity, uint16_t* indices,
+                         uint32_t indexCapacity);
+
 // The whole batch build of a canvas: waits for the previous one, checks the buffers and schedules the
 // prepare, sort, batch-generation and geometry jobs (the build fence guards the result).
 void ScheduleCanvasBatchBuild(Canvas& canvas, const CanvasBatchRequest& request);
 // The cell size of the canvas's overlap grid (from its rectangle and sorting bucket).
-int32_t GetSortingGridCellSize(const Canvas& canvas);
+int32_t GetSortingGridCellSize(Canvas& canvas);
 
 // ---- The renderer side ----
 
@@ -284,8 +304,9 @@ struct CanvasRendererHooks
     // The renderer's main or pop reference.
     CanvasRendererReference* (*reference)(CanvasRenderer& renderer, bool pop) = nullptr;
     bool (*hasPopDraw)(const CanvasRenderer& renderer) = nullptr;
-    // The renderer left the canvas it was on (forget its pending changes there, reset its totals).
-    void (*leftCanvas)(CanvasRenderer& renderer, Canvas& previous) = nullptr;
+    // The renderer moves on from the canvas data it was on (forget its pending changes there, reset its
+    // totals).
+    void (*leftCanvas)(CanvasRenderer& renderer, CanvasData& previous) = nullptr;
     // The renderer's draw was registered with the canvas: mark its change bits (0xbff) and report it to
     // the canvas manager.
     void (*registered)(CanvasRenderer& renderer, Canvas& canvas, bool pop) = nullptr;
