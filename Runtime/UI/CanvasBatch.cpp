@@ -30,35 +30,6 @@ constexpr float kInPlaneTolerance = 0.001f;
 constexpr float kClipTolerance = 0.000001f;
 constexpr float kMaxCellSize = 2147483520.0f;
 
-// ---- Shader property names ----
-struct CanvasPropertyNames
-{
-    bool ready = false;
-    int32_t mainTex = -1;
-    int32_t mainTexTexelSize = -1;
-    int32_t alphaTex = -1;
-    int32_t textureSampleAdd = -1;
-    int32_t useClipRect = -1;
-    int32_t clipRect = -1;
-};
-CanvasPropertyNames s_Names;
-
-// Main thread, before any job reads them.
-const CanvasPropertyNames& PropertyNames()
-{
-    if (!s_Names.ready)
-    {
-        s_Names.mainTex = FastPropertyNameFromString("_MainTex");
-        s_Names.mainTexTexelSize = FastPropertyNameFromString("_MainTex_TexelSize");
-        s_Names.alphaTex = FastPropertyNameFromString("_AlphaTex");
-        s_Names.textureSampleAdd = FastPropertyNameFromString("_TextureSampleAdd");
-        s_Names.useClipRect = FastPropertyNameFromString("_UseClipRect");
-        s_Names.clipRect = FastPropertyNameFromString("_ClipRect");
-        s_Names.ready = s_Names.mainTex != -1;
-    }
-    return s_Names;
-}
-
 bool IsFinite(const MinMaxAABB& box)
 {
     return std::isfinite(box.min.x) && std::isfinite(box.min.y) && std::isfinite(box.min.z) &&
@@ -93,6 +64,18 @@ const CanvasRendererHooks* RendererHooks()
     return s_RendererHooksSet ? &s_RendererHooks : nullptr;
 }
 } // namespace
+
+CanvasSheetNames GetCanvasSheetNames()
+{
+    CanvasSheetNames names;
+    names.mainTex = FastPropertyNameFromString("_MainTex");
+    names.mainTexTexelSize = FastPropertyNameFromString("_MainTex_TexelSize");
+    names.alphaTex = FastPropertyNameFromString("_AlphaTex");
+    names.textureSampleAdd = FastPropertyNameFromString("_TextureSampleAdd");
+    names.useClipRect = FastPropertyNameFromString("_UseClipRect");
+    names.clipRect = FastPropertyNameFromString("_ClipRect");
+    return names;
+}
 
 // ---- Records ----
 
@@ -506,9 +489,9 @@ void CanvasBuffersRelease(CanvasBuffers* buffers)
 
 void GenerateCanvasBatches(CanvasBatchBlock& block, const CanvasInstruction* sorted, uint32_t count,
                            CanvasDrawRecord* drawRecords, const ColorRGBAf& colour, bool linear,
-                           uint32_t vertexCapacity, uint32_t indexCapacity)
+                           uint32_t vertexCapacity, uint32_t indexCapacity, const CanvasSheetNames& names)
 {
-    const CanvasPropertyNames& names = s_Names;
+    const bool named = names.mainTex != -1;
     ColorRGBAf quantised(ToByte(colour.r) / 255.0f, ToByte(colour.g) / 255.0f, ToByte(colour.b) / 255.0f,
                          ToByte(colour.a) / 255.0f);
     if (linear)
@@ -556,7 +539,7 @@ void GenerateCanvasBatches(CanvasBatchBlock& block, const CanvasInstruction* sor
             const CanvasInstruction& head = sorted[i];
             sheet.Clear(true);
             sheet.Reserve(6);
-            if (names.ready)
+            if (named)
             {
                 sheet.SetTextureRaw(names.mainTex, int32_t(head.mainTexture), 2);
                 sheet.SetVector(names.mainTexTexelSize, head.texelSize.x, head.texelSize.y, head.texelSize.z,
@@ -917,6 +900,7 @@ struct CanvasBuildState
     MinMaxAABB* canvasBounds = nullptr;
     JobFence buildFence;
     GeometryJobData geometry;
+    CanvasSheetNames names;
 };
 
 void PrepareJob(void* userData, unsigned index)
@@ -991,7 +975,7 @@ void GenerateJob(void* userData)
     const uint32_t count = state.instructionCount;
     state.drawRecords.resize_uninitialized(count);
     GenerateCanvasBatches(*state.block, state.sorted.data(), count, state.drawRecords.data(), state.colour,
-                          state.linear, state.vertexCapacity, state.indexCapacity);
+                          state.linear, state.vertexCapacity, state.indexCapacity, state.names);
     *state.canvasBounds = state.block->bounds;
     // The draw records keep the mesh references of the visible instructions; the rest are dropped.
     for (uint32_t i = 0; i < count; ++i)
@@ -1124,8 +1108,8 @@ void ScheduleCanvasBatchBuild(Canvas& canvas, const CanvasBatchRequest& request)
     if (recordCount == 0 || canvasData.vertexCount == 0 || canvasData.indexCount == 0)
         return;
 
-    PropertyNames();
     auto* state = NEW_WITH_LABEL(CanvasBuildState, kCanvasLabel)();
+    state->names = GetCanvasSheetNames();
     state->records.reserve(recordCount);
     for (void* pointer : *request.records)
     {
@@ -1476,7 +1460,6 @@ void InstallCanvasBatching(const CanvasRendererHooks* hooks)
     s_BatchHooks.rebuildRendererList = &RebuildRendererList;
     s_BatchHooks.applyRendererChanges = &ApplyChanges;
     s_BatchHooks.buildBatches = &ScheduleCanvasBatchBuild;
-    PropertyNames();
     InstallCanvasBatchHooks(&s_BatchHooks);
 }
 

@@ -275,13 +275,25 @@ uint32_t CanvasVertexChannelMask(int32_t shaderChannels);
 void EnsureCanvasBuffers(CanvasBatchBlock& block, int32_t shaderChannels, uint32_t vertexCount,
                          uint32_t indexCount);
 
+// The property name IDs the sub-batch sheets are written with (looked up on the main thread).
+struct CanvasSheetNames
+{
+    int32_t mainTex = -1;
+    int32_t mainTexTexelSize = -1;
+    int32_t alphaTex = -1;
+    int32_t textureSampleAdd = -1;
+    int32_t useClipRect = -1;
+    int32_t clipRect = -1;
+};
+CanvasSheetNames GetCanvasSheetNames();
+
 // The merge of sorted instructions into batches and sub-batches (the batch-generation job's body):
 // writes one draw record per instruction into drawRecords, fills block's batches and sub-batches and
 // its bounds. colour is the canvas's colour (white with its inherited alpha); vertexCapacity and
 // indexCapacity bound what the buffers hold (an instruction past them is not drawn).
 void GenerateCanvasBatches(CanvasBatchBlock& block, const CanvasInstruction* sorted, uint32_t count,
                            CanvasDrawRecord* drawRecords, const ColorRGBAf& colour, bool linear,
-                           uint32_t vertexCapacity, uint32_t indexCapacity);
+                           uint32_t vertexCapacity, uint32_t indexCapacity, const CanvasSheetNames& names);
 // Writes the draw records' vertices and indices (the geometry job's body) into vertices (stride bytes
 // each, vertexCapacity of them) and indices (indexCapacity); records past either are skipped.
 void WriteCanvasGeometry(const CanvasDrawRecord* records, uint32_t count, bool linear, int32_t shaderChannels,

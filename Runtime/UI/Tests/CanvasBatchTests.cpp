@@ -88,15 +88,16 @@ SharedMeshData* FakeMesh()
     return reinterpret_cast<SharedMeshData*>(uintptr_t(0x1000));
 }
 
+// Without a property registry the sheets stay empty (names -1).
 void Merge(Merged& merged, std::vector<CanvasInstruction> sorted, ColorRGBAf colour = ColorRGBAf(1, 1, 1, 1),
-           bool linear = false)
+           bool linear = false, const UI::CanvasSheetNames& names = UI::CanvasSheetNames())
 {
     for (CanvasInstruction& instruction : sorted)
         if (!instruction.placeholder)
             instruction.mesh = FakeMesh();
     merged.draws.resize(sorted.size());
     UI::GenerateCanvasBatches(merged.block, sorted.data(), uint32_t(sorted.size()), merged.draws.data(),
-                              colour, linear, 1u << 30, 1u << 30);
+                              colour, linear, 1u << 30, 1u << 30, names);
 }
 } // namespace
 
@@ -742,7 +743,7 @@ TEST_F(CanvasBuildTest, SubBatchSheetsCarryTextureAndClipping)
     CanvasInstruction plain = Quad(0, 0, 1, 1, 5, 2);
     plain.alphaOnlyTexture = true;
     Merged merged;
-    Merge(merged, {clipped, plain});
+    Merge(merged, {clipped, plain}, ColorRGBAf(1, 1, 1, 1), false, UI::GetCanvasSheetNames());
     ASSERT_EQ(merged.block.usedSubBatches, 2u);
     struct Case
     {
