@@ -1,21 +1,52 @@
-// RazezAraruz.CanvasGroup, RazezAraruz.CanvasRenderer and RazezAraruz.UISystemProfilerApi: one
-// internal call per member (see UIModule.h).
+// RazezAraruz.Canvas, RazezAraruz.CanvasGroup, RazezAraruz.CanvasRenderer and
+// RazezAraruz.UISystemProfilerApi: one internal call per member (see UIModule.h), and the canvas's
+// willRenderCanvases event.
 
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Runtime/Definitions/CanvasCalls.h"
 #include "Runtime/Definitions/CanvasGroupCalls.h"
 #include "Runtime/Definitions/CanvasRendererCalls.h"
 #include "Runtime/Definitions/UISystemProfilerCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
 
 namespace RazezAraruz
 {
 namespace
 {
+SCRIPTING_INTERNAL_CALL(g_CanvasGetRenderMode, icall::Canvas::get_renderMode, RenderMode(Canvas*));
+SCRIPTING_INTERNAL_CALL(g_CanvasSetRenderMode, icall::Canvas::set_renderMode, void(Canvas*, RenderMode));
+SCRIPTING_INTERNAL_CALL(g_CanvasIsRoot, icall::Canvas::get_isRootCanvas, bool(Canvas*));
+SCRIPTING_INTERNAL_CALL(g_CanvasGetScale, icall::Canvas::get_scaleFactor, float(Canvas*));
+SCRIPTING_INTERNAL_CALL(g_CanvasSetScale, icall::Canvas::set_scaleFactor, void(Canvas*, float));
+SCRIPTING_INTERNAL_CALL(g_CanvasGetPixelsPerUnit, icall::Canvas::get_referencePixelsPerUnit, float(Canvas*));
+SCRIPTING_INTERNAL_CALL(g_CanvasSetPixelsPerUnit, icall::Canvas::set_referencePixelsPerUnit,
+                        void(Canvas*, float));
+SCRIPTING_INTERNAL_CALL(g_CanvasGetPixelPerfect, icall::Canvas::get_pixelPerfect, bool(Canvas*));
+SCRIPTING_INTERNAL_CALL(g_CanvasGetRenderOrder, icall::Canvas::get_renderOrder, std::int32_t(Canvas*));
+SCRIPTING_INTERNAL_CALL(g_CanvasGetOverrideSorting, icall::Canvas::get_overrideSorting, bool(Canvas*));
+SCRIPTING_INTERNAL_CALL(g_CanvasSetOverrideSorting, icall::Canvas::set_overrideSorting, void(Canvas*, bool));
+SCRIPTING_INTERNAL_CALL(g_CanvasGetSortingOrder, icall::Canvas::get_sortingOrder, std::int32_t(Canvas*));
+SCRIPTING_INTERNAL_CALL(g_CanvasSetSortingOrder, icall::Canvas::set_sortingOrder,
+                        void(Canvas*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_CanvasGetTargetDisplay, icall::Canvas::get_targetDisplay, std::int32_t(Canvas*));
+SCRIPTING_INTERNAL_CALL(g_CanvasGetSortingLayer, icall::Canvas::get_sortingLayerID, std::int32_t(Canvas*));
+SCRIPTING_INTERNAL_CALL(g_CanvasSetSortingLayer, icall::Canvas::set_sortingLayerID,
+                        void(Canvas*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_CanvasGetChannels, icall::Canvas::get_additionalShaderChannels,
+                        AdditionalCanvasShaderChannels(Canvas*));
+SCRIPTING_INTERNAL_CALL(g_CanvasSetChannels, icall::Canvas::set_additionalShaderChannels,
+                        void(Canvas*, AdditionalCanvasShaderChannels));
+SCRIPTING_INTERNAL_CALL(g_CanvasGetRoot, icall::Canvas::get_rootCanvas, Canvas*(Canvas*));
+SCRIPTING_INTERNAL_CALL(g_CanvasGetCamera, icall::Canvas::get_worldCamera, Camera*(Canvas*));
+SCRIPTING_INTERNAL_CALL(g_CanvasDefaultMaterial, icall::Canvas::GetDefaultCanvasMaterial, Material*());
+SCRIPTING_INTERNAL_CALL(g_CanvasETC1Material, icall::Canvas::GetETC1SupportedCanvasMaterial, Material*());
 SCRIPTING_INTERNAL_CALL(g_GetAlpha, icall::CanvasGroup::get_alpha, float(CanvasGroup*));
 SCRIPTING_INTERNAL_CALL(g_SetAlpha, icall::CanvasGroup::set_alpha, void(CanvasGroup*, float));
 SCRIPTING_INTERNAL_CALL(g_GetInteractable, icall::CanvasGroup::get_interactable, bool(CanvasGroup*));
@@ -67,6 +98,139 @@ SCRIPTING_INTERNAL_CALL(g_EndSample, icall::UISystemProfilerApi::EndSample, void
 SCRIPTING_INTERNAL_CALL(g_AddMarker, icall::UISystemProfilerApi::AddMarker,
                         void(scripting::String*, RazezAraruz::Object*));
 } // namespace
+
+namespace
+{
+struct CanvasStatics
+{
+    Canvas::WillRenderCanvases* willRenderCanvases;
+};
+
+CanvasStatics* CanvasStaticsOf()
+{
+    return scripting::StaticsOf<Canvas, CanvasStatics>();
+}
+} // namespace
+
+void Canvas::WillRenderCanvases::Invoke()
+{
+    scripting::DelegateInvoke(this, nullptr, 0, nullptr);
+}
+
+RenderMode Canvas::get_renderMode()
+{
+    return g_CanvasGetRenderMode(this);
+}
+void Canvas::set_renderMode(RenderMode value)
+{
+    g_CanvasSetRenderMode(this, value);
+}
+bool Canvas::get_isRootCanvas()
+{
+    return g_CanvasIsRoot(this);
+}
+float Canvas::get_scaleFactor()
+{
+    return g_CanvasGetScale(this);
+}
+void Canvas::set_scaleFactor(float value)
+{
+    g_CanvasSetScale(this, value);
+}
+float Canvas::get_referencePixelsPerUnit()
+{
+    return g_CanvasGetPixelsPerUnit(this);
+}
+void Canvas::set_referencePixelsPerUnit(float value)
+{
+    g_CanvasSetPixelsPerUnit(this, value);
+}
+bool Canvas::get_pixelPerfect()
+{
+    return g_CanvasGetPixelPerfect(this);
+}
+std::int32_t Canvas::get_renderOrder()
+{
+    return g_CanvasGetRenderOrder(this);
+}
+bool Canvas::get_overrideSorting()
+{
+    return g_CanvasGetOverrideSorting(this);
+}
+void Canvas::set_overrideSorting(bool value)
+{
+    g_CanvasSetOverrideSorting(this, value);
+}
+std::int32_t Canvas::get_sortingOrder()
+{
+    return g_CanvasGetSortingOrder(this);
+}
+void Canvas::set_sortingOrder(std::int32_t value)
+{
+    g_CanvasSetSortingOrder(this, value);
+}
+std::int32_t Canvas::get_targetDisplay()
+{
+    return g_CanvasGetTargetDisplay(this);
+}
+std::int32_t Canvas::get_sortingLayerID()
+{
+    return g_CanvasGetSortingLayer(this);
+}
+void Canvas::set_sortingLayerID(std::int32_t value)
+{
+    g_CanvasSetSortingLayer(this, value);
+}
+AdditionalCanvasShaderChannels Canvas::get_additionalShaderChannels()
+{
+    return g_CanvasGetChannels(this);
+}
+void Canvas::set_additionalShaderChannels(AdditionalCanvasShaderChannels value)
+{
+    g_CanvasSetChannels(this, value);
+}
+Canvas* Canvas::get_rootCanvas()
+{
+    return g_CanvasGetRoot(this);
+}
+Camera* Canvas::get_worldCamera()
+{
+    return g_CanvasGetCamera(this);
+}
+Material* Canvas::GetDefaultCanvasMaterial()
+{
+    return g_CanvasDefaultMaterial();
+}
+Material* Canvas::GetETC1SupportedCanvasMaterial()
+{
+    return g_CanvasETC1Material();
+}
+void Canvas::add_willRenderCanvases(scripting::Delegate* handler)
+{
+    if (handler == nullptr)
+        return;
+    scripting::ObjectCastChecked(handler, WillRenderCanvases::ManagedClass(), nullptr);
+    CanvasStatics* statics = CanvasStaticsOf();
+    statics->willRenderCanvases = static_cast<WillRenderCanvases*>(
+        scripting::DelegateCombine(statics->willRenderCanvases, handler, nullptr));
+}
+void Canvas::remove_willRenderCanvases(scripting::Delegate* handler)
+{
+    if (handler == nullptr)
+        return;
+    CanvasStatics* statics = CanvasStaticsOf();
+    statics->willRenderCanvases =
+        static_cast<WillRenderCanvases*>(scripting::DelegateRemove(statics->willRenderCanvases, handler));
+}
+void Canvas::SendWillRenderCanvases()
+{
+    if (WillRenderCanvases* handler = CanvasStaticsOf()->willRenderCanvases)
+        handler->Invoke();
+}
+void Canvas::ForceUpdateCanvases()
+{
+    SendWillRenderCanvases();
+}
 
 float CanvasGroup::get_alpha()
 {
@@ -218,6 +382,7 @@ void UISystemProfilerApi::AddMarker(scripting::String* name, RazezAraruz::Object
 }
 } // namespace RazezAraruz
 
+using RazezAraruz::Canvas;
 using RazezAraruz::CanvasGroup;
 using RazezAraruz::CanvasRenderer;
 using RazezAraruz::UISystemProfilerApi;
@@ -234,6 +399,47 @@ SCRIPTING_CLASS(CanvasGroup, "RazezAraruz", "CanvasGroup", RazezAraruz::kUIModul
     SCRIPTING_METHOD(get_blocksRaycasts);
     SCRIPTING_METHOD(set_blocksRaycasts);
     SCRIPTING_METHOD(get_ignoreParentGroups);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::RenderMode, "RazezAraruz", "RenderMode", RazezAraruz::kUIModuleFileName) {}
+SCRIPTING_VALUE_TYPE(RazezAraruz::AdditionalCanvasShaderChannels, "RazezAraruz",
+                     "AdditionalCanvasShaderChannels", RazezAraruz::kUIModuleFileName)
+{
+}
+SCRIPTING_CLASS(Canvas, "RazezAraruz", "Canvas", RazezAraruz::kUIModuleFileName)
+{
+    scripting::StaticField<&RazezAraruz::CanvasStatics::willRenderCanvases>(builder, "willRenderCanvases",
+                                                                            scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_renderMode);
+    SCRIPTING_METHOD(set_renderMode);
+    SCRIPTING_METHOD(get_isRootCanvas);
+    SCRIPTING_METHOD(get_scaleFactor);
+    SCRIPTING_METHOD(set_scaleFactor);
+    SCRIPTING_METHOD(get_referencePixelsPerUnit);
+    SCRIPTING_METHOD(set_referencePixelsPerUnit);
+    SCRIPTING_METHOD(get_pixelPerfect);
+    SCRIPTING_METHOD(get_renderOrder);
+    SCRIPTING_METHOD(get_overrideSorting);
+    SCRIPTING_METHOD(set_overrideSorting);
+    SCRIPTING_METHOD(get_sortingOrder);
+    SCRIPTING_METHOD(set_sortingOrder);
+    SCRIPTING_METHOD(get_targetDisplay);
+    SCRIPTING_METHOD(get_sortingLayerID);
+    SCRIPTING_METHOD(set_sortingLayerID);
+    SCRIPTING_METHOD(get_additionalShaderChannels);
+    SCRIPTING_METHOD(set_additionalShaderChannels);
+    SCRIPTING_METHOD(get_rootCanvas);
+    SCRIPTING_METHOD(get_worldCamera);
+    SCRIPTING_METHOD(GetDefaultCanvasMaterial);
+    SCRIPTING_METHOD(GetETC1SupportedCanvasMaterial);
+    SCRIPTING_METHOD(add_willRenderCanvases);
+    SCRIPTING_METHOD(remove_willRenderCanvases);
+    SCRIPTING_METHOD(SendWillRenderCanvases);
+    SCRIPTING_METHOD(ForceUpdateCanvases);
+}
+SCRIPTING_NESTED_CLASS(Canvas::WillRenderCanvases, Canvas, "WillRenderCanvases")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
+    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
 SCRIPTING_VALUE_TYPE(RazezAraruz::UIVertex, "RazezAraruz", "UIVertex", RazezAraruz::kUIModuleFileName)
 {

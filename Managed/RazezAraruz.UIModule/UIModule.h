@@ -1,10 +1,12 @@
 #pragma once
-// The managed UI module, "RazezAraruz.UIModule.dll": CanvasGroup and CanvasRenderer, the scripting
-// faces of the engine's canvas group and canvas renderer (Runtime/UI), and the UIVertex record the
-// renderer's stream helpers fill. It keeps no state of its own: every property is one internal
-// call (signatures in Runtime/Definitions/CanvasGroupCalls.h); a destroyed group raises
-// NullReferenceException from the native side. UISystemProfilerApi's samples and markers are internal
-// calls too (Runtime/Definitions/UISystemProfilerCalls.h), which the player answers without effect.
+// The managed UI module, "RazezAraruz.UIModule.dll": Canvas, CanvasGroup and CanvasRenderer, the
+// scripting faces of the engine's canvas, canvas group and canvas renderer (Runtime/UI), and the
+// UIVertex record the renderer's stream helpers fill. Canvas.willRenderCanvases is the one piece of
+// managed state: the engine calls SendWillRenderCanvases once a frame before the canvases update. It keeps no
+// state of its own: every property is one internal call (signatures in
+// Runtime/Definitions/CanvasGroupCalls.h); a destroyed group raises NullReferenceException from the native
+// side. UISystemProfilerApi's samples and markers are internal calls too
+// (Runtime/Definitions/UISystemProfilerCalls.h), which the player answers without effect.
 //
 // Linking: like the core module, an OBJECT library whose classes register from static initialisers
 // (link the area's closure, `ManagedUIModule`).
@@ -22,12 +24,73 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {
 inline constexpr const char* kUIModuleFileName = "RazezAraruz.UIModule.dll";
+
+struct Camera;
+
+enum class RenderMode : std::int32_t
+{
+    ScreenSpaceOverlay = 0,
+    ScreenSpaceCamera = 1,
+    WorldSpace = 2,
+};
+
+enum class AdditionalCanvasShaderChannels : std::int32_t
+{
+    None = 0,
+    TexCoord1 = 1,
+    TexCoord2 = 2,
+    TexCoord3 = 4,
+    Normal = 8,
+    Tangent = 16,
+};
+
+struct Canvas : Behaviour
+{
+    SCRIPTING_OBJECT(Canvas, Behaviour)
+
+    // Canvas.WillRenderCanvases ().
+    struct WillRenderCanvases : scripting::MulticastDelegate
+    {
+        SCRIPTING_OBJECT(WillRenderCanvases, scripting::MulticastDelegate)
+        void Invoke();
+    };
+
+    RenderMode get_renderMode();
+    void set_renderMode(RenderMode value);
+    bool get_isRootCanvas();
+    float get_scaleFactor();
+    void set_scaleFactor(float value);
+    float get_referencePixelsPerUnit();
+    void set_referencePixelsPerUnit(float value);
+    bool get_pixelPerfect();
+    std::int32_t get_renderOrder();
+    bool get_overrideSorting();
+    void set_overrideSorting(bool value);
+    std::int32_t get_sortingOrder();
+    void set_sortingOrder(std::int32_t value);
+    std::int32_t get_targetDisplay();
+    std::int32_t get_sortingLayerID();
+    void set_sortingLayerID(std::int32_t value);
+    AdditionalCanvasShaderChannels get_additionalShaderChannels();
+    void set_additionalShaderChannels(AdditionalCanvasShaderChannels value);
+    Canvas* get_rootCanvas();
+    Camera* get_worldCamera();
+    static Material* GetDefaultCanvasMaterial();
+    static Material* GetETC1SupportedCanvasMaterial();
+
+    static void add_willRenderCanvases(scripting::Delegate* handler);
+    static void remove_willRenderCanvases(scripting::Delegate* handler);
+    // Called by the engine once a frame, before the canvases update.
+    static void SendWillRenderCanvases();
+    static void ForceUpdateCanvases();
+};
 
 struct CanvasGroup : Behaviour
 {
@@ -108,6 +171,8 @@ struct UISystemProfilerApi : scripting::Object
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UIVertex)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::RenderMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AdditionalCanvasShaderChannels)
 
 // A vertex list's IndexOf and Contains: the float members as floats (NaN equal to NaN), the colour
 // by its bytes.
