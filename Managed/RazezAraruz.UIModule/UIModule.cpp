@@ -7,10 +7,12 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Runtime/Definitions/CanvasCalls.h"
 #include "Runtime/Definitions/CanvasGroupCalls.h"
 #include "Runtime/Definitions/CanvasRendererCalls.h"
+#include "Runtime/Definitions/RectTransformUtilityCalls.h"
 #include "Runtime/Definitions/UISystemProfilerCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Registration.h"
@@ -93,6 +95,12 @@ SCRIPTING_INTERNAL_CALL(g_SplitIndicesStreams, icall::CanvasRenderer::SplitIndic
                         void(O, O));
 SCRIPTING_INTERNAL_CALL(g_CreateUIVertexStream, icall::CanvasRenderer::CreateUIVertexStreamInternal,
                         void(O, O, O, O, O, O, O, O, O, O));
+SCRIPTING_INTERNAL_CALL(g_PixelAdjustPoint, icall::RectTransformUtility::PixelAdjustPoint_Injected,
+                        void(Vector2*, Transform*, Canvas*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_PixelAdjustRect, icall::RectTransformUtility::PixelAdjustRect_Injected,
+                        void(RectTransform*, Canvas*, Rect*));
+SCRIPTING_INTERNAL_CALL(g_PointInRectangle, icall::RectTransformUtility::PointInRectangle_Injected,
+                        bool(Vector2*, RectTransform*, Camera*));
 SCRIPTING_INTERNAL_CALL(g_BeginSample, icall::UISystemProfilerApi::BeginSample, void(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_EndSample, icall::UISystemProfilerApi::EndSample, void(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_AddMarker, icall::UISystemProfilerApi::AddMarker,
@@ -368,6 +376,23 @@ void CanvasRenderer::CreateUIVertexStream(VertexList* verts, scripting::List<Vec
     g_CreateUIVertexStream(verts, positions, colors, uv0S, uv1S, uv2S, uv3S, normals, tangents, indices);
 }
 
+Vector2 RectTransformUtility::PixelAdjustPoint(Vector2 point, Transform* elementTransform, Canvas* canvas)
+{
+    Vector2 out{};
+    g_PixelAdjustPoint(&point, elementTransform, canvas, &out);
+    return out;
+}
+Rect RectTransformUtility::PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas)
+{
+    Rect out{};
+    g_PixelAdjustRect(rectTransform, canvas, &out);
+    return out;
+}
+bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* cam)
+{
+    return g_PointInRectangle(&screenPoint, rect, cam);
+}
+
 void UISystemProfilerApi::BeginSample(std::int32_t type)
 {
     g_BeginSample(type);
@@ -476,6 +501,13 @@ SCRIPTING_CLASS(CanvasRenderer, "RazezAraruz", "CanvasRenderer", RazezAraruz::kU
     SCRIPTING_METHOD(Clear);
     SCRIPTING_METHOD(SplitUIVertexStreams);
     SCRIPTING_METHOD(CreateUIVertexStream);
+}
+SCRIPTING_CLASS(RazezAraruz::RectTransformUtility, "RazezAraruz", "RectTransformUtility",
+                RazezAraruz::kUIModuleFileName)
+{
+    SCRIPTING_METHOD(PixelAdjustPoint);
+    SCRIPTING_METHOD(PixelAdjustRect);
+    SCRIPTING_METHOD(RectangleContainsScreenPoint);
 }
 SCRIPTING_CLASS(UISystemProfilerApi, "RazezAraruz", "UISystemProfilerApi", RazezAraruz::kUIModuleFileName)
 {

@@ -159,6 +159,19 @@ struct CanvasRenderer : Component
                                      scripting::List<std::int32_t>* indices);
 };
 
+struct RectTransform;
+
+// Pixel snapping and the point test of the canvas code.
+struct RectTransformUtility : scripting::Object
+{
+    SCRIPTING_OBJECT(RectTransformUtility, scripting::Object)
+
+    static Vector2 PixelAdjustPoint(Vector2 point, Transform* elementTransform, Canvas* canvas);
+    static Rect PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas);
+    // False for a null or destroyed rect; with a camera the ray through the point decides.
+    static bool RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* cam);
+};
+
 struct UISystemProfilerApi : scripting::Object
 {
     SCRIPTING_OBJECT(UISystemProfilerApi, scripting::Object)
