@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/Material.h"
 #include "ScriptingRuntime/Classes.h"
@@ -179,6 +180,17 @@ TEST_F(ScriptableRenderPipelineGlue, TheRenderCallReachesTheEntryAndAlwaysDestro
         g_HeldBuffer->Release();
         g_HeldBuffer = nullptr;
     }
+
+    // The core module's own entry takes the same three arguments and makes no pipeline here.
+    SetScriptableRenderEntryForTests(nullptr);
+    ASSERT_NE(GetCoreScriptingClasses().renderPipelineManager_DoRenderLoop_Internal, nullptr);
+    g_RenderedCameras.clear();
+    const uint64_t destroyed = GetScriptableRenderContextsDestroyed();
+    LogCapture capture;
+    RenderWithScriptableRenderPipeline(cameras, 2, nullptr, nullptr);
+    EXPECT_TRUE(g_RenderedCameras.empty());
+    EXPECT_EQ(GetScriptableRenderContextsDestroyed(), destroyed + 1);
+    EXPECT_EQ(capture.entries().size(), 1u) << "only the missing blit shader";
 }
 } // namespace
 } // namespace enginetests
