@@ -16,6 +16,10 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TransferOptions.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
@@ -403,5 +407,63 @@ TEST_F(CanvasRendererTest, DestroyingARendererReleasesItsRecordAndPendingChange)
     EXPECT_EQ(m_Canvas->GetCanvasData().vertexCount, 4u);
     EXPECT_EQ(m_Canvas->GetCanvasData().renderers.size(), 1u);
     EXPECT_EQ(kept->GetAbsoluteDepth(), 0);
+}
+} // namespace
+
+namespace
+{
+TEST_F(CanvasRendererTest, TheStoredFormIsTheComponentAndTheCullTransparentFlag)
+{
+    UI::CanvasRenderer* source = Renderer("source");
+    source->SetCullTransparentMesh(true);
+    TypeTree tree;
+    BuildObjectTypeTree(*source, tree, kTransferCopyState);
+    std::vector<std::string> fields;
+    TypeTreeIterator root(&tree, 0);
+    TypeTreeIterator last;
+    for (TypeTreeIterator it = root.FirstChild(); !it.IsNull(); it = it.Next())
+    {
+        fields.push_back(std::string(it.Name()) + " " + it.Type());
+        last = it;
+    }
+    ASSERT_FALSE(fields.empty());
+    EXPECT_EQ(fields.back(), "m_CullTransparentMesh bool");
+    EXPECT_EQ(last.GetNode().m_MetaFlag & 0x800000u, 0x800000u);
+
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*source, bytes, kTransferCopyState));
+    UI::CanvasRenderer* copy = Renderer("copy");
+    ASSERT_TRUE(ReadObjectFromMemory(*copy, bytes, kTransferCopyState));
+    EXPECT_TRUE(copy->GetCullTransparentMesh());
+}
+
+TEST_F(CanvasRendererTest, ANestedCanvasTakesItsRenderersAndGivesThemBackWhenDisabled)
+{
+    GameObject* nestedObject = Node("Nested", m_RootObject);
+    UI::Canvas* nested = AddTo<UI::Canvas>(*nestedObject);
+    UI::CanvasRenderer* inner = Renderer("inner", nestedObject);
+    UI::CanvasRenderer* outer = Renderer("outer");
+    inner->SetMesh(QuadMesh(1));
+    inner->SetMaterialCount(1);
+    Frame();
+    EXPECT_EQ(inner->GetCanvas(), nested);
+    EXPECT_EQ(outer->GetCanvas(), m_Canvas);
+    EXPECT_EQ(nested->GetCanvasData().vertexCount, 4u);
+
+    // Disabled: its renderers belong to the root from the next update on.
+    nested->SetEnabled(false);
+    Frame();
+    EXPECT_EQ(inner->GetCanvas(), m_Canvas);
+    EXPECT_EQ(m_Canvas->GetCanvasData().vertexCount, 4u);
+    nested->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(inner->GetCanvas(), nested);
+    EXPECT_EQ(m_Canvas->GetCanvasData().vertexCount, 0u);
+
+    // A deactivated renderer stops listening; moving it then changes nothing until it is back.
+    GameObjectSetActive(outer->GetGameObject(), false);
+    EXPECT_FALSE(outer->IsListening());
+    GameObjectSetActive(outer->GetGameObject(), true);
+    EXPECT_TRUE(outer->IsListening());
 }
 } // namespace
