@@ -1304,7 +1304,7 @@ Canvas* CanvasAbove(Transform* transform)
     return nullptr;
 }
 
-void AppendPlaceholder(Canvas& canvas, Canvas& nested, float& slot)
+void AppendPlaceholder(Canvas& canvas, Canvas& nested)
 {
     const CanvasRendererHooks* hooks = RendererHooks();
     if (hooks != nullptr && hooks->takeNestedTransformChanges != nullptr)
@@ -1328,11 +1328,12 @@ void AppendPlaceholder(Canvas& canvas, Canvas& nested, float& slot)
     }
     UpdateRecordBounds(*record);
     data.sourceRecords.push_back(record);
-    nested.SetNestedSlot(slot);
-    slot += 1.0f;
+    // Between the renderers listed so far and the next one: the depth numbering puts the nested
+    // canvas's tree before the first renderer listed after it.
+    nested.SetNestedSlot(float(data.renderers.size()) - 0.5f);
 }
 
-void Walk(Canvas& canvas, Transform& transform, float& slot)
+void Walk(Canvas& canvas, Transform& transform)
 {
     const CanvasRendererHooks* hooks = RendererHooks();
     GameObject* gameObject = transform.GetGameObjectPtr();
@@ -1355,13 +1356,13 @@ void Walk(Canvas& canvas, Transform& transform, float& slot)
             while (nested != nullptr && nested->GetParentCanvas() != &canvas)
                 nested = nested->GetParentCanvas();
             if (nested != nullptr && nested->GetNestedSlot() < 0.0f)
-                AppendPlaceholder(canvas, *nested, slot);
+                AppendPlaceholder(canvas, *nested);
             return; // below a nested canvas's renderer: that canvas lists it
         }
     }
     for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
         if (Transform* child = transform.GetChild(i))
-            Walk(canvas, *child, slot);
+            Walk(canvas, *child);
     if (own && hooks->hasPopDraw != nullptr && hooks->hasPopDraw(*renderer))
         AddRendererToCanvas(*renderer, canvas, true);
 }
@@ -1434,11 +1435,10 @@ void RebuildRendererList(Canvas& canvas)
     data.indexCount = 0;
     for (Canvas* nested : canvas.GetNestedCanvases())
         nested->SetNestedSlot(-1.0f);
-    float slot = 0.0f;
     GameObject* gameObject = canvas.GetGameObjectPtr();
     if (Transform* transform =
             gameObject != nullptr ? static_cast<Transform*>(GameObjectGetTransform(*gameObject)) : nullptr)
-        Walk(canvas, *transform, slot);
+        Walk(canvas, *transform);
     canvas.SortNestedCanvases();
     if (const CanvasRendererHooks* hooks = RendererHooks(); hooks != nullptr && hooks->reference != nullptr)
     {

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -771,4 +772,131 @@ TEST_F(CanvasBuildTest, SubBatchSheetsCarryTextureAndClipping)
             EXPECT_EQ(value[k], c.sampleAdd[k]);
         EXPECT_NE(sheet.GetTexture(FastPropertyNameFromString("_MainTex")), nullptr);
     }
+}
+
+// ---- The renderer list ----
+
+namespace
+{
+// Stands in for the renderer component: the hooks find it by game object.
+struct FakeRenderer
+{
+    UI::CanvasRendererReference references[2];
+    bool pop = false;
+    std::vector<bool> registrations;
+};
+std::map<GameObject*, FakeRenderer>* g_Fakes = nullptr;
+
+UI::CanvasRenderer* AsRenderer(FakeRenderer& fake)
+{
+    return reinterpret_cast<UI::CanvasRenderer*>(&fake);
+}
+FakeRenderer& AsFake(UI::CanvasRenderer& renderer)
+{
+    return *reinterpret_cast<FakeRenderer*>(&renderer);
+}
+
+const UI::CanvasRendererHooks kFakeHooks = [] {
+    UI::CanvasRendererHooks hooks;
+    hooks.rendererOf = [](GameObject& gameObject) -> UI::CanvasRenderer* {
+        auto found = g_Fakes->find(&gameObject);
+        return found != g_Fakes->end() ? AsRenderer(found->second) : nullptr;
+    };
+    hooks.reference = [](UI::CanvasRenderer& renderer, bool pop) { return &AsFake(renderer).references[pop]; };
+    hooks.hasPopDraw = [](const UI::CanvasRenderer& renderer) {
+        return reinterpret_cast<const FakeRenderer*>(&renderer)->pop;
+    };
+    hooks.registered = [](UI::CanvasRenderer& renderer, UI::Canvas&, bool pop) {
+        AsFake(renderer).registrations.push_back(pop);
+    };
+    return hooks;
+}();
+
+class CanvasRendererListTest : public CanvasBuildTest
+{
+protected:
+    void SetUp() override
+    {
+        CanvasBuildTest::SetUp();
+        g_Fakes = &m_Fakes;
+        UI::InstallCanvasBatching(&kFakeHooks);
+    }
+    void TearDown() override
+    {
+        CanvasBuildTest::TearDown();
+        g_Fakes = nullptr;
+    }
+    GameObject* Child(const char* name, GameObject& parent, bool renderer, bool pop = false)
+    {
+        GameObject* gameObject = NewGameObject(name);
+        core::string error;
+        EXPECT_NE(AddComponent(*gameObject, UI::RectTransform::GetClassRuntimeType(), nullptr, &error), nullptr);
+        TransformSetParent(*static_cast<Transform*>(GameObjectGetTransform(*gameObject)),
+                           static_cast<Transform*>(GameObjectGetTransform(parent)),
+                           TransformSetParentMode::kWorldPositionStays);
+        if (renderer)
+            m_Fakes[gameObject].pop = pop;
+        return gameObject;
+    }
+    std::map<GameObject*, FakeRenderer> m_Fakes;
+};
+} // namespace
+
+TEST_F(CanvasRendererListTest, PopDrawsFollowTheirChildrenAndNestedCanvasesGetAPlaceholder)
+{
+    UI::Canvas* root = NewCanvas();
+    ASSERT_NE(root, nullptr);
+    GameObject& rootObject = root->GetGameObject();
+    GameObject* a = Child("A", rootObject, true, true);
+    GameObject* b = Child("B", *a, true);
+    GameObject* nestedObject = Child("N", rootObject, false);
+    core::string error;
+    auto* nested = static_cast<UI::Canvas*>(
+        AddComponent(*nestedObject, UI::Canvas::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(nested, nullptr);
+    GameObject* e = Child("E", *nestedObject, true);
+    GameObject* c = Child("C", rootObject, true);
+    GameObjectSetActive(*c, false);
+    GameObject* d = Child("D", rootObject, true);
+    ASSERT_EQ(nested->GetParentCanvas(), root);
+
+    UI::RebuildRendererList(*nested);
+    UI::RebuildRendererList(*root);
+    const UI::CanvasData& data = root->GetCanvasData();
+    ASSERT_EQ(data.sourceRecords.size(), 5u);
+    ASSERT_EQ(data.renderers.size(), 4u);
+    struct Expected
+    {
+        GameObject* object;
+        bool pop;
+        int32_t record, slot, depth;
+    };
+    const Expected expected[] = {
+        {a, false, 0, 0, 0}, {b, false, 1, 1, 1}, {a, true, 2, 2, 2}, {e, false, 0, 0, 3}, {d, false, 4, 3, 4}};
+    for (const Expected& x : expected)
+    {
+        const UI::CanvasRendererReference& reference = m_Fakes[x.object].references[x.pop];
+        EXPECT_EQ(reference.recordIndex, x.record) << x.object->GetName();
+        EXPECT_EQ(reference.listSlot, x.slot) << x.object->GetName();
+        EXPECT_EQ(reference.absoluteDepth, x.depth) << x.object->GetName();
+    }
+    EXPECT_EQ(m_Fakes[a].registrations, (std::vector<bool>{false, true}));
+    EXPECT_TRUE(m_Fakes[c].registrations.empty());
+    EXPECT_EQ(m_Fakes[e].references[0].canvasData, &nested->GetCanvasData());
+    const auto* placeholder = static_cast<const UI::CanvasSourceRecord*>(data.sourceRecords[3]);
+    EXPECT_TRUE(placeholder->placeholder);
+    EXPECT_EQ(placeholder->sequence, 3);
+    EXPECT_GE(nested->GetNestedSlot(), 0.0f);
+    EXPECT_EQ(root->GetDirtyFlags() & UI::kCanvasDirtyRenderers, 0);
+    EXPECT_NE(root->GetDirtyFlags() & UI::kCanvasDirtyBatches, 0);
+
+    // Removing a draw leaves its slot empty and marks the canvas for a new list.
+    UI::RemoveRendererRecord(m_Fakes[b].references[0]);
+    EXPECT_EQ(data.renderers[1], nullptr);
+    EXPECT_EQ(m_Fakes[b].references[0].recordIndex, -1);
+    EXPECT_NE(root->GetDirtyFlags() & UI::kCanvasDirtyRenderers, 0);
+    // A second rebuild makes the records anew (the old ones are freed).
+    UI::RebuildRendererList(*root);
+    EXPECT_EQ(data.sourceRecords.size(), 5u);
+    EXPECT_EQ(m_Fakes[b].references[0].recordIndex, 1);
 }
