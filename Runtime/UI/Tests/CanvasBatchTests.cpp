@@ -796,19 +796,20 @@ FakeRenderer& AsFake(UI::CanvasRenderer& renderer)
     return *reinterpret_cast<FakeRenderer*>(&renderer);
 }
 
-const UI::CanvasRendererHooks kFakeHooks = [] {
+const UI::CanvasRendererHooks kFakeHooks = []
+{
     UI::CanvasRendererHooks hooks;
-    hooks.rendererOf = [](GameObject& gameObject) -> UI::CanvasRenderer* {
+    hooks.rendererOf = [](GameObject& gameObject) -> UI::CanvasRenderer*
+    {
         auto found = g_Fakes->find(&gameObject);
         return found != g_Fakes->end() ? AsRenderer(found->second) : nullptr;
     };
-    hooks.reference = [](UI::CanvasRenderer& renderer, bool pop) { return &AsFake(renderer).references[pop]; };
-    hooks.hasPopDraw = [](const UI::CanvasRenderer& renderer) {
-        return reinterpret_cast<const FakeRenderer*>(&renderer)->pop;
-    };
-    hooks.registered = [](UI::CanvasRenderer& renderer, UI::Canvas&, bool pop) {
-        AsFake(renderer).registrations.push_back(pop);
-    };
+    hooks.reference = [](UI::CanvasRenderer& renderer, bool pop)
+    { return &AsFake(renderer).references[pop]; };
+    hooks.hasPopDraw = [](const UI::CanvasRenderer& renderer)
+    { return reinterpret_cast<const FakeRenderer*>(&renderer)->pop; };
+    hooks.registered = [](UI::CanvasRenderer& renderer, UI::Canvas&, bool pop)
+    { AsFake(renderer).registrations.push_back(pop); };
     return hooks;
 }();
 
@@ -830,7 +831,8 @@ protected:
     {
         GameObject* gameObject = NewGameObject(name);
         core::string error;
-        EXPECT_NE(AddComponent(*gameObject, UI::RectTransform::GetClassRuntimeType(), nullptr, &error), nullptr);
+        EXPECT_NE(AddComponent(*gameObject, UI::RectTransform::GetClassRuntimeType(), nullptr, &error),
+                  nullptr);
         TransformSetParent(*static_cast<Transform*>(GameObjectGetTransform(*gameObject)),
                            static_cast<Transform*>(GameObjectGetTransform(parent)),
                            TransformSetParentMode::kWorldPositionStays);
@@ -871,8 +873,11 @@ TEST_F(CanvasRendererListTest, PopDrawsFollowTheirChildrenAndNestedCanvasesGetAP
         bool pop;
         int32_t record, slot, depth;
     };
-    const Expected expected[] = {
-        {a, false, 0, 0, 0}, {b, false, 1, 1, 1}, {a, true, 2, 2, 2}, {e, false, 0, 0, 3}, {d, false, 4, 3, 4}};
+    const Expected expected[] = {{a, false, 0, 0, 0},
+                                 {b, false, 1, 1, 1},
+                                 {a, true, 2, 2, 2},
+                                 {e, false, 0, 0, 3},
+                                 {d, false, 4, 3, 4}};
     for (const Expected& x : expected)
     {
         const UI::CanvasRendererReference& reference = m_Fakes[x.object].references[x.pop];
