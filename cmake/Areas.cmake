@@ -417,6 +417,21 @@ file(WRITE ${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp.in "${_sky_source
 configure_file(${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp.in
                ${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp COPYONLY)
 target_sources(ShaderWriter PRIVATE ${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp)
+# The default interface shaders (Tools/Shaders/ui-default*) the same way (UIShaderTexts).
+file(GLOB _ui_texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tools/Shaders/ui-default*)
+set(_ui_source "// Made by cmake/Areas.cmake from Tools/Shaders/ui-default*.\n")
+string(APPEND _ui_source "#include \"Tools/ShaderWriter/ShaderDescription.h\"\n\n")
+string(APPEND _ui_source "std::map<std::string, std::string> UIShaderTexts()\n{\n    return {\n")
+foreach(_ui_file IN LISTS _ui_texts)
+    get_filename_component(_ui_name ${_ui_file} NAME)
+    file(READ ${_ui_file} _ui_text)
+    string(APPEND _ui_source "        {\"${_ui_name}\", R\"UITEXT(${_ui_text})UITEXT\"},\n")
+endforeach()
+string(APPEND _ui_source "    };\n}\n")
+file(WRITE ${CMAKE_BINARY_DIR}/generated/UIShaderTexts.cpp.in "${_ui_source}")
+configure_file(${CMAKE_BINARY_DIR}/generated/UIShaderTexts.cpp.in
+               ${CMAKE_BINARY_DIR}/generated/UIShaderTexts.cpp COPYONLY)
+target_sources(ShaderWriter PRIVATE ${CMAKE_BINARY_DIR}/generated/UIShaderTexts.cpp)
 
 # The frame sink: presented frames counted, kept in a memory ring and written as PNG files.
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)

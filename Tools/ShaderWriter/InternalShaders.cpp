@@ -632,6 +632,32 @@ bool BuildInternalScreenSpaceShadowsShader(DescribedShaderAsset& out, std::strin
     return BuildBuiltin(ScreenSpaceShadowsShaderJson().c_str(), out, error);
 }
 
+namespace
+{
+bool BuildUI(const char* descriptionFile, DescribedShaderAsset& out, std::string& error,
+             bool checkGlsl = false)
+{
+    const std::map<std::string, std::string> texts = UIShaderTexts();
+    const auto description = texts.find(descriptionFile);
+    if (description == texts.end())
+    {
+        error = std::string(descriptionFile) + ": not a built-in interface shader";
+        return false;
+    }
+    return BuildFrom(description->second.c_str(), texts, out, error, checkGlsl);
+}
+} // namespace
+
+bool BuildInternalUIDefaultShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildUI("ui-default.json", out, error);
+}
+
+bool BuildInternalUIDefaultETC1Shader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildUI("ui-default-etc1.json", out, error);
+}
+
 bool CheckBuiltinShaderPrograms(std::string& error)
 {
     const std::string screenSpaceShadows = ScreenSpaceShadowsShaderJson();
@@ -646,6 +672,12 @@ bool CheckBuiltinShaderPrograms(std::string& error)
     {
         DescribedShaderAsset asset;
         if (!BuildSky(sky, asset, error, true))
+            return false;
+    }
+    for (const char* ui : {"ui-default.json", "ui-default-etc1.json"})
+    {
+        DescribedShaderAsset asset;
+        if (!BuildUI(ui, asset, error, true))
             return false;
     }
     return true;

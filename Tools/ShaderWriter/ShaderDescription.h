@@ -98,6 +98,14 @@ std::map<std::string, std::string> SkyboxShaderTexts();
 // "ShadowmapFilter" = "PCF_SOFT", "PCF_SOFT_FORCE_INV_PROJECTION_IN_PS" and
 // "HardShadow_FORCE_INV_PROJECTION_IN_PS".
 bool BuildInternalScreenSpaceShadowsShader(DescribedShaderAsset& out, std::string& error);
+// The default interface shaders: "UI/Default" ("_MainTex" plus "_TextureSampleAdd" times the vertex
+// colour) and "UI/DefaultETC1" (the same with the alpha from "_AlphaTex"'s red), blended over what is
+// there, depth-tested by the global "durez_GUIZTestMode"; with "DUREZ_UI_CLIP_RECT" a fragment outside
+// "_ClipRect" (minimum x, y, maximum x, y in the mesh's own space) is transparent. Their texts are
+// Tools/Shaders/ui-default*, compiled in (UIShaderTexts, by file name).
+bool BuildInternalUIDefaultShader(DescribedShaderAsset& out, std::string& error);
+bool BuildInternalUIDefaultETC1Shader(DescribedShaderAsset& out, std::string& error);
+std::map<std::string, std::string> UIShaderTexts();
 // Every built-in shader's GLSL ES programs compiled by the GLSL validator (as checkGlsl does for a
 // description's); false with the first failure.
 bool CheckBuiltinShaderPrograms(std::string& error);

@@ -345,3 +345,39 @@ TEST_F(ShaderDescription, DefinedKeywordsReachTheCheckedProgram)
     }
 }
 } // namespace
+
+// The default interface shaders: one pass depth-tested by the global GUI mode, a variant with and
+// one without the clip keyword for each OpenGL ES level; the ETC1 one also reads "_AlphaTex".
+TEST_F(ShaderDescription, TheDefaultInterfaceShadersHaveTheirClipVariants)
+{
+    struct Case
+    {
+        bool (*build)(DescribedShaderAsset&, std::string&);
+        const char* name;
+        size_t textures;
+    };
+    const Case cases[] = {{BuildInternalUIDefaultShader, "UI/Default", 1},
+                          {BuildInternalUIDefaultETC1Shader, "UI/DefaultETC1", 2}};
+    for (const Case& c : cases)
+    {
+        DescribedShaderAsset asset;
+        std::string error;
+        ASSERT_TRUE(c.build(asset, error)) << error;
+        EXPECT_EQ(asset.parsed.m_Name, c.name);
+        ASSERT_EQ(asset.parsed.m_SubShaders.size(), 1u);
+        ASSERT_EQ(asset.parsed.m_SubShaders[0].m_Passes.size(), 1u);
+        const SerializedPass& pass = asset.parsed.m_SubShaders[0].m_Passes[0];
+        EXPECT_STREQ(FastPropertyNameGetName(pass.m_State.zTest.name), "durez_GUIZTestMode");
+        EXPECT_EQ(pass.m_State.zWrite.val, 0.0f);
+        const auto& fragment = pass.m_Programs[kShaderStageFragment].m_SubPrograms;
+        ASSERT_EQ(fragment.size(), 4u) << c.name;
+        const int32_t clip = ShaderKeywordGetOrCreate("DUREZ_UI_CLIP_RECT");
+        size_t clipped = 0;
+        for (const auto& variant : fragment)
+            clipped += ShaderKeywordSetIsEnabled(variant.m_KeywordSet, clip) ? 1 : 0;
+        EXPECT_EQ(clipped, 2u) << c.name;
+        EXPECT_EQ(pass.m_Programs[kShaderStageVertex].m_SubPrograms[0].m_Channels.m_SourceMap,
+                  (1 << 0) | (1 << 3) | (1 << 4));
+        EXPECT_EQ(asset.parsed.m_PropInfo.m_Props.size(), c.textures);
+    }
+}
