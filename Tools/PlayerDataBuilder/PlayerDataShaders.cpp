@@ -87,6 +87,20 @@ void RegisterBuiltinBlitShaders(ScriptMapper& mapper)
     NameToObjectMapRebuild(mapper.GetShaders());
 }
 
+void RegisterBuiltinUIShaders(ScriptMapper& mapper)
+{
+    const std::pair<int64_t, const char*> shaders[] = {
+        {kPlayerDataUIDefaultShaderPathID, kPlayerDataUIDefaultShaderName},
+        {kPlayerDataUIDefaultETC1ShaderPathID, kPlayerDataUIDefaultETC1ShaderName}};
+    for (const auto& [pathID, name] : shaders)
+        NameToObjectMapInsert(
+            mapper.GetShaders(),
+            PPtr<Shader>::FromInstanceID(
+                GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, pathID)),
+            core::string(name));
+    NameToObjectMapRebuild(mapper.GetShaders());
+}
+
 void RegisterBuiltinCameraShaders(ScriptMapper& mapper)
 {
     NameToObjectMapInsert(mapper.GetShaders(),

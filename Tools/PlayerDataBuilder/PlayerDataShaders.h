@@ -43,6 +43,13 @@ int64_t FindBuiltinSkyShaderPathID(const std::string& name);
 inline constexpr int64_t kPlayerDataScreenSpaceShadowsShaderPathID = 9015;
 inline constexpr char kPlayerDataScreenSpaceShadowsShaderName[] = "Hidden/Internal-ScreenSpaceShadows";
 
+// The default interface shaders ("UI/Default", "UI/DefaultETC1"), found by name: the canvases' default
+// materials are made over them.
+inline constexpr int64_t kPlayerDataUIDefaultShaderPathID = 9016;
+inline constexpr int64_t kPlayerDataUIDefaultETC1ShaderPathID = 9017;
+inline constexpr char kPlayerDataUIDefaultShaderName[] = "UI/Default";
+inline constexpr char kPlayerDataUIDefaultETC1ShaderName[] = "UI/DefaultETC1";
+
 class ScriptMapper;
 
 // Names Graphics.Blit's built-in shaders and the screen-space shadow shader of the default
@@ -52,6 +59,8 @@ void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
 void RegisterBuiltinCameraShaders(ScriptMapper& mapper);
 // Names the built-in skies of the default resources in the script mapper.
 void RegisterBuiltinSkyShaders(ScriptMapper& mapper);
+// Names the default interface shaders of the default resources in the script mapper.
+void RegisterBuiltinUIShaders(ScriptMapper& mapper);
 
 // Reads and checks the shader's description and program files, the GLSL ES ones compiled by the GLSL
 // validator unless the description's checkGlsl is off; false with "<where>: <what>".

@@ -718,6 +718,7 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
             RegisterBuiltinBlitShaders(*mapper);
             RegisterBuiltinCameraShaders(*mapper);
             RegisterBuiltinSkyShaders(*mapper);
+            RegisterBuiltinUIShaders(*mapper);
         }
         if (BuildSettings* settings = dynamic_cast<BuildSettings*>(manager))
         {
@@ -1048,12 +1049,13 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
-// draws with, Graphics.Blit's shaders, the camera's depth-normals shader, the built-in skies and the
-// screen-space shadow mask's shader.
+// draws with, Graphics.Blit's shaders, the camera's depth-normals shader, the built-in skies, the
+// screen-space shadow mask's shader and the default interface shaders.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
-        depthNormalsShader, proceduralSky, sixSidedSky, screenSpaceShadowsShader;
+        depthNormalsShader, proceduralSky, sixSidedSky, screenSpaceShadowsShader, uiDefaultShader,
+        uiETC1Shader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
@@ -1063,7 +1065,9 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
         !BuildInternalDepthNormalsTextureShader(depthNormalsShader, buildError) ||
         !BuildInternalSkyboxProceduralShader(proceduralSky, buildError) ||
         !BuildInternalSkybox6SidedShader(sixSidedSky, buildError) ||
-        !BuildInternalScreenSpaceShadowsShader(screenSpaceShadowsShader, buildError))
+        !BuildInternalScreenSpaceShadowsShader(screenSpaceShadowsShader, buildError) ||
+        !BuildInternalUIDefaultShader(uiDefaultShader, buildError) ||
+        !BuildInternalUIDefaultETC1Shader(uiETC1Shader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1086,6 +1090,10 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataScreenSpaceShadowsShaderPathID, "Internal-ScreenSpaceShadows",
                       screenSpaceShadowsShader, kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataUIDefaultShaderPathID, "UI-Default", uiDefaultShader,
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataUIDefaultETC1ShaderPathID, "UI-DefaultETC1", uiETC1Shader,
+                      kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error);
