@@ -10,16 +10,23 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/CameraTypes.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialRendering.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/Tests/ShaderTestSupport.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBatch.h"
+#include "Runtime/UI/CanvasDrawing.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -904,4 +911,217 @@ TEST_F(CanvasRendererListTest, PopDrawsFollowTheirChildrenAndNestedCanvasesGetAP
     UI::RebuildRendererList(*root);
     EXPECT_EQ(data.sourceRecords.size(), 5u);
     EXPECT_EQ(m_Fakes[b].references[0].recordIndex, 1);
+}
+
+// ---- The overlay pass ----
+
+namespace
+{
+class FixedScreen final : public ScreenManager
+{
+public:
+    int32_t GetWidth() const override { return 200; }
+    int32_t GetHeight() const override { return 100; }
+};
+
+// Records the overlay pass's clears, viewports and draws, with the clip keyword as it was at each draw.
+class OverlayDevice final : public MemoryGfxDevice
+{
+public:
+    void Clear(uint32_t flags, const ColorRGBAf& colour, float depth, int stencil) override
+    {
+        clears.push_back(flags);
+        MemoryGfxDevice::Clear(flags, colour, depth, stencil);
+    }
+    void SetViewport(const RectInt& rect) override
+    {
+        viewports.push_back(rect);
+        MemoryGfxDevice::SetViewport(rect);
+    }
+    void DrawBuffers(GfxBuffer* indexBuffer, const VertexStreamSource* streams, int streamCount,
+                     const DrawBuffersRange* ranges, int rangeCount, VertexDeclaration* declaration) override
+    {
+        for (int i = 0; i < rangeCount; ++i)
+            draws.push_back(ranges[i]);
+        keywordAtDraw.push_back(material != nullptr &&
+                                MaterialIsKeywordEnabled(*material, UI::kCanvasClipRectKeyword));
+        streamStrides.push_back(streamCount > 0 ? streams[0].stride : 0);
+        MemoryGfxDevice::DrawBuffers(indexBuffer, streams, streamCount, ranges, rangeCount, declaration);
+    }
+    std::vector<uint32_t> clears;
+    std::vector<RectInt> viewports;
+    std::vector<DrawBuffersRange> draws;
+    std::vector<bool> keywordAtDraw;
+    std::vector<uint32_t> streamStrides;
+    Material* material = nullptr;
+};
+
+class CanvasOverlayTest : public CanvasBuildTest
+{
+protected:
+    void SetUp() override
+    {
+        CanvasBuildTest::SetUp();
+        // The pass writes "durez_GUIZTestMode" into the global properties, which keep their storage.
+        ExemptMemoryLabelFromThisTest(kMemShader);
+        SetGfxDevice(&m_Overlay);
+        m_PreviousScreen = GetScreenManagerPtr();
+        SetScreenManager(&m_Screen);
+    }
+    void TearDown() override
+    {
+        // The canvases' buffers belong to the overlay device: they go before it is unset.
+        for (GameObject* gameObject : m_Canvases)
+            DestroyObjectImmediately(gameObject);
+        m_Canvases.clear();
+        for (size_t i = m_Objects.size(); i-- > 0;)
+            DestroyObjectImmediately(m_Objects[i], true);
+        SetScreenManager(m_PreviousScreen);
+        CanvasBuildTest::TearDown();
+    }
+    // A material over a shader of one pass that any device can set up.
+    Material* MakeMaterial()
+    {
+        auto* shader = static_cast<Shader*>(ProduceObjectFromType(nullptr, Shader::GetClassRuntimeType(), 0,
+                                                                  kMemBaseObject, kCreateObjectDefault));
+        m_Objects.push_back(shader);
+        SerializedShader& parsed = *shader->GetParsedForm();
+        parsed.m_Name = "Tests/Overlay";
+        SerializedSubShader subShader;
+        subShader.m_Passes.push_back(MakeVertexFragmentPass());
+        parsed.m_SubShaders.push_back(subShader);
+        shader->AwakeFromLoad(kAwakeFromCode);
+        Material* material = MaterialCreateWithShader(shader, 0);
+        m_Objects.push_back(material);
+        return material;
+    }
+    // An overlay canvas with a clipped quad and a plain one of another texture, both of the material.
+    UI::Canvas* OverlayCanvas(Material& material, SharedMeshData* mesh)
+    {
+        UI::Canvas* canvas = NewCanvas();
+        canvas->SetRenderMode(UI::kRenderModeScreenSpaceOverlay);
+        AddQuad(*canvas, mesh, 0.0f, 1);
+        AddQuad(*canvas, mesh, 50.0f, 2);
+        for (void* pointer : canvas->GetCanvasData().sourceRecords)
+            static_cast<UI::CanvasSourceRecord*>(pointer)->materials[0] = material.GetInstanceID();
+        auto* clipped = static_cast<UI::CanvasSourceRecord*>(canvas->GetCanvasData().sourceRecords[0]);
+        clipped->clipping = true;
+        clipped->clipRect = Vector4f(0, 0, 5, 5);
+        Build(*canvas);
+        return canvas;
+    }
+    OverlayDevice m_Overlay;
+    FixedScreen m_Screen;
+    ScreenManager* m_PreviousScreen = nullptr;
+    std::vector<Object*> m_Objects;
+};
+} // namespace
+
+TEST_F(CanvasOverlayTest, TheOverlayPassDrawsEverySubBatchWithTheClipKeywordForTheBatch)
+{
+    Material* material = MakeMaterial();
+    ASSERT_GT(MaterialGetPassCount(*material), 0);
+    m_Overlay.material = material;
+    SharedMeshData* mesh = QuadMesh(10, 10);
+    UI::Canvas* canvas = OverlayCanvas(*material, mesh);
+    ASSERT_FALSE(MaterialIsKeywordEnabled(*material, UI::kCanvasClipRectKeyword));
+
+    UI::Canvas* canvases[] = {canvas};
+    EXPECT_EQ(UI::RenderCanvasOverlays(m_Overlay, canvases, 1, 0), 1u);
+    EXPECT_EQ(m_Overlay.clears, (std::vector<uint32_t>{kGfxClearStencil}));
+    ASSERT_EQ(m_Overlay.viewports.size(), 1u);
+    EXPECT_EQ(m_Overlay.viewports[0], (RectInt{0, 0, 200, 100}));
+    const Vector4f params = m_Overlay.GetBuiltinParamValues().vectors[kCameraBuiltinScreenParams];
+    EXPECT_FLOAT_EQ(params.z, 1.0f + 1.0f / 200.0f);
+    int ztest = GetGlobalShaderProperties().Find(FastPropertyNameFromString(UI::kCanvasGUIZTestModeName),
+                                                 ShaderPropertyKind::Float);
+    ASSERT_GE(ztest, 0);
+    EXPECT_EQ(GetGlobalShaderProperties().GetFloat(ztest), 8.0f);
+
+    // One batch (one material), two sub-batches (two textures), drawn with the keyword on; back off after.
+    ASSERT_EQ(m_Overlay.draws.size(), 2u);
+    EXPECT_EQ(m_Overlay.draws[0].indexCount, 6u);
+    EXPECT_EQ(m_Overlay.draws[0].firstIndexByte, 0u);
+    EXPECT_EQ(m_Overlay.draws[1].firstIndexByte, 12u);
+    EXPECT_EQ(m_Overlay.draws[1].baseVertex, 4u);
+    EXPECT_EQ(m_Overlay.keywordAtDraw, (std::vector<bool>{true, true}));
+    EXPECT_EQ(m_Overlay.streamStrides, (std::vector<uint32_t>{24u, 24u}));
+    EXPECT_FALSE(MaterialIsKeywordEnabled(*material, UI::kCanvasClipRectKeyword));
+
+    // Another display, or a world-space canvas, is not drawn by this pass.
+    m_Overlay.clears.clear();
+    m_Overlay.draws.clear();
+    EXPECT_EQ(UI::RenderCanvasOverlays(m_Overlay, canvases, 1, 1), 0u);
+    canvas->SetRenderMode(UI::kRenderModeWorldSpace);
+    EXPECT_EQ(UI::RenderCanvasOverlays(m_Overlay, canvases, 1, 0), 0u);
+    EXPECT_TRUE(m_Overlay.clears.empty());
+    EXPECT_TRUE(m_Overlay.draws.empty());
+    SharedMeshDataRelease(mesh);
+}
+
+TEST_F(CanvasOverlayTest, AMaterialThatIsGoneDrawsNothingAndAKeywordOnStaysOn)
+{
+    Material* material = MakeMaterial();
+    SharedMeshData* mesh = QuadMesh(10, 10);
+    UI::Canvas* canvas = OverlayCanvas(*material, mesh);
+    // Without clipping the keyword a material has on is turned off for the draw and back on after.
+    for (void* pointer : canvas->GetCanvasData().sourceRecords)
+        static_cast<UI::CanvasSourceRecord*>(pointer)->clipping = false;
+    canvas->SetDirty(UI::kCanvasDirtyBatches);
+    Build(*canvas);
+    MaterialEnableKeyword(*material, UI::kCanvasClipRectKeyword);
+    m_Overlay.material = material;
+    UI::Canvas* canvases[] = {canvas};
+    UI::RenderCanvasOverlays(m_Overlay, canvases, 1, 0);
+    EXPECT_EQ(m_Overlay.keywordAtDraw, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(MaterialIsKeywordEnabled(*material, UI::kCanvasClipRectKeyword));
+
+    m_Overlay.draws.clear();
+    m_Overlay.material = nullptr;
+    m_Objects.pop_back();
+    DestroyObjectImmediately(material, true);
+    EXPECT_EQ(UI::RenderCanvasOverlays(m_Overlay, canvases, 1, 0), 1u);
+    EXPECT_TRUE(m_Overlay.draws.empty());
+    SharedMeshDataRelease(mesh);
+}
+
+namespace
+{
+Material* g_BuiltinUIMaterial = nullptr;
+int32_t g_AskedKind = -1;
+Material* BuiltinUIMaterial(int32_t kind)
+{
+    g_AskedKind = kind;
+    return g_BuiltinUIMaterial;
+}
+} // namespace
+
+TEST_F(CanvasOverlayTest, DefaultMaterialsAreMadeOnceHiddenAndNamedUnlessThePipelineHasOne)
+{
+    struct Case
+    {
+        Material* (*get)();
+        const char* name;
+        int32_t kind;
+    };
+    const Case cases[] = {{UI::GetDefaultCanvasMaterial, UI::kDefaultCanvasMaterialName, 4},
+                          {UI::GetETC1SupportedCanvasMaterial, UI::kETC1CanvasMaterialName, 6}};
+    for (const Case& c : cases)
+    {
+        Material* first = c.get();
+        ASSERT_NE(first, nullptr) << c.name;
+        EXPECT_STREQ(first->GetName(), c.name);
+        EXPECT_EQ(first->GetHideFlags(), 61u);
+        EXPECT_EQ(c.get(), first) << c.name;
+        // The pipeline's built-in material of the kind comes first.
+        Material* builtin = MakeMaterial();
+        g_BuiltinUIMaterial = builtin;
+        UI::SetCanvasBuiltinMaterialLookup(&BuiltinUIMaterial);
+        EXPECT_EQ(c.get(), builtin);
+        EXPECT_EQ(g_AskedKind, c.kind);
+        g_BuiltinUIMaterial = nullptr;
+        EXPECT_EQ(c.get(), first) << "no built-in of the kind: the made one";
+        UI::SetCanvasBuiltinMaterialLookup(nullptr);
+    }
+    UI::ReleaseDefaultCanvasMaterials();
 }
