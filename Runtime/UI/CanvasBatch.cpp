@@ -1052,6 +1052,23 @@ void ReportOversizedMeshes(const CanvasSourceRecord& record)
 }
 } // namespace
 
+void AddCanvasBatchListener(CanvasBatchBlock& block, CanvasBatchListener* listener)
+{
+    if (listener != nullptr)
+        block.listeners.push_back(listener);
+}
+
+void RemoveCanvasBatchListener(CanvasBatchBlock& block, CanvasBatchListener* listener)
+{
+    for (size_t i = 0; i < block.listeners.size(); ++i)
+        if (block.listeners[i] == listener)
+        {
+            block.listeners[i] = block.listeners.back();
+            block.listeners.pop_back();
+            return;
+        }
+}
+
 CanvasBatchBlock& GetCanvasBatchBlock(Canvas& canvas)
 {
     CanvasBatchData& data = canvas.GetBatchData();
@@ -1221,6 +1238,13 @@ void ReleaseBatches(Canvas& canvas)
         return;
     SyncFence(canvas.GetBatchData().buildFence);
     WaitForBuildJobs(*owner);
+    // Listeners unlink themselves as they are told.
+    while (!owner->block.listeners.empty())
+    {
+        CanvasBatchListener* listener = owner->block.listeners.back();
+        owner->block.listeners.pop_back();
+        listener->OnCanvasBatchesGone();
+    }
     for (CanvasSubBatch& slot : owner->block.subBatches)
         if (slot.properties != nullptr)
             slot.properties->Release();

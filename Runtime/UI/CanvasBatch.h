@@ -246,6 +246,17 @@ struct CanvasDrawRecord
     bool valid = false;
 };
 
+// Told when a canvas's batches go away (the canvas is cleaned up or discards its geometry): what
+// still holds copies of its sub-batches releases them.
+class CanvasBatchListener
+{
+public:
+    virtual void OnCanvasBatchesGone() = 0;
+
+protected:
+    ~CanvasBatchListener() = default;
+};
+
 // The batching side of a canvas's batch data (CanvasBatchData::buffers points at it).
 struct CanvasBatchBlock
 {
@@ -259,7 +270,11 @@ struct CanvasBatchBlock
     GeometryJobFence geometryJob = kNoGeometryJobFence;
     // The device the buffers and the geometry job belong to.
     GfxDevice* device = nullptr;
+    // Registered listeners (not owned); each removes itself when it goes first.
+    dynamic_array<CanvasBatchListener*> listeners;
 };
+void AddCanvasBatchListener(CanvasBatchBlock& block, CanvasBatchListener* listener);
+void RemoveCanvasBatchListener(CanvasBatchBlock& block, CanvasBatchListener* listener);
 
 // The canvas's block, made on first use.
 CanvasBatchBlock& GetCanvasBatchBlock(Canvas& canvas);

@@ -11,6 +11,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/CameraTypes.h"
+#include "Runtime/Camera/IntermediateRenderers.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
@@ -26,6 +29,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBatch.h"
+#include "Runtime/UI/CanvasBatchIntermediateRenderer.h"
 #include "Runtime/UI/CanvasDrawing.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -604,12 +608,6 @@ TEST(CanvasGeometry, VerticesAreTransformedColouredAndIndicesRelative)
 
 namespace
 {
-struct JobSystemScope
-{
-    explicit JobSystemScope(int workers) { JobSystemCreateWithWorkers(workers); }
-    ~JobSystemScope() { JobSystemDestroy(); }
-};
-
 class CanvasBuildTest : public enginetests::EngineTest
 {
 protected:
@@ -1124,4 +1122,67 @@ TEST_F(CanvasOverlayTest, DefaultMaterialsAreMadeOnceHiddenAndNamedUnlessThePipe
         UI::SetCanvasBuiltinMaterialLookup(nullptr);
     }
     UI::ReleaseDefaultCanvasMaterials();
+}
+
+// ---- Canvases drawn by cameras ----
+
+TEST_F(CanvasOverlayTest, AWorldCanvasBatchBecomesAnIntermediateRendererThatDrawsItsSubBatches)
+{
+    Material* material = MakeMaterial();
+    SharedMeshData* mesh = QuadMesh(10, 10);
+    UI::Canvas* canvas = OverlayCanvas(*material, mesh);
+    canvas->SetRenderMode(UI::kRenderModeWorldSpace);
+    Build(*canvas);
+    UI::CanvasBatchBlock* block = UI::FindCanvasBatchBlock(*canvas);
+    ASSERT_NE(block, nullptr);
+    ASSERT_NE(block->buffers, nullptr);
+
+    IntermediateRendererList list;
+    uint32_t counter = 0;
+    ASSERT_EQ(UI::EmitCanvasToList(*canvas, list, counter), 1u);
+    EXPECT_EQ(counter, 1u);
+    ASSERT_EQ(list.size(), 1u);
+    auto* renderer = static_cast<UI::CanvasBatchIntermediateRenderer*>(list.GetRenderer(0));
+    EXPECT_EQ(renderer->GetSubBatches().size(), 2u);
+    EXPECT_TRUE(renderer->UsesClipRect());
+    EXPECT_EQ(renderer->GetSequence(), 1u);
+    EXPECT_EQ(renderer->m_Material.GetInstanceID(), material->GetInstanceID());
+    EXPECT_EQ(renderer->m_RendererData.sortingKey, 0x80008000u);
+    EXPECT_EQ(block->buffers->refCount.load(), 2);
+    EXPECT_EQ(block->subBatches[0].properties->GetRefCount(), 2);
+
+    m_Overlay.material = material;
+    {
+        TestScene scene;
+        scene.nodes.assign(list.GetSceneNodes().begin(), list.GetSceneNodes().end());
+        scene.lists = {{0}};
+        RenderNodeQueue queue(kMemRenderer);
+        PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+        ASSERT_EQ(queue.GetNodeCount(), 1u);
+        const RenderNode& node = queue.GetNode(0);
+        ASSERT_NE(node.draw, nullptr);
+        EXPECT_FALSE(MaterialIsKeywordEnabled(*material, UI::kCanvasClipRectKeyword))
+            << "put back after the node";
+        EXPECT_EQ(block->buffers->refCount.load(), 3);
+        node.draw(m_Overlay, node, 0, 0);
+        ASSERT_EQ(m_Overlay.draws.size(), 2u);
+        EXPECT_EQ(m_Overlay.draws[1].firstIndexByte, 12u);
+        EXPECT_EQ(m_Overlay.draws[1].baseVertex, 4u);
+    }
+    EXPECT_EQ(block->buffers->refCount.load(), 2) << "the queue gave its references back";
+
+    // The canvas's batches going away empties the renderer.
+    canvas->DiscardGeneratedGeometry();
+    EXPECT_TRUE(renderer->GetSubBatches().empty());
+    EXPECT_EQ(renderer->GetBuffers(), nullptr);
+    ClearIntermediateRenderers(list, 0);
+
+    // An empty hierarchy (nothing visible) emits nothing.
+    for (void* pointer : canvas->GetCanvasData().sourceRecords)
+        static_cast<UI::CanvasSourceRecord*>(pointer)->colour.a = 0.0f;
+    Build(*canvas);
+    canvas->SetHierarchyBoundsDirtyUpwards();
+    EXPECT_EQ(UI::EmitCanvasToList(*canvas, list, counter), 0u);
+    EXPECT_TRUE(list.empty());
+    SharedMeshDataRelease(mesh);
 }
