@@ -606,6 +606,15 @@ engine_area(UI
     DEPS Engine CameraComponent
     TEST_DEPS Export EngineTestSupport)
 
+# The canvases drawn on the OpenGL ES device (tests only): the overlay pass and the default interface
+# shaders on a real driver.
+engine_area(CanvasGLES
+    DIRS Runtime/UI/CanvasGLES
+    DEPS UI
+    TEST_DEPS GfxDeviceGLES ShaderWriter EngineTestSupport
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(CanvasGLES_tests)
+
 engine_area(Mono
     DIRS
         Runtime/Mono
