@@ -273,7 +273,10 @@ bool BuildInstruction(CanvasInstruction& instruction, const CanvasSourceRecord& 
         return false;
 
     instruction.material = record.materials[subMesh];
-    instruction.subMesh = entry;
+    instruction.subMesh.firstByte = entry.firstByte;
+    instruction.subMesh.indexCount = entry.indexCount;
+    instruction.subMesh.firstVertex = entry.firstVertex;
+    instruction.subMesh.vertexCount = entry.vertexCount;
     instruction.mainTexture = record.mainTexture;
     instruction.alphaTexture = record.alphaTexture;
     instruction.texelSize = record.texelSize;

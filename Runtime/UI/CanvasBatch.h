@@ -138,6 +138,15 @@ enum CanvasBatchBreakReason : uint32_t
     kCanvasBreakClipRect = 64,
 };
 
+// The ranges of a sub-mesh an instruction draws (a byte offset into the mesh's indices).
+struct CanvasSubMeshRange
+{
+    uint32_t firstByte = 0;
+    uint32_t indexCount = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexCount = 0;
+};
+
 // One sub-mesh of one record, ready for sorting and merging.
 struct CanvasInstruction
 {
@@ -147,7 +156,7 @@ struct CanvasInstruction
     Vector4f texelSize{0.0f, 0.0f, 0.0f, 0.0f};
     // One reference held, except for placeholders.
     SharedMeshData* mesh = nullptr;
-    SubMesh subMesh;
+    CanvasSubMeshRange subMesh;
     int32_t sequence = 0;
     Matrix4x4f matrix = {{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
     Vector4f rectA{0.0f, 0.0f, 0.0f, 0.0f};
@@ -172,6 +181,9 @@ struct CanvasSortRecord
     uint32_t mainTexture = 0;
     Vector4f texelSize{0.0f, 0.0f, 0.0f, 0.0f};
 };
+// A build holds eight instructions per record and one sort record per instruction: both stay small.
+static_assert(sizeof(CanvasInstruction) <= 256, "an instruction takes at most 256 bytes");
+static_assert(sizeof(CanvasSortRecord) <= 32, "a sort record takes at most 32 bytes");
 
 // 0 for the same instruction; else the first reason (in bit order) they cannot share a batch.
 uint32_t BatchBreakReasons(const CanvasInstruction& earlier, const CanvasInstruction& later);
