@@ -4,6 +4,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -36,9 +39,15 @@ bool IsFinite(const MinMaxAABB& box)
            std::isfinite(box.max.x) && std::isfinite(box.max.y) && std::isfinite(box.max.z);
 }
 
-bool AllLess(const Vector4f& a, const Vector4f& b)
+// Every component of a below b's (false when any is NaN): with the two rectangle forms, whether two
+// boxes overlap with positive area.
+inline bool AllLess(const Vector4f& a, const Vector4f& b)
 {
+#if defined(__SSE2__)
+    return _mm_movemask_ps(_mm_cmplt_ps(_mm_loadu_ps(&a.x), _mm_loadu_ps(&b.x))) == 0xF;
+#else
     return a.x < b.x && a.y < b.y && a.z < b.z && a.w < b.w;
+#endif
 }
 
 bool ClipRectsEqual(const Vector4f& a, const Vector4f& b)
@@ -315,17 +324,46 @@ struct CellKeyHash
     }
 };
 
+// The entries of all cells live in one array, each cell's chained from its newest (the scan over a
+// cell does not depend on the order).
+constexpr uint32_t kNoGridEntry = UINT32_MAX;
 struct GridEntry
 {
+    Vector4f rectA;
     int32_t depth;        // relative to the grid's base depth
     uint32_t instruction; // index into the instructions being sorted
-    Vector4f rectA;
+    uint32_t next;        // the cell's previous entry, kNoGridEntry at its first
 };
 
-struct GridCell
+using CellTable = HashTable<uint64_t, uint32_t, CellKeyHash>;
+
+// The cells the last instructions used: neighbouring instructions mostly share cells, so most look-ups
+// end here. A new cell may move the table's slots, so it empties the list.
+struct RecentCells
 {
-    dynamic_array<GridEntry> entries{kCanvasLabel};
+    static constexpr int kCount = 4;
+    uint64_t keys[kCount] = {};
+    uint32_t* heads[kCount] = {};
+    int next = 0;
 };
+
+// The newest entry of the cell (kNoGridEntry for a new one), as a reference valid until the next new cell.
+uint32_t& CellHead(CellTable& grid, RecentCells& recent, uint64_t key)
+{
+    for (int i = 0; i < RecentCells::kCount; ++i)
+        if (recent.heads[i] != nullptr && recent.keys[i] == key)
+            return *recent.heads[i];
+    auto slot = grid.FindOrInsert(key);
+    if (slot.second)
+    {
+        recent = RecentCells();
+        slot.first->second = kNoGridEntry;
+    }
+    recent.keys[recent.next] = key;
+    recent.heads[recent.next] = &slot.first->second;
+    recent.next = (recent.next + 1) % RecentCells::kCount;
+    return slot.first->second;
+}
 
 uint64_t PackCell(int32_t x, int32_t y)
 {
@@ -361,11 +399,27 @@ void SortForBatching(const CanvasInstruction* instructions, uint32_t count, Canv
     if (count == 0)
         return;
     const double cell = cellSize < 1 ? 1.0 : double(cellSize);
-    dynamic_array<CanvasSortRecord> records(kCanvasLabel);
-    records.resize_uninitialized(count);
-    HashTable<uint64_t, uint32_t, CellKeyHash> grid(kCanvasLabel);
-    dynamic_array<GridCell> cells(kCanvasLabel);
-    size_t usedCells = 0;
+    // The sort records, packed: depth and material (signed) as the high key, texture and sequence
+    // as the low one, both unsigned (a signed value biased by 2^31 keeps its order).
+    struct SortKey
+    {
+        uint64_t high;
+        uint64_t low;
+    };
+    dynamic_array<SortKey> keys(kCanvasLabel);
+    keys.resize_uninitialized(count);
+    auto store = [&](uint32_t i, int32_t depth)
+    {
+        keys[i].high = (uint64_t(uint32_t(depth) ^ 0x80000000u) << 32) |
+                       (uint32_t(instructions[i].material) ^ 0x80000000u);
+        keys[i].low = (uint64_t(instructions[i].mainTexture) << 32) | i;
+        return depth;
+    };
+    // Cell key to the cell's newest entry.
+    CellTable grid(kCanvasLabel);
+    RecentCells recent;
+    dynamic_array<GridEntry> entries(kCanvasLabel);
+    entries.reserve(size_t(count) * 2);
     int32_t maxDepth = 0;
     int32_t base = 0;
     bool afterBarrier = false;
@@ -373,87 +427,69 @@ void SortForBatching(const CanvasInstruction* instructions, uint32_t count, Canv
     for (uint32_t i = 0; i < count; ++i)
     {
         const CanvasInstruction& instruction = instructions[i];
-        CanvasSortRecord& record = records[i];
-        record = CanvasSortRecord();
-        record.sequence = int32_t(i);
-        record.material = instruction.material;
-        record.mainTexture = instruction.mainTexture;
-        record.texelSize = instruction.texelSize;
         int64_t x0 = 0, x1 = 0, y0 = 0, y1 = 0;
         const bool regular = instruction.inCanvasPlane && !instruction.placeholder &&
                              CellRange(instruction, cell, x0, x1, y0, y1);
         if (!regular)
         {
-            record.depth = ++maxDepth;
+            store(i, ++maxDepth);
             afterBarrier = true;
             continue;
         }
         if (afterBarrier)
         {
             grid.clear();
-            for (size_t c = 0; c < usedCells; ++c)
-                cells[c].entries.clear();
-            usedCells = 0;
+            recent = RecentCells();
+            entries.resize_uninitialized(0);
             base = maxDepth + 1;
             maxDepth = base;
             afterBarrier = false;
         }
+        // Each covered cell once: scan what it holds, then chain this instruction's entry to it (its
+        // depth is known once every cell was scanned). The cells differ, so no scan sees the
+        // instruction's own entries.
         int32_t largest = 0;
+        const uint32_t firstEntry = uint32_t(entries.size());
         for (int64_t x = x0; x < x1; ++x)
             for (int64_t y = y0; y < y1; ++y)
             {
-                auto found = grid.Find(PackCell(int32_t(x), int32_t(y)));
-                if (found == grid.end())
-                    continue;
-                const GridCell& gridCell = cells[found->second];
+                uint32_t& cellHead = CellHead(grid, recent, PackCell(int32_t(x), int32_t(y)));
+                const uint32_t newest = cellHead;
+                // One pass: the highest depth among the overlapping entries, and whether one of the
+                // entries at that depth cannot batch with the instruction.
                 int32_t highest = -1;
-                for (const GridEntry& entry : gridCell.entries)
-                    if (AllLess(entry.rectA, instruction.rectB) && entry.depth > highest)
-                        highest = entry.depth;
-                if (highest < 0)
-                    continue;
-                int32_t cellDepth = highest;
-                for (const GridEntry& entry : gridCell.entries)
-                    if (entry.depth == highest && AllLess(entry.rectA, instruction.rectB) &&
-                        BatchBreakReasons(instructions[entry.instruction], instruction) != 0)
-                    {
-                        cellDepth = highest + 1;
-                        break;
-                    }
-                largest = std::max(largest, cellDepth);
-            }
-        record.depth = base + largest;
-        for (int64_t x = x0; x < x1; ++x)
-            for (int64_t y = y0; y < y1; ++y)
-            {
-                auto inserted = grid.FindOrInsert(PackCell(int32_t(x), int32_t(y)));
-                if (inserted.second)
+                bool broken = false;
+                for (uint32_t e = newest; e != kNoGridEntry; e = entries[e].next)
                 {
-                    if (usedCells == cells.size())
-                        cells.emplace_back();
-                    inserted.first->second = uint32_t(usedCells++);
+                    const GridEntry& entry = entries[e];
+                    if (entry.depth < highest || !AllLess(entry.rectA, instruction.rectB))
+                        continue;
+                    if (entry.depth > highest)
+                    {
+                        highest = entry.depth;
+                        broken = BatchBreakReasons(instructions[entry.instruction], instruction) != 0;
+                    }
+                    else if (!broken)
+                        broken = BatchBreakReasons(instructions[entry.instruction], instruction) != 0;
                 }
-                cells[inserted.first->second].entries.push_back(GridEntry{largest, i, instruction.rectA});
+                if (highest >= 0)
+                    largest = std::max(largest, broken ? highest + 1 : highest);
+                cellHead = uint32_t(entries.size());
+                entries.push_back(GridEntry{instruction.rectA, 0, i, newest});
             }
-        maxDepth = std::max(maxDepth, record.depth);
+        for (size_t e = firstEntry; e < entries.size(); ++e)
+            entries[e].depth = largest;
+        maxDepth = std::max(maxDepth, store(i, base + largest));
     }
 
-    std::sort(records.begin(), records.end(),
-              [](const CanvasSortRecord& a, const CanvasSortRecord& b)
-              {
-                  if (a.depth != b.depth)
-                      return a.depth < b.depth;
-                  if (a.material != b.material)
-                      return a.material < b.material;
-                  if (a.mainTexture != b.mainTexture)
-                      return a.mainTexture < b.mainTexture;
-                  return a.sequence < b.sequence;
-              });
+    std::sort(keys.begin(), keys.end(),
+              [](const SortKey& a, const SortKey& b)
+              { return a.high != b.high ? a.high < b.high : a.low < b.low; });
     for (uint32_t i = 0; i < count; ++i)
     {
-        sorted[i] = instructions[records[i].sequence];
+        sorted[i] = instructions[uint32_t(keys[i].low)];
         if (depths != nullptr)
-            depths[i] = records[i].depth;
+            depths[i] = int32_t(uint32_t(keys[i].high >> 32) ^ 0x80000000u);
     }
 }
 

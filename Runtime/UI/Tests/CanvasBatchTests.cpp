@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <random>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -192,6 +193,90 @@ TEST(CanvasBatchSort, SortOrderIsDepthMaterialTextureSequence)
     const Sorted sorted = Sort({Quad(0, 0, 1, 1, 7, 3), Quad(10, 0, 11, 1, -2, 9), Quad(20, 0, 21, 1, 7, 1),
                                 Quad(30, 0, 31, 1, 7, 3)});
     EXPECT_EQ(Sequences(sorted), (std::vector<int32_t>{1, 2, 0, 3}));
+}
+
+// The grid gives every instruction the depth of the plain rule over all earlier instructions since
+// the last barrier: one above the highest overlapping one when one at that depth cannot batch with
+// it, else that depth (0 without overlaps).
+TEST(CanvasBatchSort, TheGridAgreesWithThePlainRuleOnRandomLayouts)
+{
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> position(0.0f, 400.0f);
+    std::uniform_real_distribution<float> size(1.0f, 60.0f);
+    std::uniform_int_distribution<int> pick(0, 9);
+    for (int32_t cellSize : {1, 7, 50, 1000})
+    {
+        std::vector<CanvasInstruction> input;
+        for (int i = 0; i < 300; ++i)
+        {
+            const float x = position(random), y = position(random);
+            CanvasInstruction instruction = Quad(x, y, x + size(random), y + size(random),
+                                                 5 + pick(random) % 2, uint32_t(pick(random) % 3));
+            instruction.inCanvasPlane = pick(random) != 0 || i % 50 != 0;
+            input.push_back(instruction);
+        }
+        const Sorted sorted = Sort(input, cellSize);
+        std::vector<int32_t> depthOf(input.size());
+        for (size_t k = 0; k < sorted.instructions.size(); ++k)
+            depthOf[size_t(sorted.instructions[k].sequence)] = sorted.depths[k];
+
+        // The plain rule, with the grid's barrier rule for instructions over more than 4,096 cells.
+        auto cells = [&](const CanvasInstruction& c)
+        {
+            const double w =
+                std::ceil(double(c.rectB.x) / cellSize) - std::floor(double(c.rectA.x) / cellSize);
+            const double h =
+                std::ceil(double(c.rectB.y) / cellSize) - std::floor(double(c.rectA.y) / cellSize);
+            return w * h;
+        };
+        int32_t running = 0, base = 0;
+        bool afterBarrier = false;
+        std::vector<size_t> since;
+        std::vector<int32_t> relative(input.size(), 0);
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            const CanvasInstruction& c = input[i];
+            int32_t expected;
+            if (!c.inCanvasPlane || cells(c) > 4096.0)
+            {
+                expected = ++running;
+                afterBarrier = true;
+            }
+            else
+            {
+                if (afterBarrier)
+                {
+                    since.clear();
+                    base = running + 1;
+                    running = base;
+                    afterBarrier = false;
+                }
+                int32_t highest = -1;
+                bool broken = false;
+                for (size_t j : since)
+                {
+                    const CanvasInstruction& e = input[j];
+                    const bool overlaps = e.rectA.x < c.rectB.x && e.rectA.y < c.rectB.y &&
+                                          e.rectA.z < c.rectB.z && e.rectA.w < c.rectB.w;
+                    if (!overlaps || relative[j] < highest)
+                        continue;
+                    const bool breaks = UI::BatchBreakReasons(e, c) != 0;
+                    if (relative[j] > highest)
+                    {
+                        highest = relative[j];
+                        broken = breaks;
+                    }
+                    else
+                        broken = broken || breaks;
+                }
+                relative[i] = highest < 0 ? 0 : (broken ? highest + 1 : highest);
+                expected = base + relative[i];
+                running = std::max(running, expected);
+                since.push_back(i);
+            }
+            ASSERT_EQ(depthOf[i], expected) << "instruction " << i << " at cell size " << cellSize;
+        }
+    }
 }
 
 // ---- Merge ----
