@@ -611,7 +611,9 @@ void GenerateCanvasBatches(CanvasBatchBlock& block, const CanvasInstruction* sor
                     break;
                 CanvasDrawRecord& draw = drawRecords[i];
                 draw = CanvasDrawRecord();
-                if (next.visible && next.mesh != nullptr)
+                // Larger than any sub-batch: never drawn, and it cuts no sub-batch.
+                if (next.visible && next.mesh != nullptr &&
+                    next.subMesh.vertexCount <= kCanvasMaxSubBatchVertices)
                 {
                     const uint32_t vertices = next.subMesh.vertexCount;
                     const uint32_t indices = next.subMesh.indexCount;

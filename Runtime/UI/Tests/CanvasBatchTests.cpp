@@ -314,6 +314,23 @@ TEST(CanvasBatchMerge, SeventyThousandVerticesMakeTwoSubBatches)
     EXPECT_EQ(merged.draws[6].subBatchFirstVertex, 60000u);
 }
 
+// An instruction larger than any sub-batch (were one to reach the merge) is not drawn and does not
+// keep the merge opening empty sub-batches; the rest still batch.
+TEST(CanvasBatchMerge, AnInstructionLargerThanASubBatchIsSkippedNotLoopedOn)
+{
+    Merged merged;
+    Merge(merged, {Quad(0, 0, 1, 1, 5, 1), Quad(2, 0, 3, 1, 5, 1, 65536), Quad(4, 0, 5, 1, 5, 1, 70000),
+                   Quad(6, 0, 7, 1, 5, 1)});
+    ASSERT_EQ(merged.block.batches.size(), 1u);
+    EXPECT_EQ(merged.block.batches[0].subBatchCount, 1);
+    EXPECT_EQ(merged.block.subBatches[0].range.vertexCount, 8u);
+    EXPECT_TRUE(merged.draws[0].valid);
+    EXPECT_FALSE(merged.draws[1].valid);
+    EXPECT_FALSE(merged.draws[2].valid);
+    EXPECT_TRUE(merged.draws[3].valid);
+    EXPECT_EQ(merged.draws[3].subBatchFirstVertex, 0u);
+}
+
 TEST(CanvasBatchMerge, ClipRectanglesWithinAMillionthShareASubBatch)
 {
     struct Case
