@@ -2,50 +2,25 @@
 // UI::Canvas decides), its setters, its place in the canvas manager's list, and the two default
 // interface materials. Instance members check their receiver first.
 //
-// The default materials are the render pipeline asset's when it supplies them; otherwise they are
-// made once from their shader ("UI/Default", "UI/DefaultETC1"; the error shader when it is missing),
-// hidden and kept (hide flags 61), and made again only when the kept one was destroyed.
+// The default materials are the canvas drawing code's (the render pipeline asset's when it supplies
+// them, else made once from their shaders and kept).
 
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Definitions/CanvasCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
-#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasDrawing.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace
 {
-constexpr uint32_t kDefaultMaterialHideFlags = 61;
-
 UI::Canvas& Self(ScriptingObjectPtr self)
 {
     return EngineObjectReceiverOfClassOrThrow<UI::Canvas>(self);
-}
-
-// The kept material of one kind, made when there is none (or it was destroyed).
-Material* DefaultMaterial(BuiltinDefaultMaterialKind kind, int32_t& keptID, const char* shaderName,
-                          const char* materialName)
-{
-    if (Material* supplied = GetBuiltinDefaultMaterial(kind))
-        return supplied;
-    if (keptID != 0)
-        if (Object* kept = ObjectFromInstanceID(keptID); kept != nullptr && kept->Is<Material>())
-            return static_cast<Material*>(kept);
-    Shader* shader = ScriptMapperFindShader(GetScriptMapper(), core::string(shaderName));
-    if (shader == nullptr)
-        shader = GetCachedErrorShader();
-    Material* material = MaterialCreateWithShader(shader, kDefaultMaterialHideFlags);
-    if (material == nullptr)
-        return nullptr;
-    material->SetName(materialName);
-    keptID = material->GetInstanceID();
-    return material;
 }
 
 int32_t Canvas_get_renderMode(ScriptingObjectPtr self)
@@ -132,15 +107,11 @@ ScriptingObjectPtr Canvas_get_worldCamera(ScriptingObjectPtr self)
 }
 ScriptingObjectPtr Canvas_GetDefaultCanvasMaterial()
 {
-    static int32_t s_Kept = 0;
-    return ManagedObjectForNative(
-        DefaultMaterial(BuiltinDefaultMaterialKind::kUI, s_Kept, "UI/Default", "Default UI Material"));
+    return ManagedObjectForNative(UI::GetDefaultCanvasMaterial());
 }
 ScriptingObjectPtr Canvas_GetETC1SupportedCanvasMaterial()
 {
-    static int32_t s_Kept = 0;
-    return ManagedObjectForNative(DefaultMaterial(BuiltinDefaultMaterialKind::kUIETC1Supported, s_Kept,
-                                                  "UI/DefaultETC1", "ETC1 Supported UI Material"));
+    return ManagedObjectForNative(UI::GetETC1SupportedCanvasMaterial());
 }
 } // namespace
 

@@ -8,12 +8,16 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasBatchIntermediateRenderer.h"
+#include "Runtime/UI/CanvasDrawing.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace UI
@@ -21,7 +25,35 @@ namespace UI
 namespace
 {
 CanvasManager* s_Manager = nullptr;
-std::atomic<const CanvasDrawingHooks*> s_DrawingHooks{nullptr};
+
+// ---- The drawing code's steps (the default drawing hooks) ----
+
+void DrawOverlays(int displayIndex, Canvas* const* canvases, size_t count)
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+        RenderCanvasOverlays(*device, canvases, count, displayIndex);
+}
+
+void EmitToCamera(Canvas& canvas, Camera& camera, bool)
+{
+    uint32_t counter = 0;
+    EmitCanvasForCamera(canvas, &camera, counter);
+}
+
+const CanvasDrawingHooks kDefaultDrawingHooks = []
+{
+    CanvasDrawingHooks hooks;
+    hooks.renderOverlays = &DrawOverlays;
+    hooks.emitCanvasForCamera = &EmitToCamera;
+    return hooks;
+}();
+
+std::atomic<const CanvasDrawingHooks*> s_DrawingHooks{&kDefaultDrawingHooks};
+
+Material* PipelineMaterial(int32_t kind)
+{
+    return GetBuiltinDefaultMaterial(static_cast<BuiltinDefaultMaterialKind>(kind));
+}
 
 const CanvasDrawingHooks* Drawing()
 {
@@ -187,7 +219,7 @@ bool CanvasLess(const Canvas* a, const Canvas* b)
 
 void InstallCanvasDrawingHooks(const CanvasDrawingHooks* hooks)
 {
-    s_DrawingHooks.store(hooks, std::memory_order_release);
+    s_DrawingHooks.store(hooks != nullptr ? hooks : &kDefaultDrawingHooks, std::memory_order_release);
 }
 
 // ---- CanvasManager ----
@@ -306,6 +338,8 @@ void CreateCanvasManager()
     s_Manager = NEW_WITH_LABEL(CanvasManager, kMemRenderer)();
     InstallCanvasManagerHooks(&kManagerHooks);
     InstallFrameSlots(true);
+    CreateCanvasBatchIntermediateRendererPool();
+    SetCanvasBuiltinMaterialLookup(&PipelineMaterial);
 }
 
 void DestroyCanvasManager()
@@ -314,6 +348,9 @@ void DestroyCanvasManager()
         return;
     InstallFrameSlots(false);
     InstallCanvasManagerHooks(nullptr);
+    SetCanvasBuiltinMaterialLookup(nullptr);
+    ReleaseDefaultCanvasMaterials();
+    DestroyCanvasBatchIntermediateRendererPool();
     CanvasManager* manager = s_Manager;
     s_Manager = nullptr;
     DeleteWithLabel(manager, kMemRenderer);
@@ -363,9 +400,10 @@ void CanvasEmitForCameras(uint32_t lists)
         collect(renderManager.GetOffscreenCameras());
     if ((lists & kCanvasEmitFirstList) != 0)
         collect(renderManager.GetOnScreenCameras());
+    BeginCanvasCameraEmission();
     for (Canvas* canvas : ListedCanvases())
         for (Camera* camera : cameras)
-            if (StillListed(canvas) && CanvasDrawsToCamera(*canvas, *camera))
+            if (StillListed(canvas) && camera->IsActiveAndEnabled() && CanvasDrawsToCamera(*canvas, *camera))
                 hooks->emitCanvasForCamera(*canvas, *camera, true);
 }
 
@@ -374,6 +412,7 @@ void CanvasEmitForCamera(Camera& camera)
     const CanvasDrawingHooks* hooks = Drawing();
     if (hooks == nullptr || hooks->emitCanvasForCamera == nullptr)
         return;
+    BeginCanvasCameraEmission();
     for (Canvas* canvas : ListedCanvases())
         if (StillListed(canvas) && CanvasDrawsToCamera(*canvas, camera))
             hooks->emitCanvasForCamera(*canvas, camera, false);

@@ -8,8 +8,10 @@
 //
 // The manager owns no canvas. Canvases reach it through the canvas's CanvasManagerHooks, which the
 // manager installs while it exists. What it draws or emits is decided here (which canvases, in which
-// order, for which display or camera); the drawing itself comes with the drawing code through
-// CanvasDrawingHooks.
+// order, for which display or camera); the drawing itself is the drawing code's (the overlay pass,
+// the camera emission), reached through CanvasDrawingHooks so tests can record it. While the
+// manager exists it also keeps the pool of the canvases' intermediate renderers and tells the
+// default materials to ask the render pipeline first.
 //
 // Threads: main thread only.
 
@@ -35,7 +37,8 @@ struct CanvasDrawingHooks
     // onlyEnabledCameras: the per-frame emission's rule; a camera rendered on request takes it all.
     void (*emitCanvasForCamera)(Canvas& canvas, Camera& camera, bool onlyEnabledCameras) = nullptr;
 };
-// The table stays owned by the caller and must outlive its installation; null removes it.
+// The table stays owned by the caller and must outlive its installation; null puts the drawing
+// code's own steps back.
 void InstallCanvasDrawingHooks(const CanvasDrawingHooks* hooks);
 
 // The render manager's camera lists an emission visits.

@@ -18,6 +18,7 @@
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/UI/CanvasDrawing.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -131,6 +132,8 @@ TEST_F(ScriptableRenderPipelineGlue, DefaultMaterialsComeFromTheAssetByKind)
     DestroyAtTearDown(g_PipelineUIMaterial->GetInstanceID());
     LogCapture capture;
     EXPECT_EQ(GetBuiltinDefaultMaterial(BuiltinDefaultMaterialKind::kUI), g_PipelineUIMaterial);
+    // The canvases' default material is the pipeline's then.
+    EXPECT_EQ(UI::GetDefaultCanvasMaterial(), g_PipelineUIMaterial);
     // A method the asset does not have, and kinds past the table.
     EXPECT_EQ(GetBuiltinDefaultMaterial(BuiltinDefaultMaterialKind::kLine), nullptr);
     EXPECT_EQ(GetBuiltinDefaultMaterial(BuiltinDefaultMaterialKind::kCount), nullptr);
