@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <list>
+#include <utility>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -400,11 +401,16 @@ void CanvasEmitForCameras(uint32_t lists)
         collect(renderManager.GetOffscreenCameras());
     if ((lists & kCanvasEmitFirstList) != 0)
         collect(renderManager.GetOnScreenCameras());
-    BeginCanvasCameraEmission();
+    // The emission's global state is set only when something is emitted.
+    bool begun = false;
     for (Canvas* canvas : ListedCanvases())
         for (Camera* camera : cameras)
             if (StillListed(canvas) && camera->IsActiveAndEnabled() && CanvasDrawsToCamera(*canvas, *camera))
+            {
+                if (!std::exchange(begun, true))
+                    BeginCanvasCameraEmission();
                 hooks->emitCanvasForCamera(*canvas, *camera, true);
+            }
 }
 
 void CanvasEmitForCamera(Camera& camera)
@@ -412,10 +418,14 @@ void CanvasEmitForCamera(Camera& camera)
     const CanvasDrawingHooks* hooks = Drawing();
     if (hooks == nullptr || hooks->emitCanvasForCamera == nullptr)
         return;
-    BeginCanvasCameraEmission();
+    bool begun = false;
     for (Canvas* canvas : ListedCanvases())
         if (StillListed(canvas) && CanvasDrawsToCamera(*canvas, camera))
+        {
+            if (!std::exchange(begun, true))
+                BeginCanvasCameraEmission();
             hooks->emitCanvasForCamera(*canvas, camera, false);
+        }
 }
 
 void CanvasRenderOverlays(int displayIndex)
