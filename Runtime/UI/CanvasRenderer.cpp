@@ -194,7 +194,7 @@ struct CanvasRendererRegistration
         {
             // The canvas's list was rebuilt from zero totals: the renderer's share starts again.
             renderer.m_Totals = CanvasRendererTotals();
-            renderer.m_Canvas = &canvas;
+            renderer.SetCanvas(&canvas);
         }
         renderer.MarkChanged(0xbff);
     }
@@ -285,7 +285,7 @@ void CanvasRenderer::MainThreadCleanup()
 {
     if (m_MainReference.canvasData != nullptr || m_PopReference.canvasData != nullptr)
     {
-        if (Canvas* owner = CanvasOwning(m_Canvas, m_MainReference.canvasData))
+        if (Canvas* owner = CanvasOwning(LiveCanvas(), m_MainReference.canvasData))
             SyncFence(owner->GetBatchData().buildFence);
         RemoveRendererRecord(m_MainReference);
         RemoveRendererRecord(m_PopReference);
@@ -317,7 +317,7 @@ void CanvasRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
 void CanvasRenderer::CheckConsistency()
 {
     Super::CheckConsistency();
-    if (Canvas* owner = CanvasOwning(m_Canvas, m_MainReference.canvasData))
+    if (Canvas* owner = CanvasOwning(LiveCanvas(), m_MainReference.canvasData))
         owner->SetDirty(kCanvasDirtyRenderers);
 }
 
@@ -325,7 +325,7 @@ void CanvasRenderer::WillDestroyComponent()
 {
     if (CanvasManager* manager = GetCanvasManagerPtr(); manager != nullptr && m_Canvas != nullptr)
         manager->ForgetRenderer(m_Canvas, *this);
-    m_Canvas = nullptr;
+    SetCanvas(nullptr);
 }
 
 void CanvasRenderer::Deactivate(DeactivationMode mode)
@@ -373,10 +373,25 @@ void CanvasRenderer::StopListening()
 
 // ---- Canvas membership ----
 
+void CanvasRenderer::SetCanvas(Canvas* canvas)
+{
+    m_Canvas = canvas;
+    m_CanvasID = canvas != nullptr ? canvas->GetInstanceID() : 0;
+}
+
+Canvas* CanvasRenderer::LiveCanvas() const
+{
+    // The canvas may have gone while this renderer was not told (its game object inactive then).
+    if (m_Canvas == nullptr || FindObjectInInstanceIDMap(m_CanvasID) != static_cast<Object*>(m_Canvas))
+        return nullptr;
+    return m_Canvas;
+}
+
 void CanvasRenderer::Report()
 {
-    if (CanvasManager* manager = GetCanvasManagerPtr(); manager != nullptr && m_Canvas != nullptr)
-        manager->ReportRendererChange(m_Canvas, *this);
+    if (CanvasManager* manager = GetCanvasManagerPtr())
+        if (Canvas* canvas = LiveCanvas())
+            manager->ReportRendererChange(canvas, *this);
 }
 
 void CanvasRenderer::MarkChanged(uint16_t bits)
@@ -391,19 +406,19 @@ void CanvasRenderer::ResolveCanvas()
     if (found != m_Canvas && m_Canvas != nullptr)
         if (CanvasManager* manager = GetCanvasManagerPtr())
             manager->ForgetRenderer(m_Canvas, *this);
-    m_Canvas = found;
+    SetCanvas(found);
     if (found != nullptr)
         DirtyRenderersUpwards(*found);
 }
 
 void CanvasRenderer::TakeParentChange()
 {
-    Canvas* recordCanvas = CanvasOwning(m_Canvas, m_MainReference.canvasData);
+    Canvas* recordCanvas = CanvasOwning(LiveCanvas(), m_MainReference.canvasData);
     Canvas* found = CanvasAbove(TransformOf(*this));
     if (found != m_Canvas && m_Canvas != nullptr)
         if (CanvasManager* manager = GetCanvasManagerPtr())
             manager->ForgetRenderer(m_Canvas, *this);
-    m_Canvas = found;
+    SetCanvas(found);
     if (found != nullptr)
     {
         DirtyRenderersUpwards(*found);
@@ -419,14 +434,14 @@ void CanvasRenderer::TakeParentChange()
 
 void CanvasRenderer::TakeSiblingChange()
 {
-    if (m_Canvas != nullptr)
-        m_Canvas->SetDirty(kCanvasDirtyRenderers);
+    if (Canvas* canvas = LiveCanvas())
+        canvas->SetDirty(kCanvasDirtyRenderers);
 }
 
 void CanvasRenderer::TakeTransformChange()
 {
-    if (m_Canvas != nullptr && m_Canvas->GetRenderMode() != kRenderModeWorldSpace &&
-        m_Canvas->GetPixelPerfect())
+    if (LiveCanvas() != nullptr && LiveCanvas()->GetRenderMode() != kRenderModeWorldSpace &&
+        LiveCanvas()->GetPixelPerfect())
     {
         const MessageIdentifier& message = GetOnRectTransformDimensionsChangeMessage();
         if (GameObject* gameObject = GetGameObjectPtr();
@@ -455,12 +470,13 @@ void CanvasRenderer::OnCanvasHierarchyChanged()
 {
     if (TakeOwnPending(*this, Bit(s_ParentSystem)) != 0)
         TakeParentChange();
-    if (m_Canvas == nullptr)
+    Canvas* canvas = LiveCanvas();
+    if (canvas == nullptr)
         return;
-    DirtyRenderersUpwards(*m_Canvas);
+    DirtyRenderersUpwards(*canvas);
     if (CanvasManager* manager = GetCanvasManagerPtr())
         manager->ForgetRenderer(m_Canvas, *this);
-    m_Canvas = nullptr;
+    SetCanvas(nullptr);
 }
 
 // ---- State ----
@@ -494,8 +510,8 @@ void CanvasRenderer::SetHasPopInstruction(bool value)
     if (value == m_HasPopInstruction)
         return;
     m_HasPopInstruction = value;
-    if (m_Canvas != nullptr)
-        m_Canvas->SetDirty(kCanvasDirtyRenderers);
+    if (Canvas* canvas = LiveCanvas())
+        canvas->SetDirty(kCanvasDirtyRenderers);
 }
 
 void CanvasRenderer::SetMaterialCountOf(dynamic_array<int32_t>& materials, int32_t count)
@@ -733,7 +749,7 @@ void CanvasRenderer::ApplyToRecord(CanvasSourceRecord& record, bool pop, uint16_
     }
     if ((bits & kRendererChangeInheritedAlpha) != 0)
     {
-        Canvas* owner = CanvasOwning(m_Canvas, reference.canvasData);
+        Canvas* owner = CanvasOwning(LiveCanvas(), reference.canvasData);
         Transform* stop = owner != nullptr ? TransformOf(*owner) : nullptr;
         record.alphaMultiplier = CanvasGroupAlphaBetween(TransformOf(*this), stop, 1.0f);
         dirty = true;
@@ -800,7 +816,7 @@ void TakeCanvasRendererTransformChanges()
         {
             if ((masks[i] & system) == 0 || ids[i] == 0)
                 continue;
-            Object* object = ObjectFromInstanceID(ids[i]);
+            Object* object = FindObjectInInstanceIDMap(ids[i]);
             if (object != nullptr && object->Is<CanvasRenderer>())
                 (static_cast<CanvasRenderer*>(object)->*take)();
         }

@@ -111,7 +111,8 @@ public:
     bool GetHasMoved();
 
     // ---- The canvas side ----
-    Canvas* GetCanvas() const { return m_Canvas; }
+    // The canvas this renderer draws into; null once that canvas is gone.
+    Canvas* GetCanvas() const { return LiveCanvas(); }
     uint16_t GetChangeBits() const { return m_ChangeBits; }
     CanvasRendererReference& GetReference(bool pop) { return pop ? m_PopReference : m_MainReference; }
     const CanvasRendererTotals& GetTotals() const { return m_Totals; }
@@ -135,6 +136,8 @@ public:
 private:
     friend struct CanvasRendererRegistration;
     void Report();
+    void SetCanvas(Canvas* canvas);
+    Canvas* LiveCanvas() const;
     void StartListening();
     void StopListening();
     void ReleaseMesh();
@@ -158,6 +161,7 @@ private:
     Vector4f m_ClipRect{0.0f, 0.0f, 0.0f, 0.0f};
     bool m_HasPopInstruction = false;
     Canvas* m_Canvas = nullptr;
+    int32_t m_CanvasID = 0; // m_Canvas is used only while this ID still names it
     CanvasRendererTotals m_Totals;
     bool m_Listening = false;
     CanvasRendererReference m_MainReference;

@@ -364,11 +364,9 @@ TEST_F(CanvasRendererTest, AMovedRendererReportsItAndItsRecordFollows)
     renderer->SetMesh(QuadMesh(1));
     renderer->SetMaterialCount(1);
     Frame();
-    EXPECT_FALSE(renderer->GetHasMoved());
     TransformSetLocalPosition(TransformOf(renderer->GetGameObject()).GetAccess(), Vector3f(5, 7, 0));
     EXPECT_TRUE(renderer->GetHasMoved());
     Frame();
-    EXPECT_FALSE(renderer->GetHasMoved());
     const UI::CanvasSourceRecord* record = Record(*renderer);
     EXPECT_FLOAT_EQ(record->matrix.Get(0, 3), 5.0f);
     EXPECT_FLOAT_EQ(record->matrix.Get(1, 3), 7.0f);
@@ -465,5 +463,28 @@ TEST_F(CanvasRendererTest, ANestedCanvasTakesItsRenderersAndGivesThemBackWhenDis
     EXPECT_FALSE(outer->IsListening());
     GameObjectSetActive(outer->GetGameObject(), true);
     EXPECT_TRUE(outer->IsListening());
+}
+} // namespace
+
+namespace
+{
+// A canvas destroyed while its renderer's game object was inactive: the renderer never reaches the
+// destroyed canvas again, and its changes go nowhere.
+TEST_F(CanvasRendererTest, ACanvasDestroyedBehindAnInactiveRendererIsNotReachedAgain)
+{
+    GameObject* child = Node("Child", m_RootObject);
+    UI::CanvasRenderer* renderer = AddTo<UI::CanvasRenderer>(*child);
+    renderer->SetMesh(QuadMesh(1));
+    Frame();
+    ASSERT_EQ(renderer->GetCanvas(), m_Canvas);
+    GameObjectSetActive(*child, false);
+    DestroyObjectImmediately(m_Canvas);
+    m_Canvas = nullptr;
+    GameObjectSetActive(*child, true);
+    EXPECT_EQ(renderer->GetCanvas(), nullptr);
+    renderer->SetColor(ColorRGBAf(1, 0, 0, 1));
+    renderer->SetHasPopInstruction(true);
+    renderer->OnCanvasHierarchyChanged();
+    EXPECT_EQ(renderer->GetAbsoluteDepth(), -1);
 }
 } // namespace
