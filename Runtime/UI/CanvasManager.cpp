@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <list>
-#include <utility>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -35,8 +34,10 @@ void DrawOverlays(int displayIndex, Canvas* const* canvases, size_t count)
         RenderCanvasOverlays(*device, canvases, count, displayIndex);
 }
 
+// The emission's global state is set only when a canvas is emitted.
 void EmitToCamera(Canvas& canvas, Camera& camera, bool)
 {
+    BeginCanvasCameraEmission();
     uint32_t counter = 0;
     EmitCanvasForCamera(canvas, &camera, counter);
 }
@@ -401,16 +402,10 @@ void CanvasEmitForCameras(uint32_t lists)
         collect(renderManager.GetOffscreenCameras());
     if ((lists & kCanvasEmitFirstList) != 0)
         collect(renderManager.GetOnScreenCameras());
-    // The emission's global state is set only when something is emitted.
-    bool begun = false;
     for (Canvas* canvas : ListedCanvases())
         for (Camera* camera : cameras)
             if (StillListed(canvas) && camera->IsActiveAndEnabled() && CanvasDrawsToCamera(*canvas, *camera))
-            {
-                if (!std::exchange(begun, true))
-                    BeginCanvasCameraEmission();
                 hooks->emitCanvasForCamera(*canvas, *camera, true);
-            }
 }
 
 void CanvasEmitForCamera(Camera& camera)
@@ -418,14 +413,9 @@ void CanvasEmitForCamera(Camera& camera)
     const CanvasDrawingHooks* hooks = Drawing();
     if (hooks == nullptr || hooks->emitCanvasForCamera == nullptr)
         return;
-    bool begun = false;
     for (Canvas* canvas : ListedCanvases())
         if (StillListed(canvas) && CanvasDrawsToCamera(*canvas, camera))
-        {
-            if (!std::exchange(begun, true))
-                BeginCanvasCameraEmission();
             hooks->emitCanvasForCamera(*canvas, camera, false);
-        }
 }
 
 void CanvasRenderOverlays(int displayIndex)
