@@ -558,9 +558,12 @@ if(ENGINE_BUILD_TESTS)
 endif()
 
 # The camera component: a behaviour that joins the engine class list through its registration hook,
-# so it stands on the engine as well as the graphics floor whose folder it shares.
+# so it stands on the engine as well as the graphics floor whose folder it shares. The scriptable
+# pipeline glue (Runtime/Graphics/ScriptableRenderLoop) calls managed code, so it stands here too.
 engine_area(CameraComponent
-    DIRS Runtime/Camera/Component
+    DIRS
+        Runtime/Camera/Component
+        Runtime/Graphics/ScriptableRenderLoop
     DEPS Engine Graphics
     TEST_DEPS Export EngineTestSupport Writer)
 

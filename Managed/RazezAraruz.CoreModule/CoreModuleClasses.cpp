@@ -109,7 +109,8 @@ namespace entry
 void SendEvents(CullingGroup*, void*, std::int32_t) {}
 
 void CleanupRenderPipeline() {}
-void DoRenderLoop_Internal(scripting::Object*, void*) {}
+// (pipeline asset, camera array, context pointer): no pipeline is made from an asset here.
+void DoRenderLoop_Internal(scripting::Object*, scripting::Array*, void*) {}
 // The built-in pipeline supports every bake type and mode; the fallback stays as given.
 void FallbackMixedLightingModeByRef(void*) {}
 void IsLightmapBakeTypeSupportedByRef(std::int32_t, bool& supported)

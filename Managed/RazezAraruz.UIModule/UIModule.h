@@ -1,9 +1,12 @@
 #pragma once
-// The managed UI module, "RazezAraruz.UIModule.dll": CanvasGroup, the scripting face of the engine's
-// canvas group (Runtime/UI/CanvasGroup). It keeps no state of its own: every property is one internal
-// call (signatures in Runtime/Definitions/CanvasGroupCalls.h); a destroyed group raises
-// NullReferenceException from the native side. UISystemProfilerApi's samples and markers are internal
-// calls too (Runtime/Definitions/UISystemProfilerCalls.h), which the player answers without effect.
+// The managed UI module, "RazezAraruz.UIModule.dll": Canvas, CanvasGroup and CanvasRenderer, the
+// scripting faces of the engine's canvas, canvas group and canvas renderer (Runtime/UI), and the
+// UIVertex record the renderer's stream helpers fill. Canvas.willRenderCanvases is the one piece of
+// managed state: the engine calls SendWillRenderCanvases once a frame before the canvases update. It keeps no
+// state of its own: every property is one internal call (signatures in
+// Runtime/Definitions/CanvasGroupCalls.h); a destroyed group raises NullReferenceException from the native
+// side. UISystemProfilerApi's samples and markers are internal calls too
+// (Runtime/Definitions/UISystemProfilerCalls.h), which the player answers without effect.
 //
 // Linking: like the core module, an OBJECT library whose classes register from static initialisers
 // (link the area's closure, `ManagedUIModule`).
@@ -12,13 +15,82 @@
 
 #include <cstdint>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {
 inline constexpr const char* kUIModuleFileName = "RazezAraruz.UIModule.dll";
+
+struct Camera;
+
+enum class RenderMode : std::int32_t
+{
+    ScreenSpaceOverlay = 0,
+    ScreenSpaceCamera = 1,
+    WorldSpace = 2,
+};
+
+enum class AdditionalCanvasShaderChannels : std::int32_t
+{
+    None = 0,
+    TexCoord1 = 1,
+    TexCoord2 = 2,
+    TexCoord3 = 4,
+    Normal = 8,
+    Tangent = 16,
+};
+
+struct Canvas : Behaviour
+{
+    SCRIPTING_OBJECT(Canvas, Behaviour)
+
+    // Canvas.WillRenderCanvases ().
+    struct WillRenderCanvases : scripting::MulticastDelegate
+    {
+        SCRIPTING_OBJECT(WillRenderCanvases, scripting::MulticastDelegate)
+        void Invoke();
+    };
+
+    RenderMode get_renderMode();
+    void set_renderMode(RenderMode value);
+    bool get_isRootCanvas();
+    float get_scaleFactor();
+    void set_scaleFactor(float value);
+    float get_referencePixelsPerUnit();
+    void set_referencePixelsPerUnit(float value);
+    bool get_pixelPerfect();
+    std::int32_t get_renderOrder();
+    bool get_overrideSorting();
+    void set_overrideSorting(bool value);
+    std::int32_t get_sortingOrder();
+    void set_sortingOrder(std::int32_t value);
+    std::int32_t get_targetDisplay();
+    std::int32_t get_sortingLayerID();
+    void set_sortingLayerID(std::int32_t value);
+    AdditionalCanvasShaderChannels get_additionalShaderChannels();
+    void set_additionalShaderChannels(AdditionalCanvasShaderChannels value);
+    Canvas* get_rootCanvas();
+    Camera* get_worldCamera();
+    static Material* GetDefaultCanvasMaterial();
+    static Material* GetETC1SupportedCanvasMaterial();
+
+    static void add_willRenderCanvases(scripting::Delegate* handler);
+    static void remove_willRenderCanvases(scripting::Delegate* handler);
+    // Called by the engine once a frame, before the canvases update.
+    static void SendWillRenderCanvases();
+    static void ForceUpdateCanvases();
+};
 
 struct CanvasGroup : Behaviour
 {
@@ -34,6 +106,72 @@ struct CanvasGroup : Behaviour
     bool get_ignoreParentGroups();
 };
 
+// One vertex of interface geometry, in the layout the native stream helpers read and write.
+struct UIVertex
+{
+    Vector3 position;
+    Vector3 normal;
+    Vector4 tangent;
+    Color32 color;
+    Vector2 uv0, uv1, uv2, uv3;
+
+    // Position 0, normal (0, 0, -1), tangent (1, 0, 0, -1), white, coordinates 0.
+    static UIVertex get_simpleVert();
+};
+
+struct CanvasRenderer : Component
+{
+    SCRIPTING_OBJECT(CanvasRenderer, Component)
+
+    void SetColor(Color color);
+    Color GetColor();
+    void EnableRectClipping(Rect rect);
+    void DisableRectClipping();
+    void set_hasPopInstruction(bool value);
+    std::int32_t get_materialCount();
+    void set_materialCount(std::int32_t value);
+    void set_popMaterialCount(std::int32_t value);
+    std::int32_t get_absoluteDepth();
+    bool get_hasMoved();
+    bool get_cull();
+    void set_cull(bool value);
+    void SetMaterial(Material* material, std::int32_t index);
+    void SetPopMaterial(Material* material, std::int32_t index);
+    Material* GetMaterial(std::int32_t index);
+    void SetTexture(Texture* texture);
+    void SetAlphaTexture(Texture* texture);
+    void SetMesh(Mesh* mesh);
+    void Clear();
+
+    using VertexList = scripting::List<UIVertex>;
+    static void SplitUIVertexStreams(VertexList* verts, scripting::List<Vector3>* positions,
+                                     scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
+                                     scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,
+                                     scripting::List<Vector2>* uv3S, scripting::List<Vector3>* normals,
+                                     scripting::List<Vector4>* tangents,
+                                     scripting::List<std::int32_t>* indices);
+    // Raises IndexOutOfRangeException (and leaves verts as it was) for an index outside the streams.
+    static void CreateUIVertexStream(VertexList* verts, scripting::List<Vector3>* positions,
+                                     scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
+                                     scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,
+                                     scripting::List<Vector2>* uv3S, scripting::List<Vector3>* normals,
+                                     scripting::List<Vector4>* tangents,
+                                     scripting::List<std::int32_t>* indices);
+};
+
+struct RectTransform;
+
+// Pixel snapping and the point test of the canvas code.
+struct RectTransformUtility : scripting::Object
+{
+    SCRIPTING_OBJECT(RectTransformUtility, scripting::Object)
+
+    static Vector2 PixelAdjustPoint(Vector2 point, Transform* elementTransform, Canvas* canvas);
+    static Rect PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas);
+    // False for a null or destroyed rect; with a camera the ray through the point decides.
+    static bool RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* cam);
+};
+
 struct UISystemProfilerApi : scripting::Object
 {
     SCRIPTING_OBJECT(UISystemProfilerApi, scripting::Object)
@@ -44,3 +182,28 @@ struct UISystemProfilerApi : scripting::Object
     static void AddMarker(scripting::String* name, RazezAraruz::Object* obj);
 };
 } // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UIVertex)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::RenderMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AdditionalCanvasShaderChannels)
+
+// A vertex list's IndexOf and Contains: the float members as floats (NaN equal to NaN), the colour
+// by its bytes.
+template <>
+struct scripting::collections::EqualityComparer<RazezAraruz::UIVertex>
+{
+    static bool Equals(const RazezAraruz::UIVertex& a, const RazezAraruz::UIVertex& b)
+    {
+        using V3 = EqualityComparer<RazezAraruz::Vector3>;
+        using V2 = EqualityComparer<RazezAraruz::Vector2>;
+        return V3::Equals(a.position, b.position) && V3::Equals(a.normal, b.normal) &&
+               EqualityComparer<RazezAraruz::Vector4>::Equals(a.tangent, b.tangent) &&
+               a.color.r == b.color.r && a.color.g == b.color.g && a.color.b == b.color.b &&
+               a.color.a == b.color.a && V2::Equals(a.uv0, b.uv0) && V2::Equals(a.uv1, b.uv1) &&
+               V2::Equals(a.uv2, b.uv2) && V2::Equals(a.uv3, b.uv3);
+    }
+    static std::int32_t Hash(const RazezAraruz::UIVertex& value)
+    {
+        return EqualityComparer<RazezAraruz::Vector3>::Hash(value.position);
+    }
+};

@@ -55,6 +55,16 @@ ScriptableShadowCasterData::~ScriptableShadowCasterData()
     SyncFence(m_Fence);
 }
 
+void ScriptableShadowCasterData::Reset()
+{
+    SyncFence(m_Fence);
+    RenderNodeQueueClear(m_CasterNodes, false);
+    m_CasterCount = 0;
+    m_CasterIndices.clear();
+    m_SortKeys.clear();
+    m_SplitRanges.clear();
+}
+
 void InitShadowCasterDataPoolStatic(ShadowCasterDataPoolStatic& pool, const char* areaName,
                                     const char* objectName, bool defer)
 {
@@ -103,6 +113,54 @@ bool ShadowCasterDataPoolPush(ShadowCasterDataPoolStatic& pool, ScriptableShadow
         return false;
     AtomicStackPush(header->stack, data->GetPoolNode());
     return true;
+}
+
+ScriptableShadowCasterData* AcquireScriptableShadowCasterData(ShadowCasterDataPoolStatic& pool)
+{
+    ScriptableShadowCasterData* data = nullptr;
+    if (ShadowCasterDataPoolHeader* header = pool.header.load(std::memory_order_acquire))
+        if (AtomicNode* node = AtomicStackPop(header->stack))
+            data = static_cast<ScriptableShadowCasterData*>(
+                static_cast<ShadowCasterDataPoolBase*>(node->Data(0)));
+    if (data == nullptr)
+        data = NEW_WITH_LABEL(ScriptableShadowCasterData, pool.label)(pool.label);
+    data->m_RefCount.store(1, std::memory_order_relaxed);
+    return data;
+}
+
+void RetainScriptableShadowCasterData(ScriptableShadowCasterData* data)
+{
+    if (data != nullptr)
+        data->m_RefCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ReleaseScriptableShadowCasterData(ShadowCasterDataPoolStatic& pool, ScriptableShadowCasterData* data)
+{
+    if (data == nullptr || data->m_RefCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    data->Reset();
+    if (!ShadowCasterDataPoolPush(pool, data))
+        DeleteWithLabel(data, data->GetMemoryLabel());
+}
+
+size_t CountPooledShadowCasterData(ShadowCasterDataPoolStatic& pool)
+{
+    ShadowCasterDataPoolHeader* header = pool.header.load(std::memory_order_acquire);
+    if (header == nullptr)
+        return 0;
+    // Popped all and pushed back: the order changes, the set does not.
+    AtomicNode* first = AtomicStackPopAll(header->stack);
+    if (first == nullptr)
+        return 0;
+    size_t count = 1;
+    AtomicNode* last = first;
+    while (AtomicNode* next = last->Next())
+    {
+        last = next;
+        ++count;
+    }
+    AtomicStackPushAll(header->stack, first, last);
+    return count;
 }
 
 ShadowCasterDataPoolStatic& GetShadowCasterDataPoolStatic()

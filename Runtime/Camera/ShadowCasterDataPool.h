@@ -2,8 +2,10 @@
 // The pool of scriptable shadow-caster data: records shared between the main thread and the jobs
 // that cull and sort a light's casters, recycled through a lock-free stack instead of being freed.
 // The pool lives in a runtime static (GetShadowCasterDataPoolStatic) that engine start-up creates
-// and shutdown destroys; destroying it destroys every object still in the pool. Nothing in this
-// engine makes such records yet, so the pool stays empty.
+// and shutdown destroys; destroying it destroys every object still in the pool. Records are handed
+// out with one reference (AcquireScriptableShadowCasterData); the last release resets the record
+// (its nodes and their references released, the count zeroed, the three lists freed) and returns it
+// to the pool, or deletes it when there is no pool.
 //
 // Threads: objects are returned to the pool from any thread; creation and destruction of the pool
 // happen in the runtime-static walks on the main thread.
@@ -61,7 +63,12 @@ public:
     }
     ~ScriptableShadowCasterData() override;
 
+    // Releases the nodes and their references, zeroes the count and frees the three lists.
+    void Reset();
+
     JobFence m_Fence;
+    std::atomic<int32_t> m_RefCount{0};
+    int32_t m_CasterCount = 0;
     RenderNodeQueue m_CasterNodes;
     dynamic_array<uint32_t> m_CasterIndices;
     dynamic_array<uint64_t> m_SortKeys;
@@ -94,6 +101,15 @@ void CreateShadowCasterDataPool(ShadowCasterDataPoolStatic& pool);
 void DestroyShadowCasterDataPool(ShadowCasterDataPoolStatic& pool);
 // Puts an object into the pool (false without a pool; the object is the caller's then).
 bool ShadowCasterDataPoolPush(ShadowCasterDataPoolStatic& pool, ScriptableShadowCasterData* data);
+
+// A record from the pool (or a new one under the pool's label) holding one reference.
+ScriptableShadowCasterData* AcquireScriptableShadowCasterData(ShadowCasterDataPoolStatic& pool);
+void RetainScriptableShadowCasterData(ScriptableShadowCasterData* data);
+// Drops one reference; the last one resets the record and returns it to the pool (deletes it
+// without a pool). Any thread; null is ignored.
+void ReleaseScriptableShadowCasterData(ShadowCasterDataPoolStatic& pool, ScriptableShadowCasterData* data);
+// Records waiting in the pool (walks the stack; tests).
+size_t CountPooledShadowCasterData(ShadowCasterDataPoolStatic& pool);
 
 // "ShadowCasterDataPoolStatic": registered with the runtime statics, created with them.
 ShadowCasterDataPoolStatic& GetShadowCasterDataPoolStatic();

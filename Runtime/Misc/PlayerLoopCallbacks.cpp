@@ -107,6 +107,9 @@ void PlayerRenderDisplay(GfxDevice& device, int displayIndex)
     if (PlayerLoopDisplayCallback e6 = GetPlayerLoopCallbacks().E6)
         e6(displayIndex);
     GetRenderManager().RenderCameras(displayIndex);
+    // What draws over the display's cameras (the overlay canvases).
+    if (PlayerLoopDisplayCallback e14 = GetPlayerLoopCallbacks().E14)
+        e14(displayIndex);
     // The end of the display's frame: the splash screen over what the cameras drew.
     SplashScreenEndOfFrameOverlay();
     device.SetSRGBWrite(savedSRGBWrite);

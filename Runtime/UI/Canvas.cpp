@@ -19,8 +19,10 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/UI/CanvasGroup.h"
+#include "Runtime/UI/CanvasManager.h"
 
 namespace UI
 {
@@ -30,6 +32,9 @@ MessageIdentifier s_OnCanvasHierarchyChanged("OnCanvasHierarchyChanged", kMessag
 std::atomic<const CanvasManagerHooks*> s_ManagerHooks{nullptr};
 std::atomic<const CanvasBatchHooks*> s_BatchHooks{nullptr};
 int32_t s_ParentChangeSystem = kTransformHierarchyChangeSystemNone;
+// The canvases' own transforms: world position, rotation or scale, and sibling order.
+int32_t s_GlobalTRSChangeSystem = kTransformChangeSystemNone;
+int32_t s_SiblingChangeSystem = kTransformChangeSystemNone;
 uint64_t s_DimensionsNotifications = 0;
 
 constexpr int16_t kCanvasVersion = 3;
@@ -130,13 +135,58 @@ void OnCanvasParentChanged(const TransformAccess* accesses, size_t count, Transf
                                });
 }
 
-void SetParentChangeInterest(Canvas& canvas, bool interested)
+// The canvas's transform's interest in the parent, global-TRS and sibling-order systems.
+void SetTransformChangeInterest(Canvas& canvas, bool interested)
 {
     Transform* transform = TransformOfCanvas(canvas);
-    if (transform == nullptr || transform->GetHierarchyInternal() == nullptr || s_ParentChangeSystem < 0)
+    if (transform == nullptr || transform->GetHierarchyInternal() == nullptr)
         return;
-    TransformHierarchyChangeDispatch::SetSystemInterested(
-        transform->GetHierarchyInternal(), transform->GetSlotInternal(), s_ParentChangeSystem, interested);
+    TransformHierarchy* hierarchy = transform->GetHierarchyInternal();
+    const int32_t slot = transform->GetSlotInternal();
+    if (s_ParentChangeSystem >= 0)
+        TransformHierarchyChangeDispatch::SetSystemInterested(hierarchy, slot, s_ParentChangeSystem,
+                                                              interested);
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    for (int32_t system : {s_GlobalTRSChangeSystem, s_SiblingChangeSystem})
+        if (system >= 0)
+            dispatch.SetSystemInterested(hierarchy, slot, system, interested);
+}
+
+bool HasPendingChange(const Transform& transform, int32_t system)
+{
+    const TransformHierarchy* hierarchy = transform.GetHierarchyInternal();
+    const int32_t slot = transform.GetSlotInternal();
+    if (system < 0 || !TransformHierarchyIsValidSlot(hierarchy, slot))
+        return false;
+    return (hierarchy->changedMasks[slot] & (uint64_t(1) << system)) != 0;
+}
+
+Canvas* EnabledCanvasOn(Transform& transform)
+{
+    GameObject* gameObject = transform.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return nullptr;
+    auto* canvas = static_cast<Canvas*>(GameObjectQueryComponent(*gameObject, Canvas::GetClassRuntimeType()));
+    return canvas != nullptr && canvas->IsAddedToManager() ? canvas : nullptr;
+}
+
+// Takes over every pending change of one of the canvas systems and hands each enabled canvas on a
+// changed transform to fn.
+template <class Fn>
+void TakeCanvasTransformChanges(int32_t system, Fn&& fn)
+{
+    if (system < 0)
+        return;
+    dynamic_array<TransformAccess> changed(kMemTempAlloc);
+    GetTransformChangeDispatch().GetAndClearChangedTransforms(system, changed);
+    for (const TransformAccess& access : changed)
+    {
+        if (!TransformHierarchyIsValidSlot(access.hierarchy, access.index))
+            continue;
+        if (Transform* transform = access.hierarchy->transforms[access.index])
+            if (Canvas* canvas = EnabledCanvasOn(*transform))
+                fn(*canvas);
+    }
 }
 
 bool RegisterCanvasEngineClass()
@@ -245,6 +295,16 @@ void Canvas::InitializeClass()
         s_ParentChangeSystem = GetTransformHierarchyChangeDispatch().RegisterSystem(
             "gParentHierarchyChangeSystem", TransformHierarchyChangeKind::kParent, &OnCanvasParentChanged,
             nullptr);
+    CreateCanvasManager();
+    TransformChangeDispatch& dispatch = GetTransformChangeDispatch();
+    if (s_GlobalTRSChangeSystem == kTransformChangeSystemNone)
+        s_GlobalTRSChangeSystem = dispatch.RegisterSystem("gTransformGlobalTRSChangeSystem",
+                                                          TransformChangeMask::kWorldPosition |
+                                                              TransformChangeMask::kWorldRotation |
+                                                              TransformChangeMask::kWorldScale);
+    if (s_SiblingChangeSystem == kTransformChangeSystemNone)
+        s_SiblingChangeSystem =
+            dispatch.RegisterSystem("gSiblingHierarchyChangeSystem", TransformChangeMask::kSiblingOrder);
 }
 
 uint64_t Canvas::GetDimensionsNotificationCount()
@@ -254,7 +314,10 @@ uint64_t Canvas::GetDimensionsNotificationCount()
 
 void Canvas::CleanupClass()
 {
+    DestroyCanvasManager();
     GetTransformHierarchyChangeDispatch().UnregisterSystem(&s_ParentChangeSystem);
+    GetTransformChangeDispatch().UnregisterSystem(&s_GlobalTRSChangeSystem);
+    GetTransformChangeDispatch().UnregisterSystem(&s_SiblingChangeSystem);
 }
 
 // ---- Effective values ----
@@ -539,7 +602,7 @@ void Canvas::RefreshRootWorldToLocal()
 
 void Canvas::RegisterWithManagers()
 {
-    SetParentChangeInterest(*this, true);
+    SetTransformChangeInterest(*this, true);
     ManagerRegister(*this);
     m_IsBeingDestroyed = false;
     SendHierarchyChanged();
@@ -565,7 +628,7 @@ void Canvas::UnregisterFromManagers()
     SendHierarchyChanged();
     m_ParentCanvas = nullptr;
     ClearRendererList();
-    SetParentChangeInterest(*this, false);
+    SetTransformChangeInterest(*this, false);
 }
 
 // ---- Structure ----
@@ -742,11 +805,40 @@ float Canvas::GetInheritedAlpha() const
     return CanvasGroupAlphaBetween(own, stop, incoming);
 }
 
+namespace
+{
+// Step 3 of the frame update. Sibling-order changes are taken whenever any is pending, so a nested
+// canvas moved among its siblings has its parent list its renderers again before that parent's
+// rebuild step.
+void TakeOwnTransformChanges(Canvas& canvas)
+{
+    Transform* transform = TransformOfCanvas(canvas);
+    if (transform != nullptr && HasPendingChange(*transform, s_GlobalTRSChangeSystem))
+        TakeCanvasTransformChanges(s_GlobalTRSChangeSystem,
+                                   [](Canvas& moved)
+                                   {
+                                       moved.RefreshRootWorldToLocal();
+                                       moved.SetDirty();
+                                   });
+    // A nested canvas's place among its parent's renderers follows its sibling order.
+    const uint64_t siblingBit = s_SiblingChangeSystem >= 0 ? uint64_t(1) << s_SiblingChangeSystem : 0;
+    if ((GetTransformChangeDispatch().GetGlobalChangedMask() & siblingBit) != 0)
+        TakeCanvasTransformChanges(s_SiblingChangeSystem,
+                                   [](Canvas& reordered)
+                                   {
+                                       reordered.SetDirty(kCanvasDirtyRenderers);
+                                       if (Canvas* parent = reordered.GetParentCanvas())
+                                           parent->SetDirty(kCanvasDirtyRenderers);
+                                   });
+}
+} // namespace
+
 void UpdateCanvas(Canvas& canvas, bool updateRectTransform)
 {
     SyncFence(canvas.m_BatchData.buildFence);
     if (updateRectTransform)
         UpdateCanvasRectTransform(canvas, true);
+    TakeOwnTransformChanges(canvas);
     canvas.m_InheritedAlpha = canvas.GetInheritedAlpha();
     const CanvasBatchHooks* hooks = Batch();
     if (hooks != nullptr && hooks->takeRendererTransformChanges != nullptr)

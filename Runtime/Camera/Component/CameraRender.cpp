@@ -35,11 +35,13 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingTypeMaps.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {
@@ -652,6 +654,13 @@ void CameraStandaloneRender(Camera& camera, uint32_t flags, Shader* replacementS
         return;
     CameraFlagScope standalone(camera, &Camera::SetIsStandaloneRendering);
     CameraPreRenderSceneUpdate();
+    // A camera rendered on request brings the canvases up to date and lets them emit into it.
+    const PlayerLoopCallbacks& slots = GetPlayerLoopCallbacks();
+    if (slots.E1 != nullptr)
+        slots.E1();
+    if (slots.E2 != nullptr)
+        slots.E2();
+    GlobalCallbacksGet()[kGlobalCallbackCameraRender].InvokeAllWith<Camera&>(camera);
     GfxDevice& device = GetGfxDevice();
     const bool keepState = (flags & kCameraRenderStandalone) == 0;
     RenderStateSnapshot snapshot;

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/ShadowCasterDataPool.h"
@@ -112,5 +114,74 @@ TEST(RenderLoopShadowCasterDataPool, TheRecordsListsGoWithItAfterItsFence)
     DestroyShadowCasterDataPool(pool); // completes the fence before the lists go (ASan sees the rest)
     EXPECT_EQ(s_JobRan.load(), 1);
     EXPECT_EQ(g_Destroyed, 1);
+}
+} // namespace
+
+namespace
+{
+// Handed out with one reference; the last release resets the record into the pool, and the next
+// acquire takes that record again instead of making one.
+TEST(RenderLoopShadowCasterDataPool, TheLastReleaseResetsTheRecordIntoThePool)
+{
+    ShadowCasterDataPoolStatic pool;
+    CreateShadowCasterDataPool(pool);
+    ScriptableShadowCasterData* data = AcquireScriptableShadowCasterData(pool);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->GetMemoryLabel().identifier, pool.label.identifier);
+    data->m_CasterCount = 3;
+    for (uint32_t i = 0; i < 10; ++i)
+        data->m_CasterIndices.push_back(i);
+    data->m_SortKeys.push_back(7);
+    data->m_SplitRanges.push_back(ShadowCasterSplitRange{0, 3});
+
+    RetainScriptableShadowCasterData(data);
+    ReleaseScriptableShadowCasterData(pool, data);
+    EXPECT_EQ(CountPooledShadowCasterData(pool), 0u) << "one reference is still held";
+    EXPECT_EQ(data->m_CasterCount, 3);
+    ReleaseScriptableShadowCasterData(pool, data);
+    EXPECT_EQ(CountPooledShadowCasterData(pool), 1u);
+    EXPECT_EQ(data->m_CasterCount, 0);
+    EXPECT_EQ(data->m_CasterIndices.capacity(), 0u);
+    EXPECT_TRUE(data->m_SortKeys.empty() && data->m_SplitRanges.empty());
+
+    EXPECT_EQ(AcquireScriptableShadowCasterData(pool), data);
+    EXPECT_EQ(CountPooledShadowCasterData(pool), 0u);
+    ReleaseScriptableShadowCasterData(pool, nullptr);
+    ReleaseScriptableShadowCasterData(pool, data);
+    DestroyShadowCasterDataPool(pool);
+
+    // Without a pool the last release deletes the record (ASan sees a leak otherwise).
+    ScriptableShadowCasterData* loose = AcquireScriptableShadowCasterData(pool);
+    ReleaseScriptableShadowCasterData(pool, loose);
+}
+
+// Several threads acquire, fill and release at once: every record ends in the pool, none twice.
+TEST(RenderLoopShadowCasterDataPool, RecordsCycleThroughThePoolFromManyThreads)
+{
+    ShadowCasterDataPoolStatic pool;
+    CreateShadowCasterDataPool(pool);
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 500;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [&pool]
+            {
+                for (int round = 0; round < kRounds; ++round)
+                {
+                    ScriptableShadowCasterData* data = AcquireScriptableShadowCasterData(pool);
+                    data->m_CasterCount = round;
+                    data->m_CasterIndices.push_back(uint32_t(round));
+                    RetainScriptableShadowCasterData(data);
+                    ReleaseScriptableShadowCasterData(pool, data);
+                    ReleaseScriptableShadowCasterData(pool, data);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    const size_t pooled = CountPooledShadowCasterData(pool);
+    EXPECT_GE(pooled, 1u);
+    EXPECT_LE(pooled, size_t(kThreads));
+    DestroyShadowCasterDataPool(pool);
 }
 } // namespace

@@ -642,7 +642,8 @@ TEST_F(CanvasTest, TheFrameUpdateRunsOnlyTheStepsItsFlagsAskFor)
     EXPECT_EQ(g_Steps, (std::vector<std::string>{"take Root", "apply Root", "take Child", "apply Child"}));
 
     // A transparent group over the root: both canvases build without records, the renderers stay. A
-    // new bucket marks the root dirty (list and batches).
+    // new bucket marks the root dirty (list and batches); the overlay mode moves the root and with it
+    // the child, which therefore lists its renderers again.
     core::string error;
     auto* group = static_cast<UI::CanvasGroup*>(
         AddComponent(*rootObject, UI::CanvasGroup::GetClassRuntimeType(), nullptr, &error));
@@ -655,8 +656,8 @@ TEST_F(CanvasTest, TheFrameUpdateRunsOnlyTheStepsItsFlagsAskFor)
     UI::UpdateCanvas(*root, true);
     EXPECT_EQ(g_Steps,
               (std::vector<std::string>{"take Root", "rebuild Root", "apply Root", "build-empty Root",
-                                        "bucket 0.500000 screen", "take Child", "apply Child",
-                                        "build-empty Child", "bucket 0.500000 screen"}));
+                                        "bucket 0.500000 screen", "take Child", "rebuild Child",
+                                        "apply Child", "build-empty Child", "bucket 0.500000 screen"}));
     EXPECT_EQ(child->GetCachedInheritedAlpha(), 0.0f);
     group->SetAlpha(0.5f);
     EXPECT_FLOAT_EQ(child->GetInheritedAlpha(), 0.5f);
@@ -734,3 +735,59 @@ TEST_F(CanvasTest, AbsoluteDepthsNumberNestedTreesAtTheirSlots)
         canvas->GetCanvasData().renderers.clear();
 }
 } // namespace
+
+TEST_F(CanvasTest, MovedAndReorderedCanvasesAreTakenOverByTheFrameUpdate)
+{
+    UI::CanvasBatchHooks hooks;
+    hooks.rebuildRendererList = [](UI::Canvas& c) { Record("rebuild", c); };
+    hooks.buildBatches = [](UI::Canvas& c, const UI::CanvasBatchRequest&) { Record("build", c); };
+    UI::InstallCanvasBatchHooks(&hooks);
+    struct Uninstall
+    {
+        ~Uninstall() { UI::InstallCanvasBatchHooks(nullptr); }
+    } uninstall;
+
+    GameObject* rootObject = Node("Root");
+    UI::Canvas* root = AddCanvas(*rootObject);
+    GameObject* childObject = Node("Child", rootObject);
+    UI::Canvas* child = AddCanvas(*childObject);
+    Node("Sibling", rootObject);
+    ASSERT_TRUE(root && child);
+    UI::UpdateCanvas(*root, false);
+
+    // Nothing moved: nothing is built again.
+    g_Steps.clear();
+    UI::UpdateCanvas(*root, false);
+    EXPECT_TRUE(g_Steps.empty());
+
+    // The root moves: its matrix follows and it rebuilds; the child moved too (it is below the root).
+    TransformSetPosition(TransformOf(*rootObject).GetAccess(), Vector3f(5.0f, -3.0f, 2.0f));
+    EXPECT_EQ(root->GetCanvasData().rootWorldToLocal.Get(0, 3), 0.0f);
+    g_Steps.clear();
+    UI::UpdateCanvas(*root, false);
+    EXPECT_EQ(g_Steps,
+              (std::vector<std::string>{"rebuild Root", "build Root", "rebuild Child", "build Child"}));
+    EXPECT_FLOAT_EQ(root->GetCanvasData().rootWorldToLocal.Get(0, 3), -5.0f);
+    EXPECT_FLOAT_EQ(root->GetCanvasData().rootWorldToLocal.Get(1, 3), 3.0f);
+    EXPECT_FLOAT_EQ(child->GetCanvasData().rootWorldToLocal.Get(2, 3), -2.0f);
+
+    // Only the nested canvas moves: the root keeps its batches.
+    TransformSetLocalPosition(TransformOf(*childObject).GetAccess(), Vector3f(1.0f, 0.0f, 0.0f));
+    g_Steps.clear();
+    UI::UpdateCanvas(*root, false);
+    EXPECT_EQ(g_Steps, (std::vector<std::string>{"rebuild Child", "build Child"}));
+
+    // The nested canvas changes places with its sibling: the root lists its renderers again.
+    TransformSetSiblingIndex(TransformOf(*childObject), 1, true);
+    g_Steps.clear();
+    UI::UpdateCanvas(*root, false);
+    EXPECT_EQ(g_Steps,
+              (std::vector<std::string>{"rebuild Root", "build Root", "rebuild Child", "build Child"}));
+
+    // A disabled canvas is no longer interested: moving it leaves nothing pending for the frame.
+    child->SetEnabled(false);
+    TransformSetLocalPosition(TransformOf(*childObject).GetAccess(), Vector3f(2.0f, 0.0f, 0.0f));
+    g_Steps.clear();
+    UI::UpdateCanvas(*root, false);
+    EXPECT_EQ(g_Steps, (std::vector<std::string>{"rebuild Root", "build Root"}));
+}

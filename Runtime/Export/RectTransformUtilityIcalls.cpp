@@ -1,0 +1,45 @@
+// Internal calls of RazezAraruz.RectTransformUtility: pixel snapping and the point test of the canvas
+// code (Runtime/UI/RectTransformUtility). Each engine-object argument that is null, destroyed or of
+// another class reaches the engine as null; nothing raises.
+
+#include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Definitions/RectTransformUtilityCalls.h"
+#include "Runtime/Export/BindingConventions.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/RectTransformUtility.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace
+{
+void RectTransformUtility_PixelAdjustPoint_Injected(const Vector2f* point, ScriptingObjectPtr transform,
+                                                    ScriptingObjectPtr canvas, Vector2f* out)
+{
+    *out = UI::PixelAdjustPoint(*point, ObjectArgumentOfClass<Transform>(transform),
+                                ObjectArgumentOfClass<UI::Canvas>(canvas));
+}
+void RectTransformUtility_PixelAdjustRect_Injected(ScriptingObjectPtr rectTransform,
+                                                   ScriptingObjectPtr canvas, Rectf* out)
+{
+    *out = UI::PixelAdjustRect(ObjectArgumentOfClass<UI::RectTransform>(rectTransform),
+                               ObjectArgumentOfClass<UI::Canvas>(canvas));
+}
+bool RectTransformUtility_PointInRectangle_Injected(const Vector2f* point, ScriptingObjectPtr rectTransform,
+                                                    ScriptingObjectPtr camera)
+{
+    UI::RectTransform* rect = ObjectArgumentOfClass<UI::RectTransform>(rectTransform);
+    return rect != nullptr && UI::PointInRectangle(*point, *rect, ObjectArgumentOfClass<Camera>(camera));
+}
+} // namespace
+
+ICALL_LIST(RectTransformUtilityIcalls,
+           ICALL_ENTRY_FOR(icall::RectTransformUtility::PixelAdjustPoint_Injected,
+                           RectTransformUtility_PixelAdjustPoint_Injected),
+           ICALL_ENTRY_FOR(icall::RectTransformUtility::PixelAdjustRect_Injected,
+                           RectTransformUtility_PixelAdjustRect_Injected),
+           ICALL_ENTRY_FOR(icall::RectTransformUtility::PointInRectangle_Injected,
+                           RectTransformUtility_PointInRectangle_Injected));
