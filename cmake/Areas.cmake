@@ -383,6 +383,7 @@ engine_area(Graphics
     DIRS
         Runtime/Camera
         Runtime/Camera/RenderLoops
+        Runtime/Camera/RenderLayers
         Runtime/Camera/ShadowMaps
         Runtime/Graphics
         Runtime/Graphics/CommandBuffer
