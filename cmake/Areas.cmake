@@ -648,6 +648,13 @@ engine_area(TextRendering
     DEPS Export
     TEST_DEPS ManagedTextRenderingModule ManagedUI EngineTestSupport)
 
+# The immediate-mode GUI's native side (Modules/IMGUI): the event record, the clip stack of each GUI
+# context, the GUI states of the eight displays with their control IDs and focus, and the OnGUI
+# dispatch; it draws through the GUI texture routine of the graphics floor.
+engine_area(IMGUI
+    DIRS Modules/IMGUI
+    DEPS Export)
+
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.
 engine_area(ManagedAnimationModule
