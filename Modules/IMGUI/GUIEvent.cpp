@@ -26,10 +26,10 @@ void FreeName(char*& name)
 } // namespace
 
 GUIEvent::GUIEvent(const GUIEvent& other)
-    : type(other.type), mousePosition(other.mousePosition), delta(other.delta),
-      pointerType(other.pointerType), modifiers(other.modifiers), pressure(other.pressure),
-      clickCount(other.clickCount), character(other.character), keyCode(other.keyCode),
-      displayIndex(other.displayIndex), m_CommandName(CopyName(other.m_CommandName))
+    : type(other.type), mousePosition(other.mousePosition), delta(other.delta), button(other.button),
+      modifiers(other.modifiers), pressure(other.pressure), clickCount(other.clickCount),
+      character(other.character), keyCode(other.keyCode), displayIndex(other.displayIndex),
+      m_CommandName(CopyName(other.m_CommandName))
 {
 }
 
@@ -40,7 +40,7 @@ GUIEvent& GUIEvent::operator=(const GUIEvent& other)
     type = other.type;
     mousePosition = other.mousePosition;
     delta = other.delta;
-    pointerType = other.pointerType;
+    button = other.button;
     modifiers = other.modifiers;
     pressure = other.pressure;
     clickCount = other.clickCount;

@@ -42,7 +42,7 @@ struct GUIEvent
     int32_t type = kGUIEventIgnore;
     Vector2f mousePosition{0.0f, 0.0f};
     Vector2f delta{0.0f, 0.0f};
-    int32_t pointerType = 0;
+    int32_t button = 0;
     int32_t modifiers = 0;
     float pressure = 0.0f;
     int32_t clickCount = 0;

@@ -136,10 +136,23 @@ public:
     }
 };
 
+class MonoBehaviour;
+struct MonoBehaviourListNode;
+
+// The immediate-mode GUI: it keeps the behaviours with OnGUI and runs their passes per GUI event.
 class IIMGUI
 {
 public:
     virtual ~IIMGUI() = default;
+    // One behaviour's OnGUI pass for the current event of the display (with GUI layout or without,
+    // under the skin mode); true when the event ended used.
+    virtual bool DoGUI(MonoBehaviour& behaviour, int32_t displayIndex, bool useLayout, int32_t skinMode) = 0;
+    // Appends the behaviour's OnGUI-list node at the end of the dispatch list, taking it out of any
+    // list it is in.
+    virtual void RegisterBehaviour(MonoBehaviourListNode& node) = 0;
+    // The displays the behaviour's OnGUI draws on (bit n: display n); display 0 alone when its class
+    // says nothing.
+    virtual int32_t GetGUITargetMask(MonoBehaviour& behaviour) = 0;
 };
 
 class IInput

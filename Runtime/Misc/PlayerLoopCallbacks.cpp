@@ -95,6 +95,12 @@ void RefreshFrameTimeValues(GfxDevice& device)
     SetBuiltinTimeValues(device, -1.0f);
 }
 
+void CallDisplaySlot(PlayerLoopDisplayCallback slot, int displayIndex)
+{
+    if (slot != nullptr)
+        slot(displayIndex);
+}
+
 void PlayerRenderDisplay(GfxDevice& device, int displayIndex)
 {
     const bool savedSRGBWrite = device.GetSRGBWrite();
@@ -107,6 +113,7 @@ void PlayerRenderDisplay(GfxDevice& device, int displayIndex)
     if (PlayerLoopDisplayCallback e6 = GetPlayerLoopCallbacks().E6)
         e6(displayIndex);
     GetRenderManager().RenderCameras(displayIndex);
+    CallDisplaySlot(GetPlayerLoopCallbacks().E14, displayIndex);
     // The end of the display's frame: the splash screen over what the cameras drew.
     SplashScreenEndOfFrameOverlay();
     device.SetSRGBWrite(savedSRGBWrite);
