@@ -198,9 +198,10 @@ bool GUIClipState::SetUserMatrix(GUIEvent& event, const Matrix4x4f& matrix)
 
 void GUIClipState::Apply(GUIEvent& event)
 {
+    // Without a parent transform the combined matrix is the user matrix, whose inverse was made
+    // when it was stored (only invertible ones are).
     m_Matrix = m_UserMatrix;
-    // The user matrix is only ever stored when invertible.
-    Matrix4x4Invert(m_Matrix, m_InverseMatrix);
+    m_InverseMatrix = m_InverseUserMatrix;
     const Vector3f axisX = m_Matrix.GetAxisX(), axisY = m_Matrix.GetAxisY();
     m_MatrixScale = 0.5f * (std::sqrt(axisX.x * axisX.x + axisX.y * axisX.y + axisX.z * axisX.z) +
                             std::sqrt(axisY.x * axisY.x + axisY.y * axisY.y + axisY.z * axisY.z));
