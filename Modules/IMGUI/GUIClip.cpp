@@ -43,6 +43,14 @@ Vector2f TransformAffine(const Matrix4x4f& m, const Vector2f& p)
     return Vector2f(m[0] * p.x + m[4] * p.y + m[12], m[1] * p.x + m[5] * p.y + m[13]);
 }
 
+bool IsIdentity(const Matrix4x4f& m)
+{
+    for (int i = 0; i < 16; ++i)
+        if (m[i] != ((i % 5 == 0) ? 1.0f : 0.0f))
+            return false;
+    return true;
+}
+
 int32_t ClipTextureMatrixIndex()
 {
     static const int32_t index = []
@@ -160,7 +168,7 @@ bool GUIClipState::Pop(GUIEvent& event)
 
 Vector2f GUIClipState::Clip(const Vector2f& point) const
 {
-    Vector2f q = TransformPerspective(m_InverseUserMatrix, point);
+    Vector2f q = m_UserMatrixIsIdentity ? point : TransformPerspective(m_InverseUserMatrix, point);
     if (!m_Clips.empty())
     {
         const GUIClipRecord& t = m_Clips.back();
@@ -171,7 +179,7 @@ Vector2f GUIClipState::Clip(const Vector2f& point) const
 
 Vector2f GUIClipState::Unclip(const Vector2f& point) const
 {
-    Vector2f q = TransformPerspective(m_UserMatrix, point);
+    Vector2f q = m_UserMatrixIsIdentity ? point : TransformPerspective(m_UserMatrix, point);
     if (!m_Clips.empty())
     {
         const GUIClipRecord& t = m_Clips.back();
@@ -192,20 +200,19 @@ bool GUIClipState::SetUserMatrix(GUIEvent& event, const Matrix4x4f& matrix)
     }
     m_UserMatrix = matrix;
     m_InverseUserMatrix = inverse;
+    m_UserMatrixIsIdentity = IsIdentity(matrix);
+    m_MatrixDerivedValid = false;
     Apply(event);
     return true;
 }
 
-void GUIClipState::Apply(GUIEvent& event)
+void GUIClipState::UpdateMatrixDerived()
 {
-    // Without a parent transform the combined matrix is the user matrix, whose inverse was made
-    // when it was stored (only invertible ones are).
     m_Matrix = m_UserMatrix;
     m_InverseMatrix = m_InverseUserMatrix;
     const Vector3f axisX = m_Matrix.GetAxisX(), axisY = m_Matrix.GetAxisY();
     m_MatrixScale = 0.5f * (std::sqrt(axisX.x * axisX.x + axisX.y * axisX.y + axisX.z * axisX.z) +
                             std::sqrt(axisY.x * axisY.x + axisY.y * axisY.y + axisY.z * axisY.z));
-
     // The top-level rectangle seen through the inverse matrix.
     const Rectf& top = kGUIClipTopLevelRect;
     const Vector2f corners[4] = {
@@ -219,6 +226,34 @@ void GUIClipState::Apply(GUIEvent& event)
         minX = std::min(minX, c.x), maxX = std::max(maxX, c.x);
         minY = std::min(minY, c.y), maxY = std::max(maxY, c.y);
     }
+    m_TopLevelBounds[0] = minX, m_TopLevelBounds[1] = minY, m_TopLevelBounds[2] = maxX,
+    m_TopLevelBounds[3] = maxY;
+    m_MatrixDerivedValid = true;
+}
+
+void GUIClipState::Apply(GUIEvent& event)
+{
+    // Without a parent transform the combined matrix is the user matrix, whose inverse was made
+    // when it was stored (only invertible ones are).
+    if (!m_MatrixDerivedValid)
+        UpdateMatrixDerived();
+    m_VisibleRectValid = false;
+    ApplyEventPositions(event);
+    if (event.type == kGUIEventRepaint)
+        ApplyRepaint(event);
+}
+
+const Rectf& GUIClipState::GetVisibleRect() const
+{
+    if (!m_VisibleRectValid)
+        UpdateVisibleRect();
+    return m_VisibleRect;
+}
+
+void GUIClipState::UpdateVisibleRect() const
+{
+    const float minX = m_TopLevelBounds[0], minY = m_TopLevelBounds[1];
+    const float maxX = m_TopLevelBounds[2], maxY = m_TopLevelBounds[3];
     if (m_Clips.empty())
         m_VisibleRect = Rectf(minX, minY, maxX - minX, maxY - minY);
     else
@@ -238,15 +273,15 @@ void GUIClipState::Apply(GUIEvent& event)
                                   std::min(local.y + local.height, by1) - y);
         }
     }
-    ApplyEventPositions(event);
-    if (event.type == kGUIEventRepaint)
-        ApplyRepaint(event);
+    m_VisibleRectValid = true;
 }
 
 void GUIClipState::ApplyEventPositions(GUIEvent& event)
 {
     event.mousePosition = Clip(m_AbsoluteMousePosition);
-    const Vector2f p = TransformPerspective(m_InverseMatrix, m_AbsoluteMousePosition);
+    const Vector2f p = m_UserMatrixIsIdentity
+                           ? m_AbsoluteMousePosition
+                           : TransformPerspective(m_InverseMatrix, m_AbsoluteMousePosition);
     if (!m_Clips.empty())
     {
         const Rectf& t = m_Clips.back().physicalRect;
@@ -254,7 +289,7 @@ void GUIClipState::ApplyEventPositions(GUIEvent& event)
     }
     else
     {
-        const Rectf& v = m_VisibleRect;
+        const Rectf& v = GetVisibleRect();
         const Rectf& top = kGUIClipTopLevelRect;
         const bool overlap = v.x + v.width >= top.x && top.x + top.width >= v.x && v.y + v.height >= top.y &&
                              top.y + top.height >= v.y;
@@ -314,7 +349,7 @@ void GUIClipState::ApplyRepaint(const GUIEvent& event)
 
     // The visible rect onto the inner 14 of the clip texture's 16 texels: everything outside it
     // samples the transparent border.
-    const Rectf r = SnapGUIRectToPixels(m_VisibleRect).gui;
+    const Rectf r = SnapGUIRectToPixels(GetVisibleRect()).gui;
     Matrix4x4f clip;
     Matrix4x4fSetIdentity(clip);
     const float infinity = std::numeric_limits<float>::infinity();
@@ -340,6 +375,8 @@ void GUIClipState::BeginOnGUI(GUIEvent& event)
     Matrix4x4fSetIdentity(m_InverseUserMatrix);
     Matrix4x4fSetIdentity(m_Matrix);
     Matrix4x4fSetIdentity(m_InverseMatrix);
+    m_UserMatrixIsIdentity = true;
+    m_MatrixDerivedValid = false;
     m_Clips.resize(0);
     Apply(event);
 }
@@ -353,6 +390,8 @@ void GUIClipState::EndOnGUI(GUIEvent& event)
         m_Clips.clear();
     }
     m_MatrixScale = 1.0f;
+    // The scale above is the one outside OnGUI; the next change recomputes it.
+    m_MatrixDerivedValid = false;
     event.delta = m_AbsoluteMousePosition - m_AbsoluteLastMousePosition;
     event.mousePosition = m_AbsoluteMousePosition;
     SetGUITargetSize(Vector2f(0.0f, 0.0f));

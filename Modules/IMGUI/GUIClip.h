@@ -77,7 +77,8 @@ public:
     // Empties the stack, keeping its storage (a pass that ended in an exception).
     void ClearStack() { m_Clips.resize(0); }
 
-    const Rectf& GetVisibleRect() const { return m_VisibleRect; }
+    // Worked out when first asked for after a change.
+    const Rectf& GetVisibleRect() const;
     float GetMatrixScale() const { return m_MatrixScale; }
     bool IsMouseInside() const { return m_MouseInside; }
     const Matrix4x4f& GetMatrix() const { return m_Matrix; }
@@ -95,6 +96,10 @@ public:
     void Apply(GUIEvent& event);
 
 private:
+    // What depends on the matrix alone: the combined matrix, its scale and the top-level rect's
+    // bounds through its inverse; recomputed only after the matrix changed.
+    void UpdateMatrixDerived();
+    void UpdateVisibleRect() const;
     void ApplyEventPositions(GUIEvent& event);
     void ApplyRepaint(const GUIEvent& event);
 
@@ -105,8 +110,13 @@ private:
     Matrix4x4f m_InverseMatrix;
     Vector2f m_AbsoluteMousePosition{0.0f, 0.0f};
     Vector2f m_AbsoluteLastMousePosition{0.0f, 0.0f};
-    Rectf m_VisibleRect;
+    mutable Rectf m_VisibleRect;
+    mutable bool m_VisibleRectValid = false;
     float m_MatrixScale = 1.0f;
     bool m_MouseInside = false;
     float m_PixelsPerPoint = 1.0f;
+    float m_TopLevelBounds[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    bool m_MatrixDerivedValid = false;
+    // Points go through the user matrix unchanged (the common case), so no transform is needed.
+    bool m_UserMatrixIsIdentity = true;
 };
