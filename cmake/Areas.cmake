@@ -653,7 +653,8 @@ engine_area(TextRendering
 # dispatch; it draws through the GUI texture routine of the graphics floor.
 engine_area(IMGUI
     DIRS Modules/IMGUI
-    DEPS Export TextRendering)
+    DEPS Export TextRendering
+    TEST_DEPS EngineTestSupport)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.

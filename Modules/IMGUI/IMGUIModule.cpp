@@ -18,6 +18,15 @@
 
 namespace
 {
+// A method of the managed GUI, null while its assembly is not loaded (the table's rows would all be
+// reported missing if it were built without it).
+ScriptingMethodPtr ManagedGUIMethod(ScriptingMethodPtr IMGUIScriptingClasses::*row)
+{
+    if (FindManagedClassSilent("RazezAraruz.IMGUIModule.dll", "RazezAraruz", "GUIUtility") == nullptr)
+        return nullptr;
+    return GetIMGUIScriptingClasses().*row;
+}
+
 // The OnGUI of one behaviour as a pass body.
 void* InvokeOnGUI(void* context)
 {
@@ -53,7 +62,8 @@ public:
     }
     int32_t GetGUITargetMask(MonoBehaviour& behaviour) override
     {
-        ScriptingMethodPtr method = GetIMGUIScriptingClasses().guiTargetAttribute_GetGUITargetAttrValue;
+        ScriptingMethodPtr method =
+            ManagedGUIMethod(&IMGUIScriptingClasses::guiTargetAttribute_GetGUITargetAttrValue);
         ScriptingClassPtr klass = MonoBehaviourGetScriptClass(behaviour);
         if (method == nullptr || klass == nullptr)
             return 1;
@@ -77,39 +87,34 @@ IMGUIModuleState g_Module;
 
 // ---- The managed GUI's calls ----
 
-bool HasIMGUIMethod(ScriptingMethodPtr method)
-{
-    return method != nullptr;
-}
-
 void MakeMasterEventCurrent(int32_t displayIndex)
 {
-    if (HasIMGUIMethod(GetIMGUIScriptingClasses().event_Internal_MakeMasterEventCurrent))
+    if (ManagedGUIMethod(&IMGUIScriptingClasses::event_Internal_MakeMasterEventCurrent) != nullptr)
         Event_Internal_MakeMasterEventCurrent(displayIndex);
 }
 void TakeCapture()
 {
-    if (HasIMGUIMethod(GetIMGUIScriptingClasses().guiUtility_TakeCapture))
+    if (ManagedGUIMethod(&IMGUIScriptingClasses::guiUtility_TakeCapture) != nullptr)
         GUIUtility_TakeCapture();
 }
 void RemoveCapture()
 {
-    if (HasIMGUIMethod(GetIMGUIScriptingClasses().guiUtility_RemoveCapture))
+    if (ManagedGUIMethod(&IMGUIScriptingClasses::guiUtility_RemoveCapture) != nullptr)
         GUIUtility_RemoveCapture();
 }
 void BeginGUI(int32_t skinMode, int32_t instanceID, bool useLayout)
 {
-    if (HasIMGUIMethod(GetIMGUIScriptingClasses().guiUtility_BeginGUI))
+    if (ManagedGUIMethod(&IMGUIScriptingClasses::guiUtility_BeginGUI) != nullptr)
         GUIUtility_BeginGUI(skinMode, instanceID, useLayout ? 1 : 0);
 }
 void EndGUI(bool useLayout)
 {
-    if (HasIMGUIMethod(GetIMGUIScriptingClasses().guiUtility_EndGUI))
+    if (ManagedGUIMethod(&IMGUIScriptingClasses::guiUtility_EndGUI) != nullptr)
         GUIUtility_EndGUI(useLayout ? 1 : 0);
 }
 bool EndGUIFromException(void* exception)
 {
-    if (!HasIMGUIMethod(GetIMGUIScriptingClasses().guiUtility_EndGUIFromException))
+    if (ManagedGUIMethod(&IMGUIScriptingClasses::guiUtility_EndGUIFromException) == nullptr)
         return false;
     ScriptingExceptionPtr managed = static_cast<ScriptingExceptionPtr>(exception);
     return GUIUtility_EndGUIFromException(managed);
