@@ -1,10 +1,9 @@
 // Internal calls of the immediate graphics members: RazezAraruz.Graphics' render-target calls, the
 // mesh drawn at once with the pass material.SetPass set up (a null or destroyed mesh raises
-// NullReferenceException), and Blit (either argument may be null: a null or destroyed source copies the current target into the
-// destination, a null destination is the back buffer),
-// RazezAraruz.GL's clear, pixel matrix and GPU projection, and RazezAraruz.RenderTexture's active
-// target and render buffers. Refused render targets raise System.ArgumentException with the
-// engine's message and change nothing.
+// NullReferenceException), and Blit (either argument may be null: a null or destroyed source copies the
+// current target into the destination, a null destination is the back buffer), RazezAraruz.GL's clear, pixel
+// matrix and GPU projection, and RazezAraruz.RenderTexture's active target and render buffers. Refused render
+// targets raise System.ArgumentException with the engine's message and change nothing.
 //
 // A RenderBuffer crosses as (owning render texture's instance ID, surface address). The address comes
 // from script memory, so it is never followed as given: it counts only when it is one of the surfaces
@@ -12,6 +11,7 @@
 // missing surface, which the validation refuses as a bad buffer.
 
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Export/BindingConventions.h"
@@ -27,8 +27,9 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Shaders/MaterialScriptingHelpers.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialScriptingHelpers.h"
 
 namespace
 {
@@ -113,12 +114,51 @@ void Graphics_Internal_DrawMeshNow2_Injected(ScriptingObjectPtr mesh, int32_t su
     Mesh& target = EngineObjectReceiverOfClassOrThrow<Mesh>(mesh);
     if (matrix == nullptr)
         return;
-    DrawMeshNow(GetGfxDevice(), target, subMesh, *matrix, 1, GetImmediateModePassState(), CurrentCameraView());
+    DrawMeshNow(GetGfxDevice(), target, subMesh, *matrix, 1, GetImmediateModePassState(),
+                CurrentCameraView());
 }
 
 void Graphics_Blit2(ScriptingObjectPtr source, ScriptingObjectPtr destination)
 {
     GraphicsBlit(ObjectArgumentOfClass<Texture>(source), ObjectArgumentOfClass<RenderTexture>(destination));
+}
+
+// The managed Internal_DrawTextureArguments' layout: rects, colour and vectors as four floats each,
+// the object fields as references.
+struct ManagedDrawTextureArguments
+{
+    Rectf screenRect;
+    Rectf sourceRect;
+    int32_t leftBorder;
+    int32_t rightBorder;
+    int32_t topBorder;
+    int32_t bottomBorder;
+    ColorRGBAf color;
+    Vector4f borderWidths;
+    Vector4f cornerRadiuses;
+    int32_t pass;
+    ScriptingObjectPtr texture;
+    ScriptingObjectPtr material;
+};
+
+// A texture or material whose native object is gone counts as none: a missing texture is reported by
+// the drawing, a missing material means the built-in one.
+void Graphics_Internal_DrawTexture(ManagedDrawTextureArguments* arguments)
+{
+    if (arguments == nullptr)
+        return;
+    DrawGUITextureArgs args;
+    args.screenRect = arguments->screenRect;
+    args.sourceRect = arguments->sourceRect;
+    args.borders = GUITextureBorders{arguments->leftBorder, arguments->rightBorder, arguments->topBorder,
+                                     arguments->bottomBorder};
+    args.color = arguments->color;
+    args.borderWidths = arguments->borderWidths;
+    args.cornerRadii = arguments->cornerRadiuses;
+    args.pass = arguments->pass;
+    args.texture = ObjectArgumentOfClass<Texture>(arguments->texture);
+    args.material = ObjectArgumentOfClass<Material>(arguments->material);
+    DrawGUITexture(args);
 }
 
 void GL_GLClear_Injected(bool clearDepth, bool clearColor, ColorRGBAf* color, float depth)
@@ -182,6 +222,7 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow1_Injected, Graphics_Internal_DrawMeshNow1_Injected),
     ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow2_Injected, Graphics_Internal_DrawMeshNow2_Injected),
     ICALL_ENTRY_FOR(icall::Graphics::Blit2, Graphics_Blit2),
+    ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawTexture, Graphics_Internal_DrawTexture),
     ICALL_ENTRY_FOR(icall::GL::GLClear_Injected, GL_GLClear_Injected),
     ICALL_ENTRY_FOR(icall::GL::GLLoadPixelMatrixScript, GL_GLLoadPixelMatrixScript),
     ICALL_ENTRY_FOR(icall::GL::GetGPUProjectionMatrix_Injected, GL_GetGPUProjectionMatrix_Injected),

@@ -333,6 +333,17 @@ int DrawGUITexture(const DrawGUITextureArgs& args)
     BuildGUITextureGeometry(snapped, uv, Vector2f(texelWidth, texelHeight), args.borders,
                             GUITextureVertexColor(args.color, manualConversion), geometry);
 
+    // The material and a wrong pass are the caller's, set and reported even when the buffer has no room.
+    MaterialEnsureBuilt(*material);
+    SetMaterialProperties(*material, args, snapped, manualConversion);
+    const int passCount = MaterialGetPassCount(*material);
+    if (args.pass >= passCount)
+    {
+        ErrorStringMsg("Invalid pass number (%d) for Graphics.DrawTexture. Material=%s, npasses=%d",
+                       args.pass, material->GetName(), passCount);
+        return 0;
+    }
+
     DynamicVBO& vbo = GfxDeviceGetOrCreateLazyMember(device);
     DynamicVBOChunkHandle chunk = DynamicVBO::NewChunkHandle(0);
     if (!vbo.AcquireChunk(sizeof(GUITextureVertex), geometry.vertexCount, sizeof(uint16_t),
@@ -345,13 +356,6 @@ int DrawGUITexture(const DrawGUITextureArgs& args)
     std::memcpy(chunk.vertexData, geometry.vertices, sizeof(GUITextureVertex) * geometry.vertexCount);
     std::memcpy(chunk.indexData, geometry.indices, sizeof(uint16_t) * geometry.indexCount);
     vbo.SubmitChunk(chunk, geometry.vertexCount, geometry.indexCount);
-
-    MaterialEnsureBuilt(*material);
-    SetMaterialProperties(*material, args, snapped, manualConversion);
-    const int passCount = MaterialGetPassCount(*material);
-    if (args.pass >= passCount)
-        ErrorStringMsg("Invalid pass number (%d) for Graphics.DrawTexture. Material=%s, npasses=%d",
-                       args.pass, material->GetName(), passCount);
 
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     Matrix4x4f identity;
