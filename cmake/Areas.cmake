@@ -90,6 +90,8 @@
 #   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
 #                per-frame update, and their internal calls
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
+#   IMGUI        the immediate-mode GUI's native side (Modules/IMGUI): GUI events, clip stacks, the
+#                displays' GUI states, the OnGUI dispatch, the GUI materials and fonts
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the

@@ -278,7 +278,8 @@ void GUIClipState::UpdateVisibleRect() const
 
 void GUIClipState::ApplyEventPositions(GUIEvent& event)
 {
-    event.mousePosition = Clip(m_AbsoluteMousePosition);
+    const Vector2f mouse = Clip(m_AbsoluteMousePosition);
+    event.mousePosition = mouse;
     const Vector2f p = m_UserMatrixIsIdentity
                            ? m_AbsoluteMousePosition
                            : TransformPerspective(m_InverseMatrix, m_AbsoluteMousePosition);
@@ -305,7 +306,7 @@ void GUIClipState::ApplyEventPositions(GUIEvent& event)
     }
     // A scroll-wheel event's delta is the scroll amount, not a movement.
     if (event.type != kGUIEventScrollWheel)
-        event.delta = event.mousePosition - Clip(m_AbsoluteLastMousePosition);
+        event.delta = mouse - Clip(m_AbsoluteLastMousePosition);
 }
 
 void GUIClipState::ApplyRepaint(const GUIEvent& event)
