@@ -348,24 +348,7 @@ void GUIClipState::ApplyRepaint(const GUIEvent& event)
     Matrix4x4fSetIdentity(identity);
     device.SetViewMatrix(identity);
 
-    // The visible rect onto the inner 14 of the clip texture's 16 texels: everything outside it
-    // samples the transparent border.
-    const Rectf r = SnapGUIRectToPixels(GetVisibleRect()).gui;
-    Matrix4x4f clip;
-    Matrix4x4fSetIdentity(clip);
-    const float infinity = std::numeric_limits<float>::infinity();
-    clip.Get(0, 0) = r.width > 0.0f ? 0.875f / r.width : infinity;
-    clip.Get(1, 1) = r.height > 0.0f ? 0.875f / r.height : infinity;
-    clip.Get(0, 3) = 0.0625f - r.x * clip.Get(0, 0);
-    clip.Get(1, 3) = 0.0625f - r.y * clip.Get(1, 1);
-    clip.Get(2, 2) = 0.0f;
-    clip.Get(2, 3) = 1.0f;
-    if (const int32_t index = ClipTextureMatrixIndex(); index >= 0)
-    {
-        BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
-        builtins.matrices[index] = clip;
-        builtins.dirty = 1;
-    }
+    SetGUIClipTextureMatrix(GetVisibleRect());
 }
 
 void GUIClipState::BeginOnGUI(GUIEvent& event)
@@ -396,6 +379,28 @@ void GUIClipState::EndOnGUI(GUIEvent& event)
     event.delta = m_AbsoluteMousePosition - m_AbsoluteLastMousePosition;
     event.mousePosition = m_AbsoluteMousePosition;
     SetGUITargetSize(Vector2f(0.0f, 0.0f));
+}
+
+void SetGUIClipTextureMatrix(const Rectf& visible)
+{
+    // The visible rect onto the inner 14 of the clip texture's 16 texels: everything outside it
+    // samples the transparent border.
+    const Rectf r = SnapGUIRectToPixels(visible).gui;
+    Matrix4x4f clip;
+    Matrix4x4fSetIdentity(clip);
+    const float infinity = std::numeric_limits<float>::infinity();
+    clip.Get(0, 0) = r.width > 0.0f ? 0.875f / r.width : infinity;
+    clip.Get(1, 1) = r.height > 0.0f ? 0.875f / r.height : infinity;
+    clip.Get(0, 3) = 0.0625f - r.x * clip.Get(0, 0);
+    clip.Get(1, 3) = 0.0625f - r.y * clip.Get(1, 1);
+    clip.Get(2, 2) = 0.0f;
+    clip.Get(2, 3) = 1.0f;
+    if (const int32_t index = ClipTextureMatrixIndex(); index >= 0)
+    {
+        BuiltinShaderParamValues& builtins = GetGfxDevice().GetBuiltinParamValues();
+        builtins.matrices[index] = clip;
+        builtins.dirty = 1;
+    }
 }
 
 // ---- The clip texture ----

@@ -47,6 +47,9 @@ inline constexpr char kGUIClipTextureMatrixName[] = "durez_GUIClipTextureMatrix"
 // clamped, made once on the first request and installed as the global "_GUIClipTexture". Null when
 // it cannot be made. ForgetGUIClipTexture drops the reference (the texture is not destroyed).
 Texture2D* GetGUIClipTexture();
+// The device's clip-texture matrix for a rect in the current GUI projection's coordinates: the rect
+// snapped to pixels maps onto the texture's inner 14 texels, so drawing outside it is cut off.
+void SetGUIClipTextureMatrix(const Rectf& visible);
 void ForgetGUIClipTexture();
 
 class GUIClipState

@@ -1,7 +1,10 @@
 #include "Modules/IMGUI/IMGUIModule.h"
 
+#include "Modules/IMGUI/GUIControls.h"
 #include "Modules/IMGUI/GUIManager.h"
+#include "Modules/IMGUI/GUIMaterials.h"
 #include "Modules/IMGUI/GUIState.h"
+#include "Modules/IMGUI/GUIStyle.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
@@ -189,6 +192,10 @@ bool StartIMGUIModule()
     passCalls.logException = &LogException;
     passCalls.setMouseMoved = &SetMouseMoved;
     SetGUIPassManagedCalls(passCalls);
+    GUIControlDrawing drawing;
+    drawing.draw = &DrawGUIStyle;
+    drawing.drawForControl = &DrawGUIStyleForControl;
+    SetGUIControlDrawing(drawing);
 
     PlayerLoopSlot(PlayerLoopSystem::PreUpdate_IMGUISendQueuedEvents) = &IMGUISendQueuedEvents;
     GetPlayerLoopCallbacks().E14 = &IMGUIRepaintDisplay;
@@ -209,6 +216,8 @@ void StopIMGUIModule()
         GetPlayerLoopCallbacks().E14 = nullptr;
     SetGUIPassManagedCalls(GUIPassManagedCalls());
     SetGUIStateManagedCalls(GUIStateManagedCalls());
+    SetGUIControlDrawing(GUIControlDrawing());
+    ClearTempContents();
     if (GetIMGUIModule() == g_Module.module)
         SetIMGUIModule(nullptr);
     DeleteWithLabel(g_Module.module, kMemEditorGui);
