@@ -158,8 +158,8 @@ SCRIPTING_CLASS(RazezAraruz::Graphics, "RazezAraruz", "Graphics", kCoreModuleFil
     SCRIPTING_OVERLOAD(SetRenderTarget, void(RenderBuffer, RenderBuffer));
     SCRIPTING_OVERLOAD(SetRenderTarget,
                        void(RenderBuffer, RenderBuffer, std::int32_t, std::int32_t, std::int32_t));
-    SCRIPTING_OVERLOAD(DrawMeshNow,
-                       void(RazezAraruz::Mesh*, RazezAraruz::Vector3, RazezAraruz::Quaternion, std::int32_t));
+    SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Vector3, RazezAraruz::Quaternion,
+                                         std::int32_t));
     SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Matrix4x4, std::int32_t));
     SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Matrix4x4));
     SCRIPTING_OVERLOAD(Blit, void(Texture*, RenderTexture*));

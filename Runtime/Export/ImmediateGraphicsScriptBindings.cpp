@@ -1,9 +1,10 @@
 // Internal calls of the immediate graphics members: RazezAraruz.Graphics' render-target calls, the
 // mesh drawn at once with the pass material.SetPass set up (a null or destroyed mesh raises
-// NullReferenceException), and Blit (either argument may be null: a null or destroyed source copies the
-// current target into the destination, a null destination is the back buffer), RazezAraruz.GL's clear, pixel
-// matrix and GPU projection, and RazezAraruz.RenderTexture's active target and render buffers. Refused render
-// targets raise System.ArgumentException with the engine's message and change nothing.
+// NullReferenceException), and Blit (either argument may be null: a null or destroyed source copies the current target into the
+// destination, a null destination is the back buffer),
+// RazezAraruz.GL's clear, pixel matrix and GPU projection, and RazezAraruz.RenderTexture's active
+// target and render buffers. Refused render targets raise System.ArgumentException with the
+// engine's message and change nothing.
 //
 // A RenderBuffer crosses as (owning render texture's instance ID, surface address). The address comes
 // from script memory, so it is never followed as given: it counts only when it is one of the surfaces
@@ -114,8 +115,7 @@ void Graphics_Internal_DrawMeshNow2_Injected(ScriptingObjectPtr mesh, int32_t su
     Mesh& target = EngineObjectReceiverOfClassOrThrow<Mesh>(mesh);
     if (matrix == nullptr)
         return;
-    DrawMeshNow(GetGfxDevice(), target, subMesh, *matrix, 1, GetImmediateModePassState(),
-                CurrentCameraView());
+    DrawMeshNow(GetGfxDevice(), target, subMesh, *matrix, 1, GetImmediateModePassState(), CurrentCameraView());
 }
 
 void Graphics_Blit2(ScriptingObjectPtr source, ScriptingObjectPtr destination)
