@@ -42,11 +42,14 @@ int64_t FindBuiltinSkyShaderPathID(const std::string& name);
 // The screen-space shadow mask's shader ("Hidden/Internal-ScreenSpaceShadows"), found by name.
 inline constexpr int64_t kPlayerDataScreenSpaceShadowsShaderPathID = 9015;
 inline constexpr char kPlayerDataScreenSpaceShadowsShaderName[] = "Hidden/Internal-ScreenSpaceShadows";
+// The immediate GUI's clip material's shader ("Hidden/Internal-GUITextureClip"), found by name.
+inline constexpr int64_t kPlayerDataGUITextureClipShaderPathID = 9016;
+inline constexpr char kPlayerDataGUITextureClipShaderName[] = "Hidden/Internal-GUITextureClip";
 
 class ScriptMapper;
 
-// Names Graphics.Blit's built-in shaders and the screen-space shadow shader of the default
-// resources in the script mapper.
+// Names Graphics.Blit's built-in shaders, the screen-space shadow shader and the GUI's clip shader of
+// the default resources in the script mapper.
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
 // Names the camera's built-in shaders of the default resources (depth-normals) in the script mapper.
 void RegisterBuiltinCameraShaders(ScriptMapper& mapper);

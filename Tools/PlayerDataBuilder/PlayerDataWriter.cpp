@@ -1049,11 +1049,11 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
 // draws with, Graphics.Blit's shaders, the camera's depth-normals shader, the built-in skies and the
-// screen-space shadow mask's shader.
+// screen-space shadow mask's shader and the immediate GUI's clip shader.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
-        depthNormalsShader, proceduralSky, sixSidedSky, screenSpaceShadowsShader;
+        depthNormalsShader, proceduralSky, sixSidedSky, screenSpaceShadowsShader, guiTextureClipShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
@@ -1063,7 +1063,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
         !BuildInternalDepthNormalsTextureShader(depthNormalsShader, buildError) ||
         !BuildInternalSkyboxProceduralShader(proceduralSky, buildError) ||
         !BuildInternalSkybox6SidedShader(sixSidedSky, buildError) ||
-        !BuildInternalScreenSpaceShadowsShader(screenSpaceShadowsShader, buildError))
+        !BuildInternalScreenSpaceShadowsShader(screenSpaceShadowsShader, buildError) ||
+        !BuildInternalGUITextureClipShader(guiTextureClipShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1086,6 +1087,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataScreenSpaceShadowsShaderPathID, "Internal-ScreenSpaceShadows",
                       screenSpaceShadowsShader, kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataGUITextureClipShaderPathID, "Internal-GUITextureClip",
+                      guiTextureClipShader, kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error);

@@ -1554,6 +1554,7 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataSkyboxProceduralShaderPathID, "Shader"},
                                            {kPlayerDataSkybox6SidedShaderPathID, "Shader"},
                                            {kPlayerDataScreenSpaceShadowsShaderPathID, "Shader"},
+                                           {kPlayerDataGUITextureClipShaderPathID, "Shader"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
     // Loaded shaders are awoken: the runtime form is built. Read without a graphics device, a shader
@@ -1609,11 +1610,11 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
         EXPECT_STREQ(listed->GetName(), name) << path;
     }
     // Graphics.Blit's shaders and the screen-space shadow shader in the default resources.
-    for (const auto& [pathID, name] : {std::make_pair(kPlayerDataBlitCopyShaderPathID, "Hidden/BlitCopy"),
-                                        std::make_pair(kPlayerDataBlitTexArraySliceShaderPathID,
-                                                       "Hidden/VR/BlitTexArraySlice"),
-                                        std::make_pair(kPlayerDataScreenSpaceShadowsShaderPathID,
-                                                       "Hidden/Internal-ScreenSpaceShadows")})
+    for (const auto& [pathID, name] :
+         {std::make_pair(kPlayerDataBlitCopyShaderPathID, "Hidden/BlitCopy"),
+          std::make_pair(kPlayerDataBlitTexArraySliceShaderPathID, "Hidden/VR/BlitTexArraySlice"),
+          std::make_pair(kPlayerDataScreenSpaceShadowsShaderPathID, "Hidden/Internal-ScreenSpaceShadows"),
+          std::make_pair(kPlayerDataGUITextureClipShaderPathID, "Hidden/Internal-GUITextureClip")})
     {
         Shader* blit = ReadBackEngine::Loaded<Shader>(defaults, pathID);
         ASSERT_NE(blit, nullptr) << name;

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/opengles/Tests/GLESSampleShaderTest.h"
 #include "Runtime/Shaders/MaterialRendering.h"
 #include "Tests/LogCapture.h"
@@ -51,15 +53,17 @@ protected:
         ResetGUIDrawingState();
         StopDevice(false);
     }
-    bool RegisterGUITextureShader()
+    bool RegisterGUITextureShader() { return RegisterShader(&BuildInternalGUITextureShader) != nullptr; }
+    // A built-in shader stored, read back and registered under its name.
+    Shader* RegisterShader(bool (*build)(DescribedShaderAsset&, std::string&))
     {
         DescribedShaderAsset asset;
         std::string error;
         ShaderBlobTable table;
-        if (!BuildInternalGUITextureShader(asset, error) || !BuildShaderBlobTable(asset.programs, table))
+        if (!build(asset, error) || !BuildShaderBlobTable(asset.programs, table))
         {
             ADD_FAILURE() << error;
-            return false;
+            return nullptr;
         }
         Shader* written = Make<Shader>();
         *written->GetParsedForm() = asset.parsed;
@@ -68,11 +72,11 @@ protected:
         stored.assign(bytes.data(), bytes.data() + bytes.size());
         Shader* shader = Make<Shader>();
         if (!ReadObjectFromMemory(*shader, stored, 0))
-            return false;
+            return nullptr;
         shader->AwakeFromLoad(kAwakeFromCode);
         NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader), core::string(shader->GetName()));
         NameToObjectMapRebuild(mapper->GetShaders());
-        return true;
+        return shader;
     }
     // A side x side point-sampled texture: `border` on the texels within `width` of an edge, `inside`
     // elsewhere.
@@ -213,5 +217,56 @@ TEST_F(GUITextureOnGLES, PassMinusOneDrawsEveryPassAndThePassCountNone)
         const std::vector<uint8_t> frame = Read();
         EXPECT_TRUE(At(frame, 4, 4, c.drawn != 0 ? Rgba{255, 0, 0, 255} : kBackground)) << c.pass;
     }
+}
+TEST_F(GUITextureOnGLES, TheClipShaderCutsDrawingAtTheClipTexturesInnerTexels)
+{
+    LogCapture capture;
+    Shader* shader = RegisterShader(&BuildInternalGUITextureClipShader);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_STREQ(shader->GetName(), "Hidden/Internal-GUITextureClip");
+    Material* clipMaterial = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+    ASSERT_NE(clipMaterial, nullptr);
+    produced.push_back(clipMaterial);
+    // The clip texture: alpha 255 inside, 0 on its one-texel border, point-sampled and clamped.
+    Texture2D* clip = Make<Texture2D>();
+    ASSERT_TRUE(clip->InitTexture(16, 16, kTexFormatAlpha8, 0, 1, 1));
+    uint8_t* texels = clip->GetSharedData()->imageData.data();
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            texels[y * 16 + x] = (x == 0 || y == 0 || x == 15 || y == 15) ? 0 : 255;
+    clip->GetSettings().m_FilterMode = kTexFilterPoint;
+    clip->GetSettings().m_WrapU = clip->GetSettings().m_WrapV = kTexWrapClamp;
+    clip->UploadTexture(0);
+    GetGlobalShaderProperties().SetTextureObject(FastPropertyNameFromString("_GUIClipTexture"), clip);
+    // The visible rect (8, 4, 16, 20) onto the inner 14 texels.
+    Matrix4x4f matrix;
+    Matrix4x4fSetIdentity(matrix);
+    matrix.Get(0, 0) = 0.875f / 16.0f;
+    matrix.Get(1, 1) = 0.875f / 20.0f;
+    matrix.Get(0, 3) = 0.0625f - 8.0f * matrix.Get(0, 0);
+    matrix.Get(1, 3) = 0.0625f - 4.0f * matrix.Get(1, 1);
+    matrix.Get(2, 2) = 0.0f;
+    matrix.Get(2, 3) = 1.0f;
+    int index = -1;
+    ASSERT_TRUE(FindBuiltinMatrixParam("durez_GUIClipTextureMatrix", index));
+    device->GetBuiltinParamValues().matrices[index] = matrix;
+    device->GetBuiltinParamValues().dirty = 1;
+
+    Clear();
+    DrawGUITextureArgs args;
+    args.texture = MakeTexture(4, 0, Rgba{}, Rgba{255, 0, 0, 255});
+    args.screenRect = Rectf(0, 0, 32, 32);
+    args.material = clipMaterial;
+    EXPECT_EQ(DrawGUITexture(args), 1);
+    const std::vector<uint8_t> frame = Read();
+    const Rgba red{255, 0, 0, 255};
+    for (const auto& p :
+         {std::pair{8, 4}, std::pair{23, 4}, std::pair{8, 23}, std::pair{23, 23}, std::pair{15, 12}})
+        EXPECT_TRUE(At(frame, p.first, p.second, red)) << p.first << "," << p.second;
+    for (const auto& p :
+         {std::pair{7, 10}, std::pair{24, 10}, std::pair{15, 3}, std::pair{15, 24}, std::pair{0, 0}})
+        EXPECT_TRUE(At(frame, p.first, p.second, kBackground)) << p.first << "," << p.second;
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+    GetGlobalShaderProperties().SetTextureObject(FastPropertyNameFromString("_GUIClipTexture"), nullptr);
 }
 } // namespace
