@@ -657,6 +657,14 @@ engine_area(IMGUI
     DIRS Modules/IMGUI
     DEPS Export TextRendering
     TEST_DEPS EngineTestSupport)
+# The immediate-mode GUI drawn on the OpenGL ES device: its tests only (Modules/IMGUI/IMGUIGLES/Tests),
+# which stand on the device and the shader writer as well.
+engine_area(IMGUIGLES
+    DIRS Modules/IMGUI/IMGUIGLES
+    DEPS IMGUI
+    TEST_DEPS GfxDeviceGLES ShaderWriter Writer
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(IMGUIGLES_tests)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.
