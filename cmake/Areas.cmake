@@ -90,6 +90,8 @@
 #   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
 #                per-frame update, and their internal calls
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
+#   IMGUI        the immediate-mode GUI's native side (Modules/IMGUI): GUI events, clip stacks, the
+#                displays' GUI states, the OnGUI dispatch, the GUI materials and fonts
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
@@ -383,6 +385,7 @@ engine_area(Graphics
     DIRS
         Runtime/Camera
         Runtime/Camera/RenderLoops
+        Runtime/Camera/RenderLayers
         Runtime/Camera/ShadowMaps
         Runtime/Graphics
         Runtime/Graphics/CommandBuffer
@@ -685,6 +688,22 @@ engine_area(TextRendering
         Modules/TextRendering/Public/ScriptBindings
     DEPS Export
     TEST_DEPS ManagedTextRenderingModule ManagedUI EngineTestSupport)
+
+# The immediate-mode GUI's native side (Modules/IMGUI): the event record, the clip stack of each GUI
+# context, the GUI states of the eight displays with their control IDs and focus, and the OnGUI
+# dispatch; it draws through the GUI texture routine of the graphics floor.
+engine_area(IMGUI
+    DIRS Modules/IMGUI
+    DEPS Export TextRendering
+    TEST_DEPS EngineTestSupport)
+# The immediate-mode GUI drawn on the OpenGL ES device: its tests only (Modules/IMGUI/IMGUIGLES/Tests),
+# which stand on the device and the shader writer as well.
+engine_area(IMGUIGLES
+    DIRS Modules/IMGUI/IMGUIGLES
+    DEPS IMGUI
+    TEST_DEPS GfxDeviceGLES ShaderWriter Writer
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(IMGUIGLES_tests)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.

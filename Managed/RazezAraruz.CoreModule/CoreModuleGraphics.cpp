@@ -2,6 +2,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Definitions/TextureConvertCalls.h"
@@ -28,6 +29,8 @@ SCRIPTING_INTERNAL_CALL(g_DrawMeshNow1, icall::Graphics::Internal_DrawMeshNow1_I
 SCRIPTING_INTERNAL_CALL(g_DrawMeshNow2, icall::Graphics::Internal_DrawMeshNow2_Injected,
                         void(Mesh*, std::int32_t, Matrix4x4*));
 SCRIPTING_INTERNAL_CALL(g_Blit2, icall::Graphics::Blit2, void(Texture*, RenderTexture*));
+SCRIPTING_INTERNAL_CALL(g_DrawTexture, icall::Graphics::Internal_DrawTexture,
+                        void(Internal_DrawTextureArguments*));
 SCRIPTING_INTERNAL_CALL(g_GLClear, icall::GL::GLClear_Injected, void(bool, bool, Color*, float));
 SCRIPTING_INTERNAL_CALL(g_GLLoadPixelMatrix, icall::GL::GLLoadPixelMatrixScript,
                         void(float, float, float, float));
@@ -86,6 +89,40 @@ void Graphics::Blit(Texture* source, RenderTexture* dest)
     g_Blit2(source, dest);
 }
 
+void Graphics::DrawTexture(Rect screenRect, Texture* texture)
+{
+    DrawTexture(screenRect, texture, nullptr);
+}
+void Graphics::DrawTexture(Rect screenRect, Texture* texture, Material* mat)
+{
+    DrawTexture(screenRect, texture, Rect{0.0f, 0.0f, 1.0f, 1.0f}, 0, 0, 0, 0, Color{1.0f, 1.0f, 1.0f, 1.0f},
+                mat, -1);
+}
+void Graphics::DrawTexture(Rect screenRect, Texture* texture, std::int32_t leftBorder,
+                           std::int32_t rightBorder, std::int32_t topBorder, std::int32_t bottomBorder)
+{
+    DrawTexture(screenRect, texture, Rect{0.0f, 0.0f, 1.0f, 1.0f}, leftBorder, rightBorder, topBorder,
+                bottomBorder, Color{1.0f, 1.0f, 1.0f, 1.0f}, nullptr, -1);
+}
+void Graphics::DrawTexture(Rect screenRect, Texture* texture, Rect sourceRect, std::int32_t leftBorder,
+                           std::int32_t rightBorder, std::int32_t topBorder, std::int32_t bottomBorder,
+                           Color color, Material* mat, std::int32_t pass)
+{
+    Internal_DrawTextureArguments arguments{screenRect,
+                                            sourceRect,
+                                            leftBorder,
+                                            rightBorder,
+                                            topBorder,
+                                            bottomBorder,
+                                            color,
+                                            Vector4{0.0f, 0.0f, 0.0f, 0.0f},
+                                            Vector4{0.0f, 0.0f, 0.0f, 0.0f},
+                                            pass,
+                                            texture,
+                                            mat};
+    g_DrawTexture(&arguments);
+}
+
 void GL::Clear(bool clearDepth, bool clearColor, Color backgroundColor)
 {
     Clear(clearDepth, clearColor, backgroundColor, 1.0f);
@@ -126,6 +163,32 @@ SCRIPTING_CLASS(RazezAraruz::Graphics, "RazezAraruz", "Graphics", kCoreModuleFil
     SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Matrix4x4, std::int32_t));
     SCRIPTING_OVERLOAD(DrawMeshNow, void(RazezAraruz::Mesh*, RazezAraruz::Matrix4x4));
     SCRIPTING_OVERLOAD(Blit, void(Texture*, RenderTexture*));
+    using RazezAraruz::Color;
+    using RazezAraruz::Material;
+    using RazezAraruz::Rect;
+    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*));
+    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, Material*));
+    SCRIPTING_OVERLOAD(DrawTexture,
+                       void(Rect, Texture*, std::int32_t, std::int32_t, std::int32_t, std::int32_t));
+    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, Rect, std::int32_t, std::int32_t, std::int32_t,
+                                         std::int32_t, Color, Material*, std::int32_t));
+}
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::Internal_DrawTextureArguments, "RazezAraruz",
+                     "Internal_DrawTextureArguments", kCoreModuleFileName)
+{
+    SCRIPTING_FIELD(screenRect);
+    SCRIPTING_FIELD(sourceRect);
+    SCRIPTING_FIELD(leftBorder);
+    SCRIPTING_FIELD(rightBorder);
+    SCRIPTING_FIELD(topBorder);
+    SCRIPTING_FIELD(bottomBorder);
+    SCRIPTING_FIELD(color);
+    SCRIPTING_FIELD(borderWidths);
+    SCRIPTING_FIELD(cornerRadiuses);
+    SCRIPTING_FIELD(pass);
+    SCRIPTING_FIELD(texture);
+    SCRIPTING_FIELD(mat);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GL, "RazezAraruz", "GL", kCoreModuleFileName)

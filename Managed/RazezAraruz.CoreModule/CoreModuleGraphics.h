@@ -14,14 +14,38 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace RazezAraruz
 {
 struct Mesh;
+struct Material;
+
+// What Graphics.DrawTexture hands to the engine, in this order: the rectangle in GUI space (origin top
+// left), the normalised source rectangle, the texel borders of a nine-slice, the colour, the
+// rounded-rect border widths (left, top, right, bottom) and corner radii, the pass (-1 all), the
+// texture and the material (null: the built-in GUI texture material).
+struct Internal_DrawTextureArguments
+{
+    Rect screenRect;
+    Rect sourceRect;
+    std::int32_t leftBorder;
+    std::int32_t rightBorder;
+    std::int32_t topBorder;
+    std::int32_t bottomBorder;
+    Color color;
+    Vector4 borderWidths;
+    Vector4 cornerRadiuses;
+    std::int32_t pass;
+    Texture* texture;
+    Material* mat;
+};
 
 struct Graphics : scripting::Object
 {
@@ -45,6 +69,17 @@ struct Graphics : scripting::Object
     // Every slice of a 2D array source into the same slices of an array destination; the
     // destination is active afterwards.
     static void Blit(Texture* source, RenderTexture* dest);
+    // The texture over the rectangle (GUI space: the current GUI projection, snapped to pixels during
+    // a GUI repaint) in the colour (white by default), with nine-slice borders in texels, through every
+    // pass of the material (the built-in GUI texture material by default); a null texture is reported
+    // and nothing drawn.
+    static void DrawTexture(Rect screenRect, Texture* texture);
+    static void DrawTexture(Rect screenRect, Texture* texture, Material* mat);
+    static void DrawTexture(Rect screenRect, Texture* texture, std::int32_t leftBorder,
+                            std::int32_t rightBorder, std::int32_t topBorder, std::int32_t bottomBorder);
+    static void DrawTexture(Rect screenRect, Texture* texture, Rect sourceRect, std::int32_t leftBorder,
+                            std::int32_t rightBorder, std::int32_t topBorder, std::int32_t bottomBorder,
+                            Color color, Material* mat, std::int32_t pass);
 };
 
 struct GL : scripting::Object
@@ -57,3 +92,5 @@ struct GL : scripting::Object
     static Matrix4x4 GetGPUProjectionMatrix(Matrix4x4 proj, bool renderIntoTexture);
 };
 } // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Internal_DrawTextureArguments);

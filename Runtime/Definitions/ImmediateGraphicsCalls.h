@@ -1,9 +1,9 @@
 #pragma once
 
 // The signature texts of the internal calls ImmediateGraphicsScriptBindings.cpp (Runtime/Export)
-// answers: RazezAraruz.Graphics' render-target calls and blit, RazezAraruz.GL, RazezAraruz.RenderTexture's
-// active target and render buffers, and Texture2D's graphics-format creation and block pixel calls.
-// Constants only.
+// answers: RazezAraruz.Graphics' render-target calls, blit and GUI-space texture drawing, RazezAraruz.GL,
+// RazezAraruz.RenderTexture's active target and render buffers, and Texture2D's graphics-format creation and
+// block pixel calls. Constants only.
 
 namespace icall::Graphics
 {
@@ -19,6 +19,8 @@ inline constexpr char Internal_DrawMeshNow1_Injected[] =
 inline constexpr char Internal_DrawMeshNow2_Injected[] =
     "RazezAraruz.Graphics::Internal_DrawMeshNow2_Injected(RazezAraruz.Mesh,System.Int32,RazezAraruz.Matrix4x4&)";
 inline constexpr char Blit2[] = "RazezAraruz.Graphics::Blit2(RazezAraruz.Texture,RazezAraruz.RenderTexture)";
+inline constexpr char Internal_DrawTexture[] =
+    "RazezAraruz.Graphics::Internal_DrawTexture(RazezAraruz.Internal_DrawTextureArguments&)";
 } // namespace icall::Graphics
 
 namespace icall::GL

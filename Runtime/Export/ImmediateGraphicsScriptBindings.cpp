@@ -12,6 +12,7 @@
 // missing surface, which the validation refuses as a bad buffer.
 
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "Runtime/Export/BindingConventions.h"
@@ -27,8 +28,9 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
-#include "Runtime/Shaders/MaterialScriptingHelpers.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/MaterialScriptingHelpers.h"
 
 namespace
 {
@@ -121,6 +123,44 @@ void Graphics_Blit2(ScriptingObjectPtr source, ScriptingObjectPtr destination)
     GraphicsBlit(ObjectArgumentOfClass<Texture>(source), ObjectArgumentOfClass<RenderTexture>(destination));
 }
 
+// The managed Internal_DrawTextureArguments' layout: rects, colour and vectors as four floats each,
+// the object fields as references.
+struct ManagedDrawTextureArguments
+{
+    Rectf screenRect;
+    Rectf sourceRect;
+    int32_t leftBorder;
+    int32_t rightBorder;
+    int32_t topBorder;
+    int32_t bottomBorder;
+    ColorRGBAf color;
+    Vector4f borderWidths;
+    Vector4f cornerRadiuses;
+    int32_t pass;
+    ScriptingObjectPtr texture;
+    ScriptingObjectPtr material;
+};
+
+// A texture or material whose native object is gone counts as none: a missing texture is reported by
+// the drawing, a missing material means the built-in one.
+void Graphics_Internal_DrawTexture(ManagedDrawTextureArguments* arguments)
+{
+    if (arguments == nullptr)
+        return;
+    DrawGUITextureArgs args;
+    args.screenRect = arguments->screenRect;
+    args.sourceRect = arguments->sourceRect;
+    args.borders = GUITextureBorders{arguments->leftBorder, arguments->rightBorder, arguments->topBorder,
+                                     arguments->bottomBorder};
+    args.color = arguments->color;
+    args.borderWidths = arguments->borderWidths;
+    args.cornerRadii = arguments->cornerRadiuses;
+    args.pass = arguments->pass;
+    args.texture = ObjectArgumentOfClass<Texture>(arguments->texture);
+    args.material = ObjectArgumentOfClass<Material>(arguments->material);
+    DrawGUITexture(args);
+}
+
 void GL_GLClear_Injected(bool clearDepth, bool clearColor, ColorRGBAf* color, float depth)
 {
     GLClear(GetGfxDevice(), clearDepth, clearColor, color != nullptr ? *color : ColorRGBAf(0, 0, 0, 0),
@@ -182,6 +222,7 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow1_Injected, Graphics_Internal_DrawMeshNow1_Injected),
     ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawMeshNow2_Injected, Graphics_Internal_DrawMeshNow2_Injected),
     ICALL_ENTRY_FOR(icall::Graphics::Blit2, Graphics_Blit2),
+    ICALL_ENTRY_FOR(icall::Graphics::Internal_DrawTexture, Graphics_Internal_DrawTexture),
     ICALL_ENTRY_FOR(icall::GL::GLClear_Injected, GL_GLClear_Injected),
     ICALL_ENTRY_FOR(icall::GL::GLLoadPixelMatrixScript, GL_GLLoadPixelMatrixScript),
     ICALL_ENTRY_FOR(icall::GL::GetGPUProjectionMatrix_Injected, GL_GetGPUProjectionMatrix_Injected),

@@ -137,10 +137,23 @@ public:
     }
 };
 
+class MonoBehaviour;
+struct MonoBehaviourListNode;
+
+// The immediate-mode GUI: it keeps the behaviours with OnGUI and runs their passes per GUI event.
 class IIMGUI
 {
 public:
     virtual ~IIMGUI() = default;
+    // One behaviour's OnGUI pass for the current event of the display (with GUI layout or without,
+    // under the skin mode); true when the event ended used.
+    virtual bool DoGUI(MonoBehaviour& behaviour, int32_t displayIndex, bool useLayout, int32_t skinMode) = 0;
+    // Appends the behaviour's OnGUI-list node at the end of the dispatch list, taking it out of any
+    // list it is in.
+    virtual void RegisterBehaviour(MonoBehaviourListNode& node) = 0;
+    // The displays the behaviour's OnGUI draws on (bit n: display n); display 0 alone when its class
+    // says nothing.
+    virtual int32_t GetGUITargetMask(MonoBehaviour& behaviour) = 0;
 };
 
 class IInput
@@ -237,12 +250,40 @@ public:
 
 namespace TextRendering
 {
+// One text to lay out: UTF-16 text in a font (null: none), size 0 meaning the font's own, wrapped at
+// wrapWidth points when wordWrap is set (0: unwrapped), generated at `scale` pixels per point.
+struct TextGenerationRequest
+{
+    const char16_t* text = nullptr;
+    size_t length = 0;
+    Object* font = nullptr;
+    int32_t fontSize = 0;
+    int32_t fontStyle = 0;
+    bool richText = true;
+    bool wordWrap = false;
+    float wrapWidth = 0.0f;
+    float scale = 1.0f;
+};
+
+// The text generator of the text-rendering module, as layout code measures with it.
+class ITextGenerator
+{
+public:
+    virtual ~ITextGenerator() = default;
+    // The width and height, in points, of the text laid out as asked.
+    virtual void Measure(const TextGenerationRequest& request, float& width, float& height) = 0;
+    // The font's own size and its line spacing; false for an object that is not a usable font.
+    virtual bool GetFontMetrics(Object& font, float& fontSize, float& lineSpacing) = 0;
+};
+
 class ITextRendering
 {
 public:
     virtual ~ITextRendering() = default;
     // Releases the fonts and caches the module holds (engine clean-up).
     virtual void Cleanup() = 0;
+    // Null while the module has no generator: text then measures (0, 0) and draws nothing.
+    virtual ITextGenerator* GetTextGenerator() { return nullptr; }
 };
 } // namespace TextRendering
 

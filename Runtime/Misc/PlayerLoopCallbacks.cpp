@@ -95,6 +95,12 @@ void RefreshFrameTimeValues(GfxDevice& device)
     SetBuiltinTimeValues(device, -1.0f);
 }
 
+void CallDisplaySlot(PlayerLoopDisplayCallback slot, int displayIndex)
+{
+    if (slot != nullptr)
+        slot(displayIndex);
+}
+
 void PlayerRenderDisplay(GfxDevice& device, int displayIndex)
 {
     const bool savedSRGBWrite = device.GetSRGBWrite();
@@ -107,9 +113,9 @@ void PlayerRenderDisplay(GfxDevice& device, int displayIndex)
     if (PlayerLoopDisplayCallback e6 = GetPlayerLoopCallbacks().E6)
         e6(displayIndex);
     GetRenderManager().RenderCameras(displayIndex);
-    // What draws over the display's cameras (the overlay canvases).
-    if (PlayerLoopDisplayCallback e14 = GetPlayerLoopCallbacks().E14)
-        e14(displayIndex);
+    // What draws over the display's cameras: the overlay canvases, then the immediate-mode GUI.
+    CallDisplaySlot(GetPlayerLoopCallbacks().E14, displayIndex);
+    CallDisplaySlot(GetPlayerLoopCallbacks().E15, displayIndex);
     // The end of the display's frame: the splash screen over what the cameras drew.
     SplashScreenEndOfFrameOverlay();
     device.SetSRGBWrite(savedSRGBWrite);

@@ -380,19 +380,16 @@ void MonoBehaviour::LateUpdate()
     MonoBehaviourCallUpdateMethod(*this, ScriptMethodSlot::kLateUpdate);
 }
 
-int32_t MonoBehaviour::DoGUI(int32_t a, int32_t b, int32_t c)
+bool MonoBehaviour::DoGUI(bool useLayout, int32_t skinMode, int32_t displayIndex)
 {
-    (void)a;
-    (void)b;
-    (void)c;
     if (GetInstance() == nullptr || GetMethod(ScriptMethodSlot::kGUI) == nullptr)
-        return 0;
+        return false;
     MonoBehaviourStartIfNeeded(*this);
+    IIMGUI* module = GetIMGUIModule();
     // The IMGUI module is absent in this build: nothing dispatches OnGUI.
-    if (GetIMGUIModule() == nullptr)
-        return 0;
-    MonoBehaviourGetGUIState(*this);
-    return 0;
+    if (module == nullptr || GetInstance() == nullptr)
+        return false;
+    return module->DoGUI(*this, displayIndex, useLayout, skinMode);
 }
 
 // ---- Managers ----
@@ -457,8 +454,16 @@ void MonoBehaviourAddToManagers(MonoBehaviour& behaviour)
             manager->AddBehaviour(behaviour.m_LateUpdateNode, order);
     if (behaviour.GetMethod(ScriptMethodSlot::kRenderObject) != nullptr)
         RenderObjectList().PushBack(behaviour.m_RenderObjectNode);
-    if (behaviour.GetMethod(ScriptMethodSlot::kGUI) != nullptr && GetIMGUIModule() == nullptr)
-        PrintConsole("%s", kOnGUIStrippedMessage);
+    if (behaviour.GetMethod(ScriptMethodSlot::kGUI) != nullptr)
+    {
+        if (IIMGUI* module = GetIMGUIModule())
+        {
+            behaviour.m_GUITargetMask = module->GetGUITargetMask(behaviour);
+            module->RegisterBehaviour(behaviour.m_GUINode);
+        }
+        else
+            PrintConsole("%s", kOnGUIStrippedMessage);
+    }
 }
 
 void MonoBehaviourRemoveFromManagers(MonoBehaviour& behaviour)

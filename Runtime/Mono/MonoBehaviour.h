@@ -74,6 +74,8 @@ public:
     MonoBehaviourList& operator=(const MonoBehaviourList&) = delete;
 
     bool IsEmpty() const { return m_Root.next == &m_Root; }
+    // The first node, null when the list is empty.
+    MonoBehaviourListNode* Front() { return IsEmpty() ? nullptr : m_Root.next; }
     // Appends the node (unlinking it first when it is in a list).
     void PushBack(MonoBehaviourListNode& node);
     const MonoBehaviourListNode* Root() const { return &m_Root; }
@@ -119,8 +121,9 @@ public:
     void Update() override;
     void FixedUpdate() override;
     void LateUpdate() override;
-    // The IMGUI module's dispatch (a, b, c are its values); 0 when nothing was called.
-    int32_t DoGUI(int32_t a, int32_t b, int32_t c);
+    // One OnGUI pass through the IMGUI module for the current event of the display; true when the
+    // event ended used. False, with nothing called, without an instance, an OnGUI method or the module.
+    bool DoGUI(bool useLayout, int32_t skinMode, int32_t displayIndex);
 
     // ---- Fields ----
     const PPtr<MonoScript>& GetScriptPPtr() const { return m_Script; }

@@ -84,6 +84,10 @@ void RegisterBuiltinBlitShaders(ScriptMapper& mapper)
                           PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
                               kDefaultResourcesPath, kPlayerDataScreenSpaceShadowsShaderPathID)),
                           core::string(kPlayerDataScreenSpaceShadowsShaderName));
+    NameToObjectMapInsert(mapper.GetShaders(),
+                          PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                              kDefaultResourcesPath, kPlayerDataGUITextureClipShaderPathID)),
+                          core::string(kPlayerDataGUITextureClipShaderName));
     NameToObjectMapRebuild(mapper.GetShaders());
 }
 

@@ -42,6 +42,9 @@ int64_t FindBuiltinSkyShaderPathID(const std::string& name);
 // The screen-space shadow mask's shader ("Hidden/Internal-ScreenSpaceShadows"), found by name.
 inline constexpr int64_t kPlayerDataScreenSpaceShadowsShaderPathID = 9015;
 inline constexpr char kPlayerDataScreenSpaceShadowsShaderName[] = "Hidden/Internal-ScreenSpaceShadows";
+// The immediate GUI's clip material's shader ("Hidden/Internal-GUITextureClip"), found by name.
+inline constexpr int64_t kPlayerDataGUITextureClipShaderPathID = 9018;
+inline constexpr char kPlayerDataGUITextureClipShaderName[] = "Hidden/Internal-GUITextureClip";
 
 // The default interface shaders ("UI/Default", "UI/DefaultETC1"), found by name: the canvases' default
 // materials are made over them.
@@ -52,8 +55,8 @@ inline constexpr char kPlayerDataUIDefaultETC1ShaderName[] = "UI/DefaultETC1";
 
 class ScriptMapper;
 
-// Names Graphics.Blit's built-in shaders and the screen-space shadow shader of the default
-// resources in the script mapper.
+// Names Graphics.Blit's built-in shaders, the screen-space shadow shader and the GUI's clip shader of
+// the default resources in the script mapper.
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
 // Names the camera's built-in shaders of the default resources (depth-normals) in the script mapper.
 void RegisterBuiltinCameraShaders(ScriptMapper& mapper);

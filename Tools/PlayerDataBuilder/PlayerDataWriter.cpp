@@ -1062,12 +1062,12 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
 // draws with, Graphics.Blit's shaders, the camera's depth-normals shader, the built-in skies, the
-// screen-space shadow mask's shader and the default interface shaders.
+// screen-space shadow mask's shader, the default interface shaders and the immediate GUI's clip shader.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
         depthNormalsShader, proceduralSky, sixSidedSky, screenSpaceShadowsShader, uiDefaultShader,
-        uiETC1Shader;
+        uiETC1Shader, guiTextureClipShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
@@ -1079,7 +1079,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
         !BuildInternalSkybox6SidedShader(sixSidedSky, buildError) ||
         !BuildInternalScreenSpaceShadowsShader(screenSpaceShadowsShader, buildError) ||
         !BuildInternalUIDefaultShader(uiDefaultShader, buildError) ||
-        !BuildInternalUIDefaultETC1Shader(uiETC1Shader, buildError))
+        !BuildInternalUIDefaultETC1Shader(uiETC1Shader, buildError) ||
+        !BuildInternalGUITextureClipShader(guiTextureClipShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1106,6 +1107,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataUIDefaultETC1ShaderPathID, "UI-DefaultETC1", uiETC1Shader,
                       kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataGUITextureClipShaderPathID, "Internal-GUITextureClip",
+                      guiTextureClipShader, kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error);

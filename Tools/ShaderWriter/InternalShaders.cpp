@@ -143,6 +143,88 @@ const char kGUITextureEs3[] = "#ifdef VERTEX\n"
                               "void main() { SV_Target0 = texture(_MainTex, v_UV) * v_Color; }\n"
                               "#endif\n";
 
+// The immediate GUI's backgrounds and images: the texture times the vertex colour, blended by alpha,
+// cut off where "_GUIClipTexture" (through the clip-texture matrix, from the drawing's coordinates)
+// is transparent, so nothing shows outside the visible part of the innermost clip.
+const char kGUITextureClipShaderJson[] = R"({
+  "name": "Hidden/Internal-GUITextureClip",
+  "properties": [ { "name": "_MainTex", "type": "texture", "texture": "white", "dimension": 2 } ],
+  "subShaders": [ { "passes": [ {
+    "state": { "zTest": 8, "zWrite": 0, "culling": 0, "srcBlend": 5, "destBlend": 10 },
+    "variants": [ { "channels": [[0, 0], [3, 3], [4, 4]],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 },
+                                  { "name": "durez_GUIClipTextureMatrix", "index": 128, "rows": 4 } ],
+                    "textures": [ { "name": "_MainTex", "index": 0, "dimension": 2 },
+                                  { "name": "_GUIClipTexture", "index": 1, "dimension": 2 } ],
+                    "gles20": "gui-texture-clip-es2.glsl", "gles30": "gui-texture-clip-es3.glsl" } ] } ] } ]
+})";
+
+const char kGUITextureClipEs2[] = "#ifdef VERTEX\n"
+                                  "attribute vec4 _glesVertex;\n"
+                                  "attribute vec4 _glesColor;\n"
+                                  "attribute vec4 _glesMultiTexCoord0;\n"
+                                  "uniform highp mat4 durez_ObjectToWorld;\n"
+                                  "uniform highp mat4 durez_MatrixVP;\n"
+                                  "uniform highp mat4 durez_GUIClipTextureMatrix;\n"
+                                  "varying lowp vec4 v_Color;\n"
+                                  "varying highp vec2 v_UV;\n"
+                                  "varying highp vec2 v_ClipUV;\n"
+                                  "void main() {\n"
+                                  "  highp vec4 world = durez_ObjectToWorld * _glesVertex;\n"
+                                  "  gl_Position = durez_MatrixVP * world;\n"
+                                  "  v_Color = _glesColor;\n"
+                                  "  v_UV = _glesMultiTexCoord0.xy;\n"
+                                  "  v_ClipUV = (durez_GUIClipTextureMatrix * world).xy;\n"
+                                  "}\n"
+                                  "#endif\n"
+                                  "#ifdef FRAGMENT\n"
+                                  "uniform lowp sampler2D _MainTex;\n"
+                                  "uniform lowp sampler2D _GUIClipTexture;\n"
+                                  "varying lowp vec4 v_Color;\n"
+                                  "varying highp vec2 v_UV;\n"
+                                  "varying highp vec2 v_ClipUV;\n"
+                                  "void main() {\n"
+                                  "  lowp vec4 color = texture2D(_MainTex, v_UV) * v_Color;\n"
+                                  "  color.a *= texture2D(_GUIClipTexture, v_ClipUV).a;\n"
+                                  "  gl_FragColor = color;\n"
+                                  "}\n"
+                                  "#endif\n";
+
+const char kGUITextureClipEs3[] = "#ifdef VERTEX\n"
+                                  "#version 300 es\n"
+                                  "in highp vec4 in_POSITION0;\n"
+                                  "in lowp vec4 in_COLOR0;\n"
+                                  "in highp vec4 in_TEXCOORD0;\n"
+                                  "uniform highp mat4 durez_ObjectToWorld;\n"
+                                  "uniform highp mat4 durez_MatrixVP;\n"
+                                  "uniform highp mat4 durez_GUIClipTextureMatrix;\n"
+                                  "out lowp vec4 v_Color;\n"
+                                  "out highp vec2 v_UV;\n"
+                                  "out highp vec2 v_ClipUV;\n"
+                                  "void main() {\n"
+                                  "  highp vec4 world = durez_ObjectToWorld * in_POSITION0;\n"
+                                  "  gl_Position = durez_MatrixVP * world;\n"
+                                  "  v_Color = in_COLOR0;\n"
+                                  "  v_UV = in_TEXCOORD0.xy;\n"
+                                  "  v_ClipUV = (durez_GUIClipTextureMatrix * world).xy;\n"
+                                  "}\n"
+                                  "#endif\n"
+                                  "#ifdef FRAGMENT\n"
+                                  "#version 300 es\n"
+                                  "uniform lowp sampler2D _MainTex;\n"
+                                  "uniform lowp sampler2D _GUIClipTexture;\n"
+                                  "in lowp vec4 v_Color;\n"
+                                  "in highp vec2 v_UV;\n"
+                                  "in highp vec2 v_ClipUV;\n"
+                                  "layout(location = 0) out mediump vec4 SV_Target0;\n"
+                                  "void main() {\n"
+                                  "  lowp vec4 color = texture(_MainTex, v_UV) * v_Color;\n"
+                                  "  color.a *= texture(_GUIClipTexture, v_ClipUV).a;\n"
+                                  "  SV_Target0 = color;\n"
+                                  "}\n"
+                                  "#endif\n";
+
 // Graphics.Blit's copy: "_MainTex" through its scale and offset, written as it is, over everything.
 const char kBlitCopyShaderJson[] = R"({
   "name": "Hidden/BlitCopy",
@@ -543,6 +625,8 @@ std::map<std::string, std::string> BuiltinProgramFiles()
         {"clear.metal", kClearMetal},
         {"gui-texture-es2.glsl", kGUITextureEs2},
         {"gui-texture-es3.glsl", kGUITextureEs3},
+        {"gui-texture-clip-es2.glsl", kGUITextureClipEs2},
+        {"gui-texture-clip-es3.glsl", kGUITextureClipEs3},
         {"blit-copy-es2.glsl", kBlitCopyEs2},
         {"blit-copy-es3.glsl", std::string(kBlitVertexEs3) + kBlitCopyFragmentEs3},
         {"blit-array-slice-es3.glsl", std::string(kBlitVertexEs3) + kBlitTexArraySliceFragmentEs3},
@@ -584,6 +668,11 @@ bool BuildInternalClearShader(DescribedShaderAsset& out, std::string& error)
 bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error)
 {
     return BuildBuiltin(kGUITextureShaderJson, out, error);
+}
+
+bool BuildInternalGUITextureClipShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildBuiltin(kGUITextureClipShaderJson, out, error);
 }
 
 bool BuildInternalBlitCopyShader(DescribedShaderAsset& out, std::string& error)
@@ -661,8 +750,9 @@ bool BuildInternalUIDefaultETC1Shader(DescribedShaderAsset& out, std::string& er
 bool CheckBuiltinShaderPrograms(std::string& error)
 {
     const std::string screenSpaceShadows = ScreenSpaceShadowsShaderJson();
-    for (const char* json : {kErrorShaderJson, kClearShaderJson, kGUITextureShaderJson, kBlitCopyShaderJson,
-                             kBlitTexArraySliceShaderJson, kDepthNormalsShaderJson, screenSpaceShadows.c_str()})
+    for (const char* json : {kErrorShaderJson, kClearShaderJson, kGUITextureShaderJson,
+                             kGUITextureClipShaderJson, kBlitCopyShaderJson, kBlitTexArraySliceShaderJson,
+                             kDepthNormalsShaderJson, screenSpaceShadows.c_str()})
     {
         DescribedShaderAsset asset;
         if (!BuildBuiltin(json, asset, error, true))

@@ -76,6 +76,10 @@ bool BuildInternalClearShader(DescribedShaderAsset& out, std::string& error);
 // "Internal-GUITexture.shader" ("Hidden/Internal-GUITexture"): "_MainTex" times the vertex colour,
 // alpha-blended, no depth test (the splash screen's textured rectangles).
 bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error);
+// "Internal-GUITextureClip.shader" ("Hidden/Internal-GUITextureClip"): the GUI texture shader whose
+// alpha is also multiplied by "_GUIClipTexture" at the drawing's coordinates through
+// "durez_GUIClipTextureMatrix" (the immediate GUI's backgrounds and images, cut at the visible clip).
+bool BuildInternalGUITextureClipShader(DescribedShaderAsset& out, std::string& error);
 // Graphics.Blit's built-in materials: "Hidden/BlitCopy" ("_MainTex" through "_MainTex_ST", no depth
 // test) and "Hidden/VR/BlitTexArraySlice" (the slice "_ArraySliceIndex" of a 2D array "_MainTex";
 // OpenGL ES 3 only).

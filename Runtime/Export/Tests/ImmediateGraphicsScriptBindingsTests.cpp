@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/Tests/GraphicsTestState.h"
 #include "Runtime/Export/Tests/ScriptShaderTestSupport.h"
@@ -368,6 +370,58 @@ TEST_F(ImmediateGraphicsScriptBindings, TheGPUProjectionFlipsOnlyIntoTexturesOff
 // Graphics.Blit with the copy material registered: a texture drawn once into a render texture or the
 // back buffer (the destination left active), no source (null or destroyed) copying the current
 // target into the destination, and nothing into nothing.
+TEST_F(ImmediateGraphicsScriptBindings, DrawTextureHandsTheTextureMaterialAndPassToTheGUIDrawing)
+{
+    ScriptMapper* mapper = NewManagerObject<ScriptMapper>();
+    SetManagerInContext(kManagerScriptMapper, mapper);
+    Object* builtin = NewObjectOfType(Shader::GetClassRuntimeType());
+    DestroyAtTearDown(builtin->GetInstanceID());
+    BuildTestShader(*static_cast<Shader*>(builtin), kGUITextureShaderName, 1, false);
+    RegisterTestShader(*mapper, *static_cast<Shader*>(builtin));
+    Object* twoPasses = NewObjectOfType(Shader::GetClassRuntimeType());
+    DestroyAtTearDown(twoPasses->GetInstanceID());
+    BuildTestShader(*static_cast<Shader*>(twoPasses), "Test/TwoPasses", 2, false);
+    Material* own = MaterialCreateWithShader(static_cast<Shader*>(twoPasses), kMaterialInternalHideFlags);
+    ASSERT_NE(own, nullptr);
+    own->SetName("Own");
+    DestroyAtTearDown(own->GetInstanceID());
+    ::Texture2D* texture = static_cast<::Texture2D*>(NewObjectOfType(::Texture2D::GetClassRuntimeType()));
+    ASSERT_TRUE(texture->InitTexture(8, 8, kTexFormatRGBA32, 0, 1, -1));
+    DestroyAtTearDown(texture->GetInstanceID());
+    auto* textureWrapper = static_cast<RA::Texture*>(ManagedObjectForNative(texture));
+    auto* ownWrapper = static_cast<RA::Material*>(ManagedObjectForNative(own));
+    const int32_t mainTex = FastPropertyNameFromString("_MainTex");
+    const RA::Rect rect{2.0f, 3.0f, 4.0f, 5.0f};
+    const RA::Rect whole{0.0f, 0.0f, 1.0f, 1.0f};
+    const RA::Color white{1.0f, 1.0f, 1.0f, 1.0f};
+
+    {
+        LogCapture capture;
+        RA::Graphics::DrawTexture(rect, nullptr);
+        EXPECT_EQ(capture.Count("DrawGUITexture: texture is null"), 1u);
+    }
+    {
+        LogCapture capture;
+        RA::Graphics::DrawTexture(rect, textureWrapper);
+        Material* material = GetGUITextureMaterial();
+        ASSERT_NE(material, nullptr);
+        EXPECT_EQ(MaterialGetTexture(*material, mainTex), texture);
+        EXPECT_EQ(capture.entries().size(), 0u);
+    }
+    {
+        LogCapture capture;
+        RA::Graphics::DrawTexture(rect, textureWrapper, whole, 1, 1, 1, 1, white, ownWrapper, 1);
+        EXPECT_EQ(MaterialGetTexture(*own, mainTex), texture);
+        EXPECT_EQ(capture.entries().size(), 0u);
+        RA::Graphics::DrawTexture(rect, textureWrapper, whole, 0, 0, 0, 0, white, ownWrapper, 2);
+        EXPECT_EQ(capture.Count("Invalid pass number (2) for Graphics.DrawTexture. Material=Own, npasses=2"),
+                  1u);
+    }
+    DestroyObjectImmediately(GetGUITextureMaterial());
+    ClearGUITextureMaterials();
+    SetManagerInContext(kManagerScriptMapper, nullptr);
+}
+
 TEST_F(ImmediateGraphicsScriptBindings, BlitDrawsTheSourceOrCopiesTheCurrentTarget)
 {
     ScriptMapper* mapper = NewManagerObject<ScriptMapper>();

@@ -25,6 +25,13 @@ public:
     uint32_t GetOutputSampleRate() const override { return 0; }
     uint32_t GetDSPBufferSize() const override { return 0; }
 };
+class FakeIMGUI : public IIMGUI
+{
+public:
+    bool DoGUI(MonoBehaviour&, int32_t, bool, int32_t) override { return false; }
+    void RegisterBehaviour(MonoBehaviourListNode&) override {}
+    int32_t GetGUITargetMask(MonoBehaviour&) override { return 1; }
+};
 class FakePhysics : public IPhysics
 {
 public:
@@ -82,7 +89,7 @@ const SlotCase kSlots[] = {
     SLOT_CASE(IAssetBundle, FakeAssetBundle, GetIAssetBundle, SetIAssetBundle),
     SLOT_CASE(IAudio, FakeAudio, GetAudioModule, SetAudioModule),
     SLOT_CASE(IEnlighten, IEnlighten, GetIEnlighten, SetIEnlighten),
-    SLOT_CASE(IIMGUI, IIMGUI, GetIMGUIModule, SetIMGUIModule),
+    SLOT_CASE(IIMGUI, FakeIMGUI, GetIMGUIModule, SetIMGUIModule),
     SLOT_CASE(IInput, IInput, GetIInput, SetIInput),
     SLOT_CASE(IParticleSystem, FakeParticleSystem, GetIParticleSystem, SetIParticleSystem),
     SLOT_CASE(IPhysics, FakePhysics, GetIPhysics, SetIPhysics),

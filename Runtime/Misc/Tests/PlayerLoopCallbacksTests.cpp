@@ -75,6 +75,10 @@ void RecordE6(int display)
 {
     Mark(display == 0 ? "E6(0)" : "E6(?)");
 }
+void RecordE14(int display)
+{
+    Mark(display == 0 ? "E14(0)" : "E14(?)");
+}
 void RecordE7()
 {
     Mark("E7");
@@ -124,6 +128,7 @@ void RecordEverySlotE()
     slots.E11 = &RecordE11;
     slots.E12 = &RecordE12;
     slots.E13 = &RecordE13;
+    slots.E14 = &RecordE14;
 }
 
 void PresentHook(bool beforePresent)
@@ -236,7 +241,7 @@ TEST_F(PlayerLoopCallbacksTest, RenderingOffFrameSkipsRenderingPresentAndGatedCa
         uint64_t renderedFrames;
         uint64_t batchUpdates;
     };
-    const char* const kRendered = "E13 AIUpdate E7 E12 E10 E11 E1 E2 E4 E3 E5(0) E6(0) E8 E9 ";
+    const char* const kRendered = "E13 AIUpdate E7 E12 E10 E11 E1 E2 E4 E3 E5(0) E6(0) E14(0) E8 E9 ";
     const Case cases[] = {
         {"rendering on", true, false, kRendered, 1, 1, 0},
         {"rendering off", false, false, "E13 AIUpdate E7 E12 E10 E11 E1 E2 E4 E3 ", 0, 0, 0},

@@ -1556,6 +1556,7 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataScreenSpaceShadowsShaderPathID, "Shader"},
                                            {kPlayerDataUIDefaultShaderPathID, "Shader"},
                                            {kPlayerDataUIDefaultETC1ShaderPathID, "Shader"},
+                                           {kPlayerDataGUITextureClipShaderPathID, "Shader"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
     // Loaded shaders are awoken: the runtime form is built. Read without a graphics device, a shader
@@ -1616,7 +1617,8 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
           std::make_pair(kPlayerDataBlitTexArraySliceShaderPathID, "Hidden/VR/BlitTexArraySlice"),
           std::make_pair(kPlayerDataScreenSpaceShadowsShaderPathID, "Hidden/Internal-ScreenSpaceShadows"),
           std::make_pair(kPlayerDataUIDefaultShaderPathID, "UI/Default"),
-          std::make_pair(kPlayerDataUIDefaultETC1ShaderPathID, "UI/DefaultETC1")})
+          std::make_pair(kPlayerDataUIDefaultETC1ShaderPathID, "UI/DefaultETC1"),
+          std::make_pair(kPlayerDataGUITextureClipShaderPathID, "Hidden/Internal-GUITextureClip")})
     {
         Shader* blit = ReadBackEngine::Loaded<Shader>(defaults, pathID);
         ASSERT_NE(blit, nullptr) << name;

@@ -1,0 +1,282 @@
+#include "Modules/IMGUI/GUIStyle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Modules/IMGUI/GUIClip.h"
+#include "Modules/IMGUI/GUIControls.h"
+#include "Modules/IMGUI/GUIMaterials.h"
+#include "Modules/IMGUI/GUIState.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Mono/Serialization/GUIStyleValues.h"
+
+namespace
+{
+constexpr float kAlignX[9] = {0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f};
+constexpr float kAlignY[9] = {0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.5f, 1.0f, 1.0f, 1.0f};
+
+Texture* ResolveTexture(int32_t instanceID)
+{
+    Object* object = instanceID != 0 ? FindObjectInInstanceIDMap(instanceID) : nullptr;
+    return object != nullptr && object->Is<Texture>() ? static_cast<Texture*>(object) : nullptr;
+}
+
+bool HasBackground(const GUIStyleValues& style, GUIStyleStateIndex index)
+{
+    return ResolveTexture(style.m_States[size_t(index)].m_Background.GetInstanceID()) != nullptr;
+}
+
+ColorRGBAf Multiply(const ColorRGBAf& a, const ColorRGBAf& b)
+{
+    return ColorRGBAf(a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a);
+}
+
+float Round(float value)
+{
+    return std::floor(value + 0.5f);
+}
+
+// The image scaled by s, clamped to [0, 1], each side rounded to whole points.
+Vector2f Scaled(const Vector2f& image, float s)
+{
+    s = std::clamp(s, 0.0f, 1.0f);
+    return Vector2f(Round(image.x * s), Round(image.y * s));
+}
+
+Rectf Shrunk(const Rectf& rect, const RectOffsetValues& by)
+{
+    return Rectf(rect.x + float(by.m_Left), rect.y + float(by.m_Top),
+                 rect.width - float(by.m_Left + by.m_Right), rect.height - float(by.m_Top + by.m_Bottom));
+}
+
+void DrawBackground(GUIState& state, const GUIStyleValues& style, const Rectf& rect, GUIStyleStateIndex index)
+{
+    SetGUIClipTextureMatrix(state.GetClipState().GetVisibleRect());
+    Texture* background = ResolveTexture(style.m_States[size_t(index)].m_Background.GetInstanceID());
+    if (background == nullptr)
+        return;
+    const RectOffsetValues& overflow = style.m_Overflow;
+    DrawGUITextureArgs args;
+    args.screenRect = Rectf(rect.x - float(overflow.m_Left), rect.y - float(overflow.m_Top),
+                            rect.width + float(overflow.m_Left + overflow.m_Right),
+                            rect.height + float(overflow.m_Top + overflow.m_Bottom));
+    args.borders = GUITextureBorders{style.m_Border.m_Left, style.m_Border.m_Right, style.m_Border.m_Top,
+                                     style.m_Border.m_Bottom};
+    args.color = GUIStyleBackgroundColor(state);
+    args.texture = background;
+    args.material = GetGUIBlendMaterial();
+    DrawGUITexture(args);
+}
+
+// The image of the content (text draws through the text module's generator, which has nothing to
+// draw while there is none: the text size is then zero and only the image is placed).
+void DrawContent(GUIState& state, const GUIStyleValues& style, const Rectf& rect, const GUIContent& content)
+{
+    const ColorRGBAf contentColor = GUIStyleContentColor(state);
+    Texture* image = style.m_ImagePosition == 3 ? nullptr : ResolveTexture(content.image);
+    const Vector2f imageSize = image != nullptr
+                                   ? Vector2f(float(image->GetDataWidth()), float(image->GetDataHeight()))
+                                   : Vector2f(0.0f, 0.0f);
+    const Rectf contentRect = SnapGUIRectToPixels(Shrunk(rect, style.m_Padding)).gui;
+    const GUIContentLayout layout =
+        LayoutGUIContent(contentRect, imageSize, Vector2f(0.0f, 0.0f), style.m_ImagePosition,
+                         style.m_Alignment, style.m_ContentOffset);
+    const Rectf& visible = state.GetClipState().GetVisibleRect();
+    bool clipped = false;
+    if (style.m_TextClipping != 0 &&
+        (layout.blockSize.x > contentRect.width || layout.blockSize.y > contentRect.height))
+    {
+        const float x0 = std::max(contentRect.x + style.m_ContentOffset.x, visible.x);
+        const float y0 = std::max(contentRect.y + style.m_ContentOffset.y, visible.y);
+        const float x1 =
+            std::min(contentRect.x + style.m_ContentOffset.x + contentRect.width, visible.x + visible.width);
+        const float y1 = std::min(contentRect.y + style.m_ContentOffset.y + contentRect.height,
+                                  visible.y + visible.height);
+        if (!(x1 - x0 > 0.0f && y1 - y0 > 0.0f))
+            return;
+        SetGUIClipTextureMatrix(Rectf(x0, y0, x1 - x0, y1 - y0));
+        clipped = true;
+    }
+    else
+        SetGUIClipTextureMatrix(visible);
+    if (image != nullptr && layout.imageRect.width != 0.0f)
+    {
+        DrawGUITextureArgs args;
+        args.screenRect = layout.imageRect;
+        args.color = contentColor;
+        args.texture = image;
+        args.material = GetGUIBlendMaterial();
+        DrawGUITexture(args);
+    }
+    if (clipped)
+        SetGUIClipTextureMatrix(visible);
+}
+} // namespace
+
+GUIStyleStateIndex GetGUIStyleState(const GUIStyleValues& style, const GUIState& state, bool isHover,
+                                    bool isActive, bool on, bool hasKeyboardFocus)
+{
+    using S = GUIStyleStateIndex;
+    const S hover = on ? S::kOnHover : S::kHover;
+    const S focused = on ? S::kOnFocused : S::kFocused;
+    const S active = on ? S::kOnActive : S::kActive;
+    bool chosen = false;
+    S s = S::kNormal;
+    if (isHover && HasBackground(style, hover))
+        s = hover, chosen = true;
+    if (hasKeyboardFocus)
+    {
+        if (HasBackground(style, focused))
+            s = focused, chosen = true;
+        else if (HasBackground(style, hover))
+            s = hover, chosen = true;
+    }
+    if (isHover && isActive && HasBackground(style, active))
+        s = active, chosen = true;
+    if (!state.m_Enabled)
+        s = S::kNormal, chosen = true;
+    if (on && (!chosen || !HasBackground(style, s) || !state.m_Enabled))
+        s = S::kOnNormal;
+    if (!chosen && !on)
+        s = S::kNormal;
+    if (!HasBackground(style, s))
+        s = S::kNormal;
+    return s;
+}
+
+GUIControlDrawFlags GetGUIControlDrawFlags(GUIState& state, const Rectf& rect, int32_t controlID)
+{
+    GUIControlDrawFlags flags;
+    const int32_t hot = state.GetHotControl();
+    const Vector2f mouse = state.GetEvent().mousePosition;
+    flags.mouseOver = GUIRectContains(rect, mouse.x, mouse.y);
+    if (flags.mouseOver && state.GetClipState().IsMouseInside())
+    {
+        state.m_CanvasGUIState.m_IsMouseUsed = true;
+        flags.isHover = hot == controlID || hot == 0;
+    }
+    flags.isActive = hot == controlID && state.m_Enabled && flags.mouseOver;
+    flags.hasKeyboardFocus =
+        controlID == state.GetKeyboardControl() && state.m_Enabled && state.GetShowKeyboardControl();
+    return flags;
+}
+
+ColorRGBAf GUIStyleBackgroundColor(const GUIState& state)
+{
+    ColorRGBAf color = Multiply(state.m_Color, state.m_BackgroundColor);
+    if (!state.m_Enabled)
+        color.a *= 0.5f;
+    return color;
+}
+
+ColorRGBAf GUIStyleContentColor(const GUIState& state)
+{
+    ColorRGBAf color = Multiply(state.m_Color, state.m_ContentColor);
+    if (!state.m_Enabled)
+        color.a *= 0.5f;
+    return color;
+}
+
+GUIContentLayout LayoutGUIContent(const Rectf& c, Vector2f image, const Vector2f& text, int32_t position,
+                                  int32_t alignment, const Vector2f& offset)
+{
+    GUIContentLayout out;
+    Vector2f block(0.0f, 0.0f);
+    switch (position)
+    {
+        case 0:
+            if (image.x > 0.0f)
+                image = Scaled(image, std::min(c.height / image.y, (c.width - text.x) / image.x));
+            block = Vector2f(image.x + text.x, std::max(image.y, text.y));
+            break;
+        case 1:
+            if (image.x > 0.0f)
+                image = Scaled(image, std::min(c.width / image.x, (c.height - text.y) / image.y));
+            block = Vector2f(std::max(image.x, text.x), image.y + text.y);
+            break;
+        case 2:
+            if (image.x > 0.0f)
+                image = Scaled(image, std::min({c.width / image.x, c.height / image.y, 1.0f}));
+            block = image;
+            break;
+        case 3:
+            block = text;
+            break;
+        default:
+            return out;
+    }
+    out.blockSize = block;
+    const bool aligned = alignment >= 0 && alignment <= 8;
+    const float hx = aligned ? kAlignX[alignment] : 0.0f;
+    const float vy = aligned ? kAlignY[alignment] : 0.0f;
+    const float x0 = c.x + hx * (c.width - block.x) + offset.x;
+    const float y0 = c.y + vy * (c.height - block.y) + offset.y;
+    switch (position)
+    {
+        case 0:
+            if (image.x > 0.0f)
+                out.imageRect = Rectf(x0, y0 + (block.y - image.y) * 0.5f, image.x, image.y);
+            if (text.x > 0.0f)
+                out.textRect = Rectf(image.x > 0.0f ? x0 + image.x + 1.0f : x0,
+                                     y0 + (block.y - text.y) * 0.5f, text.x, text.y);
+            break;
+        case 1:
+            if (image.x > 0.0f)
+                out.imageRect = Rectf(Round(x0 + (block.x - image.x) * 0.5f), y0, image.x, image.y);
+            if (text.x > 0.0f)
+                out.textRect = Rectf(x0 + (block.x - text.x) * 0.5f, y0 + image.y, text.x, text.y);
+            break;
+        case 2:
+            if (image.x > 0.0f)
+                out.imageRect = Rectf(Round(x0 + (block.x - image.x) * 0.5f), y0, image.x, image.y);
+            break;
+        case 3:
+            if (text.x > 0.0f)
+                out.textRect = Rectf(x0, y0, text.x, text.y);
+            break;
+    }
+    return out;
+}
+
+void DrawGUIStyle(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content, bool isHover,
+                  bool isActive, bool on, bool hasKeyboardFocus)
+{
+    GUIState* state = GetCurrentGUIContextState();
+    if (state == nullptr)
+        return;
+    Rectf r = rect;
+    if (style.m_FixedWidth != 0.0f)
+        r.width = style.m_FixedWidth;
+    if (style.m_FixedHeight != 0.0f)
+        r.height = style.m_FixedHeight;
+    r = SnapGUIRectToPixels(r).gui;
+    const GUIStyleStateIndex index = GetGUIStyleState(
+        style, *state, isHover && state->GetShared().hoverEnabled, isActive, on, hasKeyboardFocus);
+    DrawBackground(*state, style, r, index);
+    DrawContent(*state, style, r, content);
+}
+
+void DrawGUIStyleForControl(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content,
+                            int32_t controlID, bool on)
+{
+    GUIState* state = GetCurrentGUIContextState();
+    if (state == nullptr)
+        return;
+    const GUIControlDrawFlags flags = GetGUIControlDrawFlags(*state, rect, controlID);
+    DrawGUIStyle(style, rect, content, flags.isHover, flags.isActive, on, flags.hasKeyboardFocus);
+    if (content.tooltip.empty())
+        return;
+    auto copy = [&](dynamic_array<uint16_t>& into, bool& has)
+    {
+        into.resize_uninitialized(0);
+        for (char16_t unit : content.tooltip)
+            into.push_back(uint16_t(unit));
+        has = true;
+    };
+    if (state->GetHotControl() == controlID || (flags.mouseOver && state->GetClipState().IsMouseInside()))
+        copy(state->m_MouseTooltip, state->m_HasMouseTooltip);
+    if (flags.hasKeyboardFocus)
+        copy(state->m_KeyboardTooltip, state->m_HasKeyboardTooltip);
+}

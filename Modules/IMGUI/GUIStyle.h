@@ -1,0 +1,69 @@
+#pragma once
+// Drawing a control in a GUI style: the background of the state the control is in (hover, active,
+// focused, on or off, and normal when the GUI is disabled) as a nine-slice with the style's border,
+// grown by its overflow, and the content (image and text) laid out inside the padding by the image
+// position and alignment, moved by the content offset. Everything draws through the GUI texture
+// routine with the GUI's clip material, so the clip texture cuts it at the visible rect; text draws
+// nothing while the text module has no generator.
+//
+// Main thread only, during a repaint (the current context's state).
+
+#include <cstdint>
+
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector2.h"
+
+class GUIState;
+struct GUIContent;
+struct GUIStyleValues;
+struct GUIStyleStateValues;
+
+// Index of a state record in the style's eight.
+enum class GUIStyleStateIndex : int32_t
+{
+    kNormal = 0,
+    kHover = 1,
+    kActive = 2,
+    kFocused = 3,
+    kOnNormal = 4,
+    kOnHover = 5,
+    kOnActive = 6,
+    kOnFocused = 7,
+};
+
+// The state record a control draws with.
+GUIStyleStateIndex GetGUIStyleState(const GUIStyleValues& style, const GUIState& state, bool isHover,
+                                    bool isActive, bool on, bool hasKeyboardFocus);
+
+// How a control with an ID is drawn: the flags worked out from the hot and keyboard controls, the
+// mouse and the clip. Working them out also marks the mouse used when it is over the control.
+struct GUIControlDrawFlags
+{
+    bool isHover = false;
+    bool isActive = false;
+    bool hasKeyboardFocus = false;
+    bool mouseOver = false;
+};
+GUIControlDrawFlags GetGUIControlDrawFlags(GUIState& state, const Rectf& rect, int32_t controlID);
+
+// The background colour (GUI colour times background colour) and the content colour (GUI colour
+// times content colour); alpha halved while the GUI is disabled.
+ColorRGBAf GUIStyleBackgroundColor(const GUIState& state);
+ColorRGBAf GUIStyleContentColor(const GUIState& state);
+
+// Where the image and the text go inside the content rect: the sizes are fitted, the block placed by
+// the alignment (0 to 8; others the top left) and moved by the offset. A rect not placed is empty.
+struct GUIContentLayout
+{
+    Rectf imageRect;
+    Rectf textRect;
+    Vector2f blockSize;
+};
+GUIContentLayout LayoutGUIContent(const Rectf& contentRect, Vector2f imageSize, const Vector2f& textSize,
+                                  int32_t imagePosition, int32_t alignment, const Vector2f& contentOffset);
+
+void DrawGUIStyle(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content, bool isHover,
+                  bool isActive, bool on, bool hasKeyboardFocus);
+void DrawGUIStyleForControl(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content,
+                            int32_t controlID, bool on);

@@ -1,0 +1,32 @@
+#pragma once
+// Measuring content in a GUI style, for automatic layout: the size a content needs (with optional
+// width and height constraints that shrink an image beside or above its text), its height at a given
+// width, its minimum and maximum widths, and a style's line height. Text is measured by the text
+// module's generator at the pixel density the GUI matrix shows it at (the current context's pixels per
+// point times its clip stack's matrix scale); while there is no generator text measures (0, 0).
+// Images measure as their texture's size.
+//
+// Image positions: 0 image left of the text, 1 image above it, 2 image only, 3 text only.
+//
+// Main thread only.
+
+#include <cstdint>
+
+#include "Runtime/Math/Vector2.h"
+
+struct GUIContent;
+struct GUIStyleValues;
+
+// Font sizes above this measure as this.
+inline constexpr int32_t kGUIMaxFontSize = 500;
+// A word-wrapped text's minimum width is at most this.
+inline constexpr float kGUIWordWrapMinWidth = 32.0f;
+
+float GUIStyleGetLineHeight(const GUIStyleValues& style);
+Vector2f GUIStyleCalcSize(const GUIStyleValues& style, const GUIContent& content);
+// Constraints of 0 mean none.
+Vector2f GUIStyleCalcSizeWithConstraints(const GUIStyleValues& style, const GUIContent& content,
+                                         const Vector2f& constraints);
+float GUIStyleCalcHeight(const GUIStyleValues& style, const GUIContent& content, float width);
+void GUIStyleCalcMinMaxWidth(const GUIStyleValues& style, const GUIContent& content, float& minWidth,
+                             float& maxWidth);

@@ -1,0 +1,21 @@
+#pragma once
+// The IMGUI module: started with the engine's modules, it makes the GUI states of the eight
+// displays and the GUI manager, installs itself as the engine's IIMGUI (so script behaviours with
+// OnGUI join the dispatch instead of being reported as stripped), fills the player loop's queued-event
+// step and the per-display repaint slot after the cameras, and connects the managed GUI's calls. While
+// the managed side is being unloaded no OnGUI runs.
+//
+// Main thread only.
+
+class GUIManager;
+
+// Start and stop (the module callbacks run them; tests may too). StartIMGUIModule answers false
+// when the module is running already.
+bool StartIMGUIModule();
+void StopIMGUIModule();
+// Null while the module is stopped.
+GUIManager* GetGUIManager();
+
+// The player-loop steps.
+void IMGUISendQueuedEvents();
+void IMGUIRepaintDisplay(int displayIndex);

@@ -1,0 +1,246 @@
+// Measuring contents in styles over a fixed-advance text generator (8 points a character, 16-point
+// lines, wrapping at whole characters): fixed sizes, image positions, one line for empty content,
+// padding, images shrunk under constraints, heights at a width, word-wrapped minimum widths, the line
+// height with large font sizes, and text measuring nothing without a generator.
+#include "Modules/IMGUI/GUIStyleMeasure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Modules/IMGUI/GUIControls.h"
+#include "Modules/IMGUI/GUIMaterials.h"
+#include "Modules/IMGUI/GUIState.h"
+#include "Modules/TextRendering/Public/Font.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/GfxResourceTable.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Mono/Serialization/GUIStyleValues.h"
+
+namespace
+{
+constexpr float kAdvance = 8.0f;
+constexpr float kLine = 16.0f;
+
+class FixedAdvanceGenerator final : public TextRendering::ITextGenerator
+{
+public:
+    void Measure(const TextRendering::TextGenerationRequest& request, float& width, float& height) override
+    {
+        lastScale = request.scale;
+        const float full = float(request.length) * kAdvance;
+        if (!request.wordWrap || request.wrapWidth <= 0.0f || full <= request.wrapWidth)
+        {
+            width = full;
+            height = kLine;
+            return;
+        }
+        const size_t perLine = std::max<size_t>(1, size_t(request.wrapWidth / kAdvance));
+        const size_t lines = (request.length + perLine - 1) / perLine;
+        width = float(perLine) * kAdvance;
+        height = float(lines) * kLine;
+    }
+    bool GetFontMetrics(Object&, float& fontSize, float& lineSpacing) override
+    {
+        fontSize = 16.0f;
+        lineSpacing = kLine;
+        return true;
+    }
+    float lastScale = 0.0f;
+};
+
+class TextModule final : public TextRendering::ITextRendering
+{
+public:
+    void Cleanup() override {}
+    TextRendering::ITextGenerator* GetTextGenerator() override { return generator; }
+    TextRendering::ITextGenerator* generator = nullptr;
+};
+
+class GUIStyleMeasureTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
+        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
+        ASSERT_TRUE(RegisterTextureClasses("Core"));
+        ASSERT_TRUE(Font::RegisterFontClass());
+        InitializeAllRuntimeTypes();
+        SetGfxDevice(&device);
+        module.generator = &generator;
+        SetTextRenderingModule(&module);
+        font = static_cast<Font*>(Produce(Font::GetClassRuntimeType()));
+        style.m_Font.SetInstanceID(font->GetInstanceID());
+    }
+    void TearDown() override
+    {
+        SetTextRenderingModule(nullptr);
+        ForgetGUIMaterials();
+        for (size_t i = produced.size(); i-- > 0;)
+            DeleteObjectInternal(produced[i]);
+        produced.clear();
+        SetGfxDevice(nullptr);
+        ResetTextureGlobalState();
+        DestroyObjectTablesAndTypeRegistry();
+        ResetTextureIDPool();
+    }
+    Object* Produce(const RuntimeTypeRecord* type)
+    {
+        Object* object = ProduceObjectFromType(nullptr, type, 0, kMemBaseObject, kCreateObjectDefault);
+        produced.push_back(object);
+        return object;
+    }
+    // A content with the text and, when side is above 0, a side x side image.
+    GUIContent Content(const char16_t* text, int side = 0)
+    {
+        GUIContent content;
+        content.text = text;
+        if (side > 0)
+        {
+            Texture2D* image = static_cast<Texture2D*>(Produce(Texture2D::GetClassRuntimeType()));
+            EXPECT_TRUE(image->InitTexture(side, side, kTexFormatRGBA32, 0, 1, -1));
+            content.image = image->GetInstanceID();
+        }
+        return content;
+    }
+    GfxDeviceNull device;
+    std::vector<Object*> produced;
+    FixedAdvanceGenerator generator;
+    TextModule module;
+    Font* font = nullptr;
+    GUIStyleValues style;
+};
+
+::testing::AssertionResult SizeIs(const Vector2f& got, float x, float y)
+{
+    if (std::fabs(got.x - x) > 1e-4f || std::fabs(got.y - y) > 1e-4f)
+        return ::testing::AssertionFailure()
+               << "(" << got.x << ", " << got.y << ") instead of (" << x << ", " << y << ")";
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(GUIStyleMeasureTest, ImagePositionsCombineTextAndImage)
+{
+    const struct
+    {
+        int32_t position;
+        float width;
+        float height;
+    } cases[] = {{0, 40 + 24, 24}, {1, 40, 16 + 24}, {2, 24, 24}, {3, 40, 16}, {7, 0, 0}};
+    const GUIContent content = Content(u"Hello", 24);
+    for (const auto& c : cases)
+    {
+        style.m_ImagePosition = c.position;
+        EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, content), c.width, c.height)) << c.position;
+    }
+}
+
+TEST_F(GUIStyleMeasureTest, PaddingAddsAndFixedSizesReplace)
+{
+    style.m_Padding.m_Left = 3;
+    style.m_Padding.m_Right = 5;
+    style.m_Padding.m_Top = 2;
+    style.m_Padding.m_Bottom = 4;
+    const GUIContent content = Content(u"abc", 0);
+    EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, content), 24 + 8, 16 + 6));
+    style.m_FixedWidth = 100;
+    EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, content), 100, 22));
+    style.m_FixedHeight = 7;
+    // Both fixed: the content is not looked at.
+    EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, Content(u"a much longer text", 64)), 100, 7));
+    EXPECT_EQ(GUIStyleCalcHeight(style, content, 10), 7.0f);
+    float minWidth = 0, maxWidth = 0;
+    GUIStyleCalcMinMaxWidth(style, content, minWidth, maxWidth);
+    EXPECT_EQ(minWidth, 100.0f);
+    EXPECT_EQ(maxWidth, 100.0f);
+}
+
+TEST_F(GUIStyleMeasureTest, EmptyContentMeasuresOneLineUnlessImageOnly)
+{
+    style.m_Padding.m_Top = 1;
+    style.m_Padding.m_Bottom = 1;
+    const GUIContent empty = Content(u"", 0);
+    for (int32_t position : {0, 1, 3})
+    {
+        style.m_ImagePosition = position;
+        EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, empty), 0, 16 + 2)) << position;
+    }
+    style.m_ImagePosition = 2;
+    EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, empty), 0, 2));
+}
+
+TEST_F(GUIStyleMeasureTest, AnImageLeftOfTextShrinksUnderEitherConstraint)
+{
+    // A 40 x 40 image left of a text 56 wide: a width of 76 leaves the image 20, and so does a
+    // height of 20.
+    GUIContent content = Content(u"", 40);
+    content.text = std::u16string(7, u'x');
+    EXPECT_TRUE(SizeIs(GUIStyleCalcSizeWithConstraints(style, content, Vector2f(76, 0)), 56 + 20, 20));
+    EXPECT_TRUE(SizeIs(GUIStyleCalcSizeWithConstraints(style, content, Vector2f(0, 20)), 56 + 20, 20));
+    EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, content), 56 + 40, 40));
+    // Above the text, a width constraint shrinks the image to it.
+    style.m_ImagePosition = 1;
+    EXPECT_TRUE(SizeIs(GUIStyleCalcSizeWithConstraints(style, content, Vector2f(20, 0)), 56, 16 + 20));
+}
+
+TEST_F(GUIStyleMeasureTest, HeightsAndWidthsFollowWordWrap)
+{
+    style.m_WordWrap = true;
+    const GUIContent content = Content(u"abcdefghij", 0);     // 80 wide unwrapped
+    EXPECT_EQ(GUIStyleCalcHeight(style, content, 40), 32.0f); // 5 characters a line, two lines
+    EXPECT_EQ(GUIStyleCalcHeight(style, content, 200), 16.0f);
+    float minWidth = 0, maxWidth = 0;
+    GUIStyleCalcMinMaxWidth(style, content, minWidth, maxWidth);
+    EXPECT_EQ(minWidth, kGUIWordWrapMinWidth);
+    EXPECT_EQ(maxWidth, 80.0f);
+    style.m_WordWrap = false;
+    GUIStyleCalcMinMaxWidth(style, content, minWidth, maxWidth);
+    EXPECT_EQ(minWidth, 80.0f);
+    // An image beside the text adds to both; above, raises both; alone, is both.
+    const GUIContent withImage = Content(u"ab", 30);
+    const struct
+    {
+        int32_t position;
+        float min;
+        float max;
+    } cases[] = {{0, 16 + 30, 16 + 30}, {1, 30, 30}, {2, 30, 30}, {3, 16, 16}};
+    for (const auto& c : cases)
+    {
+        style.m_ImagePosition = c.position;
+        GUIStyleCalcMinMaxWidth(style, withImage, minWidth, maxWidth);
+        EXPECT_EQ(minWidth, c.min) << c.position;
+        EXPECT_EQ(maxWidth, c.max) << c.position;
+    }
+}
+
+TEST_F(GUIStyleMeasureTest, TheLineHeightScalesWithTheFontSizeUpTo500)
+{
+    const struct
+    {
+        int32_t size;
+        float height;
+    } cases[] = {{0, 16}, {8, 8}, {32, 32}, {500, 500}, {800, 500}};
+    for (const auto& c : cases)
+    {
+        style.m_FontSize = c.size;
+        EXPECT_EQ(GUIStyleGetLineHeight(style), c.height) << c.size;
+    }
+    // Without a font at all, no line.
+    style.m_Font = PPtr<GUIStyleFontTarget>();
+    EXPECT_EQ(GUIStyleGetLineHeight(style), 0.0f);
+}
+
+TEST_F(GUIStyleMeasureTest, WithoutAGeneratorTextMeasuresNothing)
+{
+    module.generator = nullptr;
+    EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, Content(u"text", 10)), 10, 10));
+    EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, Content(u"text", 0)), 0, 0));
+}
+} // namespace
