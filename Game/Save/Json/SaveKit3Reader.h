@@ -149,6 +149,14 @@ public:
             RaiseKeyNotFound(key);
         ReadEntryValue(type, target);
     }
+    // The stored collection under `key` read through `type` into the existing elements of the
+    // collection in `target`, with ReadElementsInto's errors.
+    void ReadKeyElementsInto(const std::string& key, const SaveKit3Type& type, void* target)
+    {
+        if (!SeekKey(key))
+            RaiseKeyNotFound(key);
+        ReadEntryValue(type, target, true);
+    }
     // A member value read through its serializer.
     template <typename T>
     void ReadTyped(T& target)
