@@ -364,9 +364,34 @@ void ReadItemsOver(SaveKit3Reader& reader, const ItemCodec& codec, const std::ve
     reader.ReadArrayEnd();
 }
 
-Object* CollectionIn(const void* slot)
+// Whether a value of class `actual` can be stored through the serializer of `klass`: the class or
+// one derived from it; for arrays one of the same rank whose elements are the same class, or
+// references both (an array of references stands for one of a base class's).
+bool IsOfCollectionClass(ClassRecord* actual, ClassRecord* klass)
 {
-    return *static_cast<Object* const*>(slot);
+    if (actual == klass)
+        return true;
+    const int rank = scripting::ClassGetRank(klass);
+    if (rank == 0)
+        return scripting::ClassIsSubclassOf(actual, klass, true);
+    if (scripting::ClassGetRank(actual) != rank)
+        return false;
+    ClassRecord* element = scripting::ClassGetElementClass(klass);
+    ClassRecord* actualElement = scripting::ClassGetElementClass(actual);
+    return actualElement == element ||
+           (!scripting::ClassIsValueType(element) && !scripting::ClassIsValueType(actualElement));
+}
+
+// The collection in a slot; one of another class is kInvalidCast, as its storage would be read as the
+// wrong collection's.
+Object* CollectionIn(const void* slot, ClassRecord* klass, const std::string& what)
+{
+    Object* collection = *static_cast<Object* const*>(slot);
+    if (collection != nullptr && !IsOfCollectionClass(scripting::ObjectGetClass(collection), klass))
+        SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast,
+                      "The value given as a " + what + " is a " +
+                          SaveKit3Reflection::GetTypeString(scripting::ObjectGetClass(collection)) + ".");
+    return collection;
 }
 
 FieldRecord* RequiredField(ClassRecord* klass, const char* name)
@@ -410,7 +435,7 @@ SaveKit3CollectionType::SaveKit3CollectionType(ClassRecord* klass, ClassRecord* 
 void SaveKit3CollectionType::WriteAny(const void* value, SaveKit3Writer& writer,
                                       SaveKit3ReferenceMode mode) const
 {
-    Object* collection = CollectionIn(value);
+    Object* collection = CollectionIn(value, m_Class, FullName());
     if (collection == nullptr)
     {
         writer.WriteNullValue();
@@ -428,7 +453,7 @@ void SaveKit3CollectionType::ReadAny(SaveKit3Reader& reader, void* target) const
 void SaveKit3CollectionType::ReadElementsAny(SaveKit3Reader& reader, void* target) const
 {
     savekit3_detail::NestingScope nesting(reader);
-    Object* collection = CollectionIn(target);
+    Object* collection = CollectionIn(target, m_Class, FullName());
     if (collection == nullptr)
         SaveKit3Raise(SaveKit3ErrorKind::kNullReference,
                       "A stored " + FullName() + " cannot be read into a missing collection.");
@@ -663,20 +688,12 @@ Shape ShapeOf(scripting::Array* array, int rank)
     return shape;
 }
 
-scripting::Array* ArrayIn(const void* slot, int rank, const std::string& what)
-{
-    auto* array = *static_cast<scripting::Array* const*>(slot);
-    if (array != nullptr && scripting::ArrayRank(array) != rank)
-        SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast,
-                      "The value saved as " + what + " is an array of another rank.");
-    return array;
-}
 } // namespace
 
 void SaveKit3MultiArrayType::WriteAny(const void* value, SaveKit3Writer& writer,
                                       SaveKit3ReferenceMode mode) const
 {
-    scripting::Array* array = ArrayIn(value, rank, FullName());
+    auto* array = reinterpret_cast<scripting::Array*>(CollectionIn(value, m_Class, FullName()));
     if (array == nullptr)
     {
         writer.WriteNullValue();
@@ -712,7 +729,8 @@ void SaveKit3MultiArrayType::ReadAny(SaveKit3Reader& reader, void* target) const
     scripting::Array* made = scripting::ArrayNewMulti(m_Class, lengths, &exception);
     if (made == nullptr || exception != nullptr)
         RaiseNoMemory(FullName());
-    const std::size_t count = scripting::ArrayLength(made);
+    // The levels agree, so the items fill the shape exactly (none when a level is empty).
+    const std::size_t count = std::min(scripting::ArrayLength(made), buffer.Count());
     if (count != 0)
         std::memcpy(scripting::ArrayElementAddress(made, 0),
                     scripting::ArrayElementAddress(buffer.Items(), 0),
@@ -723,7 +741,7 @@ void SaveKit3MultiArrayType::ReadAny(SaveKit3Reader& reader, void* target) const
 void SaveKit3MultiArrayType::ReadElementsAny(SaveKit3Reader& reader, void* target) const
 {
     savekit3_detail::NestingScope nesting(reader);
-    scripting::Array* array = ArrayIn(target, rank, FullName());
+    auto* array = reinterpret_cast<scripting::Array*>(CollectionIn(target, m_Class, FullName()));
     if (array == nullptr)
         SaveKit3Raise(SaveKit3ErrorKind::kNullReference,
                       "A stored " + FullName() + " cannot be read into a missing array.");
@@ -837,15 +855,12 @@ SaveKit3DictionaryType::SaveKit3DictionaryType(ClassRecord* klass)
 void SaveKit3DictionaryType::WriteAny(const void* value, SaveKit3Writer& writer,
                                       SaveKit3ReferenceMode mode) const
 {
-    Object* dictionary = CollectionIn(value);
+    Object* dictionary = CollectionIn(value, m_Class, FullName());
     if (dictionary == nullptr)
     {
         writer.WriteNullValue();
         return;
     }
-    if (!scripting::ClassIsSubclassOf(scripting::ObjectGetClass(dictionary), m_Class, true) &&
-        scripting::ObjectGetClass(dictionary) != m_Class)
-        SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast, "The value saved as " + FullName() + " is not one.");
     // The live entries in entries-array order, as the dictionary enumerates.
     scripting::Array* entries = FieldOf<scripting::Array*>(dictionary, RequiredField(m_Class, "entries"));
     const std::int32_t used = FieldOf<std::int32_t>(dictionary, RequiredField(m_Class, "count"));
@@ -920,7 +935,7 @@ void SaveKit3DictionaryType::ReadAny(SaveKit3Reader& reader, void* target) const
 void SaveKit3DictionaryType::ReadElementsAny(SaveKit3Reader& reader, void* target) const
 {
     savekit3_detail::NestingScope nesting(reader);
-    Object* dictionary = CollectionIn(target);
+    Object* dictionary = CollectionIn(target, m_Class, FullName());
     if (reader.ReadMapStart())
         savekit3_detail::RaiseStoredNullCollection();
     if (dictionary == nullptr)

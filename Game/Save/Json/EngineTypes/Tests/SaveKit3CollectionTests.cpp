@@ -571,6 +571,36 @@ TEST_F(SaveKit3CollectionTest, StoredCollectionsPastTheLengthLimitAreRefused)
     }
 }
 
+TEST_F(SaveKit3CollectionTest, AValueOfAnotherCollectionClassIsRefused)
+{
+    IntStack* stack = IntStack::New();
+    stack->Push(1);
+    struct Case
+    {
+        const char* what;
+        scripting::ClassRecord* type;
+        scripting::Object* value;
+    };
+    const Case cases[] = {
+        {"a stack as a list", IntList::ManagedClass(), stack},
+        {"a list as a dictionary", NamedInts::ManagedClass(), ListOf({1})},
+        {"a list as a hash set", IntSet::ManagedClass(), ListOf({1})},
+        {"a one-dimensional array as a two-dimensional one", IntArray(2), Counted({2})},
+        {"an array of texts as one of numbers", IntArray(1),
+         scripting::ArrayNew(scripting::StringClass(), 1, nullptr)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(Save(c.type, c.value));
+        EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kInvalidCast) << SaveKit3LastError().message;
+    }
+    StoreValue(IntList::ManagedClass(), "[5]");
+    EXPECT_FALSE(LoadElements(IntList::ManagedClass(), stack));
+    EXPECT_EQ(SaveKit3LastError().kind, SaveKit3ErrorKind::kInvalidCast) << SaveKit3LastError().message;
+    EXPECT_EQ(stack->Pop(), 1);
+}
+
 TEST_F(SaveKit3CollectionTest, TheRegistryMakesTheSerializerOfEachCollectionKind)
 {
     struct Case
