@@ -82,6 +82,10 @@ public:
 
     // Values.
     virtual std::optional<std::string> ReadText() = 0; // UTF-8; none for null
+    // A stored type name (a text) resolved to the managed class it names, as a type annotation is
+    // (SaveKit3ResolveStoredType): null for a stored null; a name that names no class that may be
+    // read is kFormat.
+    scripting::ClassRecord* ReadType();
     virtual std::optional<std::string> ReadValueText() = 0;
     std::int32_t ReadInt32();
     std::uint32_t ReadUInt32();

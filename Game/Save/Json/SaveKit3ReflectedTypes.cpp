@@ -717,18 +717,14 @@ void SaveKit3MultiArrayType::ReadAny(SaveKit3Reader& reader, void* target) const
     std::array<bool, scripting::kMaxArrayRank> known{};
     ReadLevel(reader, codec, buffer, shape, known, rank, 0);
     // A level never reached (no rows, or no middle items) is empty, and so are those below it.
-    std::intptr_t lengths[scripting::kMaxArrayRank] = {};
+    std::vector<std::size_t> lengths(static_cast<std::size_t>(rank));
     bool empty = false;
-    for (int level = 0; level < rank; ++level)
+    for (std::size_t level = 0; level < lengths.size(); ++level)
     {
-        const auto at = static_cast<std::size_t>(level);
-        empty = empty || !known[at] || shape[at] == 0;
-        lengths[at] = empty ? 0 : static_cast<std::intptr_t>(shape[at]);
+        empty = empty || !known[level] || shape[level] == 0;
+        lengths[level] = empty ? 0 : shape[level];
     }
-    scripting::Exception* exception = nullptr;
-    scripting::Array* made = scripting::ArrayNewMulti(m_Class, lengths, &exception);
-    if (made == nullptr || exception != nullptr)
-        RaiseNoMemory(FullName());
+    scripting::Array* made = SaveKit3Reflection::ArrayCreateInstance(elementType, lengths);
     // The levels agree, so the items fill the shape exactly (none when a level is empty).
     const std::size_t count = std::min(scripting::ArrayLength(made), buffer.Count());
     if (count != 0)
@@ -1276,14 +1272,30 @@ bool IsObjectShaped(const SaveKit3Type& type)
 }
 } // namespace
 
-ClassRecord* SaveKit3ManagedType::DerivedClass(const std::string& typeName) const
+ClassRecord* SaveKit3ResolveStoredType(const std::string& typeName)
 {
     const SaveKit3Type* registered = SaveKit3TypeRegistry::FindByName(typeName);
-    const auto* managed = dynamic_cast<const SaveKit3ManagedType*>(registered);
-    ClassRecord* klass =
-        managed != nullptr ? managed->ManagedClass() : SaveKit3Reflection::FindType(typeName);
-    if (managed == nullptr && !MayBeMadeFromStoredName(klass))
-        klass = nullptr;
+    if (const auto* managed = dynamic_cast<const SaveKit3ManagedType*>(registered))
+        return managed->ManagedClass();
+    ClassRecord* klass = SaveKit3Reflection::FindType(typeName);
+    return MayBeMadeFromStoredName(klass) ? klass : nullptr;
+}
+
+ClassRecord* SaveKit3Reader::ReadType()
+{
+    std::optional<std::string> typeName = ReadText();
+    if (!typeName.has_value())
+        return nullptr;
+    ClassRecord* klass = SaveKit3ResolveStoredType(*typeName);
+    if (klass == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                      "The stored type \"" + *typeName + "\" names no class that can be read.");
+    return klass;
+}
+
+ClassRecord* SaveKit3ManagedType::DerivedClass(const std::string& typeName) const
+{
+    ClassRecord* klass = SaveKit3ResolveStoredType(typeName);
     if (klass == nullptr || !scripting::ClassIsSubclassOf(klass, m_Class, true))
         SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored type \"" + typeName + "\" is not a " +
                                                       FullName() + " and cannot be read as one.");

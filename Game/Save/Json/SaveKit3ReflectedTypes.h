@@ -119,6 +119,11 @@ protected:
     scripting::ClassRecord* m_Class;
 };
 
+// The managed class a stored type name names: the class of the serializer registered under it, else
+// a class found by the name that may be made from a stored name (the program's own classes, the
+// primitives, classes the program already saves, and arrays of those); null when it names none.
+scripting::ClassRecord* SaveKit3ResolveStoredType(const std::string& typeName);
+
 // Writes `object` as `{"_ref":id}` (null for none or one that is gone), and reads one back: null for a
 // stored null, the live object of class `klass` the current manager knows under the stored id, or
 // `current` when it knows none.

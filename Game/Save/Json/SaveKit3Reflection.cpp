@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 using scripting::ClassRecord;
 using scripting::FieldRecord;
@@ -501,6 +502,38 @@ bool SaveKit3Reflection::HasParameterlessConstructor(ClassRecord* type)
     return scripting::ClassGetRank(type) == 0;
 }
 
+scripting::Array* SaveKit3Reflection::ArrayCreateInstance(ClassRecord* elementType, std::size_t length)
+{
+    return ArrayCreateInstance(elementType, std::vector<std::size_t>{length});
+}
+
+scripting::Array* SaveKit3Reflection::ArrayCreateInstance(ClassRecord* elementType,
+                                                          const std::vector<std::size_t>& lengths)
+{
+    if (elementType == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument, "No element type was given for a new array.");
+    if (lengths.empty() || lengths.size() > static_cast<std::size_t>(scripting::kMaxArrayRank))
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                      "A new array has one to three dimensions, not " + std::to_string(lengths.size()) + ".");
+    std::intptr_t sizes[scripting::kMaxArrayRank] = {};
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+    {
+        if (lengths[i] > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "The length " + std::to_string(lengths[i]) + " is too large for an array.");
+        sizes[i] = static_cast<std::intptr_t>(lengths[i]);
+    }
+    ClassRecord* arrayClass = scripting::ArrayClassOf(elementType, static_cast<int>(lengths.size()));
+    if (arrayClass == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                      "The type " + GetTypeString(elementType) + " cannot be an array's element.");
+    scripting::Exception* exception = nullptr;
+    scripting::Array* array = scripting::ArrayNewMulti(arrayClass, sizes, &exception);
+    if (array == nullptr || exception != nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kIO, "No memory for a new " + GetTypeString(arrayClass) + ".");
+    return array;
+}
+
 scripting::Object* SaveKit3Reflection::CreateInstance(ClassRecord* type)
 {
     scripting::Object* made = nullptr;
@@ -606,12 +639,16 @@ ClassRecord* SaveKit3Reflection::FindType(std::string_view typeString)
     std::string full(typeString.substr(0, comma));
     std::string assembly =
         comma == std::string_view::npos ? std::string() : std::string(typeString.substr(comma + 1));
-    // A one-dimensional array: its element class's array.
-    if (full.size() > 2 && full.compare(full.size() - 2, 2, "[]") == 0)
+    // An array of one to three dimensions ("[]", "[,]", "[,,]"): its element class's array.
+    for (int rank = 1; rank <= scripting::kMaxArrayRank; ++rank)
     {
-        ClassRecord* element =
-            FindType(full.substr(0, full.size() - 2) + (assembly.empty() ? std::string() : "," + assembly));
-        return element == nullptr ? nullptr : scripting::ArrayClassOf(element, 1);
+        const std::string suffix = "[" + std::string(static_cast<std::size_t>(rank - 1), ',') + "]";
+        if (full.size() <= suffix.size() ||
+            full.compare(full.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        ClassRecord* element = FindType(full.substr(0, full.size() - suffix.size()) +
+                                        (assembly.empty() ? std::string() : "," + assembly));
+        return element == nullptr ? nullptr : scripting::ArrayClassOf(element, rank);
     }
     if (full.empty() || full.find('[') != std::string::npos)
         return nullptr;

@@ -194,6 +194,12 @@ public:
     // class through its public parameterless constructor (a value type as a zeroed box). Raises
     // kNotSupported naming the class when none can be made.
     static scripting::Object* CreateInstance(scripting::ClassRecord* type);
+    // A new array of `elementType`: one dimension of `length`, or one to three dimensions of
+    // `lengths`. A missing element class, no lengths or more than three, or a length the runtime
+    // refuses raises kArgument; a failed allocation kIO.
+    static scripting::Array* ArrayCreateInstance(scripting::ClassRecord* elementType, std::size_t length);
+    static scripting::Array* ArrayCreateInstance(scripting::ClassRecord* elementType,
+                                                 const std::vector<std::size_t>& lengths);
 
     static bool IsEngineObject(scripting::ClassRecord* type);
     static bool IsComponent(scripting::ClassRecord* type);

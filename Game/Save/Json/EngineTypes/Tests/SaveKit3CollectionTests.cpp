@@ -104,6 +104,23 @@ Card* NewCard(std::int32_t rank, const char* title)
     return card;
 }
 
+// Reads a stored type name through the reader's ReadType.
+class TypeNameProbe final : public SaveKit3Type
+{
+public:
+    TypeNameProbe() : SaveKit3Type(typeid(TypeNameProbe), "SaveKit3Collections.TypeNameProbe", "ExportTests")
+    {
+    }
+    using SaveKit3Type::WriteAny;
+    void WriteAny(const void*, SaveKit3Writer&) const override {}
+    void ReadAny(SaveKit3Reader& reader, void* target) const override
+    {
+        *static_cast<scripting::ClassRecord**>(target) = reader.ReadType();
+    }
+    std::shared_ptr<void> ReadNewAny(SaveKit3Reader&) const override { return nullptr; }
+    void ReadElementsAny(SaveKit3Reader&, void*) const override {}
+};
+
 class SaveKit3CollectionTest : public SaveKit3SceneTest
 {
 protected:
@@ -635,6 +652,91 @@ TEST_F(SaveKit3CollectionTest, TheRegistryMakesTheSerializerOfEachCollectionKind
         EXPECT_TRUE(c.isKind(made));
         EXPECT_TRUE(made->isCollection);
         EXPECT_EQ(SaveKit3TypeRegistry::GetOrCreate(c.type, true), made);
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(SaveKit3CollectionTest, AStoredTypeNameNamesOnlyClassesThatMayBeRead)
+{
+    SaveKit3TypeRegistry::GetOrCreate(IntList::ManagedClass(), true);
+    struct Case
+    {
+        std::string stored;
+        scripting::ClassRecord* expected; // null with `refused` false: a stored null
+        bool refused;
+    };
+    const Case cases[] = {
+        {"\"System.Int32,mscorlib\"", scripting::Int32Class(), false},
+        {"\"" + SaveKit3Reflection::GetTypeString(Card::ManagedClass()) + "\"", Card::ManagedClass(), false},
+        {"\"" + SaveKit3Reflection::GetTypeString(IntList::ManagedClass()) + "\"", IntList::ManagedClass(),
+         false},
+        {"\"" + SaveKit3Reflection::GetTypeString(IntArray(2)) + "\"", IntArray(2), false},
+        {"null", nullptr, false},
+        {"\"SaveKit3Collections.Nothing,ExportTests\"", nullptr, true},
+        {"\"System.Exception,mscorlib\"", nullptr, true},
+        {"12", nullptr, true},
+    };
+    const TypeNameProbe probe;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        const std::string text = "{\"t\":{\"value\":" + c.stored + "}}";
+        std::unique_ptr<SaveKit3Reader> reader = SaveKit3Reader::Create(
+            std::vector<std::uint8_t>(text.begin(), text.end()), SaveKit3Settings(false));
+        scripting::ClassRecord* read = Card::ManagedClass();
+        try
+        {
+            reader->ReadKeyInto("t", probe, &read);
+            EXPECT_FALSE(c.refused);
+            EXPECT_EQ(read, c.expected);
+        }
+        catch (const SaveKit3Exception& error)
+        {
+            EXPECT_TRUE(c.refused) << error.Message();
+            EXPECT_EQ(error.Kind(), SaveKit3ErrorKind::kFormat) << error.Message();
+        }
+    }
+}
+
+TEST_F(SaveKit3CollectionTest, ArraysAreMadeOfOneToThreeDimensions)
+{
+    scripting::Array* single = SaveKit3Reflection::ArrayCreateInstance(scripting::Int32Class(), 4);
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(single), IntArray(1));
+    EXPECT_EQ(scripting::ArrayLength(single), 4u);
+    struct Case
+    {
+        scripting::ClassRecord* element;
+        std::vector<std::size_t> lengths;
+        bool refused;
+    };
+    const Case cases[] = {
+        {scripting::Int32Class(), {2, 3}, false},
+        {scripting::StringClass(), {2, 0, 5}, false},
+        {scripting::Int32Class(), {}, true},
+        {scripting::Int32Class(), {1, 1, 1, 1}, true},
+        {nullptr, {1}, true},
+        {scripting::Int32Class(), {std::size_t(1) << 40}, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.lengths.size());
+        try
+        {
+            scripting::Array* made = SaveKit3Reflection::ArrayCreateInstance(c.element, c.lengths);
+            EXPECT_FALSE(c.refused);
+            ASSERT_NE(made, nullptr);
+            EXPECT_EQ(scripting::ObjectGetClass(made),
+                      scripting::ArrayClassOf(c.element, static_cast<int>(c.lengths.size())));
+            EXPECT_EQ(ShapeOf(made), c.lengths);
+        }
+        catch (const SaveKit3Exception& error)
+        {
+            EXPECT_TRUE(c.refused) << error.Message();
+            EXPECT_EQ(error.Kind(), SaveKit3ErrorKind::kArgument) << error.Message();
+        }
     }
 }
 } // namespace
