@@ -1253,14 +1253,34 @@ void SaveKit3ManagedType::ReadProperties(SaveKit3Reader& reader, void* instance)
 
 namespace
 {
+bool IsStoredCollectionDefinition(ClassRecord* definition)
+{
+    return definition != nullptr && (definition == scripting::ListDefinition::ManagedClass() ||
+                                     definition == scripting::DictionaryDefinition::ManagedClass() ||
+                                     definition == scripting::QueueDefinition::ManagedClass() ||
+                                     definition == scripting::StackDefinition::ManagedClass() ||
+                                     definition == scripting::HashSetDefinition::ManagedClass());
+}
+
 // Whether a class first met in a stored name may be made: the program's own classes, and of the class
-// library only the primitives, classes the program already saves, and arrays of those.
+// library only the primitives, classes the program already saves, and arrays and the stored
+// collections of those.
 bool MayBeMadeFromStoredName(ClassRecord* klass)
 {
     if (klass == nullptr)
         return false;
     if (scripting::ClassGetRank(klass) > 0)
         return MayBeMadeFromStoredName(scripting::ClassGetElementClass(klass));
+    if (scripting::ClassIsInflated(klass) && scripting::ClassGetImage(klass) == scripting::CorlibImage() &&
+        SaveKit3TypeRegistry::TryGet(klass) == nullptr)
+    {
+        if (!IsStoredCollectionDefinition(scripting::ClassGetGenericDefinition(klass)))
+            return false;
+        for (std::size_t i = 0; i < scripting::ClassGetGenericArgumentCount(klass); ++i)
+            if (!MayBeMadeFromStoredName(scripting::ClassGetGenericArgument(klass, i)))
+                return false;
+        return true;
+    }
     return scripting::ClassGetImage(klass) != scripting::CorlibImage() ||
            SaveKit3Reflection::IsPrimitive(klass) || SaveKit3TypeRegistry::TryGet(klass) != nullptr;
 }

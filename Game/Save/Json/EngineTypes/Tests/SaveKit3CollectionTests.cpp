@@ -121,6 +121,17 @@ public:
     void ReadElementsAny(SaveKit3Reader&, void*) const override {}
 };
 
+using ListsByName = scripting::Dictionary<scripting::String*, scripting::List<IntList*>*>;
+
+// "List`1[[List`1[[...System.Int32...]]]]" nested `depth` deep.
+std::string DeeplyNestedListName(int depth)
+{
+    std::string name = "System.Int32,mscorlib";
+    for (int i = 0; i < depth; ++i)
+        name = "System.Collections.Generic.List`1[[" + name + "]],mscorlib";
+    return name;
+}
+
 class SaveKit3CollectionTest : public SaveKit3SceneTest
 {
 protected:
@@ -677,6 +688,16 @@ TEST_F(SaveKit3CollectionTest, AStoredTypeNameNamesOnlyClassesThatMayBeRead)
         {"\"SaveKit3Collections.Nothing,ExportTests\"", nullptr, true},
         {"\"System.Exception,mscorlib\"", nullptr, true},
         {"12", nullptr, true},
+        // Closed generic collections first met in the text, over classes that may be read.
+        {"\"" + SaveKit3Reflection::GetTypeString(scripting::Queue<double>::ManagedClass()) + "\"",
+         scripting::Queue<double>::ManagedClass(), false},
+        {"\"" + SaveKit3Reflection::GetTypeString(ListsByName::ManagedClass()) + "\"",
+         ListsByName::ManagedClass(), false},
+        {"\"System.Collections.Generic.List`1[[SaveKit3Collections.Nothing,ExportTests]],mscorlib\"", nullptr,
+         true},
+        {"\"System.Collections.Generic.List`1[[System.Int32,mscorlib],mscorlib\"", nullptr, true},
+        {"\"System.Collections.Generic.List`1[[System.Int32,mscorlib]x],mscorlib\"", nullptr, true},
+        {"\"" + DeeplyNestedListName(40) + "\"", nullptr, true},
     };
     const TypeNameProbe probe;
     for (const Case& c : cases)
@@ -738,5 +759,40 @@ TEST_F(SaveKit3CollectionTest, ArraysAreMadeOfOneToThreeDimensions)
             EXPECT_EQ(error.Kind(), SaveKit3ErrorKind::kArgument) << error.Message();
         }
     }
+}
+} // namespace
+
+namespace
+{
+TEST_F(SaveKit3CollectionTest, AGenericDefinitionIsClosedOverTheArgumentsTheProgramUses)
+{
+    struct Case
+    {
+        scripting::ClassRecord* definition;
+        std::vector<scripting::ClassRecord*> arguments;
+        scripting::ClassRecord* expected;
+    };
+    const Case cases[] = {
+        {scripting::ListDefinition::ManagedClass(), {scripting::Int32Class()}, IntList::ManagedClass()},
+        {scripting::HashSetDefinition::ManagedClass(), {scripting::Int32Class()}, IntSet::ManagedClass()},
+        {scripting::DictionaryDefinition::ManagedClass(),
+         {scripting::StringClass(), Card::ManagedClass()},
+         NamedCards::ManagedClass()},
+        {scripting::DictionaryDefinition::ManagedClass(),
+         {Card::ManagedClass(), scripting::StringClass()},
+         nullptr},
+        {scripting::ListDefinition::ManagedClass(), {Card::ManagedClass(), Card::ManagedClass()}, nullptr},
+        {nullptr, {scripting::Int32Class()}, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.expected != nullptr ? SaveKit3Reflection::GetTypeString(c.expected) : "none");
+        EXPECT_EQ(SaveKit3Reflection::MakeGenericType(c.definition, c.arguments), c.expected);
+    }
+    EXPECT_EQ(SaveKit3Reflection::MakeGenericType(scripting::StackDefinition::ManagedClass(),
+                                                  scripting::Int32Class()),
+              IntStack::ManagedClass());
+    EXPECT_EQ(SaveKit3Reflection::FindType(SaveKit3Reflection::GetTypeString(NamedCards::ManagedClass())),
+              NamedCards::ManagedClass());
 }
 } // namespace
