@@ -6,8 +6,10 @@
 // (SaveKit3TypeRegistry::GetOrCreate(ClassRecord*)):
 // - an enumeration: its integer (32-bit for bases of 32 bits or fewer, 64-bit otherwise); a fresh
 //   serializer on every look-up;
-// - a one-dimensional array: `[item,...]`, read as a new array; more than kSaveKit3MaxManagedArrayLength
-//   stored items are refused (kFormat) before any is kept;
+// - an array of one to three dimensions, a list, queue, stack or hash set: a JSON array of the items
+//   (nested for more dimensions), a dictionary: a JSON object of its entries (SaveKit3CollectionType
+//   and savekit3_managed below); more than kSaveKit3MaxManagedArrayLength stored items are refused
+//   (kFormat) before any is kept;
 // - a component or data-asset class: the engine layer's reflected serializer;
 // - a value type: SaveKit3ReflectedValueType; a class carrying SaveKit3MemberNamesAttribute:
 //   SaveKit3ReflectedType over the listed members (any access); a class with a public parameterless
