@@ -3,6 +3,7 @@
 #include "RuntimeInternal.h"
 
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ClosedGenerics.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -67,6 +68,14 @@ const char* ArraySuffix(int rank)
 {
     static const char* const kSuffixes[kMaxArrayRank] = {"[]", "[,]", "[,,]"};
     return kSuffixes[rank - 1];
+}
+
+// The closed classes registered for each generic definition, in registration order (under the
+// registry's mutex).
+std::unordered_map<ClassRecord*, std::vector<ClassRecord*>>& ClosedClasses()
+{
+    static std::unordered_map<ClassRecord*, std::vector<ClassRecord*>> closed;
+    return closed;
 }
 } // namespace
 
@@ -134,6 +143,8 @@ ClassRecord* RegisterClassShell(const ClassShell& shell)
         shell.declaringType->m_NestedTypes.push_back(klass);
     else if (shell.genericDefinition == nullptr)
         AddClassToImage(klass->m_Image, klass);
+    if (shell.genericDefinition != nullptr)
+        ClosedClasses()[shell.genericDefinition].push_back(klass);
     return klass;
 }
 
@@ -324,5 +335,29 @@ ClassRecord* ArrayClassOf(ClassRecord* elementClass, int rank)
     arrayClass->m_Described.store(true);
     slot.store(arrayClass, std::memory_order_release);
     return arrayClass;
+}
+
+ClassRecord* ClassFindClosed(ClassRecord* definition, const std::vector<ClassRecord*>& arguments)
+{
+    std::vector<ClassRecord*> candidates;
+    {
+        std::lock_guard lock(detail::RegistryMutex());
+        const auto found = ClosedClasses().find(definition);
+        if (found == ClosedClasses().end())
+            return nullptr;
+        candidates = found->second;
+    }
+    // Compared outside the lock: reading a class's arguments may describe it, which registers.
+    for (ClassRecord* candidate : candidates)
+    {
+        if (ClassGetGenericArgumentCount(candidate) != arguments.size())
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < arguments.size() && same; ++i)
+            same = ClassGetGenericArgument(candidate, i) == arguments[i];
+        if (same)
+            return candidate;
+    }
+    return nullptr;
 }
 } // namespace scripting

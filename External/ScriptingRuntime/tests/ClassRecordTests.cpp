@@ -2,12 +2,16 @@
 #include "TestSupport.h"
 
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ClosedGenerics.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/List.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 using namespace scripting;
 using fixture::Animal;
@@ -55,6 +59,31 @@ TEST(ClassLookup, FindsClassesByNamespaceAndNameInOneImage)
     EXPECT_EQ(ClassFromName(CorlibImage(), "System", "NullReferenceException"),
               NullReferenceException::ManagedClass());
     EXPECT_STREQ(ImageGetFileName(ClassGetImage(ObjectClass())), "mscorlib.dll");
+}
+
+TEST(ClassLookup, ClosedClassesAreFoundByTheirDefinitionAndArguments)
+{
+    ClassRecord* ints = List<std::int32_t>::ManagedClass();
+    ClassRecord* texts = List<String*>::ManagedClass();
+    ClassRecord* named = Dictionary<String*, std::int32_t>::ManagedClass();
+    struct Case
+    {
+        ClassRecord* definition;
+        std::vector<ClassRecord*> arguments;
+        ClassRecord* expected;
+    };
+    const Case cases[] = {
+        {ListDefinition::ManagedClass(), {Int32Class()}, ints},
+        {ListDefinition::ManagedClass(), {StringClass()}, texts},
+        {DictionaryDefinition::ManagedClass(), {StringClass(), Int32Class()}, named},
+        {DictionaryDefinition::ManagedClass(), {Int32Class(), StringClass()}, nullptr},
+        {ListDefinition::ManagedClass(), {Int32Class(), Int32Class()}, nullptr},
+        {ListDefinition::ManagedClass(), {}, nullptr},
+        {Int32Class(), {Int32Class()}, nullptr},
+        {nullptr, {Int32Class()}, nullptr},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassFindClosed(c.definition, c.arguments), c.expected);
 }
 
 TEST(ClassLookup, NestedTypesKnowTheirDeclaringType)

@@ -438,3 +438,19 @@ bool SaveKit3::LoadManaged(const std::string& key, scripting::ClassRecord* type,
                                       return true;
                                   });
 }
+
+bool SaveKit3::LoadManagedElementsInto(const std::string& key, scripting::ClassRecord* type,
+                                       scripting::Object* value, const SaveKit3Settings& settings)
+{
+    return savekit3_detail::Guard(
+        false,
+        [&]
+        {
+            if (type == nullptr || scripting::ClassIsValueType(type))
+                SaveKit3Raise(SaveKit3ErrorKind::kArgument, "No collection type was given to load into.");
+            const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(type);
+            std::unique_ptr<SaveKit3Reader> reader = OpenReader(settings);
+            reader->ReadKeyElementsInto(key, serializer, &value);
+            return true;
+        });
+}

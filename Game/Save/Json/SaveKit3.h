@@ -216,6 +216,12 @@ public:
     // `value` then as it was.
     static bool LoadManaged(const std::string& key, scripting::ClassRecord* type, scripting::Object*& value,
                             const SaveKit3Settings& settings);
+    // The managed collection under `key`, stored as `type`, read into the existing elements of the
+    // collection `value` (LoadElementsInto's errors: kNullReference for a stored null or no collection,
+    // kIndexOutOfRange for a stored collection of another length, kKeyNotFound for a stored key the
+    // dictionary lacks).
+    static bool LoadManagedElementsInto(const std::string& key, scripting::ClassRecord* type,
+                                        scripting::Object* value, const SaveKit3Settings& settings);
 
 private:
     // Raise kFileNotFound (reader) when the target cannot be opened, kNotSupported for another format.

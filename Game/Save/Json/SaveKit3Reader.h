@@ -82,6 +82,10 @@ public:
 
     // Values.
     virtual std::optional<std::string> ReadText() = 0; // UTF-8; none for null
+    // A stored type name (a text) resolved to the managed class it names, as a type annotation is
+    // (SaveKit3ResolveStoredType): null for a stored null; a name that names no class that may be
+    // read is kFormat.
+    scripting::ClassRecord* ReadType();
     virtual std::optional<std::string> ReadValueText() = 0;
     std::int32_t ReadInt32();
     std::uint32_t ReadUInt32();
@@ -148,6 +152,14 @@ public:
         if (!SeekKey(key))
             RaiseKeyNotFound(key);
         ReadEntryValue(type, target);
+    }
+    // The stored collection under `key` read through `type` into the existing elements of the
+    // collection in `target`, with ReadElementsInto's errors.
+    void ReadKeyElementsInto(const std::string& key, const SaveKit3Type& type, void* target)
+    {
+        if (!SeekKey(key))
+            RaiseKeyNotFound(key);
+        ReadEntryValue(type, target, true);
     }
     // A member value read through its serializer.
     template <typename T>

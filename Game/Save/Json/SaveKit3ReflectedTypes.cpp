@@ -4,9 +4,12 @@
 #include "Game/Save/Json/SaveKit3Reader.h"
 #include "Game/Save/Json/SaveKit3Types.h"
 #include "Game/Save/Json/SaveKit3Writer.h"
+#include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Decimal.h"
+#include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/HashSet.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -15,10 +18,12 @@
 #include "ScriptingRuntime/StackQueue.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <typeinfo>
 
 using scripting::ClassRecord;
+using scripting::FieldRecord;
 using scripting::Object;
 
 namespace
@@ -197,24 +202,60 @@ private:
     bool m_Signed = true;
 };
 
-// ---- one-dimensional arrays and the generic sequences ----
+// ---- the collections ----
 
-// Writes `[item,...]`: `count` items of class `element`, item i at `itemAt(i)`.
-template <typename ItemAt>
-void WriteManagedItems(SaveKit3Writer& writer, ClassRecord* element, std::size_t count, ItemAt&& itemAt,
-                       SaveKit3ReferenceMode mode)
+[[noreturn]] void RaiseNoMemory(const std::string& what)
 {
-    const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(element, true);
-    const bool byReference = WrittenByReference(element, serializer);
-    writer.BeginArray(count);
-    for (std::size_t i = 0; i < count; ++i)
+    SaveKit3Raise(SaveKit3ErrorKind::kIO, "No memory for a stored " + what + ".");
+}
+
+[[noreturn]] void RaiseTooMany(const std::string& what)
+{
+    SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored " + what + " has more than " +
+                                                  std::to_string(kSaveKit3MaxManagedArrayLength) + " items.");
+}
+
+// How the items of one class are written and read: by their serializer, or, for an engine object
+// whose serializer does not store it, as a reference.
+struct ItemCodec
+{
+    explicit ItemCodec(ClassRecord* itemClass)
+        : klass(itemClass), serializer(*SaveKit3TypeRegistry::GetOrCreate(itemClass, true)),
+          byReference(WrittenByReference(itemClass, serializer))
     {
-        writer.BeginArrayItem(i);
-        void* item = itemAt(i);
+    }
+    void Write(SaveKit3Writer& writer, void* item, SaveKit3ReferenceMode mode) const
+    {
         if (byReference)
             SaveKit3WriteEngineReference(writer, *static_cast<Object**>(item));
         else
             writer.WriteTyped(serializer, item, mode);
+    }
+    // Reads over the item (an object is read into, an unknown reference keeps it).
+    void Read(SaveKit3Reader& reader, void* item) const
+    {
+        if (byReference)
+            *static_cast<Object**>(item) =
+                SaveKit3ReadEngineReference(reader, klass, *static_cast<Object**>(item));
+        else
+            serializer.ReadAny(reader, item);
+    }
+
+    ClassRecord* klass;
+    const SaveKit3Type& serializer;
+    bool byReference;
+};
+
+// Writes `[item,...]` from the item storage given.
+void WriteManagedItems(SaveKit3Writer& writer, ClassRecord* element, const std::vector<void*>& items,
+                       SaveKit3ReferenceMode mode)
+{
+    const ItemCodec codec(element);
+    writer.BeginArray(items.size());
+    for (std::size_t i = 0; i < items.size(); ++i)
+    {
+        writer.BeginArrayItem(i);
+        codec.Write(writer, items[i], mode);
         writer.EndArrayItem(i);
     }
     writer.EndArray();
@@ -225,7 +266,7 @@ scripting::Array* NewManagedArray(ClassRecord* element, std::size_t length, cons
     scripting::Exception* exception = nullptr;
     scripting::Array* array = scripting::ArrayNew(element, static_cast<std::intptr_t>(length), &exception);
     if (array == nullptr || exception != nullptr)
-        SaveKit3Raise(SaveKit3ErrorKind::kIO, "No memory for a stored " + what + ".");
+        RaiseNoMemory(what);
     return array;
 }
 
@@ -239,86 +280,152 @@ scripting::Array* CopiedArray(scripting::Array* items, ClassRecord* element, std
     return copy;
 }
 
-// Reads `[item,...]` into a new array of exactly the stored length; null for a stored null. More
-// than kSaveKit3MaxManagedArrayLength items are refused before any is kept. Items go into a managed
-// array that doubles when full, so every reference read stays where the collector sees it.
+// Items read one after another into a managed array that doubles when full, so every reference read
+// stays where the collector sees it. Refuses more than kSaveKit3MaxManagedArrayLength items.
+class ItemBuffer
+{
+public:
+    ItemBuffer(ClassRecord* element, const std::string& what)
+        : m_Element(element), m_What(what), m_Items(NewManagedArray(element, 4, what))
+    {
+    }
+    // Storage for the next item, zeroed.
+    void* Next()
+    {
+        if (m_Count == kSaveKit3MaxManagedArrayLength)
+            RaiseTooMany(m_What);
+        if (m_Count == scripting::ArrayLength(m_Items))
+            m_Items = CopiedArray(m_Items, m_Element, m_Count, m_Count * 2, m_What);
+        return scripting::ArrayElementAddress(m_Items, m_Count++);
+    }
+    std::size_t Count() const { return m_Count; }
+    scripting::Array* Items() const { return m_Items; }
+    // An array of exactly the items read.
+    scripting::Array* Exact()
+    {
+        if (m_Count != scripting::ArrayLength(m_Items))
+            m_Items = CopiedArray(m_Items, m_Element, m_Count, m_Count, m_What);
+        return m_Items;
+    }
+
+private:
+    ClassRecord* m_Element;
+    const std::string& m_What;
+    scripting::Array* m_Items;
+    std::size_t m_Count = 0;
+};
+
+// Appends the items of one stored array (not null) to `buffer`; the number read.
+std::size_t ReadItemsTo(SaveKit3Reader& reader, const ItemCodec& codec, ItemBuffer& buffer)
+{
+    std::size_t read = 0;
+    if (reader.ReadArrayItemStart())
+    {
+        do
+        {
+            codec.Read(reader, buffer.Next());
+            ++read;
+        } while (!reader.ReadArrayItemEnd());
+    }
+    reader.ReadArrayEnd();
+    return read;
+}
+
+// Reads `[item,...]` into a new array of exactly the stored length; null for a stored null.
 scripting::Array* ReadManagedItems(SaveKit3Reader& reader, ClassRecord* element, const std::string& what)
 {
     savekit3_detail::NestingScope nesting(reader);
     if (reader.ReadArrayStart())
         return nullptr;
-    const SaveKit3Type& serializer = *SaveKit3TypeRegistry::GetOrCreate(element, true);
-    const bool byReference = WrittenByReference(element, serializer);
-    scripting::Array* items = NewManagedArray(element, 4, what);
-    std::size_t count = 0;
+    const ItemCodec codec(element);
+    ItemBuffer buffer(element, what);
+    ReadItemsTo(reader, codec, buffer);
+    return buffer.Exact();
+}
+
+// Reads a stored array over the existing items given, which it must match in length.
+void ReadItemsOver(SaveKit3Reader& reader, const ItemCodec& codec, const std::vector<void*>& items)
+{
+    if (reader.ReadArrayStart())
+        savekit3_detail::RaiseStoredNullCollection();
+    std::size_t read = 0;
     if (reader.ReadArrayItemStart())
     {
         do
         {
-            if (count == kSaveKit3MaxManagedArrayLength)
-                SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored " + what + " has more than " +
-                                                              std::to_string(kSaveKit3MaxManagedArrayLength) +
-                                                              " items.");
-            if (count == scripting::ArrayLength(items))
-                items = CopiedArray(items, element, count, count * 2, what);
-            void* item = scripting::ArrayElementAddress(items, count);
-            if (byReference)
-                *static_cast<Object**>(item) = SaveKit3ReadEngineReference(reader, element, nullptr);
-            else
-                serializer.ReadAny(reader, item);
-            ++count;
+            if (read == items.size())
+                savekit3_detail::RaiseStoredLonger(items.size());
+            codec.Read(reader, items[read]);
+            ++read;
         } while (!reader.ReadArrayItemEnd());
     }
+    if (read != items.size())
+        savekit3_detail::RaiseStoredShorter(read, items.size());
     reader.ReadArrayEnd();
-    return count == scripting::ArrayLength(items) ? items : CopiedArray(items, element, count, count, what);
 }
 
-class ManagedArrayType final : public SaveKit3ManagedType
+// Whether a value of class `actual` can be stored through the serializer of `klass`: the class or
+// one derived from it; for arrays one of the same rank whose elements are the same class, or
+// references both (an array of references stands for one of a base class's).
+bool IsOfCollectionClass(ClassRecord* actual, ClassRecord* klass)
 {
-public:
-    explicit ManagedArrayType(ClassRecord* arrayClass)
-        : SaveKit3ManagedType(arrayClass), m_Element(scripting::ClassGetElementClass(arrayClass))
-    {
-        isCollection = true;
-        objectShaped = false;
-        isValueType = false;
-    }
+    if (actual == klass)
+        return true;
+    const int rank = scripting::ClassGetRank(klass);
+    if (rank == 0)
+        return scripting::ClassIsSubclassOf(actual, klass, true);
+    if (scripting::ClassGetRank(actual) != rank)
+        return false;
+    ClassRecord* element = scripting::ClassGetElementClass(klass);
+    ClassRecord* actualElement = scripting::ClassGetElementClass(actual);
+    return actualElement == element ||
+           (!scripting::ClassIsValueType(element) && !scripting::ClassIsValueType(actualElement));
+}
 
-    using SaveKit3ManagedType::WriteAny;
-    void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const override
-    {
-        auto* array = *static_cast<scripting::Array* const*>(value);
-        if (array == nullptr)
-        {
-            writer.WriteNullValue();
-            return;
-        }
-        WriteManagedItems(
-            writer, m_Element, scripting::ArrayLength(array),
-            [&](std::size_t i) { return scripting::ArrayElementAddress(array, i); }, mode);
-    }
-    void ReadAny(SaveKit3Reader& reader, void* target) const override
-    {
-        *static_cast<scripting::Array**>(target) = ReadManagedItems(reader, m_Element, FullName());
-    }
-    void WriteObjectBody(const void*, SaveKit3Writer&, SaveKit3ReferenceMode) const override {}
-
-private:
-    ClassRecord* m_Element;
-};
-
-[[noreturn]] void RaiseNoMemory(const std::string& what)
+// The collection in a slot; one of another class is kInvalidCast, as its storage would be read as the
+// wrong collection's.
+Object* CollectionIn(const void* slot, ClassRecord* klass, const std::string& what)
 {
-    SaveKit3Raise(SaveKit3ErrorKind::kIO, "No memory for a stored " + what + ".");
+    Object* collection = *static_cast<Object* const*>(slot);
+    if (collection != nullptr && !IsOfCollectionClass(scripting::ObjectGetClass(collection), klass))
+        SaveKit3Raise(SaveKit3ErrorKind::kInvalidCast,
+                      "The value given as a " + what + " is a " +
+                          SaveKit3Reflection::GetTypeString(scripting::ObjectGetClass(collection)) + ".");
+    return collection;
+}
+
+FieldRecord* RequiredField(ClassRecord* klass, const char* name)
+{
+    FieldRecord* field = klass == nullptr ? nullptr : scripting::ClassGetFieldFromName(klass, name);
+    if (field == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kMissingMember,
+                      std::string("The collection class has no field ") + name + ".");
+    return field;
+}
+
+template <typename T>
+T& FieldOf(void* instance, FieldRecord* field)
+{
+    return *reinterpret_cast<T*>(static_cast<unsigned char*>(instance) + field->m_Offset);
+}
+
+// The address of a field inside an element of an array of value types.
+void* ElementField(scripting::Array* array, std::size_t index, FieldRecord* field)
+{
+    return static_cast<unsigned char*>(scripting::ArrayElementAddress(array, index)) + field->m_Offset -
+           scripting::kBoxedDataOffset;
 }
 } // namespace
 
-// ---- List`1, Queue`1 and Stack`1 ----
-// Every closed class of a definition has the layout of its template (the element type only changes
-// the methods), so the fields are reached through the instantiation over object references.
+// ---- the collection base ----
 
 SaveKit3CollectionType::SaveKit3CollectionType(ClassRecord* klass)
-    : SaveKit3ManagedType(klass), elementType(scripting::ClassGetGenericArgument(klass, 0))
+    : SaveKit3CollectionType(klass, scripting::ClassGetGenericArgument(klass, 0))
+{
+}
+
+SaveKit3CollectionType::SaveKit3CollectionType(ClassRecord* klass, ClassRecord* element)
+    : SaveKit3ManagedType(klass), elementType(element)
 {
     isCollection = true;
     objectShaped = false;
@@ -328,84 +435,89 @@ SaveKit3CollectionType::SaveKit3CollectionType(ClassRecord* klass)
 void SaveKit3CollectionType::WriteAny(const void* value, SaveKit3Writer& writer,
                                       SaveKit3ReferenceMode mode) const
 {
-    Object* collection = *static_cast<Object* const*>(value);
+    Object* collection = CollectionIn(value, m_Class, FullName());
     if (collection == nullptr)
     {
         writer.WriteNullValue();
         return;
     }
-    WriteManagedItems(
-        writer, elementType, Count(collection), [&](std::size_t i) { return ItemAddress(collection, i); },
-        mode);
+    WriteManagedItems(writer, elementType, ItemAddresses(collection), mode);
 }
 
 void SaveKit3CollectionType::ReadAny(SaveKit3Reader& reader, void* target) const
 {
     scripting::Array* items = ReadManagedItems(reader, elementType, FullName());
-    Object*& slot = *static_cast<Object**>(target);
-    if (items == nullptr)
-    {
-        slot = nullptr;
-        return;
-    }
-    Object* made = scripting::ObjectNew(m_Class);
-    if (made == nullptr)
-        RaiseNoMemory(FullName());
-    Fill(made, items);
-    slot = made;
+    *static_cast<Object**>(target) = items == nullptr ? nullptr : MakeFrom(items);
 }
 
-std::size_t SaveKit3ListType::Count(Object* collection) const
+void SaveKit3CollectionType::ReadElementsAny(SaveKit3Reader& reader, void* target) const
 {
-    return static_cast<std::size_t>(reinterpret_cast<scripting::List<Object*>*>(collection)->m_Size);
+    savekit3_detail::NestingScope nesting(reader);
+    Object* collection = CollectionIn(target, m_Class, FullName());
+    if (collection == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kNullReference,
+                      "A stored " + FullName() + " cannot be read into a missing collection.");
+    ReadItemsOver(reader, ItemCodec(elementType), ItemAddresses(collection));
 }
-void* SaveKit3ListType::ItemAddress(Object* collection, std::size_t index) const
-{
-    return scripting::ArrayElementAddress(reinterpret_cast<scripting::List<Object*>*>(collection)->m_Items,
-                                          index);
-}
-void SaveKit3ListType::Fill(Object* collection, scripting::Array* items) const
+
+// ---- List`1, Queue`1 and Stack`1 ----
+// Every closed class of these definitions has the layout of its template (the element type only
+// changes the methods and the item arrays), so the fields are reached through the instantiation over
+// object references; items are reached through the item arrays' own element size.
+
+std::vector<void*> SaveKit3ListType::ItemAddresses(Object* collection) const
 {
     auto* list = reinterpret_cast<scripting::List<Object*>*>(collection);
+    std::vector<void*> items(static_cast<std::size_t>(std::max(list->m_Size, 0)));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = scripting::ArrayElementAddress(list->m_Items, i);
+    return items;
+}
+Object* SaveKit3ListType::MakeFrom(scripting::Array* items) const
+{
+    auto* list = reinterpret_cast<scripting::List<Object*>*>(scripting::ObjectNew(m_Class));
+    if (list == nullptr)
+        RaiseNoMemory(FullName());
     list->m_Items = items;
     list->m_Size = static_cast<std::int32_t>(scripting::ArrayLength(items));
     ++list->m_Version;
+    return list;
 }
 
 // Front first.
-std::size_t SaveKit3QueueType::Count(Object* collection) const
-{
-    return static_cast<std::size_t>(reinterpret_cast<scripting::Queue<Object*>*>(collection)->m_Size);
-}
-void* SaveKit3QueueType::ItemAddress(Object* collection, std::size_t index) const
+std::vector<void*> SaveKit3QueueType::ItemAddresses(Object* collection) const
 {
     auto* queue = reinterpret_cast<scripting::Queue<Object*>*>(collection);
     const std::size_t capacity = scripting::ArrayLength(queue->m_Array);
-    return scripting::ArrayElementAddress(queue->m_Array,
-                                          (static_cast<std::size_t>(queue->m_Head) + index) % capacity);
+    std::vector<void*> items(static_cast<std::size_t>(std::max(queue->m_Size, 0)));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = scripting::ArrayElementAddress(queue->m_Array,
+                                                  (static_cast<std::size_t>(queue->m_Head) + i) % capacity);
+    return items;
 }
-void SaveKit3QueueType::Fill(Object* collection, scripting::Array* items) const
+Object* SaveKit3QueueType::MakeFrom(scripting::Array* items) const
 {
-    auto* queue = reinterpret_cast<scripting::Queue<Object*>*>(collection);
+    auto* queue = reinterpret_cast<scripting::Queue<Object*>*>(scripting::ObjectNew(m_Class));
+    if (queue == nullptr)
+        RaiseNoMemory(FullName());
     queue->m_Array = items;
     queue->m_Head = 0;
     queue->m_Size = static_cast<std::int32_t>(scripting::ArrayLength(items));
     queue->m_Tail = 0; // the ring is full: the next item goes where the first is, after growth
     ++queue->m_Version;
+    return queue;
 }
 
 // Top first, as the stack enumerates; the array runs from the bottom.
-std::size_t SaveKit3StackType::Count(Object* collection) const
-{
-    return static_cast<std::size_t>(reinterpret_cast<scripting::Stack<Object*>*>(collection)->m_Size);
-}
-void* SaveKit3StackType::ItemAddress(Object* collection, std::size_t index) const
+std::vector<void*> SaveKit3StackType::ItemAddresses(Object* collection) const
 {
     auto* stack = reinterpret_cast<scripting::Stack<Object*>*>(collection);
-    return scripting::ArrayElementAddress(stack->m_Array,
-                                          static_cast<std::size_t>(stack->m_Size) - 1 - index);
+    std::vector<void*> items(static_cast<std::size_t>(std::max(stack->m_Size, 0)));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = scripting::ArrayElementAddress(stack->m_Array, items.size() - 1 - i);
+    return items;
 }
-void SaveKit3StackType::Fill(Object* collection, scripting::Array* items) const
+Object* SaveKit3StackType::MakeFrom(scripting::Array* items) const
 {
     const std::size_t count = scripting::ArrayLength(items);
     const std::size_t size = scripting::ClassArrayElementSize(elementType);
@@ -413,11 +525,454 @@ void SaveKit3StackType::Fill(Object* collection, scripting::Array* items) const
     for (std::size_t i = 0; i < count; ++i)
         std::memcpy(scripting::ArrayElementAddress(bottomFirst, i),
                     scripting::ArrayElementAddress(items, count - 1 - i), size);
-    auto* stack = reinterpret_cast<scripting::Stack<Object*>*>(collection);
+    auto* stack = reinterpret_cast<scripting::Stack<Object*>*>(scripting::ObjectNew(m_Class));
+    if (stack == nullptr)
+        RaiseNoMemory(FullName());
     stack->m_Array = bottomFirst;
     stack->m_Size = static_cast<std::int32_t>(count);
     ++stack->m_Version;
+    return stack;
 }
+
+namespace savekit3_managed
+{
+// ---- one-dimensional arrays ----
+
+SaveKit3ArrayType::SaveKit3ArrayType(ClassRecord* arrayClass)
+    : SaveKit3ArrayType(arrayClass, scripting::ClassGetElementClass(arrayClass))
+{
+}
+
+SaveKit3ArrayType::SaveKit3ArrayType(ClassRecord* arrayClass, ClassRecord* element)
+    : SaveKit3CollectionType(arrayClass, element)
+{
+}
+
+std::vector<void*> SaveKit3ArrayType::ItemAddresses(Object* collection) const
+{
+    auto* array = reinterpret_cast<scripting::Array*>(collection);
+    std::vector<void*> items(scripting::ArrayLength(array));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = scripting::ArrayElementAddress(array, i);
+    return items;
+}
+
+Object* SaveKit3ArrayType::MakeFrom(scripting::Array* items) const
+{
+    return items;
+}
+
+// ---- two- and three-dimensional arrays ----
+
+SaveKit3MultiArrayType::SaveKit3MultiArrayType(ClassRecord* arrayClass, int arrayRank)
+    : SaveKit3CollectionType(arrayClass, scripting::ClassGetElementClass(arrayClass)), rank(arrayRank)
+{
+}
+
+std::vector<void*> SaveKit3MultiArrayType::ItemAddresses(Object* collection) const
+{
+    auto* array = reinterpret_cast<scripting::Array*>(collection);
+    std::vector<void*> items(scripting::ArrayLength(array));
+    for (std::size_t i = 0; i < items.size(); ++i)
+        items[i] = scripting::ArrayElementAddress(array, i);
+    return items;
+}
+
+Object* SaveKit3MultiArrayType::MakeFrom(scripting::Array*) const
+{
+    SaveKit3Raise(SaveKit3ErrorKind::kNotSupported,
+                  "A " + FullName() + " is not made from a flat list of items.");
+}
+
+namespace
+{
+using Shape = std::array<std::size_t, scripting::kMaxArrayRank>;
+
+std::size_t Stride(const Shape& shape, int rank, int level)
+{
+    std::size_t stride = 1;
+    for (int below = level + 1; below < rank; ++below)
+        stride *= shape[static_cast<std::size_t>(below)];
+    return stride;
+}
+
+// Every nested array is begun with the total element count, as the outer one is.
+void WriteLevel(SaveKit3Writer& writer, const ItemCodec& codec, scripting::Array* array, const Shape& shape,
+                int rank, int level, std::size_t offset, SaveKit3ReferenceMode mode)
+{
+    const std::size_t total = scripting::ArrayLength(array);
+    const std::size_t length = shape[static_cast<std::size_t>(level)];
+    const std::size_t stride = Stride(shape, rank, level);
+    writer.BeginArray(total);
+    for (std::size_t i = 0; i < length; ++i)
+    {
+        writer.BeginArrayItem(i);
+        if (level + 1 == rank)
+            codec.Write(writer, scripting::ArrayElementAddress(array, offset + i), mode);
+        else
+            WriteLevel(writer, codec, array, shape, rank, level + 1, offset + i * stride, mode);
+        writer.EndArrayItem(i);
+    }
+    writer.EndArray();
+}
+
+// One stored level (not null: the caller took its start) appended to `buffer`; its length must agree
+// with the others of its level.
+void ReadLevel(SaveKit3Reader& reader, const ItemCodec& codec, ItemBuffer& buffer, Shape& shape,
+               std::array<bool, scripting::kMaxArrayRank>& known, int rank, int level)
+{
+    std::size_t count = 0;
+    if (level + 1 == rank)
+        count = ReadItemsTo(reader, codec, buffer);
+    else
+    {
+        if (reader.ReadArrayItemStart())
+        {
+            do
+            {
+                savekit3_detail::NestingScope inner(reader);
+                if (reader.ReadArrayStart())
+                    SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                                  "A stored multi-dimensional array holds a null in place of a row.");
+                ReadLevel(reader, codec, buffer, shape, known, rank, level + 1);
+                ++count;
+            } while (!reader.ReadArrayItemEnd());
+        }
+        reader.ReadArrayEnd();
+    }
+    const auto at = static_cast<std::size_t>(level);
+    if (!known[at])
+    {
+        known[at] = true;
+        shape[at] = count;
+    }
+    else if (shape[at] != count)
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                      "The levels of a stored multi-dimensional array differ in length.");
+}
+
+void ReadLevelOver(SaveKit3Reader& reader, const ItemCodec& codec, scripting::Array* array,
+                   const Shape& shape, int rank, int level, std::size_t offset)
+{
+    if (reader.ReadArrayStart())
+        savekit3_detail::RaiseStoredNullCollection();
+    const std::size_t length = shape[static_cast<std::size_t>(level)];
+    const std::size_t stride = Stride(shape, rank, level);
+    std::size_t read = 0;
+    if (reader.ReadArrayItemStart())
+    {
+        do
+        {
+            if (read == length)
+                savekit3_detail::RaiseStoredLonger(length);
+            if (level + 1 == rank)
+                codec.Read(reader, scripting::ArrayElementAddress(array, offset + read));
+            else
+            {
+                savekit3_detail::NestingScope inner(reader);
+                ReadLevelOver(reader, codec, array, shape, rank, level + 1, offset + read * stride);
+            }
+            ++read;
+        } while (!reader.ReadArrayItemEnd());
+    }
+    if (read != length)
+        savekit3_detail::RaiseStoredShorter(read, length);
+    reader.ReadArrayEnd();
+}
+
+Shape ShapeOf(scripting::Array* array, int rank)
+{
+    Shape shape{};
+    for (int level = 0; level < rank; ++level)
+        shape[static_cast<std::size_t>(level)] = scripting::ArrayGetLength(array, level);
+    return shape;
+}
+
+} // namespace
+
+void SaveKit3MultiArrayType::WriteAny(const void* value, SaveKit3Writer& writer,
+                                      SaveKit3ReferenceMode mode) const
+{
+    auto* array = reinterpret_cast<scripting::Array*>(CollectionIn(value, m_Class, FullName()));
+    if (array == nullptr)
+    {
+        writer.WriteNullValue();
+        return;
+    }
+    WriteLevel(writer, ItemCodec(elementType), array, ShapeOf(array, rank), rank, 0, 0, mode);
+}
+
+void SaveKit3MultiArrayType::ReadAny(SaveKit3Reader& reader, void* target) const
+{
+    savekit3_detail::NestingScope nesting(reader);
+    auto& slot = *static_cast<scripting::Array**>(target);
+    if (reader.ReadArrayStart())
+    {
+        slot = nullptr;
+        return;
+    }
+    const ItemCodec codec(elementType);
+    ItemBuffer buffer(elementType, FullName());
+    Shape shape{};
+    std::array<bool, scripting::kMaxArrayRank> known{};
+    ReadLevel(reader, codec, buffer, shape, known, rank, 0);
+    // A level never reached (no rows, or no middle items) is empty, and so are those below it.
+    std::vector<std::size_t> lengths(static_cast<std::size_t>(rank));
+    bool empty = false;
+    for (std::size_t level = 0; level < lengths.size(); ++level)
+    {
+        empty = empty || !known[level] || shape[level] == 0;
+        lengths[level] = empty ? 0 : shape[level];
+    }
+    scripting::Array* made = SaveKit3Reflection::ArrayCreateInstance(elementType, lengths);
+    // The levels agree, so the items fill the shape exactly (none when a level is empty).
+    const std::size_t count = std::min(scripting::ArrayLength(made), buffer.Count());
+    if (count != 0)
+        std::memcpy(scripting::ArrayElementAddress(made, 0),
+                    scripting::ArrayElementAddress(buffer.Items(), 0),
+                    count * scripting::ClassArrayElementSize(elementType));
+    slot = made;
+}
+
+void SaveKit3MultiArrayType::ReadElementsAny(SaveKit3Reader& reader, void* target) const
+{
+    savekit3_detail::NestingScope nesting(reader);
+    auto* array = reinterpret_cast<scripting::Array*>(CollectionIn(target, m_Class, FullName()));
+    if (array == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kNullReference,
+                      "A stored " + FullName() + " cannot be read into a missing array.");
+    ReadLevelOver(reader, ItemCodec(elementType), array, ShapeOf(array, rank), rank, 0, 0);
+}
+
+// ---- HashSet`1 ----
+
+SaveKit3HashSetType::SaveKit3HashSetType(ClassRecord* klass)
+    : SaveKit3CollectionType(klass), m_Add(klass, "Add", {}, {elementType})
+{
+}
+
+std::vector<void*> SaveKit3HashSetType::ItemAddresses(Object* collection) const
+{
+    // The live slots in slot order, as the set enumerates.
+    scripting::Array* slots = FieldOf<scripting::Array*>(collection, RequiredField(m_Class, "m_slots"));
+    const std::int32_t used = FieldOf<std::int32_t>(collection, RequiredField(m_Class, "m_lastIndex"));
+    std::vector<void*> items;
+    if (slots == nullptr || used <= 0)
+        return items;
+    ClassRecord* slotClass = scripting::ClassGetElementClass(scripting::ObjectGetClass(slots));
+    FieldRecord* hashCode = RequiredField(slotClass, "hashCode");
+    FieldRecord* value = RequiredField(slotClass, "value");
+    const std::size_t end = std::min(static_cast<std::size_t>(used), scripting::ArrayLength(slots));
+    for (std::size_t i = 0; i < end; ++i)
+        if (*static_cast<std::int32_t*>(ElementField(slots, i, hashCode)) >= 0)
+            items.push_back(ElementField(slots, i, value));
+    return items;
+}
+
+Object* SaveKit3HashSetType::MakeFrom(scripting::Array* items) const
+{
+    Object* set = SaveKit3Reflection::CreateInstance(m_Class);
+    const bool byValue = scripting::ClassIsValueType(elementType);
+    for (std::size_t i = 0; i < scripting::ArrayLength(items); ++i)
+    {
+        void* item = scripting::ArrayElementAddress(items, i);
+        void* arguments[1] = {byValue ? item : static_cast<void*>(*static_cast<Object**>(item))};
+        m_Add.Invoke(set, arguments);
+    }
+    return set;
+}
+
+void SaveKit3HashSetType::ReadElementsAny(SaveKit3Reader& reader, void*) const
+{
+    savekit3_detail::NestingScope nesting(reader);
+    if (reader.ReadArrayStart())
+        savekit3_detail::RaiseStoredNullCollection();
+    SaveKit3Raise(SaveKit3ErrorKind::kNotSupported,
+                  "The items of a " + FullName() + " cannot be read over in place; read a new set instead.");
+}
+
+// ---- Dictionary`2 ----
+
+namespace
+{
+// A key or value read or passed to a method: a box for a value type (on the managed heap, so
+// references inside it stay seen), a stack slot for a reference.
+struct ManagedSlot
+{
+    explicit ManagedSlot(ClassRecord* klass) : value(PropertyValue(klass)) {}
+    void* Slot() { return value.Slot(); }
+    // As the runtime's invocation takes an argument.
+    void* Argument() { return value.box != nullptr ? value.Slot() : static_cast<void*>(value.reference); }
+    PropertyValue value;
+};
+
+// A key as the messages show it: a text quoted, a number as it is.
+std::string KeyText(ClassRecord* klass, void* key)
+{
+    if (klass == scripting::StringClass())
+    {
+        std::string utf8;
+        auto* text = *static_cast<scripting::String**>(key);
+        if (text != nullptr && scripting::StringToUtf8(text, utf8))
+            return "\"" + utf8 + "\"";
+        return "(a text)";
+    }
+    if (klass == scripting::Int32Class())
+        return std::to_string(*static_cast<std::int32_t*>(key));
+    if (klass == scripting::Int64Class())
+        return std::to_string(*static_cast<std::int64_t*>(key));
+    if (klass == scripting::UInt32Class())
+        return std::to_string(*static_cast<std::uint32_t*>(key));
+    if (klass == scripting::Int16Class())
+        return std::to_string(*static_cast<std::int16_t*>(key));
+    if (klass == scripting::ByteClass())
+        return std::to_string(*static_cast<std::uint8_t*>(key));
+    return "(a key of " + SaveKit3Reflection::GetTypeString(klass) + ")";
+}
+
+bool BooleanResult(Object* result)
+{
+    return result != nullptr && *static_cast<bool*>(scripting::ObjectUnbox(result));
+}
+} // namespace
+
+SaveKit3DictionaryType::SaveKit3DictionaryType(ClassRecord* klass)
+    : SaveKit3ManagedType(klass), keyType(scripting::ClassGetGenericArgument(klass, 0)),
+      valueType(scripting::ClassGetGenericArgument(klass, 1)), m_Add(klass, "Add", {}, {keyType, valueType}),
+      m_ContainsKey(klass, "ContainsKey", {}, {keyType}), m_GetItem(klass, "get_Item", {}, {keyType}),
+      m_SetItem(klass, "set_Item", {}, {keyType, valueType})
+{
+    isCollection = true;
+    isDictionary = true;
+    objectShaped = false;
+    isValueType = false;
+}
+
+void SaveKit3DictionaryType::WriteAny(const void* value, SaveKit3Writer& writer,
+                                      SaveKit3ReferenceMode mode) const
+{
+    Object* dictionary = CollectionIn(value, m_Class, FullName());
+    if (dictionary == nullptr)
+    {
+        writer.WriteNullValue();
+        return;
+    }
+    // The live entries in entries-array order, as the dictionary enumerates.
+    scripting::Array* entries = FieldOf<scripting::Array*>(dictionary, RequiredField(m_Class, "entries"));
+    const std::int32_t used = FieldOf<std::int32_t>(dictionary, RequiredField(m_Class, "count"));
+    std::vector<std::size_t> live;
+    FieldRecord* key = nullptr;
+    FieldRecord* mapped = nullptr;
+    if (entries != nullptr && used > 0)
+    {
+        ClassRecord* entryClass = scripting::ClassGetElementClass(scripting::ObjectGetClass(entries));
+        FieldRecord* hashCode = RequiredField(entryClass, "hashCode");
+        key = RequiredField(entryClass, "key");
+        mapped = RequiredField(entryClass, "value");
+        const std::size_t end = std::min(static_cast<std::size_t>(used), scripting::ArrayLength(entries));
+        for (std::size_t i = 0; i < end; ++i)
+            if (*static_cast<std::int32_t*>(ElementField(entries, i, hashCode)) >= 0)
+                live.push_back(i);
+    }
+    const ItemCodec keys(keyType);
+    const ItemCodec values(valueType);
+    writer.BeginMap(live.size());
+    for (std::size_t i = 0; i < live.size(); ++i)
+    {
+        writer.BeginMapKey(i);
+        keys.Write(writer, ElementField(entries, live[i], key), mode);
+        writer.EndMapKey(i);
+        writer.BeginMapValue(i);
+        values.Write(writer, ElementField(entries, live[i], mapped), mode);
+        writer.EndMapValue(i);
+    }
+    writer.EndMap();
+}
+
+void SaveKit3DictionaryType::ReadAny(SaveKit3Reader& reader, void* target) const
+{
+    savekit3_detail::NestingScope nesting(reader);
+    Object*& slot = *static_cast<Object**>(target);
+    if (reader.ReadMapStart())
+    {
+        slot = nullptr;
+        return;
+    }
+    Object* dictionary = SaveKit3Reflection::CreateInstance(m_Class);
+    const ItemCodec keys(keyType);
+    const ItemCodec values(valueType);
+    std::size_t count = 0;
+    if (reader.ReadMapKeyStart())
+    {
+        do
+        {
+            if (count++ == kSaveKit3MaxManagedArrayLength)
+                RaiseTooMany(FullName());
+            ManagedSlot key(keyType);
+            keys.Read(reader, key.Slot());
+            if (!scripting::ClassIsValueType(keyType) && key.value.reference == nullptr)
+                SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored " + FullName() + " has a null key.");
+            void* containsArguments[1] = {key.Argument()};
+            if (BooleanResult(m_ContainsKey.Invoke(dictionary, containsArguments)))
+                SaveKit3Raise(SaveKit3ErrorKind::kArgument, "The stored " + FullName() + " holds the key " +
+                                                                KeyText(keyType, key.Slot()) + " twice.");
+            reader.ReadMapKeyEnd();
+            reader.ReadMapValueStart();
+            ManagedSlot value(valueType);
+            values.Read(reader, value.Slot());
+            void* addArguments[2] = {key.Argument(), value.Argument()};
+            m_Add.Invoke(dictionary, addArguments);
+        } while (!reader.ReadMapValueEnd());
+    }
+    reader.ReadMapEnd();
+    slot = dictionary;
+}
+
+void SaveKit3DictionaryType::ReadElementsAny(SaveKit3Reader& reader, void* target) const
+{
+    savekit3_detail::NestingScope nesting(reader);
+    Object* dictionary = CollectionIn(target, m_Class, FullName());
+    if (reader.ReadMapStart())
+        savekit3_detail::RaiseStoredNullCollection();
+    if (dictionary == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kNullReference,
+                      "A stored " + FullName() + " cannot be read into a missing dictionary.");
+    const ItemCodec keys(keyType);
+    const ItemCodec values(valueType);
+    if (reader.ReadMapKeyStart())
+    {
+        do
+        {
+            ManagedSlot key(keyType);
+            keys.Read(reader, key.Slot());
+            if (!scripting::ClassIsValueType(keyType) && key.value.reference == nullptr)
+                SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored " + FullName() + " has a null key.");
+            void* keyArguments[1] = {key.Argument()};
+            if (!BooleanResult(m_ContainsKey.Invoke(dictionary, keyArguments)))
+                SaveKit3Raise(SaveKit3ErrorKind::kKeyNotFound,
+                              "The stored key " + KeyText(keyType, key.Slot()) +
+                                  " is not in the dictionary it is read into.");
+            reader.ReadMapKeyEnd();
+            reader.ReadMapValueStart();
+            // Read over the current value, then stored back (a value type is a copy).
+            ManagedSlot value(valueType);
+            Object* current = m_GetItem.Invoke(dictionary, keyArguments);
+            if (value.value.box != nullptr)
+            {
+                if (current != nullptr)
+                    std::memcpy(value.Slot(), scripting::ObjectUnbox(current),
+                                scripting::ClassArrayElementSize(valueType));
+            }
+            else
+                value.value.reference = current;
+            values.Read(reader, value.Slot());
+            void* setArguments[2] = {key.Argument(), value.Argument()};
+            m_SetItem.Invoke(dictionary, setArguments);
+        } while (!reader.ReadMapValueEnd());
+    }
+    reader.ReadMapEnd();
+}
+} // namespace savekit3_managed
 
 namespace
 {
@@ -493,12 +1048,18 @@ const SaveKit3Type* SaveKit3TypeRegistry::CreateSerializer(ClassRecord* klass, b
     const int rank = scripting::ClassGetRank(klass);
     if (rank > 0)
     {
-        if (rank != 1)
+        std::unique_ptr<SaveKit3Type> array;
+        if (rank == 1)
+            array = std::make_unique<savekit3_managed::SaveKit3ArrayType>(klass);
+        else if (rank == 2)
+            array = std::make_unique<savekit3_managed::SaveKit3Array2DType>(klass);
+        else if (rank == 3)
+            array = std::make_unique<savekit3_managed::SaveKit3Array3DType>(klass);
+        if (array == nullptr)
         {
             if (!throwException)
                 return nullptr;
-            RaiseNotSupported("Only one-dimensional arrays of managed classes can be saved, not " + name +
-                              ".");
+            RaiseNotSupported("Only arrays of one, two or three dimensions can be saved, not " + name + ".");
         }
         // The element must be saveable, or the array is refused naming the array type.
         if (!SaveKit3Reflection::IsSerializable(scripting::ClassGetElementClass(klass)))
@@ -510,33 +1071,41 @@ const SaveKit3Type* SaveKit3TypeRegistry::CreateSerializer(ClassRecord* klass, b
         }
         if (const SaveKit3Type* raced = TryGet(klass))
             return raced;
-        return &Add(klass, std::make_unique<ManagedArrayType>(klass));
+        return &Add(klass, std::move(array));
     }
     if (scripting::ClassIsInflated(klass) || scripting::ClassIsGeneric(klass))
     {
-        ClassRecord* definition = scripting::ClassGetGenericDefinition(klass);
+        ClassRecord* definition =
+            scripting::ClassIsInflated(klass) ? scripting::ClassGetGenericDefinition(klass) : nullptr;
         std::unique_ptr<SaveKit3Type> collection;
-        if (scripting::ClassIsInflated(klass) && definition == scripting::ListDefinition::ManagedClass())
+        std::size_t arguments = 1;
+        if (definition != nullptr && definition == scripting::ListDefinition::ManagedClass())
             collection = std::make_unique<SaveKit3ListType>(klass);
-        else if (scripting::ClassIsInflated(klass) &&
-                 definition == scripting::QueueDefinition::ManagedClass())
+        else if (definition == scripting::DictionaryDefinition::ManagedClass())
+            arguments = 2;
+        else if (definition == scripting::QueueDefinition::ManagedClass())
             collection = std::make_unique<SaveKit3QueueType>(klass);
-        else if (scripting::ClassIsInflated(klass) &&
-                 definition == scripting::StackDefinition::ManagedClass())
+        else if (definition == scripting::StackDefinition::ManagedClass())
             collection = std::make_unique<SaveKit3StackType>(klass);
-        if (collection == nullptr)
+        else if (definition == scripting::HashSetDefinition::ManagedClass())
+            collection = std::make_unique<savekit3_managed::SaveKit3HashSetType>(klass);
+        if (collection == nullptr && arguments == 1)
         {
             if (!throwException)
                 return nullptr;
             RaiseNotSupported("The generic type " + name + " is not a collection the save kit supports.");
         }
-        if (!SaveKit3Reflection::IsSerializable(scripting::ClassGetGenericArgument(klass, 0)))
-        {
-            if (!throwException)
-                return nullptr;
-            RaiseNotSupported("The collection type " + name +
-                              " cannot be saved: its element type cannot be.");
-        }
+        // Every element (key and value) class must be saveable before the serializer is made.
+        for (std::size_t i = 0; i < arguments; ++i)
+            if (!SaveKit3Reflection::IsSerializable(scripting::ClassGetGenericArgument(klass, i)))
+            {
+                if (!throwException)
+                    return nullptr;
+                RaiseNotSupported("The collection type " + name +
+                                  " cannot be saved: its element type cannot be.");
+            }
+        if (collection == nullptr)
+            collection = std::make_unique<savekit3_managed::SaveKit3DictionaryType>(klass);
         if (const SaveKit3Type* raced = TryGet(klass))
             return raced;
         return &Add(klass, std::move(collection));
@@ -684,14 +1253,34 @@ void SaveKit3ManagedType::ReadProperties(SaveKit3Reader& reader, void* instance)
 
 namespace
 {
+bool IsStoredCollectionDefinition(ClassRecord* definition)
+{
+    return definition != nullptr && (definition == scripting::ListDefinition::ManagedClass() ||
+                                     definition == scripting::DictionaryDefinition::ManagedClass() ||
+                                     definition == scripting::QueueDefinition::ManagedClass() ||
+                                     definition == scripting::StackDefinition::ManagedClass() ||
+                                     definition == scripting::HashSetDefinition::ManagedClass());
+}
+
 // Whether a class first met in a stored name may be made: the program's own classes, and of the class
-// library only the primitives, classes the program already saves, and arrays of those.
+// library only the primitives, classes the program already saves, and arrays and the stored
+// collections of those.
 bool MayBeMadeFromStoredName(ClassRecord* klass)
 {
     if (klass == nullptr)
         return false;
     if (scripting::ClassGetRank(klass) > 0)
         return MayBeMadeFromStoredName(scripting::ClassGetElementClass(klass));
+    if (scripting::ClassIsInflated(klass) && scripting::ClassGetImage(klass) == scripting::CorlibImage() &&
+        SaveKit3TypeRegistry::TryGet(klass) == nullptr)
+    {
+        if (!IsStoredCollectionDefinition(scripting::ClassGetGenericDefinition(klass)))
+            return false;
+        for (std::size_t i = 0; i < scripting::ClassGetGenericArgumentCount(klass); ++i)
+            if (!MayBeMadeFromStoredName(scripting::ClassGetGenericArgument(klass, i)))
+                return false;
+        return true;
+    }
     return scripting::ClassGetImage(klass) != scripting::CorlibImage() ||
            SaveKit3Reflection::IsPrimitive(klass) || SaveKit3TypeRegistry::TryGet(klass) != nullptr;
 }
@@ -703,14 +1292,30 @@ bool IsObjectShaped(const SaveKit3Type& type)
 }
 } // namespace
 
-ClassRecord* SaveKit3ManagedType::DerivedClass(const std::string& typeName) const
+ClassRecord* SaveKit3ResolveStoredType(const std::string& typeName)
 {
     const SaveKit3Type* registered = SaveKit3TypeRegistry::FindByName(typeName);
-    const auto* managed = dynamic_cast<const SaveKit3ManagedType*>(registered);
-    ClassRecord* klass =
-        managed != nullptr ? managed->ManagedClass() : SaveKit3Reflection::FindType(typeName);
-    if (managed == nullptr && !MayBeMadeFromStoredName(klass))
-        klass = nullptr;
+    if (const auto* managed = dynamic_cast<const SaveKit3ManagedType*>(registered))
+        return managed->ManagedClass();
+    ClassRecord* klass = SaveKit3Reflection::FindType(typeName);
+    return MayBeMadeFromStoredName(klass) ? klass : nullptr;
+}
+
+ClassRecord* SaveKit3Reader::ReadType()
+{
+    std::optional<std::string> typeName = ReadText();
+    if (!typeName.has_value())
+        return nullptr;
+    ClassRecord* klass = SaveKit3ResolveStoredType(*typeName);
+    if (klass == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                      "The stored type \"" + *typeName + "\" names no class that can be read.");
+    return klass;
+}
+
+ClassRecord* SaveKit3ManagedType::DerivedClass(const std::string& typeName) const
+{
+    ClassRecord* klass = SaveKit3ResolveStoredType(typeName);
     if (klass == nullptr || !scripting::ClassIsSubclassOf(klass, m_Class, true))
         SaveKit3Raise(SaveKit3ErrorKind::kFormat, "The stored type \"" + typeName + "\" is not a " +
                                                       FullName() + " and cannot be read as one.");

@@ -6,8 +6,10 @@
 // (SaveKit3TypeRegistry::GetOrCreate(ClassRecord*)):
 // - an enumeration: its integer (32-bit for bases of 32 bits or fewer, 64-bit otherwise); a fresh
 //   serializer on every look-up;
-// - a one-dimensional array: `[item,...]`, read as a new array; more than kSaveKit3MaxManagedArrayLength
-//   stored items are refused (kFormat) before any is kept;
+// - an array of one to three dimensions, a list, queue, stack or hash set: a JSON array of the items
+//   (nested for more dimensions), a dictionary: a JSON object of its entries (SaveKit3CollectionType
+//   and savekit3_managed below); more than kSaveKit3MaxManagedArrayLength stored items are refused
+//   (kFormat) before any is kept;
 // - a component or data-asset class: the engine layer's reflected serializer;
 // - a value type: SaveKit3ReflectedValueType; a class carrying SaveKit3MemberNamesAttribute:
 //   SaveKit3ReflectedType over the listed members (any access); a class with a public parameterless
@@ -119,6 +121,11 @@ protected:
     scripting::ClassRecord* m_Class;
 };
 
+// The managed class a stored type name names: the class of the serializer registered under it, else
+// a class found by the name that may be made from a stored name (the program's own classes, the
+// primitives, classes the program already saves, and arrays of those); null when it names none.
+scripting::ClassRecord* SaveKit3ResolveStoredType(const std::string& typeName);
+
 // Writes `object` as `{"_ref":id}` (null for none or one that is gone), and reads one back: null for a
 // stored null, the live object of class `klass` the current manager knows under the stored id, or
 // `current` when it knows none.
@@ -184,26 +191,32 @@ public:
     void WriteObjectBody(const void* slot, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const override;
 };
 
-// The generic sequences of the class library, stored as arrays: "List`1" in order, "Queue`1" front
-// first, "Stack`1" top first (and read back with the same top). A read makes a new collection of the
-// stored items (a stored null reads as null), with the array's limits.
+// The collections of the class library, stored as JSON arrays of their items: one-dimensional
+// arrays and "List`1" in order, "Queue`1" front first, "Stack`1" top first (and read back with the
+// same top), "HashSet`1" in its enumeration order. A read makes a new collection of the stored items (a
+// stored null reads as null); the element-wise read (ReadElementsAny, `target` the address of an
+// object reference) reads the stored items over the existing elements in enumeration order: a stored
+// null is kNullReference, a stored collection longer or shorter than the target kIndexOutOfRange.
+// More than kSaveKit3MaxManagedArrayLength stored items are refused (kFormat) before any is kept.
 class SaveKit3CollectionType : public SaveKit3ManagedType
 {
 public:
     using SaveKit3ManagedType::WriteAny;
     void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const override;
     void ReadAny(SaveKit3Reader& reader, void* target) const override;
+    void ReadElementsAny(SaveKit3Reader& reader, void* target) const override;
     void WriteObjectBody(const void*, SaveKit3Writer&, SaveKit3ReferenceMode) const override {}
 
     scripting::ClassRecord* const elementType;
 
 protected:
+    // Over the class's first generic argument.
     explicit SaveKit3CollectionType(scripting::ClassRecord* klass);
-    virtual std::size_t Count(scripting::Object* collection) const = 0;
-    // The storage of stored item `index` (0 first in the stored order).
-    virtual void* ItemAddress(scripting::Object* collection, std::size_t index) const = 0;
-    // Makes a new collection hold `items`, in the stored order.
-    virtual void Fill(scripting::Object* collection, scripting::Array* items) const = 0;
+    SaveKit3CollectionType(scripting::ClassRecord* klass, scripting::ClassRecord* element);
+    // The storage of each item, in the order items are stored (the collection's enumeration order).
+    virtual std::vector<void*> ItemAddresses(scripting::Object* collection) const = 0;
+    // A new collection holding `items` (an array of the element class), in the stored order.
+    virtual scripting::Object* MakeFrom(scripting::Array* items) const = 0;
 };
 
 #define SAVEKIT3_MANAGED_COLLECTION(Name)                                                                    \
@@ -213,11 +226,108 @@ protected:
         explicit Name(scripting::ClassRecord* klass) : SaveKit3CollectionType(klass) {}                      \
                                                                                                              \
     protected:                                                                                               \
-        std::size_t Count(scripting::Object* collection) const override;                                     \
-        void* ItemAddress(scripting::Object* collection, std::size_t index) const override;                  \
-        void Fill(scripting::Object* collection, scripting::Array* items) const override;                    \
+        std::vector<void*> ItemAddresses(scripting::Object* collection) const override;                      \
+        scripting::Object* MakeFrom(scripting::Array* items) const override;                                 \
     };
 SAVEKIT3_MANAGED_COLLECTION(SaveKit3ListType)
 SAVEKIT3_MANAGED_COLLECTION(SaveKit3QueueType)
 SAVEKIT3_MANAGED_COLLECTION(SaveKit3StackType)
 #undef SAVEKIT3_MANAGED_COLLECTION
+
+// The serializers of managed arrays, hash sets and dictionaries. They share their names with the
+// serializers of the program's own C++ containers (SaveKit3Types.h), hence their namespace.
+namespace savekit3_managed
+{
+// A one-dimensional array: read as a new array of exactly the stored length.
+class SaveKit3ArrayType final : public SaveKit3CollectionType
+{
+public:
+    explicit SaveKit3ArrayType(scripting::ClassRecord* arrayClass);
+    SaveKit3ArrayType(scripting::ClassRecord* arrayClass, scripting::ClassRecord* element);
+
+protected:
+    std::vector<void*> ItemAddresses(scripting::Object* collection) const override;
+    scripting::Object* MakeFrom(scripting::Array* items) const override;
+};
+
+// A two- or three-dimensional array: one stored array per index of the first dimension, nested down
+// to arrays of the items (row-major, as the array holds them). A read takes the lengths from the
+// stored levels, which must agree (kFormat otherwise); a stored array with no rows (or no middle
+// items) reads as an empty array of the rank. Elements of an existing array are read over with the
+// stored lengths matching the array's at every level (kIndexOutOfRange otherwise).
+class SaveKit3MultiArrayType : public SaveKit3CollectionType
+{
+public:
+    using SaveKit3CollectionType::WriteAny;
+    void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const override;
+    void ReadAny(SaveKit3Reader& reader, void* target) const override;
+    void ReadElementsAny(SaveKit3Reader& reader, void* target) const override;
+
+    const int rank;
+
+protected:
+    SaveKit3MultiArrayType(scripting::ClassRecord* arrayClass, int arrayRank);
+    std::vector<void*> ItemAddresses(scripting::Object* collection) const override;
+    scripting::Object* MakeFrom(scripting::Array* items) const override;
+};
+
+class SaveKit3Array2DType final : public SaveKit3MultiArrayType
+{
+public:
+    explicit SaveKit3Array2DType(scripting::ClassRecord* arrayClass) : SaveKit3MultiArrayType(arrayClass, 2)
+    {
+    }
+};
+
+class SaveKit3Array3DType final : public SaveKit3MultiArrayType
+{
+public:
+    explicit SaveKit3Array3DType(scripting::ClassRecord* arrayClass) : SaveKit3MultiArrayType(arrayClass, 3)
+    {
+    }
+};
+
+// "HashSet`1": its slots are reached through the closed class's field records, items added through
+// its own Add (a stored item equal to an earlier one is kept once). Its items cannot be read over
+// in place (their hash codes would go stale): the element-wise read is kNotSupported.
+class SaveKit3HashSetType final : public SaveKit3CollectionType
+{
+public:
+    explicit SaveKit3HashSetType(scripting::ClassRecord* klass);
+    void ReadElementsAny(SaveKit3Reader& reader, void* target) const override;
+
+protected:
+    std::vector<void*> ItemAddresses(scripting::Object* collection) const override;
+    scripting::Object* MakeFrom(scripting::Array* items) const override;
+
+private:
+    SaveKit3ReflectedMethod m_Add;
+};
+
+// "Dictionary`2", stored as a JSON object of its entries in enumeration order; each key is written by
+// the key class's serializer (a text quoted, a number bare). The entries are reached through the
+// closed class's field records and changed through its own methods. A read makes a new dictionary
+// (a key stored twice is kArgument); the element-wise read reads each stored value over the
+// existing value of its key (a stored null is kNullReference, a key the dictionary lacks
+// kKeyNotFound). More than kSaveKit3MaxManagedArrayLength stored entries are refused (kFormat).
+class SaveKit3DictionaryType final : public SaveKit3ManagedType
+{
+public:
+    explicit SaveKit3DictionaryType(scripting::ClassRecord* klass);
+
+    using SaveKit3ManagedType::WriteAny;
+    void WriteAny(const void* value, SaveKit3Writer& writer, SaveKit3ReferenceMode mode) const override;
+    void ReadAny(SaveKit3Reader& reader, void* target) const override;
+    void ReadElementsAny(SaveKit3Reader& reader, void* target) const override;
+    void WriteObjectBody(const void*, SaveKit3Writer&, SaveKit3ReferenceMode) const override {}
+
+    scripting::ClassRecord* const keyType;
+    scripting::ClassRecord* const valueType;
+
+private:
+    SaveKit3ReflectedMethod m_Add;
+    SaveKit3ReflectedMethod m_ContainsKey;
+    SaveKit3ReflectedMethod m_GetItem;
+    SaveKit3ReflectedMethod m_SetItem;
+};
+} // namespace savekit3_managed

@@ -5,6 +5,7 @@
 #include "Game/Save/Json/SaveKit3Settings.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ClosedGenerics.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Decimal.h"
 #include "ScriptingRuntime/Invoke.h"
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 using scripting::ClassRecord;
 using scripting::FieldRecord;
@@ -501,6 +503,38 @@ bool SaveKit3Reflection::HasParameterlessConstructor(ClassRecord* type)
     return scripting::ClassGetRank(type) == 0;
 }
 
+scripting::Array* SaveKit3Reflection::ArrayCreateInstance(ClassRecord* elementType, std::size_t length)
+{
+    return ArrayCreateInstance(elementType, std::vector<std::size_t>{length});
+}
+
+scripting::Array* SaveKit3Reflection::ArrayCreateInstance(ClassRecord* elementType,
+                                                          const std::vector<std::size_t>& lengths)
+{
+    if (elementType == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument, "No element type was given for a new array.");
+    if (lengths.empty() || lengths.size() > static_cast<std::size_t>(scripting::kMaxArrayRank))
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                      "A new array has one to three dimensions, not " + std::to_string(lengths.size()) + ".");
+    std::intptr_t sizes[scripting::kMaxArrayRank] = {};
+    for (std::size_t i = 0; i < lengths.size(); ++i)
+    {
+        if (lengths[i] > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+            SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                          "The length " + std::to_string(lengths[i]) + " is too large for an array.");
+        sizes[i] = static_cast<std::intptr_t>(lengths[i]);
+    }
+    ClassRecord* arrayClass = scripting::ArrayClassOf(elementType, static_cast<int>(lengths.size()));
+    if (arrayClass == nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kArgument,
+                      "The type " + GetTypeString(elementType) + " cannot be an array's element.");
+    scripting::Exception* exception = nullptr;
+    scripting::Array* array = scripting::ArrayNewMulti(arrayClass, sizes, &exception);
+    if (array == nullptr || exception != nullptr)
+        SaveKit3Raise(SaveKit3ErrorKind::kIO, "No memory for a new " + GetTypeString(arrayClass) + ".");
+    return array;
+}
+
 scripting::Object* SaveKit3Reflection::CreateInstance(ClassRecord* type)
 {
     scripting::Object* made = nullptr;
@@ -600,24 +634,79 @@ ClassRecord* FindInImage(scripting::ImageRecord* image, const std::string& full)
 }
 } // namespace
 
-ClassRecord* SaveKit3Reflection::FindType(std::string_view typeString)
+namespace
 {
+ClassRecord* FindTypeAt(std::string_view typeString, int depth);
+
+// The classes of "[A,Assembly],[B,Assembly]" (each bracketed at the top level), found in order; false
+// when the list is malformed or names a class that is not found.
+bool SplitGenericArguments(std::string_view list, int depth, std::vector<ClassRecord*>& arguments)
+{
+    std::size_t start = 0;
+    while (start < list.size())
+    {
+        if (list[start] != '[')
+            return false;
+        int level = 0;
+        std::size_t end = start;
+        for (; end < list.size(); ++end)
+        {
+            if (list[end] == '[')
+                ++level;
+            else if (list[end] == ']' && --level == 0)
+                break;
+        }
+        if (end == list.size())
+            return false;
+        ClassRecord* argument = FindTypeAt(list.substr(start + 1, end - start - 1), depth + 1);
+        if (argument == nullptr)
+            return false;
+        arguments.push_back(argument);
+        start = end + 1;
+        if (start < list.size() && list[start++] != ',')
+            return false;
+    }
+    return !arguments.empty();
+}
+
+ClassRecord* FindTypeAt(std::string_view typeString, int depth)
+{
+    if (depth > kSaveKit3MaxTypeNameNesting)
+        return nullptr;
     const std::size_t comma = typeString.rfind(',');
     std::string full(typeString.substr(0, comma));
     std::string assembly =
         comma == std::string_view::npos ? std::string() : std::string(typeString.substr(comma + 1));
-    // A one-dimensional array: its element class's array.
-    if (full.size() > 2 && full.compare(full.size() - 2, 2, "[]") == 0)
+    // An array of one to three dimensions ("[]", "[,]", "[,,]"): its element class's array.
+    for (int rank = 1; rank <= scripting::kMaxArrayRank; ++rank)
     {
-        ClassRecord* element =
-            FindType(full.substr(0, full.size() - 2) + (assembly.empty() ? std::string() : "," + assembly));
-        return element == nullptr ? nullptr : scripting::ArrayClassOf(element, 1);
+        const std::string suffix = "[" + std::string(static_cast<std::size_t>(rank - 1), ',') + "]";
+        if (full.size() <= suffix.size() ||
+            full.compare(full.size() - suffix.size(), suffix.size(), suffix) != 0)
+            continue;
+        ClassRecord* element = FindTypeAt(full.substr(0, full.size() - suffix.size()) +
+                                              (assembly.empty() ? std::string() : "," + assembly),
+                                          depth + 1);
+        return element == nullptr ? nullptr : scripting::ArrayClassOf(element, rank);
+    }
+    // A closed generic class: "Name`N[[Argument,Assembly],...]".
+    const std::size_t open = full.find("[[");
+    if (open != std::string::npos && full.size() > open + 4 && full.compare(full.size() - 2, 2, "]]") == 0)
+    {
+        ClassRecord* definition =
+            FindTypeAt(full.substr(0, open) + (assembly.empty() ? std::string() : "," + assembly), depth + 1);
+        std::vector<ClassRecord*> arguments;
+        if (definition == nullptr ||
+            !SplitGenericArguments(std::string_view(full).substr(open + 1, full.size() - open - 2), depth,
+                                   arguments))
+            return nullptr;
+        return SaveKit3Reflection::MakeGenericType(definition, arguments);
     }
     if (full.empty() || full.find('[') != std::string::npos)
         return nullptr;
     if (!assembly.empty())
         return FindInImage(scripting::ImageFind((assembly + ".dll").c_str()), full);
-    for (scripting::ImageRecord* image : assemblies())
+    for (scripting::ImageRecord* image : SaveKit3Reflection::assemblies())
         if (ClassRecord* found = FindInImage(image, full))
             return found;
     const std::size_t images = scripting::ImageCount();
@@ -625,6 +714,23 @@ ClassRecord* SaveKit3Reflection::FindType(std::string_view typeString)
         if (ClassRecord* found = FindInImage(scripting::ImageAt(i), full))
             return found;
     return nullptr;
+}
+} // namespace
+
+ClassRecord* SaveKit3Reflection::FindType(std::string_view typeString)
+{
+    return FindTypeAt(typeString, 0);
+}
+
+ClassRecord* SaveKit3Reflection::MakeGenericType(ClassRecord* definition, ClassRecord* argument)
+{
+    return MakeGenericType(definition, std::vector<ClassRecord*>{argument});
+}
+
+ClassRecord* SaveKit3Reflection::MakeGenericType(ClassRecord* definition,
+                                                 const std::vector<ClassRecord*>& arguments)
+{
+    return definition == nullptr ? nullptr : scripting::ClassFindClosed(definition, arguments);
 }
 
 FieldRecord* SaveKit3Reflection::GetField(ClassRecord* type, std::string_view name)

@@ -162,6 +162,9 @@ private:
     std::string m_Name;
 };
 
+// How deep the type names of a stored name may nest (generic arguments and array elements).
+inline constexpr int kSaveKit3MaxTypeNameNesting = 16;
+
 class SaveKit3Reflection
 {
 public:
@@ -194,6 +197,12 @@ public:
     // class through its public parameterless constructor (a value type as a zeroed box). Raises
     // kNotSupported naming the class when none can be made.
     static scripting::Object* CreateInstance(scripting::ClassRecord* type);
+    // A new array of `elementType`: one dimension of `length`, or one to three dimensions of
+    // `lengths`. A missing element class, no lengths or more than three, or a length the runtime
+    // refuses raises kArgument; a failed allocation kIO.
+    static scripting::Array* ArrayCreateInstance(scripting::ClassRecord* elementType, std::size_t length);
+    static scripting::Array* ArrayCreateInstance(scripting::ClassRecord* elementType,
+                                                 const std::vector<std::size_t>& lengths);
 
     static bool IsEngineObject(scripting::ClassRecord* type);
     static bool IsComponent(scripting::ClassRecord* type);
@@ -214,7 +223,16 @@ public:
     static std::string GetTypeString(scripting::ClassRecord* type);
     // The class a stored type string names, among the classes of the named image; a string that names
     // none is looked up in `assemblies` first, then in every image. Null when none has the name.
+    // Arrays ("[]", "[,]", "[,,]") and closed generic classes ("Name`1[[Argument,Assembly]]", nested at
+    // most kSaveKit3MaxTypeNameNesting deep) are found through their element and argument classes; a
+    // closed class is found only when it exists (MakeGenericType).
     static scripting::ClassRecord* FindType(std::string_view typeString);
+    // The closed class of a generic definition over `argument` (or `arguments`, in order); null when
+    // the program never made that instantiation (closed classes exist once native code names them).
+    static scripting::ClassRecord* MakeGenericType(scripting::ClassRecord* definition,
+                                                   scripting::ClassRecord* argument);
+    static scripting::ClassRecord* MakeGenericType(scripting::ClassRecord* definition,
+                                                   const std::vector<scripting::ClassRecord*>& arguments);
 
     // Members of any access by name, the class first, then its bases.
     static scripting::FieldRecord* GetField(scripting::ClassRecord* type, std::string_view name);

@@ -250,6 +250,13 @@ bool ReadItems(SaveKit3Reader& reader, Add&& add)
                                                            " elements of the collection it is read into.");
 }
 
+[[noreturn]] inline void RaiseStoredShorter(std::size_t read, std::size_t count)
+{
+    SaveKit3Raise(SaveKit3ErrorKind::kIndexOutOfRange,
+                  "The stored collection of " + std::to_string(read) + " items is shorter than the " +
+                      std::to_string(count) + " elements of the collection it is read into.");
+}
+
 // Reads a stored array's items into the `count` existing elements from `first`, in order; the
 // stored array must hold exactly `count` items.
 template <typename Element, typename Iterator>
@@ -279,9 +286,7 @@ void ReadItemsInto(SaveKit3Reader& reader, std::size_t count, Iterator first)
         } while (!reader.ReadArrayItemEnd());
     }
     if (read != count)
-        SaveKit3Raise(SaveKit3ErrorKind::kIndexOutOfRange,
-                      "The stored collection of " + std::to_string(read) + " items is shorter than the " +
-                          std::to_string(count) + " elements of the collection it is read into.");
+        RaiseStoredShorter(read, count);
     reader.ReadArrayEnd();
 }
 
