@@ -150,7 +150,10 @@ void ParticleSystemPlayWithoutEmission(ParticleSystem& system)
     s.stopEmitting = true;
     s.firstUpdatePending = true;
     if (!s.isSubEmitterChild && s.needsRestart)
+    {
         InitialModuleResetSeedForPlay(system.GetModules().initial, system.GetParameters().randomSeed);
+        ForceModuleSeedRandom(system.GetModules().force, system.GetParameters().randomSeed);
+    }
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
         manager->Add(system);
 }

@@ -286,14 +286,21 @@ void ProceduralBounds(const ParticleSystem& system, const ParticleSystemState& s
     const float travelLow = speed.low * lifetime, travelHigh = speed.high * lifetime;
     low = Vector3f(0.0f, 0.0f, std::min({0.0f, travelLow, travelHigh}));
     high = Vector3f(0.0f, 0.0f, std::max({0.0f, travelLow, travelHigh}));
-    // The shape, velocity and force modules widen these bounds with their own ranges as they gain
-    // their emission and closed-form steps.
+    // The shape and velocity modules widen these bounds with their own ranges as they gain their
+    // emission and closed-form steps.
 
     Vector3f fall = GetGravity(m.initial) * (0.5f * m.initial.gravityModifier.scalar * lifetime * lifetime);
     if (system.GetParameters().moveWithTransform != kParticleSimulationSpaceWorld)
         fall = s.worldToLocal.MultiplyVector3(fall);
     low = low + Min3(fall, Vector3f(0.0f, 0.0f, 0.0f));
     high = high + Max3(fall, Vector3f(0.0f, 0.0f, 0.0f));
+    if (m.force.enabled)
+    {
+        Vector3f forceLow, forceHigh;
+        ForceModuleDisplacementBounds(m.force, forceLow, forceHigh, s.worldToLocal, lifetime);
+        low = Min3(low, low + forceLow);
+        high = Max3(high, high + forceHigh);
+    }
 
     if (r != nullptr && r->stretched)
     {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
 #include "Runtime/ParticleSystem/ParticleSystemSimulate.h"
@@ -301,4 +302,84 @@ TEST_F(ParticleSimulateTest, ASystemWithCollisionIsNeverProceduralNorCulled)
     EXPECT_FALSE(system->GetState().proceduralCapable) << "recomputed on the fresh start";
     EXPECT_FALSE(system->TryCull(ParticleTestFrameTime(0.02f)));
     EXPECT_FALSE(system->GetState().culled);
+}
+
+namespace
+{
+// No gravity, a two-second life, one cycle, and a constant force along x.
+ParticleSystem* MakeForcedSystem(ParticleSystem* system, float force)
+{
+    InitialModule& initial = system->GetModules().initial;
+    MinMaxCurveInit(initial.gravityModifier, kCurveModeConstant, 0.0f);
+    MinMaxCurveInit(initial.startLifetime, kCurveModeConstant, 2.0f);
+    system->GetParameters().looping = false;
+    ForceModule& f = system->GetModules().force;
+    f.enabled = true;
+    MinMaxCurveInit(f.x, kCurveModeConstant, force);
+    return system;
+}
+} // namespace
+
+TEST_F(ParticleSimulateTest, ProceduralParticlesGainTheForceSinceTheirBirth)
+{
+    ParticleSystem* system = MakeForcedSystem(MakeSystem(), 2.0f);
+    ASSERT_TRUE(ComputeProceduralCapable(system->GetParameters(), system->GetModules()));
+    system->Simulate(1.5f, kRestartFixed);
+    const ParticleStorage& s = system->GetParticles();
+    ASSERT_GE(s.GetParticleCount(), 10u);
+    for (size_t i = 0; i < s.GetParticleCount(); ++i)
+    {
+        const double age = double(s.agePercent[i]) * 0.01 * 2.0;
+        // x = ½ · 2 · age², vx = 2 · age.
+        EXPECT_NEAR(s.position[0][i], age * age, 1e-4 * age * age + 1e-5) << i;
+        EXPECT_NEAR(s.velocity[0][i], 2.0 * age, 1e-4 * age + 1e-5) << i;
+    }
+    // The procedural bounds hold the force's whole reach: ½ · 2 · 2² on x.
+    EXPECT_GE(system->GetState().boundsMax.x, 4.0f);
+}
+
+TEST_F(ParticleSimulateTest, PerFrameForceRandomnessIsNotProceduralAndRepeatsAfterARestart)
+{
+    ParticleSystem* system = MakeForcedSystem(MakeSystem(), 2.0f);
+    ForceModule& f = system->GetModules().force;
+    MinMaxCurveInit(f.x, kCurveModeRandomConstants, 2.0f);
+    f.x.minScalar = -2.0f;
+    f.randomizePerFrame = true;
+    EXPECT_FALSE(ComputeProceduralCapable(system->GetParameters(), system->GetModules()));
+    system->Simulate(1.0f, kRestartFixed);
+    const ParticleStorage& s = system->GetParticles();
+    ASSERT_GE(s.GetParticleCount(), 5u);
+    std::vector<float> first(s.velocity[0].begin(), s.velocity[0].begin() + s.GetParticleCount());
+    bool moved = false;
+    for (float v : first)
+        moved |= v != 0.0f;
+    EXPECT_TRUE(moved);
+    system->Simulate(1.0f, kRestartFixed);
+    ASSERT_EQ(s.GetParticleCount(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(s.velocity[0][i], first[i]) << i;
+}
+
+TEST_F(ParticleSimulateTest, TheStepLoopAddsTheForceBeforeItMovesTheParticles)
+{
+    ParticleSystem* system = MakeForcedSystem(MakeSystem(), 2.0f);
+    ParticleStorage& storage = system->GetParticles();
+    ASSERT_TRUE(ParticleStorageResize(storage, 1));
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        storage.position[axis][0] = 0.0f;
+        storage.velocity[axis][0] = 0.0f;
+        storage.animatedVelocity[axis][0] = 0.0f;
+    }
+    storage.agePercent[0] = 0.0f;
+    storage.invStartLifetime[0] = 0.5f;
+    ParticleUpdateJob job = JobOf(*system);
+    SimulateStep(job, storage, 0, 0.5f);
+    ASSERT_EQ(storage.GetParticleCount(), 1u);
+    EXPECT_FLOAT_EQ(storage.velocity[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(storage.position[0][0], 0.5f);
+    system->GetModules().force.enabled = false;
+    SimulateStep(job, storage, 0, 0.5f);
+    EXPECT_FLOAT_EQ(storage.velocity[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(storage.position[0][0], 1.0f);
 }

@@ -353,6 +353,13 @@ void MakeStoredSystem(ParticleSystem& s)
     MinMaxCurveInit(sb.y, kCurveModeConstant, 0.25f);
     MinMaxCurveInit(sb.z, kCurveModeCurve, 4.0f);
     sb.range = Vector2f(2.0f, 8.0f);
+    ForceModule& fo = m.force;
+    MinMaxCurveInit(fo.x, kCurveModeRandomConstants, 3.0f);
+    fo.x.minScalar = -1.5f;
+    MinMaxCurveInit(fo.y, kCurveModeConstant, -9.0f);
+    MinMaxCurveInit(fo.z, kCurveModeCurve, 2.0f);
+    fo.inWorldSpace = true;
+    fo.randomizePerFrame = true;
 
     ShapeModule& sh = m.shape;
     sh.type = kShapeBoxShell;
@@ -540,6 +547,12 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     EXPECT_EQ(rtr.enter, wtr.enter);
     EXPECT_EQ(rtr.exit, wtr.exit);
     EXPECT_EQ(rtr.radiusScale, wtr.radiusScale);
+    const ForceModule& rfo = read.GetModules().force;
+    const ForceModule& wfo = written.GetModules().force;
+    EXPECT_TRUE(MinMaxCurveEquals(rfo.x, wfo.x) && MinMaxCurveEquals(rfo.y, wfo.y) &&
+                MinMaxCurveEquals(rfo.z, wfo.z));
+    EXPECT_EQ(rfo.inWorldSpace, wfo.inWorldSpace);
+    EXPECT_EQ(rfo.randomizePerFrame, wfo.randomizePerFrame);
     EXPECT_TRUE(ShapeModuleStoredEqual(read.GetModules().shape, written.GetModules().shape));
     EXPECT_TRUE(SubModuleStoredEqual(read.GetModules().sub, written.GetModules().sub));
 }
