@@ -789,6 +789,8 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     ParticleModuleSet& writable = job.system->GetModules();
     if (modules.force.enabled)
         ForceModuleUpdate(writable.force, p, *job.state, storage, first, count, dt);
+    if (modules.clampVelocity.enabled)
+        ClampVelocityModuleUpdate(modules.clampVelocity, p, *job.state, storage, first, count, dt);
 
     float* age = storage.agePercent.data();
     const float* invLifetime = storage.invStartLifetime.data();

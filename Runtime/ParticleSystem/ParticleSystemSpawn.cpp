@@ -135,8 +135,9 @@ void BuildLocalJob(ParticleUpdateJob& job, ParticleSystem& system, float dt)
 
 bool ParticleSystemNeedsSizesDuringStep(const ParticleModuleSet& modules)
 {
-    // The limit-velocity drag and the lights' range join this rule with those modules' settings.
-    if (modules.collision.enabled || modules.trigger.enabled)
+    // The lights' range joins this rule with that module's settings.
+    if (modules.collision.enabled || modules.trigger.enabled ||
+        ClampVelocityModuleNeedsSizes(modules.clampVelocity))
         return true;
     return modules.trail.enabled && modules.trail.sizeAffectsLifetime;
 }

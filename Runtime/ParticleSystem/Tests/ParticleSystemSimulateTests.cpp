@@ -383,3 +383,51 @@ TEST_F(ParticleSimulateTest, TheStepLoopAddsTheForceBeforeItMovesTheParticles)
     EXPECT_FLOAT_EQ(storage.velocity[0][0], 1.0f);
     EXPECT_FLOAT_EQ(storage.position[0][0], 1.0f);
 }
+
+TEST_F(ParticleSimulateTest, AFallingParticleFollowsGravityTheLimitAndDragOverSixtyFrames)
+{
+    ParticleSystem* system = MakeSystem();
+    ParticleModuleSet& m = system->GetModules();
+    MinMaxCurveInit(m.initial.gravityModifier, kCurveModeConstant, 1.0f);
+    ClampVelocityModule& limit = m.clampVelocity;
+    limit.enabled = true;
+    MinMaxCurveInit(limit.magnitude, kCurveModeConstant, 3.0f);
+    limit.dampen = 0.5f;
+    MinMaxCurveInit(limit.drag, kCurveModeConstant, 0.1f);
+    ParticleStorage& storage = system->GetParticles();
+    ASSERT_TRUE(ParticleStorageResize(storage, 1));
+    const double start[3] = {1.0, 4.0, 2.0};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        storage.position[axis][0] = 0.0f;
+        storage.velocity[axis][0] = float(start[axis]);
+        storage.animatedVelocity[axis][0] = 0.0f;
+    }
+    storage.startSize[0][0] = 0.5f;
+    storage.agePercent[0] = 0.0f;
+    storage.invStartLifetime[0] = 0.1f;
+    ParticleUpdateJob job = JobOf(*system);
+    const double dt = 1.0 / 60.0;
+    double v[3] = {start[0], start[1], start[2]};
+    const double damping = 1.0 - std::pow(0.5, 30.0 * dt);
+    const double area = 3.14159265358979323846 * 0.25 * 0.25;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        SimulateStep(job, storage, 0, float(dt));
+        v[1] += -9.81 * dt;
+        double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (length > 3.0)
+        {
+            const double limited = length + damping * (3.0 - length);
+            for (double& c : v)
+                c *= limited / length;
+            length = limited;
+        }
+        const double slowed = std::max(0.0, length - 0.1 * area * length * length * dt);
+        for (double& c : v)
+            c *= slowed / length;
+    }
+    ASSERT_EQ(storage.GetParticleCount(), 1u);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(storage.velocity[axis][0], v[axis], 1e-4 * std::max(std::fabs(v[axis]), 1.0)) << axis;
+}

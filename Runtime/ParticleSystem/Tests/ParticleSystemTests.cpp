@@ -360,6 +360,14 @@ void MakeStoredSystem(ParticleSystem& s)
     MinMaxCurveInit(fo.z, kCurveModeCurve, 2.0f);
     fo.inWorldSpace = true;
     fo.randomizePerFrame = true;
+    ClampVelocityModule& cv = m.clampVelocity;
+    MinMaxCurveInit(cv.x, kCurveModeRandomConstants, 4.0f);
+    MinMaxCurveInit(cv.magnitude, kCurveModeCurve, 3.0f);
+    MinMaxCurveInit(cv.drag, kCurveModeConstant, 0.1f);
+    cv.separateAxis = true;
+    cv.inWorldSpace = true;
+    cv.multiplyDragByParticleVelocity = false;
+    cv.dampen = 0.5f;
 
     ShapeModule& sh = m.shape;
     sh.type = kShapeBoxShell;
@@ -553,6 +561,16 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
                 MinMaxCurveEquals(rfo.z, wfo.z));
     EXPECT_EQ(rfo.inWorldSpace, wfo.inWorldSpace);
     EXPECT_EQ(rfo.randomizePerFrame, wfo.randomizePerFrame);
+    const ClampVelocityModule& rcv = read.GetModules().clampVelocity;
+    const ClampVelocityModule& wcv = written.GetModules().clampVelocity;
+    EXPECT_TRUE(MinMaxCurveEquals(rcv.x, wcv.x) && MinMaxCurveEquals(rcv.y, wcv.y) &&
+                MinMaxCurveEquals(rcv.z, wcv.z) && MinMaxCurveEquals(rcv.magnitude, wcv.magnitude) &&
+                MinMaxCurveEquals(rcv.drag, wcv.drag));
+    EXPECT_EQ(rcv.separateAxis, wcv.separateAxis);
+    EXPECT_EQ(rcv.inWorldSpace, wcv.inWorldSpace);
+    EXPECT_EQ(rcv.multiplyDragByParticleSize, wcv.multiplyDragByParticleSize);
+    EXPECT_EQ(rcv.multiplyDragByParticleVelocity, wcv.multiplyDragByParticleVelocity);
+    EXPECT_EQ(rcv.dampen, wcv.dampen);
     EXPECT_TRUE(ShapeModuleStoredEqual(read.GetModules().shape, written.GetModules().shape));
     EXPECT_TRUE(SubModuleStoredEqual(read.GetModules().sub, written.GetModules().sub));
 }
