@@ -19,8 +19,6 @@
 
 namespace
 {
-// The stream of a particle's own inherit-velocity multiplier.
-constexpr uint32_t kInheritVelocityStream = 3401255u;
 // The part of a step a burst particle (or the first continuous one) has lived at least.
 constexpr float kMinimumLived = 0.000001f;
 

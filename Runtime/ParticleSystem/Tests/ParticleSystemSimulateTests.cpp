@@ -6,6 +6,7 @@
 
 #include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
 #include "Runtime/ParticleSystem/ParticleSystemSimulate.h"
+#include "Runtime/ParticleSystem/ParticleSystemSpawn.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestWorld.h"
 #include "Tests/LogCapture.h"
@@ -430,4 +431,48 @@ TEST_F(ParticleSimulateTest, AFallingParticleFollowsGravityTheLimitAndDragOverSi
     ASSERT_EQ(storage.GetParticleCount(), 1u);
     for (int axis = 0; axis < 3; ++axis)
         EXPECT_NEAR(storage.velocity[axis][0], v[axis], 1e-4 * std::max(std::fabs(v[axis]), 1.0)) << axis;
+}
+
+TEST_F(ParticleSimulateTest, BirthInInitialModeAddsTheScaledEmitterVelocityOrKeepsIt)
+{
+    const struct
+    {
+        const char* name;
+        int curveMode;
+        bool world;
+        float velocityX, initialX;
+    } cases[] = {
+        // A constant 0.5 of (4, 0, 0) joins the velocity at once.
+        {"constant, world", kCurveModeConstant, true, 2.0f, 0.0f},
+        {"constant, local", kCurveModeConstant, false, 0.0f, 0.0f},
+        // A curve keeps the emitter velocity for the per-step update.
+        {"curve, world", kCurveModeCurve, true, 0.0f, 4.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleSystem* system = MakeSystem();
+        InheritVelocityModule& inherit = system->GetModules().inheritVelocity;
+        inherit.enabled = true;
+        inherit.m_Mode = kInheritVelocityInitial;
+        MinMaxCurveInit(inherit.m_Curve, uint32_t(c.curveMode), 0.5f);
+        ParticleStorage& storage = system->GetParticles();
+        EnableInitialVelocity(storage);
+        ASSERT_TRUE(ParticleStorageResize(storage, 2));
+        for (size_t i = 0; i < 2; ++i)
+        {
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                storage.velocity[axis][i] = 0.0f;
+                storage.initialVelocity[axis][i] = 0.0f;
+            }
+            storage.agePercent[i] = 0.0f;
+        }
+        ApplyBirthVelocity(*system, storage, 0, 2, Vector3f(4.0f, 0.0f, 0.0f), 0.0f, false, c.world);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_FLOAT_EQ(storage.velocity[0][i], c.velocityX);
+            EXPECT_FLOAT_EQ(storage.initialVelocity[0][i], c.initialX);
+        }
+    }
 }
