@@ -406,12 +406,35 @@ uint8_t ParticleGammaToLinear(uint8_t value)
 void BuildRenderColors(const ParticleModuleSet& modules, const ParticleStorage& storage, ColorRGBA32* colors,
                        float* frames, bool linear)
 {
-    (void)modules;
     (void)frames;
     const size_t count = storage.GetParticleCount();
     std::copy(storage.color.begin(), storage.color.begin() + count, colors);
-    // Colour over lifetime and colour by speed multiply in here, and the texture-sheet module writes
-    // the frames, as those modules gain their gradients and frame curves.
+    // Colour over lifetime first, then colour by speed; the texture-sheet module writes the frames as
+    // it gains its frame curves.
+    if (modules.color.enabled || modules.colorBySpeed.enabled)
+    {
+        // The kernels write whole groups of four; the caller's array holds `count` entries only, so
+        // a partial last group goes through a padded copy.
+        const size_t padded = (count + 3) & ~size_t(3);
+        dynamic_array<ColorRGBA32> scratch(kMemTempAlloc);
+        ColorRGBA32* target = colors;
+        if (padded != count)
+        {
+            if (!scratch.resize(padded))
+            {
+                ErrorString("The particle colours could not be tinted: out of memory");
+                return;
+            }
+            std::copy(colors, colors + count, scratch.data());
+            target = scratch.data();
+        }
+        if (modules.color.enabled)
+            ColorModuleUpdate(modules.color, storage, target);
+        if (modules.colorBySpeed.enabled)
+            ColorBySpeedModuleUpdate(modules.colorBySpeed, storage, target);
+        if (target != colors)
+            std::copy(target, target + count, colors);
+    }
     if (!linear)
         return;
     uint8_t table[256];

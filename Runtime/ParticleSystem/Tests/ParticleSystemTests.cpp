@@ -368,6 +368,10 @@ void MakeStoredSystem(ParticleSystem& s)
     cv.inWorldSpace = true;
     cv.multiplyDragByParticleVelocity = false;
     cv.dampen = 0.5f;
+    MinMaxGradientInit(m.color.gradient, kGradientModeRandomColors);
+    m.color.gradient.minColor = StoredColorRGBAf{0.25f, 0.5f, 0.75f, 1.0f};
+    MinMaxGradientInit(m.colorBySpeed.gradient, kGradientModeRandomGradients);
+    m.colorBySpeed.range = Vector2f(1.5f, 6.0f);
 
     ShapeModule& sh = m.shape;
     sh.type = kShapeBoxShell;
@@ -571,6 +575,11 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     EXPECT_EQ(rcv.multiplyDragByParticleSize, wcv.multiplyDragByParticleSize);
     EXPECT_EQ(rcv.multiplyDragByParticleVelocity, wcv.multiplyDragByParticleVelocity);
     EXPECT_EQ(rcv.dampen, wcv.dampen);
+    EXPECT_TRUE(MinMaxGradientEquals(read.GetModules().color.gradient, written.GetModules().color.gradient));
+    EXPECT_TRUE(MinMaxGradientEquals(read.GetModules().colorBySpeed.gradient,
+                                     written.GetModules().colorBySpeed.gradient));
+    EXPECT_EQ(read.GetModules().colorBySpeed.range.x, 1.5f);
+    EXPECT_EQ(read.GetModules().colorBySpeed.range.y, 6.0f);
     EXPECT_TRUE(ShapeModuleStoredEqual(read.GetModules().shape, written.GetModules().shape));
     EXPECT_TRUE(SubModuleStoredEqual(read.GetModules().sub, written.GetModules().sub));
 }
