@@ -793,6 +793,8 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
         ForceModuleUpdate(writable.force, p, *job.state, storage, first, count, dt);
     if (modules.clampVelocity.enabled)
         ClampVelocityModuleUpdate(modules.clampVelocity, p, *job.state, storage, first, count, dt);
+    if (modules.customData.enabled)
+        CustomDataModuleUpdate(modules.customData, storage, first, count);
 
     float* age = storage.agePercent.data();
     const float* invLifetime = storage.invStartLifetime.data();

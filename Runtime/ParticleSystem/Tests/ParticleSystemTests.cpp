@@ -372,6 +372,11 @@ void MakeStoredSystem(ParticleSystem& s)
     m.color.gradient.minColor = StoredColorRGBAf{0.25f, 0.5f, 0.75f, 1.0f};
     MinMaxGradientInit(m.colorBySpeed.gradient, kGradientModeRandomGradients);
     m.colorBySpeed.range = Vector2f(1.5f, 6.0f);
+    m.customData.mode[0] = kCustomDataModeVector;
+    m.customData.vectorComponentCount[0] = 3;
+    MinMaxCurveInit(m.customData.vectors[0][1], kCurveModeRandomConstants, 2.0f);
+    m.customData.mode[1] = kCustomDataModeColor;
+    MinMaxGradientInit(m.customData.color[1], kGradientModeGradient);
 
     ShapeModule& sh = m.shape;
     sh.type = kShapeBoxShell;
@@ -580,6 +585,16 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
                                      written.GetModules().colorBySpeed.gradient));
     EXPECT_EQ(read.GetModules().colorBySpeed.range.x, 1.5f);
     EXPECT_EQ(read.GetModules().colorBySpeed.range.y, 6.0f);
+    const CustomDataModule& rcd = read.GetModules().customData;
+    const CustomDataModule& wcd = written.GetModules().customData;
+    for (int i = 0; i < kCustomDataStreamCount; ++i)
+    {
+        EXPECT_EQ(rcd.mode[i], wcd.mode[i]);
+        EXPECT_EQ(rcd.vectorComponentCount[i], wcd.vectorComponentCount[i]);
+        EXPECT_TRUE(MinMaxGradientEquals(rcd.color[i], wcd.color[i]));
+        for (int c = 0; c < 4; ++c)
+            EXPECT_TRUE(MinMaxCurveEquals(rcd.vectors[i][c], wcd.vectors[i][c]));
+    }
     EXPECT_TRUE(ShapeModuleStoredEqual(read.GetModules().shape, written.GetModules().shape));
     EXPECT_TRUE(SubModuleStoredEqual(read.GetModules().sub, written.GetModules().sub));
 }
