@@ -105,25 +105,44 @@ float Damped(float value, float limit, float damping)
     return value > limit ? value + damping * (limit - value) : value;
 }
 
+// Raw views of the arrays the velocity kernels read and write.
+struct VelocityView
+{
+    float* velocity[3];
+    const float* animated[3];
+    const float* age;
+    const uint32_t* seeds;
+    explicit VelocityView(ParticleStorage& s)
+        : velocity{s.velocity[0].data(), s.velocity[1].data(), s.velocity[2].data()},
+          animated{s.animatedVelocity[0].data(), s.animatedVelocity[1].data(), s.animatedVelocity[2].data()},
+          age(s.agePercent.data()), seeds(s.randomSeed.data())
+    {
+    }
+};
+
 template <Strategy S>
 void LimitMagnitude(const MinMaxCurve& curve, ParticleStorage& storage, size_t first, size_t end,
                     float damping)
 {
+    const VelocityView w(storage);
+    const float constant = curve.scalar;
     for (size_t i = first; i < end; ++i)
     {
         float r = 0.0f;
         if constexpr (UsesRandom<S>())
-            StreamRandom(storage.randomSeed[i], kLimitStream, &r, 1);
-        const float limit = Evaluate<S>(curve, storage.agePercent[i] * 0.01f, r);
-        float v[3];
-        for (int axis = 0; axis < 3; ++axis)
-            v[axis] = storage.velocity[axis][i] + storage.animatedVelocity[axis][i];
-        const float s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+            StreamRandom(w.seeds[i], kLimitStream, &r, 1);
+        // A constant is read once: the stores below could otherwise alias it.
+        const float limit = S == Strategy::kConstant ? constant : Evaluate<S>(curve, w.age[i] * 0.01f, r);
+        const float v0 = w.velocity[0][i] + w.animated[0][i];
+        const float v1 = w.velocity[1][i] + w.animated[1][i];
+        const float v2 = w.velocity[2][i] + w.animated[2][i];
+        const float s = v0 * v0 + v1 * v1 + v2 * v2;
         const float length = std::sqrt(s);
         const float limited = Damped(length, limit, damping);
         const float scale = s > kLimitMinSquaredLength ? limited / length : 0.0f;
-        for (int axis = 0; axis < 3; ++axis)
-            storage.velocity[axis][i] = v[axis] * scale - storage.animatedVelocity[axis][i];
+        w.velocity[0][i] = v0 * scale - w.animated[0][i];
+        w.velocity[1][i] = v1 * scale - w.animated[1][i];
+        w.velocity[2][i] = v2 * scale - w.animated[2][i];
     }
 }
 
@@ -170,31 +189,37 @@ void ApplyDrag(const MinMaxCurve& curve, bool bySize, bool byVelocity, ParticleS
 {
     const ParticleFloatArray* sizes = storage.usesSize ? storage.size : storage.startSize;
     const int sizeAxes = storage.uses3DSize ? 3 : 1;
+    const float* size[3] = {sizes[0].data(), sizeAxes > 1 ? sizes[1].data() : nullptr,
+                            sizeAxes > 2 ? sizes[2].data() : nullptr};
+    const VelocityView w(storage);
+    const float constant = curve.scalar;
     for (size_t i = first; i < end; ++i)
     {
         float r = 0.0f;
         if constexpr (UsesRandom<S>())
-            StreamRandom(storage.randomSeed[i], kDragStream, &r, 1);
-        const float coefficient = Evaluate<S>(curve, storage.agePercent[i] * 0.01f, r);
-        float v[3];
-        for (int axis = 0; axis < 3; ++axis)
-            v[axis] = storage.velocity[axis][i] + storage.animatedVelocity[axis][i];
-        const float s = v[0] * v[0] + v[1] * v[1] + v[2] * v[2];
+            StreamRandom(w.seeds[i], kDragStream, &r, 1);
+        const float coefficient =
+            S == Strategy::kConstant ? constant : Evaluate<S>(curve, w.age[i] * 0.01f, r);
+        const float v0 = w.velocity[0][i] + w.animated[0][i];
+        const float v1 = w.velocity[1][i] + w.animated[1][i];
+        const float v2 = w.velocity[2][i] + w.animated[2][i];
+        const float s = v0 * v0 + v1 * v1 + v2 * v2;
         const float length = std::sqrt(s);
         float area = 1.0f;
         if (bySize)
         {
-            float size = sizes[0][i];
+            float largest = size[0][i];
             for (int axis = 1; axis < sizeAxes; ++axis)
-                size = std::max(size, sizes[axis][i]);
-            const float half = size * 0.5f;
+                largest = std::max(largest, size[axis][i]);
+            const float half = largest * 0.5f;
             area = kPi * half * half;
         }
         const float drag = coefficient * area * (byVelocity ? s : 1.0f);
         const float slowed = std::max(0.0f, length - drag * dt);
         const float scale = length > kDragMinLength ? slowed / length : 0.0f;
-        for (int axis = 0; axis < 3; ++axis)
-            storage.velocity[axis][i] = v[axis] * scale - storage.animatedVelocity[axis][i];
+        w.velocity[0][i] = v0 * scale - w.animated[0][i];
+        w.velocity[1][i] = v1 * scale - w.animated[1][i];
+        w.velocity[2][i] = v2 * scale - w.animated[2][i];
     }
 }
 

@@ -112,6 +112,31 @@ void UpdateKernel(ForceModule& m, const float M[9], ParticleStorage& storage, si
     const float* age = storage.agePercent.data();
     const uint32_t* seeds = storage.randomSeed.data();
     float* velocity[3] = {storage.velocity[0].data(), storage.velocity[1].data(), storage.velocity[2].data()};
+    if constexpr (Eval == ForceEval::kConstant)
+    {
+        // One force for every particle: its step is computed once (the same arithmetic per lane).
+        float step[3];
+        for (int row = 0; row < 3; ++row)
+            step[row] = dt * (M[row] * m.x.scalar + M[3 + row] * m.y.scalar + M[6 + row] * m.z.scalar);
+        if constexpr (PerFrame)
+        {
+            float unused[4];
+            for (size_t group = from; group < to; group += 4)
+                for (int axis = 0; axis < 3; ++axis)
+                    DrawX4(m.random, unused);
+        }
+        for (int row = 0; row < 3; ++row)
+        {
+            float* v = velocity[row];
+            const float add = step[row];
+            for (size_t i = from; i < to; ++i)
+                v[i] += add;
+        }
+        (void)axes;
+        (void)age;
+        (void)seeds;
+        return;
+    }
     for (size_t group = from; group < to; group += 4)
     {
         const size_t lanes = std::min<size_t>(4, to - group);
