@@ -6,16 +6,18 @@
 // negative start delay or emission scalar, at most eight active bursts with sound times, cycle
 // counts and repeat intervals, a main module that reads as on and keeps no old multiplier, and an
 // inherit-velocity mode and multiplier, the trail and texture-sheet settings and the speed range
-// of rotation and size by speed, the trigger actions and every shape setting within their clamps. The system
+// of rotation, size and colour by speed, the velocity limits, drag and damping, the custom data
+// modes and component counts, the trigger actions and every shape setting within their clamps. The system
 // is then written again and the bytes read back into a second system, which must write the same bytes. Any
 // crash, sanitizer report, hang, unbounded allocation or broken promise is a finding.
 //
 // PARTICLE_SYSTEM_SEED_DIR=DIR writes the seed corpus into DIR and exits: systems written by the
 // component's own writer (defaults, changed parameters, every curve mode in the emission module,
-// every module switched on with an inherit-velocity multiplier of two curves and velocity curves
-// of every mode, a shape of every kind of setting with curve speeds, sub-emitter entries), each in
-// both read modes. Seeds 8 and up are the systems of the particle sample as the data builder writes
-// them (Tools/Particles/fuzz-seeds.py cuts them out of the sample's level).
+// every module switched on with an inherit-velocity multiplier of two curves, velocity, force,
+// limit and custom data curves of every mode and gradients of several modes, a shape of every kind
+// of setting with curve speeds, sub-emitter entries), each in both read modes. Seeds 8 and up are the
+// systems of the particle sample as the data builder writes them (Tools/Particles/fuzz-seeds.py cuts
+// them out of the sample's level).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -79,6 +81,19 @@ void UseSystem(ParticleSystem& system)
     FuzzRequire(uv.frameOverTime.scalar >= 0.0f && uv.frameOverTime.scalar <= kParticleFrameCurveLimit);
     FuzzRequire(m.rotationBySpeed.range.x >= 0.0f && m.rotationBySpeed.range.y >= 0.0f);
     FuzzRequire(m.sizeBySpeed.range.x >= 0.0f && m.sizeBySpeed.range.y >= 0.0f);
+    FuzzRequire(m.colorBySpeed.range.x >= 0.0f && m.colorBySpeed.range.y >= 0.0f);
+    const ClampVelocityModule& cv = m.clampVelocity;
+    for (const MinMaxCurve* limit : {&cv.x, &cv.y, &cv.z, &cv.magnitude})
+        FuzzRequire(CurveSound(*limit));
+    FuzzRequire(cv.dampen >= 0.0f && cv.dampen <= 1.0f);
+    FuzzRequire(CurveSound(cv.drag) && cv.drag.scalar <= kParticleCurveSignedLimit &&
+                cv.drag.minScalar <= kParticleCurveSignedLimit);
+    const CustomDataModule& cd = m.customData;
+    for (int i = 0; i < kCustomDataStreamCount; ++i)
+    {
+        FuzzRequire(cd.mode[i] >= kCustomDataModeDisabled && cd.mode[i] <= kCustomDataModeColor);
+        FuzzRequire(cd.vectorComponentCount[i] >= 1 && cd.vectorComponentCount[i] <= 4);
+    }
     const TriggerModule& tr = m.trigger;
     for (int32_t action : {tr.inside, tr.outside, tr.enter, tr.exit})
         FuzzRequire(action >= kOverlapActionIgnore && action <= kOverlapActionCallback);
@@ -182,6 +197,25 @@ void WriteSeeds(const char* folder)
         {
             m.noise.enabled = m.trail.enabled = m.lights.enabled = m.customData.enabled = true;
             m.collision.enabled = m.sub.enabled = m.uv.enabled = m.colorBySpeed.enabled = true;
+            m.force.enabled = m.clampVelocity.enabled = m.color.enabled = true;
+            MinMaxCurveInit(m.force.x, kCurveModeCurve, 3.0f);
+            MinMaxCurveInit(m.force.y, kCurveModeRandomCurves, -2.0f);
+            MinMaxCurveInit(m.force.z, kCurveModeRandomConstants, 1.0f);
+            m.force.inWorldSpace = m.force.randomizePerFrame = true;
+            m.clampVelocity.separateAxis = true;
+            m.clampVelocity.dampen = 0.5f;
+            MinMaxCurveInit(m.clampVelocity.x, kCurveModeRandomCurves, 2.0f);
+            MinMaxCurveInit(m.clampVelocity.magnitude, kCurveModeCurve, 4.0f);
+            MinMaxCurveInit(m.clampVelocity.drag, kCurveModeRandomCurves, 0.1f);
+            MinMaxGradientInit(m.color.gradient, kGradientModeRandomGradients);
+            MinMaxGradientInit(m.colorBySpeed.gradient, kGradientModeGradient);
+            m.colorBySpeed.range = Vector2f(1.0f, 5.0f);
+            m.customData.mode[0] = kCustomDataModeVector;
+            m.customData.vectorComponentCount[0] = 3;
+            MinMaxCurveInit(m.customData.vectors[0][0], kCurveModeCurve, 2.0f);
+            MinMaxCurveInit(m.customData.vectors[0][1], kCurveModeRandomCurves, 1.0f);
+            m.customData.mode[1] = kCustomDataModeColor;
+            MinMaxGradientInit(m.customData.color[1], kGradientModeRandomColors);
             m.inheritVelocity.enabled = true;
             m.inheritVelocity.m_Mode = kInheritVelocityCurrent;
             MinMaxCurveInit(m.inheritVelocity.m_Curve, kCurveModeRandomCurves, -3.0f);

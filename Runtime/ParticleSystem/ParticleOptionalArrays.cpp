@@ -60,6 +60,12 @@ void ParticleSystemUpdateOptionalArrays(ParticleStorage& storage, const Particle
             EnableNoiseImpulse(storage);
     }
 
+    const CustomDataModule& custom = modules.customData;
+    if (custom.enabled)
+        for (int stream = 0; stream < kCustomDataStreamCount; ++stream)
+            if (custom.mode[stream] == kCustomDataModeVector || custom.mode[stream] == kCustomDataModeColor)
+                EnableCustomData(storage, stream);
+
     if (modules.velocity.enabled && !IsConstantOne(modules.velocity.speedModifier))
         EnableSpeedMultiplier(storage);
 

@@ -266,6 +266,7 @@ void ParticleSystem::Play(bool fromScript)
             s.emissionState.interval = 0.0f;
             RandomSeed(s.emissionState.random, p.randomSeed);
             InitialModuleResetSeedForPlay(m_Modules->initial, p.randomSeed);
+            ForceModuleSeedRandom(m_Modules->force, p.randomSeed);
             const SubModule& sub = m_Modules->sub;
             if (sub.enabled)
             {
@@ -273,8 +274,12 @@ void ParticleSystem::Play(bool fromScript)
                 {
                     ParticleSystem* emitter = data.emitter;
                     if (emitter != nullptr && emitter != this)
+                    {
                         InitialModuleResetSeedForPlay(emitter->GetModules().initial,
                                                       emitter->GetParameters().randomSeed);
+                        ForceModuleSeedRandom(emitter->GetModules().force,
+                                              emitter->GetParameters().randomSeed);
+                    }
                 }
             }
         }
@@ -486,6 +491,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     if (mode == kAwakeFromCode || !InActiveHierarchy(*this))
         return;
     InitialModuleResetSeed(m_Modules->initial, m_Parameters->randomSeed);
+    ForceModuleSeedRandom(m_Modules->force, m_Parameters->randomSeed);
     ParticleSystemState& s = *m_State;
     s.maxParticleSize = 0.0f;
     s.changedByScript = false;

@@ -786,6 +786,15 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     const bool fusedClear = !ParticleSystemAnimatesVelocity(modules);
     view.clearAnimatedVelocity = !fusedClear;
     InitialModuleUpdate(modules.initial, view, storage, first, count, dt, rotationModule);
+    if (modules.inheritVelocity.enabled)
+        InheritVelocityModuleUpdate(modules.inheritVelocity, p, *job.state, storage, first, count);
+    ParticleModuleSet& writable = job.system->GetModules();
+    if (modules.force.enabled)
+        ForceModuleUpdate(writable.force, p, *job.state, storage, first, count, dt);
+    if (modules.clampVelocity.enabled)
+        ClampVelocityModuleUpdate(modules.clampVelocity, p, *job.state, storage, first, count, dt);
+    if (modules.customData.enabled)
+        CustomDataModuleUpdate(modules.customData, storage, first, count);
 
     float* age = storage.agePercent.data();
     const float* invLifetime = storage.invStartLifetime.data();

@@ -97,7 +97,9 @@ bool ComputeProceduralCapable(const ParticleSystemParameters& parameters, const 
         if (type == kShapeEdge && shape.radius.mode != kMultiModeRandom)
             return false;
     }
-    // The force module's curves join this rule with its settings.
+    // The force integrates in closed form along integrable curves with fixed randomness.
+    if (modules.force.enabled && !ForceModuleIsIntegrable(modules.force))
+        return false;
     return true;
 }
 
@@ -231,6 +233,8 @@ void ProceduralUpdate(ParticleUpdateJob& job, ParticleStorage& storage)
     records.resize(kept);
 
     RemoveDeadGroupwise(job, storage);
-    // The rotation, velocity and force modules add their closed forms here as they gain them.
+    // The rotation and velocity modules add their closed forms here as they gain them.
+    if (system.GetModules().force.enabled)
+        ForceModuleApplySinceBirth(system.GetModules().force, p, s, storage);
     ApplySizeModules(system, storage, 0, storage.GetParticleCount());
 }

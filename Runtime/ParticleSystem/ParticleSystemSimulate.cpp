@@ -145,6 +145,7 @@ void ParticleSystem::Simulate(float t, ParticleSimulateFlags flags)
     if (HasFlag(flags, ParticleSimulateFlags::kRestart))
     {
         InitialModuleResetSeedForPlay(system.GetModules().initial, p.randomSeed);
+        ForceModuleSeedRandom(system.GetModules().force, p.randomSeed);
         system.Stop(kParticleStopEmittingAndClear);
         system.Play(false);
         const bool whole = t == 0.0f || !p.looping;

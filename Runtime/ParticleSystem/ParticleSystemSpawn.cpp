@@ -19,8 +19,6 @@
 
 namespace
 {
-// The stream of a particle's own inherit-velocity multiplier.
-constexpr uint32_t kInheritVelocityStream = 3401255u;
 // The part of a step a burst particle (or the first continuous one) has lived at least.
 constexpr float kMinimumLived = 0.000001f;
 
@@ -135,8 +133,9 @@ void BuildLocalJob(ParticleUpdateJob& job, ParticleSystem& system, float dt)
 
 bool ParticleSystemNeedsSizesDuringStep(const ParticleModuleSet& modules)
 {
-    // The limit-velocity drag and the lights' range join this rule with those modules' settings.
-    if (modules.collision.enabled || modules.trigger.enabled)
+    // The lights' range joins this rule with that module's settings.
+    if (modules.collision.enabled || modules.trigger.enabled ||
+        ClampVelocityModuleNeedsSizes(modules.clampVelocity))
         return true;
     return modules.trail.enabled && modules.trail.sizeAffectsLifetime;
 }
@@ -150,7 +149,10 @@ void ParticleSystemPlayWithoutEmission(ParticleSystem& system)
     s.stopEmitting = true;
     s.firstUpdatePending = true;
     if (!s.isSubEmitterChild && s.needsRestart)
+    {
         InitialModuleResetSeedForPlay(system.GetModules().initial, system.GetParameters().randomSeed);
+        ForceModuleSeedRandom(system.GetModules().force, system.GetParameters().randomSeed);
+    }
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
         manager->Add(system);
 }

@@ -286,14 +286,21 @@ void ProceduralBounds(const ParticleSystem& system, const ParticleSystemState& s
     const float travelLow = speed.low * lifetime, travelHigh = speed.high * lifetime;
     low = Vector3f(0.0f, 0.0f, std::min({0.0f, travelLow, travelHigh}));
     high = Vector3f(0.0f, 0.0f, std::max({0.0f, travelLow, travelHigh}));
-    // The shape, velocity and force modules widen these bounds with their own ranges as they gain
-    // their emission and closed-form steps.
+    // The shape and velocity modules widen these bounds with their own ranges as they gain their
+    // emission and closed-form steps.
 
     Vector3f fall = GetGravity(m.initial) * (0.5f * m.initial.gravityModifier.scalar * lifetime * lifetime);
     if (system.GetParameters().moveWithTransform != kParticleSimulationSpaceWorld)
         fall = s.worldToLocal.MultiplyVector3(fall);
     low = low + Min3(fall, Vector3f(0.0f, 0.0f, 0.0f));
     high = high + Max3(fall, Vector3f(0.0f, 0.0f, 0.0f));
+    if (m.force.enabled)
+    {
+        Vector3f forceLow, forceHigh;
+        ForceModuleDisplacementBounds(m.force, forceLow, forceHigh, s.worldToLocal, lifetime);
+        low = Min3(low, low + forceLow);
+        high = Max3(high, high + forceHigh);
+    }
 
     if (r != nullptr && r->stretched)
     {
@@ -399,12 +406,35 @@ uint8_t ParticleGammaToLinear(uint8_t value)
 void BuildRenderColors(const ParticleModuleSet& modules, const ParticleStorage& storage, ColorRGBA32* colors,
                        float* frames, bool linear)
 {
-    (void)modules;
     (void)frames;
     const size_t count = storage.GetParticleCount();
     std::copy(storage.color.begin(), storage.color.begin() + count, colors);
-    // Colour over lifetime and colour by speed multiply in here, and the texture-sheet module writes
-    // the frames, as those modules gain their gradients and frame curves.
+    // Colour over lifetime first, then colour by speed; the texture-sheet module writes the frames as
+    // it gains its frame curves.
+    if (modules.color.enabled || modules.colorBySpeed.enabled)
+    {
+        // The kernels write whole groups of four; the caller's array holds `count` entries only, so
+        // a partial last group goes through a padded copy.
+        const size_t padded = (count + 3) & ~size_t(3);
+        dynamic_array<ColorRGBA32> scratch(kMemTempAlloc);
+        ColorRGBA32* target = colors;
+        if (padded != count)
+        {
+            if (!scratch.resize(padded))
+            {
+                ErrorString("The particle colours could not be tinted: out of memory");
+                return;
+            }
+            std::copy(colors, colors + count, scratch.data());
+            target = scratch.data();
+        }
+        if (modules.color.enabled)
+            ColorModuleUpdate(modules.color, storage, target);
+        if (modules.colorBySpeed.enabled)
+            ColorBySpeedModuleUpdate(modules.colorBySpeed, storage, target);
+        if (target != colors)
+            std::copy(target, target + count, colors);
+    }
     if (!linear)
         return;
     uint8_t table[256];

@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
 #include "Runtime/ParticleSystem/ParticleSystemSimulate.h"
+#include "Runtime/ParticleSystem/ParticleSystemSpawn.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestWorld.h"
 #include "Tests/LogCapture.h"
@@ -301,4 +303,176 @@ TEST_F(ParticleSimulateTest, ASystemWithCollisionIsNeverProceduralNorCulled)
     EXPECT_FALSE(system->GetState().proceduralCapable) << "recomputed on the fresh start";
     EXPECT_FALSE(system->TryCull(ParticleTestFrameTime(0.02f)));
     EXPECT_FALSE(system->GetState().culled);
+}
+
+namespace
+{
+// No gravity, a two-second life, one cycle, and a constant force along x.
+ParticleSystem* MakeForcedSystem(ParticleSystem* system, float force)
+{
+    InitialModule& initial = system->GetModules().initial;
+    MinMaxCurveInit(initial.gravityModifier, kCurveModeConstant, 0.0f);
+    MinMaxCurveInit(initial.startLifetime, kCurveModeConstant, 2.0f);
+    system->GetParameters().looping = false;
+    ForceModule& f = system->GetModules().force;
+    f.enabled = true;
+    MinMaxCurveInit(f.x, kCurveModeConstant, force);
+    return system;
+}
+} // namespace
+
+TEST_F(ParticleSimulateTest, ProceduralParticlesGainTheForceSinceTheirBirth)
+{
+    ParticleSystem* system = MakeForcedSystem(MakeSystem(), 2.0f);
+    ASSERT_TRUE(ComputeProceduralCapable(system->GetParameters(), system->GetModules()));
+    system->Simulate(1.5f, kRestartFixed);
+    const ParticleStorage& s = system->GetParticles();
+    ASSERT_GE(s.GetParticleCount(), 10u);
+    for (size_t i = 0; i < s.GetParticleCount(); ++i)
+    {
+        const double age = double(s.agePercent[i]) * 0.01 * 2.0;
+        // x = ½ · 2 · age², vx = 2 · age.
+        EXPECT_NEAR(s.position[0][i], age * age, 1e-4 * age * age + 1e-5) << i;
+        EXPECT_NEAR(s.velocity[0][i], 2.0 * age, 1e-4 * age + 1e-5) << i;
+    }
+    // The procedural bounds hold the force's whole reach: ½ · 2 · 2² on x.
+    EXPECT_GE(system->GetState().boundsMax.x, 4.0f);
+}
+
+TEST_F(ParticleSimulateTest, PerFrameForceRandomnessIsNotProceduralAndRepeatsAfterARestart)
+{
+    ParticleSystem* system = MakeForcedSystem(MakeSystem(), 2.0f);
+    ForceModule& f = system->GetModules().force;
+    MinMaxCurveInit(f.x, kCurveModeRandomConstants, 2.0f);
+    f.x.minScalar = -2.0f;
+    f.randomizePerFrame = true;
+    EXPECT_FALSE(ComputeProceduralCapable(system->GetParameters(), system->GetModules()));
+    system->Simulate(1.0f, kRestartFixed);
+    const ParticleStorage& s = system->GetParticles();
+    ASSERT_GE(s.GetParticleCount(), 5u);
+    std::vector<float> first(s.velocity[0].begin(), s.velocity[0].begin() + s.GetParticleCount());
+    bool moved = false;
+    for (float v : first)
+        moved |= v != 0.0f;
+    EXPECT_TRUE(moved);
+    system->Simulate(1.0f, kRestartFixed);
+    ASSERT_EQ(s.GetParticleCount(), first.size());
+    for (size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(s.velocity[0][i], first[i]) << i;
+}
+
+TEST_F(ParticleSimulateTest, TheStepLoopAddsTheForceBeforeItMovesTheParticles)
+{
+    ParticleSystem* system = MakeForcedSystem(MakeSystem(), 2.0f);
+    ParticleStorage& storage = system->GetParticles();
+    ASSERT_TRUE(ParticleStorageResize(storage, 1));
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        storage.position[axis][0] = 0.0f;
+        storage.velocity[axis][0] = 0.0f;
+        storage.animatedVelocity[axis][0] = 0.0f;
+    }
+    storage.agePercent[0] = 0.0f;
+    storage.invStartLifetime[0] = 0.5f;
+    ParticleUpdateJob job = JobOf(*system);
+    SimulateStep(job, storage, 0, 0.5f);
+    ASSERT_EQ(storage.GetParticleCount(), 1u);
+    EXPECT_FLOAT_EQ(storage.velocity[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(storage.position[0][0], 0.5f);
+    system->GetModules().force.enabled = false;
+    SimulateStep(job, storage, 0, 0.5f);
+    EXPECT_FLOAT_EQ(storage.velocity[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(storage.position[0][0], 1.0f);
+}
+
+TEST_F(ParticleSimulateTest, AFallingParticleFollowsGravityTheLimitAndDragOverSixtyFrames)
+{
+    ParticleSystem* system = MakeSystem();
+    ParticleModuleSet& m = system->GetModules();
+    MinMaxCurveInit(m.initial.gravityModifier, kCurveModeConstant, 1.0f);
+    ClampVelocityModule& limit = m.clampVelocity;
+    limit.enabled = true;
+    MinMaxCurveInit(limit.magnitude, kCurveModeConstant, 3.0f);
+    limit.dampen = 0.5f;
+    MinMaxCurveInit(limit.drag, kCurveModeConstant, 0.1f);
+    ParticleStorage& storage = system->GetParticles();
+    ASSERT_TRUE(ParticleStorageResize(storage, 1));
+    const double start[3] = {1.0, 4.0, 2.0};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        storage.position[axis][0] = 0.0f;
+        storage.velocity[axis][0] = float(start[axis]);
+        storage.animatedVelocity[axis][0] = 0.0f;
+    }
+    storage.startSize[0][0] = 0.5f;
+    storage.agePercent[0] = 0.0f;
+    storage.invStartLifetime[0] = 0.1f;
+    ParticleUpdateJob job = JobOf(*system);
+    const double dt = 1.0 / 60.0;
+    double v[3] = {start[0], start[1], start[2]};
+    const double damping = 1.0 - std::pow(0.5, 30.0 * dt);
+    const double area = 3.14159265358979323846 * 0.25 * 0.25;
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        SimulateStep(job, storage, 0, float(dt));
+        v[1] += -9.81 * dt;
+        double length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (length > 3.0)
+        {
+            const double limited = length + damping * (3.0 - length);
+            for (double& c : v)
+                c *= limited / length;
+            length = limited;
+        }
+        const double slowed = std::max(0.0, length - 0.1 * area * length * length * dt);
+        for (double& c : v)
+            c *= slowed / length;
+    }
+    ASSERT_EQ(storage.GetParticleCount(), 1u);
+    for (int axis = 0; axis < 3; ++axis)
+        EXPECT_NEAR(storage.velocity[axis][0], v[axis], 1e-4 * std::max(std::fabs(v[axis]), 1.0)) << axis;
+}
+
+TEST_F(ParticleSimulateTest, BirthInInitialModeAddsTheScaledEmitterVelocityOrKeepsIt)
+{
+    const struct
+    {
+        const char* name;
+        int curveMode;
+        bool world;
+        float velocityX, initialX;
+    } cases[] = {
+        // A constant 0.5 of (4, 0, 0) joins the velocity at once.
+        {"constant, world", kCurveModeConstant, true, 2.0f, 0.0f},
+        {"constant, local", kCurveModeConstant, false, 0.0f, 0.0f},
+        // A curve keeps the emitter velocity for the per-step update.
+        {"curve, world", kCurveModeCurve, true, 0.0f, 4.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParticleSystem* system = MakeSystem();
+        InheritVelocityModule& inherit = system->GetModules().inheritVelocity;
+        inherit.enabled = true;
+        inherit.m_Mode = kInheritVelocityInitial;
+        MinMaxCurveInit(inherit.m_Curve, uint32_t(c.curveMode), 0.5f);
+        ParticleStorage& storage = system->GetParticles();
+        EnableInitialVelocity(storage);
+        ASSERT_TRUE(ParticleStorageResize(storage, 2));
+        for (size_t i = 0; i < 2; ++i)
+        {
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                storage.velocity[axis][i] = 0.0f;
+                storage.initialVelocity[axis][i] = 0.0f;
+            }
+            storage.agePercent[i] = 0.0f;
+        }
+        ApplyBirthVelocity(*system, storage, 0, 2, Vector3f(4.0f, 0.0f, 0.0f), 0.0f, false, c.world);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_FLOAT_EQ(storage.velocity[0][i], c.velocityX);
+            EXPECT_FLOAT_EQ(storage.initialVelocity[0][i], c.initialX);
+        }
+    }
 }

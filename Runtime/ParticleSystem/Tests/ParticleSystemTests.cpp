@@ -353,6 +353,30 @@ void MakeStoredSystem(ParticleSystem& s)
     MinMaxCurveInit(sb.y, kCurveModeConstant, 0.25f);
     MinMaxCurveInit(sb.z, kCurveModeCurve, 4.0f);
     sb.range = Vector2f(2.0f, 8.0f);
+    ForceModule& fo = m.force;
+    MinMaxCurveInit(fo.x, kCurveModeRandomConstants, 3.0f);
+    fo.x.minScalar = -1.5f;
+    MinMaxCurveInit(fo.y, kCurveModeConstant, -9.0f);
+    MinMaxCurveInit(fo.z, kCurveModeCurve, 2.0f);
+    fo.inWorldSpace = true;
+    fo.randomizePerFrame = true;
+    ClampVelocityModule& cv = m.clampVelocity;
+    MinMaxCurveInit(cv.x, kCurveModeRandomConstants, 4.0f);
+    MinMaxCurveInit(cv.magnitude, kCurveModeCurve, 3.0f);
+    MinMaxCurveInit(cv.drag, kCurveModeConstant, 0.1f);
+    cv.separateAxis = true;
+    cv.inWorldSpace = true;
+    cv.multiplyDragByParticleVelocity = false;
+    cv.dampen = 0.5f;
+    MinMaxGradientInit(m.color.gradient, kGradientModeRandomColors);
+    m.color.gradient.minColor = StoredColorRGBAf{0.25f, 0.5f, 0.75f, 1.0f};
+    MinMaxGradientInit(m.colorBySpeed.gradient, kGradientModeRandomGradients);
+    m.colorBySpeed.range = Vector2f(1.5f, 6.0f);
+    m.customData.mode[0] = kCustomDataModeVector;
+    m.customData.vectorComponentCount[0] = 3;
+    MinMaxCurveInit(m.customData.vectors[0][1], kCurveModeRandomConstants, 2.0f);
+    m.customData.mode[1] = kCustomDataModeColor;
+    MinMaxGradientInit(m.customData.color[1], kGradientModeGradient);
 
     ShapeModule& sh = m.shape;
     sh.type = kShapeBoxShell;
@@ -540,6 +564,37 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     EXPECT_EQ(rtr.enter, wtr.enter);
     EXPECT_EQ(rtr.exit, wtr.exit);
     EXPECT_EQ(rtr.radiusScale, wtr.radiusScale);
+    const ForceModule& rfo = read.GetModules().force;
+    const ForceModule& wfo = written.GetModules().force;
+    EXPECT_TRUE(MinMaxCurveEquals(rfo.x, wfo.x) && MinMaxCurveEquals(rfo.y, wfo.y) &&
+                MinMaxCurveEquals(rfo.z, wfo.z));
+    EXPECT_EQ(rfo.inWorldSpace, wfo.inWorldSpace);
+    EXPECT_EQ(rfo.randomizePerFrame, wfo.randomizePerFrame);
+    const ClampVelocityModule& rcv = read.GetModules().clampVelocity;
+    const ClampVelocityModule& wcv = written.GetModules().clampVelocity;
+    EXPECT_TRUE(MinMaxCurveEquals(rcv.x, wcv.x) && MinMaxCurveEquals(rcv.y, wcv.y) &&
+                MinMaxCurveEquals(rcv.z, wcv.z) && MinMaxCurveEquals(rcv.magnitude, wcv.magnitude) &&
+                MinMaxCurveEquals(rcv.drag, wcv.drag));
+    EXPECT_EQ(rcv.separateAxis, wcv.separateAxis);
+    EXPECT_EQ(rcv.inWorldSpace, wcv.inWorldSpace);
+    EXPECT_EQ(rcv.multiplyDragByParticleSize, wcv.multiplyDragByParticleSize);
+    EXPECT_EQ(rcv.multiplyDragByParticleVelocity, wcv.multiplyDragByParticleVelocity);
+    EXPECT_EQ(rcv.dampen, wcv.dampen);
+    EXPECT_TRUE(MinMaxGradientEquals(read.GetModules().color.gradient, written.GetModules().color.gradient));
+    EXPECT_TRUE(MinMaxGradientEquals(read.GetModules().colorBySpeed.gradient,
+                                     written.GetModules().colorBySpeed.gradient));
+    EXPECT_EQ(read.GetModules().colorBySpeed.range.x, 1.5f);
+    EXPECT_EQ(read.GetModules().colorBySpeed.range.y, 6.0f);
+    const CustomDataModule& rcd = read.GetModules().customData;
+    const CustomDataModule& wcd = written.GetModules().customData;
+    for (int i = 0; i < kCustomDataStreamCount; ++i)
+    {
+        EXPECT_EQ(rcd.mode[i], wcd.mode[i]);
+        EXPECT_EQ(rcd.vectorComponentCount[i], wcd.vectorComponentCount[i]);
+        EXPECT_TRUE(MinMaxGradientEquals(rcd.color[i], wcd.color[i]));
+        for (int c = 0; c < 4; ++c)
+            EXPECT_TRUE(MinMaxCurveEquals(rcd.vectors[i][c], wcd.vectors[i][c]));
+    }
     EXPECT_TRUE(ShapeModuleStoredEqual(read.GetModules().shape, written.GetModules().shape));
     EXPECT_TRUE(SubModuleStoredEqual(read.GetModules().sub, written.GetModules().sub));
 }
