@@ -1061,7 +1061,7 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
 // draws with, Graphics.Blit's shaders, the camera's depth-normals shader, the built-in skies and the
-// screen-space shadow mask's shader.
+// screen-space shadow mask's shader and the default spot cookie.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
@@ -1099,6 +1099,9 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
            MakeShader(file, kPlayerDataScreenSpaceShadowsShaderPathID, "Internal-ScreenSpaceShadows",
                       screenSpaceShadowsShader, kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
+                          { return file.Make(type, pathID); },
+                          error) &&
+           MakeSpotCookie([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error);
 }
