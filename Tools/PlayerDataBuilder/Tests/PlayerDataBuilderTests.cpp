@@ -1554,6 +1554,7 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataSkyboxProceduralShaderPathID, "Shader"},
                                            {kPlayerDataSkybox6SidedShaderPathID, "Shader"},
                                            {kPlayerDataScreenSpaceShadowsShaderPathID, "Shader"},
+                                           {kPlayerDataSpotCookiePathID, "Texture2D"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
     // Loaded shaders are awoken: the runtime form is built. Read without a graphics device, a shader
