@@ -338,8 +338,11 @@ int ComputeShadowCasterCullPlanes(const ShadowCasterPlaneInput& input,
         // Within the margin the light's side is unknown: facing, but no edge is built on the plane.
         sides[i].facing = s > -kShadowCasterPlaneMargin;
         sides[i].usable = !(s > -kShadowCasterPlaneMargin && s < kShadowCasterPlaneMargin);
+        // A plane with the light on its inner side bounds the volume of frustum and light as it
+        // is. Moved in to pass through the light it would cut away every caster between the plane
+        // and the light: a light inside the view would keep only casters reaching its own position.
         if (s >= kShadowCasterPlaneMargin && !skipped(i))
-            outPlanes[count++] = Plane(plane.normal, plane.distance - s);
+            outPlanes[count++] = plane;
     }
     if (count >= kMaxShadowCasterCullPlanes)
         return count;

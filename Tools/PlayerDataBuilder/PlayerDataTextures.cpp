@@ -1,6 +1,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataTextures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -287,5 +288,54 @@ bool MakeDescribedTextures(const std::vector<DescribedTexture>& textures, const 
         }
         listed.emplace_back(described.path, pathID);
     }
+    return true;
+}
+
+std::vector<uint8_t> MakeSpotCookiePixels()
+{
+    constexpr int kSide = kPlayerDataSpotCookieSide;
+    // Radii as fractions of the disc's: full light inside kInner, none from the last texel ring on.
+    constexpr float kInner = 0.5f;
+    const float centre = float(kSide) * 0.5f;
+    const float rim = centre - 1.0f;
+    std::vector<uint8_t> pixels(size_t(kSide) * size_t(kSide) * 4, 255);
+    for (int y = 0; y < kSide; ++y)
+    {
+        for (int x = 0; x < kSide; ++x)
+        {
+            const float dx = float(x) + 0.5f - centre;
+            const float dy = float(y) + 0.5f - centre;
+            const float r = std::sqrt(dx * dx + dy * dy) / rim;
+            const float t = std::clamp((r - kInner) / (1.0f - kInner), 0.0f, 1.0f);
+            const float alpha = 1.0f - t * t * (3.0f - 2.0f * t);
+            pixels[(size_t(y) * kSide + size_t(x)) * 4 + 3] = uint8_t(std::lround(alpha * 255.0f));
+        }
+    }
+    return pixels;
+}
+
+bool MakeSpotCookie(const MakeFileObject& make, std::string& error)
+{
+    constexpr int kSide = kPlayerDataSpotCookieSide;
+    auto* texture =
+        static_cast<Texture2D*>(make(Texture2D::GetClassRuntimeType(), kPlayerDataSpotCookiePathID));
+    if (texture == nullptr || !texture->InitTexture(kSide, kSide, kTexFormatRGBA32, 0, 1, -1))
+    {
+        error = std::string(kPlayerDataSpotCookieName) + ": the spot cookie's texture could not be made";
+        return false;
+    }
+    const std::vector<uint8_t> pixels = MakeSpotCookiePixels();
+    auto& image = texture->GetSharedData()->imageData;
+    if (image.size() < pixels.size())
+    {
+        error =
+            std::string(kPlayerDataSpotCookieName) + ": the spot cookie's texture has no room for its pixels";
+        return false;
+    }
+    std::memcpy(image.data(), pixels.data(), pixels.size());
+    texture->SetName(kPlayerDataSpotCookieName);
+    GLTextureSettings& settings = texture->GetSettings();
+    settings.m_FilterMode = 1;                                  // bilinear
+    settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = 1; // clamp
     return true;
 }

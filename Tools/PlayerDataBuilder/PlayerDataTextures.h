@@ -71,3 +71,17 @@ using MakeFileObject = std::function<Object*(const RuntimeTypeRecord* type, int6
 bool MakeDescribedTextures(const std::vector<DescribedTexture>& textures, const MakeFileObject& make,
                            int64_t nextPathID, std::vector<std::pair<std::string, int64_t>>& listed,
                            std::vector<uint8_t>& streamed, std::string& error);
+
+// The default spot cookie of the default resources: the built-in resource table's "Soft.psd" at
+// local identifier 10001, which spot lights without a cookie of their own project. A square alpha
+// disc, opaque over the inner part of the cone and falling smoothly to nothing at its rim; the
+// outermost texels are clear, so the clamped border keeps everything outside the cone dark.
+inline constexpr int64_t kPlayerDataSpotCookiePathID = 10001;
+inline constexpr int kPlayerDataSpotCookieSide = 64;
+inline constexpr char kPlayerDataSpotCookieName[] = "Soft";
+
+// The cookie's RGBA pixels (white, the disc in alpha), side x side, rows bottom first.
+std::vector<uint8_t> MakeSpotCookiePixels();
+
+// Makes the cookie's texture (bilinear, clamped, no mips). False with `error` set.
+bool MakeSpotCookie(const MakeFileObject& make, std::string& error);

@@ -1062,7 +1062,8 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
 // draws with, Graphics.Blit's shaders, the camera's depth-normals shader, the built-in skies, the
-// screen-space shadow mask's shader, the default interface shaders and the immediate GUI's clip shader.
+// screen-space shadow mask's shader, the default interface shaders, the immediate GUI's clip shader
+// and the default spot cookie.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
@@ -1110,6 +1111,9 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
            MakeShader(file, kPlayerDataGUITextureClipShaderPathID, "Internal-GUITextureClip",
                       guiTextureClipShader, kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
+                          { return file.Make(type, pathID); },
+                          error) &&
+           MakeSpotCookie([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error);
 }

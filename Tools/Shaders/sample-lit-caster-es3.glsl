@@ -7,6 +7,9 @@ uniform highp mat4 durez_WorldToObject;
 uniform highp mat4 durez_MatrixVP;
 // x: the depth bias in clip units, z: the normal offset in world units.
 uniform highp vec4 durez_LightShadowBias;
+#ifdef SHADOWS_CUBE
+uniform highp vec4 _LightPositionRange;
+#endif
 out highp vec3 vWorldPos;
 void main()
 {
@@ -15,11 +18,23 @@ void main()
     // Casters move inwards along their normal so that lit faces do not shadow themselves.
     world.xyz -= n * durez_LightShadowBias.z;
     vWorldPos = world.xyz;
+#ifdef SHADOWS_CUBE
+    // A point light's bias is a distance: the caster moves away from the light along the ray from
+    // it. Its faces' depth is not linear in the distance, so a shift in clip space would push far
+    // casters much further than near ones and lift the shadows off their casters. The distance a
+    // colour face stores stays the caster's own (vWorldPos); its receivers compare a little short.
+    highp vec3 fromLight = world.xyz - _LightPositionRange.xyz;
+    highp float reach = length(fromLight);
+    if (reach > 0.0)
+        world.xyz += fromLight * (durez_LightShadowBias.x / reach);
+    gl_Position = durez_MatrixVP * world;
+#else
     highp vec4 clip = durez_MatrixVP * world;
     // The depth bias pushes the caster away from the light. It stays linear in clip space: a
     // vertex clamped at the far plane would pull the whole triangle's depth towards the light.
     clip.z += durez_LightShadowBias.x * clip.w;
     gl_Position = clip;
+#endif
 }
 #endif
 #ifdef FRAGMENT

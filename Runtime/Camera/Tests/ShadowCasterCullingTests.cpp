@@ -326,17 +326,18 @@ TEST(ShadowCasterCulling, CasterPlanesFollowTheLightsSideOfEachFrustumPlane)
         bool directional;
         Vector3f light;
         int count;
-        int firstPlane; // the frustum plane expected first, -1 for none
+        int firstPlane;    // the frustum plane expected first, -1 for none
+        int frustumPlanes; // how many of the planes are frustum planes (positional lights)
     } kCases[] = {
         // Straight down the left and right planes (s = 0): they do not face away; only the bottom
         // does, with its four edges.
-        {"directional along the side planes", true, {0, -1, 0}, 5, 2},
+        {"directional along the side planes", true, {0, -1, 0}, 5, 2, 5},
         // Tilted a little: the right plane faces away too.
-        {"directional slightly tilted", true, {0.1f, -1, 0}, 8, 1},
-        {"point light inside", false, {0, 0.5f, 0}, 6, 0},
+        {"directional slightly tilted", true, {0.1f, -1, 0}, 8, 1, 2},
+        {"point light inside", false, {0, 0.5f, 0}, 6, 0, 6},
         // Within 0.01 of the top plane: facing, not usable, so no edge is built on it.
-        {"point light on the top plane", false, {0, 0.995f, 0}, 5, 0},
-        {"point light above the top plane", false, {0, 1.5f, 0}, 9, 0},
+        {"point light on the top plane", false, {0, 0.995f, 0}, 5, 0, 5},
+        {"point light above the top plane", false, {0, 1.5f, 0}, 9, 0, 5},
     };
     for (const auto& c : kCases)
     {
@@ -349,13 +350,54 @@ TEST(ShadowCasterCulling, CasterPlanesFollowTheLightsSideOfEachFrustumPlane)
             EXPECT_TRUE(SamePlane(out[0], cube.planes[c.firstPlane]));
             continue;
         }
-        // A point light's planes all pass through it, the first the moved left plane.
-        EXPECT_TRUE(SamePlane(out[0], Plane(cube.planes[0].normal, -c.light.x)));
+        // The frustum planes the light lies inside stay as they are (the left one first); the
+        // silhouette planes after them pass through the light.
+        EXPECT_TRUE(SamePlane(out[0], cube.planes[0]));
         for (int i = 0; i < count; ++i)
         {
-            EXPECT_NEAR(out[i].GetDistanceToPoint(c.light), 0.0f, 1e-5f) << i;
+            const bool frustumPlane = i < c.frustumPlanes;
+            if (frustumPlane)
+                EXPECT_GT(out[i].GetDistanceToPoint(c.light), 0.0f) << i;
+            else
+                EXPECT_NEAR(out[i].GetDistanceToPoint(c.light), 0.0f, 1e-5f) << i;
             EXPECT_NEAR(Magnitude(out[i].normal), 1.0f, 1e-5f) << i;
         }
+    }
+}
+
+// The planes of a positional light bound the frustum joined with the light: every point of the view
+// (on either side of a light inside it) and every point between the view and a light outside it can
+// cast into the view; points beyond the view, away from the light, cannot.
+TEST(ShadowCasterCulling, PositionalCasterPlanesKeepTheViewAndTheWayToTheLight)
+{
+    CubeFrustum cube;
+    const struct
+    {
+        const char* name;
+        Vector3f light;
+        Vector3f point;
+        bool kept;
+    } kCases[] = {
+        {"inside: left of the light", {0.3f, 0.5f, 0}, {-0.9f, 0, 0}, true},
+        {"inside: below the light", {0.3f, 0.5f, 0}, {0.3f, -0.9f, 0.2f}, true},
+        {"inside: a far corner", {0.3f, 0.5f, 0}, {-0.95f, -0.95f, 0.95f}, true},
+        {"inside: a near corner", {0.3f, 0.5f, 0}, {0.95f, 0.95f, -0.95f}, true},
+        {"inside: beyond the view", {0.3f, 0.5f, 0}, {0, -1.5f, 0}, false},
+        {"above: between the view and the light", {0, 1.5f, 0}, {0, 1.2f, 0}, true},
+        {"above: the view's bottom corner", {0, 1.5f, 0}, {-0.95f, -0.95f, -0.95f}, true},
+        {"above: beyond the view", {0, 1.5f, 0}, {0, -1.5f, 0}, false},
+        {"above: beside the light, off the way", {0, 1.5f, 0}, {1.5f, 1.4f, 0}, false},
+    };
+    for (const auto& c : kCases)
+    {
+        SCOPED_TRACE(c.name);
+        Plane out[kMaxShadowCasterCullPlanes];
+        const int count = ComputeShadowCasterCullPlanes(cube.Input(false, c.light), out);
+        ASSERT_GT(count, 0);
+        bool inside = true;
+        for (int i = 0; i < count; ++i)
+            inside = inside && out[i].GetDistanceToPoint(c.point) >= -1e-5f;
+        EXPECT_EQ(inside, c.kept);
     }
 }
 
@@ -370,15 +412,15 @@ TEST(ShadowCasterCulling, OnlyTheFirstTenCasterPlanesAreKept)
     Plane out[kMaxShadowCasterCullPlanes];
     ASSERT_EQ(ComputeShadowCasterCullPlanes(cube.Input(false, light), out), kMaxShadowCasterCullPlanes);
     for (int i = 0; i < 4; ++i)
-        EXPECT_TRUE(SamePlane(out[i], Plane(cube.planes[2 + i].normal, 0))) << i;
-    for (int i = 0; i < kMaxShadowCasterCullPlanes; ++i)
+        EXPECT_TRUE(SamePlane(out[i], cube.planes[2 + i])) << i;
+    for (int i = 4; i < kMaxShadowCasterCullPlanes; ++i)
         EXPECT_NEAR(out[i].GetDistanceToPoint(light), 0.0f, 1e-5f) << i;
 
     // Skipping near and far leaves bottom, top and the four side edges.
     const bool skip[6] = {false, false, false, false, true, true};
     ASSERT_EQ(ComputeShadowCasterCullPlanes(cube.Input(false, light, skip), out), 6);
-    EXPECT_TRUE(SamePlane(out[0], Plane(0, 1, 0, 0)));
-    EXPECT_TRUE(SamePlane(out[1], Plane(0, -1, 0, 0)));
+    EXPECT_TRUE(SamePlane(out[0], Plane(0, 1, 0, 1)));
+    EXPECT_TRUE(SamePlane(out[1], Plane(0, -1, 0, 1)));
 }
 
 TEST(ShadowCasterCulling, DegenerateEdgesGiveNoPlane)

@@ -7,7 +7,7 @@
 // the lit ground beside them.
 //
 // The probes are pixels of the 750 x 1334 frame the player presents on this host (rows top first).
-// At OpenGL ES 2.0 the test is skipped while that device reports no shadow maps.
+// Both driver levels draw the shadows: OpenGL ES 2.0 through its depth-texture shadow maps.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -71,10 +71,6 @@ protected:
 
 TEST_F(LitScenePlayerTest, CastersShadowTheGroundAwayFromTheSun)
 {
-    // The OpenGL ES 2.0 device reports no shadow maps yet: its format fallbacks are still to come.
-    const char* level = std::getenv("MESA_GLES_VERSION_OVERRIDE");
-    if (level != nullptr && std::string(level) == "2.0")
-        GTEST_SKIP() << "the OpenGL ES 2.0 device draws no shadow maps yet";
     const char* description = std::getenv("LIT_SCENE_DESCRIPTION");
     ASSERT_NE(description, nullptr) << "LIT_SCENE_DESCRIPTION names the lit scene's description";
     const ChildProcessResult built = RunChildProcess(BesideThisProgram("player-data-builder"),

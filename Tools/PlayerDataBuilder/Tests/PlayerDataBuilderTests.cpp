@@ -1557,6 +1557,7 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataUIDefaultShaderPathID, "Shader"},
                                            {kPlayerDataUIDefaultETC1ShaderPathID, "Shader"},
                                            {kPlayerDataGUITextureClipShaderPathID, "Shader"},
+                                           {kPlayerDataSpotCookiePathID, "Texture2D"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
     // Loaded shaders are awoken: the runtime form is built. Read without a graphics device, a shader

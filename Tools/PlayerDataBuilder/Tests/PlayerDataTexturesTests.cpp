@@ -18,6 +18,7 @@
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 #include "Tools/PlayerDataBuilder/Tests/PlayerDataReadBack.h"
 #include "Tools/TextureTool/TextureTool.h"
@@ -354,5 +355,76 @@ TEST_F(PlayerDataTexturesTest, BadEntriesAreRefusedWithTheirPlace)
         EXPECT_FALSE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error));
         EXPECT_NE(error.find(c.message), std::string::npos) << error;
     }
+}
+
+// The default spot cookie: a disc in alpha over white, opaque over the inner half of the radius,
+// falling without a rise to nothing at the rim, and clear outside it (the border texels too).
+TEST(PlayerDataTextures, TheSpotCookieIsAnAlphaDiscClearAtItsBorder)
+{
+    const std::vector<uint8_t> pixels = MakeSpotCookiePixels();
+    constexpr int kSide = kPlayerDataSpotCookieSide;
+    ASSERT_EQ(pixels.size(), size_t(kSide) * kSide * 4);
+    auto alpha = [&pixels](int x, int y) { return int(pixels[(size_t(y) * kSide + size_t(x)) * 4 + 3]); };
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        EXPECT_TRUE(pixels[i] == 255 && pixels[i + 1] == 255 && pixels[i + 2] == 255) << i / 4;
+    constexpr int c = kSide / 2;
+    struct Case
+    {
+        int x, y, alpha;
+    };
+    const Case cases[] = {
+        {c, c, 255},         {c - 1, c - 1, 255}, {c + 14, c, 255},
+        {c, c - 14, 255},    {0, 0, 0},           {kSide - 1, 0, 0},
+        {0, c, 0},           {c, kSide - 1, 0},   {kSide - 1, kSide - 1, 0},
+        {c + 22, c + 22, 0},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(alpha(k.x, k.y), k.alpha) << k.x << ", " << k.y;
+    // Half way out between the opaque core and the rim the light is partly through.
+    EXPECT_GT(alpha(c + 23, c), 40);
+    EXPECT_LT(alpha(c + 23, c), 215);
+    // Along a row from the centre out the alpha never rises, and the disc is symmetric.
+    for (int x = c; x + 1 < kSide; ++x)
+        EXPECT_GE(alpha(x, c), alpha(x + 1, c)) << x;
+    for (int x = 0; x < kSide; ++x)
+        for (int y = 0; y < kSide; ++y)
+            ASSERT_EQ(alpha(x, y), alpha(kSide - 1 - x, y)) << x << ", " << y;
+}
+
+// Every data folder's default resources carry the cookie at the built-in table's identifier of
+// "Soft.psd", as a clamped, bilinear 2D texture the engine loads back.
+TEST(PlayerDataTextures, TheDefaultResourcesCarryTheSpotCookie)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    TemporaryDirectory folder{"builder-cookie"};
+    PlayerDataDescription description;
+    std::string error;
+    ASSERT_TRUE(
+        ParsePlayerDataDescription(R"({"scene": {"path": "Assets/Scenes/S.durez"}})", description, error))
+        << error;
+    PlayerDataBuild build;
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+    const PlayerDataFile* defaults = nullptr;
+    for (const PlayerDataFile& file : build.files)
+        if (file.name == kPlayerDataDefaultResourcesName)
+            defaults = &file;
+    ASSERT_NE(defaults, nullptr);
+    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+    const std::string path =
+        folder.Write("Data/defaults", std::string(defaults->bytes.begin(), defaults->bytes.end()));
+    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
+    auto* cookie = dynamic_cast<Texture2D*>(ObjectFromInstanceID(
+        GetPersistentManager().GetInstanceIDFromPathAndPathID(path.c_str(), kPlayerDataSpotCookiePathID)));
+    ASSERT_NE(cookie, nullptr);
+    EXPECT_STREQ(cookie->GetName(), kPlayerDataSpotCookieName);
+    EXPECT_EQ(cookie->GetDataWidth(), kPlayerDataSpotCookieSide);
+    EXPECT_EQ(cookie->GetDataHeight(), kPlayerDataSpotCookieSide);
+    EXPECT_EQ(cookie->GetTextureFormat(), kTexFormatRGBA32);
+    EXPECT_EQ(cookie->GetSettings().m_FilterMode, 1);
+    EXPECT_EQ(cookie->GetSettings().m_WrapU, 1);
+    EXPECT_EQ(cookie->GetSettings().m_WrapV, 1);
+    DeleteLiveObjects();
 }
 } // namespace

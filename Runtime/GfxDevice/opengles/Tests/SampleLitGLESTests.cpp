@@ -579,7 +579,8 @@ TEST_F(SampleLitOnGLES, TheShadowCasterPassWritesDepthOrTheDistanceOverTheRange)
 // A wall 1.4 units behind a point light, far larger than the light's range, casts into the cube map
 // as the shadow code renders it (the faces' view, projection and bias, the inverted winding) together
 // with a small occluder seen through the +x face. Received by the additional pass, the wall is lit
-// wherever the light reaches it, through every face, but in the occluder's shadow.
+// wherever the light reaches it, through every face, but in the occluder's shadow. The bias is a
+// distance along the ray from the light, so an occluder close in front of the wall still shadows it.
 TEST_F(SampleLitOnGLES, APointLightsWallSeenAtAGrazingAngleDoesNotShadowItself)
 {
     ShaderScript::Pass* caster = PassNamed("SHADOWCASTER");
@@ -605,7 +606,12 @@ TEST_F(SampleLitOnGLES, APointLightsWallSeenAtAGrazingAngleDoesNotShadowItself)
         }
         device->ImmediateEnd();
     };
-    auto render = [&](bool casters) -> std::vector<uint8_t>
+    // The occluder's quad: x and half its height, and its depth.
+    struct Occluder
+    {
+        float x0, x1, halfHeight, z;
+    };
+    auto render = [&](bool casters, const Occluder& occluder) -> std::vector<uint8_t>
     {
         ShadowMapJobHeader* made =
             ShadowMapJobHeader::Create(kMemTempJobAlloc, ShadowCullContext(), nullptr, nullptr);
@@ -652,7 +658,7 @@ TEST_F(SampleLitOnGLES, APointLightsWallSeenAtAGrazingAngleDoesNotShadowItself)
             ShaderKeywordSet state = keywords;
             MaterialApplyPass(*device, *material, *caster, state, shader, PassIndex(caster));
             quad(-8.0f, 8.0f, -8.0f, 8.0f, -10.0f, true);
-            quad(1.0f, 1.4f, -0.3f, 0.3f, -9.4f, true);
+            quad(occluder.x0, occluder.x1, -occluder.halfHeight, occluder.halfHeight, occluder.z, true);
             device->SetUserBackfaceMode(false);
         }
         RenderTextureSetActive(nullptr);
@@ -671,34 +677,48 @@ TEST_F(SampleLitOnGLES, APointLightsWallSeenAtAGrazingAngleDoesNotShadowItself)
         EXPECT_TRUE(device->ReadbackPixels(0, 0, kSide, kSide, pixels.data(), kSide, kSide, 0, 0));
         return pixels;
     };
-    const std::vector<uint8_t> unshadowed = render(false);
+    const Occluder wallOccluder{1.0f, 1.4f, 0.3f, -9.4f};
+    const std::vector<uint8_t> unshadowed = render(false, wallOccluder);
     if (unshadowed.empty())
         GTEST_SKIP() << "no depth cube map with comparison sampling on this level";
-    const std::vector<uint8_t> shadowed = render(true);
-    ASSERT_EQ(shadowed.size(), unshadowed.size());
-    // Four pixels a unit; the occluder's shadow falls on x 1.75 to 2.45, y -0.5 to 0.5.
-    int litPixels = 0, darkPixels = 0;
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-        {
-            const int reached = Brightness(unshadowed, x, y), got = Brightness(shadowed, x, y);
-            if (reached < 12)
-                continue;
-            const float wx = (float(x) + 0.5f - 16.0f) / 4.0f, wy = (float(y) + 0.5f - 16.0f) / 4.0f;
-            const bool inShadow = wx > 1.85f && wx < 2.35f && std::fabs(wy) < 0.4f;
-            const bool nearShadow = wx > 1.5f && wx < 2.7f && std::fabs(wy) < 0.8f;
-            if (inShadow)
+    // 0.6 in front of the wall, and 0.25 in front of it: within the reach a shift of the faces'
+    // clip depth by the bias would push the occluder behind the wall.
+    const Occluder occluders[] = {wallOccluder, {1.0f, 2.0f, 0.5f, -9.75f}};
+    for (const Occluder& occluder : occluders)
+    {
+        SCOPED_TRACE(testing::Message() << "occluder at z " << occluder.z);
+        const std::vector<uint8_t> shadowed = render(true, occluder);
+        ASSERT_EQ(shadowed.size(), unshadowed.size());
+        // Four pixels a unit; the occluder's shadow is the occluder scaled from the light's axis by
+        // the wall's distance over the occluder's (x 1.75 to 2.45, y -0.525 to 0.525 for the first).
+        const float scale = (lightPos.z + 10.0f) / (lightPos.z - occluder.z);
+        const float shadowX0 = occluder.x0 * scale, shadowX1 = occluder.x1 * scale;
+        const float shadowY = occluder.halfHeight * scale;
+        int litPixels = 0, darkPixels = 0;
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
             {
-                EXPECT_LT(got, reached / 2) << "in the occluder's shadow at " << x << ", " << y;
-                ++darkPixels;
+                const int reached = Brightness(unshadowed, x, y), got = Brightness(shadowed, x, y);
+                if (reached < 12)
+                    continue;
+                const float wx = (float(x) + 0.5f - 16.0f) / 4.0f, wy = (float(y) + 0.5f - 16.0f) / 4.0f;
+                const bool inShadow =
+                    wx > shadowX0 + 0.1f && wx < shadowX1 - 0.1f && std::fabs(wy) < shadowY - 0.125f;
+                const bool nearShadow =
+                    wx > shadowX0 - 0.25f && wx < shadowX1 + 0.25f && std::fabs(wy) < shadowY + 0.275f;
+                if (inShadow)
+                {
+                    EXPECT_LT(got, reached / 2) << "in the occluder's shadow at " << x << ", " << y;
+                    ++darkPixels;
+                }
+                else if (!nearShadow)
+                {
+                    EXPECT_GE(got + 2, reached) << "lit wall at " << x << ", " << y;
+                    ++litPixels;
+                }
             }
-            else if (!nearShadow)
-            {
-                EXPECT_GE(got + 2, reached) << "lit wall at " << x << ", " << y;
-                ++litPixels;
-            }
-        }
-    EXPECT_GT(litPixels, 200);
-    EXPECT_GT(darkPixels, 2);
+        EXPECT_GT(litPixels, 200);
+        EXPECT_GT(darkPixels, 2);
+    }
 }
 } // namespace
