@@ -105,8 +105,11 @@ int32_t ChooseGroup(const AnimationCurveTpl<T>& curve, float rate, bool forceStr
 {
     if (curve.m_Curve.empty())
         return kClipGroupDropped;
-    if (!std::isfinite(curve.m_Curve[0].time) || !std::isfinite(curve.m_Curve.back().time))
-        return kClipGroupDropped;
+    // Every time, not only the range's ends: a key between them without a time would write a frame
+    // the stream's reader refuses (and cannot be sorted).
+    for (const auto& key : curve.m_Curve)
+        if (!std::isfinite(key.time))
+            return kClipGroupDropped;
     if (IsFlat(curve))
         return kClipGroupConstant;
     if (forceStreamed || PrefersStream(curve, rate))
@@ -453,6 +456,9 @@ int32_t AddObjectReferenceCurve(const PPtrKeyframes& keys, const GenericBinding&
 {
     if (keys.empty() || IsTransformBinding(binding))
         return kClipGroupDropped;
+    for (const PPtrKeyframe& key : keys)
+        if (!std::isfinite(key.time))
+            return kClipGroupDropped;
     ClipBuilderCurves& group = builder.m_Groups[kClipGroupStreamed];
     if (!Append(group.objectReferences, keys, group, binding))
     {

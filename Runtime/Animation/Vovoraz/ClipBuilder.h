@@ -82,7 +82,7 @@ struct ClipBuilder
 };
 
 // Each returns the group the curve went to, or kClipGroupDropped for a curve without keys or with a
-// range that is not finite. forceStreamed never moves a flat curve out of the constant store.
+// key time that is not finite. forceStreamed never moves a flat curve out of the constant store.
 int32_t AddPositionCurve(const AnimationCurveVector3& curve, const char* path, ClipBuilder& builder,
                          bool forceStreamed);
 int32_t AddEulerCurve(const AnimationCurveVector3& curve, const char* path, ClipBuilder& builder,
@@ -94,7 +94,8 @@ int32_t AddScaleCurve(const AnimationCurveVector3& curve, const char* path, Clip
 // A binding on the transform class is refused (logged as an assertion) and the curve dropped.
 int32_t AddFloatCurve(const AnimationCurve& curve, const GenericBinding& binding, ClipBuilder& builder,
                       bool forceStreamed);
-// Streamed when it has keys and its binding is not on the transform class, else dropped.
+// Streamed when it has keys, all at finite times, and its binding is not on the transform class, else
+// dropped.
 int32_t AddObjectReferenceCurve(const PPtrKeyframes& keys, const GenericBinding& binding,
                                 ClipBuilder& builder);
 

@@ -228,6 +228,10 @@ TEST(VovorazClipBuilder, FlatCurvesGoToTheConstantStoreAfterTheStreamedOnes)
         {"a second value", {{0, 3, 0, 0}, {1, 3.1f, 0, 0}}, kClipGroupStreamed},
         {"no keys", {}, kClipGroupDropped},
         {"a time that is not finite", {{0, 3, 0, 0}, {kInf, 3, 0, 0}}, kClipGroupDropped},
+        {"a middle time that is not a number",
+         {{0, 3, 0, 0}, {std::numeric_limits<float>::quiet_NaN(), 1, 0, 0}, {1, 2, 0, 0}},
+         kClipGroupDropped},
+        {"a reversed middle infinity", {{1, 3, 0, 0}, {-kInf, 1, 0, 0}, {0, 2, 0, 0}}, kClipGroupDropped},
     };
     for (const Case& c : cases)
     {
@@ -338,7 +342,13 @@ TEST(VovorazClipBuilder, ObjectReferenceCurvesStepThroughTheirObjects)
     keys.push_back(PPtrKeyframe{0.5f, PPtr<Object>::FromInstanceID(12)});
     keys.push_back(PPtrKeyframe{1.0f, PPtr<Object>::FromInstanceID(11)});
     PPtrKeyframes none(kMemAnimation);
+    PPtrKeyframes timeless(kMemAnimation);
+    timeless.push_back(PPtrKeyframe{0.0f, PPtr<Object>::FromInstanceID(13)});
+    timeless.push_back(
+        PPtrKeyframe{std::numeric_limits<float>::quiet_NaN(), PPtr<Object>::FromInstanceID(14)});
     ClipBuilder builder;
+    EXPECT_EQ(AddObjectReferenceCurve(timeless, PropertyBinding("m_Sprite", 212), builder),
+              kClipGroupDropped);
     EXPECT_EQ(AddObjectReferenceCurve(keys, PropertyBinding("m_Sprite", 212), builder), kClipGroupStreamed);
     EXPECT_EQ(AddObjectReferenceCurve(none, PropertyBinding("m_Other", 212), builder), kClipGroupDropped);
     EXPECT_EQ(AddObjectReferenceCurve(keys, CreateTransformBinding("Sign", kBindTransformPosition), builder),
