@@ -8,6 +8,7 @@
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Vovoraz/GenericBinding.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Utilities/Crc32.h"
 
 namespace vovoraz
 {
@@ -37,6 +38,26 @@ AnimationSetValue ValueOf(const GenericBinding& binding)
         value.customType = binding.customType;
     }
     return value;
+}
+
+// The float index of the humanoid gravity weight value, -1 when absent. Muscle values are floats whose
+// attribute is a slot, not a name hash, so they never match.
+int32_t FindGravityWeight(const AnimationSetValue* values, size_t count)
+{
+    static constexpr char kName[] = "GravityWeight";
+    const uint32_t id = ComputeCrc32(kName, sizeof(kName) - 1);
+    int32_t floatIndex = 0;
+    for (size_t v = 0; v < count; ++v)
+    {
+        if (values[v].kind != kSetValueFloat)
+            continue;
+        const bool muscle =
+            values[v].typeID == kBindingAnimatorClassID && values[v].customType == kMuscleBindingType;
+        if (!muscle && values[v].attribute == id)
+            return floatIndex;
+        ++floatIndex;
+    }
+    return -1;
 }
 
 using ValueKey = std::tuple<uint32_t, uint32_t, int32_t, int32_t, uint8_t, uint8_t>;
@@ -109,6 +130,7 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
             for (size_t c = 0; c < count; ++c)
                 new (&set->m_ClipValues[v * count + c]) AnimationSetClipValue(found[v].clips[c]);
         }
+        set->m_GravityWeightIndex = FindGravityWeight(set->m_Values, found.size());
     }
     return set;
 }

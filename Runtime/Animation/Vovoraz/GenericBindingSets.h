@@ -57,6 +57,9 @@ struct AnimationSetBindings
     uint32_t m_ValueCount = 0;
     vovoraz::AnimationSetValue* m_Values = nullptr;
     vovoraz::AnimationSetClipValue* m_ClipValues = nullptr; // value-major: [value * m_ClipCount + clip]
+    // Among the float values (in value order), the one whose attribute is the hash of "GravityWeight";
+    // -1 when no clip animates it.
+    int32_t m_GravityWeightIndex = -1;
 
     const vovoraz::AnimationSetClipValue& At(uint32_t value, uint32_t clip) const
     {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
@@ -19,6 +20,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -460,6 +462,51 @@ TEST_F(MuscleClipGenerationTest, SetBindingsMatchValuesAcrossClipsAndForms)
     }
     EXPECT_EQ(rotations, 1);
     DestroyAnimationSetBindings(set, allocator);
+}
+
+TEST_F(MuscleClipGenerationTest, SetBindingsFindTheGravityWeightAmongTheFloats)
+{
+    AnimationClip* plain = NewClip("Plain");
+    AnimationClip* weighted = NewClip("Weighted");
+    ASSERT_TRUE(plain->AddFloatCurve(FloatKeys({{0, 3}, {1, 5}}), "Body", TypeReferenceFromClassID(114),
+                                     "m_A", MonoScriptReference()));
+    ASSERT_TRUE(plain->AddFloatCurve(FloatKeys({{0, 1}, {1, 2}}), "Body", TypeReferenceFromClassID(114),
+                                     "m_B", MonoScriptReference()));
+    AddAnimatorCurve(*weighted, "GravityWeight", FloatKeys({{0, 0}, {1, 1}}));
+    ASSERT_TRUE(weighted->AddFloatCurve(FloatKeys({{0, 3}, {1, 4}}), "Body", TypeReferenceFromClassID(114),
+                                        "m_A", MonoScriptReference()));
+    EnsureMuscleClip(*plain);
+    EnsureMuscleClip(*weighted);
+    memory::HeapAllocator allocator(kMemAnimation);
+    const struct
+    {
+        std::vector<AnimationClip*> clips;
+        int32_t gravity;
+    } cases[] = {
+        {{plain}, -1},
+        {{}, -1},
+        {{weighted}, 0},
+        {{plain, weighted}, 2}, // after m_A and m_B of the first clip; m_A merges
+        {{nullptr, weighted}, 0},
+    };
+    for (const auto& c : cases)
+    {
+        ::AnimationSetBindings* set = CreateAnimationSetBindings(c.clips.data(), c.clips.size(), allocator);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->m_GravityWeightIndex, c.gravity) << c.clips.size();
+        if (c.gravity >= 0)
+        {
+            int32_t floats = 0;
+            for (uint32_t v = 0; v < set->m_ValueCount; ++v)
+            {
+                if (set->m_Values[v].kind != kSetValueFloat)
+                    continue;
+                if (floats++ == c.gravity)
+                    EXPECT_EQ(set->m_Values[v].attribute, ComputeCrc32("GravityWeight", 13));
+            }
+        }
+        DestroyAnimationSetBindings(set, allocator);
+    }
 }
 
 TEST_F(MuscleClipGenerationTest, AnEulerReferencePoseValueIsConvertedFromTheReferencesQuaternion)
