@@ -1,11 +1,14 @@
 #include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
 
+#include <algorithm>
+#include <cmath>
 #include <map>
 #include <new>
 #include <tuple>
 #include <vector>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/GenericBinding.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Crc32.h"
@@ -60,6 +63,60 @@ int32_t FindGravityWeight(const AnimationSetValue* values, size_t count)
     return -1;
 }
 
+// How the clips seen so far hold a value.
+enum class ValueState : uint8_t
+{
+    kUnclassified,
+    kConstant,
+    kAnimated,
+};
+
+// The constant values of the binding whose first curve is curve, null when the curve is not in the
+// clip's constant store (or the store does not reach its last component).
+const float* ConstantValuesOf(const AnimationClip& clip, int64_t curve, uint32_t count)
+{
+    const ClipMuscleConstant* constant = clip.GetMuscleClipPointer();
+    const Clip* stores = constant != nullptr ? constant->m_Clip.Get() : nullptr;
+    if (stores == nullptr)
+        return nullptr;
+    const int64_t start = int64_t(stores->m_StreamedClip.curveCount) + stores->m_DenseClip.m_CurveCount;
+    const ConstantClip& values = stores->m_ConstantClip;
+    if (curve < start || curve - start + count > int64_t(values.curveCount) || values.data.IsNull())
+        return nullptr;
+    return values.data.Get() + (curve - start);
+}
+
+// The stored form of a transform binding: its component count and, for Euler angles, the rotation
+// order. Constants of different forms (a quaternion and Euler angles, two orders) are not compared.
+uint32_t ConstantForm(const GenericBinding& binding, uint32_t count)
+{
+    const bool euler = binding.attribute == kBindTransformEuler;
+    return count << 16 | (euler ? 0x100u | binding.customType : 0u);
+}
+
+// A first constant, or a further one of the same form that must match within 0.000001 a component.
+void MergeConstant(ValueState& state, uint32_t& storedForm, AnimationSetValue& value, const float* values,
+                   uint32_t count, uint32_t form)
+{
+    if (state == ValueState::kAnimated)
+        return;
+    if (values == nullptr || (state == ValueState::kConstant && form != storedForm))
+    {
+        state = ValueState::kAnimated;
+        return;
+    }
+    if (state == ValueState::kUnclassified)
+    {
+        std::copy(values, values + count, value.constantValues);
+        storedForm = form;
+        state = ValueState::kConstant;
+        return;
+    }
+    for (uint32_t i = 0; i < count; ++i)
+        if (!(std::fabs(values[i] - value.constantValues[i]) <= 0.000001f))
+            state = ValueState::kAnimated;
+}
+
 using ValueKey = std::tuple<uint32_t, uint32_t, int32_t, int32_t, uint8_t, uint8_t>;
 ValueKey KeyOf(const AnimationSetValue& v)
 {
@@ -74,6 +131,8 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
     {
         AnimationSetValue value;
         std::vector<AnimationSetClipValue> clips;
+        ValueState state = ValueState::kUnclassified;
+        uint32_t constantForm = 0;
     };
     std::vector<Found> found;
     std::map<ValueKey, size_t> byKey;
@@ -89,7 +148,15 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
             auto [at, added] = byKey.emplace(KeyOf(value), found.size());
             if (added)
                 found.push_back(Found{value, std::vector<AnimationSetClipValue>(count)});
-            AnimationSetClipValue& entry = found[at->second].clips[c];
+            Found& merged = found[at->second];
+            const uint32_t curves = BindingValueCount(binding);
+            if (IsTransformBinding(binding) && curves <= 4)
+                MergeConstant(merged.state, merged.constantForm, merged.value,
+                              ConstantValuesOf(*clips[c], index, curves), curves,
+                              ConstantForm(binding, curves));
+            else
+                merged.state = ValueState::kAnimated;
+            AnimationSetClipValue& entry = merged.clips[c];
             if (entry.index == -1 && index <= INT32_MAX)
             {
                 entry.index = static_cast<int32_t>(index);
@@ -127,6 +194,7 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         for (size_t v = 0; v < found.size(); ++v)
         {
             new (&set->m_Values[v]) AnimationSetValue(found[v].value);
+            set->m_Values[v].constant = found[v].state == ValueState::kConstant;
             for (size_t c = 0; c < count; ++c)
                 new (&set->m_ClipValues[v * count + c]) AnimationSetClipValue(found[v].clips[c]);
         }

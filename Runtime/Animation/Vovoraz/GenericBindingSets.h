@@ -4,7 +4,8 @@
 // whether a clip stores it as a quaternion or as Euler angles; each clip's entry keeps the form and
 // rotation order it stores.
 //
-// Made from the compiled bindings of the clips (a clip without a constant animates nothing).
+// Made from the compiled bindings of the clips (a clip without a constant animates nothing). A transform
+// value found only in the clips' constant stores, with equal values in all of them, is marked constant.
 // Ownership: the record and its arrays come from the allocator given and go back with
 // DestroyAnimationSetBindings. Threads: made and read by one thread.
 
@@ -38,6 +39,11 @@ struct AnimationSetValue
     int32_t script = 0; // instance ID
     uint8_t customType = 0;
     AnimationSetValueKind kind = kSetValueFloat;
+    // A transform value every clip that holds it holds as the same constant (within 0.000001 a
+    // component): written once instead of evaluated. Its 3 or 4 components (a rotation as the first
+    // clip stores it).
+    bool constant = false;
+    float constantValues[4] = {};
 };
 
 // Where one clip holds one value.

@@ -509,6 +509,77 @@ TEST_F(MuscleClipGenerationTest, SetBindingsFindTheGravityWeightAmongTheFloats)
     }
 }
 
+TEST_F(MuscleClipGenerationTest, SetBindingsMarkTransformValuesEveryClipHoldsAsOneConstant)
+{
+    const auto still = [](float x) { return Vector3Keys({{0, Vector3f(x, 1, 2)}, {1, Vector3f(x, 1, 2)}}); };
+    AnimationClip* half = NewClip("Half");
+    AnimationClip* same = NewClip("Same");
+    AnimationClip* near = NewClip("Near");
+    AnimationClip* moving = NewClip("Moving");
+    AnimationClip* euler = NewClip("Euler");
+    ASSERT_TRUE(half->AddPositionCurve(still(0.5f), "Arm"));
+    ASSERT_TRUE(same->AddPositionCurve(still(0.5f), "Arm"));
+    ASSERT_TRUE(near->AddPositionCurve(still(0.5000011f), "Arm"));
+    ASSERT_TRUE(
+        moving->AddPositionCurve(Vector3Keys({{0, Vector3f(0.5f, 1, 2)}, {1, Vector3f(1, 1, 2)}}), "Arm"));
+    AnimationCurveQuaternion identity;
+    identity.m_Curve.push_back(KeyframeQuaternion(0.0f, Quaternionf::identity()));
+    ASSERT_TRUE(half->AddRotationCurve(identity, "Arm"));
+    ASSERT_TRUE(same->AddRotationCurve(identity, "Arm"));
+    ASSERT_TRUE(euler->AddEulerCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}}), "Arm"));
+    for (AnimationClip* clip : {half, same, near, moving, euler})
+        ASSERT_TRUE(clip->AddFloatCurve(FloatKeys({{0, 3}}), "Body", TypeReferenceFromClassID(114), "m_A",
+                                        MonoScriptReference()));
+    for (AnimationClip* clip : {half, same, near, moving, euler})
+        EnsureMuscleClip(*clip);
+    memory::HeapAllocator allocator(kMemAnimation);
+    const struct
+    {
+        const char* what;
+        std::vector<AnimationClip*> clips;
+        bool positionConstant, rotationConstant;
+    } cases[] = {
+        {"one clip", {half}, true, true},
+        {"two equal clips", {half, same}, true, true},
+        {"0.5 and 0.5000011", {half, near}, false, true},
+        {"a moving clip", {same, moving}, false, true},
+        {"a quaternion and Euler angles", {half, euler}, true, false},
+        {"a clip without it", {half, nullptr}, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        ::AnimationSetBindings* set = CreateAnimationSetBindings(c.clips.data(), c.clips.size(), allocator);
+        ASSERT_NE(set, nullptr);
+        int seen = 0;
+        for (uint32_t v = 0; v < set->m_ValueCount; ++v)
+        {
+            const AnimationSetValue& value = set->m_Values[v];
+            if (value.kind == kSetValueFloat)
+                EXPECT_FALSE(value.constant) << c.what; // only transform values are written once
+            if (value.kind == kSetValuePosition)
+            {
+                ++seen;
+                EXPECT_EQ(value.constant, c.positionConstant) << c.what;
+                if (value.constant)
+                {
+                    EXPECT_EQ(value.constantValues[0], 0.5f);
+                    EXPECT_EQ(value.constantValues[1], 1.0f);
+                    EXPECT_EQ(value.constantValues[2], 2.0f);
+                }
+            }
+            if (value.kind == kSetValueRotation)
+            {
+                ++seen;
+                EXPECT_EQ(value.constant, c.rotationConstant) << c.what;
+                if (value.constant)
+                    EXPECT_EQ(value.constantValues[3], 1.0f) << c.what;
+            }
+        }
+        EXPECT_EQ(seen, 2) << c.what;
+        DestroyAnimationSetBindings(set, allocator);
+    }
+}
+
 TEST_F(MuscleClipGenerationTest, AnEulerReferencePoseValueIsConvertedFromTheReferencesQuaternion)
 {
     // The reference turns a quarter about y; this clip stores the same joint as Euler angles (degrees)
