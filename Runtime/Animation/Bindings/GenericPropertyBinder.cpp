@@ -50,12 +50,13 @@ int32_t ValueSize(BoundValueType type)
     return type == BoundValueType::kBool ? 1 : 4;
 }
 
-// Rounded half away from zero, saturated to the int range (NaN gives 0).
+// floor(v + 0.5): halves round up (-2.5 gives -2), so a curve passing a whole value steps there from
+// both sides alike. Saturated to the int range; NaN gives 0.
 int32_t RoundToInt(float value)
 {
     if (!(value == value))
         return 0;
-    const double rounded = std::round(static_cast<double>(value));
+    const double rounded = std::floor(static_cast<double>(value) + 0.5);
     if (rounded >= 2147483647.0)
         return INT32_MAX;
     if (rounded <= -2147483648.0)

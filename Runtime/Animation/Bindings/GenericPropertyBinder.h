@@ -127,7 +127,7 @@ bool BindObjectReferenceProperty(GenericBindingRegistry& registry, const Generic
 // The current value as a float: 1 or 0 for bool and active state, ints converted; 0 when unbound.
 float GetBoundFloatValue(const BoundProperty& bound);
 // Stores the value by kind and returns true when the stored value changed: float as is, bool as
-// |value| > 0.001, int and enumeration rounded half away from zero. The active state is set (and
+// |value| > 0.001, int and enumeration as floor(value + 0.5). The active state is set (and
 // reports no change); custom kinds go through their interface (and report no change).
 bool SetBoundFloatValue(const BoundProperty& bound, float value);
 // The current object reference's instance ID (custom kinds through the interface); 0 when none.

@@ -138,7 +138,8 @@ TEST_F(GenericPropertyBinderTest, ValuesAreStoredByKindAndReportTheirChanges)
     {
         float value;
         int32_t stored;
-    } ints[] = {{2.5f, 3}, {-2.5f, -3}, {2.49f, 2}, {-0.4f, 0}, {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}};
+    } ints[] = {{2.5f, 3},  {-2.5f, -2},       {-2.51f, -3},       {2.49f, 2},  {-0.4f, 0},
+                {-0.5f, 0}, {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}, {-1.5f, -1}, {2147483520.0f, 2147483520}};
     for (const IntCase& c : ints)
     {
         SetBoundFloatValue(count, c.value);
