@@ -117,6 +117,29 @@ void MergeConstant(ValueState& state, uint32_t& storedForm, AnimationSetValue& v
             state = ValueState::kAnimated;
 }
 
+bool IsTransformKind(AnimationSetValueKind kind)
+{
+    return kind == kSetValuePosition || kind == kSetValueRotation || kind == kSetValueScale;
+}
+
+// The set's value order: animated before constant; transform values first, by kind (positions,
+// rotations, scales) then path; the others by class, object-reference flag, custom type, path, script
+// and attribute.
+bool ValueComesFirst(const AnimationSetValue& a, bool aConstant, const AnimationSetValue& b, bool bConstant)
+{
+    if (aConstant != bConstant)
+        return !aConstant;
+    const bool aTransform = IsTransformKind(a.kind);
+    if (aTransform != IsTransformKind(b.kind))
+        return aTransform;
+    if (aTransform)
+        return std::tie(a.kind, a.path) < std::tie(b.kind, b.path);
+    const bool aReference = a.kind == kSetValueObjectReference;
+    const bool bReference = b.kind == kSetValueObjectReference;
+    return std::tie(a.typeID, aReference, a.customType, a.path, a.script, a.attribute) <
+           std::tie(b.typeID, bReference, b.customType, b.path, b.script, b.attribute);
+}
+
 using ValueKey = std::tuple<uint32_t, uint32_t, int32_t, int32_t, uint8_t, uint8_t>;
 ValueKey KeyOf(const AnimationSetValue& v)
 {
@@ -166,6 +189,13 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
             index += BindingValueCount(binding);
         }
     }
+
+    std::stable_sort(found.begin(), found.end(),
+                     [](const Found& a, const Found& b)
+                     {
+                         return ValueComesFirst(a.value, a.state == ValueState::kConstant, b.value,
+                                                b.state == ValueState::kConstant);
+                     });
 
     void* record = allocator.Allocate(sizeof(AnimationSetBindings), alignof(AnimationSetBindings));
     if (record == nullptr)

@@ -6,6 +6,9 @@
 //
 // Made from the compiled bindings of the clips (a clip without a constant animates nothing). A transform
 // value found only in the clips' constant stores, with equal values in all of them, is marked constant.
+// Values are ordered animated before constant; transform values first (positions, rotations, scales,
+// each by path hash), then the others by class ID, object-reference flag, custom type, path hash,
+// script and attribute.
 // Ownership: the record and its arrays come from the allocator given and go back with
 // DestroyAnimationSetBindings. Threads: made and read by one thread.
 

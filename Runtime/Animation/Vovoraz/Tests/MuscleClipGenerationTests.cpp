@@ -475,8 +475,16 @@ TEST_F(MuscleClipGenerationTest, SetBindingsFindTheGravityWeightAmongTheFloats)
     AddAnimatorCurve(*weighted, "GravityWeight", FloatKeys({{0, 0}, {1, 1}}));
     ASSERT_TRUE(weighted->AddFloatCurve(FloatKeys({{0, 3}, {1, 4}}), "Body", TypeReferenceFromClassID(114),
                                         "m_A", MonoScriptReference()));
+    // the name on a component of class 114 sorts among that class's floats by its hash
+    AnimationClip* late = NewClip("Late");
+    ASSERT_TRUE(late->AddFloatCurve(FloatKeys({{0, 0}, {1, 1}}), "Body", TypeReferenceFromClassID(114),
+                                    "GravityWeight", MonoScriptReference()));
     EnsureMuscleClip(*plain);
     EnsureMuscleClip(*weighted);
+    EnsureMuscleClip(*late);
+    const uint32_t gravityHash = ComputeCrc32("GravityWeight", 13);
+    const int32_t lateIndex =
+        int32_t(ComputeCrc32("m_A", 3) < gravityHash) + int32_t(ComputeCrc32("m_B", 3) < gravityHash);
     memory::HeapAllocator allocator(kMemAnimation);
     const struct
     {
@@ -486,8 +494,10 @@ TEST_F(MuscleClipGenerationTest, SetBindingsFindTheGravityWeightAmongTheFloats)
         {{plain}, -1},
         {{}, -1},
         {{weighted}, 0},
-        {{plain, weighted}, 2}, // after m_A and m_B of the first clip; m_A merges
+        {{plain, weighted}, 0}, // the animator's floats sort before those of class 114
         {{nullptr, weighted}, 0},
+        {{plain, late}, lateIndex},
+        {{late, plain}, lateIndex},
     };
     for (const auto& c : cases)
     {
@@ -576,6 +586,67 @@ TEST_F(MuscleClipGenerationTest, SetBindingsMarkTransformValuesEveryClipHoldsAsO
             }
         }
         EXPECT_EQ(seen, 2) << c.what;
+        DestroyAnimationSetBindings(set, allocator);
+    }
+}
+
+TEST_F(MuscleClipGenerationTest, SetBindingsOrderAnimatedTransformsFirstAndConstantsLast)
+{
+    const auto moving = [](float x) { return Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(x, 1, 2)}}); };
+    AnimationClip* first = NewClip("First");
+    AnimationClip* second = NewClip("Second");
+    ASSERT_TRUE(first->AddFloatCurve(FloatKeys({{0, 3}, {1, 5}}), "Body", TypeReferenceFromClassID(114),
+                                     "m_B", MonoScriptReference()));
+    ASSERT_TRUE(first->AddScaleCurve(moving(2), "Leg"));
+    ASSERT_TRUE(
+        first->AddPositionCurve(Vector3Keys({{0, Vector3f(1, 1, 1)}, {1, Vector3f(1, 1, 1)}}), "Head"));
+    ASSERT_TRUE(first->AddPositionCurve(moving(1), "Arm"));
+    ASSERT_TRUE(second->AddFloatCurve(FloatKeys({{0, 3}, {1, 4}}), "Body", TypeReferenceFromClassID(114),
+                                      "m_A", MonoScriptReference()));
+    AddAnimatorCurve(*second, "Speed", FloatKeys({{0, 0}, {1, 1}}));
+    ASSERT_TRUE(second->AddPositionCurve(moving(3), "Zed"));
+    EnsureMuscleClip(*first);
+    EnsureMuscleClip(*second);
+    const auto hash = [](const char* text) { return ComputeCrc32(text, std::strlen(text)); };
+    const uint32_t arm = hash("Arm"), zed = hash("Zed"), a = hash("m_A"), b = hash("m_B");
+    struct Expected
+    {
+        AnimationSetValueKind kind;
+        int32_t typeID;
+        uint32_t pathOrAttribute;
+        bool constant;
+    };
+    const std::vector<Expected> expected = {
+        {kSetValuePosition, kBindingTransformClassID, std::min(arm, zed), false},
+        {kSetValuePosition, kBindingTransformClassID, std::max(arm, zed), false},
+        {kSetValueScale, kBindingTransformClassID, hash("Leg"), false},
+        {kSetValueFloat, kBindingAnimatorClassID, hash("Speed"), false},
+        {kSetValueFloat, 114, std::min(a, b), false},
+        {kSetValueFloat, 114, std::max(a, b), false},
+        {kSetValuePosition, kBindingTransformClassID, hash("Head"), true},
+    };
+    memory::HeapAllocator allocator(kMemAnimation);
+    // the same order whichever clip comes first
+    for (const std::vector<AnimationClip*>& clips :
+         {std::vector<AnimationClip*>{first, second}, std::vector<AnimationClip*>{second, first}})
+    {
+        ::AnimationSetBindings* set = CreateAnimationSetBindings(clips.data(), clips.size(), allocator);
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->m_ValueCount, expected.size());
+        for (size_t v = 0; v < expected.size(); ++v)
+        {
+            const AnimationSetValue& value = set->m_Values[v];
+            EXPECT_EQ(value.kind, expected[v].kind) << v;
+            EXPECT_EQ(value.typeID, expected[v].typeID) << v;
+            EXPECT_EQ(value.kind == kSetValueFloat ? value.attribute : value.path,
+                      expected[v].pathOrAttribute)
+                << v;
+            EXPECT_EQ(value.constant, expected[v].constant) << v;
+        }
+        // each clip's entries moved with their values
+        const uint32_t firstClip = clips[0] == first ? 0 : 1;
+        EXPECT_EQ(set->At(2, firstClip).index == -1, false);
+        EXPECT_EQ(set->At(2, 1 - firstClip).index, -1);
         DestroyAnimationSetBindings(set, allocator);
     }
 }
