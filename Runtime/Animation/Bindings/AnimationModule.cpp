@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Bindings/AnimationModule.h"
 
 #include "Runtime/Animation/Bindings/GenericPropertyBinder.h"
+#include "Runtime/Animation/Vovoraz/HumanNameTables.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
 namespace
@@ -23,6 +24,7 @@ AnimationModule s_Module;
 
 void StartAnimationModule()
 {
+    InitHumanNameTables();
     SetIAnimation(&s_Module);
 }
 
@@ -30,6 +32,7 @@ void StopAnimationModule()
 {
     if (GenericBindingRegistry* registry = GetGenericBindingRegistry())
         registry->Clear();
+    ReleaseHumanNameTables();
     if (GetIAnimation() == &s_Module)
         SetIAnimation(nullptr);
 }

@@ -8,9 +8,9 @@
 
 class IAnimation;
 
-// Stores the module in the IAnimation slot.
+// Builds the humanoid name tables and stores the module in the IAnimation slot.
 void StartAnimationModule();
-// Empties the registry and clears the slot when it still holds the module.
+// Empties the registry, releases the humanoid name tables and clears the slot when it still holds the module.
 void StopAnimationModule();
 // The module object (whether or not it is started).
 IAnimation& GetAnimationModule();

@@ -50,12 +50,13 @@ int32_t ValueSize(BoundValueType type)
     return type == BoundValueType::kBool ? 1 : 4;
 }
 
-// Rounded half away from zero, saturated to the int range (NaN gives 0).
+// floor(v + 0.5): halves round up (-2.5 gives -2), so a curve passing a whole value steps there from
+// both sides alike. Saturated to the int range; NaN gives 0.
 int32_t RoundToInt(float value)
 {
     if (!(value == value))
         return 0;
-    const double rounded = std::round(static_cast<double>(value));
+    const double rounded = std::floor(static_cast<double>(value) + 0.5);
     if (rounded >= 2147483647.0)
         return INT32_MAX;
     if (rounded <= -2147483648.0)
@@ -127,28 +128,47 @@ GenericBindingRegistry* GetGenericBindingRegistry()
 
 std::vector<NativePropertyEntry> BuildNativePropertyTable(Object& object)
 {
-    std::vector<NativePropertyEntry> entries;
     TypeTree tree(kMemTypeTree);
     BuildObjectTypeTree(object, tree, 0);
-    const int32_t objectSize = object.GetRuntimeType()->size;
+    return BuildPropertyTableFromTree(tree, object.GetRuntimeType()->size,
+                                      object.GetRuntimeType()->className);
+}
+
+std::vector<NativePropertyEntry> BuildPropertyTableFromTree(const TypeTree& tree, int32_t objectSize,
+                                                            const char* className)
+{
+    std::vector<NativePropertyEntry> entries;
+    if (className == nullptr)
+        className = "";
     // The running CRC of every open level's dotted path, and the shallowest open array level: nodes in
     // an array describe elements that do not live in the object (and its size node the container's).
-    uint32_t running[256];
-    int32_t arrayLevel = 256;
+    constexpr int32_t kNoArray = kMaxPropertyTableDepth + 1;
+    uint32_t running[kMaxPropertyTableDepth + 1];
+    int32_t arrayLevel = kNoArray;
+    bool tooDeep = false;
     for (size_t i = 1; i < tree.m_Nodes.size(); ++i)
     {
         const TypeTreeNode& node = tree.m_Nodes[i];
         const int32_t level = node.m_Level;
+        if (level > kMaxPropertyTableDepth)
+        {
+            if (!tooDeep)
+                ErrorStringMsg("Animation: the fields of class '%s' nest deeper than %d levels; the deeper "
+                               "ones are not animated",
+                               className, kMaxPropertyTableDepth);
+            tooDeep = true;
+            continue;
+        }
         if (level <= arrayLevel)
-            arrayLevel = 256;
-        if (node.m_IsArray != 0 && arrayLevel == 256)
+            arrayLevel = kNoArray;
+        if (node.m_IsArray != 0 && arrayLevel == kNoArray)
             arrayLevel = level;
         const TypeTreeIterator it(&tree, i);
         uint32_t crc = level <= 1 ? kCrc32InitialValue : UpdateCrc32(running[level - 1], ".", 1);
         const char* name = it.Name();
         crc = UpdateCrc32(crc, name, std::strlen(name));
         running[level] = crc;
-        if (arrayLevel != 256 || (node.m_MetaFlag & kMetaNotAnimatable) != 0)
+        if (arrayLevel != kNoArray || (node.m_MetaFlag & kMetaNotAnimatable) != 0)
             continue;
         const BoundValueType type = ValueTypeOfNode(it.Type(), node.m_MetaFlag);
         if (type == BoundValueType::kNone)
@@ -157,6 +177,13 @@ std::vector<NativePropertyEntry> BuildNativePropertyTable(Object& object)
         if (offset == kTypeTreeNoByteOffset || (offset & kTypeTreeWrapperOffsetBit) != 0 || objectSize <= 0 ||
             static_cast<int64_t>(offset) + ValueSize(type) > objectSize)
             continue;
+        if (entries.size() == kMaxPropertyTableEntries)
+        {
+            ErrorStringMsg("Animation: class '%s' has more than %zu animatable fields; the rest are not "
+                           "animated",
+                           className, kMaxPropertyTableEntries);
+            break;
+        }
         entries.push_back(NativePropertyEntry{FinishCrc32(crc), offset, type});
     }
     // Stable, so the first of equal paths wins the lookup.

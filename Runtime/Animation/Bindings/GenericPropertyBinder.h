@@ -24,6 +24,7 @@
 #include "Runtime/Interfaces/AnimationBinding.h"
 
 class GameObject;
+class TypeTree;
 struct RuntimeTypeRecord;
 
 // Custom binding types are the slots 1 .. kCustomBindingTypeCount - 1 (0 means none). Clips use 8 for
@@ -103,9 +104,17 @@ private:
 // The process-wide registry (a runtime static); null only when it cannot be created (logged).
 GenericBindingRegistry* GetGenericBindingRegistry();
 
+// A class's field table takes fields nested at most this deep and at most this many of them; past
+// either limit the rest are left out with one error naming the class.
+inline constexpr int32_t kMaxPropertyTableDepth = 64;
+inline constexpr size_t kMaxPropertyTableEntries = 65536;
+
 // The animated fields of a type tree built from an object: float, bool (or a UInt8 marked as bool) and
 // int nodes with a byte offset, not marked as unanimatable, sorted by the hash of their dotted paths.
 std::vector<NativePropertyEntry> BuildNativePropertyTable(Object& object);
+// The same from a type tree of an object of objectSize bytes (offsets past it are left out).
+std::vector<NativePropertyEntry> BuildPropertyTableFromTree(const TypeTree& tree, int32_t objectSize,
+                                                            const char* className);
 
 // Binds a float or integer curve's binding on the game object it names (the caller has resolved the
 // path). False, with out cleared, when it cannot be bound.
@@ -118,7 +127,7 @@ bool BindObjectReferenceProperty(GenericBindingRegistry& registry, const Generic
 // The current value as a float: 1 or 0 for bool and active state, ints converted; 0 when unbound.
 float GetBoundFloatValue(const BoundProperty& bound);
 // Stores the value by kind and returns true when the stored value changed: float as is, bool as
-// |value| > 0.001, int and enumeration rounded half away from zero. The active state is set (and
+// |value| > 0.001, int and enumeration as floor(value + 0.5). The active state is set (and
 // reports no change); custom kinds go through their interface (and report no change).
 bool SetBoundFloatValue(const BoundProperty& bound, float value);
 // The current object reference's instance ID (custom kinds through the interface); 0 when none.

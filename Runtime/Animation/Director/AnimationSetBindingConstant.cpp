@@ -178,5 +178,6 @@ bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t coun
     m_Constant.m_DefaultValues = m_Defaults;
     m_Constant.m_Clips = m_Entries.data();
     m_Constant.m_ClipCount = uint32_t(m_Entries.size());
+    m_Constant.m_GravityWeightIndex = m_Set->m_GravityWeightIndex;
     return true;
 }

@@ -59,13 +59,62 @@ bool IsFlat(const AnimationCurveTpl<T>& curve)
 }
 
 template <class T>
-int32_t ChooseGroup(const AnimationCurveTpl<T>& curve)
+bool HasInfiniteSlope(const KeyframeTpl<T>& key)
+{
+    const float* in = Components(key.inSlope);
+    const float* out = Components(key.outSlope);
+    for (int i = 0; i < kCurveComponentCount<T>; ++i)
+        if (std::isinf(in[i]) || std::isinf(out[i]))
+            return true;
+    return false;
+}
+
+// Byte costs of a key in the stream and of a frame in the dense store, per curve kind.
+template <class T>
+void StoreCosts(double& streamedPerKey, double& densePerFrame)
+{
+    constexpr int n = kCurveComponentCount<T>;
+    streamedPerKey = n == 1 ? 28.0 : n == 3 ? 60.0 : 76.0;
+    densePerFrame = n == 1 ? 4.0 : n == 3 ? 12.0 : 16.0;
+}
+
+// Dense only when sampling every frame costs less than streaming the keys and the keys sit no closer
+// than a frame apart without steps; a rate that is not a positive number streams.
+template <class T>
+bool PrefersStream(const AnimationCurveTpl<T>& curve, float rate)
+{
+    if (!(std::isfinite(rate) && rate > 0.0f))
+        return true;
+    const auto& keys = curve.m_Curve;
+    if (HasInfiniteSlope(keys[0]))
+        return true;
+    double streamedPerKey = 0.0, densePerFrame = 0.0;
+    StoreCosts<T>(streamedPerKey, densePerFrame);
+    const double frames = (double(keys.back().time) - double(keys[0].time)) * rate;
+    if (streamedPerKey * double(keys.size()) < densePerFrame * frames)
+        return true;
+    const float closest = 1.0f / rate - 0.0005f;
+    for (size_t k = 1; k < keys.size(); ++k)
+        if (HasInfiniteSlope(keys[k]) || keys[k].time - keys[k - 1].time < closest)
+            return true;
+    return false;
+}
+
+template <class T>
+int32_t ChooseGroup(const AnimationCurveTpl<T>& curve, float rate, bool forceStreamed)
 {
     if (curve.m_Curve.empty())
         return kClipGroupDropped;
-    if (!std::isfinite(curve.m_Curve[0].time) || !std::isfinite(curve.m_Curve.back().time))
-        return kClipGroupDropped;
-    return IsFlat(curve) ? kClipGroupConstant : kClipGroupStreamed;
+    // Every time, not only the range's ends: a key between them without a time would write a frame
+    // the stream's reader refuses (and cannot be sorted).
+    for (const auto& key : curve.m_Curve)
+        if (!std::isfinite(key.time))
+            return kClipGroupDropped;
+    if (IsFlat(curve))
+        return kClipGroupConstant;
+    if (forceStreamed || PrefersStream(curve, rate))
+        return kClipGroupStreamed;
+    return kClipGroupDense;
 }
 
 template <class Curve>
@@ -79,9 +128,9 @@ bool Append(dynamic_array<ClipBuilderEntry<Curve>>& list, const Curve& curve, Cl
 template <class T>
 int32_t AddTransformCurve(dynamic_array<ClipBuilderEntry<AnimationCurveTpl<T>>> ClipBuilderCurves::*list,
                           const AnimationCurveTpl<T>& curve, const GenericBinding& binding,
-                          ClipBuilder& builder)
+                          ClipBuilder& builder, bool forceStreamed)
 {
-    const int32_t group = ChooseGroup(curve);
+    const int32_t group = ChooseGroup(curve, builder.m_SampleRate, forceStreamed);
     if (group == kClipGroupDropped)
         return group;
     ClipBuilderCurves& curves = builder.m_Groups[group];
@@ -227,6 +276,131 @@ void SortStreamedKeys(dynamic_array<StreamedKey>& keys)
     }
     keys.resize(kept);
 }
+
+// The rate and the begin time the dense store can use: a positive rate and a finite start.
+bool DenseUsable(const ClipBuilder& builder)
+{
+    return std::isfinite(builder.m_SampleRate) && builder.m_SampleRate > 0.0f &&
+           std::isfinite(builder.m_StartTime);
+}
+
+// Frames of the dense store: the clip's span at its rate rounded up, plus one, at least 2 (a negative
+// span counts as 0). kDenseUnbounded when the span is not finite or the count would not fit a frame
+// counter.
+constexpr uint64_t kDenseUnbounded = std::numeric_limits<uint64_t>::max();
+uint64_t DenseFrameCount(const ClipBuilder& builder)
+{
+    if (!DenseUsable(builder) || std::isnan(builder.m_StopTime))
+        return kDenseUnbounded;
+    double span = double(builder.m_StopTime) - double(builder.m_StartTime);
+    if (span < 0.0)
+        span = 0.0;
+    const double frames = std::ceil(span * double(builder.m_SampleRate)) + 1.0;
+    if (!(frames <= double(std::numeric_limits<int32_t>::max())))
+        return kDenseUnbounded;
+    return std::max<uint64_t>(2, static_cast<uint64_t>(frames));
+}
+
+// Samples of the dense store for curveCount values, counted in 64 bits; kDenseUnbounded past any size.
+uint64_t DenseSampleCount(const ClipBuilder& builder, uint32_t curveCount)
+{
+    const uint64_t frames = DenseFrameCount(builder);
+    return frames == kDenseUnbounded ? kDenseUnbounded : frames * curveCount;
+}
+
+uint32_t CountValues(const ClipBuilderCurves& group)
+{
+    uint32_t count = 0;
+    ForEachCurve(group, [&](const auto&, uint32_t at, uint32_t components) { count = at + components; });
+    return count;
+}
+
+template <class Curve>
+bool MoveEntries(dynamic_array<ClipBuilderEntry<Curve>> ClipBuilderCurves::*list, ClipBuilderCurves& from,
+                 ClipBuilderCurves& to)
+{
+    for (const ClipBuilderEntry<Curve>& entry : from.*list)
+    {
+        const uint32_t index = static_cast<uint32_t>(to.bindings.size());
+        if (!to.bindings.push_back(from.bindings[entry.binding]) ||
+            !(to.*list).push_back(ClipBuilderEntry<Curve>{entry.curve, index}))
+            return false;
+    }
+    (from.*list).clear();
+    return true;
+}
+
+// Moves every dense curve to the key stream, kind by kind after the streamed curves of its kind, so the
+// values keep the kind order. The stream samples them to the same values at every frame.
+bool StreamDenseCurves(ClipBuilder& builder)
+{
+    ClipBuilderCurves& dense = builder.m_Groups[kClipGroupDense];
+    ClipBuilderCurves& streamed = builder.m_Groups[kClipGroupStreamed];
+    const bool moved = MoveEntries(&ClipBuilderCurves::positions, dense, streamed) &&
+                       MoveEntries(&ClipBuilderCurves::quaternions, dense, streamed) &&
+                       MoveEntries(&ClipBuilderCurves::eulers, dense, streamed) &&
+                       MoveEntries(&ClipBuilderCurves::scales, dense, streamed) &&
+                       MoveEntries(&ClipBuilderCurves::floats, dense, streamed);
+    dense.bindings.clear();
+    return moved;
+}
+
+// Clamped to the curve's keys, as the stream holds its first and last values.
+template <class T>
+void EvaluateHeld(const AnimationCurveTpl<T>& curve, float time, float* out)
+{
+    const float first = curve.m_Curve[0].time;
+    const float last = curve.m_Curve.back().time;
+    T value;
+    AnimationCurveEvaluateWithoutCache(curve, std::min(std::max(time, first), last), value);
+    std::memcpy(out, Components(value), sizeof(T));
+}
+
+// The dense store's header and, when it has curves, its samples from allocator. False when memory
+// cannot be had.
+bool WriteDense(const ClipBuilder& builder, memory::RuntimeBaseAllocator& allocator, DenseClip& out)
+{
+    const ClipBuilderCurves& dense = builder.m_Groups[kClipGroupDense];
+    const uint64_t frames = DenseFrameCount(builder);
+    if (frames == kDenseUnbounded)
+        return dense.curveCount == 0; // PrepareClipBuilder streams dense curves in such a clip
+    const uint64_t samples = frames * dense.curveCount;
+    if (samples > kClipBuilderMaxDenseSamples)
+        return false;
+    out.m_FrameCount = static_cast<int32_t>(frames);
+    out.m_CurveCount = dense.curveCount;
+    out.m_SampleRate = builder.m_SampleRate;
+    out.m_BeginTime = builder.m_StartTime;
+    if (samples == 0)
+        return true;
+    float* values = static_cast<float*>(AllocateZeroed(allocator, sizeof(float) * samples, alignof(float)));
+    if (values == nullptr)
+        return false;
+    ForEachCurve(dense,
+                 [&](const auto& entry, uint32_t at, uint32_t)
+                 {
+                     using Curve = std::remove_cv_t<std::remove_pointer_t<decltype(entry.curve)>>;
+                     if constexpr (!std::is_same_v<Curve, PPtrKeyframes>)
+                         for (uint64_t i = 0; i < frames; ++i)
+                         {
+                             const float time = static_cast<float>(double(builder.m_StartTime) +
+                                                                   double(i) / double(builder.m_SampleRate));
+                             EvaluateHeld(*entry.curve, time, values + i * dense.curveCount + at);
+                         }
+                 });
+    out.m_SampleArray.Set(values);
+    out.m_SampleArraySize = static_cast<uint32_t>(samples);
+    return true;
+}
+
+// The bindings of a group in value order (the insertion order when callers add kind by kind).
+bool AppendBindings(const ClipBuilderCurves& group, dynamic_array<GenericBinding>& bindings)
+{
+    bool ok = true;
+    ForEachCurve(group, [&](const auto& entry, uint32_t, uint32_t)
+                 { ok = ok && bindings.push_back(group.bindings[entry.binding]); });
+    return ok;
+}
 } // namespace
 
 ClipBuilder::ClipBuilder()
@@ -235,33 +409,37 @@ ClipBuilder::ClipBuilder()
     std::fill(std::begin(m_HumanCurveIndex), std::end(m_HumanCurveIndex), -1);
 }
 
-int32_t AddPositionCurve(const AnimationCurveVector3& curve, const char* path, ClipBuilder& builder, bool)
+int32_t AddPositionCurve(const AnimationCurveVector3& curve, const char* path, ClipBuilder& builder,
+                         bool forceStreamed)
 {
     return AddTransformCurve(&ClipBuilderCurves::positions, curve,
-                             CreateTransformBinding(path, kBindTransformPosition), builder);
+                             CreateTransformBinding(path, kBindTransformPosition), builder, forceStreamed);
 }
 
-int32_t AddEulerCurve(const AnimationCurveVector3& curve, const char* path, ClipBuilder& builder, bool)
+int32_t AddEulerCurve(const AnimationCurveVector3& curve, const char* path, ClipBuilder& builder,
+                      bool forceStreamed)
 {
     GenericBinding binding = CreateTransformBinding(path, kBindTransformEuler);
     binding.customType = static_cast<uint8_t>(curve.m_RotationOrder);
-    return AddTransformCurve(&ClipBuilderCurves::eulers, curve, binding, builder);
+    return AddTransformCurve(&ClipBuilderCurves::eulers, curve, binding, builder, forceStreamed);
 }
 
 int32_t AddQuaternionCurve(const AnimationCurveQuaternion& curve, const char* path, ClipBuilder& builder,
-                           bool)
+                           bool forceStreamed)
 {
     return AddTransformCurve(&ClipBuilderCurves::quaternions, curve,
-                             CreateTransformBinding(path, kBindTransformRotation), builder);
+                             CreateTransformBinding(path, kBindTransformRotation), builder, forceStreamed);
 }
 
-int32_t AddScaleCurve(const AnimationCurveVector3& curve, const char* path, ClipBuilder& builder, bool)
+int32_t AddScaleCurve(const AnimationCurveVector3& curve, const char* path, ClipBuilder& builder,
+                      bool forceStreamed)
 {
     return AddTransformCurve(&ClipBuilderCurves::scales, curve,
-                             CreateTransformBinding(path, kBindTransformScale), builder);
+                             CreateTransformBinding(path, kBindTransformScale), builder, forceStreamed);
 }
 
-int32_t AddFloatCurve(const AnimationCurve& curve, const GenericBinding& binding, ClipBuilder& builder, bool)
+int32_t AddFloatCurve(const AnimationCurve& curve, const GenericBinding& binding, ClipBuilder& builder,
+                      bool forceStreamed)
 {
     if (IsTransformBinding(binding))
     {
@@ -270,7 +448,7 @@ int32_t AddFloatCurve(const AnimationCurve& curve, const GenericBinding& binding
                           "scale curve are supported.");
         return kClipGroupDropped;
     }
-    return AddTransformCurve(&ClipBuilderCurves::floats, curve, binding, builder);
+    return AddTransformCurve(&ClipBuilderCurves::floats, curve, binding, builder, forceStreamed);
 }
 
 int32_t AddObjectReferenceCurve(const PPtrKeyframes& keys, const GenericBinding& binding,
@@ -278,6 +456,9 @@ int32_t AddObjectReferenceCurve(const PPtrKeyframes& keys, const GenericBinding&
 {
     if (keys.empty() || IsTransformBinding(binding))
         return kClipGroupDropped;
+    for (const PPtrKeyframe& key : keys)
+        if (!std::isfinite(key.time))
+            return kClipGroupDropped;
     ClipBuilderCurves& group = builder.m_Groups[kClipGroupStreamed];
     if (!Append(group.objectReferences, keys, group, binding))
     {
@@ -290,6 +471,21 @@ int32_t AddObjectReferenceCurve(const PPtrKeyframes& keys, const GenericBinding&
 bool PrepareClipBuilder(ClipBuilder& builder)
 {
     std::fill(std::begin(builder.m_HumanCurveIndex), std::end(builder.m_HumanCurveIndex), -1);
+    const uint32_t denseValues = CountValues(builder.m_Groups[kClipGroupDense]);
+    if (denseValues != 0)
+    {
+        const uint64_t samples = DenseSampleCount(builder, denseValues);
+        if (samples > kClipBuilderMaxDenseSamples)
+        {
+            if (samples != kDenseUnbounded)
+                WarningStringMsg("Animation clip '%s': its dense curves would take %llu samples over the "
+                                 "clip's length; they are stored as keys instead",
+                                 builder.m_Name != nullptr ? builder.m_Name : "",
+                                 static_cast<unsigned long long>(samples));
+            if (!StreamDenseCurves(builder))
+                builder.m_Complete = false;
+        }
+    }
     uint32_t offset = 0;
     for (ClipBuilderCurves& group : builder.m_Groups)
     {
@@ -332,6 +528,7 @@ ClipMuscleConstant* BuildClip(const ClipBuilder& builder, memory::RuntimeBaseAll
     const ClipBuilderCurves& constants = builder.m_Groups[kClipGroupConstant];
     const ClipBuilderCurves& dense = builder.m_Groups[kClipGroupDense];
     const uint32_t streamedCount = streamed.curveCount;
+    const uint32_t denseCount = dense.curveCount;
     const uint32_t constantCount = constants.curveCount;
 
     ClipMuscleConstant* constant = CreateClipMuscleConstant(allocator);
@@ -370,6 +567,8 @@ ClipMuscleConstant* BuildClip(const ClipBuilder& builder, memory::RuntimeBaseAll
         ok = WriteStream(keys, streamedCount, allocator, clip->m_StreamedClip);
     }
 
+    ok = ok && WriteDense(builder, allocator, clip->m_DenseClip);
+
     if (ok && constantCount != 0)
     {
         float* values =
@@ -390,20 +589,19 @@ ClipMuscleConstant* BuildClip(const ClipBuilder& builder, memory::RuntimeBaseAll
         }
     }
 
-    const uint32_t valueCount = streamedCount + constantCount;
+    const uint64_t valueCount = uint64_t(streamedCount) + denseCount + constantCount;
     if (ok && valueCount != 0)
     {
         auto* deltas = static_cast<ValueDelta*>(
             AllocateZeroed(allocator, sizeof(ValueDelta) * valueCount, alignof(ValueDelta)));
         ok = deltas != nullptr;
         constant->m_ValueArrayDelta.Set(deltas);
-        constant->m_ValueArrayCount = ok ? valueCount : 0;
+        constant->m_ValueArrayCount = ok ? static_cast<uint32_t>(valueCount) : 0;
     }
 
     bindings.clear();
-    for (const ClipBuilderCurves* group : {&streamed, &dense, &constants})
-        for (const GenericBinding& binding : group->bindings)
-            ok = ok && bindings.push_back(binding);
+    ok = ok && AppendBindings(streamed, bindings) && AppendBindings(dense, bindings) &&
+         AppendBindings(constants, bindings);
     if (!ok)
     {
         ErrorString("Animation clip: no memory for its constant");

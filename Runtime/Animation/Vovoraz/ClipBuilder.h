@@ -1,7 +1,12 @@
 #pragma once
-// The clip builder: collects a clip's curves with their bindings, chooses the store of each (a curve
-// that never changes goes to the constant store, every other one to the key stream), numbers the
-// values and writes the clip constant the evaluation samples.
+// The clip builder: collects a clip's curves with their bindings, chooses the store of each, numbers
+// the values and writes the clip constant the evaluation samples.
+//
+// The store: a curve that never changes goes to the constant store; a curve that is forced, starts
+// with a step, has a step or keys closer than a frame, or whose keys cost fewer bytes than a sample per
+// frame goes to the key stream; the rest are sampled every frame into the dense store. The dense store
+// spans the whole clip, so a clip whose dense store would pass kClipBuilderMaxDenseSamples streams its
+// dense curves instead (one warning names the clip).
 //
 // Values are numbered store by store (key stream, then dense, then constant) and, inside a store, kind
 // by kind: positions, quaternions, Eulers, scales, floats, object references, each kind in the order
@@ -36,6 +41,8 @@ enum ClipBuilderGroup : int32_t
     kClipGroupConstant = 2,
 };
 inline constexpr int kClipGroupCount = 3;
+// A clip whose dense store would hold more samples than this stores its dense curves as keys instead.
+inline constexpr uint64_t kClipBuilderMaxDenseSamples = 16777216;
 
 // A curve of a group and the index of its binding in the group's bindings.
 template <class Curve>
@@ -67,6 +74,7 @@ struct ClipBuilder
     float m_StartTime;
     float m_StopTime;
     float m_SampleRate = 30.0f;
+    const char* m_Name = nullptr; // the clip's name for warnings; the caller keeps it alive
     // False once a list could not grow: BuildClip then refuses.
     bool m_Complete = true;
 
@@ -74,7 +82,7 @@ struct ClipBuilder
 };
 
 // Each returns the group the curve went to, or kClipGroupDropped for a curve without keys or with a
-// range that is not finite. forceStreamed never moves a flat curve out of the constant store.
+// key time that is not finite. forceStreamed never moves a flat curve out of the constant store.
 int32_t AddPositionCurve(const AnimationCurveVector3& curve, const char* path, ClipBuilder& builder,
                          bool forceStreamed);
 int32_t AddEulerCurve(const AnimationCurveVector3& curve, const char* path, ClipBuilder& builder,
@@ -86,7 +94,8 @@ int32_t AddScaleCurve(const AnimationCurveVector3& curve, const char* path, Clip
 // A binding on the transform class is refused (logged as an assertion) and the curve dropped.
 int32_t AddFloatCurve(const AnimationCurve& curve, const GenericBinding& binding, ClipBuilder& builder,
                       bool forceStreamed);
-// Streamed when it has keys and its binding is not on the transform class, else dropped.
+// Streamed when it has keys, all at finite times, and its binding is not on the transform class, else
+// dropped.
 int32_t AddObjectReferenceCurve(const PPtrKeyframes& keys, const GenericBinding& binding,
                                 ClipBuilder& builder);
 

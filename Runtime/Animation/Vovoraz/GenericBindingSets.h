@@ -4,7 +4,11 @@
 // whether a clip stores it as a quaternion or as Euler angles; each clip's entry keeps the form and
 // rotation order it stores.
 //
-// Made from the compiled bindings of the clips (a clip without a constant animates nothing).
+// Made from the compiled bindings of the clips (a clip without a constant animates nothing). A transform
+// value found only in the clips' constant stores, with equal values in all of them, is marked constant.
+// Values are ordered animated before constant; transform values first (positions, rotations, scales,
+// each by path hash), then the others by class ID, object-reference flag, custom type, path hash,
+// script and attribute.
 // Ownership: the record and its arrays come from the allocator given and go back with
 // DestroyAnimationSetBindings. Threads: made and read by one thread.
 
@@ -38,6 +42,11 @@ struct AnimationSetValue
     int32_t script = 0; // instance ID
     uint8_t customType = 0;
     AnimationSetValueKind kind = kSetValueFloat;
+    // A transform value every clip that holds it holds as the same constant (within 0.000001 a
+    // component): written once instead of evaluated. Its 3 or 4 components (a rotation as the first
+    // clip stores it).
+    bool constant = false;
+    float constantValues[4] = {};
 };
 
 // Where one clip holds one value.
@@ -57,6 +66,9 @@ struct AnimationSetBindings
     uint32_t m_ValueCount = 0;
     vovoraz::AnimationSetValue* m_Values = nullptr;
     vovoraz::AnimationSetClipValue* m_ClipValues = nullptr; // value-major: [value * m_ClipCount + clip]
+    // Among the float values (in value order), the one whose attribute is the hash of "GravityWeight";
+    // -1 when no clip animates it.
+    int32_t m_GravityWeightIndex = -1;
 
     const vovoraz::AnimationSetClipValue& At(uint32_t value, uint32_t clip) const
     {

@@ -161,6 +161,7 @@ void GenerateMuscleClip(AnimationClip& clip)
     builder.m_StartTime = range.start;
     builder.m_StopTime = range.stop;
     builder.m_SampleRate = clip.GetSampleRate();
+    builder.m_Name = clip.GetName();
     const bool hasEvents = !clip.GetEvents().empty();
     builder.m_BuildWithoutCurves = hasEvents;
     clip.SetHasRootTransformCurves(false);

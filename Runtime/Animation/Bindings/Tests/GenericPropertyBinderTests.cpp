@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -11,6 +12,8 @@
 #include "Runtime/Animation/Bindings/Tests/BindingTestSupport.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Tests/LogCapture.h"
 
 using namespace bindingtests;
@@ -135,7 +138,8 @@ TEST_F(GenericPropertyBinderTest, ValuesAreStoredByKindAndReportTheirChanges)
     {
         float value;
         int32_t stored;
-    } ints[] = {{2.5f, 3}, {-2.5f, -3}, {2.49f, 2}, {-0.4f, 0}, {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}};
+    } ints[] = {{2.5f, 3},  {-2.5f, -2},       {-2.51f, -3},       {2.49f, 2},  {-0.4f, 0},
+                {-0.5f, 0}, {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}, {-1.5f, -1}, {2147483520.0f, 2147483520}};
     for (const IntCase& c : ints)
     {
         SetBoundFloatValue(count, c.value);
@@ -216,3 +220,84 @@ TEST_F(GenericPropertyBinderTest, NotifyingATargetWakesItForAnimation)
 }
 
 } // namespace
+
+namespace
+{
+// Adds a float field under parent at the given byte offset.
+TypeTreeIterator AddField(TypeTree& tree, TypeTreeIterator parent, const char* type, const char* name,
+                          uint32_t offset)
+{
+    TypeTreeIterator child = TypeTreeAddChild(tree, parent);
+    TypeTreeSetTypeName(tree, child, type);
+    TypeTreeSetFieldName(tree, child, name);
+    TypeTreeSetByteOffset(tree, child, offset);
+    return child;
+}
+
+uint32_t PathHash(const std::string& path)
+{
+    return ComputeCrc32(path.data(), path.size());
+}
+
+bool HasEntry(const std::vector<NativePropertyEntry>& entries, uint32_t hash)
+{
+    for (const NativePropertyEntry& entry : entries)
+        if (entry.hash == hash)
+            return true;
+    return false;
+}
+} // namespace
+
+TEST(GenericPropertyTable, FieldsNestedPastTheDepthLimitAreLeftOut)
+{
+    // A chain of structs "s" down to depth d, each level with a float "v" beside the next struct.
+    const struct
+    {
+        int depth;
+        bool deepestBound;
+        size_t errors;
+    } cases[] = {{kMaxPropertyTableDepth - 1, true, 0}, {kMaxPropertyTableDepth + 5, false, 1}};
+    for (const auto& c : cases)
+    {
+        TypeTree tree;
+        TypeTreeSetTypeName(tree, TypeTreeIterator(&tree, 0), "Probe");
+        TypeTreeIterator parent(&tree, 0);
+        std::string path;
+        for (int level = 1; level <= c.depth; ++level)
+        {
+            AddField(tree, parent, "float", "v", uint32_t(4 * level));
+            parent = AddField(tree, parent, "Nested", "s", kTypeTreeNoByteOffset);
+            path += level == 1 ? "s" : ".s";
+        }
+        AddField(tree, parent, "float", "v", 0);
+        LogCapture capture;
+        const std::vector<NativePropertyEntry> entries = BuildPropertyTableFromTree(tree, 4096, "Probe");
+        EXPECT_EQ(capture.Count("nest deeper than 64 levels"), c.errors) << c.depth;
+        EXPECT_EQ(capture.Count("'Probe'"), c.errors) << c.depth;
+        EXPECT_TRUE(HasEntry(entries, PathHash("v")));
+        EXPECT_TRUE(HasEntry(entries, PathHash("s.s.v")));
+        EXPECT_EQ(HasEntry(entries, PathHash(path + ".v")), c.deepestBound) << c.depth;
+        EXPECT_EQ(entries.size(),
+                  size_t(std::min(c.depth, kMaxPropertyTableDepth)) + (c.deepestBound ? 1 : 0))
+            << c.depth;
+    }
+}
+
+TEST(GenericPropertyTable, AClassTakesAtMostTheEntryLimit)
+{
+    for (const size_t count : {kMaxPropertyTableEntries, kMaxPropertyTableEntries + 3})
+    {
+        TypeTree tree;
+        TypeTreeIterator root(&tree, 0);
+        for (size_t i = 0; i < count; ++i)
+            AddField(tree, root, "int", ("f" + std::to_string(i)).c_str(), uint32_t(4 * i));
+        LogCapture capture;
+        const std::vector<NativePropertyEntry> entries =
+            BuildPropertyTableFromTree(tree, int32_t(4 * count), "Wide");
+        EXPECT_EQ(entries.size(), kMaxPropertyTableEntries) << count;
+        EXPECT_EQ(capture.Count("more than 65536 animatable fields"),
+                  count > kMaxPropertyTableEntries ? 1u : 0u);
+        EXPECT_TRUE(HasEntry(entries, PathHash("f65535")));
+        EXPECT_FALSE(HasEntry(entries, PathHash("f65536")));
+    }
+}

@@ -228,6 +228,10 @@ TEST(VovorazClipBuilder, FlatCurvesGoToTheConstantStoreAfterTheStreamedOnes)
         {"a second value", {{0, 3, 0, 0}, {1, 3.1f, 0, 0}}, kClipGroupStreamed},
         {"no keys", {}, kClipGroupDropped},
         {"a time that is not finite", {{0, 3, 0, 0}, {kInf, 3, 0, 0}}, kClipGroupDropped},
+        {"a middle time that is not a number",
+         {{0, 3, 0, 0}, {std::numeric_limits<float>::quiet_NaN(), 1, 0, 0}, {1, 2, 0, 0}},
+         kClipGroupDropped},
+        {"a reversed middle infinity", {{1, 3, 0, 0}, {-kInf, 1, 0, 0}, {0, 2, 0, 0}}, kClipGroupDropped},
     };
     for (const Case& c : cases)
     {
@@ -338,7 +342,13 @@ TEST(VovorazClipBuilder, ObjectReferenceCurvesStepThroughTheirObjects)
     keys.push_back(PPtrKeyframe{0.5f, PPtr<Object>::FromInstanceID(12)});
     keys.push_back(PPtrKeyframe{1.0f, PPtr<Object>::FromInstanceID(11)});
     PPtrKeyframes none(kMemAnimation);
+    PPtrKeyframes timeless(kMemAnimation);
+    timeless.push_back(PPtrKeyframe{0.0f, PPtr<Object>::FromInstanceID(13)});
+    timeless.push_back(
+        PPtrKeyframe{std::numeric_limits<float>::quiet_NaN(), PPtr<Object>::FromInstanceID(14)});
     ClipBuilder builder;
+    EXPECT_EQ(AddObjectReferenceCurve(timeless, PropertyBinding("m_Sprite", 212), builder),
+              kClipGroupDropped);
     EXPECT_EQ(AddObjectReferenceCurve(keys, PropertyBinding("m_Sprite", 212), builder), kClipGroupStreamed);
     EXPECT_EQ(AddObjectReferenceCurve(none, PropertyBinding("m_Other", 212), builder), kClipGroupDropped);
     EXPECT_EQ(AddObjectReferenceCurve(keys, CreateTransformBinding("Sign", kBindTransformPosition), builder),
@@ -435,4 +445,212 @@ TEST(VovorazGenericBinding, AnimatorCurvesNamingAHumanoidCurveBindItsSlot)
     EXPECT_FALSE(IsMuscleBinding(elsewhere));
     EXPECT_EQ(elsewhere.typeID, 114);
     EXPECT_EQ(muscle.path, ComputeCrc32("", 0));
+}
+
+namespace
+{
+// Keys at the given times with a smooth (finite) slope and a varying value.
+std::vector<PlainKey> KeysAt(const std::vector<float>& times)
+{
+    std::vector<PlainKey> keys;
+    for (size_t i = 0; i < times.size(); ++i)
+        keys.push_back({times[i], float(i % 3) - 0.5f * float(i), 0.5f, 0.5f});
+    return keys;
+}
+
+std::vector<float> EveryFrame(float span, float rate)
+{
+    std::vector<float> times;
+    const int frames = static_cast<int>(std::lround(span * rate));
+    for (int i = 0; i <= frames; ++i)
+        times.push_back(float(i) / rate);
+    return times;
+}
+} // namespace
+
+TEST(VovorazClipBuilder, GroupChoiceWeighsStreamedKeysAgainstDenseFrames)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<PlainKey> keys;
+        float rate;
+        bool forced;
+        int32_t group;
+    };
+    std::vector<PlainKey> steppedLater = KeysAt({0, 0.25f, 0.5f, 0.75f, 1});
+    steppedLater[2].out = kInf;
+    std::vector<PlainKey> steppedFirst = KeysAt(EveryFrame(1, 30));
+    steppedFirst[0].out = kInf;
+    const Case cases[] = {
+        {"a key every frame over a second", KeysAt(EveryFrame(1, 30)), 30, false, kClipGroupDense},
+        {"four keys over a second", KeysAt({0, 0.3f, 0.6f, 1}), 30, false, kClipGroupStreamed},
+        {"the same keys forced", KeysAt(EveryFrame(1, 30)), 30, true, kClipGroupStreamed},
+        {"a stepped first key", steppedFirst, 30, false, kClipGroupStreamed},
+        {"a stepped later key", steppedLater, 30, false, kClipGroupStreamed},
+        {"five keys over a second", KeysAt({0, 0.25f, 0.5f, 0.75f, 1}), 30, false, kClipGroupDense},
+        // 2 keys cost 56 bytes, 0.5 s of frames 4 * 14 at 28 frames a second (not cheaper) and 4 * 15 at 30
+        {"costs equal", KeysAt({0, 0.5f}), 28, false, kClipGroupDense},
+        {"keys cheaper by 4 bytes", KeysAt({0, 0.5f}), 30, false, kClipGroupStreamed},
+        // the closest keys allowed are (1 / rate) - 0.0005 = 0.03283 s apart
+        {"keys 0.033 s apart", KeysAt({0, 0.033f, 0.5f, 0.75f, 1}), 30, false, kClipGroupDense},
+        {"keys 0.0325 s apart", KeysAt({0, 0.0325f, 0.5f, 0.75f, 1}), 30, false, kClipGroupStreamed},
+        {"no sample rate", KeysAt({0, 0.25f, 0.5f, 0.75f, 1}), 0, false, kClipGroupStreamed},
+        {"a flat curve forced", {{0, 3, 0, 0}, {1, 3, 0, 0}}, 30, true, kClipGroupConstant},
+    };
+    for (const Case& c : cases)
+    {
+        const AnimationCurve curve = FloatCurveOf(c.keys);
+        ClipBuilder builder;
+        builder.m_SampleRate = c.rate;
+        EXPECT_EQ(AddFloatCurve(curve, PropertyBinding("m_A"), builder, c.forced), c.group) << c.what;
+    }
+
+    // vector kinds: (60, 12) for three components and (76, 16) for quaternions; two keys 0.3 s apart
+    // are dense for both, 0.34 s apart streamed for both.
+    for (const float span : {0.3f, 0.34f})
+    {
+        const int32_t expected = span < 0.32f ? kClipGroupDense : kClipGroupStreamed;
+        const std::vector<PlainKey> ramp = {{0, 0, 1, 1}, {span, span, 1, 1}};
+        const std::vector<PlainKey> still = {{0, 0, 0, 0}, {span, 0, 0, 0}};
+        const AnimationCurveVector3 position = VectorCurveOf<Vector3f>({ramp, still, still});
+        const AnimationCurveQuaternion rotation = VectorCurveOf<Quaternionf>({ramp, still, still, still});
+        ClipBuilder builder;
+        EXPECT_EQ(AddPositionCurve(position, "Arm", builder, false), expected) << span;
+        EXPECT_EQ(AddQuaternionCurve(rotation, "Arm", builder, false), expected) << span;
+    }
+}
+
+TEST(VovorazClipBuilder, DenseCurvesAreSampledEveryFrameBetweenTheOtherStores)
+{
+    const std::vector<PlainKey> f = KeysAt({0, 0.25f, 0.5f, 0.75f, 1});
+    const std::vector<PlainKey> x = KeysAt({0, 0.1f, 0.2f, 0.3f});
+    const std::vector<PlainKey> still = {{0, 2, 0, 0}, {0.1f, 2, 0, 0}, {0.2f, 2, 0, 0}, {0.3f, 2, 0, 0}};
+    const std::vector<PlainKey> sparse = {{0, 0, 1, 1}, {1, 1, 1, 1}};
+    const AnimationCurve dense = FloatCurveOf(f);
+    const AnimationCurveVector3 position = VectorCurveOf<Vector3f>({x, still, x});
+    const AnimationCurve streamedCurve = FloatCurveOf(sparse);
+    const AnimationCurve flat = FloatCurveOf({{0, 7, 0, 0}});
+
+    ClipBuilder builder;
+    builder.m_StartTime = 0.0f;
+    builder.m_StopTime = 1.0f;
+    ASSERT_EQ(AddPositionCurve(position, "Arm", builder, false), kClipGroupDense);
+    ASSERT_EQ(AddFloatCurve(dense, MuscleBinding(60), builder, false), kClipGroupDense);
+    ASSERT_EQ(AddFloatCurve(streamedCurve, PropertyBinding("m_A"), builder, false), kClipGroupStreamed);
+    ASSERT_EQ(AddFloatCurve(flat, PropertyBinding("m_B"), builder, false), kClipGroupConstant);
+    Built built(builder);
+    ASSERT_NE(built.constant, nullptr);
+    EXPECT_EQ(FindClipMuscleConstantFault(*built.constant), nullptr);
+    const DenseClip& store = built.clip().m_DenseClip;
+    EXPECT_EQ(store.m_FrameCount, 31);
+    EXPECT_EQ(store.m_CurveCount, 4u);
+    EXPECT_EQ(store.m_SampleArraySize, 124u);
+    EXPECT_EQ(store.m_SampleRate, 30.0f);
+    EXPECT_EQ(store.m_BeginTime, 0.0f);
+    EXPECT_EQ(built.constant->m_ValueArrayCount, 6u);
+    // values: the streamed float (0), the dense position (1..3) and muscle (4), the flat float (5)
+    EXPECT_EQ(built.constant->m_IndexArray[60], 4);
+    ASSERT_EQ(built.bindings.size(), 4u);
+    EXPECT_EQ(built.bindings[0].attribute, PropertyBinding("m_A").attribute);
+    EXPECT_EQ(built.bindings[1].attribute, kBindTransformPosition);
+    EXPECT_EQ(built.bindings[2].attribute, 60u);
+    EXPECT_EQ(built.bindings[3].attribute, PropertyBinding("m_B").attribute);
+    EXPECT_NE(built.bindings[3].attribute, built.bindings[0].attribute);
+
+    // each frame holds the curve at its time, held past the curve's last key
+    const std::vector<const std::vector<PlainKey>*> columns = {&x, &still, &x, &f};
+    for (int i = 0; i < store.m_FrameCount; ++i)
+        for (size_t c = 0; c < columns.size(); ++c)
+        {
+            const double expected = PlainHermite(*columns[c], i / 30.0);
+            EXPECT_NEAR(store.m_SampleArray[i * 4 + c], expected, 1e-5 * std::max(1.0, std::fabs(expected)))
+                << "frame " << i << " value " << c;
+        }
+    const std::vector<float> frameTimes = {0.0f, 0.1f, 0.5f, 1.0f, 2.0f};
+    const auto samples = SampleAt(built.clip(), frameTimes);
+    for (size_t t = 0; t < frameTimes.size(); ++t)
+    {
+        EXPECT_NEAR(samples[t][0], PlainHermite(sparse, frameTimes[t]), 1e-5) << frameTimes[t];
+        EXPECT_NEAR(samples[t][4], PlainHermite(f, std::min(frameTimes[t], 1.0f)), 1e-4) << frameTimes[t];
+        EXPECT_EQ(samples[t][5], 7.0f);
+    }
+}
+
+TEST(VovorazClipBuilder, TheDenseStoreHasTwoFramesAtLeast)
+{
+    const struct
+    {
+        float start, stop;
+        int32_t frames;
+    } cases[] = {{0, 0, 2}, {1, 0.5f, 2}, {0, 0.01f, 2}, {0, 0.05f, 3}, {0.5f, 1.5f, 31}};
+    const AnimationCurve curve = FloatCurveOf(KeysAt(EveryFrame(1, 30)));
+    for (const auto& c : cases)
+    {
+        ClipBuilder builder;
+        builder.m_StartTime = c.start;
+        builder.m_StopTime = c.stop;
+        ASSERT_EQ(AddFloatCurve(curve, PropertyBinding("m_A"), builder, false), kClipGroupDense);
+        Built built(builder);
+        ASSERT_NE(built.constant, nullptr);
+        EXPECT_EQ(built.clip().m_DenseClip.m_FrameCount, c.frames) << c.start << " " << c.stop;
+        EXPECT_EQ(built.clip().m_DenseClip.m_BeginTime, c.start);
+        EXPECT_EQ(FindClipMuscleConstantFault(*built.constant), nullptr);
+    }
+}
+
+TEST(VovorazClipBuilder, ShortDenseCurvesInALongClipAreStreamedInstead)
+{
+    // Seven one-second dense curves in a day-long clip at 30 frames a second would ask for
+    // 2,592,001 frames of 7 values (over 18 million samples).
+    const std::vector<PlainKey> keys = KeysAt(EveryFrame(1, 30));
+    const AnimationCurve curve = FloatCurveOf(keys);
+    const AnimationCurve flat = FloatCurveOf({{0, 7, 0, 0}});
+    ClipBuilder builder;
+    builder.m_Name = "LongDay";
+    builder.m_StartTime = 0.0f;
+    builder.m_StopTime = 86400.0f;
+    for (int i = 0; i < 7; ++i)
+        ASSERT_EQ(AddFloatCurve(curve, MuscleBinding(static_cast<uint32_t>(50 + i)), builder, false),
+                  kClipGroupDense);
+    ASSERT_EQ(AddFloatCurve(flat, PropertyBinding("m_B"), builder, false), kClipGroupConstant);
+    LogCapture capture;
+    Built built(builder);
+    ASSERT_NE(built.constant, nullptr);
+    EXPECT_EQ(capture.Count("LongDay"), 1u);
+    EXPECT_EQ(capture.Count("18144007 samples"), 1u);
+    EXPECT_EQ(FindClipMuscleConstantFault(*built.constant), nullptr);
+    const Clip& clip = built.clip();
+    EXPECT_EQ(clip.m_StreamedClip.curveCount, 7u);
+    EXPECT_EQ(clip.m_DenseClip.m_CurveCount, 0u);
+    EXPECT_EQ(clip.m_DenseClip.m_SampleArraySize, 0u);
+    for (size_t size : built.allocator.sizes)
+        EXPECT_LT(size, size_t(1) << 20);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(built.constant->m_IndexArray[50 + i], i);
+    ASSERT_EQ(built.bindings.size(), 8u);
+    EXPECT_EQ(built.bindings[6].attribute, 56u);
+    // the stream gives the values the dense frames would have held
+    const std::vector<float> times = {0.0f, 1.0f / 30.0f, 0.5f, 1.0f, 40000.0f};
+    const auto samples = SampleAt(clip, times);
+    for (size_t t = 0; t < times.size(); ++t)
+    {
+        const double expected = PlainHermite(keys, std::min(times[t], 1.0f));
+        for (int v = 0; v < 7; ++v)
+            EXPECT_NEAR(samples[t][v], expected, 1e-5) << times[t];
+        EXPECT_EQ(samples[t][7], 7.0f);
+    }
+
+    // a clip without a finite end streams its dense curves too (nothing to warn about)
+    ClipBuilder endless;
+    endless.m_StartTime = 0.0f;
+    endless.m_StopTime = kInf;
+    ASSERT_EQ(AddFloatCurve(curve, PropertyBinding("m_A"), endless, false), kClipGroupDense);
+    LogCapture quiet;
+    Built streamed(endless);
+    ASSERT_NE(streamed.constant, nullptr);
+    EXPECT_EQ(streamed.clip().m_StreamedClip.curveCount, 1u);
+    EXPECT_EQ(streamed.clip().m_DenseClip.m_FrameCount, 0);
+    EXPECT_EQ(FindClipMuscleConstantFault(*streamed.constant), nullptr);
+    EXPECT_TRUE(quiet.entries().empty());
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
@@ -19,6 +20,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/LogCapture.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -460,6 +462,193 @@ TEST_F(MuscleClipGenerationTest, SetBindingsMatchValuesAcrossClipsAndForms)
     }
     EXPECT_EQ(rotations, 1);
     DestroyAnimationSetBindings(set, allocator);
+}
+
+TEST_F(MuscleClipGenerationTest, SetBindingsFindTheGravityWeightAmongTheFloats)
+{
+    AnimationClip* plain = NewClip("Plain");
+    AnimationClip* weighted = NewClip("Weighted");
+    ASSERT_TRUE(plain->AddFloatCurve(FloatKeys({{0, 3}, {1, 5}}), "Body", TypeReferenceFromClassID(114),
+                                     "m_A", MonoScriptReference()));
+    ASSERT_TRUE(plain->AddFloatCurve(FloatKeys({{0, 1}, {1, 2}}), "Body", TypeReferenceFromClassID(114),
+                                     "m_B", MonoScriptReference()));
+    AddAnimatorCurve(*weighted, "GravityWeight", FloatKeys({{0, 0}, {1, 1}}));
+    ASSERT_TRUE(weighted->AddFloatCurve(FloatKeys({{0, 3}, {1, 4}}), "Body", TypeReferenceFromClassID(114),
+                                        "m_A", MonoScriptReference()));
+    // the name on a component of class 114 sorts among that class's floats by its hash
+    AnimationClip* late = NewClip("Late");
+    ASSERT_TRUE(late->AddFloatCurve(FloatKeys({{0, 0}, {1, 1}}), "Body", TypeReferenceFromClassID(114),
+                                    "GravityWeight", MonoScriptReference()));
+    EnsureMuscleClip(*plain);
+    EnsureMuscleClip(*weighted);
+    EnsureMuscleClip(*late);
+    const uint32_t gravityHash = ComputeCrc32("GravityWeight", 13);
+    const int32_t lateIndex =
+        int32_t(ComputeCrc32("m_A", 3) < gravityHash) + int32_t(ComputeCrc32("m_B", 3) < gravityHash);
+    memory::HeapAllocator allocator(kMemAnimation);
+    const struct
+    {
+        std::vector<AnimationClip*> clips;
+        int32_t gravity;
+    } cases[] = {
+        {{plain}, -1},
+        {{}, -1},
+        {{weighted}, 0},
+        {{plain, weighted}, 0}, // the animator's floats sort before those of class 114
+        {{nullptr, weighted}, 0},
+        {{plain, late}, lateIndex},
+        {{late, plain}, lateIndex},
+    };
+    for (const auto& c : cases)
+    {
+        ::AnimationSetBindings* set = CreateAnimationSetBindings(c.clips.data(), c.clips.size(), allocator);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->m_GravityWeightIndex, c.gravity) << c.clips.size();
+        if (c.gravity >= 0)
+        {
+            int32_t floats = 0;
+            for (uint32_t v = 0; v < set->m_ValueCount; ++v)
+            {
+                if (set->m_Values[v].kind != kSetValueFloat)
+                    continue;
+                if (floats++ == c.gravity)
+                    EXPECT_EQ(set->m_Values[v].attribute, ComputeCrc32("GravityWeight", 13));
+            }
+        }
+        DestroyAnimationSetBindings(set, allocator);
+    }
+}
+
+TEST_F(MuscleClipGenerationTest, SetBindingsMarkTransformValuesEveryClipHoldsAsOneConstant)
+{
+    const auto still = [](float x) { return Vector3Keys({{0, Vector3f(x, 1, 2)}, {1, Vector3f(x, 1, 2)}}); };
+    AnimationClip* half = NewClip("Half");
+    AnimationClip* same = NewClip("Same");
+    AnimationClip* near = NewClip("Near");
+    AnimationClip* moving = NewClip("Moving");
+    AnimationClip* euler = NewClip("Euler");
+    ASSERT_TRUE(half->AddPositionCurve(still(0.5f), "Arm"));
+    ASSERT_TRUE(same->AddPositionCurve(still(0.5f), "Arm"));
+    ASSERT_TRUE(near->AddPositionCurve(still(0.5000011f), "Arm"));
+    ASSERT_TRUE(
+        moving->AddPositionCurve(Vector3Keys({{0, Vector3f(0.5f, 1, 2)}, {1, Vector3f(1, 1, 2)}}), "Arm"));
+    AnimationCurveQuaternion identity;
+    identity.m_Curve.push_back(KeyframeQuaternion(0.0f, Quaternionf::identity()));
+    ASSERT_TRUE(half->AddRotationCurve(identity, "Arm"));
+    ASSERT_TRUE(same->AddRotationCurve(identity, "Arm"));
+    ASSERT_TRUE(euler->AddEulerCurve(Vector3Keys({{0, Vector3f(0, 0, 0)}}), "Arm"));
+    for (AnimationClip* clip : {half, same, near, moving, euler})
+        ASSERT_TRUE(clip->AddFloatCurve(FloatKeys({{0, 3}}), "Body", TypeReferenceFromClassID(114), "m_A",
+                                        MonoScriptReference()));
+    for (AnimationClip* clip : {half, same, near, moving, euler})
+        EnsureMuscleClip(*clip);
+    memory::HeapAllocator allocator(kMemAnimation);
+    const struct
+    {
+        const char* what;
+        std::vector<AnimationClip*> clips;
+        bool positionConstant, rotationConstant;
+    } cases[] = {
+        {"one clip", {half}, true, true},
+        {"two equal clips", {half, same}, true, true},
+        {"0.5 and 0.5000011", {half, near}, false, true},
+        {"a moving clip", {same, moving}, false, true},
+        {"a quaternion and Euler angles", {half, euler}, true, false},
+        {"a clip without it", {half, nullptr}, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        ::AnimationSetBindings* set = CreateAnimationSetBindings(c.clips.data(), c.clips.size(), allocator);
+        ASSERT_NE(set, nullptr);
+        int seen = 0;
+        for (uint32_t v = 0; v < set->m_ValueCount; ++v)
+        {
+            const AnimationSetValue& value = set->m_Values[v];
+            if (value.kind == kSetValueFloat)
+                EXPECT_FALSE(value.constant) << c.what; // only transform values are written once
+            if (value.kind == kSetValuePosition)
+            {
+                ++seen;
+                EXPECT_EQ(value.constant, c.positionConstant) << c.what;
+                if (value.constant)
+                {
+                    EXPECT_EQ(value.constantValues[0], 0.5f);
+                    EXPECT_EQ(value.constantValues[1], 1.0f);
+                    EXPECT_EQ(value.constantValues[2], 2.0f);
+                }
+            }
+            if (value.kind == kSetValueRotation)
+            {
+                ++seen;
+                EXPECT_EQ(value.constant, c.rotationConstant) << c.what;
+                if (value.constant)
+                    EXPECT_EQ(value.constantValues[3], 1.0f) << c.what;
+            }
+        }
+        EXPECT_EQ(seen, 2) << c.what;
+        DestroyAnimationSetBindings(set, allocator);
+    }
+}
+
+TEST_F(MuscleClipGenerationTest, SetBindingsOrderAnimatedTransformsFirstAndConstantsLast)
+{
+    const auto moving = [](float x) { return Vector3Keys({{0, Vector3f(0, 0, 0)}, {1, Vector3f(x, 1, 2)}}); };
+    AnimationClip* first = NewClip("First");
+    AnimationClip* second = NewClip("Second");
+    ASSERT_TRUE(first->AddFloatCurve(FloatKeys({{0, 3}, {1, 5}}), "Body", TypeReferenceFromClassID(114),
+                                     "m_B", MonoScriptReference()));
+    ASSERT_TRUE(first->AddScaleCurve(moving(2), "Leg"));
+    ASSERT_TRUE(
+        first->AddPositionCurve(Vector3Keys({{0, Vector3f(1, 1, 1)}, {1, Vector3f(1, 1, 1)}}), "Head"));
+    ASSERT_TRUE(first->AddPositionCurve(moving(1), "Arm"));
+    ASSERT_TRUE(second->AddFloatCurve(FloatKeys({{0, 3}, {1, 4}}), "Body", TypeReferenceFromClassID(114),
+                                      "m_A", MonoScriptReference()));
+    AddAnimatorCurve(*second, "Speed", FloatKeys({{0, 0}, {1, 1}}));
+    ASSERT_TRUE(second->AddPositionCurve(moving(3), "Zed"));
+    EnsureMuscleClip(*first);
+    EnsureMuscleClip(*second);
+    const auto hash = [](const char* text) { return ComputeCrc32(text, std::strlen(text)); };
+    const uint32_t arm = hash("Arm"), zed = hash("Zed"), a = hash("m_A"), b = hash("m_B");
+    struct Expected
+    {
+        AnimationSetValueKind kind;
+        int32_t typeID;
+        uint32_t pathOrAttribute;
+        bool constant;
+    };
+    const std::vector<Expected> expected = {
+        {kSetValuePosition, kBindingTransformClassID, std::min(arm, zed), false},
+        {kSetValuePosition, kBindingTransformClassID, std::max(arm, zed), false},
+        {kSetValueScale, kBindingTransformClassID, hash("Leg"), false},
+        {kSetValueFloat, kBindingAnimatorClassID, hash("Speed"), false},
+        {kSetValueFloat, 114, std::min(a, b), false},
+        {kSetValueFloat, 114, std::max(a, b), false},
+        {kSetValuePosition, kBindingTransformClassID, hash("Head"), true},
+    };
+    memory::HeapAllocator allocator(kMemAnimation);
+    // the same order whichever clip comes first
+    for (const std::vector<AnimationClip*>& clips :
+         {std::vector<AnimationClip*>{first, second}, std::vector<AnimationClip*>{second, first}})
+    {
+        ::AnimationSetBindings* set = CreateAnimationSetBindings(clips.data(), clips.size(), allocator);
+        ASSERT_NE(set, nullptr);
+        ASSERT_EQ(set->m_ValueCount, expected.size());
+        for (size_t v = 0; v < expected.size(); ++v)
+        {
+            const AnimationSetValue& value = set->m_Values[v];
+            EXPECT_EQ(value.kind, expected[v].kind) << v;
+            EXPECT_EQ(value.typeID, expected[v].typeID) << v;
+            EXPECT_EQ(value.kind == kSetValueFloat ? value.attribute : value.path,
+                      expected[v].pathOrAttribute)
+                << v;
+            EXPECT_EQ(value.constant, expected[v].constant) << v;
+        }
+        // each clip's entries moved with their values
+        const uint32_t firstClip = clips[0] == first ? 0 : 1;
+        EXPECT_EQ(set->At(2, firstClip).index == -1, false);
+        EXPECT_EQ(set->At(2, 1 - firstClip).index, -1);
+        DestroyAnimationSetBindings(set, allocator);
+    }
 }
 
 TEST_F(MuscleClipGenerationTest, AnEulerReferencePoseValueIsConvertedFromTheReferencesQuaternion)
