@@ -705,3 +705,49 @@ TEST(StateMachineEvaluationTests, MachineWithoutStatesZeroesItsAutoWeights)
     EXPECT_EQ(fixture.m_AutoWeight[0], 0.0f);
 }
 } // namespace
+
+namespace
+{
+// The records the controller makes from the constant drive the same machine: the default state, the
+// synchronized layer's weight and the blend records sized from the trees.
+TEST(StateMachineEvaluationTests, RecordsMadeFromTheConstantRunTheMachine)
+{
+    MachineFixture fixture;
+    TransitionSpec go;
+    go.destination = 1;
+    go.conditions = {fixture.Condition(ConditionMode::kIf, kGo)};
+    go.duration = 0.25f;
+    go.fixed = true;
+    fixture.AddState(11, 1.0f, {go});
+    fixture.AddState(12, 2.0f, {});
+    fixture.Finish();
+
+    memory::ChainedAllocator allocator(kMemDefault);
+    StateMachineMemory* memory = CreateStateMachineMemory(*fixture.m_Machine, allocator);
+    StateMachineOutput* output = CreateStateMachineOutput(
+        *fixture.m_Machine, LargestReferencedBlendTreeNodeCount(*fixture.m_Machine), allocator);
+    StateMachineWorkspace* workspace = CreateStateMachineWorkspace(allocator);
+    ASSERT_TRUE(memory != nullptr && output != nullptr && workspace != nullptr);
+    output->m_Values = fixture.m_Parameters.m_Constant;
+    output->m_TriggerConsumed = fixture.m_Consumed;
+
+    fixture.m_Input.m_DeltaTime = 1.0f / 64.0f;
+    EvaluateStateMachineCurrentOnly(*fixture.m_Machine, fixture.m_Input, *workspace, *memory, *output);
+    EXPECT_EQ(memory->m_SynchronizedLayerAutoWeightArray[0], 1.0f);
+    fixture.m_Parameters.Set(kGo, 1);
+    EvaluateStateMachine(*fixture.m_Machine, fixture.m_Input, *workspace, *memory, *output);
+    EXPECT_TRUE(memory->m_InTransition);
+    EXPECT_TRUE(fixture.m_Consumed[fixture.m_Parameters.BoolIndex(kGo)]);
+    for (int frame = 0; frame < 16; ++frame)
+        EvaluateStateMachine(*fixture.m_Machine, fixture.m_Input, *workspace, *memory, *output);
+    EXPECT_FALSE(memory->m_InTransition);
+    EXPECT_EQ(memory->m_CurrentStateIndex, 1u);
+    // The second state's clip lasts 2 s at speed 1: 16 frames of 1/64 s are 0.125 of it.
+    EXPECT_FLOAT_EQ(memory->m_CurrentStateDuration, 2.0f);
+    EXPECT_FLOAT_EQ(memory->m_CurrentStatePreviousTime, 0.125f);
+
+    DestroyStateMachineWorkspace(workspace, allocator);
+    DestroyStateMachineOutput(output, allocator);
+    DestroyStateMachineMemory(memory, allocator);
+}
+} // namespace
