@@ -65,7 +65,7 @@ void AnimatorController::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if (m_AnimationSetBindings != nullptr || m_Controller == nullptr)
         return;
-    RelinkClipUsers();
+    RebuildMotionDependencies();
     m_AnimationSetBindings = BuildAnimationSet(m_AnimationClips, m_ControllerAllocator);
 }
 
