@@ -525,8 +525,17 @@ TEST(StateMachineEvaluationTests, OrderedInterruptionTestsOnlyEarlierTransitions
                   c.interrupts ? kStateEndEvent : kNoStateMachineEvent);
         EXPECT_EQ(fixture.m_Playables.m_Interrupts, c.interrupts ? 1 : 0);
         EXPECT_EQ(fixture.m_Playables.m_Replays, c.interrupts ? 1 : 0);
-        if (c.interrupts)
-            EXPECT_EQ(fixture.m_Memory.m_InterruptedStateIndex, 2u);
+        if (!c.interrupts)
+            continue;
+        EXPECT_EQ(fixture.m_Memory.m_InterruptedStateIndex, 2u);
+        // The interrupting transition (duration 0) completes at once; the next frame cleans up the layout.
+        EXPECT_EQ(fixture.m_Memory.m_CurrentStateIndex, 1u);
+        EXPECT_TRUE(fixture.m_Memory.m_CleanAfterTransition);
+        fixture.Frame();
+        EXPECT_EQ(fixture.m_Playables.m_Completes, 1);
+        EXPECT_FALSE(fixture.m_Memory.m_InInterruptedTransition);
+        EXPECT_FALSE(fixture.m_Memory.m_CleanAfterTransition);
+        EXPECT_FALSE(fixture.m_Memory.m_InTransition);
     }
 }
 
