@@ -4,6 +4,7 @@
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
@@ -11,6 +12,8 @@ namespace
 {
 // Meta word of the flag: stored, not shown.
 constexpr uint32_t kFlagMeta = 1;
+// A longer behaviour list in a file is refused whole.
+constexpr size_t kMaxStateMachineBehaviours = 65536;
 
 // A linked clip changed or is going away: the controller tells its own users.
 void OnLinkedMotionChanged(Object* receiver, int32_t, MessageData&)
@@ -65,7 +68,7 @@ void AnimatorController::AwakeFromLoad(AwakeFromLoadMode mode)
     Super::AwakeFromLoad(mode);
     if (m_AnimationSetBindings != nullptr || m_Controller == nullptr)
         return;
-    RelinkClipUsers();
+    RebuildMotionDependencies();
     m_AnimationSetBindings = BuildAnimationSet(m_AnimationClips, m_ControllerAllocator);
 }
 
@@ -127,6 +130,15 @@ void AnimatorController::Transfer(TransferFunction& transfer)
     transfer.Align();
     if constexpr (TransferFunction::IsReading())
     {
+        if (m_StateMachineBehaviours.size() > kMaxStateMachineBehaviours)
+        {
+            ErrorStringObject(GetInstanceID(),
+                              "Animator controller \"%s\": %zu state machine behaviours are more than %zu; "
+                              "none is kept",
+                              GetName(), m_StateMachineBehaviours.size(), kMaxStateMachineBehaviours);
+            m_StateMachineBehaviours.clear();
+            m_StateMachineBehaviourVectorDescription.Clear();
+        }
         // A constant whose indices the evaluation could not follow is dropped whole (logged once).
         if (m_Controller != nullptr &&
             !vovoraz::CheckControllerConstant(*m_Controller, uint32_t(m_AnimationClips.size()), GetName()))

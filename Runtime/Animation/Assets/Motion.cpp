@@ -23,6 +23,11 @@ void Motion::SendMessageToUsers(const MessageIdentifier& message)
     UserListSendMessage(m_Users, message, data);
 }
 
+void NotifyMotionUsers(Motion& motion, const MessageIdentifier& message)
+{
+    motion.SendMessageToUsers(message);
+}
+
 bool Motion::RegisterMotionClass(const char* moduleName)
 {
     return RegisterClass(moduleName);

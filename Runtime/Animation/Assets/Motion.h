@@ -53,3 +53,6 @@ public:
 private:
     UserList m_Users;
 };
+
+// Sends the message (no value) to the owner of every list linked with the motion's users.
+void NotifyMotionUsers(Motion& motion, const MessageIdentifier& message);

@@ -25,6 +25,7 @@ AnimationSetBindings* BuildAnimationSet(const dynamic_array<PPtr<AnimationClip>>
 }
 
 MessageIdentifier kDidModifyAnimatorControllerMessage("OnDidModifyAnimatorController", kMessageNoOptions);
+MessageIdentifier kDidModifyOverrideClipMessage("OnDidModifyOverrideClip", kMessageNoOptions);
 
 IMPLEMENT_OBJECT_CLASS(RuntimeAnimatorController, kRuntimeAnimatorControllerClassID, "", kObjectClassAbstract)
 
@@ -70,7 +71,7 @@ void RuntimeAnimatorController::MainThreadCleanup()
     Super::MainThreadCleanup();
 }
 
-void RuntimeAnimatorController::RelinkClipUsers()
+void RuntimeAnimatorController::RebuildMotionDependencies()
 {
     UserListClear(m_UsedMotions);
     AnimationClipReferences clips = CopyAnimationClips();
@@ -88,6 +89,11 @@ void RuntimeAnimatorController::SendMessageToUsers(const MessageIdentifier& mess
 {
     MessageData data;
     UserListSendMessage(m_Users, message, data);
+}
+
+void NotifyControllerUsers(RuntimeAnimatorController& controller, const MessageIdentifier& message)
+{
+    controller.SendMessageToUsers(message);
 }
 
 bool RuntimeAnimatorController::RegisterRuntimeAnimatorControllerClass(const char* moduleName)

@@ -6,7 +6,7 @@
 // RuntimeAnimatorController keeps two user lists: m_Users, whose peers are the objects that play the
 // controller (animators, override controllers), and m_UsedMotions, whose peers are the user lists of
 // the motions the controller plays, so that a motion's change message reaches the controller.
-// RelinkClipUsers rebuilds the second from CopyAnimationClips.
+// RebuildMotionDependencies rebuilds the second from CopyAnimationClips.
 //
 // Stored form: the named object's ("m_Name") in every transfer kind.
 // Threads: main thread, or the loading thread while the controller is being read.
@@ -52,6 +52,8 @@ inline constexpr int32_t kRuntimeAnimatorControllerClassID = 93;
 
 // "OnDidModifyAnimatorController": a controller tells its users it changed or is going away.
 extern MessageIdentifier kDidModifyAnimatorControllerMessage;
+// "OnDidModifyOverrideClip": listed for receivers of override-clip changes; nothing here sends it.
+extern MessageIdentifier kDidModifyOverrideClipMessage;
 
 class RuntimeAnimatorController : public NamedObject
 {
@@ -79,7 +81,7 @@ public:
 
     // Unlinks the used motions, then links the user list of every clip of CopyAnimationClips that
     // resolves to a live clip (references that do not resolve are skipped).
-    void RelinkClipUsers();
+    void RebuildMotionDependencies();
 
     // Sends the message (no value) to the owner of every linked user list.
     void SendMessageToUsers(const MessageIdentifier& message);
@@ -93,3 +95,6 @@ private:
     UserList m_Users;
     UserList m_UsedMotions;
 };
+
+// Sends the message (no value) to the owner of every list linked with the controller's users.
+void NotifyControllerUsers(RuntimeAnimatorController& controller, const MessageIdentifier& message);

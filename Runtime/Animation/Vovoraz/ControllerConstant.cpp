@@ -299,6 +299,10 @@ const char* FindControllerConstantFault(const ControllerConstant& constant, uint
     }
     for (uint32_t m = 0; m < constant.m_StateMachineCount; ++m)
     {
+        // Each synchronized layer is one of the controller's layers; the records the animator makes hold
+        // one entry per synchronized layer.
+        if (constant.m_StateMachineArray[m]->m_SynchronizedLayerCount > constant.m_LayerCount)
+            return "a state machine has more synchronized layers than the controller has layers";
         if (const char* fault = FindStateMachineFault(*constant.m_StateMachineArray[m], clipCount))
             return fault;
     }

@@ -48,6 +48,9 @@ public:
     AnimationClipReferences clips{kMemAnimation};
     int modified = 0;
     int deleted = 0;
+    int controllerModified = 0;
+    int overrideClipModified = 0;
+    size_t usersWhenControllerModified = 0;
 };
 IMPLEMENT_OBJECT_CLASS(ProbeController, 1000091, "", kObjectClassNone)
 
@@ -58,6 +61,16 @@ void OnMotionModified(Object* receiver, int32_t, MessageData&)
 void OnMotionDeleted(Object* receiver, int32_t, MessageData&)
 {
     ++static_cast<ProbeController*>(receiver)->deleted;
+}
+void OnControllerModified(Object* receiver, int32_t, MessageData&)
+{
+    auto* probe = static_cast<ProbeController*>(receiver);
+    ++probe->controllerModified;
+    probe->usersWhenControllerModified = probe->GetUsers().size();
+}
+void OnOverrideClipModified(Object* receiver, int32_t, MessageData&)
+{
+    ++static_cast<ProbeController*>(receiver)->overrideClipModified;
 }
 
 struct HookCall
@@ -107,6 +120,11 @@ protected:
                                             kDidModifyMotionMessage, &OnMotionModified, nullptr));
         ASSERT_TRUE(RegisterMessageCallback(messages, ProbeController::GetClassRuntimeType(),
                                             kDidDeleteMotionMessage, &OnMotionDeleted, nullptr));
+        ASSERT_TRUE(RegisterMessageCallback(messages, ProbeController::GetClassRuntimeType(),
+                                            kDidModifyAnimatorControllerMessage, &OnControllerModified,
+                                            nullptr));
+        ASSERT_TRUE(RegisterMessageCallback(messages, ProbeController::GetClassRuntimeType(),
+                                            kDidModifyOverrideClipMessage, &OnOverrideClipModified, nullptr));
         ResolveMessageHandlers(messages);
         InitMuscleCurveNames();
         g_HookCalls.clear();
@@ -350,8 +368,8 @@ TEST_F(AnimationClipTest, NotificationsReachUsersAndLegacyStates)
     ASSERT_TRUE(clip != nullptr && first != nullptr && second != nullptr);
     first->clips.push_back(PPtr<AnimationClip>(clip));
     second->clips.push_back(PPtr<AnimationClip>(clip));
-    first->RelinkClipUsers();
-    second->RelinkClipUsers();
+    first->RebuildMotionDependencies();
+    second->RebuildMotionDependencies();
     ASSERT_EQ(clip->GetUsers().size(), 2u);
 
     AnimationStateLink stateA, stateB;
@@ -386,6 +404,30 @@ TEST_F(AnimationClipTest, NotificationsReachUsersAndLegacyStates)
     EXPECT_EQ(first->GetUsedMotions().size(), 0u) << "the clip's links are gone with it";
 }
 
+TEST_F(AnimationClipTest, ControllerMessagesReachItsUsersBeforeTheLinksGo)
+{
+    AnimationClip* clip = NewClip("Walk");
+    ProbeController* controller = New<ProbeController>();
+    ProbeController* user = New<ProbeController>();
+    ASSERT_TRUE(clip != nullptr && controller != nullptr && user != nullptr);
+    controller->clips.push_back(PPtr<AnimationClip>(clip));
+    controller->RebuildMotionDependencies();
+    UserListLink(user->GetUsers(), controller->GetUsers());
+
+    NotifyMotionUsers(*clip, kDidModifyMotionMessage);
+    EXPECT_EQ(controller->modified, 1);
+    EXPECT_EQ(user->modified, 0) << "the motion reaches the controller, not the controller's users";
+    NotifyControllerUsers(*controller, kDidModifyOverrideClipMessage);
+    EXPECT_EQ(user->overrideClipModified, 1) << "the override-clip message is listed and received";
+    EXPECT_EQ(controller->overrideClipModified, 0);
+
+    DestroyObjectImmediately(controller);
+    EXPECT_EQ(user->controllerModified, 1);
+    EXPECT_EQ(user->usersWhenControllerModified, 1u) << "sent while the link still stood";
+    EXPECT_EQ(user->GetUsers().size(), 0u);
+    EXPECT_EQ(clip->GetUsers().size(), 0u);
+}
+
 TEST_F(AnimationClipTest, RelinkingReplacesTheLinksAndSkipsWhatDoesNotResolve)
 {
     AnimationClip* a = NewClip("A");
@@ -402,14 +444,14 @@ TEST_F(AnimationClipTest, RelinkingReplacesTheLinksAndSkipsWhatDoesNotResolve)
     controller->clips.push_back(stale);
     controller->clips.push_back(PPtr<AnimationClip>(b));
 
-    controller->RelinkClipUsers();
+    controller->RebuildMotionDependencies();
     EXPECT_EQ(controller->GetUsedMotions().size(), 2u);
-    controller->RelinkClipUsers();
+    controller->RebuildMotionDependencies();
     EXPECT_EQ(controller->GetUsedMotions().size(), 2u) << "relinking replaces the links";
     EXPECT_EQ(a->GetUsers().size(), 1u);
 
     controller->clips.resize(1);
-    controller->RelinkClipUsers();
+    controller->RebuildMotionDependencies();
     EXPECT_EQ(b->GetUsers().size(), 0u);
     b->NotifyClipModified(false);
     EXPECT_EQ(controller->modified, 0);

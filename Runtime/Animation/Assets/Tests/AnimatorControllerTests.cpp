@@ -338,6 +338,38 @@ TEST_F(AnimatorControllerTest, TheStoredFormRoundTripsAndAnUntrustedConstantIsDr
     EXPECT_EQ(kept->GetControllerConstant()->m_LayerArray[0]->m_DefaultWeight, 1.0f);
     EXPECT_EQ(StreamOf(*kept), sound);
 }
+TEST_F(AnimatorControllerTest, ABehaviourListPastTheLimitIsRefusedWhole)
+{
+    struct Case
+    {
+        size_t behaviours;
+        bool kept;
+    };
+    for (const Case& c : {Case{65536, true}, Case{65537, false}})
+    {
+        AnimatorController* source = WithConstant("Crowd", {});
+        ASSERT_NE(source, nullptr);
+        source->GetBehaviours().resize(c.behaviours);
+        source->GetBehaviourDescription().m_StateMachineBehaviourRanges.push_back(
+            {StateKey{7u, 0}, StateRange{0, 1}});
+        source->GetBehaviourDescription().m_StateMachineBehaviourIndices.push_back(0);
+        const std::vector<uint8_t> bytes = StreamOf(*source);
+        AnimatorController* copy = New<AnimatorController>("copy");
+        ASSERT_NE(copy, nullptr);
+        LogCapture log;
+        ASSERT_TRUE(ReadInto(*copy, bytes));
+        EXPECT_EQ(
+            log.Count("Animator controller \"Crowd\": 65537 state machine behaviours are more than 65536; "
+                      "none is kept"),
+            c.kept ? 0u : 1u);
+        EXPECT_EQ(copy->GetStateMachineBehaviours().size(), c.kept ? c.behaviours : 0u);
+        StateRange range;
+        EXPECT_EQ(copy->GetStateMachineBehaviourVectorDescription().FindRange(7u, 0, range), c.kept);
+        DestroyObjectImmediately(copy);
+        DestroyObjectImmediately(source);
+    }
+}
+
 TEST_F(AnimatorControllerTest, TypeTreeListsTheFieldsInStoredOrderAtVersionFive)
 {
     AnimatorController* controller = New<AnimatorController>("Tree");

@@ -551,6 +551,14 @@ TEST(VovorazController, ChecksRefuseWhatTheEvaluationCannotTrust)
          [](ControllerConstant& c, memory::RuntimeBaseAllocator&)
          { c.m_LayerArray[0]->m_SkeletonMask->m_Data.Set(nullptr); },
          "skeleton mask"},
+        {"more synchronized layers than layers",
+         [machine](ControllerConstant& c, memory::RuntimeBaseAllocator&)
+         { machine(c).m_SynchronizedLayerCount = c.m_LayerCount + 1; },
+         "synchronized layers"},
+        {"as many synchronized layers as layers",
+         [machine](ControllerConstant& c, memory::RuntimeBaseAllocator&)
+         { machine(c).m_SynchronizedLayerCount = c.m_LayerCount; },
+         nullptr},
         {"selector transition slot empty",
          [machine](ControllerConstant& c, memory::RuntimeBaseAllocator&)
          { machine(c).m_SelectorStateConstantArray[0]->m_TransitionConstantArray[0].Set(nullptr); },
