@@ -654,6 +654,7 @@ engine_area(DurezWebRequest
 # registration hook.
 engine_area(TextRendering
     DIRS
+        Modules/TextRendering
         Modules/TextRendering/Public
         Modules/TextRendering/Public/ScriptBindings
     DEPS Export
