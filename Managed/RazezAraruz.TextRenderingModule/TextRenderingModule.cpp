@@ -26,6 +26,9 @@ SCRIPTING_INTERNAL_CALL(g_SetColor, icall::GUIText::set_color_Injected, void(GUI
 SCRIPTING_INTERNAL_CALL(g_CreateFont, icall::Font::Internal_CreateFont, void(Font*, scripting::String*));
 SCRIPTING_INTERNAL_CALL(g_GetFontMaterial, icall::Font::get_material, Material*(Font*));
 SCRIPTING_INTERNAL_CALL(g_SetFontMaterial, icall::Font::set_material, void(Font*, Material*));
+SCRIPTING_INTERNAL_CALL(g_GetFontDynamic, icall::Font::get_dynamic, bool(Font*));
+SCRIPTING_INTERNAL_CALL(g_GetFontFontSize, icall::Font::get_fontSize, std::int32_t(Font*));
+SCRIPTING_INTERNAL_CALL(g_FontHasCharacter, icall::Font::HasCharacter, bool(Font*, std::int32_t));
 } // namespace
 
 void Font::Construct(scripting::String* name)
@@ -47,6 +50,18 @@ Material* Font::get_material()
 void Font::set_material(Material* value)
 {
     g_SetFontMaterial(this, value);
+}
+bool Font::get_dynamic()
+{
+    return g_GetFontDynamic(this);
+}
+std::int32_t Font::get_fontSize()
+{
+    return g_GetFontFontSize(this);
+}
+bool Font::HasCharacter(std::int32_t c)
+{
+    return g_FontHasCharacter(this, c);
 }
 
 scripting::String* GUIText::get_text()

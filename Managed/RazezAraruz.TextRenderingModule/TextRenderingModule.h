@@ -2,8 +2,8 @@
 // The managed text-rendering module, "RazezAraruz.TextRenderingModule.dll": GUIText, the scripting face
 // of the engine's legacy screen text (Modules/TextRendering), whose members are internal calls
 // (Runtime/Definitions/GUITextCalls.h), with its TextAnchor and TextAlignment; and Font, the face of
-// the engine's font asset: its creation by name and its material (the glyph members come with the
-// text renderer).
+// the engine's font asset: its creation by name, its material, size and kind, and whether it has a
+// character.
 //
 // Linking: an OBJECT library whose classes register from static initialisers.
 //
@@ -56,6 +56,13 @@ struct Font : Object
     // The material the font's text is drawn with; null when none is set.
     Material* get_material();
     void set_material(Material* value);
+    // Whether the font renders its characters on demand from a font file.
+    bool get_dynamic();
+    // The pixel size the font was made for.
+    std::int32_t get_fontSize();
+    // Whether the font can draw the character: a dynamic font any from the space on, a static font
+    // those of its table.
+    bool HasCharacter(std::int32_t c);
 };
 
 struct GUIText : Behaviour

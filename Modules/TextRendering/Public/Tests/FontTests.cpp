@@ -1,12 +1,17 @@
-// The least font asset: class 128 "Font" in the "TextRendering" namespace, found by its class ID,
-// faced in managed code by RazezAraruz.Font, and keeping its name through its stored form; the
-// interface's text keeps the font it is given and asks for a redraw only when it changes.
+// The font asset: class 128 "Font" in the "TextRendering" namespace, found by its class ID, faced in
+// managed code by RazezAraruz.Font (creation, material, kind, size, characters), keeping its name
+// through its stored form and finding its texture through its material; the interface's text keeps
+// the font it is given and asks for a redraw only when it changes.
 
 #include <gtest/gtest.h>
 
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/UIText.h"
+#include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -66,6 +71,57 @@ TEST_F(FontTest, TheInterfaceTextKeepsItsFontAndRedrawsOnlyOnAChange)
     text->set_font(nullptr);
     EXPECT_EQ(text->get_font(), nullptr);
     EXPECT_EQ(text->m_RedrawRequests, start + 3);
+}
+TEST_F(FontTest, AManagedNewFontIsAStaticFontOfTheNameWithoutCharacters)
+{
+    auto* managed = RazezAraruz::Font::New(scripting::StringNew("Made"));
+    ASSERT_NE(managed, nullptr);
+    auto* font = static_cast<Font*>(NativePtrFromManagedObject(managed));
+    ASSERT_NE(font, nullptr);
+    DestroyAtTearDown(font->GetInstanceID());
+    EXPECT_STREQ(font->GetName(), "Made");
+    EXPECT_FALSE(managed->get_dynamic());
+    EXPECT_EQ(managed->get_fontSize(), 0);
+    EXPECT_FLOAT_EQ(font->GetLineSpacing(), 0.1f);
+    EXPECT_EQ(font->GetImpl().m_Tracking, 1.0f);
+    for (const std::int32_t c : {0, 10, 32, 65})
+        EXPECT_FALSE(managed->HasCharacter(c)) << c;
+
+    // A record at the font's size answers; a dynamic font answers from the space on.
+    font->SetFontSize(12);
+    CharacterInfo record;
+    record.index = 65;
+    font->GetImpl().m_CharacterRects.push_back(record);
+    font->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_EQ(managed->get_fontSize(), 12);
+    EXPECT_TRUE(managed->HasCharacter(65));
+    EXPECT_FALSE(managed->HasCharacter(66));
+    font->GetImpl().m_ConvertCase = kFontDynamic;
+    font->GetImpl().m_FontNames.push_back(core::string("Sans"));
+    EXPECT_TRUE(managed->get_dynamic());
+    EXPECT_FALSE(managed->HasCharacter(10));
+    EXPECT_TRUE(managed->HasCharacter(32));
+}
+
+TEST_F(FontTest, TheTextureFallsBackToTheMaterialsMainTexture)
+{
+    auto* font = static_cast<Font*>(NewObjectOfType(Font::GetClassRuntimeType()));
+    auto* own = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
+    auto* mainTex = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
+    auto* material = static_cast<Material*>(NewObjectOfType(Material::GetClassRuntimeType()));
+    ASSERT_TRUE(font != nullptr && own != nullptr && mainTex != nullptr && material != nullptr);
+    EXPECT_EQ(font->GetTexture(), nullptr) << "neither texture nor material";
+    // A material as loaded: its saved "_MainTex" entry, no shader.
+    DurezTexEnv env;
+    env.m_Texture = mainTex;
+    material->m_SavedProperties.m_TexEnvs[FastPropertyNameFromString("_MainTex")] = env;
+    font->SetMaterial(material);
+    EXPECT_EQ(font->GetTexture(), mainTex);
+    font->SetTexture(own);
+    EXPECT_EQ(font->GetTexture(), own);
+    // A texture reference that no longer resolves falls through to the material.
+    DeleteObjectInternal(own);
+    EXPECT_EQ(font->GetTexture(), mainTex);
 }
 } // namespace
 } // namespace enginetests
