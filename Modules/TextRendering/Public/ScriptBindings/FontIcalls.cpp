@@ -1,6 +1,7 @@
 // Internal calls of RazezAraruz.Font: creation (a new font of the name, bound to the wrapper the
-// managed constructor passes), its material, kind and size, and whether it has a character. The receiver is checked first (engine-object form);
-// a material argument that is null, destroyed or of another class clears the material.
+// managed constructor passes), its material, kind and size, and whether it has a character. The receiver is
+// checked first (engine-object form); a material argument that is null, destroyed or of another class clears
+// the material.
 
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/Definitions/FontCalls.h"
