@@ -142,6 +142,7 @@ pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(GIF REQUIRED IMPORTED_TARGET libgif)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # absl's CityHash64 is the tests' independent check of the engine's own.
 find_package(absl REQUIRED)
 add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdParty/lzma)
@@ -658,6 +659,7 @@ engine_area(TextRendering
         Modules/TextRendering/Public
         Modules/TextRendering/Public/ScriptBindings
     DEPS Export
+    LIBS PkgConfig::FREETYPE
     TEST_DEPS ManagedTextRenderingModule ManagedUI EngineTestSupport)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);

@@ -97,6 +97,8 @@ void FontImpl::AwakeAfterLoad(int32_t mode)
         ErrorString("Font does not contain font names!");
         m_FontNames.push_back(core::string("Arial", m_Label));
     }
+    if (IsDynamic())
+        LoadEmbeddedFaces(*this);
 }
 
 void FontImpl::RebuildCharacterLookup()

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 
+#include "Modules/TextRendering/FontFaces.h"
 #include "Modules/TextRendering/Public/FontTypes.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -89,6 +90,8 @@ public:
     float m_Descent = 0.0f;
     int32_t m_FontRenderingMode = 0;
     int32_t m_RebuildNesting = 0;
+    // Declared last so that it goes first: faces of the font's own data read from m_FontData.
+    FaceCache m_FaceCache;
 
 private:
     // The records of a legacy grid font of cx by cy cells (each 1 to 256), with the advances of the

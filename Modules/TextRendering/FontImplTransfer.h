@@ -49,6 +49,9 @@ void FontImpl::Transfer(TransferFunction& transfer, int16_t storedVersion)
         SortKerning();
     transfer.Transfer(m_PixelScale, "m_PixelScale", kFontLaterFieldFlag);
     transfer.Align();
+    // Faces opened from the font's own data read from it: they go before the data is replaced.
+    if constexpr (TransferFunction::IsReading())
+        m_FaceCache.Clear();
     transfer.Transfer(m_FontData, "m_FontData", kFontLaterFieldFlag);
     transfer.Align();
     transfer.Align();

@@ -7,7 +7,6 @@
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Misc/EngineClassList.h"
-#include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Shaders/Material.h"
 
@@ -26,11 +25,10 @@ Font::~Font()
 
 bool Font::RegisterFontClass()
 {
-    if (!Font::RegisterClass("TextRendering"))
-        return false;
-    // Records stored before the advance had its own field kept it under "width".
-    RegisterRenamedField(CharacterInfo::GetTypeString(), "width", "advance");
-    return true;
+    ObjectClassRegistrationExtras extras;
+    extras.initialize = &InitializeFontEngine;
+    extras.cleanup = &ShutdownFontEngine;
+    return Font::RegisterClass("TextRendering", extras);
 }
 
 template <class TransferFunction>

@@ -156,6 +156,8 @@ protected:
     {
         for (auto it = created.rbegin(); it != created.rend(); ++it)
             DeleteObjectInternal(*it);
+        // The font engine's process-wide state goes with the test (faces went with their fonts).
+        ShutdownFontEngine();
         DestroyObjectTablesAndTypeRegistry();
     }
     Object* Make(const RuntimeTypeRecord* type)

@@ -1,0 +1,306 @@
+// Font faces over the fonts of the system's DejaVu package and a three-face collection written from
+// them: a dynamic font's embedded face found in both styles with its family name put first once,
+// the platform asked once for a family it lacks, every face of a collection registered under its own
+// key (the first file of a key keeping it), a family the platform answers under another name stored
+// as an alias, " Bold" in a name understood as the style, the metrics FreeType gives, and a
+// character no face has.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "Modules/TextRendering/FontFaces.h"
+#include "Modules/TextRendering/FontImpl.h"
+#include "Modules/TextRendering/Public/Font.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Tests/LogCapture.h"
+#include "Tests/TemporaryDirectory.h"
+
+namespace
+{
+// Installed by the fonts-dejavu-core package.
+const char kDejaVuFolder[] = "/usr/share/fonts/truetype/dejavu/";
+
+std::string DejaVu(const char* file)
+{
+    return std::string(kDejaVuFolder) + file;
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t Get32(const std::string& bytes, size_t at)
+{
+    return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
+           (uint32_t(uint8_t(bytes[at + 2])) << 8) | uint32_t(uint8_t(bytes[at + 3]));
+}
+void Put32(std::string& bytes, size_t at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + size_t(i)] = char(uint8_t(value >> (24 - 8 * i)));
+}
+
+// A font collection of the given single-face files: the collection header, then each file padded
+// to 4 bytes with its table offsets moved by where it now starts.
+std::string MakeCollection(const std::vector<std::string>& fonts)
+{
+    const size_t header = 12 + 4 * fonts.size();
+    std::string out(header, '\0');
+    out.replace(0, 4, "ttcf");
+    Put32(out, 4, 0x00010000u);
+    Put32(out, 8, uint32_t(fonts.size()));
+    for (size_t i = 0; i < fonts.size(); ++i)
+    {
+        while (out.size() % 4 != 0)
+            out.push_back('\0');
+        const size_t base = out.size();
+        Put32(out, 12 + 4 * i, uint32_t(base));
+        std::string font = fonts[i];
+        const size_t tables = (size_t(uint8_t(font[4])) << 8) | size_t(uint8_t(font[5]));
+        for (size_t t = 0; t < tables; ++t)
+        {
+            const size_t record = 12 + 16 * t;
+            Put32(font, record + 8, Get32(font, record + 8) + uint32_t(base));
+        }
+        out += font;
+    }
+    return out;
+}
+
+// The platform's look-up in these tests: family and style to a match, counted.
+struct FakeSystemFont
+{
+    std::string family;
+    bool bold;
+    std::string answerFamily;
+    std::string path;
+    bool answerBold;
+};
+std::vector<FakeSystemFont>& FakeFonts()
+{
+    static std::vector<FakeSystemFont> fonts;
+    return fonts;
+}
+void FakeLookup(SystemFontMatch& out, const core::string& family, bool bold, bool)
+{
+    for (const FakeSystemFont& f : FakeFonts())
+    {
+        if (f.family == family.c_str() && f.bold == bold)
+        {
+            out.familyName = core::string(f.answerFamily.c_str());
+            out.path = core::string(f.path.c_str());
+            out.bold = f.answerBold;
+            return;
+        }
+    }
+}
+
+class FontFacesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
+        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
+        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
+        ASSERT_TRUE(RegisterTextureClasses("Core"));
+        ASSERT_TRUE(Font::RegisterFontClass());
+        InitializeAllRuntimeTypes();
+        InitializeFontEngine();
+        ASSERT_NE(GetFontLibrary(), nullptr);
+        FakeFonts() = {{"DejaVu Sans", false, "DejaVu Sans", DejaVu("DejaVuSans.ttf"), false},
+                       {"DejaVu Sans", true, "DejaVu Sans", DejaVu("DejaVuSans-Bold.ttf"), true},
+                       {"Gadget Light", false, "DejaVu Sans", DejaVu("DejaVuSans.ttf"), false}};
+        SetSystemFontSources(&FakeLookup, nullptr);
+    }
+    void TearDown() override
+    {
+        for (auto it = created.rbegin(); it != created.rend(); ++it)
+            DeleteObjectInternal(*it);
+        SetSystemFontSources(nullptr, nullptr);
+        FakeFonts().clear();
+        FakeFonts().shrink_to_fit();
+        ShutdownFontEngine();
+        DestroyObjectTablesAndTypeRegistry();
+    }
+    Font* MakeDynamicFont(const std::string& fileBytes, std::vector<const char*> names, int32_t size = 16)
+    {
+        auto* font = static_cast<Font*>(ProduceObjectFromType(nullptr, Font::GetClassRuntimeType(), 0,
+                                                              kMemBaseObject, kCreateObjectDefault));
+        created.push_back(font);
+        font->Reset();
+        font->SetFontSize(size);
+        FontImpl& impl = font->GetImpl();
+        impl.m_ConvertCase = kFontDynamic;
+        impl.m_FontData.insert(impl.m_FontData.end(), fileBytes.data(), fileBytes.data() + fileBytes.size());
+        for (const char* name : names)
+            impl.m_FontNames.push_back(core::string(name));
+        font->AwakeFromLoad(kAwakeAfterLoading);
+        return font;
+    }
+    static std::vector<std::string> Names(const Font& font)
+    {
+        std::vector<std::string> names;
+        for (const core::string& name : font.GetImpl().m_FontNames)
+            names.push_back(name.c_str());
+        return names;
+    }
+
+    std::vector<Object*> created;
+    dynamic_array<PPtr<Font>> noFallbacks{kMemFont};
+};
+} // namespace
+
+TEST_F(FontFacesTest, AnEmbeddedBoldFaceIsFoundInBothStylesUnderItsFamilyPutFirstOnce)
+{
+    const std::string bold = ReadFile(DejaVu("DejaVuSans-Bold.ttf"));
+    ASSERT_FALSE(bold.empty());
+    Font* font = MakeDynamicFont(bold, {"Custom"});
+    EXPECT_EQ(Names(*font), (std::vector<std::string>{"DejaVu Sans", "Custom"}));
+    FaceCache& cache = font->GetImpl().m_FaceCache;
+    ASSERT_EQ(cache.Faces().size(), 2u);
+    const int32_t before = GetSystemFontLookupCount();
+    FT_Face boldFace =
+        FindFaceForCharacter(cache, font->GetImpl().m_FontNames, noFallbacks, kFontStyleBold, 'A');
+    FT_Face normalFace = FindFaceForCharacter(cache, font->GetImpl().m_FontNames, noFallbacks, 0, 'A');
+    ASSERT_TRUE(boldFace != nullptr && normalFace != nullptr);
+    EXPECT_NE(boldFace, normalFace) << "the normal style has a face of its own over the same data";
+    EXPECT_NE(normalFace->style_flags & FT_STYLE_FLAG_BOLD, 0) << "both are the embedded bold face";
+    EXPECT_EQ(GetSystemFontLookupCount(), before) << "the system is not asked";
+
+    // Names that start with the family already do not get it twice.
+    Font* again = MakeDynamicFont(bold, {"DejaVu Sans", "Other"});
+    EXPECT_EQ(Names(*again), (std::vector<std::string>{"DejaVu Sans", "Other"}));
+}
+
+TEST_F(FontFacesTest, TheAwakeMeasuresTheAscentAndLineSpacingAsFreeTypeGivesThem)
+{
+    const std::string regular = ReadFile(DejaVu("DejaVuSans.ttf"));
+    Font* font = MakeDynamicFont(regular, {}, 32);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Memory_Face(GetFontLibrary(), reinterpret_cast<const FT_Byte*>(regular.data()),
+                                 FT_Long(regular.size()), 0, &face),
+              0);
+    ASSERT_EQ(FT_Set_Pixel_Sizes(face, 32, 0), 0);
+    const float ppem = float(face->size->metrics.y_ppem);
+    EXPECT_FLOAT_EQ(font->GetImpl().m_Ascent, float(face->ascender) * ppem / float(face->units_per_EM));
+    EXPECT_FLOAT_EQ(font->GetLineSpacing(), float(face->height) * ppem / float(face->units_per_EM));
+    EXPECT_GT(font->GetImpl().m_Ascent, 0.0f);
+    FT_Done_Face(face);
+}
+
+TEST_F(FontFacesTest, BadFontDataIsLoggedAndTheFontFallsBackToItsNames)
+{
+    LogCapture log;
+    Font* font = MakeDynamicFont(std::string("not a font at all"), {"DejaVu Sans"});
+    EXPECT_TRUE(log.Contains("Failed to load font from memory"));
+    EXPECT_EQ(Names(*font), (std::vector<std::string>{"DejaVu Sans"}));
+    // The metrics came from the system face of the name.
+    EXPECT_GT(font->GetImpl().m_Ascent, 0.0f);
+    const FontFileLocation* location = FindSystemFaceLocation(FontFaceKey{core::string("DejaVu Sans"), 0});
+    ASSERT_NE(location, nullptr);
+    EXPECT_STREQ(location->path.c_str(), DejaVu("DejaVuSans.ttf").c_str());
+}
+
+TEST_F(FontFacesTest, AMissingFamilyAsksThePlatformOnce)
+{
+    FaceCache cache;
+    const FontFaceKey key{core::string("Nowhere Sans"), 0};
+    const int32_t before = GetSystemFontLookupCount();
+    EXPECT_EQ(LookupFace(cache, key, noFallbacks), nullptr);
+    EXPECT_EQ(LookupFace(cache, key, noFallbacks), nullptr);
+    EXPECT_EQ(GetSystemFontLookupCount(), before + 1);
+    const FontFileLocation* miss = FindSystemFaceLocation(key);
+    ASSERT_NE(miss, nullptr);
+    EXPECT_TRUE(miss->path.empty());
+    EXPECT_TRUE(cache.Empty()) << "a miss does not enter the cache";
+}
+
+TEST_F(FontFacesTest, EveryFaceOfACollectionIsRegisteredButAnEarlierFileKeepsItsKey)
+{
+    TemporaryDirectory folder("font-faces");
+    const std::string collection =
+        folder.Write("three.ttc", MakeCollection({ReadFile(DejaVu("DejaVuSans.ttf")),
+                                                  ReadFile(DejaVu("DejaVuSans-Bold.ttf")),
+                                                  ReadFile(DejaVu("DejaVuSerif.ttf"))}));
+    RegisterSystemFace(FontFaceKey{core::string("DejaVu Serif"), 0},
+                       FontFileLocation{core::string("/elsewhere.ttf"), 3});
+    ScanFontFile(core::string(collection.c_str()));
+    struct Case
+    {
+        const char* family;
+        int32_t style;
+        std::string path;
+        int32_t index;
+    };
+    const Case cases[] = {{"DejaVu Sans", 0, collection, 0},
+                          {"DejaVu Sans", kFontStyleBold, collection, 1},
+                          {"DejaVu Serif", 0, "/elsewhere.ttf", 3}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.style));
+        const FontFileLocation* location =
+            FindSystemFaceLocation(FontFaceKey{core::string(c.family), c.style});
+        ASSERT_NE(location, nullptr);
+        EXPECT_STREQ(location->path.c_str(), c.path.c_str());
+        EXPECT_EQ(location->faceIndex, c.index);
+    }
+    // The second face opens from the collection as the bold one.
+    FaceCache cache;
+    FT_Face face = LookupFace(cache, FontFaceKey{core::string("DejaVu Sans"), kFontStyleBold}, noFallbacks);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->face_index, 1);
+    EXPECT_NE(face->style_flags & FT_STYLE_FLAG_BOLD, 0);
+}
+
+TEST_F(FontFacesTest, AFamilyAnsweredUnderAnotherNameIsStoredAsAnAlias)
+{
+    FaceCache cache;
+    FT_Face face = LookupFace(cache, FontFaceKey{core::string("Gadget Light"), 0}, noFallbacks);
+    ASSERT_NE(face, nullptr);
+    EXPECT_STREQ(face->family_name, "DejaVu Sans");
+    const FontFileLocation* alias = FindSystemFaceLocation(FontFaceKey{core::string("Gadget Light"), 0});
+    const FontFileLocation* real = FindSystemFaceLocation(FontFaceKey{core::string("DejaVu Sans"), 0});
+    ASSERT_TRUE(alias != nullptr && real != nullptr);
+    EXPECT_STREQ(alias->path.c_str(), real->path.c_str());
+    EXPECT_EQ(alias->faceIndex, real->faceIndex);
+}
+
+TEST_F(FontFacesTest, BoldInANameIsTakenAsTheStyleAfterTheFullNameFails)
+{
+    FaceCache cache;
+    dynamic_array<core::string> names(kMemFont);
+    names.push_back(core::string("DejaVu Sans Bold"));
+    FT_Face face = FindFaceForCharacter(cache, names, noFallbacks, 0, 'A');
+    ASSERT_NE(face, nullptr);
+    EXPECT_NE(face->style_flags & FT_STYLE_FLAG_BOLD, 0);
+    const FontFileLocation* full = FindSystemFaceLocation(FontFaceKey{core::string("DejaVu Sans Bold"), 0});
+    ASSERT_NE(full, nullptr) << "the full name was tried first";
+    EXPECT_TRUE(full->path.empty());
+    EXPECT_EQ(cache.Faces().count(FontFaceKey{core::string("DejaVu Sans"), kFontStyleBold}), 1u);
+}
+
+TEST_F(FontFacesTest, ACharacterNoFaceHasFindsNoFace)
+{
+    FaceCache cache;
+    dynamic_array<core::string> names(kMemFont);
+    names.push_back(core::string("DejaVu Sans"));
+    EXPECT_NE(FindFaceForCharacter(cache, names, noFallbacks, 0, 'A'), nullptr);
+    // A private-use character: no DejaVu face maps it, and no fallback family is on this system.
+    EXPECT_EQ(FindFaceForCharacter(cache, names, noFallbacks, 0, 0xF8FFu), nullptr);
+    EXPECT_EQ(GetSystemFallbackFontNames().front(), core::string("Arial"));
+    EXPECT_EQ(GetSystemFallbackFontNames().back(), core::string("LastResort"));
+}
