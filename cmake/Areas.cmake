@@ -870,6 +870,7 @@ engine_area(Classes
         Classes/Durez
         Classes/Durez/Surfaces
     DEPS PlatformRuntime UIKit EAGL DurezWebRequest URLConnection CoreMotion GameController GameCenter
+        TextRendering
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_use_rapidjson(Classes)
 # The surfaces' tests (Classes/Durez/Surfaces holds only them) draw on Mesa at the three levels.
