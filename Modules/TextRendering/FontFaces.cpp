@@ -8,6 +8,7 @@
 #include FT_MODULE_H
 
 #include "Modules/TextRendering/FontImpl.h"
+#include "Modules/TextRendering/FontRasterizer.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -183,6 +184,7 @@ void InitializeFontEngine()
 
 void ShutdownFontEngine()
 {
+    ReleaseRasterizerScratch();
     if (g_Library != nullptr)
     {
         FT_Done_Library(g_Library);

@@ -90,6 +90,8 @@ public:
     float m_Descent = 0.0f;
     int32_t m_FontRenderingMode = 0;
     int32_t m_RebuildNesting = 0;
+    // A glyph too large to rasterise was warned about.
+    bool m_WarnedGlyphTooLarge = false;
     // Declared last so that it goes first: faces of the font's own data read from m_FontData.
     FaceCache m_FaceCache;
 

@@ -1,9 +1,10 @@
-// Font faces over the fonts of the system's DejaVu package and a three-face collection written from
+// Font faces and glyph rasterisation over the fonts of the system's DejaVu package and a three-face collection written from
 // them: a dynamic font's embedded face found in both styles with its family name put first once,
 // the platform asked once for a family it lacks, every face of a collection registered under its own
 // key (the first file of a key keeping it), a family the platform answers under another name stored
 // as an alias, " Bold" in a name understood as the style, the metrics FreeType gives, and a
-// character no face has.
+// character no face has; glyphs in each rendering mode, at a scale, emboldened and sheared, spaces,
+// missing characters and sizes too large to render.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 
 #include "Modules/TextRendering/FontFaces.h"
 #include "Modules/TextRendering/FontImpl.h"
+#include "Modules/TextRendering/FontRasterizer.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
@@ -303,4 +305,139 @@ TEST_F(FontFacesTest, ACharacterNoFaceHasFindsNoFace)
     EXPECT_EQ(FindFaceForCharacter(cache, names, noFallbacks, 0, 0xF8FFu), nullptr);
     EXPECT_EQ(GetSystemFallbackFontNames().front(), core::string("Arial"));
     EXPECT_EQ(GetSystemFallbackFontNames().back(), core::string("LastResort"));
+}
+
+namespace
+{
+// What FreeType itself gives for a character of a file at a pixel size, unhinted and in gray.
+struct PlainGlyph
+{
+    int width = 0, rows = 0, left = 0, top = 0;
+    float advance = 0.0f;
+};
+PlainGlyph RenderPlain(const std::string& file, uint32_t c, int pixels)
+{
+    PlainGlyph glyph;
+    FT_Face face = nullptr;
+    if (FT_New_Face(GetFontLibrary(), file.c_str(), 0, &face) != 0)
+        return glyph;
+    FT_Set_Char_Size(face, 0, FT_F26Dot6(pixels * 64), 72, 72);
+    if (FT_Load_Char(face, c, FT_LOAD_NO_HINTING | FT_LOAD_RENDER) == 0)
+    {
+        glyph.width = int(face->glyph->bitmap.width);
+        glyph.rows = int(face->glyph->bitmap.rows);
+        glyph.left = face->glyph->bitmap_left;
+        glyph.top = face->glyph->bitmap_top;
+        glyph.advance = float(face->glyph->metrics.horiAdvance) / 64.0f;
+    }
+    FT_Done_Face(face);
+    return glyph;
+}
+} // namespace
+
+TEST_F(FontFacesTest, TheOneBitModeGivesOnlyFullOrNoCoverageAndTheSmoothModesGray)
+{
+    Font* font = MakeDynamicFont(ReadFile(DejaVu("DejaVuSans.ttf")), {});
+    struct Case
+    {
+        int32_t mode;
+        bool onlyFull;
+    };
+    const Case cases[] = {{0, false}, {1, false}, {2, true}, {3, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        font->GetImpl().m_FontRenderingMode = c.mode;
+        RasterizedGlyph glyph;
+        const uint8_t* bytes = RasterizeGlyph(font->GetImpl(), glyph, 'S', 24, 1.0f, 0);
+        ASSERT_NE(bytes, nullptr);
+        ASSERT_GE(glyph.pitch, glyph.width);
+        bool gray = false;
+        bool full = false;
+        for (int32_t y = 0; y < glyph.rows; ++y)
+            for (int32_t x = 0; x < glyph.width; ++x)
+            {
+                const uint8_t v = bytes[size_t(y) * size_t(glyph.pitch) + size_t(x)];
+                gray = gray || (v != 0 && v != 255);
+                full = full || v == 255;
+            }
+        EXPECT_EQ(gray, !c.onlyFull);
+        EXPECT_TRUE(full);
+    }
+    font->GetImpl().m_FontRenderingMode = 7;
+    LogCapture log;
+    RasterizedGlyph glyph;
+    EXPECT_NE(RasterizeGlyph(font->GetImpl(), glyph, 'S', 24, 1.0f, 0), nullptr);
+    EXPECT_TRUE(log.Contains("Unknown font rendering mode."));
+    EXPECT_EQ(GlyphLoadFlags(0), GlyphLoadFlags(3));
+    EXPECT_EQ(GlyphLoadFlags(7), GlyphLoadFlags(0));
+}
+
+TEST_F(FontFacesTest, AScaledGlyphRendersAtTheProductAndReportsUnscaledPixels)
+{
+    Font* font = MakeDynamicFont(ReadFile(DejaVu("DejaVuSans.ttf")), {}, 12);
+    const PlainGlyph plain = RenderPlain(DejaVu("DejaVuSans.ttf"), 'A', 24);
+    ASSERT_GT(plain.width, 0);
+    RasterizedGlyph glyph;
+    ASSERT_NE(RasterizeGlyph(font->GetImpl(), glyph, 'A', 0, 2.0f, 0), nullptr);
+    EXPECT_EQ(glyph.width, plain.width);
+    EXPECT_EQ(glyph.rows, plain.rows);
+    EXPECT_EQ(glyph.vert, Rectf(plain.left / 2.0f, plain.top / 2.0f, plain.width / 2.0f, -(plain.rows / 2.0f)));
+    EXPECT_FLOAT_EQ(glyph.advance, plain.advance / 2.0f);
+}
+
+TEST_F(FontFacesTest, BoldIsSynthesisedOnARegularFaceOnlyAndRaisesTheQuad)
+{
+    // Without a bold face of the family on the system, bold is made from the regular face.
+    FakeFonts().erase(FakeFonts().begin() + 1);
+    Font* regular = MakeDynamicFont(ReadFile(DejaVu("DejaVuSans.ttf")), {});
+    const PlainGlyph plain = RenderPlain(DejaVu("DejaVuSans.ttf"), 'H', 110);
+    RasterizedGlyph bold;
+    ASSERT_NE(RasterizeGlyph(regular->GetImpl(), bold, 'H', 110, 1.0f, kFontStyleBold), nullptr);
+    // 110 / 55 = 2 pixels of emboldening (128 in 26.6) on both axes.
+    EXPECT_EQ(bold.width, plain.width + 2);
+    EXPECT_EQ(bold.rows, plain.rows + 2);
+    EXPECT_FLOAT_EQ(bold.vert.y, float(plain.top) + 2.0f);
+    EXPECT_FLOAT_EQ(bold.advance, plain.advance) << "the advance leaves the emboldening out";
+
+    // A bold face is drawn as it is.
+    Font* boldFace = MakeDynamicFont(ReadFile(DejaVu("DejaVuSans-Bold.ttf")), {});
+    const PlainGlyph plainBold = RenderPlain(DejaVu("DejaVuSans-Bold.ttf"), 'H', 40);
+    RasterizedGlyph asIs;
+    ASSERT_NE(RasterizeGlyph(boldFace->GetImpl(), asIs, 'H', 40, 1.0f, kFontStyleBold), nullptr);
+    EXPECT_EQ(asIs.width, plainBold.width);
+    EXPECT_FLOAT_EQ(asIs.vert.y, float(plainBold.top));
+
+    // Italic is a shear of a quarter of the height: the glyph gets wider.
+    RasterizedGlyph upright;
+    RasterizedGlyph italic;
+    ASSERT_NE(RasterizeGlyph(regular->GetImpl(), upright, 'H', 40, 1.0f, 0), nullptr);
+    ASSERT_NE(RasterizeGlyph(regular->GetImpl(), italic, 'H', 40, 1.0f, kFontStyleItalic), nullptr);
+    EXPECT_GT(italic.width, upright.width + upright.rows / 8);
+}
+
+TEST_F(FontFacesTest, ASpaceHasAnAdvanceButNoBitmapAndAMissingCharacterNeither)
+{
+    Font* font = MakeDynamicFont(ReadFile(DejaVu("DejaVuSans.ttf")), {});
+    const PlainGlyph plain = RenderPlain(DejaVu("DejaVuSans.ttf"), ' ', 32);
+    RasterizedGlyph space;
+    EXPECT_EQ(RasterizeGlyph(font->GetImpl(), space, ' ', 32, 1.0f, 0), nullptr);
+    EXPECT_GT(space.advance, 0.0f);
+    EXPECT_FLOAT_EQ(space.advance, plain.advance);
+    RasterizedGlyph missing;
+    EXPECT_EQ(RasterizeGlyph(font->GetImpl(), missing, 0xF8FFu, 32, 1.0f, 0), nullptr);
+    EXPECT_EQ(missing.advance, 0.0f);
+    EXPECT_EQ(missing.width, 0);
+}
+
+TEST_F(FontFacesTest, AGlyphLargerThanTheLimitIsNotRenderedAndWarnedOncePerFont)
+{
+    Font* font = MakeDynamicFont(ReadFile(DejaVu("DejaVuSans.ttf")), {});
+    LogCapture log;
+    RasterizedGlyph glyph;
+    EXPECT_EQ(RasterizeGlyph(font->GetImpl(), glyph, 'A', 2049, 2.0f, 0), nullptr);
+    EXPECT_EQ(RasterizeGlyph(font->GetImpl(), glyph, 'B', 5000, 1.0f, 0), nullptr);
+    EXPECT_EQ(log.Count("are not rendered"), 1u);
+    EXPECT_EQ(glyph.width, 0);
+    EXPECT_NE(RasterizeGlyph(font->GetImpl(), glyph, 'A', 2048, 2.0f, 0), nullptr) << "4,096 itself is rendered";
 }
