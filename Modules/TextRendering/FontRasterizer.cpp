@@ -21,14 +21,15 @@ dynamic_array<uint8_t>* g_FlippedRows = nullptr;
 
 FT_Face FindFace(FontImpl& font, uint32_t c, uint32_t style)
 {
-    if (FT_Face face = FindFaceForCharacter(font.m_FaceCache, font.m_FontNames, font.m_FallbackFonts,
-                                            int32_t(style), c))
+    if (FT_Face face =
+            FindFaceForCharacter(font.m_FaceCache, font.m_FontNames, font.m_FallbackFonts, int32_t(style), c))
         return face;
     Font* builtin = GetBuiltinDefaultFont();
     if (builtin == nullptr || &builtin->GetImpl() == &font)
         return nullptr;
     FontImpl& other = builtin->GetImpl();
-    return FindFaceForCharacter(other.m_FaceCache, other.m_FontNames, other.m_FallbackFonts, int32_t(style), c);
+    return FindFaceForCharacter(other.m_FaceCache, other.m_FontNames, other.m_FallbackFonts, int32_t(style),
+                                c);
 }
 } // namespace
 
@@ -36,16 +37,16 @@ int32_t GlyphLoadFlags(int32_t renderingMode)
 {
     switch (renderingMode)
     {
-    case 0:
-    case 3: // the platform's default: smooth and unhinted here
-        return FT_LOAD_NO_HINTING;
-    case 1:
-        return FT_LOAD_DEFAULT;
-    case 2:
-        return FT_LOAD_TARGET_MONO;
-    default:
-        ErrorString("Unknown font rendering mode.");
-        return FT_LOAD_NO_HINTING;
+        case 0:
+        case 3: // the platform's default: smooth and unhinted here
+            return FT_LOAD_NO_HINTING;
+        case 1:
+            return FT_LOAD_DEFAULT;
+        case 2:
+            return FT_LOAD_TARGET_MONO;
+        default:
+            ErrorString("Unknown font rendering mode.");
+            return FT_LOAD_NO_HINTING;
     }
 }
 
@@ -64,8 +65,8 @@ const uint8_t* RasterizeGlyph(FontImpl& font, RasterizedGlyph& out, uint32_t c, 
     {
         if (!font.m_WarnedGlyphTooLarge)
         {
-            WarningStringMsg("Font %s: glyphs of %g pixels are not rendered (at most %g)", font.m_Owner.GetName(),
-                             double(pixels), double(kMaxRasterizedGlyphPixels));
+            WarningStringMsg("Font %s: glyphs of %g pixels are not rendered (at most %g)",
+                             font.m_Owner.GetName(), double(pixels), double(kMaxRasterizedGlyphPixels));
             font.m_WarnedGlyphTooLarge = true;
         }
         return nullptr;
@@ -81,7 +82,8 @@ const uint8_t* RasterizeGlyph(FontImpl& font, RasterizedGlyph& out, uint32_t c, 
 
     if (const FT_Error error = FT_Set_Char_Size(face, 0, FT_F26Dot6(pixels * 64.0f), 72, 72); error != 0)
     {
-        ErrorStringMsg("A glyph could not be sized to %g pixels (FreeType error %d)", double(pixels), int(error));
+        ErrorStringMsg("A glyph could not be sized to %g pixels (FreeType error %d)", double(pixels),
+                       int(error));
         return nullptr;
     }
     const FT_UInt index = FT_Get_Char_Index(face, FT_ULong(c));
@@ -118,7 +120,8 @@ const uint8_t* RasterizeGlyph(FontImpl& font, RasterizedGlyph& out, uint32_t c, 
         if (levels != 256 && levels > 1)
         {
             const float factor = (1.0f / float(levels - 1)) * 255.0f;
-            const size_t bytes = size_t(bitmap->rows) * size_t(bitmap->pitch < 0 ? -bitmap->pitch : bitmap->pitch);
+            const size_t bytes =
+                size_t(bitmap->rows) * size_t(bitmap->pitch < 0 ? -bitmap->pitch : bitmap->pitch);
             for (size_t i = 0; i < bytes; ++i)
                 bitmap->buffer[i] = uint8_t(unsigned(factor * float(bitmap->buffer[i])));
         }
@@ -128,8 +131,8 @@ const uint8_t* RasterizeGlyph(FontImpl& font, RasterizedGlyph& out, uint32_t c, 
     out.width = int32_t(bitmap->width);
     out.rows = int32_t(bitmap->rows);
     out.pitch = bitmap->pitch < 0 ? -bitmap->pitch : bitmap->pitch;
-    out.vert = Rectf(v * float(slot->bitmap_left), v * (embolden + float(slot->bitmap_top)), v * float(bitmap->width),
-                     -(v * float(bitmap->rows)));
+    out.vert = Rectf(v * float(slot->bitmap_left), v * (embolden + float(slot->bitmap_top)),
+                     v * float(bitmap->width), -(v * float(bitmap->rows)));
     out.advance = v * (float(slot->metrics.horiAdvance) / 64.0f);
     if (out.width == 0 || out.rows == 0 || bitmap->buffer == nullptr)
         return nullptr;

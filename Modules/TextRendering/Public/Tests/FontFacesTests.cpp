@@ -1,10 +1,10 @@
-// Font faces and glyph rasterisation over the fonts of the system's DejaVu package and a three-face collection written from
-// them: a dynamic font's embedded face found in both styles with its family name put first once,
-// the platform asked once for a family it lacks, every face of a collection registered under its own
-// key (the first file of a key keeping it), a family the platform answers under another name stored
-// as an alias, " Bold" in a name understood as the style, the metrics FreeType gives, and a
-// character no face has; glyphs in each rendering mode, at a scale, emboldened and sheared, spaces,
-// missing characters and sizes too large to render.
+// Font faces and glyph rasterisation over the fonts of the system's DejaVu package and a three-face
+// collection written from them: a dynamic font's embedded face found in both styles with its family name put
+// first once, the platform asked once for a family it lacks, every face of a collection registered under its
+// own key (the first file of a key keeping it), a family the platform answers under another name stored as an
+// alias, " Bold" in a name understood as the style, the metrics FreeType gives, and a character no face has;
+// glyphs in each rendering mode, at a scale, emboldened and sheared, spaces, missing characters and sizes too
+// large to render.
 
 #include <gtest/gtest.h>
 
@@ -382,7 +382,8 @@ TEST_F(FontFacesTest, AScaledGlyphRendersAtTheProductAndReportsUnscaledPixels)
     ASSERT_NE(RasterizeGlyph(font->GetImpl(), glyph, 'A', 0, 2.0f, 0), nullptr);
     EXPECT_EQ(glyph.width, plain.width);
     EXPECT_EQ(glyph.rows, plain.rows);
-    EXPECT_EQ(glyph.vert, Rectf(plain.left / 2.0f, plain.top / 2.0f, plain.width / 2.0f, -(plain.rows / 2.0f)));
+    EXPECT_EQ(glyph.vert,
+              Rectf(plain.left / 2.0f, plain.top / 2.0f, plain.width / 2.0f, -(plain.rows / 2.0f)));
     EXPECT_FLOAT_EQ(glyph.advance, plain.advance / 2.0f);
 }
 
@@ -439,5 +440,6 @@ TEST_F(FontFacesTest, AGlyphLargerThanTheLimitIsNotRenderedAndWarnedOncePerFont)
     EXPECT_EQ(RasterizeGlyph(font->GetImpl(), glyph, 'B', 5000, 1.0f, 0), nullptr);
     EXPECT_EQ(log.Count("are not rendered"), 1u);
     EXPECT_EQ(glyph.width, 0);
-    EXPECT_NE(RasterizeGlyph(font->GetImpl(), glyph, 'A', 2048, 2.0f, 0), nullptr) << "4,096 itself is rendered";
+    EXPECT_NE(RasterizeGlyph(font->GetImpl(), glyph, 'A', 2048, 2.0f, 0), nullptr)
+        << "4,096 itself is rendered";
 }
