@@ -19,7 +19,8 @@ bool KerningPairLess(const KerningEntry& a, const KerningEntry& b)
 
 FontImpl::FontImpl(Font& owner, MemLabelId label)
     : m_KerningValues(label), m_CharacterRects(label), m_GlyphLookup(label), m_Owner(owner),
-      m_FontData(label), m_FontNames(label), m_FallbackFonts(label), m_Label(label)
+      m_FontData(label), m_FontNames(label), m_FallbackFonts(label), m_UsedRects(label), m_GlyphImage(label),
+      m_Label(label)
 {
 }
 
@@ -98,7 +99,10 @@ void FontImpl::AwakeAfterLoad(int32_t mode)
         m_FontNames.push_back(core::string("Arial", m_Label));
     }
     if (IsDynamic())
+    {
         LoadEmbeddedFaces(*this);
+        ClearGlyphTexture();
+    }
 }
 
 void FontImpl::RebuildCharacterLookup()

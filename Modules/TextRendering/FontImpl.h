@@ -14,14 +14,38 @@
 // Threads: those of its Font.
 
 #include <cstdint>
+#include <set>
 
 #include "Modules/TextRendering/FontFaces.h"
 #include "Modules/TextRendering/Public/FontTypes.h"
+#include "Modules/TextRendering/TextMarkup.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Font;
+
+// A rectangle of the packing tile, in tile pixels.
+struct PackedRect
+{
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+// A free corner of the tile; corners nearest the origin first (x + y, then x).
+struct PackingCorner
+{
+    int32_t x = 0, y = 0;
+};
+struct PackingCornerLess
+{
+    bool operator()(const PackingCorner& a, const PackingCorner& b) const
+    {
+        const int64_t sa = int64_t(a.x) + a.y;
+        const int64_t sb = int64_t(b.x) + b.y;
+        return sa != sb ? sa < sb : a.x < b.x;
+    }
+};
+// The largest texture side a glyph texture may take.
+inline constexpr uint32_t kMaxGlyphTextureSize = 4096;
 
 // The most cells a legacy grid font may have along either side.
 inline constexpr int32_t kMaxGridFontCount = 256;
@@ -65,6 +89,30 @@ public:
 
     bool IsDynamic() const { return m_ConvertCase == -2; }
 
+    // ---- The glyph cache ----
+    // The quad, texture rectangle and rotation of a record; zeros and false when there is none.
+    void GetCharacterQuad(uint32_t c, int32_t size, uint32_t style, float scale, Rectf& vert, Rectf& uv,
+                          bool& flipped, uint32_t* warnings);
+    // The tracking times the record's advance; 0 when there is none.
+    float GetCharacterAdvance(uint32_t c, int32_t size, uint32_t style, float scale, uint32_t* warnings);
+    // Makes every character of the text present at the size and style in force at its position
+    // (formats may be null). False when the texture could not be cleared.
+    bool EnsureCharactersInTexture(const uint16_t* characters, int32_t count, int32_t size, float scale,
+                                   uint32_t style, const dynamic_array<TextFormatRecord>* formats);
+    // The index of the character at which the summed advances pass width; count when they do not,
+    // -1 when a character has no advance.
+    int32_t GetCharacterIndexAtWidth(const uint16_t* characters, int32_t count, float width, int32_t size,
+                                     uint32_t style);
+    // Empties the cache and clears (or re-creates) the texture; false when it is too large or
+    // there is no texture.
+    bool ClearGlyphTexture();
+    // Doubles the shorter side (the height when square) and widens the tile for glyphs of g pixels.
+    void GrowGlyphTexture(int32_t g);
+    // Renders and places one glyph; false when the texture is full.
+    bool PackGlyph(uint32_t c, int32_t size, float scale, uint32_t style);
+    bool IsAreaFree(int32_t x, int32_t y, int32_t w, int32_t h) const;
+    void ResetPackingTile();
+
     dynamic_array<KerningEntry> m_KerningValues;
     float m_Tracking = 1.0f;
     int32_t m_CharacterSpacing = 0;
@@ -81,6 +129,9 @@ public:
     dynamic_array<char> m_FontData;
     dynamic_array<core::string> m_FontNames;
     dynamic_array<PPtr<Font>> m_FallbackFonts;
+    dynamic_array<PackedRect> m_UsedRects;
+    std::set<PackingCorner, PackingCornerLess> m_FreeCorners{PackingCorner{}};
+    PackingCorner m_CornerCursor;
     uint32_t m_TextureWidth = 256;
     uint32_t m_TextureHeight = 256;
     uint32_t m_TileSize = 1;
@@ -101,6 +152,14 @@ private:
     template <class TransferFunction>
     void ReadLegacyGrid(TransferFunction& transfer);
     void MakeGridRecords(int32_t cx, int32_t cy, const dynamic_array<std::pair<int32_t, float>>& advances);
+
+    // Writes a w x h image (rows w bytes apart) at (x, y) of the texture's CPU image.
+    void WriteGlyphImage(const uint8_t* pixels, int32_t w, int32_t h, int32_t x, int32_t y);
+    void UploadGlyphTexture();
+    // A glyph image rotated or without its extra pitch.
+    dynamic_array<uint8_t> m_GlyphImage;
+    // The glyph texture's CPU image changed since it was last uploaded.
+    bool m_TextureDirty = false;
 
     MemLabelId m_Label;
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -24,6 +25,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Tests/LogCapture.h"
 #include "Tests/TemporaryDirectory.h"
@@ -127,11 +129,14 @@ protected:
                        {"DejaVu Sans", true, "DejaVu Sans", DejaVu("DejaVuSans-Bold.ttf"), true},
                        {"Gadget Light", false, "DejaVu Sans", DejaVu("DejaVuSans.ttf"), false}};
         SetSystemFontSources(&FakeLookup, nullptr);
+        savedMaxTexture = GetGraphicsCaps().maxTextureSize;
+        GetGraphicsCaps().maxTextureSize = 8192;
     }
     void TearDown() override
     {
         for (auto it = created.rbegin(); it != created.rend(); ++it)
             DeleteObjectInternal(*it);
+        GetGraphicsCaps().maxTextureSize = savedMaxTexture;
         SetSystemFontSources(nullptr, nullptr);
         FakeFonts().clear();
         FakeFonts().shrink_to_fit();
@@ -161,8 +166,25 @@ protected:
         return names;
     }
 
+    // A dynamic font of the file with a glyph texture, awoken (so cleared).
+    Font* MakeTexturedFont(const char* file, int32_t size)
+    {
+        Font* font = MakeDynamicFont(ReadFile(DejaVu(file)), {"Custom"}, size);
+        auto* texture = static_cast<Texture2D*>(ProduceObjectFromType(
+            nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+        created.insert(created.begin(), texture);
+        font->SetTexture(texture);
+        EXPECT_TRUE(font->GetImpl().ClearGlyphTexture());
+        return font;
+    }
+    static const uint8_t* Texels(Font& font)
+    {
+        return static_cast<Texture2D*>(font.GetTexture())->GetSharedData()->imageData.data();
+    }
+
     std::vector<Object*> created;
     dynamic_array<PPtr<Font>> noFallbacks{kMemFont};
+    int savedMaxTexture = 0;
 };
 } // namespace
 
@@ -442,4 +464,200 @@ TEST_F(FontFacesTest, AGlyphLargerThanTheLimitIsNotRenderedAndWarnedOncePerFont)
     EXPECT_EQ(glyph.width, 0);
     EXPECT_NE(RasterizeGlyph(font->GetImpl(), glyph, 'A', 2048, 2.0f, 0), nullptr)
         << "4,096 itself is rendered";
+}
+
+namespace
+{
+bool Request(Font& font, const std::string& text, int32_t size, uint32_t style = 0, float scale = 1.0f)
+{
+    const std::vector<uint16_t> units(text.begin(), text.end());
+    return font.GetImpl().EnsureCharactersInTexture(units.data(), int32_t(units.size()), size, scale, style,
+                                                    nullptr);
+}
+} // namespace
+
+TEST_F(FontFacesTest, TheFirstGlyphTakesTheTilesCornerAndItsPixelsLandInsideThePadding)
+{
+    Font* font = MakeTexturedFont("DejaVuSans.ttf", 12);
+    FontImpl& impl = font->GetImpl();
+    EXPECT_EQ(impl.m_TextureWidth, 256u);
+    EXPECT_EQ(impl.m_TileSize, 128u) << "the smallest power of two of at least 8 x 12";
+    RasterizedGlyph glyph;
+    const uint8_t* source = RasterizeGlyph(impl, glyph, 'H', 12, 1.0f, 0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_LE(glyph.width, glyph.rows);
+    const std::vector<uint8_t> bitmap(source, source + size_t(glyph.pitch) * size_t(glyph.rows));
+    ASSERT_TRUE(Request(*font, "H", 12));
+    const int32_t w = glyph.width;
+    const int32_t h = glyph.rows;
+    ASSERT_EQ(impl.m_UsedRects.size(), 1u);
+    EXPECT_EQ(impl.m_UsedRects[0].x, 0);
+    EXPECT_EQ(impl.m_UsedRects[0].y, 0);
+    EXPECT_EQ(impl.m_UsedRects[0].width, w + 2);
+    EXPECT_EQ(impl.m_UsedRects[0].height, h + 2);
+    std::vector<std::pair<int32_t, int32_t>> corners;
+    for (const PackingCorner& c : impl.m_FreeCorners)
+        corners.emplace_back(c.x, c.y);
+    EXPECT_EQ(corners, (std::vector<std::pair<int32_t, int32_t>>{{w + 2, 0}, {0, h + 2}}))
+        << "nearest the origin first";
+    Rectf vert, uv;
+    bool flipped = true;
+    impl.GetCharacterQuad('H', 12, 0, 1.0f, vert, uv, flipped, nullptr);
+    EXPECT_FALSE(flipped);
+    EXPECT_EQ(uv, Rectf(0.0f, float(h + 2) / 256.0f, float(w + 2) / 256.0f, -float(h + 2) / 256.0f));
+    EXPECT_EQ(vert, Rectf(glyph.vert.x - 1.0f, glyph.vert.y + 1.0f, glyph.vert.width + 2.0f,
+                          glyph.vert.height - 2.0f));
+    EXPECT_EQ(impl.GetCharacterAdvance('H', 12, 0, 1.0f, nullptr), std::floor(glyph.advance + 0.5f));
+    const uint8_t* texels = Texels(*font);
+    for (int32_t r = 0; r < h; ++r)
+        for (int32_t k = 0; k < w; ++k)
+            ASSERT_EQ(texels[size_t(1 + r) * 256 + size_t(1 + k)],
+                      bitmap[size_t(r) * size_t(glyph.pitch) + size_t(k)])
+                << r << " " << k;
+    for (int32_t k = 0; k < w + 2; ++k)
+        EXPECT_EQ(texels[k], 0) << "the padding row stays empty";
+}
+
+TEST_F(FontFacesTest, AWideGlyphIsStoredRotatedAsAnImageOfItsOwnWidth)
+{
+    Font* font = MakeTexturedFont("DejaVuSans.ttf", 40);
+    FontImpl& impl = font->GetImpl();
+    RasterizedGlyph glyph;
+    const uint8_t* source = RasterizeGlyph(impl, glyph, '-', 40, 1.0f, 0);
+    ASSERT_NE(source, nullptr);
+    ASSERT_GT(glyph.width, glyph.rows) << "a dash is wider than high";
+    const std::vector<uint8_t> bitmap(source, source + size_t(glyph.pitch) * size_t(glyph.rows));
+    const int32_t w = glyph.width;
+    const int32_t h = glyph.rows;
+    const int32_t p = glyph.pitch;
+    ASSERT_TRUE(Request(*font, "-", 40));
+    Rectf vert, uv;
+    bool flipped = false;
+    impl.GetCharacterQuad('-', 40, 0, 1.0f, vert, uv, flipped, nullptr);
+    EXPECT_TRUE(flipped);
+    EXPECT_EQ(impl.m_UsedRects[0].width, h + 2) << "stored h wide";
+    EXPECT_EQ(impl.m_UsedRects[0].height, w + 2) << "and w high";
+    const uint8_t* texels = Texels(*font);
+    const size_t W = impl.m_TextureWidth;
+    for (int32_t r = 0; r < w; ++r)
+        for (int32_t k = 0; k < h; ++k)
+            ASSERT_EQ(texels[size_t(1 + r) * W + size_t(1 + k)],
+                      bitmap[size_t(h - 1 - k) * size_t(p) + size_t(w - 1 - r)])
+                << r << " " << k;
+    // Nothing beside the stored image was written.
+    for (int32_t r = 0; r < w + 2; ++r)
+        for (size_t k = size_t(h + 2); k < size_t(h + 8); ++k)
+            ASSERT_EQ(texels[size_t(r) * W + k], 0) << r << " " << k;
+}
+
+TEST_F(FontFacesTest, RequestsKeepWhatIsPresentAndLookUpsNeverRender)
+{
+    Font* font = MakeTexturedFont("DejaVuSans.ttf", 16);
+    FontImpl& impl = font->GetImpl();
+    EXPECT_EQ(impl.GetCharacterAdvance('a', 16, 0, 1.0f, nullptr), 0.0f) << "not requested yet";
+    ASSERT_TRUE(Request(*font, "abc abc", 16));
+    EXPECT_EQ(impl.m_CharacterRects.size(), 4u) << "a, b, c and the space once each";
+    ASSERT_TRUE(Request(*font, "cab", 16));
+    EXPECT_EQ(impl.m_CharacterRects.size(), 4u);
+    ASSERT_TRUE(Request(*font, "a", 16, kFontStyleBold));
+    ASSERT_TRUE(Request(*font, "a", 0, 0, 2.0f));
+    EXPECT_EQ(impl.m_CharacterRects.size(), 6u) << "another style and another scale are other glyphs";
+    EXPECT_GT(impl.GetCharacterAdvance(' ', 16, 0, 1.0f, nullptr), 0.0f);
+    // A character no face has is recorded with no advance, so it is not asked for again.
+    ASSERT_TRUE(Request(*font, "\xEF", 16));
+    const std::vector<uint16_t> missing{0xF8FF};
+    ASSERT_TRUE(impl.EnsureCharactersInTexture(missing.data(), 1, 16, 1.0f, 0, nullptr));
+    EXPECT_TRUE(impl.IsCharacterInTexture(0xF8FF, 16, 0, 1.0f, 0, nullptr));
+    EXPECT_EQ(impl.GetCharacterAdvance(0xF8FF, 16, 0, 1.0f, nullptr), 0.0f);
+
+    const float a = impl.GetCharacterAdvance('a', 16, 0, 1.0f, nullptr);
+    const float b = impl.GetCharacterAdvance('b', 16, 0, 1.0f, nullptr);
+    const std::vector<uint16_t> abc{'a', 'b', 'c'};
+    EXPECT_EQ(impl.GetCharacterIndexAtWidth(abc.data(), 3, a + b * 0.5f, 16, 0), 1);
+    EXPECT_EQ(impl.GetCharacterIndexAtWidth(abc.data(), 3, 1000.0f, 16, 0), 3);
+    EXPECT_EQ(impl.GetCharacterIndexAtWidth(abc.data(), 0, 10.0f, 16, 0), 0);
+    const std::vector<uint16_t> withMissing{'a', 0xF8FF};
+    EXPECT_EQ(impl.GetCharacterIndexAtWidth(withMissing.data(), 2, 1000.0f, 16, 0), -1);
+    // Made present at the size it is given.
+    const std::vector<uint16_t> z{'z'};
+    EXPECT_EQ(impl.GetCharacterIndexAtWidth(z.data(), 1, 1000.0f, 30, 0), 1);
+    EXPECT_TRUE(impl.IsCharacterInTexture('z', 30, 0, 1.0f, 0, nullptr));
+}
+
+TEST_F(FontFacesTest, TheTextureGrowsAlternatelyAndStopsAtTheDevicesLimit)
+{
+    Font* font = MakeTexturedFont("DejaVuSans.ttf", 16);
+    FontImpl& impl = font->GetImpl();
+    struct Step
+    {
+        uint32_t width, height, tile;
+    };
+    const Step steps[] = {{256, 512, 128}, {512, 512, 128}, {512, 1024, 128}};
+    for (const Step& s : steps)
+    {
+        impl.GrowGlyphTexture(10);
+        EXPECT_EQ(impl.m_TextureWidth, s.width);
+        EXPECT_EQ(impl.m_TextureHeight, s.height);
+        EXPECT_EQ(impl.m_TileSize, s.tile);
+    }
+    impl.GrowGlyphTexture(100); // a tile of 512 for glyphs of 100 pixels
+    EXPECT_EQ(impl.m_TileSize, 512u);
+
+    GetGraphicsCaps().maxTextureSize = 2048;
+    impl.m_TextureWidth = 4096;
+    impl.m_TextureHeight = 2048;
+    LogCapture log;
+    EXPECT_FALSE(impl.ClearGlyphTexture());
+    EXPECT_TRUE(log.Contains("do not fit onto a single texture (max size 2048)"));
+    EXPECT_EQ(impl.m_TextureWidth, 2048u);
+    EXPECT_EQ(impl.m_TextureHeight, 2048u);
+    EXPECT_TRUE(impl.ClearGlyphTexture()) << "the next clear succeeds at the limit";
+    EXPECT_EQ(font->GetTexture()->GetDataWidth(), 2048);
+}
+
+TEST_F(FontFacesTest, ARequestThatDoesNotFitGrowsTheTextureAndKeepsEveryCharacter)
+{
+    Font* font = MakeTexturedFont("DejaVuSans.ttf", 16);
+    FontImpl& impl = font->GetImpl();
+    const std::string text = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    ASSERT_TRUE(Request(*font, text, 90));
+    EXPECT_GT(uint64_t(impl.m_TextureWidth) * impl.m_TextureHeight, 256u * 256u);
+    for (const char c : text)
+        EXPECT_TRUE(impl.IsCharacterInTexture(uint32_t(uint8_t(c)), 90, 0, 1.0f, 0, nullptr)) << c;
+    EXPECT_EQ(font->GetTexture()->GetDataWidth(), int(impl.m_TextureWidth));
+}
+
+TEST_F(FontFacesTest, ARequestTooLargeForAnyTextureFailsWithoutLooping)
+{
+    Font* font = MakeTexturedFont("DejaVuSans.ttf", 16);
+    GetGraphicsCaps().maxTextureSize = 512;
+    std::string text;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        text.push_back(c);
+    LogCapture log;
+    EXPECT_FALSE(Request(*font, text, 400));
+    EXPECT_TRUE(log.Contains("do not fit onto a single texture (max size 512)"));
+}
+
+TEST_F(FontFacesTest, AStaticFontAnswersRequestsAtOnceAndHoldsItsSizeAndStyle)
+{
+    auto* font = static_cast<Font*>(
+        ProduceObjectFromType(nullptr, Font::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    created.push_back(font);
+    font->Reset();
+    font->SetFontSize(10);
+    CharacterInfo record;
+    record.index = 'a';
+    record.advance = 4.0f;
+    font->GetImpl().m_CharacterRects.push_back(record);
+    font->GetImpl().m_Tracking = 1.5f;
+    font->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_TRUE(Request(*font, "ab", 30, kFontStyleBold));
+    EXPECT_TRUE(font->GetImpl().ClearGlyphTexture());
+    uint32_t warnings = 0;
+    EXPECT_EQ(font->GetImpl().GetCharacterAdvance('a', 30, kFontStyleItalic, 1.0f, &warnings), 6.0f);
+    EXPECT_EQ(warnings, 3u);
+    warnings = 0;
+    EXPECT_EQ(font->GetImpl().GetCharacterAdvance('a', 10, 0, 1.0f, &warnings), 6.0f);
+    EXPECT_EQ(warnings, 0u);
 }
