@@ -13,6 +13,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "ScriptingRuntime/CoreClasses.h"
 
 namespace RazezAraruz
@@ -38,10 +39,37 @@ enum class TextAlignment : std::int32_t
     Center = 1,
     Right = 2,
 };
+
+enum class FontStyle : std::int32_t
+{
+    Normal = 0,
+    Bold = 1,
+    Italic = 2,
+    BoldAndItalic = 3,
+};
+
+// One character of a font as the engine reports it: texture and quad rectangles in pixels and
+// texture coordinates, the advance ("width"), the size and style asked for, and whether the glyph
+// is stored rotated. The engine writes it field by field in this order.
+struct CharacterInfo
+{
+    std::int32_t index;
+    Rect uv;
+    Rect vert;
+    float width;
+    std::int32_t size;
+    FontStyle style;
+    bool flipped;
+
+    // The horizontal advance of the glyph in pixels.
+    std::int32_t get_advance() const;
+};
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TextAnchor)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TextAlignment)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::FontStyle)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::CharacterInfo)
 
 namespace RazezAraruz
 {
@@ -63,6 +91,10 @@ struct Font : Object
     // Whether the font can draw the character: a dynamic font any from the space on, a static font
     // those of its table.
     bool HasCharacter(std::int32_t c);
+    // The glyph of a character requested before at the size and style (0: the font's own);
+    // false, with info untouched, when it is not in the font's texture.
+    bool GetCharacterInfo(std::uint16_t c, CharacterInfo* info, std::int32_t size, FontStyle style);
+    bool GetCharacterInfo(std::uint16_t c, CharacterInfo* info);
 };
 
 struct GUIText : Behaviour

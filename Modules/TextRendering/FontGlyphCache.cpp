@@ -17,13 +17,14 @@
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 
-namespace
-{
-int32_t RenderedFrameCount()
+int32_t CurrentRenderedFrameCount()
 {
     const TimeManager* time = GetTimeManagerPtr();
     return time != nullptr ? time->GetRenderedFrameCount() : 0;
 }
+
+namespace
+{
 
 // The smallest power of two at least n (0 for n <= 0), capped so that it cannot overflow.
 uint32_t NextPowerOfTwo(int64_t n)
@@ -271,7 +272,7 @@ bool FontImpl::PackGlyph(uint32_t c, int32_t size, float scale, uint32_t style)
     info.size = size == 0 ? m_Owner.GetFontSize() : size;
     info.style = int32_t(style);
     info.scale = scale;
-    info.lastUsedFrame = RenderedFrameCount();
+    info.lastUsedFrame = CurrentRenderedFrameCount();
     info.flipped = flipped;
     m_CharacterRects.push_back(info);
     const GlyphKey key = GlyphKeyOf(info);
@@ -333,7 +334,7 @@ bool FontImpl::EnsureCharactersInTexture(const uint16_t* characters, int32_t cou
             const uint32_t c = uint16_t(key.index + uint32_t(m_AsciiStartOffset));
             if (c < 32)
                 continue;
-            if (IsCharacterInTexture(c, key.size, key.style, key.scale, RenderedFrameCount(), nullptr))
+            if (IsCharacterInTexture(c, key.size, key.style, key.scale, CurrentRenderedFrameCount(), nullptr))
                 continue;
             if (PackGlyph(c, key.size, key.scale, key.style))
             {
@@ -352,7 +353,7 @@ bool FontImpl::EnsureCharactersInTexture(const uint16_t* characters, int32_t cou
         {
             // Estimate the area the request needs from the density of the texture so far; what was
             // drawn this frame is kept.
-            const int32_t frame = RenderedFrameCount();
+            const int32_t frame = CurrentRenderedFrameCount();
             int64_t used = 0;
             for (const CharacterInfo& r : m_GlyphLookup)
             {

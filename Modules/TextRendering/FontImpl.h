@@ -50,6 +50,10 @@ inline constexpr uint32_t kMaxGlyphTextureSize = 4096;
 // The most cells a legacy grid font may have along either side.
 inline constexpr int32_t kMaxGridFontCount = 256;
 
+// The time manager's rendered-frame count (0 without a time manager): the frame glyphs are stamped
+// with when they are looked up.
+int32_t CurrentRenderedFrameCount();
+
 class FontImpl
 {
 public:

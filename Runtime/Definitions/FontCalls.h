@@ -14,4 +14,6 @@ inline constexpr char set_material[] = "RazezAraruz.Font::set_material(RazezArar
 inline constexpr char get_dynamic[] = "RazezAraruz.Font::get_dynamic()";
 inline constexpr char get_fontSize[] = "RazezAraruz.Font::get_fontSize()";
 inline constexpr char HasCharacter[] = "RazezAraruz.Font::HasCharacter(System.Int32)";
+inline constexpr char GetCharacterInfo[] = "RazezAraruz.Font::GetCharacterInfo(System.Char,RazezAraruz."
+                                           "CharacterInfo&,System.Int32,RazezAraruz.FontStyle)";
 } // namespace icall::Font

@@ -111,7 +111,7 @@ bool Font::HasCharacter(int32_t c)
 {
     if (IsDynamic())
         return uint32_t(c) >= 32u;
-    return m_Impl->IsCharacterInTexture(uint32_t(c), 0, 0, 1.0f, 0, nullptr);
+    return m_Impl->IsCharacterInTexture(uint32_t(c), 0, 0, 1.0f, CurrentRenderedFrameCount(), nullptr);
 }
 
 REGISTER_ENGINE_CLASS("Font", kEngineClassOrderBehaviours, &Font::RegisterFontClass);

@@ -3,7 +3,9 @@
 // checked first (engine-object form); a material argument that is null, destroyed or of another class clears
 // the material.
 
+#include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/FontScriptingTypes.h"
 #include "Runtime/Definitions/FontCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -60,6 +62,24 @@ bool Font_HasCharacter(ScriptingObjectPtr self, int32_t c)
 {
     return Self(self).HasCharacter(c);
 }
+// Nothing is rendered: the characters must have been requested first.
+bool Font_GetCharacterInfo(ScriptingObjectPtr self, uint16_t c, ScriptingCharacterInfo* out, int32_t size,
+                           int32_t style)
+{
+    FontImpl& impl = Self(self).GetImpl();
+    if (!impl.IsCharacterInTexture(c, size, uint32_t(style), 1.0f, CurrentRenderedFrameCount(), nullptr))
+        return false;
+    if (out == nullptr)
+        return true;
+    bool flipped = false;
+    impl.GetCharacterQuad(c, size, uint32_t(style), 1.0f, out->vert, out->uv, flipped, nullptr);
+    out->index = int32_t(c);
+    out->size = size;
+    out->style = style;
+    out->flipped = flipped;
+    out->advance = impl.GetCharacterAdvance(c, size, uint32_t(style), 1.0f, nullptr);
+    return true;
+}
 } // namespace
 
 ICALL_LIST(FontIcalls, ICALL_ENTRY_FOR(icall::Font::Internal_CreateFont, Font_Internal_CreateFont),
@@ -67,4 +87,5 @@ ICALL_LIST(FontIcalls, ICALL_ENTRY_FOR(icall::Font::Internal_CreateFont, Font_In
            ICALL_ENTRY_FOR(icall::Font::set_material, Font_set_material),
            ICALL_ENTRY_FOR(icall::Font::get_dynamic, Font_get_dynamic),
            ICALL_ENTRY_FOR(icall::Font::get_fontSize, Font_get_fontSize),
-           ICALL_ENTRY_FOR(icall::Font::HasCharacter, Font_HasCharacter));
+           ICALL_ENTRY_FOR(icall::Font::HasCharacter, Font_HasCharacter),
+           ICALL_ENTRY_FOR(icall::Font::GetCharacterInfo, Font_GetCharacterInfo));

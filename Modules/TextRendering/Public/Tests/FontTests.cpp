@@ -5,10 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/UIText.h"
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/FontScriptingTypes.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -122,6 +128,50 @@ TEST_F(FontTest, TheTextureFallsBackToTheMaterialsMainTexture)
     // A texture reference that no longer resolves falls through to the material.
     DeleteObjectInternal(own);
     EXPECT_EQ(font->GetTexture(), mainTex);
+}
+static_assert(sizeof(RazezAraruz::CharacterInfo) == sizeof(ScriptingCharacterInfo) &&
+                  offsetof(RazezAraruz::CharacterInfo, width) == offsetof(ScriptingCharacterInfo, advance) &&
+                  offsetof(RazezAraruz::CharacterInfo, flipped) == offsetof(ScriptingCharacterInfo, flipped),
+              "the engine writes the managed character record in its own layout");
+
+TEST_F(FontTest, ScriptsReadTheCharactersThatWereRequestedAndNoOthers)
+{
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    auto* font = static_cast<Font*>(NewObjectOfType(Font::GetClassRuntimeType()));
+    auto* texture = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
+    ASSERT_TRUE(font != nullptr && texture != nullptr);
+    font->Reset();
+    font->SetFontSize(20);
+    font->SetTexture(texture);
+    FontImpl& impl = font->GetImpl();
+    impl.m_ConvertCase = kFontDynamic;
+    impl.m_FontData.insert(impl.m_FontData.end(), bytes.data(), bytes.data() + bytes.size());
+    font->AwakeFromLoad(kAwakeAfterLoading);
+    const uint16_t text[] = {'A', 'b'};
+    ASSERT_TRUE(impl.EnsureCharactersInTexture(text, 2, 0, 1.0f, 0, nullptr));
+
+    auto* managed = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(font));
+    RazezAraruz::CharacterInfo info{};
+    info.index = -7;
+    EXPECT_FALSE(managed->GetCharacterInfo('Z', &info));
+    EXPECT_EQ(info.index, -7) << "untouched when the character was not requested";
+    EXPECT_FALSE(managed->GetCharacterInfo('A', &info, 30, RazezAraruz::FontStyle::Normal)) << "another size";
+    ASSERT_TRUE(managed->GetCharacterInfo('A', &info));
+    EXPECT_EQ(info.index, 'A');
+    EXPECT_EQ(info.size, 0);
+    EXPECT_EQ(info.style, RazezAraruz::FontStyle::Normal);
+    Rectf vert, uv;
+    bool flipped = true;
+    impl.GetCharacterQuad('A', 0, 0, 1.0f, vert, uv, flipped, nullptr);
+    EXPECT_EQ(info.vert.m_XMin, vert.x);
+    EXPECT_EQ(info.vert.m_Height, vert.height);
+    EXPECT_EQ(info.uv.m_YMin, uv.y);
+    EXPECT_EQ(info.flipped, flipped);
+    EXPECT_EQ(info.width, impl.GetCharacterAdvance('A', 0, 0, 1.0f, nullptr));
+    EXPECT_GT(info.get_advance(), 0);
+    EXPECT_EQ(info.get_advance(), std::int32_t(info.width));
 }
 } // namespace
 } // namespace enginetests
