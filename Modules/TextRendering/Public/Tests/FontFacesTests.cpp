@@ -27,6 +27,7 @@
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Tests/LogCapture.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -660,4 +661,19 @@ TEST_F(FontFacesTest, AStaticFontAnswersRequestsAtOnceAndHoldsItsSizeAndStyle)
     warnings = 0;
     EXPECT_EQ(font->GetImpl().GetCharacterAdvance('a', 10, 0, 1.0f, &warnings), 6.0f);
     EXPECT_EQ(warnings, 0u);
+}
+
+TEST_F(FontFacesTest, ReadingAFontAgainDropsTheFacesOverItsOldData)
+{
+    Font* font = MakeDynamicFont(ReadFile(DejaVu("DejaVuSans.ttf")), {"Custom"});
+    FontImpl& impl = font->GetImpl();
+    ASSERT_FALSE(impl.m_FaceCache.Empty());
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*font, bytes, 0));
+    ASSERT_TRUE(ReadObjectFromMemory(*font, bytes, 0));
+    EXPECT_TRUE(impl.m_FaceCache.Empty()) << "faces read from the replaced bytes are gone";
+    font->AwakeFromLoad(kAwakeAfterLoading);
+    ASSERT_FALSE(impl.m_FaceCache.Empty());
+    RasterizedGlyph glyph;
+    EXPECT_NE(RasterizeGlyph(impl, glyph, 'g', 20, 1.0f, 0), nullptr);
 }
