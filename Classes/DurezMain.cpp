@@ -11,6 +11,7 @@
 #include "Classes/DeviceSettings.h"
 #include "Classes/DurezAppController.h"
 #include "Classes/iPhone_Sensors.h"
+#include "Modules/TextRendering/FontFaces.h"
 #include "PlatformDependent/Linux/Foundation/NSLog.h"
 #include "PlatformDependent/Linux/UIKit/UIScreen.h"
 #include "PlatformDependent/iPhonePlayer/EntryPoints/DurezEntryPoints.h"
@@ -94,10 +95,22 @@ bool IsDebuggerAttachedToConsole()
     return tracer != 0;
 }
 
+// Dynamic fonts find system faces through the platform's font look-up.
+static void LookupSystemFontForText(SystemFontMatch& out, const core::string& family, bool bold, bool italic)
+{
+    SystemFontInfo info;
+    FindSystemFont(info, family, bold, italic);
+    out.familyName = info.familyName;
+    out.path = info.path;
+    out.bold = info.bold;
+    out.italic = info.italic;
+}
+
 void InitAppLayer()
 {
     g_PreviousTerminate = std::set_terminate(&LogUncaughtException);
     SetPlatformUtilitySources(&GetPreferredLanguage, &FallbackFontsForEngine);
+    SetSystemFontSources(&LookupSystemFontForText, &GetSystemFallbackFonts);
     ApplicationLayerDeviceAnswers device;
     device.vendorIdentifier = &GetVendorIdentifier;
     device.gyroscopeAvailable = &GyroscopeAvailable;

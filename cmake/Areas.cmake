@@ -144,6 +144,7 @@ pkg_check_modules(LZ4 REQUIRED IMPORTED_TARGET liblz4)
 pkg_check_modules(UUID REQUIRED IMPORTED_TARGET uuid)
 pkg_check_modules(GIF REQUIRED IMPORTED_TARGET libgif)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 # absl's CityHash64 is the tests' independent check of the engine's own.
 find_package(absl REQUIRED)
 add_subdirectory(${CMAKE_SOURCE_DIR}/ThirdParty/lzma ${CMAKE_BINARY_DIR}/ThirdParty/lzma)
@@ -684,9 +685,11 @@ engine_area(DurezWebRequest
 # registration hook.
 engine_area(TextRendering
     DIRS
+        Modules/TextRendering
         Modules/TextRendering/Public
         Modules/TextRendering/Public/ScriptBindings
     DEPS Export
+    LIBS PkgConfig::FREETYPE
     TEST_DEPS ManagedTextRenderingModule ManagedUI EngineTestSupport)
 
 # The immediate-mode GUI's native side (Modules/IMGUI): the event record, the clip stack of each GUI
@@ -913,6 +916,7 @@ engine_area(Classes
         Classes/Durez
         Classes/Durez/Surfaces
     DEPS PlatformRuntime UIKit EAGL DurezWebRequest URLConnection CoreMotion GameController GameCenter
+        TextRendering
     TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
 engine_use_rapidjson(Classes)
 # The surfaces' tests (Classes/Durez/Surfaces holds only them) draw on Mesa at the three levels.

@@ -56,6 +56,8 @@ PACKAGES=(
     libcurl4-openssl-dev libssl-dev ca-certificates
     # the system font look-up (fontconfig) and the fonts its tests find
     libfontconfig-dev fonts-dejavu-core
+    # the glyph rasteriser of dynamic fonts
+    libfreetype-dev
 )
 
 # One query for the whole list (a no-op run stays well under a second): the installed ones, by name.

@@ -26,6 +26,11 @@ SCRIPTING_INTERNAL_CALL(g_SetColor, icall::GUIText::set_color_Injected, void(GUI
 SCRIPTING_INTERNAL_CALL(g_CreateFont, icall::Font::Internal_CreateFont, void(Font*, scripting::String*));
 SCRIPTING_INTERNAL_CALL(g_GetFontMaterial, icall::Font::get_material, Material*(Font*));
 SCRIPTING_INTERNAL_CALL(g_SetFontMaterial, icall::Font::set_material, void(Font*, Material*));
+SCRIPTING_INTERNAL_CALL(g_GetFontDynamic, icall::Font::get_dynamic, bool(Font*));
+SCRIPTING_INTERNAL_CALL(g_GetFontFontSize, icall::Font::get_fontSize, std::int32_t(Font*));
+SCRIPTING_INTERNAL_CALL(g_FontHasCharacter, icall::Font::HasCharacter, bool(Font*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_FontGetCharacterInfo, icall::Font::GetCharacterInfo,
+                        bool(Font*, std::uint16_t, CharacterInfo*, std::int32_t, FontStyle));
 } // namespace
 
 void Font::Construct(scripting::String* name)
@@ -47,6 +52,30 @@ Material* Font::get_material()
 void Font::set_material(Material* value)
 {
     g_SetFontMaterial(this, value);
+}
+bool Font::get_dynamic()
+{
+    return g_GetFontDynamic(this);
+}
+std::int32_t Font::get_fontSize()
+{
+    return g_GetFontFontSize(this);
+}
+bool Font::HasCharacter(std::int32_t c)
+{
+    return g_FontHasCharacter(this, c);
+}
+bool Font::GetCharacterInfo(std::uint16_t c, CharacterInfo* info, std::int32_t size, FontStyle style)
+{
+    return g_FontGetCharacterInfo(this, c, info, size, style);
+}
+bool Font::GetCharacterInfo(std::uint16_t c, CharacterInfo* info)
+{
+    return GetCharacterInfo(c, info, 0, FontStyle::Normal);
+}
+std::int32_t CharacterInfo::get_advance() const
+{
+    return static_cast<std::int32_t>(width);
 }
 
 scripting::String* GUIText::get_text()
@@ -106,6 +135,27 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::TextAnchor, "RazezAraruz", "TextAnchor",
         builder.Value(names[i], i);
 }
 
+SCRIPTING_VALUE_TYPE(RazezAraruz::FontStyle, "RazezAraruz", "FontStyle",
+                     RazezAraruz::kTextRenderingModuleFileName)
+{
+    const char* names[] = {"Normal", "Bold", "Italic", "BoldAndItalic"};
+    for (std::int64_t i = 0; i < 4; ++i)
+        builder.Value(names[i], i);
+}
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::CharacterInfo, "RazezAraruz", "CharacterInfo",
+                     RazezAraruz::kTextRenderingModuleFileName)
+{
+    SCRIPTING_FIELD(index);
+    SCRIPTING_FIELD(uv);
+    SCRIPTING_FIELD(vert);
+    SCRIPTING_FIELD(width);
+    SCRIPTING_FIELD(size);
+    SCRIPTING_FIELD(style);
+    SCRIPTING_FIELD(flipped);
+    SCRIPTING_METHOD(get_advance);
+}
+
 SCRIPTING_VALUE_TYPE(RazezAraruz::TextAlignment, "RazezAraruz", "TextAlignment",
                      RazezAraruz::kTextRenderingModuleFileName)
 {
@@ -119,6 +169,16 @@ SCRIPTING_CLASS(RazezAraruz::Font, "RazezAraruz", "Font", RazezAraruz::kTextRend
     builder.Constructor<&RazezAraruz::Font::Construct>();
     SCRIPTING_METHOD(get_material);
     SCRIPTING_METHOD(set_material);
+    SCRIPTING_METHOD(get_dynamic);
+    SCRIPTING_METHOD(get_fontSize);
+    SCRIPTING_METHOD(HasCharacter);
+    using Font = RazezAraruz::Font;
+    using CharacterInfo = RazezAraruz::CharacterInfo;
+    builder.Method<static_cast<bool (Font::*)(std::uint16_t, CharacterInfo*, std::int32_t,
+                                              RazezAraruz::FontStyle)>(&Font::GetCharacterInfo)>(
+        "GetCharacterInfo");
+    builder.Method<static_cast<bool (Font::*)(std::uint16_t, CharacterInfo*)>(&Font::GetCharacterInfo)>(
+        "GetCharacterInfo");
 }
 
 SCRIPTING_CLASS(GUIText, "RazezAraruz", "GUIText", RazezAraruz::kTextRenderingModuleFileName)

@@ -2,8 +2,8 @@
 // The managed text-rendering module, "RazezAraruz.TextRenderingModule.dll": GUIText, the scripting face
 // of the engine's legacy screen text (Modules/TextRendering), whose members are internal calls
 // (Runtime/Definitions/GUITextCalls.h), with its TextAnchor and TextAlignment; and Font, the face of
-// the engine's font asset: its creation by name and its material (the glyph members come with the
-// text renderer).
+// the engine's font asset: its creation by name, its material, size and kind, and whether it has a
+// character.
 //
 // Linking: an OBJECT library whose classes register from static initialisers.
 //
@@ -13,6 +13,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "ScriptingRuntime/CoreClasses.h"
 
 namespace RazezAraruz
@@ -38,10 +39,37 @@ enum class TextAlignment : std::int32_t
     Center = 1,
     Right = 2,
 };
+
+enum class FontStyle : std::int32_t
+{
+    Normal = 0,
+    Bold = 1,
+    Italic = 2,
+    BoldAndItalic = 3,
+};
+
+// One character of a font as the engine reports it: texture and quad rectangles in pixels and
+// texture coordinates, the advance ("width"), the size and style asked for, and whether the glyph
+// is stored rotated. The engine writes it field by field in this order.
+struct CharacterInfo
+{
+    std::int32_t index;
+    Rect uv;
+    Rect vert;
+    float width;
+    std::int32_t size;
+    FontStyle style;
+    bool flipped;
+
+    // The horizontal advance of the glyph in pixels.
+    std::int32_t get_advance() const;
+};
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TextAnchor)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TextAlignment)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::FontStyle)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::CharacterInfo)
 
 namespace RazezAraruz
 {
@@ -56,6 +84,17 @@ struct Font : Object
     // The material the font's text is drawn with; null when none is set.
     Material* get_material();
     void set_material(Material* value);
+    // Whether the font renders its characters on demand from a font file.
+    bool get_dynamic();
+    // The pixel size the font was made for.
+    std::int32_t get_fontSize();
+    // Whether the font can draw the character: a dynamic font any from the space on, a static font
+    // those of its table.
+    bool HasCharacter(std::int32_t c);
+    // The glyph of a character requested before at the size and style (0: the font's own);
+    // false, with info untouched, when it is not in the font's texture.
+    bool GetCharacterInfo(std::uint16_t c, CharacterInfo* info, std::int32_t size, FontStyle style);
+    bool GetCharacterInfo(std::uint16_t c, CharacterInfo* info);
 };
 
 struct GUIText : Behaviour

@@ -1,8 +1,11 @@
 // Internal calls of RazezAraruz.Font: creation (a new font of the name, bound to the wrapper the
-// managed constructor passes) and its material. The receiver is checked first (engine-object form);
-// a material argument that is null, destroyed or of another class clears the material.
+// managed constructor passes), its material, kind and size, and whether it has a character. The receiver is
+// checked first (engine-object form); a material argument that is null, destroyed or of another class clears
+// the material.
 
+#include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/FontScriptingTypes.h"
 #include "Runtime/Definitions/FontCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -29,12 +32,12 @@ void Font_Internal_CreateFont(ScriptingObjectPtr wrapper, ScriptingStringPtr nam
     }
     Font* font = static_cast<Font*>(object);
     font->Reset();
+    font->AwakeFromLoad(kAwakeFromCode);
     if (name != nullptr)
     {
         MarshalledString text(name);
         font->SetName(text.CStr());
     }
-    font->AwakeFromLoad(kAwakeFromCode);
     if (wrapper != nullptr)
         BindManagedWrapper(wrapper, font);
 }
@@ -47,8 +50,42 @@ void Font_set_material(ScriptingObjectPtr self, ScriptingObjectPtr material)
     Font& font = Self(self);
     font.SetMaterial(ObjectArgumentOfClass<Material>(material));
 }
+bool Font_get_dynamic(ScriptingObjectPtr self)
+{
+    return Self(self).IsDynamic();
+}
+int32_t Font_get_fontSize(ScriptingObjectPtr self)
+{
+    return Self(self).GetFontSize();
+}
+bool Font_HasCharacter(ScriptingObjectPtr self, int32_t c)
+{
+    return Self(self).HasCharacter(c);
+}
+// Nothing is rendered: the characters must have been requested first.
+bool Font_GetCharacterInfo(ScriptingObjectPtr self, uint16_t c, ScriptingCharacterInfo* out, int32_t size,
+                           int32_t style)
+{
+    FontImpl& impl = Self(self).GetImpl();
+    if (!impl.IsCharacterInTexture(c, size, uint32_t(style), 1.0f, CurrentRenderedFrameCount(), nullptr))
+        return false;
+    if (out == nullptr)
+        return true;
+    bool flipped = false;
+    impl.GetCharacterQuad(c, size, uint32_t(style), 1.0f, out->vert, out->uv, flipped, nullptr);
+    out->index = int32_t(c);
+    out->size = size;
+    out->style = style;
+    out->flipped = flipped;
+    out->advance = impl.GetCharacterAdvance(c, size, uint32_t(style), 1.0f, nullptr);
+    return true;
+}
 } // namespace
 
 ICALL_LIST(FontIcalls, ICALL_ENTRY_FOR(icall::Font::Internal_CreateFont, Font_Internal_CreateFont),
            ICALL_ENTRY_FOR(icall::Font::get_material, Font_get_material),
-           ICALL_ENTRY_FOR(icall::Font::set_material, Font_set_material));
+           ICALL_ENTRY_FOR(icall::Font::set_material, Font_set_material),
+           ICALL_ENTRY_FOR(icall::Font::get_dynamic, Font_get_dynamic),
+           ICALL_ENTRY_FOR(icall::Font::get_fontSize, Font_get_fontSize),
+           ICALL_ENTRY_FOR(icall::Font::HasCharacter, Font_HasCharacter),
+           ICALL_ENTRY_FOR(icall::Font::GetCharacterInfo, Font_GetCharacterInfo));

@@ -1,15 +1,26 @@
-// The least font asset: class 128 "Font" in the "TextRendering" namespace, found by its class ID,
-// faced in managed code by RazezAraruz.Font, and keeping its name through its stored form; the
-// interface's text keeps the font it is given and asks for a redraw only when it changes.
+// The font asset: class 128 "Font" in the "TextRendering" namespace, found by its class ID, faced in
+// managed code by RazezAraruz.Font (creation, material, kind, size, characters), keeping its name
+// through its stored form and finding its texture through its material; the interface's text keeps
+// the font it is given and asks for a redraw only when it changes.
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/UIText.h"
+#include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/FontScriptingTypes.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
-#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Shaders/Material.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -66,6 +77,101 @@ TEST_F(FontTest, TheInterfaceTextKeepsItsFontAndRedrawsOnlyOnAChange)
     text->set_font(nullptr);
     EXPECT_EQ(text->get_font(), nullptr);
     EXPECT_EQ(text->m_RedrawRequests, start + 3);
+}
+TEST_F(FontTest, AManagedNewFontIsAStaticFontOfTheNameWithoutCharacters)
+{
+    auto* managed = RazezAraruz::Font::New(scripting::StringNew("Made"));
+    ASSERT_NE(managed, nullptr);
+    auto* font = static_cast<Font*>(NativePtrFromManagedObject(managed));
+    ASSERT_NE(font, nullptr);
+    DestroyAtTearDown(font->GetInstanceID());
+    EXPECT_STREQ(font->GetName(), "Made");
+    EXPECT_FALSE(managed->get_dynamic());
+    EXPECT_EQ(managed->get_fontSize(), 0);
+    EXPECT_FLOAT_EQ(font->GetLineSpacing(), 0.1f);
+    EXPECT_EQ(font->GetImpl().m_Tracking, 1.0f);
+    for (const std::int32_t c : {0, 10, 32, 65})
+        EXPECT_FALSE(managed->HasCharacter(c)) << c;
+
+    // A record at the font's size answers; a dynamic font answers from the space on.
+    font->SetFontSize(12);
+    CharacterInfo record;
+    record.index = 65;
+    font->GetImpl().m_CharacterRects.push_back(record);
+    font->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_EQ(managed->get_fontSize(), 12);
+    EXPECT_TRUE(managed->HasCharacter(65));
+    EXPECT_FALSE(managed->HasCharacter(66));
+    font->GetImpl().m_ConvertCase = kFontDynamic;
+    font->GetImpl().m_FontNames.push_back(core::string("Sans"));
+    EXPECT_TRUE(managed->get_dynamic());
+    EXPECT_FALSE(managed->HasCharacter(10));
+    EXPECT_TRUE(managed->HasCharacter(32));
+}
+
+TEST_F(FontTest, TheTextureFallsBackToTheMaterialsMainTexture)
+{
+    auto* font = static_cast<Font*>(NewObjectOfType(Font::GetClassRuntimeType()));
+    auto* own = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
+    auto* mainTex = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
+    auto* material = static_cast<Material*>(NewObjectOfType(Material::GetClassRuntimeType()));
+    ASSERT_TRUE(font != nullptr && own != nullptr && mainTex != nullptr && material != nullptr);
+    EXPECT_EQ(font->GetTexture(), nullptr) << "neither texture nor material";
+    // A material as loaded: its saved "_MainTex" entry, no shader.
+    DurezTexEnv env;
+    env.m_Texture = mainTex;
+    material->m_SavedProperties.m_TexEnvs[FastPropertyNameFromString("_MainTex")] = env;
+    font->SetMaterial(material);
+    EXPECT_EQ(font->GetTexture(), mainTex);
+    font->SetTexture(own);
+    EXPECT_EQ(font->GetTexture(), own);
+    // A texture reference that no longer resolves falls through to the material.
+    DeleteObjectInternal(own);
+    EXPECT_EQ(font->GetTexture(), mainTex);
+}
+static_assert(sizeof(RazezAraruz::CharacterInfo) == sizeof(ScriptingCharacterInfo) &&
+                  offsetof(RazezAraruz::CharacterInfo, width) == offsetof(ScriptingCharacterInfo, advance) &&
+                  offsetof(RazezAraruz::CharacterInfo, flipped) == offsetof(ScriptingCharacterInfo, flipped),
+              "the engine writes the managed character record in its own layout");
+
+TEST_F(FontTest, ScriptsReadTheCharactersThatWereRequestedAndNoOthers)
+{
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    auto* font = static_cast<Font*>(NewObjectOfType(Font::GetClassRuntimeType()));
+    auto* texture = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
+    ASSERT_TRUE(font != nullptr && texture != nullptr);
+    font->Reset();
+    font->SetFontSize(20);
+    font->SetTexture(texture);
+    FontImpl& impl = font->GetImpl();
+    impl.m_ConvertCase = kFontDynamic;
+    impl.m_FontData.insert(impl.m_FontData.end(), bytes.data(), bytes.data() + bytes.size());
+    font->AwakeFromLoad(kAwakeAfterLoading);
+    const uint16_t text[] = {'A', 'b'};
+    ASSERT_TRUE(impl.EnsureCharactersInTexture(text, 2, 0, 1.0f, 0, nullptr));
+
+    auto* managed = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(font));
+    RazezAraruz::CharacterInfo info{};
+    info.index = -7;
+    EXPECT_FALSE(managed->GetCharacterInfo('Z', &info));
+    EXPECT_EQ(info.index, -7) << "untouched when the character was not requested";
+    EXPECT_FALSE(managed->GetCharacterInfo('A', &info, 30, RazezAraruz::FontStyle::Normal)) << "another size";
+    ASSERT_TRUE(managed->GetCharacterInfo('A', &info));
+    EXPECT_EQ(info.index, 'A');
+    EXPECT_EQ(info.size, 0);
+    EXPECT_EQ(info.style, RazezAraruz::FontStyle::Normal);
+    Rectf vert, uv;
+    bool flipped = true;
+    impl.GetCharacterQuad('A', 0, 0, 1.0f, vert, uv, flipped, nullptr);
+    EXPECT_EQ(info.vert.m_XMin, vert.x);
+    EXPECT_EQ(info.vert.m_Height, vert.height);
+    EXPECT_EQ(info.uv.m_YMin, uv.y);
+    EXPECT_EQ(info.flipped, flipped);
+    EXPECT_EQ(info.width, impl.GetCharacterAdvance('A', 0, 0, 1.0f, nullptr));
+    EXPECT_GT(info.get_advance(), 0);
+    EXPECT_EQ(info.get_advance(), std::int32_t(info.width));
 }
 } // namespace
 } // namespace enginetests
