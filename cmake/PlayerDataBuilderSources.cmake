@@ -3,7 +3,7 @@
 # description fuzz target.
 #
 # PLAYER_DATA_DESCRIPTION_SOURCES read and check a description and need no engine area beyond
-# Foundation; PLAYER_DATA_BUILDER_SOURCES are those and the writers that make the objects.
+# Graphics (the quality levels' defaults); PLAYER_DATA_BUILDER_SOURCES are those and the writers that make the objects.
 set(_builder_dir ${CMAKE_SOURCE_DIR}/Tools/PlayerDataBuilder)
 set(PLAYER_DATA_DESCRIPTION_SOURCES
     ${_builder_dir}/PlayerDataDescription.cpp

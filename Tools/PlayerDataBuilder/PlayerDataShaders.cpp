@@ -51,14 +51,6 @@ bool LoadDescribedComputeShaderAsset(const PlayerDataDescription& description, c
                          { return ParseComputeShaderDescription(json, load, asset, parseError, description.checkGlsl); });
 }
 
-int64_t FindBuiltinSkyShaderPathID(const std::string& name)
-{
-    for (const PlayerDataBuiltinSky& sky : kPlayerDataBuiltinSkies)
-        if (name == sky.name)
-            return sky.pathID;
-    return 0;
-}
-
 void RegisterBuiltinSkyShaders(ScriptMapper& mapper)
 {
     for (const PlayerDataBuiltinSky& sky : kPlayerDataBuiltinSkies)

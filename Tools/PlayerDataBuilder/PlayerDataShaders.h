@@ -37,7 +37,13 @@ inline constexpr PlayerDataBuiltinSky kPlayerDataBuiltinSkies[] = {
     {"Skybox/6 Sided", kPlayerDataSkybox6SidedShaderPathID},
 };
 // The default resources' path ID of the built-in sky of that name, 0 when none is.
-int64_t FindBuiltinSkyShaderPathID(const std::string& name);
+inline int64_t FindBuiltinSkyShaderPathID(const std::string& name)
+{
+    for (const PlayerDataBuiltinSky& sky : kPlayerDataBuiltinSkies)
+        if (name == sky.name)
+            return sky.pathID;
+    return 0;
+}
 
 // The screen-space shadow mask's shader ("Hidden/Internal-ScreenSpaceShadows"), found by name.
 inline constexpr int64_t kPlayerDataScreenSpaceShadowsShaderPathID = 9015;
