@@ -155,6 +155,80 @@ TEST_F(PlayerDataParticlesTest, EachFormIsTakenAndEveryRefusalIsOneLineNamingIts
     }
 }
 
+TEST_F(PlayerDataParticlesTest, TheMotionAndColourModulesTakeTheirStoredFieldsAndRefuseTheRest)
+{
+    struct Case
+    {
+        std::string modules;
+        const char* error; // null: built
+    };
+    const std::string gradient =
+        R"({"gradient": {"colorKeys": [[0, 1, 1, 1], [1, 1, 0.5, 0]], "alphaKeys": [[0, 1], [1, 0]]}})";
+    const Case cases[] = {
+        // Every field of each module.
+        {R"({"ForceModule": {"enabled": true, "x": 1, "y": {"min": -2, "max": 2},
+             "z": {"curve": )" +
+             std::string(kRising) + R"(}, "inWorldSpace": true, "randomizePerFrame": true}})",
+         nullptr},
+        {R"({"ClampVelocityModule": {"enabled": true, "x": 1, "y": {"min": 0, "max": 3}, "z": 2,
+             "magnitude": 4, "separateAxis": true, "inWorldSpace": true,
+             "multiplyDragByParticleSize": false, "multiplyDragByParticleVelocity": false,
+             "dampen": 1, "drag": {"min": 0, "max": 0.5}}})",
+         nullptr},
+        {R"({"InheritVelocityModule": {"enabled": true, "m_Mode": 1, "m_Curve": -2}})", nullptr},
+        {R"({"ColorModule": {"enabled": true, "gradient": )" + gradient + "}}", nullptr},
+        {R"({"ColorBySpeedModule": {"enabled": true, "gradient": [1, 0, 0, 1], "range": [5, 1]}})", nullptr},
+        {R"({"CustomDataModule": {"enabled": true, "mode0": 1, "vectorComponentCount0": 4,
+             "vector0_0": 1, "vector0_3": {"curve": )" +
+             std::string(kRising) + R"(}, "mode1": 2, "vectorComponentCount1": 1,
+             "color1": )" +
+             gradient + R"(, "color0": [1, 1, 1, 1], "vector1_2": -3}})",
+         nullptr},
+        // Unknown fields name the module's own.
+        {R"({"ForceModule": {"w": 1}})", "modules.ForceModule.w: ForceModule stores no field \"w\" the "
+                                         "builder sets (it takes: enabled, x, y, "
+                                         "z, inWorldSpace, randomizePerFrame)"},
+        {R"({"ClampVelocityModule": {"limit": 1}})", "ClampVelocityModule stores no field \"limit\""},
+        {R"({"InheritVelocityModule": {"mode": 1}})", "InheritVelocityModule stores no field \"mode\""},
+        {R"({"ColorModule": {"color": [1, 1, 1, 1]}})", "ColorModule stores no field \"color\""},
+        {R"({"CustomDataModule": {"mode2": 1}})", "CustomDataModule stores no field \"mode2\""},
+        {R"({"CustomDataModule": {"vector0_4": 1}})", "CustomDataModule stores no field \"vector0_4\""},
+        // Wrong kind.
+        {R"({"ForceModule": {"inWorldSpace": 1}})", "\"inWorldSpace\" takes a boolean, not a whole number"},
+        {R"({"ColorModule": {"gradient": 1}})", "\"gradient\" takes [r, g, b, a], {\"min\", \"max\"}"},
+        {R"({"ColorBySpeedModule": {"range": 1}})", "\"range\" takes [x, y] of numbers of at least 0"},
+        {R"({"ColorBySpeedModule": {"range": [1, 2, 3]}})", "\"range\" takes [x, y] of numbers"},
+        {R"({"InheritVelocityModule": {"m_Mode": 0.5}})", "\"m_Mode\" takes a whole number from 0 to 1"},
+        // Out of the stored ranges.
+        {R"({"ForceModule": {"x": 100001}})", "\"x\" takes numbers from -100000 to 100000"},
+        {R"({"ClampVelocityModule": {"magnitude": -1}})", "\"magnitude\" takes numbers of at least 0"},
+        {R"({"ClampVelocityModule": {"x": {"min": -1, "max": 1}}})", "\"x\" takes \"min\" and \"max\" as"},
+        {R"({"ClampVelocityModule": {"dampen": 1.5}})", "\"dampen\" takes a number from 0 to 1"},
+        {R"({"ClampVelocityModule": {"drag": -0.1}})", "\"drag\" takes numbers from 0 to 100000"},
+        {R"({"InheritVelocityModule": {"m_Mode": 2}})", "\"m_Mode\" takes a whole number from 0 to 1"},
+        {R"({"InheritVelocityModule": {"m_Curve": -100001}})", "\"m_Curve\" takes numbers from -100000"},
+        {R"({"ColorBySpeedModule": {"range": [-1, 1]}})", "\"range\" takes [x, y] of numbers of at least 0"},
+        {R"({"CustomDataModule": {"mode0": 3}})", "\"mode0\" takes a whole number from 0 to 2"},
+        {R"({"CustomDataModule": {"vectorComponentCount1": 0}})",
+         "\"vectorComponentCount1\" takes a whole number from 1 to 4"},
+        {R"({"CustomDataModule": {"vectorComponentCount0": 5}})",
+         "\"vectorComponentCount0\" takes a whole number from 1 to 4"},
+        {R"({"CustomDataModule": {"color0": [1, 1, 1]}})", "\"color0\" takes a colour [r, g, b, a]"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataBuild build;
+        std::string error;
+        const bool built = Build(Scene("{}", c.modules), build, error);
+        EXPECT_EQ(built, c.error == nullptr) << c.modules << "\n" << error;
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.modules << "\n" << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+        }
+    }
+}
+
 TEST_F(PlayerDataParticlesTest, ModulesAreTakenOnlyByAParticleSystem)
 {
     PlayerDataDescription description;
@@ -176,7 +250,16 @@ TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSystemAsDescribedAndTheBytesRep
                                                "alphaKeys": [[0, 1], [1, 0.5]]}},
                    "gravityModifier": 1},
                   "EmissionModule": {"rateOverTime": 40, "bursts": [{"time": 0, "count": 30},
-                     {"time": 1, "count": 10, "cycleCount": 3, "repeatInterval": 0.25}]}})",
+                     {"time": 1, "count": 10, "cycleCount": 3, "repeatInterval": 0.25}]},
+                  "ForceModule": {"enabled": true, "x": 0.5, "y": {"min": -1, "max": 2}, "inWorldSpace": true},
+                  "ClampVelocityModule": {"enabled": true, "magnitude": 3, "dampen": 0.5, "drag": 0.1,
+                                          "multiplyDragByParticleSize": false},
+                  "InheritVelocityModule": {"enabled": true, "m_Mode": 1, "m_Curve": 0.75},
+                  "ColorModule": {"enabled": true, "gradient": {"gradient": {
+                      "colorKeys": [[0, 1, 1, 1], [1, 1, 0.5, 0]], "alphaKeys": [[0, 1], [1, 0]]}}},
+                  "ColorBySpeedModule": {"enabled": true, "gradient": [1, 0, 0, 1], "range": [2, 6]},
+                  "CustomDataModule": {"enabled": true, "mode0": 1, "vectorComponentCount0": 2,
+                                       "vector0_1": 7, "mode1": 2, "color1": [0, 1, 0, 1]}})",
               R"({"m_RenderMode": 1, "m_VelocityScale": 0.5, "m_Pivot": [0, 1, 0]})");
     PlayerDataBuild first, second;
     std::string error;
@@ -228,6 +311,40 @@ TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSystemAsDescribedAndTheBytesRep
     EXPECT_EQ(m.emission.m_Bursts[1].time, 1.0f);
     EXPECT_EQ(m.emission.m_Bursts[1].cycleCount, 3);
     EXPECT_FLOAT_EQ(m.emission.m_Bursts[1].repeatInterval, 0.25f);
+    EXPECT_TRUE(m.force.enabled);
+    EXPECT_EQ(m.force.x.scalar, 0.5f);
+    EXPECT_EQ(m.force.y.GetMode(), kCurveModeRandomConstants);
+    EXPECT_EQ(m.force.y.minScalar, -1.0f);
+    EXPECT_EQ(m.force.y.scalar, 2.0f);
+    EXPECT_TRUE(m.force.inWorldSpace);
+    EXPECT_FALSE(m.force.randomizePerFrame);
+    EXPECT_TRUE(m.clampVelocity.enabled);
+    EXPECT_EQ(m.clampVelocity.magnitude.scalar, 3.0f);
+    EXPECT_FALSE(m.clampVelocity.separateAxis);
+    EXPECT_EQ(m.clampVelocity.dampen, 0.5f);
+    EXPECT_FLOAT_EQ(m.clampVelocity.drag.scalar, 0.1f);
+    EXPECT_FALSE(m.clampVelocity.multiplyDragByParticleSize);
+    EXPECT_TRUE(m.clampVelocity.multiplyDragByParticleVelocity);
+    EXPECT_TRUE(m.inheritVelocity.enabled);
+    EXPECT_EQ(m.inheritVelocity.m_Mode, kInheritVelocityCurrent);
+    EXPECT_EQ(m.inheritVelocity.m_Curve.scalar, 0.75f);
+    EXPECT_TRUE(m.color.enabled);
+    ASSERT_EQ(m.color.gradient.GetMode(), kGradientModeGradient);
+    ASSERT_NE(m.color.gradient.maxGradient, nullptr);
+    EXPECT_FLOAT_EQ(m.color.gradient.maxGradient->m_Keys[1].g, 0.5f);
+    EXPECT_FLOAT_EQ(m.color.gradient.maxGradient->m_Keys[1].a, 0.0f);
+    EXPECT_TRUE(m.colorBySpeed.enabled);
+    EXPECT_EQ(m.colorBySpeed.gradient.GetMode(), kGradientModeColor);
+    EXPECT_EQ(m.colorBySpeed.range.x, 2.0f);
+    EXPECT_EQ(m.colorBySpeed.range.y, 6.0f);
+    EXPECT_TRUE(m.customData.enabled);
+    EXPECT_EQ(m.customData.mode[0], kCustomDataModeVector);
+    EXPECT_EQ(m.customData.vectorComponentCount[0], 2);
+    EXPECT_EQ(m.customData.vectors[0][1].scalar, 7.0f);
+    EXPECT_EQ(m.customData.mode[1], kCustomDataModeColor);
+    EXPECT_EQ(m.customData.vectorComponentCount[1], 4) << "left as constructed";
+    EXPECT_EQ(m.customData.color[1].maxColor.g, 1.0f);
+    EXPECT_EQ(m.customData.color[1].maxColor.r, 0.0f);
 
     dynamic_array<Object*> renderers(kMemTempAlloc);
     FindAllObjectsOfType(ParticleSystemRenderer::GetClassRuntimeType(), renderers,
