@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
@@ -356,5 +362,110 @@ TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSystemAsDescribedAndTheBytesRep
     EXPECT_EQ(renderer->GetVelocityScale(), 0.5f);
     EXPECT_EQ(renderer->GetPivot().y, 1.0f);
     DeleteLiveObjects();
+}
+
+// The sample's Fountain (a local system at the origin, gravity modifier 1, speed limited to 4 on its
+// length with dampen 0.5 and drag 0.1 growing with size and speed) played at 60 frames a second: one
+// particle's velocity follows the three formulas, integrated here in double precision from the
+// velocity it had after its first frame.
+TEST_F(PlayerDataParticlesTest, AFountainParticleFollowsGravityLimitAndDragForSixtyFrames)
+{
+    std::ifstream file(std::string(PARTICLE_SAMPLES) + "/sample.json");
+    ASSERT_TRUE(file.good()) << PARTICLE_SAMPLES;
+    std::stringstream text;
+    text << file.rdbuf();
+    PlayerDataBuild build;
+    std::string error;
+    ASSERT_TRUE(Build(text.str(), build, error)) << error;
+
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+    std::string level;
+    for (const PlayerDataFile& written : build.files)
+    {
+        const std::string path =
+            folder.Write("Data/" + written.name, std::string(written.bytes.begin(), written.bytes.end()));
+        if (written.name == "level0")
+            level = path;
+    }
+    ASSERT_FALSE(level.empty());
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap("level0", level.c_str());
+    ASSERT_EQ(LoadFileCompletely(manager, "level0"), 0);
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd; // also when an assertion ends the test early
+
+    dynamic_array<Object*> systems(kMemTempAlloc);
+    FindAllObjectsOfType(ParticleSystem::GetClassRuntimeType(), systems, ObjectSortMode::kByInstanceID);
+    ParticleSystem* fountain = nullptr;
+    for (Object* object : systems)
+    {
+        auto* system = static_cast<ParticleSystem*>(object);
+        if (std::string(system->GetGameObject().GetName()) == "Fountain")
+            fountain = system;
+    }
+    ASSERT_NE(fountain, nullptr);
+    const ClampVelocityModule& limit = fountain->GetModules().clampVelocity;
+    ASSERT_TRUE(limit.enabled);
+    ASSERT_FALSE(limit.separateAxis);
+    ASSERT_EQ(fountain->GetModules().initial.gravityModifier.scalar, 1.0f);
+    // Objects read from a file are never active: the Fountain's become scene objects, as a scene
+    // load makes them, and are activated.
+    GameObject& go = fountain->GetGameObject();
+    for (int32_t id : {go.GetInstanceID(), fountain->GetInstanceID()})
+        manager.MakeObjectUnpersistent(id, UnpersistMode::kKeepInFile);
+    if (Component* transform = GameObjectQueryComponent(go, Transform::GetClassRuntimeType()))
+        manager.MakeObjectUnpersistent(transform->GetInstanceID(), UnpersistMode::kKeepInFile);
+    GameObjectActivateAwakeRecursively(go, DeactivationMode::kNormal);
+    fountain->Play(true);
+
+    const float dt = 1.0f / 60.0f;
+    ParticleFrameTime time;
+    time.deltaTime = dt;
+    time.unscaledDeltaTime = dt;
+    time.maximumParticleDeltaTime = 0.03f;
+    UpdateImmediate(*fountain, dt, 0, 0, time);
+    const ParticleStorage& p = fountain->GetParticles();
+    ASSERT_GT(p.GetParticleCount(), 0u);
+    const uint32_t seed = p.randomSeed[0];
+    const double size = p.startSize[0][0];
+    double v[3] = {p.velocity[0][0], p.velocity[1][0], p.velocity[2][0]};
+    ASSERT_GT(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 4.0) << "born above the limit";
+
+    const double kGravity = -9.81, kLimit = 4.0, kDampen = 0.5, kDrag = 0.1, kPi = 3.14159265358979323846;
+    const double damping = 1.0 - std::pow(1.0 - kDampen, 30.0 * double(dt));
+    const double area = kPi * (size * 0.5) * (size * 0.5);
+    bool limited = false;
+    for (int frame = 2; frame <= 61; ++frame)
+    {
+        UpdateImmediate(*fountain, dt, 0, 0, time);
+        v[1] += kGravity * double(dt);
+        double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (speed > kLimit)
+        {
+            limited = true;
+            const double scale = (speed + damping * (kLimit - speed)) / speed;
+            for (double& axis : v)
+                axis *= scale;
+            speed *= scale;
+        }
+        const double slowed = std::max(0.0, speed - kDrag * area * speed * speed * double(dt));
+        for (double& axis : v)
+            axis *= speed > 0.0 ? slowed / speed : 0.0;
+
+        size_t i = 0;
+        while (i < p.GetParticleCount() && p.randomSeed[i] != seed)
+            ++i;
+        ASSERT_LT(i, p.GetParticleCount()) << "frame " << frame << ": the particle lives 2 s";
+        const double reference = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(p.velocity[axis][i], v[axis], 1e-4 * reference + 1e-6)
+                << "frame " << frame << " axis " << axis;
+        EXPECT_EQ(p.animatedVelocity[1][i], 0.0f) << "only `velocity` carries the Fountain's motion";
+    }
+    EXPECT_TRUE(limited);
 }
 } // namespace
