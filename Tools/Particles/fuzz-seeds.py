@@ -9,6 +9,10 @@ the type-checked read), numbered from FIRST on.
   fuzz-seeds.py DUMP LEVEL CORPUS FIRST
   e.g. fuzz-seeds.py build/asan/Tools/serialized-file-dump build/asan/Tools/ParticleData/Data/level0 \\
        Fuzz/corpus/fuzz_particle_system 8
+
+Seeds 8 to 15 are the sample's four systems; 16 to 19 come from Tools/Particles/module-modes.json,
+whose two systems give every motion, colour and custom data module a curve (one of them) and two
+curves (the other) wherever the module takes one.
 """
 
 import os

@@ -30,6 +30,7 @@ enum class FieldKind
     kGradient,
     kNull, // a reference the builder does not make: null only
     kBursts,
+    kPair, // Vector2f: [x, y], each within the range
 };
 
 // A stored field of the parameters or of a module: its name, kind, range (numbers and curve values)
@@ -110,6 +111,65 @@ const ParticleField kShapeModuleFields[] = {
     FLAG("enabled", M(s).shape.enabled),
 };
 
+const ParticleField kForceModuleFields[] = {
+    FLAG("enabled", M(s).force.enabled),
+    FIELD("x", FieldKind::kCurve, -kSigned, kSigned, M(s).force.x),
+    FIELD("y", FieldKind::kCurve, -kSigned, kSigned, M(s).force.y),
+    FIELD("z", FieldKind::kCurve, -kSigned, kSigned, M(s).force.z),
+    FLAG("inWorldSpace", M(s).force.inWorldSpace),
+    FLAG("randomizePerFrame", M(s).force.randomizePerFrame),
+};
+
+const ParticleField kClampVelocityModuleFields[] = {
+    FLAG("enabled", M(s).clampVelocity.enabled),
+    FIELD("x", FieldKind::kCurve, 0.0, kFloatLimit, M(s).clampVelocity.x),
+    FIELD("y", FieldKind::kCurve, 0.0, kFloatLimit, M(s).clampVelocity.y),
+    FIELD("z", FieldKind::kCurve, 0.0, kFloatLimit, M(s).clampVelocity.z),
+    FIELD("magnitude", FieldKind::kCurve, 0.0, kFloatLimit, M(s).clampVelocity.magnitude),
+    FLAG("separateAxis", M(s).clampVelocity.separateAxis),
+    FLAG("inWorldSpace", M(s).clampVelocity.inWorldSpace),
+    FLAG("multiplyDragByParticleSize", M(s).clampVelocity.multiplyDragByParticleSize),
+    FLAG("multiplyDragByParticleVelocity", M(s).clampVelocity.multiplyDragByParticleVelocity),
+    FIELD("dampen", FieldKind::kFloat, 0.0, 1.0, M(s).clampVelocity.dampen),
+    FIELD("drag", FieldKind::kCurve, 0.0, kSigned, M(s).clampVelocity.drag),
+};
+
+const ParticleField kInheritVelocityModuleFields[] = {
+    FLAG("enabled", M(s).inheritVelocity.enabled),
+    FIELD("m_Mode", FieldKind::kInteger, kInheritVelocityInitial, kInheritVelocityCurrent,
+          M(s).inheritVelocity.m_Mode),
+    FIELD("m_Curve", FieldKind::kCurve, -kSigned, kSigned, M(s).inheritVelocity.m_Curve),
+};
+
+const ParticleField kColorModuleFields[] = {
+    FLAG("enabled", M(s).color.enabled),
+    FIELD("gradient", FieldKind::kGradient, 0, 0, M(s).color.gradient),
+};
+
+const ParticleField kColorBySpeedModuleFields[] = {
+    FLAG("enabled", M(s).colorBySpeed.enabled),
+    FIELD("gradient", FieldKind::kGradient, 0, 0, M(s).colorBySpeed.gradient),
+    FIELD("range", FieldKind::kPair, 0.0, kFloatLimit, M(s).colorBySpeed.range),
+};
+
+#define STREAM(i)                                                                                            \
+    FIELD("mode" #i, FieldKind::kInteger, kCustomDataModeDisabled, kCustomDataModeColor,                     \
+          M(s).customData.mode[i]),                                                                          \
+        FIELD("vectorComponentCount" #i, FieldKind::kInteger, 1, 4,                                          \
+              M(s).customData.vectorComponentCount[i]),                                                      \
+        FIELD("color" #i, FieldKind::kGradient, 0, 0, M(s).customData.color[i]),                             \
+        FIELD("vector" #i "_0", FieldKind::kCurve, -kSigned, kSigned, M(s).customData.vectors[i][0]),        \
+        FIELD("vector" #i "_1", FieldKind::kCurve, -kSigned, kSigned, M(s).customData.vectors[i][1]),        \
+        FIELD("vector" #i "_2", FieldKind::kCurve, -kSigned, kSigned, M(s).customData.vectors[i][2]),        \
+        FIELD("vector" #i "_3", FieldKind::kCurve, -kSigned, kSigned, M(s).customData.vectors[i][3])
+
+const ParticleField kCustomDataModuleFields[] = {
+    FLAG("enabled", M(s).customData.enabled),
+    STREAM(0),
+    STREAM(1),
+};
+
+#undef STREAM
 #undef FLAG
 #undef FIELD
 
@@ -117,6 +177,13 @@ const ParticleModuleTable kModules[] = {
     {"InitialModule", std::begin(kInitialModuleFields), std::end(kInitialModuleFields)},
     {"ShapeModule", std::begin(kShapeModuleFields), std::end(kShapeModuleFields)},
     {"EmissionModule", std::begin(kEmissionModuleFields), std::end(kEmissionModuleFields)},
+    {"ColorModule", std::begin(kColorModuleFields), std::end(kColorModuleFields)},
+    {"InheritVelocityModule", std::begin(kInheritVelocityModuleFields),
+     std::end(kInheritVelocityModuleFields)},
+    {"ForceModule", std::begin(kForceModuleFields), std::end(kForceModuleFields)},
+    {"ClampVelocityModule", std::begin(kClampVelocityModuleFields), std::end(kClampVelocityModuleFields)},
+    {"ColorBySpeedModule", std::begin(kColorBySpeedModuleFields), std::end(kColorBySpeedModuleFields)},
+    {"CustomDataModule", std::begin(kCustomDataModuleFields), std::end(kCustomDataModuleFields)},
 };
 
 std::string Number(double value)
@@ -563,6 +630,16 @@ bool SetField(ParticleSystem& system, const ParticleField& field, const Describe
             break;
         case FieldKind::kBursts:
             return ReadBursts(value, *static_cast<EmissionModule*>(target), where, error);
+        case FieldKind::kPair:
+            ok = value.kind == Kind::kArray && value.elements.size() == 2 &&
+                 InRange(value.elements[0], field.low, field.high) &&
+                 InRange(value.elements[1], field.low, field.high);
+            if (ok)
+                *static_cast<Vector2f*>(target) =
+                    Vector2f(float(value.elements[0].number), float(value.elements[1].number));
+            else
+                problem = "takes [x, y] of numbers " + Range(field.low, field.high);
+            break;
     }
     if (!ok)
         error = where + ": the field \"" + field.name + "\" " + problem;

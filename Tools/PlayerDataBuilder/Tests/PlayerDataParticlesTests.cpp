@@ -4,16 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <sys/stat.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
@@ -155,6 +161,80 @@ TEST_F(PlayerDataParticlesTest, EachFormIsTakenAndEveryRefusalIsOneLineNamingIts
     }
 }
 
+TEST_F(PlayerDataParticlesTest, TheMotionAndColourModulesTakeTheirStoredFieldsAndRefuseTheRest)
+{
+    struct Case
+    {
+        std::string modules;
+        const char* error; // null: built
+    };
+    const std::string gradient =
+        R"({"gradient": {"colorKeys": [[0, 1, 1, 1], [1, 1, 0.5, 0]], "alphaKeys": [[0, 1], [1, 0]]}})";
+    const Case cases[] = {
+        // Every field of each module.
+        {R"({"ForceModule": {"enabled": true, "x": 1, "y": {"min": -2, "max": 2},
+             "z": {"curve": )" +
+             std::string(kRising) + R"(}, "inWorldSpace": true, "randomizePerFrame": true}})",
+         nullptr},
+        {R"({"ClampVelocityModule": {"enabled": true, "x": 1, "y": {"min": 0, "max": 3}, "z": 2,
+             "magnitude": 4, "separateAxis": true, "inWorldSpace": true,
+             "multiplyDragByParticleSize": false, "multiplyDragByParticleVelocity": false,
+             "dampen": 1, "drag": {"min": 0, "max": 0.5}}})",
+         nullptr},
+        {R"({"InheritVelocityModule": {"enabled": true, "m_Mode": 1, "m_Curve": -2}})", nullptr},
+        {R"({"ColorModule": {"enabled": true, "gradient": )" + gradient + "}}", nullptr},
+        {R"({"ColorBySpeedModule": {"enabled": true, "gradient": [1, 0, 0, 1], "range": [5, 1]}})", nullptr},
+        {R"({"CustomDataModule": {"enabled": true, "mode0": 1, "vectorComponentCount0": 4,
+             "vector0_0": 1, "vector0_3": {"curve": )" +
+             std::string(kRising) + R"(}, "mode1": 2, "vectorComponentCount1": 1,
+             "color1": )" +
+             gradient + R"(, "color0": [1, 1, 1, 1], "vector1_2": -3}})",
+         nullptr},
+        // Unknown fields name the module's own.
+        {R"({"ForceModule": {"w": 1}})", "modules.ForceModule.w: ForceModule stores no field \"w\" the "
+                                         "builder sets (it takes: enabled, x, y, "
+                                         "z, inWorldSpace, randomizePerFrame)"},
+        {R"({"ClampVelocityModule": {"limit": 1}})", "ClampVelocityModule stores no field \"limit\""},
+        {R"({"InheritVelocityModule": {"mode": 1}})", "InheritVelocityModule stores no field \"mode\""},
+        {R"({"ColorModule": {"color": [1, 1, 1, 1]}})", "ColorModule stores no field \"color\""},
+        {R"({"CustomDataModule": {"mode2": 1}})", "CustomDataModule stores no field \"mode2\""},
+        {R"({"CustomDataModule": {"vector0_4": 1}})", "CustomDataModule stores no field \"vector0_4\""},
+        // Wrong kind.
+        {R"({"ForceModule": {"inWorldSpace": 1}})", "\"inWorldSpace\" takes a boolean, not a whole number"},
+        {R"({"ColorModule": {"gradient": 1}})", "\"gradient\" takes [r, g, b, a], {\"min\", \"max\"}"},
+        {R"({"ColorBySpeedModule": {"range": 1}})", "\"range\" takes [x, y] of numbers of at least 0"},
+        {R"({"ColorBySpeedModule": {"range": [1, 2, 3]}})", "\"range\" takes [x, y] of numbers"},
+        {R"({"InheritVelocityModule": {"m_Mode": 0.5}})", "\"m_Mode\" takes a whole number from 0 to 1"},
+        // Out of the stored ranges.
+        {R"({"ForceModule": {"x": 100001}})", "\"x\" takes numbers from -100000 to 100000"},
+        {R"({"ClampVelocityModule": {"magnitude": -1}})", "\"magnitude\" takes numbers of at least 0"},
+        {R"({"ClampVelocityModule": {"x": {"min": -1, "max": 1}}})", "\"x\" takes \"min\" and \"max\" as"},
+        {R"({"ClampVelocityModule": {"dampen": 1.5}})", "\"dampen\" takes a number from 0 to 1"},
+        {R"({"ClampVelocityModule": {"drag": -0.1}})", "\"drag\" takes numbers from 0 to 100000"},
+        {R"({"InheritVelocityModule": {"m_Mode": 2}})", "\"m_Mode\" takes a whole number from 0 to 1"},
+        {R"({"InheritVelocityModule": {"m_Curve": -100001}})", "\"m_Curve\" takes numbers from -100000"},
+        {R"({"ColorBySpeedModule": {"range": [-1, 1]}})", "\"range\" takes [x, y] of numbers of at least 0"},
+        {R"({"CustomDataModule": {"mode0": 3}})", "\"mode0\" takes a whole number from 0 to 2"},
+        {R"({"CustomDataModule": {"vectorComponentCount1": 0}})",
+         "\"vectorComponentCount1\" takes a whole number from 1 to 4"},
+        {R"({"CustomDataModule": {"vectorComponentCount0": 5}})",
+         "\"vectorComponentCount0\" takes a whole number from 1 to 4"},
+        {R"({"CustomDataModule": {"color0": [1, 1, 1]}})", "\"color0\" takes a colour [r, g, b, a]"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataBuild build;
+        std::string error;
+        const bool built = Build(Scene("{}", c.modules), build, error);
+        EXPECT_EQ(built, c.error == nullptr) << c.modules << "\n" << error;
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.modules << "\n" << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+        }
+    }
+}
+
 TEST_F(PlayerDataParticlesTest, ModulesAreTakenOnlyByAParticleSystem)
 {
     PlayerDataDescription description;
@@ -176,7 +256,16 @@ TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSystemAsDescribedAndTheBytesRep
                                                "alphaKeys": [[0, 1], [1, 0.5]]}},
                    "gravityModifier": 1},
                   "EmissionModule": {"rateOverTime": 40, "bursts": [{"time": 0, "count": 30},
-                     {"time": 1, "count": 10, "cycleCount": 3, "repeatInterval": 0.25}]}})",
+                     {"time": 1, "count": 10, "cycleCount": 3, "repeatInterval": 0.25}]},
+                  "ForceModule": {"enabled": true, "x": 0.5, "y": {"min": -1, "max": 2}, "inWorldSpace": true},
+                  "ClampVelocityModule": {"enabled": true, "magnitude": 3, "dampen": 0.5, "drag": 0.1,
+                                          "multiplyDragByParticleSize": false},
+                  "InheritVelocityModule": {"enabled": true, "m_Mode": 1, "m_Curve": 0.75},
+                  "ColorModule": {"enabled": true, "gradient": {"gradient": {
+                      "colorKeys": [[0, 1, 1, 1], [1, 1, 0.5, 0]], "alphaKeys": [[0, 1], [1, 0]]}}},
+                  "ColorBySpeedModule": {"enabled": true, "gradient": [1, 0, 0, 1], "range": [2, 6]},
+                  "CustomDataModule": {"enabled": true, "mode0": 1, "vectorComponentCount0": 2,
+                                       "vector0_1": 7, "mode1": 2, "color1": [0, 1, 0, 1]}})",
               R"({"m_RenderMode": 1, "m_VelocityScale": 0.5, "m_Pivot": [0, 1, 0]})");
     PlayerDataBuild first, second;
     std::string error;
@@ -228,6 +317,40 @@ TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSystemAsDescribedAndTheBytesRep
     EXPECT_EQ(m.emission.m_Bursts[1].time, 1.0f);
     EXPECT_EQ(m.emission.m_Bursts[1].cycleCount, 3);
     EXPECT_FLOAT_EQ(m.emission.m_Bursts[1].repeatInterval, 0.25f);
+    EXPECT_TRUE(m.force.enabled);
+    EXPECT_EQ(m.force.x.scalar, 0.5f);
+    EXPECT_EQ(m.force.y.GetMode(), kCurveModeRandomConstants);
+    EXPECT_EQ(m.force.y.minScalar, -1.0f);
+    EXPECT_EQ(m.force.y.scalar, 2.0f);
+    EXPECT_TRUE(m.force.inWorldSpace);
+    EXPECT_FALSE(m.force.randomizePerFrame);
+    EXPECT_TRUE(m.clampVelocity.enabled);
+    EXPECT_EQ(m.clampVelocity.magnitude.scalar, 3.0f);
+    EXPECT_FALSE(m.clampVelocity.separateAxis);
+    EXPECT_EQ(m.clampVelocity.dampen, 0.5f);
+    EXPECT_FLOAT_EQ(m.clampVelocity.drag.scalar, 0.1f);
+    EXPECT_FALSE(m.clampVelocity.multiplyDragByParticleSize);
+    EXPECT_TRUE(m.clampVelocity.multiplyDragByParticleVelocity);
+    EXPECT_TRUE(m.inheritVelocity.enabled);
+    EXPECT_EQ(m.inheritVelocity.m_Mode, kInheritVelocityCurrent);
+    EXPECT_EQ(m.inheritVelocity.m_Curve.scalar, 0.75f);
+    EXPECT_TRUE(m.color.enabled);
+    ASSERT_EQ(m.color.gradient.GetMode(), kGradientModeGradient);
+    ASSERT_NE(m.color.gradient.maxGradient, nullptr);
+    EXPECT_FLOAT_EQ(m.color.gradient.maxGradient->m_Keys[1].g, 0.5f);
+    EXPECT_FLOAT_EQ(m.color.gradient.maxGradient->m_Keys[1].a, 0.0f);
+    EXPECT_TRUE(m.colorBySpeed.enabled);
+    EXPECT_EQ(m.colorBySpeed.gradient.GetMode(), kGradientModeColor);
+    EXPECT_EQ(m.colorBySpeed.range.x, 2.0f);
+    EXPECT_EQ(m.colorBySpeed.range.y, 6.0f);
+    EXPECT_TRUE(m.customData.enabled);
+    EXPECT_EQ(m.customData.mode[0], kCustomDataModeVector);
+    EXPECT_EQ(m.customData.vectorComponentCount[0], 2);
+    EXPECT_EQ(m.customData.vectors[0][1].scalar, 7.0f);
+    EXPECT_EQ(m.customData.mode[1], kCustomDataModeColor);
+    EXPECT_EQ(m.customData.vectorComponentCount[1], 4) << "left as constructed";
+    EXPECT_EQ(m.customData.color[1].maxColor.g, 1.0f);
+    EXPECT_EQ(m.customData.color[1].maxColor.r, 0.0f);
 
     dynamic_array<Object*> renderers(kMemTempAlloc);
     FindAllObjectsOfType(ParticleSystemRenderer::GetClassRuntimeType(), renderers,
@@ -239,5 +362,110 @@ TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSystemAsDescribedAndTheBytesRep
     EXPECT_EQ(renderer->GetVelocityScale(), 0.5f);
     EXPECT_EQ(renderer->GetPivot().y, 1.0f);
     DeleteLiveObjects();
+}
+
+// The sample's Fountain (a local system at the origin, gravity modifier 1, speed limited to 4 on its
+// length with dampen 0.5 and drag 0.1 growing with size and speed) played at 60 frames a second: one
+// particle's velocity follows the three formulas, integrated here in double precision from the
+// velocity it had after its first frame.
+TEST_F(PlayerDataParticlesTest, AFountainParticleFollowsGravityLimitAndDragForSixtyFrames)
+{
+    std::ifstream file(std::string(PARTICLE_SAMPLES) + "/sample.json");
+    ASSERT_TRUE(file.good()) << PARTICLE_SAMPLES;
+    std::stringstream text;
+    text << file.rdbuf();
+    PlayerDataBuild build;
+    std::string error;
+    ASSERT_TRUE(Build(text.str(), build, error)) << error;
+
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+    std::string level;
+    for (const PlayerDataFile& written : build.files)
+    {
+        const std::string path =
+            folder.Write("Data/" + written.name, std::string(written.bytes.begin(), written.bytes.end()));
+        if (written.name == "level0")
+            level = path;
+    }
+    ASSERT_FALSE(level.empty());
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap("level0", level.c_str());
+    ASSERT_EQ(LoadFileCompletely(manager, "level0"), 0);
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd; // also when an assertion ends the test early
+
+    dynamic_array<Object*> systems(kMemTempAlloc);
+    FindAllObjectsOfType(ParticleSystem::GetClassRuntimeType(), systems, ObjectSortMode::kByInstanceID);
+    ParticleSystem* fountain = nullptr;
+    for (Object* object : systems)
+    {
+        auto* system = static_cast<ParticleSystem*>(object);
+        if (std::string(system->GetGameObject().GetName()) == "Fountain")
+            fountain = system;
+    }
+    ASSERT_NE(fountain, nullptr);
+    const ClampVelocityModule& limit = fountain->GetModules().clampVelocity;
+    ASSERT_TRUE(limit.enabled);
+    ASSERT_FALSE(limit.separateAxis);
+    ASSERT_EQ(fountain->GetModules().initial.gravityModifier.scalar, 1.0f);
+    // Objects read from a file are never active: the Fountain's become scene objects, as a scene
+    // load makes them, and are activated.
+    GameObject& go = fountain->GetGameObject();
+    for (int32_t id : {go.GetInstanceID(), fountain->GetInstanceID()})
+        manager.MakeObjectUnpersistent(id, UnpersistMode::kKeepInFile);
+    if (Component* transform = GameObjectQueryComponent(go, Transform::GetClassRuntimeType()))
+        manager.MakeObjectUnpersistent(transform->GetInstanceID(), UnpersistMode::kKeepInFile);
+    GameObjectActivateAwakeRecursively(go, DeactivationMode::kNormal);
+    fountain->Play(true);
+
+    const float dt = 1.0f / 60.0f;
+    ParticleFrameTime time;
+    time.deltaTime = dt;
+    time.unscaledDeltaTime = dt;
+    time.maximumParticleDeltaTime = 0.03f;
+    UpdateImmediate(*fountain, dt, 0, 0, time);
+    const ParticleStorage& p = fountain->GetParticles();
+    ASSERT_GT(p.GetParticleCount(), 0u);
+    const uint32_t seed = p.randomSeed[0];
+    const double size = p.startSize[0][0];
+    double v[3] = {p.velocity[0][0], p.velocity[1][0], p.velocity[2][0]};
+    ASSERT_GT(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 4.0) << "born above the limit";
+
+    const double kGravity = -9.81, kLimit = 4.0, kDampen = 0.5, kDrag = 0.1, kPi = 3.14159265358979323846;
+    const double damping = 1.0 - std::pow(1.0 - kDampen, 30.0 * double(dt));
+    const double area = kPi * (size * 0.5) * (size * 0.5);
+    bool limited = false;
+    for (int frame = 2; frame <= 61; ++frame)
+    {
+        UpdateImmediate(*fountain, dt, 0, 0, time);
+        v[1] += kGravity * double(dt);
+        double speed = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        if (speed > kLimit)
+        {
+            limited = true;
+            const double scale = (speed + damping * (kLimit - speed)) / speed;
+            for (double& axis : v)
+                axis *= scale;
+            speed *= scale;
+        }
+        const double slowed = std::max(0.0, speed - kDrag * area * speed * speed * double(dt));
+        for (double& axis : v)
+            axis *= speed > 0.0 ? slowed / speed : 0.0;
+
+        size_t i = 0;
+        while (i < p.GetParticleCount() && p.randomSeed[i] != seed)
+            ++i;
+        ASSERT_LT(i, p.GetParticleCount()) << "frame " << frame << ": the particle lives 2 s";
+        const double reference = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(p.velocity[axis][i], v[axis], 1e-4 * reference + 1e-6)
+                << "frame " << frame << " axis " << axis;
+        EXPECT_EQ(p.animatedVelocity[1][i], 0.0f) << "only `velocity` carries the Fountain's motion";
+    }
+    EXPECT_TRUE(limited);
 }
 } // namespace
