@@ -198,7 +198,6 @@ void ApplyBirthVelocity(const ParticleSystem& system, ParticleStorage& storage, 
 
 void ApplySizeModules(const ParticleSystem& system, ParticleStorage& storage, size_t from, size_t to)
 {
-    (void)system;
     if (!storage.usesSize)
         return;
     // The current size starts from the start size; the size, size-by-speed and noise modules scale
@@ -208,6 +207,9 @@ void ApplySizeModules(const ParticleSystem& system, ParticleStorage& storage, si
     for (int axis = 0; axis < axes; ++axis)
         for (size_t i = from; i < to; ++i)
             storage.size[axis][i] = storage.startSize[axis][i];
+    const NoiseModule& noise = system.GetModules().noise;
+    if (noise.enabled && from < to)
+        NoiseModuleApplySize(noise, storage, true, uint32_t(from), uint32_t(to));
 }
 
 void SpawnParticles(ParticleUpdateJob& job, const ParticleSpawnArguments& a, ParticleStorage& storage,
@@ -484,7 +486,7 @@ void SpawnSubEmitterParticles(ParticleSystem& child, ParticleUpdateJob* parentJo
             remaining -= step;
             if (!(remaining < before))
                 break;
-            SimulateStep(local, storage, oldCount, step);
+            SimulateStep(local, storage, oldCount, step, 0);
         }
     }
 }
