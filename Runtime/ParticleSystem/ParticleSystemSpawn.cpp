@@ -244,8 +244,8 @@ void SpawnParticles(ParticleUpdateJob& job, const ParticleSpawnArguments& a, Par
         {
             // The newborn's own time; the field does not scroll for it.
             alignas(16) const float times[4] = {lived, lived, lived, lived};
-            NoiseModuleUpdate(modules.noise, *job.parameters, storage, uint32_t(i), uint32_t(i + 1), job.state->time,
-                              times, 0);
+            NoiseModuleUpdate(modules.noise, *job.parameters, storage, uint32_t(i), uint32_t(i + 1),
+                              job.state->time, times, 0);
         }
         storage.agePercent[i] += lived * 100.0f * storage.invStartLifetime[i];
         const float back = (a.pendingSteps + part) * a.stepLength;
