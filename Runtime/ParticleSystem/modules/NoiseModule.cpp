@@ -146,7 +146,8 @@ void NoiseKernel(void* userData)
     const float scale[4] = {m.octaveScale, m.octaveScale, m.octaveScale, m.octaveScale};
     const float multiplier[4] = {m.octaveMultiplier, m.octaveMultiplier, m.octaveMultiplier,
                                  m.octaveMultiplier};
-    const int32_t octaves = m.octaves;
+    // Every writer clamps the octaves; a module changed by other means still ends its loop.
+    const int32_t octaves = ClampParticleInt(m.octaves, 1, 4);
     // The scrolled coordinate of every sample: u, v or w.
     constexpr int kScrolled = Dimensions - 1;
     const bool rotate = m.rotationAmount.scalar != 0.0f;
