@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -570,4 +571,93 @@ TEST(NoiseModule, DampingAndTheRemapClamp)
         const double expected = std::fabs(curl) >= 1.0 ? (curl > 0 ? 1.0 : -1.0) : curl;
         EXPECT_NEAR(vr[c] / 4.0, expected, 1e-5) << c;
     }
+}
+
+namespace
+{
+double Fade(double a)
+{
+    return a * a * a * (a * (6.0 * a - 15.0) + 10.0);
+}
+double FadeSlope(double a)
+{
+    return 30.0 * a * a * (a - 1.0) * (a - 1.0);
+}
+
+// The derivatives of one octave of three-dimensional improved noise along u and v, times f, in
+// double from the lattice cell the float coordinates fall in.
+void Noise3Derivatives(const float p[3], float f, double out[2])
+{
+    int32_t I[3];
+    double a[3];
+    for (int c = 0; c < 3; ++c)
+    {
+        float fraction;
+        I[c] = NoiseLatticeIndex(p[c] * f, fraction);
+        a[c] = fraction;
+    }
+    double du = 0.0, dv = 0.0;
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const int d[3] = {corner & 1, (corner >> 1) & 1, (corner >> 2) & 1};
+        const int h = kNoisePermutation[kNoisePermutation[kNoisePermutation[I[0] + d[0]] + I[1] + d[1]] + I[2] + d[2]] & 15;
+        const float* g = kNoiseGradients3D[h];
+        const double q = g[0] * (a[0] - d[0]) + g[1] * (a[1] - d[1]) + g[2] * (a[2] - d[2]);
+        double w[3], dw[3];
+        for (int c = 0; c < 3; ++c)
+        {
+            w[c] = d[c] != 0 ? Fade(a[c]) : 1.0 - Fade(a[c]);
+            dw[c] = d[c] != 0 ? FadeSlope(a[c]) : -FadeSlope(a[c]);
+        }
+        du += dw[0] * w[1] * w[2] * q + w[0] * w[1] * w[2] * g[0];
+        dv += w[0] * dw[1] * w[2] * q + w[0] * w[1] * w[2] * g[1];
+    }
+    out[0] = f * du;
+    out[1] = f * dv;
+}
+} // namespace
+
+// The three-dimensional single-octave member against the noise, curl, strength and damping worked
+// out in double precision over 10,000 random particles.
+TEST(NoiseModule, TheThreeDimensionalMemberMatchesADoublePrecisionReference)
+{
+    constexpr uint32_t kCount = 10000;
+    NoiseModule m;
+    m.enabled = true;
+    m.frequency = 0.5f;
+    m.scrollOffset = 0.75f;
+    MinMaxCurveInit(m.strength, kCurveModeConstant, 2.5f);
+    MinMaxCurveInit(m.positionAmount, kCurveModeConstant, 0.75f);
+    ParticleSystemParameters p;
+    p.randomSeed = 4242;
+    StorageHandle s;
+    MakeStorage(s, kCount, 31);
+    alignas(16) const float dts[4] = {0.02f, 0.02f, 0.02f, 0.02f};
+    NoiseModuleUpdate(m, p, *s, 0, kCount, 0.0f, dts, 0);
+
+    float r[3];
+    NoiseModuleFieldOffsets(p.randomSeed, r);
+    const double scale = 2.5 * 0.75 * 2.0 * 0.5;
+    double worst = 0.0;
+    for (uint32_t i = 0; i < kCount; ++i)
+    {
+        float x[3];
+        for (int c = 0; c < 3; ++c)
+            x[c] = s->position[c][i] + 100.0f * r[c];
+        const float samples[3][3] = {{x[2], x[1], x[0] + 0.75f},
+                                     {x[0] + 100.0f, x[2], x[1] + 0.75f},
+                                     {x[1], x[0] + 100.0f, x[2] + 0.75f}};
+        double d[3][2];
+        for (int k = 0; k < 3; ++k)
+            Noise3Derivatives(samples[k], 0.5f, d[k]);
+        const double v[3] = {d[2][0] - d[1][1], d[0][0] - d[2][1], d[1][0] - d[0][1]};
+        for (int c = 0; c < 3; ++c)
+        {
+            // strength 2.5, damping 1 / 0.5, amount 0.75.
+            const double expected = v[c] * 2.5 * 2.0 * 0.75;
+            const double error = std::fabs(double(s->animatedVelocity[c][i]) - expected) / (std::fabs(expected) + scale);
+            worst = std::max(worst, error);
+        }
+    }
+    EXPECT_LT(worst, 1e-5);
 }
