@@ -600,7 +600,9 @@ void Noise3Derivatives(const float p[3], float f, double out[2])
     for (int corner = 0; corner < 8; ++corner)
     {
         const int d[3] = {corner & 1, (corner >> 1) & 1, (corner >> 2) & 1};
-        const int h = kNoisePermutation[kNoisePermutation[kNoisePermutation[I[0] + d[0]] + I[1] + d[1]] + I[2] + d[2]] & 15;
+        const int h =
+            kNoisePermutation[kNoisePermutation[kNoisePermutation[I[0] + d[0]] + I[1] + d[1]] + I[2] + d[2]] &
+            15;
         const float* g = kNoiseGradients3D[h];
         const double q = g[0] * (a[0] - d[0]) + g[1] * (a[1] - d[1]) + g[2] * (a[2] - d[2]);
         double w[3], dw[3];
@@ -655,7 +657,8 @@ TEST(NoiseModule, TheThreeDimensionalMemberMatchesADoublePrecisionReference)
         {
             // strength 2.5, damping 1 / 0.5, amount 0.75.
             const double expected = v[c] * 2.5 * 2.0 * 0.75;
-            const double error = std::fabs(double(s->animatedVelocity[c][i]) - expected) / (std::fabs(expected) + scale);
+            const double error =
+                std::fabs(double(s->animatedVelocity[c][i]) - expected) / (std::fabs(expected) + scale);
             worst = std::max(worst, error);
         }
     }
