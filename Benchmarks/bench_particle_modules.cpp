@@ -2,16 +2,22 @@
 // - a constant force and a magnitude limit with drag (the force and limit velocity modules) against
 //   a plain structure-of-arrays loop doing the same arithmetic (PlainSoA);
 // - colour by speed over a two-key blend gradient against a loop that evaluates the float gradient
-//   and multiplies each particle's colour in float (FloatLoop).
+//   and multiplies each particle's colour in float (FloatLoop);
+// - three-dimensional noise of two octaves as the module runs it (a job group of 500-particle
+//   batches on the workers, NOISE_BENCH_WORKERS, default 4) against the same kernel over all
+//   particles in one batch on this thread (SingleBatch) and the one-lane scalar kernel
+//   (ScalarReference).
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <vector>
 
 #include "Benchmarks/BenchmarkMain.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
@@ -20,6 +26,7 @@
 #include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/CustomDataModule.h"
 #include "Runtime/ParticleSystem/modules/ForceModule.h"
+#include "Runtime/ParticleSystem/modules/NoiseModule.h"
 
 namespace
 {
@@ -176,12 +183,85 @@ void BM_ColorBySpeed100k_FloatLoop(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
     ParticleStorageRelease(s);
 }
+void SetUpNoise(NoiseModule& noise)
+{
+    noise.enabled = true;
+    noise.quality = 2;
+    noise.octaves = 2;
+    noise.frequency = 0.5f;
+}
+
+void PlaceForNoise(ParticleStorage& s)
+{
+    RandomState random;
+    RandomSeed(random, 23);
+    for (size_t i = 0; i < kCount; ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            s.position[axis][i] = RandomRangeFloat(random, -10.0f, 10.0f);
+}
+
+void BM_Noise3D100k_Engine(benchmark::State& state)
+{
+    const char* workers = std::getenv("NOISE_BENCH_WORKERS");
+    JobSystemCreateWithWorkers(workers != nullptr ? std::atoi(workers) : 4);
+    ParticleStorage* s = MakeStorage();
+    PlaceForNoise(*s);
+    NoiseModule noise;
+    SetUpNoise(noise);
+    ParticleSystemParameters p;
+    alignas(16) const float dts[4] = {kStep, kStep, kStep, kStep};
+    for (auto _ : state)
+    {
+        NoiseModuleUpdate(noise, p, *s, 0, uint32_t(kCount), 0.0f, dts, 1);
+        benchmark::DoNotOptimize(s->animatedVelocity[0].data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
+    ParticleStorageRelease(s);
+    JobSystemStop();
+    JobSystemDestroy();
+}
+
+void RunNoiseSingleBatch(benchmark::State& state, NoiseKernelFunction kernel)
+{
+    ParticleStorage* s = MakeStorage();
+    PlaceForNoise(*s);
+    NoiseModule noise;
+    SetUpNoise(noise);
+    NoiseJobData job{};
+    job.module = &noise;
+    job.storage = s;
+    job.from = 0;
+    job.to = uint32_t(kCount);
+    NoiseModuleFieldOffsets(0, job.fieldOffset);
+    for (float& dt : job.deltaTimes)
+        dt = kStep;
+    for (auto _ : state)
+    {
+        kernel(&job);
+        benchmark::DoNotOptimize(s->animatedVelocity[0].data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
+    ParticleStorageRelease(s);
+}
+
+void BM_Noise3D100k_SingleBatch(benchmark::State& state)
+{
+    RunNoiseSingleBatch(state, NoiseKernelChoose(2, 2, false));
+}
+
+void BM_Noise3D100k_ScalarReference(benchmark::State& state)
+{
+    RunNoiseSingleBatch(state, NoiseKernelChooseScalarReference(2, 2, false));
+}
 } // namespace
 
 BENCHMARK(BM_ForceLimit100k_Engine)->Name("BM_ForceLimit100k/Engine");
 BENCHMARK(BM_ForceLimit100k_PlainSoA)->Name("BM_ForceLimit100k/PlainSoA");
 BENCHMARK(BM_ColorBySpeed100k_Engine)->Name("BM_ColorBySpeed100k/Engine");
 BENCHMARK(BM_ColorBySpeed100k_FloatLoop)->Name("BM_ColorBySpeed100k/FloatLoop");
+BENCHMARK(BM_Noise3D100k_Engine)->Name("BM_Noise3D100k/Engine")->UseRealTime();
+BENCHMARK(BM_Noise3D100k_SingleBatch)->Name("BM_Noise3D100k/SingleBatch");
+BENCHMARK(BM_Noise3D100k_ScalarReference)->Name("BM_Noise3D100k/ScalarReference");
 
 int main(int argc, char** argv)
 {

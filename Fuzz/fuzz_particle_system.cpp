@@ -207,6 +207,14 @@ void WriteSeeds(const char* folder)
             MinMaxCurveInit(m.clampVelocity.x, kCurveModeRandomCurves, 2.0f);
             MinMaxCurveInit(m.clampVelocity.magnitude, kCurveModeCurve, 4.0f);
             MinMaxCurveInit(m.clampVelocity.drag, kCurveModeRandomCurves, 0.1f);
+            m.noise.octaves = 3;
+            m.noise.separateAxes = m.noise.remapEnabled = true;
+            MinMaxCurveInit(m.noise.strength, kCurveModeCurve, 2.0f);
+            MinMaxCurveInit(m.noise.strengthY, kCurveModeRandomCurves, 1.0f);
+            MinMaxCurveInit(m.noise.strengthZ, kCurveModeRandomConstants, 3.0f);
+            MinMaxCurveInit(m.noise.scrollSpeed, kCurveModeRandomCurves, 1.5f);
+            MinMaxCurveInit(m.noise.rotationAmount, kCurveModeCurve, 1.0f);
+            MinMaxCurveInit(m.noise.sizeAmount, kCurveModeRandomCurves, 1.0f);
             MinMaxGradientInit(m.color.gradient, kGradientModeRandomGradients);
             MinMaxGradientInit(m.colorBySpeed.gradient, kGradientModeGradient);
             m.colorBySpeed.range = Vector2f(1.0f, 5.0f);

@@ -58,6 +58,13 @@ void ParticleSystemUpdateOptionalArrays(ParticleStorage& storage, const Particle
             EnableNoiseSum(storage);
         if (requests.noiseImpulseStream)
             EnableNoiseImpulse(storage);
+        // The size step reads the impulse and writes the size whenever its amount is not 0 (a
+        // negative amount shrinks where the field pushes forward).
+        if (modules.noise.sizeAmount.scalar != 0.0f)
+        {
+            EnableNoiseImpulse(storage);
+            EnableSize(storage);
+        }
     }
 
     const CustomDataModule& custom = modules.customData;

@@ -267,6 +267,7 @@ void ParticleSystem::Play(bool fromScript)
             RandomSeed(s.emissionState.random, p.randomSeed);
             InitialModuleResetSeedForPlay(m_Modules->initial, p.randomSeed);
             ForceModuleSeedRandom(m_Modules->force, p.randomSeed);
+            NoiseModuleResetScroll(m_Modules->noise);
             const SubModule& sub = m_Modules->sub;
             if (sub.enabled)
             {
@@ -492,6 +493,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
         return;
     InitialModuleResetSeed(m_Modules->initial, m_Parameters->randomSeed);
     ForceModuleSeedRandom(m_Modules->force, m_Parameters->randomSeed);
+    NoiseModuleResetScroll(m_Modules->noise);
     ParticleSystemState& s = *m_State;
     s.maxParticleSize = 0.0f;
     s.changedByScript = false;

@@ -763,7 +763,7 @@ bool ParticleSystemAnimatesVelocity(const ParticleModuleSet& modules)
            modules.force.enabled || modules.externalForces.enabled || modules.clampVelocity.enabled;
 }
 
-void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, float dt)
+void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, float dt, int mainStep)
 {
     const ParticleModuleSet& modules = job.system->GetModules();
     const size_t count = storage.GetParticleCount();
@@ -786,9 +786,15 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     const bool fusedClear = !ParticleSystemAnimatesVelocity(modules);
     view.clearAnimatedVelocity = !fusedClear;
     InitialModuleUpdate(modules.initial, view, storage, first, count, dt, rotationModule);
+    ParticleModuleSet& writable = job.system->GetModules();
+    if (modules.noise.enabled)
+    {
+        alignas(16) const float deltaTimes[4] = {dt, dt, dt, dt};
+        NoiseModuleUpdate(writable.noise, p, storage, uint32_t(first), uint32_t(count), job.state->time,
+                          deltaTimes, mainStep);
+    }
     if (modules.inheritVelocity.enabled)
         InheritVelocityModuleUpdate(modules.inheritVelocity, p, *job.state, storage, first, count);
-    ParticleModuleSet& writable = job.system->GetModules();
     if (modules.force.enabled)
         ForceModuleUpdate(writable.force, p, *job.state, storage, first, count, dt);
     if (modules.clampVelocity.enabled)

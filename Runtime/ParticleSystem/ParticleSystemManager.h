@@ -137,7 +137,8 @@ float ComputeStepSize(bool fixedTimeStep, bool useUnscaledTime, float dt, const 
 // Consumes the state's time to simulate in steps of at most `step`.
 void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float step, uint32_t flags);
 // One step over particles first..count-1: the modules in their order, integration, removal.
-void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, float dt);
+// mainStep 0: a catch-up step of newborn particles only (the noise field does not scroll).
+void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, float dt, int mainStep = 1);
 // Whether a module enabled in the set writes animated velocities during a step (velocity over
 // lifetime, noise, inherit velocity, force, external forces, limit velocity).
 bool ParticleSystemAnimatesVelocity(const ParticleModuleSet& modules);

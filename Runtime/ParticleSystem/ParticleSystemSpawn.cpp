@@ -198,7 +198,6 @@ void ApplyBirthVelocity(const ParticleSystem& system, ParticleStorage& storage, 
 
 void ApplySizeModules(const ParticleSystem& system, ParticleStorage& storage, size_t from, size_t to)
 {
-    (void)system;
     if (!storage.usesSize)
         return;
     // The current size starts from the start size; the size, size-by-speed and noise modules scale
@@ -208,6 +207,9 @@ void ApplySizeModules(const ParticleSystem& system, ParticleStorage& storage, si
     for (int axis = 0; axis < axes; ++axis)
         for (size_t i = from; i < to; ++i)
             storage.size[axis][i] = storage.startSize[axis][i];
+    const NoiseModule& noise = system.GetModules().noise;
+    if (noise.enabled && from < to)
+        NoiseModuleApplySize(noise, storage, true, uint32_t(from), uint32_t(to));
 }
 
 void SpawnParticles(ParticleUpdateJob& job, const ParticleSpawnArguments& a, ParticleStorage& storage,
@@ -238,6 +240,13 @@ void SpawnParticles(ParticleUpdateJob& job, const ParticleSpawnArguments& a, Par
                                : kMinimumLived;
         const float lived = part * a.stepLength;
         InitialModuleUpdate(modules.initial, view, storage, i, i + 1, lived, rotationModule);
+        if (modules.noise.enabled)
+        {
+            // The newborn's own time; the field does not scroll for it.
+            alignas(16) const float times[4] = {lived, lived, lived, lived};
+            NoiseModuleUpdate(modules.noise, *job.parameters, storage, uint32_t(i), uint32_t(i + 1),
+                              job.state->time, times, 0);
+        }
         storage.agePercent[i] += lived * 100.0f * storage.invStartLifetime[i];
         const float back = (a.pendingSteps + part) * a.stepLength;
         for (int axis = 0; axis < 3; ++axis)
@@ -484,7 +493,7 @@ void SpawnSubEmitterParticles(ParticleSystem& child, ParticleUpdateJob* parentJo
             remaining -= step;
             if (!(remaining < before))
                 break;
-            SimulateStep(local, storage, oldCount, step);
+            SimulateStep(local, storage, oldCount, step, 0);
         }
     }
 }

@@ -133,6 +133,22 @@ TEST(ParticleOptionalArrays, EachSettingAsksForItsArrays)
              r.noiseSumStream = r.noiseImpulseStream = true;
          },
          Flags{.noiseSum = true, .noiseImpulse = true}},
+        {"noise size amount",
+         [](ParticleModuleSet& m, ParticleArrayRequests&)
+         {
+             m.noise.enabled = true;
+             MinMaxCurveInit(m.noise.sizeAmount, kCurveModeConstant, 0.5f);
+         },
+         Flags{.size = true, .noiseImpulse = true}},
+        {"negative noise size amount",
+         [](ParticleModuleSet& m, ParticleArrayRequests&)
+         {
+             m.noise.enabled = true;
+             MinMaxCurveInit(m.noise.sizeAmount, kCurveModeRandomConstants, -0.5f);
+         },
+         Flags{.size = true, .noiseImpulse = true}},
+        {"noise without a size amount",
+         [](ParticleModuleSet& m, ParticleArrayRequests&) { m.noise.enabled = true; }, kNone},
         {"noise streams without noise",
          [](ParticleModuleSet&, ParticleArrayRequests& r) { r.noiseSumStream = r.noiseImpulseStream = true; },
          kNone},

@@ -385,6 +385,43 @@ TEST_F(ParticleSimulateTest, TheStepLoopAddsTheForceBeforeItMovesTheParticles)
     EXPECT_FLOAT_EQ(storage.position[0][0], 1.0f);
 }
 
+// The noise adds to the animated velocity of each step, which moves the particle without changing
+// its own velocity; only a main step moves the field.
+TEST_F(ParticleSimulateTest, TheStepLoopStirsParticlesWithTheNoise)
+{
+    ParticleSystem* system = MakeSystem();
+    ParticleModuleSet& m = system->GetModules();
+    MinMaxCurveInit(m.initial.gravityModifier, kCurveModeConstant, 0.0f);
+    m.noise.enabled = true;
+    MinMaxCurveInit(m.noise.scrollSpeed, kCurveModeConstant, 2.0f);
+    ParticleStorage& storage = system->GetParticles();
+    ASSERT_TRUE(ParticleStorageResize(storage, 1));
+    const float start[3] = {0.3f, 1.1f, -0.7f};
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        storage.position[axis][0] = start[axis];
+        storage.velocity[axis][0] = 0.0f;
+        storage.animatedVelocity[axis][0] = 0.0f;
+    }
+    storage.agePercent[0] = 0.0f;
+    storage.invStartLifetime[0] = 0.25f;
+    ParticleUpdateJob job = JobOf(*system);
+    SimulateStep(job, storage, 0, 0.5f);
+    ASSERT_EQ(storage.GetParticleCount(), 1u);
+    EXPECT_FLOAT_EQ(m.noise.scrollOffset, 1.0f);
+    double moved = 0.0;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_EQ(storage.velocity[axis][0], 0.0f) << axis;
+        moved += std::fabs(double(storage.position[axis][0]) - start[axis]);
+    }
+    EXPECT_GT(moved, 1e-4);
+    SimulateStep(job, storage, 0, 0.5f, 0);
+    EXPECT_FLOAT_EQ(m.noise.scrollOffset, 1.0f) << "a catch-up step leaves the field where it is";
+    NoiseModuleResetScroll(m.noise);
+    EXPECT_EQ(m.noise.scrollOffset, 0.0f);
+}
+
 TEST_F(ParticleSimulateTest, AFallingParticleFollowsGravityTheLimitAndDragOverSixtyFrames)
 {
     ParticleSystem* system = MakeSystem();

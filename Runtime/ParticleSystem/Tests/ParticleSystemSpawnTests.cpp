@@ -57,6 +57,39 @@ TEST_F(ParticleSpawnTest, ContinuousParticlesHaveLivedTheirShareOfTheStep)
     }
 }
 
+// Newborn particles take the noise for their own share of the step before they move; the field does
+// not scroll for them.
+TEST_F(ParticleSpawnTest, NewbornParticlesAreStirredForTheirOwnTime)
+{
+    ParticleSystem* system = MakeSystem();
+    MinMaxCurveInit(system->GetModules().initial.startLifetime, kCurveModeConstant, 1.0f);
+    NoiseModule& noise = system->GetModules().noise;
+    noise.enabled = true;
+    MinMaxCurveInit(noise.scrollSpeed, kCurveModeConstant, 3.0f);
+    EmissionState emission;
+    emission.interval = 1.0f / 3.0f;
+    emission.carry = 0.0f;
+    ParticleSpawnArguments a;
+    a.emissionState = &emission;
+    a.stepLength = 1.0f;
+    a.numContinuous = 3;
+    int32_t count = 3;
+    Spawn(*system, a, count);
+    ASSERT_EQ(count, 3);
+    EXPECT_EQ(noise.scrollOffset, 0.0f);
+    const ParticleStorage& s = system->GetParticles();
+    const float lived[3] = {0.000001f, 1.0f / 3.0f, 2.0f / 3.0f};
+    double stirred = 0.0;
+    for (int i = 0; i < 3; ++i)
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            const float total = s.velocity[axis][i] + s.animatedVelocity[axis][i];
+            EXPECT_NEAR(s.position[axis][i], total * lived[i], 1e-5f) << i << " " << axis;
+            stirred += std::fabs(s.animatedVelocity[axis][i]);
+        }
+    EXPECT_GT(stirred, 1e-4);
+}
+
 TEST_F(ParticleSpawnTest, AMovingEmitterSpreadsParticlesAlongItsPathOnlyInWorldSpace)
 {
     for (bool world : {false, true})

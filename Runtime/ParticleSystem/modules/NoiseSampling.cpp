@@ -374,3 +374,15 @@ void FractalNoiseDerivatives3DReference(float out[8], const float position[12], 
 {
     Run1<3>(out, position, frequency, octaves, octaveScale, octaveMultiplier);
 }
+void FractalNoiseDerivatives1DReference(float out[8], const float position[12], const float frequency[4],
+                                        int32_t octaves, const float octaveScale[4],
+                                        const float octaveMultiplier[4])
+{
+    Run1<1>(out, position, frequency, octaves, octaveScale, octaveMultiplier);
+}
+void FractalNoiseDerivatives2DReference(float out[8], const float position[12], const float frequency[4],
+                                        int32_t octaves, const float octaveScale[4],
+                                        const float octaveMultiplier[4])
+{
+    Run1<2>(out, position, frequency, octaves, octaveScale, octaveMultiplier);
+}

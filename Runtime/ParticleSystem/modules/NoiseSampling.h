@@ -43,3 +43,9 @@ void GradientNoiseDerivatives3DReference(float out[8], const float position[12],
 void FractalNoiseDerivatives3DReference(float out[8], const float position[12], const float frequency[4],
                                         int32_t octaves, const float octaveScale[4],
                                         const float octaveMultiplier[4]);
+void FractalNoiseDerivatives1DReference(float out[8], const float position[12], const float frequency[4],
+                                        int32_t octaves, const float octaveScale[4],
+                                        const float octaveMultiplier[4]);
+void FractalNoiseDerivatives2DReference(float out[8], const float position[12], const float frequency[4],
+                                        int32_t octaves, const float octaveScale[4],
+                                        const float octaveMultiplier[4]);
