@@ -368,14 +368,12 @@ TEST_F(ShadowMapOnGLES, ACasterInTheMapDarkensTheReceiverBehindIt)
     }
 }
 
-// A device with neither comparison sampling nor depth textures (forced on the ES 2.0 context's caps):
+// A device with neither comparison sampling nor depth textures (forced on the context's caps):
 // a directional or spot light's map is 8-bit colour, the casters pack their depth into it and the
 // receivers unpack it, with the same result as a depth map: the receiver behind the caster darkens,
 // the one beside it and one in front of a caster behind it do not.
 TEST_F(ShadowMapOnGLES, APackedColourMapWithoutDepthTexturesShadowsLikeADepthMap)
 {
-    if (DriverLevel() != kGLContextLevelES20)
-        GTEST_SKIP() << "depth textures are core from ES 3.0 on";
     savedCaps = GetGraphicsCaps();
     capsForced = true;
     GetGraphicsCaps().hasNativeShadowMaps = false;
