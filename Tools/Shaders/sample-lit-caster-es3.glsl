@@ -50,6 +50,13 @@ void main()
 #ifdef SHADOWS_CUBE
     // A cube map without depth comparison keeps the distance to the light over its range.
     SV_Target0 = vec4(length(vWorldPos - _LightPositionRange.xyz) * _LightPositionRange.w);
+#elif defined(SHADOWS_PACKED_DEPTH)
+    // Without depth textures the map is 8-bit colour: the depth goes into its four channels, eight
+    // bits each, the most significant in red. Depth 1 would wrap to 0, so it stays just below.
+    highp float depth = min(gl_FragCoord.z, 0.99999994);
+    highp vec4 channels = fract(depth * vec4(1.0, 255.0, 65025.0, 16581375.0));
+    channels -= channels.yzww * vec4(1.0 / 255.0, 1.0 / 255.0, 1.0 / 255.0, 0.0);
+    SV_Target0 = channels;
 #else
     SV_Target0 = vec4(0.0);
 #endif

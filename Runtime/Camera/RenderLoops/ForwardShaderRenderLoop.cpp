@@ -887,6 +887,9 @@ void ApplyReceiverShadow(const ForwardShaderRenderLoop& loop, GfxDevice& device,
         // Stable fit selects the cascade by the split spheres.
         SetShadowKeywords(pass, type, record->shadowType, loop.shadowProjection == 1, record->screenSpace,
                           loop.softShadows);
+        const int32_t packedKeyword = ShadowPackedDepthKeyword();
+        if (packedKeyword >= 0 && record->packedDepth && !record->screenSpace)
+            ShaderKeywordSetEnable(pass.keywords, packedKeyword);
         BuiltinShaderParamValues& builtins = *target.builtins;
         builtins.matrices[size_t(kShadowMatrixWorldToShadow0)] = record->worldToShadow[0];
         builtins.vectors[size_t(kShadowVectorLightShadowData)] = record->lightShadowData;

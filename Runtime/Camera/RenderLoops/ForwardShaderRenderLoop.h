@@ -199,6 +199,8 @@ struct ForwardShadowedLight
     RenderTexture* shadowMap = nullptr;
     TextureID mapTexture = kNoTextureID;
     int32_t mapDimension = 2;
+    // The 2D map keeps its depth packed into 8-bit colour (no depth textures on the device).
+    bool packedDepth = false;
     // The size of the texture the receivers read ("_ShadowOffsets0-3" follow it).
     int32_t mapWidth = 0;
     int32_t mapHeight = 0;

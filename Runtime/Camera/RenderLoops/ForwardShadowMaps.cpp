@@ -147,6 +147,7 @@ bool RenderForwardShadowMap(const ForwardShadowMapSource& source, ForwardShadowe
     record.shadowMap = map;
     record.mapTexture = map->GetTextureID();
     record.mapDimension = header->m_IsCube ? kTexDimCube : kTexDim2D;
+    record.packedDepth = ShadowMapHasPackedDepth(*header);
     record.mapWidth = header->m_Width;
     record.mapHeight = header->m_Height;
     std::copy(std::begin(header->m_WorldToShadow), std::end(header->m_WorldToShadow),

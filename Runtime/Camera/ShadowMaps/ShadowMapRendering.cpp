@@ -550,10 +550,14 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
     device.SetUserBackfaceMode(type == LightType::kPoint);
     // The casters draw the variant of the map they fill: a cube map kept in colour (no depth
     // comparison on the device) holds each caster's distance to the light, which only the cube
-    // variant writes. The caller's keywords come back at the end.
+    // variant writes; a 2D map kept in 8-bit colour (neither comparison nor depth textures) holds
+    // the casters' depth packed into its four channels. The caller's keywords come back at the end.
     const ShaderKeywordSet callerKeywords = passContext.keywords;
     SetKeyword(passContext.keywords, kShadowKeywordCube, type == LightType::kPoint);
     SetKeyword(passContext.keywords, kShadowKeywordDepth, type != LightType::kPoint);
+    const int32_t packedKeyword = ShadowPackedDepthKeyword();
+    if (packedKeyword >= 0)
+        SetKeyword(passContext.keywords, packedKeyword, ShadowMapHasPackedDepth(header));
 
     const uint32_t targetFlags = renderTargetFlags | kShadowTargetFlags;
     ScopedBillboardState billboards(passContext.keywords, builtins);

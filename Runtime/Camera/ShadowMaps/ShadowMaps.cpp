@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 struct CullingCallbackData;
@@ -51,6 +52,19 @@ bool CasterBoundsEmpty(const MinMaxAABB* bounds)
     return minEmpty || maxEmpty;
 }
 } // namespace
+
+int32_t ShadowPackedDepthKeyword()
+{
+    // Looked up once per registry; code running without one (tools, bare tests) has no such variant.
+    if (!IsShaderKeywordRegistryCreated())
+        return -1;
+    return ShaderKeywordGetOrCreate(kShadowPackedDepthKeywordName);
+}
+
+bool ShadowMapHasPackedDepth(const ShadowMapJobHeader& header)
+{
+    return !header.m_IsCube && header.m_ColorFormat == kRTFormatARGB32;
+}
 
 ShadowMapDeviceCaps GetShadowMapDeviceCaps(const GraphicsCaps& caps)
 {
@@ -224,11 +238,15 @@ bool ChooseShadowMapFormat(ShadowMapJobHeader& header, LightType lightType, cons
         header.m_IsCube = true;
         return true;
     }
-    if (!caps.nativeShadowMaps && !caps.depthTextures)
+    const bool packedDepth = !caps.nativeShadowMaps && !caps.depthTextures;
+    if (packedDepth && !caps.rgba8Renderable)
         return false;
     if (header.m_CascadeCount == 2)
         header.m_Height /= 2;
-    header.m_ColorFormat = caps.nativeShadowMaps ? kRTFormatShadowmap : kRTFormatDepth;
+    if (packedDepth)
+        header.m_ColorFormat = kRTFormatARGB32;
+    else
+        header.m_ColorFormat = caps.nativeShadowMaps ? kRTFormatShadowmap : kRTFormatDepth;
     header.m_IsCube = false;
     return true;
 }
@@ -500,6 +518,9 @@ void ClearShadowKeywords(ShaderPassContext& passContext)
 {
     for (int32_t keyword = kShadowKeywordDepth; keyword <= kShadowKeywordSingleCascade; ++keyword)
         SetKeyword(passContext.keywords, keyword, false);
+    const int32_t packedKeyword = ShadowPackedDepthKeyword();
+    if (packedKeyword >= 0)
+        SetKeyword(passContext.keywords, packedKeyword, false);
 }
 
 void SetShadowKeywords(ShaderPassContext& passContext, LightType lightType, int32_t lightShadowType,

@@ -48,6 +48,14 @@ enum ShadowKeyword : int32_t
     kShadowKeywordStereoMultiview = 30,
 };
 
+// The keyword the caster pass and the receivers of a 2D map with depth packed into 8-bit colour
+// run with, beside "SHADOWS_DEPTH": the casters encode their depth, the receivers decode it.
+inline constexpr const char* kShadowPackedDepthKeywordName = "SHADOWS_PACKED_DEPTH";
+// Its index in the keyword registry (-1 without one).
+int32_t ShadowPackedDepthKeyword();
+// A 2D map whose depth is packed into colour (format 0 without a cube).
+bool ShadowMapHasPackedDepth(const ShadowMapJobHeader& header);
+
 // Built-in shader values the shadow code writes on the device.
 enum ShadowBuiltinVector : int32_t
 {
@@ -94,7 +102,8 @@ struct ShadowMapDeviceCaps
     bool nativeShadowMaps = false;
     bool nativeCubeShadowMaps = false;
     // Depth render textures can be sampled: without comparison sampling a 2D map is a plain depth
-    // texture the receivers compare themselves, so without these there is no 2D map at all.
+    // texture the receivers compare themselves. Without either a 2D map is 8-bit colour with the
+    // depth packed into its four channels (when that format can be rendered to).
     bool depthTextures = true;
     // Depth packed into 8-bit colour is preferred over float formats for cube maps.
     bool prefersPackedDepth = false;
@@ -154,7 +163,7 @@ void SetupShadowCascadeSplits(ShadowMapJobHeader& header, const ShadowCullContex
 
 // The map's colour format and cube flag, and its height for two cascades (halved). False when the
 // light's map cannot be made on the device: a point light's without cube targets or any allowed cube
-// format, another light's without comparison sampling or depth textures.
+// format, another light's without comparison sampling, depth textures or renderable 8-bit colour.
 bool ChooseShadowMapFormat(ShadowMapJobHeader& header, LightType lightType, const ShadowMapDeviceCaps& caps);
 
 // The no-shadow matrix of an unused or invalid cascade: zero but m33 = 1 and, with reversed depth,

@@ -242,8 +242,15 @@ TEST(ShadowMapFormat, CubeFormatsFallBackInOrderAndTwoCascadesHalveTheHeight)
         {LightType::kDirectional, 4, true, false, false, false, false, false, false, true, true, 3, 512},
         {LightType::kSpot, 1, true, false, false, false, false, false, false, false, true, kRTFormatDepth,
          512},
-        // Without comparison sampling a 2D map needs depth textures; a cube map's colour does not.
+        // Without comparison sampling or depth textures a 2D map packs its depth into renderable
+        // 8-bit colour, and there is none without that; a cube map's colour needs neither.
         {LightType::kSpot, 1, true, false, false, false, false, false, false, false, false, 3, 512, false},
+        {LightType::kSpot, 1, false, false, false, true, true, true, true, false, true, kRTFormatARGB32, 512,
+         false},
+        {LightType::kDirectional, 2, false, false, false, true, false, false, false, false, true,
+         kRTFormatARGB32, 256, false},
+        {LightType::kDirectional, 2, true, false, false, false, true, true, true, false, false, 3, 512,
+         false},
         {LightType::kDirectional, 2, true, false, false, false, false, false, false, false, false, 3, 512,
          false},
         {LightType::kDirectional, 2, true, false, false, false, false, false, false, false, true,

@@ -120,6 +120,8 @@ protected:
     }
     void TearDown() override
     {
+        if (capsForced)
+            GetGraphicsCaps() = savedCaps;
         if (light != nullptr)
             light->Release();
         light = nullptr;
@@ -278,6 +280,8 @@ protected:
         keywords = ShaderKeywordSet();
         ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate(c.lightKeyword));
         ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate(c.shadowKeyword));
+        if (receiverKeyword != nullptr)
+            ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate(receiverKeyword));
         BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
         builtins.matrices[kShadowMatrixWorldToShadow0] = worldToShadow;
         builtins.vectors[kShadowVectorLightShadowData] = ComputeLightShadowData(100.0f, 1.0f, 40.0f, 0.0f);
@@ -321,12 +325,16 @@ protected:
         return int(p[0]) + int(p[1]) + int(p[2]);
     }
 
+    // A further keyword the receivers draw with (null for none).
+    const char* receiverKeyword = nullptr;
     Shader* shader = nullptr;
     Material* material = nullptr;
     SharedLightData* light = nullptr;
     Matrix4x4f cameraProjection;
     Matrix4x4f cameraView;
     AABB casterBounds;
+    GraphicsCaps savedCaps;
+    bool capsForced = false;
 };
 } // namespace
 
@@ -344,6 +352,52 @@ TEST_F(ShadowMapOnGLES, ACasterInTheMapDarkensTheReceiverBehindIt)
         LogCapture capture;
         const std::vector<uint8_t> open = RenderReceivers(c, nullptr);
         ASSERT_FALSE(open.empty()) << "no shadow map for the light on this level";
+        const std::vector<uint8_t> shadowed = RenderReceivers(c, &c.caster);
+        const std::vector<uint8_t> behind = RenderReceivers(c, &c.behind);
+        ASSERT_FALSE(shadowed.empty());
+        ASSERT_FALSE(behind.empty());
+        const int openLeft = Brightness(open, 8, 16), openRight = Brightness(open, 24, 16);
+        const int left = Brightness(shadowed, 8, 16), right = Brightness(shadowed, 24, 16);
+        EXPECT_GT(openLeft, 25);
+        EXPECT_GT(openRight, 25);
+        EXPECT_LE(left * 10, openLeft * 7) << left << " behind the caster against " << openLeft;
+        EXPECT_NEAR(right, openRight, 3) << "beside the caster";
+        EXPECT_NEAR(Brightness(behind, 8, 16), openLeft, 3) << "in front of the caster";
+        EXPECT_NEAR(Brightness(behind, 24, 16), openRight, 3) << "beside the caster behind";
+        EXPECT_EQ(capture.Count(""), 0u);
+    }
+}
+
+// A device with neither comparison sampling nor depth textures (forced on the context's caps):
+// a directional or spot light's map is 8-bit colour, the casters pack their depth into it and the
+// receivers unpack it, with the same result as a depth map: the receiver behind the caster darkens,
+// the one beside it and one in front of a caster behind it do not.
+TEST_F(ShadowMapOnGLES, APackedColourMapWithoutDepthTexturesShadowsLikeADepthMap)
+{
+    savedCaps = GetGraphicsCaps();
+    capsForced = true;
+    GetGraphicsCaps().hasNativeShadowMaps = false;
+    GetGraphicsCaps().hasNativeDepthTexture = false;
+    const ShadowMapDeviceCaps caps = GetShadowMapDeviceCaps(GetGraphicsCaps());
+    ASSERT_TRUE(caps.rgba8Renderable);
+    receiverKeyword = kShadowPackedDepthKeywordName;
+    for (const LightCase& c : kLightCases)
+    {
+        if (c.type == LightType::kPoint)
+            continue;
+        SCOPED_TRACE(c.label);
+        if (light != nullptr)
+            light->Release();
+        MakeLight(c);
+        Matrix4x4f worldToShadow;
+        ShadowMapJobHeader* header = MakeHeader(c, nullptr, worldToShadow);
+        ASSERT_NE(header, nullptr);
+        EXPECT_EQ(header->m_ColorFormat, kRTFormatARGB32);
+        EXPECT_TRUE(ShadowMapHasPackedDepth(*header));
+        header->Release();
+        LogCapture capture;
+        const std::vector<uint8_t> open = RenderReceivers(c, nullptr);
+        ASSERT_FALSE(open.empty()) << "no packed map for the light";
         const std::vector<uint8_t> shadowed = RenderReceivers(c, &c.caster);
         const std::vector<uint8_t> behind = RenderReceivers(c, &c.behind);
         ASSERT_FALSE(shadowed.empty());
