@@ -2,13 +2,22 @@
 
 #include "Managed/RazezAraruz.UI/UIGraphics.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
 #include "ScriptingRuntime/VirtualTables.h"
 
 namespace RazezAraruz::UI
@@ -23,11 +32,206 @@ float AwayFromZero(float value)
         return value < 0.0f ? -kMinimumResolution : kMinimumResolution;
     return value;
 }
+
+bool Alive(Object* object)
+{
+    return Object::op_Implicit(object);
+}
+
+GraphicStatics* Lists()
+{
+    GraphicStatics* statics = scripting::StaticsOf<Graphic, GraphicStatics>();
+    if (statics->s_Positions == nullptr)
+    {
+        statics->s_Positions = scripting::List<Vector3>::New();
+        statics->s_Colors = scripting::List<Color32>::New();
+        statics->s_Uvs = scripting::List<Vector2>::New();
+        statics->s_Indices = scripting::List<std::int32_t>::New();
+    }
+    return statics;
+}
+
+void ClearLists()
+{
+    GraphicStatics* lists = Lists();
+    lists->s_Positions->Clear();
+    lists->s_Colors->Clear();
+    lists->s_Uvs->Clear();
+    lists->s_Indices->Clear();
+}
+
+CanvasUpdateRegistryStatics* RegistryStatics()
+{
+    return scripting::StaticsOf<CanvasUpdateRegistry, CanvasUpdateRegistryStatics>();
+}
+
+scripting::List<Graphic*>* RebuildQueue()
+{
+    CanvasUpdateRegistryStatics* statics = RegistryStatics();
+    if (statics->s_GraphicRebuildQueue == nullptr)
+        statics->s_GraphicRebuildQueue = scripting::List<Graphic*>::New();
+    if (!statics->s_Hooked)
+    {
+        scripting::MethodRecord* perform =
+            scripting::ClassGetMethodFromName(CanvasUpdateRegistry::ManagedClass(), "PerformUpdate", 0);
+        scripting::Delegate* handler =
+            perform != nullptr ? scripting::DelegateNew(Canvas::WillRenderCanvases::ManagedClass(), nullptr,
+                                                        perform, nullptr)
+                               : nullptr;
+        if (handler != nullptr)
+        {
+            Canvas::add_willRenderCanvases(handler);
+            statics->s_Hooked = true;
+        }
+    }
+    return statics->s_GraphicRebuildQueue;
+}
+
+// The border (left, bottom, right, top) in rect units fitted to `rect`: scaled with the rect against
+// the full rect of the transform, then scaled down where the two borders of an axis overlap.
+Vector4 FitBordersToRect(Vector4 border, Rect rect, Rect full)
+{
+    float* sides[2][2] = {{&border.x, &border.z}, {&border.y, &border.w}};
+    const float sizes[2] = {rect.m_Width, rect.m_Height};
+    const float fullSizes[2] = {full.m_Width, full.m_Height};
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        if (fullSizes[axis] != 0.0f)
+        {
+            const float ratio = sizes[axis] / fullSizes[axis];
+            *sides[axis][0] *= ratio;
+            *sides[axis][1] *= ratio;
+        }
+        const float combined = *sides[axis][0] + *sides[axis][1];
+        if (combined != 0.0f && sizes[axis] < combined)
+        {
+            const float ratio = sizes[axis] / combined;
+            *sides[axis][0] *= ratio;
+            *sides[axis][1] *= ratio;
+        }
+    }
+    return border;
+}
+
+Vector4 Divided(Vector4 value, float by)
+{
+    return Vector4{value.x / by, value.y / by, value.z / by, value.w / by};
+}
 } // namespace
+
+Color32 ToColor32(Color color)
+{
+    auto byte = [](float value)
+    {
+        if (!(value > 0.0f))
+            return std::uint8_t{0};
+        return static_cast<std::uint8_t>(std::lround(std::min(value, 1.0f) * 255.0f));
+    };
+    return Color32{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
+}
+
+void AppendQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax)
+{
+    GraphicStatics* lists = Lists();
+    const std::int32_t start = lists->s_Positions->m_Size;
+    const Vector3 corners[4] = {Vector3{posMin.x, posMin.y, 0.0f}, Vector3{posMin.x, posMax.y, 0.0f},
+                                Vector3{posMax.x, posMax.y, 0.0f}, Vector3{posMax.x, posMin.y, 0.0f}};
+    const Vector2 uvs[4] = {Vector2{uvMin.x, uvMin.y}, Vector2{uvMin.x, uvMax.y}, Vector2{uvMax.x, uvMax.y},
+                            Vector2{uvMax.x, uvMin.y}};
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        lists->s_Positions->Add(corners[corner]);
+        lists->s_Colors->Add(color);
+        lists->s_Uvs->Add(uvs[corner]);
+    }
+    const std::int32_t triangles[6] = {0, 1, 2, 2, 3, 0};
+    for (std::int32_t index : triangles)
+        lists->s_Indices->Add(start + index);
+}
 
 void Graphic::Construct()
 {
     m_Color = Color{1.0f, 1.0f, 1.0f, 1.0f};
+}
+
+void Graphic::OnEnable()
+{
+    SetAllDirty();
+}
+
+void Graphic::OnDisable()
+{
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    if (CanvasRenderer* renderer = get_canvasRenderer())
+        renderer->Clear();
+}
+
+void Graphic::OnDestroy()
+{
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
+    if (Alive(m_Mesh))
+        Object::DestroyImmediate(m_Mesh);
+    m_Mesh = nullptr;
+}
+
+CanvasRenderer* Graphic::get_canvasRenderer()
+{
+    if (!Alive(m_CanvasRenderer))
+        m_CanvasRenderer = GetComponent<CanvasRenderer>();
+    return Alive(m_CanvasRenderer) ? m_CanvasRenderer : nullptr;
+}
+
+Texture* Graphic::get_mainTextureBody()
+{
+    return Texture2D::get_whiteTexture();
+}
+
+void Graphic::SetVerticesDirty()
+{
+    ++m_RedrawRequests;
+    m_VertsDirty = true;
+    if (IsActive())
+        CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+}
+
+Rect Graphic::GetPixelAdjustedRect()
+{
+    RectTransform* rectTransform = get_rectTransform();
+    return rectTransform != nullptr ? rectTransform->get_rect() : Rect{0.0f, 0.0f, 0.0f, 0.0f};
+}
+
+void Graphic::OnPopulateMeshBody()
+{
+    const Rect r = GetPixelAdjustedRect();
+    AppendQuad(Vector2{r.m_XMin, r.m_YMin}, Vector2{r.m_XMin + r.m_Width, r.m_YMin + r.m_Height},
+               ToColor32(m_Color), Vector2{0.0f, 0.0f}, Vector2{1.0f, 1.0f});
+}
+
+void Graphic::Rebuild()
+{
+    m_VertsDirty = false;
+    CanvasRenderer* renderer = get_canvasRenderer();
+    if (renderer == nullptr || get_rectTransform() == nullptr)
+        return;
+    ClearLists();
+    OnPopulateMesh();
+    if (!Alive(m_Mesh))
+    {
+        m_Mesh = static_cast<Mesh*>(scripting::ObjectNew(Mesh::ManagedClass()));
+        m_Mesh->Construct();
+        m_Mesh->MarkDynamic();
+    }
+    GraphicStatics* lists = Lists();
+    m_Mesh->Clear();
+    m_Mesh->SetVertices(lists->s_Positions);
+    m_Mesh->SetColors(lists->s_Colors);
+    m_Mesh->SetUVs(0, lists->s_Uvs);
+    m_Mesh->SetTrianglesList(lists->s_Indices, 0);
+    renderer->SetMesh(m_Mesh);
+    renderer->set_materialCount(1);
+    renderer->SetMaterial(Canvas::GetDefaultCanvasMaterial(), 0);
+    renderer->SetTexture(get_mainTexture());
+    ++m_Rebuilds;
 }
 
 void Graphic::set_colorBody(Color value)
@@ -55,6 +259,12 @@ RectTransform* Graphic::get_rectTransform()
     return CachedRectTransform(this, m_RectTransform);
 }
 
+void Image::Construct()
+{
+    Graphic::Construct();
+    m_FillCenter = true;
+}
+
 void Image::set_sprite(Sprite* value)
 {
     if (value == m_Sprite)
@@ -63,12 +273,193 @@ void Image::set_sprite(Sprite* value)
     SetAllDirty();
 }
 
+void Image::set_type(ImageType value)
+{
+    if (value == m_Type)
+        return;
+    m_Type = value;
+    SetVerticesDirty();
+}
+
+void Image::set_fillCenter(bool value)
+{
+    if (value == m_FillCenter)
+        return;
+    m_FillCenter = value;
+    SetVerticesDirty();
+}
+
+bool Image::get_hasBorder()
+{
+    if (!Alive(m_Sprite))
+        return false;
+    const Vector4 border = m_Sprite->get_border();
+    return border.x * border.x + border.y * border.y + border.z * border.z + border.w * border.w > 0.0f;
+}
+
+float Image::get_pixelsPerUnit()
+{
+    float spritePixelsPerUnit = Alive(m_Sprite) ? m_Sprite->get_pixelsPerUnit() : 100.0f;
+    float reference = 100.0f;
+    if (Canvas* canvas = GetComponentInParent<Canvas>(); Alive(canvas))
+        reference = canvas->get_referencePixelsPerUnit();
+    // A zero or broken scale would make the borders infinite: the sprite's pixels are rect units then.
+    const float ratio = spritePixelsPerUnit / reference;
+    return std::isfinite(ratio) && ratio > 0.0f ? ratio : 1.0f;
+}
+
+Texture* Image::get_mainTextureOfImage()
+{
+    if (Alive(m_Sprite))
+        if (Texture2D* texture = m_Sprite->get_texture(); Alive(texture))
+            return texture;
+    return Texture2D::get_whiteTexture();
+}
+
+void Image::OnPopulateMeshOfImage()
+{
+    if (!Alive(m_Sprite))
+    {
+        OnPopulateMeshBody();
+        return;
+    }
+    if (m_Type == ImageType::Sliced)
+        BuildSlicedMesh();
+    else if (m_Type == ImageType::Simple)
+        BuildSimpleMesh();
+}
+
+void Image::BuildSimpleMesh()
+{
+    const Rect r = GetPixelAdjustedRect();
+    const Vector4 padding = m_Sprite->GetPadding();
+    const Rect spriteRect = m_Sprite->get_rect();
+    const float w = spriteRect.m_Width, h = spriteRect.m_Height;
+    // The padding as fractions of the sprite; a sprite without size is drawn over the whole rect.
+    const float f0 = w > 0.0f ? padding.x / w : 0.0f, f1 = h > 0.0f ? padding.y / h : 0.0f;
+    const float f2 = w > 0.0f ? (w - padding.z) / w : 1.0f, f3 = h > 0.0f ? (h - padding.w) / h : 1.0f;
+    const Vector4 uv = m_Sprite->GetOuterUVs();
+    AppendQuad(Vector2{r.m_XMin + r.m_Width * f0, r.m_YMin + r.m_Height * f1},
+               Vector2{r.m_XMin + r.m_Width * f2, r.m_YMin + r.m_Height * f3}, ToColor32(m_Color),
+               Vector2{uv.x, uv.y}, Vector2{uv.z, uv.w});
+}
+
+void Image::BuildSlicedMesh()
+{
+    if (!get_hasBorder())
+    {
+        BuildSimpleMesh();
+        return;
+    }
+    const Vector4 outer = m_Sprite->GetOuterUVs();
+    const Vector4 inner = m_Sprite->GetInnerUVs();
+    const float pixelsPerUnit = get_pixelsPerUnit();
+    const Vector4 padding = Divided(m_Sprite->GetPadding(), pixelsPerUnit);
+    const Rect rect = GetPixelAdjustedRect();
+    const Vector4 adjusted = FitBordersToRect(Divided(m_Sprite->get_border(), pixelsPerUnit), rect,
+                                              get_rectTransform()->get_rect());
+
+    const Vector2 verts[4] = {
+        Vector2{rect.m_XMin + padding.x, rect.m_YMin + padding.y},
+        Vector2{rect.m_XMin + adjusted.x, rect.m_YMin + adjusted.y},
+        Vector2{rect.m_XMin + rect.m_Width - adjusted.z, rect.m_YMin + rect.m_Height - adjusted.w},
+        Vector2{rect.m_XMin + rect.m_Width - padding.z, rect.m_YMin + rect.m_Height - padding.w},
+    };
+    const Vector2 uvs[4] = {Vector2{outer.x, outer.y}, Vector2{inner.x, inner.y}, Vector2{inner.z, inner.w},
+                            Vector2{outer.z, outer.w}};
+    const Color32 color = ToColor32(m_Color);
+    for (int x = 0; x < 3; ++x)
+        for (int y = 0; y < 3; ++y)
+        {
+            if (!m_FillCenter && x == 1 && y == 1)
+                continue;
+            AppendQuad(Vector2{verts[x].x, verts[y].y}, Vector2{verts[x + 1].x, verts[y + 1].y}, color,
+                       Vector2{uvs[x].x, uvs[y].y}, Vector2{uvs[x + 1].x, uvs[y + 1].y});
+        }
+}
+
+void RawImage::Construct()
+{
+    Graphic::Construct();
+    m_UVRect = Rect{0.0f, 0.0f, 1.0f, 1.0f};
+}
+
 void RawImage::set_texture(Texture* value)
 {
     if (value == m_Texture)
         return;
     m_Texture = value;
     SetVerticesDirty();
+}
+
+void RawImage::set_uvRect(Rect value)
+{
+    if (value.m_XMin == m_UVRect.m_XMin && value.m_YMin == m_UVRect.m_YMin &&
+        value.m_Width == m_UVRect.m_Width && value.m_Height == m_UVRect.m_Height)
+        return;
+    m_UVRect = value;
+    SetVerticesDirty();
+}
+
+Texture* RawImage::get_mainTextureOfRawImage()
+{
+    return Alive(m_Texture) ? m_Texture : Texture2D::get_whiteTexture();
+}
+
+void RawImage::OnPopulateMeshOfRawImage()
+{
+    const Rect r = GetPixelAdjustedRect();
+    const Rect uv = m_UVRect;
+    AppendQuad(Vector2{r.m_XMin, r.m_YMin}, Vector2{r.m_XMin + r.m_Width, r.m_YMin + r.m_Height},
+               ToColor32(m_Color), Vector2{uv.m_XMin, uv.m_YMin},
+               Vector2{uv.m_XMin + uv.m_Width, uv.m_YMin + uv.m_Height});
+}
+
+bool CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(Graphic* graphic)
+{
+    if (graphic == nullptr)
+        return false;
+    if (RegistryStatics()->s_PerformingGraphicUpdate)
+    {
+        Debug::LogError(
+            scripting::StringNew("Trying to add a graphic for graphic rebuild while we are "
+                                 "already inside a graphic rebuild loop. This is not supported."));
+        return false;
+    }
+    scripting::List<Graphic*>* queue = RebuildQueue();
+    if (!queue->Contains(graphic))
+        queue->Add(graphic);
+    return true;
+}
+
+void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(Graphic* graphic)
+{
+    if (scripting::List<Graphic*>* queue = RegistryStatics()->s_GraphicRebuildQueue)
+        queue->Remove(graphic);
+}
+
+bool CanvasUpdateRegistry::IsQueued(Graphic* graphic)
+{
+    scripting::List<Graphic*>* queue = RegistryStatics()->s_GraphicRebuildQueue;
+    return queue != nullptr && queue->Contains(graphic);
+}
+
+void CanvasUpdateRegistry::PerformUpdate()
+{
+    CanvasUpdateRegistryStatics* statics = RegistryStatics();
+    scripting::List<Graphic*>* queue = statics->s_GraphicRebuildQueue;
+    if (queue == nullptr || statics->s_PerformingGraphicUpdate)
+        return;
+    statics->s_PerformingGraphicUpdate = true;
+    // By index: a rebuild that destroys a queued graphic leaves the list as it is.
+    for (std::int32_t index = 0; index < queue->m_Size; ++index)
+    {
+        Graphic* graphic = queue->Data()[index];
+        if (Alive(graphic) && graphic->IsActive())
+            graphic->Rebuild();
+    }
+    queue->Clear();
+    statics->s_PerformingGraphicUpdate = false;
 }
 
 void CanvasScaler::Construct()
@@ -99,27 +490,76 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
 {
     Serialized(SCRIPTING_FIELD(m_Color, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_CanvasRenderer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_Mesh, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_RedrawRequests, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_Rebuilds, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_VertsDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    scripting::StaticField<&GraphicStatics::s_Positions>(builder, "s_Positions", scripting::kFieldPrivate);
+    scripting::StaticField<&GraphicStatics::s_Colors>(builder, "s_Colors", scripting::kFieldPrivate);
+    scripting::StaticField<&GraphicStatics::s_Uvs>(builder, "s_Uvs", scripting::kFieldPrivate);
+    scripting::StaticField<&GraphicStatics::s_Indices>(builder, "s_Indices", scripting::kFieldPrivate);
     builder.Constructor<&Graphic::Construct>();
     SCRIPTING_METHOD(get_color);
     SCRIPTING_OVERRIDE(GraphicVirtuals, set_color, set_colorBody);
+    SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshBody);
+    SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureBody);
     SCRIPTING_METHOD(get_rectTransform);
+    SCRIPTING_METHOD(get_canvasRenderer);
+    SCRIPTING_METHOD(OnEnable);
+    SCRIPTING_METHOD(OnDisable);
+    SCRIPTING_METHOD(OnDestroy);
     SCRIPTING_METHOD(SetVerticesDirty);
     SCRIPTING_METHOD(SetAllDirty);
+    SCRIPTING_METHOD(Rebuild);
 }
+
+// The image's drawing type (the nested Image.Type, registered at namespace level).
+SCRIPTING_VALUE_TYPE(ImageType, kUINamespace, "ImageType", kUIFileName) {}
 
 SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
 {
     Serialized(SCRIPTING_FIELD(m_Sprite, scripting::kFieldPrivate));
+    Serialized(SCRIPTING_FIELD(m_Type, scripting::kFieldPrivate));
+    Serialized(SCRIPTING_FIELD(m_FillCenter, scripting::kFieldPrivate));
+    builder.Constructor<&Image::Construct>();
+    SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfImage);
+    SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureOfImage);
     SCRIPTING_METHOD(get_sprite);
     SCRIPTING_METHOD(set_sprite);
+    SCRIPTING_METHOD(get_type);
+    SCRIPTING_METHOD(set_type);
+    SCRIPTING_METHOD(get_fillCenter);
+    SCRIPTING_METHOD(set_fillCenter);
+    SCRIPTING_METHOD(get_hasBorder);
+    SCRIPTING_METHOD(get_pixelsPerUnit);
 }
 
 SCRIPTING_CLASS(RawImage, kUINamespace, "RawImage", kUIFileName)
 {
     Serialized(SCRIPTING_FIELD(m_Texture, scripting::kFieldPrivate));
+    Serialized(SCRIPTING_FIELD(m_UVRect, scripting::kFieldPrivate));
+    builder.Constructor<&RawImage::Construct>();
+    SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfRawImage);
+    SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureOfRawImage);
     SCRIPTING_METHOD(get_texture);
     SCRIPTING_METHOD(set_texture);
+    SCRIPTING_METHOD(get_uvRect);
+    SCRIPTING_METHOD(set_uvRect);
+}
+
+SCRIPTING_CLASS(CanvasUpdateRegistry, kUINamespace, "CanvasUpdateRegistry", kUIFileName)
+{
+    scripting::StaticField<&CanvasUpdateRegistryStatics::s_GraphicRebuildQueue>(
+        builder, "m_GraphicRebuildQueue", scripting::kFieldPrivate);
+    scripting::StaticField<&CanvasUpdateRegistryStatics::s_PerformingGraphicUpdate>(
+        builder, "m_PerformingGraphicUpdate", scripting::kFieldPrivate);
+    scripting::StaticField<&CanvasUpdateRegistryStatics::s_Hooked>(builder, "s_Hooked",
+                                                                   scripting::kFieldPrivate);
+    SCRIPTING_METHOD(RegisterCanvasElementForGraphicRebuild);
+    SCRIPTING_METHOD(UnRegisterCanvasElementForRebuild);
+    SCRIPTING_METHOD(IsQueued);
+    SCRIPTING_METHOD(PerformUpdate);
 }
 
 SCRIPTING_CLASS(CanvasScaler, kUINamespace, "CanvasScaler", kUIFileName)

@@ -3,10 +3,24 @@
 //
 // - Graphic: a colour (white unless set) and its rect transform, looked up on first use and kept.
 //   `color` is a virtual property (GraphicVirtuals): a graphic that draws differently overrides it.
-//   A change asks for a redraw (SetVerticesDirty); this build has no canvas renderer, so a redraw
-//   request is counted (m_RedrawRequests) for the renderer and for tests.
-// - Image: its sprite; assigning a different sprite redraws the image.
-// - RawImage: its texture; assigning a different texture stores it and redraws.
+//   A change asks for a redraw (SetVerticesDirty): the request is counted (m_RedrawRequests, for
+//   tests) and the graphic is queued once in the CanvasUpdateRegistry. Enabling a graphic queues it;
+//   disabling it clears its canvas renderer; destroying it destroys its mesh.
+// - Rebuild (run by the registry): OnPopulateMesh, a virtual, fills the class-wide vertex lists in
+//   the graphic's rect (relative to the pivot); the lists go into the graphic's own mesh, which is
+//   handed to the CanvasRenderer of its object with Canvas.GetDefaultCanvasMaterial() and the
+//   graphic's main texture (white when it has none). A graphic without a canvas renderer or a rect
+//   transform builds nothing. The colour is in the vertex colours.
+// - Image: its sprite and type (Simple or Sliced). Simple: one quad over the sprite's outer UVs,
+//   inset by its padding. Sliced: nine quads (eight without the centre) cut by the sprite's border;
+//   borders wider than the rect are scaled down to meet in the middle; a sprite without border
+//   draws as Simple. Without a sprite: the plain white quad. Assigning a different sprite redraws.
+// - RawImage: its texture and UV rectangle (0, 0, 1, 1 unless set), one quad; assigning a
+//   different texture stores it and redraws.
+// - CanvasUpdateRegistry: the queue of graphics to rebuild; the first registration adds its
+//   PerformUpdate to Canvas.willRenderCanvases. PerformUpdate drops destroyed entries, rebuilds each
+//   active queued graphic once and empties the queue; a registration while it runs is refused
+//   (logged error).
 // - CanvasScaler: the reference resolution (canvas units); each component that lies strictly between
 //   -0.00001 and 0.00001 is stored as 0.00001 with its sign (0 counts as positive).
 //
@@ -15,8 +29,10 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.UI/UIEvents.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz::UI
@@ -30,7 +46,25 @@ RectTransform* CachedRectTransform(Component* owner, RectTransform*& cache);
 struct GraphicVirtuals
 {
     void (*set_color)(Graphic*, Color);
+    void (*OnPopulateMesh)(Graphic*);
+    Texture* (*get_mainTexture)(Graphic*);
 };
+
+// The class-wide vertex lists a graphic's OnPopulateMesh fills (positions, colours, first UVs and
+// triangle indices); each rebuild starts them empty.
+struct GraphicStatics
+{
+    scripting::List<Vector3>* s_Positions;
+    scripting::List<Color32>* s_Colors;
+    scripting::List<Vector2>* s_Uvs;
+    scripting::List<std::int32_t>* s_Indices;
+};
+
+// Appends the quad (posMin, posMax) with the colour and the UVs (uvMin, uvMax): corners bottom-left,
+// top-left, top-right, bottom-right; triangles (0, 1, 2) and (2, 3, 0).
+void AppendQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax);
+// Each channel clamped to 0..1 and rounded to a byte.
+Color32 ToColor32(Color color);
 
 struct Graphic : EventSystems::UIBehaviour
 {
@@ -38,16 +72,44 @@ struct Graphic : EventSystems::UIBehaviour
 
     Color m_Color;
     RectTransform* m_RectTransform;
+    CanvasRenderer* m_CanvasRenderer;
+    Mesh* m_Mesh;
     std::int32_t m_RedrawRequests;
+    // Rebuilds that handed a mesh to the canvas renderer (for tests).
+    std::int32_t m_Rebuilds;
+    bool m_VertsDirty;
 
     void Construct();
+    void OnEnable();
+    void OnDisable();
+    // The graphic's mesh goes with it.
+    void OnDestroy();
     Color get_color() { return m_Color; }
     void set_color(Color value) { scripting::VirtualsOf<GraphicVirtuals>(this).set_color(this, value); }
     void set_colorBody(Color value);
     // Null when the object's transform is not a rect transform.
     RectTransform* get_rectTransform();
-    void SetVerticesDirty() { ++m_RedrawRequests; }
-    void SetAllDirty() { ++m_RedrawRequests; }
+    // Null when the object has no canvas renderer.
+    CanvasRenderer* get_canvasRenderer();
+    // The mesh of the last rebuild (null before the first).
+    Mesh* get_mesh() { return m_Mesh; }
+    // The texture the graphic draws with; white unless a graphic has its own.
+    Texture* get_mainTexture() { return scripting::VirtualsOf<GraphicVirtuals>(this).get_mainTexture(this); }
+    Texture* get_mainTextureBody();
+    void SetVerticesDirty();
+    void SetAllDirty() { SetVerticesDirty(); }
+    void Rebuild();
+    void OnPopulateMesh() { scripting::VirtualsOf<GraphicVirtuals>(this).OnPopulateMesh(this); }
+    // The plain quad over the rect with UVs 0..1.
+    void OnPopulateMeshBody();
+    // The rect transform's rect, zero without one.
+    Rect GetPixelAdjustedRect();
+};
+
+enum class ImageType : std::int32_t
+{
+    Simple = 0,
+    Sliced = 1,
 };
 
 struct Image : Graphic
@@ -55,9 +117,27 @@ struct Image : Graphic
     SCRIPTING_OBJECT(Image, Graphic)
 
     Sprite* m_Sprite;
+    ImageType m_Type;
+    bool m_FillCenter;
 
+    void Construct();
     Sprite* get_sprite() { return m_Sprite; }
     void set_sprite(Sprite* value);
+    ImageType get_type() { return m_Type; }
+    void set_type(ImageType value);
+    bool get_fillCenter() { return m_FillCenter; }
+    void set_fillCenter(bool value);
+    bool get_hasBorder();
+    // The sprite's pixels per unit over the canvas's reference pixels per unit (100 without a
+    // canvas); 1 when that is not a positive finite number.
+    float get_pixelsPerUnit();
+    // The sprite's texture, or white.
+    Texture* get_mainTextureOfImage();
+    void OnPopulateMeshOfImage();
+
+private:
+    void BuildSimpleMesh();
+    void BuildSlicedMesh();
 };
 
 struct RawImage : Graphic
@@ -65,9 +145,34 @@ struct RawImage : Graphic
     SCRIPTING_OBJECT(RawImage, Graphic)
 
     Texture* m_Texture;
+    Rect m_UVRect;
 
+    void Construct();
     Texture* get_texture() { return m_Texture; }
     void set_texture(Texture* value);
+    Rect get_uvRect() { return m_UVRect; }
+    void set_uvRect(Rect value);
+    // The texture, or white.
+    Texture* get_mainTextureOfRawImage();
+    void OnPopulateMeshOfRawImage();
+};
+
+struct CanvasUpdateRegistryStatics
+{
+    scripting::List<Graphic*>* s_GraphicRebuildQueue;
+    bool s_PerformingGraphicUpdate;
+    bool s_Hooked;
+};
+
+struct CanvasUpdateRegistry : scripting::Object
+{
+    SCRIPTING_OBJECT(CanvasUpdateRegistry, scripting::Object)
+
+    // Queues the graphic once; false (logged) while the registry is rebuilding.
+    static bool RegisterCanvasElementForGraphicRebuild(Graphic* graphic);
+    static void UnRegisterCanvasElementForRebuild(Graphic* graphic);
+    static bool IsQueued(Graphic* graphic);
+    static void PerformUpdate();
 };
 
 struct CanvasScaler : EventSystems::UIBehaviour
@@ -81,3 +186,5 @@ struct CanvasScaler : EventSystems::UIBehaviour
     void set_referenceResolution(Vector2 value);
 };
 } // namespace RazezAraruz::UI
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::ImageType)

@@ -7,6 +7,7 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/VirtualTables.h"
 
 namespace RazezAraruz::UI
 {
@@ -81,6 +82,7 @@ SCRIPTING_CLASS(UIText, kUINamespace, "Text", kUIFileName)
     SCRIPTING_METHOD(get_font);
     SCRIPTING_METHOD(set_font);
     SCRIPTING_METHOD(set_text, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfText);
 }
 
 SCRIPTING_NESTED_CLASS(DropdownOptionData, Dropdown, "OptionData")

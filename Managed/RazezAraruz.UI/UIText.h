@@ -31,6 +31,8 @@ struct UIText : Graphic
     void set_text(scripting::String* value);
     Font* get_font() { return m_Font; }
     void set_font(Font* value);
+    // Text geometry comes with the text renderer: until then a text builds an empty mesh.
+    void OnPopulateMeshOfText() {}
 };
 
 // Dropdown.OptionData: one entry of the list.

@@ -21,6 +21,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasGroup.h"
 
 namespace
@@ -428,6 +429,13 @@ const StoredField kParticleSystemRendererFields[] = {
 #undef PATH_FIELD
 #undef PATHS_FIELD
 
+const StoredField kCanvasFields[] = {
+    NUMBER_FIELD("m_RenderMode", StoredKind::kInteger, 0, 2,
+                 As<UI::Canvas>(c).SetRenderMode(UI::RenderMode(int32_t(v)))),
+    NUMBER_FIELD("m_SortingOrder", StoredKind::kInteger, -32768, 32767,
+                 As<UI::Canvas>(c).SetSortingOrder(int32_t(v))),
+};
+
 #undef COLOR_FIELD
 #undef NUMBERS_FIELD
 #undef FLOAT_FIELD
@@ -447,6 +455,8 @@ FieldTable OwnFields(const Object& component)
 {
     if (component.Is<UI::CanvasGroup>())
         return {std::begin(kCanvasGroupFields), std::end(kCanvasGroupFields)};
+    if (component.Is<UI::Canvas>())
+        return {std::begin(kCanvasFields), std::end(kCanvasFields)};
     if (component.Is<AudioSource>())
         return {std::begin(kAudioSourceFields), std::end(kAudioSourceFields)};
     if (component.Is<Camera>())

@@ -4,12 +4,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <set>
+#include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 #include "ScriptingRuntime/Runtime.h"
 
@@ -22,9 +32,239 @@ using RazezAraruz::UI::Graphic;
 using RazezAraruz::UI::Image;
 using RazezAraruz::UI::RawImage;
 
+using RazezAraruz::UI::ImageType;
+
 class GraphicsTest : public UITest
 {
+protected:
+    // A frame, then the engine's canvas update (which raises Canvas.willRenderCanvases).
+    void FrameWithCanvasUpdate()
+    {
+        RunFrame();
+        UI::CanvasUpdateCanvases();
+    }
+    // The sprite and its texture go with the test.
+    static void DestroySprite(RazezAraruz::Sprite* sprite)
+    {
+        RazezAraruz::Texture2D* texture = sprite->get_texture();
+        RazezAraruz::Object::DestroyImmediate(sprite);
+        RazezAraruz::Object::DestroyImmediate(texture);
+    }
+    // A new object with a rect transform of the size (pivot in the middle) and a canvas renderer.
+    RazezAraruz::GameObject* NewDrawnObject(const char* name, float width, float height)
+    {
+        RazezAraruz::GameObject* gameObject = NewObject(name);
+        auto* native = static_cast<GameObject*>(NativePtrFromManagedObject(gameObject));
+        core::string error(kMemString);
+        EXPECT_NE(AddComponent(*native, UI::RectTransform::GetClassRuntimeType(), nullptr, &error), nullptr)
+            << error.c_str();
+        auto* rect = static_cast<RazezAraruz::RectTransform*>(gameObject->get_transform());
+        rect->set_sizeDelta(RazezAraruz::Vector2{width, height});
+        EXPECT_NE(gameObject->AddComponent<RazezAraruz::CanvasRenderer>(), nullptr);
+        return gameObject;
+    }
+    // A 32 x 32 sprite over a whole 32 x 32 texture, 100 pixels per unit, with the border.
+    static RazezAraruz::Sprite* NewSprite(RazezAraruz::Vector4 border)
+    {
+        auto* texture = static_cast<RazezAraruz::Texture2D*>(
+            scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
+        texture->Construct(32, 32);
+        return RazezAraruz::Sprite::Create(texture, RazezAraruz::Rect{0, 0, 32, 32},
+                                           RazezAraruz::Vector2{0.5f, 0.5f}, 100.0f, 0,
+                                           RazezAraruz::SpriteMeshType::FullRect, border);
+    }
+    static std::vector<RazezAraruz::Vector3> Vertices(Graphic* graphic)
+    {
+        std::vector<RazezAraruz::Vector3> out;
+        if (graphic->get_mesh() == nullptr)
+            return out;
+        scripting::Array* vertices = graphic->get_mesh()->get_vertices();
+        const auto* data = scripting::ArrayData<RazezAraruz::Vector3>(vertices);
+        out.assign(data, data + scripting::ArrayLength(vertices));
+        return out;
+    }
+    static std::vector<RazezAraruz::Vector2> Uvs(Graphic* graphic)
+    {
+        if (graphic->get_mesh() == nullptr)
+            return {};
+        scripting::Array* uvs = graphic->get_mesh()->get_uv();
+        const auto* data = scripting::ArrayData<RazezAraruz::Vector2>(uvs);
+        return std::vector<RazezAraruz::Vector2>(data, data + scripting::ArrayLength(uvs));
+    }
 };
+
+TEST_F(GraphicsTest, ASimpleImageIsOneQuadOverTheSpritesUVs)
+{
+    RazezAraruz::GameObject* gameObject = NewDrawnObject("Panel", 100.0f, 60.0f);
+    Image* image = AddScriptTo<Image>(gameObject);
+    ASSERT_NE(image, nullptr);
+    RazezAraruz::Sprite* sprite = NewSprite(RazezAraruz::Vector4{8, 8, 8, 8});
+    ASSERT_NE(sprite, nullptr);
+    image->set_sprite(sprite);
+    image->set_color(RazezAraruz::Color{1.0f, 0.5f, 0.0f, 1.0f});
+    FrameWithCanvasUpdate();
+
+    const std::vector<RazezAraruz::Vector3> vertices = Vertices(image);
+    ASSERT_EQ(vertices.size(), 4u);
+    const float expected[4][4] = {{-50, -30, 0, 0}, {-50, 30, 0, 1}, {50, 30, 1, 1}, {50, -30, 1, 0}};
+    const std::vector<RazezAraruz::Vector2> uvs = Uvs(image);
+    ASSERT_EQ(uvs.size(), 4u);
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        EXPECT_FLOAT_EQ(vertices[corner].x, expected[corner][0]) << corner;
+        EXPECT_FLOAT_EQ(vertices[corner].y, expected[corner][1]) << corner;
+        EXPECT_FLOAT_EQ(uvs[corner].x, expected[corner][2]) << corner;
+        EXPECT_FLOAT_EQ(uvs[corner].y, expected[corner][3]) << corner;
+    }
+    scripting::Array* colors = image->get_mesh()->get_colors32();
+    ASSERT_EQ(scripting::ArrayLength(colors), 4u);
+    const RazezAraruz::Color32 color = scripting::ArrayData<RazezAraruz::Color32>(colors)[2];
+    EXPECT_EQ(color.r, 255);
+    EXPECT_EQ(color.g, 128);
+    EXPECT_EQ(color.b, 0);
+    EXPECT_EQ(color.a, 255);
+    scripting::Array* triangles = image->get_mesh()->get_triangles();
+    ASSERT_EQ(scripting::ArrayLength(triangles), 6u);
+    const std::int32_t order[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(scripting::ArrayData<std::int32_t>(triangles)[i], order[i]);
+
+    RazezAraruz::CanvasRenderer* renderer = image->get_canvasRenderer();
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(renderer->get_materialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterial(0), RazezAraruz::Canvas::GetDefaultCanvasMaterial());
+    EXPECT_NE(renderer->GetMaterial(0), nullptr);
+    DestroySprite(sprite);
+}
+
+TEST_F(GraphicsTest, ASlicedImageIsCutByTheSpritesBorder)
+{
+    struct Case
+    {
+        const char* name;
+        float width, height;
+        RazezAraruz::Vector4 border;
+        bool fillCenter;
+        std::size_t vertices;
+        std::vector<float> xs, ys;
+    };
+    const std::vector<Case> cases = {
+        {"full", 100, 60, {8, 8, 8, 8}, true, 36, {-50, -42, 42, 50}, {-30, -22, 22, 30}},
+        {"no centre", 100, 60, {8, 8, 8, 8}, false, 32, {-50, -42, 42, 50}, {-30, -22, 22, 30}},
+        {"uneven", 100, 60, {4, 2, 12, 6}, true, 36, {-50, -46, 38, 50}, {-30, -28, 24, 30}},
+        // Borders wider than the rect meet in the middle.
+        {"narrow", 10, 60, {8, 8, 8, 8}, true, 36, {-5, 0, 5}, {-30, -22, 22, 30}},
+        // Without a border a sliced image is a simple one.
+        {"no border", 100, 60, {0, 0, 0, 0}, true, 4, {-50, 50}, {-30, 30}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Image* image = AddScriptTo<Image>(NewDrawnObject(c.name, c.width, c.height));
+        ASSERT_NE(image, nullptr);
+        RazezAraruz::Sprite* sprite = NewSprite(c.border);
+        ASSERT_NE(sprite, nullptr);
+        image->set_sprite(sprite);
+        image->set_type(ImageType::Sliced);
+        image->set_fillCenter(c.fillCenter);
+        FrameWithCanvasUpdate();
+        DestroySprite(sprite);
+        const std::vector<RazezAraruz::Vector3> vertices = Vertices(image);
+        EXPECT_EQ(vertices.size(), c.vertices);
+        std::set<float> xs, ys;
+        for (const RazezAraruz::Vector3& v : vertices)
+        {
+            xs.insert(v.x);
+            ys.insert(v.y);
+            EXPECT_EQ(v.z, 0.0f);
+        }
+        EXPECT_EQ(std::vector<float>(xs.begin(), xs.end()), c.xs);
+        EXPECT_EQ(std::vector<float>(ys.begin(), ys.end()), c.ys);
+        // The centre quad starts at the inner corner (xs[1], ys[1]); without it no vertex of the
+        // nine-slice grid's second column and row is a quad's lower-left corner there.
+        if (c.xs.size() == 4 && c.ys.size() == 4)
+        {
+            std::size_t atInnerCorner = 0;
+            for (const RazezAraruz::Vector3& v : vertices)
+                atInnerCorner += v.x == c.xs[1] && v.y == c.ys[1];
+            EXPECT_EQ(atInnerCorner, c.fillCenter ? 4u : 3u);
+        }
+    }
+    // The inner UVs of an 8-pixel border on 32 pixels.
+    Image* image = AddScriptTo<Image>(NewDrawnObject("UVs", 100, 60));
+    ASSERT_NE(image, nullptr);
+    RazezAraruz::Sprite* sprite = NewSprite(RazezAraruz::Vector4{8, 8, 8, 8});
+    ASSERT_NE(sprite, nullptr);
+    image->set_sprite(sprite);
+    image->set_type(ImageType::Sliced);
+    FrameWithCanvasUpdate();
+    DestroySprite(sprite);
+    std::set<float> us;
+    for (const RazezAraruz::Vector2& uv : Uvs(image))
+        us.insert(uv.x);
+    EXPECT_EQ(std::vector<float>(us.begin(), us.end()), (std::vector<float>{0.0f, 0.25f, 0.75f, 1.0f}));
+}
+
+TEST_F(GraphicsTest, AColourChangeRedrawsOnceOnTheNextCanvasUpdate)
+{
+    Image* image = AddScriptTo<Image>(NewDrawnObject("Button", 40, 20));
+    ASSERT_NE(image, nullptr);
+    FrameWithCanvasUpdate();
+    const std::int32_t built = image->m_Rebuilds;
+    EXPECT_GE(built, 1);
+    EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueued(image));
+
+    image->set_color(RazezAraruz::Color{0.0f, 0.0f, 1.0f, 0.5f});
+    image->set_color(RazezAraruz::Color{0.0f, 1.0f, 0.0f, 0.5f});
+    EXPECT_TRUE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueued(image));
+    EXPECT_EQ(image->m_Rebuilds, built);
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(image->m_Rebuilds, built + 1);
+    const RazezAraruz::Color32 color =
+        scripting::ArrayData<RazezAraruz::Color32>(image->get_mesh()->get_colors32())[0];
+    EXPECT_EQ(color.g, 255);
+    EXPECT_EQ(color.b, 0);
+    EXPECT_EQ(color.a, 128);
+    // No change, no rebuild.
+    image->set_color(RazezAraruz::Color{0.0f, 1.0f, 0.0f, 0.5f});
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(image->m_Rebuilds, built + 1);
+
+    // A disabled graphic is not rebuilt.
+    image->set_enabled(false);
+    image->set_color(RazezAraruz::Color{1.0f, 1.0f, 1.0f, 1.0f});
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(image->m_Rebuilds, built + 1);
+}
+
+TEST_F(GraphicsTest, ARawImageIsOneQuadOverItsUVRect)
+{
+    RawImage* raw = AddScriptTo<RawImage>(NewDrawnObject("Photo", 20, 10));
+    ASSERT_NE(raw, nullptr);
+    raw->set_uvRect(RazezAraruz::Rect{0.25f, 0.5f, 0.5f, 0.25f});
+    FrameWithCanvasUpdate();
+    const std::vector<RazezAraruz::Vector3> vertices = Vertices(raw);
+    ASSERT_EQ(vertices.size(), 4u);
+    EXPECT_FLOAT_EQ(vertices[0].x, -10.0f);
+    EXPECT_FLOAT_EQ(vertices[0].y, -5.0f);
+    EXPECT_FLOAT_EQ(vertices[2].x, 10.0f);
+    EXPECT_FLOAT_EQ(vertices[2].y, 5.0f);
+    const std::vector<RazezAraruz::Vector2> uvs = Uvs(raw);
+    ASSERT_EQ(uvs.size(), 4u);
+    EXPECT_FLOAT_EQ(uvs[0].x, 0.25f);
+    EXPECT_FLOAT_EQ(uvs[0].y, 0.5f);
+    EXPECT_FLOAT_EQ(uvs[2].x, 0.75f);
+    EXPECT_FLOAT_EQ(uvs[2].y, 0.75f);
+    // Without a texture the quad draws white.
+    EXPECT_EQ(raw->get_mainTexture(), RazezAraruz::Texture2D::get_whiteTexture());
+
+    // No rect transform or no canvas renderer: nothing is built.
+    RawImage* loose = AddScriptTo<RawImage>(NewObject("Loose"));
+    ASSERT_NE(loose, nullptr);
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(loose->get_mesh(), nullptr);
+    EXPECT_EQ(loose->m_Rebuilds, 0);
+}
 
 TEST_F(GraphicsTest, ReferenceResolutionKeepsEachComponentAwayFromZero)
 {

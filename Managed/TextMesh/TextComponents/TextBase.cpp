@@ -89,6 +89,7 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     SCRIPTING_METHOD(get_font, scripting::kMethodPublic);
     SCRIPTING_METHOD(set_font, scripting::kMethodPublic);
     SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, set_color, set_colorBody);
+    SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfText);
     SCRIPTING_METHOD(MarkVerticesDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(MarkLayoutDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
 }

@@ -471,9 +471,16 @@ void GfxDeviceGLES::DrawBuffersStereo(GfxBuffer* indexBuffer, const VertexStream
             m_Api.BindElementArrayBuffer(indexName);
             const GLenum type = UsesIndex32(indexBuffer) ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT;
             const void* offset = reinterpret_cast<const void*>(uintptr_t(range.firstIndexByte));
-            if (baseVertex && range.baseVertex != 0 && gl.glDrawElementsInstancedBaseVertex != nullptr)
+            // An ES 2.0 context may offer base vertices without instancing: a single draw then
+            // takes the plain base-vertex call (the instanced one is refused there).
+            if (baseVertex && range.baseVertex != 0 && drawInstances > 1 && instancing &&
+                gl.glDrawElementsInstancedBaseVertex != nullptr)
                 gl.glDrawElementsInstancedBaseVertex(mode, GLsizei(range.indexCount), type, offset,
                                                      GLsizei(drawInstances), GLint(range.baseVertex));
+            else if (baseVertex && range.baseVertex != 0 && drawInstances <= 1 &&
+                     gl.glDrawElementsBaseVertex != nullptr)
+                gl.glDrawElementsBaseVertex(mode, GLsizei(range.indexCount), type, offset,
+                                            GLint(range.baseVertex));
             else if (drawInstances > 1 && instancing)
                 gl.glDrawElementsInstanced(mode, GLsizei(range.indexCount), type, offset, GLsizei(drawInstances));
             else

@@ -758,6 +758,29 @@ TEST(PlayerDataBuilderTest, InterfaceObjectsStoreTheirRectsNativeComponentsAndFr
 
 // Native components with stored values: the values given replace the defaults, every other stored field
 // keeps its default, and the dump reads each back by its stored name.
+TEST(PlayerDataBuilderTest, ACanvasStoresItsRenderModeAndSortingOrder)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("canvas.json", R"({"scene": {"path": "Assets/Menu.durez", "objects": [
+        {"name": "Overlay", "rect": {}, "components": [{"class": "Canvas", "fields": {"m_RenderMode": 0, "m_SortingOrder": 5}}]},
+        {"name": "World", "rect": {}, "components": ["Canvas"]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t first = level.find("(Canvas, class ");
+    ASSERT_NE(first, std::string::npos) << level;
+    const size_t second = level.find("(Canvas, class ", first + 1);
+    ASSERT_NE(second, std::string::npos) << level;
+    const std::string overlay = level.substr(first, second - first);
+    const std::string world = level.substr(second);
+    EXPECT_NE(overlay.find("  m_RenderMode (int): 0\n"), std::string::npos) << overlay;
+    EXPECT_NE(overlay.find("  m_SortingOrder (SInt16): 5\n"), std::string::npos) << overlay;
+    // A canvas without fields keeps the defaults: world space, order 0.
+    EXPECT_NE(world.find("  m_RenderMode (int): 2\n"), std::string::npos) << world;
+    EXPECT_NE(world.find("  m_SortingOrder (SInt16): 0\n"), std::string::npos) << world;
+}
+
 TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsForTheRest)
 {
     TemporaryDirectory input{"player-data-input"};

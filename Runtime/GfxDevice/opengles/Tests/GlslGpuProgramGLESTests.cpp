@@ -160,6 +160,42 @@ TEST_F(GlslProgramOnDriver, AnIndexedDrawAndAChangedUniformGiveTheNewColour)
     device->EndFrame();
 }
 
+TEST_F(GlslProgramOnDriver, ASingleDrawFromABaseVertexTakesThePlainBaseVertexCall)
+{
+    if (device->Api().GL().glDrawElementsBaseVertex == nullptr)
+        GTEST_SKIP() << "no base-vertex draws on this driver";
+    Build(kTriangleText);
+    ASSERT_TRUE(program->IsSupported());
+    ClearBlack();
+    const GpuValuesBuffer red = Tint(1, 0, 0, 1);
+    Bind(red);
+    // Three vertices off the target, then the triangle; the indices count from the triangle.
+    const Vertex v[6] = {{2, 2, 1, 1, 1, 1},   {2, 3, 1, 1, 1, 1},  {3, 2, 1, 1, 1, 1},
+                         {-1, -1, 1, 1, 1, 1}, {-1, 1, 1, 1, 1, 1}, {1, -1, 1, 1, 1, 1}};
+    VertexStreamSource stream{MakeBuffer(kGfxBufferTargetVertex, v, sizeof(v)), sizeof(Vertex)};
+    const uint16_t indices[3] = {0, 1, 2};
+    GfxBuffer* index = MakeBuffer(kGfxBufferTargetIndex, indices, sizeof(indices), 2);
+    DrawBuffersRange range;
+    range.indexCount = 3;
+    range.vertexCount = 3;
+    range.baseVertex = 3;
+    range.firstVertex = 3;
+    VertexDeclaration* decl = device->GetVertexDeclaration(PositionColorLayout());
+    const bool had = device->Api().Caps().hasDrawBaseVertex;
+    device->Api().Caps().hasDrawBaseVertex = true;
+    {
+        GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::PassThrough, false);
+        device->DrawBuffers(index, &stream, 1, &range, 1, decl);
+        // The instanced form is refused by a context without instancing (ES 2.0).
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDrawElementsInstancedBaseVertex), 0u);
+        EXPECT_EQ(recorder.Count(GLEntryPointId::glDrawElementsBaseVertex), 1u);
+    }
+    device->Api().Caps().hasDrawBaseVertex = had;
+    EXPECT_EQ(device->Api().GL().glGetError(), GLenum(GL_NO_ERROR));
+    EXPECT_TRUE(Near(Pixel(12, 12), 0xFF0000FFu)) << std::hex << Pixel(12, 12);
+    device->EndFrame();
+}
+
 TEST_F(GlslProgramOnDriver, FailedBuildsStayUnsupportedWithTheirLogs)
 {
     struct Case
