@@ -37,7 +37,8 @@ struct EventSystem;
 struct UIBehaviour : MonoBehaviour
 {
     SCRIPTING_OBJECT(UIBehaviour, MonoBehaviour)
-    bool IsActive() { return get_isActiveAndEnabled(); }
+    // A wrapper without its native component (destroyed, or never bound) equals null and is not active.
+    bool IsActive() { return Object::IsAlive(this) && get_isActiveAndEnabled(); }
 };
 
 struct BaseEventData : scripting::Object
