@@ -87,8 +87,9 @@ ParticleSystem::ParticleSystem(MemLabelId label, ObjectCreationMode mode) : Comp
     m_State = NEW_WITH_LABEL(ParticleSystemState, own)();
 }
 
-ParticleSystem::~ParticleSystem()
+void ParticleSystem::MainThreadCleanup()
 {
+    Super::MainThreadCleanup();
     if (jobPending)
     {
         jobPending = false;
@@ -97,6 +98,14 @@ ParticleSystem::~ParticleSystem()
     }
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
         manager->Remove(*this);
+}
+
+ParticleSystem::~ParticleSystem()
+{
+    // The main-thread clean-up has left the update list; the destructor may run on the batch-delete
+    // thread, so it touches the manager only for a system deleted without that clean-up.
+    if (activeIndex >= 0 || jobPending)
+        MainThreadCleanup();
     ParticleModuleSetDestroy(m_Modules);
     DeleteWithLabel(m_Parameters, GetMemoryLabel());
     DeleteWithLabel(m_State, GetMemoryLabel());

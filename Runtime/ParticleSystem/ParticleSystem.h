@@ -41,6 +41,9 @@ public:
     // The module set, the parameters and the storage under the object's label.
     ParticleSystem(MemLabelId label, ObjectCreationMode mode);
     ~ParticleSystem() override;
+    // On the main thread before the object's memory goes (which may be on the batch-delete thread):
+    // waits for the system's job and leaves the manager's update list.
+    void MainThreadCleanup() override;
     ParticleSystem(const ParticleSystem&) = delete;
     ParticleSystem& operator=(const ParticleSystem&) = delete;
 
