@@ -3,6 +3,7 @@
 // base, the change messages from the base and from clips, and the stored form's round trip.
 
 #include "Runtime/Animation/Assets/AnimatorOverrideController.h"
+#include "Runtime/Animation/Assets/Tests/ControllerTestFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -25,126 +26,14 @@
 
 namespace
 {
-// Plays controllers: counts the "OnDidModifyAnimatorController" messages it is sent.
-class OverridePlayer : public NamedObject
-{
-    DECLARE_OBJECT_CLASS(OverridePlayer, NamedObject)
-public:
-    OverridePlayer(MemLabelId label, ObjectCreationMode mode) : NamedObject(label, mode), users(this, label)
-    {
-    }
-    void MainThreadCleanup() override
-    {
-        UserListClear(users);
-        Super::MainThreadCleanup();
-    }
-    UserList users;
-    int modified = 0;
-};
-IMPLEMENT_OBJECT_CLASS(OverridePlayer, 1000093, "", kObjectClassNone)
+using namespace controllertests;
 
-void OnControllerModified(Object* receiver, int32_t, MessageData&)
-{
-    ++static_cast<OverridePlayer*>(receiver)->modified;
-}
-
-int g_BuilderCalls = 0;
-AnimationSetBindings* CountingBuilder(const dynamic_array<PPtr<AnimationClip>>&,
-                                      vovoraz::memory::RuntimeBaseAllocator& allocator)
-{
-    ++g_BuilderCalls;
-    return static_cast<AnimationSetBindings*>(allocator.Allocate(16, 16));
-}
-
-template <class T>
-T* NewRecord(vovoraz::memory::RuntimeBaseAllocator& allocator)
-{
-    return new (allocator.Allocate(sizeof(T), alignof(T))) T();
-}
-
-// A list of one record.
-template <class T>
-void SetOne(vovoraz::memory::RuntimeBaseAllocator& allocator, uint32_t& count,
-            vovoraz::OffsetPtr<vovoraz::OffsetPtr<T>>& list, T* record)
-{
-    auto* slot = new (allocator.Allocate(sizeof(vovoraz::OffsetPtr<T>), 4)) vovoraz::OffsetPtr<T>();
-    slot->Set(record);
-    count = 1;
-    list.Set(slot);
-}
-
-class OverrideControllerTest : public ::testing::Test
+class OverrideControllerTest : public ControllerTest
 {
 protected:
-    void SetUp() override
+    bool RegisterMoreClasses() override
     {
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        InitializeRuntimeStatics();
-        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
-        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
-        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
-        ASSERT_TRUE(Motion::RegisterMotionClass("Animation"));
-        ASSERT_TRUE(AnimationClip::RegisterAnimationClipClass("Animation"));
-        ASSERT_TRUE(RuntimeAnimatorController::RegisterRuntimeAnimatorControllerClass("Animation"));
-        ASSERT_TRUE(AnimatorController::RegisterAnimatorControllerClass("Animation"));
-        ASSERT_TRUE(AnimatorOverrideController::RegisterAnimatorOverrideControllerClass("Animation"));
-        ASSERT_TRUE(OverridePlayer::RegisterClass("Tests"));
-        InitializeAllRuntimeTypes();
-        MessageHandler& messages = GetMessageHandler();
-        InitializeMessageHandler(messages, Object::GetClassRuntimeType());
-        CallRuntimeTypeInitializers();
-        ASSERT_TRUE(RegisterMessageCallback(messages, OverridePlayer::GetClassRuntimeType(),
-                                            kDidModifyAnimatorControllerMessage, &OnControllerModified,
-                                            nullptr));
-        ResolveMessageHandlers(messages);
-        g_BuilderCalls = 0;
-    }
-    void TearDown() override
-    {
-        SetAnimationSetBuilder(nullptr);
-        dynamic_array<Object*> live(kMemTempAlloc);
-        FindAllObjectsOfType(Object::GetClassRuntimeType(), live, ObjectSortMode::kUnsorted);
-        for (Object* object : live)
-            DestroyObjectImmediately(object);
-        live.clear();
-        CallRuntimeTypeCleanups();
-        CleanupMessageHandler(GetMessageHandler());
-        DestroyObjectTablesAndTypeRegistry();
-        ReleaseRuntimeStatics();
-    }
-
-    template <class T>
-    T* New(const char* name)
-    {
-        T* object = static_cast<T*>(
-            ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
-        if (object != nullptr)
-            object->SetName(name);
-        return object;
-    }
-    // A controller playing the clips, with an empty constant of the given stored size.
-    AnimatorController* WithConstant(const char* name, std::initializer_list<AnimationClip*> clips)
-    {
-        AnimatorController* controller = New<AnimatorController>(name);
-        if (controller == nullptr)
-            return nullptr;
-        controller->SetControllerConstant(
-            vovoraz::CreateControllerConstant(controller->GetControllerAllocator()), 36);
-        for (AnimationClip* clip : clips)
-            controller->GetAnimationClips().push_back(PPtr<AnimationClip>(clip));
-        return controller;
-    }
-    static std::vector<uint8_t> StreamOf(Object& object)
-    {
-        dynamic_array<uint8_t> bytes;
-        EXPECT_TRUE(WriteObjectToMemory(object, bytes, 0));
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
-    }
-    static bool ReadInto(Object& object, const std::vector<uint8_t>& bytes)
-    {
-        dynamic_array<uint8_t> stored;
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        return ReadObjectFromMemory(object, stored, 0);
+        return AnimatorOverrideController::RegisterAnimatorOverrideControllerClass("Animation");
     }
 };
 
@@ -245,7 +134,7 @@ TEST_F(OverrideControllerTest, ChangesOfTheBaseOrItsClipsDropTheCachesAndReachTh
     AnimationClip* run = New<AnimationClip>("Run");
     AnimatorController* base = WithConstant("Base", {walk});
     auto* controller = New<AnimatorOverrideController>("Override");
-    OverridePlayer* player = New<OverridePlayer>("Player");
+    ProbePlayer* player = New<ProbePlayer>("Player");
     ASSERT_TRUE(walk && run && base && controller && player);
     SetAnimationSetBuilder(&CountingBuilder);
     base->AwakeFromLoad(kAwakeAfterLoading);
