@@ -6,6 +6,7 @@
 #include "Runtime/Animation/Assets/AnimationClip.h"
 
 #include <gtest/gtest.h>
+#include "Runtime/Animation/Assets/Tests/ObjectBytes.h"
 
 #include <cmath>
 #include <cstring>
@@ -506,12 +507,7 @@ std::vector<uint8_t> Streamed(T& value)
     return std::vector<uint8_t>(bytes.begin(), bytes.end());
 }
 
-std::vector<uint8_t> StreamOf(Object& object, uint32_t options = 0)
-{
-    dynamic_array<uint8_t> bytes;
-    EXPECT_TRUE(WriteObjectToMemory(object, bytes, options));
-    return std::vector<uint8_t>(bytes.begin(), bytes.end());
-}
+using animtests::StreamOf;
 
 std::string ChildList(const TypeTreeIterator& node)
 {

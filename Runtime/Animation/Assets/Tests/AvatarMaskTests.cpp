@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Assets/AvatarMask.h"
 
 #include <gtest/gtest.h>
+#include "Runtime/Animation/Assets/Tests/ObjectBytes.h"
 
 #include <cstring>
 #include <set>
@@ -152,18 +153,8 @@ protected:
             object->SetName(name);
         return object;
     }
-    static std::vector<uint8_t> StreamOf(Object& object)
-    {
-        dynamic_array<uint8_t> bytes;
-        EXPECT_TRUE(WriteObjectToMemory(object, bytes, 0));
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
-    }
-    static void ReadInto(Object& object, const std::vector<uint8_t>& bytes)
-    {
-        dynamic_array<uint8_t> stored;
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        ReadObjectFromMemory(object, stored, 0);
-    }
+    static std::vector<uint8_t> StreamOf(Object& object) { return animtests::StreamOf(object); }
+    static void ReadInto(Object& object, const std::vector<uint8_t>& bytes) { animtests::ReadInto(object, bytes); }
 };
 
 TEST_F(AvatarMaskTest, ADefaultMaskSelectsBitsZeroToEightyTwo)

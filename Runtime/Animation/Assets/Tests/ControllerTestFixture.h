@@ -15,6 +15,7 @@
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimationClipMessages.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Assets/Tests/ObjectBytes.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -127,17 +128,7 @@ protected:
             controller->GetAnimationClips().push_back(PPtr<AnimationClip>(clip));
         return controller;
     }
-    static std::vector<uint8_t> StreamOf(Object& object)
-    {
-        dynamic_array<uint8_t> bytes;
-        EXPECT_TRUE(WriteObjectToMemory(object, bytes, 0));
-        return std::vector<uint8_t>(bytes.begin(), bytes.end());
-    }
-    static bool ReadInto(Object& object, const std::vector<uint8_t>& bytes)
-    {
-        dynamic_array<uint8_t> stored;
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        return ReadObjectFromMemory(object, stored, 0);
-    }
+    static std::vector<uint8_t> StreamOf(Object& object) { return animtests::StreamOf(object); }
+    static bool ReadInto(Object& object, const std::vector<uint8_t>& bytes) { return animtests::ReadInto(object, bytes); }
 };
 } // namespace controllertests
