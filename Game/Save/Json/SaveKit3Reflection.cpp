@@ -793,23 +793,29 @@ std::vector<scripting::ImageRecord*> SearchedImages()
 
 const std::vector<scripting::ImageRecord*>& SaveKit3Reflection::assemblies()
 {
-    static const std::vector<scripting::ImageRecord*> loaded = []
+    struct Cache
     {
+        std::uint64_t generation = 0;
         std::vector<scripting::ImageRecord*> images;
-        for (const std::string& name : SaveKit3Settings::DefaultSettings().assemblyNames)
+    };
+    static Cache cache;
+    const std::uint64_t generation = SaveKit3Settings::DefaultSettingsGeneration();
+    if (cache.generation == generation)
+        return cache.images;
+    cache.generation = generation;
+    cache.images.clear();
+    for (const std::string& name : SaveKit3Settings::DefaultSettings().assemblyNames)
+    {
+        scripting::ImageRecord* image = scripting::ImageFind((name + ".dll").c_str());
+        if (image == nullptr)
         {
-            scripting::ImageRecord* image = scripting::ImageFind((name + ".dll").c_str());
-            if (image == nullptr)
-            {
-                WarningStringMsg("JSON save: the assembly \"%s\" is not loaded; its types are not searched.",
-                                 name.c_str());
-                continue;
-            }
-            images.push_back(image);
+            WarningStringMsg("JSON save: the assembly \"%s\" is not loaded; its types are not searched.",
+                             name.c_str());
+            continue;
         }
-        return images;
-    }();
-    return loaded;
+        cache.images.push_back(image);
+    }
+    return cache.images;
 }
 
 std::vector<ClassRecord*> SaveKit3Reflection::GetDerivedTypes(ClassRecord* type)

@@ -212,8 +212,8 @@ public:
     static std::vector<scripting::ClassRecord*> GetElementTypes(scripting::ClassRecord* type);
 
     // The images the default settings' assemblyNames name (an image file "<name>.dll"), made on first
-    // use and kept for the process; a name that names no loaded image is logged as a warning and
-    // skipped. Empty when the settings name none: every loaded image is searched then.
+    // use and kept until the defaults are loaded again; a name that names no loaded image is logged as
+    // a warning and skipped. Empty when the settings name none: every loaded image is searched then.
     static const std::vector<scripting::ImageRecord*>& assemblies();
 
     // Every class of `assemblies` (nested ones included) that `type` is assignable from.

@@ -45,6 +45,10 @@ struct DefaultsState
     SaveKit3Settings settings{false};
 };
 
+// Counts the loads of the defaults for the whole process (the state above is remade with the
+// runtime's statics), so what is worked out from them can tell when they changed.
+std::uint64_t s_DefaultsGeneration = 0;
+
 RuntimeStatic<DefaultsState> s_Defaults(kMemSerialization, "SaveKit3", "DefaultSettings");
 RuntimeStatic<UserDefaultsPreferenceStore> s_Preferences(kMemSerialization, "SaveKit3", "Preferences");
 
@@ -119,6 +123,7 @@ const SaveKit3Settings& SaveKit3Settings::DefaultSettings()
     if (!state.loaded)
     {
         state.loaded = true;
+        ++s_DefaultsGeneration;
         SaveKit3Settings loaded(false);
         if (GetSaveKit3Services().LoadDefaults(loaded))
             state.settings = loaded;
@@ -135,6 +140,12 @@ const SaveKit3Settings& SaveKit3Settings::DefaultSettings()
 void SaveKit3Settings::ResetDefaultSettings()
 {
     Defaults().loaded = false;
+}
+
+std::uint64_t SaveKit3Settings::DefaultSettingsGeneration()
+{
+    DefaultSettings();
+    return s_DefaultsGeneration;
 }
 
 SaveKit3Settings::SaveKit3Settings() : SaveKit3Settings(true) {}

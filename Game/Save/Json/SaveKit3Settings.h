@@ -102,6 +102,9 @@ public:
     static const SaveKit3Settings& DefaultSettings();
     // Forgets the loaded defaults, so the next use asks the services again (tests, `SaveKit3::Init`).
     static void ResetDefaultSettings();
+    // Grows each time the defaults are loaded (after a reset): what is derived from them is kept
+    // while this stays the same.
+    static std::uint64_t DefaultSettingsGeneration();
     // The built-in file defaults used when the data has none.
     static SaveKit3Settings BuiltInDefaults();
 };

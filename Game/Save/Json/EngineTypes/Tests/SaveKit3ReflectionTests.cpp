@@ -373,7 +373,7 @@ TEST_F(SaveKit3ReflectionTest, DerivedTypesAndMethodsAreFoundByReflection)
     }
 }
 
-// The first search in its process: the assemblies are read from the defaults at their first use.
+// The assemblies are read from the defaults at their first use after the defaults load.
 TEST_F(SaveKit3ReflectionTest, TheDefaultsNameTheAssembliesSearchedAndMissingOnesAreSkipped)
 {
     m_Services.defaults.assemblyNames = {"NoSuchAssembly", enginetests::kExportTestAssembly};
