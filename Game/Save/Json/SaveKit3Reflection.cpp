@@ -832,6 +832,30 @@ std::vector<ClassRecord*> SaveKit3Reflection::GetDerivedTypes(ClassRecord* type)
     return found;
 }
 
+const std::vector<ClassRecord*> SaveKit3Reflection::emptyTypes;
+
+std::vector<scripting::Object*> SaveKit3Reflection::GetInstances(ClassRecord* type)
+{
+    std::vector<scripting::Object*> made;
+    for (ClassRecord* klass : GetDerivedTypes(type))
+    {
+        if (scripting::ClassIsGeneric(klass) || scripting::ClassIsValueType(klass) ||
+            !HasParameterlessConstructor(klass))
+            continue;
+        try
+        {
+            if (scripting::Object* instance = scripting::ActivatorCreateInstance(klass))
+                made.push_back(instance);
+        }
+        catch (const scripting::ExceptionCarrier&)
+        {
+            ErrorStringMsg("JSON save: the constructor of %s raised; no instance of it is made.",
+                           GetTypeString(klass).c_str());
+        }
+    }
+    return made;
+}
+
 SaveKit3ReflectedMethod::SaveKit3ReflectedMethod(ClassRecord* type, std::string_view name,
                                                  const std::vector<ClassRecord*>& typeArguments,
                                                  const std::vector<ClassRecord*>& parameterTypes)

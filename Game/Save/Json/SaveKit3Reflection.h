@@ -218,6 +218,20 @@ public:
 
     // Every class of `assemblies` (nested ones included) that `type` is assignable from.
     static std::vector<scripting::ClassRecord*> GetDerivedTypes(scripting::ClassRecord* type);
+    // One new instance of every class of `assemblies` that `type` is assignable from, that is not
+    // abstract and has a public constructor without parameters, in assembly order and then class
+    // order. A class whose constructor raises is left out with a logged error.
+    static std::vector<scripting::Object*> GetInstances(scripting::ClassRecord* type);
+    template <class T>
+    static std::vector<T*> GetInstances()
+    {
+        std::vector<T*> typed;
+        for (scripting::Object* made : GetInstances(T::ManagedClass()))
+            typed.push_back(static_cast<T*>(made));
+        return typed;
+    }
+    // An empty class list: the argument list of a lookup without generic or parameter classes.
+    static const std::vector<scripting::ClassRecord*> emptyTypes;
 
     // "Namespace.Outer+Name,Assembly": the stored form of a class.
     static std::string GetTypeString(scripting::ClassRecord* type);

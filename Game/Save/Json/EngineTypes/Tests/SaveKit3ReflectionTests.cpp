@@ -373,6 +373,20 @@ TEST_F(SaveKit3ReflectionTest, DerivedTypesAndMethodsAreFoundByReflection)
     }
 }
 
+// One new instance of each class assignable to the given one that can be made without arguments, in
+// class order; a class with only a constructor with parameters gives none.
+TEST_F(SaveKit3ReflectionTest, InstancesAreMadeOfEveryClassWithAConstructorWithoutParameters)
+{
+    const std::vector<Badge*> badges = SaveKit3Reflection::GetInstances<Badge>();
+    ASSERT_EQ(badges.size(), 2u);
+    EXPECT_EQ(scripting::ObjectGetClass(badges[0]), Badge::ManagedClass());
+    EXPECT_EQ(scripting::ObjectGetClass(badges[1]), ShinyBadge::ManagedClass());
+    EXPECT_NE(badges[0], badges[1]);
+    EXPECT_TRUE(SaveKit3Reflection::GetInstances(Sealed::ManagedClass()).empty());
+    EXPECT_TRUE(SaveKit3Reflection::GetInstances(nullptr).empty());
+    EXPECT_TRUE(SaveKit3Reflection::emptyTypes.empty());
+}
+
 // The assemblies are read from the defaults at their first use after the defaults load.
 TEST_F(SaveKit3ReflectionTest, TheDefaultsNameTheAssembliesSearchedAndMissingOnesAreSkipped)
 {
