@@ -332,8 +332,9 @@ TEST_F(KeyboardOnTheEngineTest, AScriptsKeyboardIsTheLayersKeyboard)
 {
     SetKeyboardHostView(&view);
     using RazezAraruz::TouchScreenKeyboard;
-    TouchScreenKeyboard* keyboard = TouchScreenKeyboard::Open(scripting::StringNew("name"), 0, true, false,
-                                                              false, false, scripting::StringNew(""), 6);
+    TouchScreenKeyboard* keyboard =
+        TouchScreenKeyboard::Open(scripting::StringNew("name"), RazezAraruz::TouchScreenKeyboardType::Default,
+                                  true, false, false, false, scripting::StringNew(""), 6);
     ASSERT_NE(keyboard, nullptr);
     EXPECT_TRUE(keyboard->get_active()) << "a request makes the keyboard active";
     EXPECT_EQ(static_cast<int>(keyboard->get_status()), kKeyboardStatusVisible);

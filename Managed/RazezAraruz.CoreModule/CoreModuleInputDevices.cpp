@@ -48,8 +48,8 @@ struct KeyboardStatics
     bool s_HideInput;
 };
 
-void TouchScreenKeyboard::Construct(scripting::String* text, std::int32_t keyboardType, bool autocorrection,
-                                    bool multiline, bool secure, bool alert,
+void TouchScreenKeyboard::Construct(scripting::String* text, TouchScreenKeyboardType keyboardType,
+                                    bool autocorrection, bool multiline, bool secure, bool alert,
                                     scripting::String* textPlaceholder, std::int32_t characterLimit)
 {
     Arguments arguments{static_cast<std::uint32_t>(keyboardType),
@@ -72,12 +72,12 @@ void TouchScreenKeyboard::Finalize()
 {
     Destroy();
 }
-TouchScreenKeyboard* TouchScreenKeyboard::Open(scripting::String* text, std::int32_t keyboardType,
+TouchScreenKeyboard* TouchScreenKeyboard::Open(scripting::String* text, TouchScreenKeyboardType keyboardType,
                                                bool autocorrection, bool multiline, bool secure)
 {
     return Open(text, keyboardType, autocorrection, multiline, secure, false, scripting::StringNew(""), 0);
 }
-TouchScreenKeyboard* TouchScreenKeyboard::Open(scripting::String* text, std::int32_t keyboardType,
+TouchScreenKeyboard* TouchScreenKeyboard::Open(scripting::String* text, TouchScreenKeyboardType keyboardType,
                                                bool autocorrection, bool multiline)
 {
     return Open(text, keyboardType, autocorrection, multiline, false);
@@ -91,7 +91,7 @@ bool TouchScreenKeyboard::get_isSupported()
     const std::int32_t platform = Application::get_platform();
     return platform == 8 || platform == 11 || platform == 31 || platform == 32;
 }
-TouchScreenKeyboard* TouchScreenKeyboard::Open(scripting::String* text, std::int32_t keyboardType,
+TouchScreenKeyboard* TouchScreenKeyboard::Open(scripting::String* text, TouchScreenKeyboardType keyboardType,
                                                bool autocorrection, bool multiline, bool secure, bool alert,
                                                scripting::String* textPlaceholder,
                                                std::int32_t characterLimit)
@@ -187,6 +187,16 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::IntRange, "RazezAraruz", "IntRange", kCoreModu
     SCRIPTING_FIELD(start);
     SCRIPTING_FIELD(length);
 }
+SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboardType, "RazezAraruz", "TouchScreenKeyboardType",
+                     kCoreModuleFileName)
+{
+    builder.Value("Default", 0);
+    builder.Value("ASCIICapable", 1);
+    builder.Value("NumbersAndPunctuation", 2);
+    builder.Value("NumberPad", 4);
+    builder.Value("NamePhonePad", 6);
+    builder.Value("EmailAddress", 7);
+}
 SCRIPTING_VALUE_TYPE(RazezAraruz::TouchScreenKeyboardStatus, "RazezAraruz", "TouchScreenKeyboardStatus",
                      kCoreModuleFileName)
 {
@@ -208,13 +218,16 @@ SCRIPTING_CLASS(RazezAraruz::TouchScreenKeyboard, "RazezAraruz", "TouchScreenKey
     scripting::StaticField<&RazezAraruz::KeyboardStatics::s_HideInput>(builder, "s_HideInput",
                                                                        scripting::kFieldPrivate);
     SCRIPTING_METHOD(Destroy, scripting::kMethodPrivate);
-    builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool, bool,
-                                                        bool, scripting::String*, std::int32_t)>(
-        &TouchScreenKeyboard::Open)>("Open");
-    builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool, bool)>(
-        &TouchScreenKeyboard::Open)>("Open");
-    builder.Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, std::int32_t, bool, bool)>(
-        &TouchScreenKeyboard::Open)>("Open");
+    builder.Method<static_cast<
+        TouchScreenKeyboard* (*)(scripting::String*, RazezAraruz::TouchScreenKeyboardType, bool, bool, bool,
+                                 bool, scripting::String*, std::int32_t)>(&TouchScreenKeyboard::Open)>(
+        "Open");
+    builder
+        .Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, RazezAraruz::TouchScreenKeyboardType,
+                                                     bool, bool, bool)>(&TouchScreenKeyboard::Open)>("Open");
+    builder
+        .Method<static_cast<TouchScreenKeyboard* (*)(scripting::String*, RazezAraruz::TouchScreenKeyboardType,
+                                                     bool, bool)>(&TouchScreenKeyboard::Open)>("Open");
     SCRIPTING_METHOD(get_canGetSelection);
     SCRIPTING_METHOD(get_canSetSelection);
     SCRIPTING_METHOD(set_hideInput);

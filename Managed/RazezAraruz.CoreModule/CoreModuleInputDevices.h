@@ -26,6 +26,18 @@ struct TouchScreenKeyboard_InternalConstructorHelperArguments
 };
 static_assert(sizeof(TouchScreenKeyboard_InternalConstructorHelperArguments) == 24);
 
+// The keyboard layouts, handed to the platform's keyboard unchanged in its own numbering; other
+// values pass through as they are.
+enum class TouchScreenKeyboardType : std::int32_t
+{
+    Default = 0,
+    ASCIICapable = 1,
+    NumbersAndPunctuation = 2,
+    NumberPad = 4,
+    NamePhonePad = 6,
+    EmailAddress = 7,
+};
+
 enum class TouchScreenKeyboardStatus : std::int32_t
 {
     Visible = 0,
@@ -48,25 +60,26 @@ struct TouchScreenKeyboard : scripting::Object
     bool m_CanGetSelection; // never set: false
     bool m_CanSetSelection; // never set: false
 
-    void Construct(scripting::String* text, std::int32_t keyboardType, bool autocorrection, bool multiline,
-                   bool secure, bool alert, scripting::String* textPlaceholder, std::int32_t characterLimit);
+    void Construct(scripting::String* text, TouchScreenKeyboardType keyboardType, bool autocorrection,
+                   bool multiline, bool secure, bool alert, scripting::String* textPlaceholder,
+                   std::int32_t characterLimit);
     // Releases the native keyboard once (m_Ptr becomes 0), then withdraws the object from
     // finalization; a second call releases nothing.
     void Destroy();
     // Destroy, from the collector.
     void Finalize();
     // Open with alert false, the empty placeholder and limit 0 (and secure false in the short form).
-    static TouchScreenKeyboard* Open(scripting::String* text, std::int32_t keyboardType, bool autocorrection,
-                                     bool multiline, bool secure);
-    static TouchScreenKeyboard* Open(scripting::String* text, std::int32_t keyboardType, bool autocorrection,
-                                     bool multiline);
+    static TouchScreenKeyboard* Open(scripting::String* text, TouchScreenKeyboardType keyboardType,
+                                     bool autocorrection, bool multiline, bool secure);
+    static TouchScreenKeyboard* Open(scripting::String* text, TouchScreenKeyboardType keyboardType,
+                                     bool autocorrection, bool multiline);
     bool get_canGetSelection() { return m_CanGetSelection; }
     bool get_canSetSelection() { return m_CanSetSelection; }
     static void set_hideInput(bool value);
     // True on the phone platforms (8, 11, 31, 32).
     static bool get_isSupported();
-    static TouchScreenKeyboard* Open(scripting::String* text, std::int32_t keyboardType, bool autocorrection,
-                                     bool multiline, bool secure, bool alert,
+    static TouchScreenKeyboard* Open(scripting::String* text, TouchScreenKeyboardType keyboardType,
+                                     bool autocorrection, bool multiline, bool secure, bool alert,
                                      scripting::String* textPlaceholder, std::int32_t characterLimit);
 
     // A keyboard whose record is gone (m_Ptr zero) raises ArgumentNullException "_durez_self".
@@ -113,4 +126,5 @@ struct NativeInputSystem : scripting::Object
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TouchScreenKeyboard_InternalConstructorHelperArguments)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::IntRange)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TouchScreenKeyboardType)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TouchScreenKeyboardStatus)

@@ -32,7 +32,8 @@ void InputProbe::Start()
     if (orientation > 0)
         RazezAraruz::Screen::set_orientation(orientation);
     m_Keyboard = RazezAraruz::TouchScreenKeyboard::Open(
-        keyboardText != nullptr ? keyboardText : scripting::StringNew(""), 0, false, false);
+        keyboardText != nullptr ? keyboardText : scripting::StringNew(""),
+        RazezAraruz::TouchScreenKeyboardType::Default, false, false);
 }
 
 void InputProbe::Update()

@@ -775,7 +775,9 @@ TEST_F(ApplicationServices, DisplaysUpdatedCallsItsCallbacks)
 
 TEST_F(ApplicationServices, KeyboardRecordBytesAndASingleRelease)
 {
-    TouchScreenKeyboard* keyboard = TouchScreenKeyboard::Open(scripting::StringNew("t"), 3, true, false);
+    // A value the enumeration does not name is handed on unchanged.
+    TouchScreenKeyboard* keyboard = TouchScreenKeyboard::Open(
+        scripting::StringNew("t"), static_cast<TouchScreenKeyboardType>(3), true, false);
     const std::uint8_t expected[24] = {3, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
                                        0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(std::memcmp(&servicestests::g_LastKeyboardArguments, expected, sizeof(expected)), 0);
@@ -787,6 +789,16 @@ TEST_F(ApplicationServices, KeyboardRecordBytesAndASingleRelease)
     keyboard->Finalize();
     EXPECT_EQ(Record().calls, (std::vector<std::string>{"keyboard placeholder ''", "keyboard released"}));
     EXPECT_EQ(keyboard->m_Ptr, nullptr);
+
+    TouchScreenKeyboard* email = TouchScreenKeyboard::Open(
+        scripting::StringNew(""), TouchScreenKeyboardType::EmailAddress, false, false);
+    EXPECT_EQ(servicestests::g_LastKeyboardArguments.keyboardType, 7u);
+    email->Destroy();
+    scripting::ClassRecord* type =
+        scripting::ClassFromName(scripting::ClassGetImage(TouchScreenKeyboard::ManagedClass()), "RazezAraruz",
+                                 "TouchScreenKeyboardType");
+    ASSERT_NE(type, nullptr);
+    EXPECT_TRUE(scripting::ClassIsEnum(type));
 }
 
 TEST_F(ApplicationServices, AnUndefinedTextureFormatIsRefusedBeforeTheNativeCall)

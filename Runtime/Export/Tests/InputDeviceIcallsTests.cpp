@@ -54,7 +54,8 @@ TEST_F(InputDeviceIcalls, AKeyboardKeepsItsTextAndAnswersAsAnAbsentKeyboard)
 {
     const int64_t before = LiveDefaultBlocks();
     TouchScreenKeyboard* keyboard =
-        TouchScreenKeyboard::Open(Text("héllo"), 3, true, false, true, false, Text("name"), 12);
+        TouchScreenKeyboard::Open(Text("héllo"), static_cast<RazezAraruz::TouchScreenKeyboardType>(3), true,
+                                  false, true, false, Text("name"), 12);
     ASSERT_NE(keyboard, nullptr);
     ASSERT_NE(keyboard->m_Ptr, nullptr);
     EXPECT_EQ(reinterpret_cast<uintptr_t>(keyboard->m_Ptr) % 16, 0u) << "the record is 16-byte aligned";
@@ -97,8 +98,8 @@ TEST_F(InputDeviceIcalls, AKeyboardKeepsItsTextAndAnswersAsAnAbsentKeyboard)
 TEST_F(InputDeviceIcalls, NullTextsAndArgumentsGiveAnEmptyKeyboard)
 {
     const int64_t before = LiveDefaultBlocks();
-    TouchScreenKeyboard* keyboard =
-        TouchScreenKeyboard::Open(nullptr, 0, false, false, false, false, nullptr, 0);
+    TouchScreenKeyboard* keyboard = TouchScreenKeyboard::Open(
+        nullptr, RazezAraruz::TouchScreenKeyboardType::Default, false, false, false, false, nullptr, 0);
     EXPECT_EQ(Utf8(keyboard->get_text()), "");
     keyboard->Finalize();
 
