@@ -13,6 +13,7 @@
 #include "Runtime/Camera/Component/CameraStack.h"
 #include "Runtime/Camera/Component/CullingGroup.h"
 #include "Runtime/Camera/Component/FlareManager.h"
+#include "Runtime/Camera/Component/GUILayer.h"
 #include "Runtime/Camera/Component/HaloManager.h"
 #include "Runtime/Camera/Component/LODGroupSceneHooks.h"
 #include "Runtime/Camera/Component/LightManager.h"
@@ -430,8 +431,7 @@ void RunHaloAndFlareStage(Camera& camera, RenderManagerPostRenderCallback postRe
 
 void RunGUILayerStage(Camera& camera)
 {
-    // No GUI layer component exists on this host.
-    (void)camera;
+    RenderCameraGUILayer(camera);
 }
 
 void RunPostRenderStep(Camera& camera, uint32_t flags)
