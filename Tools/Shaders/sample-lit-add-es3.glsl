@@ -83,7 +83,12 @@ mediump float ShadowAttenuation()
 #elif defined(SHADOWS_DEPTH)
     highp vec4 coord = durez_WorldToShadow0 * vec4(vWorldPos, 1.0);
     coord.xyz /= coord.w;
-#if defined(SHADOWS_PACKED_DEPTH)
+#if defined(SHADOWS_PACKED_DEPTH) && defined(SHADOWS_SOFT)
+    mediump float lit = 0.25 * (SamplePackedShadow(coord.xyz + _ShadowOffsets0.xyz) +
+                                SamplePackedShadow(coord.xyz + _ShadowOffsets1.xyz) +
+                                SamplePackedShadow(coord.xyz + _ShadowOffsets2.xyz) +
+                                SamplePackedShadow(coord.xyz + _ShadowOffsets3.xyz));
+#elif defined(SHADOWS_PACKED_DEPTH)
     mediump float lit = SamplePackedShadow(coord.xyz);
 #elif defined(SHADOWS_SOFT)
     mediump float lit = 0.25 * (texture(_ShadowMapTexture, coord.xyz + _ShadowOffsets0.xyz) +

@@ -76,7 +76,7 @@ void main()
 }
 #endif
 #ifdef FRAGMENT
-#if defined(SHADOWS_DEPTH) && defined(GL_EXT_shadow_samplers)
+#if defined(SHADOWS_DEPTH) && !defined(SHADOWS_PACKED_DEPTH) && defined(GL_EXT_shadow_samplers)
 #extension GL_EXT_shadow_samplers : enable
 #endif
 precision mediump float;
@@ -107,7 +107,16 @@ uniform highp vec4 _ShadowOffsets3;
 uniform lowp sampler2D _ShadowMapTexture;
 #elif defined(SHADOWS_DEPTH)
 uniform highp mat4 durez_WorldToShadow0;
-#ifdef GL_EXT_shadow_samplers
+#if defined(SHADOWS_PACKED_DEPTH)
+// Without depth textures the map is 8-bit colour holding the casters' depth in its four channels.
+uniform highp sampler2D _ShadowMapTexture;
+mediump float SampleShadow(highp vec3 coord)
+{
+    highp vec4 channels = texture2D(_ShadowMapTexture, coord.xy);
+    highp float depth = dot(channels, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    return step(coord.z, depth);
+}
+#elif defined(GL_EXT_shadow_samplers)
 // With comparison sampling the map is a shadow-map texture: 1 where the point is nearer the light.
 uniform lowp sampler2DShadow _ShadowMapTexture;
 mediump float SampleShadow(highp vec3 coord)

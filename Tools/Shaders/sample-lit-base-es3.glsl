@@ -105,10 +105,24 @@ uniform highp vec4 _ShadowOffsets3;
 #endif
 #if defined(SHADOWS_SCREEN)
 uniform lowp sampler2D _ShadowMapTexture;
+#elif defined(SHADOWS_DEPTH) && defined(SHADOWS_PACKED_DEPTH)
+// Without depth textures the map is 8-bit colour holding the casters' depth in its four channels.
+uniform highp mat4 durez_WorldToShadow0;
+uniform highp sampler2D _ShadowMapTexture;
+mediump float SampleShadow(highp vec3 coord)
+{
+    highp vec4 channels = texture(_ShadowMapTexture, coord.xy);
+    highp float depth = dot(channels, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0));
+    return step(coord.z, depth);
+}
 #elif defined(SHADOWS_DEPTH)
 // A depth map with comparison sampling: 1 where the point is nearer the light than the stored depth.
 uniform highp mat4 durez_WorldToShadow0;
 uniform highp sampler2DShadow _ShadowMapTexture;
+mediump float SampleShadow(highp vec3 coord)
+{
+    return texture(_ShadowMapTexture, coord);
+}
 #elif defined(SHADOWS_CUBE)
 // A depth cube map with comparison sampling, the faces' depth from the light's projection values.
 uniform highp vec4 _LightPositionRange;
@@ -125,12 +139,12 @@ mediump float ShadowAttenuation()
     highp vec4 coord = durez_WorldToShadow0 * vec4(vWorldPos, 1.0);
     coord.xyz /= coord.w;
 #ifdef SHADOWS_SOFT
-    mediump float lit = 0.25 * (texture(_ShadowMapTexture, coord.xyz + _ShadowOffsets0.xyz) +
-                                texture(_ShadowMapTexture, coord.xyz + _ShadowOffsets1.xyz) +
-                                texture(_ShadowMapTexture, coord.xyz + _ShadowOffsets2.xyz) +
-                                texture(_ShadowMapTexture, coord.xyz + _ShadowOffsets3.xyz));
+    mediump float lit = 0.25 * (SampleShadow(coord.xyz + _ShadowOffsets0.xyz) +
+                                SampleShadow(coord.xyz + _ShadowOffsets1.xyz) +
+                                SampleShadow(coord.xyz + _ShadowOffsets2.xyz) +
+                                SampleShadow(coord.xyz + _ShadowOffsets3.xyz));
 #else
-    mediump float lit = texture(_ShadowMapTexture, coord.xyz);
+    mediump float lit = SampleShadow(coord.xyz);
 #endif
     return mix(_LightShadowData.x, 1.0, lit);
 #elif defined(SHADOWS_CUBE)

@@ -10,6 +10,7 @@
 // light and the left receiver, drawn only into the map.
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -280,16 +281,18 @@ protected:
         keywords = ShaderKeywordSet();
         ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate(c.lightKeyword));
         ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate(c.shadowKeyword));
-        if (receiverKeyword != nullptr)
-            ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate(receiverKeyword));
+        for (const char* extra : {receiverKeyword, softKeyword})
+            if (extra != nullptr)
+                ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate(extra));
         BuiltinShaderParamValues& builtins = device->GetBuiltinParamValues();
         builtins.matrices[kShadowMatrixWorldToShadow0] = worldToShadow;
         builtins.vectors[kShadowVectorLightShadowData] = ComputeLightShadowData(100.0f, 1.0f, 40.0f, 0.0f);
+        SetShadowOffsets(builtins, kSide, kSide);
         builtins.dirty = 1;
         MaterialSetTextureProperty(*material, FastPropertyNameFromString("_ShadowMapTexture"), map);
 
         device->Clear(kGLClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
-        ShaderScript::Pass* add = PassNamed("FORWARDADD");
+        ShaderScript::Pass* add = PassNamed(passName);
         EXPECT_NE(add, nullptr);
         if (add == nullptr)
             return {};
@@ -325,8 +328,10 @@ protected:
         return int(p[0]) + int(p[1]) + int(p[2]);
     }
 
-    // A further keyword the receivers draw with (null for none).
+    // Further keywords the receivers draw with (null for none), and the pass they draw with.
     const char* receiverKeyword = nullptr;
+    const char* softKeyword = nullptr;
+    const char* passName = "FORWARDADD";
     Shader* shader = nullptr;
     Material* material = nullptr;
     SharedLightData* light = nullptr;
@@ -370,8 +375,9 @@ TEST_F(ShadowMapOnGLES, ACasterInTheMapDarkensTheReceiverBehindIt)
 
 // A device with neither comparison sampling nor depth textures (forced on the context's caps):
 // a directional or spot light's map is 8-bit colour, the casters pack their depth into it and the
-// receivers unpack it, with the same result as a depth map: the receiver behind the caster darkens,
-// the one beside it and one in front of a caster behind it do not.
+// receivers unpack it, hard and soft, in the additional pass and (the directional light) the base
+// pass, with the same result as a depth map: the receiver behind the caster darkens, the one beside
+// it and one in front of a caster behind it do not.
 TEST_F(ShadowMapOnGLES, APackedColourMapWithoutDepthTexturesShadowsLikeADepthMap)
 {
     savedCaps = GetGraphicsCaps();
@@ -381,35 +387,56 @@ TEST_F(ShadowMapOnGLES, APackedColourMapWithoutDepthTexturesShadowsLikeADepthMap
     const ShadowMapDeviceCaps caps = GetShadowMapDeviceCaps(GetGraphicsCaps());
     ASSERT_TRUE(caps.rgba8Renderable);
     receiverKeyword = kShadowPackedDepthKeywordName;
-    for (const LightCase& c : kLightCases)
+    struct ReceiverCase
     {
-        if (c.type == LightType::kPoint)
-            continue;
-        SCOPED_TRACE(c.label);
-        if (light != nullptr)
-            light->Release();
-        MakeLight(c);
-        Matrix4x4f worldToShadow;
-        ShadowMapJobHeader* header = MakeHeader(c, nullptr, worldToShadow);
-        ASSERT_NE(header, nullptr);
-        EXPECT_EQ(header->m_ColorFormat, kRTFormatARGB32);
-        EXPECT_TRUE(ShadowMapHasPackedDepth(*header));
-        header->Release();
-        LogCapture capture;
-        const std::vector<uint8_t> open = RenderReceivers(c, nullptr);
-        ASSERT_FALSE(open.empty()) << "no packed map for the light";
-        const std::vector<uint8_t> shadowed = RenderReceivers(c, &c.caster);
-        const std::vector<uint8_t> behind = RenderReceivers(c, &c.behind);
-        ASSERT_FALSE(shadowed.empty());
-        ASSERT_FALSE(behind.empty());
-        const int openLeft = Brightness(open, 8, 16), openRight = Brightness(open, 24, 16);
-        const int left = Brightness(shadowed, 8, 16), right = Brightness(shadowed, 24, 16);
-        EXPECT_GT(openLeft, 25);
-        EXPECT_GT(openRight, 25);
-        EXPECT_LE(left * 10, openLeft * 7) << left << " behind the caster against " << openLeft;
-        EXPECT_NEAR(right, openRight, 3) << "beside the caster";
-        EXPECT_NEAR(Brightness(behind, 8, 16), openLeft, 3) << "in front of the caster";
-        EXPECT_NEAR(Brightness(behind, 24, 16), openRight, 3) << "beside the caster behind";
-        EXPECT_EQ(capture.Count(""), 0u);
+        const char* pass;
+        const char* soft;
+        bool directionalOnly;
+    };
+    const ReceiverCase receiverCases[] = {
+        {"FORWARDADD", nullptr, false},
+        {"FORWARDADD", "SHADOWS_SOFT", false},
+        {"FORWARDBASE", nullptr, true},
+        {"FORWARDBASE", "SHADOWS_SOFT", true},
+    };
+    for (const ReceiverCase& receivers : receiverCases)
+    {
+        passName = receivers.pass;
+        softKeyword = receivers.soft;
+        for (const LightCase& c : kLightCases)
+        {
+            if (c.type == LightType::kPoint || (receivers.directionalOnly && c.type != LightType::kDirectional))
+                continue;
+            // The additional pass has no soft directional form (a soft sun draws in the base pass).
+            if (c.type == LightType::kDirectional && receivers.soft != nullptr &&
+                std::strcmp(receivers.pass, "FORWARDADD") == 0)
+                continue;
+            SCOPED_TRACE(std::string(c.label) + " " + receivers.pass + (receivers.soft != nullptr ? " soft" : ""));
+            if (light != nullptr)
+                light->Release();
+            MakeLight(c);
+            Matrix4x4f worldToShadow;
+            ShadowMapJobHeader* header = MakeHeader(c, nullptr, worldToShadow);
+            ASSERT_NE(header, nullptr);
+            EXPECT_EQ(header->m_ColorFormat, kRTFormatARGB32);
+            EXPECT_TRUE(ShadowMapHasPackedDepth(*header));
+            header->Release();
+            LogCapture capture;
+            const std::vector<uint8_t> open = RenderReceivers(c, nullptr);
+            ASSERT_FALSE(open.empty()) << "no packed map for the light";
+            const std::vector<uint8_t> shadowed = RenderReceivers(c, &c.caster);
+            const std::vector<uint8_t> behind = RenderReceivers(c, &c.behind);
+            ASSERT_FALSE(shadowed.empty());
+            ASSERT_FALSE(behind.empty());
+            const int openLeft = Brightness(open, 8, 16), openRight = Brightness(open, 24, 16);
+            const int left = Brightness(shadowed, 8, 16), right = Brightness(shadowed, 24, 16);
+            EXPECT_GT(openLeft, 25);
+            EXPECT_GT(openRight, 25);
+            EXPECT_LE(left * 10, openLeft * 7) << left << " behind the caster against " << openLeft;
+            EXPECT_NEAR(right, openRight, 3) << "beside the caster";
+            EXPECT_NEAR(Brightness(behind, 8, 16), openLeft, 3) << "in front of the caster";
+            EXPECT_NEAR(Brightness(behind, 24, 16), openRight, 3) << "beside the caster behind";
+            EXPECT_EQ(capture.Count(""), 0u);
+        }
     }
 }
