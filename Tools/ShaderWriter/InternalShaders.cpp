@@ -426,7 +426,8 @@ std::string ScreenSpaceShadowsVariant(const char* keywords, const char* program)
 }
 
 // A mask pass, tagged with its "ShadowmapFilter" (none for the hard pass 0), with and without
-// "SHADOWS_SPLIT_SPHERES".
+// "SHADOWS_SPLIT_SPHERES", each also reading a map of depth packed into colour
+// ("SHADOWS_PACKED_DEPTH", the shadow code's map on devices without depth textures).
 std::string ScreenSpaceShadowsPass(const char* filter, const char* program)
 {
     std::string pass = "{ ";
@@ -434,7 +435,9 @@ std::string ScreenSpaceShadowsPass(const char* filter, const char* program)
         pass += std::string(R"("tags": { "ShadowmapFilter": ")") + filter + R"(" }, )";
     return pass + R"("state": { "zTest": 8, "zWrite": 0, "culling": 0 }, "variants": [ )" +
            ScreenSpaceShadowsVariant("[]", program) + ", " +
-           ScreenSpaceShadowsVariant(R"(["SHADOWS_SPLIT_SPHERES"])", program) + " ] }";
+           ScreenSpaceShadowsVariant(R"(["SHADOWS_SPLIT_SPHERES"])", program) + ", " +
+           ScreenSpaceShadowsVariant(R"(["SHADOWS_PACKED_DEPTH"])", program) + ", " +
+           ScreenSpaceShadowsVariant(R"(["SHADOWS_SPLIT_SPHERES", "SHADOWS_PACKED_DEPTH"])", program) + " ] }";
 }
 
 // Made on each use (the shader writer builds it once per data folder), so nothing outlives the build.
@@ -555,28 +558,45 @@ uniform highp mat4 durez_WorldToShadow2;
 uniform highp mat4 durez_WorldToShadow3;
 )";
 
+// A map of depth packed into four 8-bit channels, compared here (`fetch` is the level's 2D read).
+std::string ScreenSpaceShadowsPackedSample(const char* fetch)
+{
+    return std::string("highp float SampleShadow(highp vec3 coord) {\n"
+                       "    highp vec4 channels = ") +
+           fetch +
+           "(_ShadowMapTexture, coord.xy);\n"
+           "    return step(coord.z, dot(channels, vec4(1.0, 1.0 / 255.0, 1.0 / 65025.0, 1.0 / 16581375.0)));\n"
+           "}\n";
+}
+
 std::string ScreenSpaceShadowsEs3()
 {
     return std::string(kScreenSpaceShadowsVertexEs3) +
            "#ifdef FRAGMENT\n#version 300 es\nprecision highp float;\n" + kScreenSpaceShadowsUniforms +
            "uniform highp sampler2D _CameraDepthTexture;\n"
-           "uniform highp sampler2DShadow _ShadowMapTexture;\n"
            "in highp vec2 vUV;\n"
            "in highp vec3 vRay;\n"
            "layout(location = 0) out mediump vec4 SV_Target0;\n"
-           "highp float SampleShadow(highp vec3 coord) { return texture(_ShadowMapTexture, coord); }\n" +
+           "#ifdef SHADOWS_PACKED_DEPTH\n"
+           "uniform highp sampler2D _ShadowMapTexture;\n" +
+           ScreenSpaceShadowsPackedSample("texture") +
+           "#else\n"
+           "uniform highp sampler2DShadow _ShadowMapTexture;\n"
+           "highp float SampleShadow(highp vec3 coord) { return texture(_ShadowMapTexture, coord); }\n"
+           "#endif\n" +
            kScreenSpaceShadowsCollect +
            "void main() { SV_Target0 = MaskValue(texture(_CameraDepthTexture, vUV).r); }\n"
            "#endif\n";
 }
 
 // OpenGL ES 2 compares in the sampler where the context can (the map is then a shadow-map texture)
-// and reads a plain depth texture otherwise, as the shadow code makes it.
+// and reads a plain depth texture otherwise, as the shadow code makes it. Both levels unpack a map of
+// depth in colour under "SHADOWS_PACKED_DEPTH".
 std::string ScreenSpaceShadowsEs2()
 {
     return std::string(kScreenSpaceShadowsVertexEs2) +
            "#ifdef FRAGMENT\n"
-           "#ifdef GL_EXT_shadow_samplers\n"
+           "#if defined(GL_EXT_shadow_samplers) && !defined(SHADOWS_PACKED_DEPTH)\n"
            "#extension GL_EXT_shadow_samplers : enable\n"
            "#endif\n"
            "precision highp float;\n" +
@@ -584,7 +604,10 @@ std::string ScreenSpaceShadowsEs2()
            "uniform highp sampler2D _CameraDepthTexture;\n"
            "varying highp vec2 vUV;\n"
            "varying highp vec3 vRay;\n"
-           "#ifdef GL_EXT_shadow_samplers\n"
+           "#if defined(SHADOWS_PACKED_DEPTH)\n"
+           "uniform highp sampler2D _ShadowMapTexture;\n" +
+           ScreenSpaceShadowsPackedSample("texture2D") +
+           "#elif defined(GL_EXT_shadow_samplers)\n"
            "uniform lowp sampler2DShadow _ShadowMapTexture;\n"
            "highp float SampleShadow(highp vec3 coord) { return shadow2DEXT(_ShadowMapTexture, coord); }\n"
            "#else\n"

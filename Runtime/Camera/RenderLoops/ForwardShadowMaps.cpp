@@ -68,6 +68,7 @@ bool ResolveScreenSpaceShadows(const ForwardShadowMapSource& source, ForwardShad
     input.settings = source.settings;
     input.caps = source.caps;
     input.renderTargetFlags = kScreenSpaceShadowsForwardTargetFlags;
+    input.packedDepth = record.packedDepth;
     const ScreenSpaceShadowCamera& camera = *source.screenSpaceCamera;
     RenderTexture* mask = RenderScreenSpaceShadows(camera, record.shadowType,
                                                    source.settings.shadowProjection, record.shadowMap, input);

@@ -330,6 +330,9 @@ RenderTexture* RenderScreenSpaceShadows(const ScreenSpaceShadowCamera& camera, i
     Shader* shader = MaterialGetShaderOrError(*material);
     const int32_t pass = SelectScreenSpaceShadowPass(shader, soft, forceInv);
     ShaderKeywordSet passKeywords = keywords;
+    const int32_t packedKeyword = ShadowPackedDepthKeyword();
+    if (input.packedDepth && packedKeyword >= 0)
+        ShaderKeywordSetEnable(passKeywords, packedKeyword);
     MaterialSetPass(device, *material, pass, passKeywords, ShaderGetActiveSubShaderIndex(shader));
 
     // The rays of each eye, then that eye's matrices for the full-screen quad.

@@ -82,6 +82,9 @@ struct ScreenSpaceShadowInput
     ShadowMapSettings settings;
     ShadowMapDeviceCaps caps;
     uint32_t renderTargetFlags = 0;
+    // The map holds depth packed into 8-bit colour (devices without depth textures): the mask pass
+    // reads it with "SHADOWS_PACKED_DEPTH".
+    bool packedDepth = false;
 };
 
 // The graphics capabilities report comparison sampling, shadows at all and render textures of

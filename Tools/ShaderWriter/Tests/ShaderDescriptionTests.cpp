@@ -270,8 +270,8 @@ TEST_F(ShaderDescription, TheScreenSpaceShadowShaderHasItsFilterPasses)
             ASSERT_NE(found, tags.end()) << i;
             EXPECT_EQ(found->second, filters[i]) << i;
         }
-        // Two keyword sets times two levels.
-        EXPECT_EQ(passes[i].m_Programs[kShaderStageFragment].m_SubPrograms.size(), 4u) << i;
+        // Four keyword sets (split spheres and packed depth, each on or off) times two levels.
+        EXPECT_EQ(passes[i].m_Programs[kShaderStageFragment].m_SubPrograms.size(), 8u) << i;
     }
     ShaderBlobTable table;
     EXPECT_TRUE(BuildShaderBlobTable(asset.programs, table));

@@ -131,6 +131,20 @@ protected:
         RenderTextureSetActive(nullptr);
         return texture;
     }
+    // A colour map holding depth 0.5 packed into its channels, as the shadow code makes one on a device
+    // without depth textures, from the pool.
+    RenderTexture* MakePackedShadowMap()
+    {
+        RenderTexture* map = GetRenderBufferManager().GetTemporary(kSide, kSide, 16, kRTFormatARGB32, 1, 0, 1, 0);
+        if (map == nullptr || !map->Create())
+            return nullptr;
+        TextureSetFilterMode(*map, kTexFilterPoint);
+        RenderTextureSetActive(map);
+        // 0.5 = 127.5 / 255 in the first channel, the remainder 0.5 x 255 / 255 in the second.
+        device->Clear(kGLClearAll, ColorRGBAf(127.0f / 255.0f, 127.5f / 255.0f, 127.5f / 255.0f, 0.0f), 1.0f, 0);
+        RenderTextureSetActive(nullptr);
+        return map;
+    }
     // The map as the shadow code makes a directional light's, from the pool (the mask pass gives it back).
     RenderTexture* MakeShadowMap()
     {
@@ -211,6 +225,35 @@ TEST_F(ScreenSpaceShadowsOnGLES, TheMaskHoldsTheLightsAttenuation)
                 << "in front, row " << y << ", type " << c.lightShadowType << " " << int(c.projection);
             EXPECT_TRUE(PixelNear(&pixels[size_t(y * kSide + 25) * 4], Rgba{64, 64, 64, 64}, 2))
                 << "behind, row " << y << ", type " << c.lightShadowType << " " << int(c.projection);
+        }
+        RenderTextureSetActive(nullptr);
+        GetRenderBufferManager().ReleaseTemporary(mask);
+    }
+}
+} // namespace
+
+namespace
+{
+// A map of depth packed into colour is unpacked by the mask pass: the same attenuation as a depth map.
+TEST_F(ScreenSpaceShadowsOnGLES, APackedColourMapGivesTheSameMask)
+{
+    input.packedDepth = true;
+    for (int32_t lightShadowType : {1, 2})
+    {
+        RenderTexture* map = MakePackedShadowMap();
+        ASSERT_NE(map, nullptr);
+        LogCapture capture;
+        RenderTexture* mask =
+            RenderScreenSpaceShadows(camera, lightShadowType, ShadowProjection::kCloseFit, map, input);
+        ASSERT_NE(mask, nullptr);
+        EXPECT_EQ(capture.Count(""), 0u);
+        const std::vector<uint8_t> pixels = ReadMask(mask);
+        for (int y : {4, 16, 27})
+        {
+            EXPECT_TRUE(PixelNear(&pixels[size_t(y * kSide + 6) * 4], Rgba{255, 255, 255, 255}, 2))
+                << "in front, row " << y << ", type " << lightShadowType;
+            EXPECT_TRUE(PixelNear(&pixels[size_t(y * kSide + 25) * 4], Rgba{64, 64, 64, 64}, 2))
+                << "behind, row " << y << ", type " << lightShadowType;
         }
         RenderTextureSetActive(nullptr);
         GetRenderBufferManager().ReleaseTemporary(mask);
