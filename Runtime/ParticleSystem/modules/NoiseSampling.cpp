@@ -277,8 +277,17 @@ inline void CornerGradients3D(F4 gx[8], F4 gy[8], F4 gz[8], const int32_t I[4], 
     }
 }
 
+// g++ vectorizes the one-lane form's loops over the eight corners by packing its scalars into
+// vectors through the stack, whose wide reloads of narrow stores stall (that form ran a third
+// slower so); the four-lane form is written in vectors already.
+#if defined(__GNUC__) && !defined(__clang__)
+#define NOISE_NO_SLP __attribute__((optimize("no-tree-vectorize")))
+#else
+#define NOISE_NO_SLP
+#endif
+
 template <class V>
-void Noise3D(V& du, V& dv, V u, V v, V w, V f)
+NOISE_NO_SLP void Noise3D(V& du, V& dv, V u, V v, V w, V f)
 {
     int32_t I[4], J[4], K[4];
     const V a = Cell(u * f, I);
