@@ -136,6 +136,19 @@ float ParticleValue(const MinMaxCurve& curve, const VelocityView& w, size_t i, u
     return Evaluate<S>(curve, w.age[i] * 0.01f, r);
 }
 
+// The values of four particles from i on.
+template <Strategy S>
+__m128 ParticleValues4(const MinMaxCurve& curve, const VelocityView& w, size_t i, uint32_t stream,
+                       float constant)
+{
+    if constexpr (S == Strategy::kConstant)
+        return _mm_set1_ps(constant);
+    alignas(16) float values[4];
+    for (size_t lane = 0; lane < 4; ++lane)
+        values[lane] = ParticleValue<S>(curve, w, i + lane, stream, constant);
+    return _mm_load_ps(values);
+}
+
 // Four particles' velocities in SSE2, each operation as the one-particle loops below do it, so every
 // particle gets the same bits in a group as alone.
 struct Velocity4
@@ -182,11 +195,8 @@ void LimitMagnitude(const MinMaxCurve& curve, ParticleStorage& storage, size_t f
     const __m128 minimum = _mm_set1_ps(kLimitMinSquaredLength);
     for (; i + 4 <= end; i += 4)
     {
-        alignas(16) float limits[4];
-        for (size_t lane = 0; lane < 4; ++lane)
-            limits[lane] = ParticleValue<S>(curve, w, i + lane, kLimitStream, constant);
+        const __m128 limit = ParticleValues4<S>(curve, w, i, kLimitStream, constant);
         const Velocity4 v(w, i);
-        const __m128 limit = _mm_load_ps(limits);
         const __m128 damped = _mm_add_ps(v.length, _mm_mul_ps(damp, _mm_sub_ps(limit, v.length)));
         const __m128 limited = Select(_mm_cmpgt_ps(v.length, limit), damped, v.length);
         v.Store(w, i, _mm_and_ps(_mm_cmpgt_ps(v.squared, minimum), _mm_div_ps(limited, v.length)));
@@ -260,9 +270,7 @@ void ApplyDrag(const MinMaxCurve& curve, bool bySize, bool byVelocity, ParticleS
     const __m128 minimum = _mm_set1_ps(kDragMinLength);
     for (; i + 4 <= end; i += 4)
     {
-        alignas(16) float coefficients[4];
-        for (size_t lane = 0; lane < 4; ++lane)
-            coefficients[lane] = ParticleValue<S>(curve, w, i + lane, kDragStream, constant);
+        const __m128 coefficient = ParticleValues4<S>(curve, w, i, kDragStream, constant);
         const Velocity4 v(w, i);
         __m128 area = one;
         if (bySize)
@@ -274,8 +282,7 @@ void ApplyDrag(const MinMaxCurve& curve, bool bySize, bool byVelocity, ParticleS
             const __m128 half = _mm_mul_ps(largest, _mm_set1_ps(0.5f));
             area = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(kPi), half), half);
         }
-        const __m128 drag =
-            _mm_mul_ps(_mm_mul_ps(_mm_load_ps(coefficients), area), byVelocity ? v.squared : one);
+        const __m128 drag = _mm_mul_ps(_mm_mul_ps(coefficient, area), byVelocity ? v.squared : one);
         // max(x, 0) is x above 0 and else 0, as std::max(0, x).
         const __m128 slowed = _mm_max_ps(_mm_sub_ps(v.length, _mm_mul_ps(drag, step)), _mm_setzero_ps());
         v.Store(w, i, _mm_and_ps(_mm_cmpgt_ps(v.length, minimum), _mm_div_ps(slowed, v.length)));
