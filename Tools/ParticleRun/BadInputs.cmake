@@ -24,6 +24,9 @@ expect_status(64 "\"--frames\" needs a number from 1 to" --frames ten ${DATA})
 expect_status(64 "\"--frames\" needs a number" ${DATA} --frames)
 expect_status(64 "one data folder is needed")
 expect_status(64 "one data folder is needed" ${DATA} ${DATA})
+expect_status(64 "\"--system\" needs an object name" ${DATA} --system)
+expect_status(64 "\"--system\" needs an object name" --system --frames 2 ${DATA})
+expect_status(1 "no particle system on an object named 'Nobody'" --system Nobody ${DATA})
 
 # A scene of one object without a particle system.
 file(WRITE ${WORK}/empty.json

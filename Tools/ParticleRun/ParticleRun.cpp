@@ -45,8 +45,9 @@ constexpr int kExitUsage = 64;
 constexpr int kDefaultFrames = 600;
 constexpr long kMostFrames = 1000000;
 
-const char kUsage[] = "usage: particle-run [--workers N] [--frames N] [--no-frames] DATA_FOLDER\n"
-                      "       particle-run --help\n";
+const char kUsage[] =
+    "usage: particle-run [--workers N] [--frames N] [--no-frames] [--system NAME] DATA_FOLDER\n"
+    "       particle-run --help\n";
 
 const char kHelp[] =
     "Plays the particle systems of a data folder's first scene headless, 1/60 s a frame on a virtual\n"
@@ -56,6 +57,7 @@ const char kHelp[] =
     "  --workers N   start the job system with N workers (1 to 128, default 1)\n"
     "  --frames N    run N frames (1 to 1000000, default 600)\n"
     "  --no-frames   leave out the per-frame lines\n"
+    "  --system NAME count and hash only the systems on objects named NAME\n"
     "  --help        print this text and exit\n"
     "\n"
     "Output (standard output; the engine's log goes to standard error):\n"
@@ -68,6 +70,7 @@ const char kHelp[] =
     "Exit status:\n"
     "  0   the frames ran\n"
     "  1   the engine did not start on the data folder, or its first scene has no particle system\n"
+    "      (with --system: none on an object of that name)\n"
     "  64  bad usage\n";
 
 struct Options
@@ -75,6 +78,7 @@ struct Options
     int workers = 1;
     int frames = kDefaultFrames;
     bool printFrames = true;
+    std::string system; // "": every system
     std::string dataFolder;
 };
 
@@ -106,6 +110,12 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         }
         if (argument == "--no-frames")
             options.printFrames = false;
+        else if (argument == "--system")
+        {
+            if (i + 1 >= argc || LooksLikeOption(argv[i + 1]) || argv[i + 1][0] == '\0')
+                return "\"--system\" needs an object name";
+            options.system = argv[++i];
+        }
         else if (argument == "--workers" || argument == "--frames")
         {
             if (i + 1 >= argc || LooksLikeOption(argv[i + 1]))
@@ -118,7 +128,8 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         }
         else if (argument.size() > 1 && argument[0] == '-')
         {
-            static const char* const kOptionNames[] = {"--frames", "--help", "--no-frames", "--workers"};
+            static const char* const kOptionNames[] = {"--frames", "--help", "--no-frames", "--system",
+                                                       "--workers"};
             return UnknownOptionMessage(argument, kOptionNames);
         }
         else
@@ -147,16 +158,17 @@ void SeedParticlesFromZero()
 }
 
 // The systems of the active scene, depth first from its roots in root order, by instance ID (a
-// system destroyed later is skipped, not followed).
-void CollectSystems(Transform& transform, std::vector<int32_t>& out)
+// system destroyed later is skipped, not followed); only those on objects named `name` unless it is
+// empty.
+void CollectSystems(Transform& transform, const std::string& name, std::vector<int32_t>& out)
 {
     GameObject* gameObject = transform.GetGameObjectPtr();
-    if (gameObject != nullptr)
+    if (gameObject != nullptr && (name.empty() || gameObject->GetName() == name))
         if (Component* system = GameObjectQueryComponent(*gameObject, ParticleSystem::GetClassRuntimeType()))
             out.push_back(system->GetInstanceID());
     for (size_t i = 0; i < transform.GetChildrenCount(); ++i)
         if (Transform* child = transform.GetChild(i))
-            CollectSystems(*child, out);
+            CollectSystems(*child, name, out);
 }
 
 ParticleSystem* SystemOf(int32_t instanceID)
@@ -247,7 +259,7 @@ public:
             scene->GetRoots(roots);
             for (Transform* root : roots)
                 if (root != nullptr)
-                    CollectSystems(*root, m_Systems);
+                    CollectSystems(*root, m_Options.system, m_Systems);
         }
         if (m_Systems.empty())
             return false;
@@ -332,8 +344,14 @@ int Run(const Options& options)
     ParticleRun run(engine, options);
     if (!run.Begin())
     {
-        std::fprintf(stderr, "particle-run: the first scene of '%s' has no particle system\n",
-                     options.dataFolder.c_str());
+        if (options.system.empty())
+            std::fprintf(stderr, "particle-run: the first scene of '%s' has no particle system\n",
+                         options.dataFolder.c_str());
+        else
+            std::fprintf(stderr,
+                         "particle-run: the first scene of '%s' has no particle system on an object "
+                         "named '%s'\n",
+                         options.dataFolder.c_str(), options.system.c_str());
         return kExitFailed;
     }
     run.Run();

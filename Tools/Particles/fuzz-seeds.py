@@ -11,8 +11,8 @@ the type-checked read), numbered from FIRST on.
        Fuzz/corpus/fuzz_particle_system 8
 
 Seeds 8 to 15 are the sample's four systems; 16 to 19 come from Tools/Particles/module-modes.json,
-whose two systems give every motion, colour and custom data module a curve (one of them) and two
-curves (the other) wherever the module takes one.
+whose two systems give every motion, noise, colour and custom data module a curve (one of them)
+and two curves (the other) wherever the module takes one.
 """
 
 import os

@@ -134,6 +134,28 @@ const ParticleField kClampVelocityModuleFields[] = {
     FIELD("drag", FieldKind::kCurve, 0.0, kSigned, M(s).clampVelocity.drag),
 };
 
+const ParticleField kNoiseModuleFields[] = {
+    FLAG("enabled", M(s).noise.enabled),
+    FIELD("strength", FieldKind::kCurve, -kSigned, kSigned, M(s).noise.strength),
+    FIELD("strengthY", FieldKind::kCurve, -kSigned, kSigned, M(s).noise.strengthY),
+    FIELD("strengthZ", FieldKind::kCurve, -kSigned, kSigned, M(s).noise.strengthZ),
+    FLAG("separateAxes", M(s).noise.separateAxes),
+    FIELD("frequency", FieldKind::kFloat, kNoiseMinFrequency, kNoiseMaxFrequency, M(s).noise.frequency),
+    FLAG("damping", M(s).noise.damping),
+    FIELD("octaves", FieldKind::kInteger, 1, 4, M(s).noise.octaves),
+    FIELD("octaveMultiplier", FieldKind::kFloat, 0.0, 1.0, M(s).noise.octaveMultiplier),
+    FIELD("octaveScale", FieldKind::kFloat, 1.0, 4.0, M(s).noise.octaveScale),
+    FIELD("quality", FieldKind::kInteger, 0, 2, M(s).noise.quality),
+    FIELD("scrollSpeed", FieldKind::kCurve, -kSigned, kSigned, M(s).noise.scrollSpeed),
+    FIELD("remap", FieldKind::kCurve, -kSigned, kSigned, M(s).noise.remap),
+    FIELD("remapY", FieldKind::kCurve, -kSigned, kSigned, M(s).noise.remapY),
+    FIELD("remapZ", FieldKind::kCurve, -kSigned, kSigned, M(s).noise.remapZ),
+    FLAG("remapEnabled", M(s).noise.remapEnabled),
+    FIELD("positionAmount", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).noise.positionAmount),
+    FIELD("rotationAmount", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).noise.rotationAmount),
+    FIELD("sizeAmount", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).noise.sizeAmount),
+};
+
 const ParticleField kInheritVelocityModuleFields[] = {
     FLAG("enabled", M(s).inheritVelocity.enabled),
     FIELD("m_Mode", FieldKind::kInteger, kInheritVelocityInitial, kInheritVelocityCurrent,
@@ -182,6 +204,7 @@ const ParticleModuleTable kModules[] = {
      std::end(kInheritVelocityModuleFields)},
     {"ForceModule", std::begin(kForceModuleFields), std::end(kForceModuleFields)},
     {"ClampVelocityModule", std::begin(kClampVelocityModuleFields), std::end(kClampVelocityModuleFields)},
+    {"NoiseModule", std::begin(kNoiseModuleFields), std::end(kNoiseModuleFields)},
     {"ColorBySpeedModule", std::begin(kColorBySpeedModuleFields), std::end(kColorBySpeedModuleFields)},
     {"CustomDataModule", std::begin(kCustomDataModuleFields), std::end(kCustomDataModuleFields)},
 };
@@ -197,6 +220,8 @@ std::string Number(double value)
 
 std::string Range(double low, double high)
 {
+    if (low <= -kFloatLimit && high >= kFloatLimit)
+        return "within the float range";
     if (high >= kFloatLimit)
         return "of at least " + Number(low);
     return "from " + Number(low) + " to " + Number(high);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -419,6 +420,106 @@ TEST(ClampVelocityModule, EveryFamilyMatchesTheDoublePrecisionReference)
             EXPECT_LT(worst, 1e-5);
             ParticleStorageRelease(s);
         }
+    }
+}
+
+// The magnitude limit and the drag take particles four at a time where a range allows and one at a
+// time for the rest: each particle gets the same bits either way, in every evaluation path and drag
+// option, including speeds at and below the thresholds where a velocity has no direction, speeds
+// whose square overflows, and sizes of 3D particles.
+TEST(ClampVelocityModule, FourParticlesAtOnceGiveTheBitsOfOneAtATime)
+{
+    constexpr size_t kCount = 103;
+    const Vec edges[] = {{0.0f, 0.0f, 0.0f},       {1e-16f, 0.0f, 0.0f}, {0.0f, -1e-15f, 0.0f},
+                         {1e-15f, 1e-15f, 1e-15f}, {0.0f, 0.0f, 2e-15f}, {3e19f, -3e19f, 3e19f},
+                         {-0.0f, -0.0f, -0.0f},    {0.0f, 3.0f, 0.0f},   {2.9999998f, 0.0f, 0.0f}};
+    struct Case
+    {
+        bool drag;
+        int mode;
+        bool bySize, byVelocity, sizes3D;
+    };
+    const Case cases[] = {
+        {false, kCurveModeConstant, false, false, false},
+        {false, kCurveModeRandomConstants, false, false, false},
+        {false, kCurveModeCurve, false, false, false},
+        {true, kCurveModeConstant, true, true, false},
+        {true, kCurveModeConstant, false, true, false},
+        {true, kCurveModeConstant, true, false, true},
+        {true, kCurveModeRandomConstants, true, true, true},
+        {true, kCurveModeCurve, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.drag ? "drag" : "limit") + " mode " + std::to_string(c.mode) +
+                     (c.bySize ? " by size" : "") + (c.byVelocity ? " by velocity" : "") +
+                     (c.sizes3D ? " 3D sizes" : ""));
+        ClampVelocityModule m;
+        m.enabled = true;
+        m.dampen = c.drag ? 0.0f : 0.4f;
+        m.multiplyDragByParticleSize = c.bySize;
+        m.multiplyDragByParticleVelocity = c.byVelocity;
+        MinMaxCurve& curve = c.drag ? m.drag : m.magnitude;
+        MinMaxCurveInit(curve, c.mode, c.drag ? 0.05f : 3.0f);
+        curve.minScalar = c.drag ? 0.01f : 1.0f;
+        if (c.mode == kCurveModeCurve)
+        {
+            AnimationCurve& keys = MinMaxCurveEditMaxCurve(curve);
+            keys.m_Curve.clear();
+            keys.m_Curve.push_back(Keyframe(0.0f, 0.5f));
+            keys.m_Curve.push_back(Keyframe(1.0f, 2.0f));
+            keys.InvalidateCaches();
+        }
+        MinMaxCurveUpdateOptimized(curve);
+        ParticleStorage* storages[2];
+        for (ParticleStorage*& storage : storages)
+        {
+            storage = ParticleStorageCreate(kMemParticles);
+            if (c.sizes3D)
+                Enable3DSize(*storage);
+            ASSERT_TRUE(ParticleStorageResize(*storage, kCount));
+            FillRandom(*storage, kCount, 7);
+            for (size_t i = 0; i < kCount; ++i)
+            {
+                if (c.sizes3D)
+                {
+                    storage->startSize[1][i] = storage->startSize[0][(i + 5) % kCount];
+                    storage->startSize[2][i] = storage->startSize[0][(i + 11) % kCount];
+                }
+                if (i % 5 == 0)
+                {
+                    const Vec& e = edges[(i / 5) % (sizeof edges / sizeof edges[0])];
+                    const float v[3] = {e.x, e.y, e.z};
+                    for (int axis = 0; axis < 3; ++axis)
+                    {
+                        storage->velocity[axis][i] = v[axis];
+                        storage->animatedVelocity[axis][i] = 0.0f;
+                    }
+                }
+            }
+        }
+        Frame f;
+        const float dt = 1.0f / 60.0f;
+        ClampVelocityModuleUpdate(m, f.parameters, f.state, *storages[0], 0, kCount, dt);
+        for (size_t i = 0; i < kCount; ++i)
+            ClampVelocityModuleUpdate(m, f.parameters, f.state, *storages[1], i, i + 1, dt);
+        size_t changed = 0;
+        for (int axis = 0; axis < 3; ++axis)
+            for (size_t i = 0; i < kCount; ++i)
+            {
+                const float together = storages[0]->velocity[axis][i], alone = storages[1]->velocity[axis][i];
+                EXPECT_EQ(std::memcmp(&together, &alone, sizeof(float)), 0)
+                    << "particle " << i << " axis " << axis << ": " << together << " against " << alone;
+            }
+        ParticleStorage* fresh = ParticleStorageCreate(kMemParticles);
+        ASSERT_TRUE(ParticleStorageResize(*fresh, kCount));
+        FillRandom(*fresh, kCount, 7);
+        for (size_t i = 1; i < kCount; ++i)
+            changed += i % 5 != 0 && fresh->velocity[0][i] != storages[0]->velocity[0][i] ? 1 : 0;
+        EXPECT_GT(changed, kCount / 2) << "the update changes most velocities";
+        ParticleStorageRelease(fresh);
+        for (ParticleStorage* storage : storages)
+            ParticleStorageRelease(storage);
     }
 }
 

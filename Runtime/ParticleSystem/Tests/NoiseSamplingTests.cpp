@@ -227,6 +227,52 @@ TEST(NoiseSampling, FourLanesGiveTheBitsOfTheScalarReference)
     }
 }
 
+// The four-lane lattice step (its floor, the reduction modulo 256 and the conversion) against the
+// one-lane one on the inputs where they could part: whole floats, halves, the 2^23 edge, values past
+// the 32-bit range, signed zeros, infinities and NaN. Every lane gives the reference's bits (a NaN
+// result on both sides counts as equal).
+TEST(NoiseSampling, FourLanesGiveTheReferenceBitsOnEdgeInputs)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float edges[] = {0.0f,        -0.0f,      -0.25f,      0.75f,         -1.0f,
+                           255.0f,      255.5f,     256.0f,      -256.5f,       8388607.5f,
+                           -8388607.5f, 8388608.0f, -8388609.0f, 16777215.0f,   2147483648.0f,
+                           -3e9f,       1e30f,      -1e30f,      1e-30f,        -1e-30f,
+                           inf,         -inf,       nan,         3.4028235e38f, -3.4028235e38f};
+    constexpr size_t kEdges = sizeof edges / sizeof edges[0];
+    const float one[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float scale[4] = {2.0f, 2.0f, 2.0f, 2.0f};
+    const float half[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    auto same = [](const float* a, const float* b)
+    {
+        for (int k = 0; k < 8; ++k)
+            if (!(std::isnan(a[k]) && std::isnan(b[k])) && std::memcmp(&a[k], &b[k], sizeof(float)) != 0)
+                return false;
+        return true;
+    };
+    for (size_t first = 0; first < kEdges; ++first)
+    {
+        // Each edge in every coordinate of lane 0, beside three other edges in the other lanes.
+        float position[12];
+        for (int k = 0; k < 12; ++k)
+            position[k] = edges[(first + size_t(k) * 7) % kEdges];
+        float a[8], b[8];
+        GradientNoiseDerivatives1D(a, position, one);
+        GradientNoiseDerivatives1DReference(b, position, one);
+        EXPECT_TRUE(same(a, b)) << "1D, first edge " << edges[first];
+        GradientNoiseDerivatives2D(a, position, one);
+        GradientNoiseDerivatives2DReference(b, position, one);
+        EXPECT_TRUE(same(a, b)) << "2D, first edge " << edges[first];
+        GradientNoiseDerivatives3D(a, position, one);
+        GradientNoiseDerivatives3DReference(b, position, one);
+        EXPECT_TRUE(same(a, b)) << "3D, first edge " << edges[first];
+        FractalNoiseDerivatives3D(a, position, one, 3, scale, half);
+        FractalNoiseDerivatives3DReference(b, position, one, 3, scale, half);
+        EXPECT_TRUE(same(a, b)) << "3D fractal, first edge " << edges[first];
+    }
+}
+
 TEST(NoiseSampling, OctaveSums)
 {
     const float position[12] = {0.3f, -1.7f, 5.2f, 9.9f, 2.2f, 0.1f, -3.3f, 4.4f, 1.5f, -0.6f, 7.7f, 0.05f};

@@ -1,5 +1,7 @@
 #include "Runtime/ParticleSystem/modules/ClampVelocityModule.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -120,19 +122,88 @@ struct VelocityView
     }
 };
 
+// A particle's value of a limit or drag curve (its random drawn from the stream when the curve
+// needs one).
+template <Strategy S>
+float ParticleValue(const MinMaxCurve& curve, const VelocityView& w, size_t i, uint32_t stream,
+                    float constant)
+{
+    if constexpr (S == Strategy::kConstant)
+        return constant;
+    float r = 0.0f;
+    if constexpr (UsesRandom<S>())
+        StreamRandom(w.seeds[i], stream, &r, 1);
+    return Evaluate<S>(curve, w.age[i] * 0.01f, r);
+}
+
+// The values of four particles from i on.
+template <Strategy S>
+__m128 ParticleValues4(const MinMaxCurve& curve, const VelocityView& w, size_t i, uint32_t stream,
+                       float constant)
+{
+    if constexpr (S == Strategy::kConstant)
+        return _mm_set1_ps(constant);
+    alignas(16) float values[4];
+    for (size_t lane = 0; lane < 4; ++lane)
+        values[lane] = ParticleValue<S>(curve, w, i + lane, stream, constant);
+    return _mm_load_ps(values);
+}
+
+// Four particles' velocities in SSE2, each operation as the one-particle loops below do it, so every
+// particle gets the same bits in a group as alone.
+struct Velocity4
+{
+    __m128 animated[3];
+    __m128 total[3];
+    __m128 squared;
+    __m128 length;
+
+    Velocity4(const VelocityView& w, size_t i)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            animated[axis] = _mm_loadu_ps(w.animated[axis] + i);
+            total[axis] = _mm_add_ps(_mm_loadu_ps(w.velocity[axis] + i), animated[axis]);
+        }
+        squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(total[0], total[0]), _mm_mul_ps(total[1], total[1])),
+                             _mm_mul_ps(total[2], total[2]));
+        length = _mm_sqrt_ps(squared);
+    }
+
+    // velocity = total × scale − animated.
+    void Store(const VelocityView& w, size_t i, __m128 scale) const
+    {
+        for (int axis = 0; axis < 3; ++axis)
+            _mm_storeu_ps(w.velocity[axis] + i, _mm_sub_ps(_mm_mul_ps(total[axis], scale), animated[axis]));
+    }
+};
+
+inline __m128 Select(__m128 mask, __m128 yes, __m128 no)
+{
+    return _mm_or_ps(_mm_and_ps(mask, yes), _mm_andnot_ps(mask, no));
+}
+
 template <Strategy S>
 void LimitMagnitude(const MinMaxCurve& curve, ParticleStorage& storage, size_t first, size_t end,
                     float damping)
 {
     const VelocityView w(storage);
+    // A constant is read once: the stores below could otherwise alias it.
     const float constant = curve.scalar;
-    for (size_t i = first; i < end; ++i)
+    size_t i = first;
+    const __m128 damp = _mm_set1_ps(damping);
+    const __m128 minimum = _mm_set1_ps(kLimitMinSquaredLength);
+    for (; i + 4 <= end; i += 4)
     {
-        float r = 0.0f;
-        if constexpr (UsesRandom<S>())
-            StreamRandom(w.seeds[i], kLimitStream, &r, 1);
-        // A constant is read once: the stores below could otherwise alias it.
-        const float limit = S == Strategy::kConstant ? constant : Evaluate<S>(curve, w.age[i] * 0.01f, r);
+        const __m128 limit = ParticleValues4<S>(curve, w, i, kLimitStream, constant);
+        const Velocity4 v(w, i);
+        const __m128 damped = _mm_add_ps(v.length, _mm_mul_ps(damp, _mm_sub_ps(limit, v.length)));
+        const __m128 limited = Select(_mm_cmpgt_ps(v.length, limit), damped, v.length);
+        v.Store(w, i, _mm_and_ps(_mm_cmpgt_ps(v.squared, minimum), _mm_div_ps(limited, v.length)));
+    }
+    for (; i < end; ++i)
+    {
+        const float limit = ParticleValue<S>(curve, w, i, kLimitStream, constant);
         const float v0 = w.velocity[0][i] + w.animated[0][i];
         const float v1 = w.velocity[1][i] + w.animated[1][i];
         const float v2 = w.velocity[2][i] + w.animated[2][i];
@@ -193,13 +264,32 @@ void ApplyDrag(const MinMaxCurve& curve, bool bySize, bool byVelocity, ParticleS
                             sizeAxes > 2 ? sizes[2].data() : nullptr};
     const VelocityView w(storage);
     const float constant = curve.scalar;
-    for (size_t i = first; i < end; ++i)
+    size_t i = first;
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 step = _mm_set1_ps(dt);
+    const __m128 minimum = _mm_set1_ps(kDragMinLength);
+    for (; i + 4 <= end; i += 4)
     {
-        float r = 0.0f;
-        if constexpr (UsesRandom<S>())
-            StreamRandom(w.seeds[i], kDragStream, &r, 1);
-        const float coefficient =
-            S == Strategy::kConstant ? constant : Evaluate<S>(curve, w.age[i] * 0.01f, r);
+        const __m128 coefficient = ParticleValues4<S>(curve, w, i, kDragStream, constant);
+        const Velocity4 v(w, i);
+        __m128 area = one;
+        if (bySize)
+        {
+            // max(largest, s) keeps `largest` unless s is above it, as std::max does.
+            __m128 largest = _mm_loadu_ps(size[0] + i);
+            for (int axis = 1; axis < sizeAxes; ++axis)
+                largest = _mm_max_ps(_mm_loadu_ps(size[axis] + i), largest);
+            const __m128 half = _mm_mul_ps(largest, _mm_set1_ps(0.5f));
+            area = _mm_mul_ps(_mm_mul_ps(_mm_set1_ps(kPi), half), half);
+        }
+        const __m128 drag = _mm_mul_ps(_mm_mul_ps(coefficient, area), byVelocity ? v.squared : one);
+        // max(x, 0) is x above 0 and else 0, as std::max(0, x).
+        const __m128 slowed = _mm_max_ps(_mm_sub_ps(v.length, _mm_mul_ps(drag, step)), _mm_setzero_ps());
+        v.Store(w, i, _mm_and_ps(_mm_cmpgt_ps(v.length, minimum), _mm_div_ps(slowed, v.length)));
+    }
+    for (; i < end; ++i)
+    {
+        const float coefficient = ParticleValue<S>(curve, w, i, kDragStream, constant);
         const float v0 = w.velocity[0][i] + w.animated[0][i];
         const float v1 = w.velocity[1][i] + w.animated[1][i];
         const float v2 = w.velocity[2][i] + w.animated[2][i];

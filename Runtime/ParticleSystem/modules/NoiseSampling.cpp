@@ -89,26 +89,19 @@ inline F4 Splat<F4>(float x)
     return {_mm_set1_ps(x)};
 }
 
-// A value per lane from a per-lane function.
+// A value from one float per lane.
 template <class V>
 struct Lanes;
 template <>
 struct Lanes<float>
 {
     static constexpr int kCount = 1;
-    static float Get(float v, int) { return v; }
     static float Make(const float* values) { return values[0]; }
 };
 template <>
 struct Lanes<F4>
 {
     static constexpr int kCount = 4;
-    static float Get(F4 v, int lane)
-    {
-        alignas(16) float out[4];
-        _mm_store_ps(out, v.v);
-        return out[lane];
-    }
     static F4 Make(const float* values) { return {_mm_loadu_ps(values)}; }
 };
 
@@ -123,14 +116,36 @@ V FadeDerivative(V a)
     return Splat<V>(30.0f) * a * a * (a * (a - Splat<V>(2.0f)) + Splat<V>(1.0f));
 }
 
-// Fractions and lattice indices of one coordinate, lane by lane.
-template <class V>
-V Cell(V x, int32_t index[4])
+// Fractions and lattice indices of one coordinate: one lane through NoiseLatticeIndex.
+inline float Cell(float x, int32_t index[4])
 {
-    float fraction[4];
-    for (int lane = 0; lane < Lanes<V>::kCount; ++lane)
-        index[lane] = NoiseLatticeIndex(Lanes<V>::Get(x, lane), fraction[lane]);
-    return Lanes<V>::Make(fraction);
+    float fraction;
+    index[0] = NoiseLatticeIndex(x, fraction);
+    return fraction;
+}
+
+// FloorFloat on four lanes: the truncation stepped down where it lies above x, and x itself where
+// |x| is 2^23 or more or not a number (the compare is false for NaN).
+inline __m128 Floor4(__m128 x)
+{
+    const __m128 magnitude = _mm_and_ps(x, _mm_castsi128_ps(_mm_set1_epi32(0x7FFFFFFF)));
+    const __m128 small = _mm_cmplt_ps(magnitude, _mm_set1_ps(8388608.0f));
+    __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(x));
+    t = _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, x), _mm_set1_ps(1.0f)));
+    return _mm_or_ps(_mm_and_ps(small, t), _mm_andnot_ps(small, x));
+}
+
+// NoiseLatticeIndex on four lanes with the same operations. A non-finite floor reduces to NaN
+// (infinity minus infinity), whose conversion 0x80000000 masks to the index 0, as the one-lane
+// form returns.
+inline F4 Cell(F4 x, int32_t index[4])
+{
+    const __m128 i = Floor4(x.v);
+    const __m128 wraps = Floor4(_mm_mul_ps(i, _mm_set1_ps(1.0f / 256.0f)));
+    const __m128 reduced = _mm_sub_ps(i, _mm_mul_ps(wraps, _mm_set1_ps(256.0f)));
+    const __m128i masked = _mm_and_si128(_mm_cvttps_epi32(reduced), _mm_set1_epi32(kNoiseLatticeMask));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(index), masked);
+    return {_mm_sub_ps(x.v, i)};
 }
 
 template <class V>
@@ -198,37 +213,96 @@ void Noise2D(V& du, V& dv, V u, V v, V f)
     dv = scale * db;
 }
 
-template <class V>
-void Noise3D(V& du, V& dv, V u, V v, V w, V f)
+// The gradient index of each corner c = di + 2·dj + 4·dk of one lane's cell (I, J, K):
+// P[P[P[I + di] + J + dj] + K + dk] & 15, with the two outer reads shared between corners.
+inline void CornerHashes3D(int32_t h[8], int32_t I, int32_t J, int32_t K)
 {
-    constexpr int n = Lanes<V>::kCount;
+    const int32_t* P = kNoisePermutation;
+    const int32_t a = P[I], b = P[I + 1];
+    const int32_t rows[4] = {P[a + J], P[b + J], P[a + J + 1], P[b + J + 1]};
+    for (int row = 0; row < 4; ++row)
+    {
+        h[row] = P[rows[row] + K] & 15;
+        h[row + 4] = P[rows[row] + K + 1] & 15;
+    }
+}
+
+// The corner gradients, one lane: each corner's three reads straight from the table.
+inline void CornerGradients3D(float gx[8], float gy[8], float gz[8], const int32_t I[4], const int32_t J[4],
+                              const int32_t K[4])
+{
+    int32_t h[8];
+    CornerHashes3D(h, I[0], J[0], K[0]);
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        gx[corner] = kNoiseGradients3D[h[corner]][0];
+        gy[corner] = kNoiseGradients3D[h[corner]][1];
+        gz[corner] = kNoiseGradients3D[h[corner]][2];
+    }
+}
+
+// The gradient table as rows (x, y, z, 0) of 16 bytes: four lanes' rows transposed give the three
+// component vectors of a corner.
+struct alignas(16) GradientRow
+{
+    float c[4];
+};
+// Made from the table before main (the table itself is constant-initialised).
+const struct GradientRows3D
+{
+    GradientRow row[16];
+    GradientRows3D()
+    {
+        for (int h = 0; h < 16; ++h)
+            row[h] = {{kNoiseGradients3D[h][0], kNoiseGradients3D[h][1], kNoiseGradients3D[h][2], 0.0f}};
+    }
+} kGradientRows3D;
+
+inline void CornerGradients3D(F4 gx[8], F4 gy[8], F4 gz[8], const int32_t I[4], const int32_t J[4],
+                              const int32_t K[4])
+{
+    int32_t h[4][8];
+    for (int lane = 0; lane < 4; ++lane)
+        CornerHashes3D(h[lane], I[lane], J[lane], K[lane]);
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        __m128 r0 = _mm_load_ps(kGradientRows3D.row[h[0][corner]].c);
+        __m128 r1 = _mm_load_ps(kGradientRows3D.row[h[1][corner]].c);
+        __m128 r2 = _mm_load_ps(kGradientRows3D.row[h[2][corner]].c);
+        __m128 r3 = _mm_load_ps(kGradientRows3D.row[h[3][corner]].c);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        gx[corner] = {r0};
+        gy[corner] = {r1};
+        gz[corner] = {r2};
+    }
+}
+
+// g++ vectorizes the one-lane form's loops over the eight corners by packing its scalars into
+// vectors through the stack, whose wide reloads of narrow stores stall (that form ran a third
+// slower so); the four-lane form is written in vectors already.
+#if defined(__GNUC__) && !defined(__clang__)
+#define NOISE_NO_SLP __attribute__((optimize("no-tree-vectorize")))
+#else
+#define NOISE_NO_SLP
+#endif
+
+template <class V>
+NOISE_NO_SLP void Noise3D(V& du, V& dv, V u, V v, V w, V f)
+{
     int32_t I[4], J[4], K[4];
     const V a = Cell(u * f, I);
     const V b = Cell(v * f, J);
     const V e = Cell(w * f, K);
     // Corner c = di + 2·dj + 4·dk.
-    float g[8][3][4];
-    for (int lane = 0; lane < n; ++lane)
-        for (int corner = 0; corner < 8; ++corner)
-        {
-            const int di = corner & 1, dj = (corner >> 1) & 1, dk = (corner >> 2) & 1;
-            const int32_t h =
-                kNoisePermutation[kNoisePermutation[kNoisePermutation[I[lane] + di] + J[lane] + dj] +
-                                  K[lane] + dk] &
-                15;
-            for (int c = 0; c < 3; ++c)
-                g[corner][c][lane] = kNoiseGradients3D[h][c];
-        }
+    V gx[8], gy[8], gz[8];
+    CornerGradients3D(gx, gy, gz, I, J, K);
     const V one = Splat<V>(1.0f);
     const V offsets[2][3] = {{a, b, e}, {a - one, b - one, e - one}};
-    V q[8], gx[8], gy[8];
+    V q[8];
     for (int corner = 0; corner < 8; ++corner)
     {
         const int di = corner & 1, dj = (corner >> 1) & 1, dk = (corner >> 2) & 1;
-        gx[corner] = Lanes<V>::Make(g[corner][0]);
-        gy[corner] = Lanes<V>::Make(g[corner][1]);
-        const V gz = Lanes<V>::Make(g[corner][2]);
-        q[corner] = gx[corner] * offsets[di][0] + gy[corner] * offsets[dj][1] + gz * offsets[dk][2];
+        q[corner] = gx[corner] * offsets[di][0] + gy[corner] * offsets[dj][1] + gz[corner] * offsets[dk][2];
     }
     const V fa = Fade(a), fb = Fade(b), fe = Fade(e);
     const V dfa = FadeDerivative(a), dfb = FadeDerivative(b);

@@ -100,8 +100,8 @@ TEST_F(PlayerDataParticlesTest, EachFormIsTakenAndEveryRefusalIsOneLineNamingIts
         {"{}", R"({"InitialModule": {"startColor": {"randomFromGradient": )" + gradient + "}}}", nullptr},
         {R"({"prewarm": true})", R"({"ShapeModule": {"enabled": false}})", nullptr},
         // Unknown module or field.
-        {"{}", R"({"NoiseModule": {}})",
-         "components[0].modules.NoiseModule: ParticleSystem has no module \"NoiseModule\" the builder sets"},
+        {"{}", R"({"TrailModule": {}})",
+         "components[0].modules.TrailModule: ParticleSystem has no module \"TrailModule\" the builder sets"},
         {R"({"speed": 1})", "{}", "components[0].fields.speed: ParticleSystem stores no field \"speed\""},
         {"{}", R"({"EmissionModule": {"rate": 4}})",
          "modules.EmissionModule.rate: EmissionModule stores no field \"rate\""},
@@ -182,6 +182,19 @@ TEST_F(PlayerDataParticlesTest, TheMotionAndColourModulesTakeTheirStoredFieldsAn
              "dampen": 1, "drag": {"min": 0, "max": 0.5}}})",
          nullptr},
         {R"({"InheritVelocityModule": {"enabled": true, "m_Mode": 1, "m_Curve": -2}})", nullptr},
+        {R"({"NoiseModule": {"enabled": true, "strength": {"min": 0.5, "max": 1}, "strengthY": 2,
+             "strengthZ": {"curve": )" +
+             std::string(kRising) + R"(}, "separateAxes": true, "frequency": 0.0001, "damping": false,
+             "octaves": 4, "octaveMultiplier": 1, "octaveScale": 4, "quality": 0, "scrollSpeed": -3,
+             "remap": {"curve": )" +
+             std::string(kRising) + R"(, "multiplier": 2}, "remapY": 1, "remapZ": {"min": -1, "max": 1},
+             "remapEnabled": true, "positionAmount": 1e30, "rotationAmount": -1e30,
+             "sizeAmount": {"curve": )" +
+             std::string(kRising) + R"(}}})",
+         nullptr},
+        {R"({"NoiseModule": {"frequency": 100000, "octaves": 1, "octaveMultiplier": 0, "octaveScale": 1,
+             "quality": 2}})",
+         nullptr},
         {R"({"ColorModule": {"enabled": true, "gradient": )" + gradient + "}}", nullptr},
         {R"({"ColorBySpeedModule": {"enabled": true, "gradient": [1, 0, 0, 1], "range": [5, 1]}})", nullptr},
         {R"({"CustomDataModule": {"enabled": true, "mode0": 1, "vectorComponentCount0": 4,
@@ -198,6 +211,13 @@ TEST_F(PlayerDataParticlesTest, TheMotionAndColourModulesTakeTheirStoredFieldsAn
         {R"({"InheritVelocityModule": {"mode": 1}})", "InheritVelocityModule stores no field \"mode\""},
         {R"({"ColorModule": {"color": [1, 1, 1, 1]}})", "ColorModule stores no field \"color\""},
         {R"({"CustomDataModule": {"mode2": 1}})", "CustomDataModule stores no field \"mode2\""},
+        {R"({"NoiseModule": {"scrollOffset": 1}})",
+         "NoiseModule stores no field \"scrollOffset\" the builder "
+         "sets (it takes: enabled, strength, strengthY, strengthZ, "
+         "separateAxes, frequency, damping, octaves, "
+         "octaveMultiplier, octaveScale, quality, scrollSpeed, "
+         "remap, remapY, remapZ, remapEnabled, positionAmount, "
+         "rotationAmount, sizeAmount)"},
         {R"({"CustomDataModule": {"vector0_4": 1}})", "CustomDataModule stores no field \"vector0_4\""},
         // Wrong kind.
         {R"({"ForceModule": {"inWorldSpace": 1}})", "\"inWorldSpace\" takes a boolean, not a whole number"},
@@ -205,6 +225,11 @@ TEST_F(PlayerDataParticlesTest, TheMotionAndColourModulesTakeTheirStoredFieldsAn
         {R"({"ColorBySpeedModule": {"range": 1}})", "\"range\" takes [x, y] of numbers of at least 0"},
         {R"({"ColorBySpeedModule": {"range": [1, 2, 3]}})", "\"range\" takes [x, y] of numbers"},
         {R"({"InheritVelocityModule": {"m_Mode": 0.5}})", "\"m_Mode\" takes a whole number from 0 to 1"},
+        {R"({"NoiseModule": {"damping": 0}})", "\"damping\" takes a boolean, not a whole number"},
+        {R"({"NoiseModule": {"octaves": 2.5}})", "\"octaves\" takes a whole number from 1 to 4"},
+        {R"({"NoiseModule": {"quality": "high"}})",
+         "\"quality\" takes a whole number from 0 to 2, not a string"},
+        {R"({"NoiseModule": {"remap": [0, 1]}})", "\"remap\" takes a number, {\"min\", \"max\"}"},
         // Out of the stored ranges.
         {R"({"ForceModule": {"x": 100001}})", "\"x\" takes numbers from -100000 to 100000"},
         {R"({"ClampVelocityModule": {"magnitude": -1}})", "\"magnitude\" takes numbers of at least 0"},
@@ -213,6 +238,23 @@ TEST_F(PlayerDataParticlesTest, TheMotionAndColourModulesTakeTheirStoredFieldsAn
         {R"({"ClampVelocityModule": {"drag": -0.1}})", "\"drag\" takes numbers from 0 to 100000"},
         {R"({"InheritVelocityModule": {"m_Mode": 2}})", "\"m_Mode\" takes a whole number from 0 to 1"},
         {R"({"InheritVelocityModule": {"m_Curve": -100001}})", "\"m_Curve\" takes numbers from -100000"},
+        {R"({"NoiseModule": {"frequency": 0.00005}})", "\"frequency\" takes a number from 0.0001 to 100000"},
+        {R"({"NoiseModule": {"frequency": 100001}})", "\"frequency\" takes a number from 0.0001 to 100000"},
+        {R"({"NoiseModule": {"octaves": 0}})", "\"octaves\" takes a whole number from 1 to 4"},
+        {R"({"NoiseModule": {"octaves": 5}})", "\"octaves\" takes a whole number from 1 to 4"},
+        {R"({"NoiseModule": {"octaveMultiplier": -0.1}})", "\"octaveMultiplier\" takes a number from 0 to 1"},
+        {R"({"NoiseModule": {"octaveMultiplier": 1.5}})", "\"octaveMultiplier\" takes a number from 0 to 1"},
+        {R"({"NoiseModule": {"octaveScale": 0.5}})", "\"octaveScale\" takes a number from 1 to 4"},
+        {R"({"NoiseModule": {"octaveScale": 4.5}})", "\"octaveScale\" takes a number from 1 to 4"},
+        {R"({"NoiseModule": {"quality": -1}})", "\"quality\" takes a whole number from 0 to 2"},
+        {R"({"NoiseModule": {"quality": 3}})", "\"quality\" takes a whole number from 0 to 2"},
+        {R"({"NoiseModule": {"strength": 100001}})", "\"strength\" takes numbers from -100000 to 100000"},
+        {R"({"NoiseModule": {"strengthZ": {"min": -100001, "max": 0}}})",
+         "\"strengthZ\" takes \"min\" and \"max\" as numbers from -100000 to 100000"},
+        {R"({"NoiseModule": {"scrollSpeed": -100001}})", "\"scrollSpeed\" takes numbers from -100000"},
+        {R"({"NoiseModule": {"remapY": {"curve": )" + std::string(kRising) + R"(, "multiplier": 100001}}})",
+         "\"remapY\" takes a \"multiplier\" from -100000 to 100000"},
+        {R"({"NoiseModule": {"sizeAmount": 1e39}})", "\"sizeAmount\" takes numbers within the float range"},
         {R"({"ColorBySpeedModule": {"range": [-1, 1]}})", "\"range\" takes [x, y] of numbers of at least 0"},
         {R"({"CustomDataModule": {"mode0": 3}})", "\"mode0\" takes a whole number from 0 to 2"},
         {R"({"CustomDataModule": {"vectorComponentCount1": 0}})",
@@ -261,6 +303,12 @@ TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSystemAsDescribedAndTheBytesRep
                   "ClampVelocityModule": {"enabled": true, "magnitude": 3, "dampen": 0.5, "drag": 0.1,
                                           "multiplyDragByParticleSize": false},
                   "InheritVelocityModule": {"enabled": true, "m_Mode": 1, "m_Curve": 0.75},
+                  "NoiseModule": {"enabled": true, "strength": {"min": 0.25, "max": 0.75}, "strengthY": 3,
+                                  "separateAxes": true, "frequency": 1.5, "damping": false, "octaves": 2,
+                                  "octaveMultiplier": 0.25, "octaveScale": 3, "quality": 1,
+                                  "scrollSpeed": 0.5, "remap": {"curve": {"keys": [[0, 1, -2, -2], [1, -1, -2, -2]]},
+                                                                "multiplier": 2},
+                                  "remapEnabled": true, "rotationAmount": 0.125, "sizeAmount": {"min": 0, "max": 1}},
                   "ColorModule": {"enabled": true, "gradient": {"gradient": {
                       "colorKeys": [[0, 1, 1, 1], [1, 1, 0.5, 0]], "alphaKeys": [[0, 1], [1, 0]]}}},
                   "ColorBySpeedModule": {"enabled": true, "gradient": [1, 0, 0, 1], "range": [2, 6]},
@@ -334,6 +382,31 @@ TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSystemAsDescribedAndTheBytesRep
     EXPECT_TRUE(m.inheritVelocity.enabled);
     EXPECT_EQ(m.inheritVelocity.m_Mode, kInheritVelocityCurrent);
     EXPECT_EQ(m.inheritVelocity.m_Curve.scalar, 0.75f);
+    const NoiseModule& noise = m.noise;
+    EXPECT_TRUE(noise.enabled);
+    EXPECT_EQ(noise.strength.GetMode(), kCurveModeRandomConstants);
+    EXPECT_EQ(noise.strength.minScalar, 0.25f);
+    EXPECT_EQ(noise.strength.scalar, 0.75f);
+    EXPECT_EQ(noise.strengthY.scalar, 3.0f);
+    EXPECT_EQ(noise.strengthZ.scalar, 1.0f) << "left at the default";
+    EXPECT_TRUE(noise.separateAxes);
+    EXPECT_EQ(noise.frequency, 1.5f);
+    EXPECT_FALSE(noise.damping);
+    EXPECT_EQ(noise.octaves, 2);
+    EXPECT_EQ(noise.octaveMultiplier, 0.25f);
+    EXPECT_EQ(noise.octaveScale, 3.0f);
+    EXPECT_EQ(noise.quality, 1);
+    EXPECT_EQ(noise.scrollSpeed.scalar, 0.5f);
+    ASSERT_EQ(noise.remap.GetMode(), kCurveModeCurve);
+    EXPECT_EQ(noise.remap.scalar, 2.0f);
+    EXPECT_FLOAT_EQ(MinMaxCurveEvaluate(noise.remap, 0.25f, 1.0f), 1.0f) << "2 x (1 - 2 x 0.25)";
+    EXPECT_EQ(noise.remapY.GetMode(), kCurveModeCurve) << "left at the default";
+    EXPECT_TRUE(noise.remapEnabled);
+    EXPECT_EQ(noise.positionAmount.scalar, 1.0f);
+    EXPECT_EQ(noise.rotationAmount.scalar, 0.125f);
+    EXPECT_EQ(noise.sizeAmount.GetMode(), kCurveModeRandomConstants);
+    EXPECT_EQ(noise.sizeAmount.scalar, 1.0f);
+    EXPECT_EQ(noise.scrollOffset, 0.0f);
     EXPECT_TRUE(m.color.enabled);
     ASSERT_EQ(m.color.gradient.GetMode(), kGradientModeGradient);
     ASSERT_NE(m.color.gradient.maxGradient, nullptr);
