@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGUILayer.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -97,9 +98,9 @@ struct Font : Object
     bool GetCharacterInfo(std::uint16_t c, CharacterInfo* info);
 };
 
-struct GUIText : Behaviour
+struct GUIText : GUIElement
 {
-    SCRIPTING_OBJECT(GUIText, Behaviour)
+    SCRIPTING_OBJECT(GUIText, GUIElement)
 
     scripting::String* get_text();
     void set_text(scripting::String* value);

@@ -5,14 +5,15 @@
 
 IMPLEMENT_OBJECT_CLASS(GUIText, kGUITextClassID, "", kObjectClassNone)
 
-GUIText::GUIText(MemLabelId label, ObjectCreationMode mode) : Behaviour(label, mode), m_Text(kMemString) {}
+GUIText::GUIText(MemLabelId label, ObjectCreationMode mode) : GUIElement(label, mode), m_Text(kMemString) {}
 
 bool GUIText::RegisterGUITextClass()
 {
     return GUIText::RegisterClass("TextRendering");
 }
 
-REGISTER_ENGINE_CLASS("TextRendering", kEngineClassOrderBehaviours, &GUIText::RegisterGUITextClass);
+// After its base, GUIElement.
+REGISTER_ENGINE_CLASS("TextRendering", kEngineClassOrderBehaviours + 1, &GUIText::RegisterGUITextClass);
 
 void GUIText::SetAnchor(int32_t anchor)
 {

@@ -1,14 +1,14 @@
 #pragma once
-// GUIText: the legacy screen-text component, in its least form: it keeps what scripts set (the text,
-// where it is anchored, how its lines align, its font size and colour; enabled is the behaviour's)
-// for the drawing pass that comes with the interface's rendering. Its position is its transform's,
-// in screen fractions (0, 0 bottom left, 1, 1 top right).
+// GUIText: the legacy screen-text component, a GUI element a camera's GUI layer draws. It keeps what
+// scripts set (the text, where it is anchored, how its lines align, its font size and colour; enabled
+// is the behaviour's). Its position is its transform's, in screen fractions (0, 0 bottom left, 1, 1
+// top right). Until the text mesh cache lays it out it draws nothing and covers no screen rectangle.
 //
 // Threads: main thread only, like every component.
 
 #include <cstdint>
 
-#include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Camera/Component/GUILayer.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Utilities/CoreString.h"
 
@@ -18,9 +18,9 @@ inline constexpr int32_t kGUITextClassID = 132;
 inline constexpr int32_t kTextAnchorCount = 9;
 inline constexpr int32_t kTextAlignmentCount = 3;
 
-class GUIText final : public Behaviour
+class GUIText final : public GUIElement
 {
-    DECLARE_OBJECT_CLASS(GUIText, Behaviour)
+    DECLARE_OBJECT_CLASS(GUIText, GUIElement)
 public:
     GUIText(MemLabelId label, ObjectCreationMode mode);
 
@@ -37,11 +37,10 @@ public:
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetColor(const ColorRGBAf& color) { m_Color = color; }
 
-    static bool RegisterGUITextClass();
+    void RenderGUIElement(const Rectf&, const GUIRenderArguments&) override {}
+    Rectf GetScreenRect(const Rectf&) override { return Rectf(); }
 
-protected:
-    void RegisterWithManagers() override {}
-    void UnregisterFromManagers() override {}
+    static bool RegisterGUITextClass();
 
 private:
     core::string m_Text;

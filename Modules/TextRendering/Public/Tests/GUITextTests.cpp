@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -66,6 +67,19 @@ TEST_F(GUITextTest, WhatIsSetIsKeptAndValuesOutOfRangeAreRefused)
     EXPECT_EQ(native->GetAnchor(), 8);
     EXPECT_EQ(native->GetAlignment(), 1);
     EXPECT_EQ(native->GetFontSize(), 12);
+}
+
+// A GUI element for the camera's GUI layer, still without a layout: it covers nothing, so a hit test
+// passes it by, and the managed text is a managed GUI element.
+TEST_F(GUITextTest, ItIsAGUIElementThatCoversNothingYet)
+{
+    GUIText* native = NewText();
+    ASSERT_NE(native, nullptr);
+    EXPECT_TRUE(native->IsDerivedFrom(GUIElement::GetClassRuntimeType()));
+    EXPECT_FALSE(native->HitTest(Vector2f(0.0f, 0.0f), Rectf(0, 0, 100, 100)));
+    auto* text = static_cast<RazezAraruz::GUIText*>(ManagedObjectForNative(native));
+    EXPECT_TRUE(scripting::ClassIsSubclassOf(scripting::ObjectGetClass(text),
+                                             RazezAraruz::GUIElement::ManagedClass(), false));
 }
 
 TEST_F(GUITextTest, AWrapperWithoutItsTextIsANullReference)
