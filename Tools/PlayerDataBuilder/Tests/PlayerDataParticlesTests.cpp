@@ -5,8 +5,10 @@
 
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -17,6 +19,10 @@
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
+#include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
+#include "Runtime/ParticleSystem/modules/ColorKernels.h"
+#include "Runtime/ParticleSystem/modules/ColorModule.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -54,6 +60,58 @@ protected:
         PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
         EXPECT_TRUE(engine.IsReady());
         return BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error);
+    }
+
+
+    // Builds Tools/Particles/sample.json into the folder, starts the engine (kept in `engine` for the
+    // caller) and loads the level.
+    void LoadSample(std::optional<PlayerDataEngine>& engine)
+    {
+        std::ifstream file(std::string(PARTICLE_SAMPLES) + "/sample.json");
+        ASSERT_TRUE(file.good()) << PARTICLE_SAMPLES;
+        std::stringstream text;
+        text << file.rdbuf();
+        PlayerDataBuild build;
+        std::string error;
+        ASSERT_TRUE(Build(text.str(), build, error)) << error;
+        engine.emplace(nullptr, PlayerDataScripting::kNone);
+        ASSERT_TRUE(engine->IsReady());
+        ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+        std::string level;
+        for (const PlayerDataFile& written : build.files)
+        {
+            const std::string path =
+                folder.Write("Data/" + written.name, std::string(written.bytes.begin(), written.bytes.end()));
+            if (written.name == "level0")
+                level = path;
+        }
+        ASSERT_FALSE(level.empty());
+        PersistentManager& manager = GetPersistentManager();
+        manager.SetPathRemap("level0", level.c_str());
+        ASSERT_EQ(LoadFileCompletely(manager, "level0"), 0);
+    }
+    // The loaded system on the object of that name, made a scene object, activated and playing (objects
+    // read from a file are never active: they become scene objects, as a scene load makes them).
+    static ParticleSystem* StartSystem(const char* objectName)
+    {
+        dynamic_array<Object*> systems(kMemTempAlloc);
+        FindAllObjectsOfType(ParticleSystem::GetClassRuntimeType(), systems, ObjectSortMode::kByInstanceID);
+        for (Object* object : systems)
+        {
+            auto* system = static_cast<ParticleSystem*>(object);
+            GameObject& go = system->GetGameObject();
+            if (std::string(go.GetName()) != objectName)
+                continue;
+            PersistentManager& manager = GetPersistentManager();
+            for (int32_t id : {go.GetInstanceID(), system->GetInstanceID()})
+                manager.MakeObjectUnpersistent(id, UnpersistMode::kKeepInFile);
+            if (Component* transform = GameObjectQueryComponent(go, Transform::GetClassRuntimeType()))
+                manager.MakeObjectUnpersistent(transform->GetInstanceID(), UnpersistMode::kKeepInFile);
+            GameObjectActivateAwakeRecursively(go, DeactivationMode::kNormal);
+            system->Play(true);
+            return system;
+        }
+        return nullptr;
     }
 
     TemporaryDirectory folder{"builder-particles"};
@@ -443,57 +501,19 @@ TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSystemAsDescribedAndTheBytesRep
 // velocity it had after its first frame.
 TEST_F(PlayerDataParticlesTest, AFountainParticleFollowsGravityLimitAndDragForSixtyFrames)
 {
-    std::ifstream file(std::string(PARTICLE_SAMPLES) + "/sample.json");
-    ASSERT_TRUE(file.good()) << PARTICLE_SAMPLES;
-    std::stringstream text;
-    text << file.rdbuf();
-    PlayerDataBuild build;
-    std::string error;
-    ASSERT_TRUE(Build(text.str(), build, error)) << error;
-
-    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
-    ASSERT_TRUE(engine.IsReady());
-    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
-    std::string level;
-    for (const PlayerDataFile& written : build.files)
-    {
-        const std::string path =
-            folder.Write("Data/" + written.name, std::string(written.bytes.begin(), written.bytes.end()));
-        if (written.name == "level0")
-            level = path;
-    }
-    ASSERT_FALSE(level.empty());
-    PersistentManager& manager = GetPersistentManager();
-    manager.SetPathRemap("level0", level.c_str());
-    ASSERT_EQ(LoadFileCompletely(manager, "level0"), 0);
+    std::optional<PlayerDataEngine> engine;
     struct DeleteAtEnd
     {
         ~DeleteAtEnd() { DeleteLiveObjects(); }
     } deleteAtEnd; // also when an assertion ends the test early
-
-    dynamic_array<Object*> systems(kMemTempAlloc);
-    FindAllObjectsOfType(ParticleSystem::GetClassRuntimeType(), systems, ObjectSortMode::kByInstanceID);
-    ParticleSystem* fountain = nullptr;
-    for (Object* object : systems)
-    {
-        auto* system = static_cast<ParticleSystem*>(object);
-        if (std::string(system->GetGameObject().GetName()) == "Fountain")
-            fountain = system;
-    }
+    LoadSample(engine);
+    ASSERT_FALSE(HasFatalFailure());
+    ParticleSystem* fountain = StartSystem("Fountain");
     ASSERT_NE(fountain, nullptr);
     const ClampVelocityModule& limit = fountain->GetModules().clampVelocity;
     ASSERT_TRUE(limit.enabled);
     ASSERT_FALSE(limit.separateAxis);
     ASSERT_EQ(fountain->GetModules().initial.gravityModifier.scalar, 1.0f);
-    // Objects read from a file are never active: the Fountain's become scene objects, as a scene
-    // load makes them, and are activated.
-    GameObject& go = fountain->GetGameObject();
-    for (int32_t id : {go.GetInstanceID(), fountain->GetInstanceID()})
-        manager.MakeObjectUnpersistent(id, UnpersistMode::kKeepInFile);
-    if (Component* transform = GameObjectQueryComponent(go, Transform::GetClassRuntimeType()))
-        manager.MakeObjectUnpersistent(transform->GetInstanceID(), UnpersistMode::kKeepInFile);
-    GameObjectActivateAwakeRecursively(go, DeactivationMode::kNormal);
-    fountain->Play(true);
 
     const float dt = 1.0f / 60.0f;
     ParticleFrameTime time;
@@ -540,5 +560,89 @@ TEST_F(PlayerDataParticlesTest, AFountainParticleFollowsGravityLimitAndDragForSi
         EXPECT_EQ(p.animatedVelocity[1][i], 0.0f) << "only `velocity` carries the Fountain's motion";
     }
     EXPECT_TRUE(limited);
+}
+// The batch kernel's scalar reference for a gradient of the mode the module runs.
+ColorKernelStrategy StrategyOf(const MinMaxGradient& g)
+{
+    const bool minFixed = g.minGradient != nullptr && g.minGradient->m_Mode != 0;
+    const bool maxFixed = g.maxGradient != nullptr && g.maxGradient->m_Mode != 0;
+    switch (g.minMaxState)
+    {
+        case kGradientModeGradient:
+            return maxFixed ? ColorKernelStrategy::kGradientFixed : ColorKernelStrategy::kGradientBlend;
+        case kGradientModeRandomGradients:
+            return minFixed ? (maxFixed ? ColorKernelStrategy::kTwoGradientsFixedFixed
+                                        : ColorKernelStrategy::kTwoGradientsFixedBlend)
+                            : (maxFixed ? ColorKernelStrategy::kTwoGradientsBlendFixed
+                                        : ColorKernelStrategy::kTwoGradientsBlendBlend);
+        default:
+            return ColorKernelStrategy::kMinMaxGradient;
+    }
+}
+
+// The sample's Fountain (colour over lifetime) and Smoke (colour by speed) after 120 frames at 60 a
+// second: the render colours are exactly the particles' colours through the scalar references of
+// colour over lifetime, then colour by speed.
+TEST_F(PlayerDataParticlesTest, TheSamplesRenderColoursAtFrame120EqualTheScalarReference)
+{
+    std::optional<PlayerDataEngine> engine;
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd;
+    LoadSample(engine);
+    ASSERT_FALSE(HasFatalFailure());
+    ParticleSystem* systems[] = {StartSystem("Fountain"), StartSystem("Smoke")};
+    ASSERT_NE(systems[0], nullptr);
+    ASSERT_NE(systems[1], nullptr);
+    EXPECT_TRUE(systems[0]->GetModules().color.enabled);
+    EXPECT_TRUE(systems[1]->GetModules().colorBySpeed.enabled);
+
+    const float dt = 1.0f / 60.0f;
+    ParticleFrameTime time;
+    time.deltaTime = dt;
+    time.unscaledDeltaTime = dt;
+    time.maximumParticleDeltaTime = 0.03f;
+    for (int frame = 1; frame <= 120; ++frame)
+        for (ParticleSystem* system : systems)
+            UpdateImmediate(*system, dt, 0, 0, time);
+
+    for (ParticleSystem* system : systems)
+    {
+        SCOPED_TRACE(system->GetGameObject().GetName());
+        const ParticleModuleSet& modules = system->GetModules();
+        const ParticleStorage& storage = system->GetParticles();
+        const size_t count = storage.GetParticleCount();
+        ASSERT_GT(count, 0u);
+        std::vector<ColorRGBA32> colors(count);
+        BuildRenderColors(modules, storage, colors.data(), nullptr, false);
+
+        std::vector<ColorRGBA32> reference((count + 3) & ~size_t(3));
+        std::copy(storage.color.begin(), storage.color.begin() + count, reference.begin());
+        OptimizedGradient forms[2];
+        if (modules.color.enabled)
+        {
+            MinMaxGradientPrepareKeys(modules.color.gradient, forms);
+            ColorKernelApplyReference(storage, reference.data(), modules.color.gradient, forms,
+                                      ColorKernelParameter::kAge, StrategyOf(modules.color.gradient), 0.0f,
+                                      0.0f);
+        }
+        if (modules.colorBySpeed.enabled)
+        {
+            float scale = 0.0f, offset = 0.0f;
+            ColorBySpeedScaleOffset(modules.colorBySpeed.range, scale, offset);
+            MinMaxGradientPrepareKeys(modules.colorBySpeed.gradient, forms);
+            ColorKernelApplyReference(storage, reference.data(), modules.colorBySpeed.gradient, forms,
+                                      ColorKernelParameter::kSpeed, StrategyOf(modules.colorBySpeed.gradient),
+                                      scale, offset);
+        }
+        size_t tinted = 0;
+        for (size_t i = 0; i < count; ++i)
+        {
+            ASSERT_EQ(ColorRGBA32ToWord(colors[i]), ColorRGBA32ToWord(reference[i])) << "particle " << i;
+            tinted += ColorRGBA32ToWord(colors[i]) != ColorRGBA32ToWord(storage.color[i]) ? 1 : 0;
+        }
+        EXPECT_GT(tinted, 0u) << "the modules changed some colours";
+    }
 }
 } // namespace
