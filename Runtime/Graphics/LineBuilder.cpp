@@ -31,19 +31,18 @@ float Clamp01(float v)
 
 float PushFromZero(float v)
 {
-    if (std::fabs(v) >= kMinViewComponent)
-        return v;
-    return std::signbit(v) ? -kMinViewComponent : kMinViewComponent;
+    return std::copysign(std::max(std::fabs(v), kMinViewComponent), v);
 }
 
 // Unit vector along (x, y); a zero (or non-finite) length leaves it unchanged.
 void Normalize2(float& x, float& y)
 {
     const float len = std::sqrt(x * x + y * y);
-    if (len > 0.0f && std::isfinite(len))
+    if (len > 0.0f && len < __builtin_inff())
     {
-        x /= len;
-        y /= len;
+        const float inverse = 1.0f / len;
+        x *= inverse;
+        y *= inverse;
     }
 }
 
@@ -62,12 +61,10 @@ float ClampedSlope(float x, float y)
     return std::clamp(s, -kMaxJoinSlope, kMaxJoinSlope);
 }
 
-// a / b for the length ratios, without dividing by zero.
-float SafeRatio(float a, float b)
+// a · inverse for the length ratios; a zero divisor (inverse infinite) gives 0 for a zero length.
+float RatioOf(float a, float inverse)
 {
-    if (b == 0.0f)
-        return a > 0.0f ? std::numeric_limits<float>::infinity() : 0.0f;
-    return a / b;
+    return a > 0.0f ? a * inverse : 0.0f;
 }
 
 float RoundWithSign(float x)
@@ -125,6 +122,23 @@ void Rotate(const float p[2], float sine, float cosine, float out[2])
 {
     out[0] = p[0] * cosine - p[1] * sine;
     out[1] = p[0] * sine + p[1] * cosine;
+}
+
+bool IsConstantGradient(const Gradient& gradient)
+{
+    const size_t colors = std::min<size_t>(gradient.m_NumColorKeys, kGradientMaxKeys);
+    const size_t alphas = std::min<size_t>(gradient.m_NumAlphaKeys, kGradientMaxKeys);
+    if (colors == 0 || alphas == 0)
+        return false;
+    const StoredColorRGBAf& first = gradient.m_Keys[0];
+    for (size_t i = 1; i < colors; ++i)
+        if (gradient.m_Keys[i].r != first.r || gradient.m_Keys[i].g != first.g ||
+            gradient.m_Keys[i].b != first.b)
+            return false;
+    for (size_t i = 1; i < alphas; ++i)
+        if (gradient.m_Keys[i].a != first.a)
+            return false;
+    return true;
 }
 
 struct Emitter
@@ -298,7 +312,7 @@ void PrepareLinePoints(LinePreparation& prep, float& totalLength, const Matrix4x
 
     // 2. Lengths, ratios, directions and perpendiculars.
     const float twoWidth = 2.0f * widthMultiplier;
-    float total = 0.0f;
+    const float inverseTwoWidth = twoWidth != 0.0f ? 1.0f / twoWidth : __builtin_inff();
     float lastDir[3] = {1.0f, 0.0f, 0.0f};
     for (size_t j = 0; j < n; ++j)
     {
@@ -306,11 +320,8 @@ void PrepareLinePoints(LinePreparation& prep, float& totalLength, const Matrix4x
         float d[3] = {pos[(k - 1) * 4 + 0] - pos[k * 4 + 0], pos[(k - 1) * 4 + 1] - pos[k * 4 + 1],
                       pos[(k - 1) * 4 + 2] - pos[k * 4 + 2]};
         const float segmentSquared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        const float segment = std::sqrt(segmentSquared);
-        const bool zeroLength = loop ? (j <= 1 || j == n - 1) : j == 0;
-        prep.lengths[j] = zeroLength ? 0.0f : segment;
-        total += prep.lengths[j];
-        prep.lengthRatios[j] = SafeRatio(std::sqrt(d[0] * d[0] + d[1] * d[1]), twoWidth);
+        prep.lengths[j] = std::sqrt(segmentSquared);
+        prep.lengthRatios[j] = RatioOf(std::sqrt(d[0] * d[0] + d[1] * d[1]), inverseTwoWidth);
 
         // A degenerate segment takes the next one's direction, else the last good one met.
         if (!(segmentSquared >= kDegenerateSquared))
@@ -354,36 +365,62 @@ void PrepareLinePoints(LinePreparation& prep, float& totalLength, const Matrix4x
         prep.perpendiculars[j * 2 + 0] = px;
         prep.perpendiculars[j * 2 + 1] = py;
 
+        // A short segment pulls the perpendiculars at both of its ends toward their mean; each
+        // step sees the previous one's result.
         const bool shortCandidate = loop ? (j >= 1 && j + 2 < n) : j >= 1;
-        if (shortCandidate && segment < twoWidth)
+        if (shortCandidate && prep.lengths[j] < twoWidth)
         {
             float* a = prep.perpendiculars + (j - 1) * 2;
             float* b = prep.perpendiculars + j * 2;
             const float meanX = 0.5f * (a[0] + b[0]);
             const float meanY = 0.5f * (a[1] + b[1]);
             const float f = std::max(prep.lengthRatios[j] - 0.5f, 0.0f) * 2.0f;
-            for (float* p : {a, b})
+            if (f == 0.0f)
             {
-                float x = meanX + f * (p[0] - meanX);
-                float y = meanY + f * (p[1] - meanY);
+                // Full averaging: both ends take the normalised mean.
+                float x = meanX;
+                float y = meanY;
                 Normalize2(x, y);
-                p[0] = x;
-                p[1] = y;
+                a[0] = b[0] = x;
+                a[1] = b[1] = y;
             }
+            else
+                for (float* p : {a, b})
+                {
+                    float x = meanX + f * (p[0] - meanX);
+                    float y = meanY + f * (p[1] - meanY);
+                    Normalize2(x, y);
+                    p[0] = x;
+                    p[1] = y;
+                }
         }
     }
+
+    // Lengths that add nothing: the first point's, and for a loop the first two and the last.
+    prep.lengths[0] = 0.0f;
+    if (loop)
+    {
+        prep.lengths[1] = 0.0f;
+        prep.lengths[n - 1] = 0.0f;
+    }
+    float total = 0.0f;
+    for (size_t j = 0; j < n; ++j)
+        total += prep.lengths[j];
 
     // 3. The total never reaches zero, so the per-length texture coordinates stay finite.
     totalLength = std::isnan(total) ? total : std::max(total, kMinTotalLength);
 
     // 4. Join offsets of the interior points.
+    // The outgoing perpendicular of one join is the incoming one of the next: its slope carries over.
+    float nextSlope = n > 2 ? ClampedSlope(prep.perpendiculars[2], prep.perpendiculars[3]) : 0.0f;
     if (n > 2)
         for (size_t k = 0; k + 3 <= n; ++k)
         {
             const float* b = prep.perpendiculars + (k + 1) * 2;
             const float* a = prep.perpendiculars + (k + 2) * 2;
             const float sA = ClampedSlope(a[0], a[1]);
-            const float sB = ClampedSlope(b[0], b[1]);
+            const float sB = nextSlope;
+            nextSlope = sA;
             float ox = -b[0];
             float oy = -b[1];
             if (!(std::fabs(sB - sA) < kParallelSlopes))
@@ -563,6 +600,17 @@ size_t BuildLineGeometry(uint8_t*& cursor, size_t capacityBytes, const LineParam
     Emitter out{cursor, output, params.generateLightingData};
     uint8_t* const start = cursor;
 
+    // A gradient whose keys all hold one colour gives it everywhere: evaluate it once.
+    const bool constantColor = IsConstantGradient(params.colorGradient);
+    uint32_t onlyColor = 0;
+    if (constantColor)
+    {
+        const float zeros[4] = {};
+        uint32_t packed[4];
+        GradientEvaluate4(params.colorGradient, zeros, packed);
+        onlyColor = packed[0];
+    }
+
     float running = 0.0f;
     size_t widthIndex = 0;
     for (size_t group = first; group <= last; group += 4)
@@ -597,7 +645,10 @@ size_t BuildLineGeometry(uint8_t*& cursor, size_t capacityBytes, const LineParam
             }
             tc[lane] = Clamp01(t[lane]);
         }
-        GradientEvaluate4(params.colorGradient, tc, colors);
+        if (constantColor)
+            colors[0] = colors[1] = colors[2] = colors[3] = onlyColor;
+        else
+            GradientEvaluate4(params.colorGradient, tc, colors);
 
         for (size_t lane = 0; lane < lanes; ++lane)
         {

@@ -467,3 +467,21 @@ TEST(LineBuilderTest, MakeUniqueCopiesASharedRecordOnly)
     original->Release();
     copy->Release();
 }
+
+TEST(LineBuilderTest, OneColourGradientGivesItsColourEverywhere)
+{
+    LineFixture line;
+    const GradientColorKey colors[3] = {
+        {ColorRGBAf(0, 1, 0, 1), 0.0f}, {ColorRGBAf(0, 1, 0, 1), 0.3f}, {ColorRGBAf(0, 1, 0, 1), 1.0f}};
+    const GradientAlphaKey alphas[2] = {{0.5f, 0.0f}, {0.5f, 1.0f}};
+    GradientSetKeys(line.params->colorGradient, colors, 3, alphas, 2);
+    const float times[4] = {0.0f, 0.3f, 0.7f, 1.0f};
+    uint32_t expected[4];
+    GradientEvaluate4(line.params->colorGradient, times, expected);
+    ASSERT_EQ(expected[0], expected[3]);
+    const std::vector<Vector3f> points = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(2, 1, 0),
+                                          Vector3f(4, 1, 0)};
+    ASSERT_EQ(line.Build(points, false), 8u);
+    for (size_t i = 0; i < 8; ++i)
+        EXPECT_EQ(line.Vertex(i).color, expected[0]) << "vertex " << i;
+}
