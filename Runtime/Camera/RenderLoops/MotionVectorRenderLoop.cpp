@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/DepthPass.h"
 #include "Runtime/Camera/RenderLoops/PassSort.h"
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -29,15 +30,6 @@ uint32_t FloatBits(float value)
     uint32_t bits = 0;
     std::memcpy(&bits, &value, sizeof(bits));
     return bits;
-}
-
-SharedMaterialData* NodeMaterialAt(const RenderNode& node, uint32_t index)
-{
-    if (node.materialCount < 0 || index >= uint32_t(node.materialCount))
-        return nullptr;
-    if (!node.materialEntry.IsArray())
-        return index == 0 ? node.materialEntry.material : nullptr;
-    return node.materialEntry.entries != nullptr ? node.materialEntry.entries[index].material : nullptr;
 }
 
 const Shader* ShaderOf(const SharedMaterialData& material)
@@ -109,6 +101,20 @@ void SetTwoMatrices(ShaderPropertySheet& sheet, int32_t nameID, const Matrix4x4f
 }
 
 int32_t s_MotionVectorMaterialID = 0;
+
+// The graphics settings' motion-vector shader when the setting is on and the shader is supported.
+Shader* MotionVectorSettingShader()
+{
+    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
+    if (settings == nullptr)
+        return nullptr;
+    const BuiltinShaderSettings& setting =
+        settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+    if (setting.m_Mode == 0)
+        return nullptr;
+    Shader* shader = PPtr<Shader>::FromInstanceID(setting.m_Shader.GetInstanceID()).Get();
+    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+}
 } // namespace
 
 const MotionVectorPropertyIDs& GetMotionVectorPropertyIDs()
@@ -152,15 +158,7 @@ void MotionVectorRenderLoop::OnRelease()
 
 bool SupportsMotionVectors()
 {
-    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
-    if (settings == nullptr)
-        return false;
-    const BuiltinShaderSettings& setting =
-        settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
-    if (setting.m_Mode == 0)
-        return false;
-    const Shader* shader = PPtr<Shader>::FromInstanceID(setting.m_Shader.GetInstanceID()).Get();
-    return shader != nullptr && shader->IsSupported() &&
+    return MotionVectorSettingShader() != nullptr &&
            GraphicsCapsIsFormatSupported(GetGraphicsCaps(), kMotionVectorGraphicsFormat,
                                          kMotionVectorRenderUsage, 0);
 }
@@ -251,7 +249,7 @@ void CollectMotionVectorItems(MotionVectorRenderLoop& loop, const RenderNodeQueu
         item.entryIndex = uint32_t(i);
         if (ownPass != nullptr)
         {
-            item.material = NodeMaterialAt(node, uint32_t(entry.materialIndex) >> 1);
+            item.material = RenderNodeMaterialAt(node, uint32_t(entry.materialIndex) >> 1);
             item.shader = entry.shader;
             item.pass = ownPass;
             item.passIndex = ownPassIndex;
@@ -428,15 +426,8 @@ bool RenderMotionVectors(RenderLoopContext& context, const MotionVectorFrame& fr
 
 SharedMaterialData* GetBuiltinMotionVectorMaterial()
 {
-    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
-    if (settings == nullptr)
-        return nullptr;
-    const BuiltinShaderSettings& setting =
-        settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
-    if (setting.m_Mode == 0)
-        return nullptr;
-    Shader* shader = PPtr<Shader>::FromInstanceID(setting.m_Shader.GetInstanceID()).Get();
-    if (shader == nullptr || !shader->IsSupported())
+    Shader* shader = MotionVectorSettingShader();
+    if (shader == nullptr)
         return nullptr;
     Material* material = PPtr<Material>::FromInstanceID(s_MotionVectorMaterialID).Get();
     if (material == nullptr || material->m_Shader.GetInstanceID() != shader->GetInstanceID())
