@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Shaders/ShaderTags.h"
@@ -353,4 +354,34 @@ TEST_F(MotionVectorTest, ThreeHundredItemsOnTwoWorkersRunInChunksOf151And149)
         ASSERT_EQ(draws[size_t(i)].node, i);
     // Every chunk's context reference was dropped again.
     EXPECT_EQ(context->GetRefCount(), 1);
+}
+
+// The items are sorted on a worker while the chunks wait for the sort: with a job queue the draws
+// come in the sorted order on every run, as they do when the sort runs on the calling thread.
+TEST_F(MotionVectorTest, ChunksDrawTheItemsInSortedOrderAfterAWorkerSortedThem)
+{
+    SharedMaterialData* plain = AddMaterial(PlainShader());
+    const int count = 300;
+    for (int i = 0; i < count; ++i)
+        AddNode(plain, MotionVectorMode::kPerObject, true);
+    // The queue holds the nodes in reverse sort order.
+    for (int i = 0; i < count; ++i)
+        context->opaqueQueue[size_t(i)].sortingValue = uint32_t(count - i);
+    frame.workerCount = 2;
+    const bool ownQueue = GetJobQueue() == nullptr;
+    if (ownQueue)
+        JobSystemCreateWithWorkers(2);
+    for (int run = 0; run < 4; ++run)
+    {
+        draws.clear();
+        ASSERT_TRUE(Render()) << "run " << run;
+        ASSERT_EQ(draws.size(), size_t(count)) << "run " << run;
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(draws[size_t(i)].node, count - 1 - i) << "run " << run << ", draw " << i;
+    }
+    if (ownQueue)
+    {
+        JobSystemStop();
+        JobSystemDestroy();
+    }
 }
