@@ -8,7 +8,7 @@
 
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "PlatformDependent/iPhonePlayer/Information/PlatformInformation.h"
-#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -20,12 +20,6 @@
 
 namespace
 {
-// The format motion vectors are drawn into (two 16-bit float channels), and the usage of rendering
-// into a format (the bit index of kFormatUsageRender).
-constexpr int kGraphicsFormatR16G16SFloat = 46;
-constexpr int kRenderUsage = 3;
-static_assert(kFormatUsageRender == 1u << kRenderUsage);
-
 ScriptingStringPtr SystemInfo_GetDeviceName()
 {
     std::string name;
@@ -35,18 +29,11 @@ ScriptingStringPtr SystemInfo_GetDeviceModel()
 {
     return NewManagedString(GetDeviceModel());
 }
-// The graphics settings' motion-vector shader exists and is supported, and the format motion
-// vectors are drawn into can be rendered to.
+// The graphics settings' motion-vector shader is on, exists and is supported, and the format
+// motion vectors are drawn into can be rendered to.
 bool SystemInfo_SupportsMotionVectors()
 {
-    const GraphicsSettings* settings = GetGraphicsSettingsPtr();
-    if (settings == nullptr)
-        return false;
-    const BuiltinShaderSettings& setting =
-        settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
-    const Shader* shader = PPtr<Shader>::FromInstanceID(setting.m_Shader.GetInstanceID()).Get();
-    return shader != nullptr && shader->IsSupported() &&
-           GraphicsCapsIsFormatSupported(GetGraphicsCaps(), kGraphicsFormatR16G16SFloat, kRenderUsage, 0);
+    return SupportsMotionVectors();
 }
 // The "other" family: the phone's system is none of the desktop families.
 int32_t SystemInfo_GetOperatingSystemFamily()

@@ -103,5 +103,9 @@ void RegisterBuiltinCameraShaders(ScriptMapper& mapper)
                           PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
                               kDefaultResourcesPath, kPlayerDataDepthNormalsShaderPathID)),
                           core::string(kDepthNormalsTextureShaderName));
+    NameToObjectMapInsert(mapper.GetShaders(),
+                          PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                              kDefaultResourcesPath, kPlayerDataMotionVectorsShaderPathID)),
+                          core::string(kPlayerDataMotionVectorsShaderName));
     NameToObjectMapRebuild(mapper.GetShaders());
 }

@@ -52,6 +52,11 @@ inline constexpr char kPlayerDataScreenSpaceShadowsShaderName[] = "Hidden/Intern
 inline constexpr int64_t kPlayerDataGUITextureClipShaderPathID = 9018;
 inline constexpr char kPlayerDataGUITextureClipShaderName[] = "Hidden/Internal-GUITextureClip";
 
+// The camera's built-in motion-vector shader ("Hidden/Internal-MotionVectors"), found by name; the
+// graphics settings' motion-vector setting names it when it names no other.
+inline constexpr int64_t kPlayerDataMotionVectorsShaderPathID = 9025;
+inline constexpr char kPlayerDataMotionVectorsShaderName[] = "Hidden/Internal-MotionVectors";
+
 // The default interface shaders ("UI/Default", "UI/DefaultETC1"), found by name: the canvases' default
 // materials are made over them.
 inline constexpr int64_t kPlayerDataUIDefaultShaderPathID = 9016;
@@ -64,7 +69,8 @@ class ScriptMapper;
 // Names Graphics.Blit's built-in shaders, the screen-space shadow shader and the GUI's clip shader of
 // the default resources in the script mapper.
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
-// Names the camera's built-in shaders of the default resources (depth-normals) in the script mapper.
+// Names the camera's built-in shaders of the default resources (depth-normals, motion vectors) in the
+// script mapper.
 void RegisterBuiltinCameraShaders(ScriptMapper& mapper);
 // Names the built-in skies of the default resources in the script mapper.
 void RegisterBuiltinSkyShaders(ScriptMapper& mapper);

@@ -1062,13 +1062,13 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
 // draws with, Graphics.Blit's shaders, the camera's depth-normals shader, the built-in skies, the
-// screen-space shadow mask's shader, the default interface shaders, the immediate GUI's clip shader
-// and the default spot cookie.
+// screen-space shadow mask's shader, the default interface shaders, the immediate GUI's clip shader,
+// the camera's motion-vector shader and the default spot cookie.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
         depthNormalsShader, proceduralSky, sixSidedSky, screenSpaceShadowsShader, uiDefaultShader,
-        uiETC1Shader, guiTextureClipShader;
+        uiETC1Shader, guiTextureClipShader, motionVectorsShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
@@ -1081,7 +1081,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
         !BuildInternalScreenSpaceShadowsShader(screenSpaceShadowsShader, buildError) ||
         !BuildInternalUIDefaultShader(uiDefaultShader, buildError) ||
         !BuildInternalUIDefaultETC1Shader(uiETC1Shader, buildError) ||
-        !BuildInternalGUITextureClipShader(guiTextureClipShader, buildError))
+        !BuildInternalGUITextureClipShader(guiTextureClipShader, buildError) ||
+        !BuildInternalMotionVectorsShader(motionVectorsShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1110,6 +1111,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataGUITextureClipShaderPathID, "Internal-GUITextureClip",
                       guiTextureClipShader, kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataMotionVectorsShaderPathID, "Internal-MotionVectors",
+                      motionVectorsShader, kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error) &&
@@ -1328,6 +1331,14 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
         if (setting.m_Mode == kBuiltinShaderModeBuiltin && setting.m_Shader.GetInstanceID() == 0)
             setting.m_Shader.SetInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
                 kDefaultResourcesPath, kPlayerDataScreenSpaceShadowsShaderPathID));
+    }
+    // So does the built-in motion-vector setting, with the motion-vector shader.
+    if (GraphicsSettings* graphics = managers.FindFirst<GraphicsSettings>(); built && graphics != nullptr)
+    {
+        BuiltinShaderSettings& setting = graphics->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+        if (setting.m_Mode == kBuiltinShaderModeBuiltin && setting.m_Shader.GetInstanceID() == 0)
+            setting.m_Shader.SetInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                kDefaultResourcesPath, kPlayerDataMotionVectorsShaderPathID));
     }
     // The always-included shaders: listed by the graphics settings and found by name at run time.
     if (GraphicsSettings* graphics = managers.FindFirst<GraphicsSettings>(); built && graphics != nullptr)

@@ -110,6 +110,10 @@ bool BuildInternalScreenSpaceShadowsShader(DescribedShaderAsset& out, std::strin
 bool BuildInternalUIDefaultShader(DescribedShaderAsset& out, std::string& error);
 bool BuildInternalUIDefaultETC1Shader(DescribedShaderAsset& out, std::string& error);
 std::map<std::string, std::string> UIShaderTexts();
+// "Hidden/Internal-MotionVectors": pass 0 an object's own motion (tagged "MotionVectors"), passes 1
+// and 2 the camera's motion over a full-screen quad from the camera's depth (2 also into the target's
+// own depth). checkGlsl compiles its programs with the GLSL validator.
+bool BuildInternalMotionVectorsShader(DescribedShaderAsset& out, std::string& error, bool checkGlsl = false);
 // Every built-in shader's GLSL ES programs compiled by the GLSL validator (as checkGlsl does for a
 // description's); false with the first failure.
 bool CheckBuiltinShaderPrograms(std::string& error);

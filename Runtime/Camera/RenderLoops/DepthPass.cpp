@@ -40,11 +40,7 @@ constexpr uint16_t kDrawWordNegativeScale = 0x8000u;
 
 SharedMaterialData* NodeMaterial(const RenderNode& node, uint32_t index)
 {
-    if (node.materialCount < 0 || index >= uint32_t(node.materialCount))
-        return nullptr;
-    if (!node.materialEntry.IsArray())
-        return index == 0 ? node.materialEntry.material : nullptr;
-    return node.materialEntry.entries != nullptr ? node.materialEntry.entries[index].material : nullptr;
+    return RenderNodeMaterialAt(node, index);
 }
 
 const Shader* MaterialShader(const SharedMaterialData& material)
@@ -223,6 +219,15 @@ bool HasNodes(const SharedRendererScene* scene)
     return scene != nullptr && scene->m_NodeQueue.GetNodeCount() != 0;
 }
 } // namespace
+
+SharedMaterialData* RenderNodeMaterialAt(const RenderNode& node, uint32_t index)
+{
+    if (node.materialCount < 0 || index >= uint32_t(node.materialCount))
+        return nullptr;
+    if (!node.materialEntry.IsArray())
+        return index == 0 ? node.materialEntry.material : nullptr;
+    return node.materialEntry.entries != nullptr ? node.materialEntry.entries[index].material : nullptr;
+}
 
 DepthPassFrame MakeDepthPassFrame(const Matrix4x4f& worldToCamera, bool enableDynamicBatching)
 {

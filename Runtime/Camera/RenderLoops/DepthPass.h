@@ -133,6 +133,9 @@ struct ReplacementPassEntryLess
     bool operator()(const ReplacementPassEntry& a, const ReplacementPassEntry& b) const;
 };
 
+// The node's material in slot index: its one material or its array's entry; null past its count.
+SharedMaterialData* RenderNodeMaterialAt(const RenderNode& node, uint32_t index);
+
 // The sub-shader a material draws with for a replacement pair: the material's own tag value for the
 // pair's key when the material overrides it, else its shader's (SelectReplacementSubShader).
 int32_t FindReplacementSubShader(const SharedMaterialData& material, const ReplacementShader& replacement);

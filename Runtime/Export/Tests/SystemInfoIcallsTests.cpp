@@ -103,8 +103,8 @@ TEST_F(SystemInfoIcalls, TheDeviceNameIsTheApplicationLayersAnswer)
     SetApplicationLayerDeviceAnswers(ApplicationLayerDeviceAnswers{});
 }
 
-// Motion vectors need all three: the graphics settings, their motion-vector shader supported, and
-// the motion-vector format renderable.
+// Motion vectors need all of: the graphics settings, their motion-vector setting not off, its shader
+// supported, and the motion-vector format renderable.
 TEST_F(SystemInfoIcalls, MotionVectorsNeedTheShaderAndARenderableFormat)
 {
     using RazezAraruz::SystemInfo;
@@ -123,25 +123,30 @@ TEST_F(SystemInfoIcalls, MotionVectorsNeedTheShaderAndARenderableFormat)
     {
         const char* name;
         Shader* shader;
+        int32_t mode;
         bool renderable;
         bool expected;
     } cases[] = {
-        {"supported shader, renderable format", supported, true, true},
-        {"no shader", nullptr, true, false},
-        {"unsupported shader", unbuilt, true, false},
-        {"format not renderable", supported, false, false},
+        {"supported shader, renderable format", supported, kBuiltinShaderModeBuiltin, true, true},
+        {"a custom shader", supported, kBuiltinShaderModeCustom, true, true},
+        {"setting off", supported, 0, true, false},
+        {"no shader", nullptr, kBuiltinShaderModeBuiltin, true, false},
+        {"unsupported shader", unbuilt, kBuiltinShaderModeBuiltin, true, false},
+        {"format not renderable", supported, kBuiltinShaderModeBuiltin, false, false},
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
         settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors).m_Shader =
             PPtr<ShaderClassKey>::FromInstanceID(c.shader != nullptr ? c.shader->GetInstanceID() : 0);
+        settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors).m_Mode = c.mode;
         caps.formatCaps[46] = c.renderable ? (caps.formatCaps[46] | kFormatUsageRender)
                                            : (caps.formatCaps[46] & ~kFormatUsageRender);
         EXPECT_EQ(SystemInfo::get_supportsMotionVectors(), c.expected);
     }
     // Another built-in kind's shader does not stand in for the motion-vector one.
     settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors).m_Shader = PPtr<ShaderClassKey>();
+    settings->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors).m_Mode = kBuiltinShaderModeBuiltin;
     settings->GetBuiltinShaderSetting(BuiltinShaderType::kDepthNormals).m_Shader =
         PPtr<ShaderClassKey>::FromInstanceID(supported->GetInstanceID());
     caps.formatCaps[46] |= kFormatUsageRender;

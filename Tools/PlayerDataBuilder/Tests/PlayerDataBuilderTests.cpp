@@ -1580,6 +1580,7 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataUIDefaultShaderPathID, "Shader"},
                                            {kPlayerDataUIDefaultETC1ShaderPathID, "Shader"},
                                            {kPlayerDataGUITextureClipShaderPathID, "Shader"},
+                                           {kPlayerDataMotionVectorsShaderPathID, "Shader"},
                                            {kPlayerDataSpotCookiePathID, "Texture2D"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
@@ -1642,7 +1643,8 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
           std::make_pair(kPlayerDataScreenSpaceShadowsShaderPathID, "Hidden/Internal-ScreenSpaceShadows"),
           std::make_pair(kPlayerDataUIDefaultShaderPathID, "UI/Default"),
           std::make_pair(kPlayerDataUIDefaultETC1ShaderPathID, "UI/DefaultETC1"),
-          std::make_pair(kPlayerDataGUITextureClipShaderPathID, "Hidden/Internal-GUITextureClip")})
+          std::make_pair(kPlayerDataGUITextureClipShaderPathID, "Hidden/Internal-GUITextureClip"),
+          std::make_pair(kPlayerDataMotionVectorsShaderPathID, "Hidden/Internal-MotionVectors")})
     {
         Shader* blit = ReadBackEngine::Loaded<Shader>(defaults, pathID);
         ASSERT_NE(blit, nullptr) << name;
@@ -1761,6 +1763,16 @@ TEST(PlayerDataBuilderTest, TheScreenSpaceShadowSettingNamesTheBuiltinMaskShader
     Object* shader = ObjectFromInstanceID(setting.m_Shader.GetInstanceID());
     ASSERT_NE(shader, nullptr);
     EXPECT_STREQ(shader->GetName(), kPlayerDataScreenSpaceShadowsShaderName);
+    // The motion-vector setting names the built-in motion-vector shader.
+    const BuiltinShaderSettings& motion =
+        graphics->GetBuiltinShaderSetting(BuiltinShaderType::kMotionVectors);
+    EXPECT_EQ(motion.m_Mode, kBuiltinShaderModeBuiltin);
+    Object* motionShader = ObjectFromInstanceID(motion.m_Shader.GetInstanceID());
+    ASSERT_NE(motionShader, nullptr);
+    EXPECT_STREQ(motionShader->GetName(), kPlayerDataMotionVectorsShaderName);
+    EXPECT_EQ(motion.m_Shader.GetInstanceID(),
+              GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath,
+                                                                    kPlayerDataMotionVectorsShaderPathID));
     // The other built-in settings keep no shader.
     EXPECT_EQ(graphics->GetBuiltinShaderSetting(BuiltinShaderType::kDepthNormals).m_Shader.GetInstanceID(),
               0);

@@ -277,6 +277,41 @@ TEST_F(ShaderDescription, TheScreenSpaceShadowShaderHasItsFilterPasses)
     EXPECT_TRUE(BuildShaderBlobTable(asset.programs, table));
 }
 
+// The motion-vector shader: the object pass first (tagged for the pass kind), then the two camera
+// passes; the second writes depth; every program compiles.
+TEST_F(ShaderDescription, TheMotionVectorShaderHasObjectAndCameraPasses)
+{
+    DescribedShaderAsset asset;
+    std::string error;
+    ASSERT_TRUE(BuildInternalMotionVectorsShader(asset, error, true)) << error;
+    EXPECT_EQ(asset.parsed.m_Name, "Hidden/Internal-MotionVectors");
+    ASSERT_EQ(asset.parsed.m_SubShaders.size(), 1u);
+    const auto& passes = asset.parsed.m_SubShaders[0].m_Passes;
+    ASSERT_EQ(passes.size(), 3u);
+    const struct
+    {
+        const char* lightMode;
+        int zWrite;
+    } expected[] = {{"MotionVectors", 0}, {nullptr, 0}, {nullptr, 1}};
+    for (size_t i = 0; i < passes.size(); ++i)
+    {
+        const auto& tags = passes[i].m_Tags.tags;
+        const auto found = tags.find("LIGHTMODE");
+        if (expected[i].lightMode == nullptr)
+            EXPECT_EQ(found, tags.end()) << i;
+        else
+        {
+            ASSERT_NE(found, tags.end()) << i;
+            EXPECT_EQ(found->second, expected[i].lightMode) << i;
+        }
+        EXPECT_EQ(passes[i].m_State.zWrite.val, float(expected[i].zWrite)) << i;
+        // OpenGL ES 2 and 3.
+        EXPECT_EQ(passes[i].m_Programs[kShaderStageFragment].m_SubPrograms.size(), 2u) << i;
+    }
+    ShaderBlobTable table;
+    EXPECT_TRUE(BuildShaderBlobTable(asset.programs, table));
+}
+
 // The programs every data folder carries compile.
 TEST_F(ShaderDescription, TheBuiltInProgramsPassTheGlslCheck)
 {

@@ -312,7 +312,7 @@ TEST_F(SampleLitOnGLES, EveryVariantOfBothPassesDraws)
     ShaderScript::Pass* add = PassNamed("FORWARDADD");
     ASSERT_NE(base, nullptr);
     ASSERT_NE(add, nullptr);
-    EXPECT_EQ(shader->GetCompiledForm()->subShaders[0]->passes.size(), 3u);
+    EXPECT_EQ(shader->GetCompiledForm()->subShaders[0]->passes.size(), 4u);
     Cubemap* blackCube = GetBlackCubeTexture();
     Texture2D* white = GetWhiteTexture();
     ASSERT_NE(blackCube, nullptr);
@@ -574,6 +574,48 @@ TEST_F(SampleLitOnGLES, TheShadowCasterPassWritesDepthOrTheDistanceOverTheRange)
         EXPECT_NEAR(int(pixels[size_t(16 * kSide + 8) * 4]), c.red, 3) << label;
         EXPECT_EQ(int(pixels[size_t(16 * kSide + 24) * 4]), 255) << label << " (outside the square)";
         EXPECT_EQ(capture.Count(""), 0u) << label;
+    }
+}
+// The motion-vector pass writes half the object's move in device units (the move in viewport units)
+// into red and green, from where the previous matrices put it to where it is now; with
+// "_ForceNoMotion" the object writes zero motion (but is drawn: alpha 1).
+TEST_F(SampleLitOnGLES, TheMotionVectorPassWritesTheObjectsMoveUnlessForcedStill)
+{
+    ShaderScript::Pass* motion = PassNamed("MOTIONVECTORS");
+    ASSERT_NE(motion, nullptr);
+    EXPECT_EQ(motion->passType, ShaderPassType::MotionVectors);
+    Matrix4x4f viewProjection;
+    Matrix4x4SetOrtho(viewProjection, -4.0f, 4.0f, -4.0f, 4.0f, 0.1f, 100.0f);
+    // Last frame the square stood 1 unit further left (and 1 unit lower): a quarter of the 8-unit
+    // view, so an eighth of the viewport in motion.
+    Matrix4x4f previous;
+    Matrix4x4SetTranslate(previous, Vector3f(-1.0f, -1.0f, 0.0f));
+    MaterialSetMatrix(*material, FastPropertyNameFromString("_NonJitteredVP"), viewProjection.m_Data);
+    MaterialSetMatrix(*material, FastPropertyNameFromString("_PreviousVP"), viewProjection.m_Data);
+    MaterialSetMatrix(*material, FastPropertyNameFromString("_PreviousM"), previous.m_Data);
+    const struct
+    {
+        float forceNoMotion;
+        int motion;
+    } cases[] = {{0.0f, 32}, {1.0f, 0}};
+    for (const auto& c : cases)
+    {
+        LogCapture capture;
+        MaterialSetFloatProperty(*material, FastPropertyNameFromString("_ForceNoMotion"), c.forceNoMotion);
+        RenderTextureSetActive(nullptr);
+        device->Clear(kGLClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        ShaderKeywordSet state = keywords;
+        EXPECT_EQ(MaterialApplyPass(*device, *material, *motion, state, shader, PassIndex(motion)), 0x1);
+        Square(-3.0f, 1.0f);
+        std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+        ASSERT_TRUE(device->ReadbackPixels(0, 0, kSide, kSide, pixels.data(), kSide, kSide, 0, 0));
+        const uint8_t* inside = &pixels[size_t(16 * kSide + 8) * 4];
+        EXPECT_NEAR(int(inside[0]), c.motion, 1) << c.forceNoMotion;
+        EXPECT_NEAR(int(inside[1]), c.motion, 1) << c.forceNoMotion;
+        EXPECT_EQ(int(inside[3]), 255) << c.forceNoMotion;
+        const uint8_t* outside = &pixels[size_t(16 * kSide + 24) * 4];
+        EXPECT_EQ(int(outside[0]) + int(outside[1]) + int(outside[3]), 0) << c.forceNoMotion;
+        EXPECT_EQ(capture.Count(""), 0u) << c.forceNoMotion;
     }
 }
 // A wall 1.4 units behind a point light, far larger than the light's range, casts into the cube map
