@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/PassSort.h"
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopNodeAccess.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/Camera/ShadowMaps/ShadowMaps.h"
@@ -39,26 +40,6 @@ constexpr float kLightBlockFadeTolerance = 1e-6f;
 
 // Light-block flag bits of the per-entry set-up (ForwardLightFlags numbering).
 constexpr uint32_t kSetupLightmapped = 1u << 0;
-
-SharedMaterialData* EntryMaterial(const RenderNode& node, uint32_t materialIndex)
-{
-    if (!node.materialEntry.IsArray())
-        return materialIndex == 0 ? node.materialEntry.material : nullptr;
-    if (node.materialEntry.entries == nullptr || node.materialCount < 0 ||
-        materialIndex >= uint32_t(node.materialCount))
-        return nullptr;
-    return node.materialEntry.entries[materialIndex].material;
-}
-
-bool IsLightmapped(const RenderNode& node)
-{
-    return node.lightmapIndex < kFirstReservedLightmapIndex;
-}
-
-uint32_t LightmapIndices(const RenderNode& node)
-{
-    return uint32_t(node.lightmapIndex) | (uint32_t(node.lightmapIndexDynamic) << 16);
-}
 
 ForwardShaderView OwnShaderView(void*, const Shader* shader)
 {
@@ -239,6 +220,42 @@ void ChunkStartJob(void* userData)
     ForwardLoopAssignChunkStarts(*data.loop, data.chunks, data.count);
 }
 } // namespace
+
+SharedMaterialData* EntryMaterial(const RenderNode& node, uint32_t materialIndex)
+{
+    if (!node.materialEntry.IsArray())
+        return materialIndex == 0 ? node.materialEntry.material : nullptr;
+    if (node.materialEntry.entries == nullptr || node.materialCount < 0 ||
+        materialIndex >= uint32_t(node.materialCount))
+        return nullptr;
+    return node.materialEntry.entries[materialIndex].material;
+}
+
+bool IsLightmapped(const RenderNode& node)
+{
+    return node.lightmapIndex < kFirstReservedLightmapIndex;
+}
+
+uint32_t LightmapIndices(const RenderNode& node)
+{
+    return uint32_t(node.lightmapIndex) | (uint32_t(node.lightmapIndexDynamic) << 16);
+}
+
+bool HasDynamicLightmap(const RenderNode& node)
+{
+    return node.lightmapIndexDynamic < kFirstReservedLightmapIndex;
+}
+
+ObjectProbeMode EntryProbeMode(const ObjectLightingContext& lighting, const RenderNode& node,
+                               bool lightmapped)
+{
+    if (lightmapped)
+        return ObjectProbeMode::None;
+    if (LightProbeUsageFromFlags(node.rendererFlags) == LightProbeUsage::kOff || !lighting.probesPresent ||
+        lighting.bakedCount == 0)
+        return ObjectProbeMode::AmbientOnly;
+    return lighting.realtimeCount != 0 ? ObjectProbeMode::BakedAndRealtime : ObjectProbeMode::BakedProbes;
+}
 
 bool ForwardPassIsUsable(bool softVegetation, uint32_t passFlags, ShaderPassType passType, bool lightmapped,
                          bool vertexLit, bool hasAdditiveLights, ShaderTagID lightModeTag,
@@ -426,19 +443,6 @@ bool EntryProbeSH(void* userData, int32_t probeMode, SphericalHarmonicsL2& sh)
         return false;
     sh = ProbeSHAtAnchor(*probes.lighting, anchor, ObjectProbeMode(probeMode));
     return true;
-}
-
-// The object's ambient and probe mode: lightmapped objects take none, probe-lit objects the
-// scene's probes when it has any, every other object the ambient alone.
-ObjectProbeMode EntryProbeMode(const ObjectLightingContext& lighting, const RenderNode& node,
-                               bool lightmapped)
-{
-    if (lightmapped)
-        return ObjectProbeMode::None;
-    if (LightProbeUsageFromFlags(node.rendererFlags) == LightProbeUsage::kOff || !lighting.probesPresent ||
-        lighting.bakedCount == 0)
-        return ObjectProbeMode::AmbientOnly;
-    return lighting.realtimeCount != 0 ? ObjectProbeMode::BakedAndRealtime : ObjectProbeMode::BakedProbes;
 }
 
 // The entry's light block into the loop's array; answers its offset.
