@@ -1,0 +1,169 @@
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+
+#include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/SharedLightData.h"
+
+namespace
+{
+uint32_t VisibleLightsMaskUnion(const CulledLights* lights)
+{
+    if (lights == nullptr)
+        return 0;
+    uint32_t mask = 0;
+    for (const CulledLight& light : lights->lights)
+    {
+        if (light.visible)
+            mask |= light.cullingMask;
+    }
+    return mask;
+}
+
+const CulledLight* MainLight(const CulledLights* lights)
+{
+    return lights != nullptr && lights->hasMainLight && !lights->lights.empty() ? &lights->lights[0]
+                                                                                : nullptr;
+}
+} // namespace
+
+DeferredLightDraw PlanDeferredLightDraw(const CulledLight& light, const LightLayerStencilTable& table,
+                                        bool hdr, int32_t qualityShadows, const Vector4f& fade,
+                                        DeferredLoopHost& host)
+{
+    DeferredLightDraw draw;
+    draw.light = &light;
+    const SharedLightData* data = light.lightData.get();
+    const LightType type = LightType(data != nullptr ? data->m_Type : light.type);
+    DeferredLightPlanInput input;
+    input.type = type;
+    input.crossesNear = light.intersectsNear;
+    input.crossesFar = light.intersectsFar;
+    input.bakeKind = light.bakeKind;
+    input.excludedLayers = GetExcludedLayerStencilBits(light.cullingMask, table);
+    const bool quad = DeferredLightIsQuad(type, light.intersectsNear, light.intersectsFar);
+    draw.volume = ChooseDeferredLightVolume(type, quad, light.screenRects[0].height);
+    if (draw.volume != DeferredLightVolume::ScreenQuad && !host.HasVolumeMesh(draw.volume))
+    {
+        WarnMissingLightVolumeMesh(DeferredLightVolumeMeshName(draw.volume));
+        input.volumeMeshMissing = true;
+        draw.volume = DeferredLightVolume::ScreenQuad;
+    }
+    draw.plan = PlanDeferredLight(input);
+    draw.lightAsQuad = draw.plan.asQuad ? 1.0f : 0.0f;
+    draw.blend = DeferredLightBlend(hdr);
+    if (draw.plan.twoPass)
+        draw.prepass = DeferredStencilPrepassStates(input.excludedLayers, draw.plan.prepassReference);
+    const float strength = data != nullptr ? data->m_Shadows.m_Strength : 1.0f;
+    DeferredLightFadeVectors(fade, strength, light.bakeKind, draw.lightmapFade, draw.lightShadowData);
+    const bool shadowed =
+        qualityShadows != 0 && light.needsShadows && light.shadowIndex != -1 && data != nullptr;
+    draw.shadowType = shadowed ? DeferredShadowTypeForQuality(data->m_Shadows.m_Type, qualityShadows) : 0;
+    return draw;
+}
+
+void RenderDeferredLights(const CulledLights& lights, const LightLayerStencilTable& table, bool hdr,
+                          int32_t qualityShadows, const Vector4f& fade, DeferredLoopHost& host)
+{
+    dynamic_array<uint32_t> order(kMemTempAlloc);
+    int32_t main = -1;
+    BuildDeferredLightOrder(lights, order, main);
+    host.FireCameraEvent(kCameraEventBeforeLighting);
+    for (uint32_t index : order)
+        host.DrawLight(PlanDeferredLightDraw(lights.lights[index], table, hdr, qualityShadows, fade, host));
+    if (main >= 0)
+    {
+        DeferredLightDraw draw =
+            PlanDeferredLightDraw(lights.lights[size_t(main)], table, hdr, qualityShadows, fade, host);
+        draw.mainLight = true;
+        host.DrawLight(draw);
+    }
+    host.FireCameraEvent(kCameraEventAfterLighting);
+}
+
+DeferredLoopOutput RenderDeferredShadingLoop(const RenderLoopContext& context,
+                                             const dynamic_array<RenderQueueEntry>& queue,
+                                             dynamic_array<RenderQueueEntry>& leftovers,
+                                             const DeferredLoopInput& input, DeferredLoopHost& host)
+{
+    DeferredLoopOutput output;
+    // Without the deferred shading material nothing is drawn and nothing is left over.
+    if (!host.HasDeferredMaterial())
+        return output;
+
+    const CulledLights* lights = input.lights;
+    const CulledLight* main = MainLight(lights);
+    DeferredGBufferInput gbufferInput = input.gbuffer;
+    gbufferInput.mainLightMixed = main != nullptr && main->bakeKind == LightBakeKind::kMixedSubtractive;
+    gbufferInput.shadowMaskMode =
+        lights != nullptr ? ChooseDeferredShadowMaskMode(lights->directionalShadowMask,
+                                                         lights->localShadowMask, input.maxRenderTargets)
+                          : DeferredShadowMaskMode::None;
+    gbufferInput.lightCullingMaskUnion = VisibleLightsMaskUnion(lights);
+
+    DeferredGBufferLoop gbuffer(kMemTempJobAlloc);
+    DeferredGBufferPrepare(gbuffer, context, queue, gbufferInput);
+
+    DeferredGBufferSetup setup;
+    for (int32_t i = 0; i < kDeferredGBufferMaxTargets; ++i)
+        setup.targets[i] =
+            DeferredGBufferTarget(i, input.hdr, gbufferInput.shadowMaskMode, input.supportsFormat75);
+    setup.clear = DeferredGBufferClearFor(input.cameraClearFlags);
+    setup.hdr = input.hdr;
+    if (!host.SetupGBuffer(setup))
+    {
+        DeferredGBufferSync(gbuffer);
+        host.ReleaseTemporaries();
+        return output;
+    }
+    host.FireCameraEvent(kCameraEventBeforeGBuffer);
+    DeferredGBufferSync(gbuffer);
+    DeferredGBufferExecuteJobs(gbuffer, host.Device());
+    host.FireCameraEvent(kCameraEventAfterGBuffer);
+    output.depthTexture = host.GBufferTexture(0);
+
+    DeferredGBufferAppendLeftovers(gbuffer, leftovers);
+    GrowDeferredReceiverBounds(gbuffer.classification);
+
+    const bool mainShadows = main != nullptr && main->needsShadows;
+    if (DeferredDrawsLeftoverDepth(input.deviceSamplesDepth, input.depthTextureMode, mainShadows))
+    {
+        dynamic_array<RenderQueueEntry> depthEntries(kMemTempAlloc);
+        const bool all = (input.depthTextureMode & kDepthTextureModeDepth) != 0;
+        for (uint32_t index : gbuffer.classification.leftoverIndices)
+        {
+            if (DeferredLeftoverDrawsDepth(input.depthTextureMode, gbuffer.infos[index]))
+                depthEntries.push_back(gbuffer.entries[index]);
+        }
+        if (!depthEntries.empty())
+            host.DrawLeftoverDepth(depthEntries, all);
+    }
+    if (DeferredNeedsDepthCopy(input.deviceRenderer))
+    {
+        if (RenderTexture* copy = host.MakeDepthCopy())
+        {
+            output.depthTexture = copy;
+            output.depthHasOwnBuffer = true;
+        }
+    }
+    host.SetGBufferTextures(input.deviceSamplesDepth);
+    if (host.HasDeferredReflections())
+        host.RenderReflections();
+    if (lights != nullptr)
+        RenderDeferredLights(*lights, gbuffer.classification.lightLayers, input.hdr, input.qualityShadows,
+                             input.fade, host);
+    else
+    {
+        host.FireCameraEvent(kCameraEventBeforeLighting);
+        host.FireCameraEvent(kCameraEventAfterLighting);
+    }
+
+    // An HDR camera's light buffer is its own target: only the events run.
+    host.FireCameraEvent(kCameraEventBeforeFinalPass);
+    if (!input.hdr)
+        host.FinalPass();
+    host.FireCameraEvent(kCameraEventAfterFinalPass);
+    if ((input.depthTextureMode & kDepthTextureModeDepthNormals) != 0)
+        output.depthNormalsTexture = host.CombineDepthNormals();
+    host.RestoreCameraTarget(input.clearStencilAfterLighting);
+    host.ReleaseTemporaries();
+    return output;
+}

@@ -1,0 +1,340 @@
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Utilities/RuntimeStatic.h"
+#include "Tests/LogCapture.h"
+
+using ShaderScript::IntShader;
+
+namespace
+{
+RenderTexture* FakeTexture(uintptr_t value)
+{
+    return reinterpret_cast<RenderTexture*>(value);
+}
+
+// Records the stages the loop asks for.
+class RecordingHost final : public DeferredLoopHost
+{
+public:
+    bool HasDeferredMaterial() override { return material; }
+    bool HasDeferredReflections() override { return reflections; }
+    void FireCameraEvent(int32_t event) override { calls.push_back("event " + std::to_string(event)); }
+    bool SetupGBuffer(const DeferredGBufferSetup& s) override
+    {
+        setup = s;
+        calls.push_back("gbuffer");
+        return targets;
+    }
+    GfxDevice& Device() override { return device; }
+    RenderTexture* GBufferTexture(int32_t index) override { return index == 0 ? FakeTexture(0x10) : nullptr; }
+    void DrawLeftoverDepth(const dynamic_array<RenderQueueEntry>& leftovers, bool all) override
+    {
+        calls.push_back("leftover depth " + std::to_string(leftovers.size()) + (all ? " all" : ""));
+    }
+    RenderTexture* MakeDepthCopy() override
+    {
+        calls.push_back("depth copy");
+        return FakeTexture(0x20);
+    }
+    void SetGBufferTextures(bool depth) override
+    {
+        calls.push_back(depth ? "textures with depth" : "textures");
+    }
+    void RenderReflections() override { calls.push_back("reflections"); }
+    bool HasVolumeMesh(DeferredLightVolume volume) override { return volume != missingVolume; }
+    void DrawLight(const DeferredLightDraw& draw) override
+    {
+        lights.push_back(draw);
+        calls.push_back("light " + std::to_string(draw.light->shadowIndex));
+    }
+    void FinalPass() override { calls.push_back("final"); }
+    RenderTexture* CombineDepthNormals() override
+    {
+        calls.push_back("depth normals");
+        return FakeTexture(0x30);
+    }
+    void RestoreCameraTarget(bool clearStencil) override
+    {
+        calls.push_back(clearStencil ? "camera target, stencil cleared" : "camera target");
+    }
+    void ReleaseTemporaries() override { calls.push_back("release"); }
+
+    bool material = true;
+    bool reflections = false;
+    bool targets = true;
+    DeferredLightVolume missingVolume = DeferredLightVolume::ScreenQuad;
+    GfxDeviceNull device;
+    DeferredGBufferSetup setup;
+    std::vector<std::string> calls;
+    std::vector<DeferredLightDraw> lights;
+};
+
+int32_t ApplyNothing(void*, GfxDevice&, SharedMaterialData&, ShaderScript::Pass&, ShaderKeywordSet&)
+{
+    return 1;
+}
+
+void DrawNothing(GfxDevice&, const RenderNode&, int32_t, uint32_t) {}
+
+class DeferredRenderLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateShaderTagRegistry();
+        renderLoop = CreateRenderLoop();
+        context = CreateRenderLoopContext(*renderLoop, nullptr, 2);
+        context->nodes = &queue;
+        input.gbuffer.applyPass = &ApplyNothing;
+        input.gbuffer.shaderLookup = &Lookup;
+        input.gbuffer.shaderLookupUserData = this;
+        input.lights = &lights;
+        form.subShaders.push_back(&subShader);
+        pass.passType = ShaderPassType::Deferred;
+        subShader.passes.push_back(&pass);
+        form.pathSubShader[kRenderingPathDeferredShading] = 0;
+    }
+    void TearDown() override
+    {
+        form.subShaders.clear();
+        subShader.passes.clear();
+        context->nodes = nullptr;
+        DestroyRenderLoop(renderLoop);
+        queue.m_Nodes.clear();
+        DestroyShaderTagRegistry();
+    }
+    static ForwardShaderView Lookup(void* user, const Shader* shader)
+    {
+        DeferredRenderLoopTest& self = *static_cast<DeferredRenderLoopTest*>(user);
+        ForwardShaderView view;
+        if (shader == reinterpret_cast<const Shader*>(1))
+            view.form = &self.form;
+        view.instanceID = 1;
+        return view;
+    }
+    // A node drawn deferred (shader 1) or with a shader that has no deferred sub-shader (2).
+    void AddEntry(bool deferred, bool receivesShadows = false)
+    {
+        RenderNode& node = *queue.m_Nodes.emplace_back();
+        node.draw = &DrawNothing;
+        node.materialCount = 1;
+        node.materialEntry.material = &material;
+        node.lightmapIndex = 0xFFFF;
+        node.lightmapIndexDynamic = 0xFFFF;
+        if (receivesShadows)
+            node.rendererFlags |= kRendererFlagsReceiveShadows;
+        RenderQueueEntry entry;
+        entry.shader = reinterpret_cast<const Shader*>(deferred ? 1 : 2);
+        entry.nodeIndex = uint32_t(queue.m_Nodes.size() - 1);
+        entries.push_back(entry);
+    }
+    // A light record; its shadow index names it in the calls.
+    CulledLight& AddLight(LightType type, int32_t name, bool visible = true)
+    {
+        CulledLight& light = *lights.lights.emplace_back();
+        SharedLightData* data = NewSharedLightData(kMemRenderer);
+        data->ResetToDefaults();
+        data->m_Type = int32_t(type);
+        data->RefreshDerivedValues();
+        light.lightData = RetainedPtr<SharedLightData>(data);
+        data->Release();
+        light.type = int32_t(type);
+        light.visible = visible;
+        light.shadowIndex = name;
+        light.cullingMask = 0xFFFFFFFFu;
+        light.screenRects[0] = Rectf(0.0f, 0.0f, 0.5f, 0.5f);
+        return light;
+    }
+    DeferredLoopOutput Run() { return RenderDeferredShadingLoop(*context, entries, leftovers, input, host); }
+
+    RecordingHost host;
+    RenderNodeQueue queue{kMemRenderer};
+    RenderLoop* renderLoop = nullptr;
+    RenderLoopContext* context = nullptr;
+    dynamic_array<RenderQueueEntry> entries{kMemTempAlloc};
+    dynamic_array<RenderQueueEntry> leftovers{kMemTempAlloc};
+    DeferredLoopInput input;
+    CulledLights lights;
+    IntShader form;
+    ShaderScript::SubShader subShader;
+    ShaderScript::Pass pass;
+    SharedMaterialData material;
+};
+
+TEST_F(DeferredRenderLoopTest, AFrameRunsItsStagesInOrderWithTheMainLightLast)
+{
+    AddEntry(true);
+    AddEntry(false);
+    AddLight(LightType::kDirectional, 7);
+    lights.hasMainLight = true;
+    AddLight(LightType::kPoint, 8);
+    AddLight(LightType::kPoint, 9, false);
+    input.deviceRenderer = int32_t(GfxDeviceRenderer::OpenGLES3);
+    input.depthTextureMode = kDepthTextureModeDepth | kDepthTextureModeDepthNormals;
+    const DeferredLoopOutput output = Run();
+    const std::vector<std::string> expected = {"gbuffer",       "event 4",
+                                               "event 5",       "leftover depth 1 all",
+                                               "depth copy",    "textures with depth",
+                                               "event 6",       "light 8",
+                                               "light 7",       "event 7",
+                                               "event 8",       "final",
+                                               "event 9",       "depth normals",
+                                               "camera target", "release"};
+    EXPECT_EQ(host.calls, expected);
+    EXPECT_EQ(output.depthTexture, FakeTexture(0x20))
+        << "\"Deferred Depth\" replaces the first G-buffer target";
+    EXPECT_TRUE(output.depthHasOwnBuffer);
+    EXPECT_EQ(output.depthNormalsTexture, FakeTexture(0x30));
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(leftovers[0].nodeIndex, 1u);
+    ASSERT_EQ(host.lights.size(), 2u);
+    EXPECT_TRUE(host.lights[1].mainLight);
+    EXPECT_EQ(host.lights[1].lightAsQuad, 1.0f);
+}
+
+TEST_F(DeferredRenderLoopTest, WithoutTheMaterialNothingIsDrawnOrLeftOver)
+{
+    AddEntry(false);
+    host.material = false;
+    const DeferredLoopOutput output = Run();
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_TRUE(leftovers.empty());
+    EXPECT_EQ(output.depthTexture, nullptr);
+}
+
+TEST_F(DeferredRenderLoopTest, NoDeferredSubShadersLeaveEverythingAndStillLight)
+{
+    AddEntry(false);
+    AddEntry(false);
+    AddLight(LightType::kPoint, 3);
+    input.deviceRenderer = int32_t(GfxDeviceRenderer::OpenGLES20);
+    Run();
+    EXPECT_EQ(leftovers.size(), 2u);
+    const std::vector<std::string> expected = {"gbuffer", "event 4", "event 5",       "textures with depth",
+                                               "event 6", "light 3", "event 7",       "event 8",
+                                               "final",   "event 9", "camera target", "release"};
+    EXPECT_EQ(host.calls, expected) << "the lights run over an empty G-buffer";
+}
+
+TEST_F(DeferredRenderLoopTest, HdrSkipsTheFinalCopyAndReflectionsComeBeforeTheLights)
+{
+    AddEntry(true);
+    input.hdr = true;
+    input.deviceRenderer = int32_t(GfxDeviceRenderer::OpenGLES20);
+    input.clearStencilAfterLighting = true;
+    host.reflections = true;
+    Run();
+    const std::vector<std::string> expected = {"gbuffer",     "event 4",
+                                               "event 5",     "textures with depth",
+                                               "reflections", "event 6",
+                                               "event 7",     "event 8",
+                                               "event 9",     "camera target, stencil cleared",
+                                               "release"};
+    EXPECT_EQ(host.calls, expected);
+    EXPECT_TRUE(host.setup.targets[3].isCameraTarget);
+}
+
+TEST_F(DeferredRenderLoopTest, ClearFlagsFourClearOnlyColourAndShadowMasksNeedTargets)
+{
+    AddEntry(true);
+    input.cameraClearFlags = 4;
+    lights.directionalShadowMask = true;
+    input.maxRenderTargets = 8;
+    Run();
+    EXPECT_EQ(host.setup.clear.clearFlags, 1u);
+    EXPECT_TRUE(host.setup.targets[4].exists) << "the shadow mask fits in the fifth target";
+
+    host.calls.clear();
+    input.cameraClearFlags = 2;
+    lights.directionalShadowMask = false;
+    Run();
+    EXPECT_EQ(host.setup.clear.clearFlags, 7u);
+    EXPECT_FALSE(host.setup.targets[4].exists) << "no target 4 without shadow masks";
+}
+
+TEST_F(DeferredRenderLoopTest, TargetsThatCannotBeMadeEndTheFrame)
+{
+    AddEntry(true);
+    host.targets = false;
+    Run();
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"gbuffer", "release"}));
+}
+
+TEST_F(DeferredRenderLoopTest, LeftoverDepthTakesOnlyShadowReceiversWithoutADepthTexture)
+{
+    AddEntry(false, true);
+    AddEntry(false, false);
+    CulledLight& sun = AddLight(LightType::kDirectional, 1);
+    sun.needsShadows = true;
+    lights.hasMainLight = true;
+    form.subShaders[0]->castsShadows = true;
+    // Only the receivers whose shader has a shadow caster; shader 2 has no form here, so none.
+    input.deviceRenderer = int32_t(GfxDeviceRenderer::OpenGLES20);
+    Run();
+    for (const std::string& call : host.calls)
+        EXPECT_EQ(call.rfind("leftover depth", 0), std::string::npos) << call;
+}
+
+TEST_F(DeferredRenderLoopTest, ALightWithoutItsVolumeMeshIsDrawnAsAQuad)
+{
+    InitializeRuntimeStatics();
+    AddEntry(true);
+    AddLight(LightType::kSpot, 4);
+    host.missingVolume = DeferredLightVolume::Pyramid;
+    input.deviceRenderer = int32_t(GfxDeviceRenderer::OpenGLES20);
+    {
+        LogCapture capture;
+        Run();
+        EXPECT_EQ(
+            capture.Count("Light volume mesh 'pyramid.fbx' is missing; the light is drawn as a screen quad"),
+            1u);
+    }
+    ASSERT_EQ(host.lights.size(), 1u);
+    EXPECT_EQ(host.lights[0].volume, DeferredLightVolume::ScreenQuad);
+    EXPECT_EQ(host.lights[0].lightAsQuad, 1.0f);
+    EXPECT_FALSE(host.lights[0].plan.twoPass);
+    ReleaseRuntimeStatics();
+}
+
+TEST_F(DeferredRenderLoopTest, LightDrawsCarryTheirPlanBlendAndShadowType)
+{
+    CulledLight& point = AddLight(LightType::kPoint, 1);
+    point.needsShadows = true;
+    point.lightData->m_Shadows.m_Type = 2;
+    point.lightData->m_Shadows.m_Strength = 0.25f;
+    LightLayerStencilTable table;
+    const Vector4f fade(1, 2, 3, 4);
+    const DeferredLightDraw soft = PlanDeferredLightDraw(point, table, false, 2, fade, host);
+    EXPECT_TRUE(soft.plan.twoPass);
+    EXPECT_EQ(soft.prepass.stencilRef, 0xC0);
+    EXPECT_EQ(soft.volume, DeferredLightVolume::Icosphere);
+    EXPECT_EQ(soft.shadowType, 2);
+    EXPECT_EQ(soft.blend.src, 2.0f);
+    EXPECT_EQ(soft.lightShadowData, Vector4f(0.75f, 2, 3, 4));
+    const DeferredLightDraw hard = PlanDeferredLightDraw(point, table, true, 1, fade, host);
+    EXPECT_EQ(hard.shadowType, 1) << "quality shadows 1: hard keywords";
+    EXPECT_EQ(hard.blend.src, 1.0f);
+    EXPECT_EQ(hard.blend.dst, 1.0f);
+    EXPECT_EQ(PlanDeferredLightDraw(point, table, false, 0, fade, host).shadowType, 0);
+    point.shadowIndex = -1;
+    EXPECT_EQ(PlanDeferredLightDraw(point, table, false, 2, fade, host).shadowType, 0)
+        << "no shadow-caster culling for the light";
+    point.screenRects[0].height = 0.1f;
+    EXPECT_EQ(PlanDeferredLightDraw(point, table, false, 2, fade, host).volume,
+              DeferredLightVolume::Icosahedron);
+}
+} // namespace
