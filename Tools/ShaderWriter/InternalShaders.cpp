@@ -770,5 +770,5 @@ bool CheckBuiltinShaderPrograms(std::string& error)
         if (!BuildUI(ui, asset, error, true))
             return false;
     }
-    return true;
+    return CheckDeferredShaderPrograms(error);
 }
