@@ -103,5 +103,11 @@ void RegisterBuiltinCameraShaders(ScriptMapper& mapper)
                           PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
                               kDefaultResourcesPath, kPlayerDataDepthNormalsShaderPathID)),
                           core::string(kDepthNormalsTextureShaderName));
+    for (const PlayerDataBuiltinDeferredShader& shader : kPlayerDataDeferredShaders)
+        NameToObjectMapInsert(
+            mapper.GetShaders(),
+            PPtr<Shader>::FromInstanceID(
+                GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, shader.pathID)),
+            core::string(shader.name));
     NameToObjectMapRebuild(mapper.GetShaders());
 }

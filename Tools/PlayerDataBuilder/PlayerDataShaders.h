@@ -52,6 +52,27 @@ inline constexpr char kPlayerDataScreenSpaceShadowsShaderName[] = "Hidden/Intern
 inline constexpr int64_t kPlayerDataGUITextureClipShaderPathID = 9018;
 inline constexpr char kPlayerDataGUITextureClipShaderName[] = "Hidden/Internal-GUITextureClip";
 
+// The deferred shading loop's shaders, found by name; the graphics settings' built-in deferred and
+// deferred-reflection settings name the first two.
+inline constexpr int64_t kPlayerDataDeferredShadingShaderPathID = 9019;
+inline constexpr int64_t kPlayerDataDeferredReflectionsShaderPathID = 9020;
+inline constexpr int64_t kPlayerDataStencilWriteShaderPathID = 9021;
+inline constexpr int64_t kPlayerDataCombineDepthNormalsShaderPathID = 9022;
+struct PlayerDataBuiltinDeferredShader
+{
+    const char* name;
+    const char* file;
+    int64_t pathID;
+};
+inline constexpr PlayerDataBuiltinDeferredShader kPlayerDataDeferredShaders[] = {
+    {"Hidden/Internal-DeferredShading", "Internal-DeferredShading", kPlayerDataDeferredShadingShaderPathID},
+    {"Hidden/Internal-DeferredReflections", "Internal-DeferredReflections",
+     kPlayerDataDeferredReflectionsShaderPathID},
+    {"Hidden/Internal-StencilWrite", "Internal-StencilWrite", kPlayerDataStencilWriteShaderPathID},
+    {"Hidden/Internal-CombineDepthNormals", "Internal-CombineDepthNormals",
+     kPlayerDataCombineDepthNormalsShaderPathID},
+};
+
 // The default interface shaders ("UI/Default", "UI/DefaultETC1"), found by name: the canvases' default
 // materials are made over them.
 inline constexpr int64_t kPlayerDataUIDefaultShaderPathID = 9016;
@@ -64,7 +85,8 @@ class ScriptMapper;
 // Names Graphics.Blit's built-in shaders, the screen-space shadow shader and the GUI's clip shader of
 // the default resources in the script mapper.
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
-// Names the camera's built-in shaders of the default resources (depth-normals) in the script mapper.
+// Names the camera's built-in shaders of the default resources (depth-normals and the deferred
+// loop's) in the script mapper.
 void RegisterBuiltinCameraShaders(ScriptMapper& mapper);
 // Names the built-in skies of the default resources in the script mapper.
 void RegisterBuiltinSkyShaders(ScriptMapper& mapper);

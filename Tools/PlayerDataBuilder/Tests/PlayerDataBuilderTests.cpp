@@ -1580,6 +1580,10 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataUIDefaultShaderPathID, "Shader"},
                                            {kPlayerDataUIDefaultETC1ShaderPathID, "Shader"},
                                            {kPlayerDataGUITextureClipShaderPathID, "Shader"},
+                                           {kPlayerDataDeferredShadingShaderPathID, "Shader"},
+                                           {kPlayerDataDeferredReflectionsShaderPathID, "Shader"},
+                                           {kPlayerDataStencilWriteShaderPathID, "Shader"},
+                                           {kPlayerDataCombineDepthNormalsShaderPathID, "Shader"},
                                            {kPlayerDataSpotCookiePathID, "Texture2D"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
@@ -1642,7 +1646,11 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
           std::make_pair(kPlayerDataScreenSpaceShadowsShaderPathID, "Hidden/Internal-ScreenSpaceShadows"),
           std::make_pair(kPlayerDataUIDefaultShaderPathID, "UI/Default"),
           std::make_pair(kPlayerDataUIDefaultETC1ShaderPathID, "UI/DefaultETC1"),
-          std::make_pair(kPlayerDataGUITextureClipShaderPathID, "Hidden/Internal-GUITextureClip")})
+          std::make_pair(kPlayerDataGUITextureClipShaderPathID, "Hidden/Internal-GUITextureClip"),
+          std::make_pair(kPlayerDataDeferredShadingShaderPathID, "Hidden/Internal-DeferredShading"),
+          std::make_pair(kPlayerDataDeferredReflectionsShaderPathID, "Hidden/Internal-DeferredReflections"),
+          std::make_pair(kPlayerDataStencilWriteShaderPathID, "Hidden/Internal-StencilWrite"),
+          std::make_pair(kPlayerDataCombineDepthNormalsShaderPathID, "Hidden/Internal-CombineDepthNormals")})
     {
         Shader* blit = ReadBackEngine::Loaded<Shader>(defaults, pathID);
         ASSERT_NE(blit, nullptr) << name;
@@ -1761,6 +1769,22 @@ TEST(PlayerDataBuilderTest, TheScreenSpaceShadowSettingNamesTheBuiltinMaskShader
     Object* shader = ObjectFromInstanceID(setting.m_Shader.GetInstanceID());
     ASSERT_NE(shader, nullptr);
     EXPECT_STREQ(shader->GetName(), kPlayerDataScreenSpaceShadowsShaderName);
+    // The deferred shading and deferred reflection settings name the deferred loop's shaders.
+    for (const auto& [kind, pathID, name] :
+         {std::make_tuple(BuiltinShaderType::kDeferred, kPlayerDataDeferredShadingShaderPathID,
+                          "Hidden/Internal-DeferredShading"),
+          std::make_tuple(BuiltinShaderType::kDeferredReflections, kPlayerDataDeferredReflectionsShaderPathID,
+                          "Hidden/Internal-DeferredReflections")})
+    {
+        const BuiltinShaderSettings& deferred = graphics->GetBuiltinShaderSetting(kind);
+        EXPECT_EQ(deferred.m_Mode, kBuiltinShaderModeBuiltin) << name;
+        EXPECT_EQ(deferred.m_Shader.GetInstanceID(),
+                  GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, pathID))
+            << name;
+        Object* loaded = ObjectFromInstanceID(deferred.m_Shader.GetInstanceID());
+        ASSERT_NE(loaded, nullptr) << name;
+        EXPECT_STREQ(loaded->GetName(), name);
+    }
     // The other built-in settings keep no shader.
     EXPECT_EQ(graphics->GetBuiltinShaderSetting(BuiltinShaderType::kDepthNormals).m_Shader.GetInstanceID(),
               0);
