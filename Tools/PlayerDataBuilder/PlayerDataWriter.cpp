@@ -56,6 +56,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataParticles.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
+#include "Tools/PlayerDataBuilder/PlayerDataBuiltinMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -1134,6 +1135,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
            MakeShader(file, kPlayerDataGUITextureClipShaderPathID, "Internal-GUITextureClip",
                       guiTextureClipShader, kPlayerDataDefaultResourcesName, error) &&
            MakeDeferredShaders(file, error) &&
+           MakeBuiltinMeshes([&file](const RuntimeTypeRecord* type, int64_t pathID) { return file.Make(type, pathID); },
+                             error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error) &&

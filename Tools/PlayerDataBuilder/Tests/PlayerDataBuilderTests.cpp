@@ -30,6 +30,7 @@
 #include "Runtime/File/ArchiveStorageReader.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -57,6 +58,7 @@
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/PlayerDataBuilder/PlayerDataBuiltinMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 #include "Tools/TextureTool/TextureTool.h"
@@ -1585,6 +1587,10 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataStencilWriteShaderPathID, "Shader"},
                                            {kPlayerDataCombineDepthNormalsShaderPathID, "Shader"},
                                            {kPlayerDataSpotCookiePathID, "Texture2D"},
+                                           {10202, "Mesh"},
+                                           {10211, "Mesh"},
+                                           {10212, "Mesh"},
+                                           {10213, "Mesh"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
     // Loaded shaders are awoken: the runtime form is built. Read without a graphics device, a shader
@@ -1656,6 +1662,15 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
         ASSERT_NE(blit, nullptr) << name;
         EXPECT_STREQ(blit->GetName(), name);
         EXPECT_TRUE(blit->IsSupported()) << name;
+    }
+    // The built-in meshes at the built-in resource table's identifiers.
+    for (const PlayerDataBuiltinMesh& builtin : kPlayerDataBuiltinMeshes)
+    {
+        DescribedMesh described;
+        ASSERT_TRUE(BuildBuiltinMesh(builtin.resourceName, described));
+        Mesh* mesh = ReadBackEngine::Loaded<Mesh>(defaults, builtin.pathID);
+        ASSERT_NE(mesh, nullptr) << builtin.resourceName;
+        EXPECT_EQ(mesh->GetVertexCount(), described.vertices.size()) << builtin.resourceName;
     }
     // The built-in skies: one pass, and one a cube face.
     for (const auto& [pathID, name, passes] :
