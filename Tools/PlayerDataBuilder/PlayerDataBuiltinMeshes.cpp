@@ -70,7 +70,8 @@ DescribedMesh Cube()
         const float corners[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
         for (const auto& c : corners)
         {
-            vertices.push_back({n[0] * 0.5f + u[0] * c[0] + v[0] * c[1], n[1] * 0.5f + u[1] * c[0] + v[1] * c[1],
+            vertices.push_back({n[0] * 0.5f + u[0] * c[0] + v[0] * c[1],
+                                n[1] * 0.5f + u[1] * c[0] + v[1] * c[1],
                                 n[2] * 0.5f + u[2] * c[0] + v[2] * c[1]});
             normals.push_back(n);
             uv.push_back({c[0] + 0.5f, c[1] + 0.5f});
@@ -89,12 +90,13 @@ DescribedMesh Cube()
 void Icosahedron(std::vector<Point>& vertices, std::vector<uint32_t>& indices)
 {
     const float g = (1.0f + std::sqrt(5.0f)) * 0.5f;
-    vertices = {{-1, g, 0}, {1, g, 0}, {-1, -g, 0}, {1, -g, 0}, {0, -1, g}, {0, 1, g},
-                {0, -1, -g}, {0, 1, -g}, {g, 0, -1}, {g, 0, 1}, {-g, 0, -1}, {-g, 0, 1}};
+    vertices = {{-1, g, 0},  {1, g, 0},  {-1, -g, 0}, {1, -g, 0}, {0, -1, g},  {0, 1, g},
+                {0, -1, -g}, {0, 1, -g}, {g, 0, -1},  {g, 0, 1},  {-g, 0, -1}, {-g, 0, 1}};
     for (Point& p : vertices)
         p = Normalized(p);
-    indices = {0, 11, 5, 0, 5, 1,  0, 1, 7,   0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11, 4,  11, 10, 2,  10, 7, 6, 7, 1, 8,
-               3, 9,  4, 3, 4, 2,  3, 2, 6,   3, 6,  8,  3, 8,  9,  4, 9, 5, 2, 4,  11, 6,  2,  10, 8,  6, 7, 9, 8, 1};
+    indices = {0, 11, 5,  0, 5,  1, 0, 1, 7, 0, 7,  10, 0, 10, 11, 1, 5, 9, 5, 11,
+               4, 11, 10, 2, 10, 7, 6, 7, 1, 8, 3,  9,  4, 3,  4,  2, 3, 2, 6, 3,
+               6, 8,  3,  8, 9,  4, 9, 5, 2, 4, 11, 6,  2, 10, 8,  6, 7, 9, 8, 1};
 }
 
 // Each triangle into four, the new vertices pushed out onto the unit sphere.

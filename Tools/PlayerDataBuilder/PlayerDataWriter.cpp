@@ -51,12 +51,12 @@
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/PlayerDataBuilder/PlayerDataBuiltinMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataParticles.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
-#include "Tools/PlayerDataBuilder/PlayerDataBuiltinMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
 #include "Tools/SerializedFileWriter/SerializedFileWriter.h"
@@ -1135,7 +1135,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
            MakeShader(file, kPlayerDataGUITextureClipShaderPathID, "Internal-GUITextureClip",
                       guiTextureClipShader, kPlayerDataDefaultResourcesName, error) &&
            MakeDeferredShaders(file, error) &&
-           MakeBuiltinMeshes([&file](const RuntimeTypeRecord* type, int64_t pathID) { return file.Make(type, pathID); },
+           MakeBuiltinMeshes([&file](const RuntimeTypeRecord* type, int64_t pathID)
+                             { return file.Make(type, pathID); },
                              error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },

@@ -100,7 +100,8 @@ TEST(PlayerDataBuiltinMeshes, ThePyramidHoldsTheSpotCone)
         for (size_t t = 0; t < indices.size(); t += 3)
         {
             const Point& a = mesh.vertices[indices[t]];
-            const Point n = Cross(Sub(mesh.vertices[indices[t + 1]], a), Sub(mesh.vertices[indices[t + 2]], a));
+            const Point n =
+                Cross(Sub(mesh.vertices[indices[t + 1]], a), Sub(mesh.vertices[indices[t + 2]], a));
             EXPECT_LE(Dot(n, Sub(rim, a)), 0.0f) << "rim point " << step << " outside triangle " << t / 3;
         }
     }
