@@ -57,6 +57,22 @@ DeferredLightDraw PlanDeferredLightDraw(const CulledLight& light, const LightLay
     const bool shadowed =
         qualityShadows != 0 && light.needsShadows && light.shadowIndex != -1 && data != nullptr;
     draw.shadowType = shadowed ? DeferredShadowTypeForQuality(data->m_Shadows.m_Type, qualityShadows) : 0;
+    Matrix4x4fSetIdentity(draw.worldToLight);
+    Matrix4x4fSetIdentity(draw.volumeMatrix);
+    if (data == nullptr)
+        return draw;
+    const float range = type == LightType::kArea ? data->m_AreaRange : data->m_Range;
+    const Vector3f position = data->m_LocalToWorld.GetPosition();
+    const Vector3f direction = data->m_LocalToWorld.GetAxisZ();
+    draw.lightPos =
+        Vector4f(position.x, position.y, position.z, range > 0.0f ? 1.0f / (range * range) : 0.0f);
+    draw.lightDir = Vector4f(direction.x, direction.y, direction.z, 0.0f);
+    const ColorRGBAf& color = data->m_FinalColor;
+    draw.lightColor = Vector4f(color.r, color.g, color.b, color.a);
+    draw.hasWorldToLight = DeferredWorldToLight(type, data->m_WorldToLocal, data->m_CookieSize,
+                                                data->m_SpotCotangent, range, draw.worldToLight);
+    draw.volumeMatrix =
+        DeferredLightVolumeMatrix(draw.volume, position, data->m_LocalToWorld, range, data->m_SpotCotangent);
     return draw;
 }
 

@@ -17,6 +17,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredGBufferPass.h"
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/DeferredShading.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -63,6 +64,14 @@ struct DeferredLightDraw
     // The shadow type the keywords get (0: the light draws without shadows).
     int32_t shadowType = 0;
     bool mainLight = false;
+    // "_LightPos" (position, 1 / range²), "_LightDir" (direction, 0) and "_LightColor".
+    Vector4f lightPos{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4f lightDir{0.0f, 0.0f, 0.0f, 0.0f};
+    Vector4f lightColor{0.0f, 0.0f, 0.0f, 0.0f};
+    // "durez_WorldToLight" (not written for an area light) and the volume mesh's world matrix.
+    bool hasWorldToLight = false;
+    Matrix4x4f worldToLight;
+    Matrix4x4f volumeMatrix;
 };
 
 class DeferredLoopHost

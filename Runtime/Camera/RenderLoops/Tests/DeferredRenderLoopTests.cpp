@@ -338,3 +338,28 @@ TEST_F(DeferredRenderLoopTest, LightDrawsCarryTheirPlanBlendAndShadowType)
               DeferredLightVolume::Icosahedron);
 }
 } // namespace
+
+namespace
+{
+TEST_F(DeferredRenderLoopTest, LightDrawsCarryTheLightsValuesAndVolumeMatrix)
+{
+    CulledLight& point = AddLight(LightType::kPoint, 1);
+    SharedLightData& data = *point.lightData;
+    data.m_Range = 4.0f;
+    Matrix4x4SetTranslate(data.m_LocalToWorld, Vector3f(1, 2, 3));
+    Matrix4x4SetTranslate(data.m_WorldToLocal, Vector3f(-1, -2, -3));
+    data.m_FinalColor = ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f);
+    LightLayerStencilTable table;
+    const DeferredLightDraw draw = PlanDeferredLightDraw(point, table, false, 0, Vector4f(), host);
+    EXPECT_EQ(draw.lightPos, Vector4f(1, 2, 3, 1.0f / 16.0f));
+    EXPECT_EQ(draw.lightDir, Vector4f(0, 0, 1, 0));
+    EXPECT_EQ(draw.lightColor, Vector4f(0.5f, 0.25f, 1.0f, 1.0f));
+    EXPECT_TRUE(draw.hasWorldToLight);
+    EXPECT_EQ(draw.worldToLight.MultiplyPoint3(Vector3f(1, 2, 3)), Vector3f(0, 0, 0));
+    EXPECT_EQ(draw.volumeMatrix.MultiplyPoint3(Vector3f(1, 0, 0)), Vector3f(5, 2, 3))
+        << "the sphere of its range";
+
+    CulledLight& area = AddLight(LightType::kArea, 2);
+    EXPECT_FALSE(PlanDeferredLightDraw(area, table, false, 0, Vector4f(), host).hasWorldToLight);
+}
+} // namespace
