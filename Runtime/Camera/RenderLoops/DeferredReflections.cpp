@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "Runtime/Camera/RenderLoops/DeferredShading.h"
 #include "Runtime/Camera/RenderLoops/PassSort.h"
@@ -92,4 +94,51 @@ GfxStencilState DeferredProbeStencilState(bool twoPass, uint8_t& reference)
 bool DeferredReflectionsComposite(bool materialExists, int32_t activeSubShaderPassCount)
 {
     return materialExists && activeSubShaderPassCount > 1;
+}
+
+void RenderDeferredReflectionProbes(const DeferredProbeInfo* probes, size_t count,
+                                    const DeferredReflectionsCamera& camera, DeferredReflectionsHost& host)
+{
+    constexpr uint8_t kReflectionsEvent = 21;
+    host.FireCameraEvent(kReflectionsEvent);
+    DeferredBlendFactors replace;
+    replace.src = 1.0f;
+    replace.dst = 0.0f;
+    host.SetBlend(replace);
+    if (host.HasDefaultReflection())
+    {
+        DeferredProbeDraw draw;
+        const float inf = std::numeric_limits<float>::infinity();
+        draw.values.boxMax = Vector4f(inf, inf, inf, 1.0f);
+        draw.values.boxMin = Vector4f(-inf, -inf, -inf, 1.0f);
+        draw.values.probePosition = Vector4f(0.0f, 0.0f, 0.0f, 0.0f);
+        draw.values.probe1Position = Vector4f(0.0f, 0.0f, 0.0f, 1.0f);
+        draw.test.asQuad = true;
+        draw.stencil = DeferredProbeStencilState(false, draw.stencilRef);
+        host.DrawProbe(draw);
+    }
+    std::vector<uint32_t> order;
+    if (probes != nullptr)
+        for (size_t i = 0; i < count; ++i)
+            order.push_back(uint32_t(i));
+    SortDeferredProbes(probes, order.data(), order.size());
+    DeferredBlendFactors over;
+    over.src = 5.0f;
+    over.dst = 10.0f;
+    host.SetBlend(over);
+    for (uint32_t index : order)
+    {
+        DeferredProbeDraw draw;
+        draw.probe = int32_t(index);
+        draw.values = ComputeDeferredProbeValues(probes[index]);
+        draw.test = TestDeferredVolume(draw.values.center, draw.values.radius, camera.position,
+                                       camera.viewDirection, camera.nearPlane, camera.farPlane);
+        draw.lightAsQuad = draw.test.asQuad ? 1.0f : 0.0f;
+        draw.fromInside = !draw.test.asQuad && draw.test.reachesNear;
+        draw.stencil = DeferredProbeStencilState(draw.test.twoPass, draw.stencilRef);
+        if (draw.test.twoPass)
+            draw.prepass = DeferredStencilPrepassStates(0, kDeferredStencilObject);
+        host.DrawProbe(draw);
+    }
+    host.FireCameraEvent(kReflectionsEvent + 1);
 }

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -71,3 +72,47 @@ GfxStencilState DeferredProbeStencilState(bool twoPass, uint8_t& reference);
 
 // The composite runs only when the reflections shader has its second pass.
 bool DeferredReflectionsComposite(bool materialExists, int32_t activeSubShaderPassCount);
+
+// One draw of the reflection pass: the default reflection over the whole screen, or one probe's box.
+struct DeferredProbeDraw
+{
+    // The probe's index in the caller's list; -1 for the default reflection.
+    int32_t probe = -1;
+    DeferredProbeValues values;
+    DeferredVolumeTest test;
+    // "_LightAsQuad".
+    float lightAsQuad = 1.0f;
+    // The box is drawn with front faces culled and the depth test greater (the camera is inside it).
+    bool fromInside = false;
+    GfxStencilState stencil;
+    uint8_t stencilRef = 0x80;
+    // With test.twoPass: the pre-pass's states (no layers excluded, reference 0x80).
+    DeferredStencilPrepass prepass;
+};
+
+// What the reflection pass asks of the camera: its events, the default reflection, the material's
+// blend and each draw.
+class DeferredReflectionsHost
+{
+public:
+    virtual ~DeferredReflectionsHost() = default;
+    virtual void FireCameraEvent(int32_t event) = 0;
+    // The scene has a default reflection cube map (else the black cube is bound and its full-screen
+    // draw is skipped).
+    virtual bool HasDefaultReflection() = 0;
+    virtual void SetBlend(const DeferredBlendFactors& blend) = 0;
+    virtual void DrawProbe(const DeferredProbeDraw& draw) = 0;
+};
+
+struct DeferredReflectionsCamera
+{
+    Vector3f position{0.0f, 0.0f, 0.0f};
+    Vector3f viewDirection{0.0f, 0.0f, 1.0f};
+    float nearPlane = 0.3f;
+    float farPlane = 1000.0f;
+};
+
+// The default reflection (replacing), then every probe blended over it in probe order, between
+// camera events 21 and 22.
+void RenderDeferredReflectionProbes(const DeferredProbeInfo* probes, size_t count,
+                                    const DeferredReflectionsCamera& camera, DeferredReflectionsHost& host);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace
@@ -136,5 +137,72 @@ TEST(DeferredReflectionsComposite, AOnePassShaderSkipsTheComposite)
     EXPECT_FALSE(DeferredReflectionsComposite(true, 1));
     EXPECT_TRUE(DeferredReflectionsComposite(true, 2));
     EXPECT_FALSE(DeferredReflectionsComposite(false, 2));
+}
+} // namespace
+
+namespace
+{
+class RecordingReflections final : public DeferredReflectionsHost
+{
+public:
+    void FireCameraEvent(int32_t event) override { calls.push_back("event " + std::to_string(event)); }
+    bool HasDefaultReflection() override { return hasDefault; }
+    void SetBlend(const DeferredBlendFactors& blend) override
+    {
+        calls.push_back("blend " + std::to_string(int(blend.src)) + "," + std::to_string(int(blend.dst)));
+    }
+    void DrawProbe(const DeferredProbeDraw& draw) override
+    {
+        draws.push_back(draw);
+        calls.push_back("probe " + std::to_string(draw.probe));
+    }
+    bool hasDefault = true;
+    std::vector<std::string> calls;
+    std::vector<DeferredProbeDraw> draws;
+};
+
+DeferredProbeInfo ProbeAt(float z, float size, int16_t importance = 1)
+{
+    DeferredProbeInfo probe = Probe(importance, size);
+    probe.position = Vector3f(0, 0, z);
+    probe.blendDistance = 0.0f;
+    return probe;
+}
+
+TEST(DeferredReflectionPass, TheDefaultReflectionThenTheProbesInOrder)
+{
+    // A small box inside the depth range, one around the camera, and one that holds the whole range.
+    const DeferredProbeInfo probes[] = {ProbeAt(50, 4), ProbeAt(0, 6), ProbeAt(50, 400, 0)};
+    DeferredReflectionsCamera camera;
+    camera.farPlane = 100.0f;
+    RecordingReflections host;
+    RenderDeferredReflectionProbes(probes, 3, camera, host);
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"event 21", "blend 1,0", "probe -1", "blend 5,10",
+                                                    "probe 2", "probe 1", "probe 0", "event 22"}));
+    ASSERT_EQ(host.draws.size(), 4u);
+    EXPECT_TRUE(host.draws[0].test.asQuad) << "the default reflection covers the screen";
+    EXPECT_EQ(host.draws[0].stencilRef, 0x80);
+    EXPECT_TRUE(host.draws[1].test.asQuad) << "a box holding the whole depth range";
+    EXPECT_EQ(host.draws[1].lightAsQuad, 1.0f);
+    EXPECT_TRUE(host.draws[2].fromInside) << "a box around the camera: front faces culled, depth greater";
+    EXPECT_FALSE(host.draws[2].test.twoPass);
+    EXPECT_TRUE(host.draws[3].test.twoPass) << "a box inside the range takes the pre-pass";
+    EXPECT_EQ(host.draws[3].stencilRef, 0x90);
+    EXPECT_EQ(host.draws[3].prepass.stencilRef, 0x80);
+    EXPECT_EQ(host.draws[3].lightAsQuad, 0.0f);
+    EXPECT_EQ(host.draws[3].values.probe1Position.w, 0.001f);
+}
+
+TEST(DeferredReflectionPass, WithoutADefaultReflectionTheProbesStillDraw)
+{
+    const DeferredProbeInfo probes[] = {ProbeAt(50, 4)};
+    RecordingReflections host;
+    host.hasDefault = false;
+    RenderDeferredReflectionProbes(probes, 1, DeferredReflectionsCamera(), host);
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"event 21", "blend 1,0", "blend 5,10", "probe 0", "event 22"}));
+    RecordingReflections none;
+    RenderDeferredReflectionProbes(nullptr, 5, DeferredReflectionsCamera(), none);
+    EXPECT_EQ(none.draws.size(), 1u) << "no list: the default reflection alone";
 }
 } // namespace
