@@ -264,3 +264,43 @@ TEST_F(DeferredGBufferPassTest, ChunksCoverTheQueueOnceAtEveryJobCount)
     }
 }
 } // namespace
+
+namespace
+{
+// A job system of its own for the scope (none may be running).
+struct WorkerScope
+{
+    explicit WorkerScope(int workers) { JobSystemCreateWithWorkers(workers); }
+    ~WorkerScope() { JobSystemDestroy(); }
+};
+
+// The sort and the classification on worker jobs draw exactly what they draw on the calling thread.
+TEST_F(DeferredGBufferPassTest, WorkerJobsDrawTheSameOrderAsTheCallingThread)
+{
+    const Shader* deferred = AddShader({ShaderPassType::Deferred}, true);
+    const Shader* forwardOnly = AddShader({ShaderPassType::ForwardBase}, false);
+    for (int i = 0; i < 300; ++i)
+    {
+        const uint32_t node = AddNode(i % 7, i % 5 == 0 ? uint16_t(i % 3) : uint16_t(0xFFFF));
+        AddEntry(node, i % 11 == 0 ? forwardOnly : deferred, uint32_t((i * 37) % 13));
+    }
+    device.jobs = 2;
+    std::vector<std::string> inline_;
+    {
+        DeferredGBufferLoop gbuffer(kMemTempAlloc);
+        Run(gbuffer);
+        inline_ = log;
+    }
+    for (int workers : {1, 2})
+    {
+        log.clear();
+        WorkerScope scope(workers);
+        DeferredGBufferLoop gbuffer(kMemTempAlloc);
+        Run(gbuffer);
+        EXPECT_EQ(log, inline_) << workers << " workers";
+        dynamic_array<RenderQueueEntry> leftovers(kMemTempAlloc);
+        DeferredGBufferAppendLeftovers(gbuffer, leftovers);
+        EXPECT_EQ(leftovers.size(), 28u) << "every eleventh entry has no deferred sub-shader";
+    }
+}
+} // namespace
