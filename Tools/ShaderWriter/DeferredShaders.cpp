@@ -408,20 +408,7 @@ std::string CombineDepthNormalsJson()
 
 bool BuildDeferred(const std::string& json, DescribedShaderAsset& out, std::string& error, bool checkGlsl)
 {
-    const std::map<std::string, std::string> files = DeferredProgramFiles();
-    const ShaderFileLoader load =
-        [&files](const std::string& name, std::string& bytes, std::string& loadError)
-    {
-        const auto found = files.find(name);
-        if (found == files.end())
-        {
-            loadError = "\"" + name + "\" is not a built-in program";
-            return false;
-        }
-        bytes = found->second;
-        return true;
-    };
-    return ParseShaderDescription(json, load, out, error, checkGlsl);
+    return ParseBuiltinShaderDescription(json, DeferredProgramFiles(), out, error, checkGlsl);
 }
 } // namespace
 

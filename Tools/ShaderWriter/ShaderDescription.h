@@ -110,6 +110,10 @@ bool BuildInternalScreenSpaceShadowsShader(DescribedShaderAsset& out, std::strin
 bool BuildInternalUIDefaultShader(DescribedShaderAsset& out, std::string& error);
 bool BuildInternalUIDefaultETC1Shader(DescribedShaderAsset& out, std::string& error);
 std::map<std::string, std::string> UIShaderTexts();
+// A built-in description whose program files are the texts of `files` by name (a name not there
+// fails as "\"<name>\" is not a built-in program").
+bool ParseBuiltinShaderDescription(const std::string& json, const std::map<std::string, std::string>& files,
+                                   DescribedShaderAsset& out, std::string& error, bool checkGlsl);
 // The deferred shading loop's built-in shaders: "Hidden/Internal-DeferredShading" (pass 0 one light
 // over the G-buffer, blended by "_SrcBlend" and "_DstBlend"; pass 1 the light buffer's final copy),
 // "Hidden/Internal-DeferredReflections" (pass 0 one probe; pass 1 the composite into the light

@@ -20,17 +20,6 @@ using ShaderScript::IntShader;
 
 namespace
 {
-ForwardShaderView OwnForm(void*, const Shader* shader)
-{
-    ForwardShaderView view;
-    if (shader != nullptr)
-    {
-        view.form = shader->GetCompiledForm();
-        view.instanceID = shader->GetInstanceID();
-    }
-    return view;
-}
-
 // The entry's sub-shader for the G-buffer: the replacement's match, else the shader's deferred one.
 const ShaderScript::SubShader* DeferredSubShader(const IntShader* form, const RenderQueueEntry& entry)
 {
@@ -102,7 +91,8 @@ void DeferredGBufferPrepare(DeferredGBufferLoop& loop, const RenderLoopContext& 
         loop.order.clear();
         return;
     }
-    const ForwardShaderLookupFunc lookup = input.shaderLookup != nullptr ? input.shaderLookup : &OwnForm;
+    const ForwardShaderLookupFunc lookup =
+        input.shaderLookup != nullptr ? input.shaderLookup : &OwnShaderForm;
     const size_t nodeCount = loop.nodes != nullptr ? loop.nodes->GetNodeCount() : 0;
     for (size_t i = 0; i < count; ++i)
     {

@@ -221,28 +221,6 @@ int32_t DeferredShadowTypeForQuality(int32_t lightShadowType, int32_t qualitySha
     return qualityShadows == 1 ? std::min(lightShadowType, int32_t(1)) : lightShadowType;
 }
 
-void DeferredShadowOffsets(int32_t width, int32_t height, Vector4f offsets[4])
-{
-    const float x = width > 0 ? 0.5f / float(width) : 0.0f;
-    const float y = height > 0 ? 0.5f / float(height) : 0.0f;
-    offsets[0] = Vector4f(-x, -y, 0.0f, 0.0f);
-    offsets[1] = Vector4f(x, -y, 0.0f, 0.0f);
-    offsets[2] = Vector4f(-x, y, 0.0f, 0.0f);
-    offsets[3] = Vector4f(x, y, 0.0f, 0.0f);
-}
-
-void DeferredPointShadowParams(const Vector3f& position, float range, float shadowNearPlane, float shadowBias,
-                               Vector4f& positionRange, Vector4f& projectionParams)
-{
-    const float widened = 1.01f * range;
-    const float nearPlane = std::max(shadowNearPlane, std::min(0.01f * range, 0.1f));
-    const float depth = nearPlane - widened;
-    positionRange = Vector4f(position.x, position.y, position.z, range > 0.0f ? 1.0f / range : 0.0f);
-    projectionParams = depth != 0.0f
-                           ? Vector4f(widened / depth, widened * nearPlane / depth, shadowBias, 0.97f)
-                           : Vector4f(0.0f, 0.0f, shadowBias, 0.97f);
-}
-
 bool DeferredReleasesShadowMap(bool stereo, LightType type, bool useCascadedShadowMaps,
                                bool hasLeftoverReceivers)
 {

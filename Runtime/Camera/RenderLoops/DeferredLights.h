@@ -103,11 +103,6 @@ Matrix4x4f DeferredLightVolumeMatrix(DeferredLightVolume volume, const Vector3f&
 
 // The shadow type the keywords get: soft reduced to hard when the quality allows hard shadows only.
 int32_t DeferredShadowTypeForQuality(int32_t lightShadowType, int32_t qualityShadows);
-// "_ShadowOffsets0" to "_ShadowOffsets3" for a w × h shadow texture (zero for an empty size).
-void DeferredShadowOffsets(int32_t width, int32_t height, Vector4f offsets[4]);
-// "_LightPositionRange" and "_LightProjectionParams" of a point light's cached cube map.
-void DeferredPointShadowParams(const Vector3f& position, float range, float shadowNearPlane, float shadowBias,
-                               Vector4f& positionRange, Vector4f& projectionParams);
 // A map rendered for one light goes back to the pool after it (rather than into the camera's cache).
 bool DeferredReleasesShadowMap(bool stereo, LightType type, bool useCascadedShadowMaps,
                                bool hasLeftoverReceivers);

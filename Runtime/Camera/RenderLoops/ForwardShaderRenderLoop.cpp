@@ -41,17 +41,6 @@ constexpr float kLightBlockFadeTolerance = 1e-6f;
 // Light-block flag bits of the per-entry set-up (ForwardLightFlags numbering).
 constexpr uint32_t kSetupLightmapped = 1u << 0;
 
-ForwardShaderView OwnShaderView(void*, const Shader* shader)
-{
-    ForwardShaderView view;
-    if (shader != nullptr)
-    {
-        view.form = shader->GetCompiledForm();
-        view.instanceID = shader->GetInstanceID();
-    }
-    return view;
-}
-
 uint16_t NodeOrder(const RenderNode& node)
 {
     return uint16_t(node.sortingKey & 0xFFFFu);
@@ -255,6 +244,17 @@ ObjectProbeMode EntryProbeMode(const ObjectLightingContext& lighting, const Rend
         lighting.bakedCount == 0)
         return ObjectProbeMode::AmbientOnly;
     return lighting.realtimeCount != 0 ? ObjectProbeMode::BakedAndRealtime : ObjectProbeMode::BakedProbes;
+}
+
+ForwardShaderView OwnShaderForm(void*, const Shader* shader)
+{
+    ForwardShaderView view;
+    if (shader != nullptr)
+    {
+        view.form = shader->GetCompiledForm();
+        view.instanceID = shader->GetInstanceID();
+    }
+    return view;
 }
 
 bool ForwardPassIsUsable(bool softVegetation, uint32_t passFlags, ShaderPassType passType, bool lightmapped,
@@ -631,7 +631,7 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
     loop.entryForms.resize(loop.entries.size(), nullptr);
     loop.entrySortKeys.resize(loop.entries.size());
     const ForwardShaderLookupFunc lookup =
-        input.shaderLookup != nullptr ? input.shaderLookup : &OwnShaderView;
+        input.shaderLookup != nullptr ? input.shaderLookup : &OwnShaderForm;
     loop.lightBlocks.reserve(loop.entries.size() * sizeof(ForwardLightsBlock));
     loop.passItems.reserve(loop.entries.size());
     const int32_t pixelLimit = loop.vertexLit ? 0 : std::max(input.quality.pixelLightCount, 0);

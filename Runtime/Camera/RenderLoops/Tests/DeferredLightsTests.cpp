@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "Runtime/Camera/ShadowMaps/ShadowMaps.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/LogCapture.h"
 
@@ -203,20 +204,11 @@ TEST(DeferredLightShadows, MapsGoBackToThePoolOrIntoTheCache)
             << c.stereo << int(c.type) << c.cascades << c.receivers;
 }
 
-TEST(DeferredLightShadows, OffsetsAndPointLightParameters)
+TEST(DeferredLightShadows, PointLightParametersOfACachedCubeMap)
 {
-    Vector4f offsets[4];
-    DeferredShadowOffsets(512, 256, offsets);
-    EXPECT_EQ(offsets[0], Vector4f(-0.5f / 512, -0.5f / 256, 0, 0));
-    EXPECT_EQ(offsets[1], Vector4f(0.5f / 512, -0.5f / 256, 0, 0));
-    EXPECT_EQ(offsets[2], Vector4f(-0.5f / 512, 0.5f / 256, 0, 0));
-    EXPECT_EQ(offsets[3], Vector4f(0.5f / 512, 0.5f / 256, 0, 0));
-    DeferredShadowOffsets(0, 0, offsets);
-    EXPECT_EQ(offsets[3], Vector4f(0, 0, 0, 0)) << "an empty map divides by nothing";
-
     Vector4f positionRange;
     Vector4f projection;
-    DeferredPointShadowParams(Vector3f(1, 2, 3), 20.0f, 0.05f, 0.3f, positionRange, projection);
+    ComputePointShadowParams(Vector3f(1, 2, 3), 20.0f, 0.05f, 0.3f, positionRange, projection);
     EXPECT_EQ(positionRange, Vector4f(1, 2, 3, 1.0f / 20.0f));
     const float widened = 1.01f * 20.0f;
     const float nearPlane = 0.1f; // max(0.05, min(0.2, 0.1))
@@ -224,7 +216,7 @@ TEST(DeferredLightShadows, OffsetsAndPointLightParameters)
     EXPECT_FLOAT_EQ(projection.y, widened * nearPlane / (nearPlane - widened));
     EXPECT_EQ(projection.z, 0.3f);
     EXPECT_EQ(projection.w, 0.97f);
-    DeferredPointShadowParams(Vector3f(0, 0, 0), 0.0f, 0.0f, 0.0f, positionRange, projection);
+    ComputePointShadowParams(Vector3f(0, 0, 0), 0.0f, 0.0f, 0.0f, positionRange, projection);
     EXPECT_TRUE(IsFinite(positionRange) && IsFinite(projection)) << "a zero range stays finite";
 }
 
