@@ -313,3 +313,50 @@ void DeferredScreenQuadCorners(const float rect[4], float corners[4][2])
     const float c[4][2] = {{x, y}, {x, y + h}, {x + w, y + h}, {x + w, y}};
     std::memcpy(corners, c, sizeof(c));
 }
+
+namespace
+{
+// The camera-space point (OpenGL convention, -z forwards) of a clip-space point, divided by w.
+bool Unproject(const Matrix4x4f& inverse, float x, float y, float z, Vector3f& out)
+{
+    const float clip[4] = {x, y, z, 1.0f};
+    float p[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    for (int row = 0; row < 4; ++row)
+        for (int column = 0; column < 4; ++column)
+            p[row] += inverse.Get(row, column) * clip[column];
+    if (std::fabs(p[3]) <= 1e-12f)
+        return false;
+    out = Vector3f(p[0] / p[3], p[1] / p[3], p[2] / p[3]);
+    return true;
+}
+} // namespace
+
+bool DeferredScreenQuadRays(const Matrix4x4f& projection, const float rect[4], float z, Vector3f rays[4])
+{
+    for (int i = 0; i < 4; ++i)
+        rays[i] = Vector3f(0.0f, 0.0f, 0.0f);
+    Matrix4x4f inverse;
+    if (!Matrix4x4Invert(projection, inverse))
+        return false;
+    float corners[4][2];
+    DeferredScreenQuadCorners(rect, corners);
+    Vector3f result[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        // The viewport point's line between the near and far planes, taken at depth z.
+        const float x = corners[i][0] * 2.0f - 1.0f;
+        const float y = corners[i][1] * 2.0f - 1.0f;
+        Vector3f nearPoint, farPoint;
+        if (!Unproject(inverse, x, y, -1.0f, nearPoint) || !Unproject(inverse, x, y, 1.0f, farPoint))
+            return false;
+        const float span = farPoint.z - nearPoint.z;
+        if (std::fabs(span) <= 1e-12f)
+            return false;
+        const float t = (-z - nearPoint.z) / span;
+        const Vector3f p = nearPoint + (farPoint - nearPoint) * t;
+        result[i] = Vector3f(p.x, p.y, -p.z);
+    }
+    for (int i = 0; i < 4; ++i)
+        rays[i] = result[i];
+    return true;
+}

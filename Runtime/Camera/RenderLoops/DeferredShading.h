@@ -17,6 +17,7 @@
 #include "Runtime/Camera/RenderLoops/ObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -198,3 +199,7 @@ bool DeferredNeedsDepthCopy(int32_t deviceRenderer);
 
 // The four corners of a screen quad (x, y, w, h in viewport units), in the drawn order.
 void DeferredScreenQuadCorners(const float rect[4], float corners[4][2]);
+// Each corner's ray: the camera-space position (z pointing forwards) of that viewport point at
+// distance z in front of the camera, for a perspective or an orthographic projection. False (the
+// rays zero) when the projection cannot be inverted or has no depth along its view axis.
+bool DeferredScreenQuadRays(const Matrix4x4f& projection, const float rect[4], float z, Vector3f rays[4]);

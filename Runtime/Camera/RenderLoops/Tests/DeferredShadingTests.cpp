@@ -474,6 +474,37 @@ TEST(DeferredScreenQuad, CornersGoRoundTheRectangle)
     }
 }
 
+TEST(DeferredScreenQuad, RaysAreTheCornersAtTheGivenDistance)
+{
+    const float full[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    Vector3f rays[4];
+    // 90 degrees vertically, twice as wide as high.
+    Matrix4x4f perspective;
+    Matrix4x4SetPerspective(perspective, 90.0f, 2.0f, 0.3f, 100.0f);
+    ASSERT_TRUE(DeferredScreenQuadRays(perspective, full, 3.0f, rays));
+    const Vector3f expected[4] = {{-6, -3, 3}, {-6, 3, 3}, {6, 3, 3}, {6, -3, 3}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NEAR(rays[i].x, expected[i].x, 1e-4f) << i;
+        EXPECT_NEAR(rays[i].y, expected[i].y, 1e-4f) << i;
+        EXPECT_NEAR(rays[i].z, expected[i].z, 1e-4f) << i;
+    }
+    // An orthographic camera's points keep their place across the screen at any depth.
+    Matrix4x4f ortho;
+    Matrix4x4SetOrtho(ortho, -4.0f, 4.0f, -2.0f, 2.0f, 0.1f, 50.0f);
+    const float quarter[4] = {0.5f, 0.5f, 0.5f, 0.5f};
+    ASSERT_TRUE(DeferredScreenQuadRays(ortho, quarter, 10.0f, rays));
+    EXPECT_NEAR(rays[0].x, 0.0f, 1e-4f);
+    EXPECT_NEAR(rays[2].x, 4.0f, 1e-4f);
+    EXPECT_NEAR(rays[2].y, 2.0f, 1e-4f);
+    EXPECT_NEAR(rays[2].z, 10.0f, 1e-4f);
+    // A singular projection gives no rays.
+    Matrix4x4f zero;
+    Matrix4x4fSetScale(zero, Vector3f(0, 0, 0));
+    EXPECT_FALSE(DeferredScreenQuadRays(zero, full, 1.0f, rays));
+    EXPECT_EQ(rays[0], Vector3f(0, 0, 0));
+}
+
 TEST(DeferredStencil, TheGBufferMarksPassTheTestsOfTheirOwnKind)
 {
     // A pixel written with a reference keeps the bits of the write mask.
