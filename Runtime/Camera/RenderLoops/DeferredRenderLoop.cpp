@@ -2,6 +2,7 @@
 
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace
 {
@@ -93,6 +94,33 @@ void RenderDeferredLights(const CulledLights& lights, const LightLayerStencilTab
         host.DrawLight(draw);
     }
     host.FireCameraEvent(kCameraEventAfterLighting);
+}
+
+void ExecuteDeferredLightDraw(GfxDevice& device, const DeferredLightDraw& draw, bool frontFaceInverted,
+                              DeferredLightDrawer& drawer)
+{
+    const DeferredLightPlan& plan = draw.plan;
+    if (plan.twoPass)
+    {
+        drawer.ApplyStencilPass();
+        const DeferredStencilPrepass& prepass = draw.prepass;
+        device.SetBlendState(device.CreateBlendState(prepass.blend));
+        device.SetRasterState(device.CreateRasterState(prepass.raster));
+        device.SetDepthState(device.CreateDepthState(prepass.depth));
+        device.SetStencilState(device.CreateStencilState(prepass.stencil), prepass.stencilRef);
+        drawer.DrawVolume(draw);
+        device.SetBlendState(device.CreateBlendState(DeferredRestoreColorWritesState()));
+    }
+    drawer.ApplyLightPass(draw);
+    device.SetStencilState(device.CreateStencilState(plan.stencil), plan.stencilRef);
+    device.SetRasterState(device.CreateRasterState(plan.raster));
+    device.SetDepthState(device.CreateDepthState(plan.depth));
+    const bool forceCullOff = plan.asQuad && frontFaceInverted;
+    if (forceCullOff)
+        device.SetForceCullMode(kDeferredCullOff);
+    drawer.DrawVolume(draw);
+    if (forceCullOff)
+        device.SetForceCullMode(-1);
 }
 
 DeferredLoopOutput RenderDeferredShadingLoop(const RenderLoopContext& context,

@@ -104,6 +104,25 @@ public:
     virtual void ReleaseTemporaries() = 0;
 };
 
+// What a light's draw needs of the camera besides the device: the two materials' passes and the
+// geometry.
+class DeferredLightDrawer
+{
+public:
+    virtual ~DeferredLightDrawer() = default;
+    // Applies pass 0 of the stencil-write material (the pre-pass).
+    virtual void ApplyStencilPass() = 0;
+    // Applies pass 0 of the deferred shading material with the light's values.
+    virtual void ApplyLightPass(const DeferredLightDraw& draw) = 0;
+    // The light's volume mesh with draw.volumeMatrix, or its screen quad for a quad.
+    virtual void DrawVolume(const DeferredLightDraw& draw) = 0;
+};
+// One light on the device: the pre-pass when the plan has one (its states, the volume, then colour
+// writes back on every target), the light pass with the plan's stencil, raster and depth states and
+// the draw. A quad on a device whose front face is inverted is drawn with culling forced off.
+void ExecuteDeferredLightDraw(GfxDevice& device, const DeferredLightDraw& draw, bool frontFaceInverted,
+                              DeferredLightDrawer& drawer);
+
 // What the loop reads of the camera, the device and the settings.
 struct DeferredLoopInput
 {

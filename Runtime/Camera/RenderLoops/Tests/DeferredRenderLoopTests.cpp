@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -361,5 +363,120 @@ TEST_F(DeferredRenderLoopTest, LightDrawsCarryTheLightsValuesAndVolumeMatrix)
 
     CulledLight& area = AddLight(LightType::kArea, 2);
     EXPECT_FALSE(PlanDeferredLightDraw(area, table, false, 0, Vector4f(), host).hasWorldToLight);
+}
+} // namespace
+
+namespace
+{
+// Records the states set, by their descriptions, and the drawer's calls, in one list.
+class StateDevice final : public GfxDeviceNull
+{
+public:
+    DeviceBlendState* CreateBlendState(const GfxBlendState& d) override
+    {
+        blends.push_back(d);
+        return reinterpret_cast<DeviceBlendState*>(blends.size());
+    }
+    DeviceRasterState* CreateRasterState(const GfxRasterState& d) override
+    {
+        rasters.push_back(d);
+        return reinterpret_cast<DeviceRasterState*>(rasters.size());
+    }
+    DeviceDepthState* CreateDepthState(const GfxDepthState& d) override
+    {
+        depths.push_back(d);
+        return reinterpret_cast<DeviceDepthState*>(depths.size());
+    }
+    DeviceStencilState* CreateStencilState(const GfxStencilState& d) override
+    {
+        stencils.push_back(d);
+        return reinterpret_cast<DeviceStencilState*>(stencils.size());
+    }
+    void SetBlendState(const DeviceBlendState* s) override
+    {
+        const GfxBlendState& d = blends[reinterpret_cast<uintptr_t>(s) - 1];
+        log->push_back("blend target0 mask " + std::to_string(d.writeMask[0]));
+    }
+    void SetRasterState(const DeviceRasterState* s) override
+    {
+        log->push_back("cull " + std::to_string(rasters[reinterpret_cast<uintptr_t>(s) - 1].cullMode));
+    }
+    void SetDepthState(const DeviceDepthState* s) override
+    {
+        log->push_back("depth " + std::to_string(depths[reinterpret_cast<uintptr_t>(s) - 1].depthFunc));
+    }
+    void SetStencilState(const DeviceStencilState* s, int reference) override
+    {
+        const GfxStencilState& d = stencils[reinterpret_cast<uintptr_t>(s) - 1];
+        log->push_back("stencil write " + std::to_string(d.writeMask) + " ref " + std::to_string(reference));
+    }
+    void SetForceCullMode(int mode) override { log->push_back("force cull " + std::to_string(mode)); }
+    std::vector<std::string>* log = nullptr;
+    std::vector<GfxBlendState> blends;
+    std::vector<GfxRasterState> rasters;
+    std::vector<GfxDepthState> depths;
+    std::vector<GfxStencilState> stencils;
+};
+
+class RecordingDrawer final : public DeferredLightDrawer
+{
+public:
+    explicit RecordingDrawer(std::vector<std::string>& log) : m_Log(log) {}
+    void ApplyStencilPass() override { m_Log.push_back("stencil pass"); }
+    void ApplyLightPass(const DeferredLightDraw&) override { m_Log.push_back("light pass"); }
+    void DrawVolume(const DeferredLightDraw& draw) override
+    {
+        m_Log.push_back(draw.volume == DeferredLightVolume::ScreenQuad ? "draw quad" : "draw volume");
+    }
+
+private:
+    std::vector<std::string>& m_Log;
+};
+
+TEST(DeferredLightDevicePass, TwoPassLightsMarkThenLightAndClearTheMark)
+{
+    std::vector<std::string> log;
+    StateDevice device;
+    device.log = &log;
+    RecordingDrawer drawer(log);
+    DeferredLightDraw draw;
+    draw.volume = DeferredLightVolume::Icosphere;
+    draw.plan = PlanDeferredLight(DeferredLightPlanInput());
+    draw.prepass = DeferredStencilPrepassStates(0, draw.plan.prepassReference);
+    ExecuteDeferredLightDraw(device, draw, false, drawer);
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "stencil pass", "blend target0 mask 0", "cull 0", "depth 4",
+                       "stencil write 16 ref 192", "draw volume", "blend target0 mask 15", "light pass",
+                       "stencil write 16 ref 144", "cull 2", "depth 4", "draw volume"}));
+}
+
+TEST(DeferredLightDevicePass, QuadsOnAnInvertedFrontFaceDrawWithCullingOff)
+{
+    std::vector<std::string> log;
+    StateDevice device;
+    device.log = &log;
+    RecordingDrawer drawer(log);
+    DeferredLightDraw draw;
+    DeferredLightPlanInput input;
+    input.type = LightType::kDirectional;
+    draw.plan = PlanDeferredLight(input);
+    ExecuteDeferredLightDraw(device, draw, true, drawer);
+    EXPECT_EQ(log, (std::vector<std::string>{"light pass", "stencil write 255 ref 128", "cull 2", "depth 4",
+                                             "force cull 0", "draw quad", "force cull -1"}));
+    log.clear();
+    ExecuteDeferredLightDraw(device, draw, false, drawer);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "force cull 0"), 0);
+
+    // A light touching the near plane: back faces of its volume, depth greater, no pre-pass.
+    log.clear();
+    DeferredLightDraw inside;
+    inside.volume = DeferredLightVolume::Pyramid;
+    DeferredLightPlanInput nearInput;
+    nearInput.type = LightType::kSpot;
+    nearInput.crossesNear = true;
+    inside.plan = PlanDeferredLight(nearInput);
+    ExecuteDeferredLightDraw(device, inside, true, drawer);
+    EXPECT_EQ(log, (std::vector<std::string>{"light pass", "stencil write 255 ref 128", "cull 1", "depth 5",
+                                             "draw volume"}));
 }
 } // namespace
