@@ -77,6 +77,7 @@ void DeferredGBufferPrepare(DeferredGBufferLoop& loop, const RenderLoopContext& 
     loop.applyPassUserData = input.applyPassUserData;
     loop.dynamicBatching = input.enableDynamicBatching;
     loop.globalStencilBits = input.globalStencilBits;
+    loop.lighting = input.lighting;
     loop.stencilState = DeferredGBufferStencilState();
     loop.entries.assign(queue.begin(), queue.end());
     const size_t count = loop.entries.size();
@@ -190,6 +191,9 @@ void DeferredGBufferExecuteChunk(const DeferredGBufferLoop& loop, GfxDevice& dev
     DrawState previous;
     bool hasPrevious = false;
     ShaderKeywordSet keywords;
+    ShaderKeywordSet shKeywords;
+    SHTracker sh;
+    SHTrackerCreate(sh, batch, builtins, shKeywords, nullptr);
     for (size_t k = first; k < end; ++k)
     {
         const uint32_t index = loop.order[k];
@@ -212,6 +216,12 @@ void DeferredGBufferExecuteChunk(const DeferredGBufferLoop& loop, GfxDevice& dev
         lightmaps.staticallyBatched = node.staticBatchIndex >= 0;
         lightmaps.rendererKind = node.RendererKind();
         SetObjectLightmapST(lightmapST, lightmaps);
+        ObjectLightingObject object;
+        object.mode = loop.infos[index].probeMode;
+        if (object.mode == ObjectProbeMode::BakedProbes || object.mode == ObjectProbeMode::RealtimeProbes ||
+            object.mode == ObjectProbeMode::BakedAndRealtime)
+            EntryProbeAnchor(loop.lighting, node, object.anchor);
+        SetObjectSH(sh, loop.lighting, object);
         const uint8_t reference = DeferredGBufferStencilRef(
             loop.infos[index], loop.classification.lightLayers, loop.globalStencilBits);
         for (size_t p = 0; p < subShader->passes.size(); ++p)

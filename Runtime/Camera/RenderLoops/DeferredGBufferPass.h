@@ -40,6 +40,7 @@ struct DeferredGBufferInput
     float shadowDistance = 0.0f;
     bool mainLightMixed = false;
     DeferredShadowMaskMode shadowMaskMode = DeferredShadowMaskMode::None;
+    // The layers at least one visible light leaves out (the loop sets it from its lights).
     uint32_t lightCullingMaskUnion = 0xFFFFFFFFu;
     // The device's global stencil reference bits, OR'ed into every draw's reference.
     uint8_t globalStencilBits = 0;
@@ -67,6 +68,8 @@ struct DeferredGBufferLoop
     DeferredClassifyResult classification;
     GfxStencilState stencilState;
     uint8_t globalStencilBits = 0;
+    // The frame's ambient and probes: each drawn object's spherical harmonics by its probe mode.
+    ObjectLightingContext lighting;
     bool dynamicBatching = true;
     JobFence sortFence;
     JobFence classifyFence;

@@ -1,22 +1,24 @@
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/RenderLoops/ObjectLighting.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
 namespace
 {
+// The layers at least one visible light leaves out: only they need a stencil bit.
 uint32_t VisibleLightsMaskUnion(const CulledLights* lights)
 {
     if (lights == nullptr)
         return 0;
-    uint32_t mask = 0;
+    dynamic_array<CulledLight> visible(kMemTempAlloc);
     for (const CulledLight& light : lights->lights)
     {
         if (light.visible)
-            mask |= light.cullingMask;
+            visible.push_back(light);
     }
-    return mask;
+    return LightsCullingMaskUnion(visible.data(), visible.size());
 }
 
 const CulledLight* MainLight(const CulledLights* lights)

@@ -127,6 +127,8 @@ struct DeferredClassifyInput
     Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
     bool mainLightMixed = false;
     DeferredShadowMaskMode shadowMaskMode = DeferredShadowMaskMode::None;
+    // The layers at least one light leaves out (LightsCullingMaskUnion): only deferred layers among
+    // them get stencil bits.
     uint32_t lightCullingMaskUnion = 0xFFFFFFFFu;
 };
 struct DeferredClassifyResult

@@ -235,6 +235,20 @@ bool HasDynamicLightmap(const RenderNode& node)
     return node.lightmapIndexDynamic < kFirstReservedLightmapIndex;
 }
 
+void EntryProbeAnchor(const ObjectLightingContext& lighting, const RenderNode& node, ProbeAnchor& anchor)
+{
+    const RenderNodeLightProbeSample& sample = node.lightProbeSample;
+    anchor = ProbeAnchor();
+    if (sample.interpolated != 0 && sample.tetrahedronIndex >= 0)
+    {
+        anchor.weights = Vector4f(sample.weights[0], sample.weights[1], sample.weights[2], sample.weights[3]);
+        anchor.index = sample.tetrahedronIndex;
+        anchor.isTetrahedron = true;
+    }
+    else
+        FindProbeAnchor(lighting, node.worldAABB.m_Center, anchor);
+}
+
 ObjectProbeMode EntryProbeMode(const ObjectLightingContext& lighting, const RenderNode& node,
                                bool lightmapped)
 {
@@ -429,16 +443,8 @@ struct EntryProbes
 bool EntryProbeSH(void* userData, int32_t probeMode, SphericalHarmonicsL2& sh)
 {
     const EntryProbes& probes = *static_cast<const EntryProbes*>(userData);
-    const RenderNodeLightProbeSample& sample = probes.node->lightProbeSample;
     ProbeAnchor anchor;
-    if (sample.interpolated != 0 && sample.tetrahedronIndex >= 0)
-    {
-        anchor.weights = Vector4f(sample.weights[0], sample.weights[1], sample.weights[2], sample.weights[3]);
-        anchor.index = sample.tetrahedronIndex;
-        anchor.isTetrahedron = true;
-    }
-    else
-        FindProbeAnchor(*probes.lighting, probes.node->worldAABB.m_Center, anchor);
+    EntryProbeAnchor(*probes.lighting, *probes.node, anchor);
     if (anchor.index < 0)
         return false;
     sh = ProbeSHAtAnchor(*probes.lighting, anchor, ObjectProbeMode(probeMode));

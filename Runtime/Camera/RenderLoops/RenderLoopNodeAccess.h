@@ -21,5 +21,8 @@ uint32_t LightmapIndices(const RenderNode& node);
 bool HasDynamicLightmap(const RenderNode& node);
 // Lightmapped objects take no probes, probe-lit objects the scene's probes when it has any, every
 // other object the ambient alone.
+// Where the object samples the probes: its node's interpolated sample, else the cell that holds its
+// bounds' centre (index -1: none).
+void EntryProbeAnchor(const ObjectLightingContext& lighting, const RenderNode& node, ProbeAnchor& anchor);
 ObjectProbeMode EntryProbeMode(const ObjectLightingContext& lighting, const RenderNode& node,
                                bool lightmapped);

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererTypes.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -302,5 +304,23 @@ TEST_F(DeferredGBufferPassTest, WorkerJobsDrawTheSameOrderAsTheCallingThread)
         DeferredGBufferAppendLeftovers(gbuffer, leftovers);
         EXPECT_EQ(leftovers.size(), 28u) << "every eleventh entry has no deferred sub-shader";
     }
+}
+} // namespace
+
+namespace
+{
+// An object lit by the ambient alone draws with the frame's packed ambient harmonics; a
+// lightmapped one with none.
+TEST_F(DeferredGBufferPassTest, ObjectsDrawWithTheSphericalHarmonicsOfTheirProbeMode)
+{
+    const Shader* deferred = AddShader({ShaderPassType::Deferred}, true);
+    AddEntry(AddNode(0), deferred, 1);
+    for (size_t v = 0; v < size_t(kSHPackedVectorCount); ++v)
+        input.lighting.ambientPacked[v] = Vector4f(0.0f, 0.0f, 0.0f, 0.25f * float(v + 1));
+    DeferredGBufferLoop gbuffer(kMemTempAlloc);
+    Run(gbuffer);
+    const BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+    for (size_t v = 0; v < size_t(kSHPackedVectorCount); ++v)
+        EXPECT_EQ(builtins.vectors[size_t(kPerDrawSHAr) + v], input.lighting.ambientPacked[v]) << v;
 }
 } // namespace

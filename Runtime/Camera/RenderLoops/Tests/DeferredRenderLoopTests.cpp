@@ -480,3 +480,22 @@ TEST(DeferredLightDevicePass, QuadsOnAnInvertedFrontFaceDrawWithCullingOff)
                                              "draw volume"}));
 }
 } // namespace
+
+namespace
+{
+// Only the deferred layers some visible light leaves out take stencil bits.
+TEST_F(DeferredRenderLoopTest, TheLayerBitsGoToTheLayersAVisibleLightLeavesOut)
+{
+    AddEntry(true);
+    AddEntry(true);
+    queue.m_Nodes[0].layer = 3;
+    queue.m_Nodes[1].layer = 5;
+    AddLight(LightType::kPoint, 1).cullingMask = ~(1u << 5);
+    AddLight(LightType::kPoint, 2, false).cullingMask = ~(1u << 3); // not visible: no say
+    input.deviceRenderer = int32_t(GfxDeviceRenderer::OpenGLES20);
+    Run();
+    ASSERT_EQ(host.lights.size(), 1u);
+    EXPECT_EQ(host.lights[0].plan.stencil.readMask & kDeferredStencilLayerBits, 1u << 3)
+        << "layer 5 holds the table's first bit, which the light excludes";
+}
+} // namespace

@@ -197,7 +197,7 @@ TEST(DeferredClassification, ReceiverBoundsTakeOnlyLeftoversInShadowRange)
     EXPECT_FLOAT_EQ(result.receiverMax.z, 55.01f);
 }
 
-TEST(DeferredClassification, TheLayerTableIsTheDeferredLayersTheLightsReach)
+TEST(DeferredClassification, TheLayerTableIsTheDeferredLayersSomeLightLeavesOut)
 {
     Queue queue;
     for (int32_t layer : {1, 2, 3, 5, 7, 9})
@@ -208,7 +208,7 @@ TEST(DeferredClassification, TheLayerTableIsTheDeferredLayersTheLightsReach)
     ClassifyDeferredEntries(input, result);
     EXPECT_EQ(result.lightLayers.layerCount, 5);
     EXPECT_EQ(result.lightLayers.bits[1], 3);
-    EXPECT_EQ(result.lightLayers.bits[2], -1) << "no light reaches layer 2";
+    EXPECT_EQ(result.lightLayers.bits[2], -1) << "no light leaves layer 2 out";
     EXPECT_EQ(result.lightLayers.bits[3], 2);
     EXPECT_EQ(result.lightLayers.bits[5], 1);
     EXPECT_EQ(result.lightLayers.bits[7], 0);
