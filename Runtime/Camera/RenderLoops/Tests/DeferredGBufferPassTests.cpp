@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
+#include "Runtime/Camera/RenderLoops/Tests/FakeShaderForms.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
@@ -61,11 +62,6 @@ int32_t ApplyByName(void*, GfxDevice&, SharedMaterialData&, ShaderScript::Pass& 
     return 1;
 }
 
-const Shader* FakeShader(uintptr_t value)
-{
-    return reinterpret_cast<const Shader*>(value);
-}
-
 class DeferredGBufferPassTest : public ::testing::Test
 {
 protected:
@@ -77,8 +73,8 @@ protected:
         context = CreateRenderLoopContext(*renderLoop, nullptr, 2);
         context->nodes = &queue;
         input.applyPass = &ApplyByName;
-        input.shaderLookup = &Lookup;
-        input.shaderLookupUserData = this;
+        input.shaderLookup = &FakeShaderForms::Lookup;
+        input.shaderLookupUserData = &shaders;
     }
     void TearDown() override
     {
@@ -86,45 +82,18 @@ protected:
         DestroyRenderLoop(renderLoop);
         queue.m_Nodes.clear();
         g_Log = nullptr;
-        forms.clear();
-        subShaders.clear();
-        passes.clear();
+        shaders.Clear();
         DestroyShaderTagRegistry();
-    }
-
-    static ForwardShaderView Lookup(void* user, const Shader* shader)
-    {
-        DeferredGBufferPassTest& self = *static_cast<DeferredGBufferPassTest*>(user);
-        const size_t index = reinterpret_cast<uintptr_t>(shader) - 1;
-        ForwardShaderView view;
-        if (index < self.forms.size())
-        {
-            view.form = self.forms[index].get();
-            view.instanceID = int32_t(index + 1);
-        }
-        return view;
     }
 
     // A shader of one sub-shader with passes of these types; deferred when asked.
     const Shader* AddShader(const std::vector<ShaderPassType>& types, bool deferred)
     {
-        auto form = std::make_unique<IntShader>();
-        auto* subShader = new ShaderScript::SubShader();
-        for (size_t i = 0; i < types.size(); ++i)
-        {
-            auto* pass = new ShaderScript::Pass();
-            pass->passType = types[i];
-            pass->name = ("p" + std::to_string(i)).c_str();
-            subShader->passes.push_back(pass);
-            passes.emplace_back(pass);
-        }
-        form->subShaders.push_back(subShader);
-        subShaders.emplace_back(subShader);
-        form->pathSubShader[kRenderingPathForward] = 0;
+        const Shader* shader = shaders.Add(types);
+        shaders.LastForm().pathSubShader[kRenderingPathForward] = 0;
         if (deferred)
-            form->pathSubShader[kRenderingPathDeferredShading] = 0;
-        forms.push_back(std::move(form));
-        return FakeShader(forms.size());
+            shaders.LastForm().pathSubShader[kRenderingPathDeferredShading] = 0;
+        return shader;
     }
 
     uint32_t AddNode(int32_t layer, uint16_t lightmapIndex = 0xFFFF)
@@ -166,9 +135,7 @@ protected:
     dynamic_array<RenderQueueEntry> entries{kMemTempAlloc};
     DeferredGBufferInput input;
     std::vector<std::string> log;
-    std::vector<std::unique_ptr<IntShader>> forms;
-    std::vector<std::unique_ptr<ShaderScript::SubShader>> subShaders;
-    std::vector<std::unique_ptr<ShaderScript::Pass>> passes;
+    FakeShaderForms shaders;
     std::vector<std::unique_ptr<SharedMaterialData>> materials;
 };
 
