@@ -107,5 +107,11 @@ void RegisterBuiltinCameraShaders(ScriptMapper& mapper)
                           PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
                               kDefaultResourcesPath, kPlayerDataMotionVectorsShaderPathID)),
                           core::string(kPlayerDataMotionVectorsShaderName));
+    for (const PlayerDataBuiltinDeferredShader& shader : kPlayerDataDeferredShaders)
+        NameToObjectMapInsert(
+            mapper.GetShaders(),
+            PPtr<Shader>::FromInstanceID(
+                GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, shader.pathID)),
+            core::string(shader.name));
     NameToObjectMapRebuild(mapper.GetShaders());
 }

@@ -56,6 +56,26 @@ inline constexpr char kPlayerDataGUITextureClipShaderName[] = "Hidden/Internal-G
 // graphics settings' motion-vector setting names it when it names no other.
 inline constexpr int64_t kPlayerDataMotionVectorsShaderPathID = 9025;
 inline constexpr char kPlayerDataMotionVectorsShaderName[] = "Hidden/Internal-MotionVectors";
+// The deferred shading loop's shaders, found by name; the graphics settings' built-in deferred and
+// deferred-reflection settings name the first two.
+inline constexpr int64_t kPlayerDataDeferredShadingShaderPathID = 9019;
+inline constexpr int64_t kPlayerDataDeferredReflectionsShaderPathID = 9020;
+inline constexpr int64_t kPlayerDataStencilWriteShaderPathID = 9021;
+inline constexpr int64_t kPlayerDataCombineDepthNormalsShaderPathID = 9022;
+struct PlayerDataBuiltinDeferredShader
+{
+    const char* name;
+    const char* file;
+    int64_t pathID;
+};
+inline constexpr PlayerDataBuiltinDeferredShader kPlayerDataDeferredShaders[] = {
+    {"Hidden/Internal-DeferredShading", "Internal-DeferredShading", kPlayerDataDeferredShadingShaderPathID},
+    {"Hidden/Internal-DeferredReflections", "Internal-DeferredReflections",
+     kPlayerDataDeferredReflectionsShaderPathID},
+    {"Hidden/Internal-StencilWrite", "Internal-StencilWrite", kPlayerDataStencilWriteShaderPathID},
+    {"Hidden/Internal-CombineDepthNormals", "Internal-CombineDepthNormals",
+     kPlayerDataCombineDepthNormalsShaderPathID},
+};
 
 // The default interface shaders ("UI/Default", "UI/DefaultETC1"), found by name: the canvases' default
 // materials are made over them.
@@ -69,8 +89,8 @@ class ScriptMapper;
 // Names Graphics.Blit's built-in shaders, the screen-space shadow shader and the GUI's clip shader of
 // the default resources in the script mapper.
 void RegisterBuiltinBlitShaders(ScriptMapper& mapper);
-// Names the camera's built-in shaders of the default resources (depth-normals, motion vectors) in the
-// script mapper.
+// Names the camera's built-in shaders of the default resources (depth-normals, motion vectors and the
+// deferred loop's) in the script mapper.
 void RegisterBuiltinCameraShaders(ScriptMapper& mapper);
 // Names the built-in skies of the default resources in the script mapper.
 void RegisterBuiltinSkyShaders(ScriptMapper& mapper);

@@ -51,6 +51,7 @@
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/PlayerDataBuilder/PlayerDataBuiltinMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
@@ -1059,6 +1060,29 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
     return true;
 }
 
+// The deferred loop's shaders in the default resources.
+bool MakeDeferredShaders(FileObjects& file, std::string& error)
+{
+    using Build = bool (*)(DescribedShaderAsset&, std::string&);
+    const Build builds[] = {&BuildInternalDeferredShadingShader, &BuildInternalDeferredReflectionsShader,
+                            &BuildInternalStencilWriteShader, &BuildInternalCombineDepthNormalsShader};
+    static_assert(std::size(builds) == std::size(kPlayerDataDeferredShaders), "one build a shader");
+    for (size_t i = 0; i < std::size(builds); ++i)
+    {
+        DescribedShaderAsset asset;
+        std::string buildError;
+        if (!builds[i](asset, buildError))
+        {
+            error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
+            return false;
+        }
+        const PlayerDataBuiltinDeferredShader& shader = kPlayerDataDeferredShaders[i];
+        if (!MakeShader(file, shader.pathID, shader.file, asset, kPlayerDataDefaultResourcesName, error))
+            return false;
+    }
+    return true;
+}
+
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
 // draws with, Graphics.Blit's shaders, the camera's depth-normals shader, the built-in skies, the
@@ -1113,6 +1137,10 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                       guiTextureClipShader, kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataMotionVectorsShaderPathID, "Internal-MotionVectors",
                       motionVectorsShader, kPlayerDataDefaultResourcesName, error) &&
+           MakeDeferredShaders(file, error) &&
+           MakeBuiltinMeshes([&file](const RuntimeTypeRecord* type, int64_t pathID)
+                             { return file.Make(type, pathID); },
+                             error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error) &&
@@ -1340,6 +1368,18 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
             setting.m_Shader.SetInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
                 kDefaultResourcesPath, kPlayerDataMotionVectorsShaderPathID));
     }
+    // So do the deferred shading and deferred reflection settings, with the deferred loop's shaders.
+    if (GraphicsSettings* graphics = managers.FindFirst<GraphicsSettings>(); built && graphics != nullptr)
+        for (const auto& [kind, pathID] :
+             {std::make_pair(BuiltinShaderType::kDeferred, kPlayerDataDeferredShadingShaderPathID),
+              std::make_pair(BuiltinShaderType::kDeferredReflections,
+                             kPlayerDataDeferredReflectionsShaderPathID)})
+        {
+            BuiltinShaderSettings& setting = graphics->GetBuiltinShaderSetting(kind);
+            if (setting.m_Mode == kBuiltinShaderModeBuiltin && setting.m_Shader.GetInstanceID() == 0)
+                setting.m_Shader.SetInstanceID(
+                    GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, pathID));
+        }
     // The always-included shaders: listed by the graphics settings and found by name at run time.
     if (GraphicsSettings* graphics = managers.FindFirst<GraphicsSettings>(); built && graphics != nullptr)
     {

@@ -623,17 +623,7 @@ std::string ScreenSpaceShadowsEs2()
 bool BuildFrom(const char* json, const std::map<std::string, std::string>& files, DescribedShaderAsset& out,
                std::string& error, bool checkGlsl = false)
 {
-    const ShaderFileLoader load = [&files](const std::string& name, std::string& bytes, std::string& loadError) {
-        const auto found = files.find(name);
-        if (found == files.end())
-        {
-            loadError = "\"" + name + "\" is not a built-in program";
-            return false;
-        }
-        bytes = found->second;
-        return true;
-    };
-    return ParseShaderDescription(json, load, out, error, checkGlsl);
+    return ParseBuiltinShaderDescription(json, files, out, error, checkGlsl);
 }
 
 // The built-in programs' texts, by the file names their descriptions give.
@@ -793,5 +783,23 @@ bool CheckBuiltinShaderPrograms(std::string& error)
         if (!BuildUI(ui, asset, error, true))
             return false;
     }
-    return true;
+    return CheckDeferredShaderPrograms(error);
+}
+
+bool ParseBuiltinShaderDescription(const std::string& json, const std::map<std::string, std::string>& files,
+                                   DescribedShaderAsset& out, std::string& error, bool checkGlsl)
+{
+    const ShaderFileLoader load =
+        [&files](const std::string& name, std::string& bytes, std::string& loadError)
+    {
+        const auto found = files.find(name);
+        if (found == files.end())
+        {
+            loadError = "\"" + name + "\" is not a built-in program";
+            return false;
+        }
+        bytes = found->second;
+        return true;
+    };
+    return ParseShaderDescription(json, load, out, error, checkGlsl);
 }

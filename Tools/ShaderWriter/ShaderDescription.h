@@ -114,6 +114,21 @@ std::map<std::string, std::string> UIShaderTexts();
 // and 2 the camera's motion over a full-screen quad from the camera's depth (2 also into the target's
 // own depth). checkGlsl compiles its programs with the GLSL validator.
 bool BuildInternalMotionVectorsShader(DescribedShaderAsset& out, std::string& error, bool checkGlsl = false);
+// A built-in description whose program files are the texts of `files` by name (a name not there
+// fails as "\"<name>\" is not a built-in program").
+bool ParseBuiltinShaderDescription(const std::string& json, const std::map<std::string, std::string>& files,
+                                   DescribedShaderAsset& out, std::string& error, bool checkGlsl);
+// The deferred shading loop's built-in shaders: "Hidden/Internal-DeferredShading" (pass 0 one light
+// over the G-buffer, blended by "_SrcBlend" and "_DstBlend"; pass 1 the light buffer's final copy),
+// "Hidden/Internal-DeferredReflections" (pass 0 one probe; pass 1 the composite into the light
+// buffer), "Hidden/Internal-StencilWrite" (the light volumes' stencil pre-pass) and
+// "Hidden/Internal-CombineDepthNormals" (the depth-normals texture from the depth and the G-buffer).
+bool BuildInternalDeferredShadingShader(DescribedShaderAsset& out, std::string& error);
+bool BuildInternalDeferredReflectionsShader(DescribedShaderAsset& out, std::string& error);
+bool BuildInternalStencilWriteShader(DescribedShaderAsset& out, std::string& error);
+bool BuildInternalCombineDepthNormalsShader(DescribedShaderAsset& out, std::string& error);
+// Their GLSL ES programs compiled by the GLSL validator; false with the first failure.
+bool CheckDeferredShaderPrograms(std::string& error);
 // Every built-in shader's GLSL ES programs compiled by the GLSL validator (as checkGlsl does for a
 // description's); false with the first failure.
 bool CheckBuiltinShaderPrograms(std::string& error);

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/PassSort.h"
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
+#include "Runtime/Camera/RenderLoops/RenderLoopNodeAccess.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/Camera/ShadowMaps/ShadowMaps.h"
@@ -39,37 +40,6 @@ constexpr float kLightBlockFadeTolerance = 1e-6f;
 
 // Light-block flag bits of the per-entry set-up (ForwardLightFlags numbering).
 constexpr uint32_t kSetupLightmapped = 1u << 0;
-
-SharedMaterialData* EntryMaterial(const RenderNode& node, uint32_t materialIndex)
-{
-    if (!node.materialEntry.IsArray())
-        return materialIndex == 0 ? node.materialEntry.material : nullptr;
-    if (node.materialEntry.entries == nullptr || node.materialCount < 0 ||
-        materialIndex >= uint32_t(node.materialCount))
-        return nullptr;
-    return node.materialEntry.entries[materialIndex].material;
-}
-
-bool IsLightmapped(const RenderNode& node)
-{
-    return node.lightmapIndex < kFirstReservedLightmapIndex;
-}
-
-uint32_t LightmapIndices(const RenderNode& node)
-{
-    return uint32_t(node.lightmapIndex) | (uint32_t(node.lightmapIndexDynamic) << 16);
-}
-
-ForwardShaderView OwnShaderView(void*, const Shader* shader)
-{
-    ForwardShaderView view;
-    if (shader != nullptr)
-    {
-        view.form = shader->GetCompiledForm();
-        view.instanceID = shader->GetInstanceID();
-    }
-    return view;
-}
 
 uint16_t NodeOrder(const RenderNode& node)
 {
@@ -239,6 +209,67 @@ void ChunkStartJob(void* userData)
     ForwardLoopAssignChunkStarts(*data.loop, data.chunks, data.count);
 }
 } // namespace
+
+SharedMaterialData* EntryMaterial(const RenderNode& node, uint32_t materialIndex)
+{
+    if (!node.materialEntry.IsArray())
+        return materialIndex == 0 ? node.materialEntry.material : nullptr;
+    if (node.materialEntry.entries == nullptr || node.materialCount < 0 ||
+        materialIndex >= uint32_t(node.materialCount))
+        return nullptr;
+    return node.materialEntry.entries[materialIndex].material;
+}
+
+bool IsLightmapped(const RenderNode& node)
+{
+    return node.lightmapIndex < kFirstReservedLightmapIndex;
+}
+
+uint32_t LightmapIndices(const RenderNode& node)
+{
+    return uint32_t(node.lightmapIndex) | (uint32_t(node.lightmapIndexDynamic) << 16);
+}
+
+bool HasDynamicLightmap(const RenderNode& node)
+{
+    return node.lightmapIndexDynamic < kFirstReservedLightmapIndex;
+}
+
+void EntryProbeAnchor(const ObjectLightingContext& lighting, const RenderNode& node, ProbeAnchor& anchor)
+{
+    const RenderNodeLightProbeSample& sample = node.lightProbeSample;
+    anchor = ProbeAnchor();
+    if (sample.interpolated != 0 && sample.tetrahedronIndex >= 0)
+    {
+        anchor.weights = Vector4f(sample.weights[0], sample.weights[1], sample.weights[2], sample.weights[3]);
+        anchor.index = sample.tetrahedronIndex;
+        anchor.isTetrahedron = true;
+    }
+    else
+        FindProbeAnchor(lighting, node.worldAABB.m_Center, anchor);
+}
+
+ObjectProbeMode EntryProbeMode(const ObjectLightingContext& lighting, const RenderNode& node,
+                               bool lightmapped)
+{
+    if (lightmapped)
+        return ObjectProbeMode::None;
+    if (LightProbeUsageFromFlags(node.rendererFlags) == LightProbeUsage::kOff || !lighting.probesPresent ||
+        lighting.bakedCount == 0)
+        return ObjectProbeMode::AmbientOnly;
+    return lighting.realtimeCount != 0 ? ObjectProbeMode::BakedAndRealtime : ObjectProbeMode::BakedProbes;
+}
+
+ForwardShaderView OwnShaderForm(void*, const Shader* shader)
+{
+    ForwardShaderView view;
+    if (shader != nullptr)
+    {
+        view.form = shader->GetCompiledForm();
+        view.instanceID = shader->GetInstanceID();
+    }
+    return view;
+}
 
 bool ForwardPassIsUsable(bool softVegetation, uint32_t passFlags, ShaderPassType passType, bool lightmapped,
                          bool vertexLit, bool hasAdditiveLights, ShaderTagID lightModeTag,
@@ -412,33 +443,12 @@ struct EntryProbes
 bool EntryProbeSH(void* userData, int32_t probeMode, SphericalHarmonicsL2& sh)
 {
     const EntryProbes& probes = *static_cast<const EntryProbes*>(userData);
-    const RenderNodeLightProbeSample& sample = probes.node->lightProbeSample;
     ProbeAnchor anchor;
-    if (sample.interpolated != 0 && sample.tetrahedronIndex >= 0)
-    {
-        anchor.weights = Vector4f(sample.weights[0], sample.weights[1], sample.weights[2], sample.weights[3]);
-        anchor.index = sample.tetrahedronIndex;
-        anchor.isTetrahedron = true;
-    }
-    else
-        FindProbeAnchor(*probes.lighting, probes.node->worldAABB.m_Center, anchor);
+    EntryProbeAnchor(*probes.lighting, *probes.node, anchor);
     if (anchor.index < 0)
         return false;
     sh = ProbeSHAtAnchor(*probes.lighting, anchor, ObjectProbeMode(probeMode));
     return true;
-}
-
-// The object's ambient and probe mode: lightmapped objects take none, probe-lit objects the
-// scene's probes when it has any, every other object the ambient alone.
-ObjectProbeMode EntryProbeMode(const ObjectLightingContext& lighting, const RenderNode& node,
-                               bool lightmapped)
-{
-    if (lightmapped)
-        return ObjectProbeMode::None;
-    if (LightProbeUsageFromFlags(node.rendererFlags) == LightProbeUsage::kOff || !lighting.probesPresent ||
-        lighting.bakedCount == 0)
-        return ObjectProbeMode::AmbientOnly;
-    return lighting.realtimeCount != 0 ? ObjectProbeMode::BakedAndRealtime : ObjectProbeMode::BakedProbes;
 }
 
 // The entry's light block into the loop's array; answers its offset.
@@ -627,7 +637,7 @@ void ForwardLoopPrepare(ForwardShaderRenderLoop& loop, RenderLoopContext& contex
     loop.entryForms.resize(loop.entries.size(), nullptr);
     loop.entrySortKeys.resize(loop.entries.size());
     const ForwardShaderLookupFunc lookup =
-        input.shaderLookup != nullptr ? input.shaderLookup : &OwnShaderView;
+        input.shaderLookup != nullptr ? input.shaderLookup : &OwnShaderForm;
     loop.lightBlocks.reserve(loop.entries.size() * sizeof(ForwardLightsBlock));
     loop.passItems.reserve(loop.entries.size());
     const int32_t pixelLimit = loop.vertexLit ? 0 : std::max(input.quality.pixelLightCount, 0);

@@ -250,6 +250,8 @@ struct ForwardShaderView
     int32_t instanceID = 0;
 };
 using ForwardShaderLookupFunc = ForwardShaderView (*)(void* userData, const Shader* shader);
+// The lookup used when none is given: the shader's own runtime form and instance identifier.
+ForwardShaderView OwnShaderForm(void* userData, const Shader* shader);
 
 // Applies a pass of a material on the device; answers the pass handle, -1 when it cannot be set up.
 // Null in the input: the material's own pass application.

@@ -496,17 +496,9 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& header, ShaderPassContext& pa
             Vector4f(header.m_LightPosition.x, header.m_LightPosition.y, header.m_LightPosition.z, 1.0f);
     if (type == LightType::kPoint)
     {
-        const float r = header.m_LightRange;
-        const float farPlane = 1.01f * r;
-        const float nearPlane = std::max(header.m_LightShadowNearPlane, std::min(0.01f * r, 0.1f));
-        const float denominator = nearPlane - farPlane;
-        builtins.vectors[kShadowVectorLightPositionRange] =
-            Vector4f(header.m_LightPosition.x, header.m_LightPosition.y, header.m_LightPosition.z,
-                     r > 0.0f ? 1.0f / r : 0.0f);
-        builtins.vectors[kShadowVectorLightProjectionParams] =
-            denominator != 0.0f ? Vector4f(farPlane / denominator, farPlane * nearPlane / denominator,
-                                           header.m_LightBias, 0.97f)
-                                : Vector4f(0.0f, 0.0f, header.m_LightBias, 0.97f);
+        ComputePointShadowParams(header.m_LightPosition, header.m_LightRange, header.m_LightShadowNearPlane,
+                                 header.m_LightBias, builtins.vectors[kShadowVectorLightPositionRange],
+                                 builtins.vectors[kShadowVectorLightProjectionParams]);
         builtins.vectors[kShadowVectorLightShadowBias] =
             Vector4f(header.m_LightBias * depthRangeFactor, 0.0f, 0.0f, 0.0f);
     }

@@ -508,6 +508,18 @@ void ComputeShadowOffsets(int32_t width, int32_t height, Vector4f offsets[4])
     offsets[3] = Vector4f(x, y, 0.0f, 0.0f);
 }
 
+void ComputePointShadowParams(const Vector3f& position, float range, float shadowNearPlane, float shadowBias,
+                              Vector4f& positionRange, Vector4f& projectionParams)
+{
+    const float widened = 1.01f * range;
+    const float nearPlane = std::max(shadowNearPlane, std::min(0.01f * range, 0.1f));
+    const float depth = nearPlane - widened;
+    positionRange = Vector4f(position.x, position.y, position.z, range > 0.0f ? 1.0f / range : 0.0f);
+    projectionParams = depth != 0.0f
+                           ? Vector4f(widened / depth, widened * nearPlane / depth, shadowBias, 0.97f)
+                           : Vector4f(0.0f, 0.0f, shadowBias, 0.97f);
+}
+
 void SetShadowOffsets(BuiltinShaderParamValues& builtins, int32_t width, int32_t height)
 {
     ComputeShadowOffsets(width, height, &builtins.vectors[size_t(kShadowVectorShadowOffsets0)]);

@@ -357,6 +357,11 @@ void LoadShadowFadeVector(BuiltinShaderParamValues& builtins, const ShadowCullCo
 // The four soft-filter taps of a shadow texture of width x height texels: half a texel each way,
 // (-0.5/w, -0.5/h), (0.5/w, -0.5/h), (-0.5/w, 0.5/h), (0.5/w, 0.5/h) (all zero for an empty size).
 void ComputeShadowOffsets(int32_t width, int32_t height, Vector4f offsets[4]);
+// A point light's "_LightPositionRange" (position, 1 / range) and "_LightProjectionParams" (the cube
+// faces' projection over 1.01 x range from max(shadow near plane, min(0.01 range, 0.1)), the bias,
+// 0.97); finite for a zero range.
+void ComputePointShadowParams(const Vector3f& position, float range, float shadowNearPlane, float shadowBias,
+                              Vector4f& positionRange, Vector4f& projectionParams);
 // The same written into "_ShadowOffsets0-3" of the built-in values (marked dirty).
 void SetShadowOffsets(BuiltinShaderParamValues& builtins, int32_t width, int32_t height);
 // Clears the six shadow keywords.

@@ -30,6 +30,7 @@
 #include "Runtime/File/ArchiveStorageReader.h"
 #include "Runtime/File/FileEntry.h"
 #include "Runtime/File/FileSystem.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -57,6 +58,7 @@
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/PlayerDataBuilder/PlayerDataBuiltinMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 #include "Tools/TextureTool/TextureTool.h"
@@ -1580,8 +1582,16 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataUIDefaultShaderPathID, "Shader"},
                                            {kPlayerDataUIDefaultETC1ShaderPathID, "Shader"},
                                            {kPlayerDataGUITextureClipShaderPathID, "Shader"},
+                                           {kPlayerDataDeferredShadingShaderPathID, "Shader"},
+                                           {kPlayerDataDeferredReflectionsShaderPathID, "Shader"},
+                                           {kPlayerDataStencilWriteShaderPathID, "Shader"},
+                                           {kPlayerDataCombineDepthNormalsShaderPathID, "Shader"},
                                            {kPlayerDataMotionVectorsShaderPathID, "Shader"},
                                            {kPlayerDataSpotCookiePathID, "Texture2D"},
+                                           {10202, "Mesh"},
+                                           {10211, "Mesh"},
+                                           {10212, "Mesh"},
+                                           {10213, "Mesh"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
     // Loaded shaders are awoken: the runtime form is built. Read without a graphics device, a shader
@@ -1644,12 +1654,25 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
           std::make_pair(kPlayerDataUIDefaultShaderPathID, "UI/Default"),
           std::make_pair(kPlayerDataUIDefaultETC1ShaderPathID, "UI/DefaultETC1"),
           std::make_pair(kPlayerDataGUITextureClipShaderPathID, "Hidden/Internal-GUITextureClip"),
-          std::make_pair(kPlayerDataMotionVectorsShaderPathID, "Hidden/Internal-MotionVectors")})
+          std::make_pair(kPlayerDataMotionVectorsShaderPathID, "Hidden/Internal-MotionVectors"),
+          std::make_pair(kPlayerDataDeferredShadingShaderPathID, "Hidden/Internal-DeferredShading"),
+          std::make_pair(kPlayerDataDeferredReflectionsShaderPathID, "Hidden/Internal-DeferredReflections"),
+          std::make_pair(kPlayerDataStencilWriteShaderPathID, "Hidden/Internal-StencilWrite"),
+          std::make_pair(kPlayerDataCombineDepthNormalsShaderPathID, "Hidden/Internal-CombineDepthNormals")})
     {
         Shader* blit = ReadBackEngine::Loaded<Shader>(defaults, pathID);
         ASSERT_NE(blit, nullptr) << name;
         EXPECT_STREQ(blit->GetName(), name);
         EXPECT_TRUE(blit->IsSupported()) << name;
+    }
+    // The built-in meshes at the built-in resource table's identifiers.
+    for (const PlayerDataBuiltinMesh& builtin : kPlayerDataBuiltinMeshes)
+    {
+        DescribedMesh described;
+        ASSERT_TRUE(BuildBuiltinMesh(builtin.resourceName, described));
+        Mesh* mesh = ReadBackEngine::Loaded<Mesh>(defaults, builtin.pathID);
+        ASSERT_NE(mesh, nullptr) << builtin.resourceName;
+        EXPECT_EQ(mesh->GetVertexCount(), described.vertices.size()) << builtin.resourceName;
     }
     // The built-in skies: one pass, and one a cube face.
     for (const auto& [pathID, name, passes] :
@@ -1773,6 +1796,22 @@ TEST(PlayerDataBuilderTest, TheScreenSpaceShadowSettingNamesTheBuiltinMaskShader
     EXPECT_EQ(motion.m_Shader.GetInstanceID(),
               GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath,
                                                                     kPlayerDataMotionVectorsShaderPathID));
+    // The deferred shading and deferred reflection settings name the deferred loop's shaders.
+    for (const auto& [kind, pathID, name] :
+         {std::make_tuple(BuiltinShaderType::kDeferred, kPlayerDataDeferredShadingShaderPathID,
+                          "Hidden/Internal-DeferredShading"),
+          std::make_tuple(BuiltinShaderType::kDeferredReflections, kPlayerDataDeferredReflectionsShaderPathID,
+                          "Hidden/Internal-DeferredReflections")})
+    {
+        const BuiltinShaderSettings& deferred = graphics->GetBuiltinShaderSetting(kind);
+        EXPECT_EQ(deferred.m_Mode, kBuiltinShaderModeBuiltin) << name;
+        EXPECT_EQ(deferred.m_Shader.GetInstanceID(),
+                  GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, pathID))
+            << name;
+        Object* loaded = ObjectFromInstanceID(deferred.m_Shader.GetInstanceID());
+        ASSERT_NE(loaded, nullptr) << name;
+        EXPECT_STREQ(loaded->GetName(), name);
+    }
     // The other built-in settings keep no shader.
     EXPECT_EQ(graphics->GetBuiltinShaderSetting(BuiltinShaderType::kDepthNormals).m_Shader.GetInstanceID(),
               0);

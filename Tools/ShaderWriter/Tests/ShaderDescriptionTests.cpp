@@ -416,3 +416,39 @@ TEST_F(ShaderDescription, TheDefaultInterfaceShadersHaveTheirClipVariants)
         EXPECT_EQ(asset.parsed.m_PropInfo.m_Props.size(), c.textures);
     }
 }
+
+// The deferred loop's shaders: their names, pass counts (the loop indexes passes 0 and 1) and a
+// program per keyword set and level; each builds a blob table.
+TEST_F(ShaderDescription, TheDeferredShadersHaveTheirPasses)
+{
+    using Build = bool (*)(DescribedShaderAsset&, std::string&);
+    struct Case
+    {
+        Build build;
+        const char* name;
+        size_t passes;
+        size_t firstPassPrograms;
+    };
+    const Case cases[] = {
+        {&BuildInternalDeferredShadingShader, "Hidden/Internal-DeferredShading", 2, 9 * 2},
+        {&BuildInternalDeferredReflectionsShader, "Hidden/Internal-DeferredReflections", 2, 2},
+        {&BuildInternalStencilWriteShader, "Hidden/Internal-StencilWrite", 1, 2},
+        {&BuildInternalCombineDepthNormalsShader, "Hidden/Internal-CombineDepthNormals", 1, 2},
+    };
+    for (const Case& c : cases)
+    {
+        DescribedShaderAsset asset;
+        std::string error;
+        ASSERT_TRUE(c.build(asset, error)) << c.name << ": " << error;
+        EXPECT_EQ(asset.parsed.m_Name, c.name);
+        ASSERT_EQ(asset.parsed.m_SubShaders.size(), 1u) << c.name;
+        const auto& passes = asset.parsed.m_SubShaders[0].m_Passes;
+        ASSERT_EQ(passes.size(), c.passes) << c.name;
+        EXPECT_EQ(passes[0].m_Programs[kShaderStageFragment].m_SubPrograms.size(), c.firstPassPrograms)
+            << c.name;
+        ShaderBlobTable table;
+        EXPECT_TRUE(BuildShaderBlobTable(asset.programs, table)) << c.name;
+    }
+    std::string error;
+    EXPECT_TRUE(CheckDeferredShaderPrograms(error)) << error;
+}

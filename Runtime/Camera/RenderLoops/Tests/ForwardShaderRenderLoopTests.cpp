@@ -14,6 +14,7 @@
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/PerObjectLists.h"
 #include "Runtime/Camera/RenderLoops/PerDrawTrackers.h"
+#include "Runtime/Camera/RenderLoops/Tests/FakeShaderForms.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/Camera/ShadowMaps/ShadowMaps.h"
@@ -103,11 +104,6 @@ struct Recorder final : ForwardLoopHost
     std::vector<std::string> calls;
 };
 
-const Shader* FakeShader(uintptr_t value)
-{
-    return reinterpret_cast<const Shader*>(value);
-}
-
 class ForwardLoopTest : public ::testing::Test
 {
 protected:
@@ -121,8 +117,8 @@ protected:
         input.device = &device;
         input.host = &recorder;
         input.applyPass = &ApplyByName;
-        input.shaderLookup = &Lookup;
-        input.shaderLookupUserData = this;
+        input.shaderLookup = &FakeShaderForms::Lookup;
+        input.shaderLookupUserData = &shaders;
     }
     void TearDown() override
     {
@@ -131,45 +127,18 @@ protected:
         // The materials are the test's own: the queue holds no references to release.
         queue.m_Nodes.clear();
         g_Draws = nullptr;
-        forms.clear();
-        subShaders.clear();
-        passes.clear();
+        shaders.Clear();
         DestroyShaderTagRegistry();
-    }
-
-    static ForwardShaderView Lookup(void* user, const Shader* shader)
-    {
-        ForwardLoopTest& self = *static_cast<ForwardLoopTest*>(user);
-        const size_t index = reinterpret_cast<uintptr_t>(shader) - 1;
-        ForwardShaderView view;
-        if (index < self.forms.size())
-        {
-            view.form = self.forms[index].get();
-            view.instanceID = int32_t(index + 1);
-        }
-        return view;
     }
 
     // A shader (referred to as FakeShader(n), n from 1) of one sub-shader with passes of these types.
     const Shader* AddShader(const std::vector<ShaderPassType>& types, bool forwardAdd = true)
     {
-        auto form = std::make_unique<IntShader>();
-        auto* subShader = new ShaderScript::SubShader();
-        subShader->hasForwardAdd = forwardAdd;
-        subShader->hasLightingPasses = true;
-        for (size_t i = 0; i < types.size(); ++i)
-        {
-            auto* pass = new ShaderScript::Pass();
-            pass->passType = types[i];
-            pass->name = ("p" + std::to_string(i)).c_str();
-            subShader->passes.push_back(pass);
-            passes.emplace_back(pass);
-        }
-        form->subShaders.push_back(subShader);
-        subShaders.emplace_back(subShader);
-        form->pathSubShader[kRenderingPathVertexLit] = 0;
-        forms.push_back(std::move(form));
-        return FakeShader(forms.size());
+        const Shader* shader = shaders.Add(types);
+        shaders.LastSubShader().hasForwardAdd = forwardAdd;
+        shaders.LastSubShader().hasLightingPasses = true;
+        shaders.LastForm().pathSubShader[kRenderingPathVertexLit] = 0;
+        return shader;
     }
 
     // A node with one material (or several slots of it); the node's instance id is its index.
@@ -216,9 +185,7 @@ protected:
     ForwardLoopInput input;
     Recorder recorder;
     std::vector<std::string> draws;
-    std::vector<std::unique_ptr<IntShader>> forms;
-    std::vector<std::unique_ptr<ShaderScript::SubShader>> subShaders;
-    std::vector<std::unique_ptr<ShaderScript::Pass>> passes;
+    FakeShaderForms shaders;
     std::vector<std::unique_ptr<SharedMaterialData>> materials;
     std::vector<std::vector<RenderNodeMaterialEntry>> materialSlots;
 };
@@ -383,7 +350,7 @@ TEST_F(ForwardLoopTest, TheShadowFadeVectorFollowsTheCullSphere)
 TEST_F(ForwardLoopTest, EntriesWithoutASubShaderAreSkipped)
 {
     const Shader* shader = AddShader({ShaderPassType::Always});
-    forms.back()->pathSubShader[kRenderingPathVertexLit] = -1;
+    shaders.forms.back()->pathSubShader[kRenderingPathVertexLit] = -1;
     entries.push_back(Entry(AddNode(), shader));
     entries.push_back(Entry(AddNode(), FakeShader(99)));
     input.renderingPath = kRenderingPathVertexLit;
@@ -438,7 +405,7 @@ TEST_F(ForwardLoopTest, AGrabPassRunsOneJob)
 {
     const Shader* plain = AddShader({ShaderPassType::Always});
     const Shader* grab = AddShader({ShaderPassType::Always, ShaderPassType::Always});
-    passes[2]->kind = ShaderScript::PassKind::kGrabPass;
+    shaders.passes[2]->kind = ShaderScript::PassKind::kGrabPass;
     for (int i = 0; i < 300; ++i)
         entries.push_back(Entry(AddNode(), i == 150 ? grab : plain));
     Run();
