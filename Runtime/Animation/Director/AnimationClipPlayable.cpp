@@ -112,6 +112,20 @@ void AnimationClipPlayable::SetClip(AnimationClip* clip)
     MarkBindingsDirty(*this);
 }
 
+void AnimationClipPlayable::SetStateTime(float normalizedTime, bool parameterDriven)
+{
+    if (!parameterDriven)
+    {
+        m_StatePreviousNormalizedTime = -1.0f;
+        return;
+    }
+    if (m_StatePreviousNormalizedTime != normalizedTime)
+    {
+        m_StatePreviousNormalizedTime = m_StateNormalizedTime;
+        m_StateNormalizedTime = normalizedTime;
+    }
+}
+
 float AnimationClipPlayable::ClipLength() const
 {
     const ClipMuscleConstant* constant = m_ClipConstant;

@@ -42,6 +42,11 @@ public:
 
     // A different clip is stored and the bindings marked dirty.
     void SetClip(AnimationClip* clip);
+    // The clip's length in seconds (0 without a compiled clip).
+    float ClipLength() const;
+    // The state's normalised time when a parameter drives it (the previous one is kept for events while
+    // it changes); without a driving parameter the node's own times count.
+    void SetStateTime(float normalizedTime, bool parameterDriven);
 
     const vovoraz::ClipMuscleConstant* GetClipConstant() const { return m_ClipConstant; }
     float GetPreviousTime() const { return m_PreviousTime; }
@@ -65,7 +70,6 @@ public:
     size_t GetEvaluationRecordBytes() const;
 
 private:
-    float ClipLength() const;
     // Samples at a normalized time into out; answers the position within the cycle.
     float Sample(float normalizedTime, bool backwards, vovoraz::ClipMemory& memory, vovoraz::ClipOutput& out);
     const vovoraz::ValueArray* DefaultsFor(const AnimatorBindingConstant& constant,

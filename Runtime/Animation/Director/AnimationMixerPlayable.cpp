@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationTransformPlayables.h"
+#include "Runtime/Animation/Vovoraz/BlendTreeEvaluation.h"
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -253,6 +254,73 @@ void SetBlendTreePoseWeight(AnimationBlendTreePlayable& tree, bool on)
         return;
     if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(tree.GetInput(last)))
         pose->SetCaptureRequested(true);
+}
+
+void SetBlendTreeLeaves(AnimationBlendTreePlayable& tree, const vovoraz::BlendTreeConstant& constant,
+                        const vovoraz::StateConstant& state, AnimationClip* const* clips, uint32_t count)
+{
+    const int32_t clipInputs = tree.GetInputCount() - 1;
+    int32_t cursor = 0;
+    const uint32_t nodes = constant.m_NodeArray.IsNull() ? 0 : constant.m_NodeCount;
+    for (uint32_t n = 0; n < nodes && cursor < clipInputs; ++n)
+    {
+        if (constant.m_NodeArray[n].IsNull() || constant.m_NodeArray[n]->m_ClipID == vovoraz::kLeafClipNone)
+            continue;
+        const uint32_t clip = constant.m_NodeArray[n]->m_ClipID;
+        if (AnimationClipPlayable* node = dynamic_cast<AnimationClipPlayable*>(tree.GetInput(cursor)))
+            node->SetClip(clips != nullptr && clip < count ? clips[clip] : nullptr);
+        ++cursor;
+    }
+    tree.m_LeafCount = cursor;
+    for (int32_t i = cursor; i < clipInputs; ++i)
+        if (AnimationClipPlayable* node = dynamic_cast<AnimationClipPlayable*>(tree.GetInput(i)))
+            node->SetClip(nullptr);
+    tree.m_ApplyFootIK = state.m_IKOnFeet;
+    tree.m_WriteDefaultValues = state.m_WriteDefaultValues;
+    tree.m_Speed = state.m_Speed;
+}
+
+void SetBlendTreeLeafWeights(AnimationBlendTreePlayable& tree, const vovoraz::StateConstant& state,
+                             const vovoraz::BlendTreeOutput& output, float cycleOffset, bool mirror)
+{
+    const int32_t clipInputs = tree.GetInputCount() - 1;
+    for (uint32_t i = 0; i < output.m_Capacity && int32_t(i) < tree.m_LeafCount; ++i)
+    {
+        const vovoraz::BlendTreeLeafOutput& leaf = output.m_Leaves[i];
+        if (leaf.m_ClipIndex == -1)
+            break;
+        if (leaf.m_LeafIndex < 0 || leaf.m_LeafIndex >= clipInputs)
+            continue;
+        tree.SetInputWeight(leaf.m_LeafIndex, leaf.m_Weight);
+        if (AnimationClipPlayable* clip =
+                dynamic_cast<AnimationClipPlayable*>(tree.GetInput(leaf.m_LeafIndex)))
+        {
+            clip->SetClipSpeed(state.m_Speed * leaf.m_ReciprocalDuration);
+            clip->SetMirror(leaf.m_Mirror != mirror);
+            clip->SetCycleOffset(cycleOffset + leaf.m_CycleOffset + (mirror ? 0.5f : 0.0f));
+        }
+    }
+}
+
+bool SetBlendTreeTimes(AnimationBlendTreePlayable& tree, float time, float, float previousTime, float, float,
+                       bool timeParameterDriven)
+{
+    bool weighted = false;
+    for (int32_t i = 0; i + 1 < tree.GetInputCount(); ++i)
+    {
+        const float weight = tree.GetInputWeight(i);
+        weighted = weighted || weight > 0.0f;
+        AnimationClipPlayable* clip = dynamic_cast<AnimationClipPlayable*>(tree.GetInput(i));
+        if (weight == 0.0f || clip == nullptr || clip->GetAnimationClip() == nullptr)
+            continue;
+        clip->SetApplyFootIK(tree.m_ApplyFootIK);
+        clip->SetStateTime(time, timeParameterDriven);
+        const float length = clip->ClipLength();
+        clip->SetTime(double(time) * length);
+        clip->SetPreviousTime(previousTime * length);
+        clip->SetWriteDefaultValues(tree.m_WriteDefaultValues);
+    }
+    return weighted;
 }
 
 AnimationStateMachineMixerPlayable::AnimationStateMachineMixerPlayable()

@@ -12,6 +12,13 @@
 
 class AnimationPosePlayable;
 
+namespace vovoraz
+{
+struct BlendTreeConstant;
+struct BlendTreeOutput;
+struct StateConstant;
+} // namespace vovoraz
+
 class AnimationMixerPlayable : public AnimationPlayable
 {
 public:
@@ -47,6 +54,23 @@ public:
     friend bool PopulateBlendTree(AnimationBlendTreePlayable& tree, PlayableGraph& graph, int32_t count);
     // Weight of the last input: 1 with a capture of the pose there, or 0.
     friend void SetBlendTreePoseWeight(AnimationBlendTreePlayable& tree, bool on);
+    // The state's leaves given to the clip inputs in node order (clip index i of the tree plays
+    // clips[i]; an index past count plays nothing), the later clip inputs emptied, the state's flags and
+    // speed kept for the clips.
+    friend void SetBlendTreeLeaves(AnimationBlendTreePlayable& tree,
+                                   const vovoraz::BlendTreeConstant& constant,
+                                   const vovoraz::StateConstant& state, AnimationClip* const* clips,
+                                   uint32_t count);
+    // An evaluated tree's leaf weights on the clip inputs (at most the leaf count), with each clip's
+    // speed, mirror and cycle offset.
+    friend void SetBlendTreeLeafWeights(AnimationBlendTreePlayable& tree, const vovoraz::StateConstant& state,
+                                        const vovoraz::BlendTreeOutput& output, float cycleOffset,
+                                        bool mirror);
+    // Times normalised to the state: each weighted clip input is set to time x its clip's length (the
+    // previous time likewise). Answers whether any clip input has weight.
+    friend bool SetBlendTreeTimes(AnimationBlendTreePlayable& tree, float time, float infoTime,
+                                  float previousTime, float length, float speedMultiplier,
+                                  bool timeParameterDriven);
 
 private:
     bool m_ApplyFootIK = false;
@@ -54,6 +78,15 @@ private:
     float m_Speed = 1.0f;
     int32_t m_LeafCount = 0;
 };
+
+bool PopulateBlendTree(AnimationBlendTreePlayable& tree, PlayableGraph& graph, int32_t count);
+void SetBlendTreePoseWeight(AnimationBlendTreePlayable& tree, bool on);
+void SetBlendTreeLeaves(AnimationBlendTreePlayable& tree, const vovoraz::BlendTreeConstant& constant,
+                        const vovoraz::StateConstant& state, AnimationClip* const* clips, uint32_t count);
+void SetBlendTreeLeafWeights(AnimationBlendTreePlayable& tree, const vovoraz::StateConstant& state,
+                             const vovoraz::BlendTreeOutput& output, float cycleOffset, bool mirror);
+bool SetBlendTreeTimes(AnimationBlendTreePlayable& tree, float time, float infoTime, float previousTime,
+                       float length, float speedMultiplier, bool timeParameterDriven);
 
 // The mixer of a layer's transitions: port 0 the current state's tree, port 1 the next state's, port 2
 // the pose node (the normal layout, slot 2); when a transition is interrupted, port 0 holds the pose node

@@ -42,12 +42,16 @@ struct AnimatorClipEntry
 };
 
 // A value the animator binds to a transform or property: the transform's path hash, the value's type
-// code (1 float, 3 int, 6 position, 7 rotation, 8 scale) and its index among the values of that type.
+// code (1 float, 3 int, 6 position, 7 rotation, 8 scale), its index among the values of that type, and
+// the bound property (its attribute hash and the class of the component that has it, 95 for the
+// animator's own parameters).
 struct AnimatorGenericBinding
 {
     uint32_t m_PathHash = 0;
     uint32_t m_Kind = 0;
     int32_t m_ValueIndex = -1;
+    uint32_t m_Attribute = 0;
+    int32_t m_ClassID = 0;
 };
 
 // What the animator evaluates against; rebuilt with a new version whenever its bindings change.
