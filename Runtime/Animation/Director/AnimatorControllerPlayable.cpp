@@ -912,6 +912,8 @@ void PrepareAnimationSubtree(AnimationPlayable& root, const AnimatorBindingConst
 {
     if (root.GetSubtreeNeedsRebind() || root.GetBindingsDirty())
         DeallocateSubtree(root);
-    root.SetSubtreeNeedsRebind(false);
     AllocateSubtree(root, constant);
+    // What the allocation itself marks (a controller setting its layer masks) is allocated already: the
+    // nodes below allocate after the nodes above them.
+    root.SetSubtreeNeedsRebind(false);
 }

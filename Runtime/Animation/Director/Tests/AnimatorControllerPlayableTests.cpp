@@ -283,6 +283,13 @@ TEST_F(AnimatorControllerPlayableTest, BuildsOneMixerALayerWithTwoTreesAndAPose)
     auto* current = dynamic_cast<AnimationBlendTreePlayable*>(node->GetStateMachineMixer(0, 0)->GetInput(0));
     EXPECT_EQ(static_cast<AnimationPlayable*>(current->GetInput(0))->GetAnimationClip(), m_Clips[0]);
     EXPECT_EQ(current->GetInputWeight(0), 1.0f);
+
+    // Allocating sets the layer masks, which marks the layer mixer; the pass has allocated it after
+    // that, so nothing is left to rebind and the next frame keeps the memory.
+    PrepareAnimationSubtree(*node, m_Constant);
+    EXPECT_TRUE(layers->IsMemoryAllocated());
+    EXPECT_FALSE(layers->GetBindingsDirty());
+    EXPECT_FALSE(node->GetSubtreeNeedsRebind());
 }
 
 TEST_F(AnimatorControllerPlayableTest, TriggerRunsTheTransitionIntoTheBlendTreeAndBackAtItsExitTime)
