@@ -1,6 +1,7 @@
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimationClipTiming.h"
@@ -14,6 +15,7 @@
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Serialize/BlobWriter.h"
 
 using namespace vovoraz;
 
@@ -142,7 +144,12 @@ bool AnimatorControllerPlayable::SetupControllerData()
 void AnimatorControllerPlayable::DestroyControllerData()
 {
     DestroyControllerWorkspace(m_Workspace, m_Allocator);
-    DestroyControllerMemory(m_Memory, m_Allocator);
+    if (m_MemoryContiguous)
+        m_Allocator.Deallocate(m_Memory);
+    else
+        DestroyControllerMemory(m_Memory, m_Allocator);
+    m_MemoryContiguous = false;
+    m_MemorySize = 0;
     DestroyControllerInput(m_Input, m_Allocator);
     m_Workspace = nullptr;
     m_Memory = nullptr;
@@ -897,6 +904,89 @@ void AnimatorControllerPlayable::OnDestroy()
     DestroyGraph();
     DestroyControllerData();
     AnimationPlayable::OnDestroy();
+}
+
+// --- memory snapshots --------------------------------------------------------------------------------------
+
+ControllerMemorySnapshot SerializeControllerMemory(ControllerMemory& memory,
+                                                   memory::RuntimeBaseAllocator& allocator)
+{
+    ControllerMemorySnapshot snapshot;
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    // Packed with 8-byte offset slots the block is used in place.
+    if (!BlobWriteControllerMemory(memory, bytes, kBlobWideOffsetPlatforms[0], false) || bytes.empty())
+        return snapshot;
+    snapshot.m_Block = allocator.Allocate(bytes.size(), 16);
+    if (snapshot.m_Block == nullptr)
+    {
+        ErrorString("Controller memory: no memory for a snapshot");
+        return snapshot;
+    }
+    std::memcpy(snapshot.m_Block, bytes.data(), bytes.size());
+    snapshot.m_Size = bytes.size();
+    return snapshot;
+}
+
+void AnimatorControllerPlayable::MakeMemoryContiguous()
+{
+    if (m_Memory == nullptr || m_MemoryContiguous)
+        return;
+    const ControllerMemorySnapshot snapshot = SerializeControllerMemory(*m_Memory, m_Allocator);
+    if (snapshot.m_Block == nullptr)
+        return;
+    DestroyControllerMemory(m_Memory, m_Allocator);
+    m_Memory = snapshot.Memory();
+    m_MemorySize = snapshot.m_Size;
+    m_MemoryContiguous = true;
+}
+
+bool AnimatorControllerPlayable::LoadControllerMemory(ControllerMemory& source)
+{
+    if (m_Memory == nullptr || m_Constant == nullptr)
+        return false;
+    bool sameShape = source.m_StateMachineCount == m_Memory->m_StateMachineCount &&
+                     source.m_LayerCount == m_Memory->m_LayerCount && !source.m_Values.IsNull();
+    for (uint32_t j = 0; sameShape && j < source.m_StateMachineCount; ++j)
+        sameShape = !source.m_StateMachineMemory[j].IsNull() &&
+                    source.m_StateMachineMemory[j]->m_SynchronizedLayerCount ==
+                        m_Memory->m_StateMachineMemory[j]->m_SynchronizedLayerCount;
+    if (!sameShape)
+    {
+        ErrorString("Controller memory: the snapshot was not taken from this controller's shape");
+        return false;
+    }
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!BlobWriteControllerMemory(source, bytes, kBlobWideOffsetPlatforms[0], false) || bytes.empty())
+        return false;
+    if (!m_MemoryContiguous || bytes.size() > m_MemorySize)
+    {
+        void* block = m_Allocator.Allocate(bytes.size(), 16);
+        if (block == nullptr)
+        {
+            ErrorString("Controller memory: no memory to load a snapshot");
+            return false;
+        }
+        if (m_MemoryContiguous)
+            m_Allocator.Deallocate(m_Memory);
+        else
+            DestroyControllerMemory(m_Memory, m_Allocator);
+        m_Memory = static_cast<ControllerMemory*>(block);
+        m_MemorySize = bytes.size();
+        m_MemoryContiguous = true;
+    }
+    // Offsets are relative to their slots: the packed bytes work wherever they are copied.
+    std::memcpy(static_cast<void*>(m_Memory), bytes.data(), bytes.size());
+    m_Memory->m_InPlayback = true;
+    for (uint32_t j = 0; j < m_Mixers.size() && j < m_Memory->m_StateMachineCount; ++j)
+    {
+        const bool interrupted = m_Memory->m_StateMachineMemory[j]->m_InInterruptedTransition;
+        const bool footIK = j < m_Workspace->m_StateMachineCount &&
+                            m_Workspace->m_StateMachineWorkspaces[j]->m_Flags[kFootIKFlag] != 0;
+        for (AnimationStateMachineMixerPlayable* mixer : m_Mixers[j])
+            if (mixer != nullptr)
+                mixer->SyncTransitionLayout(interrupted, footIK);
+    }
+    return true;
 }
 
 AnimatorControllerPlayable* CreateAnimatorControllerPlayable(PlayableGraph& graph,

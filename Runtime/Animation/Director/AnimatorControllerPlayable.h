@@ -126,6 +126,15 @@ public:
     void GetClipInfo(int32_t layer, bool current, dynamic_array<AnimatorClipInfo>& out) const;
 
     const vovoraz::ControllerMemory* GetControllerMemory() const { return m_Memory; }
+
+    // Replaces the memory by one position-independent block (the form snapshots load into in place).
+    void MakeMemoryContiguous();
+    bool IsMemoryContiguous() const { return m_MemoryContiguous; }
+    // Writes a snapshot over the memory: in place when it fits the current block, else into a new one.
+    // Freezes the state machines (the recorder's playback drives them) and brings every state-machine
+    // mixer to the layout the snapshot's machines are in. False (logged) for a snapshot of another
+    // controller's shape.
+    bool LoadControllerMemory(vovoraz::ControllerMemory& source);
     vovoraz::ControllerInput* GetControllerInput() { return m_Input; }
     AnimationLayerMixerPlayable* GetLayerMixer() const { return m_LayerMixer; }
     AnimationStateMachineMixerPlayable* GetStateMachineMixer(uint32_t machine, uint32_t motionSet) const;
@@ -190,8 +199,22 @@ private:
     // Per state machine, its mixers by motion set.
     dynamic_array<dynamic_array<AnimationStateMachineMixerPlayable*>> m_Mixers{kMemAnimation};
     uint32_t m_EvaluatedMachine = 0;
+    size_t m_MemorySize = 0;         // the block's size while the memory is contiguous
+    bool m_MemoryContiguous = false; // m_Memory is one block of the node allocator
     bool m_MultiThreaded = true;
 };
+
+// A controller memory packed as one block from the allocator: null (logged) when packing fails or the
+// allocator gives no block.
+struct ControllerMemorySnapshot
+{
+    void* m_Block = nullptr;
+    size_t m_Size = 0;
+
+    vovoraz::ControllerMemory* Memory() const { return static_cast<vovoraz::ControllerMemory*>(m_Block); }
+};
+ControllerMemorySnapshot SerializeControllerMemory(vovoraz::ControllerMemory& memory,
+                                                   vovoraz::memory::RuntimeBaseAllocator& allocator);
 
 // A controller playable for the controller in the graph; null when memory runs out.
 AnimatorControllerPlayable* CreateAnimatorControllerPlayable(PlayableGraph& graph,

@@ -450,6 +450,60 @@ TEST_F(AnimatorControllerPlayableTest, LayerZeroWeighsOneAndBadLayerIndicesWarnO
     EXPECT_FALSE(node->GetStateInfo(1, ControllerStateSlot::kNext, info)) << "no transition runs";
 }
 
+TEST_F(AnimatorControllerPlayableTest, SnapshotsLoadInPlaceAndLayTheMixersOut)
+{
+    Controller data;
+    AnimatorControllerPlayable* node =
+        CreateAnimatorControllerPlayable(*m_Graph, NewController(data.constant));
+    ASSERT_NE(node, nullptr);
+    for (int frame = 0; frame < 10; ++frame)
+        Frame(*node);
+    ASSERT_EQ(node->SetTrigger(kGo), ControllerParameterResult::kDone);
+    Frame(*node);
+    Frame(*node);
+    ASSERT_TRUE(node->IsInTransition(0));
+    AnimatorStateInfo taken;
+    ASSERT_TRUE(node->GetStateInfo(0, ControllerStateSlot::kNext, taken));
+
+    memory::HeapAllocator snapshots(kMemAnimation);
+    ControllerMemorySnapshot snapshot =
+        SerializeControllerMemory(*const_cast<ControllerMemory*>(node->GetControllerMemory()), snapshots);
+    ASSERT_NE(snapshot.m_Block, nullptr);
+    node->MakeMemoryContiguous();
+    ASSERT_TRUE(node->IsMemoryContiguous());
+    const ControllerMemory* block = node->GetControllerMemory();
+    for (int frame = 0; frame < 20; ++frame)
+        Frame(*node);
+    EXPECT_FALSE(node->IsInTransition(0)) << "the transition ran on from the contiguous memory";
+
+    ASSERT_TRUE(node->LoadControllerMemory(*snapshot.Memory()));
+    EXPECT_EQ(node->GetControllerMemory(), block) << "a snapshot of the same shape loads in place";
+    EXPECT_TRUE(node->GetControllerMemory()->m_InPlayback);
+    EXPECT_TRUE(node->IsInTransition(0));
+    AnimatorStateInfo loaded;
+    ASSERT_TRUE(node->GetStateInfo(0, ControllerStateSlot::kNext, loaded));
+    EXPECT_EQ(loaded.m_Name, taken.m_Name);
+    EXPECT_EQ(loaded.m_NormalizedTime, taken.m_NormalizedTime);
+
+    // A snapshot in an interrupted transition lays its mixers out for one, and back.
+    AnimationStateMachineMixerPlayable* mixer = node->GetStateMachineMixer(0, 0);
+    snapshot.Memory()->m_StateMachineMemory[0]->m_InInterruptedTransition = true;
+    ASSERT_TRUE(node->LoadControllerMemory(*snapshot.Memory()));
+    EXPECT_EQ(mixer->GetTransitionSlot(), 0);
+    snapshot.Memory()->m_StateMachineMemory[0]->m_InInterruptedTransition = false;
+    ASSERT_TRUE(node->LoadControllerMemory(*snapshot.Memory()));
+    EXPECT_EQ(mixer->GetTransitionSlot(), 2);
+
+    // A snapshot of another shape is refused and leaves the memory.
+    LogCapture capture;
+    snapshot.Memory()->m_LayerCount = 1;
+    EXPECT_FALSE(node->LoadControllerMemory(*snapshot.Memory()));
+    EXPECT_EQ(capture.Count("was not taken from this controller's shape"), 1u);
+    EXPECT_EQ(node->GetControllerMemory(), block);
+    snapshot.Memory()->m_LayerCount = 2;
+    snapshots.Deallocate(snapshot.m_Block);
+}
+
 TEST_F(AnimatorControllerPlayableTest, DestroyingTheNodeGivesEveryRecordBack)
 {
     Controller data;
