@@ -302,8 +302,8 @@ void SetBlendTreeLeafWeights(AnimationBlendTreePlayable& tree, const vovoraz::St
     }
 }
 
-bool SetBlendTreeTimes(AnimationBlendTreePlayable& tree, float time, float, float previousTime, float, float,
-                       bool timeParameterDriven)
+bool SetBlendTreeTimes(AnimationBlendTreePlayable& tree, float time, float, float previousTime, float,
+                       float speedMultiplier, bool timeParameterDriven)
 {
     bool weighted = false;
     for (int32_t i = 0; i + 1 < tree.GetInputCount(); ++i)
@@ -319,6 +319,7 @@ bool SetBlendTreeTimes(AnimationBlendTreePlayable& tree, float time, float, floa
         clip->SetTime(double(time) * length);
         clip->SetPreviousTime(previousTime * length);
         clip->SetWriteDefaultValues(tree.m_WriteDefaultValues);
+        clip->SetStateMachineState(tree.m_StateMachineMemory, speedMultiplier);
     }
     return weighted;
 }

@@ -17,6 +17,7 @@ namespace vovoraz
 struct BlendTreeConstant;
 struct BlendTreeOutput;
 struct StateConstant;
+struct StateMachineMemory;
 } // namespace vovoraz
 
 class AnimationMixerPlayable : public AnimationPlayable
@@ -49,6 +50,8 @@ public:
     bool GetApplyFootIK() const { return m_ApplyFootIK; }
     bool GetWriteDefaultValues() const { return m_WriteDefaultValues; }
     int32_t GetLeafCount() const { return m_LeafCount; }
+    // The state machine whose state plays the tree, handed to its clips with their times.
+    void SetStateMachineMemory(const vovoraz::StateMachineMemory* memory) { m_StateMachineMemory = memory; }
 
     // count inputs, each a new clip node (locked for scripts) at weight 0.
     friend bool PopulateBlendTree(AnimationBlendTreePlayable& tree, PlayableGraph& graph, int32_t count);
@@ -77,6 +80,7 @@ private:
     bool m_WriteDefaultValues = false;
     float m_Speed = 1.0f;
     int32_t m_LeafCount = 0;
+    const vovoraz::StateMachineMemory* m_StateMachineMemory = nullptr;
 };
 
 bool PopulateBlendTree(AnimationBlendTreePlayable& tree, PlayableGraph& graph, int32_t count);

@@ -479,8 +479,12 @@ bool AnimatorControllerPlayable::SetBlendTreeTimes(uint32_t layer, StateTreePort
                                                    float speedMultiplier, bool timeParameterDriven)
 {
     AnimationBlendTreePlayable* tree = Tree(layer, port);
-    return tree != nullptr && ::SetBlendTreeTimes(*tree, time, infoTime, previousTime, length,
-                                                  speedMultiplier, timeParameterDriven);
+    if (tree == nullptr)
+        return false;
+    if (m_EvaluatedMachine < m_Memory->m_StateMachineCount)
+        tree->SetStateMachineMemory(m_Memory->m_StateMachineMemory[m_EvaluatedMachine].Get());
+    return ::SetBlendTreeTimes(*tree, time, infoTime, previousTime, length, speedMultiplier,
+                               timeParameterDriven);
 }
 
 void AnimatorControllerPlayable::SetBlendTreePoseWeight(uint32_t layer, StateTreePort port, bool on)
