@@ -1,5 +1,8 @@
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 
+#include <new>
+#include <optional>
+
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationTransformPlayables.h"
 #include "Runtime/Animation/Vovoraz/BlendTreeEvaluation.h"
@@ -19,16 +22,21 @@ struct ActiveInput
     float weight;
 };
 
-// The temporaries of one mix with several inputs: a node output and the weights given so far.
+} // namespace
+
+// The temporaries of a mix with several inputs: a node output and the weights given so far, made for
+// one binding constant's values and shape.
 class MixScratch
 {
 public:
-    MixScratch(const AnimatorBindingConstant& constant) : m_Allocator(kMemTempAlloc)
+    MixScratch(const AnimatorBindingConstant& constant, memory::RuntimeBaseAllocator& allocator)
+        : m_Allocator(allocator), m_Values(constant.m_Values), m_Motion(constant.Motion()),
+          m_IsHuman(constant.m_IsHuman), m_SkipSecondHumanPose(constant.m_SkipSecondHumanPose)
     {
         if (constant.m_Values == nullptr)
             return;
-        m_Output = CreateAnimationNodeOutput(*constant.m_Values, constant.Motion(), constant.m_IsHuman,
-                                             constant.m_SkipSecondHumanPose, m_Allocator);
+        m_Output = CreateAnimationNodeOutput(*constant.m_Values, m_Motion, m_IsHuman, m_SkipSecondHumanPose,
+                                             m_Allocator);
         m_Weights = CreateValueArrayWeight(*constant.m_Values, m_Allocator);
     }
     ~MixScratch()
@@ -39,12 +47,19 @@ public:
     MixScratch(const MixScratch&) = delete;
     MixScratch& operator=(const MixScratch&) = delete;
     bool Valid() const { return m_Output != nullptr && m_Weights != nullptr; }
+    // Whether records made for this constant fit another.
+    bool Fits(const AnimatorBindingConstant& constant) const
+    {
+        return Valid() && constant.m_Values == m_Values && constant.Motion() == m_Motion &&
+               constant.m_IsHuman == m_IsHuman && constant.m_SkipSecondHumanPose == m_SkipSecondHumanPose;
+    }
 
-    memory::HeapAllocator m_Allocator;
+    memory::RuntimeBaseAllocator& m_Allocator;
+    const ValueArrayConstant* m_Values;
+    bool m_Motion, m_IsHuman, m_SkipSecondHumanPose;
     AnimationNodeOutput* m_Output = nullptr;
     ValueArrayWeight* m_Weights = nullptr;
 };
-} // namespace
 
 AnimationMixerPlayable::~AnimationMixerPlayable()
 {
@@ -60,6 +75,11 @@ void AnimationMixerPlayable::DoAllocateMemory(const AnimatorBindingConstant& con
 {
     if (constant.m_Values != nullptr && m_Mask == nullptr)
         m_Mask = CreateValueArrayMask(*constant.m_Values, m_Allocator);
+    if (m_Scratch == nullptr && constant.m_Values != nullptr)
+    {
+        void* block = m_Allocator.Allocate(sizeof(MixScratch), alignof(MixScratch));
+        m_Scratch = block != nullptr ? new (block) MixScratch(constant, m_Allocator) : nullptr;
+    }
     AnimationPlayable::DoAllocateMemory(constant);
 }
 
@@ -67,6 +87,12 @@ void AnimationMixerPlayable::DeallocateMemory()
 {
     DestroyValueArrayMask(m_Mask, m_Allocator);
     m_Mask = nullptr;
+    if (m_Scratch != nullptr)
+    {
+        m_Scratch->~MixScratch();
+        m_Allocator.Deallocate(m_Scratch);
+        m_Scratch = nullptr;
+    }
     AnimationPlayable::DeallocateMemory();
 }
 
@@ -131,14 +157,19 @@ void AnimationMixerPlayable::Mix(const AnimatorBindingConstant& constant,
         return;
     }
 
-    MixScratch scratch(constant);
-    if (!scratch.Valid())
+    // The node's own temporaries when they were made for this constant, else ones for this mix only.
+    memory::HeapAllocator local(kMemTempAlloc);
+    std::optional<MixScratch> once;
+    MixScratch* scratch = m_Scratch;
+    if (scratch == nullptr || !scratch->Fits(constant))
+        scratch = &once.emplace(constant, local);
+    if (!scratch->Valid())
     {
         ErrorStringMsg("Animation: no memory to mix %d inputs", int(active.size()));
         return;
     }
-    AnimationNodeOutput& temp = *scratch.m_Output;
-    ValueArrayWeight& weights = *scratch.m_Weights;
+    AnimationNodeOutput& temp = *scratch->m_Output;
+    ValueArrayWeight& weights = *scratch->m_Weights;
     ValueArrayWeightClear(weights, 0);
     if (rootPass)
     {

@@ -5,12 +5,14 @@
 // default values for the part of the total below 1. The blend-tree and state-machine mixers are the
 // mixers a controller builds for its states and transitions.
 //
-// Threads: main thread for the structure; an evaluation on one thread at a time. Each mix with several
-// inputs uses temporaries of the temporary label that live for that evaluation only.
+// Threads: main thread for the structure; an evaluation on one thread at a time. A mix with several
+// inputs uses temporaries the node makes with its memory (for the constant it was allocated for; a mix
+// against another constant makes its own for that mix only), so the hot path allocates nothing.
 
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 
 class AnimationPosePlayable;
+class MixScratch;
 
 namespace vovoraz
 {
@@ -39,6 +41,7 @@ private:
              vovoraz::AnimationNodeOutput& output, bool rootPass);
 
     vovoraz::ValueArrayMask* m_Mask = nullptr; // the output's float mask kept across a full-pass mix
+    MixScratch* m_Scratch = nullptr;           // the mix temporaries, made with the node's memory
 };
 
 // The mixer of one state's blend tree; its last input is kept for a pose node.
