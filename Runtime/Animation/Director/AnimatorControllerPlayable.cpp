@@ -430,9 +430,12 @@ void AnimatorControllerPlayable::AfterStateMachines()
 
 AnimationBlendTreePlayable* AnimatorControllerPlayable::Tree(uint32_t layer, StateTreePort port) const
 {
+    // The mixers are built here and locked for scripts: every port but the transition slot (where the
+    // pose node is in either layout) holds one of the two trees.
     AnimationStateMachineMixerPlayable* mixer = GetStateMachineMixer(m_EvaluatedMachine, layer);
-    return mixer == nullptr ? nullptr
-                            : dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetInput(int32_t(port)));
+    if (mixer == nullptr || int32_t(port) == mixer->GetTransitionSlot())
+        return nullptr;
+    return static_cast<AnimationBlendTreePlayable*>(mixer->GetInput(int32_t(port)));
 }
 
 void AnimatorControllerPlayable::SetMixerInputWeight(uint32_t layer, StateTreePort port, float weight)
