@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Benchmarks/BenchSeededFloatClip.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
@@ -214,15 +215,6 @@ struct ControllerScene
     BlendTreeNodeConstant* root = nullptr; // the tree's 2D node, for the hand-written weights
     AnimatorController* controller = nullptr;
 
-    template <class T>
-    void Slots(uint32_t& count, OffsetPtr<OffsetPtr<T>>& list, const std::vector<T*>& records)
-    {
-        auto* slots = b.NewArray<OffsetPtr<T>>(records.size());
-        for (size_t i = 0; i < records.size(); ++i)
-            slots[i].Set(records[i]);
-        count = uint32_t(records.size());
-        list.Set(slots);
-    }
     TransitionConstant* Transition(uint32_t to, bool onGo)
     {
         auto* t = b.New<TransitionConstant>();
@@ -236,7 +228,7 @@ struct ControllerScene
             auto* condition = b.New<ConditionConstant>();
             condition->m_ConditionMode = 1;
             condition->m_EventID = kGo;
-            Slots(t->m_ConditionConstantCount, t->m_ConditionConstantArray, std::vector{condition});
+            b.List(t->m_ConditionConstantCount, t->m_ConditionConstantArray, std::vector{condition});
         }
         return t;
     }
@@ -246,10 +238,10 @@ struct ControllerScene
         state->m_NameID = state->m_PathID = state->m_FullPathID = name;
         state->m_Speed = 1.0f;
         state->m_WriteDefaultValues = true;
-        Slots(state->m_BlendTreeConstantCount, state->m_BlendTreeConstantArray, std::vector{tree});
+        b.List(state->m_BlendTreeConstantCount, state->m_BlendTreeConstantArray, std::vector{tree});
         b.Array(state->m_BlendTreeConstantIndexCount, state->m_BlendTreeConstantIndexArray,
                 std::vector<int32_t>{0});
-        Slots(state->m_TransitionConstantCount, state->m_TransitionConstantArray, std::vector{transition});
+        b.List(state->m_TransitionConstantCount, state->m_TransitionConstantArray, std::vector{transition});
         return state;
     }
 
@@ -259,30 +251,11 @@ struct ControllerScene
         values = CreateValueArrayConstant(kFloatParameterType, kPoseFloats, heap);
         defaults = CreateValueArray(*values, heap);
         std::mt19937 random(17);
-        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
         for (uint32_t i = 0; i < kPoseFloats; ++i)
             curveIndices[i] = int16_t(i);
         for (uint32_t c = 0; c < kLeafClips; ++c)
         {
-            ClipBuilder builder;
-            std::vector<AnimationCurve> curves(kPoseFloats);
-            for (uint32_t i = 0; i < kPoseFloats; ++i)
-            {
-                for (int k = 0; k < 5; ++k)
-                {
-                    Keyframe key(float(k) / 4.0f, value(random));
-                    key.inSlope = key.outSlope = value(random);
-                    curves[i].m_Curve.push_back(key);
-                }
-                GenericBinding binding;
-                binding.typeID = 114;
-                binding.attribute = i;
-                AddFloatCurve(curves[i], binding, builder, false);
-            }
-            PrepareClipBuilder(builder);
-            dynamic_array<GenericBinding> bindings(kMemTempAlloc);
-            dynamic_array<PPtr<Object>> objects(kMemTempAlloc);
-            constants[c] = BuildClip(builder, chained, bindings, objects);
+            constants[c] = BuildSeededFloatClip(random, kPoseFloats, chained);
             ClipComputeStartStopValues(*constants[c], false);
             clips[c] = NewObject<AnimationClip>();
             clips[c]->SetMuscleClip(constants[c], 1);
@@ -307,8 +280,8 @@ struct ControllerScene
         for (uint32_t l = 0; l < kLayers; ++l)
         {
             auto* machine = b.New<StateMachineConstant>();
-            Slots(machine->m_StateConstantCount, machine->m_StateConstantArray,
-                  std::vector{State(1, tree, Transition(1, true)), State(2, tree, Transition(0, false))});
+            b.List(machine->m_StateConstantCount, machine->m_StateConstantArray,
+                   std::vector{State(1, tree, Transition(1, true)), State(2, tree, Transition(0, false))});
             machine->m_SynchronizedLayerCount = 1;
             machines.push_back(machine);
             auto* layer = b.New<LayerConstant>();
@@ -318,8 +291,8 @@ struct ControllerScene
             layers.push_back(layer);
         }
         auto* controllerConstant = b.New<ControllerConstant>();
-        Slots(controllerConstant->m_StateMachineCount, controllerConstant->m_StateMachineArray, machines);
-        Slots(controllerConstant->m_LayerCount, controllerConstant->m_LayerArray, layers);
+        b.List(controllerConstant->m_StateMachineCount, controllerConstant->m_StateMachineArray, machines);
+        b.List(controllerConstant->m_LayerCount, controllerConstant->m_LayerArray, layers);
         controllerConstant->m_Values.Set(parameters.m_Constant);
         controllerConstant->m_DefaultValues.Set(parameters.m_Array);
         controller = NewObject<AnimatorController>();

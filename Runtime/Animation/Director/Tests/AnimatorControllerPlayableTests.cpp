@@ -56,25 +56,16 @@ struct Controller
                                                       {kDriven, kFloatParameterType, 0}}};
     ControllerConstant* constant = nullptr;
 
-    template <class T>
-    void Slots(uint32_t& count, OffsetPtr<OffsetPtr<T>>& list, const std::vector<T*>& records)
-    {
-        auto* slots = b.NewArray<OffsetPtr<T>>(records.size());
-        for (size_t i = 0; i < records.size(); ++i)
-            slots[i].Set(records[i]);
-        count = uint32_t(records.size());
-        list.Set(slots);
-    }
     StateConstant* State(uint32_t name, BlendTreeConstant* tree, std::vector<TransitionConstant*> transitions)
     {
         auto* state = b.New<StateConstant>();
         state->m_NameID = state->m_PathID = state->m_FullPathID = name;
         state->m_Speed = 1.0f;
         state->m_WriteDefaultValues = true;
-        Slots(state->m_BlendTreeConstantCount, state->m_BlendTreeConstantArray, std::vector{tree});
+        b.List(state->m_BlendTreeConstantCount, state->m_BlendTreeConstantArray, std::vector{tree});
         b.Array(state->m_BlendTreeConstantIndexCount, state->m_BlendTreeConstantIndexArray,
                 std::vector<int32_t>{0});
-        Slots(state->m_TransitionConstantCount, state->m_TransitionConstantArray, transitions);
+        b.List(state->m_TransitionConstantCount, state->m_TransitionConstantArray, transitions);
         return state;
     }
     TransitionConstant* Transition(uint32_t to, float duration, uint32_t trigger, float exitTime)
@@ -89,14 +80,14 @@ struct Controller
             auto* condition = b.New<ConditionConstant>();
             condition->m_ConditionMode = uint32_t(ConditionMode::kIf);
             condition->m_EventID = trigger;
-            Slots(t->m_ConditionConstantCount, t->m_ConditionConstantArray, std::vector{condition});
+            b.List(t->m_ConditionConstantCount, t->m_ConditionConstantArray, std::vector{condition});
         }
         return t;
     }
     StateMachineConstant* Machine(std::vector<StateConstant*> states)
     {
         auto* machine = b.New<StateMachineConstant>();
-        Slots(machine->m_StateConstantCount, machine->m_StateConstantArray, states);
+        b.List(machine->m_StateConstantCount, machine->m_StateConstantArray, states);
         machine->m_SynchronizedLayerCount = 1;
         return machine;
     }
@@ -118,10 +109,10 @@ struct Controller
             State(kSpin, b.Tree({spin, b.Leaf(0), b.Leaf(1)}), {Transition(0, 0.1f, 0, 1.0f)});
         StateConstant* rest = State(kRest, b.Tree({b.Leaf(1)}), {});
         constant = b.New<ControllerConstant>();
-        Slots(constant->m_StateMachineCount, constant->m_StateMachineArray,
-              std::vector{Machine({idle, spinning}), Machine({rest})});
-        Slots(constant->m_LayerCount, constant->m_LayerArray,
-              std::vector{Layer(0, 0.3f), Layer(1, layer1Weight)});
+        b.List(constant->m_StateMachineCount, constant->m_StateMachineArray,
+               std::vector{Machine({idle, spinning}), Machine({rest})});
+        b.List(constant->m_LayerCount, constant->m_LayerArray,
+               std::vector{Layer(0, 0.3f), Layer(1, layer1Weight)});
         constant->m_Values.Set(parameters.m_Constant);
         constant->m_DefaultValues.Set(parameters.m_Array);
     }
