@@ -508,6 +508,7 @@ void AnimationClipPlayable::CollectAnimationEvents(float weight,
                 previousTime += m_ClipSpeed < 0.0f ? kEnterEpsilon : -kEnterEpsilon;
             AnimationClipEventRecord range;
             range.m_Clip = m_Clip;
+            range.m_StateInfo = m_StateInfo;
             range.m_Weight = weight;
             range.m_Speed =
                 m_StateMachineMemory != nullptr ? m_ClipSpeed * m_StateSpeedMultiplier : m_ClipSpeed;

@@ -60,6 +60,9 @@ public:
         m_StateMachineMemory = memory;
         m_StateSpeedMultiplier = speedMultiplier;
     }
+    // The state playing the clip, as its event records carry it.
+    AnimatorStateInfo& GetStateInfo() { return m_StateInfo; }
+    const AnimatorStateInfo& GetStateInfo() const { return m_StateInfo; }
 
     const vovoraz::ClipMuscleConstant* GetClipConstant() const { return m_ClipConstant; }
     float GetPreviousTime() const { return m_PreviousTime; }
@@ -112,6 +115,7 @@ private:
     float m_StateNormalizedTime = -1.0f;
     const vovoraz::StateMachineMemory* m_StateMachineMemory = nullptr;
     float m_StateSpeedMultiplier = 1.0f;
+    AnimatorStateInfo m_StateInfo;
     AnimationClip* m_Clip = nullptr;
     bool m_ApplyFootIK = true;
     bool m_RemoveStartOffset = false;

@@ -299,7 +299,15 @@ void SetBlendTreeLeaves(AnimationBlendTreePlayable& tree, const vovoraz::BlendTr
             continue;
         const uint32_t clip = constant.m_NodeArray[n]->m_ClipID;
         if (AnimationClipPlayable* node = dynamic_cast<AnimationClipPlayable*>(tree.GetInput(cursor)))
+        {
             node->SetClip(clips != nullptr && clip < count ? clips[clip] : nullptr);
+            AnimatorStateInfo& info = node->GetStateInfo();
+            info.m_Name = state.m_NameID;
+            info.m_Path = state.m_PathID;
+            info.m_FullPath = state.m_FullPathID;
+            info.m_Tag = state.m_TagID;
+            info.m_Loop = state.m_Loop ? 1 : 0;
+        }
         ++cursor;
     }
     tree.m_LeafCount = cursor;
@@ -333,8 +341,8 @@ void SetBlendTreeLeafWeights(AnimationBlendTreePlayable& tree, const vovoraz::St
     }
 }
 
-bool SetBlendTreeTimes(AnimationBlendTreePlayable& tree, float time, float, float previousTime, float,
-                       float speedMultiplier, bool timeParameterDriven)
+bool SetBlendTreeTimes(AnimationBlendTreePlayable& tree, float time, float infoTime, float previousTime,
+                       float stateLength, float speedMultiplier, bool timeParameterDriven)
 {
     bool weighted = false;
     for (int32_t i = 0; i + 1 < tree.GetInputCount(); ++i)
@@ -351,6 +359,11 @@ bool SetBlendTreeTimes(AnimationBlendTreePlayable& tree, float time, float, floa
         clip->SetPreviousTime(previousTime * length);
         clip->SetWriteDefaultValues(tree.m_WriteDefaultValues);
         clip->SetStateMachineState(tree.m_StateMachineMemory, speedMultiplier);
+        AnimatorStateInfo& info = clip->GetStateInfo();
+        info.m_NormalizedTime = infoTime;
+        info.m_Length = stateLength;
+        info.m_Speed = tree.m_Speed;
+        info.m_SpeedMultiplier = speedMultiplier;
     }
     return weighted;
 }

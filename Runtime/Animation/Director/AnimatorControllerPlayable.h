@@ -46,19 +46,6 @@ enum class ControllerStateSlot : int32_t
     kInterrupted = 3,
 };
 
-struct AnimatorStateInfo
-{
-    uint32_t m_Name = 0;
-    uint32_t m_Path = 0;
-    uint32_t m_FullPath = 0;
-    float m_NormalizedTime = 0.0f;
-    float m_Length = 0.0f;
-    float m_Speed = 0.0f;
-    float m_SpeedMultiplier = 0.0f;
-    uint32_t m_Tag = 0;
-    int32_t m_Loop = 0;
-};
-
 struct AnimatorClipInfo
 {
     int32_t m_ClipInstanceID = 0;

@@ -441,6 +441,44 @@ TEST_F(AnimatorControllerPlayableTest, LayerZeroWeighsOneAndBadLayerIndicesWarnO
     EXPECT_FALSE(node->GetStateInfo(1, ControllerStateSlot::kNext, info)) << "no transition runs";
 }
 
+// Event records collected through the controller carry the state that plays each clip.
+TEST_F(AnimatorControllerPlayableTest, EventRecordsCarryTheirStates)
+{
+    AnimationEvent event;
+    event.time = 0.5f;
+    m_Clips[0]->GetEvents().push_back(event);
+    m_Clips[1]->GetEvents().push_back(event);
+    Controller data;
+    AnimatorControllerPlayable* node =
+        CreateAnimatorControllerPlayable(*m_Graph, NewController(data.constant));
+    ASSERT_NE(node, nullptr);
+    Frame(*node);
+    dynamic_array<AnimationClipEventRecord> records(kMemTempAlloc);
+    node->CollectAnimationEvents(1.0f, records);
+    ASSERT_EQ(records.size(), 1u) << "Idle plays clip 0 alone";
+    EXPECT_EQ(records[0].m_Clip, m_Clips[0]);
+    EXPECT_EQ(records[0].m_StateInfo.m_Name, kIdle);
+    EXPECT_NEAR(records[0].m_StateInfo.m_NormalizedTime, kStep, 1e-6f);
+    EXPECT_NEAR(records[0].m_StateInfo.m_Length, 1.0f, 1e-6f);
+
+    ASSERT_EQ(node->SetTrigger(kGo), ControllerParameterResult::kDone);
+    for (int frame = 0; frame < 10; ++frame)
+        Frame(*node);
+    ASSERT_FALSE(node->IsInTransition(0));
+    records.clear();
+    node->CollectAnimationEvents(1.0f, records);
+    size_t spin = 0;
+    for (const AnimationClipEventRecord& record : records)
+        if (record.m_StateInfo.m_Name == kSpin && record.m_Weight > 0.0f)
+        {
+            ++spin;
+            EXPECT_NEAR(record.m_Weight, 0.5f, 1e-6f);
+            // Spin began at 0 on the trigger's frame, the first of the ten.
+            EXPECT_NEAR(record.m_StateInfo.m_NormalizedTime, 9 * kStep, 1e-5f);
+        }
+    EXPECT_EQ(spin, 2u) << "both of Spin's clips at Speed 0.5";
+}
+
 TEST_F(AnimatorControllerPlayableTest, SnapshotsLoadInPlaceAndLayTheMixersOut)
 {
     Controller data;
