@@ -479,6 +479,42 @@ TEST_F(AnimatorControllerPlayableTest, EventRecordsCarryTheirStates)
     EXPECT_EQ(spin, 2u) << "both of Spin's clips at Speed 0.5";
 }
 
+// The graph's prepare pass runs the state machines with the frame's step: the first step with time marks
+// the first evaluation, the frame's end closes it, and a playback freezes the machines.
+TEST_F(AnimatorControllerPlayableTest, PrepareFrameRunsTheMachinesUnlessPlayingBack)
+{
+    Controller data;
+    AnimatorControllerPlayable* node =
+        CreateAnimatorControllerPlayable(*m_Graph, NewController(data.constant));
+    ASSERT_NE(node, nullptr);
+    FrameInfo frame;
+    PlayableVisit visit;
+    visit.frame = &frame;
+    visit.node = node;
+    AnimatorStateInfo info;
+
+    frame.deltaTime = 0.0;
+    node->PrepareFrame(visit);
+    EXPECT_EQ(node->GetControllerMemory()->m_FirstEval, 0) << "a step without time is not the first";
+    frame.deltaTime = 0.25;
+    node->PrepareFrame(visit);
+    EXPECT_EQ(node->GetControllerMemory()->m_FirstEval, 1);
+    ASSERT_TRUE(node->GetStateInfo(0, ControllerStateSlot::kCurrent, info));
+    EXPECT_NEAR(info.m_NormalizedTime, 0.25f, 1e-6f);
+    EXPECT_TRUE(node->GetSubtreeNeedsRebind()) << "memory is still to be allocated";
+    node->AfterStateMachines();
+    EXPECT_EQ(node->GetControllerMemory()->m_FirstEval, 2);
+
+    memory::HeapAllocator snapshots(kMemAnimation);
+    ControllerMemorySnapshot snapshot =
+        SerializeControllerMemory(*const_cast<ControllerMemory*>(node->GetControllerMemory()), snapshots);
+    ASSERT_TRUE(node->LoadControllerMemory(*snapshot.Memory()));
+    node->PrepareFrame(visit);
+    ASSERT_TRUE(node->GetStateInfo(0, ControllerStateSlot::kCurrent, info));
+    EXPECT_NEAR(info.m_NormalizedTime, 0.25f, 1e-6f) << "playback leaves the machines to the recorder";
+    snapshots.Deallocate(snapshot.m_Block);
+}
+
 TEST_F(AnimatorControllerPlayableTest, SnapshotsLoadInPlaceAndLayTheMixersOut)
 {
     Controller data;
