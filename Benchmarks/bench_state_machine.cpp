@@ -18,6 +18,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "Benchmarks/BenchAnimationClasses.h"
 #include "Benchmarks/BenchSeededFloatClip.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
@@ -47,22 +48,7 @@ using namespace vovoraz;
 // The engine's object tables with the animation classes, once for the program.
 struct AnimationClasses
 {
-    AnimationClasses()
-    {
-        InitializeRuntimeStatics();
-        CreateObjectTablesAndTypeRegistry();
-        EditorExtension::RegisterClass("Core");
-        NamedObject::RegisterClass("Core");
-        Motion::RegisterMotionClass("Animation");
-        AnimationClip::RegisterAnimationClipClass("Animation");
-        RuntimeAnimatorController::RegisterRuntimeAnimatorControllerClass("Animation");
-        AnimatorController::RegisterAnimatorControllerClass("Animation");
-        InitializeAllRuntimeTypes();
-        InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
-        CallRuntimeTypeInitializers();
-        ResolveMessageHandlers(GetMessageHandler());
-        InitMuscleCurveNames();
-    }
+    AnimationClasses() { InitBenchAnimationClasses(true); }
 };
 
 AnimationClasses& Classes()

@@ -16,6 +16,7 @@
 #include <random>
 #include <vector>
 
+#include "Benchmarks/BenchAnimationClasses.h"
 #include "Benchmarks/BenchSeededFloatClip.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
@@ -337,17 +338,7 @@ class MixClips
 public:
     MixClips()
     {
-        InitializeRuntimeStatics();
-        CreateObjectTablesAndTypeRegistry();
-        EditorExtension::RegisterClass("Core");
-        NamedObject::RegisterClass("Core");
-        Motion::RegisterMotionClass("Animation");
-        AnimationClip::RegisterAnimationClipClass("Animation");
-        InitializeAllRuntimeTypes();
-        InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
-        CallRuntimeTypeInitializers();
-        ResolveMessageHandlers(GetMessageHandler());
-        InitMuscleCurveNames();
+        InitBenchAnimationClasses(false);
         values = CreateValueArrayConstant(kFloatParameterType, kMixCurves, heap);
         defaults = CreateValueArray(*values, heap);
         std::mt19937 random(11);
