@@ -52,13 +52,15 @@ tools: deps release-config
 
 # The animation sample (Tools/Animation) written by the data builder, then every clip's compiled
 # constant sampled by clip-run and compared with its own evaluation of the described keys: one line
-# per clip and the count checked (Tools/ClipRun/README.md).
+# per clip and the count checked; then two clips mixed, and the "Cube" controller played on its
+# trigger, one line per state change (Tools/ClipRun/README.md).
 ANIMATION_SAMPLE := Tools/Animation/animation.json
 clip-sample: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder clip-run -j $(JOBS)
 	$(REL_DIR)/Tools/player-data-builder $(ANIMATION_SAMPLE) $(REL_DIR)/AnimationData
 	$(REL_DIR)/Tools/clip-run --data $(REL_DIR)/AnimationData/Data --check $(ANIMATION_SAMPLE)
 	$(REL_DIR)/Tools/clip-run --data $(REL_DIR)/AnimationData/Data --mix Rise1:0.25,Rise3:0.75 --times 0.5,1
+	$(REL_DIR)/Tools/clip-run --data $(REL_DIR)/AnimationData/Data --controller Cube --frames 120 --trigger Go@30
 
 # The level pack (Tools/Levels) written by the data builder, then its tour level played headless by
 # level-run from its play script: one line per action and a state hash per frame. WORKERS sets the

@@ -16,6 +16,8 @@
 #include <random>
 #include <vector>
 
+#include "Benchmarks/BenchAnimationClasses.h"
+#include "Benchmarks/BenchSeededFloatClip.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
@@ -336,44 +338,15 @@ class MixClips
 public:
     MixClips()
     {
-        InitializeRuntimeStatics();
-        CreateObjectTablesAndTypeRegistry();
-        EditorExtension::RegisterClass("Core");
-        NamedObject::RegisterClass("Core");
-        Motion::RegisterMotionClass("Animation");
-        AnimationClip::RegisterAnimationClipClass("Animation");
-        InitializeAllRuntimeTypes();
-        InitializeMessageHandler(GetMessageHandler(), Object::GetClassRuntimeType());
-        CallRuntimeTypeInitializers();
-        ResolveMessageHandlers(GetMessageHandler());
-        InitMuscleCurveNames();
+        InitBenchAnimationClasses(false);
         values = CreateValueArrayConstant(kFloatParameterType, kMixCurves, heap);
         defaults = CreateValueArray(*values, heap);
         std::mt19937 random(11);
-        std::uniform_real_distribution<float> value(-1.0f, 1.0f);
         for (uint32_t i = 0; i < kMixCurves; ++i)
             curveIndices[i] = int16_t(i);
         for (uint32_t c = 0; c < kMixClips; ++c)
         {
-            ClipBuilder builder;
-            std::vector<AnimationCurve> curves(kMixCurves);
-            for (uint32_t i = 0; i < kMixCurves; ++i)
-            {
-                for (int k = 0; k < 5; ++k)
-                {
-                    Keyframe key(float(k) / 4.0f, value(random));
-                    key.inSlope = key.outSlope = value(random);
-                    curves[i].m_Curve.push_back(key);
-                }
-                GenericBinding binding;
-                binding.typeID = 114;
-                binding.attribute = i;
-                AddFloatCurve(curves[i], binding, builder, false);
-            }
-            PrepareClipBuilder(builder);
-            dynamic_array<GenericBinding> bindings(kMemTempAlloc);
-            dynamic_array<PPtr<Object>> objects(kMemTempAlloc);
-            constants[c] = BuildClip(builder, chained, bindings, objects);
+            constants[c] = BuildSeededFloatClip(random, kMixCurves, chained);
             clips[c] = static_cast<AnimationClip*>(ProduceObjectFromType(
                 nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
             AnimatorClipEntry& entry = entries[c];

@@ -346,7 +346,8 @@ void MixClip(const ClipMuscleConstant& clipConstant, uint32_t curveCount, const 
         }
         std::vector<AnimatorGenericBinding> generic;
         for (const ValueConstant& value : first.entries)
-            generic.push_back(AnimatorGenericBinding{value.m_ID % 3, value.m_Type, int32_t(value.m_Index)});
+            generic.push_back(
+                AnimatorGenericBinding{value.m_ID % 3, value.m_Type, int32_t(value.m_Index), 0, 0});
         AnimatorBindingConstant constant;
         constant.m_Values = &first.constant;
         constant.m_DefaultValues = defaults;

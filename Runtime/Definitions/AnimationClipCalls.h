@@ -10,7 +10,16 @@ inline constexpr char get_length[] = "RazezAraruz.AnimationClip::get_length()";
 inline constexpr char get_frameRate[] = "RazezAraruz.AnimationClip::get_frameRate()";
 inline constexpr char get_legacy[] = "RazezAraruz.AnimationClip::get_legacy()";
 inline constexpr char get_empty[] = "RazezAraruz.AnimationClip::get_empty()";
+inline constexpr char get_hasRootMotion[] = "RazezAraruz.AnimationClip::get_hasRootMotion()";
+inline constexpr char Internal_CreateAnimationClip[] =
+    "RazezAraruz.AnimationClip::Internal_CreateAnimationClip(RazezAraruz.AnimationClip)";
 } // namespace icall::AnimationClip
+
+namespace icall::AnimatorClipInfo
+{
+inline constexpr char InstanceIDToAnimationClipPPtr[] =
+    "RazezAraruz.AnimatorClipInfo::InstanceIDToAnimationClipPPtr(System.Int32)";
+} // namespace icall::AnimatorClipInfo
 
 namespace icall::Motion
 {

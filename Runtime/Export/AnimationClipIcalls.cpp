@@ -1,12 +1,16 @@
-// Internal calls of RazezAraruz.AnimationClip: the clip's length, sample rate, legacy flag and
-// whether it has compiled data that produces values; and of its base RazezAraruz.Motion: whether the
-// motion loops. Every member checks its receiver first: a null or destroyed object (or a wrapper
-// bound to another class) raises NullReferenceException.
+// Internal calls of RazezAraruz.AnimationClip: the clip's creation from script, its length, sample
+// rate, legacy flag, whether it has compiled data that produces values and whether that data moves
+// the root; of its base RazezAraruz.Motion: whether the motion loops; and of RazezAraruz.AnimatorClipInfo:
+// the clip reference of an info, which is the clip's instance ID itself. Every member checks its receiver
+// first: a null or destroyed object (or a wrapper bound to another class) raises NullReferenceException.
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Definitions/AnimationClipCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace
@@ -32,6 +36,25 @@ bool AnimationClip_get_empty(ScriptingObjectPtr self)
 {
     return Self(self).IsEmpty();
 }
+bool AnimationClip_get_hasRootMotion(ScriptingObjectPtr self)
+{
+    const vovoraz::ClipMuscleConstant* constant = Self(self).GetMuscleClip();
+    return constant != nullptr && vovoraz::ClipHasRootCurves(*constant);
+}
+void AnimationClip_Internal_CreateAnimationClip(ScriptingObjectPtr wrapper)
+{
+    Object* object = ProduceObjectFromType(nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemBaseObject,
+                                           kCreateObjectDefault);
+    if (object == nullptr)
+        return;
+    if (wrapper != nullptr)
+        BindManagedWrapper(wrapper, object);
+    object->AwakeFromLoad(kAwakeAfterAddOrClone);
+}
+int32_t AnimatorClipInfo_InstanceIDToAnimationClipPPtr(int32_t instanceID)
+{
+    return instanceID;
+}
 bool Motion_get_isLooping(ScriptingObjectPtr self)
 {
     return EngineObjectReceiverOfClassOrThrow<Motion>(self).IsLooping();
@@ -42,4 +65,9 @@ ICALL_LIST(AnimationClipIcalls, ICALL_ENTRY_FOR(icall::AnimationClip::get_length
            ICALL_ENTRY_FOR(icall::AnimationClip::get_frameRate, AnimationClip_get_frameRate),
            ICALL_ENTRY_FOR(icall::AnimationClip::get_legacy, AnimationClip_get_legacy),
            ICALL_ENTRY_FOR(icall::AnimationClip::get_empty, AnimationClip_get_empty),
+           ICALL_ENTRY_FOR(icall::AnimationClip::get_hasRootMotion, AnimationClip_get_hasRootMotion),
+           ICALL_ENTRY_FOR(icall::AnimationClip::Internal_CreateAnimationClip,
+                           AnimationClip_Internal_CreateAnimationClip),
+           ICALL_ENTRY_FOR(icall::AnimatorClipInfo::InstanceIDToAnimationClipPPtr,
+                           AnimatorClipInfo_InstanceIDToAnimationClipPPtr),
            ICALL_ENTRY_FOR(icall::Motion::get_isLooping, Motion_get_isLooping));

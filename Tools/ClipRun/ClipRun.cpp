@@ -31,9 +31,11 @@
 #include <rapidjson/error/en.h>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationSetBindingConstant.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Vovoraz/ClipHumanPose.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/ClipRootMotion.h"
@@ -66,10 +68,12 @@ constexpr int kMotionSteps = 10; // of 0.1 normalized time
 constexpr int kHumanoidTimes = 11;
 constexpr double kHumanoidTolerance = 1e-4;
 
-const char kUsage[] = "usage: clip-run --data DATA_FOLDER --check DESCRIPTION\n"
-                      "       clip-run --data DATA_FOLDER --humanoid CLIP_NAME\n"
-                      "       clip-run --data DATA_FOLDER --mix CLIP:W,CLIP:W... --times T,...\n"
-                      "       clip-run --help\n";
+const char kUsage[] =
+    "usage: clip-run --data DATA_FOLDER --check DESCRIPTION\n"
+    "       clip-run --data DATA_FOLDER --humanoid CLIP_NAME\n"
+    "       clip-run --data DATA_FOLDER --mix CLIP:W,CLIP:W... --times T,...\n"
+    "       clip-run --data DATA_FOLDER --controller NAME --frames N [--trigger PARAM@F,...]\n"
+    "       clip-run --help\n";
 const char kHelp[] =
     "Loads the animation clips of a player data folder and checks each one against the description\n"
     "the data builder made it from. Every clip of the description's \"animationClips\" is found by\n"
@@ -87,18 +91,28 @@ const char kHelp[] =
     "at each of the --times (seconds) against the clips' merged bindings; every component of every\n"
     "value is printed.\n"
     "\n"
+    "With --controller the named animator controller plays in a controller playable for N frames at\n"
+    "60 frames a second (frame 0 first), evaluated each frame against its clips' merged bindings. Each\n"
+    "--trigger sets the trigger parameter PARAM before frame F runs. Every start of a transition and\n"
+    "every state reached when one completes is printed, then for each trigger the frame that consumed\n"
+    "it.\n"
+    "\n"
     "Output:\n"
     "  clip-run: clip 'NAME': N values (streamed S, constant C), 101 times, max difference D\n"
     "  clip-run: clip 'NAME': legacy, no constant\n"
     "  clip-run: N clips checked\n"
     "  clip-run: humanoid 'NAME': 11 times, hand to goal at most D, muscle round trip at most E\n"
     "  clip-run: mix at T: PATH ATTRIBUTE.C V\n"
+    "  frame F layer L transition FROM -> TO\n"
+    "  frame F layer L state NAME\n"
+    "  PARAM consumed at frame F   (or: PARAM not consumed)\n"
     "\n"
     "Exit status:\n"
     "  0   every clip matched its description\n"
     "  1   a value differed by more than 1e-5 x max(1, |value|), a clip was missing, or the data or\n"
     "      the description could not be read; with --humanoid, D or E above 1e-4, or no humanoid clip\n"
-    "      of that name; with --mix, a clip missing or without compiled data\n"
+    "      of that name; with --mix, a clip missing or without compiled data; with --controller, no\n"
+    "      valid controller of that name or a trigger it does not have\n"
     "  64  bad usage\n";
 
 int LogToStandardError(int, const char* format, va_list args)
@@ -765,7 +779,9 @@ bool CheckClip(DescribedClip& described, std::string& error)
 // --- The humanoid run -------------------------------------------------------------------------------
 
 // The first animation clip loaded under the name, or null.
-AnimationClip* ClipNamed(const std::string& name)
+// The resource of class T (or one derived from it) with the name.
+template <class T>
+T* ResourceNamed(const std::string& name)
 {
     ResourceManager* resources = GetResourceManager();
     if (resources == nullptr)
@@ -774,11 +790,16 @@ AnimationClip* ClipNamed(const std::string& name)
     for (auto it = range.first; it != range.second; ++it)
     {
         Object* object = it->second.Get();
-        if (object != nullptr && object->IsDerivedFrom(AnimationClip::GetClassRuntimeType()) &&
-            name == static_cast<AnimationClip*>(object)->GetName())
-            return static_cast<AnimationClip*>(object);
+        if (object != nullptr && object->IsDerivedFrom(T::GetClassRuntimeType()) &&
+            name == static_cast<T*>(object)->GetName())
+            return static_cast<T*>(object);
     }
     return nullptr;
+}
+
+AnimationClip* ClipNamed(const std::string& name)
+{
+    return ResourceNamed<AnimationClip>(name);
 }
 
 // A right-hand goal the stick avatar's arm can reach: on the line from the upper arm through the
@@ -1242,11 +1263,213 @@ int RunMix(const std::string& data, const std::string& mix, const std::string& t
     PlayableGraph::Destroy(graph->GetHandle());
     return kExitOK;
 }
+// --- The controller ---------------------------------------------------------------------------------
+
+constexpr int kMaxControllerFrames = 1000000;
+
+struct TriggerAt
+{
+    std::string name;
+    int frame = 0;
+    int consumedAt = -1;
+    bool pending = false;
+};
+
+// A whole number in 0..most.
+bool ReadWhole(const std::string& text, int most, int& out)
+{
+    float value = 0.0f;
+    if (!ReadNumber(text, value) || value < 0.0f || value > float(most) || value != std::floor(value))
+        return false;
+    out = int(value);
+    return true;
+}
+
+bool ReadTriggers(const std::string& text, std::vector<TriggerAt>& out, std::string& error)
+{
+    if (text.empty())
+        return true;
+    for (const std::string& item : SplitCommas(text))
+    {
+        const size_t at = item.rfind('@');
+        TriggerAt trigger;
+        trigger.name = at == std::string::npos ? std::string() : item.substr(0, at);
+        if (trigger.name.empty() || !ReadWhole(item.substr(at + 1), kMaxControllerFrames, trigger.frame))
+        {
+            error = "--trigger item '" + item + "' is not PARAM@FRAME";
+            return false;
+        }
+        out.push_back(trigger);
+    }
+    return true;
+}
+
+const char* StateName(const RuntimeAnimatorController& controller, uint32_t id)
+{
+    const char* name = controller.StringFromID(id);
+    return name != nullptr && *name != '\0' ? name : "?";
+}
+
+// What a layer shows after a frame: the current state, and the next one while a transition runs.
+struct LayerShown
+{
+    uint32_t current = 0;
+    uint32_t next = 0;
+    bool inTransition = false;
+};
+
+LayerShown ShowLayer(const AnimatorControllerPlayable& node, int32_t layer)
+{
+    LayerShown shown;
+    AnimatorStateInfo info;
+    if (node.GetStateInfo(layer, ControllerStateSlot::kCurrent, info))
+        shown.current = info.m_Name;
+    shown.inTransition = node.IsInTransition(layer);
+    if (shown.inTransition && node.GetStateInfo(layer, ControllerStateSlot::kNext, info))
+        shown.next = info.m_Name;
+    return shown;
+}
+
+// The controller's clips with compiled data, in its list's order.
+std::vector<AnimationClip*> ControllerClips(const RuntimeAnimatorController& controller)
+{
+    std::vector<AnimationClip*> clips;
+    for (const PPtr<AnimationClip>& reference : controller.GetAnimationClipList())
+    {
+        AnimationClip* clip = reference;
+        if (clip != nullptr && clip->GetMuscleClip() != nullptr)
+            clips.push_back(clip);
+    }
+    return clips;
+}
+
+void PrintLayerChanges(const RuntimeAnimatorController& controller, int frame, int32_t layer,
+                       const LayerShown& before, const LayerShown& after)
+{
+    if (after.inTransition && (!before.inTransition || after.next != before.next))
+        std::printf("frame %d layer %d transition %s -> %s\n", frame, layer,
+                    StateName(controller, after.current), StateName(controller, after.next));
+    if (!after.inTransition && (before.inTransition || after.current != before.current))
+        std::printf("frame %d layer %d state %s\n", frame, layer, StateName(controller, after.current));
+}
+
+// The controller in a controller playable for `frames` frames at 60 a second, the triggers set before
+// their frames, each state change printed.
+int RunController(const std::string& data, const std::string& name, const std::string& framesText,
+                  const std::string& triggersText)
+{
+    int frames = 0;
+    std::vector<TriggerAt> triggers;
+    std::string error;
+    if (!ReadWhole(framesText, kMaxControllerFrames, frames))
+        error = "--frames '" + framesText + "' is not a whole number of at most " +
+                std::to_string(kMaxControllerFrames);
+    if (error.empty())
+        ReadTriggers(triggersText, triggers, error);
+    if (!error.empty())
+    {
+        std::fprintf(stderr, "clip-run: %s\n%s", error.c_str(), kUsage);
+        return kExitUsage;
+    }
+    HeadlessEngine engine;
+    const std::string started = engine.Start(data);
+    if (!started.empty())
+    {
+        std::fprintf(stderr, "clip-run: %s\n", started.c_str());
+        return kExitFailed;
+    }
+    RuntimeAnimatorController* controller = ResourceNamed<RuntimeAnimatorController>(name);
+    if (controller == nullptr || controller->GetControllerConstant(true) == nullptr)
+    {
+        std::printf("clip-run: controller: no animator controller '%s' with compiled data\n", name.c_str());
+        std::fflush(stdout);
+        return kExitFailed;
+    }
+    const std::vector<AnimationClip*> clips = ControllerClips(*controller);
+    AnimationSetBindingConstant bindings;
+    if (!bindings.Build(clips.data(), clips.size()))
+    {
+        std::printf("clip-run: controller: the clips' bindings could not be merged\n");
+        return kExitFailed;
+    }
+    const AnimatorBindingConstant& constant = bindings.Get();
+    PlayableGraph* graph = PlayableGraph::Create("clip-run controller").Resolve();
+    AnimatorControllerPlayable* node =
+        graph != nullptr ? CreateAnimatorControllerPlayable(*graph, controller) : nullptr;
+    vovoraz::memory::HeapAllocator allocator(kMemAnimation);
+    vovoraz::AnimationNodeOutput* output =
+        constant.m_Values != nullptr
+            ? CreateAnimationNodeOutput(*constant.m_Values, false, false, false, allocator)
+            : nullptr;
+    int status = node != nullptr && node->IsValid() && output != nullptr ? kExitOK : kExitFailed;
+    if (status != kExitOK)
+        std::printf("clip-run: controller: '%s' could not be played\n", name.c_str());
+    const float step = 1.0f / 60.0f;
+    std::vector<LayerShown> shown;
+    for (int32_t layer = 0; status == kExitOK && layer < node->GetLayerCount(); ++layer)
+        shown.push_back(ShowLayer(*node, layer));
+    for (int frame = 0; status == kExitOK && frame < frames; ++frame)
+    {
+        for (TriggerAt& trigger : triggers)
+        {
+            if (trigger.frame != frame)
+                continue;
+            const uint32_t id = ComputeCrc32(trigger.name.data(), trigger.name.size());
+            if (node->SetTrigger(id) != ControllerParameterResult::kDone)
+            {
+                std::printf("clip-run: controller: '%s' has no trigger or bool '%s'\n", name.c_str(),
+                            trigger.name.c_str());
+                status = kExitFailed;
+            }
+            trigger.pending = true;
+        }
+        node->UpdateStateMachines(step);
+        node->AfterStateMachines();
+        PrepareAnimationSubtree(*node, constant);
+        AnimationFrameTime time;
+        time.m_DeltaTime = step;
+        AnimationPlayableEvaluationInput input;
+        input.m_Time = &time;
+        node->EvaluateRootMotion(constant, input, *output);
+        node->Evaluate(constant, input, *output);
+        for (int32_t layer = 0; layer < int32_t(shown.size()); ++layer)
+        {
+            const LayerShown now = ShowLayer(*node, layer);
+            PrintLayerChanges(*controller, frame, layer, shown[size_t(layer)], now);
+            shown[size_t(layer)] = now;
+        }
+        for (TriggerAt& trigger : triggers)
+        {
+            bool set = true;
+            const uint32_t id = ComputeCrc32(trigger.name.data(), trigger.name.size());
+            if (trigger.pending && node->GetBool(id, set) == ControllerParameterResult::kDone && !set)
+            {
+                trigger.pending = false;
+                trigger.consumedAt = frame;
+            }
+        }
+    }
+    for (const TriggerAt& trigger : triggers)
+    {
+        if (status != kExitOK)
+            break;
+        if (trigger.consumedAt >= 0)
+            std::printf("%s consumed at frame %d\n", trigger.name.c_str(), trigger.consumedAt);
+        else
+            std::printf("%s not consumed\n", trigger.name.c_str());
+    }
+    std::fflush(stdout);
+    if (output != nullptr)
+        DestroyAnimationNodeOutput(output, allocator);
+    if (graph != nullptr)
+        PlayableGraph::Destroy(graph->GetHandle());
+    return status;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    std::string data, check, humanoid, mix, times;
+    std::string data, check, humanoid, mix, times, controller, frames, triggers;
     for (int i = 1; i < argc; ++i)
     {
         const std::string option = argv[i];
@@ -1256,32 +1479,43 @@ int main(int argc, char** argv)
             return kExitOK;
         }
         if ((option == "--data" || option == "--check" || option == "--humanoid" || option == "--mix" ||
-             option == "--times") &&
+             option == "--times" || option == "--controller" || option == "--frames" ||
+             option == "--trigger") &&
             i + 1 < argc)
         {
-            std::string& value = option == "--data"       ? data
-                                 : option == "--check"    ? check
-                                 : option == "--humanoid" ? humanoid
-                                 : option == "--mix"      ? mix
-                                                          : times;
-            value = argv[++i];
+            std::string& value = option == "--data"         ? data
+                                 : option == "--check"      ? check
+                                 : option == "--humanoid"   ? humanoid
+                                 : option == "--mix"        ? mix
+                                 : option == "--times"      ? times
+                                 : option == "--controller" ? controller
+                                 : option == "--frames"     ? frames
+                                                            : triggers;
+            // Several --trigger options add up.
+            if (option == "--trigger" && !value.empty())
+                value += ",";
+            value += argv[++i];
             continue;
         }
         std::fprintf(stderr, "clip-run: unknown or incomplete option '%s'\n%s", option.c_str(), kUsage);
         return kExitUsage;
     }
-    const int modes = int(!check.empty()) + int(!humanoid.empty()) + int(!mix.empty());
-    if (data.empty() || modes != 1 || mix.empty() != times.empty())
+    const int modes =
+        int(!check.empty()) + int(!humanoid.empty()) + int(!mix.empty()) + int(!controller.empty());
+    if (data.empty() || modes != 1 || mix.empty() != times.empty() || controller.empty() != frames.empty() ||
+        (controller.empty() && !triggers.empty()))
     {
-        std::fprintf(
-            stderr, "clip-run: --data and one of --check, --humanoid and --mix (with --times) are needed\n%s",
-            kUsage);
+        std::fprintf(stderr,
+                     "clip-run: --data and one of --check, --humanoid, --mix (with --times) and --controller "
+                     "(with --frames) are needed\n%s",
+                     kUsage);
         return kExitUsage;
     }
     SetConsoleHook(&LogToStandardError);
-    const int status = !mix.empty()       ? RunMix(data, mix, times)
-                       : humanoid.empty() ? Run(data, check)
-                                          : RunHumanoidCheck(data, humanoid);
+    const int status = !controller.empty() ? RunController(data, controller, frames, triggers)
+                       : !mix.empty()      ? RunMix(data, mix, times)
+                       : humanoid.empty()  ? Run(data, check)
+                                           : RunHumanoidCheck(data, humanoid);
     SetConsoleHook(nullptr);
     return status;
 }

@@ -1,12 +1,14 @@
 // The described animator controllers made as objects (the reading and checking is
 // PlayerDataAnimatorControllers.cpp): each controller's constant is built in its own allocator, one state
-// machine a layer, one single-clip blend tree a state that plays a clip.
+// machine a layer, one blend tree a state that plays a clip (a single leaf) or blends clips (a 1D node
+// over its leaves).
 #include "Tools/PlayerDataBuilder/PlayerDataAnimatorControllers.h"
 
 #include <new>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Vovoraz/BlendTreeEvaluation.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
@@ -154,6 +156,55 @@ vovoraz::TransitionConstant* MakeTransition(const DescribedControllerLayer& laye
     return transition;
 }
 
+// A leaf playing the clip at its own length.
+vovoraz::BlendTreeNodeConstant* MakeLeaf(int32_t clip, RecordMaker& make)
+{
+    auto* leaf = make.New<vovoraz::BlendTreeNodeConstant>();
+    if (leaf != nullptr)
+    {
+        leaf->m_ClipID = uint32_t(clip);
+        leaf->m_Duration = 1.0f;
+    }
+    return leaf;
+}
+
+// The state's tree: one leaf for a clip, a 1D node over the leaves for a blend; null for none.
+vovoraz::BlendTreeConstant* MakeTree(const DescribedControllerState& described, RecordMaker& make,
+                                     ControllerStringTable& table)
+{
+    if (described.clip < 0 && described.blend.empty())
+        return nullptr;
+    std::vector<vovoraz::BlendTreeNodeConstant*> nodes;
+    if (described.blend.empty())
+        nodes.push_back(MakeLeaf(described.clip, make));
+    else
+    {
+        auto* root = make.New<vovoraz::BlendTreeNodeConstant>();
+        auto* thresholds = make.New<vovoraz::Blend1dDataConstant>();
+        if (root == nullptr || thresholds == nullptr)
+            return nullptr;
+        root->m_BlendType = uint32_t(vovoraz::BlendTreeType::kSimple1D);
+        root->m_BlendEventID = Named(table, described.blendParameter);
+        root->m_ClipID = vovoraz::kLeafClipNone;
+        root->m_Blend1dData.Set(thresholds);
+        const size_t n = described.blend.size();
+        uint32_t* children = make.Array(root->m_ChildCount, root->m_ChildIndices, n);
+        float* values = make.Array(thresholds->m_ChildCount, thresholds->m_ChildThresholdArray, n);
+        nodes.push_back(root);
+        for (size_t i = 0; children != nullptr && values != nullptr && i < n; ++i)
+        {
+            children[i] = uint32_t(i + 1);
+            values[i] = described.blend[i].threshold;
+            nodes.push_back(MakeLeaf(described.blend[i].clip, make));
+        }
+    }
+    auto* tree = make.New<vovoraz::BlendTreeConstant>();
+    if (tree == nullptr || make.failed)
+        return nullptr;
+    make.Slots(tree->m_NodeCount, tree->m_NodeArray, nodes);
+    return tree;
+}
+
 vovoraz::StateConstant* MakeState(const DescribedControllerLayer& layer,
                                   const DescribedControllerState& described, RecordMaker& make,
                                   ControllerStringTable& table)
@@ -172,18 +223,14 @@ vovoraz::StateConstant* MakeState(const DescribedControllerLayer& layer,
     if (treeIndex == nullptr)
         return nullptr;
     *treeIndex = -1;
-    if (described.clip >= 0)
+    if (vovoraz::BlendTreeConstant* tree = MakeTree(described, make, table))
     {
-        auto* tree = make.New<vovoraz::BlendTreeConstant>();
-        auto* leaf = make.New<vovoraz::BlendTreeNodeConstant>();
-        if (tree == nullptr || leaf == nullptr)
-            return nullptr;
-        leaf->m_ClipID = uint32_t(described.clip);
-        make.Slots(tree->m_NodeCount, tree->m_NodeArray, std::vector<vovoraz::BlendTreeNodeConstant*>{leaf});
         make.Slots(state->m_BlendTreeConstantCount, state->m_BlendTreeConstantArray,
                    std::vector<vovoraz::BlendTreeConstant*>{tree});
         *treeIndex = 0;
     }
+    if (make.failed)
+        return nullptr;
     std::vector<vovoraz::TransitionConstant*> transitions;
     for (const DescribedTransition& transition : described.transitions)
     {
@@ -235,6 +282,7 @@ bool FillController(const DescribedAnimatorController& described, AnimatorContro
             states.push_back(MakeState(layer, state, make, table));
         make.Slots(machine->m_StateConstantCount, machine->m_StateConstantArray, states);
         machine->m_DefaultState = layer.defaultState;
+        machine->m_SynchronizedLayerCount = 1; // the layer's own trees
         layers.push_back(record);
         machines.push_back(machine);
     }

@@ -77,12 +77,41 @@ bool ReadTransition(EntryReader& reader, DescribedTransition& transition)
                     ReadCondition);
 }
 
+bool ReadBlendChild(EntryReader& reader, DescribedBlendChild& child)
+{
+    if (!reader.Keys({"clip", "threshold"}))
+        return false;
+    if (!reader.Entry().HasMember("clip"))
+        return reader.Fail("clip", "is missing");
+    return WholeNumber(reader, "clip", 0.0f, float(kDescriptionMaxControllerClips), child.clip) &&
+           reader.Number("threshold", child.threshold, -kMaxMagnitude, kMaxMagnitude);
+}
+
+bool ReadBlend(EntryReader& reader, DescribedControllerState& state)
+{
+    if (!reader.Text("blendParameter", state.blendParameter, false) ||
+        !ReadList(reader, "blend", kDescriptionMaxBlendChildren, state.blend, ReadBlendChild))
+        return false;
+    if (state.blend.empty())
+        return state.blendParameter.empty() || reader.Fail("blendParameter", "needs a \"blend\" list");
+    if (state.blend.size() < 2)
+        return reader.Fail("blend", "must list at least two children");
+    if (state.blendParameter.empty())
+        return reader.Fail("blendParameter", "is missing");
+    if (state.clip != -1)
+        return reader.Fail("clip", "cannot be given with a blend tree");
+    for (size_t i = 1; i < state.blend.size(); ++i)
+        if (state.blend[i].threshold < state.blend[i - 1].threshold)
+            return reader.Fail("blend", "thresholds must be in ascending order");
+    return true;
+}
+
 bool ReadState(EntryReader& reader, DescribedControllerState& state)
 {
-    return reader.Keys({"name", "clip", "speed", "loop", "transitions"}) &&
+    return reader.Keys({"name", "clip", "blendParameter", "blend", "speed", "loop", "transitions"}) &&
            reader.Text("name", state.name, true) &&
            WholeNumber(reader, "clip", -1.0f, float(kDescriptionMaxControllerClips), state.clip) &&
-           reader.Number("speed", state.speed, -kMaxMagnitude, kMaxMagnitude) &&
+           ReadBlend(reader, state) && reader.Number("speed", state.speed, -kMaxMagnitude, kMaxMagnitude) &&
            reader.Bool("loop", state.loop) &&
            ReadList(reader, "transitions", kDescriptionMaxStateTransitions, state.transitions,
                     ReadTransition);
@@ -106,11 +135,15 @@ bool ReadLayer(EntryReader& reader, DescribedControllerLayer& layer)
 // The references inside one controller: clips of the controller, states of the layer, parameters.
 bool CheckReferences(EntryReader& reader, const DescribedAnimatorController& controller)
 {
-    std::set<std::string> parameters;
+    std::set<std::string> parameters, floats;
     for (const DescribedControllerParameter& parameter : controller.parameters)
+    {
         if (!parameters.insert(parameter.name).second)
             return reader.Fail("parameters",
                                "name \"" + PrintableDescriptionText(parameter.name) + "\" twice");
+        if (parameter.type == 1)
+            floats.insert(parameter.name);
+    }
     std::set<std::string> layers;
     for (size_t l = 0; l < controller.layers.size(); ++l)
     {
@@ -127,6 +160,13 @@ bool CheckReferences(EntryReader& reader, const DescribedAnimatorController& con
                 return reader.Fail(at.c_str(), "has the name of an earlier state of the layer");
             if (state.clip >= int32_t(controller.clips.size()))
                 return reader.Fail((at + ".clip").c_str(), "is not an index into the controller's clips");
+            if (!state.blend.empty() && floats.count(state.blendParameter) == 0)
+                return reader.Fail((at + ".blendParameter").c_str(),
+                                   "\"" + PrintableDescriptionText(state.blendParameter) +
+                                       "\" is not a described float parameter");
+            for (const DescribedBlendChild& child : state.blend)
+                if (child.clip >= int32_t(controller.clips.size()))
+                    return reader.Fail((at + ".blend").c_str(), "names a clip that is not the controller's");
             for (size_t t = 0; t < state.transitions.size(); ++t)
             {
                 const DescribedTransition& transition = state.transitions[t];

@@ -7,7 +7,9 @@
 // A parameter is {"name", "type", "default"} with the type as its code (1 float, 3 int, 4 bool,
 // 9 trigger) and a number or boolean default. A layer is {"name", "defaultWeight", "defaultState",
 // "states"}; a state is {"name", "clip" (an index into "clips", or -1 for none), "speed", "loop",
-// "transitions"}; a transition is {"to" (a state index of the layer), "duration", "offset", "exitTime",
+// "transitions"}, or in place of "clip" a 1D blend tree: "blendParameter" (a described float parameter)
+// and "blend", two or more children {"clip", "threshold"} with thresholds in ascending order; a
+// transition is {"to" (a state index of the layer), "duration", "offset", "exitTime",
 // "hasExitTime", "fixedDuration", "conditions"}; a condition is {"mode" (its code, 1 to 7), "parameter"
 // (a described parameter's name), "threshold"}. Layer, state and parameter names are hashed with CRC-32
 // into the constant, and the texts go into the controller's table of strings ("m_TOS").
@@ -49,10 +51,18 @@ struct DescribedTransition
     std::vector<DescribedCondition> conditions;
 };
 
+struct DescribedBlendChild
+{
+    int32_t clip = 0;
+    float threshold = 0.0f;
+};
+
 struct DescribedControllerState
 {
     std::string name;
     int32_t clip = -1;
+    std::string blendParameter;
+    std::vector<DescribedBlendChild> blend; // empty: the state plays `clip`
     float speed = 1.0f;
     bool loop = false;
     std::vector<DescribedTransition> transitions;
@@ -82,6 +92,7 @@ inline constexpr size_t kDescriptionMaxControllerLayers = 64;
 inline constexpr size_t kDescriptionMaxLayerStates = 1000;
 inline constexpr size_t kDescriptionMaxStateTransitions = 100;
 inline constexpr size_t kDescriptionMaxTransitionConditions = 100;
+inline constexpr size_t kDescriptionMaxBlendChildren = 64;
 
 // Reads "animatorControllers". Paths are unique and not in `usedPaths`; clips name one of `clipPaths`;
 // clip, state and parameter references resolve; numbers are finite. False with `error` set

@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
 #include "Runtime/Animation/Vovoraz/ClipHumanPose.h"
 #include "Runtime/Animation/Vovoraz/ClipRootMotion.h"
+#include "Runtime/Animation/Vovoraz/ControllerRecords.h"
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -110,6 +111,20 @@ void AnimationClipPlayable::SetClip(AnimationClip* clip)
         return;
     m_Clip = clip;
     MarkBindingsDirty(*this);
+}
+
+void AnimationClipPlayable::SetStateTime(float normalizedTime, bool parameterDriven)
+{
+    if (!parameterDriven)
+    {
+        m_StatePreviousNormalizedTime = -1.0f;
+        return;
+    }
+    if (m_StatePreviousNormalizedTime != normalizedTime)
+    {
+        m_StatePreviousNormalizedTime = m_StateNormalizedTime;
+        m_StateNormalizedTime = normalizedTime;
+    }
 }
 
 float AnimationClipPlayable::ClipLength() const
@@ -433,6 +448,31 @@ void AnimationClipPlayable::CollectClipPlayables(dynamic_array<AnimationClipPlay
     AnimationPlayable::CollectClipPlayables(playables);
 }
 
+void AnimationClipPlayable::ClampLeavingRecord(AnimationClipEventRecord& range) const
+{
+    const StateMachineMemory& memory = *m_StateMachineMemory;
+    const float start = m_ClipConstant->m_StartTime, stop = m_ClipConstant->m_StopTime;
+    const float clipLength = stop - start;
+    float exit = 0.0f;
+    int32_t loops = 0;
+    const float cycle =
+        ClipLoopTime(memory.m_TransitionStartTime, start, stop, m_ClipConstant->m_CycleOffset + m_CycleOffset,
+                     true, m_ClipSpeed, exit, loops);
+    if (cycle == 0.0f && loops > 0)
+        exit += clipLength;
+    exit += memory.m_FixedTransition ? memory.m_TransitionDuration : memory.m_TransitionDuration * clipLength;
+    if (std::fabs(exit - stop) <= 1e-6f)
+        exit = stop;
+    if (exit > range.m_Time)
+        return;
+    range.m_Time = exit;
+    const float whole = clipLength != 0.0f ? exit / clipLength : 0.0f;
+    if (clipLength != 0.0f && whole == std::floor(whole))
+        range.m_Fire = false;
+    if (range.m_PreviousTime > range.m_Time)
+        range.m_PreviousTime = range.m_Time;
+}
+
 void AnimationClipPlayable::CollectAnimationEvents(float weight,
                                                    dynamic_array<AnimationClipEventRecord>& ranges)
 {
@@ -468,10 +508,14 @@ void AnimationClipPlayable::CollectAnimationEvents(float weight,
                 previousTime += m_ClipSpeed < 0.0f ? kEnterEpsilon : -kEnterEpsilon;
             AnimationClipEventRecord range;
             range.m_Clip = m_Clip;
+            range.m_StateInfo = m_StateInfo;
             range.m_Weight = weight;
-            range.m_Speed = m_ClipSpeed;
+            range.m_Speed =
+                m_StateMachineMemory != nullptr ? m_ClipSpeed * m_StateSpeedMultiplier : m_ClipSpeed;
             range.m_PreviousTime = previousTime;
             range.m_Time = currentTime;
+            if (left && m_ClipConstant->m_LoopTime && m_StateMachineMemory != nullptr)
+                ClampLeavingRecord(range);
             ranges.push_back(range);
         }
     }

@@ -10,6 +10,11 @@
 #include "Runtime/Animation/Director/AnimationPlayable.h"
 #include "Runtime/Animation/Vovoraz/ClipSampling.h"
 
+namespace vovoraz
+{
+struct StateMachineMemory;
+}
+
 // The time of a clip's curves for a normalized time plus the cycle offset: within [start, stop] by the
 // fractional part for a looping clip (its complement for a negative speed), the normalized time clamped
 // to [0, 1] otherwise; loopCount takes the whole part (0 when not looping). Answers the position within
@@ -42,6 +47,22 @@ public:
 
     // A different clip is stored and the bindings marked dirty.
     void SetClip(AnimationClip* clip);
+    // The clip's length in seconds (0 without a compiled clip).
+    float ClipLength() const;
+    // The state's normalised time when a parameter drives it (the previous one is kept for events while
+    // it changes); without a driving parameter the node's own times count.
+    void SetStateTime(float normalizedTime, bool parameterDriven);
+    // The state machine that plays the clip (null: none) and its state's speed multiplier: the clip's
+    // event records take the multiplier, and a looping clip that leaves in a transition reports its
+    // events only up to the transition's end.
+    void SetStateMachineState(const vovoraz::StateMachineMemory* memory, float speedMultiplier)
+    {
+        m_StateMachineMemory = memory;
+        m_StateSpeedMultiplier = speedMultiplier;
+    }
+    // The state playing the clip, as its event records carry it.
+    AnimatorStateInfo& GetStateInfo() { return m_StateInfo; }
+    const AnimatorStateInfo& GetStateInfo() const { return m_StateInfo; }
 
     const vovoraz::ClipMuscleConstant* GetClipConstant() const { return m_ClipConstant; }
     float GetPreviousTime() const { return m_PreviousTime; }
@@ -65,7 +86,9 @@ public:
     size_t GetEvaluationRecordBytes() const;
 
 private:
-    float ClipLength() const;
+    // Where a looping clip's events stop when it leaves through the running transition: its start
+    // wrapped into the clip plus the transition's length.
+    void ClampLeavingRecord(AnimationClipEventRecord& range) const;
     // Samples at a normalized time into out; answers the position within the cycle.
     float Sample(float normalizedTime, bool backwards, vovoraz::ClipMemory& memory, vovoraz::ClipOutput& out);
     const vovoraz::ValueArray* DefaultsFor(const AnimatorBindingConstant& constant,
@@ -90,6 +113,9 @@ private:
     bool m_WriteDefaultValues = true;
     float m_StatePreviousNormalizedTime = -1.0f;
     float m_StateNormalizedTime = -1.0f;
+    const vovoraz::StateMachineMemory* m_StateMachineMemory = nullptr;
+    float m_StateSpeedMultiplier = 1.0f;
+    AnimatorStateInfo m_StateInfo;
     AnimationClip* m_Clip = nullptr;
     bool m_ApplyFootIK = true;
     bool m_RemoveStartOffset = false;

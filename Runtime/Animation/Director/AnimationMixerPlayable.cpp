@@ -1,7 +1,11 @@
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 
+#include <new>
+#include <optional>
+
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationTransformPlayables.h"
+#include "Runtime/Animation/Vovoraz/BlendTreeEvaluation.h"
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
@@ -18,16 +22,21 @@ struct ActiveInput
     float weight;
 };
 
-// The temporaries of one mix with several inputs: a node output and the weights given so far.
+} // namespace
+
+// The temporaries of a mix with several inputs: a node output and the weights given so far, made for
+// one binding constant's values and shape.
 class MixScratch
 {
 public:
-    MixScratch(const AnimatorBindingConstant& constant) : m_Allocator(kMemTempAlloc)
+    MixScratch(const AnimatorBindingConstant& constant, memory::RuntimeBaseAllocator& allocator)
+        : m_Allocator(allocator), m_Values(constant.m_Values), m_Motion(constant.Motion()),
+          m_IsHuman(constant.m_IsHuman), m_SkipSecondHumanPose(constant.m_SkipSecondHumanPose)
     {
         if (constant.m_Values == nullptr)
             return;
-        m_Output = CreateAnimationNodeOutput(*constant.m_Values, constant.Motion(), constant.m_IsHuman,
-                                             constant.m_SkipSecondHumanPose, m_Allocator);
+        m_Output = CreateAnimationNodeOutput(*constant.m_Values, m_Motion, m_IsHuman, m_SkipSecondHumanPose,
+                                             m_Allocator);
         m_Weights = CreateValueArrayWeight(*constant.m_Values, m_Allocator);
     }
     ~MixScratch()
@@ -38,12 +47,19 @@ public:
     MixScratch(const MixScratch&) = delete;
     MixScratch& operator=(const MixScratch&) = delete;
     bool Valid() const { return m_Output != nullptr && m_Weights != nullptr; }
+    // Whether records made for this constant fit another.
+    bool Fits(const AnimatorBindingConstant& constant) const
+    {
+        return Valid() && constant.m_Values == m_Values && constant.Motion() == m_Motion &&
+               constant.m_IsHuman == m_IsHuman && constant.m_SkipSecondHumanPose == m_SkipSecondHumanPose;
+    }
 
-    memory::HeapAllocator m_Allocator;
+    memory::RuntimeBaseAllocator& m_Allocator;
+    const ValueArrayConstant* m_Values;
+    bool m_Motion, m_IsHuman, m_SkipSecondHumanPose;
     AnimationNodeOutput* m_Output = nullptr;
     ValueArrayWeight* m_Weights = nullptr;
 };
-} // namespace
 
 AnimationMixerPlayable::~AnimationMixerPlayable()
 {
@@ -59,6 +75,11 @@ void AnimationMixerPlayable::DoAllocateMemory(const AnimatorBindingConstant& con
 {
     if (constant.m_Values != nullptr && m_Mask == nullptr)
         m_Mask = CreateValueArrayMask(*constant.m_Values, m_Allocator);
+    if (m_Scratch == nullptr && constant.m_Values != nullptr)
+    {
+        void* block = m_Allocator.Allocate(sizeof(MixScratch), alignof(MixScratch));
+        m_Scratch = block != nullptr ? new (block) MixScratch(constant, m_Allocator) : nullptr;
+    }
     AnimationPlayable::DoAllocateMemory(constant);
 }
 
@@ -66,6 +87,12 @@ void AnimationMixerPlayable::DeallocateMemory()
 {
     DestroyValueArrayMask(m_Mask, m_Allocator);
     m_Mask = nullptr;
+    if (m_Scratch != nullptr)
+    {
+        m_Scratch->~MixScratch();
+        m_Allocator.Deallocate(m_Scratch);
+        m_Scratch = nullptr;
+    }
     AnimationPlayable::DeallocateMemory();
 }
 
@@ -130,14 +157,19 @@ void AnimationMixerPlayable::Mix(const AnimatorBindingConstant& constant,
         return;
     }
 
-    MixScratch scratch(constant);
-    if (!scratch.Valid())
+    // The node's own temporaries when they were made for this constant, else ones for this mix only.
+    memory::HeapAllocator local(kMemTempAlloc);
+    std::optional<MixScratch> once;
+    MixScratch* scratch = m_Scratch;
+    if (scratch == nullptr || !scratch->Fits(constant))
+        scratch = &once.emplace(constant, local);
+    if (!scratch->Valid())
     {
         ErrorStringMsg("Animation: no memory to mix %d inputs", int(active.size()));
         return;
     }
-    AnimationNodeOutput& temp = *scratch.m_Output;
-    ValueArrayWeight& weights = *scratch.m_Weights;
+    AnimationNodeOutput& temp = *scratch->m_Output;
+    ValueArrayWeight& weights = *scratch->m_Weights;
     ValueArrayWeightClear(weights, 0);
     if (rootPass)
     {
@@ -253,6 +285,87 @@ void SetBlendTreePoseWeight(AnimationBlendTreePlayable& tree, bool on)
         return;
     if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(tree.GetInput(last)))
         pose->SetCaptureRequested(true);
+}
+
+void SetBlendTreeLeaves(AnimationBlendTreePlayable& tree, const vovoraz::BlendTreeConstant& constant,
+                        const vovoraz::StateConstant& state, AnimationClip* const* clips, uint32_t count)
+{
+    const int32_t clipInputs = tree.GetInputCount() - 1;
+    int32_t cursor = 0;
+    const uint32_t nodes = constant.m_NodeArray.IsNull() ? 0 : constant.m_NodeCount;
+    for (uint32_t n = 0; n < nodes && cursor < clipInputs; ++n)
+    {
+        if (constant.m_NodeArray[n].IsNull() || constant.m_NodeArray[n]->m_ClipID == vovoraz::kLeafClipNone)
+            continue;
+        const uint32_t clip = constant.m_NodeArray[n]->m_ClipID;
+        if (AnimationClipPlayable* node = dynamic_cast<AnimationClipPlayable*>(tree.GetInput(cursor)))
+        {
+            node->SetClip(clips != nullptr && clip < count ? clips[clip] : nullptr);
+            AnimatorStateInfo& info = node->GetStateInfo();
+            info.m_Name = state.m_NameID;
+            info.m_Path = state.m_PathID;
+            info.m_FullPath = state.m_FullPathID;
+            info.m_Tag = state.m_TagID;
+            info.m_Loop = state.m_Loop ? 1 : 0;
+        }
+        ++cursor;
+    }
+    tree.m_LeafCount = cursor;
+    for (int32_t i = cursor; i < clipInputs; ++i)
+        if (AnimationClipPlayable* node = dynamic_cast<AnimationClipPlayable*>(tree.GetInput(i)))
+            node->SetClip(nullptr);
+    tree.m_ApplyFootIK = state.m_IKOnFeet;
+    tree.m_WriteDefaultValues = state.m_WriteDefaultValues;
+    tree.m_Speed = state.m_Speed;
+}
+
+void SetBlendTreeLeafWeights(AnimationBlendTreePlayable& tree, const vovoraz::StateConstant& state,
+                             const vovoraz::BlendTreeOutput& output, float cycleOffset, bool mirror)
+{
+    const int32_t clipInputs = tree.GetInputCount() - 1;
+    for (uint32_t i = 0; i < output.m_Capacity && int32_t(i) < tree.m_LeafCount; ++i)
+    {
+        const vovoraz::BlendTreeLeafOutput& leaf = output.m_Leaves[i];
+        if (leaf.m_ClipIndex == -1)
+            break;
+        if (leaf.m_LeafIndex < 0 || leaf.m_LeafIndex >= clipInputs)
+            continue;
+        tree.SetInputWeight(leaf.m_LeafIndex, leaf.m_Weight);
+        if (AnimationClipPlayable* clip =
+                dynamic_cast<AnimationClipPlayable*>(tree.GetInput(leaf.m_LeafIndex)))
+        {
+            clip->SetClipSpeed(state.m_Speed * leaf.m_ReciprocalDuration);
+            clip->SetMirror(leaf.m_Mirror != mirror);
+            clip->SetCycleOffset(cycleOffset + leaf.m_CycleOffset + (mirror ? 0.5f : 0.0f));
+        }
+    }
+}
+
+bool SetBlendTreeTimes(AnimationBlendTreePlayable& tree, float time, float infoTime, float previousTime,
+                       float stateLength, float speedMultiplier, bool timeParameterDriven)
+{
+    bool weighted = false;
+    for (int32_t i = 0; i + 1 < tree.GetInputCount(); ++i)
+    {
+        const float weight = tree.GetInputWeight(i);
+        weighted = weighted || weight > 0.0f;
+        AnimationClipPlayable* clip = dynamic_cast<AnimationClipPlayable*>(tree.GetInput(i));
+        if (weight == 0.0f || clip == nullptr || clip->GetAnimationClip() == nullptr)
+            continue;
+        clip->SetApplyFootIK(tree.m_ApplyFootIK);
+        clip->SetStateTime(time, timeParameterDriven);
+        const float length = clip->ClipLength();
+        clip->SetTime(double(time) * length);
+        clip->SetPreviousTime(previousTime * length);
+        clip->SetWriteDefaultValues(tree.m_WriteDefaultValues);
+        clip->SetStateMachineState(tree.m_StateMachineMemory, speedMultiplier);
+        AnimatorStateInfo& info = clip->GetStateInfo();
+        info.m_NormalizedTime = infoTime;
+        info.m_Length = stateLength;
+        info.m_Speed = tree.m_Speed;
+        info.m_SpeedMultiplier = speedMultiplier;
+    }
+    return weighted;
 }
 
 AnimationStateMachineMixerPlayable::AnimationStateMachineMixerPlayable()

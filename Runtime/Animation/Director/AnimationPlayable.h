@@ -42,12 +42,16 @@ struct AnimatorClipEntry
 };
 
 // A value the animator binds to a transform or property: the transform's path hash, the value's type
-// code (1 float, 3 int, 6 position, 7 rotation, 8 scale) and its index among the values of that type.
+// code (1 float, 3 int, 6 position, 7 rotation, 8 scale), its index among the values of that type, and
+// the bound property (its attribute hash and the class of the component that has it, 95 for the
+// animator's own parameters).
 struct AnimatorGenericBinding
 {
     uint32_t m_PathHash = 0;
     uint32_t m_Kind = 0;
     int32_t m_ValueIndex = -1;
+    uint32_t m_Attribute = 0;
+    int32_t m_ClassID = 0;
 };
 
 // What the animator evaluates against; rebuilt with a new version whenever its bindings change.
@@ -99,10 +103,27 @@ struct AnimationPlayableEvaluationInput
     static vovoraz::HumanPoseMask FullBodyMask();
 };
 
-// The event range a clip reports for the animator to fire (times in seconds of the clip).
+// A state of a controller as scripts see it: its name, path and tag hashes, its normalised time and
+// length, speeds and whether it loops.
+struct AnimatorStateInfo
+{
+    uint32_t m_Name = 0;
+    uint32_t m_Path = 0;
+    uint32_t m_FullPath = 0;
+    float m_NormalizedTime = 0.0f;
+    float m_Length = 0.0f;
+    float m_Speed = 0.0f;
+    float m_SpeedMultiplier = 0.0f;
+    uint32_t m_Tag = 0;
+    int32_t m_Loop = 0;
+};
+
+// The event range a clip reports for the animator to fire (times in seconds of the clip), with the
+// state that plays the clip (all zero when no controller state does).
 struct AnimationClipEventRecord
 {
     const AnimationClip* m_Clip = nullptr;
+    AnimatorStateInfo m_StateInfo;
     float m_Weight = 0.0f;
     float m_Speed = 1.0f;
     float m_PreviousTime = 0.0f; // seconds

@@ -9,7 +9,6 @@ namespace vovoraz
 {
 namespace
 {
-constexpr uint32_t kLeafClipNone = 0xFFFFFFFFu;
 constexpr float kPi = 3.14159265358979323846f;
 constexpr float kNoCandidate = -100000.0f;
 

@@ -30,6 +30,9 @@ enum class BlendTreeType : uint32_t
 };
 
 // The clips a tree's leaves index by m_ClipID; an entry may be null (a clip without its constant).
+// The m_ClipID of a node that plays no clip (an inner node).
+inline constexpr uint32_t kLeafClipNone = 0xFFFFFFFFu;
+
 struct BlendTreeClipList
 {
     const ClipMuscleConstant* const* m_Clips = nullptr;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <memory>
 #include <new>
 #include <tuple>
 #include <vector>
@@ -124,41 +124,169 @@ bool IsTransformKind(AnimationSetValueKind kind)
 
 // The set's value order: animated before constant; transform values first, by kind (positions,
 // rotations, scales) then path; the others by class, object-reference flag, custom type, path, script
-// and attribute.
-bool ValueComesFirst(const AnimationSetValue& a, bool aConstant, const AnimationSetValue& b, bool bConstant)
+// and attribute. Packed into three words compared in turn, the first meeting's position last (so equal
+// values keep the order they were met in): sorting the keys sorts the values without reaching back
+// into them.
+struct OrderKey
 {
-    if (aConstant != bConstant)
-        return !aConstant;
-    const bool aTransform = IsTransformKind(a.kind);
-    if (aTransform != IsTransformKind(b.kind))
-        return aTransform;
-    if (aTransform)
-        return std::tie(a.kind, a.path) < std::tie(b.kind, b.path);
-    const bool aReference = a.kind == kSetValueObjectReference;
-    const bool bReference = b.kind == kSetValueObjectReference;
-    return std::tie(a.typeID, aReference, a.customType, a.path, a.script, a.attribute) <
-           std::tie(b.typeID, bReference, b.customType, b.path, b.script, b.attribute);
+    uint64_t words[3] = {0, 0, 0};
+    bool operator<(const OrderKey& o) const
+    {
+        return std::tie(words[0], words[1], words[2]) < std::tie(o.words[0], o.words[1], o.words[2]);
+    }
+};
+
+uint64_t Biased(int32_t value)
+{
+    return uint64_t(uint32_t(value) ^ 0x80000000u);
 }
 
-using ValueKey = std::tuple<uint32_t, uint32_t, int32_t, int32_t, uint8_t, uint8_t>;
-ValueKey KeyOf(const AnimationSetValue& v)
+OrderKey OrderKeyOf(const AnimationSetValue& v, bool constant, uint32_t position)
 {
-    return {v.path, v.attribute, v.typeID, v.script, v.customType, static_cast<uint8_t>(v.kind)};
+    OrderKey key;
+    const bool transform = IsTransformKind(v.kind);
+    const uint64_t flags = uint64_t(constant ? 1 : 0) << 63 | uint64_t(transform ? 0 : 1) << 62;
+    if (transform)
+    {
+        key.words[0] = flags | uint64_t(v.kind) << 32 | v.path;
+        key.words[2] = position;
+        return key;
+    }
+    const uint64_t reference = v.kind == kSetValueObjectReference ? 1 : 0;
+    key.words[0] = flags | Biased(v.typeID) << 9 | reference << 8 | v.customType;
+    key.words[1] = uint64_t(v.path) << 32 | Biased(v.script);
+    key.words[2] = uint64_t(v.attribute) << 32 | position;
+    return key;
 }
+
+// A value's identity packed into words: path and attribute, class and script, custom type and kind.
+struct IdentityKey
+{
+    uint64_t pathAttribute = 0;
+    uint64_t typeScript = 0;
+    uint32_t rest = 0;
+
+    bool operator==(const IdentityKey& o) const
+    {
+        return pathAttribute == o.pathAttribute && typeScript == o.typeScript && rest == o.rest;
+    }
+};
+
+IdentityKey IdentityOf(const AnimationSetValue& v)
+{
+    IdentityKey key;
+    key.pathAttribute = uint64_t(v.path) << 32 | v.attribute;
+    key.typeScript = uint64_t(uint32_t(v.typeID)) << 32 | uint32_t(v.script);
+    key.rest = uint32_t(v.customType) << 8 | uint32_t(v.kind);
+    return key;
+}
+
+uint64_t Mix(uint64_t h)
+{
+    h ^= h >> 33;
+    h *= 0xFF51AFD7ED558CCDull;
+    h ^= h >> 33;
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return h ^ (h >> 33);
+}
+
+// Path hashes and attribute hashes are often products of one another: every bit is mixed into the
+// low bits the table uses.
+uint64_t IdentityHash(const IdentityKey& k)
+{
+    return Mix(k.pathAttribute ^ Mix(k.typeScript ^ (uint64_t(k.rest) << 48)));
+}
+
+// How the clips seen so far hold one value of the set.
+struct FoundValue
+{
+    AnimationSetValue value;
+    ValueState state = ValueState::kUnclassified;
+    uint32_t constantForm = 0;
+    uint32_t lastClip = UINT32_MAX; // the last clip that placed it (clips are merged in order)
+};
+
+// Where a clip first holds a value.
+struct Placement
+{
+    uint32_t value = 0;
+    uint32_t clip = 0;
+    AnimationSetClipValue entry;
+};
+
+// The values of the clips' bindings, each identity once in the order first met (an open-addressing
+// table of positions over the identities), and each clip's first place of each value it holds.
+class ValueMerger
+{
+public:
+    explicit ValueMerger(size_t bindings)
+    {
+        m_Slots.assign(64, -1);
+        m_Placements.reserve(bindings);
+    }
+    // The value's entry, made at its first meeting. The table stays at most half full, so it stays
+    // small (it grows with the distinct values, not with the bindings) and its probes short.
+    size_t Find(const AnimationSetValue& value)
+    {
+        const IdentityKey key = IdentityOf(value);
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t slot = size_t(IdentityHash(key)) & mask;; slot = (slot + 1) & mask)
+        {
+            const int32_t at = m_Slots[slot];
+            if (at < 0)
+            {
+                m_Slots[slot] = int32_t(m_Found.size());
+                m_Found.push_back(FoundValue{value});
+                m_Keys.push_back(key);
+                if (m_Found.size() * 2 > m_Slots.size())
+                    Grow();
+                return m_Found.size() - 1;
+            }
+            if (m_Keys[size_t(at)] == key)
+                return size_t(at);
+        }
+    }
+    // Keeps the clip's place of the value unless the clip placed it already.
+    void Place(size_t value, uint32_t clip, const AnimationSetClipValue& entry)
+    {
+        FoundValue& found = m_Found[value];
+        if (found.lastClip == clip)
+            return;
+        found.lastClip = clip;
+        m_Placements.push_back(Placement{uint32_t(value), clip, entry});
+    }
+    std::vector<FoundValue>& Found() { return m_Found; }
+    const std::vector<Placement>& Placements() const { return m_Placements; }
+
+private:
+    void Grow()
+    {
+        m_Slots.assign(m_Slots.size() * 2, -1);
+        const size_t mask = m_Slots.size() - 1;
+        for (size_t v = 0; v < m_Found.size(); ++v)
+        {
+            size_t slot = size_t(IdentityHash(m_Keys[v])) & mask;
+            while (m_Slots[slot] >= 0)
+                slot = (slot + 1) & mask;
+            m_Slots[slot] = int32_t(v);
+        }
+    }
+
+    std::vector<int32_t> m_Slots;
+    std::vector<FoundValue> m_Found;
+    std::vector<IdentityKey> m_Keys; // beside m_Found, what the probes compare
+    std::vector<Placement> m_Placements;
+};
 } // namespace
 
 AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, size_t count,
                                                  memory::RuntimeBaseAllocator& allocator)
 {
-    struct Found
-    {
-        AnimationSetValue value;
-        std::vector<AnimationSetClipValue> clips;
-        ValueState state = ValueState::kUnclassified;
-        uint32_t constantForm = 0;
-    };
-    std::vector<Found> found;
-    std::map<ValueKey, size_t> byKey;
+    size_t total = 0;
+    for (size_t c = 0; c < count; ++c)
+        if (clips[c] != nullptr && clips[c]->GetMuscleClipPointer() != nullptr)
+            total += clips[c]->GetClipBindingConstant().genericBindings.size();
+    ValueMerger merger(total);
     for (size_t c = 0; c < count; ++c)
     {
         if (clips[c] == nullptr || clips[c]->GetMuscleClipPointer() == nullptr)
@@ -167,11 +295,8 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         int64_t index = 0;
         for (const GenericBinding& binding : bindings)
         {
-            const AnimationSetValue value = ValueOf(binding);
-            auto [at, added] = byKey.emplace(KeyOf(value), found.size());
-            if (added)
-                found.push_back(Found{value, std::vector<AnimationSetClipValue>(count)});
-            Found& merged = found[at->second];
+            const size_t at = merger.Find(ValueOf(binding));
+            FoundValue& merged = merger.Found()[at];
             const uint32_t curves = BindingValueCount(binding);
             if (IsTransformBinding(binding) && curves <= 4)
                 MergeConstant(merged.state, merged.constantForm, merged.value,
@@ -179,23 +304,30 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
                               ConstantForm(binding, curves));
             else
                 merged.state = ValueState::kAnimated;
-            AnimationSetClipValue& entry = merged.clips[c];
-            if (entry.index == -1 && index <= INT32_MAX)
+            if (index <= INT32_MAX)
             {
+                AnimationSetClipValue entry;
                 entry.index = static_cast<int32_t>(index);
                 entry.euler = IsTransformBinding(binding) && binding.attribute == kBindTransformEuler ? 1 : 0;
                 entry.rotationOrder = binding.customType;
+                merger.Place(at, uint32_t(c), entry);
             }
-            index += BindingValueCount(binding);
+            index += curves;
         }
     }
 
-    std::stable_sort(found.begin(), found.end(),
-                     [](const Found& a, const Found& b)
-                     {
-                         return ValueComesFirst(a.value, a.state == ValueState::kConstant, b.value,
-                                                b.state == ValueState::kConstant);
-                     });
+    const std::vector<FoundValue>& found = merger.Found();
+    std::vector<OrderKey> keys(found.size());
+    for (size_t v = 0; v < keys.size(); ++v)
+        keys[v] = OrderKeyOf(found[v].value, found[v].state == ValueState::kConstant, uint32_t(v));
+    std::sort(keys.begin(), keys.end());
+    // order[i]: the found value at place i of the set; rank[v]: the place of found value v.
+    std::vector<uint32_t> order(found.size()), rank(found.size());
+    for (size_t v = 0; v < keys.size(); ++v)
+    {
+        order[v] = uint32_t(keys[v].words[2]);
+        rank[order[v]] = uint32_t(v);
+    }
 
     void* record = allocator.Allocate(sizeof(AnimationSetBindings), alignof(AnimationSetBindings));
     if (record == nullptr)
@@ -223,11 +355,13 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         }
         for (size_t v = 0; v < found.size(); ++v)
         {
-            new (&set->m_Values[v]) AnimationSetValue(found[v].value);
-            set->m_Values[v].constant = found[v].state == ValueState::kConstant;
-            for (size_t c = 0; c < count; ++c)
-                new (&set->m_ClipValues[v * count + c]) AnimationSetClipValue(found[v].clips[c]);
+            const FoundValue& value = found[order[v]];
+            new (&set->m_Values[v]) AnimationSetValue(value.value);
+            set->m_Values[v].constant = value.state == ValueState::kConstant;
         }
+        std::uninitialized_fill_n(set->m_ClipValues, found.size() * count, AnimationSetClipValue());
+        for (const Placement& placement : merger.Placements())
+            set->m_ClipValues[size_t(rank[placement.value]) * count + placement.clip] = placement.entry;
         set->m_GravityWeightIndex = FindGravityWeight(set->m_Values, found.size());
     }
     return set;

@@ -87,19 +87,39 @@ bool HandleFails(const StateMachineInput& input)
     return input.m_Handle != nullptr && !input.m_Handle->IsValid();
 }
 
+// State times are sums of per-frame steps in float, which fall short of the exact time by a few units
+// in the last place: sixty steps of 1/60 end at 0.9999997, not 1. An exit time counts as reached once
+// the time is within this fraction (of the time's magnitude, at least 1) of it, the same margin at
+// both ends of the window so that a frame that reaches it fires and the next one does not again.
+constexpr float kExitTimeTolerance = 1e-5f;
+
+// Whether the window from p to c reaches e in the play direction; the overshoot is how far a lies past
+// e in that direction (never against it).
+bool ReachesExitTime(float e, float a, float b, float m, float magnitude, float& overshoot)
+{
+    const float tolerance = kExitTimeTolerance * std::max(1.0f, magnitude);
+    if (m >= 0.0f)
+    {
+        const float reached = e - tolerance;
+        overshoot = std::max(a - e, 0.0f);
+        return b < reached && reached <= a;
+    }
+    const float reached = e + tolerance;
+    overshoot = std::min(a - e, 0.0f);
+    return a <= reached && reached < b;
+}
+
 // Exit time e at or below 1 repeats every loop: test the window against e within the loop of the
 // previous time, then within the loop of the current time.
 bool PassesLoopedExitTime(float e, float c, float p, float m, float& overshoot)
 {
     float loops[2] = {std::trunc(p), std::trunc(c)};
+    const float magnitude = std::max(std::fabs(c), std::fabs(p));
     for (int i = 0; i < 2; ++i)
     {
         if (i == 1 && loops[1] == loops[0])
             break;
-        float a = c - loops[i];
-        float b = p - loops[i];
-        overshoot = a - e;
-        if ((m >= 0.0f && b < e && e <= a) || (m < 0.0f && a <= e && e < b))
+        if (ReachesExitTime(e, c - loops[i], p - loops[i], m, magnitude, overshoot))
             return true;
     }
     return false;
@@ -568,14 +588,9 @@ bool EvaluateTransition(const TransitionConstant& transition, const TransitionWi
         const float e = transition.m_ExitTime;
         const float c = window.m_Current, p = window.m_Previous, m = window.m_SpeedModifier;
         if (e > 1.0f)
-        {
-            passed = (m >= 0.0f && p < e && e <= c) || (m < 0.0f && c <= e && e < p);
-            overshoot = c - e;
-        }
+            passed = ReachesExitTime(e, c, p, m, std::max(std::fabs(c), std::fabs(p)), overshoot);
         else
-        {
             passed = PassesLoopedExitTime(e, c, p, m, overshoot);
-        }
         if (!passed)
             return false;
     }

@@ -83,4 +83,56 @@ TEST_F(AnimationClipIcalls, AMotionLoopsAsItsConstantSays)
         EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { isLooping(other); })),
                   "System.NullReferenceException");
 }
+// The root-motion query: no constant, a constant without root curves, one with a root rotation curve;
+// the clip-info reference is the ID; a script-made clip is made and woken.
+TEST_F(AnimationClipIcalls, RootMotionClipInfoReferenceAndCreation)
+{
+    using BoolGetter = bool (*)(ScriptingObjectPtr);
+    using IdCall = int32_t (*)(int32_t);
+    using Create = void (*)(ScriptingObjectPtr);
+    const auto hasRootMotion =
+        reinterpret_cast<BoolGetter>(IcallFunction("RazezAraruz.AnimationClip::get_hasRootMotion"));
+    const auto reference = reinterpret_cast<IdCall>(
+        IcallFunction("RazezAraruz.AnimatorClipInfo::InstanceIDToAnimationClipPPtr"));
+    const auto create =
+        reinterpret_cast<Create>(IcallFunction("RazezAraruz.AnimationClip::Internal_CreateAnimationClip"));
+    ASSERT_TRUE(hasRootMotion != nullptr && reference != nullptr && create != nullptr);
+
+    auto* clip = static_cast<AnimationClip*>(NewObjectOfType(AnimationClip::GetClassRuntimeType()));
+    ASSERT_NE(clip, nullptr);
+    DestroyAtTearDown(clip->GetInstanceID());
+    ScriptingObjectPtr self = ManagedObjectForNative(clip);
+    EXPECT_FALSE(hasRootMotion(self)) << "no constant";
+    vovoraz::ClipMuscleConstant constant;
+    clip->SetMuscleClip(&constant, 1);
+    EXPECT_FALSE(hasRootMotion(self)) << "no root curve mapped";
+    constant.m_IndexArray[10] = 0; // a root rotation component
+    EXPECT_TRUE(hasRootMotion(self));
+    constant.m_IndexArray[10] = -1;
+    constant.m_IndexArray[7] = 3; // a root position component
+    EXPECT_TRUE(hasRootMotion(self));
+    constant.m_IndexArray[7] = -1;
+    constant.m_IndexArray[6] = 0; // a motion curve is not a root curve
+    EXPECT_FALSE(hasRootMotion(self));
+    clip->SetMuscleClip(nullptr, 0);
+    EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { hasRootMotion(nullptr); })),
+              "System.NullReferenceException");
+
+    for (int32_t id : {0, clip->GetInstanceID(), -42})
+        EXPECT_EQ(reference(id), id);
+
+    const size_t before = []
+    {
+        dynamic_array<Object*> clips(kMemTempAlloc);
+        FindAllObjectsOfType(AnimationClip::GetClassRuntimeType(), clips, ObjectSortMode::kUnsorted);
+        return clips.size();
+    }();
+    create(nullptr); // no wrapper: the clip is made and woken all the same
+    dynamic_array<Object*> clips(kMemTempAlloc);
+    FindAllObjectsOfType(AnimationClip::GetClassRuntimeType(), clips, ObjectSortMode::kUnsorted);
+    EXPECT_EQ(clips.size(), before + 1);
+    for (Object* made : clips)
+        if (made != clip)
+            DestroyAtTearDown(made->GetInstanceID());
+}
 } // namespace

@@ -13,6 +13,7 @@
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Assets/AnimatorController.h"
+#include "Runtime/Animation/Vovoraz/BlendTreeEvaluation.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -281,7 +282,7 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
 
     // The controller after the clips: its clips by reference, its constant's layers, states, transitions
     // and parameters, and its names in the table of strings.
-    ASSERT_EQ(description.animatorControllers.size(), 1u);
+    ASSERT_EQ(description.animatorControllers.size(), 2u);
     const DescribedAnimatorController& described = description.animatorControllers[0];
     const int64_t controllerPathID = int64_t(3 + description.animationClips.size());
     AnimatorController* controller = Loaded<AnimatorController>(path, controllerPathID);
@@ -364,6 +365,31 @@ TEST_F(PlayerDataAnimationClipsTest, TheSampleClipsAreStoredAndReadBackFieldByFi
             resources->bytes.end())
             << "the controller is not written back byte for byte";
     }
+    // "Cube": its "Spin" state is a 1D tree on "Speed" over the two clips at thresholds 0 and 1.
+    AnimatorController* cube = Loaded<AnimatorController>(path, controllerPathID + 1);
+    ASSERT_NE(cube, nullptr);
+    const vovoraz::ControllerConstant* cubeConstant = cube->GetControllerConstant();
+    ASSERT_NE(cubeConstant, nullptr);
+    const vovoraz::StateMachineConstant& cubeMachine = *cubeConstant->m_StateMachineArray[0];
+    EXPECT_EQ(cubeMachine.m_SynchronizedLayerCount, 1u);
+    ASSERT_EQ(cubeMachine.m_StateConstantCount, 2u);
+    const vovoraz::BlendTreeConstant& spin =
+        *cubeMachine.m_StateConstantArray[1]->m_BlendTreeConstantArray[0];
+    ASSERT_EQ(spin.m_NodeCount, 3u);
+    const vovoraz::BlendTreeNodeConstant& root = *spin.m_NodeArray[0];
+    EXPECT_EQ(root.m_BlendType, uint32_t(vovoraz::BlendTreeType::kSimple1D));
+    EXPECT_STREQ(cube->StringFromID(root.m_BlendEventID), "Speed");
+    EXPECT_EQ(root.m_ClipID, vovoraz::kLeafClipNone);
+    ASSERT_EQ(root.m_ChildCount, 2u);
+    ASSERT_FALSE(root.m_Blend1dData.IsNull());
+    ASSERT_EQ(root.m_Blend1dData->m_ChildCount, 2u);
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        EXPECT_EQ(root.m_ChildIndices[k], k + 1);
+        EXPECT_EQ(root.m_Blend1dData->m_ChildThresholdArray[k], float(k));
+        EXPECT_EQ(spin.m_NodeArray[k + 1]->m_ClipID, k);
+        EXPECT_EQ(spin.m_NodeArray[k + 1]->m_Duration, 1.0f);
+    }
     DeleteLiveObjects();
 }
 
@@ -403,6 +429,20 @@ TEST(PlayerDataAnimationClips, TheDescriptionRefusesBadControllers)
          "has the name of an earlier state of the layer"},
         {R"({"path": "c", "layers": [{"name": "L", "states": [{"name": "S", "speed": 1e40}]}]})",
          "states[0].speed: must hold numbers"},
+        {R"({"path": "c", "layers": [{"name": "L", "states": [{"name": "S", "blendParameter": "P",
+             "blend": [{"clip": 0}]}]}]})",
+         "states[0].blend: must list at least two children"},
+        {R"({"path": "c", "parameters": [{"name": "P", "type": 4}], "layers": [{"name": "L", "states":
+             [{"name": "S", "blendParameter": "P", "blend": [{"clip": 0}, {"clip": 0}]}]}]})",
+         "states[0].blendParameter: \"P\" is not a described float parameter"},
+        {R"({"path": "c", "layers": [{"name": "L", "states": [{"name": "S", "blendParameter": "P",
+             "blend": [{"clip": 0, "threshold": 1}, {"clip": 0, "threshold": 0}]}]}]})",
+         "thresholds must be in ascending order"},
+        {R"({"path": "c", "layers": [{"name": "L", "states": [{"name": "S", "clip": 0, "blendParameter": "P",
+             "blend": [{"clip": 0}, {"clip": 0}]}]}]})",
+         "states[0].clip: cannot be given with a blend tree"},
+        {R"({"path": "c", "layers": [{"name": "L", "states": [{"name": "S", "blendParameter": "P"}]}]})",
+         "states[0].blendParameter: needs a \"blend\" list"},
     };
     for (const Case& c : cases)
     {

@@ -18,6 +18,7 @@
 #include "Runtime/Animation/Director/AnimationTransformPlayables.h"
 #include "Runtime/Animation/Vovoraz/ClipBuilder.h"
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
+#include "Runtime/Animation/Vovoraz/ControllerRecords.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
@@ -448,6 +449,53 @@ TEST_F(AnimationPlayablesTest, ClipEventRecordsOnEnteringAndLeaving)
     records.clear();
     clip->CollectAnimationEvents(0.0f, records);
     EXPECT_TRUE(records.empty());
+}
+
+// A looping clip that leaves while its state machine's transition runs reports its events only up to
+// the transition's end: the start wrapped into the clip plus the duration (in clip lengths unless
+// fixed); an end on a whole clip length does not fire again.
+TEST_F(AnimationPlayablesTest, LeavingLoopedClipStopsItsEventsAtTheTransitionsEnd)
+{
+    struct Case
+    {
+        float start, duration;
+        bool fixed;
+        float current; // the clip's local time when it leaves
+        float expectedTime, expectedPrevious;
+        bool fire;
+    };
+    const std::vector<Case> cases = {
+        {0.5f, 0.25f, false, 0.9f, 0.75f, 0.75f, true},   // ends before the current time
+        {1.5f, 0.25f, true, 0.9f, 0.75f, 0.75f, true},    // the start wrapped into the clip, seconds
+        {0.75f, 0.25f, false, 0.95f, 0.95f, 0.85f, true}, // ends at 1, after the current time: unchanged
+        {0.25f, 0.75f, false, 1.0f, 1.0f, 0.9f, false},   // ends on the clip's end: no second firing
+    };
+    for (const Case& c : cases)
+    {
+        AnimationClipPlayable* clip = Clip(0.0f, 1.0f, c.current);
+        AnimationEvent event;
+        event.time = 0.25f;
+        static_cast<AnimationClip*>(clip->GetAnimationClip())->GetEvents().push_back(event);
+        const_cast<ClipMuscleConstant*>(m_Entries.back().m_Constant)->m_LoopTime = true;
+        clip->AllocateMemory(m_Constant);
+        StateMachineMemory memory;
+        memory.m_TransitionStartTime = c.start;
+        memory.m_TransitionDuration = c.duration;
+        memory.m_FixedTransition = c.fixed;
+        clip->SetStateMachineState(&memory, 2.0f);
+        dynamic_array<AnimationClipEventRecord> records(kMemTempAlloc);
+        clip->SetPreviousTime(c.current - 0.1f);
+        clip->CollectAnimationEvents(1.0f, records);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_EQ(records[0].m_Speed, 2.0f) << "the state's speed multiplier";
+        records.clear();
+        clip->SetPreviousTime(c.current - 0.1f);
+        clip->CollectAnimationEvents(0.0f, records);
+        ASSERT_EQ(records.size(), 1u);
+        EXPECT_NEAR(records[0].m_Time, c.expectedTime, 1e-5f) << c.start << " + " << c.duration;
+        EXPECT_NEAR(records[0].m_PreviousTime, c.expectedPrevious, 1e-5f) << c.start << " + " << c.duration;
+        EXPECT_EQ(records[0].m_Fire, c.fire) << c.start << " + " << c.duration;
+    }
 }
 } // namespace
 

@@ -53,6 +53,17 @@ public:
         data.Set(values.empty() ? nullptr : elements);
     }
 
+    // A list of the records, in order, in count and list.
+    template <class T>
+    void List(uint32_t& count, OffsetPtr<OffsetPtr<T>>& list, const std::vector<T*>& records)
+    {
+        auto* slots = NewArray<OffsetPtr<T>>(records.size());
+        for (size_t i = 0; i < records.size(); ++i)
+            slots[i].Set(records[i]);
+        count = uint32_t(records.size());
+        list.Set(records.empty() ? nullptr : slots);
+    }
+
     BlendTreeNodeConstant* Leaf(uint32_t clip, float duration = 1.0f)
     {
         auto* node = New<BlendTreeNodeConstant>();

@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <random>
+#include <tuple>
 #include <vector>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
@@ -462,6 +465,68 @@ TEST_F(MuscleClipGenerationTest, SetBindingsMatchValuesAcrossClipsAndForms)
     }
     EXPECT_EQ(rotations, 1);
     DestroyAnimationSetBindings(set, allocator);
+}
+
+// Many clips sharing seeded identities (some named twice by one clip): every identity becomes one value,
+// in the set's order, and each clip's place of it is its first binding of that identity, checked
+// against a plain map of the same identities.
+TEST_F(MuscleClipGenerationTest, SetBindingsMergeSharedIdentitiesAsAPlainMapDoes)
+{
+    ClipMuscleConstant compiled; // marks the clips compiled; their float bindings read nothing from it
+    std::mt19937 random(3);
+    std::uniform_int_distribution<uint32_t> pick(0, 299);
+    using Key = std::tuple<int32_t, uint8_t, uint8_t, uint32_t, int32_t, uint32_t>; // the set's order
+    struct Reference
+    {
+        std::vector<int32_t> index;
+    };
+    const size_t clipCount = 12;
+    std::map<Key, Reference> reference;
+    std::vector<AnimationClip*> clips;
+    for (size_t c = 0; c < clipCount; ++c)
+    {
+        AnimationClip* clip = NewClip("Shared");
+        clip->SetMuscleClip(&compiled, 1);
+        auto& bindings = clip->GetClipBindingConstant().genericBindings;
+        for (int32_t b = 0; b < 80; ++b)
+        {
+            const uint32_t id = pick(random);
+            GenericBinding binding;
+            binding.path = 0x9E3779B9u * (id % 7 + 1);
+            binding.attribute = 0x85EBCA6Bu * (id / 7 + 1);
+            binding.typeID = id % 3 == 0 ? 114 : 23;
+            binding.customType = uint8_t(id % 2);
+            binding.isPPtrCurve = uint8_t(id % 5 == 0);
+            bindings.push_back(binding);
+            const Key key{binding.typeID,   binding.isPPtrCurve, binding.customType, binding.path, 0,
+                          binding.attribute};
+            Reference& entry = reference[key];
+            entry.index.resize(clipCount, -1);
+            if (entry.index[c] == -1)
+                entry.index[c] = b;
+        }
+        clips.push_back(clip);
+    }
+    memory::HeapAllocator allocator(kMemAnimation);
+    ::AnimationSetBindings* set = CreateAnimationSetBindings(clips.data(), clips.size(), allocator);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->m_ValueCount, reference.size());
+    uint32_t v = 0;
+    for (const auto& [key, entry] : reference)
+    {
+        const AnimationSetValue& value = set->m_Values[v];
+        EXPECT_EQ(value.typeID, std::get<0>(key)) << v;
+        EXPECT_EQ(value.kind == kSetValueObjectReference, std::get<1>(key) != 0) << v;
+        EXPECT_EQ(value.customType, std::get<2>(key)) << v;
+        EXPECT_EQ(value.path, std::get<3>(key)) << v;
+        EXPECT_EQ(value.attribute, std::get<5>(key)) << v;
+        for (size_t c = 0; c < clipCount; ++c)
+            EXPECT_EQ(set->At(v, uint32_t(c)).index, entry.index[c]) << "value " << v << " clip " << c;
+        ++v;
+    }
+    DestroyAnimationSetBindings(set, allocator);
+    for (AnimationClip* clip : clips)
+        clip->SetMuscleClip(nullptr, 0);
 }
 
 TEST_F(MuscleClipGenerationTest, SetBindingsFindTheGravityWeightAmongTheFloats)

@@ -326,6 +326,56 @@ TEST(StateMachineEvaluationTests, ExitTimesPassAcrossLoopsOnceOrBackwards)
     }
 }
 
+// Times summed from float frame steps fall a little short of the exact sum (sixty steps of 1/60 end at
+// 0.9999997): an exit time on a loop boundary still fires on the frame that reaches it, once.
+TEST(StateMachineEvaluationTests, ExitTimesReachedBySummedFrameStepsFireOnThatFrameOnce)
+{
+    struct Case
+    {
+        float exitTime;
+        int steps;   // frames run
+        float speed; // normalised step sign
+        int firesAt; // the one frame that fires (1-based)
+    };
+    const std::vector<Case> cases = {
+        {1.0f, 130, 1, 60},
+        {2.0f, 130, 1, 120},
+        {0.5f, 40, 1, 30},
+        {0.5f, 40, -1, 30},
+    };
+    MachineFixture fixture;
+    for (const Case& c : cases)
+    {
+        TransitionSpec spec;
+        spec.hasExitTime = true;
+        spec.exitTime = c.exitTime;
+        TransitionConstant* t = fixture.Transition(spec);
+        const float step = 1.0f / 60.0f;
+        float time = c.speed > 0 ? 0.0f : 2.0f;
+        std::vector<int> fired;
+        for (int frame = 1; frame <= c.steps; ++frame)
+        {
+            const float previous = time;
+            time += c.speed * step;
+            float overshoot = 0.0f;
+            if (EvaluateTransition(*t, TransitionWindow{time, previous, c.speed},
+                                   fixture.m_Parameters.m_Constant, fixture.m_Parameters.m_Array, overshoot))
+            {
+                fired.push_back(frame);
+                EXPECT_LT(std::fabs(overshoot), step) << c.exitTime;
+                EXPECT_GE(overshoot * c.speed, 0.0f) << c.exitTime;
+            }
+        }
+        ASSERT_FALSE(fired.empty()) << c.exitTime;
+        EXPECT_EQ(fired.front(), c.firesAt) << c.exitTime << " speed " << c.speed;
+        if (c.exitTime > 1.0f)
+            EXPECT_EQ(fired.size(), 1u) << c.exitTime;
+        else
+            for (size_t i = 1; i < fired.size(); ++i)
+                EXPECT_GT(fired[i] - fired[i - 1], 1) << c.exitTime << ": fired on two frames in a row";
+    }
+}
+
 TEST(StateMachineEvaluationTests, TransitionsNeedAnExitTimeOrConditionsThatHold)
 {
     MachineFixture fixture;
@@ -449,7 +499,8 @@ TEST(StateMachineEvaluationTests, ZeroDurationCompletesInTheFrameItStarts)
         ++frame;
         fixture.Frame();
     }
-    EXPECT_EQ(frame, 45); // 45 / 60 = 0.75
+    // The set-up's evaluation took the first step: the 45th step, frame 44, reaches 45 / 60 = 0.75.
+    EXPECT_EQ(frame, 44);
     EXPECT_FALSE(fixture.m_Memory.m_InTransition);
     EXPECT_EQ(fixture.m_Workspace.m_EventCodes[kCurrentStateSlot], kStateEndEvent);
     EXPECT_EQ(fixture.m_Workspace.m_EventCodes[kNextStateSlot], kStateBeginEvent);

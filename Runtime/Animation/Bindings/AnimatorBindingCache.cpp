@@ -1,0 +1,210 @@
+#include "Runtime/Animation/Bindings/AnimatorBindingCache.h"
+
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Vovoraz/Skeleton.h"
+#include "Runtime/Animation/Vovoraz/ValueArray.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/ObjectEvents.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+void OnBoundTransformEvent(void* userData, Object* sender, ObjectEventKind kind)
+{
+    if (kind != kObjectEventWillDestroy || userData == nullptr || sender == nullptr)
+        return;
+    auto& cache = *static_cast<AnimatorBindingCache*>(userData);
+    for (AnimatorBoundTransform& bound : cache.m_Transforms)
+    {
+        if (bound.m_Transform != sender)
+            continue;
+        bound.m_Transform = nullptr;
+        bound.m_Access = TransformAccess();
+    }
+}
+
+void OnBoundTargetEvent(void* userData, Object* sender, ObjectEventKind kind)
+{
+    if (kind != kObjectEventWillDestroy || userData == nullptr || sender == nullptr)
+        return;
+    auto& cache = *static_cast<AnimatorBindingCache*>(userData);
+    for (AnimatorBoundProperty& property : cache.m_Properties)
+    {
+        if (property.m_Target == sender)
+        {
+            for (uint32_t& word : property.m_Binding)
+                word = 0;
+            property.m_Target = nullptr;
+            property.m_ValuePending = false;
+        }
+        if (property.m_Component == sender)
+            property.m_Component = nullptr;
+    }
+}
+
+void Warn(const core::string& text)
+{
+    WarningString(text.c_str());
+}
+
+bool ResolveTransform(AnimatorBindingEntry& entry, const AnimatorBindingTables& tables)
+{
+    const core::string quoted = core::string("Could not resolve '") + entry.m_Path;
+    if (tables.m_Skeleton == nullptr)
+    {
+        Warn(quoted + "' because the avatar is invalid. Please assign a valid Avatar or create one with "
+                      "AvatarBuilder.");
+        return false;
+    }
+    const int32_t node = vovoraz::SkeletonFindNode(*tables.m_Skeleton, entry.m_PathHash);
+    if (node < 0 || tables.m_NodeBindings == nullptr || uint32_t(node) >= tables.m_NodeBindingCount)
+    {
+        Warn(quoted + "' because it is not a child Transform in the Animator hierarchy.");
+        return false;
+    }
+    entry.m_NodeIndex = node;
+    const vovoraz::NodeBindingIndices& indices = tables.m_NodeBindings[node];
+    switch (AnimatorTransformAttribute(entry.m_Attribute))
+    {
+        case AnimatorTransformAttribute::kPosition:
+            entry.m_ValueIndex = indices.m_PositionIndex;
+            return true;
+        case AnimatorTransformAttribute::kRotation:
+        case AnimatorTransformAttribute::kEulerRotation:
+            entry.m_ValueIndex = indices.m_RotationIndex;
+            return true;
+        case AnimatorTransformAttribute::kScale:
+            entry.m_ValueIndex = indices.m_ScaleIndex;
+            return true;
+        default:
+            Warn(quoted + "' for property " + entry.m_PropertyName);
+            return false;
+    }
+}
+
+// Which property table holds the custom type's entries; -1 for a type that is not resolved.
+int32_t TableOf(int32_t customType)
+{
+    switch (customType)
+    {
+        case 5:
+        case 6:
+        case 7:
+        case 10:
+            return 0;
+        case 9:
+            return 2;
+        case 11:
+            return 1;
+        default:
+            return -1;
+    }
+}
+} // namespace
+
+void ClearBindingCache(AnimatorBindingCache& cache)
+{
+    if (cache.m_DefaultClip != nullptr)
+        DestroyObjectImmediately(cache.m_DefaultClip);
+    cache.m_DefaultClip = nullptr;
+    for (AnimatorBoundTransform& bound : cache.m_Transforms)
+        if (bound.m_Transform != nullptr)
+            CallbackListRemove(bound.m_Transform->GetEventList(), &OnBoundTransformEvent, &cache);
+    for (AnimatorBoundProperty& property : cache.m_Properties)
+        if (property.m_Target != nullptr)
+            CallbackListRemove(property.m_Target->GetEventList(), &OnBoundTargetEvent, &cache);
+}
+
+void AddBoundTransform(AnimatorBindingCache& cache, Transform& transform)
+{
+    ObjectEventList& events = transform.GetEventList();
+    if (!CallbackListContains(events, &OnBoundTransformEvent, &cache))
+        CallbackListAdd(events, &OnBoundTransformEvent, &cache);
+    cache.m_Transforms.push_back(AnimatorBoundTransform{&transform, TransformGetTransformAccess(transform)});
+}
+
+void RegisterBindingTarget(const AnimatorBoundProperty& property, AnimatorBindingCache& cache)
+{
+    if (property.m_Target == nullptr)
+        return;
+    ObjectEventList& events = property.m_Target->GetEventList();
+    if (!CallbackListContains(events, &OnBoundTargetEvent, &cache))
+        CallbackListAdd(events, &OnBoundTargetEvent, &cache);
+}
+
+void AddBoundProperty(AnimatorBindingCache& cache, const AnimatorBoundProperty& property)
+{
+    RegisterBindingTarget(property, cache);
+    cache.m_Properties.push_back(property);
+    cache.m_DefaultClipDirty = true;
+}
+
+void RefreshTransformAccess(AnimatorBindingCache& cache)
+{
+    for (AnimatorBoundTransform& bound : cache.m_Transforms)
+        if (bound.m_Transform != nullptr)
+            bound.m_Access = TransformGetTransformAccess(*bound.m_Transform);
+}
+
+void WriteBoundTransformChanges(AnimatorBindingCache& cache)
+{
+    for (AnimatorBoundProperty& property : cache.m_Properties)
+        property.m_ValuePending = false;
+    for (const AnimatorBoundTransform& bound : cache.m_Transforms)
+        if (bound.m_Transform != nullptr && bound.m_Access.hierarchy != nullptr)
+            TransformQueueChange(bound.m_Access);
+}
+
+bool ResolveBinding(AnimatorBindingEntry& entry, const AnimatorBindingTables& tables)
+{
+    entry.m_ValueIndex = -1;
+    entry.m_NodeIndex = -1;
+    if (entry.m_BoundClass != nullptr && entry.m_BoundClass->IsDerivedFrom(Transform::GetClassRuntimeType()))
+        return ResolveTransform(entry, tables);
+    const int32_t table = TableOf(entry.m_CustomType);
+    if (table < 0 || tables.m_Tables[table] == nullptr)
+        return false;
+    for (uint32_t i = 0; i < tables.m_TableCounts[table]; ++i)
+    {
+        const AnimatorBindingTableEntry& candidate = tables.m_Tables[table][i];
+        if (candidate.m_Words[0] == entry.m_PathHash && candidate.m_Words[1] == uint32_t(entry.m_Attribute))
+        {
+            entry.m_ValueIndex = int32_t(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+void ResolveBindings(AnimatorBindingCache& cache, const AnimatorBindingTables& tables)
+{
+    for (AnimatorBindingEntry& entry : cache.m_Bindings)
+    {
+        entry.m_ValueIndex = -1;
+        entry.m_NodeIndex = -1;
+    }
+    for (AnimatorBindingEntry& entry : cache.m_Bindings)
+        ResolveBinding(entry, tables);
+    RefreshTransformAccess(cache);
+}
+
+AnimationClip* GetDefaultValuesClip(AnimatorBindingCache& cache)
+{
+    if (cache.m_Properties.empty())
+        return nullptr;
+    if (cache.m_DefaultClipDirty || cache.m_DefaultClip == nullptr)
+    {
+        if (cache.m_DefaultClip == nullptr)
+        {
+            cache.m_DefaultClip = static_cast<AnimationClip*>(ProduceObjectFromType(
+                nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+            if (cache.m_DefaultClip == nullptr)
+                return nullptr;
+            cache.m_DefaultClip->SetHideFlags(kDefaultValuesClipHideFlags);
+        }
+        cache.m_DefaultClipDirty = false;
+    }
+    return cache.m_DefaultClip;
+}

@@ -1,0 +1,115 @@
+#pragma once
+// AnimatorBindingCache: what an animator keeps of the curve bindings it plays beyond its binding
+// constant: the recorded bindings that scripts and the recorder resolve against the avatar (with the
+// warnings a wrong path gives), the transforms and properties it has bound, and a hidden clip of their
+// default values. Every bound transform and target carries a destroy callback, so an entry of a
+// destroyed object is emptied in place (never removed: indices into the arrays stay) and no later
+// refresh or write reaches it.
+//
+// Ownership: the animator embeds the cache; the cache owns its arrays and the default-values clip, and
+// ClearBindingCache gives back both the clip and every callback it registered. Threads: main thread.
+
+#include <cstdint>
+
+#include "Runtime/Transform/TransformAccess.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class AnimationClip;
+class Object;
+class Transform;
+struct RuntimeTypeRecord;
+
+namespace vovoraz
+{
+struct Skeleton;
+struct NodeBindingIndices;
+} // namespace vovoraz
+
+// Attributes of a transform binding.
+enum class AnimatorTransformAttribute : int32_t
+{
+    kPosition = 1,
+    kRotation = 2,
+    kScale = 3,
+    kEulerRotation = 4,
+};
+
+// The hide flags of the default-values clip: hidden, not saved, not editable.
+inline constexpr uint32_t kDefaultValuesClipHideFlags = 61;
+
+struct AnimatorBindingEntry
+{
+    uint32_t m_PathHash = 0;
+    int32_t m_Attribute = 0;
+    const RuntimeTypeRecord* m_BoundClass = nullptr;
+    core::string m_Path;
+    core::string m_PropertyName;
+    int32_t m_CustomType = 0;
+    int32_t m_ValueIndex = -1; // -1 unresolved
+    int32_t m_NodeIndex = -1;
+};
+
+struct AnimatorBoundTransform
+{
+    Transform* m_Transform = nullptr; // null once destroyed
+    TransformAccess m_Access;
+};
+
+struct AnimatorBoundProperty
+{
+    uint32_t m_Binding[4] = {0, 0, 0, 0}; // cleared when the target dies; word 1 is the property kind
+    Object* m_Target = nullptr;
+    Object* m_Component = nullptr;
+    float m_Value = 0.0f;
+    bool m_ValuePending = false;
+};
+
+struct AnimatorBindingCache
+{
+    dynamic_array<AnimatorBindingEntry> m_Bindings{kMemAnimation};
+    dynamic_array<AnimatorBoundTransform> m_Transforms{kMemAnimation};
+    dynamic_array<AnimatorBoundProperty> m_Properties{kMemAnimation};
+    AnimationClip* m_DefaultClip = nullptr;
+    bool m_DefaultClipDirty = false;
+};
+
+// One entry of the binding constant's property tables: words 0 and 1 are the path hash and attribute
+// an entry is matched by.
+struct AnimatorBindingTableEntry
+{
+    uint32_t m_Words[5] = {0, 0, 0, 0, 0};
+};
+
+// What resolution reads of the animator's bindings: the avatar skeleton (null when the avatar is not
+// valid) with each node's position, rotation and scale value indices, and the three property tables.
+struct AnimatorBindingTables
+{
+    const vovoraz::Skeleton* m_Skeleton = nullptr;
+    const vovoraz::NodeBindingIndices* m_NodeBindings = nullptr; // one per skeleton node
+    uint32_t m_NodeBindingCount = 0;
+    const AnimatorBindingTableEntry* m_Tables[3] = {nullptr, nullptr, nullptr};
+    uint32_t m_TableCounts[3] = {0, 0, 0};
+};
+
+// Gives back the default-values clip and every destroy callback; the arrays stay as they are.
+void ClearBindingCache(AnimatorBindingCache& cache);
+// Appends the transform with its destroy callback (registered once per transform).
+void AddBoundTransform(AnimatorBindingCache& cache, Transform& transform);
+// Appends the property and registers its target's destroy callback (once per target).
+void AddBoundProperty(AnimatorBindingCache& cache, const AnimatorBoundProperty& property);
+void RegisterBindingTarget(const AnimatorBoundProperty& property, AnimatorBindingCache& cache);
+// Recomputes the access of every transform still alive.
+void RefreshTransformAccess(AnimatorBindingCache& cache);
+// Queues a change notification for every live bound transform after the values were written.
+void WriteBoundTransformChanges(AnimatorBindingCache& cache);
+
+// Resolves every recorded binding afresh (indices back to -1 first), logging a warning for each that
+// cannot be, then refreshes the transforms' access.
+void ResolveBindings(AnimatorBindingCache& cache, const AnimatorBindingTables& tables);
+// Resolves one entry; false (with its warning for a transform) when it stays unresolved.
+bool ResolveBinding(AnimatorBindingEntry& entry, const AnimatorBindingTables& tables);
+
+// The hidden default-values clip, made on first use while properties are bound; the dirty flag is
+// cleared. Null without bound properties.
+AnimationClip* GetDefaultValuesClip(AnimatorBindingCache& cache);
