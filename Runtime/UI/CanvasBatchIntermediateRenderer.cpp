@@ -172,7 +172,7 @@ uint32_t EmitTree(Canvas& canvas, IntermediateRendererList& list, uint32_t& coun
         renderer->m_FallbackMaterialData = MaterialAcquireForRendering(*material);
         const uint32_t key = uint32_t(int64_t(sortingRoot.GetSortingLayerValue()) + 32768) * 65536u +
                              uint32_t(int64_t(sortingRoot.GetSortingOrder()) + 32768);
-        renderer->m_RendererData.sortingKey = key;
+        renderer->SetSortingData(key, kCanvasBatchSecondarySortingValue);
         if (!AddIntermediateRenderer(list, renderer, 0, 0))
         {
             DestroyIntermediateRenderer(renderer);
@@ -285,6 +285,8 @@ int32_t CanvasBatchIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue,
     node.draw = &DrawCanvasNode;
     node.cleanup = &CleanupCanvasNode;
     node.flags = kRenderNodeNoDynamicBatching;
+    // The batches of a canvas share bounds and sorting data: the emission number keeps their order.
+    node.sequence = m_Sequence;
     return index;
 }
 

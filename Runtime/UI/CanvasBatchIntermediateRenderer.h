@@ -22,6 +22,10 @@ namespace UI
 {
 class Canvas;
 
+// A canvas batch's secondary sorting value, its renderer's sorting-group word: -4096, that is
+// 0xFFFFF000 (in no sorting group, order 0).
+inline constexpr uint32_t kCanvasBatchSecondarySortingValue = uint32_t(-4096);
+
 class CanvasBatchIntermediateRenderer final : public IntermediateRenderer, public CanvasBatchListener
 {
 public:

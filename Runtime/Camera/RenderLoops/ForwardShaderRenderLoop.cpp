@@ -73,7 +73,7 @@ ForwardShaderView OwnShaderView(void*, const Shader* shader)
 
 uint16_t NodeOrder(const RenderNode& node)
 {
-    return uint16_t(node.sortingKey & 0xFFFFu);
+    return node.sequence;
 }
 
 uint32_t DistanceBucket(float distance)

@@ -1251,6 +1251,7 @@ TEST_F(CanvasOverlayTest, AWorldCanvasBatchBecomesAnIntermediateRendererThatDraw
     EXPECT_EQ(renderer->GetSequence(), 1u);
     EXPECT_EQ(renderer->m_Material.GetInstanceID(), material->GetInstanceID());
     EXPECT_EQ(renderer->m_RendererData.sortingKey, 0x80008000u);
+    EXPECT_EQ(renderer->m_RendererData.sortingGroup, 0xFFFFF000u) << "the secondary sorting value -4096";
     EXPECT_EQ(block->buffers->refCount.load(), 2);
     EXPECT_EQ(block->subBatches[0].properties->GetRefCount(), 2);
 
@@ -1263,6 +1264,8 @@ TEST_F(CanvasOverlayTest, AWorldCanvasBatchBecomesAnIntermediateRendererThatDraw
         PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
         ASSERT_EQ(queue.GetNodeCount(), 1u);
         const RenderNode& node = queue.GetNode(0);
+        EXPECT_EQ(node.sequence, 1u) << "the renderer's emission number";
+        EXPECT_EQ(node.sortingGroup, 0xFFFFF000u);
         ASSERT_NE(node.draw, nullptr);
         EXPECT_FALSE(MaterialIsKeywordEnabled(*material, UI::kCanvasClipRectKeyword))
             << "put back after the node";
@@ -1287,6 +1290,40 @@ TEST_F(CanvasOverlayTest, AWorldCanvasBatchBecomesAnIntermediateRendererThatDraw
     canvas->SetHierarchyBoundsDirtyUpwards();
     EXPECT_EQ(UI::EmitCanvasToList(*canvas, list, counter), 0u);
     EXPECT_TRUE(list.empty());
+    SharedMeshDataRelease(mesh);
+}
+
+// The emission counter runs on across canvases and emissions; each node carries its renderer's number,
+// which the render loop's transparent order reads where the batches' bounds and sorting data agree.
+TEST_F(CanvasOverlayTest, EachEmittedBatchNodeCarriesItsEmissionNumber)
+{
+    Material* material = MakeMaterial();
+    SharedMeshData* mesh = QuadMesh(10, 10);
+    UI::Canvas* canvas = OverlayCanvas(*material, mesh);
+    canvas->SetRenderMode(UI::kRenderModeWorldSpace);
+    Build(*canvas);
+    IntermediateRendererList list;
+    uint32_t counter = 4;
+    ASSERT_EQ(UI::EmitCanvasToList(*canvas, list, counter), 1u);
+    ASSERT_EQ(UI::EmitCanvasToList(*canvas, list, counter), 1u);
+    EXPECT_EQ(counter, 6u);
+    m_Overlay.material = material;
+    {
+        TestScene scene;
+        scene.nodes.assign(list.GetSceneNodes().begin(), list.GetSceneNodes().end());
+        scene.lists = {{0, 1}};
+        RenderNodeQueue queue(kMemRenderer);
+        PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+        ASSERT_EQ(queue.GetNodeCount(), 2u);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const RenderNode& node = queue.GetNode(i);
+            EXPECT_EQ(node.sequence, uint16_t(5 + i)) << i;
+            EXPECT_EQ(node.sortingKey, queue.GetNode(0).sortingKey) << "sorting data alike";
+            EXPECT_EQ(node.sortingGroup, UI::kCanvasBatchSecondarySortingValue) << i;
+        }
+    }
+    ClearIntermediateRenderers(list, 0);
     SharedMeshDataRelease(mesh);
 }
 
