@@ -55,7 +55,9 @@ private:
     dynamic_array<CanvasSubBatch> m_SubBatches{kMemDynamicArray};
 };
 
-// The pool's life (start-up and shutdown; a second creation keeps the first).
+// The pool's life (start-up and shutdown; a second creation keeps the first). Destroying it first
+// empties the global and the per-camera intermediate renderer lists, which may still hold renderers
+// of the pool from the last frame.
 void CreateCanvasBatchIntermediateRendererPool();
 void DestroyCanvasBatchIntermediateRendererPool();
 MemoryPool* GetCanvasBatchIntermediateRendererPool();

@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraTypes.h"
+#include "Runtime/Camera/CameraIntermediateRenderers.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
@@ -1294,8 +1295,9 @@ TEST_F(CanvasOverlayTest, AWorldCanvasBatchBecomesAnIntermediateRendererThatDraw
 }
 
 // The emission counter runs on across canvases and emissions; each node carries its renderer's number,
-// which the render loop's transparent order reads where the batches' bounds and sorting data agree.
-TEST_F(CanvasOverlayTest, EachEmittedBatchNodeCarriesItsEmissionNumber)
+// which the render loop's transparent order reads where the batches' bounds and sorting data agree,
+// and each scene node the canvas object's scene mask.
+TEST_F(CanvasOverlayTest, EachEmittedBatchNodeCarriesItsEmissionNumberAndTheSceneMask)
 {
     Material* material = MakeMaterial();
     SharedMeshData* mesh = QuadMesh(10, 10);
@@ -1307,6 +1309,10 @@ TEST_F(CanvasOverlayTest, EachEmittedBatchNodeCarriesItsEmissionNumber)
     ASSERT_EQ(UI::EmitCanvasToList(*canvas, list, counter), 1u);
     ASSERT_EQ(UI::EmitCanvasToList(*canvas, list, counter), 1u);
     EXPECT_EQ(counter, 6u);
+    // The cull's scene-mask test sees the canvas object's mask (a mask of 0 is never seen).
+    for (const RegistryNode& node : list.GetSceneNodes())
+        EXPECT_EQ(node.sceneCullingMask, canvas->GetGameObject().GetSceneMask());
+    EXPECT_NE(canvas->GetGameObject().GetSceneMask(), 0u);
     m_Overlay.material = material;
     {
         TestScene scene;
@@ -1324,6 +1330,47 @@ TEST_F(CanvasOverlayTest, EachEmittedBatchNodeCarriesItsEmissionNumber)
         }
     }
     ClearIntermediateRenderers(list, 0);
+    SharedMeshDataRelease(mesh);
+}
+
+// Renderers of the pool still listed for the last frame go before the pool does: destroying it
+// empties the global list and the cameras' lists, which then have nothing left to destroy.
+TEST_F(CanvasOverlayTest, DestroyingThePoolFirstDropsTheRenderersStillListed)
+{
+    Material* material = MakeMaterial();
+    SharedMeshData* mesh = QuadMesh(10, 10);
+    UI::Canvas* canvas = OverlayCanvas(*material, mesh);
+    canvas->SetRenderMode(UI::kRenderModeWorldSpace);
+    Build(*canvas);
+    GameObject* holder = NewGameObject("Camera");
+    core::string error;
+    auto* camera = static_cast<Camera*>(AddComponent(*holder, Camera::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(camera, nullptr);
+    // The environment's canvas manager may have made the pool already; it is made again afterwards.
+    const bool hadPool = UI::GetCanvasBatchIntermediateRendererPool() != nullptr;
+    UI::CreateCanvasBatchIntermediateRendererPool();
+    ASSERT_NE(UI::GetCanvasBatchIntermediateRendererPool(), nullptr);
+    uint32_t counter = 0;
+    ASSERT_EQ(UI::EmitCanvasForCamera(*canvas, nullptr, counter), 1u);
+    CameraIntermediateRendererMap* map = GetCameraIntermediateRendererMap();
+    const bool cameraList = map != nullptr;
+    if (cameraList)
+        ASSERT_EQ(UI::EmitCanvasForCamera(*canvas, camera, counter), 1u);
+    const size_t globalBefore = GetIntermediateRenderers().size();
+    EXPECT_GE(globalBefore, 1u);
+
+    UI::DestroyCanvasBatchIntermediateRendererPool();
+    EXPECT_EQ(UI::GetCanvasBatchIntermediateRendererPool(), nullptr);
+    EXPECT_EQ(GetIntermediateRenderers().size(), 0u);
+    if (cameraList)
+        EXPECT_EQ(CameraIntermediateRendererMapGet(*map, camera->GetInstanceID()).size(), 0u);
+    // The lists' own clearing (next frame, shutdown) finds nothing of the pool left.
+    ClearIntermediateRenderers(GetIntermediateRenderers(), 0);
+    GetIntermediateRenderers().FreeStorage();
+    if (cameraList)
+        CameraIntermediateRendererMapRemove(*map, camera->GetInstanceID());
+    if (hadPool)
+        UI::CreateCanvasBatchIntermediateRendererPool();
     SharedMeshDataRelease(mesh);
 }
 
