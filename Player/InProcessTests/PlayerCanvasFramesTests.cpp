@@ -100,7 +100,8 @@ TEST_P(PlayerCanvasFrames, CameraCanvasesDrawInQueueOrderAndAlignWithTheirCamera
     setenv("MESA_GLES_VERSION_OVERRIDE", GetParam(), 1);
     TemporaryDirectory built("player-canvas-frames");
     for (const char* name : {"sample-flat-es2.glsl", "sample-flat-es3.glsl", "sample-flat.metal"})
-        ASSERT_TRUE(CopyBeside(built, name)) << "Tools/Shaders/" << name << " not found from the working directory";
+        ASSERT_TRUE(CopyBeside(built, name))
+            << "Tools/Shaders/" << name << " not found from the working directory";
     built.Write("canvas-wall.json", kWallShader);
     ASSERT_EQ(BuildPlayerTestData(built, "none", false, {}, kDescription), "");
     const std::string script = built.Write("wait.input", "wait frames 6\n");
@@ -148,7 +149,8 @@ TEST_P(PlayerCanvasFrames, CameraCanvasesDrawInQueueOrderAndAlignWithTheirCamera
         {"above the corner image", 0.1f, 0.27f, {0, 0, 0}},
     };
     for (const Corner& c : corners)
-        EXPECT_TRUE(Near(At(frame, c.x * float(frame.width), c.y * float(frame.height)), c.expected, 2)) << c.what;
+        EXPECT_TRUE(Near(At(frame, c.x * float(frame.width), c.y * float(frame.height)), c.expected, 2))
+            << c.what;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, PlayerCanvasFrames, ::testing::Values("3.0", "2.0"),

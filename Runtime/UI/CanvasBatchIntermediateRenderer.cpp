@@ -145,7 +145,8 @@ uint32_t EmitTree(Canvas& canvas, IntermediateRendererList& list, uint32_t& coun
     const int32_t layer = gameObject != nullptr ? int32_t(gameObject->GetLayer()) : 0;
     // The scene-culling words: the canvas object's scene mask, as the scene's renderers carry theirs
     // (a mask sharing no bit with the camera's would never be seen).
-    const uint64_t sceneMask = gameObject != nullptr ? gameObject->GetSceneMask() : kGameObjectDefaultSceneMask;
+    const uint64_t sceneMask =
+        gameObject != nullptr ? gameObject->GetSceneMask() : kGameObjectDefaultSceneMask;
     const int32_t sceneLow = int32_t(uint32_t(sceneMask & 0xFFFFFFFFu));
     const int32_t sceneHigh = int32_t(uint32_t(sceneMask >> 32));
     const Matrix4x4f matrix = RootLocalToWorld(canvas);

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraIntermediateRenderers.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraTypes.h"
-#include "Runtime/Camera/CameraIntermediateRenderers.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/RenderNodeTestSupport.h"
@@ -1344,7 +1344,8 @@ TEST_F(CanvasOverlayTest, DestroyingThePoolFirstDropsTheRenderersStillListed)
     Build(*canvas);
     GameObject* holder = NewGameObject("Camera");
     core::string error;
-    auto* camera = static_cast<Camera*>(AddComponent(*holder, Camera::GetClassRuntimeType(), nullptr, &error));
+    auto* camera =
+        static_cast<Camera*>(AddComponent(*holder, Camera::GetClassRuntimeType(), nullptr, &error));
     ASSERT_NE(camera, nullptr);
     // The environment's canvas manager may have made the pool already; it is made again afterwards.
     const bool hadPool = UI::GetCanvasBatchIntermediateRendererPool() != nullptr;

@@ -1420,7 +1420,8 @@ std::vector<BadCase> BadCases()
         {"CanvasPlaneDistanceNegative",
          R"({"scene": {"path": "Assets/S.durez", "objects": [
              {"name": "C", "rect": {}, "components": [{"class": "Canvas", "fields": {"m_PlaneDistance": -1}}]}]}})",
-         "scene.objects[0].components[0].fields.m_PlaneDistance: the field \"m_PlaneDistance\" of Canvas takes a "
+         "scene.objects[0].components[0].fields.m_PlaneDistance: the field \"m_PlaneDistance\" of Canvas "
+         "takes a "
          "number from at least 0"},
         {"RenderSettingsSunWithoutALight",
          R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}], "renderSettings": {"m_Sun": "A"}}})",
