@@ -13,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "Player/InProcessTests/InProcessPlayerRun.h"
@@ -80,16 +78,6 @@ constexpr char kWallShader[] = R"({
   } ]
 })";
 
-bool CopyBeside(const TemporaryDirectory& folder, const std::string& name)
-{
-    const std::string source = FindRepositoryFile("Tools/Shaders/" + name);
-    if (source.empty())
-        return false;
-    std::ifstream in(source, std::ios::binary);
-    folder.Write(name, std::string(std::istreambuf_iterator<char>(in), {}));
-    return true;
-}
-
 class PlayerCanvasFrames : public ::testing::TestWithParam<const char*>
 {
 };
@@ -100,7 +88,7 @@ TEST_P(PlayerCanvasFrames, CameraCanvasesDrawInQueueOrderAndAlignWithTheirCamera
     setenv("MESA_GLES_VERSION_OVERRIDE", GetParam(), 1);
     TemporaryDirectory built("player-canvas-frames");
     for (const char* name : {"sample-flat-es2.glsl", "sample-flat-es3.glsl", "sample-flat.metal"})
-        ASSERT_TRUE(CopyBeside(built, name))
+        ASSERT_TRUE(CopyRepositoryShader(built, name))
             << "Tools/Shaders/" << name << " not found from the working directory";
     built.Write("canvas-wall.json", kWallShader);
     ASSERT_EQ(BuildPlayerTestData(built, "none", false, {}, kDescription), "");
