@@ -148,7 +148,11 @@ void LevelSelectState::OnEnterBody(State*)
         if (Live(layout->m_OptionsScreen))
             layout->m_OptionsScreen->Hide(false, true);
         if (ServicesScreen* menu = MainMenuSystem::RunningMainMenu())
+        {
+            // The screen hides itself when it starts, after the layout chose it: the state shows it.
+            menu->Show(false, true);
             menu->ShowSecondEntry();
+        }
     }
     inputkit::Kit& kit = inputkit::GetKit();
     if (!kit.IsReady())
@@ -249,7 +253,10 @@ void OptionsState::OnEnterBody(State*)
     if (Live(layout->m_LevelSelectScreen))
         layout->m_LevelSelectScreen->Hide(false, true);
     if (ServicesScreen* menu = MainMenuSystem::RunningMainMenu())
+    {
+        menu->Show(false, true);
         menu->ShowFirstEntry();
+    }
 }
 
 void OptionsState::OnUpdateBody()

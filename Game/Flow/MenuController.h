@@ -8,7 +8,9 @@
 //   before the menu is left or after it is entered. Choosing a level covers the screen, loads the
 //   level scene and plays the level there; the main menu's third entry loads the end scene, its
 //   fourth button shows the achievements, its fifth (and the back action) quits after a covering
-//   wipe. The dialog's option A confirms the erase, option B cancels it.
+//   wipe. The dialog's option A confirms the erase, option B cancels it. Both the level select and
+//   the options states show the device's main menu screen (which hides itself when it starts, a
+//   frame after the layout chose it) with the one of its first two entries that leads to the other.
 // - EntryFormatter: a list of (label, localisation key) as text, the key's English text after each
 //   label.
 //

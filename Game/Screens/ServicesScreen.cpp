@@ -41,6 +41,9 @@ void ServicesScreen::AwakeBody()
 void ServicesScreen::StartBody()
 {
     MenuPanel::StartBody();
+    if (m_EntriesBuilt)
+        return;
+    m_EntriesBuilt = true;
     BuildEntries();
 }
 
@@ -246,6 +249,7 @@ SCRIPTING_CLASS(ServicesScreen, Game::kGameNamespace, "ServicesScreen", Game::kG
     GAME_RUNTIME_FIELD(m_RateSignInHandle);
     GAME_RUNTIME_FIELD(m_WeakSelf);
     GAME_RUNTIME_FIELD(m_MissingTemplateLogged);
+    GAME_RUNTIME_FIELD(m_EntriesBuilt);
     builder.Constructor<&ServicesScreen::Construct>();
     SCRIPTING_METHOD(get_EntryChosen1);
     SCRIPTING_METHOD(get_EntryChosen2);

@@ -43,6 +43,10 @@ struct ServicesScreen : MenuScreen
     std::int32_t m_RateSignInHandle;
     scripting::GCHandle m_WeakSelf;
     bool m_MissingTemplateLogged;
+    // Run-time: the entries are built by the first start only. The screen's layout starts it when
+    // the scene wakes and the engine starts it again before its first update; a second build would
+    // leave a second column of entries that ShowFirstEntry and ShowSecondEntry never switch.
+    bool m_EntriesBuilt;
 
     void Construct();
     GameEvent* get_EntryChosen1() { return m_EntryChosen1; }

@@ -49,18 +49,8 @@ namespace RazezAraruz
 CORE_ATTRIBUTES(DECLARE_ATTRIBUTE)
 #undef DECLARE_ATTRIBUTE
 
-// Classes that only carry static entry points.
-#define CORE_STATIC_CLASSES(CLASS)                                                                           \
-    CLASS(RenderPipelineManager, "RazezAraruz.Experimental.Rendering")                                       \
-    CLASS(SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering")
-
-#define DECLARE_STATIC_CLASS(Type, NameSpace)                                                                \
-    struct Type : scripting::Object                                                                          \
-    {                                                                                                        \
-        SCRIPTING_OBJECT(Type, scripting::Object)                                                            \
-    };
-CORE_STATIC_CLASSES(DECLARE_STATIC_CLASS)
-#undef DECLARE_STATIC_CLASS
+// RazezAraruz.Experimental.Rendering's RenderPipelineManager and SupportedRenderingFeatures:
+// CoreModuleRenderPipeline.h.
 
 // Wrappers of native blocks that are not engine objects (the block's address in m_Ptr). The
 // notification classes are in CoreModuleDevice.cpp.
@@ -108,24 +98,6 @@ namespace entry
 {
 void SendEvents(CullingGroup*, void*, std::int32_t) {}
 
-void CleanupRenderPipeline() {}
-// (pipeline asset, camera array, context pointer): no pipeline is made from an asset here.
-void DoRenderLoop_Internal(scripting::Object*, scripting::Array*, void*) {}
-// The built-in pipeline supports every bake type and mode; the fallback stays as given.
-void FallbackMixedLightingModeByRef(void*) {}
-void IsLightmapBakeTypeSupportedByRef(std::int32_t, bool& supported)
-{
-    supported = true;
-}
-void IsLightmapsModeSupportedByRef(std::int32_t, bool& supported)
-{
-    supported = true;
-}
-void IsMixedLightingModeSupportedByRef(std::int32_t, bool& supported)
-{
-    supported = true;
-}
-
 } // namespace entry
 } // namespace RazezAraruz
 
@@ -144,20 +116,6 @@ CORE_ATTRIBUTES(REGISTER_ATTRIBUTE)
 // RazezAraruz.ManagedStreamHelpers, ResourceRequest: CoreModuleScenes.cpp.
 // RazezAraruz.SendMouseEvents: CoreModuleMouseEvents.cpp.
 // RazezAraruz.DurezSynchronizationContext: CoreModuleSynchronizationContext.cpp.
-SCRIPTING_CLASS(RazezAraruz::RenderPipelineManager, "RazezAraruz.Experimental.Rendering",
-                "RenderPipelineManager", kCoreModuleFileName)
-{
-    builder.Method<&entry::CleanupRenderPipeline>("CleanupRenderPipeline");
-    builder.Method<&entry::DoRenderLoop_Internal>("DoRenderLoop_Internal");
-}
-SCRIPTING_CLASS(RazezAraruz::SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering",
-                "SupportedRenderingFeatures", kCoreModuleFileName)
-{
-    builder.Method<&entry::FallbackMixedLightingModeByRef>("FallbackMixedLightingModeByRef");
-    builder.Method<&entry::IsLightmapBakeTypeSupportedByRef>("IsLightmapBakeTypeSupportedByRef");
-    builder.Method<&entry::IsLightmapsModeSupportedByRef>("IsLightmapsModeSupportedByRef");
-    builder.Method<&entry::IsMixedLightingModeSupportedByRef>("IsMixedLightingModeSupportedByRef");
-}
 // RazezAraruz.Networking.PlayerConnection.PlayerConnection: CoreModulePlayerServices.cpp.
 // RazezAraruz.SceneManagement.SceneManager: CoreModuleScenes.cpp.
 // RazezAraruz.U2D.SpriteAtlasManager: CoreModuleSprites.cpp.

@@ -3,6 +3,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.h"
 #include "Runtime/Definitions/GraphicsSettingsCalls.h"
 #include "Runtime/Definitions/SystemInfoCalls.h"
 
@@ -14,6 +15,7 @@
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
 
 namespace RazezAraruz
@@ -177,6 +179,11 @@ std::int32_t QualitySettings::get_activeColorSpace()
 ScriptableObject* Rendering::GraphicsSettings::get_INTERNAL_renderPipelineAsset()
 {
     return g_RenderPipelineAsset();
+}
+RenderPipelineAsset* Rendering::GraphicsSettings::get_renderPipelineAsset()
+{
+    return static_cast<RenderPipelineAsset*>(
+        scripting::ObjectIsInstance(get_INTERNAL_renderPipelineAsset(), RenderPipelineAsset::ManagedClass()));
 }
 std::int32_t Rendering::GraphicsSettings::GetShaderMode(std::int32_t type)
 {

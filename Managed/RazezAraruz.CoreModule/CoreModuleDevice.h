@@ -13,6 +13,7 @@
 
 namespace RazezAraruz
 {
+struct RenderPipelineAsset;
 enum class TextureFormat : std::int32_t;
 enum class RenderTextureFormat : std::int32_t;
 
@@ -53,7 +54,8 @@ struct GraphicsSettings : scripting::Object
 {
     SCRIPTING_OBJECT(GraphicsSettings, scripting::Object)
     static ScriptableObject* get_INTERNAL_renderPipelineAsset();
-    static ScriptableObject* get_renderPipelineAsset() { return get_INTERNAL_renderPipelineAsset(); }
+    // The configured object when it is a RenderPipelineAsset (by class hierarchy), else null.
+    static RenderPipelineAsset* get_renderPipelineAsset();
     static std::int32_t GetShaderMode(std::int32_t type);
 };
 } // namespace Rendering

@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -23,6 +25,7 @@
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "Player/PlayerEntry.h"
 #include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/TemporaryDirectory.h"
 
 namespace playerframes
 {
@@ -38,6 +41,18 @@ inline std::string FindRepositoryFile(const std::string& relative)
         prefix += "../";
     }
     return "";
+}
+
+// Copies Tools/Shaders/NAME (a shader description or program text the test data names) into the
+// folder beside the test's description; false when the repository's file is not found.
+inline bool CopyRepositoryShader(const TemporaryDirectory& folder, const std::string& name)
+{
+    const std::string source = FindRepositoryFile("Tools/Shaders/" + name);
+    if (source.empty())
+        return false;
+    std::ifstream in(source, std::ios::binary);
+    folder.Write(name, std::string(std::istreambuf_iterator<char>(in), {}));
+    return true;
 }
 
 // The ring's size: enough for the listener, which copies each wanted frame as it arrives.

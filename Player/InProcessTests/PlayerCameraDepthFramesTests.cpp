@@ -16,8 +16,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -211,16 +209,6 @@ std::string NormalsShowProgram(const char* depthShow, const char* from, const ch
     return text;
 }
 
-bool CopyBeside(const TemporaryDirectory& folder, const std::string& name)
-{
-    const std::string source = FindRepositoryFile("Tools/Shaders/" + name);
-    if (source.empty())
-        return false;
-    std::ifstream in(source, std::ios::binary);
-    folder.Write(name, std::string(std::istreambuf_iterator<char>(in), {}));
-    return true;
-}
-
 // The frame presented a few frames after the camera was asked for its depth texture.
 constexpr int kFramesAfterTheAsk = 3;
 
@@ -267,7 +255,7 @@ bool RunTextureScene(const char* glesVersion, uint32_t mode, DepthProbe& probe)
     TemporaryDirectory built("player-camera-depth-frames");
     for (const char* name : {"sample-flat-es2.glsl", "sample-flat-es3.glsl", "sample-flat.metal"})
     {
-        EXPECT_TRUE(CopyBeside(built, name))
+        EXPECT_TRUE(CopyRepositoryShader(built, name))
             << "Tools/Shaders/" << name << " not found from the working directory";
         if (::testing::Test::HasFailure())
             return false;

@@ -9,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -47,16 +45,6 @@ constexpr char kDescription[] = R"({
     "materials": [ { "path": "materials/sprite", "name": "Sprite", "shader": "shaders/sprite" } ]
 })";
 
-bool CopyBeside(const TemporaryDirectory& folder, const std::string& name)
-{
-    const std::string source = FindRepositoryFile("Tools/Shaders/" + name);
-    if (source.empty())
-        return false;
-    std::ifstream in(source, std::ios::binary);
-    folder.Write(name, std::string(std::istreambuf_iterator<char>(in), {}));
-    return true;
-}
-
 bool WriteSolidPng(const TemporaryDirectory& folder, const std::string& name, uint8_t r, uint8_t g, uint8_t b)
 {
     std::vector<uint8_t> pixels;
@@ -71,7 +59,7 @@ TEST(PlayerSpriteFrames, EverySpriteDrawsWithItsOwnTextureAndTint)
     TemporaryDirectory built("player-sprite-frames");
     for (const char* name :
          {"sample-sprite.json", "sample-sprite-es2.glsl", "sample-sprite-es3.glsl", "sample-sprite.metal"})
-        ASSERT_TRUE(CopyBeside(built, name))
+        ASSERT_TRUE(CopyRepositoryShader(built, name))
             << "Tools/Shaders/" << name << " not found from the working directory";
     ASSERT_TRUE(WriteSolidPng(built, "red.png", 255, 0, 0));
     ASSERT_TRUE(WriteSolidPng(built, "white.png", 255, 255, 255));

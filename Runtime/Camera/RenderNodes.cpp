@@ -107,6 +107,7 @@ void RenderNodeInitFromRenderer(const BaseRenderer& renderer, float lodFade, Ren
     node.flags = 0;
     node.lightProbeProxyVolumeIndex = 0xFFFF;
     node.reflectionProbes[0] = -1;
+    node.sequence = 0;
     static_cast<RendererTransformInfo&>(node) = renderer.m_TransformInfo;
     static_cast<RendererDrawData&>(node) = renderer.m_RendererData;
     node.rendererFlags = renderer.m_Flags;

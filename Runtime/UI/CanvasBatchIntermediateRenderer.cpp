@@ -143,6 +143,12 @@ uint32_t EmitTree(Canvas& canvas, IntermediateRendererList& list, uint32_t& coun
     }
     GameObject* gameObject = canvas.GetGameObjectPtr();
     const int32_t layer = gameObject != nullptr ? int32_t(gameObject->GetLayer()) : 0;
+    // The scene-culling words: the canvas object's scene mask, as the scene's renderers carry theirs
+    // (a mask sharing no bit with the camera's would never be seen).
+    const uint64_t sceneMask =
+        gameObject != nullptr ? gameObject->GetSceneMask() : kGameObjectDefaultSceneMask;
+    const int32_t sceneLow = int32_t(uint32_t(sceneMask & 0xFFFFFFFFu));
+    const int32_t sceneHigh = int32_t(uint32_t(sceneMask >> 32));
     const Matrix4x4f matrix = RootLocalToWorld(canvas);
     size_t nextNested = 0;
     for (const CanvasBatch& batch : block->batches)
@@ -172,8 +178,8 @@ uint32_t EmitTree(Canvas& canvas, IntermediateRendererList& list, uint32_t& coun
         renderer->m_FallbackMaterialData = MaterialAcquireForRendering(*material);
         const uint32_t key = uint32_t(int64_t(sortingRoot.GetSortingLayerValue()) + 32768) * 65536u +
                              uint32_t(int64_t(sortingRoot.GetSortingOrder()) + 32768);
-        renderer->m_RendererData.sortingKey = key;
-        if (!AddIntermediateRenderer(list, renderer, 0, 0))
+        renderer->SetSortingData(key, kCanvasBatchSecondarySortingValue);
+        if (!AddIntermediateRenderer(list, renderer, sceneLow, sceneHigh))
         {
             DestroyIntermediateRenderer(renderer);
             continue;
@@ -285,6 +291,8 @@ int32_t CanvasBatchIntermediateRenderer::AddAsRenderNode(RenderNodeQueue& queue,
     node.draw = &DrawCanvasNode;
     node.cleanup = &CleanupCanvasNode;
     node.flags = kRenderNodeNoDynamicBatching;
+    // The batches of a canvas share bounds and sorting data: the emission number keeps their order.
+    node.sequence = m_Sequence;
     return index;
 }
 
@@ -301,6 +309,13 @@ void CreateCanvasBatchIntermediateRendererPool()
 
 void DestroyCanvasBatchIntermediateRendererPool()
 {
+    if (g_Pool == nullptr)
+        return;
+    // The renderers emitted for the last frame are still listed until the next frame clears the lists;
+    // their memory is the pool's, so they go first (the lists would destroy them after the pool).
+    ClearIntermediateRenderers(GetIntermediateRenderers(), 0);
+    if (CameraIntermediateRendererMap* map = GetCameraIntermediateRendererMap())
+        CameraIntermediateRendererMapClearAll(*map);
     DeleteWithLabel(g_Pool, kMemPoolAlloc);
     g_Pool = nullptr;
 }

@@ -22,6 +22,10 @@ namespace UI
 {
 class Canvas;
 
+// A canvas batch's secondary sorting value, its renderer's sorting-group word: -4096, that is
+// 0xFFFFF000 (in no sorting group, order 0).
+inline constexpr uint32_t kCanvasBatchSecondarySortingValue = uint32_t(-4096);
+
 class CanvasBatchIntermediateRenderer final : public IntermediateRenderer, public CanvasBatchListener
 {
 public:
@@ -51,7 +55,9 @@ private:
     dynamic_array<CanvasSubBatch> m_SubBatches{kMemDynamicArray};
 };
 
-// The pool's life (start-up and shutdown; a second creation keeps the first).
+// The pool's life (start-up and shutdown; a second creation keeps the first). Destroying it first
+// empties the global and the per-camera intermediate renderer lists, which may still hold renderers
+// of the pool from the last frame.
 void CreateCanvasBatchIntermediateRendererPool();
 void DestroyCanvasBatchIntermediateRendererPool();
 MemoryPool* GetCanvasBatchIntermediateRendererPool();

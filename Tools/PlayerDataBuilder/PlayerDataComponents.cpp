@@ -434,6 +434,9 @@ const StoredField kCanvasFields[] = {
                  As<UI::Canvas>(c).SetRenderMode(UI::RenderMode(int32_t(v)))),
     NUMBER_FIELD("m_SortingOrder", StoredKind::kInteger, -32768, 32767,
                  As<UI::Canvas>(c).SetSortingOrder(int32_t(v))),
+    NUMBER_FIELD("m_PlaneDistance", StoredKind::kFloat, 0.0, kFloatLimit,
+                 As<UI::Canvas>(c).SetPlaneDistance(float(v))),
+    {"m_Camera", StoredKind::kObject, 0, 0, nullptr, nullptr, nullptr},
 };
 
 #undef COLOR_FIELD
@@ -900,6 +903,23 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
             std::vector<Transform*> transforms;
             if (!ResolveObjectNames(pending, transforms, error))
                 return false;
+            if (component.Is<UI::Canvas>())
+            {
+                // The canvas's camera: the named object's camera (null stays null).
+                Camera* camera = nullptr;
+                if (transforms[0] != nullptr)
+                {
+                    camera = static_cast<Camera*>(GameObjectQueryComponent(transforms[0]->GetGameObject(),
+                                                                           Camera::GetClassRuntimeType()));
+                    if (camera == nullptr)
+                    {
+                        error = pending.where + ": \"" + pending.paths[0] + "\" has no camera";
+                        return false;
+                    }
+                }
+                As<UI::Canvas>(component).SetWorldCamera(camera);
+                continue;
+            }
             SkinnedMeshRenderer& renderer = As<SkinnedMeshRenderer>(component);
             if (pending.field == "m_RootBone")
                 renderer.SetRootBone(transforms[0]);

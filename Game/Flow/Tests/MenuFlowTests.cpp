@@ -119,6 +119,9 @@ protected:
         holder->SetActive(false);
         scene.layout = AddScriptTo<Game::MenuLayout>(holder);
         scene.mainMenu = Panel<Game::MainMenuScreen>("MainMenu", ui);
+        scene.mainMenu->m_EntryTemplate =
+            NewLabelled<Game::SideButton>("Side", scene.mainMenu->get_gameObject());
+        scene.mainMenu->m_EntryParent = Rect("Entries", scene.mainMenu->get_gameObject())->get_transform();
         scene.layout->m_PortraitServices = scene.mainMenu;
         scene.layout->m_LevelSelectScreen = Panel<Game::LevelSelectScreen>("LevelSelect", ui);
         scene.options = NewOptions(ui);
@@ -171,6 +174,39 @@ TEST_F(MenuFlowTest, TheToggleAndTheMainMenuEntriesSwitchBetweenLevelSelectAndOp
     EXPECT_EQ(scene.controller->get_CurrentId(), Game::kOptionsStateId);
     scene.mainMenu->OnEntry1Clicked();
     EXPECT_EQ(scene.controller->get_CurrentId(), Game::kLevelSelectStateId);
+}
+
+// The layout starts the main menu screen when the scene wakes, the engine starts it again before its
+// first update (hiding it, as it starts hidden). The scene loader's entry then plays the reveal and
+// enters the level select once more: from there on the menu states show the main menu, each with
+// the entry that leads to the other state, and its entries are built once.
+TEST_F(MenuFlowTest, TheMenuStatesShowTheMainMenuAfterItsOwnStartWithItsEntriesBuiltOnce)
+{
+    MenuScene scene = NewMenuScene();
+    ASSERT_NE(scene.controller, nullptr);
+    Game::MainMenuScreen* menu = scene.mainMenu;
+    RunFrames(3, uitests::kFrameStep);
+    EXPECT_EQ(menu->m_EntryParent->get_childCount(), 5) << "three entries, the fourth and the fifth, once";
+    EXPECT_FALSE(menu->get_IsVisible()) << "its own start hides it";
+    scene.controller->EnterFromSceneLoad();
+    ASSERT_TRUE(WaitForMenuState(scene, Game::kLevelSelectStateId));
+    struct Case
+    {
+        std::int32_t state;
+        bool firstEntryShown;
+    };
+    for (const Case c : {Case{Game::kLevelSelectStateId, false}, Case{Game::kOptionsStateId, true},
+                         Case{Game::kLevelSelectStateId, false}})
+    {
+        if (scene.controller->get_CurrentId() != c.state)
+            Press({GameInput::kToggleOptions});
+        ASSERT_EQ(scene.controller->get_CurrentId(), c.state);
+        EXPECT_TRUE(menu->get_IsVisible()) << c.state;
+        EXPECT_TRUE(menu->m_CanvasGroup->get_interactable()) << c.state;
+        EXPECT_EQ(menu->m_Entry1->get_gameObject()->get_activeSelf(), c.firstEntryShown) << c.state;
+        EXPECT_EQ(menu->m_Entry2->get_gameObject()->get_activeSelf(), !c.firstEntryShown) << c.state;
+    }
+    EXPECT_EQ(menu->m_EntryParent->get_childCount(), 5);
 }
 
 // The mouse wheel moves through the worlds past its threshold: down to the next world, up to the

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/CameraIntermediateRenderers.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraCulling.h"
 #include "Runtime/Camera/Component/CameraImageFilters.h"
@@ -296,8 +297,11 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
     // keep their empty visible lists.
     RendererRegistry& registry = GetRendererRegistry();
     IntermediateRendererList& intermediate = GetIntermediateRenderers();
+    // What was submitted for this camera alone (camera-space and world-space canvases among them).
+    CameraIntermediateRendererMap* map = GetCameraIntermediateRendererMap();
+    const IntermediateRendererList* own = map != nullptr ? map->Find(camera.GetInstanceID()) : nullptr;
     RendererRegistryPrepareForCull();
-    if (registry.GetNodeCount() != 0 || !intermediate.empty())
+    if (registry.GetNodeCount() != 0 || !intermediate.empty() || (own != nullptr && !own->empty()))
     {
         // The LOD groups choose their levels for this camera; the scene cull reads the choice.
         LODCameraKey key;
@@ -306,7 +310,7 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
         CullingParameters& culling = results.m_CameraParameters.culling;
         ComputeCameraLODs(key, culling.lodParameters, GetLODAnimationStep(), lods);
         culling.scene.lodVisibility = lods.sets.data();
-        PrepareCullingInput(results, registry, &intermediate, nullptr);
+        PrepareCullingInput(results, registry, &intermediate, own);
         CullScene(culling, results);
         culling.scene.lodVisibility = nullptr; // the sets go with this scope
     }

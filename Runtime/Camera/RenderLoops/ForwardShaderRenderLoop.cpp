@@ -43,7 +43,7 @@ constexpr uint32_t kSetupLightmapped = 1u << 0;
 
 uint16_t NodeOrder(const RenderNode& node)
 {
-    return uint16_t(node.sortingKey & 0xFFFFu);
+    return node.sequence;
 }
 
 uint32_t DistanceBucket(float distance)

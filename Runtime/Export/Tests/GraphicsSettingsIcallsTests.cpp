@@ -7,6 +7,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -18,10 +19,10 @@
 
 namespace enginetests
 {
-// A scriptable object class of the fixture assembly, standing for a render pipeline asset.
-struct PipelineAssetFixture : RazezAraruz::ScriptableObject
+// A render pipeline asset class of the fixture assembly (it never makes a pipeline here).
+struct PipelineAssetFixture : RazezAraruz::RenderPipelineAsset
 {
-    SCRIPTING_OBJECT(PipelineAssetFixture, RazezAraruz::ScriptableObject)
+    SCRIPTING_OBJECT(PipelineAssetFixture, RazezAraruz::RenderPipelineAsset)
 };
 } // namespace enginetests
 

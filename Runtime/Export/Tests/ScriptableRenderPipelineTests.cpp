@@ -1,14 +1,21 @@
 // The scriptable pipeline glue with managed code: the active test, the default materials a pipeline
 // asset answers (an unknown kind and a missing method give null), and the render call through a
 // recording managed entry: the cameras and the context reach it, and a raising entry still has its
-// context destroyed with what it held.
+// context destroyed with what it held. The core module's pipeline manager: one pipeline per asset,
+// remade when disposed, the old asset's pipelines disposed on a change; the supported features'
+// answers; the graphics settings' asset only when it is a pipeline asset.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -63,8 +70,49 @@ struct PipelineGlueEntry : scripting::Object
             scripting::Raise(
                 scripting::ExceptionNew(scripting::InvalidOperationException::ManagedClass(), "render"));
     }
+    static void OnFrame(scripting::Array*) {}
+    static void OnNothing() {}
+};
+
+// A pipeline that counts its renders and the cameras it was handed.
+int32_t g_PipelinesMade = 0;
+struct CountingPipeline : RazezAraruz::RenderPipeline
+{
+    SCRIPTING_OBJECT(CountingPipeline, RazezAraruz::RenderPipeline)
+    int32_t m_Renders;
+    size_t m_Cameras;
+    void* m_Context;
+    void Render(RazezAraruz::ScriptableRenderContext context, scripting::Array* cameras)
+    {
+        RazezAraruz::RenderPipeline::Render(context, cameras);
+        ++m_Renders;
+        m_Cameras = cameras != nullptr ? scripting::ArrayLength(cameras) : 0;
+        m_Context = context.m_Ptr;
+    }
+};
+// Its asset: InternalCreatePipeline makes a new counting pipeline.
+struct CountingPipelineAsset : RazezAraruz::RenderPipelineAsset
+{
+    SCRIPTING_OBJECT(CountingPipelineAsset, RazezAraruz::RenderPipelineAsset)
+    RazezAraruz::IRenderPipeline* InternalCreatePipeline()
+    {
+        ++g_PipelinesMade;
+        return static_cast<RazezAraruz::IRenderPipeline*>(
+            scripting::ObjectNew(CountingPipeline::ManagedClass()));
+    }
 };
 } // namespace enginetests
+
+SCRIPTING_CLASS(enginetests::CountingPipeline, "ExportFixture", "CountingPipeline",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(Render, scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+SCRIPTING_CLASS(enginetests::CountingPipelineAsset, "ExportFixture", "CountingPipelineAsset",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(InternalCreatePipeline, scripting::kMethodVirtual);
+}
 
 SCRIPTING_CLASS(enginetests::PipelineGlueAsset, "ExportFixture", "PipelineGlueAsset",
                 enginetests::kExportTestAssembly)
@@ -75,6 +123,8 @@ SCRIPTING_CLASS(enginetests::PipelineGlueEntry, "ExportFixture", "PipelineGlueEn
                 enginetests::kExportTestAssembly)
 {
     SCRIPTING_METHOD(Render);
+    SCRIPTING_METHOD(OnFrame);
+    SCRIPTING_METHOD(OnNothing);
 }
 
 namespace enginetests
@@ -194,6 +244,206 @@ TEST_F(ScriptableRenderPipelineGlue, TheRenderCallReachesTheEntryAndAlwaysDestro
     EXPECT_TRUE(g_RenderedCameras.empty());
     EXPECT_EQ(GetScriptableRenderContextsDestroyed(), destroyed + 1);
     EXPECT_EQ(capture.entries().size(), 1u) << "only the missing blit shader";
+}
+
+// The class name of the exception the body raised ("" when none).
+std::string RaisedClass(const std::function<void()>& body)
+{
+    try
+    {
+        body();
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        return scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get()));
+    }
+    return "";
+}
+
+RazezAraruz::IRenderPipelineAsset* AsPipe(scripting::Object* asset)
+{
+    return static_cast<RazezAraruz::IRenderPipelineAsset*>(asset);
+}
+
+CountingPipeline* CurrentCountingPipeline()
+{
+    return static_cast<CountingPipeline*>(scripting::ObjectIsInstance(
+        RazezAraruz::RenderPipelineManager::get_currentPipeline(), CountingPipeline::ManagedClass()));
+}
+
+TEST_F(ScriptableRenderPipelineGlue, TheManagerKeepsOnePipelinePerAssetAndRemakesADisposedOne)
+{
+    using RazezAraruz::RenderPipelineManager;
+    auto* first = RazezAraruz::ScriptableObject::CreateInstance<CountingPipelineAsset>();
+    auto* second = RazezAraruz::ScriptableObject::CreateInstance<CountingPipelineAsset>();
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    Track(first);
+    Track(second);
+    g_PipelinesMade = 0;
+    int context = 0;
+    scripting::Array* cameras = scripting::ArrayNew(RazezAraruz::Camera::ManagedClass(), 2, nullptr);
+
+    RenderPipelineManager::DoRenderLoop_Internal(AsPipe(first), cameras, &context);
+    RenderPipelineManager::DoRenderLoop_Internal(AsPipe(first), cameras, &context);
+    EXPECT_EQ(g_PipelinesMade, 1) << "the same asset twice: one pipeline";
+    CountingPipeline* pipeline = CurrentCountingPipeline();
+    ASSERT_NE(pipeline, nullptr);
+    EXPECT_EQ(pipeline->m_Renders, 2);
+    EXPECT_EQ(pipeline->m_Cameras, 2u);
+    EXPECT_EQ(pipeline->m_Context, &context);
+    ASSERT_NE(first->CreatedInstances(), nullptr);
+    EXPECT_EQ(first->CreatedInstances()->GetCount(), 1);
+
+    // A pipeline that says it is disposed is made again from the same asset.
+    pipeline->Dispose();
+    RenderPipelineManager::DoRenderLoop_Internal(AsPipe(first), cameras, &context);
+    EXPECT_EQ(g_PipelinesMade, 2);
+    ASSERT_NE(CurrentCountingPipeline(), pipeline);
+    EXPECT_EQ(CurrentCountingPipeline()->m_Renders, 1);
+
+    // Another asset: the first one's pipelines are disposed and forgotten, a new one is made.
+    CountingPipeline* before = CurrentCountingPipeline();
+    RenderPipelineManager::DoRenderLoop_Internal(AsPipe(second), cameras, &context);
+    EXPECT_EQ(g_PipelinesMade, 3);
+    EXPECT_TRUE(before->get_disposed());
+    EXPECT_EQ(first->CreatedInstances()->GetCount(), 0);
+    EXPECT_EQ(RenderPipelineManager::CurrentAssetForTests(), AsPipe(second));
+
+    // The base render of a disposed pipeline raises; the clean-up forgets asset and pipeline.
+    CountingPipeline* last = CurrentCountingPipeline();
+    last->Dispose();
+    EXPECT_EQ(RaisedClass([&] { last->RazezAraruz::RenderPipeline::Render({&context}, cameras); }),
+              "ObjectDisposedException");
+    RazezAraruz::SupportedRenderingFeatures::get_active()->m_SupportedLightmapsModes = 3;
+    RenderPipelineManager::CleanupRenderPipeline();
+    EXPECT_EQ(RenderPipelineManager::get_currentPipeline(), nullptr);
+    EXPECT_EQ(RenderPipelineManager::CurrentAssetForTests(), nullptr);
+    EXPECT_EQ(RazezAraruz::SupportedRenderingFeatures::get_active()->get_supportedLightmapsModes(), 1)
+        << "the features are the defaults again";
+    // Without an asset nothing is made or rendered.
+    RenderPipelineManager::DoRenderLoop_Internal(nullptr, cameras, &context);
+    EXPECT_EQ(g_PipelinesMade, 3);
+    EXPECT_EQ(RenderPipelineManager::get_currentPipeline(), nullptr);
+}
+
+TEST_F(ScriptableRenderPipelineGlue, TheRenderCallReachesTheConfiguredAssetsPipeline)
+{
+    ::GraphicsSettings* settings = InstallGraphicsSettings();
+    ASSERT_NE(settings, nullptr);
+    auto* asset = RazezAraruz::ScriptableObject::CreateInstance<CountingPipelineAsset>();
+    auto* plain = RazezAraruz::ScriptableObject::CreateInstance<PipelineGlueAsset>();
+    ASSERT_TRUE(asset != nullptr && plain != nullptr);
+    Track(asset);
+    Track(plain);
+    auto configure = [&](scripting::Object* wrapper)
+    {
+        Object* native = NativePtrFromManagedObject(ScriptingObjectPtr(wrapper));
+        settings->m_CustomRenderPipeline =
+            PPtr<MonoBehaviourClassKey>::FromInstanceID(native->GetInstanceID());
+    };
+    configure(plain);
+    EXPECT_EQ(RazezAraruz::Rendering::GraphicsSettings::get_renderPipelineAsset(), nullptr)
+        << "a scriptable object that is no pipeline asset";
+    configure(asset);
+    EXPECT_EQ(RazezAraruz::Rendering::GraphicsSettings::get_renderPipelineAsset(), asset);
+
+    GameObject* holder = NewGameObject("Camera");
+    core::string error(kMemString);
+    Object* cameras[] = {AddComponent(*holder, Camera::GetClassRuntimeType(), nullptr, &error)};
+    ASSERT_NE(cameras[0], nullptr);
+    LogCapture capture;
+    RenderWithScriptableRenderPipeline(cameras, 1, nullptr, nullptr);
+    CountingPipeline* pipeline = CurrentCountingPipeline();
+    ASSERT_NE(pipeline, nullptr);
+    EXPECT_EQ(pipeline->m_Renders, 1);
+    EXPECT_EQ(pipeline->m_Cameras, 1u);
+    EXPECT_NE(pipeline->m_Context, nullptr);
+    RazezAraruz::RenderPipelineManager::CleanupRenderPipeline();
+    EXPECT_TRUE(pipeline->get_disposed());
+}
+
+TEST_F(ScriptableRenderPipelineGlue, TheSupportedFeaturesAnswerBakeTypesMixedModesAndTheFallback)
+{
+    using RazezAraruz::SupportedRenderingFeatures;
+    RazezAraruz::RenderPipelineManager::CleanupRenderPipeline(); // the default features
+    SupportedRenderingFeatures* active = SupportedRenderingFeatures::get_active();
+    auto bakeType = [](int32_t type)
+    {
+        uint8_t supported = 2;
+        SupportedRenderingFeatures_IsLightmapBakeTypeSupportedByRef(type, &supported);
+        return int(supported);
+    };
+    EXPECT_EQ(bakeType(1), 1) << "mixed with the defaults";
+    EXPECT_EQ(bakeType(3), 1);
+    active->m_SupportedMixedLightingModes = 0;
+    EXPECT_EQ(bakeType(1), 0) << "mixed needs a mixed mode";
+    active->m_SupportedMixedLightingModes = 7;
+    active->m_SupportedLightmapBakeTypes = 1;
+    EXPECT_EQ(bakeType(1), 0) << "mixed needs baked";
+    EXPECT_EQ(bakeType(3), 0) << "both bits are needed";
+    active->m_SupportedLightmapBakeTypes = 7;
+
+    bool lightmaps = true;
+    SupportedRenderingFeatures::IsLightmapsModeSupportedByRef(2, lightmaps);
+    EXPECT_FALSE(lightmaps) << "only lightmap mode flag 1 by default";
+    SupportedRenderingFeatures::IsLightmapsModeSupportedByRef(1, lightmaps);
+    EXPECT_TRUE(lightmaps);
+
+    struct MixedCase
+    {
+        int32_t supportedModes;
+        int32_t mode;
+        bool supported;
+    };
+    for (const MixedCase c : {MixedCase{7, 0, true}, MixedCase{2, 0, false}, MixedCase{2, 1, true},
+                              MixedCase{4, 2, true}, MixedCase{3, 2, false}, MixedCase{7, 3, false}})
+    {
+        active->m_SupportedMixedLightingModes = c.supportedModes;
+        EXPECT_EQ(SupportedRenderingFeatures::IsMixedLightingModeSupported(c.mode), c.supported)
+            << c.supportedModes << " " << c.mode;
+    }
+
+    struct FallbackCase
+    {
+        int32_t defaultMode;
+        int32_t supportedModes;
+        int32_t fallback;
+    };
+    for (const FallbackCase c :
+         {FallbackCase{4, 7, 2}, FallbackCase{2, 7, 1}, FallbackCase{1, 7, 0}, FallbackCase{0, 2, 1},
+          FallbackCase{4, 2, 1}, FallbackCase{0, 7, 2}, FallbackCase{4, 0, 0}})
+    {
+        active->m_DefaultMixedLightingMode = c.defaultMode;
+        active->m_SupportedMixedLightingModes = c.supportedModes;
+        int32_t fallback = -1;
+        SupportedRenderingFeatures::FallbackMixedLightingModeByRef(fallback);
+        EXPECT_EQ(fallback, c.fallback) << c.defaultMode << " " << c.supportedModes;
+    }
+    RazezAraruz::RenderPipelineManager::CleanupRenderPipeline();
+}
+
+TEST_F(ScriptableRenderPipelineGlue, BeginFrameRenderingTakesOnlyItsOwnDelegateType)
+{
+    using RazezAraruz::RenderPipeline;
+    scripting::Delegate* own = scripting::DelegateNew(
+        RazezAraruz::BeginFrameRenderingAction::ManagedClass(), nullptr,
+        scripting::ClassGetMethodFromName(PipelineGlueEntry::ManagedClass(), "OnFrame", 1), nullptr);
+    scripting::Delegate* other = scripting::DelegateNew(
+        scripting::Action::ManagedClass(), nullptr,
+        scripting::ClassGetMethodFromName(PipelineGlueEntry::ManagedClass(), "OnNothing", 0), nullptr);
+    ASSERT_TRUE(own != nullptr && other != nullptr);
+    // Into the empty event the other type fails its cast; beside a handler, the combination fails.
+    EXPECT_EQ(RaisedClass([&] { RenderPipeline::add_beginFrameRendering(other); }), "InvalidCastException");
+    EXPECT_EQ(RenderPipeline::BeginFrameRenderingForTests(), nullptr);
+    RenderPipeline::add_beginFrameRendering(own);
+    RenderPipeline::add_beginFrameRendering(own);
+    EXPECT_EQ(scripting::DelegateInvocationCount(RenderPipeline::BeginFrameRenderingForTests()), 2u);
+    EXPECT_EQ(RaisedClass([&] { RenderPipeline::add_beginFrameRendering(other); }), "ArgumentException");
+    EXPECT_EQ(scripting::DelegateInvocationCount(RenderPipeline::BeginFrameRenderingForTests()), 2u)
+        << "left as it was";
+    RenderPipeline::remove_beginFrameRendering(own);
+    RenderPipeline::remove_beginFrameRendering(own);
+    EXPECT_EQ(RenderPipeline::BeginFrameRenderingForTests(), nullptr);
 }
 } // namespace
 } // namespace enginetests

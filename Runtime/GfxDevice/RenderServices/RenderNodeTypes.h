@@ -184,6 +184,9 @@ struct RenderNode : RendererTransformInfo, RendererDrawData
     // Probe data.
     uint16_t lightProbeProxyVolumeIndex = 0xFFFF;
     int16_t reflectionProbes[2] = {-1, -1};
+    // The node's 16-bit ordering value among nodes that sort alike: the emission number of a
+    // canvas batch (batches of one canvas share their bounds and sorting data), 0 for other kinds.
+    uint16_t sequence = 0;
     RenderNodeMaterialEntry materialEntry;
     AABB probeBlendBounds;
     RenderNodeLightProbeSample lightProbeSample;
@@ -240,9 +243,9 @@ struct RenderNode : RendererTransformInfo, RendererDrawData
 };
 
 // Bytes per node on a 64-bit host (480): the renderer's two matrices, two bounds, sorting and
-// lightmap data (272), the material entry, probe data, four callbacks and the renderer (128), and the
-// batching view with the per-submesh sheets' count (80, the count in what was tail padding). Growing
-// it costs every visible renderer of every pass.
+// lightmap data (272), the material entry, probe data (the sequence in what was padding after it),
+// four callbacks and the renderer (128), and the batching view with the per-submesh sheets' count
+// (80, the count in what was tail padding). Growing it costs every visible renderer of every pass.
 inline constexpr size_t kRenderNodeMaxBytes64 = 480;
 static_assert(sizeof(void*) != 8 || sizeof(RenderNode) <= kRenderNodeMaxBytes64, "a render node grew");
 

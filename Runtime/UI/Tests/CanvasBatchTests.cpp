@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraIntermediateRenderers.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraTypes.h"
 #include "Runtime/Camera/IntermediateRenderers.h"
@@ -1251,6 +1252,7 @@ TEST_F(CanvasOverlayTest, AWorldCanvasBatchBecomesAnIntermediateRendererThatDraw
     EXPECT_EQ(renderer->GetSequence(), 1u);
     EXPECT_EQ(renderer->m_Material.GetInstanceID(), material->GetInstanceID());
     EXPECT_EQ(renderer->m_RendererData.sortingKey, 0x80008000u);
+    EXPECT_EQ(renderer->m_RendererData.sortingGroup, 0xFFFFF000u) << "the secondary sorting value -4096";
     EXPECT_EQ(block->buffers->refCount.load(), 2);
     EXPECT_EQ(block->subBatches[0].properties->GetRefCount(), 2);
 
@@ -1263,6 +1265,8 @@ TEST_F(CanvasOverlayTest, AWorldCanvasBatchBecomesAnIntermediateRendererThatDraw
         PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
         ASSERT_EQ(queue.GetNodeCount(), 1u);
         const RenderNode& node = queue.GetNode(0);
+        EXPECT_EQ(node.sequence, 1u) << "the renderer's emission number";
+        EXPECT_EQ(node.sortingGroup, 0xFFFFF000u);
         ASSERT_NE(node.draw, nullptr);
         EXPECT_FALSE(MaterialIsKeywordEnabled(*material, UI::kCanvasClipRectKeyword))
             << "put back after the node";
@@ -1287,6 +1291,87 @@ TEST_F(CanvasOverlayTest, AWorldCanvasBatchBecomesAnIntermediateRendererThatDraw
     canvas->SetHierarchyBoundsDirtyUpwards();
     EXPECT_EQ(UI::EmitCanvasToList(*canvas, list, counter), 0u);
     EXPECT_TRUE(list.empty());
+    SharedMeshDataRelease(mesh);
+}
+
+// The emission counter runs on across canvases and emissions; each node carries its renderer's number,
+// which the render loop's transparent order reads where the batches' bounds and sorting data agree,
+// and each scene node the canvas object's scene mask.
+TEST_F(CanvasOverlayTest, EachEmittedBatchNodeCarriesItsEmissionNumberAndTheSceneMask)
+{
+    Material* material = MakeMaterial();
+    SharedMeshData* mesh = QuadMesh(10, 10);
+    UI::Canvas* canvas = OverlayCanvas(*material, mesh);
+    canvas->SetRenderMode(UI::kRenderModeWorldSpace);
+    Build(*canvas);
+    IntermediateRendererList list;
+    uint32_t counter = 4;
+    ASSERT_EQ(UI::EmitCanvasToList(*canvas, list, counter), 1u);
+    ASSERT_EQ(UI::EmitCanvasToList(*canvas, list, counter), 1u);
+    EXPECT_EQ(counter, 6u);
+    // The cull's scene-mask test sees the canvas object's mask (a mask of 0 is never seen).
+    for (const RegistryNode& node : list.GetSceneNodes())
+        EXPECT_EQ(node.sceneCullingMask, canvas->GetGameObject().GetSceneMask());
+    EXPECT_NE(canvas->GetGameObject().GetSceneMask(), 0u);
+    m_Overlay.material = material;
+    {
+        TestScene scene;
+        scene.nodes.assign(list.GetSceneNodes().begin(), list.GetSceneNodes().end());
+        scene.lists = {{0, 1}};
+        RenderNodeQueue queue(kMemRenderer);
+        PrepareRenderNodesNow(scene.Output(), RenderNodePrepareFlags::kNone, queue);
+        ASSERT_EQ(queue.GetNodeCount(), 2u);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const RenderNode& node = queue.GetNode(i);
+            EXPECT_EQ(node.sequence, uint16_t(5 + i)) << i;
+            EXPECT_EQ(node.sortingKey, queue.GetNode(0).sortingKey) << "sorting data alike";
+            EXPECT_EQ(node.sortingGroup, UI::kCanvasBatchSecondarySortingValue) << i;
+        }
+    }
+    ClearIntermediateRenderers(list, 0);
+    SharedMeshDataRelease(mesh);
+}
+
+// Renderers of the pool still listed for the last frame go before the pool does: destroying it
+// empties the global list and the cameras' lists, which then have nothing left to destroy.
+TEST_F(CanvasOverlayTest, DestroyingThePoolFirstDropsTheRenderersStillListed)
+{
+    Material* material = MakeMaterial();
+    SharedMeshData* mesh = QuadMesh(10, 10);
+    UI::Canvas* canvas = OverlayCanvas(*material, mesh);
+    canvas->SetRenderMode(UI::kRenderModeWorldSpace);
+    Build(*canvas);
+    GameObject* holder = NewGameObject("Camera");
+    core::string error;
+    auto* camera =
+        static_cast<Camera*>(AddComponent(*holder, Camera::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(camera, nullptr);
+    // The environment's canvas manager may have made the pool already; it is made again afterwards.
+    const bool hadPool = UI::GetCanvasBatchIntermediateRendererPool() != nullptr;
+    UI::CreateCanvasBatchIntermediateRendererPool();
+    ASSERT_NE(UI::GetCanvasBatchIntermediateRendererPool(), nullptr);
+    uint32_t counter = 0;
+    ASSERT_EQ(UI::EmitCanvasForCamera(*canvas, nullptr, counter), 1u);
+    CameraIntermediateRendererMap* map = GetCameraIntermediateRendererMap();
+    const bool cameraList = map != nullptr;
+    if (cameraList)
+        ASSERT_EQ(UI::EmitCanvasForCamera(*canvas, camera, counter), 1u);
+    const size_t globalBefore = GetIntermediateRenderers().size();
+    EXPECT_GE(globalBefore, 1u);
+
+    UI::DestroyCanvasBatchIntermediateRendererPool();
+    EXPECT_EQ(UI::GetCanvasBatchIntermediateRendererPool(), nullptr);
+    EXPECT_EQ(GetIntermediateRenderers().size(), 0u);
+    if (cameraList)
+        EXPECT_EQ(CameraIntermediateRendererMapGet(*map, camera->GetInstanceID()).size(), 0u);
+    // The lists' own clearing (next frame, shutdown) finds nothing of the pool left.
+    ClearIntermediateRenderers(GetIntermediateRenderers(), 0);
+    GetIntermediateRenderers().FreeStorage();
+    if (cameraList)
+        CameraIntermediateRendererMapRemove(*map, camera->GetInstanceID());
+    if (hadPool)
+        UI::CreateCanvasBatchIntermediateRendererPool();
     SharedMeshDataRelease(mesh);
 }
 

@@ -760,13 +760,16 @@ TEST(PlayerDataBuilderTest, InterfaceObjectsStoreTheirRectsNativeComponentsAndFr
 
 // Native components with stored values: the values given replace the defaults, every other stored field
 // keeps its default, and the dump reads each back by its stored name.
-TEST(PlayerDataBuilderTest, ACanvasStoresItsRenderModeAndSortingOrder)
+TEST(PlayerDataBuilderTest, ACanvasStoresItsRenderModeSortingOrderPlaneDistanceAndCamera)
 {
     TemporaryDirectory input{"player-data-input"};
     const std::string description =
         input.Write("canvas.json", R"({"scene": {"path": "Assets/Menu.durez", "objects": [
         {"name": "Overlay", "rect": {}, "components": [{"class": "Canvas", "fields": {"m_RenderMode": 0, "m_SortingOrder": 5}}]},
-        {"name": "World", "rect": {}, "components": ["Canvas"]}]}})");
+        {"name": "World", "rect": {}, "components": ["Canvas"]},
+        {"name": "Eye", "components": ["Camera"]},
+        {"name": "Screen", "rect": {}, "components": [{"class": "Canvas", "fields": {"m_RenderMode": 1,
+            "m_Camera": "Eye", "m_PlaneDistance": 2.5}}]}]}})");
     BuiltFolder built({}, description);
     ASSERT_FALSE(HasFailure());
     const std::string level = DumpObjects(built.data + "/level0");
@@ -774,13 +777,25 @@ TEST(PlayerDataBuilderTest, ACanvasStoresItsRenderModeAndSortingOrder)
     ASSERT_NE(first, std::string::npos) << level;
     const size_t second = level.find("(Canvas, class ", first + 1);
     ASSERT_NE(second, std::string::npos) << level;
+    const size_t third = level.find("(Canvas, class ", second + 1);
+    ASSERT_NE(third, std::string::npos) << level;
     const std::string overlay = level.substr(first, second - first);
-    const std::string world = level.substr(second);
+    const std::string world = level.substr(second, third - second);
+    const std::string screen = level.substr(third);
     EXPECT_NE(overlay.find("  m_RenderMode (int): 0\n"), std::string::npos) << overlay;
     EXPECT_NE(overlay.find("  m_SortingOrder (SInt16): 5\n"), std::string::npos) << overlay;
     // A canvas without fields keeps the defaults: world space, order 0.
     EXPECT_NE(world.find("  m_RenderMode (int): 2\n"), std::string::npos) << world;
     EXPECT_NE(world.find("  m_SortingOrder (SInt16): 0\n"), std::string::npos) << world;
+    EXPECT_NE(world.find("  m_PlaneDistance (float): 100\n"), std::string::npos) << world;
+    // The camera-space canvas names its camera by object and keeps its plane distance.
+    EXPECT_NE(screen.find("  m_RenderMode (int): 1\n"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("  m_PlaneDistance (float): 2.5\n"), std::string::npos) << screen;
+    const std::string cameraField = "  m_Camera (PPtr<Camera>): file 0, path ID ";
+    EXPECT_NE(world.find(cameraField + "0\n"), std::string::npos) << "no camera: " << world;
+    const size_t camera = screen.find(cameraField);
+    ASSERT_NE(camera, std::string::npos) << screen;
+    EXPECT_NE(screen.compare(camera + cameraField.size(), 2, "0\n"), 0) << "the camera's object: " << screen;
 }
 
 TEST(PlayerDataBuilderTest, NativeComponentsStoreTheDescribedValuesAndDefaultsForTheRest)
@@ -1395,6 +1410,21 @@ std::vector<BadCase> BadCases()
         {"RenderSettingsSkyNamesNoMaterial",
          R"({"scene": {"path": "Assets/S.durez", "renderSettings": {"m_SkyboxMaterial": "materials/none"}}})",
          "scene.renderSettings.m_SkyboxMaterial: \"materials/none\" names no material of the description"},
+        {"CanvasCameraWithoutACamera",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"},
+             {"name": "C", "rect": {}, "components": [{"class": "Canvas", "fields": {"m_Camera": "A"}}]}]}})",
+         "scene.objects[1].components[0].fields.m_Camera: \"A\" has no camera"},
+        {"CanvasCameraNamesNothing",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [
+             {"name": "C", "rect": {}, "components": [{"class": "Canvas", "fields": {"m_Camera": "B"}}]}]}})",
+         "scene.objects[0].components[0].fields.m_Camera: \"B\" names no object of the component's own "
+         "hierarchy"},
+        {"CanvasPlaneDistanceNegative",
+         R"({"scene": {"path": "Assets/S.durez", "objects": [
+             {"name": "C", "rect": {}, "components": [{"class": "Canvas", "fields": {"m_PlaneDistance": -1}}]}]}})",
+         "scene.objects[0].components[0].fields.m_PlaneDistance: the field \"m_PlaneDistance\" of Canvas "
+         "takes a "
+         "number from at least 0"},
         {"RenderSettingsSunWithoutALight",
          R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}], "renderSettings": {"m_Sun": "A"}}})",
          "scene.renderSettings.m_Sun: \"A\" names no object of the scene with a light"},

@@ -401,6 +401,34 @@ TEST_F(ForwardLoopTest, TransparentTiesOrderBySortingGroupThenMaterialIndex)
     EXPECT_EQ(got, want);
 }
 
+// Canvas batches share their bounds, queue and sorting data: their nodes' sequence (the emission
+// number) orders them, before the material keys that would otherwise decide.
+TEST_F(ForwardLoopTest, TransparentTiesOrderByTheNodesSequenceBeforeTheirMaterials)
+{
+    const Shader* shader = AddShader({ShaderPassType::Always});
+    struct Case
+    {
+        uint16_t sequence;
+        uint32_t materialSortKey;
+    };
+    const Case cases[] = {{3, 1u << 20}, {1, 3u << 20}, {2, 2u << 20}};
+    for (const Case& c : cases)
+    {
+        const uint32_t node = AddNode();
+        queue.m_Nodes[node].sequence = c.sequence;
+        RenderQueueEntry entry = Entry(node, shader, 3000);
+        entry.materialSortKey = c.materialSortKey;
+        entries.push_back(entry);
+    }
+    ForwardShaderRenderLoop loop(kMemTempAlloc);
+    ForwardLoopPrepare(loop, *context, entries, input, false);
+    ForwardLoopSyncSort(loop);
+    std::vector<uint32_t> got;
+    for (const ForwardPassItem& item : loop.passItems)
+        got.push_back(item.entryIndex);
+    EXPECT_EQ(got, (std::vector<uint32_t>{1, 2, 0}));
+}
+
 TEST_F(ForwardLoopTest, AGrabPassRunsOneJob)
 {
     const Shader* plain = AddShader({ShaderPassType::Always});

@@ -1,0 +1,413 @@
+// RenderPipeline, RenderPipelineAsset, RenderPipelineManager and SupportedRenderingFeatures
+// (CoreModuleRenderPipeline.h).
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderPipeline.h"
+
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Interlocked.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StaticFields.h"
+#include "ScriptingRuntime/Threading.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+
+// Mixed lighting modes and their flags; the bake types mixed lighting needs.
+constexpr std::int32_t kMixedModeFlags[] = {1, 2, 4};
+constexpr std::int32_t kMixedBakeType = 1;
+constexpr std::int32_t kBakedBakeType = 2;
+
+// The object's own override of the interface member (null when it has none).
+scripting::MethodRecord* OverrideOf(scripting::Object* self, scripting::ClassRecord* interface,
+                                    const char* name, int parameterCount)
+{
+    if (self == nullptr)
+        scripting::RaiseNullReference();
+    scripting::MethodRecord* declared = scripting::ClassGetMethodFromName(interface, name, parameterCount);
+    scripting::MethodRecord* method =
+        declared != nullptr ? scripting::ObjectGetVirtualMethod(self, declared) : nullptr;
+    if (method == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::MissingMethodException::ManagedClass(), name));
+    return method;
+}
+
+scripting::Object* Call(scripting::Object* self, scripting::ClassRecord* interface, const char* name,
+                        void** arguments, int count)
+{
+    return scripting::RuntimeInvoke(OverrideOf(self, interface, name, count), self, arguments, count,
+                                    nullptr);
+}
+
+RenderPipelineManagerStatics* ManagerStatics()
+{
+    return scripting::StaticsOf<RenderPipelineManager, RenderPipelineManagerStatics>();
+}
+SupportedRenderingFeaturesStatics* FeaturesStatics()
+{
+    return scripting::StaticsOf<SupportedRenderingFeatures, SupportedRenderingFeaturesStatics>();
+}
+} // namespace
+
+bool PipelineIsDisposed(IRenderPipeline* pipeline)
+{
+    scripting::Object* answer = Call(pipeline, IRenderPipeline::ManagedClass(), "get_disposed", nullptr, 0);
+    return answer != nullptr && *static_cast<bool*>(scripting::ObjectUnbox(answer));
+}
+void PipelineRender(IRenderPipeline* pipeline, ScriptableRenderContext context, scripting::Array* cameras)
+{
+    void* arguments[] = {&context, cameras};
+    Call(pipeline, IRenderPipeline::ManagedClass(), "Render", arguments, 2);
+}
+void PipelineDispose(IRenderPipeline* pipeline)
+{
+    Call(pipeline, scripting::IDisposable::ManagedClass(), "Dispose", nullptr, 0);
+}
+IRenderPipeline* AssetCreatePipeline(IRenderPipelineAsset* asset)
+{
+    return static_cast<IRenderPipeline*>(
+        Call(asset, IRenderPipelineAsset::ManagedClass(), "CreatePipeline", nullptr, 0));
+}
+void AssetDestroyCreatedInstances(IRenderPipelineAsset* asset)
+{
+    Call(asset, IRenderPipelineAsset::ManagedClass(), "DestroyCreatedInstances", nullptr, 0);
+}
+
+// ---- RenderPipeline ----
+
+void RenderPipeline::Render(ScriptableRenderContext, scripting::Array*)
+{
+    if (!m_Disposed)
+        return;
+    const std::string name = std::string(scripting::ClassGetNamespace(m_Class)) + "." +
+                             scripting::ClassGetName(m_Class) +
+                             " has been disposed. Do not call Render on a disposed render pipeline.";
+    scripting::Raise(
+        scripting::ExceptionNew(scripting::ObjectDisposedException::ManagedClass(), name.c_str()));
+}
+
+namespace
+{
+template <class Change>
+void ChangeBeginFrameRendering(Change change)
+{
+    BeginFrameRenderingAction** slot =
+        &scripting::StaticsOf<RenderPipeline, RenderPipelineStatics>()->beginFrameRendering;
+    for (;;)
+    {
+        BeginFrameRenderingAction* seen = scripting::InterlockedRead(slot);
+        auto* next = static_cast<BeginFrameRenderingAction*>(
+            scripting::ObjectCastChecked(change(seen), BeginFrameRenderingAction::ManagedClass(), nullptr));
+        if (scripting::InterlockedCompareExchange(slot, next, seen) == seen)
+            return;
+    }
+}
+} // namespace
+
+void RenderPipeline::add_beginFrameRendering(scripting::Delegate* handler)
+{
+    ChangeBeginFrameRendering([handler](BeginFrameRenderingAction* seen)
+                              { return scripting::DelegateCombine(seen, handler, nullptr); });
+}
+void RenderPipeline::remove_beginFrameRendering(scripting::Delegate* handler)
+{
+    ChangeBeginFrameRendering([handler](BeginFrameRenderingAction* seen)
+                              { return scripting::DelegateRemove(seen, handler); });
+}
+BeginFrameRenderingAction* RenderPipeline::BeginFrameRenderingForTests()
+{
+    return scripting::StaticsOf<RenderPipeline, RenderPipelineStatics>()->beginFrameRendering;
+}
+
+// ---- RenderPipelineAsset ----
+
+void RenderPipelineAsset::Construct()
+{
+    m_CreatedPipelines = scripting::List<IRenderPipeline*>::New();
+    ScriptableObject::Construct();
+}
+
+void RenderPipelineAsset::DestroyCreatedInstances()
+{
+    if (m_CreatedPipelines == nullptr)
+        return;
+    for (std::int32_t i = 0; i < m_CreatedPipelines->GetCount(); ++i)
+        PipelineDispose(m_CreatedPipelines->GetItem(i));
+    m_CreatedPipelines->Clear();
+}
+
+IRenderPipeline* RenderPipelineAsset::CreatePipeline()
+{
+    static scripting::MethodRecord* const internalCreate =
+        scripting::ClassGetMethodFromName(RenderPipelineAsset::ManagedClass(), "InternalCreatePipeline", 0);
+    scripting::MethodRecord* method = scripting::ObjectGetVirtualMethod(this, internalCreate);
+    auto* pipeline =
+        static_cast<IRenderPipeline*>(scripting::RuntimeInvoke(method, this, nullptr, 0, nullptr));
+    if (pipeline != nullptr)
+    {
+        if (m_CreatedPipelines == nullptr)
+            m_CreatedPipelines = scripting::List<IRenderPipeline*>::New();
+        m_CreatedPipelines->Add(pipeline);
+    }
+    return pipeline;
+}
+
+// ---- RenderPipelineManager ----
+
+IRenderPipeline* RenderPipelineManager::get_currentPipeline()
+{
+    return ManagerStatics()->currentPipeline;
+}
+IRenderPipelineAsset* RenderPipelineManager::CurrentAssetForTests()
+{
+    return ManagerStatics()->s_CurrentPipelineAsset;
+}
+
+void RenderPipelineManager::CleanupRenderPipeline()
+{
+    RenderPipelineManagerStatics* statics = ManagerStatics();
+    if (statics->s_CurrentPipelineAsset != nullptr)
+        AssetDestroyCreatedInstances(statics->s_CurrentPipelineAsset);
+    statics->s_CurrentPipelineAsset = nullptr;
+    statics->currentPipeline = nullptr;
+    SupportedRenderingFeatures::set_active(SupportedRenderingFeatures::New());
+}
+
+void RenderPipelineManager::PrepareRenderPipeline(IRenderPipelineAsset* pipe)
+{
+    RenderPipelineManagerStatics* statics = ManagerStatics();
+    if (pipe != statics->s_CurrentPipelineAsset)
+    {
+        if (statics->s_CurrentPipelineAsset != nullptr)
+            CleanupRenderPipeline();
+        statics->s_CurrentPipelineAsset = pipe;
+    }
+    if (statics->s_CurrentPipelineAsset == nullptr)
+        return;
+    if (statics->currentPipeline == nullptr || PipelineIsDisposed(statics->currentPipeline))
+        statics->currentPipeline = AssetCreatePipeline(statics->s_CurrentPipelineAsset);
+}
+
+void RenderPipelineManager::DoRenderLoop_Internal(IRenderPipelineAsset* pipe, scripting::Array* cameras,
+                                                  void* loopPtr)
+{
+    PrepareRenderPipeline(pipe);
+    IRenderPipeline* pipeline = ManagerStatics()->currentPipeline;
+    if (pipeline == nullptr)
+        return;
+    PipelineRender(pipeline, ScriptableRenderContext{loopPtr}, cameras);
+}
+
+// ---- SupportedRenderingFeatures ----
+
+void SupportedRenderingFeatures::Construct()
+{
+    m_ReflectionProbeSupportFlags = 0;
+    m_DefaultMixedLightingMode = 0;
+    m_SupportedMixedLightingModes = 7;
+    m_SupportedLightmapBakeTypes = 7;
+    m_SupportedLightmapsModes = 1;
+    m_RendererSupportsLightProbeProxyVolumes = true;
+    m_RendererSupportsMotionVectors = true;
+    m_RendererSupportsReceiveShadows = true;
+    m_RendererSupportsReflectionProbes = true;
+}
+SupportedRenderingFeatures* SupportedRenderingFeatures::New()
+{
+    auto* features = static_cast<SupportedRenderingFeatures*>(
+        scripting::ObjectNew(SupportedRenderingFeatures::ManagedClass()));
+    features->Construct();
+    return features;
+}
+void SupportedRenderingFeatures::StaticConstruct()
+{
+    FeaturesStatics()->s_Active = New();
+}
+
+SupportedRenderingFeatures* SupportedRenderingFeatures::get_active()
+{
+    SupportedRenderingFeaturesStatics* statics = FeaturesStatics();
+    if (statics->s_Active == nullptr)
+        statics->s_Active = New();
+    return statics->s_Active;
+}
+void SupportedRenderingFeatures::set_active(SupportedRenderingFeatures* value)
+{
+    FeaturesStatics()->s_Active = value;
+}
+
+bool SupportedRenderingFeatures::IsMixedLightingModeSupported(std::int32_t mode)
+{
+    bool supported = false;
+    IsMixedLightingModeSupportedByRef(mode, supported);
+    return supported;
+}
+bool SupportedRenderingFeatures::IsLightmapBakeTypeSupported(std::int32_t bakeType)
+{
+    bool supported = false;
+    IsLightmapBakeTypeSupportedByRef(bakeType, supported);
+    return supported;
+}
+
+void SupportedRenderingFeatures::IsLightmapBakeTypeSupportedByRef(std::int32_t bakeType, bool& isSupported)
+{
+    if (bakeType == kMixedBakeType &&
+        (!IsLightmapBakeTypeSupported(kBakedBakeType) || get_active()->m_SupportedMixedLightingModes == 0))
+    {
+        isSupported = false;
+        return;
+    }
+    isSupported = (bakeType & get_active()->m_SupportedLightmapBakeTypes) == bakeType;
+}
+
+void SupportedRenderingFeatures::IsMixedLightingModeSupportedByRef(std::int32_t mixedMode, bool& isSupported)
+{
+    isSupported = false;
+    if (!IsLightmapBakeTypeSupported(kMixedBakeType) || mixedMode < 0 || mixedMode > 2)
+        return;
+    isSupported = (get_active()->m_SupportedMixedLightingModes & kMixedModeFlags[mixedMode]) != 0;
+}
+
+void SupportedRenderingFeatures::IsLightmapsModeSupportedByRef(std::int32_t lightmapsMode, bool& isSupported)
+{
+    isSupported = (lightmapsMode & get_active()->m_SupportedLightmapsModes) == lightmapsMode;
+}
+
+void SupportedRenderingFeatures::FallbackMixedLightingModeByRef(std::int32_t& fallbackMode)
+{
+    SupportedRenderingFeatures* active = get_active();
+    const std::int32_t preferred = active->m_DefaultMixedLightingMode;
+    if (preferred != 0 && (preferred & active->m_SupportedMixedLightingModes) == preferred)
+    {
+        fallbackMode = preferred == kMixedModeFlags[2] ? 2 : (preferred == kMixedModeFlags[1] ? 1 : 0);
+        return;
+    }
+    fallbackMode = IsMixedLightingModeSupported(2) ? 2 : (IsMixedLightingModeSupported(1) ? 1 : 0);
+}
+} // namespace RazezAraruz
+
+using namespace RazezAraruz;
+
+// Family (protected) access of the members a derived pipeline or asset uses.
+constexpr std::uint16_t kMethodFamily = 0x4;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::ScriptableRenderContext, "RazezAraruz.Experimental.Rendering",
+                     "ScriptableRenderContext", kCoreModuleFileName)
+{
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+}
+
+SCRIPTING_INTERFACE(RazezAraruz::IRenderPipeline, "RazezAraruz.Experimental.Rendering", "IRenderPipeline",
+                    kCoreModuleFileName)
+{
+    builder.Implements<scripting::IDisposable>();
+    builder.AbstractMethod<bool()>("get_disposed");
+    builder.AbstractMethod<void(ScriptableRenderContext, scripting::Array*)>("Render");
+}
+
+SCRIPTING_INTERFACE(RazezAraruz::IRenderPipelineAsset, "RazezAraruz.Experimental.Rendering",
+                    "IRenderPipelineAsset", kCoreModuleFileName)
+{
+    builder.AbstractMethod<void()>("DestroyCreatedInstances");
+    builder.AbstractMethod<IRenderPipeline*()>("CreatePipeline");
+}
+
+SCRIPTING_CLASS(RazezAraruz::RenderPipeline, "RazezAraruz.Experimental.Rendering", "RenderPipeline",
+                kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
+    builder.Implements<IRenderPipeline>();
+    builder.Implements<scripting::IDisposable>();
+    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Field<&RenderPipeline::m_Disposed>("<disposed>k__BackingField", scripting::kFieldPrivate);
+    scripting::StaticField<&RenderPipelineStatics::beginFrameRendering>(builder, "beginFrameRendering",
+                                                                        scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_disposed, kVirtual);
+    SCRIPTING_METHOD(set_disposed, kMethodFamily);
+    SCRIPTING_METHOD(Render, kVirtual);
+    SCRIPTING_METHOD(Dispose, kVirtual);
+    SCRIPTING_METHOD(add_beginFrameRendering);
+    SCRIPTING_METHOD(remove_beginFrameRendering);
+}
+
+SCRIPTING_CLASS(RazezAraruz::RenderPipelineAsset, "RazezAraruz.Experimental.Rendering", "RenderPipelineAsset",
+                kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
+    builder.Implements<IRenderPipelineAsset>();
+    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Field<&RenderPipelineAsset::m_CreatedPipelines>("m_CreatedPipelines", scripting::kFieldPrivate);
+    builder.Constructor<&RenderPipelineAsset::Construct>(kMethodFamily);
+    SCRIPTING_METHOD(DestroyCreatedInstances, kVirtual);
+    SCRIPTING_METHOD(CreatePipeline, kVirtual);
+    builder.AbstractMethod<IRenderPipeline*()>("InternalCreatePipeline", kMethodFamily);
+    builder.Method<&RenderPipelineAsset::CreatedInstances>("CreatedInstances", kMethodFamily);
+    // The nine queries a derived asset may answer.
+    for (const char* query :
+         {"GetTerrainBrushPassIndex", "GetDefaultMaterial", "GetAutodeskInteractiveShader",
+          "GetDefaultParticleMaterial", "GetDefaultLineMaterial", "GetDefaultTerrainMaterial",
+          "GetDefaultUIMaterial", "GetDefaultUIOverdrawMaterial", "GetDefaultUIETC1SupportedMaterial"})
+        builder.Method<&RenderPipelineAsset::AnswerNone>(query, kVirtual);
+    SCRIPTING_METHOD(OnValidate, kMethodFamily | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(OnDisable, kMethodFamily | scripting::kMethodVirtual);
+}
+
+SCRIPTING_CLASS(RazezAraruz::RenderPipelineManager, "RazezAraruz.Experimental.Rendering",
+                "RenderPipelineManager", kCoreModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
+    scripting::StaticField<&RenderPipelineManagerStatics::s_CurrentPipelineAsset>(
+        builder, "s_CurrentPipelineAsset", scripting::kFieldPrivate);
+    scripting::StaticField<&RenderPipelineManagerStatics::currentPipeline>(
+        builder, "<currentPipeline>k__BackingField", scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_currentPipeline);
+    SCRIPTING_METHOD(CleanupRenderPipeline, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(DoRenderLoop_Internal, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(PrepareRenderPipeline, scripting::kMethodPrivate);
+}
+
+SCRIPTING_CLASS(RazezAraruz::SupportedRenderingFeatures, "RazezAraruz.Experimental.Rendering",
+                "SupportedRenderingFeatures", kCoreModuleFileName)
+{
+    builder.Field<&SupportedRenderingFeatures::m_ReflectionProbeSupportFlags>(
+        "<reflectionProbeSupportFlags>k__BackingField", scripting::kFieldPrivate);
+    builder.Field<&SupportedRenderingFeatures::m_DefaultMixedLightingMode>(
+        "<defaultMixedLightingMode>k__BackingField", scripting::kFieldPrivate);
+    builder.Field<&SupportedRenderingFeatures::m_SupportedMixedLightingModes>(
+        "<supportedMixedLightingModes>k__BackingField", scripting::kFieldPrivate);
+    builder.Field<&SupportedRenderingFeatures::m_SupportedLightmapBakeTypes>(
+        "<supportedLightmapBakeTypes>k__BackingField", scripting::kFieldPrivate);
+    builder.Field<&SupportedRenderingFeatures::m_SupportedLightmapsModes>(
+        "<supportedLightmapsModes>k__BackingField", scripting::kFieldPrivate);
+    builder.Field<&SupportedRenderingFeatures::m_RendererSupportsLightProbeProxyVolumes>(
+        "<rendererSupportsLightProbeProxyVolumes>k__BackingField", scripting::kFieldPrivate);
+    builder.Field<&SupportedRenderingFeatures::m_RendererSupportsMotionVectors>(
+        "<rendererSupportsMotionVectors>k__BackingField", scripting::kFieldPrivate);
+    builder.Field<&SupportedRenderingFeatures::m_RendererSupportsReceiveShadows>(
+        "<rendererSupportsReceiveShadows>k__BackingField", scripting::kFieldPrivate);
+    builder.Field<&SupportedRenderingFeatures::m_RendererSupportsReflectionProbes>(
+        "<rendererSupportsReflectionProbes>k__BackingField", scripting::kFieldPrivate);
+    scripting::StaticField<&SupportedRenderingFeaturesStatics::s_Active>(builder, "s_Active",
+                                                                         scripting::kFieldPrivate);
+    builder.Constructor<&SupportedRenderingFeatures::Construct>();
+    builder.Method<&SupportedRenderingFeatures::StaticConstruct>(".cctor", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_active);
+    SCRIPTING_METHOD(set_active);
+    SCRIPTING_METHOD(get_defaultMixedLightingMode);
+    SCRIPTING_METHOD(get_supportedMixedLightingModes);
+    SCRIPTING_METHOD(get_supportedLightmapBakeTypes);
+    SCRIPTING_METHOD(get_supportedLightmapsModes);
+    SCRIPTING_METHOD(IsMixedLightingModeSupported);
+    SCRIPTING_METHOD(IsLightmapBakeTypeSupported);
+    SCRIPTING_METHOD(FallbackMixedLightingModeByRef, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(IsMixedLightingModeSupportedByRef, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(IsLightmapBakeTypeSupportedByRef, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(IsLightmapsModeSupportedByRef, scripting::kMethodPrivate);
+}
