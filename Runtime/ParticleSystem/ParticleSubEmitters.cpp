@@ -156,7 +156,7 @@ void SubEmitterEvent(EmissionState& state, ParticleUpdateJob& job, const Particl
     SpawnSubEmitterParticles(child, &job, request);
 }
 
-void SubEmitterDeathEmissionState(EmissionState& state, uint32_t particleSeed, uint32_t systemWord)
+void SubEmitterEventEmissionState(EmissionState& state, uint32_t particleSeed, uint32_t systemWord)
 {
     state.interval = 0.0f;
     state.carry = 0.0f;
@@ -173,7 +173,7 @@ void ParticleDeathSubEmitters(ParticleUpdateJob& job, const ParticleStorage& sto
     for (size_t i = 0; i < count; ++i)
     {
         EmissionState state;
-        SubEmitterDeathEmissionState(state, seed, systemWord);
+        SubEmitterEventEmissionState(state, seed, systemWord);
         SubEmitterEvent(state, job, storage, ParticleSubEmitterEvent::kDeath, i, index, 0.0f, 0.0f, 1.0f,
                         0.0f);
     }

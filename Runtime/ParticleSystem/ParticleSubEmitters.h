@@ -50,6 +50,6 @@ void SubEmitterEvent(EmissionState& state, ParticleUpdateJob& job, const Particl
                      ParticleSubEmitterEvent kind, size_t entryIndex, size_t particleIndex, float t0,
                      float t1, float normalizedTime, float length);
 
-// The emission state the death path gives each death entry: interval and carry 0, the generator
-// seeded from the particle's seed plus the first word of the parent's own emission generator.
-void SubEmitterDeathEmissionState(EmissionState& state, uint32_t particleSeed, uint32_t systemWord);
+// The emission state the death and collision events give each entry: interval and carry 0, the
+// generator seeded from the particle's seed plus the first word of the parent's emission generator.
+void SubEmitterEventEmissionState(EmissionState& state, uint32_t particleSeed, uint32_t systemWord);

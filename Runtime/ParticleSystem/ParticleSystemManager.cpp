@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -88,6 +89,17 @@ void PrepareJob(ParticleSystem& system, const ParticleFrameTime& time)
 {
     ParticleSystemRefreshTransforms(system);
     UpdateRigidbodyVelocitySource(system, system.GetParameters(), system.GetState(), time.playerRunning);
+}
+
+// Main thread, once the transforms are fresh: the module data the job reads of the scene.
+void PrepareJobModules(ParticleSystem& system, ParticleUpdateJob& job)
+{
+    CollisionModule& collision = system.GetModules().collision;
+    if (collision.enabled)
+    {
+        CollisionModulePrepareStep(collision, job);
+        CollisionModuleTransformPlanes(collision, job);
+    }
 }
 
 void ParticleUpdateJobRun(void* userData)
@@ -563,6 +575,7 @@ void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, 
             }
             CompleteJob(system);
             PrepareJob(system, time);
+            PrepareJobModules(system, *entry.job);
             entry.job->flags = flags;
             ParticleUpdateJob* job = entry.job;
             entry.job = nullptr;
@@ -611,6 +624,30 @@ void FinishSystems(ParticleSystemManager& manager, const ParticleFrameTime& time
     }
 }
 
+void FlushColliderForces(ParticleSystemManager& manager)
+{
+    for (size_t i = 0; i < manager.GetCount(); ++i)
+    {
+        ParticleSystem& system = *manager.GetSystem(i);
+        if (!UsesWorldCollision(system))
+            continue;
+        // Systems with world collision have finished their jobs within the scheduling.
+        dynamic_array<ParticleColliderForce>& forces = system.GetState().pendingColliderForces;
+        if (forces.empty())
+            continue;
+        if (system.GetModules().collision.collisionMode == kParticleCollision2D)
+        {
+            if (IPhysics2D* physics = GetPhysicsManager2D())
+                physics->ApplyParticleColliderForces(forces.data(), forces.size());
+        }
+        else if (IPhysics* physics = GetIPhysics())
+        {
+            physics->ApplyParticleColliderForces(forces.data(), forces.size());
+        }
+        forces.resize(0);
+    }
+}
+
 void BeginUpdateAll()
 {
     ParticleSystemManager* manager = GetParticleSystemManagerPtr();
@@ -620,6 +657,7 @@ void BeginUpdateAll()
     for (size_t i = 0; i < manager->GetCount(); ++i)
         manager->GetSystem(i)->GetState().rendererNeedsRefresh = false;
     ScheduleAll(*manager, time, 1.0f);
+    FlushColliderForces(*manager);
 }
 
 void EndUpdateAll()
@@ -688,6 +726,7 @@ void UpdateImmediate(ParticleSystem& system, float dt, uint32_t flags, int32_t c
     ParticleUpdateJob job;
     const bool playing = system.GetState().playState == kParticlePlayStatePlaying;
     BuildJob(job, system, playing ? dt : 0.0f, time);
+    PrepareJobModules(system, job);
     // The sub-emitters are written from this thread: their own jobs finish first.
     for (const auto& list : job.subEmitters)
         for (const ParticleSubEmitterEntry& entry : list)
@@ -995,6 +1034,13 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     }
     if (dead > 0)
         RemoveDeadParticles(&job, storage, first, nullptr, keepForTrails);
+    if (modules.collision.enabled)
+    {
+        alignas(16) const float deltaTimes[4] = {dt, dt, dt, dt};
+        CollisionModuleUpdate(writable.collision, job, storage, first, deltaTimes);
+        // Particles the collisions killed leave at the end of the step.
+        RemoveDeadParticles(&job, storage, first, nullptr, keepForTrails);
+    }
     if (ParticleSystemNeedsSizesDuringStep(modules))
         ApplySizeModules(*job.system, storage, first, storage.GetParticleCount());
 }

@@ -78,6 +78,9 @@ void UpdateAllComplete();
 // The parts of BeginUpdateAll on given clocks.
 void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, float timeFactor);
 void FinishSystems(ParticleSystemManager& manager, const ParticleFrameTime& time);
+// Main thread, after the scheduling: hands the forces world collisions queued for rigid bodies to
+// the physics of each system's collision mode and empties the lists.
+void FlushColliderForces(ParticleSystemManager& manager);
 
 // Completes the system's pending job; unless the frame's delta is 0, runs the end of its update on
 // the main thread. waitForManager: then WaitForManagerJobs.

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class ParticleSystem;
@@ -56,6 +57,15 @@ struct ParticleSubEmitterEntry
     ParticleUpdateJob* childJob = nullptr;
 };
 
+// A collision plane of a step in the system's simulation space: points p with normal · p + d = 0.
+struct CollisionPlane
+{
+    Vector3f normal;
+    float d = 0.0f;
+    // The plane transform's.
+    int32_t instanceID = 0;
+};
+
 // One system's update of one frame. Allocated under the per-job temporary label by the scheduler
 // and freed by the job itself; UpdateImmediate keeps it on its stack.
 struct ParticleUpdateJob
@@ -81,4 +91,6 @@ struct ParticleUpdateJob
         dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc)};
     // The count of death entries: the one load the removal of a particle makes.
     uint32_t deathSubEmitterCount = 0;
+    // The collision planes of this update, from the live plane transforms in reference order.
+    dynamic_array<CollisionPlane> collisionPlanes{kMemTempJobAlloc};
 };

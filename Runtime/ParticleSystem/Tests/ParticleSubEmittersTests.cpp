@@ -137,7 +137,7 @@ TEST_F(ParticleSubEmitterTest, TwoDeathSubEmittersDrawFromIdenticallySeededGener
     EmissionState state;
     state.interval = 3.0f;
     state.carry = 0.5f;
-    SubEmitterDeathEmissionState(state, 0xFFFFFFF0u, 0x20u);
+    SubEmitterEventEmissionState(state, 0xFFFFFFF0u, 0x20u);
     EXPECT_EQ(state.interval, 0.0f);
     EXPECT_EQ(state.carry, 0.0f);
     // The seed wraps: 0xFFFFFFF0 + 0x20 = 0x10.
