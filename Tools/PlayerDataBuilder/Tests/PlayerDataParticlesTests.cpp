@@ -3,11 +3,13 @@
 // through the engine's loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
@@ -145,6 +147,29 @@ TEST_F(PlayerDataParticlesTest, EachFormIsTakenAndEveryRefusalIsOneLineNamingIts
          "takes \"colorKeys\" in rising time; key 1 is not after the one before"},
         {"{}", R"({"EmissionModule": {"bursts": [{"time": 1}, {"time": 0.5}]}})",
          "bursts[1]: the bursts take rising times"},
+        // References by the name of an object of the hierarchy.
+        {"{}", R"({"CollisionModule": {"enabled": true, "plane0": {"object": "Sparks"}, "plane1": null,
+             "m_Bounce": 0.6, "quality": 2, "collidesWith": 4294967295}})",
+         nullptr},
+        {"{}", R"({"CollisionModule": {"plane2": {"object": "Nowhere"}}})",
+         "modules.CollisionModule.plane2: names no object \"Nowhere\" of its own hierarchy"},
+        {"{}", R"({"CollisionModule": {"plane0": "Floor"}})", "\"plane0\" takes {\"object\": name}"},
+        {"{}", R"({"CollisionModule": {"m_Bounce": 3}})", "\"m_Bounce\" takes numbers from 0 to 2"},
+        {"{}", R"({"CollisionModule": {"quality": 3}})", "\"quality\" takes a whole number from 0 to 2"},
+        {"{}", R"({"SubModule": {"enabled": true, "subEmitters": [
+             {"emitter": {"object": "Sparks"}, "type": 2, "properties": 1}]}})",
+         nullptr},
+        {"{}", R"({"SubModule": {"subEmitters": [{"emitter": {"object": "Sparks"}, "type": 4}]}})",
+         "SubModule.subEmitters[0].type: takes a whole number from 0 to 3"},
+        {"{}", R"({"SubModule": {"subEmitters": [{"emitter": {"object": "Sparks"}, "properties": 16}]}})",
+         "subEmitters[0].properties: takes a whole number from 0 to 15"},
+        {"{}", R"({"SubModule": {"subEmitters": [{"emitter": {"object": "Gone"}}]}})",
+         "subEmitters[0].emitter: names no object \"Gone\""},
+        {"{}", R"({"SubModule": {"subEmitters": [{"type": 2}]}})",
+         "subEmitters[0].emitter: takes {\"object\": name}"},
+        {"{}", R"({"SubModule": {"subEmitters": [{"emitter": {"object": "Sparks"}, "count": 2}]}})",
+         "subEmitters[0]: takes no member \"count\""},
+        {"{}", R"({"SubModule": {"subEmitters": {}}})", "the field \"subEmitters\" takes an array"},
     };
     for (const Case& c : cases)
     {
@@ -420,6 +445,8 @@ TEST_F(PlayerDataParticlesTest, AFountainParticleFollowsGravityLimitAndDragForSi
     if (Component* transform = GameObjectQueryComponent(go, Transform::GetClassRuntimeType()))
         manager.MakeObjectUnpersistent(transform->GetInstanceID(), UnpersistMode::kKeepInFile);
     GameObjectActivateAwakeRecursively(go, DeactivationMode::kNormal);
+    // The floor would turn the particle back within the second; bouncing is the next test's.
+    fountain->GetModules().collision.enabled = false;
     fountain->Play(true);
 
     const float dt = 1.0f / 60.0f;
@@ -469,3 +496,102 @@ TEST_F(PlayerDataParticlesTest, AFountainParticleFollowsGravityLimitAndDragForSi
     EXPECT_TRUE(limited);
 }
 } // namespace
+
+// The sample's Fountain bounces on "Floor" and bursts five "Sparks" where each of its particles dies:
+// over two seconds every frame's spark births are five times the Fountain particles that died in it
+// (known by their seeds), and no Fountain particle ends a frame below the floor by more than its
+// radius.
+TEST_F(PlayerDataParticlesTest, TheSampleFountainBouncesOnTheFloorAndBurstsSparksWhereItsParticlesDie)
+{
+    std::ifstream file(std::string(PARTICLE_SAMPLES) + "/sample.json");
+    ASSERT_TRUE(file.good()) << PARTICLE_SAMPLES;
+    std::stringstream text;
+    text << file.rdbuf();
+    PlayerDataBuild build;
+    std::string error;
+    ASSERT_TRUE(Build(text.str(), build, error)) << error;
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+    std::string level;
+    for (const PlayerDataFile& written : build.files)
+    {
+        const std::string path =
+            folder.Write("Data/" + written.name, std::string(written.bytes.begin(), written.bytes.end()));
+        if (written.name == "level0")
+            level = path;
+    }
+    ASSERT_FALSE(level.empty());
+    PersistentManager& manager = GetPersistentManager();
+    manager.SetPathRemap("level0", level.c_str());
+    ASSERT_EQ(LoadFileCompletely(manager, "level0"), 0);
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd;
+
+    dynamic_array<Object*> systems(kMemTempAlloc);
+    FindAllObjectsOfType(ParticleSystem::GetClassRuntimeType(), systems, ObjectSortMode::kByInstanceID);
+    ParticleSystem* fountain = nullptr;
+    ParticleSystem* sparks = nullptr;
+    for (Object* object : systems)
+    {
+        auto* system = static_cast<ParticleSystem*>(object);
+        const std::string name = system->GetGameObject().GetName();
+        if (name == "Fountain")
+            fountain = system;
+        else if (name == "Sparks")
+            sparks = system;
+    }
+    ASSERT_NE(fountain, nullptr);
+    ASSERT_NE(sparks, nullptr);
+    const CollisionModule& collision = fountain->GetModules().collision;
+    ASSERT_TRUE(collision.enabled);
+    Transform* floor = collision.planes[0];
+    ASSERT_NE(floor, nullptr);
+    EXPECT_STREQ(floor->GetGameObject().GetName(), "Floor");
+    const float floorHeight = floor->GetPosition().y;
+    const SubModule& sub = fountain->GetModules().sub;
+    ASSERT_EQ(sub.subEmitters.size(), 1u);
+    EXPECT_EQ(static_cast<ParticleSystem*>(sub.subEmitters[0].emitter), sparks);
+    EXPECT_EQ(sub.subEmitters[0].type, kSubEmitterDeath);
+    EXPECT_EQ(sub.subEmitters[0].properties, kSubEmitterInheritColor);
+
+    GameObject& go = fountain->GetGameObject();
+    for (int32_t id : {go.GetInstanceID(), fountain->GetInstanceID()})
+        manager.MakeObjectUnpersistent(id, UnpersistMode::kKeepInFile);
+    if (Component* transform = GameObjectQueryComponent(go, Transform::GetClassRuntimeType()))
+        manager.MakeObjectUnpersistent(transform->GetInstanceID(), UnpersistMode::kKeepInFile);
+    GameObjectActivateAwakeRecursively(go, DeactivationMode::kNormal);
+    fountain->Play(false);
+
+    const float dt = 1.0f / 60.0f;
+    ParticleFrameTime time;
+    time.deltaTime = dt;
+    time.unscaledDeltaTime = dt;
+    time.maximumParticleDeltaTime = 0.03f;
+    const ParticleStorage& p = fountain->GetParticles();
+    ParticleStorage& s = sparks->GetParticles();
+    size_t deaths = 0, bounced = 0;
+    for (int frame = 1; frame <= 120; ++frame)
+    {
+        std::vector<uint32_t> before(p.randomSeed.begin(), p.randomSeed.begin() + p.GetParticleCount());
+        const size_t sparksBefore = s.GetParticleCount();
+        UpdateImmediate(*fountain, dt, 0, 0, time);
+        std::vector<uint32_t> after(p.randomSeed.begin(), p.randomSeed.begin() + p.GetParticleCount());
+        size_t died = 0;
+        for (uint32_t seed : before)
+            died += std::find(after.begin(), after.end(), seed) == after.end() ? 1u : 0u;
+        deaths += died;
+        EXPECT_EQ(s.GetParticleCount() - sparksBefore, 5 * died) << "frame " << frame;
+        for (size_t i = 0; i < p.GetParticleCount(); ++i)
+        {
+            const float radius = p.startSize[0][i] * 0.5f;
+            EXPECT_GE(p.position[1][i], floorHeight - radius) << "frame " << frame << " particle " << i;
+            bounced += p.velocity[1][i] > 0.0f ? 1u : 0u;
+        }
+        ParticleStorageClear(s);
+    }
+    EXPECT_GT(deaths, 20u);
+    EXPECT_GT(bounced, 0u) << "some particle rose again off the floor";
+}
