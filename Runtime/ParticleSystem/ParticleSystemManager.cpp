@@ -100,6 +100,11 @@ void PrepareJobModules(ParticleSystem& system, ParticleUpdateJob& job)
         CollisionModulePrepareStep(collision, job);
         CollisionModuleTransformPlanes(collision, job);
     }
+    if (system.GetModules().externalForces.enabled)
+    {
+        ExternalForcesPrepare(job);
+        ExternalForcesFillSources(job);
+    }
 }
 
 void ParticleUpdateJobRun(void* userData)
@@ -962,6 +967,11 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
         InheritVelocityModuleUpdate(modules.inheritVelocity, p, *job.state, storage, first, count);
     if (modules.force.enabled)
         ForceModuleUpdate(writable.force, p, *job.state, storage, first, count, dt);
+    if (modules.externalForces.enabled)
+    {
+        alignas(16) const float deltaTimes[4] = {dt, dt, dt, dt};
+        ExternalForcesModuleUpdate(modules.externalForces, job, storage, first, count, deltaTimes);
+    }
     if (modules.clampVelocity.enabled)
         ClampVelocityModuleUpdate(modules.clampVelocity, p, *job.state, storage, first, count, dt);
     if (modules.customData.enabled)

@@ -66,6 +66,17 @@ struct CollisionPlane
     int32_t instanceID = 0;
 };
 
+// A wind source of the scene as one update reads it: world position, forward axis (not normalised),
+// kind, radius and the strength with its pulse applied.
+struct WindSourceRecord
+{
+    Vector3f position;
+    Vector3f direction;
+    int32_t kind = 0;
+    float radius = 0.0f;
+    float strength = 0.0f;
+};
+
 // One system's update of one frame. Allocated under the per-job temporary label by the scheduler
 // and freed by the job itself; UpdateImmediate keeps it on its stack.
 struct ParticleUpdateJob
@@ -93,4 +104,7 @@ struct ParticleUpdateJob
     uint32_t deathSubEmitterCount = 0;
     // The collision planes of this update, from the live plane transforms in reference order.
     dynamic_array<CollisionPlane> collisionPlanes{kMemTempJobAlloc};
+    // The wind sources of this update and the time their pulses were taken at.
+    dynamic_array<WindSourceRecord, 16> windSources{kMemTempJobAlloc};
+    float windPulseTime = 0.0f;
 };

@@ -191,6 +191,11 @@ const ParticleField kCollisionModuleFields[] = {
 
 #undef PLANE
 
+const ParticleField kExternalForcesModuleFields[] = {
+    FLAG("enabled", M(s).externalForces.enabled),
+    FIELD("multiplier", FieldKind::kFloat, -kSigned, kSigned, M(s).externalForces.multiplier),
+};
+
 const ParticleField kSubModuleFields[] = {
     FLAG("enabled", M(s).sub.enabled),
     FIELD("subEmitters", FieldKind::kSubEmitters, 0, 0, M(s).sub),
@@ -229,6 +234,7 @@ const ParticleModuleTable kModules[] = {
     {"ColorBySpeedModule", std::begin(kColorBySpeedModuleFields), std::end(kColorBySpeedModuleFields)},
     {"CustomDataModule", std::begin(kCustomDataModuleFields), std::end(kCustomDataModuleFields)},
     {"CollisionModule", std::begin(kCollisionModuleFields), std::end(kCollisionModuleFields)},
+    {"ExternalForcesModule", std::begin(kExternalForcesModuleFields), std::end(kExternalForcesModuleFields)},
     {"SubModule", std::begin(kSubModuleFields), std::end(kSubModuleFields)},
 };
 

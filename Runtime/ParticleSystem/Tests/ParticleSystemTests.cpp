@@ -422,6 +422,8 @@ void MakeStoredSystem(ParticleSystem& s)
     m.sub.subEmitters.push_back(death);
     m.sub.subEmitters.push_back(trigger);
 
+    m.externalForces.multiplier = -1.5f;
+
     CollisionModule& co = m.collision;
     co.type = kParticleCollisionWorld;
     co.collisionMode = kParticleCollision2D;
@@ -619,6 +621,7 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     EXPECT_TRUE(ShapeModuleStoredEqual(read.GetModules().shape, written.GetModules().shape));
     EXPECT_TRUE(SubModuleStoredEqual(read.GetModules().sub, written.GetModules().sub));
     EXPECT_TRUE(CollisionModuleStoredEqual(read.GetModules().collision, written.GetModules().collision));
+    EXPECT_EQ(read.GetModules().externalForces.multiplier, written.GetModules().externalForces.multiplier);
 }
 } // namespace
 

@@ -170,6 +170,8 @@ TEST_F(PlayerDataParticlesTest, EachFormIsTakenAndEveryRefusalIsOneLineNamingIts
         {"{}", R"({"SubModule": {"subEmitters": [{"emitter": {"object": "Sparks"}, "count": 2}]}})",
          "subEmitters[0]: takes no member \"count\""},
         {"{}", R"({"SubModule": {"subEmitters": {}}})", "the field \"subEmitters\" takes an array"},
+        {"{}", R"({"ExternalForcesModule": {"enabled": true, "multiplier": -2}})", nullptr},
+        {"{}", R"({"ExternalForcesModule": {"multiplier": "strong"}})", "\"multiplier\" takes a number"},
     };
     for (const Case& c : cases)
     {
