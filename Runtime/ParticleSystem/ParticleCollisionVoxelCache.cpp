@@ -11,7 +11,7 @@ namespace
 {
 constexpr size_t kInitialSlots = 64;
 // The table doubles once it is this full (in eighths).
-constexpr size_t kMaxLoadEighths = 6;
+constexpr size_t kMaxLoadEighths = 4;
 
 int32_t CellCoordinate(float value, float size)
 {
@@ -51,7 +51,8 @@ ParticleCollisionVoxelCache::ParticleCollisionVoxelCache(MemLabelId label) : m_L
 
 ParticleCollisionVoxelCache::~ParticleCollisionVoxelCache()
 {
-    FREE_WITH_LABEL(m_Label, m_Slots);
+    FREE_WITH_LABEL(m_Label, m_Keys);
+    FREE_WITH_LABEL(m_Label, m_Hits);
 }
 
 uint64_t ParticleCollisionVoxelCache::Key(const Vector3f& position, const Vector3f& displacement,
@@ -70,34 +71,45 @@ uint64_t ParticleCollisionVoxelCache::Key(const Vector3f& position, const Vector
 
 size_t ParticleCollisionVoxelCache::Find(uint64_t key) const
 {
-    size_t i = size_t(Mix(key)) & m_Mask;
-    while (m_Slots[i].used && m_Slots[i].key != key)
+    // The key is a mixed hash already: its low bits pick the slot.
+    size_t i = size_t(key) & m_Mask;
+    while (m_Keys[i] != kEmptyKey && m_Keys[i] != key)
         i = (i + 1) & m_Mask;
     return i;
 }
 
 bool ParticleCollisionVoxelCache::Grow()
 {
-    const size_t oldSize = m_Slots == nullptr ? 0 : m_Mask + 1;
+    const size_t oldSize = m_Keys == nullptr ? 0 : m_Mask + 1;
     const size_t newSize = oldSize == 0 ? kInitialSlots : oldSize * 2;
-    if (newSize > (SIZE_MAX / sizeof(Slot)) / 2)
+    if (newSize > (SIZE_MAX / sizeof(Hit)) / 2)
         return false;
-    Slot* slots = static_cast<Slot*>(MALLOC_ALIGNED(m_Label, newSize * sizeof(Slot), 16));
-    if (slots == nullptr)
+    uint64_t* keys = static_cast<uint64_t*>(MALLOC_ALIGNED(m_Label, newSize * sizeof(uint64_t), 16));
+    Hit* hits = static_cast<Hit*>(MALLOC_ALIGNED(m_Label, newSize * sizeof(Hit), 16));
+    if (keys == nullptr || hits == nullptr)
     {
+        FREE_WITH_LABEL(m_Label, keys);
+        FREE_WITH_LABEL(m_Label, hits);
         ErrorStringMsg("The particle collision cache could not grow to %zu entries", newSize);
         return false;
     }
-    for (size_t i = 0; i < newSize; ++i)
-        slots[i].used = false;
-    Slot* old = m_Slots;
-    m_Slots = slots;
+    std::memset(keys, 0, newSize * sizeof(uint64_t));
+    uint64_t* oldKeys = m_Keys;
+    Hit* oldHits = m_Hits;
+    m_Keys = keys;
+    m_Hits = hits;
     m_Mask = newSize - 1;
     m_Free = newSize * kMaxLoadEighths / 8 - m_Count;
     for (size_t i = 0; i < oldSize; ++i)
-        if (old[i].used)
-            m_Slots[Find(old[i].key)] = old[i];
-    FREE_WITH_LABEL(m_Label, old);
+    {
+        if (oldKeys[i] == kEmptyKey)
+            continue;
+        const size_t slot = Find(oldKeys[i]);
+        m_Keys[slot] = oldKeys[i];
+        m_Hits[slot] = oldHits[i];
+    }
+    FREE_WITH_LABEL(m_Label, oldKeys);
+    FREE_WITH_LABEL(m_Label, oldHits);
     return true;
 }
 
@@ -107,19 +119,17 @@ bool ParticleCollisionVoxelCache::Insert(const Vector3f& position, const Vector3
 {
     if (m_Free == 0 && !Grow())
         return false;
-    const uint64_t key = Key(position, displacement, cellSize);
-    Slot& slot = m_Slots[Find(key)];
-    if (!slot.used)
+    uint64_t key = Key(position, displacement, cellSize);
+    if (key == kEmptyKey)
+        key = kTakenZeroKey;
+    const size_t slot = Find(key);
+    if (m_Keys[slot] == kEmptyKey)
     {
-        slot.used = true;
-        slot.key = key;
+        m_Keys[slot] = key;
         ++m_Count;
         --m_Free;
     }
-    slot.normal = normal;
-    slot.contact = contact;
-    slot.colliderInstanceID = colliderInstanceID;
-    slot.otherInstanceID = otherInstanceID;
+    m_Hits[slot] = Hit{normal, contact, colliderInstanceID, otherInstanceID};
     return true;
 }
 
@@ -127,14 +137,18 @@ bool ParticleCollisionVoxelCache::Query(const Vector3f& position, const Vector3f
                                         Vector3f& normal, Vector3f& contact, int32_t& colliderInstanceID,
                                         int32_t& otherInstanceID, float cellSize) const
 {
-    if (m_Slots == nullptr)
+    if (m_Keys == nullptr)
         return false;
-    const Slot& slot = m_Slots[Find(Key(position, displacement, cellSize))];
-    if (!slot.used)
+    uint64_t key = Key(position, displacement, cellSize);
+    if (key == kEmptyKey)
+        key = kTakenZeroKey;
+    const size_t slot = Find(key);
+    if (m_Keys[slot] == kEmptyKey)
         return false;
-    normal = slot.normal;
-    contact = slot.contact;
-    colliderInstanceID = slot.colliderInstanceID;
-    otherInstanceID = slot.otherInstanceID;
+    const Hit& hit = m_Hits[slot];
+    normal = hit.normal;
+    contact = hit.contact;
+    colliderInstanceID = hit.colliderInstanceID;
+    otherInstanceID = hit.otherInstanceID;
     return true;
 }

@@ -36,19 +36,22 @@ public:
     static uint64_t Key(const Vector3f& position, const Vector3f& displacement, float cellSize);
 
 private:
-    struct Slot
+    // The hit of one slot; the keys live apart so that a probe walks only them.
+    struct Hit
     {
-        uint64_t key;
         Vector3f normal;
         Vector3f contact;
         int32_t colliderInstanceID;
         int32_t otherInstanceID;
-        bool used;
     };
+    // An empty slot's key; a key that hashes to it is stored as kTakenZeroKey.
+    static constexpr uint64_t kEmptyKey = 0;
+    static constexpr uint64_t kTakenZeroKey = 1;
     bool Grow();
     size_t Find(uint64_t key) const;
 
-    Slot* m_Slots = nullptr;
+    uint64_t* m_Keys = nullptr;
+    Hit* m_Hits = nullptr;
     size_t m_Mask = 0;
     size_t m_Count = 0;
     // Empty slots left before the table doubles.

@@ -75,25 +75,6 @@ bool IsWorldSpace(const ParticleSystemParameters& p)
     return p.moveWithTransform == kParticleSimulationSpaceWorld;
 }
 
-float ParticleSize(const ParticleStorage& storage, size_t i)
-{
-    const ParticleFloatArray* size = storage.usesSize ? storage.size : storage.startSize;
-    float s = size[0][i];
-    if (storage.uses3DSize)
-        s = std::max({s, size[1][i], size[2][i]});
-    return s;
-}
-
-Vector3f EffectiveVelocity(const ParticleStorage& storage, size_t i)
-{
-    Vector3f v(storage.velocity[0][i] + storage.animatedVelocity[0][i],
-               storage.velocity[1][i] + storage.animatedVelocity[1][i],
-               storage.velocity[2][i] + storage.animatedVelocity[2][i]);
-    if (storage.usesSpeedMultiplier)
-        v *= storage.speedMultiplier[i];
-    return v;
-}
-
 Vector3f Reflect(const Vector3f& v, const Vector3f& n)
 {
     return v - n * (2.0f * Dot(n, v));
@@ -106,6 +87,25 @@ Vector3f Respond(const Vector3f& v, const Vector3f& n, float dampenFactor, float
     return d - n * (bounceFactor * Dot(n, d));
 }
 } // namespace
+
+float CollisionParticleSize(const ParticleStorage& storage, size_t i)
+{
+    const ParticleFloatArray* size = storage.usesSize ? storage.size : storage.startSize;
+    float s = size[0][i];
+    if (storage.uses3DSize)
+        s = std::max({s, size[1][i], size[2][i]});
+    return s;
+}
+
+Vector3f CollisionParticleVelocity(const ParticleStorage& storage, size_t i)
+{
+    Vector3f v(storage.velocity[0][i] + storage.animatedVelocity[0][i],
+               storage.velocity[1][i] + storage.animatedVelocity[1][i],
+               storage.velocity[2][i] + storage.animatedVelocity[2][i]);
+    if (storage.usesSpeedMultiplier)
+        v *= storage.speedMultiplier[i];
+    return v;
+}
 
 // ---- Data ------------------------------------------------------------------------------------------
 
@@ -541,8 +541,8 @@ void CollisionModuleFindPlaneCollisions(ParticleCollisionRecords& records, const
     for (size_t i = first; i < count; ++i)
     {
         const Vector3f p(storage.position[0][i], storage.position[1][i], storage.position[2][i]);
-        const Vector3f v = EffectiveVelocity(storage, i);
-        const float radius = ParticleSize(storage, i) * parameters.radiusScale[0];
+        const Vector3f v = CollisionParticleVelocity(storage, i);
+        const float radius = CollisionParticleSize(storage, i) * parameters.radiusScale[0];
         for (size_t k = 0; k < planeCount; ++k)
         {
             const CollisionPlane& plane = planes[k];
@@ -590,11 +590,20 @@ void EvaluateResponseCurves(const CollisionParameters& parameters, RandomX4State
         {
             alignas(16) uint32_t words[4];
             RandomX4Step(random, words);
+            const MinMaxCurve& curve = *curves[c];
+            float* out = outputs[c] + k;
+            if (curve.GetMode() == kCurveModeConstant)
+            {
+                // No draw is read: the value is the scalar in every lane.
+                const float value = c == 1 ? curve.scalar : 1.0f - curve.scalar;
+                out[0] = out[1] = out[2] = out[3] = value;
+                continue;
+            }
             for (int lane = 0; lane < 4; ++lane)
             {
                 const float r = float(words[lane] & 0x7FFFFFu) * (1.0f / 8388607.0f);
-                const float value = MinMaxCurveEvaluate(*curves[c], 0.0f, r);
-                outputs[c][k + size_t(lane)] = c == 1 ? value : 1.0f - value;
+                const float value = MinMaxCurveEvaluate(curve, 0.0f, r);
+                out[lane] = c == 1 ? value : 1.0f - value;
             }
         }
     }
@@ -634,7 +643,7 @@ void CollisionModuleRespond(const ParticleCollisionRecords& records, ParticleUpd
         if (i >= count)
             continue;
         const Vector3f p(storage.position[0][i], storage.position[1][i], storage.position[2][i]);
-        const Vector3f v = EffectiveVelocity(storage, i);
+        const Vector3f v = CollisionParticleVelocity(storage, i);
         const Vector3f& normal = record.normal;
         Vector3f contact = record.contact;
         if (parameters.voxelCache != nullptr)

@@ -147,6 +147,11 @@ void CollisionModuleReleasePlanes(ParticleUpdateJob& job);
 // The step's pass over particles [first, count).
 void CollisionModuleUpdate(CollisionModule& module, ParticleUpdateJob& job, ParticleStorage& storage,
                            size_t first, const float deltaTime[4]);
+// A particle's size for collision (the largest axis with 3D sizes) and its velocity as it moves
+// (`velocity` + `animatedVelocity`, times its speed multiplier when the storage keeps one).
+float CollisionParticleSize(const ParticleStorage& storage, size_t i);
+Vector3f CollisionParticleVelocity(const ParticleStorage& storage, size_t i);
+
 // The parameters of the step (the budget and its first index from the system's state).
 CollisionParameters CollisionModuleMakeParameters(CollisionModule& module, const ParticleUpdateJob& job,
                                                   const ParticleStorage& storage, size_t first);

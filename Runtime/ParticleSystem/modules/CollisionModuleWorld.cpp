@@ -24,25 +24,6 @@ bool IsWorldSpace(const ParticleSystemParameters& p)
     return p.moveWithTransform == kParticleSimulationSpaceWorld;
 }
 
-Vector3f EffectiveVelocity(const ParticleStorage& storage, size_t i)
-{
-    Vector3f v(storage.velocity[0][i] + storage.animatedVelocity[0][i],
-               storage.velocity[1][i] + storage.animatedVelocity[1][i],
-               storage.velocity[2][i] + storage.animatedVelocity[2][i]);
-    if (storage.usesSpeedMultiplier)
-        v *= storage.speedMultiplier[i];
-    return v;
-}
-
-float ParticleSize(const ParticleStorage& storage, size_t i)
-{
-    const ParticleFloatArray* size = storage.usesSize ? storage.size : storage.startSize;
-    float s = size[0][i];
-    if (storage.uses3DSize)
-        s = std::max({s, size[1][i], size[2][i]});
-    return s;
-}
-
 int32_t RoundUpToFour(size_t value)
 {
     const size_t rounded = (value + 3) & ~size_t{3};
@@ -54,7 +35,7 @@ void StepPath(const ParticleStorage& storage, size_t i, float dt, bool worldSpac
               const Matrix4x4f& localToWorld, Vector3f& start, Vector3f& end)
 {
     end = Vector3f(storage.position[0][i], storage.position[1][i], storage.position[2][i]);
-    start = end - EffectiveVelocity(storage, i) * dt;
+    start = end - CollisionParticleVelocity(storage, i) * dt;
     if (!worldSpace)
     {
         start = localToWorld.MultiplyPoint3(start);
@@ -120,7 +101,7 @@ void CollisionModuleFindWorldCollisions(ParticleCollisionRecords& records, Parti
                 block.endX[lane] = to.x;
                 block.endY[lane] = to.y;
                 block.endZ[lane] = to.z;
-                block.radius[lane] = ParticleSize(storage, i) * parameters.radiusScale[lane];
+                block.radius[lane] = CollisionParticleSize(storage, i) * parameters.radiusScale[lane];
             }
         }
         ParticleCollisionQuery query;
