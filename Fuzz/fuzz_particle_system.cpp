@@ -7,7 +7,8 @@
 // counts and repeat intervals, a main module that reads as on and keeps no old multiplier, and an
 // inherit-velocity mode and multiplier, the trail and texture-sheet settings and the speed range
 // of rotation, size and colour by speed, the velocity limits, drag and damping, the custom data
-// modes and component counts, the trigger actions and every shape setting within their clamps. The system
+// modes and component counts, the trigger actions, every shape setting and the collision settings
+// within their clamps. The system
 // is then written again and the bytes read back into a second system, which must write the same bytes. Any
 // crash, sanitizer report, hang, unbounded allocation or broken promise is a finding.
 //
@@ -15,9 +16,10 @@
 // component's own writer (defaults, changed parameters, every curve mode in the emission module,
 // every module switched on with an inherit-velocity multiplier of two curves, velocity, force,
 // limit and custom data curves of every mode and gradients of several modes, a shape of every kind
-// of setting with curve speeds, sub-emitter entries), each in both read modes. Seeds 8 and up are the
-// systems of the particle sample as the data builder writes them (Tools/Particles/fuzz-seeds.py cuts
-// them out of the sample's level).
+// of setting with curve speeds, sub-emitter entries), each in both read modes; seeds 20 and 21 carry
+// collision planes and world settings and a sub-emitter list naming the system itself. Seeds 8 to
+// 19 are the systems of the particle sample as the data builder writes them
+// (Tools/Particles/fuzz-seeds.py cuts them out of the sample's level).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -122,6 +124,16 @@ void UseSystem(ParticleSystem& system)
     for (float amount : {sh.randomDirectionAmount, sh.sphericalDirectionAmount})
         FuzzRequire(amount >= 0.0f && amount <= 1.0f);
     FuzzRequire(sh.randomPositionAmount >= 0.0f);
+    const CollisionModule& co = m.collision;
+    FuzzRequire(co.type >= kParticleCollisionPlanes && co.type <= kParticleCollisionWorld);
+    FuzzRequire(co.collisionMode >= kParticleCollision3D && co.collisionMode <= kParticleCollision2D);
+    FuzzRequire(co.quality >= 0 && co.quality <= 2 && co.maxCollisionShapes >= 0);
+    FuzzRequire(co.colliderForce >= 0.0f && co.minKillSpeed >= 0.0f && co.maxKillSpeed >= 0.0f);
+    FuzzRequire(co.radiusScale >= 0.0001f && co.voxelSize >= 0.0001f);
+    for (const MinMaxCurve* unit : {&co.m_Dampen, &co.m_EnergyLossOnCollision})
+        FuzzRequire(CurveSound(*unit) && unit->scalar <= 1.0f && unit->minScalar <= 1.0f);
+    FuzzRequire(CurveSound(co.m_Bounce) && co.m_Bounce.scalar <= kParticleCurveBounceLimit &&
+                co.m_Bounce.minScalar <= kParticleCurveBounceLimit);
     (void)ComputeProceduralCapable(p, m);
     const EmissionModule& e = m.emission;
     FuzzRequire(CurveSound(e.rateOverTime) && CurveSound(e.rateOverDistance));
@@ -283,6 +295,39 @@ void WriteSeeds(const char* folder)
         FuzzWriteSeed(folder, index++, 1, bytes);
         DeleteObjectInternal(system);
     }
+
+    // Seeds 20 and 21 (8 to 19 are the sample's): collision with six plane references (two of them
+    // empty) and world settings, and a sub-emitter list that names the system itself among others.
+    ParticleSystem* system = NewSystem();
+    ParticleModuleSet& m = system->GetModules();
+    CollisionModule& co = m.collision;
+    co.enabled = true;
+    co.quality = 2;
+    co.voxelSize = 0.25f;
+    co.collisionMessages = true;
+    co.collidesWith = 0x00FF00FFu;
+    MinMaxCurveInit(co.m_Bounce, kCurveModeRandomConstants, 1.5f);
+    MinMaxCurveInit(co.m_Dampen, kCurveModeCurve, 0.5f);
+    MinMaxCurveInit(co.m_EnergyLossOnCollision, kCurveModeRandomCurves, 0.25f);
+    for (int i = 0; i < kCollisionMaxPlanes; ++i)
+        co.planes[i].SetInstanceID(i == 1 || i == 4 ? 0 : system->GetInstanceID() + 2 * (i + 1));
+    m.sub.enabled = true;
+    SubEmitterData entry;
+    const int32_t emitters[3] = {system->GetInstanceID(), system->GetInstanceID() + 2,
+                                 system->GetInstanceID()};
+    for (int i = 0; i < 3; ++i)
+    {
+        entry.emitter.SetInstanceID(emitters[i]);
+        entry.type = i == 0 ? kSubEmitterDeath : kSubEmitterCollision;
+        entry.properties = kSubEmitterInheritColor | kSubEmitterInheritSize;
+        m.sub.subEmitters.push_back(entry);
+    }
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!WriteObjectToMemory(*system, bytes, 0))
+        std::exit(1);
+    FuzzWriteSeed(folder, 20, 0, bytes);
+    FuzzWriteSeed(folder, 21, 1, bytes);
+    DeleteObjectInternal(system);
 }
 } // namespace
 

@@ -31,6 +31,8 @@ struct Object;
 class IAnimationBinding;
 class Camera;
 struct Matrix4x4f;
+struct ParticleCollisionQuery;
+struct ParticleColliderForce;
 
 // A rectangle as fractions of a render target's width and height.
 struct VRViewportFraction
@@ -201,6 +203,13 @@ public:
         (void)position;
         return false;
     }
+    // Main thread, after the particle jobs with world collision: pushes the forces their particles
+    // queued onto the bodies.
+    virtual void ApplyParticleColliderForces(const ParticleColliderForce* forces, size_t count)
+    {
+        (void)forces;
+        (void)count;
+    }
 };
 
 class IPhysics2D
@@ -231,6 +240,14 @@ public:
         (void)position;
         return false;
     }
+    // The particle collision query against the 2D colliders (the contract of the 3D one).
+    virtual void FindParticleCollisions(const ParticleCollisionQuery& query) { (void)query; }
+    // Main thread: the forces queued by 2D particle collisions.
+    virtual void ApplyParticleColliderForces(const ParticleColliderForce* forces, size_t count)
+    {
+        (void)forces;
+        (void)count;
+    }
 };
 
 class IRaycast
@@ -246,6 +263,9 @@ public:
         (void)layerMask;
         return nullptr;
     }
+    // Any thread (inside a particle job): sweeps the query's segments against the colliders and
+    // appends one record per hit segment; see ParticleCollisionQuery.
+    virtual void FindParticleCollisions(const ParticleCollisionQuery& query) { (void)query; }
 };
 
 namespace TextRendering

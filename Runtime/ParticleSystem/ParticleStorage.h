@@ -16,9 +16,8 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/ParticleUpdateJob.h"
 #include "Runtime/Utilities/DynamicArray.h"
-
-struct ParticleUpdateJob;
 
 inline constexpr size_t kParticleCapacityGranularity = 32;
 inline constexpr int kParticleMaxEmitAccumulators = 2;
@@ -191,9 +190,13 @@ void CommitNewParticles(ParticleStorage& storage, size_t writeStart, size_t oldC
 inline void MoveParticle(ParticleStorage& storage, size_t to, size_t from);
 // The optional part of MoveParticle.
 void MoveOptionalParticleData(ParticleStorage& storage, size_t to, size_t from);
-// Moves the last particle into index and decrements count (the storage keeps its size until
-// ParticleStorageResize).
+// The death path: the job's death sub-emitters fire for the particle, then the last particle is
+// moved into index and count decrements (the storage keeps its size until ParticleStorageResize).
+// A null job has no sub-emitters.
 inline void KillParticle(ParticleUpdateJob* job, ParticleStorage& storage, size_t index, size_t& count);
+// Each death sub-emitter of the job, in list order, emits for the particle at index (defined with
+// the sub-emitter events).
+void ParticleDeathSubEmitters(ParticleUpdateJob& job, const ParticleStorage& storage, size_t index);
 // Removes particles older than 100 percent from first on; with keepForTrails, a dead particle whose
 // trail still has points stays. remaining (may be null) is decremented per removal.
 void RemoveDeadParticles(ParticleUpdateJob* job, ParticleStorage& storage, size_t first, int32_t* remaining,
@@ -303,10 +306,12 @@ inline void MoveParticle(ParticleStorage& storage, size_t to, size_t from)
         MoveOptionalParticleData(storage, to, from);
 }
 
-inline void KillParticle(ParticleUpdateJob*, ParticleStorage& storage, size_t index, size_t& count)
+inline void KillParticle(ParticleUpdateJob* job, ParticleStorage& storage, size_t index, size_t& count)
 {
     if (count == 0 || index >= count)
         return;
+    if (job != nullptr && job->deathSubEmitterCount != 0)
+        ParticleDeathSubEmitters(*job, storage, index);
     --count;
     MoveParticle(storage, index, count);
 }

@@ -276,6 +276,7 @@ void ParticleSystem::Play(bool fromScript)
             RandomSeed(s.emissionState.random, p.randomSeed);
             InitialModuleResetSeedForPlay(m_Modules->initial, p.randomSeed);
             ForceModuleSeedRandom(m_Modules->force, p.randomSeed);
+            CollisionModuleResetSeed(m_Modules->collision, p);
             NoiseModuleResetScroll(m_Modules->noise);
             const SubModule& sub = m_Modules->sub;
             if (sub.enabled)
@@ -289,6 +290,7 @@ void ParticleSystem::Play(bool fromScript)
                                                       emitter->GetParameters().randomSeed);
                         ForceModuleSeedRandom(emitter->GetModules().force,
                                               emitter->GetParameters().randomSeed);
+                        CollisionModuleResetSeed(emitter->GetModules().collision, emitter->GetParameters());
                     }
                 }
             }
@@ -502,6 +504,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
         return;
     InitialModuleResetSeed(m_Modules->initial, m_Parameters->randomSeed);
     ForceModuleSeedRandom(m_Modules->force, m_Parameters->randomSeed);
+    CollisionModuleResetSeed(m_Modules->collision, *m_Parameters);
     NoiseModuleResetScroll(m_Modules->noise);
     ParticleSystemState& s = *m_State;
     s.maxParticleSize = 0.0f;

@@ -9,12 +9,14 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Jobs/JobBatchDispatcher.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleOptionalArrays.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSubEmitters.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
@@ -78,6 +80,7 @@ void BuildJob(ParticleUpdateJob& job, ParticleSystem& system, float dt, const Pa
     job.deltaTime = dt;
     job.time = time;
     job.collisionBudget = system.collisionBudget;
+    ParticleUpdateJobBuildSubEmitters(job, system);
 }
 
 // Main thread, before a job is scheduled or run at once: the emitter's transforms and the rigid body
@@ -86,6 +89,22 @@ void PrepareJob(ParticleSystem& system, const ParticleFrameTime& time)
 {
     ParticleSystemRefreshTransforms(system);
     UpdateRigidbodyVelocitySource(system, system.GetParameters(), system.GetState(), time.playerRunning);
+}
+
+// Main thread, once the transforms are fresh: the module data the job reads of the scene.
+void PrepareJobModules(ParticleSystem& system, ParticleUpdateJob& job)
+{
+    CollisionModule& collision = system.GetModules().collision;
+    if (collision.enabled)
+    {
+        CollisionModulePrepareStep(collision, job);
+        CollisionModuleTransformPlanes(collision, job);
+    }
+    if (system.GetModules().externalForces.enabled)
+    {
+        ExternalForcesPrepare(job);
+        ExternalForcesFillSources(job);
+    }
 }
 
 void ParticleUpdateJobRun(void* userData)
@@ -284,27 +303,63 @@ void ShareWorldCollisionBudget(ParticleSystemManager& manager, int32_t raycastBu
 
 namespace
 {
-// Sub-emitter trees deeper than this are cut (a chain that leads back into itself would never end).
-constexpr int kMaxSubEmitterDepth = 16;
+constexpr const char* kSubEmitterNotChild = "Sub-emitters must be children of the system that spawns them";
 
-void MarkSubEmitters(ParticleSystem& system, int depth)
+bool Contains(const dynamic_array<ParticleSystem*>& systems, const ParticleSystem* system)
+{
+    return std::find(systems.begin(), systems.end(), system) != systems.end();
+}
+
+// A sub-emitter list that leads back into itself is walked once round: the system met again is not
+// entered and is reported, once a frame.
+void ReportSubEmitterCycle(dynamic_array<ParticleSystem*>& reported, ParticleSystem& system)
+{
+    if (Contains(reported, &system))
+        return;
+    reported.push_back(&system);
+    ErrorStringObject(system.GetInstanceID(), "%s", kSubEmitterNotChild);
+}
+
+// Collects the sub-emitters of a listed system into marked: its own, and below each one that is not
+// listed itself, theirs.
+void MarkSubEmitters(ParticleSystem& system, dynamic_array<ParticleSystem*>& met,
+                     dynamic_array<ParticleSystem*>& reported, dynamic_array<ParticleSystem*>& marked)
 {
     const SubModule& sub = system.GetModules().sub;
-    if (!sub.enabled || depth >= kMaxSubEmitterDepth)
+    if (!sub.enabled)
         return;
     for (const SubEmitterData& data : sub.subEmitters)
     {
         ParticleSystem* child = data.emitter;
         if (child == nullptr || child == &system)
             continue;
-        ParticleSystemState& childState = child->GetState();
-        const bool wasMarked = childState.isSubEmitterChild;
-        childState.stopEmitting = true;
-        childState.changedByScript = true;
-        childState.isSubEmitterChild = true;
-        if (child->activeIndex < 0 && !wasMarked)
-            MarkSubEmitters(*child, depth + 1);
+        if (Contains(met, child))
+        {
+            // Met before in this walk: a second parent shares it, or the list leads back to itself.
+            if (child == met[0])
+                ReportSubEmitterCycle(reported, *child);
+            continue;
+        }
+        if (!met.push_back(child))
+            continue;
+        if (!Contains(marked, child))
+            marked.push_back(child);
+        if (child->activeIndex < 0)
+            MarkSubEmitters(*child, met, reported, marked);
     }
+}
+
+// Adds the system and every system below it through sub-emitter lists, each once.
+void CollectSubEmitterTree(ParticleSystem& system, dynamic_array<ParticleSystem*>& reached)
+{
+    if (Contains(reached, &system) || !reached.push_back(&system))
+        return;
+    const SubModule& sub = system.GetModules().sub;
+    if (!sub.enabled)
+        return;
+    for (const SubEmitterData& data : sub.subEmitters)
+        if (ParticleSystem* child = data.emitter)
+            CollectSubEmitterTree(*child, reached);
 }
 
 // One system's job of this frame, after its parent's job when it has one.
@@ -313,20 +368,40 @@ struct ScheduledEntry
     ParticleSystem* system = nullptr;
     ParticleUpdateJob* job = nullptr;
     ParticleSystem* parent = nullptr;
+    // The entry of the parent in the root's list (-1 for the root).
+    ptrdiff_t parentEntry = -1;
     int depth = 0;
 };
 
-void AddSubEmitterEntries(dynamic_array<ScheduledEntry>& entries, size_t firstOfRoot, ParticleSystem& parent,
-                          int parentDepth, const ParticleFrameTime& time, float timeFactor)
+// Whether the entry at index lies below a system in the chain of its parents.
+bool HasAncestor(const dynamic_array<ScheduledEntry>& entries, size_t index, const ParticleSystem* ancestor)
 {
+    for (ptrdiff_t e = entries[index].parentEntry; e >= 0; e = entries[size_t(e)].parentEntry)
+        if (entries[size_t(e)].system == ancestor)
+            return true;
+    return false;
+}
+
+// path: the systems from the root down to parent, each entered once.
+void AddSubEmitterEntries(dynamic_array<ScheduledEntry>& entries, size_t firstOfRoot, size_t parentEntry,
+                          dynamic_array<ParticleSystem*>& path, dynamic_array<ParticleSystem*>& reported,
+                          const ParticleFrameTime& time, float timeFactor)
+{
+    ParticleSystem& parent = *entries[parentEntry].system;
+    const int parentDepth = entries[parentEntry].depth;
     const SubModule& sub = parent.GetModules().sub;
-    if (!sub.enabled || parentDepth + 1 >= kMaxSubEmitterDepth)
+    if (!sub.enabled)
         return;
     for (const SubEmitterData& data : sub.subEmitters)
     {
         ParticleSystem* child = data.emitter;
-        if (child == nullptr || child == &parent)
+        if (child == nullptr)
             continue;
+        if (Contains(path, child))
+        {
+            ReportSubEmitterCycle(reported, *child);
+            continue;
+        }
         bool onPath = false;
         for (size_t i = firstOfRoot; i < entries.size(); ++i)
         {
@@ -349,15 +424,48 @@ void AddSubEmitterEntries(dynamic_array<ScheduledEntry>& entries, size_t firstOf
         ScheduledEntry entry;
         entry.system = child;
         entry.parent = &parent;
+        entry.parentEntry = ptrdiff_t(parentEntry);
         entry.depth = parentDepth + 1;
         entry.job = NEW_WITH_LABEL(ParticleUpdateJob, kMemTempJobAlloc)();
         BuildJob(*entry.job, *child, JobDeltaTime(*child, time, timeFactor), time);
-        if (!entries.push_back(entry))
+        if (!entries.push_back(entry) || !path.push_back(child))
         {
+            if (entries.size() > 0 && entries.back().job == entry.job)
+                entries.pop_back();
             DeleteWithLabel(entry.job, kMemTempJobAlloc);
             continue;
         }
-        AddSubEmitterEntries(entries, firstOfRoot, *child, entry.depth, time, timeFactor);
+        AddSubEmitterEntries(entries, firstOfRoot, entries.size() - 1, path, reported, time, timeFactor);
+        path.pop_back();
+    }
+}
+
+// Each entry's sub-emitter lists keep only the children scheduled below it in this root's list, each
+// with its record: any other child may run beside the parent's job, which must not write into it.
+void ResolveSubEmitterJobs(dynamic_array<ScheduledEntry>& entries)
+{
+    for (size_t e = 0; e < entries.size(); ++e)
+    {
+        ParticleUpdateJob* job = entries[e].job;
+        if (job == nullptr)
+            continue;
+        for (auto& list : job->subEmitters)
+        {
+            size_t kept = 0;
+            for (size_t k = 0; k < list.size(); ++k)
+            {
+                ParticleSubEmitterEntry item = list[k];
+                item.childJob = nullptr;
+                for (size_t c = 0; c < entries.size(); ++c)
+                    if (entries[c].system == item.child && entries[c].job != nullptr &&
+                        HasAncestor(entries, c, entries[e].system))
+                        item.childJob = entries[c].job;
+                if (item.childJob != nullptr)
+                    list[kept++] = item;
+            }
+            list.resize(kept);
+        }
+        job->deathSubEmitterCount = uint32_t(job->subEmitters[kSubEmitterDeath].size());
     }
 }
 
@@ -383,12 +491,41 @@ void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, 
     const size_t count = manager.GetCount();
     for (size_t i = 0; i < count; ++i)
         manager.GetSystem(i)->GetState().isSubEmitterChild = false;
+    dynamic_array<ParticleSystem*> reported(kMemTempAlloc);
+    dynamic_array<ParticleSystem*> walk(kMemTempAlloc);
+    dynamic_array<ParticleSystem*> marked(kMemTempAlloc);
     for (size_t i = 0; i < count; ++i)
-        MarkSubEmitters(*manager.GetSystem(i), 0);
+    {
+        walk.resize(0);
+        walk.push_back(manager.GetSystem(i));
+        MarkSubEmitters(*manager.GetSystem(i), walk, reported, marked);
+    }
     dynamic_array<ParticleSystem*> roots(kMemTempAlloc);
+    dynamic_array<ParticleSystem*> reached(kMemTempAlloc);
     for (size_t i = 0; i < count; ++i)
-        if (!manager.GetSystem(i)->GetState().isSubEmitterChild)
+        if (!Contains(marked, manager.GetSystem(i)))
             roots.push_back(manager.GetSystem(i));
+    for (ParticleSystem* root : roots)
+        CollectSubEmitterTree(*root, reached);
+    // Listed systems that are sub-emitters only of one another form a ring no root reaches: the
+    // first of each such ring in list order runs as its root.
+    for (size_t i = 0; i < count; ++i)
+    {
+        ParticleSystem* system = manager.GetSystem(i);
+        if (Contains(reached, system))
+            continue;
+        if (ParticleSystem** at = std::find(marked.begin(), marked.end(), system); at != marked.end())
+            marked.erase(at);
+        roots.push_back(system);
+        CollectSubEmitterTree(*system, reached);
+    }
+    for (ParticleSystem* child : marked)
+    {
+        ParticleSystemState& childState = child->GetState();
+        childState.stopEmitting = true;
+        childState.changedByScript = true;
+        childState.isSubEmitterChild = true;
+    }
 
     const QualitySettings* quality = GetQualitySettingsPtr();
     const QualitySetting* level = quality != nullptr ? quality->GetCurrent() : nullptr;
@@ -416,7 +553,10 @@ void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, 
             DeleteWithLabel(first.job, kMemTempJobAlloc);
             continue;
         }
-        AddSubEmitterEntries(entries, 0, *root, 0, time, timeFactor);
+        walk.resize(0);
+        walk.push_back(root);
+        AddSubEmitterEntries(entries, 0, 0, walk, reported, time, timeFactor);
+        ResolveSubEmitterJobs(entries);
 
         for (size_t e = 0; e < entries.size(); ++e)
         {
@@ -426,21 +566,21 @@ void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, 
             ParticleSystem& system = *entry.system;
             if (e != 0)
                 StartSubEmitter(manager, system, now);
-            const SubModule& sub = system.GetModules().sub;
-            if (sub.enabled)
+            // The children this job writes into: one already scheduled elsewhere this frame has two
+            // parents, and finishes before this one starts.
+            for (const auto& list : entry.job->subEmitters)
             {
-                for (const SubEmitterData& data : sub.subEmitters)
+                for (const ParticleSubEmitterEntry& item : list)
                 {
-                    ParticleSystem* child = data.emitter;
-                    if (child == nullptr || child == &system || !child->jobPending)
+                    if (!item.child->jobPending)
                         continue;
-                    ErrorStringObject(system.GetInstanceID(),
-                                      "Sub-emitters must be children of the system that spawns them");
-                    CompleteJob(*child);
+                    ErrorStringObject(system.GetInstanceID(), "%s", kSubEmitterNotChild);
+                    CompleteJob(*item.child);
                 }
             }
             CompleteJob(system);
             PrepareJob(system, time);
+            PrepareJobModules(system, *entry.job);
             entry.job->flags = flags;
             ParticleUpdateJob* job = entry.job;
             entry.job = nullptr;
@@ -489,6 +629,30 @@ void FinishSystems(ParticleSystemManager& manager, const ParticleFrameTime& time
     }
 }
 
+void FlushColliderForces(ParticleSystemManager& manager)
+{
+    for (size_t i = 0; i < manager.GetCount(); ++i)
+    {
+        ParticleSystem& system = *manager.GetSystem(i);
+        if (!UsesWorldCollision(system))
+            continue;
+        // Systems with world collision have finished their jobs within the scheduling.
+        dynamic_array<ParticleColliderForce>& forces = system.GetState().pendingColliderForces;
+        if (forces.empty())
+            continue;
+        if (system.GetModules().collision.collisionMode == kParticleCollision2D)
+        {
+            if (IPhysics2D* physics = GetPhysicsManager2D())
+                physics->ApplyParticleColliderForces(forces.data(), forces.size());
+        }
+        else if (IPhysics* physics = GetIPhysics())
+        {
+            physics->ApplyParticleColliderForces(forces.data(), forces.size());
+        }
+        forces.resize(0);
+    }
+}
+
 void BeginUpdateAll()
 {
     ParticleSystemManager* manager = GetParticleSystemManagerPtr();
@@ -498,6 +662,7 @@ void BeginUpdateAll()
     for (size_t i = 0; i < manager->GetCount(); ++i)
         manager->GetSystem(i)->GetState().rendererNeedsRefresh = false;
     ScheduleAll(*manager, time, 1.0f);
+    FlushColliderForces(*manager);
 }
 
 void EndUpdateAll()
@@ -566,6 +731,11 @@ void UpdateImmediate(ParticleSystem& system, float dt, uint32_t flags, int32_t c
     ParticleUpdateJob job;
     const bool playing = system.GetState().playState == kParticlePlayStatePlaying;
     BuildJob(job, system, playing ? dt : 0.0f, time);
+    PrepareJobModules(system, job);
+    // The sub-emitters are written from this thread: their own jobs finish first.
+    for (const auto& list : job.subEmitters)
+        for (const ParticleSubEmitterEntry& entry : list)
+            CompleteJob(*entry.child);
     job.stepObserver = observer;
     job.stepObserverData = observerData;
     UpdateSystem(job, flags, collisionBudget);
@@ -797,6 +967,11 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
         InheritVelocityModuleUpdate(modules.inheritVelocity, p, *job.state, storage, first, count);
     if (modules.force.enabled)
         ForceModuleUpdate(writable.force, p, *job.state, storage, first, count, dt);
+    if (modules.externalForces.enabled)
+    {
+        alignas(16) const float deltaTimes[4] = {dt, dt, dt, dt};
+        ExternalForcesModuleUpdate(modules.externalForces, job, storage, first, count, deltaTimes);
+    }
     if (modules.clampVelocity.enabled)
         ClampVelocityModuleUpdate(modules.clampVelocity, p, *job.state, storage, first, count, dt);
     if (modules.customData.enabled)
@@ -869,6 +1044,13 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     }
     if (dead > 0)
         RemoveDeadParticles(&job, storage, first, nullptr, keepForTrails);
+    if (modules.collision.enabled)
+    {
+        alignas(16) const float deltaTimes[4] = {dt, dt, dt, dt};
+        CollisionModuleUpdate(writable.collision, job, storage, first, deltaTimes);
+        // Particles the collisions killed leave at the end of the step.
+        RemoveDeadParticles(&job, storage, first, nullptr, keepForTrails);
+    }
     if (ParticleSystemNeedsSizesDuringStep(modules))
         ApplySizeModules(*job.system, storage, first, storage.GetParticleCount());
 }

@@ -14,6 +14,7 @@
 
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/ParticleUpdateJob.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class ParticleSystem;
@@ -31,46 +32,6 @@ inline constexpr int kParticleJobBatchSize = 100;
 // The smallest step the job body simulates, and the time left over that ends the step loop.
 inline constexpr float kParticleMinimumStep = 0.00001f;
 inline constexpr float kParticleStepEpsilon = 0.000001f;
-
-// What one update reads of the clocks.
-struct ParticleFrameTime
-{
-    float deltaTime = 0.0f;
-    float unscaledDeltaTime = 0.0f;
-    float fixedDeltaTime = 0.02f;
-    float unscaledFixedDeltaTime = 0.02f;
-    // The largest step a frame's particle time is cut into.
-    float maximumParticleDeltaTime = 0.03f;
-    // The time manager's current time.
-    double now = 0.0;
-    // The player runs (not an editing session).
-    bool playerRunning = true;
-};
-
-// The time manager's values, or the defaults above when there is none.
-ParticleFrameTime ParticleFrameTimeFromTimeManager();
-
-// Called after each step of the step loop with the step length, the system time after it and the
-// particles emission asked for in the step.
-using ParticleStepObserver = void (*)(void* userData, float stepLength, float systemTime, uint32_t emitted);
-
-// One system's update of one frame. Allocated under the per-job temporary label by the scheduler
-// and freed by the job itself; UpdateImmediate keeps it on its stack.
-struct ParticleUpdateJob
-{
-    ParticleSystem* system = nullptr;
-    ParticleSystemParameters* parameters = nullptr;
-    ParticleSystemState* state = nullptr;
-    float deltaTime = 0.0f;
-    ParticleFrameTime time;
-    // The world-collision budget handed to UpdateSystem.
-    int32_t collisionBudget = 0;
-    uint32_t flags = 0;
-    // Particles the emission of this update asked for.
-    uint32_t emissionRequested = 0;
-    ParticleStepObserver stepObserver = nullptr;
-    void* stepObserverData = nullptr;
-};
 
 // The source of the seed of the manager's generator: the wall-clock time in seconds by default.
 using ParticleSeedSource = uint32_t (*)();
@@ -117,6 +78,9 @@ void UpdateAllComplete();
 // The parts of BeginUpdateAll on given clocks.
 void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, float timeFactor);
 void FinishSystems(ParticleSystemManager& manager, const ParticleFrameTime& time);
+// Main thread, after the scheduling: hands the forces world collisions queued for rigid bodies to
+// the physics of each system's collision mode and empties the lists.
+void FlushColliderForces(ParticleSystemManager& manager);
 
 // Completes the system's pending job; unless the frame's delta is 0, runs the end of its update on
 // the main thread. waitForManager: then WaitForManagerJobs.

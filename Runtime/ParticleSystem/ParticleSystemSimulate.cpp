@@ -19,8 +19,6 @@ constexpr const char* kPrewarmPrecisionError = "Precision issue while prewarming
                                                "'Duration' or 'Start Lifetime' is likely a too large value.";
 // The most fixed steps a simulation window's emission dry run may take.
 constexpr double kMaxDryRunSteps = 10000000.0;
-// Sub-emitter chains deeper than this are not followed (a chain may lead back into itself).
-constexpr int kMaxSubEmitterDepth = 16;
 
 void LeaveUpdateList(ParticleSystem& system)
 {
@@ -28,19 +26,24 @@ void LeaveUpdateList(ParticleSystem& system)
         manager->Remove(system);
 }
 
-float MaxSubEmitterLifetimeAt(const ParticleSystem& system, float base, int depth)
+// path: the systems from the start down to this one; a chain that leads back into one of them is
+// not followed again.
+float MaxSubEmitterLifetimeAt(const ParticleSystem& system, float base,
+                              dynamic_array<const ParticleSystem*>& path)
 {
     float result = 0.0f;
     const SubModule& sub = system.GetModules().sub;
-    if (depth >= kMaxSubEmitterDepth)
-        return result;
     for (const SubEmitterData& data : sub.subEmitters)
     {
         const ParticleSystem* child = data.emitter;
-        if (child == nullptr || child == &system)
+        if (child == nullptr || std::find(path.begin(), path.end(), child) != path.end())
             continue;
         const float v = base + MinMaxCurveValueRange(child->GetModules().initial.startLifetime).high;
-        result = std::max({result, v, MaxSubEmitterLifetimeAt(*child, v, depth + 1)});
+        result = std::max(result, v);
+        if (!path.push_back(child))
+            continue;
+        result = std::max(result, MaxSubEmitterLifetimeAt(*child, v, path));
+        path.pop_back();
     }
     return result;
 }
@@ -62,7 +65,9 @@ void EndSimulate(ParticleSystem& system)
 
 float MaxSubEmitterLifetime(const ParticleSystem& system, float base)
 {
-    return MaxSubEmitterLifetimeAt(system, base, 0);
+    dynamic_array<const ParticleSystem*> path(kMemTempAlloc);
+    path.push_back(&system);
+    return MaxSubEmitterLifetimeAt(system, base, path);
 }
 
 bool ComputeSimulationWindow(ParticleSystem& system, float& window, float t)
@@ -146,6 +151,7 @@ void ParticleSystem::Simulate(float t, ParticleSimulateFlags flags)
     {
         InitialModuleResetSeedForPlay(system.GetModules().initial, p.randomSeed);
         ForceModuleSeedRandom(system.GetModules().force, p.randomSeed);
+        CollisionModuleResetSeed(system.GetModules().collision, p);
         system.Stop(kParticleStopEmittingAndClear);
         system.Play(false);
         const bool whole = t == 0.0f || !p.looping;

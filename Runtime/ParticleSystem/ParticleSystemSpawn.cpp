@@ -152,6 +152,7 @@ void ParticleSystemPlayWithoutEmission(ParticleSystem& system)
     {
         InitialModuleResetSeedForPlay(system.GetModules().initial, system.GetParameters().randomSeed);
         ForceModuleSeedRandom(system.GetModules().force, system.GetParameters().randomSeed);
+        CollisionModuleResetSeed(system.GetModules().collision, system.GetParameters());
     }
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
         manager->Add(system);

@@ -11,6 +11,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/ParticleCollisionQuery.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/modules/InitialModuleStart.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -70,6 +71,11 @@ struct ParticleSystemState
     // The particles' bounds in simulation space, widened by their extent.
     Vector3f boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
     Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+
+    // Where the next step's world-collision window starts (medium and low quality).
+    int32_t nextCollisionIndex = 0;
+    // Forces world collisions queued for rigid bodies, applied on the main thread after the job.
+    dynamic_array<ParticleColliderForce> pendingColliderForces{kMemParticles};
 
     // A procedural system's emission batches, oldest first; emptied with the particles.
     dynamic_array<ProceduralEmission> proceduralEmissions{kMemParticles};

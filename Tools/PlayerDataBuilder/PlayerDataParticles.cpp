@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdint>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/Transform/Transform.h"
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 
 namespace
@@ -30,7 +32,9 @@ enum class FieldKind
     kGradient,
     kNull, // a reference the builder does not make: null only
     kBursts,
-    kPair, // Vector2f: [x, y], each within the range
+    kPair,        // Vector2f: [x, y], each within the range
+    kPlane,       // a collision plane slot (low): {"object": name} of the hierarchy, or null
+    kSubEmitters, // the sub-emitters module's list
 };
 
 // A stored field of the parameters or of a module: its name, kind, range (numbers and curve values)
@@ -174,6 +178,51 @@ const ParticleField kColorBySpeedModuleFields[] = {
     FIELD("range", FieldKind::kPair, 0.0, kFloatLimit, M(s).colorBySpeed.range),
 };
 
+#define PLANE(i) FIELD("plane" #i, FieldKind::kPlane, i, i, M(s).collision.planes[i])
+
+const ParticleField kCollisionModuleFields[] = {
+    FLAG("enabled", M(s).collision.enabled),
+    FIELD("type", FieldKind::kInteger, kParticleCollisionPlanes, kParticleCollisionWorld,
+          M(s).collision.type),
+    FIELD("collisionMode", FieldKind::kInteger, kParticleCollision3D, kParticleCollision2D,
+          M(s).collision.collisionMode),
+    FIELD("colliderForce", FieldKind::kFloat, 0.0, kFloatLimit, M(s).collision.colliderForce),
+    FLAG("multiplyColliderForceByCollisionAngle", M(s).collision.multiplyColliderForceByCollisionAngle),
+    FLAG("multiplyColliderForceByParticleSpeed", M(s).collision.multiplyColliderForceByParticleSpeed),
+    FLAG("multiplyColliderForceByParticleSize", M(s).collision.multiplyColliderForceByParticleSize),
+    PLANE(0),
+    PLANE(1),
+    PLANE(2),
+    PLANE(3),
+    PLANE(4),
+    PLANE(5),
+    FIELD("m_Dampen", FieldKind::kCurve, 0.0, 1.0, M(s).collision.m_Dampen),
+    FIELD("m_Bounce", FieldKind::kCurve, 0.0, kParticleCurveBounceLimit, M(s).collision.m_Bounce),
+    FIELD("m_EnergyLossOnCollision", FieldKind::kCurve, 0.0, 1.0, M(s).collision.m_EnergyLossOnCollision),
+    FIELD("minKillSpeed", FieldKind::kFloat, 0.0, kFloatLimit, M(s).collision.minKillSpeed),
+    FIELD("maxKillSpeed", FieldKind::kFloat, 0.0, kFloatLimit, M(s).collision.maxKillSpeed),
+    FIELD("radiusScale", FieldKind::kFloat, 0.0001, kFloatLimit, M(s).collision.radiusScale),
+    FIELD("collidesWith", FieldKind::kUnsigned, 0.0, 4294967295.0, M(s).collision.collidesWith),
+    FIELD("maxCollisionShapes", FieldKind::kInteger, 0, 2147483647.0, M(s).collision.maxCollisionShapes),
+    FIELD("quality", FieldKind::kInteger, 0, 2, M(s).collision.quality),
+    FIELD("voxelSize", FieldKind::kFloat, 0.0001, kFloatLimit, M(s).collision.voxelSize),
+    FLAG("collisionMessages", M(s).collision.collisionMessages),
+    FLAG("collidesWithDynamic", M(s).collision.collidesWithDynamic),
+    FLAG("interiorCollisions", M(s).collision.interiorCollisions),
+};
+
+#undef PLANE
+
+const ParticleField kExternalForcesModuleFields[] = {
+    FLAG("enabled", M(s).externalForces.enabled),
+    FIELD("multiplier", FieldKind::kFloat, -kSigned, kSigned, M(s).externalForces.multiplier),
+};
+
+const ParticleField kSubModuleFields[] = {
+    FLAG("enabled", M(s).sub.enabled),
+    FIELD("subEmitters", FieldKind::kSubEmitters, 0, 0, M(s).sub),
+};
+
 #define STREAM(i)                                                                                            \
     FIELD("mode" #i, FieldKind::kInteger, kCustomDataModeDisabled, kCustomDataModeColor,                     \
           M(s).customData.mode[i]),                                                                          \
@@ -207,6 +256,9 @@ const ParticleModuleTable kModules[] = {
     {"NoiseModule", std::begin(kNoiseModuleFields), std::end(kNoiseModuleFields)},
     {"ColorBySpeedModule", std::begin(kColorBySpeedModuleFields), std::end(kColorBySpeedModuleFields)},
     {"CustomDataModule", std::begin(kCustomDataModuleFields), std::end(kCustomDataModuleFields)},
+    {"CollisionModule", std::begin(kCollisionModuleFields), std::end(kCollisionModuleFields)},
+    {"ExternalForcesModule", std::begin(kExternalForcesModuleFields), std::end(kExternalForcesModuleFields)},
+    {"SubModule", std::begin(kSubModuleFields), std::end(kSubModuleFields)},
 };
 
 std::string Number(double value)
@@ -608,8 +660,78 @@ bool ReadBursts(const DescribedValue& value, EmissionModule& emission, const std
 
 // ---- fields ----
 
+// {"object": name} gives the name; null gives an empty name. False for anything else.
+bool ReadObjectName(const DescribedValue& value, std::string& name)
+{
+    name.clear();
+    if (value.kind == Kind::kNull)
+        return true;
+    const DescribedValue* object = value.kind == Kind::kObject ? value.Member("object") : nullptr;
+    if (object == nullptr || value.memberNames.size() != 1 || object->kind != Kind::kString ||
+        object->text.empty())
+        return false;
+    name = object->text;
+    return true;
+}
+
+bool ReadSubEmitters(ParticleSystem& system, const DescribedValue& value, const std::string& where,
+                     std::vector<PendingParticleReference>* references, std::string& error)
+{
+    if (value.kind != Kind::kArray)
+    {
+        error = where +
+                ": the field \"subEmitters\" takes an array of {\"emitter\": {\"object\": name}, "
+                "\"type\": 0..3, \"properties\": 0..15}, not " +
+                DescribedKindName(value);
+        return false;
+    }
+    SubModule& sub = system.GetModules().sub;
+    sub.subEmitters.resize(0);
+    for (size_t i = 0; i < value.elements.size(); ++i)
+    {
+        const DescribedValue& entry = value.elements[i];
+        const std::string at = where + "[" + std::to_string(i) + "]";
+        std::string problem;
+        if (entry.kind != Kind::kObject || !OnlyMembers(entry, {"emitter", "type", "properties"}, problem))
+        {
+            error = at + ": " + (problem.empty() ? "takes an object" : problem);
+            return false;
+        }
+        const DescribedValue* emitter = entry.Member("emitter");
+        const DescribedValue* type = entry.Member("type");
+        const DescribedValue* properties = entry.Member("properties");
+        std::string name;
+        if (emitter == nullptr || !ReadObjectName(*emitter, name) || name.empty())
+        {
+            error = at + ".emitter: takes {\"object\": name} of a system in the same hierarchy";
+            return false;
+        }
+        if (type != nullptr && !(InRange(*type, kSubEmitterBirth, kSubEmitterTrigger) && type->integral))
+        {
+            error = at + ".type: takes a whole number from 0 to 3 (birth, collision, death, trigger)";
+            return false;
+        }
+        if (properties != nullptr && !(InRange(*properties, 0, 15) && properties->integral))
+        {
+            error = at + ".properties: takes a whole number from 0 to 15 (the inherit bits)";
+            return false;
+        }
+        if (references == nullptr)
+        {
+            error = at + ".emitter: the builder names no systems here";
+            return false;
+        }
+        SubEmitterData data;
+        data.type = type != nullptr ? int32_t(type->integer) : kSubEmitterBirth;
+        data.properties = properties != nullptr ? int32_t(properties->integer) : 0;
+        sub.subEmitters.push_back(data);
+        references->push_back({&system, true, sub.subEmitters.size() - 1, name, at + ".emitter"});
+    }
+    return true;
+}
+
 bool SetField(ParticleSystem& system, const ParticleField& field, const DescribedValue& value,
-              const std::string& where, std::string& error)
+              const std::string& where, std::vector<PendingParticleReference>* references, std::string& error)
 {
     void* target = field.target(system);
     std::string problem;
@@ -655,6 +777,18 @@ bool SetField(ParticleSystem& system, const ParticleField& field, const Describe
             break;
         case FieldKind::kBursts:
             return ReadBursts(value, *static_cast<EmissionModule*>(target), where, error);
+        case FieldKind::kSubEmitters:
+            return ReadSubEmitters(system, value, where, references, error);
+        case FieldKind::kPlane:
+        {
+            std::string name;
+            ok = ReadObjectName(value, name) && (name.empty() || references != nullptr);
+            if (ok && !name.empty())
+                references->push_back({&system, false, size_t(field.low), name, where});
+            if (!ok)
+                problem = "takes {\"object\": name} of an object of the same hierarchy, or null";
+            break;
+        }
         case FieldKind::kPair:
             ok = value.kind == Kind::kArray && value.elements.size() == 2 &&
                  InRange(value.elements[0], field.low, field.high) &&
@@ -673,7 +807,7 @@ bool SetField(ParticleSystem& system, const ParticleField& field, const Describe
 
 bool SetFields(ParticleSystem& system, const ParticleField* begin, const ParticleField* end,
                const char* owner, const std::vector<DescribedScriptField>& given, const std::string& where,
-               std::string& error)
+               std::vector<PendingParticleReference>* references, std::string& error)
 {
     for (const DescribedScriptField& value : given)
     {
@@ -687,7 +821,7 @@ bool SetFields(ParticleSystem& system, const ParticleField* begin, const Particl
                     "\" the builder sets (it takes: " + Names(begin, end) + ")";
             return false;
         }
-        if (!SetField(system, *field, value.value, at, error))
+        if (!SetField(system, *field, value.value, at, references, error))
             return false;
     }
     return true;
@@ -744,12 +878,12 @@ const std::vector<std::string>& DescribedParticleModuleNames()
 
 bool SetParticleSystemValues(ParticleSystem& system, const std::vector<DescribedScriptField>& fields,
                              const std::vector<DescribedScriptField>& modules, const std::string& where,
-                             std::string& error)
+                             std::string& error, std::vector<PendingParticleReference>* references)
 {
     // The seed a reset drew is not the description's: the stored seed is the given one.
     system.GetParameters().randomSeed = 0;
     if (!SetFields(system, std::begin(kParameterFields), std::end(kParameterFields), "ParticleSystem", fields,
-                   where + ".fields", error))
+                   where + ".fields", references, error))
         return false;
     for (const DescribedScriptField& module : modules)
     {
@@ -773,8 +907,45 @@ bool SetParticleSystemValues(ParticleSystem& system, const std::vector<Described
         std::vector<DescribedScriptField> given;
         for (size_t i = 0; i < module.value.memberNames.size(); ++i)
             given.push_back({module.value.memberNames[i], module.value.elements[i]});
-        if (!SetFields(system, table->begin, table->end, table->name, given, at, error))
+        if (!SetFields(system, table->begin, table->end, table->name, given, at, references, error))
             return false;
     }
     return CheckTogether(system, where, error);
+}
+
+bool ResolveParticleReferences(const std::vector<PendingParticleReference>& references,
+                               const std::map<std::string, GameObject*>& names, std::string& error)
+{
+    for (const PendingParticleReference& pending : references)
+    {
+        const auto found = names.find(pending.name);
+        GameObject* go = found != names.end() ? found->second : nullptr;
+        if (go == nullptr)
+        {
+            error = pending.where + ": names no object \"" + pending.name + "\" of its own hierarchy";
+            return false;
+        }
+        if (!pending.subEmitter)
+        {
+            auto* transform =
+                static_cast<Transform*>(GameObjectQueryComponent(*go, Transform::GetClassRuntimeType()));
+            if (transform == nullptr || pending.index >= size_t(kCollisionMaxPlanes))
+            {
+                error = pending.where + ": \"" + pending.name + "\" has no transform to collide with";
+                return false;
+            }
+            pending.system->GetModules().collision.planes[pending.index] = transform;
+            continue;
+        }
+        auto* child = static_cast<ParticleSystem*>(
+            GameObjectQueryComponent(*go, ParticleSystem::GetClassRuntimeType()));
+        SubModule& sub = pending.system->GetModules().sub;
+        if (child == nullptr || pending.index >= sub.subEmitters.size())
+        {
+            error = pending.where + ": \"" + pending.name + "\" carries no particle system";
+            return false;
+        }
+        sub.subEmitters[pending.index].emitter = child;
+    }
+    return true;
 }

@@ -20,12 +20,29 @@
 //
 // Threads: the builder's main thread.
 
+#include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 
+class GameObject;
 class ParticleSystem;
+
+// A module reference given by the name of an object of the system's own hierarchy, set once the
+// hierarchy is made: a collision plane ("CollisionModule": {"plane0": {"object": "Floor"}}) or the
+// system of a sub-emitter entry ("SubModule": {"subEmitters": [{"emitter": {"object": "Sparks"},
+// "type": 2, "properties": 1}]}).
+struct PendingParticleReference
+{
+    ParticleSystem* system = nullptr;
+    bool subEmitter = false;
+    // The plane slot or the entry's position in the list.
+    size_t index = 0;
+    std::string name;
+    std::string where;
+};
 
 // The module classes "modules" takes, in the order the messages list them.
 const std::vector<std::string>& DescribedParticleModuleNames();
@@ -33,6 +50,14 @@ const std::vector<std::string>& DescribedParticleModuleNames();
 // Sets the described parameters and module fields on a reset system. `where` is the component's
 // place ("scene.objects[0].components[1]"); false with `error` set otherwise (the system may then
 // hold some of the values).
+// References by object name go to `references`; without a list the fields that take them accept
+// only null.
 bool SetParticleSystemValues(ParticleSystem& system, const std::vector<DescribedScriptField>& fields,
                              const std::vector<DescribedScriptField>& modules, const std::string& where,
-                             std::string& error);
+                             std::string& error, std::vector<PendingParticleReference>* references = nullptr);
+
+// Sets the pending references through the hierarchy's objects by name: a plane takes the object's
+// transform, a sub-emitter the object's particle system. A name of no object, or of one without a
+// particle system for a sub-emitter, fails naming the field's place.
+bool ResolveParticleReferences(const std::vector<PendingParticleReference>& references,
+                               const std::map<std::string, GameObject*>& names, std::string& error);

@@ -441,6 +441,7 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
 {
     std::vector<Transform*> transforms;
     const size_t firstReference = references.size();
+    std::vector<PendingParticleReference> particleReferences;
     for (size_t i = 0; i < hierarchy.objects.size(); ++i)
     {
         const DescribedObject& described = hierarchy.objects[i];
@@ -494,7 +495,7 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
                     c < described.componentValues.size() ? described.componentValues[c] : kNone;
                 const auto& modules =
                     c < described.componentModules.size() ? described.componentModules[c] : kNone;
-                if (!SetParticleSystemValues(*system, fields, modules, where, error))
+                if (!SetParticleSystemValues(*system, fields, modules, where, error, &particleReferences))
                     return false;
             }
             else if (c < described.componentValues.size() &&
@@ -512,6 +513,8 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
         GameObjectSetTag(*go, tag);
         GameObjectSetActive(*go, described.active);
     }
+    if (!ResolveParticleReferences(particleReferences, names, error))
+        return false;
     // References by object name look in this hierarchy (names outlives the references).
     for (size_t r = firstReference; r < references.size(); ++r)
         references[r].hierarchy = &names;

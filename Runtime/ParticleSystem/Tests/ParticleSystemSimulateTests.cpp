@@ -162,10 +162,13 @@ TEST_F(ParticleSimulateTest, SubEmitterLifetimesAddUpAlongTheirChain)
     child->GetModules().sub.subEmitters.push_back(data);
     EXPECT_FLOAT_EQ(MaxSubEmitterLifetime(*root, 0.0f), 5.0f);
     EXPECT_FLOAT_EQ(MaxSubEmitterLifetime(*root, 1.0f), 6.0f);
-    // A chain that leads back to its start ends instead of recursing for ever.
+    // A chain that leads back to its start is followed once round, not again.
     data.emitter = root;
     grandchild->GetModules().sub.subEmitters.push_back(data);
-    EXPECT_GT(MaxSubEmitterLifetime(*root, 0.0f), 5.0f);
+    EXPECT_FLOAT_EQ(MaxSubEmitterLifetime(*root, 0.0f), 5.0f);
+    // Nor one that leads back into its middle.
+    grandchild->GetModules().sub.subEmitters[0].emitter = child;
+    EXPECT_FLOAT_EQ(MaxSubEmitterLifetime(*root, 0.0f), 5.0f);
 }
 
 TEST_F(ParticleSimulateTest, AProceduralRecordGivesItsParticlesTheirAges)

@@ -422,6 +422,29 @@ void MakeStoredSystem(ParticleSystem& s)
     m.sub.subEmitters.push_back(death);
     m.sub.subEmitters.push_back(trigger);
 
+    m.externalForces.multiplier = -1.5f;
+
+    CollisionModule& co = m.collision;
+    co.type = kParticleCollisionWorld;
+    co.collisionMode = kParticleCollision2D;
+    co.colliderForce = 2.5f;
+    co.multiplyColliderForceByCollisionAngle = false;
+    co.multiplyColliderForceByParticleSpeed = true;
+    MinMaxCurveInit(co.m_Dampen, kCurveModeRandomConstants, 0.75f);
+    co.m_Dampen.minScalar = 0.25f;
+    MinMaxCurveInit(co.m_Bounce, kCurveModeConstant, 1.5f);
+    MinMaxCurveInit(co.m_EnergyLossOnCollision, kCurveModeConstant, 0.125f);
+    co.minKillSpeed = 0.5f;
+    co.maxKillSpeed = 40.0f;
+    co.radiusScale = 0.8f;
+    co.collidesWithDynamic = false;
+    co.maxCollisionShapes = 12;
+    co.interiorCollisions = true;
+    co.collidesWith = 0x0000F00Fu;
+    co.quality = 1;
+    co.voxelSize = 0.25f;
+    co.collisionMessages = true;
+
     TriggerModule& tr = m.trigger;
     tr.inside = kOverlapActionCallback;
     tr.outside = kOverlapActionKill;
@@ -597,6 +620,8 @@ void ExpectSameSystem(ParticleSystem& read, ParticleSystem& written)
     }
     EXPECT_TRUE(ShapeModuleStoredEqual(read.GetModules().shape, written.GetModules().shape));
     EXPECT_TRUE(SubModuleStoredEqual(read.GetModules().sub, written.GetModules().sub));
+    EXPECT_TRUE(CollisionModuleStoredEqual(read.GetModules().collision, written.GetModules().collision));
+    EXPECT_EQ(read.GetModules().externalForces.multiplier, written.GetModules().externalForces.multiplier);
 }
 } // namespace
 

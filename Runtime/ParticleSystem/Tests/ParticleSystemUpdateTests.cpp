@@ -611,27 +611,60 @@ TEST_F(ParticleUpdateTest, ASubEmitterOfTwoParentsIsReported)
     EXPECT_EQ(capture.Count("Sub-emitters must be children of the system that spawns them"), 1u);
 }
 
-TEST_F(ParticleUpdateTest, ASubEmitterCycleEnds)
+// A list that leads back into itself is walked once round: every system of the chain runs once a
+// frame and the system met again is reported once a frame.
+TEST_F(ParticleUpdateTest, ASubEmitterCycleRunsOnceRoundWithOneMessageAFrame)
 {
-    ParticleSystem* a = MakePlaying();
-    ParticleSystem* b = MakePlaying();
-    ParticleSystem* c = MakePlaying();
-    const std::pair<ParticleSystem*, ParticleSystem*> links[] = {{a, b}, {b, c}, {c, b}};
-    for (const auto& link : links)
+    struct Case
     {
-        SubModule& sub = link.first->GetModules().sub;
-        sub.enabled = true;
-        sub.subEmitters.resize(1);
-        sub.subEmitters[0].emitter = link.second;
+        const char* name;
+        std::vector<std::pair<int, int>> links; // parent, sub-emitter among systems 0, 1, 2
+    };
+    const Case cases[] = {
+        {"into the middle", {{0, 1}, {1, 2}, {2, 1}}},
+        {"back to the root", {{0, 1}, {1, 2}, {2, 0}}},
+        {"itself", {{0, 0}, {0, 1}}},
+    };
+    JobSystemCreateWithWorkers(2);
+    for (const Case& c : cases)
+    {
+        ParticleSystem* systems[3] = {MakePlaying(), MakePlaying(), MakePlaying()};
+        for (const auto& link : c.links)
+        {
+            SubModule& sub = systems[link.first]->GetModules().sub;
+            sub.enabled = true;
+            SubEmitterData data;
+            data.emitter = systems[link.second];
+            data.type = kSubEmitterDeath;
+            sub.subEmitters.push_back(data);
+        }
+        // Particles that die in the first frame, so the death path runs along the chain.
+        for (ParticleSystem* system : systems)
+            AddParticles(*system, 2, 1.0f, 0.01f);
+        ParticleSystemManager& manager = *GetParticleSystemManagerPtr();
+        manager.Add(*systems[0]);
+        for (int frame = 0; frame < 3; ++frame)
+        {
+            LogCapture capture;
+            const ParticleFrameTime time = FrameTime(0.02f);
+            ScheduleAll(manager, time, 1.0f);
+            FinishSystems(manager, time);
+            EXPECT_EQ(capture.Count("Sub-emitters must be children of the system that spawns them"), 1u)
+                << c.name << " frame " << frame;
+        }
+        EXPECT_NEAR(systems[0]->GetState().time, 0.06f, 1e-6f) << c.name;
+        EXPECT_FALSE(systems[0]->GetState().isSubEmitterChild) << c.name;
+        // The chain's sub-emitters ran from the second frame on.
+        for (ParticleSystem* system : systems)
+            if (system != systems[0] && system->GetState().isSubEmitterChild)
+                EXPECT_GT(system->GetState().time, 0.0f) << c.name;
+        for (ParticleSystem* system : systems)
+        {
+            system->Stop(kParticleStopEmittingAndClear);
+            manager.Remove(*system);
+        }
     }
-    ParticleSystemManager& manager = *GetParticleSystemManagerPtr();
-    manager.Add(*a);
-    const ParticleFrameTime time = FrameTime(0.02f);
-    ScheduleAll(manager, time, 1.0f);
-    FinishSystems(manager, time);
-    EXPECT_NEAR(a->GetState().time, 0.02f, 1e-7f);
-    EXPECT_TRUE(b->GetState().isSubEmitterChild);
-    EXPECT_TRUE(c->GetState().isSubEmitterChild);
+    JobSystemDestroy();
 }
 } // namespace
 

@@ -3,13 +3,14 @@
 // through the engine's loader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
-#include <vector>
 #include <sys/stat.h>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
@@ -92,26 +93,32 @@ protected:
     }
     // The loaded system on the object of that name, made a scene object, activated and playing (objects
     // read from a file are never active: they become scene objects, as a scene load makes them).
-    static ParticleSystem* StartSystem(const char* objectName)
+    static ParticleSystem* FindSystem(const char* objectName)
     {
         dynamic_array<Object*> systems(kMemTempAlloc);
         FindAllObjectsOfType(ParticleSystem::GetClassRuntimeType(), systems, ObjectSortMode::kByInstanceID);
         for (Object* object : systems)
         {
             auto* system = static_cast<ParticleSystem*>(object);
-            GameObject& go = system->GetGameObject();
-            if (std::string(go.GetName()) != objectName)
-                continue;
-            PersistentManager& manager = GetPersistentManager();
-            for (int32_t id : {go.GetInstanceID(), system->GetInstanceID()})
-                manager.MakeObjectUnpersistent(id, UnpersistMode::kKeepInFile);
-            if (Component* transform = GameObjectQueryComponent(go, Transform::GetClassRuntimeType()))
-                manager.MakeObjectUnpersistent(transform->GetInstanceID(), UnpersistMode::kKeepInFile);
-            GameObjectActivateAwakeRecursively(go, DeactivationMode::kNormal);
-            system->Play(true);
-            return system;
+            if (std::string(system->GetGameObject().GetName()) == objectName)
+                return system;
         }
         return nullptr;
+    }
+    static ParticleSystem* StartSystem(const char* objectName, bool withChildren = true)
+    {
+        ParticleSystem* system = FindSystem(objectName);
+        if (system == nullptr)
+            return nullptr;
+        GameObject& go = system->GetGameObject();
+        PersistentManager& manager = GetPersistentManager();
+        for (int32_t id : {go.GetInstanceID(), system->GetInstanceID()})
+            manager.MakeObjectUnpersistent(id, UnpersistMode::kKeepInFile);
+        if (Component* transform = GameObjectQueryComponent(go, Transform::GetClassRuntimeType()))
+            manager.MakeObjectUnpersistent(transform->GetInstanceID(), UnpersistMode::kKeepInFile);
+        GameObjectActivateAwakeRecursively(go, DeactivationMode::kNormal);
+        system->Play(withChildren);
+        return system;
     }
 
     TemporaryDirectory folder{"builder-particles"};
@@ -203,6 +210,31 @@ TEST_F(PlayerDataParticlesTest, EachFormIsTakenAndEveryRefusalIsOneLineNamingIts
          "takes \"colorKeys\" in rising time; key 1 is not after the one before"},
         {"{}", R"({"EmissionModule": {"bursts": [{"time": 1}, {"time": 0.5}]}})",
          "bursts[1]: the bursts take rising times"},
+        // References by the name of an object of the hierarchy.
+        {"{}", R"({"CollisionModule": {"enabled": true, "plane0": {"object": "Sparks"}, "plane1": null,
+             "m_Bounce": 0.6, "quality": 2, "collidesWith": 4294967295}})",
+         nullptr},
+        {"{}", R"({"CollisionModule": {"plane2": {"object": "Nowhere"}}})",
+         "modules.CollisionModule.plane2: names no object \"Nowhere\" of its own hierarchy"},
+        {"{}", R"({"CollisionModule": {"plane0": "Floor"}})", "\"plane0\" takes {\"object\": name}"},
+        {"{}", R"({"CollisionModule": {"m_Bounce": 3}})", "\"m_Bounce\" takes numbers from 0 to 2"},
+        {"{}", R"({"CollisionModule": {"quality": 3}})", "\"quality\" takes a whole number from 0 to 2"},
+        {"{}", R"({"SubModule": {"enabled": true, "subEmitters": [
+             {"emitter": {"object": "Sparks"}, "type": 2, "properties": 1}]}})",
+         nullptr},
+        {"{}", R"({"SubModule": {"subEmitters": [{"emitter": {"object": "Sparks"}, "type": 4}]}})",
+         "SubModule.subEmitters[0].type: takes a whole number from 0 to 3"},
+        {"{}", R"({"SubModule": {"subEmitters": [{"emitter": {"object": "Sparks"}, "properties": 16}]}})",
+         "subEmitters[0].properties: takes a whole number from 0 to 15"},
+        {"{}", R"({"SubModule": {"subEmitters": [{"emitter": {"object": "Gone"}}]}})",
+         "subEmitters[0].emitter: names no object \"Gone\""},
+        {"{}", R"({"SubModule": {"subEmitters": [{"type": 2}]}})",
+         "subEmitters[0].emitter: takes {\"object\": name}"},
+        {"{}", R"({"SubModule": {"subEmitters": [{"emitter": {"object": "Sparks"}, "count": 2}]}})",
+         "subEmitters[0]: takes no member \"count\""},
+        {"{}", R"({"SubModule": {"subEmitters": {}}})", "the field \"subEmitters\" takes an array"},
+        {"{}", R"({"ExternalForcesModule": {"enabled": true, "multiplier": -2}})", nullptr},
+        {"{}", R"({"ExternalForcesModule": {"multiplier": "strong"}})", "\"multiplier\" takes a number"},
     };
     for (const Case& c : cases)
     {
@@ -514,6 +546,8 @@ TEST_F(PlayerDataParticlesTest, AFountainParticleFollowsGravityLimitAndDragForSi
     ASSERT_TRUE(limit.enabled);
     ASSERT_FALSE(limit.separateAxis);
     ASSERT_EQ(fountain->GetModules().initial.gravityModifier.scalar, 1.0f);
+    // The floor would turn the particle back within the second; bouncing is the next test's.
+    fountain->GetModules().collision.enabled = false;
 
     const float dt = 1.0f / 60.0f;
     ParticleFrameTime time;
@@ -644,5 +678,66 @@ TEST_F(PlayerDataParticlesTest, TheSamplesRenderColoursAtFrame120EqualTheScalarR
         }
         EXPECT_GT(tinted, 0u) << "the modules changed some colours";
     }
+}
+
+// The sample's Fountain bounces on "Floor" and bursts five "Sparks" where each of its particles dies:
+// over two seconds every frame's spark births are five times the Fountain particles that died in it
+// (known by their seeds), and no Fountain particle ends a frame below the floor by more than its
+// radius.
+TEST_F(PlayerDataParticlesTest, TheSampleFountainBouncesOnTheFloorAndBurstsSparksWhereItsParticlesDie)
+{
+    std::optional<PlayerDataEngine> engine;
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd;
+    LoadSample(engine);
+    ASSERT_FALSE(HasFatalFailure());
+    // Sparks plays only when Fountain's particles die.
+    ParticleSystem* fountain = StartSystem("Fountain", false);
+    ParticleSystem* sparks = FindSystem("Sparks");
+    ASSERT_NE(fountain, nullptr);
+    ASSERT_NE(sparks, nullptr);
+    const CollisionModule& collision = fountain->GetModules().collision;
+    ASSERT_TRUE(collision.enabled);
+    Transform* floor = collision.planes[0];
+    ASSERT_NE(floor, nullptr);
+    EXPECT_STREQ(floor->GetGameObject().GetName(), "Floor");
+    const float floorHeight = floor->GetPosition().y;
+    const SubModule& sub = fountain->GetModules().sub;
+    ASSERT_EQ(sub.subEmitters.size(), 1u);
+    EXPECT_EQ(static_cast<ParticleSystem*>(sub.subEmitters[0].emitter), sparks);
+    EXPECT_EQ(sub.subEmitters[0].type, kSubEmitterDeath);
+    EXPECT_EQ(sub.subEmitters[0].properties, kSubEmitterInheritColor);
+
+    const float dt = 1.0f / 60.0f;
+    ParticleFrameTime time;
+    time.deltaTime = dt;
+    time.unscaledDeltaTime = dt;
+    time.maximumParticleDeltaTime = 0.03f;
+    const ParticleStorage& p = fountain->GetParticles();
+    ParticleStorage& s = sparks->GetParticles();
+    size_t deaths = 0, bounced = 0;
+    for (int frame = 1; frame <= 120; ++frame)
+    {
+        std::vector<uint32_t> before(p.randomSeed.begin(), p.randomSeed.begin() + p.GetParticleCount());
+        const size_t sparksBefore = s.GetParticleCount();
+        UpdateImmediate(*fountain, dt, 0, 0, time);
+        std::vector<uint32_t> after(p.randomSeed.begin(), p.randomSeed.begin() + p.GetParticleCount());
+        size_t died = 0;
+        for (uint32_t seed : before)
+            died += std::find(after.begin(), after.end(), seed) == after.end() ? 1u : 0u;
+        deaths += died;
+        EXPECT_EQ(s.GetParticleCount() - sparksBefore, 5 * died) << "frame " << frame;
+        for (size_t i = 0; i < p.GetParticleCount(); ++i)
+        {
+            const float radius = p.startSize[0][i] * 0.5f;
+            EXPECT_GE(p.position[1][i], floorHeight - radius) << "frame " << frame << " particle " << i;
+            bounced += p.velocity[1][i] > 0.0f ? 1u : 0u;
+        }
+        ParticleStorageClear(s);
+    }
+    EXPECT_GT(deaths, 20u);
+    EXPECT_GT(bounced, 0u) << "some particle rose again off the floor";
 }
 } // namespace
