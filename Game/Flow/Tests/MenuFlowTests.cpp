@@ -18,7 +18,7 @@
 #include "Game/Screens/SmallScreens.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Game/Services/LocalizedTMPText.h"
-#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

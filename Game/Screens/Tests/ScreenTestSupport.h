@@ -30,7 +30,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/MemoryLabelLeakListener.h"

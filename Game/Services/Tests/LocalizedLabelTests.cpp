@@ -10,7 +10,7 @@
 #include "Game/Services/LocalizationSample.h"
 #include "Game/Services/LocalizedLabel.h"
 #include "Game/Services/Tests/ServicesTestSupport.h"
-#include "Managed/RazezAraruz.UI/UIText.h"
+#include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptingRuntime/ManagedArray.h"

@@ -1,6 +1,8 @@
-// Graphic, Image, RawImage and CanvasScaler (UIGraphics.h).
+// Graphic, Image, RawImage and the canvas update registry (UIGraphics.h).
 
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+
+#include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,15 +26,6 @@ namespace RazezAraruz::UI
 {
 namespace
 {
-constexpr float kMinimumResolution = 0.00001f;
-
-float AwayFromZero(float value)
-{
-    if (value > -kMinimumResolution && value < kMinimumResolution)
-        return value < 0.0f ? -kMinimumResolution : kMinimumResolution;
-    return value;
-}
-
 bool Alive(Object* object)
 {
     return Object::op_Implicit(object);
@@ -421,9 +414,7 @@ bool CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(Graphic* graph
         return false;
     if (RegistryStatics()->s_PerformingGraphicUpdate)
     {
-        Debug::LogError(
-            scripting::StringNew("Trying to add a graphic for graphic rebuild while we are "
-                                 "already inside a graphic rebuild loop. This is not supported."));
+        Debug::LogError(scripting::StringNew(kGraphicRebuildInsideLoopMessage));
         return false;
     }
     scripting::List<Graphic*>* queue = RebuildQueue();
@@ -460,16 +451,6 @@ void CanvasUpdateRegistry::PerformUpdate()
     }
     queue->Clear();
     statics->s_PerformingGraphicUpdate = false;
-}
-
-void CanvasScaler::Construct()
-{
-    m_ReferenceResolution = Vector2{800.0f, 600.0f};
-}
-
-void CanvasScaler::set_referenceResolution(Vector2 value)
-{
-    m_ReferenceResolution = Vector2{AwayFromZero(value.x), AwayFromZero(value.y)};
 }
 } // namespace RazezAraruz::UI
 
@@ -562,10 +543,3 @@ SCRIPTING_CLASS(CanvasUpdateRegistry, kUINamespace, "CanvasUpdateRegistry", kUIF
     SCRIPTING_METHOD(PerformUpdate);
 }
 
-SCRIPTING_CLASS(CanvasScaler, kUINamespace, "CanvasScaler", kUIFileName)
-{
-    Serialized(SCRIPTING_FIELD(m_ReferenceResolution, scripting::kFieldPrivate));
-    builder.Constructor<&CanvasScaler::Construct>();
-    SCRIPTING_METHOD(get_referenceResolution);
-    SCRIPTING_METHOD(set_referenceResolution);
-}

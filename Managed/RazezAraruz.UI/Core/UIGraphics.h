@@ -1,5 +1,5 @@
 #pragma once
-// The interface's graphics and the canvas scaler ("RazezAraruz.UI").
+// The interface's graphics and their canvas update queue ("RazezAraruz.UI").
 //
 // - Graphic: a colour (white unless set) and its rect transform, looked up on first use and kept.
 //   `color` is a virtual property (GraphicVirtuals): a graphic that draws differently overrides it.
@@ -21,8 +21,6 @@
 //   PerformUpdate to Canvas.willRenderCanvases. PerformUpdate drops destroyed entries, rebuilds each
 //   active queued graphic once and empties the queue; a registration while it runs is refused
 //   (logged error).
-// - CanvasScaler: the reference resolution (canvas units); each component that lies strictly between
-//   -0.00001 and 0.00001 is stored as 0.00001 with its sign (0 counts as positive).
 //
 // Threads: main thread only.
 
@@ -31,7 +29,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
-#include "Managed/RazezAraruz.UI/UIEvents.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
@@ -173,17 +171,6 @@ struct CanvasUpdateRegistry : scripting::Object
     static void UnRegisterCanvasElementForRebuild(Graphic* graphic);
     static bool IsQueued(Graphic* graphic);
     static void PerformUpdate();
-};
-
-struct CanvasScaler : EventSystems::UIBehaviour
-{
-    SCRIPTING_OBJECT(CanvasScaler, EventSystems::UIBehaviour)
-
-    Vector2 m_ReferenceResolution;
-
-    void Construct();
-    Vector2 get_referenceResolution() { return m_ReferenceResolution; }
-    void set_referenceResolution(Vector2 value);
 };
 } // namespace RazezAraruz::UI
 

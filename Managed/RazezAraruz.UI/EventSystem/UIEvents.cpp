@@ -1,8 +1,8 @@
 // The framework's event data, handler interfaces and delivery (UIEvents.h).
 
-#include "Managed/RazezAraruz.UI/UIEvents.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 
-#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
