@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "Game/Board/LevelSelectData.h"
-#include "Game/Flow/GameSettings.h"
 #include "Game/Flow/GameScenes.h"
+#include "Game/Flow/GameSettings.h"
 #include "Game/Flow/MenuController.h"
 #include "Game/Flow/OptionsScreen.h"
 #include "Game/Flow/SceneLoading.h"

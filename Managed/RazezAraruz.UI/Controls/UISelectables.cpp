@@ -101,7 +101,6 @@ void Button::OnSubmit(BaseEventData*)
 }
 } // namespace RazezAraruz::UI
 
-
 namespace
 {
 // A private field the stored form keeps (scene data and clones carry it).

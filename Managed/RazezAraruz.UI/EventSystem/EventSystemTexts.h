@@ -5,5 +5,6 @@ namespace RazezAraruz::EventSystems
 {
 inline constexpr const char* kSelectWhileSelectingMessage =
     "Attempting to select while already selecting an object.";
-inline constexpr const char* kHeadlessRaycasterMissPrefix = "HeadlessRaycaster: no object at the scene path \"";
+inline constexpr const char* kHeadlessRaycasterMissPrefix =
+    "HeadlessRaycaster: no object at the scene path \"";
 } // namespace RazezAraruz::EventSystems
