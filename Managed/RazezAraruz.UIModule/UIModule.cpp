@@ -360,6 +360,18 @@ void CanvasRenderer::SplitUIVertexStreams(VertexList* verts, scripting::List<Vec
                                           scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
                                           scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,
                                           scripting::List<Vector2>* uv3S, scripting::List<Vector3>* normals,
+                                          scripting::List<Vector4>* tangents)
+{
+    g_SplitUIVertexStreams(verts, positions, colors, uv0S, uv1S, uv2S, uv3S, normals, tangents);
+}
+void CanvasRenderer::SplitIndicesStreams(VertexList* verts, scripting::List<std::int32_t>* indices)
+{
+    g_SplitIndicesStreams(verts, indices);
+}
+void CanvasRenderer::SplitUIVertexStreams(VertexList* verts, scripting::List<Vector3>* positions,
+                                          scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
+                                          scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,
+                                          scripting::List<Vector2>* uv3S, scripting::List<Vector3>* normals,
                                           scripting::List<Vector4>* tangents,
                                           scripting::List<std::int32_t>* indices)
 {
@@ -499,7 +511,12 @@ SCRIPTING_CLASS(CanvasRenderer, "RazezAraruz", "CanvasRenderer", RazezAraruz::kU
     SCRIPTING_METHOD(SetAlphaTexture);
     SCRIPTING_METHOD(SetMesh);
     SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(SplitUIVertexStreams);
+    SCRIPTING_OVERLOAD(SplitUIVertexStreams,
+                       void(RazezAraruz::CanvasRenderer::VertexList*, scripting::List<RazezAraruz::Vector3>*,
+                            scripting::List<RazezAraruz::Color32>*, scripting::List<RazezAraruz::Vector2>*,
+                            scripting::List<RazezAraruz::Vector2>*, scripting::List<RazezAraruz::Vector2>*,
+                            scripting::List<RazezAraruz::Vector2>*, scripting::List<RazezAraruz::Vector3>*,
+                            scripting::List<RazezAraruz::Vector4>*, scripting::List<std::int32_t>*));
     SCRIPTING_METHOD(CreateUIVertexStream);
 }
 SCRIPTING_CLASS(RazezAraruz::RectTransformUtility, "RazezAraruz", "RectTransformUtility",

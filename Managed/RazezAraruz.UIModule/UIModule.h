@@ -144,6 +144,15 @@ struct CanvasRenderer : Component
     void Clear();
 
     using VertexList = scripting::List<UIVertex>;
+    // The records into the eight streams, each made exactly as long as the record list.
+    static void SplitUIVertexStreams(VertexList* verts, scripting::List<Vector3>* positions,
+                                     scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
+                                     scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,
+                                     scripting::List<Vector2>* uv3S, scripting::List<Vector3>* normals,
+                                     scripting::List<Vector4>* tangents);
+    // The indices 0 .. n - 1 for the n records (consecutive triangles).
+    static void SplitIndicesStreams(VertexList* verts, scripting::List<std::int32_t>* indices);
+    // Both of the above.
     static void SplitUIVertexStreams(VertexList* verts, scripting::List<Vector3>* positions,
                                      scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
                                      scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,

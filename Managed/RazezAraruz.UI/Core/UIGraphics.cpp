@@ -2,8 +2,6 @@
 
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 
-#include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -51,33 +49,6 @@ void ClearLists()
     lists->s_Colors->Clear();
     lists->s_Uvs->Clear();
     lists->s_Indices->Clear();
-}
-
-CanvasUpdateRegistryStatics* RegistryStatics()
-{
-    return scripting::StaticsOf<CanvasUpdateRegistry, CanvasUpdateRegistryStatics>();
-}
-
-scripting::List<Graphic*>* RebuildQueue()
-{
-    CanvasUpdateRegistryStatics* statics = RegistryStatics();
-    if (statics->s_GraphicRebuildQueue == nullptr)
-        statics->s_GraphicRebuildQueue = scripting::List<Graphic*>::New();
-    if (!statics->s_Hooked)
-    {
-        scripting::MethodRecord* perform =
-            scripting::ClassGetMethodFromName(CanvasUpdateRegistry::ManagedClass(), "PerformUpdate", 0);
-        scripting::Delegate* handler =
-            perform != nullptr ? scripting::DelegateNew(Canvas::WillRenderCanvases::ManagedClass(), nullptr,
-                                                        perform, nullptr)
-                               : nullptr;
-        if (handler != nullptr)
-        {
-            Canvas::add_willRenderCanvases(handler);
-            statics->s_Hooked = true;
-        }
-    }
-    return statics->s_GraphicRebuildQueue;
 }
 
 // The border (left, bottom, right, top) in rect units fitted to `rect`: scaled with the rect against
@@ -200,7 +171,13 @@ void Graphic::OnPopulateMeshBody()
                ToColor32(m_Color), Vector2{0.0f, 0.0f}, Vector2{1.0f, 1.0f});
 }
 
-void Graphic::Rebuild()
+void Graphic::Rebuild(CanvasUpdateStage stage)
+{
+    if (stage == CanvasUpdateStage::BeforeRender)
+        UpdateGeometry();
+}
+
+void Graphic::UpdateGeometry()
 {
     m_VertsDirty = false;
     CanvasRenderer* renderer = get_canvasRenderer();
@@ -408,52 +385,7 @@ void RawImage::OnPopulateMeshOfRawImage()
                Vector2{uv.m_XMin + uv.m_Width, uv.m_YMin + uv.m_Height});
 }
 
-bool CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(Graphic* graphic)
-{
-    if (graphic == nullptr)
-        return false;
-    if (RegistryStatics()->s_PerformingGraphicUpdate)
-    {
-        Debug::LogError(scripting::StringNew(kGraphicRebuildInsideLoopMessage));
-        return false;
-    }
-    scripting::List<Graphic*>* queue = RebuildQueue();
-    if (!queue->Contains(graphic))
-        queue->Add(graphic);
-    return true;
-}
-
-void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(Graphic* graphic)
-{
-    if (scripting::List<Graphic*>* queue = RegistryStatics()->s_GraphicRebuildQueue)
-        queue->Remove(graphic);
-}
-
-bool CanvasUpdateRegistry::IsQueued(Graphic* graphic)
-{
-    scripting::List<Graphic*>* queue = RegistryStatics()->s_GraphicRebuildQueue;
-    return queue != nullptr && queue->Contains(graphic);
-}
-
-void CanvasUpdateRegistry::PerformUpdate()
-{
-    CanvasUpdateRegistryStatics* statics = RegistryStatics();
-    scripting::List<Graphic*>* queue = statics->s_GraphicRebuildQueue;
-    if (queue == nullptr || statics->s_PerformingGraphicUpdate)
-        return;
-    statics->s_PerformingGraphicUpdate = true;
-    // By index: a rebuild that destroys a queued graphic leaves the list as it is.
-    for (std::int32_t index = 0; index < queue->m_Size; ++index)
-    {
-        Graphic* graphic = queue->Data()[index];
-        if (Alive(graphic) && graphic->IsActive())
-            graphic->Rebuild();
-    }
-    queue->Clear();
-    statics->s_PerformingGraphicUpdate = false;
-}
 } // namespace RazezAraruz::UI
-
 
 namespace
 {
@@ -466,6 +398,7 @@ scripting::FieldRecord& Serialized(scripting::FieldRecord& field)
 
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
+using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
 SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
 {
@@ -487,12 +420,17 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureBody);
     SCRIPTING_METHOD(get_rectTransform);
     SCRIPTING_METHOD(get_canvasRenderer);
-    SCRIPTING_METHOD(OnEnable);
-    SCRIPTING_METHOD(OnDisable);
-    SCRIPTING_METHOD(OnDestroy);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnable);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, OnDisable);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDestroy, OnDestroy);
     SCRIPTING_METHOD(SetVerticesDirty);
     SCRIPTING_METHOD(SetAllDirty);
-    SCRIPTING_METHOD(Rebuild);
+    builder.Implements<ICanvasElement>();
+    SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
+    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, get_transform, get_transformOfElement, "get_transform");
+    SCRIPTING_OVERRIDE(CanvasElementVirtuals, LayoutComplete, LayoutComplete);
+    SCRIPTING_OVERRIDE(CanvasElementVirtuals, GraphicUpdateComplete, GraphicUpdateComplete);
+    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
 }
 
 // The image's drawing type (the nested Image.Type, registered at namespace level).
@@ -528,18 +466,3 @@ SCRIPTING_CLASS(RawImage, kUINamespace, "RawImage", kUIFileName)
     SCRIPTING_METHOD(get_uvRect);
     SCRIPTING_METHOD(set_uvRect);
 }
-
-SCRIPTING_CLASS(CanvasUpdateRegistry, kUINamespace, "CanvasUpdateRegistry", kUIFileName)
-{
-    scripting::StaticField<&CanvasUpdateRegistryStatics::s_GraphicRebuildQueue>(
-        builder, "m_GraphicRebuildQueue", scripting::kFieldPrivate);
-    scripting::StaticField<&CanvasUpdateRegistryStatics::s_PerformingGraphicUpdate>(
-        builder, "m_PerformingGraphicUpdate", scripting::kFieldPrivate);
-    scripting::StaticField<&CanvasUpdateRegistryStatics::s_Hooked>(builder, "s_Hooked",
-                                                                   scripting::kFieldPrivate);
-    SCRIPTING_METHOD(RegisterCanvasElementForGraphicRebuild);
-    SCRIPTING_METHOD(UnRegisterCanvasElementForRebuild);
-    SCRIPTING_METHOD(IsQueued);
-    SCRIPTING_METHOD(PerformUpdate);
-}
-

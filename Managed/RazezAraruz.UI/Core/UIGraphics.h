@@ -6,7 +6,8 @@
 //   A change asks for a redraw (SetVerticesDirty): the request is counted (m_RedrawRequests, for
 //   tests) and the graphic is queued once in the CanvasUpdateRegistry. Enabling a graphic queues it;
 //   disabling it clears its canvas renderer; destroying it destroys its mesh.
-// - Rebuild (run by the registry): OnPopulateMesh, a virtual, fills the class-wide vertex lists in
+// - Rebuild (a canvas element of the CanvasUpdateRegistry; the mesh is made at BeforeRender):
+//   OnPopulateMesh, a virtual, fills the class-wide vertex lists in
 //   the graphic's rect (relative to the pivot); the lists go into the graphic's own mesh, which is
 //   handed to the CanvasRenderer of its object with Canvas.GetDefaultCanvasMaterial() and the
 //   graphic's main texture (white when it has none). A graphic without a canvas renderer or a rect
@@ -17,10 +18,6 @@
 //   draws as Simple. Without a sprite: the plain white quad. Assigning a different sprite redraws.
 // - RawImage: its texture and UV rectangle (0, 0, 1, 1 unless set), one quad; assigning a
 //   different texture stores it and redraws.
-// - CanvasUpdateRegistry: the queue of graphics to rebuild; the first registration adds its
-//   PerformUpdate to Canvas.willRenderCanvases. PerformUpdate drops destroyed entries, rebuilds each
-//   active queued graphic once and empties the queue; a registration while it runs is refused
-//   (logged error).
 //
 // Threads: main thread only.
 
@@ -29,6 +26,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
@@ -96,7 +94,14 @@ struct Graphic : EventSystems::UIBehaviour
     Texture* get_mainTextureBody();
     void SetVerticesDirty();
     void SetAllDirty() { SetVerticesDirty(); }
-    void Rebuild();
+    // The canvas element operations: the mesh is rebuilt at BeforeRender.
+    void Rebuild(CanvasUpdateStage stage);
+    Transform* get_transformOfElement() { return get_transform(); }
+    void LayoutComplete() {}
+    void GraphicUpdateComplete() {}
+    bool IsDestroyedOfElement() { return IsDestroyed(); }
+    // The mesh, its material and texture handed to the canvas renderer.
+    void UpdateGeometry();
     void OnPopulateMesh() { scripting::VirtualsOf<GraphicVirtuals>(this).OnPopulateMesh(this); }
     // The plain quad over the rect with UVs 0..1.
     void OnPopulateMeshBody();
@@ -155,23 +160,6 @@ struct RawImage : Graphic
     void OnPopulateMeshOfRawImage();
 };
 
-struct CanvasUpdateRegistryStatics
-{
-    scripting::List<Graphic*>* s_GraphicRebuildQueue;
-    bool s_PerformingGraphicUpdate;
-    bool s_Hooked;
-};
-
-struct CanvasUpdateRegistry : scripting::Object
-{
-    SCRIPTING_OBJECT(CanvasUpdateRegistry, scripting::Object)
-
-    // Queues the graphic once; false (logged) while the registry is rebuilding.
-    static bool RegisterCanvasElementForGraphicRebuild(Graphic* graphic);
-    static void UnRegisterCanvasElementForRebuild(Graphic* graphic);
-    static bool IsQueued(Graphic* graphic);
-    static void PerformUpdate();
-};
 } // namespace RazezAraruz::UI
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::ImageType)

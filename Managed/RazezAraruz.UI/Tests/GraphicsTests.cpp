@@ -14,9 +14,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
-#include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
+#include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/CanvasManager.h"
@@ -213,11 +213,11 @@ TEST_F(GraphicsTest, AColourChangeRedrawsOnceOnTheNextCanvasUpdate)
     FrameWithCanvasUpdate();
     const std::int32_t built = image->m_Rebuilds;
     EXPECT_GE(built, 1);
-    EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueued(image));
+    EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(image));
 
     image->set_color(RazezAraruz::Color{0.0f, 0.0f, 1.0f, 0.5f});
     image->set_color(RazezAraruz::Color{0.0f, 1.0f, 0.0f, 0.5f});
-    EXPECT_TRUE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueued(image));
+    EXPECT_TRUE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(image));
     EXPECT_EQ(image->m_Rebuilds, built);
     FrameWithCanvasUpdate();
     EXPECT_EQ(image->m_Rebuilds, built + 1);
