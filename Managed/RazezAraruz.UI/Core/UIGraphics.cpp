@@ -2,6 +2,8 @@
 
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 
+#include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -206,10 +208,8 @@ void Graphic::UpdateGeometry()
 
 void Graphic::set_colorBody(Color value)
 {
-    if (value.r == m_Color.r && value.g == m_Color.g && value.b == m_Color.b && value.a == m_Color.a)
-        return;
-    m_Color = value;
-    SetVerticesDirty();
+    if (SetPropertyUtility::SetColor(m_Color, value))
+        SetVerticesDirty();
 }
 
 RectTransform* CachedRectTransform(Component* owner, RectTransform*& cache)
@@ -237,26 +237,20 @@ void Image::Construct()
 
 void Image::set_sprite(Sprite* value)
 {
-    if (value == m_Sprite)
-        return;
-    m_Sprite = value;
-    SetAllDirty();
+    if (SetPropertyUtility::SetClass(m_Sprite, value))
+        SetAllDirty();
 }
 
 void Image::set_type(ImageType value)
 {
-    if (value == m_Type)
-        return;
-    m_Type = value;
-    SetVerticesDirty();
+    if (SetPropertyUtility::SetStruct(m_Type, value))
+        SetVerticesDirty();
 }
 
 void Image::set_fillCenter(bool value)
 {
-    if (value == m_FillCenter)
-        return;
-    m_FillCenter = value;
-    SetVerticesDirty();
+    if (SetPropertyUtility::SetStruct(m_FillCenter, value))
+        SetVerticesDirty();
 }
 
 bool Image::get_hasBorder()
