@@ -22,4 +22,6 @@ inline constexpr const char* kIndexedSetInsertMessage =
 inline constexpr const char* kIndexedSetEnumeratorMessage =
     "An indexed set has no enumerator: walk it by position.";
 inline constexpr const char* kTooManyVerticesMessage = "A mesh cannot have more than 64999 vertices.";
+inline constexpr const char* kTweenRunnerNoHostMessage =
+    "Coroutine container not configured... did you forget to call Attach(...)?";
 } // namespace RazezAraruz::UI
