@@ -317,7 +317,7 @@ void CanvasUpdateRegistry::RunCanvasUpdate()
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 
-SCRIPTING_VALUE_TYPE(CanvasUpdateStage, kUINamespace, "CanvasUpdate", kUIFileName) {}
+SCRIPTING_VALUE_TYPE(CanvasUpdateStage, kUINamespace, "CanvasUpdateStage", kUIFileName) {}
 
 SCRIPTING_INTERFACE(ICanvasElement, kUINamespace, "ICanvasElement", kUIFileName)
 {

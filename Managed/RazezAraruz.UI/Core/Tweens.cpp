@@ -116,7 +116,7 @@ void WarnNoHost()
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
 
-SCRIPTING_VALUE_TYPE(TweenChannels, kTweenNamespace, "ColorTweenMode", kUIFileName) {}
+SCRIPTING_VALUE_TYPE(TweenChannels, kTweenNamespace, "TweenChannels", kUIFileName) {}
 
 SCRIPTING_VALUE_TYPE(ColorTween, kTweenNamespace, "ColorTween", kUIFileName)
 {

@@ -1,5 +1,5 @@
 #pragma once
-// Time-based interpolation for the framework ("RazezAraruz.UI.CoroutineTween"):
+// Time-based interpolation for the framework ("RazezAraruz.UI.Tweens"):
 //
 // - ColorTween, FloatTween: value records from a start to a target over a duration (seconds, scaled
 //   game time unless ignoreTimeScale), sending each value to their callback event. A colour tween
@@ -24,7 +24,7 @@
 
 namespace RazezAraruz::UI
 {
-inline constexpr const char* kTweenNamespace = "RazezAraruz.UI.CoroutineTween";
+inline constexpr const char* kTweenNamespace = "RazezAraruz.UI.Tweens";
 
 enum class TweenChannels : std::int32_t
 {
