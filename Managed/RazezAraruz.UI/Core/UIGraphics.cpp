@@ -3,6 +3,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
@@ -118,6 +120,12 @@ void AppendQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Ve
 void Graphic::Construct()
 {
     m_Color = Color{1.0f, 1.0f, 1.0f, 1.0f};
+    m_RaycastTarget = true;
+    if (m_ColorTweenRunner == nullptr)
+    {
+        m_ColorTweenRunner = TweenRunner<ColorTween>::New();
+        m_ColorTweenRunner->Attach(this);
+    }
 }
 
 void Graphic::OnEnable()
@@ -130,6 +138,137 @@ void Graphic::OnDisable()
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
     if (CanvasRenderer* renderer = get_canvasRenderer())
         renderer->Clear();
+    LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
+}
+
+void Graphic::OnRectTransformDimensionsChange()
+{
+    GameObject* gameObject = get_gameObject();
+    if (gameObject == nullptr || !gameObject->get_activeInHierarchy())
+        return;
+    SetVerticesDirty();
+    if (!CanvasUpdateRegistry::IsRebuildingLayout())
+        SetLayoutDirty();
+}
+
+void Graphic::OnBeforeTransformParentChanged()
+{
+    // The old layout root is rebuilt without this graphic.
+    LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
+}
+
+void Graphic::OnTransformParentChanged()
+{
+    if (IsActive())
+        SetAllDirty();
+}
+
+Material* Graphic::get_defaultGraphicMaterial()
+{
+    return Canvas::GetDefaultCanvasMaterial();
+}
+
+Material* Graphic::get_material()
+{
+    return Alive(m_Material) ? m_Material : get_defaultGraphicMaterial();
+}
+
+void Graphic::set_material(Material* value)
+{
+    if (RazezAraruz::Object::op_Equality(m_Material, value))
+        return;
+    m_Material = value;
+    SetMaterialDirty();
+}
+
+Material* Graphic::get_materialForRendering()
+{
+    Material* current = get_material();
+    scripting::List<Component*>* modifiers = ListPool<Component*>::Acquire();
+    GetComponentsForList(IMaterialModifier::ManagedClass(), modifiers);
+    for (std::int32_t i = 0; i < modifiers->m_Size; ++i)
+    {
+        Component* modifier = modifiers->Data()[i];
+        const MaterialModifierVirtuals& ops = scripting::VirtualsOf<MaterialModifierVirtuals>(modifier);
+        if (ops.GetModifiedMaterial != nullptr)
+            current = ops.GetModifiedMaterial(modifier, current);
+    }
+    ListPool<Component*>::Release(modifiers);
+    return current;
+}
+
+void Graphic::SetMaterialDirty()
+{
+    if (!IsActive())
+        return;
+    m_MaterialDirty = true;
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+}
+
+void Graphic::SetLayoutDirty()
+{
+    if (!IsActive())
+        return;
+    LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
+}
+
+void Graphic::SetAllDirty()
+{
+    SetLayoutDirty();
+    SetVerticesDirty();
+    SetMaterialDirty();
+}
+
+void Graphic::UpdateMaterial()
+{
+    if (!IsActive())
+        return;
+    CanvasRenderer* renderer = get_canvasRenderer();
+    if (renderer == nullptr)
+        return;
+    renderer->set_materialCount(1);
+    renderer->SetMaterial(get_materialForRendering(), 0);
+    renderer->SetTexture(get_mainTexture());
+}
+
+void Graphic::SetRendererColor(Color color)
+{
+    if (CanvasRenderer* renderer = get_canvasRenderer())
+        renderer->SetColor(color);
+}
+
+void Graphic::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha,
+                             bool useRGB)
+{
+    CanvasRenderer* renderer = get_canvasRenderer();
+    if (renderer == nullptr || (!useRGB && !useAlpha))
+        return;
+    const Color current = renderer->GetColor();
+    auto same = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
+    if (same(current.r, targetColor.r) && same(current.g, targetColor.g) && same(current.b, targetColor.b) &&
+        same(current.a, targetColor.a))
+    {
+        m_ColorTweenRunner->Stop();
+        return;
+    }
+    ColorTween tween{};
+    tween.set_duration(duration);
+    tween.set_startColor(renderer->GetColor());
+    tween.set_targetColor(targetColor);
+    scripting::MethodRecord* setter =
+        scripting::ClassGetMethodFromName(Graphic::ManagedClass(), "SetRendererColor", 1);
+    auto* listener = static_cast<Events::EngineDelegate<Color>*>(
+        scripting::DelegateNew(Events::EngineDelegate<Color>::ManagedClass(), this, setter, nullptr));
+    tween.AddListener(listener);
+    tween.set_ignoreTimeScale(ignoreTimeScale);
+    tween.set_tweenMode(useRGB && useAlpha ? TweenChannels::All
+                                           : (useRGB ? TweenChannels::RGB : TweenChannels::Alpha));
+    m_ColorTweenRunner->Play(tween);
+}
+
+void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
+{
+    CrossFadeColor(CreateColorFromAlpha(alpha), duration, ignoreTimeScale, true, false);
 }
 
 void Graphic::OnDestroy()
@@ -155,9 +294,10 @@ Texture* Graphic::get_mainTextureBody()
 void Graphic::SetVerticesDirty()
 {
     ++m_RedrawRequests;
+    if (!IsActive())
+        return;
     m_VertsDirty = true;
-    if (IsActive())
-        CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
 }
 
 Rect Graphic::GetPixelAdjustedRect()
@@ -175,13 +315,23 @@ void Graphic::OnPopulateMeshBody()
 
 void Graphic::Rebuild(CanvasUpdateStage stage)
 {
-    if (stage == CanvasUpdateStage::BeforeRender)
+    CanvasRenderer* renderer = get_canvasRenderer();
+    if (stage != CanvasUpdateStage::BeforeRender || (renderer != nullptr && renderer->get_cull()))
+        return;
+    if (m_VertsDirty)
+    {
         UpdateGeometry();
+        m_VertsDirty = false;
+    }
+    if (m_MaterialDirty)
+    {
+        UpdateMaterial();
+        m_MaterialDirty = false;
+    }
 }
 
 void Graphic::UpdateGeometry()
 {
-    m_VertsDirty = false;
     CanvasRenderer* renderer = get_canvasRenderer();
     if (renderer == nullptr || get_rectTransform() == nullptr)
         return;
@@ -200,9 +350,6 @@ void Graphic::UpdateGeometry()
     m_Mesh->SetUVs(0, lists->s_Uvs);
     m_Mesh->SetTrianglesList(lists->s_Indices, 0);
     renderer->SetMesh(m_Mesh);
-    renderer->set_materialCount(1);
-    renderer->SetMaterial(Canvas::GetDefaultCanvasMaterial(), 0);
-    renderer->SetTexture(get_mainTexture());
     ++m_Rebuilds;
 }
 
@@ -396,13 +543,18 @@ using RazezAraruz::EventSystems::UIBehaviourVirtuals;
 
 SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
 {
+    scripting::AddAttribute<RazezAraruz::FormerlySerializedAsAttribute>(
+        Serialized(SCRIPTING_FIELD(m_Material, scripting::kFieldPrivate)), "m_Mat");
     Serialized(SCRIPTING_FIELD(m_Color, scripting::kFieldPrivate));
+    Serialized(SCRIPTING_FIELD(m_RaycastTarget, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_CanvasRenderer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Mesh, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_RedrawRequests, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Rebuilds, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_VertsDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_MaterialDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_ColorTweenRunner, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     scripting::StaticField<&GraphicStatics::s_Positions>(builder, "s_Positions", scripting::kFieldPrivate);
     scripting::StaticField<&GraphicStatics::s_Colors>(builder, "s_Colors", scripting::kFieldPrivate);
     scripting::StaticField<&GraphicStatics::s_Uvs>(builder, "s_Uvs", scripting::kFieldPrivate);
@@ -417,14 +569,37 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnable);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, OnDisable);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDestroy, OnDestroy);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnRectTransformDimensionsChange, OnRectTransformDimensionsChange);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnBeforeTransformParentChanged, OnBeforeTransformParentChanged);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnTransformParentChanged, OnTransformParentChanged);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDidApplyAnimationProperties, OnDidApplyAnimationProperties);
     SCRIPTING_METHOD(SetVerticesDirty);
+    SCRIPTING_METHOD(SetMaterialDirty);
+    SCRIPTING_METHOD(SetLayoutDirty);
     SCRIPTING_METHOD(SetAllDirty);
+    SCRIPTING_METHOD(UpdateMaterial);
+    SCRIPTING_METHOD(get_raycastTarget);
+    SCRIPTING_METHOD(set_raycastTarget);
+    SCRIPTING_METHOD(get_material);
+    SCRIPTING_METHOD(set_material);
+    SCRIPTING_METHOD(get_defaultGraphicMaterial);
+    SCRIPTING_METHOD(get_materialForRendering);
+    SCRIPTING_METHOD(CrossFadeColor);
+    builder.Method<&Graphic::CrossFadeColor4>("CrossFadeColor");
+    SCRIPTING_METHOD(CrossFadeAlpha);
+    SCRIPTING_METHOD(CreateColorFromAlpha);
+    SCRIPTING_METHOD(SetRendererColor);
     builder.Implements<ICanvasElement>();
     SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
     SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, get_transform, get_transformOfElement, "get_transform");
     SCRIPTING_OVERRIDE(CanvasElementVirtuals, LayoutComplete, LayoutComplete);
     SCRIPTING_OVERRIDE(CanvasElementVirtuals, GraphicUpdateComplete, GraphicUpdateComplete);
     SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
+}
+
+SCRIPTING_INTERFACE(IMaterialModifier, kUINamespace, "IMaterialModifier", kUIFileName)
+{
+    builder.AbstractMethod<Material*(Material*)>("GetModifiedMaterial");
 }
 
 // The image's drawing type (the nested Image.Type, registered at namespace level).

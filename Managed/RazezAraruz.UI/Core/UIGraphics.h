@@ -27,6 +27,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+#include "Managed/RazezAraruz.UI/Core/Tweens.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
@@ -38,6 +39,16 @@ struct Graphic;
 // The cached rect transform of a component's object: when the cache is empty or its object is gone,
 // the object's transform is stored if it is exactly a RectTransform, else null.
 RectTransform* CachedRectTransform(Component* owner, RectTransform*& cache);
+
+// Components on a graphic's object that substitute the material it renders with (masks).
+struct IMaterialModifier : scripting::Object
+{
+    SCRIPTING_OBJECT(IMaterialModifier, scripting::Object)
+};
+struct MaterialModifierVirtuals
+{
+    Material* (*GetModifiedMaterial)(scripting::Object*, Material*);
+};
 
 struct GraphicVirtuals
 {
@@ -66,7 +77,9 @@ struct Graphic : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(Graphic, EventSystems::UIBehaviour)
 
+    Material* m_Material;
     Color m_Color;
+    bool m_RaycastTarget;
     RectTransform* m_RectTransform;
     CanvasRenderer* m_CanvasRenderer;
     Mesh* m_Mesh;
@@ -74,12 +87,29 @@ struct Graphic : EventSystems::UIBehaviour
     // Rebuilds that handed a mesh to the canvas renderer (for tests).
     std::int32_t m_Rebuilds;
     bool m_VertsDirty;
+    bool m_MaterialDirty;
+    TweenRunner<ColorTween>* m_ColorTweenRunner;
 
     void Construct();
     void OnEnable();
     void OnDisable();
     // The graphic's mesh goes with it.
     void OnDestroy();
+    // Only while the object is active: the geometry, and the layout unless the layout pass is
+    // what resized the rect.
+    void OnRectTransformDimensionsChange();
+    void OnBeforeTransformParentChanged();
+    void OnTransformParentChanged();
+    void OnDidApplyAnimationProperties() { SetAllDirty(); }
+    bool get_raycastTarget() { return m_RaycastTarget; }
+    void set_raycastTarget(bool value) { m_RaycastTarget = value; }
+    // The stored material, or the default canvas material when none is stored (or it is gone).
+    Material* get_material();
+    // A different material (engine-object equality) is stored and marks the material dirty.
+    void set_material(Material* value);
+    static Material* get_defaultGraphicMaterial();
+    // The material after every material modifier on the object, in component order.
+    Material* get_materialForRendering();
     Color get_color() { return m_Color; }
     void set_color(Color value) { scripting::VirtualsOf<GraphicVirtuals>(this).set_color(this, value); }
     void set_colorBody(Color value);
@@ -92,9 +122,28 @@ struct Graphic : EventSystems::UIBehaviour
     // The texture the graphic draws with; white unless a graphic has its own.
     Texture* get_mainTexture() { return scripting::VirtualsOf<GraphicVirtuals>(this).get_mainTexture(this); }
     Texture* get_mainTextureBody();
+    // The three marks do nothing unless the graphic is active: the geometry and the material
+    // queue the graphic for the graphic pass, the layout marks the layout root above the rect.
     void SetVerticesDirty();
-    void SetAllDirty() { SetVerticesDirty(); }
-    // The canvas element operations: the mesh is rebuilt at BeforeRender.
+    void SetMaterialDirty();
+    void SetLayoutDirty();
+    void SetAllDirty();
+    // The canvas renderer's material (the material for rendering) and texture.
+    void UpdateMaterial();
+    // Fades the canvas renderer's colour (never m_Color) to the target over the duration; the last
+    // fade wins. Nothing without a canvas renderer or with neither channel set; a renderer already
+    // at the target stops the running fade.
+    void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);
+    void CrossFadeColor4(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha)
+    {
+        CrossFadeColor(targetColor, duration, ignoreTimeScale, useAlpha, true);
+    }
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+    static Color CreateColorFromAlpha(float alpha) { return Color{0.0f, 0.0f, 0.0f, alpha}; }
+    // The cross-fade's listener.
+    void SetRendererColor(Color color);
+    // The canvas element operations: at BeforeRender, unless the renderer is culled, the geometry
+    // and then the material are updated when marked.
     void Rebuild(CanvasUpdateStage stage);
     Transform* get_transformOfElement() { return get_transform(); }
     void LayoutComplete() {}

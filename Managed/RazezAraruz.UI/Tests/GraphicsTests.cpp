@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
@@ -204,6 +205,96 @@ TEST_F(GraphicsTest, ASlicedImageIsCutByTheSpritesBorder)
     for (const RazezAraruz::Vector2& uv : Uvs(image))
         us.insert(uv.x);
     EXPECT_EQ(std::vector<float>(us.begin(), us.end()), (std::vector<float>{0.0f, 0.25f, 0.75f, 1.0f}));
+}
+
+TEST_F(GraphicsTest, MarksQueueOnlyAnActiveGraphicAndEnablingRebuildsEverything)
+{
+    RazezAraruz::GameObject* gameObject = NewDrawnObject("Panel", 40, 20);
+    Graphic* graphic = AddScriptTo<Graphic>(gameObject);
+    ASSERT_NE(graphic, nullptr);
+    EXPECT_TRUE(graphic->m_VertsDirty);
+    EXPECT_TRUE(graphic->m_MaterialDirty);
+    FrameWithCanvasUpdate();
+    EXPECT_FALSE(graphic->m_VertsDirty);
+    EXPECT_FALSE(graphic->m_MaterialDirty);
+    RazezAraruz::CanvasRenderer* renderer = graphic->get_canvasRenderer();
+    EXPECT_EQ(renderer->GetMaterial(0), Graphic::get_defaultGraphicMaterial());
+
+    graphic->set_enabled(false);
+    graphic->SetVerticesDirty();
+    graphic->SetMaterialDirty();
+    EXPECT_FALSE(graphic->m_VertsDirty);
+    EXPECT_FALSE(graphic->m_MaterialDirty);
+    EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic));
+    const std::int32_t built = graphic->m_Rebuilds;
+    graphic->set_enabled(true);
+    EXPECT_TRUE(graphic->m_VertsDirty && graphic->m_MaterialDirty);
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(graphic->m_Rebuilds, built + 1);
+
+    // A resized rect re-meshes the graphic.
+    static_cast<RazezAraruz::RectTransform*>(gameObject->get_transform())
+        ->set_sizeDelta(RazezAraruz::Vector2{60, 20});
+    EXPECT_TRUE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic));
+    EXPECT_TRUE(graphic->m_VertsDirty);
+    FrameWithCanvasUpdate();
+
+    // A culled graphic keeps its marks and is not rebuilt.
+    renderer->set_cull(true);
+    graphic->SetVerticesDirty();
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(graphic->m_Rebuilds, built + 2);
+    EXPECT_TRUE(graphic->m_VertsDirty);
+    renderer->set_cull(false);
+}
+
+TEST_F(GraphicsTest, AMaterialOfItsOwnIsUsedAndNoneFallsBackToTheDefault)
+{
+    Graphic* graphic = AddScriptTo<Graphic>(NewDrawnObject("Panel", 40, 20));
+    ASSERT_NE(graphic, nullptr);
+    FrameWithCanvasUpdate();
+    RazezAraruz::Material* own = RazezAraruz::Material::New(Graphic::get_defaultGraphicMaterial());
+    ASSERT_NE(own, nullptr);
+    graphic->set_material(own);
+    EXPECT_TRUE(graphic->m_MaterialDirty);
+    EXPECT_FALSE(graphic->m_VertsDirty);
+    EXPECT_EQ(graphic->get_material(), own);
+    const std::int32_t built = graphic->m_Rebuilds;
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(graphic->get_canvasRenderer()->GetMaterial(0), own);
+    EXPECT_EQ(graphic->m_Rebuilds, built) << "a material change does not re-mesh";
+    graphic->set_material(nullptr);
+    EXPECT_EQ(graphic->get_material(), Graphic::get_defaultGraphicMaterial());
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(graphic->get_canvasRenderer()->GetMaterial(0), Graphic::get_defaultGraphicMaterial());
+    RazezAraruz::Object::DestroyImmediate(own);
+}
+
+TEST_F(GraphicsTest, CrossFadesAnimateTheRendererColourAndStopOnAnEqualColour)
+{
+    Graphic* graphic = AddScriptTo<Graphic>(NewDrawnObject("Panel", 40, 20));
+    ASSERT_NE(graphic, nullptr);
+    RazezAraruz::CanvasRenderer* renderer = graphic->get_canvasRenderer();
+    renderer->SetColor(RazezAraruz::Color{1, 1, 1, 1});
+
+    // Neither channel: nothing happens.
+    graphic->CrossFadeColor(RazezAraruz::Color{0, 0, 0, 0}, 0.0f, true, false, false);
+    EXPECT_EQ(renderer->GetColor().a, 1.0f);
+
+    graphic->CrossFadeAlpha(0.0f, 0.1f, true);
+    ASSERT_GT(FramesUntil([&] { return renderer->GetColor().a == 0.0f; }), 0);
+    EXPECT_EQ(renderer->GetColor().r, 1.0f) << "an alpha fade keeps the colour channels";
+    EXPECT_EQ(graphic->get_color().a, 1.0f) << "the vertex colour is not faded";
+
+    // A long fade stopped by asking for the colour the renderer has.
+    graphic->CrossFadeColor(RazezAraruz::Color{0, 0, 1, 0}, 100.0f, true, false, true);
+    RunFrames(2);
+    const RazezAraruz::Color midway = renderer->GetColor();
+    EXPECT_LT(midway.r, 1.0f);
+    graphic->CrossFadeColor(midway, 1.0f, true, true, true);
+    RunFrames(3);
+    EXPECT_EQ(renderer->GetColor().r, midway.r);
+    EXPECT_EQ(renderer->GetColor().b, midway.b);
 }
 
 TEST_F(GraphicsTest, AColourChangeRedrawsOnceOnTheNextCanvasUpdate)
