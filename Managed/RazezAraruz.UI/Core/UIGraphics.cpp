@@ -384,8 +384,93 @@ void Image::Construct()
 
 void Image::set_sprite(Sprite* value)
 {
-    if (SetPropertyUtility::SetClass(m_Sprite, value))
-        SetAllDirty();
+    if (!SetPropertyUtility::SetClass(m_Sprite, value))
+        return;
+    SetAllDirty();
+    TrackUnboundSprite();
+}
+
+void Image::set_overrideSprite(Sprite* value)
+{
+    if (!SetPropertyUtility::SetClass(m_OverrideSprite, value))
+        return;
+    SetAllDirty();
+    TrackUnboundSprite();
+}
+
+Sprite* Image::activeSprite()
+{
+    return Alive(m_OverrideSprite) ? m_OverrideSprite : m_Sprite;
+}
+
+void Image::OnEnableOfImage()
+{
+    Graphic::OnEnable();
+    TrackUnboundSprite();
+}
+
+void Image::OnDisableOfImage()
+{
+    Graphic::OnDisable();
+    if (!m_AwaitingAtlas)
+        return;
+    if (scripting::List<Image*>* waiting = ImagesAwaitingAtlas())
+        waiting->Remove(this);
+    m_AwaitingAtlas = false;
+}
+
+scripting::List<Image*>* Image::ImagesAwaitingAtlas()
+{
+    ImageStatics* statics = scripting::StaticsOf<Image, ImageStatics>();
+    if (statics->s_ImagesAwaitingAtlas == nullptr)
+        statics->s_ImagesAwaitingAtlas = scripting::List<Image*>::New();
+    return statics->s_ImagesAwaitingAtlas;
+}
+
+void Image::TrackUnboundSprite()
+{
+    Sprite* sprite = activeSprite();
+    if (m_AwaitingAtlas || !Alive(sprite) || Alive(sprite->get_texture()))
+        return;
+    ImageStatics* statics = scripting::StaticsOf<Image, ImageStatics>();
+    if (!statics->s_AtlasHookInstalled)
+    {
+        scripting::MethodRecord* handler =
+            scripting::ClassGetMethodFromName(ManagedClass(), "OnAtlasRegistered", 1);
+        if (handler != nullptr)
+        {
+            U2D::SpriteAtlasManager::add_atlasRegistered(
+                scripting::DelegateNew(U2D::SpriteAtlasAction::ManagedClass(), nullptr, handler, nullptr));
+            statics->s_AtlasHookInstalled = true;
+        }
+    }
+    ImagesAwaitingAtlas()->Add(this);
+    m_AwaitingAtlas = true;
+}
+
+void Image::OnAtlasRegistered(U2D::SpriteAtlas* atlas)
+{
+    if (!Alive(atlas))
+        return;
+    scripting::List<Image*>* waiting = ImagesAwaitingAtlas();
+    for (std::int32_t i = waiting->m_Size - 1; i >= 0; --i)
+    {
+        // A later entry's SetAllDirty may have changed the list.
+        if (i >= waiting->m_Size)
+            continue;
+        Image* image = waiting->Data()[i];
+        // An image destroyed without being disabled would answer its engine calls with errors.
+        if (!Alive(image))
+        {
+            waiting->RemoveAt(i);
+            continue;
+        }
+        if (!atlas->CanBindTo(image->activeSprite()))
+            continue;
+        waiting->RemoveAt(i);
+        image->m_AwaitingAtlas = false;
+        image->SetAllDirty();
+    }
 }
 
 void Image::set_type(ImageType value)
@@ -402,15 +487,17 @@ void Image::set_fillCenter(bool value)
 
 bool Image::get_hasBorder()
 {
-    if (!Alive(m_Sprite))
+    Sprite* sprite = activeSprite();
+    if (!Alive(sprite))
         return false;
-    const Vector4 border = m_Sprite->get_border();
+    const Vector4 border = sprite->get_border();
     return border.x * border.x + border.y * border.y + border.z * border.z + border.w * border.w > 0.0f;
 }
 
 float Image::get_pixelsPerUnit()
 {
-    float spritePixelsPerUnit = Alive(m_Sprite) ? m_Sprite->get_pixelsPerUnit() : 100.0f;
+    Sprite* sprite = activeSprite();
+    float spritePixelsPerUnit = Alive(sprite) ? sprite->get_pixelsPerUnit() : 100.0f;
     float reference = 100.0f;
     if (Canvas* canvas = GetComponentInParent<Canvas>(); Alive(canvas))
         reference = canvas->get_referencePixelsPerUnit();
@@ -421,15 +508,17 @@ float Image::get_pixelsPerUnit()
 
 Texture* Image::get_mainTextureOfImage()
 {
-    if (Alive(m_Sprite))
-        if (Texture2D* texture = m_Sprite->get_texture(); Alive(texture))
+    Sprite* sprite = activeSprite();
+    if (Alive(sprite))
+        if (Texture2D* texture = sprite->get_texture(); Alive(texture))
             return texture;
     return Texture2D::get_whiteTexture();
 }
 
 void Image::OnPopulateMeshOfImage()
 {
-    if (!Alive(m_Sprite))
+    Sprite* sprite = activeSprite();
+    if (!Alive(sprite))
     {
         OnPopulateMeshBody();
         return;
@@ -442,14 +531,15 @@ void Image::OnPopulateMeshOfImage()
 
 void Image::BuildSimpleMesh()
 {
+    Sprite* sprite = activeSprite();
     const Rect r = GetPixelAdjustedRect();
-    const Vector4 padding = m_Sprite->GetPadding();
-    const Rect spriteRect = m_Sprite->get_rect();
+    const Vector4 padding = sprite->GetPadding();
+    const Rect spriteRect = sprite->get_rect();
     const float w = spriteRect.m_Width, h = spriteRect.m_Height;
     // The padding as fractions of the sprite; a sprite without size is drawn over the whole rect.
     const float f0 = w > 0.0f ? padding.x / w : 0.0f, f1 = h > 0.0f ? padding.y / h : 0.0f;
     const float f2 = w > 0.0f ? (w - padding.z) / w : 1.0f, f3 = h > 0.0f ? (h - padding.w) / h : 1.0f;
-    const Vector4 uv = m_Sprite->GetOuterUVs();
+    const Vector4 uv = sprite->GetOuterUVs();
     AppendQuad(Vector2{r.m_XMin + r.m_Width * f0, r.m_YMin + r.m_Height * f1},
                Vector2{r.m_XMin + r.m_Width * f2, r.m_YMin + r.m_Height * f3}, ToColor32(m_Color),
                Vector2{uv.x, uv.y}, Vector2{uv.z, uv.w});
@@ -462,13 +552,14 @@ void Image::BuildSlicedMesh()
         BuildSimpleMesh();
         return;
     }
-    const Vector4 outer = m_Sprite->GetOuterUVs();
-    const Vector4 inner = m_Sprite->GetInnerUVs();
+    Sprite* sprite = activeSprite();
+    const Vector4 outer = sprite->GetOuterUVs();
+    const Vector4 inner = sprite->GetInnerUVs();
     const float pixelsPerUnit = get_pixelsPerUnit();
-    const Vector4 padding = Divided(m_Sprite->GetPadding(), pixelsPerUnit);
+    const Vector4 padding = Divided(sprite->GetPadding(), pixelsPerUnit);
     const Rect rect = GetPixelAdjustedRect();
-    const Vector4 adjusted = FitBordersToRect(Divided(m_Sprite->get_border(), pixelsPerUnit), rect,
-                                              get_rectTransform()->get_rect());
+    const Vector4 adjusted =
+        FitBordersToRect(Divided(sprite->get_border(), pixelsPerUnit), rect, get_rectTransform()->get_rect());
 
     const Vector2 verts[4] = {
         Vector2{rect.m_XMin + padding.x, rect.m_YMin + padding.y},
@@ -610,6 +701,17 @@ SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
     Serialized(SCRIPTING_FIELD(m_Sprite, scripting::kFieldPrivate));
     Serialized(SCRIPTING_FIELD(m_Type, scripting::kFieldPrivate));
     Serialized(SCRIPTING_FIELD(m_FillCenter, scripting::kFieldPrivate));
+    SCRIPTING_FIELD(m_OverrideSprite, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_AwaitingAtlas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    scripting::StaticField<&ImageStatics::s_ImagesAwaitingAtlas>(builder, "s_ImagesAwaitingAtlas",
+                                                                 scripting::kFieldPrivate);
+    scripting::StaticField<&ImageStatics::s_AtlasHookInstalled>(builder, "s_AtlasHookInstalled",
+                                                                scripting::kFieldPrivate);
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfImage, "OnEnable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfImage, "OnDisable");
+    SCRIPTING_METHOD(get_overrideSprite);
+    SCRIPTING_METHOD(set_overrideSprite);
+    SCRIPTING_METHOD(OnAtlasRegistered);
     builder.Constructor<&Image::Construct>();
     SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfImage);
     SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureOfImage);

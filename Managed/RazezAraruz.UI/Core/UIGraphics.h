@@ -32,6 +32,11 @@
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
 
+namespace RazezAraruz::U2D
+{
+struct SpriteAtlas;
+}
+
 namespace RazezAraruz::UI
 {
 struct Graphic;
@@ -164,6 +169,12 @@ enum class ImageType : std::int32_t
     Sliced = 1,
 };
 
+struct ImageStatics
+{
+    scripting::List<struct Image*>* s_ImagesAwaitingAtlas;
+    bool s_AtlasHookInstalled;
+};
+
 struct Image : Graphic
 {
     SCRIPTING_OBJECT(Image, Graphic)
@@ -171,10 +182,27 @@ struct Image : Graphic
     Sprite* m_Sprite;
     ImageType m_Type;
     bool m_FillCenter;
+    Sprite* m_OverrideSprite;
+    // Run-time only: the image is in the list of images waiting for an atlas.
+    bool m_AwaitingAtlas;
 
     void Construct();
+    // Enabling looks again whether the sprite waits for its atlas; disabling leaves the waiting list.
+    void OnEnableOfImage();
+    void OnDisableOfImage();
     Sprite* get_sprite() { return m_Sprite; }
     void set_sprite(Sprite* value);
+    Sprite* get_overrideSprite() { return activeSprite(); }
+    void set_overrideSprite(Sprite* value);
+    // The override sprite while it is alive, else the sprite.
+    Sprite* activeSprite();
+    // Images whose sprite had no texture yet wait, each at most once, for an atlas that can bind
+    // it; the atlas-registered handler marks them dirty and drops them, and drops images that are
+    // gone. Disabling an image takes it out.
+    void TrackUnboundSprite();
+    static void OnAtlasRegistered(U2D::SpriteAtlas* atlas);
+    // The waiting images (for tests and diagnostics).
+    static scripting::List<Image*>* ImagesAwaitingAtlas();
     ImageType get_type() { return m_Type; }
     void set_type(ImageType value);
     bool get_fillCenter() { return m_FillCenter; }
