@@ -28,6 +28,8 @@ namespace RazezAraruz::UI
 {
 namespace
 {
+constexpr float kDefaultPixelsPerUnit = 100.0f;
+
 bool Alive(Object* object)
 {
     return Object::op_Implicit(object);
@@ -336,7 +338,10 @@ void Graphic::UpdateGeometry()
     if (renderer == nullptr || get_rectTransform() == nullptr)
         return;
     ClearLists();
-    OnPopulateMesh();
+    // A rect of negative size has no geometry: the mesh is uploaded empty.
+    const Rect rect = get_rectTransform()->get_rect();
+    if (rect.m_Width >= 0.0f && rect.m_Height >= 0.0f)
+        OnPopulateMesh();
     if (!Alive(m_Mesh))
     {
         m_Mesh = static_cast<Mesh*>(scripting::ObjectNew(Mesh::ManagedClass()));
@@ -497,13 +502,16 @@ bool Image::get_hasBorder()
 float Image::get_pixelsPerUnit()
 {
     Sprite* sprite = activeSprite();
-    float spritePixelsPerUnit = Alive(sprite) ? sprite->get_pixelsPerUnit() : 100.0f;
-    float reference = 100.0f;
+    // A scale of 0 or below (or a broken one) would make borders and tile sizes infinite or flip
+    // them: such a scale counts as the usual 100 pixels per unit.
+    auto usable = [](float value)
+    { return std::isfinite(value) && value > 0.0f ? value : kDefaultPixelsPerUnit; };
+    const float spritePixelsPerUnit =
+        usable(Alive(sprite) ? sprite->get_pixelsPerUnit() : kDefaultPixelsPerUnit);
+    float reference = kDefaultPixelsPerUnit;
     if (Canvas* canvas = GetComponentInParent<Canvas>(); Alive(canvas))
-        reference = canvas->get_referencePixelsPerUnit();
-    // A zero or broken scale would make the borders infinite: the sprite's pixels are rect units then.
-    const float ratio = spritePixelsPerUnit / reference;
-    return std::isfinite(ratio) && ratio > 0.0f ? ratio : 1.0f;
+        reference = usable(canvas->get_referencePixelsPerUnit());
+    return spritePixelsPerUnit / reference;
 }
 
 Texture* Image::get_mainTextureOfImage()

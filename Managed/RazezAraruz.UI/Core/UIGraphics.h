@@ -208,8 +208,8 @@ struct Image : Graphic
     bool get_fillCenter() { return m_FillCenter; }
     void set_fillCenter(bool value);
     bool get_hasBorder();
-    // The sprite's pixels per unit over the canvas's reference pixels per unit (100 without a
-    // canvas); 1 when that is not a positive finite number.
+    // The sprite's pixels per unit (100 without a sprite) over the canvas's reference pixels per
+    // unit (100 without a canvas); either counts as 100 when it is 0 or below or not finite.
     float get_pixelsPerUnit();
     // The sprite's texture, or white.
     Texture* get_mainTextureOfImage();

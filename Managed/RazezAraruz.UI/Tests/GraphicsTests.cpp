@@ -207,6 +207,64 @@ TEST_F(GraphicsTest, ASlicedImageIsCutByTheSpritesBorder)
     EXPECT_EQ(std::vector<float>(us.begin(), us.end()), (std::vector<float>{0.0f, 0.25f, 0.75f, 1.0f}));
 }
 
+TEST_F(GraphicsTest, TheDefaultQuadCoversTheRectAndANegativeRectHasNoGeometry)
+{
+    RazezAraruz::GameObject* gameObject = NewDrawnObject("Quad", 100.0f, 40.0f);
+    Graphic* graphic = AddScriptTo<Graphic>(gameObject);
+    ASSERT_NE(graphic, nullptr);
+    FrameWithCanvasUpdate();
+    const std::vector<RazezAraruz::Vector3> vertices = Vertices(graphic);
+    const std::vector<RazezAraruz::Vector2> uvs = Uvs(graphic);
+    ASSERT_EQ(vertices.size(), 4u);
+    ASSERT_EQ(uvs.size(), 4u);
+    const float expected[4][4] = {{-50, -20, 0, 0}, {-50, 20, 0, 1}, {50, 20, 1, 1}, {50, -20, 1, 0}};
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        EXPECT_FLOAT_EQ(vertices[corner].x, expected[corner][0]) << corner;
+        EXPECT_FLOAT_EQ(vertices[corner].y, expected[corner][1]) << corner;
+        EXPECT_FLOAT_EQ(uvs[corner].x, expected[corner][2]) << corner;
+        EXPECT_FLOAT_EQ(uvs[corner].y, expected[corner][3]) << corner;
+    }
+
+    static_cast<RazezAraruz::RectTransform*>(gameObject->get_transform())
+        ->set_sizeDelta(RazezAraruz::Vector2{-10.0f, 40.0f});
+    FrameWithCanvasUpdate();
+    EXPECT_TRUE(Vertices(graphic).empty());
+}
+
+TEST_F(GraphicsTest, ThePixelScaleIsTheSpritesOverTheCanvasReference)
+{
+    RazezAraruz::GameObject* root = NewObject("Canvas");
+    auto* canvas = root->AddComponent<RazezAraruz::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    RazezAraruz::GameObject* icon = NewObject("Icon", root);
+    Image* image = AddScriptTo<Image>(icon);
+    ASSERT_NE(image, nullptr);
+    RazezAraruz::Sprite* sprite = NewSprite(RazezAraruz::Vector4{0, 0, 0, 0});
+    image->set_sprite(sprite);
+    const struct
+    {
+        float reference;
+        float expected;
+    } cases[] = {{100.0f, 1.0f}, {50.0f, 2.0f}, {200.0f, 0.5f}};
+    for (const auto& c : cases)
+    {
+        canvas->set_referencePixelsPerUnit(c.reference);
+        EXPECT_FLOAT_EQ(image->get_pixelsPerUnit(), c.expected) << c.reference;
+    }
+    // The canvas keeps its reference above 0 itself; whatever it holds, the scale stays usable.
+    for (float reference : {0.0f, -5.0f})
+    {
+        canvas->set_referencePixelsPerUnit(reference);
+        const float scale = image->get_pixelsPerUnit();
+        EXPECT_TRUE(std::isfinite(scale) && scale > 0.0f) << reference;
+    }
+    image->set_sprite(nullptr);
+    canvas->set_referencePixelsPerUnit(25.0f);
+    EXPECT_FLOAT_EQ(image->get_pixelsPerUnit(), 4.0f) << "no sprite counts as 100";
+    DestroySprite(sprite);
+}
+
 TEST_F(GraphicsTest, MarksQueueOnlyAnActiveGraphicAndEnablingRebuildsEverything)
 {
     RazezAraruz::GameObject* gameObject = NewDrawnObject("Panel", 40, 20);
