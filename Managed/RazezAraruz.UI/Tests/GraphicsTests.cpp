@@ -56,12 +56,7 @@ protected:
     RazezAraruz::GameObject* NewDrawnObject(const char* name, float width, float height)
     {
         RazezAraruz::GameObject* gameObject = NewObject(name);
-        auto* native = static_cast<GameObject*>(NativePtrFromManagedObject(gameObject));
-        core::string error(kMemString);
-        EXPECT_NE(AddComponent(*native, UI::RectTransform::GetClassRuntimeType(), nullptr, &error), nullptr)
-            << error.c_str();
-        auto* rect = static_cast<RazezAraruz::RectTransform*>(gameObject->get_transform());
-        rect->set_sizeDelta(RazezAraruz::Vector2{width, height});
+        AddRectTransformTo(gameObject)->set_sizeDelta(RazezAraruz::Vector2{width, height});
         EXPECT_NE(gameObject->AddComponent<RazezAraruz::CanvasRenderer>(), nullptr);
         return gameObject;
     }

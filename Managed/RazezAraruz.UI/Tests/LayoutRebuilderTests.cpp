@@ -96,13 +96,7 @@ protected:
     // A new object with a rect transform, under `parent` when given.
     RectTransform* NewRect(const char* name, RectTransform* parent = nullptr)
     {
-        RazezAraruz::GameObject* gameObject =
-            NewObject(name, parent != nullptr ? parent->get_gameObject() : nullptr);
-        auto* native = static_cast<GameObject*>(NativePtrFromManagedObject(gameObject));
-        core::string error(kMemString);
-        EXPECT_NE(AddComponent(*native, UI::RectTransform::GetClassRuntimeType(), nullptr, &error), nullptr)
-            << error.c_str();
-        return static_cast<RectTransform*>(gameObject->get_transform());
+        return AddRectTransformTo(NewObject(name, parent != nullptr ? parent->get_gameObject() : nullptr));
     }
     template <class T>
     T* Add(RectTransform* rect, char name)

@@ -94,10 +94,7 @@ TEST_F(UIBehaviourTest, EveryHookIsDeliveredByItsEngineMessage)
 {
     RazezAraruz::GameObject* parent = NewObject("Parent");
     RazezAraruz::GameObject* gameObject = NewObject("Probe");
-    core::string error(kMemString);
-    ASSERT_NE(AddComponent(Native(gameObject), UI::RectTransform::GetClassRuntimeType(), nullptr, &error),
-              nullptr)
-        << error.c_str();
+    AddRectTransformTo(gameObject);
     HookProbe* probe = AddScriptTo<HookProbe>(gameObject);
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(Take(), "Awake OnEnable");
