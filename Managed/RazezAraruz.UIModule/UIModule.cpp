@@ -4,6 +4,8 @@
 
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 
+#include "ScriptingRuntime/VirtualTables.h"
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
@@ -423,12 +425,29 @@ using RazezAraruz::Canvas;
 using RazezAraruz::CanvasGroup;
 using RazezAraruz::CanvasRenderer;
 using RazezAraruz::UISystemProfilerApi;
+namespace RazezAraruz
+{
+bool FilterAcceptsRaycast(scripting::Object* filter, Vector2 screenPoint, Camera* eventCamera)
+{
+    const RaycastFilterVirtuals& ops = scripting::VirtualsOf<RaycastFilterVirtuals>(filter);
+    return ops.AcceptsRaycast == nullptr || ops.AcceptsRaycast(filter, screenPoint, eventCamera);
+}
+} // namespace RazezAraruz
+
 using RazezAraruz::UIVertex;
 
 SCRIPTING_IMAGE(RazezAraruz::kUIModuleFileName)
 
+SCRIPTING_INTERFACE(RazezAraruz::IRaycastFilter, "RazezAraruz", "IRaycastFilter",
+                    RazezAraruz::kUIModuleFileName)
+{
+    builder.AbstractMethod<bool(RazezAraruz::Vector2, RazezAraruz::Camera*)>("AcceptsRaycast");
+}
+
 SCRIPTING_CLASS(CanvasGroup, "RazezAraruz", "CanvasGroup", RazezAraruz::kUIModuleFileName)
 {
+    builder.Implements<RazezAraruz::IRaycastFilter>();
+    SCRIPTING_OVERRIDE(RazezAraruz::RaycastFilterVirtuals, AcceptsRaycast, AcceptsRaycast);
     SCRIPTING_METHOD(get_alpha);
     SCRIPTING_METHOD(set_alpha);
     SCRIPTING_METHOD(get_interactable);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
@@ -197,6 +198,46 @@ Material* Graphic::get_materialForRendering()
     }
     ListPool<Component*>::Release(modifiers);
     return current;
+}
+
+bool Graphic::Raycast(Vector2 screenPoint, Camera* eventCamera)
+{
+    if (!get_isActiveAndEnabled())
+        return false;
+    bool ignoreParentGroups = false;
+    bool keepWalking = true;
+    bool accepted = true;
+    scripting::List<Component*>* components = ListPool<Component*>::Acquire();
+    for (Transform* walk = get_transform(); accepted && Alive(walk);
+         walk = keepWalking ? walk->get_parent() : nullptr)
+    {
+        components->Clear();
+        walk->GetComponentsForList(Component::ManagedClass(), components);
+        for (std::int32_t i = 0; i < components->m_Size; ++i)
+        {
+            Component* component = components->Data()[i];
+            if (!Alive(component))
+                continue;
+            if (component->m_Class == Canvas::ManagedClass() &&
+                static_cast<Canvas*>(component)->get_overrideSorting())
+                keepWalking = false;
+            if (!scripting::ClassIsSubclassOf(component->m_Class, IRaycastFilter::ManagedClass(), true))
+                continue;
+            if (component->m_Class == CanvasGroup::ManagedClass())
+            {
+                if (ignoreParentGroups)
+                    continue;
+                ignoreParentGroups = static_cast<CanvasGroup*>(component)->get_ignoreParentGroups();
+            }
+            if (!FilterAcceptsRaycast(component, screenPoint, eventCamera))
+            {
+                accepted = false;
+                break;
+            }
+        }
+    }
+    ListPool<Component*>::Release(components);
+    return accepted;
 }
 
 void Graphic::SetMaterialDirty()
@@ -673,6 +714,7 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnTransformParentChanged, OnTransformParentChanged);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDidApplyAnimationProperties, OnDidApplyAnimationProperties);
     SCRIPTING_METHOD(SetVerticesDirty);
+    SCRIPTING_METHOD(Raycast);
     SCRIPTING_METHOD(SetMaterialDirty);
     SCRIPTING_METHOD(SetLayoutDirty);
     SCRIPTING_METHOD(SetAllDirty);

@@ -127,6 +127,11 @@ struct Graphic : EventSystems::UIBehaviour
     // The texture the graphic draws with; white unless a graphic has its own.
     Texture* get_mainTexture() { return scripting::VirtualsOf<GraphicVirtuals>(this).get_mainTexture(this); }
     Texture* get_mainTextureBody();
+    // Whether a raycast at the screen point may hit this graphic: the raycast filters of its object
+    // and its ancestors are asked, up to and including the first object with an override-sorting
+    // canvas; canvas groups above the first group that ignores its parents are not asked. False
+    // while the graphic is not active and enabled.
+    bool Raycast(Vector2 screenPoint, Camera* eventCamera);
     // The three marks do nothing unless the graphic is active: the geometry and the material
     // queue the graphic for the graphic pass, the layout marks the layout root above the rect.
     void SetVerticesDirty();

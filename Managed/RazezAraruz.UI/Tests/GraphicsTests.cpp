@@ -20,6 +20,7 @@
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -258,6 +259,40 @@ TEST_F(GraphicsTest, ThePixelScaleIsTheSpritesOverTheCanvasReference)
     canvas->set_referencePixelsPerUnit(25.0f);
     EXPECT_FLOAT_EQ(image->get_pixelsPerUnit(), 4.0f) << "no sprite counts as 100";
     DestroySprite(sprite);
+}
+
+TEST_F(GraphicsTest, TheRaycastFilterWalkFollowsGroupsAndStopsAtAnOverrideSortingCanvas)
+{
+    RazezAraruz::GameObject* root = NewObject("Root");
+    ASSERT_NE(root->AddComponent<RazezAraruz::Canvas>(), nullptr);
+    RazezAraruz::CanvasGroup* outer = AddGroupTo(root);
+    RazezAraruz::GameObject* middle = NewObject("Middle", root);
+    RazezAraruz::GameObject* leaf = NewObject("Leaf", middle);
+    Graphic* graphic = AddScriptTo<Graphic>(leaf);
+    ASSERT_NE(graphic, nullptr);
+    const RazezAraruz::Vector2 point{1.0f, 1.0f};
+    EXPECT_TRUE(graphic->Raycast(point, nullptr));
+
+    outer->set_blocksRaycasts(false);
+    EXPECT_FALSE(graphic->Raycast(point, nullptr)) << "a group that lets raycasts through";
+
+    // A nearer group that ignores its parents: the outer group is not asked.
+    RazezAraruz::CanvasGroup* inner = AddGroupTo(middle);
+    static_cast<UI::CanvasGroup*>(NativePtrFromManagedObject(inner))->SetIgnoreParentGroupsForData(true);
+    EXPECT_TRUE(graphic->Raycast(point, nullptr));
+    inner->set_blocksRaycasts(false);
+    EXPECT_FALSE(graphic->Raycast(point, nullptr)) << "the nearer group is still asked";
+    RazezAraruz::Object::DestroyImmediate(inner);
+    EXPECT_FALSE(graphic->Raycast(point, nullptr));
+
+    // An override-sorting canvas on the way ends the walk there.
+    auto* nested = middle->AddComponent<RazezAraruz::Canvas>();
+    ASSERT_NE(nested, nullptr);
+    nested->set_overrideSorting(true);
+    EXPECT_TRUE(graphic->Raycast(point, nullptr));
+
+    graphic->set_enabled(false);
+    EXPECT_FALSE(graphic->Raycast(point, nullptr));
 }
 
 TEST_F(GraphicsTest, MarksQueueOnlyAnActiveGraphicAndEnablingRebuildsEverything)
