@@ -133,7 +133,59 @@ void Graphic::Construct()
 
 void Graphic::OnEnable()
 {
+    CacheCanvas();
     SetAllDirty();
+}
+
+void Graphic::CacheCanvas()
+{
+    scripting::List<Canvas*>* canvases = ListPool<Canvas*>::Acquire();
+    GetComponentsInParent<Canvas>(false, canvases);
+    if (canvases->m_Size == 0)
+        m_Canvas = nullptr;
+    else
+        for (std::int32_t i = 0; i < canvases->m_Size; ++i)
+            if (Canvas* candidate = canvases->Data()[i];
+                Alive(candidate) && candidate->get_isActiveAndEnabled())
+            {
+                m_Canvas = candidate;
+                break;
+            }
+    ListPool<Canvas*>::Release(canvases);
+}
+
+Canvas* Graphic::get_canvas()
+{
+    if (!Alive(m_Canvas))
+        CacheCanvas();
+    return Alive(m_Canvas) ? m_Canvas : nullptr;
+}
+
+void Graphic::OnCanvasHierarchyChanged()
+{
+    m_Canvas = nullptr;
+    if (IsActive())
+        CacheCanvas();
+}
+
+void Graphic::OnCullingChanged()
+{
+    CanvasRenderer* renderer = get_canvasRenderer();
+    if (renderer != nullptr && !renderer->get_cull() && (m_VertsDirty || m_MaterialDirty))
+        CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+}
+
+bool Graphic::CanvasSnaps()
+{
+    Canvas* canvas = get_canvas();
+    return canvas != nullptr && canvas->get_renderMode() != RenderMode::WorldSpace &&
+           canvas->get_scaleFactor() != 0.0f && canvas->get_pixelPerfect();
+}
+
+Vector2 Graphic::PixelAdjustPoint(Vector2 point)
+{
+    return CanvasSnaps() ? RectTransformUtility::PixelAdjustPoint(point, get_transform(), get_canvas())
+                         : point;
 }
 
 void Graphic::OnDisable()
@@ -162,8 +214,11 @@ void Graphic::OnBeforeTransformParentChanged()
 
 void Graphic::OnTransformParentChanged()
 {
-    if (IsActive())
-        SetAllDirty();
+    m_Canvas = nullptr;
+    if (!IsActive())
+        return;
+    CacheCanvas();
+    SetAllDirty();
 }
 
 Material* Graphic::get_defaultGraphicMaterial()
@@ -346,7 +401,10 @@ void Graphic::SetVerticesDirty()
 Rect Graphic::GetPixelAdjustedRect()
 {
     RectTransform* rectTransform = get_rectTransform();
-    return rectTransform != nullptr ? rectTransform->get_rect() : Rect{0.0f, 0.0f, 0.0f, 0.0f};
+    if (rectTransform == nullptr)
+        return Rect{0.0f, 0.0f, 0.0f, 0.0f};
+    return CanvasSnaps() ? RectTransformUtility::PixelAdjustRect(rectTransform, get_canvas())
+                         : rectTransform->get_rect();
 }
 
 void Graphic::OnPopulateMeshBody()
@@ -689,6 +747,7 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     Serialized(SCRIPTING_FIELD(m_RaycastTarget, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_CanvasRenderer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_Canvas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Mesh, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_RedrawRequests, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Rebuilds, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
@@ -715,6 +774,11 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDidApplyAnimationProperties, OnDidApplyAnimationProperties);
     SCRIPTING_METHOD(SetVerticesDirty);
     SCRIPTING_METHOD(Raycast);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnCanvasHierarchyChanged, OnCanvasHierarchyChanged);
+    SCRIPTING_METHOD(get_canvas);
+    SCRIPTING_METHOD(OnCullingChanged);
+    SCRIPTING_METHOD(PixelAdjustPoint);
+    SCRIPTING_METHOD(GetPixelAdjustedRect);
     SCRIPTING_METHOD(SetMaterialDirty);
     SCRIPTING_METHOD(SetLayoutDirty);
     SCRIPTING_METHOD(SetAllDirty);

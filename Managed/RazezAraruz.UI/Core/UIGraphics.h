@@ -87,6 +87,7 @@ struct Graphic : EventSystems::UIBehaviour
     bool m_RaycastTarget;
     RectTransform* m_RectTransform;
     CanvasRenderer* m_CanvasRenderer;
+    Canvas* m_Canvas;
     Mesh* m_Mesh;
     std::int32_t m_RedrawRequests;
     // Rebuilds that handed a mesh to the canvas renderer (for tests).
@@ -106,6 +107,13 @@ struct Graphic : EventSystems::UIBehaviour
     void OnBeforeTransformParentChanged();
     void OnTransformParentChanged();
     void OnDidApplyAnimationProperties() { SetAllDirty(); }
+    // The canvas is looked up again when the hierarchy of canvases changes.
+    void OnCanvasHierarchyChanged();
+    // The nearest active and enabled canvas on the object or above it; looked up when the cached
+    // one is gone. Null without any canvas above.
+    Canvas* get_canvas();
+    // A renderer that is no longer culled gets the graphic queued again when a mark is pending.
+    void OnCullingChanged();
     bool get_raycastTarget() { return m_RaycastTarget; }
     void set_raycastTarget(bool value) { m_RaycastTarget = value; }
     // The stored material, or the default canvas material when none is stored (or it is gone).
@@ -164,8 +172,16 @@ struct Graphic : EventSystems::UIBehaviour
     void OnPopulateMesh() { scripting::VirtualsOf<GraphicVirtuals>(this).OnPopulateMesh(this); }
     // The plain quad over the rect with UVs 0..1.
     void OnPopulateMeshBody();
-    // The rect transform's rect, zero without one.
+    // The rect transform's rect (zero without one), snapped to pixels on a pixel-perfect canvas
+    // that is not in world space and has a scale factor.
     Rect GetPixelAdjustedRect();
+    Vector2 PixelAdjustPoint(Vector2 point);
+
+private:
+    void CacheCanvas();
+    bool CanvasSnaps();
+
+public:
 };
 
 enum class ImageType : std::int32_t

@@ -295,6 +295,51 @@ TEST_F(GraphicsTest, TheRaycastFilterWalkFollowsGroupsAndStopsAtAnOverrideSortin
     EXPECT_FALSE(graphic->Raycast(point, nullptr));
 }
 
+TEST_F(GraphicsTest, TheCanvasIsTheNearestActiveOneAndIsLookedUpAgainOnHierarchyChanges)
+{
+    RazezAraruz::GameObject* root = NewObject("Root");
+    auto* rootCanvas = root->AddComponent<RazezAraruz::Canvas>();
+    RazezAraruz::GameObject* panel = NewObject("Panel", root);
+    RazezAraruz::GameObject* leaf = NewObject("Leaf", panel);
+    Graphic* graphic = AddScriptTo<Graphic>(leaf);
+    ASSERT_TRUE(rootCanvas && graphic);
+    EXPECT_EQ(graphic->get_canvas(), rootCanvas);
+
+    auto* nested = panel->AddComponent<RazezAraruz::Canvas>();
+    ASSERT_NE(nested, nullptr);
+    graphic->OnCanvasHierarchyChanged();
+    EXPECT_EQ(graphic->get_canvas(), nested);
+    nested->set_enabled(false);
+    graphic->OnCanvasHierarchyChanged();
+    EXPECT_EQ(graphic->get_canvas(), rootCanvas) << "a disabled canvas is passed over";
+
+    RazezAraruz::Object::DestroyImmediate(root->get_transform()->GetChild(0)->get_gameObject());
+    EXPECT_TRUE(graphic->IsDestroyed());
+}
+
+TEST_F(GraphicsTest, AGraphicShownAgainIsQueuedWhenAMarkIsPending)
+{
+    Graphic* graphic = AddScriptTo<Graphic>(NewDrawnObject("Panel", 40, 20));
+    ASSERT_NE(graphic, nullptr);
+    FrameWithCanvasUpdate();
+    RazezAraruz::CanvasRenderer* renderer = graphic->get_canvasRenderer();
+    renderer->set_cull(true);
+    graphic->SetVerticesDirty();
+    FrameWithCanvasUpdate();
+    EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic));
+    graphic->OnCullingChanged();
+    EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic)) << "still culled";
+    renderer->set_cull(false);
+    graphic->OnCullingChanged();
+    EXPECT_TRUE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic));
+    const std::int32_t built = graphic->m_Rebuilds;
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(graphic->m_Rebuilds, built + 1);
+    EXPECT_FALSE(graphic->m_VertsDirty);
+    graphic->OnCullingChanged();
+    EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic)) << "nothing pending";
+}
+
 TEST_F(GraphicsTest, MarksQueueOnlyAnActiveGraphicAndEnablingRebuildsEverything)
 {
     RazezAraruz::GameObject* gameObject = NewDrawnObject("Panel", 40, 20);
