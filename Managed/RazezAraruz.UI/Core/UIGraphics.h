@@ -1,17 +1,21 @@
 #pragma once
 // The interface's graphics and their canvas update queue ("RazezAraruz.UI").
 //
-// - Graphic: a colour (white unless set) and its rect transform, looked up on first use and kept.
+// - Graphic: a colour (white unless set), a material (the default canvas material unless set), a
+//   raycast-target flag, and its rect transform, canvas renderer and canvas, looked up and kept.
 //   `color` is a virtual property (GraphicVirtuals): a graphic that draws differently overrides it.
-//   A change asks for a redraw (SetVerticesDirty): the request is counted (m_RedrawRequests, for
-//   tests) and the graphic is queued once in the CanvasUpdateRegistry. Enabling a graphic queues it;
-//   disabling it clears its canvas renderer; destroying it destroys its mesh.
-// - Rebuild (a canvas element of the CanvasUpdateRegistry; the mesh is made at BeforeRender):
-//   OnPopulateMesh, a virtual, fills the class-wide vertex lists in
-//   the graphic's rect (relative to the pivot); the lists go into the graphic's own mesh, which is
-//   handed to the CanvasRenderer of its object with Canvas.GetDefaultCanvasMaterial() and the
-//   graphic's main texture (white when it has none). A graphic without a canvas renderer or a rect
-//   transform builds nothing. The colour is in the vertex colours.
+//   Changes are never applied at once: while the graphic is active, SetVerticesDirty and
+//   SetMaterialDirty set their flag and queue it in the CanvasUpdateRegistry, and SetLayoutDirty
+//   marks the layout root above it (LayoutRootRebuilder). Every call of SetVerticesDirty is also
+//   counted in m_RedrawRequests (kept for the text tests). Enabling marks everything; disabling
+//   leaves the queues, clears the canvas renderer and marks the layout; destroying destroys its mesh.
+// - Rebuild (a canvas element): at BeforeRender, unless the renderer is culled, a geometry mark
+//   runs OnPopulateMesh, a virtual, into the class-wide vertex lists in the graphic's rect
+//   (relative to the pivot; nothing for a negative rect) and hands the graphic's own mesh to the
+//   CanvasRenderer; a material mark hands it the material for rendering (after the material
+//   modifiers on the object) and the main texture (white when it has none). A graphic without a
+//   canvas renderer or a rect transform builds nothing. The colour is in the vertex colours;
+//   cross-fades animate the renderer's colour through a tween runner.
 // - Image: its sprite and type (Simple or Sliced). Simple: one quad over the sprite's outer UVs,
 //   inset by its padding. Sliced: nine quads (eight without the centre) cut by the sprite's border;
 //   borders wider than the rect are scaled down to meet in the middle; a sprite without border
