@@ -519,39 +519,41 @@ TEST_F(GraphicsTest, ReferenceResolutionKeepsEachComponentAwayFromZero)
 
 TEST_F(GraphicsTest, OnlyAChangeAsksForARedraw)
 {
+    using RazezAraruz::UI::CanvasUpdateRegistry;
     RazezAraruz::GameObject* gameObject = NewObject("Icon");
     Image* image = AddScriptTo<Image>(gameObject);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->get_color().r, 1.0f);
     EXPECT_EQ(image->get_color().a, 1.0f);
-    const std::int32_t start = image->m_RedrawRequests;
-
-    image->set_color(RazezAraruz::Color{1.0f, 0.5f, 0.25f, 1.0f});
-    EXPECT_EQ(image->m_RedrawRequests, start + 1);
-    image->set_color(RazezAraruz::Color{1.0f, 0.5f, 0.25f, 1.0f});
-    EXPECT_EQ(image->m_RedrawRequests, start + 1);
+    // Each step starts with nothing queued; the registry's queue tells whether a redraw was asked.
+    auto asks = [&](Graphic* graphic, auto change)
+    {
+        CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(graphic);
+        change();
+        return CanvasUpdateRegistry::IsQueuedForGraphic(graphic);
+    };
+    const RazezAraruz::Color orange{1.0f, 0.5f, 0.25f, 1.0f};
+    EXPECT_TRUE(asks(image, [&] { image->set_color(orange); }));
+    EXPECT_FALSE(asks(image, [&] { image->set_color(orange); }));
     EXPECT_EQ(image->get_color().g, 0.5f);
 
     auto* first =
         static_cast<RazezAraruz::Sprite*>(scripting::ObjectNew(RazezAraruz::Sprite::ManagedClass()));
     auto* second =
         static_cast<RazezAraruz::Sprite*>(scripting::ObjectNew(RazezAraruz::Sprite::ManagedClass()));
-    image->set_sprite(first);
-    image->set_sprite(first);
-    image->set_sprite(second);
+    EXPECT_TRUE(asks(image, [&] { image->set_sprite(first); }));
+    EXPECT_FALSE(asks(image, [&] { image->set_sprite(first); }));
+    EXPECT_TRUE(asks(image, [&] { image->set_sprite(second); }));
     EXPECT_EQ(image->get_sprite(), second);
-    EXPECT_EQ(image->m_RedrawRequests, start + 3);
 
     RawImage* raw = AddScriptTo<RawImage>(NewObject("Photo"));
     ASSERT_NE(raw, nullptr);
-    const std::int32_t rawStart = raw->m_RedrawRequests;
     auto* texture =
         static_cast<RazezAraruz::Texture*>(scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
-    raw->set_texture(texture);
-    raw->set_texture(texture);
-    raw->set_texture(nullptr);
+    EXPECT_TRUE(asks(raw, [&] { raw->set_texture(texture); }));
+    EXPECT_FALSE(asks(raw, [&] { raw->set_texture(texture); }));
+    EXPECT_TRUE(asks(raw, [&] { raw->set_texture(nullptr); }));
     EXPECT_EQ(raw->get_texture(), nullptr);
-    EXPECT_EQ(raw->m_RedrawRequests, rawStart + 2);
 
     // A plain transform is not a rect transform.
     EXPECT_EQ(image->get_rectTransform(), nullptr);
