@@ -56,7 +56,7 @@
 #include "Game/Flow/MenuController.h"
 #include "Game/Screens/SoundButton.h"
 #include "InputKit/InputKit.h"
-#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
 #include "PlatformDependent/Linux/HostInputKitFeed.h"

@@ -754,7 +754,8 @@ engine_area(GameConsole
 # The managed interface framework "RazezAraruz.UI.dll": selectables and buttons, graphics, the canvas
 # scaler and the event system, which reads the input kit's pointer and asks a raycaster for targets.
 engine_area(ManagedUI
-    DIRS Managed/RazezAraruz.UI
+    DIRS Managed/RazezAraruz.UI Managed/RazezAraruz.UI/EventSystem Managed/RazezAraruz.UI/Core
+        Managed/RazezAraruz.UI/Layout Managed/RazezAraruz.UI/Controls
     DEPS ManagedUIModule ManagedTextRenderingModule
     LIBS ScriptingRuntime InputKit
     TEST_DEPS Export EngineTestSupport)

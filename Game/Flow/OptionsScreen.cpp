@@ -14,7 +14,7 @@
 #include "Game/Services/LocalizedTMPText.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
-#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "MobileServices/MobileServices.h"
 #include "ScriptingRuntime/Registration.h"
 

@@ -20,7 +20,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/Registration.h"
 

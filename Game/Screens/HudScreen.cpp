@@ -6,7 +6,7 @@
 #include "Game/Screens/ScreenHooks.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/ManagedString.h"

@@ -6,8 +6,8 @@
 #include "Game/Screens/ScreenHooks.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
-#include "Managed/RazezAraruz.UI/EventSystem.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/Registration.h"
 

@@ -11,9 +11,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
-#include "Managed/RazezAraruz.UI/UIEvents.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
-#include "Managed/RazezAraruz.UI/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/Registration.h"
 

@@ -10,7 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
-#include "Managed/RazezAraruz.UI/UIEvents.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game

@@ -10,8 +10,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
-#include "Managed/RazezAraruz.UI/EventSystem.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/Registration.h"
 

@@ -9,7 +9,7 @@
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game

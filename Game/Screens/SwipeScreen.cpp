@@ -14,7 +14,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/Registration.h"
 

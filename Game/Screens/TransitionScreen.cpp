@@ -8,7 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/Registration.h"
 

@@ -5,9 +5,9 @@
 #include "Game/Board/BoardHooks.h"
 #include "Game/Screens/ScreenHooks.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace Game

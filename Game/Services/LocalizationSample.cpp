@@ -4,7 +4,7 @@
 #include "Game/Services/LocalizedTMPText.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
-#include "Managed/RazezAraruz.UI/UIText.h"
+#include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"

@@ -4,6 +4,8 @@
 
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 
+#include "ScriptingRuntime/VirtualTables.h"
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
@@ -360,6 +362,18 @@ void CanvasRenderer::SplitUIVertexStreams(VertexList* verts, scripting::List<Vec
                                           scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
                                           scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,
                                           scripting::List<Vector2>* uv3S, scripting::List<Vector3>* normals,
+                                          scripting::List<Vector4>* tangents)
+{
+    g_SplitUIVertexStreams(verts, positions, colors, uv0S, uv1S, uv2S, uv3S, normals, tangents);
+}
+void CanvasRenderer::SplitIndicesStreams(VertexList* verts, scripting::List<std::int32_t>* indices)
+{
+    g_SplitIndicesStreams(verts, indices);
+}
+void CanvasRenderer::SplitUIVertexStreams(VertexList* verts, scripting::List<Vector3>* positions,
+                                          scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
+                                          scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,
+                                          scripting::List<Vector2>* uv3S, scripting::List<Vector3>* normals,
                                           scripting::List<Vector4>* tangents,
                                           scripting::List<std::int32_t>* indices)
 {
@@ -411,12 +425,29 @@ using RazezAraruz::Canvas;
 using RazezAraruz::CanvasGroup;
 using RazezAraruz::CanvasRenderer;
 using RazezAraruz::UISystemProfilerApi;
+namespace RazezAraruz
+{
+bool FilterAcceptsRaycast(scripting::Object* filter, Vector2 screenPoint, Camera* eventCamera)
+{
+    const RaycastFilterVirtuals& ops = scripting::VirtualsOf<RaycastFilterVirtuals>(filter);
+    return ops.AcceptsRaycast == nullptr || ops.AcceptsRaycast(filter, screenPoint, eventCamera);
+}
+} // namespace RazezAraruz
+
 using RazezAraruz::UIVertex;
 
 SCRIPTING_IMAGE(RazezAraruz::kUIModuleFileName)
 
+SCRIPTING_INTERFACE(RazezAraruz::IRaycastFilter, "RazezAraruz", "IRaycastFilter",
+                    RazezAraruz::kUIModuleFileName)
+{
+    builder.AbstractMethod<bool(RazezAraruz::Vector2, RazezAraruz::Camera*)>("AcceptsRaycast");
+}
+
 SCRIPTING_CLASS(CanvasGroup, "RazezAraruz", "CanvasGroup", RazezAraruz::kUIModuleFileName)
 {
+    builder.Implements<RazezAraruz::IRaycastFilter>();
+    SCRIPTING_OVERRIDE(RazezAraruz::RaycastFilterVirtuals, AcceptsRaycast, AcceptsRaycast);
     SCRIPTING_METHOD(get_alpha);
     SCRIPTING_METHOD(set_alpha);
     SCRIPTING_METHOD(get_interactable);
@@ -499,7 +530,12 @@ SCRIPTING_CLASS(CanvasRenderer, "RazezAraruz", "CanvasRenderer", RazezAraruz::kU
     SCRIPTING_METHOD(SetAlphaTexture);
     SCRIPTING_METHOD(SetMesh);
     SCRIPTING_METHOD(Clear);
-    SCRIPTING_METHOD(SplitUIVertexStreams);
+    SCRIPTING_OVERLOAD(SplitUIVertexStreams,
+                       void(RazezAraruz::CanvasRenderer::VertexList*, scripting::List<RazezAraruz::Vector3>*,
+                            scripting::List<RazezAraruz::Color32>*, scripting::List<RazezAraruz::Vector2>*,
+                            scripting::List<RazezAraruz::Vector2>*, scripting::List<RazezAraruz::Vector2>*,
+                            scripting::List<RazezAraruz::Vector2>*, scripting::List<RazezAraruz::Vector3>*,
+                            scripting::List<RazezAraruz::Vector4>*, scripting::List<std::int32_t>*));
     SCRIPTING_METHOD(CreateUIVertexStream);
 }
 SCRIPTING_CLASS(RazezAraruz::RectTransformUtility, "RazezAraruz", "RectTransformUtility",

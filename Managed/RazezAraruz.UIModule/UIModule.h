@@ -27,6 +27,7 @@
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ObjectTypes.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz
 {
@@ -92,9 +93,25 @@ struct Canvas : Behaviour
     static void ForceUpdateCanvases();
 };
 
+// Components that decide whether a raycast at a screen point may hit the interface under them
+// (canvas groups, masks, images with an alpha test). Implementing classes fill the table.
+struct IRaycastFilter : scripting::Object
+{
+    SCRIPTING_OBJECT(IRaycastFilter, scripting::Object)
+};
+struct RaycastFilterVirtuals
+{
+    bool (*AcceptsRaycast)(scripting::Object*, Vector2, Camera*);
+};
+// The filter's answer; true for a class that does not fill the slot.
+bool FilterAcceptsRaycast(scripting::Object* filter, Vector2 screenPoint, Camera* eventCamera);
+
 struct CanvasGroup : Behaviour
 {
     SCRIPTING_OBJECT(CanvasGroup, Behaviour)
+
+    // A group lets raycasts through while it blocks them (the hit lands on its interface).
+    bool AcceptsRaycast(Vector2, Camera*) { return get_blocksRaycasts(); }
 
     // Within 0..1: the setter clamps.
     float get_alpha();
@@ -144,6 +161,15 @@ struct CanvasRenderer : Component
     void Clear();
 
     using VertexList = scripting::List<UIVertex>;
+    // The records into the eight streams, each made exactly as long as the record list.
+    static void SplitUIVertexStreams(VertexList* verts, scripting::List<Vector3>* positions,
+                                     scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
+                                     scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,
+                                     scripting::List<Vector2>* uv3S, scripting::List<Vector3>* normals,
+                                     scripting::List<Vector4>* tangents);
+    // The indices 0 .. n - 1 for the n records (consecutive triangles).
+    static void SplitIndicesStreams(VertexList* verts, scripting::List<std::int32_t>* indices);
+    // Both of the above.
     static void SplitUIVertexStreams(VertexList* verts, scripting::List<Vector3>* positions,
                                      scripting::List<Color32>* colors, scripting::List<Vector2>* uv0S,
                                      scripting::List<Vector2>* uv1S, scripting::List<Vector2>* uv2S,

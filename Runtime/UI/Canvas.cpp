@@ -28,7 +28,8 @@ namespace UI
 {
 namespace
 {
-MessageIdentifier s_OnCanvasHierarchyChanged("OnCanvasHierarchyChanged", kMessageNoOptions);
+// Scripts get it too: the interface components rebuild against their new canvas.
+MessageIdentifier s_OnCanvasHierarchyChanged("OnCanvasHierarchyChanged", kMessageSendToScripts);
 std::atomic<const CanvasManagerHooks*> s_ManagerHooks{nullptr};
 std::atomic<const CanvasBatchHooks*> s_BatchHooks{nullptr};
 int32_t s_ParentChangeSystem = kTransformHierarchyChangeSystemNone;

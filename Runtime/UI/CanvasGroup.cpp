@@ -12,7 +12,8 @@ namespace UI
 {
 namespace
 {
-MessageIdentifier s_OnCanvasGroupChanged("OnCanvasGroupChanged", kMessageNoOptions);
+// Scripts get it too: the interface components follow the group's values.
+MessageIdentifier s_OnCanvasGroupChanged("OnCanvasGroupChanged", kMessageSendToScripts);
 uint64_t s_Notifications = 0;
 
 // The stored alpha's meta flag and the flags' (as the stored form has them).

@@ -12,7 +12,7 @@
 #include "Game/Flow/SaveSystem.h"
 #include "Game/Flow/Tests/LevelSceneSupport.h"
 #include "Game/Services/HapticFeedback.h"
-#include "Managed/RazezAraruz.UI/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 

@@ -7,8 +7,8 @@
 #include <gtest/gtest.h>
 
 #include "Game/Board/LevelSelectData.h"
-#include "Game/Flow/GameSettings.h"
 #include "Game/Flow/GameScenes.h"
+#include "Game/Flow/GameSettings.h"
 #include "Game/Flow/MenuController.h"
 #include "Game/Flow/OptionsScreen.h"
 #include "Game/Flow/SceneLoading.h"
@@ -18,7 +18,7 @@
 #include "Game/Screens/SmallScreens.h"
 #include "Game/Screens/TransitionScreen.h"
 #include "Game/Services/LocalizedTMPText.h"
-#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "Runtime/BaseClasses/ManagerContext.h"

@@ -10,7 +10,8 @@
 
 #include "Game/Flow/Tests/LevelSceneSupport.h"
 #include "Game/Screens/TransitionScreen.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
 #include "PlatformDependent/iPhonePlayer/DeviceProfile.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"

@@ -29,12 +29,12 @@
 #include "Game/Services/Haptics.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/MemoryLabelLeakListener.h"
-#include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"
 
 namespace screentests
 {

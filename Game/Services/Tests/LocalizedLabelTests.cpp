@@ -10,7 +10,8 @@
 #include "Game/Services/LocalizationSample.h"
 #include "Game/Services/LocalizedLabel.h"
 #include "Game/Services/Tests/ServicesTestSupport.h"
-#include "Managed/RazezAraruz.UI/UIText.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+#include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -26,6 +27,7 @@ using Game::Localization;
 using Game::LocalizationSample;
 using Game::LocalizedDropdown;
 using Game::LocalizedLabel;
+using RazezAraruz::UI::CanvasUpdateRegistry;
 using RazezAraruz::UI::Dropdown;
 using RazezAraruz::UI::DropdownOptionData;
 using RazezAraruz::UI::UIText;
@@ -121,16 +123,18 @@ TEST_F(LocalizedLabelTest, ALabelFollowsTheLanguageOnlyWhileEnabled)
     LocalizedLabel* label = Add<LocalizedLabel>(*native);
     ASSERT_NE(label, nullptr);
     label->set_enabled(false);
-    const std::int32_t redraws = text->m_RedrawRequests;
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(text);
     label->m_Key = Str("play");
     label->set_enabled(true);
     EXPECT_EQ(Utf8(text->get_text()), "Play");
-    EXPECT_EQ(text->m_RedrawRequests, redraws + 1);
+    EXPECT_TRUE(CanvasUpdateRegistry::IsQueuedForGraphic(text)) << "the new text is redrawn";
     Localization::SetLanguageUtf8("de");
     EXPECT_EQ(Utf8(text->get_text()), "Spielen");
     label->set_enabled(false);
+    CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(text);
     Localization::SetLanguageUtf8("en");
     EXPECT_EQ(Utf8(text->get_text()), "Spielen") << "a disabled label does not refresh";
+    EXPECT_FALSE(CanvasUpdateRegistry::IsQueuedForGraphic(text)) << "nor asks for a redraw";
     label->set_enabled(true);
     EXPECT_EQ(Utf8(text->get_text()), "Play");
     label->m_Key = Str("absent");

@@ -11,8 +11,8 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
-#include "Managed/RazezAraruz.UI/UISelectables.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"

@@ -9,15 +9,18 @@
 #include <set>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -54,12 +57,7 @@ protected:
     RazezAraruz::GameObject* NewDrawnObject(const char* name, float width, float height)
     {
         RazezAraruz::GameObject* gameObject = NewObject(name);
-        auto* native = static_cast<GameObject*>(NativePtrFromManagedObject(gameObject));
-        core::string error(kMemString);
-        EXPECT_NE(AddComponent(*native, UI::RectTransform::GetClassRuntimeType(), nullptr, &error), nullptr)
-            << error.c_str();
-        auto* rect = static_cast<RazezAraruz::RectTransform*>(gameObject->get_transform());
-        rect->set_sizeDelta(RazezAraruz::Vector2{width, height});
+        AddRectTransformTo(gameObject)->set_sizeDelta(RazezAraruz::Vector2{width, height});
         EXPECT_NE(gameObject->AddComponent<RazezAraruz::CanvasRenderer>(), nullptr);
         return gameObject;
     }
@@ -205,6 +203,233 @@ TEST_F(GraphicsTest, ASlicedImageIsCutByTheSpritesBorder)
     EXPECT_EQ(std::vector<float>(us.begin(), us.end()), (std::vector<float>{0.0f, 0.25f, 0.75f, 1.0f}));
 }
 
+TEST_F(GraphicsTest, TheDefaultQuadCoversTheRectAndANegativeRectHasNoGeometry)
+{
+    RazezAraruz::GameObject* gameObject = NewDrawnObject("Quad", 100.0f, 40.0f);
+    Graphic* graphic = AddScriptTo<Graphic>(gameObject);
+    ASSERT_NE(graphic, nullptr);
+    FrameWithCanvasUpdate();
+    const std::vector<RazezAraruz::Vector3> vertices = Vertices(graphic);
+    const std::vector<RazezAraruz::Vector2> uvs = Uvs(graphic);
+    ASSERT_EQ(vertices.size(), 4u);
+    ASSERT_EQ(uvs.size(), 4u);
+    const float expected[4][4] = {{-50, -20, 0, 0}, {-50, 20, 0, 1}, {50, 20, 1, 1}, {50, -20, 1, 0}};
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        EXPECT_FLOAT_EQ(vertices[corner].x, expected[corner][0]) << corner;
+        EXPECT_FLOAT_EQ(vertices[corner].y, expected[corner][1]) << corner;
+        EXPECT_FLOAT_EQ(uvs[corner].x, expected[corner][2]) << corner;
+        EXPECT_FLOAT_EQ(uvs[corner].y, expected[corner][3]) << corner;
+    }
+
+    static_cast<RazezAraruz::RectTransform*>(gameObject->get_transform())
+        ->set_sizeDelta(RazezAraruz::Vector2{-10.0f, 40.0f});
+    FrameWithCanvasUpdate();
+    EXPECT_TRUE(Vertices(graphic).empty());
+}
+
+TEST_F(GraphicsTest, ThePixelScaleIsTheSpritesOverTheCanvasReference)
+{
+    RazezAraruz::GameObject* root = NewObject("Canvas");
+    auto* canvas = root->AddComponent<RazezAraruz::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    RazezAraruz::GameObject* icon = NewObject("Icon", root);
+    Image* image = AddScriptTo<Image>(icon);
+    ASSERT_NE(image, nullptr);
+    RazezAraruz::Sprite* sprite = NewSprite(RazezAraruz::Vector4{0, 0, 0, 0});
+    image->set_sprite(sprite);
+    const struct
+    {
+        float reference;
+        float expected;
+    } cases[] = {{100.0f, 1.0f}, {50.0f, 2.0f}, {200.0f, 0.5f}};
+    for (const auto& c : cases)
+    {
+        canvas->set_referencePixelsPerUnit(c.reference);
+        EXPECT_FLOAT_EQ(image->get_pixelsPerUnit(), c.expected) << c.reference;
+    }
+    // The canvas keeps its reference above 0 itself; whatever it holds, the scale stays usable.
+    for (float reference : {0.0f, -5.0f})
+    {
+        canvas->set_referencePixelsPerUnit(reference);
+        const float scale = image->get_pixelsPerUnit();
+        EXPECT_TRUE(std::isfinite(scale) && scale > 0.0f) << reference;
+    }
+    image->set_sprite(nullptr);
+    canvas->set_referencePixelsPerUnit(25.0f);
+    EXPECT_FLOAT_EQ(image->get_pixelsPerUnit(), 4.0f) << "no sprite counts as 100";
+    DestroySprite(sprite);
+}
+
+TEST_F(GraphicsTest, TheRaycastFilterWalkFollowsGroupsAndStopsAtAnOverrideSortingCanvas)
+{
+    RazezAraruz::GameObject* root = NewObject("Root");
+    ASSERT_NE(root->AddComponent<RazezAraruz::Canvas>(), nullptr);
+    RazezAraruz::CanvasGroup* outer = AddGroupTo(root);
+    RazezAraruz::GameObject* middle = NewObject("Middle", root);
+    RazezAraruz::GameObject* leaf = NewObject("Leaf", middle);
+    Graphic* graphic = AddScriptTo<Graphic>(leaf);
+    ASSERT_NE(graphic, nullptr);
+    const RazezAraruz::Vector2 point{1.0f, 1.0f};
+    EXPECT_TRUE(graphic->Raycast(point, nullptr));
+
+    outer->set_blocksRaycasts(false);
+    EXPECT_FALSE(graphic->Raycast(point, nullptr)) << "a group that lets raycasts through";
+
+    // A nearer group that ignores its parents: the outer group is not asked.
+    RazezAraruz::CanvasGroup* inner = AddGroupTo(middle);
+    static_cast<UI::CanvasGroup*>(NativePtrFromManagedObject(inner))->SetIgnoreParentGroupsForData(true);
+    EXPECT_TRUE(graphic->Raycast(point, nullptr));
+    inner->set_blocksRaycasts(false);
+    EXPECT_FALSE(graphic->Raycast(point, nullptr)) << "the nearer group is still asked";
+    RazezAraruz::Object::DestroyImmediate(inner);
+    EXPECT_FALSE(graphic->Raycast(point, nullptr));
+
+    // An override-sorting canvas on the way ends the walk there.
+    auto* nested = middle->AddComponent<RazezAraruz::Canvas>();
+    ASSERT_NE(nested, nullptr);
+    nested->set_overrideSorting(true);
+    EXPECT_TRUE(graphic->Raycast(point, nullptr));
+
+    graphic->set_enabled(false);
+    EXPECT_FALSE(graphic->Raycast(point, nullptr));
+}
+
+TEST_F(GraphicsTest, TheCanvasIsTheNearestActiveOneAndIsLookedUpAgainOnHierarchyChanges)
+{
+    RazezAraruz::GameObject* root = NewObject("Root");
+    auto* rootCanvas = root->AddComponent<RazezAraruz::Canvas>();
+    RazezAraruz::GameObject* panel = NewObject("Panel", root);
+    RazezAraruz::GameObject* leaf = NewObject("Leaf", panel);
+    Graphic* graphic = AddScriptTo<Graphic>(leaf);
+    ASSERT_TRUE(rootCanvas && graphic);
+    EXPECT_EQ(graphic->get_canvas(), rootCanvas);
+
+    auto* nested = panel->AddComponent<RazezAraruz::Canvas>();
+    ASSERT_NE(nested, nullptr);
+    graphic->OnCanvasHierarchyChanged();
+    EXPECT_EQ(graphic->get_canvas(), nested);
+    nested->set_enabled(false);
+    graphic->OnCanvasHierarchyChanged();
+    EXPECT_EQ(graphic->get_canvas(), rootCanvas) << "a disabled canvas is passed over";
+
+    RazezAraruz::Object::DestroyImmediate(root->get_transform()->GetChild(0)->get_gameObject());
+    EXPECT_TRUE(graphic->IsDestroyed());
+}
+
+TEST_F(GraphicsTest, AGraphicShownAgainIsQueuedWhenAMarkIsPending)
+{
+    Graphic* graphic = AddScriptTo<Graphic>(NewDrawnObject("Panel", 40, 20));
+    ASSERT_NE(graphic, nullptr);
+    FrameWithCanvasUpdate();
+    RazezAraruz::CanvasRenderer* renderer = graphic->get_canvasRenderer();
+    renderer->set_cull(true);
+    graphic->SetVerticesDirty();
+    FrameWithCanvasUpdate();
+    EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic));
+    graphic->OnCullingChanged();
+    EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic)) << "still culled";
+    renderer->set_cull(false);
+    graphic->OnCullingChanged();
+    EXPECT_TRUE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic));
+    const std::int32_t built = graphic->m_Rebuilds;
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(graphic->m_Rebuilds, built + 1);
+    EXPECT_FALSE(graphic->m_VertsDirty);
+    graphic->OnCullingChanged();
+    EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic)) << "nothing pending";
+}
+
+TEST_F(GraphicsTest, MarksQueueOnlyAnActiveGraphicAndEnablingRebuildsEverything)
+{
+    RazezAraruz::GameObject* gameObject = NewDrawnObject("Panel", 40, 20);
+    Graphic* graphic = AddScriptTo<Graphic>(gameObject);
+    ASSERT_NE(graphic, nullptr);
+    EXPECT_TRUE(graphic->m_VertsDirty);
+    EXPECT_TRUE(graphic->m_MaterialDirty);
+    FrameWithCanvasUpdate();
+    EXPECT_FALSE(graphic->m_VertsDirty);
+    EXPECT_FALSE(graphic->m_MaterialDirty);
+    RazezAraruz::CanvasRenderer* renderer = graphic->get_canvasRenderer();
+    EXPECT_EQ(renderer->GetMaterial(0), Graphic::get_defaultGraphicMaterial());
+
+    graphic->set_enabled(false);
+    graphic->SetVerticesDirty();
+    graphic->SetMaterialDirty();
+    EXPECT_FALSE(graphic->m_VertsDirty);
+    EXPECT_FALSE(graphic->m_MaterialDirty);
+    EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic));
+    const std::int32_t built = graphic->m_Rebuilds;
+    graphic->set_enabled(true);
+    EXPECT_TRUE(graphic->m_VertsDirty && graphic->m_MaterialDirty);
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(graphic->m_Rebuilds, built + 1);
+
+    // A resized rect re-meshes the graphic.
+    static_cast<RazezAraruz::RectTransform*>(gameObject->get_transform())
+        ->set_sizeDelta(RazezAraruz::Vector2{60, 20});
+    EXPECT_TRUE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(graphic));
+    EXPECT_TRUE(graphic->m_VertsDirty);
+    FrameWithCanvasUpdate();
+
+    // A culled graphic keeps its marks and is not rebuilt.
+    renderer->set_cull(true);
+    graphic->SetVerticesDirty();
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(graphic->m_Rebuilds, built + 2);
+    EXPECT_TRUE(graphic->m_VertsDirty);
+    renderer->set_cull(false);
+}
+
+TEST_F(GraphicsTest, AMaterialOfItsOwnIsUsedAndNoneFallsBackToTheDefault)
+{
+    Graphic* graphic = AddScriptTo<Graphic>(NewDrawnObject("Panel", 40, 20));
+    ASSERT_NE(graphic, nullptr);
+    FrameWithCanvasUpdate();
+    RazezAraruz::Material* own = RazezAraruz::Material::New(Graphic::get_defaultGraphicMaterial());
+    ASSERT_NE(own, nullptr);
+    graphic->set_material(own);
+    EXPECT_TRUE(graphic->m_MaterialDirty);
+    EXPECT_FALSE(graphic->m_VertsDirty);
+    EXPECT_EQ(graphic->get_material(), own);
+    const std::int32_t built = graphic->m_Rebuilds;
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(graphic->get_canvasRenderer()->GetMaterial(0), own);
+    EXPECT_EQ(graphic->m_Rebuilds, built) << "a material change does not re-mesh";
+    graphic->set_material(nullptr);
+    EXPECT_EQ(graphic->get_material(), Graphic::get_defaultGraphicMaterial());
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(graphic->get_canvasRenderer()->GetMaterial(0), Graphic::get_defaultGraphicMaterial());
+    RazezAraruz::Object::DestroyImmediate(own);
+}
+
+TEST_F(GraphicsTest, CrossFadesAnimateTheRendererColourAndStopOnAnEqualColour)
+{
+    Graphic* graphic = AddScriptTo<Graphic>(NewDrawnObject("Panel", 40, 20));
+    ASSERT_NE(graphic, nullptr);
+    RazezAraruz::CanvasRenderer* renderer = graphic->get_canvasRenderer();
+    renderer->SetColor(RazezAraruz::Color{1, 1, 1, 1});
+
+    // Neither channel: nothing happens.
+    graphic->CrossFadeColor(RazezAraruz::Color{0, 0, 0, 0}, 0.0f, true, false, false);
+    EXPECT_EQ(renderer->GetColor().a, 1.0f);
+
+    graphic->CrossFadeAlpha(0.0f, 0.1f, true);
+    ASSERT_GT(FramesUntil([&] { return renderer->GetColor().a == 0.0f; }), 0);
+    EXPECT_EQ(renderer->GetColor().r, 1.0f) << "an alpha fade keeps the colour channels";
+    EXPECT_EQ(graphic->get_color().a, 1.0f) << "the vertex colour is not faded";
+
+    // A long fade stopped by asking for the colour the renderer has.
+    graphic->CrossFadeColor(RazezAraruz::Color{0, 0, 1, 0}, 100.0f, true, false, true);
+    RunFrames(2);
+    const RazezAraruz::Color midway = renderer->GetColor();
+    EXPECT_LT(midway.r, 1.0f);
+    graphic->CrossFadeColor(midway, 1.0f, true, true, true);
+    RunFrames(3);
+    EXPECT_EQ(renderer->GetColor().r, midway.r);
+    EXPECT_EQ(renderer->GetColor().b, midway.b);
+}
+
 TEST_F(GraphicsTest, AColourChangeRedrawsOnceOnTheNextCanvasUpdate)
 {
     Image* image = AddScriptTo<Image>(NewDrawnObject("Button", 40, 20));
@@ -212,11 +437,11 @@ TEST_F(GraphicsTest, AColourChangeRedrawsOnceOnTheNextCanvasUpdate)
     FrameWithCanvasUpdate();
     const std::int32_t built = image->m_Rebuilds;
     EXPECT_GE(built, 1);
-    EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueued(image));
+    EXPECT_FALSE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(image));
 
     image->set_color(RazezAraruz::Color{0.0f, 0.0f, 1.0f, 0.5f});
     image->set_color(RazezAraruz::Color{0.0f, 1.0f, 0.0f, 0.5f});
-    EXPECT_TRUE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueued(image));
+    EXPECT_TRUE(RazezAraruz::UI::CanvasUpdateRegistry::IsQueuedForGraphic(image));
     EXPECT_EQ(image->m_Rebuilds, built);
     FrameWithCanvasUpdate();
     EXPECT_EQ(image->m_Rebuilds, built + 1);
@@ -294,39 +519,41 @@ TEST_F(GraphicsTest, ReferenceResolutionKeepsEachComponentAwayFromZero)
 
 TEST_F(GraphicsTest, OnlyAChangeAsksForARedraw)
 {
+    using RazezAraruz::UI::CanvasUpdateRegistry;
     RazezAraruz::GameObject* gameObject = NewObject("Icon");
     Image* image = AddScriptTo<Image>(gameObject);
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->get_color().r, 1.0f);
     EXPECT_EQ(image->get_color().a, 1.0f);
-    const std::int32_t start = image->m_RedrawRequests;
-
-    image->set_color(RazezAraruz::Color{1.0f, 0.5f, 0.25f, 1.0f});
-    EXPECT_EQ(image->m_RedrawRequests, start + 1);
-    image->set_color(RazezAraruz::Color{1.0f, 0.5f, 0.25f, 1.0f});
-    EXPECT_EQ(image->m_RedrawRequests, start + 1);
+    // Each step starts with nothing queued; the registry's queue tells whether a redraw was asked.
+    auto asks = [&](Graphic* graphic, auto change)
+    {
+        CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(graphic);
+        change();
+        return CanvasUpdateRegistry::IsQueuedForGraphic(graphic);
+    };
+    const RazezAraruz::Color orange{1.0f, 0.5f, 0.25f, 1.0f};
+    EXPECT_TRUE(asks(image, [&] { image->set_color(orange); }));
+    EXPECT_FALSE(asks(image, [&] { image->set_color(orange); }));
     EXPECT_EQ(image->get_color().g, 0.5f);
 
     auto* first =
         static_cast<RazezAraruz::Sprite*>(scripting::ObjectNew(RazezAraruz::Sprite::ManagedClass()));
     auto* second =
         static_cast<RazezAraruz::Sprite*>(scripting::ObjectNew(RazezAraruz::Sprite::ManagedClass()));
-    image->set_sprite(first);
-    image->set_sprite(first);
-    image->set_sprite(second);
+    EXPECT_TRUE(asks(image, [&] { image->set_sprite(first); }));
+    EXPECT_FALSE(asks(image, [&] { image->set_sprite(first); }));
+    EXPECT_TRUE(asks(image, [&] { image->set_sprite(second); }));
     EXPECT_EQ(image->get_sprite(), second);
-    EXPECT_EQ(image->m_RedrawRequests, start + 3);
 
     RawImage* raw = AddScriptTo<RawImage>(NewObject("Photo"));
     ASSERT_NE(raw, nullptr);
-    const std::int32_t rawStart = raw->m_RedrawRequests;
     auto* texture =
         static_cast<RazezAraruz::Texture*>(scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
-    raw->set_texture(texture);
-    raw->set_texture(texture);
-    raw->set_texture(nullptr);
+    EXPECT_TRUE(asks(raw, [&] { raw->set_texture(texture); }));
+    EXPECT_FALSE(asks(raw, [&] { raw->set_texture(texture); }));
+    EXPECT_TRUE(asks(raw, [&] { raw->set_texture(nullptr); }));
     EXPECT_EQ(raw->get_texture(), nullptr);
-    EXPECT_EQ(raw->m_RedrawRequests, rawStart + 2);
 
     // A plain transform is not a rect transform.
     EXPECT_EQ(image->get_rectTransform(), nullptr);

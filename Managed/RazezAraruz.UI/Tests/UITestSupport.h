@@ -19,12 +19,15 @@
 #include "InputKit/InputKit.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
-#include "Managed/RazezAraruz.UI/EventSystem.h"
-#include "Managed/RazezAraruz.UI/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/Engine/WarmUpRun.h"
 
@@ -83,6 +86,15 @@ protected:
             return nullptr;
         }
         return static_cast<T*>(behaviour->GetInstance());
+    }
+    // A rect transform in place of the game object's transform.
+    static RazezAraruz::RectTransform* AddRectTransformTo(RazezAraruz::GameObject* gameObject)
+    {
+        auto* native = static_cast<GameObject*>(NativePtrFromManagedObject(gameObject));
+        core::string error(kMemString);
+        EXPECT_NE(AddComponent(*native, UI::RectTransform::GetClassRuntimeType(), nullptr, &error), nullptr)
+            << error.c_str();
+        return static_cast<RazezAraruz::RectTransform*>(gameObject->get_transform());
     }
     // The engine's canvas group on the game object.
     static RazezAraruz::CanvasGroup* AddGroupTo(RazezAraruz::GameObject* gameObject)

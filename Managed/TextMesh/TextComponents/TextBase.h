@@ -18,7 +18,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
 namespace TextMesh

@@ -14,7 +14,7 @@
 #include "Game/Flow/GameRoot.h"
 #include "Game/Flow/GameSettings.h"
 #include "Game/Services/Localization.h"
-#include "Managed/RazezAraruz.UI/UIText.h"
+#include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptingRuntime/ManagedString.h"

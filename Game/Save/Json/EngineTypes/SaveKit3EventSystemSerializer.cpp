@@ -6,7 +6,7 @@
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineObjectType.h"
 #include "Game/Save/Json/EngineTypes/SaveKit3EngineTypes.h"
 
-#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 
 #include <string>
 

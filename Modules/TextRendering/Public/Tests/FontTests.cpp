@@ -11,7 +11,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
-#include "Managed/RazezAraruz.UI/UIText.h"
+#include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/FontScriptingTypes.h"

@@ -9,7 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLight.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
-#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/CoreClasses.h"

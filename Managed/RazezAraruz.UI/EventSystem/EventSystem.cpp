@@ -1,6 +1,8 @@
 // The event system, its raycaster seam and the headless raycaster (EventSystem.h).
 
-#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
+
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystemTexts.h"
 
 #include "InputKit/InputKit.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -150,7 +152,7 @@ GameObject* HeadlessRaycaster::FindByScenePath(const std::string& scenePath)
             }
         }
     }
-    LogWarning("HeadlessRaycaster: no object at the scene path \"" + scenePath + "\"");
+    LogWarning(kHeadlessRaycasterMissPrefix + scenePath + "\"");
     return nullptr;
 }
 
@@ -183,7 +185,7 @@ void EventSystem::SetSelectedGameObject(GameObject* selected)
 {
     if (m_SelectionGuard)
     {
-        Debug::LogError(scripting::StringNew("Attempting to select while already selecting an object."));
+        Debug::LogError(scripting::StringNew(kSelectWhileSelectingMessage));
         return;
     }
     if (!Alive(selected))

@@ -13,8 +13,8 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
-#include "Managed/RazezAraruz.UI/UIGraphics.h"
-#include "Managed/RazezAraruz.UI/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/CollectionTypes.h"
 
 namespace RazezAraruz::UI

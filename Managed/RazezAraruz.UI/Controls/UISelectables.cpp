@@ -1,10 +1,10 @@
 // Selectable and Button (UISelectables.h).
 
-#include "Managed/RazezAraruz.UI/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
-#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz::UI
@@ -100,7 +100,6 @@ void Button::OnSubmit(BaseEventData*)
     Press();
 }
 } // namespace RazezAraruz::UI
-
 
 namespace
 {

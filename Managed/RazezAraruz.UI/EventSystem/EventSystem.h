@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "Managed/RazezAraruz.UI/UIEvents.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 
 namespace RazezAraruz::EventSystems
 {

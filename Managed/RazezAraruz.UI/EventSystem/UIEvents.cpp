@@ -1,8 +1,8 @@
 // The framework's event data, handler interfaces and delivery (UIEvents.h).
 
-#include "Managed/RazezAraruz.UI/UIEvents.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 
-#include "Managed/RazezAraruz.UI/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
@@ -13,6 +13,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
 
 namespace RazezAraruz::EventSystems
 {
@@ -157,7 +158,19 @@ SCRIPTING_IMAGE(RazezAraruz::kUIFileName)
 
 SCRIPTING_CLASS(UIBehaviour, kEventSystemsNamespace, "UIBehaviour", kUIFileName)
 {
-    SCRIPTING_METHOD(IsActive);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, Awake, HookBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, HookBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, Start, HookBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, HookBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDestroy, HookBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, IsActive, IsActiveBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnRectTransformDimensionsChange, HookBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnBeforeTransformParentChanged, HookBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnTransformParentChanged, HookBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDidApplyAnimationProperties, HookBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnCanvasGroupChanged, HookBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnCanvasHierarchyChanged, HookBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, IsDestroyed, IsDestroyedBody);
 }
 
 SCRIPTING_CLASS(BaseEventData, kEventSystemsNamespace, "BaseEventData", kUIFileName)

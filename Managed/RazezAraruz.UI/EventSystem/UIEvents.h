@@ -1,8 +1,9 @@
 #pragma once
 // The managed interface framework, "RazezAraruz.UI.dll": its event data and handler interfaces.
 //
-// - UIBehaviour ("RazezAraruz.EventSystems.UIBehaviour"): the base of the framework's behaviours;
-//   IsActive is the engine's active-and-enabled test.
+// - UIBehaviour ("RazezAraruz.EventSystems.UIBehaviour"): the base of the framework's components:
+//   the engine's per-component messages as overridable hooks with empty defaults (UIBehaviourVirtuals),
+//   IsActive (active and enabled unless a component narrows it) and IsDestroyed.
 // - BaseEventData, PointerEventData: what a callback is given. PointerEventData carries the pointer's
 //   position, press position and movement since the last event (delta, screen units), and the
 //   objects the pointer entered, pressed and drags.
@@ -12,8 +13,9 @@
 //
 // Delivery (ExecuteEvent): every component of the game object whose class implements the interface
 // is called with the event data, in component order, skipping behaviours that are not active and
-// enabled; an exception a handler raises is logged and the next handler is still called. EventHandlerOf finds the first object, from the game object up its
-// parents, that has a handler of the interface: a child graphic under a button passes its events up.
+// enabled; an exception a handler raises is logged and the next handler is still called. EventHandlerOf finds
+// the first object, from the game object up its parents, that has a handler of the interface: a child graphic
+// under a button passes its events up.
 //
 // Threads: main thread only.
 
@@ -23,6 +25,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "ScriptingRuntime/ObjectTypes.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace RazezAraruz
 {
@@ -34,11 +37,58 @@ namespace EventSystems
 {
 struct EventSystem;
 
+struct UIBehaviour;
+
+// The overridable operations of every framework component, in slot order. The engine delivers each
+// hook by its message name ("Awake", "OnEnable", ... "OnCanvasHierarchyChanged"); the defaults do
+// nothing. A derived component overrides a slot with SCRIPTING_OVERRIDE.
+struct UIBehaviourVirtuals
+{
+    void (*Awake)(UIBehaviour*);
+    void (*OnEnable)(UIBehaviour*);
+    void (*Start)(UIBehaviour*);
+    void (*OnDisable)(UIBehaviour*);
+    void (*OnDestroy)(UIBehaviour*);
+    bool (*IsActive)(UIBehaviour*);
+    void (*OnRectTransformDimensionsChange)(UIBehaviour*);
+    void (*OnBeforeTransformParentChanged)(UIBehaviour*);
+    void (*OnTransformParentChanged)(UIBehaviour*);
+    void (*OnDidApplyAnimationProperties)(UIBehaviour*);
+    void (*OnCanvasGroupChanged)(UIBehaviour*);
+    void (*OnCanvasHierarchyChanged)(UIBehaviour*);
+    bool (*IsDestroyed)(UIBehaviour*);
+};
+
 struct UIBehaviour : MonoBehaviour
 {
     SCRIPTING_OBJECT(UIBehaviour, MonoBehaviour)
-    // A wrapper without its native component (destroyed, or never bound) equals null and is not active.
-    bool IsActive() { return Object::IsAlive(this) && get_isActiveAndEnabled(); }
+
+    // Dispatchers of the hooks (the component's own override, or the empty default).
+    void Awake() { Virtuals().Awake(this); }
+    void OnEnable() { Virtuals().OnEnable(this); }
+    void Start() { Virtuals().Start(this); }
+    void OnDisable() { Virtuals().OnDisable(this); }
+    void OnDestroy() { Virtuals().OnDestroy(this); }
+    void OnRectTransformDimensionsChange() { Virtuals().OnRectTransformDimensionsChange(this); }
+    void OnBeforeTransformParentChanged() { Virtuals().OnBeforeTransformParentChanged(this); }
+    void OnTransformParentChanged() { Virtuals().OnTransformParentChanged(this); }
+    void OnDidApplyAnimationProperties() { Virtuals().OnDidApplyAnimationProperties(this); }
+    void OnCanvasGroupChanged() { Virtuals().OnCanvasGroupChanged(this); }
+    void OnCanvasHierarchyChanged() { Virtuals().OnCanvasHierarchyChanged(this); }
+    // Whether the component takes part: by default its object is active in the hierarchy and it is
+    // enabled. A derived component narrows it.
+    bool IsActive() { return Virtuals().IsActive(this); }
+    // Engine-object equality with null: true once the native component is gone (or was never bound)
+    // while a reference is still held. A plain query.
+    bool IsDestroyed() { return Virtuals().IsDestroyed(this); }
+
+    void HookBody() {}
+    // A wrapper without its native component equals null and is not active.
+    bool IsActiveBody() { return Object::IsAlive(this) && get_isActiveAndEnabled(); }
+    bool IsDestroyedBody() { return !Object::IsAlive(this); }
+
+private:
+    const UIBehaviourVirtuals& Virtuals() { return scripting::VirtualsOf<UIBehaviourVirtuals>(this); }
 };
 
 struct BaseEventData : scripting::Object

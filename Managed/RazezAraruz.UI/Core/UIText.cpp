@@ -1,4 +1,4 @@
-#include "Managed/RazezAraruz.UI/UIText.h"
+#include "Managed/RazezAraruz.UI/Core/UIText.h"
 
 #include <algorithm>
 

@@ -11,7 +11,7 @@
 // Threads: main thread only.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
-#include "Managed/RazezAraruz.UI/UIEvents.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 
 namespace RazezAraruz::UI
 {

@@ -1,0 +1,113 @@
+#pragma once
+// The canvas update registry ("RazezAraruz.UI.CanvasUpdateRegistry") and what it rebuilds.
+//
+// Components never lay out or re-mesh at the moment something changes: they queue themselves, for
+// a layout rebuild or a graphic rebuild, and once a frame, when the engine raises
+// Canvas.willRenderCanvases, the registry runs the queued work in a fixed order:
+//   1. destroyed and empty entries leave both queues (destroyed ones are told complete);
+//   2. the layout queue is sorted by hierarchy depth (parents first) and every element is rebuilt
+//      for BeforeLayout, Layout, then AfterLayout, every element finishing a stage before the next;
+//      the count is read before every element, so an element queued meanwhile is rebuilt for the
+//      remaining stages; then every element is told LayoutComplete and the queue is cleared;
+//   3. every registered clipper runs (hook set by the clipping code);
+//   4. the graphic queue (registration order) is rebuilt for BeforeRender then LateBeforeRender,
+//      told GraphicUpdateComplete and cleared.
+// Whatever was queued several times is rebuilt once. A Rebuild that raises is logged with the
+// element's transform as context and the pass goes on. A graphic registration while the graphic
+// pass runs is refused with a logged error, and so is an unregistration from the queue whose pass
+// runs (that queue is left as it is).
+//
+// Elements are managed objects whose class implements ICanvasElement and fills the slots of
+// CanvasElementVirtuals; a class that does not is refused at registration with a logged error.
+// Queue membership follows the element's own equality (engine objects by instance ID).
+//
+// The registry is one instance, made on first use and never torn down; it subscribes its update to
+// Canvas.willRenderCanvases when it is made. Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.UI/Core/UICollections.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
+
+namespace RazezAraruz::UI
+{
+enum class CanvasUpdateStage : std::int32_t
+{
+    BeforeLayout = 0,
+    Layout = 1,
+    AfterLayout = 2,
+    BeforeRender = 3,
+    LateBeforeRender = 4,
+};
+
+// The interface tag of rebuildable elements.
+struct ICanvasElement : scripting::Object
+{
+    SCRIPTING_OBJECT(ICanvasElement, scripting::Object)
+};
+
+// The element's operations, in the interface's order. Every implementing class fills all five.
+struct CanvasElementVirtuals
+{
+    void (*Rebuild)(scripting::Object*, CanvasUpdateStage);
+    Transform* (*get_transform)(scripting::Object*);
+    void (*LayoutComplete)(scripting::Object*);
+    void (*GraphicUpdateComplete)(scripting::Object*);
+    bool (*IsDestroyed)(scripting::Object*);
+};
+
+// Whether the object's class fills every slot of the element operations.
+bool IsCanvasElement(scripting::Object* element);
+
+using CanvasElementSet = IndexedSet<scripting::Object*>;
+
+struct CanvasUpdateRegistryStatics
+{
+    struct CanvasUpdateRegistry* s_Instance;
+};
+
+// Runs every registered clipper; set by the clipping code, null while there is none.
+using ClipAllFunction = void (*)();
+void SetCanvasClipAll(ClipAllFunction clipAll);
+
+struct CanvasUpdateRegistry : scripting::Object
+{
+    SCRIPTING_OBJECT(CanvasUpdateRegistry, scripting::Object)
+
+    bool m_InLayoutUpdate;
+    bool m_InGraphicUpdate;
+    CanvasElementSet* m_LayoutQueue;
+    CanvasElementSet* m_GraphicQueue;
+
+    static CanvasUpdateRegistry* get_instance();
+
+    // A null element raises ArgumentNullException; an object that is no element is refused (logged).
+    static void RegisterCanvasElementForLayoutRebuild(scripting::Object* element);
+    static bool TryRegisterCanvasElementForLayoutRebuild(scripting::Object* element);
+    static void RegisterCanvasElementForGraphicRebuild(scripting::Object* element);
+    static bool TryRegisterCanvasElementForGraphicRebuild(scripting::Object* element);
+    // Leaves both queues, telling the element complete for each (queued or not), unless that
+    // queue's pass runs (logged, left unchanged). A null element raises NullReferenceException.
+    static void UnRegisterCanvasElementForRebuild(scripting::Object* element);
+    static bool IsRebuildingLayout();
+    static bool IsRebuildingGraphics();
+
+    // Whether the element waits in a queue (for tests and diagnostics).
+    static bool IsQueuedForLayout(scripting::Object* element);
+    static bool IsQueuedForGraphic(scripting::Object* element);
+
+    // The per-frame update (the Canvas.willRenderCanvases handler).
+    static void PerformUpdate();
+
+    void Construct();
+
+private:
+    void RunCanvasUpdate();
+    void DropInvalidElements();
+    void RunPass(CanvasElementSet* queue, CanvasUpdateStage first, CanvasUpdateStage last);
+};
+} // namespace RazezAraruz::UI
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::CanvasUpdateStage)

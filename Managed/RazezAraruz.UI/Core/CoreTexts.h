@@ -1,0 +1,27 @@
+#pragma once
+// The fixed texts of the graphics and the canvas update (log messages, object names, profiler
+// marker names); tests compare against these.
+
+namespace RazezAraruz::UI
+{
+// The registry's refusals, each around the element's text form.
+inline constexpr const char* kGraphicRebuildInsideLoopHead = "Cannot queue ";
+inline constexpr const char* kGraphicRebuildInsideLoopTail =
+    " for a graphic rebuild while the graphic pass runs; it is not queued.";
+inline constexpr const char* kUnregisterInsideLoopHead = "Cannot take ";
+inline constexpr const char* kUnregisterInsideLoopTail =
+    " out of the rebuild queue while that queue's pass runs; it stays queued.";
+inline constexpr const char* kNotACanvasElementHead = "Cannot queue ";
+inline constexpr const char* kNotACanvasElementTail = " for a canvas rebuild: it is not a canvas element.";
+inline constexpr const char* kRegistryNotSubscribedMessage =
+    "The canvas update registry could not subscribe to the canvas will-render event.";
+inline constexpr const char* kDoubleReleaseMessage =
+    "An instance was released to its pool twice in a row; the second release is ignored.";
+inline constexpr const char* kIndexedSetInsertMessage =
+    "An indexed set cannot insert at a position: use Add or AddUnique.";
+inline constexpr const char* kIndexedSetEnumeratorMessage =
+    "An indexed set has no enumerator: walk it by position.";
+inline constexpr const char* kTooManyVerticesMessage = "A mesh cannot have more than 64999 vertices.";
+inline constexpr const char* kTweenRunnerNoHostMessage =
+    "The tween runner has no host behaviour: call Attach before Play.";
+} // namespace RazezAraruz::UI

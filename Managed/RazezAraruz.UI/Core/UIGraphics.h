@@ -1,0 +1,267 @@
+#pragma once
+// The interface's graphics and their canvas update queue ("RazezAraruz.UI").
+//
+// - Graphic: a colour (white unless set), a material (the default canvas material unless set), a
+//   raycast-target flag, and its rect transform, canvas renderer and canvas, looked up and kept.
+//   `color` is a virtual property (GraphicVirtuals): a graphic that draws differently overrides it.
+//   Changes are never applied at once: while the graphic is active, SetVerticesDirty and
+//   SetMaterialDirty set their flag and queue it in the CanvasUpdateRegistry, and SetLayoutDirty
+//   marks the layout root above it (LayoutRootRebuilder). Every call of SetVerticesDirty is also
+//   counted in m_RedrawRequests (kept for the text tests). Enabling marks everything; disabling
+//   leaves the queues, clears the canvas renderer and marks the layout; destroying destroys its mesh.
+// - Rebuild (a canvas element): at BeforeRender, unless the renderer is culled, a geometry mark
+//   runs OnPopulateMesh, a virtual, into the class-wide vertex lists in the graphic's rect
+//   (relative to the pivot; nothing for a negative rect) and hands the graphic's own mesh to the
+//   CanvasRenderer; a material mark hands it the material for rendering (after the material
+//   modifiers on the object) and the main texture (white when it has none). A graphic without a
+//   canvas renderer or a rect transform builds nothing. The colour is in the vertex colours;
+//   cross-fades animate the renderer's colour through a tween runner.
+// - Image: its sprite and type (Simple or Sliced). Simple: one quad over the sprite's outer UVs,
+//   inset by its padding. Sliced: nine quads (eight without the centre) cut by the sprite's border;
+//   borders wider than the rect are scaled down to meet in the middle; a sprite without border
+//   draws as Simple. Without a sprite: the plain white quad. Assigning a different sprite redraws.
+// - RawImage: its texture and UV rectangle (0, 0, 1, 1 unless set), one quad; assigning a
+//   different texture stores it and redraws.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+#include "Managed/RazezAraruz.UI/Core/Tweens.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
+
+namespace RazezAraruz::U2D
+{
+struct SpriteAtlas;
+}
+
+namespace RazezAraruz::UI
+{
+struct Graphic;
+
+// The cached rect transform of a component's object: when the cache is empty or its object is gone,
+// the object's transform is stored if it is exactly a RectTransform, else null.
+RectTransform* CachedRectTransform(Component* owner, RectTransform*& cache);
+
+// Components on a graphic's object that substitute the material it renders with (masks).
+struct IMaterialModifier : scripting::Object
+{
+    SCRIPTING_OBJECT(IMaterialModifier, scripting::Object)
+};
+struct MaterialModifierVirtuals
+{
+    Material* (*GetModifiedMaterial)(scripting::Object*, Material*);
+};
+
+struct GraphicVirtuals
+{
+    void (*set_color)(Graphic*, Color);
+    void (*OnPopulateMesh)(Graphic*);
+    Texture* (*get_mainTexture)(Graphic*);
+};
+
+// The class-wide vertex lists a graphic's OnPopulateMesh fills (positions, colours, first UVs and
+// triangle indices); each rebuild starts them empty.
+struct GraphicStatics
+{
+    scripting::List<Vector3>* s_Positions;
+    scripting::List<Color32>* s_Colors;
+    scripting::List<Vector2>* s_Uvs;
+    scripting::List<std::int32_t>* s_Indices;
+};
+
+// Appends the quad (posMin, posMax) with the colour and the UVs (uvMin, uvMax): corners bottom-left,
+// top-left, top-right, bottom-right; triangles (0, 1, 2) and (2, 3, 0).
+void AppendQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax);
+// Each channel clamped to 0..1 and rounded to a byte.
+Color32 ToColor32(Color color);
+
+struct Graphic : EventSystems::UIBehaviour
+{
+    SCRIPTING_OBJECT(Graphic, EventSystems::UIBehaviour)
+
+    Material* m_Material;
+    Color m_Color;
+    bool m_RaycastTarget;
+    RectTransform* m_RectTransform;
+    CanvasRenderer* m_CanvasRenderer;
+    Canvas* m_Canvas;
+    Mesh* m_Mesh;
+    std::int32_t m_RedrawRequests;
+    // Rebuilds that handed a mesh to the canvas renderer (for tests).
+    std::int32_t m_Rebuilds;
+    bool m_VertsDirty;
+    bool m_MaterialDirty;
+    TweenRunner<ColorTween>* m_ColorTweenRunner;
+
+    void Construct();
+    void OnEnable();
+    void OnDisable();
+    // The graphic's mesh goes with it.
+    void OnDestroy();
+    // Only while the object is active: the geometry, and the layout unless the layout pass is
+    // what resized the rect.
+    void OnRectTransformDimensionsChange();
+    void OnBeforeTransformParentChanged();
+    void OnTransformParentChanged();
+    void OnDidApplyAnimationProperties() { SetAllDirty(); }
+    // The canvas is looked up again when the hierarchy of canvases changes.
+    void OnCanvasHierarchyChanged();
+    // The nearest active and enabled canvas on the object or above it; looked up when the cached
+    // one is gone. Null without any canvas above.
+    Canvas* get_canvas();
+    // A renderer that is no longer culled gets the graphic queued again when a mark is pending.
+    void OnCullingChanged();
+    bool get_raycastTarget() { return m_RaycastTarget; }
+    void set_raycastTarget(bool value) { m_RaycastTarget = value; }
+    // The stored material, or the default canvas material when none is stored (or it is gone).
+    Material* get_material();
+    // A different material (engine-object equality) is stored and marks the material dirty.
+    void set_material(Material* value);
+    static Material* get_defaultGraphicMaterial();
+    // The material after every material modifier on the object, in component order.
+    Material* get_materialForRendering();
+    Color get_color() { return m_Color; }
+    void set_color(Color value) { scripting::VirtualsOf<GraphicVirtuals>(this).set_color(this, value); }
+    void set_colorBody(Color value);
+    // Null when the object's transform is not a rect transform.
+    RectTransform* get_rectTransform();
+    // Null when the object has no canvas renderer.
+    CanvasRenderer* get_canvasRenderer();
+    // The mesh of the last rebuild (null before the first).
+    Mesh* get_mesh() { return m_Mesh; }
+    // The texture the graphic draws with; white unless a graphic has its own.
+    Texture* get_mainTexture() { return scripting::VirtualsOf<GraphicVirtuals>(this).get_mainTexture(this); }
+    Texture* get_mainTextureBody();
+    // Whether a raycast at the screen point may hit this graphic: the raycast filters of its object
+    // and its ancestors are asked, up to and including the first object with an override-sorting
+    // canvas; canvas groups above the first group that ignores its parents are not asked. False
+    // while the graphic is not active and enabled.
+    bool Raycast(Vector2 screenPoint, Camera* eventCamera);
+    // The three marks do nothing unless the graphic is active: the geometry and the material
+    // queue the graphic for the graphic pass, the layout marks the layout root above the rect.
+    void SetVerticesDirty();
+    void SetMaterialDirty();
+    void SetLayoutDirty();
+    void SetAllDirty();
+    // The canvas renderer's material (the material for rendering) and texture.
+    void UpdateMaterial();
+    // Fades the canvas renderer's colour (never m_Color) to the target over the duration; the last
+    // fade wins. Nothing without a canvas renderer or with neither channel set; a renderer already
+    // at the target stops the running fade.
+    void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha, bool useRGB);
+    void CrossFadeColor4(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha)
+    {
+        CrossFadeColor(targetColor, duration, ignoreTimeScale, useAlpha, true);
+    }
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+    static Color CreateColorFromAlpha(float alpha) { return Color{0.0f, 0.0f, 0.0f, alpha}; }
+    // The cross-fade's listener.
+    void SetRendererColor(Color color);
+    // The canvas element operations: at BeforeRender, unless the renderer is culled, the geometry
+    // and then the material are updated when marked.
+    void Rebuild(CanvasUpdateStage stage);
+    Transform* get_transformOfElement() { return get_transform(); }
+    void LayoutComplete() {}
+    void GraphicUpdateComplete() {}
+    bool IsDestroyedOfElement() { return IsDestroyed(); }
+    // The mesh, its material and texture handed to the canvas renderer.
+    void UpdateGeometry();
+    void OnPopulateMesh() { scripting::VirtualsOf<GraphicVirtuals>(this).OnPopulateMesh(this); }
+    // The plain quad over the rect with UVs 0..1.
+    void OnPopulateMeshBody();
+    // The rect transform's rect (zero without one), snapped to pixels on a pixel-perfect canvas
+    // that is not in world space and has a scale factor.
+    Rect GetPixelAdjustedRect();
+    Vector2 PixelAdjustPoint(Vector2 point);
+
+private:
+    void CacheCanvas();
+    bool CanvasSnaps();
+
+public:
+};
+
+enum class ImageType : std::int32_t
+{
+    Simple = 0,
+    Sliced = 1,
+};
+
+struct ImageStatics
+{
+    scripting::List<struct Image*>* s_ImagesAwaitingAtlas;
+    bool s_AtlasHookInstalled;
+};
+
+struct Image : Graphic
+{
+    SCRIPTING_OBJECT(Image, Graphic)
+
+    Sprite* m_Sprite;
+    ImageType m_Type;
+    bool m_FillCenter;
+    Sprite* m_OverrideSprite;
+    // Run-time only: the image is in the list of images waiting for an atlas.
+    bool m_AwaitingAtlas;
+
+    void Construct();
+    // Enabling looks again whether the sprite waits for its atlas; disabling leaves the waiting list.
+    void OnEnableOfImage();
+    void OnDisableOfImage();
+    Sprite* get_sprite() { return m_Sprite; }
+    void set_sprite(Sprite* value);
+    Sprite* get_overrideSprite() { return activeSprite(); }
+    void set_overrideSprite(Sprite* value);
+    // The override sprite while it is alive, else the sprite.
+    Sprite* activeSprite();
+    // Images whose sprite had no texture yet wait, each at most once, for an atlas that can bind
+    // it; the atlas-registered handler marks them dirty and drops them, and drops images that are
+    // gone. Disabling an image takes it out.
+    void TrackUnboundSprite();
+    static void OnAtlasRegistered(U2D::SpriteAtlas* atlas);
+    // The waiting images (for tests and diagnostics).
+    static scripting::List<Image*>* ImagesAwaitingAtlas();
+    ImageType get_type() { return m_Type; }
+    void set_type(ImageType value);
+    bool get_fillCenter() { return m_FillCenter; }
+    void set_fillCenter(bool value);
+    bool get_hasBorder();
+    // The sprite's pixels per unit (100 without a sprite) over the canvas's reference pixels per
+    // unit (100 without a canvas); either counts as 100 when it is 0 or below or not finite.
+    float get_pixelsPerUnit();
+    // The sprite's texture, or white.
+    Texture* get_mainTextureOfImage();
+    void OnPopulateMeshOfImage();
+
+private:
+    void BuildSimpleMesh();
+    void BuildSlicedMesh();
+};
+
+struct RawImage : Graphic
+{
+    SCRIPTING_OBJECT(RawImage, Graphic)
+
+    Texture* m_Texture;
+    Rect m_UVRect;
+
+    void Construct();
+    Texture* get_texture() { return m_Texture; }
+    void set_texture(Texture* value);
+    Rect get_uvRect() { return m_UVRect; }
+    void set_uvRect(Rect value);
+    // The texture, or white.
+    Texture* get_mainTextureOfRawImage();
+    void OnPopulateMeshOfRawImage();
+};
+
+} // namespace RazezAraruz::UI
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::ImageType)

@@ -1,0 +1,75 @@
+#pragma once
+// The vertex helper ("RazezAraruz.UI.VertexHelper"): the scratch geometry into which graphics
+// describe themselves and which mesh effects rewrite. Eight parallel vertex streams (positions,
+// colours, uv0 to uv3, normals, tangents; vertex i is entry i of each) and the triangle indices of
+// sub-mesh 0, all lists taken from ListPool on construction and given back by Dispose (a disposed
+// helper must not be used again). FillMesh uploads it; a helper with 65,000 vertices or more raises
+// ArgumentException and leaves the mesh cleared.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz::UI
+{
+// The most vertices a helper uploads into a mesh.
+inline constexpr std::int32_t kMaxUIMeshVertices = 64999;
+
+struct VertexHelperStatics
+{
+    Vector3 s_DefaultNormal;
+    Vector4 s_DefaultTangent;
+};
+
+struct VertexHelper : scripting::Object
+{
+    SCRIPTING_OBJECT(VertexHelper, scripting::Object)
+
+    scripting::List<Vector3>* m_Positions;
+    scripting::List<Color32>* m_Colors;
+    scripting::List<Vector2>* m_Uv0S;
+    scripting::List<Vector2>* m_Uv1S;
+    scripting::List<Vector2>* m_Uv2S;
+    scripting::List<Vector2>* m_Uv3S;
+    scripting::List<Vector3>* m_Normals;
+    scripting::List<Vector4>* m_Tangents;
+    scripting::List<std::int32_t>* m_Indices;
+
+    static VertexHelper* New();
+    // The mesh's channels appended as the mesh returns them; a missing channel leaves that stream
+    // shorter than the others.
+    static VertexHelper* NewFromMesh(Mesh* mesh);
+    void Construct();
+    void ConstructFromMesh(Mesh* mesh);
+
+    static Vector3 DefaultNormal();
+    static Vector4 DefaultTangent();
+
+    void Clear();
+    std::int32_t get_currentVertCount();
+    std::int32_t get_currentIndexCount();
+    // An index outside the streams raises the list's index error.
+    void PopulateUIVertex(UIVertex& vertex, std::int32_t i);
+    void SetUIVertex(UIVertex vertex, std::int32_t i);
+    void AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent);
+    void AddVert(Vector3 position, Color32 color, Vector2 uv0);
+    // uv2 and uv3 of the record are not kept.
+    void AddVert(UIVertex vertex);
+    void AddTriangle(std::int32_t idx0, std::int32_t idx1, std::int32_t idx2);
+    // Four records (a shorter array raises): triangles (start, +1, +2) and (+2, +3, start).
+    void AddUIVertexQuad(scripting::Array* verts);
+    // The vertex list replaces the streams; the index list is appended as it is.
+    void AddUIVertexStream(CanvasRenderer::VertexList* verts, scripting::List<std::int32_t>* indices);
+    // The records replace the streams, read as consecutive triangles (indices 0 .. n - 1).
+    void AddUIVertexTriangleStream(CanvasRenderer::VertexList* verts);
+    // One record per index, in index order.
+    void GetUIVertexStream(CanvasRenderer::VertexList* stream);
+    void FillMesh(Mesh* mesh);
+    void Dispose();
+};
+} // namespace RazezAraruz::UI

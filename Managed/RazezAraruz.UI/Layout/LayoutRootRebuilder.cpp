@@ -1,0 +1,486 @@
+// The layout root rebuilder and the layout queries (LayoutRootRebuilder.h), and the layout
+// interfaces' registrations (LayoutInterfaces.h).
+
+#include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutTexts.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
+#include "ScriptingRuntime/StringFormat.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::UI
+{
+namespace
+{
+using ComponentList = scripting::List<Component*>;
+
+bool Alive(RazezAraruz::Object* object)
+{
+    return RazezAraruz::Object::op_Implicit(object);
+}
+
+// The parent when it is a rect transform, else null.
+RectTransform* RectParentOf(Transform* transform)
+{
+    Transform* parent = transform->get_parent();
+    return Alive(parent) && parent->m_Class == RectTransform::ManagedClass()
+               ? static_cast<RectTransform*>(parent)
+               : nullptr;
+}
+
+RectTransform* RectChildOf(Transform* transform, std::int32_t index)
+{
+    Transform* child = transform->GetChild(index);
+    return Alive(child) && child->m_Class == RectTransform::ManagedClass()
+               ? static_cast<RectTransform*>(child)
+               : nullptr;
+}
+
+bool IsBehaviour(Component* component)
+{
+    return scripting::ClassHasParent(component->m_Class, Behaviour::ManagedClass());
+}
+
+// A component takes part unless it is a behaviour that is not active and enabled.
+bool TakesPart(Component* component)
+{
+    if (!Alive(component))
+        return false;
+    return !IsBehaviour(component) || static_cast<Behaviour*>(component)->get_isActiveAndEnabled();
+}
+
+void Fetch(Component* owner, scripting::ClassRecord* interface, ComponentList* list)
+{
+    list->Clear();
+    owner->GetComponentsForList(interface, list);
+}
+
+// Whether any fetched component is an active and enabled behaviour.
+bool AnyActiveBehaviour(ComponentList* list)
+{
+    for (std::int32_t i = 0; i < list->m_Size; ++i)
+    {
+        Component* component = list->Data()[i];
+        if (Alive(component) && IsBehaviour(component) &&
+            static_cast<Behaviour*>(component)->get_isActiveAndEnabled())
+            return true;
+    }
+    return false;
+}
+
+void RemoveInactiveBehaviours(ComponentList* list)
+{
+    for (std::int32_t i = list->m_Size - 1; i >= 0; --i)
+        if (!TakesPart(list->Data()[i]))
+            list->RemoveAt(i);
+}
+
+bool HasActiveDriver(RectTransform* rect, ComponentList* list)
+{
+    if (!Alive(rect) || !Alive(rect->get_gameObject()))
+        return false;
+    Fetch(rect, ILayoutDriver::ManagedClass(), list);
+    return AnyActiveBehaviour(list);
+}
+
+enum class Axis
+{
+    Horizontal,
+    Vertical,
+};
+
+void ComputePass(RectTransform* rect, Axis axis)
+{
+    if (!Alive(rect))
+        return;
+    ComponentList* sources = ListPool<Component*>::Acquire();
+    Fetch(rect, ILayoutSizeSource::ManagedClass(), sources);
+    RemoveInactiveBehaviours(sources);
+    bool descend = sources->m_Size > 0;
+    if (!descend)
+    {
+        ComponentList* groups = ListPool<Component*>::Acquire();
+        Fetch(rect, IChildLayoutDriver::ManagedClass(), groups);
+        descend = groups->m_Size > 0;
+        ListPool<Component*>::Release(groups);
+    }
+    if (descend)
+    {
+        for (std::int32_t i = 0; i < rect->get_childCount(); ++i)
+            ComputePass(RectChildOf(rect, i), axis);
+        for (std::int32_t i = 0; i < sources->m_Size; ++i)
+        {
+            Component* source = sources->Data()[i];
+            const LayoutSizeSourceVirtuals& ops = scripting::VirtualsOf<LayoutSizeSourceVirtuals>(source);
+            auto compute = axis == Axis::Horizontal ? ops.ComputeHorizontalInput : ops.ComputeVerticalInput;
+            if (compute != nullptr)
+                compute(source);
+        }
+    }
+    ListPool<Component*>::Release(sources);
+}
+
+void DriveEach(ComponentList* drivers, Axis axis, bool selfDrivers)
+{
+    for (std::int32_t i = 0; i < drivers->m_Size; ++i)
+    {
+        Component* driver = drivers->Data()[i];
+        if (scripting::ClassIsSubclassOf(driver->m_Class, ISelfLayoutDriver::ManagedClass(), true) !=
+            selfDrivers)
+            continue;
+        const LayoutDriverVirtuals& ops = scripting::VirtualsOf<LayoutDriverVirtuals>(driver);
+        auto drive = axis == Axis::Horizontal ? ops.DriveHorizontal : ops.DriveVertical;
+        if (drive != nullptr)
+            drive(driver);
+    }
+}
+
+void DrivePass(RectTransform* rect, Axis axis)
+{
+    if (!Alive(rect))
+        return;
+    ComponentList* drivers = ListPool<Component*>::Acquire();
+    Fetch(rect, ILayoutDriver::ManagedClass(), drivers);
+    RemoveInactiveBehaviours(drivers);
+    if (drivers->m_Size > 0)
+    {
+        DriveEach(drivers, axis, true);
+        DriveEach(drivers, axis, false);
+        for (std::int32_t i = 0; i < rect->get_childCount(); ++i)
+            DrivePass(RectChildOf(rect, i), axis);
+    }
+    ListPool<Component*>::Release(drivers);
+}
+
+LayoutRootRebuilderStatics* Statics()
+{
+    return scripting::StaticsOf<LayoutRootRebuilder, LayoutRootRebuilderStatics>();
+}
+
+void DetachRebuilder(LayoutRootRebuilder* rebuilder)
+{
+    rebuilder->Detach();
+}
+} // namespace
+
+float LayoutPropertyOf(scripting::Object* source, LayoutProperty property)
+{
+    const LayoutSizeSourceVirtuals& ops = scripting::VirtualsOf<LayoutSizeSourceVirtuals>(source);
+    float (*get)(scripting::Object*) = nullptr;
+    switch (property)
+    {
+        case LayoutProperty::MinWidth:
+            get = ops.get_minWidth;
+            break;
+        case LayoutProperty::PreferredWidth:
+            get = ops.get_preferredWidth;
+            break;
+        case LayoutProperty::FlexibleWidth:
+            get = ops.get_flexibleWidth;
+            break;
+        case LayoutProperty::MinHeight:
+            get = ops.get_minHeight;
+            break;
+        case LayoutProperty::PreferredHeight:
+            get = ops.get_preferredHeight;
+            break;
+        case LayoutProperty::FlexibleHeight:
+            get = ops.get_flexibleHeight;
+            break;
+    }
+    return get != nullptr ? get(source) : -1.0f;
+}
+
+std::int32_t LayoutPriorityOf(scripting::Object* source)
+{
+    const LayoutSizeSourceVirtuals& ops = scripting::VirtualsOf<LayoutSizeSourceVirtuals>(source);
+    return ops.get_priority != nullptr ? ops.get_priority(source) : 0;
+}
+
+InstancePool<LayoutRootRebuilder>* LayoutRootRebuilder::Pool()
+{
+    LayoutRootRebuilderStatics* statics = Statics();
+    if (statics->s_Rebuilders == nullptr)
+        statics->s_Rebuilders = InstancePool<LayoutRootRebuilder>::New(nullptr, &DetachRebuilder);
+    if (!statics->s_Subscribed)
+    {
+        statics->s_Subscribed = true;
+        scripting::MethodRecord* handler =
+            scripting::ClassGetMethodFromName(ManagedClass(), "OnDrivenPropertiesReapplied", 1);
+        if (auto* listener = handler != nullptr
+                                 ? static_cast<ReapplyDrivenProperties*>(scripting::DelegateNew(
+                                       ReapplyDrivenProperties::ManagedClass(), nullptr, handler, nullptr))
+                                 : nullptr)
+            RectTransform::add_reapplyDrivenProperties(listener);
+    }
+    return statics->s_Rebuilders;
+}
+
+void LayoutRootRebuilder::OnDrivenPropertiesReapplied(RectTransform* driven)
+{
+    MarkForRebuild(driven);
+}
+
+void LayoutRootRebuilder::Attach(RectTransform* root)
+{
+    m_Root = root;
+    m_RootHash = root != nullptr ? root->GetHashCode() : 0;
+}
+
+void LayoutRootRebuilder::Detach()
+{
+    m_Root = nullptr;
+    m_RootHash = 0;
+}
+
+void LayoutRootRebuilder::MarkForRebuild(RectTransform* rect)
+{
+    if (!Alive(rect) || !Alive(rect->get_gameObject()))
+        return;
+    ComponentList* list = ListPool<Component*>::Acquire();
+    RectTransform* root = rect;
+    bool foundGroup = true;
+    for (RectTransform* parent = RectParentOf(rect);
+         foundGroup && parent != nullptr && Alive(parent->get_gameObject()); parent = RectParentOf(parent))
+    {
+        Fetch(parent, IChildLayoutDriver::ManagedClass(), list);
+        foundGroup = AnyActiveBehaviour(list);
+        if (foundGroup)
+            root = parent;
+    }
+    if (root != rect || HasActiveDriver(rect, list))
+        QueueRoot(root);
+    ListPool<Component*>::Release(list);
+}
+
+void LayoutRootRebuilder::QueueRoot(RectTransform* root)
+{
+    if (!Alive(root))
+        return;
+    InstancePool<LayoutRootRebuilder>* pool = Pool();
+    LayoutRootRebuilder* rebuilder = pool->Acquire();
+    rebuilder->Attach(root);
+    if (!CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(rebuilder))
+        pool->Release(rebuilder);
+}
+
+void LayoutRootRebuilder::RebuildNow(RectTransform* root)
+{
+    InstancePool<LayoutRootRebuilder>* pool = Pool();
+    LayoutRootRebuilder* rebuilder = pool->Acquire();
+    rebuilder->Attach(root);
+    rebuilder->Rebuild(CanvasUpdateStage::Layout);
+    pool->Release(rebuilder);
+}
+
+void LayoutRootRebuilder::Rebuild(CanvasUpdateStage stage)
+{
+    if (stage != CanvasUpdateStage::Layout)
+        return;
+    ComputePass(m_Root, Axis::Horizontal);
+    DrivePass(m_Root, Axis::Horizontal);
+    ComputePass(m_Root, Axis::Vertical);
+    DrivePass(m_Root, Axis::Vertical);
+}
+
+void LayoutRootRebuilder::LayoutComplete()
+{
+    Pool()->Release(this);
+}
+
+bool LayoutRootRebuilder::IsDestroyed()
+{
+    return !Alive(m_Root);
+}
+
+bool LayoutRootRebuilder::Equals(scripting::Object* other)
+{
+    if (other == nullptr || !scripting::ClassHasParent(other->m_Class, ManagedClass()))
+        return false;
+    return static_cast<LayoutRootRebuilder*>(other)->m_RootHash == m_RootHash;
+}
+
+scripting::String* LayoutRootRebuilder::ToString()
+{
+    std::string text = kLayoutRebuilderPrefix;
+    std::string root;
+    if (m_Root != nullptr)
+        if (scripting::String* form = scripting::ObjectToString(m_Root))
+            scripting::StringToUtf8(form, root);
+    text += root;
+    return scripting::StringNew(text.c_str());
+}
+
+float LayoutQuery::ResolveProperty(RectTransform* rect, LayoutProperty property, float fallback,
+                                   scripting::Object** source)
+{
+    if (source != nullptr)
+        *source = nullptr;
+    if (!Alive(rect))
+        return 0.0f;
+    float value = fallback;
+    std::int32_t best = std::numeric_limits<std::int32_t>::min();
+    ComponentList* sources = ListPool<Component*>::Acquire();
+    Fetch(rect, ILayoutSizeSource::ManagedClass(), sources);
+    for (std::int32_t i = 0; i < sources->m_Size; ++i)
+    {
+        Component* candidate = sources->Data()[i];
+        if (!TakesPart(candidate))
+            continue;
+        const std::int32_t priority = LayoutPriorityOf(candidate);
+        if (priority < best)
+            continue;
+        const float candidateValue = LayoutPropertyOf(candidate, property);
+        if (candidateValue < 0.0f)
+            continue;
+        if (priority > best)
+        {
+            value = candidateValue;
+            best = priority;
+            if (source != nullptr)
+                *source = candidate;
+        }
+        else if (candidateValue > value)
+        {
+            value = candidateValue;
+            if (source != nullptr)
+                *source = candidate;
+        }
+    }
+    ListPool<Component*>::Release(sources);
+    return value;
+}
+
+float LayoutQuery::MinWidth(RectTransform* rect)
+{
+    return ResolveProperty(rect, LayoutProperty::MinWidth, 0.0f);
+}
+
+float LayoutQuery::MinHeight(RectTransform* rect)
+{
+    return ResolveProperty(rect, LayoutProperty::MinHeight, 0.0f);
+}
+
+float LayoutQuery::PreferredWidth(RectTransform* rect)
+{
+    return std::max(ResolveProperty(rect, LayoutProperty::MinWidth, 0.0f),
+                    ResolveProperty(rect, LayoutProperty::PreferredWidth, 0.0f));
+}
+
+float LayoutQuery::PreferredHeight(RectTransform* rect)
+{
+    return std::max(ResolveProperty(rect, LayoutProperty::MinHeight, 0.0f),
+                    ResolveProperty(rect, LayoutProperty::PreferredHeight, 0.0f));
+}
+
+float LayoutQuery::FlexibleWidth(RectTransform* rect)
+{
+    return ResolveProperty(rect, LayoutProperty::FlexibleWidth, 0.0f);
+}
+
+float LayoutQuery::FlexibleHeight(RectTransform* rect)
+{
+    return ResolveProperty(rect, LayoutProperty::FlexibleHeight, 0.0f);
+}
+
+float LayoutQuery::MinSize(RectTransform* rect, std::int32_t axis)
+{
+    return axis == 0 ? MinWidth(rect) : MinHeight(rect);
+}
+
+float LayoutQuery::PreferredSize(RectTransform* rect, std::int32_t axis)
+{
+    return axis == 0 ? PreferredWidth(rect) : PreferredHeight(rect);
+}
+
+float LayoutQuery::FlexibleSize(RectTransform* rect, std::int32_t axis)
+{
+    return axis == 0 ? FlexibleWidth(rect) : FlexibleHeight(rect);
+}
+} // namespace RazezAraruz::UI
+
+using namespace RazezAraruz;
+using namespace RazezAraruz::UI;
+
+SCRIPTING_INTERFACE(ILayoutSizeSource, kUINamespace, "ILayoutSizeSource", kUIFileName)
+{
+    builder.AbstractMethod<void()>("ComputeHorizontalInput");
+    builder.AbstractMethod<void()>("ComputeVerticalInput");
+    builder.AbstractMethod<float()>("get_minWidth");
+    builder.AbstractMethod<float()>("get_preferredWidth");
+    builder.AbstractMethod<float()>("get_flexibleWidth");
+    builder.AbstractMethod<float()>("get_minHeight");
+    builder.AbstractMethod<float()>("get_preferredHeight");
+    builder.AbstractMethod<float()>("get_flexibleHeight");
+    builder.AbstractMethod<std::int32_t()>("get_priority");
+}
+
+SCRIPTING_INTERFACE(ILayoutDriver, kUINamespace, "ILayoutDriver", kUIFileName)
+{
+    builder.AbstractMethod<void()>("DriveHorizontal");
+    builder.AbstractMethod<void()>("DriveVertical");
+}
+
+SCRIPTING_INTERFACE(IChildLayoutDriver, kUINamespace, "IChildLayoutDriver", kUIFileName)
+{
+    builder.Implements<ILayoutDriver>();
+}
+
+SCRIPTING_INTERFACE(ISelfLayoutDriver, kUINamespace, "ISelfLayoutDriver", kUIFileName)
+{
+    builder.Implements<ILayoutDriver>();
+}
+
+SCRIPTING_INTERFACE(ILayoutExcludable, kUINamespace, "ILayoutExcludable", kUIFileName)
+{
+    builder.AbstractMethod<bool()>("get_excludeFromLayout");
+}
+
+SCRIPTING_CLASS(LayoutRootRebuilder, kUINamespace, "LayoutRootRebuilder", kUIFileName)
+{
+    SCRIPTING_FIELD(m_Root, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_RootHash, scripting::kFieldPrivate);
+    scripting::StaticField<&LayoutRootRebuilderStatics::s_Rebuilders>(builder, "s_Rebuilders",
+                                                                      scripting::kFieldPrivate);
+    scripting::StaticField<&LayoutRootRebuilderStatics::s_Subscribed>(builder, "s_Subscribed",
+                                                                      scripting::kFieldPrivate);
+    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Implements<ICanvasElement>();
+    SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
+    SCRIPTING_OVERRIDE(CanvasElementVirtuals, get_transform, get_transform);
+    SCRIPTING_OVERRIDE(CanvasElementVirtuals, LayoutComplete, LayoutComplete);
+    SCRIPTING_OVERRIDE(CanvasElementVirtuals, GraphicUpdateComplete, GraphicUpdateComplete);
+    SCRIPTING_OVERRIDE(CanvasElementVirtuals, IsDestroyed, IsDestroyed);
+    SCRIPTING_METHOD(GetHashCode, overridden);
+    SCRIPTING_METHOD(Equals, overridden);
+    SCRIPTING_METHOD(ToString, overridden);
+    SCRIPTING_METHOD(MarkForRebuild);
+    SCRIPTING_METHOD(RebuildNow);
+    builder.Method<&LayoutRootRebuilder::OnDrivenPropertiesReapplied>("OnDrivenPropertiesReapplied",
+                                                                      scripting::kMethodPrivate);
+}
+
+SCRIPTING_CLASS(LayoutQuery, kUINamespace, "LayoutQuery", kUIFileName)
+{
+    SCRIPTING_METHOD(MinSize);
+    SCRIPTING_METHOD(PreferredSize);
+    SCRIPTING_METHOD(FlexibleSize);
+    SCRIPTING_METHOD(MinWidth);
+    SCRIPTING_METHOD(PreferredWidth);
+    SCRIPTING_METHOD(FlexibleWidth);
+    SCRIPTING_METHOD(MinHeight);
+    SCRIPTING_METHOD(PreferredHeight);
+    SCRIPTING_METHOD(FlexibleHeight);
+}

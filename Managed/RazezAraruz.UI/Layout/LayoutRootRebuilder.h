@@ -1,0 +1,88 @@
+#pragma once
+// Finding, queueing and rebuilding layout roots ("RazezAraruz.UI.LayoutRootRebuilder"), and the
+// size queries of the layout system ("RazezAraruz.UI.LayoutQuery").
+//
+// MarkForRebuild(rect) walks up from the rect while each parent carries an active child layout
+// driver (a group); the highest such parent is the root, or the rect itself when it has an active
+// driver of its own (otherwise nothing is queued). The root is queued once per frame through a
+// pooled rebuilder in the canvas update registry's layout queue: rebuilders are equal when their
+// roots' hash codes are (kept when attached, so the key holds after the root is destroyed), and a
+// refused rebuilder goes straight back to the pool. At the Layout stage a rebuilder computes the
+// horizontal inputs (children first), drives the horizontal axis (self drivers, then the others,
+// parents first), then does the same for the vertical axis. A rect without size sources or a group
+// ends the descent; children that are not rect transforms are skipped.
+//
+// LayoutQuery resolves one size property over a rect's active size sources: the highest priority
+// that sets it wins, ties go to the larger value; a missing rect gives 0. A preferred size is never
+// below the min size.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
+
+namespace RazezAraruz::UI
+{
+struct LayoutRootRebuilder;
+
+struct LayoutRootRebuilderStatics
+{
+    InstancePool<LayoutRootRebuilder>* s_Rebuilders;
+    bool s_Subscribed;
+};
+
+struct LayoutRootRebuilder : scripting::Object
+{
+    SCRIPTING_OBJECT(LayoutRootRebuilder, scripting::Object)
+
+    RectTransform* m_Root;
+    std::int32_t m_RootHash;
+
+    static void MarkForRebuild(RectTransform* rect);
+    static void RebuildNow(RectTransform* root);
+    // The pool (for tests and diagnostics).
+    static InstancePool<LayoutRootRebuilder>* Pool();
+
+    // The canvas element operations.
+    void Rebuild(CanvasUpdateStage stage);
+    Transform* get_transform() { return m_Root; }
+    void LayoutComplete();
+    void GraphicUpdateComplete() {}
+    bool IsDestroyed();
+
+    std::int32_t GetHashCode() { return m_RootHash; }
+    bool Equals(scripting::Object* other);
+    scripting::String* ToString();
+
+    void Attach(RectTransform* root);
+    void Detach();
+
+    // The handler of RectTransform.reapplyDrivenProperties.
+    static void OnDrivenPropertiesReapplied(RectTransform* driven);
+
+private:
+    static void QueueRoot(RectTransform* root);
+};
+
+struct LayoutQuery : scripting::Object
+{
+    SCRIPTING_OBJECT(LayoutQuery, scripting::Object)
+
+    // Axis 0 is horizontal, 1 vertical.
+    static float MinSize(RectTransform* rect, std::int32_t axis);
+    static float PreferredSize(RectTransform* rect, std::int32_t axis);
+    static float FlexibleSize(RectTransform* rect, std::int32_t axis);
+    static float MinWidth(RectTransform* rect);
+    static float PreferredWidth(RectTransform* rect);
+    static float FlexibleWidth(RectTransform* rect);
+    static float MinHeight(RectTransform* rect);
+    static float PreferredHeight(RectTransform* rect);
+    static float FlexibleHeight(RectTransform* rect);
+    // 0 for a missing rect (whatever the fallback); `source` gets the source that supplied the value.
+    static float ResolveProperty(RectTransform* rect, LayoutProperty property, float fallback,
+                                 scripting::Object** source = nullptr);
+};
+} // namespace RazezAraruz::UI

@@ -1,0 +1,334 @@
+// The shared collections and the vertex helper: the indexed set's order after swap-removal, unique
+// adds and the indexed setter; pool reuse, createdCount and the double release; the helper's
+// defaults, quads, triangle streams and the 64,999-vertex limit of a mesh upload; the destroyer.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
+#include "Managed/RazezAraruz.UI/Core/ObjectDestroyer.h"
+#include "Managed/RazezAraruz.UI/Core/UICollections.h"
+#include "Managed/RazezAraruz.UI/Core/VertexHelper.h"
+#include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "Tests/LogCapture.h"
+
+namespace uitests
+{
+namespace
+{
+using RazezAraruz::Color32;
+using RazezAraruz::UIVertex;
+using RazezAraruz::Vector2;
+using RazezAraruz::Vector3;
+using RazezAraruz::Vector4;
+using RazezAraruz::UI::IndexedSet;
+using RazezAraruz::UI::InstancePool;
+using RazezAraruz::UI::ListPool;
+using RazezAraruz::UI::VertexHelper;
+
+// A class of the pool tests (a reference type with a parameterless constructor).
+struct PoolItem : scripting::Object
+{
+    SCRIPTING_OBJECT(PoolItem, scripting::Object)
+    std::int32_t m_Constructed;
+    void Construct() { ++m_Constructed; }
+};
+
+using CollectionsTest = UITest;
+
+// Runs `body`; the managed exception it raised, or null.
+template <class Body>
+scripting::Exception* Raised(Body body)
+{
+    try
+    {
+        body();
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        return carrier.Get();
+    }
+    return nullptr;
+}
+
+std::vector<std::int32_t> Items(IndexedSet<std::int32_t>* set)
+{
+    std::vector<std::int32_t> out;
+    for (std::int32_t i = 0; i < set->get_Count(); ++i)
+        out.push_back(set->get_Item(i));
+    return out;
+}
+
+TEST_F(CollectionsTest, RemovingFromAnIndexedSetMovesTheLastItemIntoThePlace)
+{
+    IndexedSet<std::int32_t>* set = IndexedSet<std::int32_t>::New();
+    for (std::int32_t item : {1, 2, 3, 4})
+        set->Add(item);
+    EXPECT_TRUE(set->Remove(2));
+    EXPECT_EQ(Items(set), (std::vector<std::int32_t>{1, 4, 3}));
+    EXPECT_EQ(set->IndexOf(4), 1);
+    EXPECT_EQ(set->IndexOf(2), -1);
+    EXPECT_FALSE(set->Remove(2));
+    set->RemoveAt(2);
+    EXPECT_EQ(Items(set), (std::vector<std::int32_t>{1, 4}));
+    EXPECT_EQ(set->IndexOf(3), -1);
+
+    set->Add(5);
+    set->Add(6);
+    set->RemoveAll([](std::int32_t item) { return item % 2 == 0; });
+    EXPECT_EQ(Items(set), (std::vector<std::int32_t>{1, 5}));
+    set->Add(3);
+    set->Sort([](std::int32_t a, std::int32_t b) { return a < b; });
+    EXPECT_EQ(Items(set), (std::vector<std::int32_t>{1, 3, 5}));
+    for (std::int32_t i = 0; i < set->get_Count(); ++i)
+        EXPECT_EQ(set->IndexOf(set->get_Item(i)), i);
+}
+
+TEST_F(CollectionsTest, AnIndexedSetHoldsAnItemOnce)
+{
+    IndexedSet<std::int32_t>* set = IndexedSet<std::int32_t>::New();
+    EXPECT_TRUE(set->AddUnique(7));
+    EXPECT_TRUE(set->AddUnique(8));
+    EXPECT_FALSE(set->AddUnique(7));
+    EXPECT_EQ(Items(set), (std::vector<std::int32_t>{7, 8}));
+    scripting::Exception* duplicate = Raised([&] { set->Add(7); });
+    ASSERT_NE(duplicate, nullptr);
+    EXPECT_TRUE(scripting::ClassHasParent(duplicate->m_Class, scripting::ArgumentException::ManagedClass()));
+    EXPECT_EQ(Items(set), (std::vector<std::int32_t>{7, 8}));
+
+    // The indexed setter: the old item leaves, the new one takes its place.
+    set->set_Item(0, 9);
+    EXPECT_TRUE(set->Contains(9));
+    EXPECT_FALSE(set->Contains(7));
+    EXPECT_EQ(set->IndexOf(9), 0);
+    EXPECT_NE(Raised([&] { set->set_Item(0, 8); }), nullptr);
+    EXPECT_EQ(Items(set), (std::vector<std::int32_t>{9, 8}));
+
+    EXPECT_NE(Raised([&] { set->Insert(0, 1); }), nullptr);
+    EXPECT_NE(Raised([&] { set->GetEnumerator(); }), nullptr);
+    set->Clear();
+    EXPECT_EQ(set->get_Count(), 0);
+    EXPECT_FALSE(set->Contains(9));
+}
+
+TEST_F(CollectionsTest, APoolReusesTheReleasedInstanceAndCountsOnlyConstructions)
+{
+    InstancePool<PoolItem>* pool = InstancePool<PoolItem>::New(nullptr, nullptr);
+    PoolItem* first = pool->Acquire();
+    PoolItem* second = pool->Acquire();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(pool->get_createdCount(), 2);
+    EXPECT_EQ(first->m_Constructed, 1);
+
+    pool->Release(first);
+    EXPECT_EQ(pool->get_idleCount(), 1);
+    EXPECT_EQ(pool->get_outstandingCount(), 1);
+    EXPECT_EQ(pool->Acquire(), first);
+    EXPECT_EQ(pool->get_createdCount(), 2);
+    EXPECT_EQ(first->m_Constructed, 1);
+}
+
+TEST_F(CollectionsTest, ADoubleReleaseLogsAndDoesNotPushTheInstanceAgain)
+{
+    scripting::List<std::int32_t>* list = ListPool<std::int32_t>::Acquire();
+    list->Add(3);
+    LogCapture log;
+    ListPool<std::int32_t>::Release(list);
+    EXPECT_EQ(list->m_Size, 0);
+    ListPool<std::int32_t>::Release(list);
+    EXPECT_EQ(log.Count(RazezAraruz::UI::kDoubleReleaseMessage), 1u);
+
+    scripting::List<std::int32_t>* again = ListPool<std::int32_t>::Acquire();
+    scripting::List<std::int32_t>* other = ListPool<std::int32_t>::Acquire();
+    EXPECT_EQ(again, list);
+    EXPECT_NE(other, list);
+    ListPool<std::int32_t>::Release(other);
+    ListPool<std::int32_t>::Release(again);
+}
+
+TEST_F(CollectionsTest, TheShortAddVertStoresTheDefaults)
+{
+    VertexHelper* helper = VertexHelper::New();
+    helper->AddVert(Vector3{1, 2, 3}, Color32{10, 20, 30, 40}, Vector2{0.5f, 0.25f});
+    ASSERT_EQ(helper->get_currentVertCount(), 1);
+    UIVertex vertex{};
+    helper->PopulateUIVertex(vertex, 0);
+    EXPECT_EQ(vertex.position.x, 1.0f);
+    EXPECT_EQ(vertex.color.g, 20);
+    EXPECT_EQ(vertex.uv0.x, 0.5f);
+    EXPECT_EQ(vertex.normal.z, -1.0f);
+    EXPECT_EQ(vertex.normal.x, 0.0f);
+    EXPECT_EQ(vertex.tangent.x, 1.0f);
+    EXPECT_EQ(vertex.tangent.w, -1.0f);
+    for (Vector2 uv : {vertex.uv1, vertex.uv2, vertex.uv3})
+    {
+        EXPECT_EQ(uv.x, 0.0f);
+        EXPECT_EQ(uv.y, 0.0f);
+    }
+    EXPECT_NE(Raised([&] { helper->PopulateUIVertex(vertex, 1); }), nullptr);
+
+    // A full record keeps no uv2 or uv3.
+    UIVertex record = UIVertex::get_simpleVert();
+    record.uv2 = Vector2{7, 7};
+    record.uv3 = Vector2{8, 8};
+    helper->AddVert(record);
+    helper->PopulateUIVertex(vertex, 1);
+    EXPECT_EQ(vertex.uv2.x, 0.0f);
+    EXPECT_EQ(vertex.uv3.y, 0.0f);
+    helper->Dispose();
+    EXPECT_EQ(helper->m_Positions, nullptr);
+}
+
+TEST_F(CollectionsTest, QuadsAndTriangleStreamsNumberTheirVertices)
+{
+    VertexHelper* helper = VertexHelper::New();
+    scripting::Array* quad = scripting::ArrayNew(scripting::detail::ClassOfValue<UIVertex>(), 4, nullptr);
+    ASSERT_NE(quad, nullptr);
+    for (int i = 0; i < 4; ++i)
+    {
+        scripting::ArrayData<UIVertex>(quad)[i] = UIVertex::get_simpleVert();
+        scripting::ArrayData<UIVertex>(quad)[i].position = Vector3{static_cast<float>(i), 0, 0};
+    }
+    helper->AddUIVertexQuad(quad);
+    helper->AddUIVertexQuad(quad);
+    ASSERT_EQ(helper->get_currentIndexCount(), 12);
+    const std::vector<std::int32_t> second(helper->m_Indices->Data() + 6, helper->m_Indices->Data() + 12);
+    EXPECT_EQ(second, (std::vector<std::int32_t>{4, 5, 6, 6, 7, 4}));
+    scripting::Array* shortQuad =
+        scripting::ArrayNew(scripting::detail::ClassOfValue<UIVertex>(), 3, nullptr);
+    EXPECT_NE(Raised([&] { helper->AddUIVertexQuad(shortQuad); }), nullptr);
+
+    // One quad read back as a triangle list, then put back.
+    helper->Clear();
+    helper->AddUIVertexQuad(quad);
+    RazezAraruz::CanvasRenderer::VertexList* stream = RazezAraruz::CanvasRenderer::VertexList::New();
+    helper->GetUIVertexStream(stream);
+    ASSERT_EQ(stream->m_Size, 6);
+    EXPECT_EQ(stream->Data()[3].position.x, 2.0f);
+    helper->Clear();
+    helper->AddUIVertexTriangleStream(stream);
+    EXPECT_EQ(helper->get_currentVertCount(), 6);
+    EXPECT_EQ(helper->m_Normals->m_Size, 6);
+    const std::vector<std::int32_t> indices(helper->m_Indices->Data(), helper->m_Indices->Data() + 6);
+    EXPECT_EQ(indices, (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5}));
+
+    // A vertex stream with its own indices (here the helper's own list): appended as given, once.
+    helper->AddUIVertexStream(stream, helper->m_Indices);
+    EXPECT_EQ(helper->get_currentVertCount(), 6);
+    EXPECT_EQ(helper->get_currentIndexCount(), 12);
+    helper->Dispose();
+}
+
+TEST_F(CollectionsTest, AMeshTakesAtMost64999Vertices)
+{
+    auto* mesh = static_cast<RazezAraruz::Mesh*>(scripting::ObjectNew(RazezAraruz::Mesh::ManagedClass()));
+    mesh->Construct();
+    VertexHelper* helper = VertexHelper::New();
+    for (std::int32_t i = 0; i < RazezAraruz::UI::kMaxUIMeshVertices; ++i)
+        helper->AddVert(Vector3{static_cast<float>(i % 100), static_cast<float>(i / 100), 0},
+                        Color32{255, 255, 255, 255}, Vector2{0, 0});
+    helper->AddTriangle(0, 1, 2);
+    EXPECT_EQ(Raised([&] { helper->FillMesh(mesh); }), nullptr);
+    EXPECT_EQ(mesh->get_vertexCount(), 64999);
+    EXPECT_EQ(mesh->GetIndexCount(0), 3u);
+
+    helper->AddVert(Vector3{0, 0, 0}, Color32{255, 255, 255, 255}, Vector2{0, 0});
+    scripting::Exception* tooMany = Raised([&] { helper->FillMesh(mesh); });
+    ASSERT_NE(tooMany, nullptr);
+    EXPECT_TRUE(scripting::ClassHasParent(tooMany->m_Class, scripting::ArgumentException::ManagedClass()));
+    EXPECT_EQ(mesh->get_vertexCount(), 0);
+    helper->Dispose();
+    RazezAraruz::Object::DestroyImmediate(mesh);
+}
+
+TEST_F(CollectionsTest, TheDestroyerIgnoresNullAndDestroysOutsidePlayAtOnce)
+{
+    RazezAraruz::UI::ObjectDestroyer::Destroy(nullptr);
+    RazezAraruz::UI::ObjectDestroyer::DestroyNow(nullptr);
+    RazezAraruz::GameObject* parent = NewObject("Parent");
+    RazezAraruz::GameObject* child = NewObject("Child", parent);
+    RazezAraruz::UI::ObjectDestroyer::Destroy(child);
+    if (RazezAraruz::Application::get_isPlaying())
+    {
+        // Detached now, destroyed at the end of the frame.
+        EXPECT_EQ(parent->get_transform()->get_childCount(), 0);
+        RunFrame();
+    }
+    EXPECT_FALSE(RazezAraruz::Object::op_Implicit(child));
+    // The player defers DestroyNow to the end of the frame.
+    RazezAraruz::UI::ObjectDestroyer::DestroyNow(parent);
+    RunFrame();
+    EXPECT_FALSE(RazezAraruz::Object::op_Implicit(parent));
+}
+// Every class and first-use path of the tests above (closed classes, exceptions, the pools, the
+// native stream calls), before the first test's memory baseline.
+class CollectionsWarmUp : public WarmUpRun<UITest>
+{
+protected:
+    void Exercise() override
+    {
+        IndexedSet<std::int32_t>* set = IndexedSet<std::int32_t>::New();
+        set->Add(1);
+        set->AddUnique(2);
+        Raised([&] { set->Add(1); });
+        Raised([&] { set->Insert(0, 1); });
+        Raised([&] { set->GetEnumerator(); });
+        set->set_Item(0, 3);
+        set->Sort([](std::int32_t a, std::int32_t b) { return a < b; });
+        set->RemoveAll([](std::int32_t) { return true; });
+        InstancePool<PoolItem>* pool = InstancePool<PoolItem>::New(nullptr, nullptr);
+        pool->Release(pool->Acquire());
+        {
+            LogCapture log;
+            scripting::List<std::int32_t>* list = ListPool<std::int32_t>::Acquire();
+            ListPool<std::int32_t>::Release(list);
+            ListPool<std::int32_t>::Release(list);
+            ListPool<std::int32_t>::Acquire();
+        }
+        auto* mesh = static_cast<RazezAraruz::Mesh*>(scripting::ObjectNew(RazezAraruz::Mesh::ManagedClass()));
+        mesh->Construct();
+        VertexHelper* helper = VertexHelper::New();
+        scripting::Array* quad = scripting::ArrayNew(scripting::detail::ClassOfValue<UIVertex>(), 4, nullptr);
+        helper->AddUIVertexQuad(quad);
+        Raised(
+            [&] {
+                helper->AddUIVertexQuad(
+                    scripting::ArrayNew(scripting::detail::ClassOfValue<UIVertex>(), 3, nullptr));
+            });
+        UIVertex vertex{};
+        helper->PopulateUIVertex(vertex, 0);
+        Raised([&] { helper->PopulateUIVertex(vertex, 9); });
+        RazezAraruz::CanvasRenderer::VertexList* stream = RazezAraruz::CanvasRenderer::VertexList::New();
+        helper->GetUIVertexStream(stream);
+        helper->AddUIVertexTriangleStream(stream);
+        helper->AddUIVertexStream(stream, helper->m_Indices);
+        helper->FillMesh(mesh);
+        for (std::int32_t i = 0; i <= RazezAraruz::UI::kMaxUIMeshVertices; ++i)
+            helper->AddVert(Vector3{0, 0, 0}, Color32{0, 0, 0, 0}, Vector2{0, 0});
+        Raised([&] { helper->FillMesh(mesh); });
+        helper->Dispose();
+        RazezAraruz::Object::DestroyImmediate(mesh);
+    }
+};
+
+void RunCollectionsWarmUp()
+{
+    CollectionsWarmUp warm;
+    warm.Run();
+}
+const bool g_CollectionsWarmUpAdded = enginetests::AddTestWarmUp(&RunCollectionsWarmUp);
+} // namespace
+} // namespace uitests
+
+SCRIPTING_CLASS(uitests::PoolItem, "UIFixture", "PoolItem", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(m_Constructed);
+    builder.Constructor<&uitests::PoolItem::Construct>();
+}

@@ -1,0 +1,229 @@
+// Colour and float tweens and the runner: channel modes, clamping, an inactive host, values over
+// frames ending on the target, the last Play winning, and a runner without a host.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
+#include "Managed/RazezAraruz.UI/Core/Tweens.h"
+#include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Registration.h"
+#include "Tests/LogCapture.h"
+
+namespace uitests
+{
+namespace
+{
+using RazezAraruz::Color;
+using RazezAraruz::UI::ColorTween;
+using RazezAraruz::UI::FloatTween;
+using RazezAraruz::UI::TweenChannels;
+using RazezAraruz::UI::TweenRunner;
+
+// Receives the tweens' values.
+struct TweenSink : scripting::Object
+{
+    SCRIPTING_OBJECT(TweenSink, scripting::Object)
+    Color m_Color;
+    float m_Value;
+    float m_Previous;
+    std::int32_t m_Count;
+    bool m_Decreased;
+    void TakeColor(Color color)
+    {
+        m_Color = color;
+        ++m_Count;
+    }
+    void TakeValue(float value)
+    {
+        if (m_Count > 0 && value < m_Value)
+            m_Decreased = true;
+        m_Previous = m_Value;
+        m_Value = value;
+        ++m_Count;
+    }
+};
+
+struct TweenHost : RazezAraruz::EventSystems::UIBehaviour
+{
+    SCRIPTING_OBJECT(TweenHost, RazezAraruz::EventSystems::UIBehaviour)
+};
+
+class TweenTest : public UITest
+{
+protected:
+    static TweenSink* NewSink()
+    {
+        return static_cast<TweenSink*>(scripting::ObjectNew(TweenSink::ManagedClass()));
+    }
+    template <class T>
+    static RazezAraruz::Events::EngineDelegate<T>* Listener(TweenSink* sink, const char* method)
+    {
+        scripting::MethodRecord* record =
+            scripting::ClassGetMethodFromName(TweenSink::ManagedClass(), method, 1);
+        return static_cast<RazezAraruz::Events::EngineDelegate<T>*>(scripting::DelegateNew(
+            RazezAraruz::Events::EngineDelegate<T>::ManagedClass(), sink, record, nullptr));
+    }
+    static FloatTween ValueTween(TweenSink* sink, float from, float to, float duration)
+    {
+        FloatTween tween{};
+        tween.set_startValue(from);
+        tween.set_targetValue(to);
+        tween.set_duration(duration);
+        tween.set_ignoreTimeScale(true);
+        tween.AddListener(Listener<float>(sink, "TakeValue"));
+        return tween;
+    }
+    TweenRunner<FloatTween>* NewRunner(bool active)
+    {
+        RazezAraruz::GameObject* gameObject = NewObject("Host");
+        TweenHost* host = AddScriptTo<TweenHost>(gameObject);
+        gameObject->SetActive(active);
+        TweenRunner<FloatTween>* runner = TweenRunner<FloatTween>::New();
+        runner->Attach(host);
+        return runner;
+    }
+};
+
+TEST_F(TweenTest, ColourTweensChangeOnlyTheirChannelsAndClampTheFraction)
+{
+    struct Case
+    {
+        TweenChannels mode;
+        float fraction;
+        Color expected;
+    };
+    const Color red{1, 0, 0, 1};
+    const Color clearBlue{0, 0, 1, 0};
+    const Case cases[] = {
+        {TweenChannels::All, 0.5f, Color{0.5f, 0, 0.5f, 0.5f}},
+        {TweenChannels::RGB, 0.5f, Color{0.5f, 0, 0.5f, 1}},
+        {TweenChannels::Alpha, 0.5f, Color{1, 0, 0, 0.5f}},
+        {TweenChannels::All, 2.0f, clearBlue},
+        {TweenChannels::All, -1.0f, red},
+    };
+    TweenSink* sink = NewSink();
+    for (const Case& c : cases)
+    {
+        ColorTween tween{};
+        tween.set_startColor(red);
+        tween.set_targetColor(clearBlue);
+        tween.set_tweenMode(c.mode);
+        tween.AddListener(Listener<Color>(sink, "TakeColor"));
+        tween.ApplyFraction(c.fraction);
+        EXPECT_EQ(sink->m_Color.r, c.expected.r) << static_cast<int>(c.mode) << " at " << c.fraction;
+        EXPECT_EQ(sink->m_Color.g, c.expected.g);
+        EXPECT_EQ(sink->m_Color.b, c.expected.b);
+        EXPECT_EQ(sink->m_Color.a, c.expected.a);
+    }
+    // Without a target nothing is sent.
+    ColorTween none{};
+    const std::int32_t count = sink->m_Count;
+    none.ApplyFraction(1.0f);
+    EXPECT_FALSE(none.HasTarget());
+    EXPECT_EQ(sink->m_Count, count);
+}
+
+TEST_F(TweenTest, AnInactiveHostGetsTheTargetValueAtOnce)
+{
+    TweenSink* sink = NewSink();
+    TweenRunner<FloatTween>* runner = NewRunner(false);
+    runner->Play(ValueTween(sink, 2.0f, 8.0f, 5.0f));
+    EXPECT_EQ(sink->m_Count, 1);
+    EXPECT_EQ(sink->m_Value, 8.0f);
+}
+
+TEST_F(TweenTest, ValuesRiseFrameByFrameAndEndOnTheTarget)
+{
+    TweenSink* sink = NewSink();
+    TweenRunner<FloatTween>* runner = NewRunner(true);
+    runner->Play(ValueTween(sink, 0.0f, 1.0f, 0.5f));
+    // The first value is applied when the coroutine starts.
+    EXPECT_EQ(sink->m_Count, 1);
+    const int frames = FramesUntil([&] { return sink->m_Value == 1.0f; });
+    ASSERT_GT(frames, 0);
+    EXPECT_GT(sink->m_Count, 2);
+    EXPECT_FALSE(sink->m_Decreased);
+    const std::int32_t count = sink->m_Count;
+    RunFrames(3);
+    // The coroutine has ended: at most the final step after the last fraction.
+    EXPECT_LE(sink->m_Count, count + 1);
+    EXPECT_EQ(sink->m_Value, 1.0f);
+}
+
+TEST_F(TweenTest, TheLastPlayWinsAndTheFirstKeepsItsLastValue)
+{
+    TweenSink* first = NewSink();
+    TweenSink* second = NewSink();
+    TweenRunner<FloatTween>* runner = NewRunner(true);
+    runner->Play(ValueTween(first, 0.0f, 1.0f, 100.0f));
+    RunFrames(2);
+    const float stopped = first->m_Value;
+    const std::int32_t firstCount = first->m_Count;
+    runner->Play(ValueTween(second, 5.0f, 6.0f, 100.0f));
+    RunFrames(3);
+    EXPECT_EQ(first->m_Count, firstCount);
+    EXPECT_EQ(first->m_Value, stopped);
+    EXPECT_LT(stopped, 1.0f);
+    EXPECT_GE(second->m_Value, 5.0f);
+    EXPECT_GT(second->m_Count, 1);
+    runner->Stop();
+}
+
+TEST_F(TweenTest, ARunnerWithoutAHostWarnsOnEveryPlay)
+{
+    TweenSink* sink = NewSink();
+    TweenRunner<FloatTween>* runner = TweenRunner<FloatTween>::New();
+    LogCapture log;
+    runner->Play(ValueTween(sink, 0.0f, 1.0f, 1.0f));
+    runner->Play(ValueTween(sink, 0.0f, 1.0f, 1.0f));
+    EXPECT_EQ(log.Count(RazezAraruz::UI::kTweenRunnerNoHostMessage), 2u);
+    EXPECT_EQ(sink->m_Count, 0);
+}
+
+// The tween classes, the runner and the coroutine path, before the first test's memory baseline.
+class TweenWarmUp : public WarmUpRun<TweenTest>
+{
+protected:
+    void Exercise() override
+    {
+        TweenSink* sink = NewSink();
+        ColorTween colour{};
+        colour.AddListener(Listener<Color>(sink, "TakeColor"));
+        colour.ApplyFraction(0.5f);
+        TweenRunner<FloatTween>* runner = NewRunner(true);
+        runner->Play(ValueTween(sink, 0.0f, 1.0f, 0.05f));
+        RunFrames(5);
+        runner->Play(ValueTween(sink, 0.0f, 1.0f, 1.0f));
+        runner->Stop();
+        TweenRunner<ColorTween>::New()->Play(colour);
+        TweenRunner<FloatTween>* idle = NewRunner(false);
+        idle->Play(ValueTween(sink, 0.0f, 1.0f, 1.0f));
+        LogCapture log;
+        TweenRunner<FloatTween>::New()->Play(ValueTween(sink, 0.0f, 1.0f, 1.0f));
+    }
+};
+
+void RunTweenWarmUp()
+{
+    TweenWarmUp warm;
+    warm.Run();
+}
+const bool g_TweenWarmUpAdded = enginetests::AddTestWarmUp(&RunTweenWarmUp);
+} // namespace
+} // namespace uitests
+
+using uitests::TweenHost;
+using uitests::TweenSink;
+
+SCRIPTING_CLASS(TweenSink, "UIFixture", "TweenSink", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(TakeColor);
+    SCRIPTING_METHOD(TakeValue);
+}
+
+SCRIPTING_CLASS(TweenHost, "UIFixture", "TweenHost", enginetests::kExportTestAssembly) {}
