@@ -323,18 +323,19 @@ engine_area(ManagedDurezWebRequestModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
-# The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText over its internal
-# calls); an OBJECT library like the core module, so its registrations are kept.
-engine_area(ManagedTextRenderingModule
-    DIRS Managed/RazezAraruz.TextRenderingModule
-    DEPS ManagedCoreModule
-    LIBS ScriptingRuntime)
-
 # The managed UI module "RazezAraruz.UIModule.dll" (CanvasGroup over its internal calls); an OBJECT
 # library like the core module, so its registrations are kept.
 engine_area(ManagedUIModule
     DIRS Managed/RazezAraruz.UIModule
     DEPS Definitions ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+# The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText, Font and the text
+# generator over their internal calls; the generator's vertices are the UI module's); an OBJECT
+# library like the core module, so its registrations are kept.
+engine_area(ManagedTextRenderingModule
+    DIRS Managed/RazezAraruz.TextRenderingModule
+    DEPS Definitions ManagedCoreModule ManagedUIModule
     LIBS ScriptingRuntime)
 
 # The managed image-conversion module "RazezAraruz.ImageConversionModule.dll" and the analytics
