@@ -422,9 +422,11 @@ file(WRITE ${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp.in "${_sky_source
 configure_file(${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp.in
                ${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp COPYONLY)
 target_sources(ShaderWriter PRIVATE ${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp)
-# The default interface shaders (Tools/Shaders/ui-default*) the same way (UIShaderTexts).
-file(GLOB _ui_texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tools/Shaders/ui-default*)
-set(_ui_source "// Made by cmake/Areas.cmake from Tools/Shaders/ui-default*.\n")
+# The default interface shaders (Tools/Shaders/ui-default*) and the text shader (Tools/Shaders/text*)
+# the same way (UIShaderTexts).
+file(GLOB _ui_texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tools/Shaders/ui-default*
+     ${CMAKE_SOURCE_DIR}/Tools/Shaders/text.json ${CMAKE_SOURCE_DIR}/Tools/Shaders/text-es*.glsl)
+set(_ui_source "// Made by cmake/Areas.cmake from Tools/Shaders/ui-default* and text*.\n")
 string(APPEND _ui_source "#include \"Tools/ShaderWriter/ShaderDescription.h\"\n\n")
 string(APPEND _ui_source "std::map<std::string, std::string> UIShaderTexts()\n{\n    return {\n")
 foreach(_ui_file IN LISTS _ui_texts)

@@ -27,5 +27,6 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataAnimationClipAssets.cpp
     ${_builder_dir}/PlayerDataAnimatorControllerAssets.cpp
     ${_builder_dir}/PlayerDataMeshAssets.cpp
-    ${_builder_dir}/PlayerDataFlareAssets.cpp)
+    ${_builder_dir}/PlayerDataFlareAssets.cpp
+    ${_builder_dir}/PlayerDataFontAssets.cpp)
 unset(_builder_dir)

@@ -53,6 +53,7 @@
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
+#include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataParticles.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
@@ -1062,13 +1063,13 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
 // The default resources every data folder carries: the error and clear shaders and the splash
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
 // draws with, Graphics.Blit's shaders, the camera's depth-normals shader, the built-in skies, the
-// screen-space shadow mask's shader, the default interface shaders, the immediate GUI's clip shader
-// and the default spot cookie.
+// screen-space shadow mask's shader, the default interface shaders, the immediate GUI's clip shader,
+// the default spot cookie and the built-in font with its text shader.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
         depthNormalsShader, proceduralSky, sixSidedSky, screenSpaceShadowsShader, uiDefaultShader,
-        uiETC1Shader, guiTextureClipShader;
+        uiETC1Shader, guiTextureClipShader, textShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
@@ -1081,7 +1082,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
         !BuildInternalScreenSpaceShadowsShader(screenSpaceShadowsShader, buildError) ||
         !BuildInternalUIDefaultShader(uiDefaultShader, buildError) ||
         !BuildInternalUIDefaultETC1Shader(uiETC1Shader, buildError) ||
-        !BuildInternalGUITextureClipShader(guiTextureClipShader, buildError))
+        !BuildInternalGUITextureClipShader(guiTextureClipShader, buildError) ||
+        !BuildInternalTextShader(textShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1115,7 +1117,12 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                           error) &&
            MakeSpotCookie([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
-                          error);
+                          error) &&
+           MakeShader(file, kPlayerDataTextShaderPathID, "Font", textShader, kPlayerDataDefaultResourcesName,
+                      error) &&
+           MakeBuiltinFont([&file](const RuntimeTypeRecord* type, int64_t pathID)
+                           { return file.Make(type, pathID); },
+                           error);
 }
 
 bool BuildArchive(PlayerDataArchiveMode mode, PlayerDataBuild& out, std::string& error)

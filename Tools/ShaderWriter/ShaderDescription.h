@@ -109,6 +109,8 @@ bool BuildInternalScreenSpaceShadowsShader(DescribedShaderAsset& out, std::strin
 // Tools/Shaders/ui-default*, compiled in (UIShaderTexts, by file name).
 bool BuildInternalUIDefaultShader(DescribedShaderAsset& out, std::string& error);
 bool BuildInternalUIDefaultETC1Shader(DescribedShaderAsset& out, std::string& error);
+// The text shader "Vantorel/Text": vertex colour with its alpha times the texture's alpha, blended.
+bool BuildInternalTextShader(DescribedShaderAsset& out, std::string& error);
 std::map<std::string, std::string> UIShaderTexts();
 // Every built-in shader's GLSL ES programs compiled by the GLSL validator (as checkGlsl does for a
 // description's); false with the first failure.

@@ -20,6 +20,8 @@
 #include <tuple>
 #include <vector>
 
+#include "Modules/TextRendering/FontImpl.h"
+#include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -57,6 +59,7 @@
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
+#include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 #include "Tools/TextureTool/TextureTool.h"
@@ -1581,6 +1584,10 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataUIDefaultETC1ShaderPathID, "Shader"},
                                            {kPlayerDataGUITextureClipShaderPathID, "Shader"},
                                            {kPlayerDataSpotCookiePathID, "Texture2D"},
+                                           {kPlayerDataFontMaterialPathID, "Material"},
+                                           {kPlayerDataTextShaderPathID, "Shader"},
+                                           {kPlayerDataBuiltinFontPathID, "Font"},
+                                           {kPlayerDataBuiltinFontTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
     // Loaded shaders are awoken: the runtime form is built. Read without a graphics device, a shader
@@ -1642,13 +1649,30 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
           std::make_pair(kPlayerDataScreenSpaceShadowsShaderPathID, "Hidden/Internal-ScreenSpaceShadows"),
           std::make_pair(kPlayerDataUIDefaultShaderPathID, "UI/Default"),
           std::make_pair(kPlayerDataUIDefaultETC1ShaderPathID, "UI/DefaultETC1"),
-          std::make_pair(kPlayerDataGUITextureClipShaderPathID, "Hidden/Internal-GUITextureClip")})
+          std::make_pair(kPlayerDataGUITextureClipShaderPathID, "Hidden/Internal-GUITextureClip"),
+          std::make_pair(kPlayerDataTextShaderPathID, "Vantorel/Text")})
     {
         Shader* blit = ReadBackEngine::Loaded<Shader>(defaults, pathID);
         ASSERT_NE(blit, nullptr) << name;
         EXPECT_STREQ(blit->GetName(), name);
         EXPECT_TRUE(blit->IsSupported()) << name;
     }
+    // The built-in font: dynamic over its own face, its material over the text shader with the font's
+    // glyph texture.
+    Font* font = ReadBackEngine::Loaded<Font>(defaults, kPlayerDataBuiltinFontPathID);
+    ASSERT_NE(font, nullptr);
+    EXPECT_STREQ(font->GetName(), kPlayerDataBuiltinFontName);
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(font->GetFontSize(), kPlayerDataBuiltinFontSize);
+    EXPECT_GT(font->GetImpl().m_FontData.size(), 0u);
+    Material* fontMaterial = font->GetMaterial();
+    ASSERT_NE(fontMaterial, nullptr);
+    EXPECT_STREQ(fontMaterial->GetName(), "Default Font Material");
+    ASSERT_NE(font->GetTexture(), nullptr);
+    const DurezTexEnv* mainTex =
+        fontMaterial->m_SavedProperties.FindTexEnv(FastPropertyNameFromString("_MainTex"));
+    ASSERT_NE(mainTex, nullptr);
+    EXPECT_EQ(mainTex->m_Texture.GetInstanceID(), font->GetTexture()->GetInstanceID());
     // The built-in skies: one pass, and one a cube face.
     for (const auto& [pathID, name, passes] :
          {std::make_tuple(kPlayerDataSkyboxProceduralShaderPathID, "Skybox/Procedural", size_t(1)),
