@@ -6,10 +6,21 @@
 // at run time); its material "Default Font Material" (10100) over the text shader "Vantorel/Text"
 // (10101, "Font.shader") with the texture as "_MainTex".
 //
+// The description's "fonts": dynamic fonts of resources.assets, listed in the resource manager's
+// table by their path after the flares, each with its glyph texture and a material over the text
+// shader (three path IDs a font). A font has "path" (required), "name" (the path's last part),
+// "file" (required: a TrueType or OpenType file, relative to the description's folder), "names"
+// (the families to search, at most 32; none: the font's name), "size" (1 to 500, 16),
+// "renderingMode" (0 to 3, 0), "padding" (0 to 64, 1), "spacing" (-256 to 256, 0),
+// "asciiStartOffset" (0 to 65535, 0) and "fallbacks" (paths of other described fonts, at most 16).
+//
 // Threads: the builder's main thread.
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include <rapidjson/document.h>
 
 #include "Tools/PlayerDataBuilder/PlayerDataTextures.h"
 
@@ -23,6 +34,38 @@ inline constexpr int32_t kPlayerDataBuiltinFontSize = 16;
 inline constexpr char kPlayerDataBuiltinFontFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 // The side of a new font's glyph texture.
 inline constexpr int kPlayerDataFontTextureSide = 256;
+
+inline constexpr size_t kDescriptionMaxFonts = 1000;
+inline constexpr size_t kDescriptionMaxFontNames = 32;
+inline constexpr size_t kDescriptionMaxFontFallbacks = 16;
+
+struct DescribedFont
+{
+    std::string path;
+    std::string name;
+    std::string file;
+    std::string folder; // the folder "file" is relative to; empty: the description's
+    std::vector<std::string> names;
+    int32_t size = 16;
+    int32_t renderingMode = 0;
+    int32_t padding = 1;
+    int32_t spacing = 0;
+    int32_t asciiStartOffset = 0;
+    std::vector<std::string> fallbacks;
+    std::string where; // "fonts[0]"
+};
+
+// Reads "fonts". Paths are unique and not in `usedPaths`; fallbacks name other described fonts.
+// False with `error` set ("fonts[i].field: what").
+bool ReadDescribedFonts(const rapidjson::Value& fonts, const std::vector<std::string>& usedPaths,
+                        std::vector<DescribedFont>& out, std::string& error);
+
+// Makes the fonts from nextPathID on (font, texture, material each), reading each file relative to
+// baseFolder, and lists (path, font's path ID). False with `error` set (a file that cannot be read or
+// is no TrueType or OpenType file).
+bool MakeDescribedFonts(const std::vector<DescribedFont>& fonts, const std::string& baseFolder,
+                        const MakeFileObject& make, int64_t nextPathID,
+                        std::vector<std::pair<std::string, int64_t>>& listed, std::string& error);
 
 // Makes the built-in font, its texture and its material (the text shader is made by the caller at
 // kPlayerDataTextShaderPathID of the same file). False with `error` set.

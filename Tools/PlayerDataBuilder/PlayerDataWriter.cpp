@@ -1420,6 +1420,16 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                              static_cast<int64_t>(description.animatorControllers.size()) +
                              static_cast<int64_t>(description.meshes.size()),
                          prefabs, error);
+    // The fonts after the flares, three objects each (the font, its texture and its material).
+    built = built && MakeDescribedFonts(
+                         description.fonts, description.baseFolder,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         firstClipPathID + static_cast<int64_t>(description.animationClips.size()) +
+                             static_cast<int64_t>(description.animatorControllers.size()) +
+                             static_cast<int64_t>(description.meshes.size()) +
+                             static_cast<int64_t>(description.flares.size()),
+                         prefabs, error);
     // The quality level the player starts at.
     if (QualitySettings* quality = managers.FindFirst<QualitySettings>();
         built && quality != nullptr && description.qualityLevel >= 0 &&
