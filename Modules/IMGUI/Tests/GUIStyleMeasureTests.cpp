@@ -13,8 +13,8 @@
 #include "Modules/IMGUI/GUIControls.h"
 #include "Modules/IMGUI/GUIMaterials.h"
 #include "Modules/IMGUI/GUIState.h"
-#include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/Tests/BoxFont.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -246,25 +246,12 @@ TEST_F(GUIStyleMeasureTest, WithoutAGeneratorTextMeasuresNothing)
     EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, Content(u"text", 0)), 0, 0));
 }
 // The text-rendering module's own generator lays the text out in the style's font: a font of 5 x 7
-// boxes with advance 6, ascent 8 and descent -2 measures 6 a character and 10 a line, 12 between lines.
+// boxes (BoxFont.h) measures 6 a character and 10 a line, 12 between lines.
 TEST_F(GUIStyleMeasureTest, TheTextModulesGeneratorMeasuresTheLaidOutText)
 {
     SetTextRenderingModule(nullptr);
     ASSERT_TRUE(StartTextRenderingModule());
-    font->SetFontSize(10);
-    font->SetLineSpacing(12.0f);
-    FontImpl& impl = font->GetImpl();
-    impl.m_Ascent = 8.0f;
-    impl.m_Descent = -2.0f;
-    for (uint32_t c = 32; c < 127; ++c)
-    {
-        CharacterInfo record;
-        record.index = c;
-        record.vert = Rectf{0.0f, 7.0f, 5.0f, -7.0f};
-        record.advance = 6.0f;
-        impl.m_CharacterRects.push_back(record);
-    }
-    impl.RebuildCharacterLookup();
+    MakeIntoBoxFont(*font);
     EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, Content(u"abc")), 18, 10));
     style.m_WordWrap = true;
     EXPECT_EQ(GUIStyleCalcHeight(style, Content(u"abc abc"), 20.0f), 22.0f);

@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingGenerator.h"
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/Tests/BoxFont.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -20,7 +21,7 @@ namespace
 {
 [[maybe_unused]] const bool g_ModuleLoaded = AddTestAssembly(RazezAraruz::kTextRenderingModuleFileName);
 
-constexpr float kAdvance = 6.0f;
+constexpr float kAdvance = kBoxAdvance;
 
 class ManagedTextGeneratorTest : public EngineTest
 {
@@ -31,21 +32,7 @@ protected:
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         font = static_cast<Font*>(NewObjectOfType(Font::GetClassRuntimeType()));
         DestroyAtTearDown(font->GetInstanceID());
-        font->Reset();
-        font->SetFontSize(10);
-        font->SetLineSpacing(12.0f);
-        FontImpl& impl = font->GetImpl();
-        impl.m_Ascent = 8.0f;
-        impl.m_Descent = -2.0f;
-        for (uint32_t c = 32; c < 127; ++c)
-        {
-            CharacterInfo record;
-            record.index = c;
-            record.vert = Rectf{0.0f, 7.0f, 5.0f, -7.0f};
-            record.advance = kAdvance;
-            impl.m_CharacterRects.push_back(record);
-        }
-        impl.RebuildCharacterLookup();
+        MakeIntoBoxFont(*font);
         managedFont = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(font));
         ASSERT_NE(managedFont, nullptr);
     }

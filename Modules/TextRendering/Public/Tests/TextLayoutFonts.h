@@ -1,26 +1,18 @@
 #pragma once
-// Fonts for the layout tests: a static font of fixed metrics whose every printable ASCII character
-// is a 5 x 7 box with an advance of 6, so that expected positions follow from a few constants, and
-// the fixture's dynamic DejaVu fonts for the paths that rasterise.
+// Fonts for the layout tests: the box font (BoxFont.h), and the fixture's dynamic DejaVu fonts for
+// the paths that rasterise.
 
 #include <memory>
 #include <string>
 
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/Tests/BoxFont.h"
 #include "Modules/TextRendering/Public/Tests/FontTestFixture.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
 
 namespace
 {
-constexpr int32_t kBoxFontSize = 10;
-constexpr float kBoxAscent = 8.0f;
-constexpr float kBoxDescent = -2.0f;
-constexpr float kBoxLineSpacing = 12.0f;
-constexpr float kBoxAdvance = 6.0f;
-constexpr float kBoxGlyphWidth = 5.0f;
-constexpr float kBoxGlyphHeight = 7.0f;
-
 // One layout with its output array (4 vertices per character and the line end unless given).
 struct Layout
 {
@@ -49,22 +41,7 @@ protected:
         auto* font = static_cast<Font*>(ProduceObjectFromType(nullptr, Font::GetClassRuntimeType(), 0,
                                                               kMemBaseObject, kCreateObjectDefault));
         created.push_back(font);
-        font->Reset();
-        font->SetFontSize(kBoxFontSize);
-        font->SetLineSpacing(kBoxLineSpacing);
-        FontImpl& impl = font->GetImpl();
-        impl.m_Ascent = kBoxAscent;
-        impl.m_Descent = kBoxDescent;
-        for (uint32_t c = 32; c < 127; ++c)
-        {
-            CharacterInfo record;
-            record.index = c;
-            record.vert = Rectf{0.0f, kBoxGlyphHeight, kBoxGlyphWidth, -kBoxGlyphHeight};
-            record.uv = Rectf{float(c) / 128.0f, 0.0f, 1.0f / 128.0f, 1.0f};
-            record.advance = kBoxAdvance;
-            impl.m_CharacterRects.push_back(record);
-        }
-        impl.RebuildCharacterLookup();
+        MakeIntoBoxFont(*font);
         return font;
     }
     static TextMeshSettings Unbounded()
