@@ -172,6 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     params.anchor = size > 3 ? int32_t(data[3] % 10) : 0;
     params.extents = Vector2f(200.0f, 80.0f);
     FuzzRequire(generator.Populate(params, nullptr));
-    FuzzRequire(generator.GetVertices().size() <= 4 * (count + 1) && generator.GetCharacterCount() <= int32_t(count) + 1);
+    FuzzRequire(generator.GetVertices().size() <= 4 * (count + 1) &&
+                generator.GetCharacterCount() <= int32_t(count) + 1);
     return 0;
 }
