@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 30
 CMAKE_GEN := -G Ninja
 , := ,
 
-.PHONY: deps release-config run tools clip-sample tour game frame test-build test build-cost bench tsan fuzz format clean
+.PHONY: deps release-config run tools clip-sample tour game frame frame-text test-build test build-cost bench tsan fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -148,6 +148,19 @@ frame-texture: deps release-config
 	$(REL_DIR)/Tools/player-data-builder $(FRAME_DATA) $(REL_DIR)/FrameData
 	LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 $(REL_DIR)/Tools/frame-run --gles $(GLES) \
 	    --data $(REL_DIR)/FrameData/Data --material Checker --out $(REL_DIR)/checker.png
+
+# A text drawn from the same data: frame-run lays "Vantorel 2018" out in the built-in font Arial.ttf
+# at 32 pixels, draws it with the font's material and glyph texture into
+# $(REL_DIR)/frame-text.png, prints the font and its packed characters, and compares the frame with
+# Tools/Shaders/frame-text-golden.png under the flat frames' rule (--tolerance 2).
+.PHONY: frame-text
+frame-text: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder frame-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(FRAME_DATA) $(REL_DIR)/FrameData
+	LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 $(REL_DIR)/Tools/frame-run --gles $(GLES) \
+	    --data $(REL_DIR)/FrameData/Data --text "Vantorel 2018" --font Arial.ttf --size 32 \
+	    --out $(REL_DIR)/frame-text.png
+	$(REL_DIR)/Tools/frame-run --compare $(REL_DIR)/frame-text.png Tools/Shaders/frame-text-golden.png --tolerance 2
 
 # A scene's frame against its golden: the data builder writes Tools/Scenes/$(SCENE).json into
 # $(REL_DIR)/Scenes/$(SCENE), the player renders four frames of it on a virtual clock (not in batch

@@ -3,12 +3,16 @@
 // are requested at the sizes and styles in force from a dynamic font over the system's DejaVu Sans
 // (fonts-dejavu-core), then looked up. The promises are checked: records lie inside the text and
 // in order, they nest, the stack never empties and ends at its first entry, and a request with the
-// records either fails as a whole or leaves every requested character present. Any crash, sanitizer
-// report, hang or broken promise is a finding.
+// records either fails as a whole or leaves every requested character present. The text is then laid
+// out, rich, in a narrow and low box (wrapping, broken words and cut-off lines), and placed by the
+// text generator with best fit: every vertex written lies in the output, every index names one of
+// them, lines start inside the text in order and the bounds are finite. Any crash, sanitizer report,
+// hang or broken promise is a finding.
 //
 // RICH_TEXT_SEED_DIR=DIR writes the seed corpus (texts with every tag and the edge cases of the
 // markup) into DIR and exits.
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
@@ -20,7 +24,9 @@
 #include "Modules/TextRendering/FontFaces.h"
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/TextGenerator.h"
 #include "Modules/TextRendering/TextMarkup.h"
+#include "Modules/TextRendering/TextMeshGenerator.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -129,5 +135,44 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     for (const uint16_t c : text)
         impl.GetCharacterAdvance(c, 16, 0, 1.0f, nullptr);
+
+    // The layout of the same text, wrapped at 120 pixels and cut below 60 (first byte: out of bounds).
+    TextMeshSettings settings;
+    settings.box = Vector2f(120.0f, 60.0f);
+    settings.generateOutOfBounds = size > 0 && (data[0] & 1) != 0;
+    settings.alignment = TextLineAlignment(size > 1 ? int32_t(data[1] % 4) : 0);
+    settings.tabSize = size > 2 ? int32_t(data[2] % 8) : 4;
+    dynamic_array<UIVertex> vertices(4 * (count + 1), kMemTempAlloc);
+    TextMeshGenerator layout(text.data(), int32_t(count), *g_Font, settings, vertices);
+    layout.Begin();
+    layout.Generate(nullptr);
+    FuzzRequire(layout.GetVertexCount() <= vertices.size() && layout.GetVertexCount() % 4 == 0);
+    FuzzRequire(layout.GetPositions().size() <= count + 1);
+    for (int32_t m = 0; m < kMaxTextMeshMaterials; ++m)
+        for (const uint16_t index : layout.GetIndices(m))
+            FuzzRequire(index < layout.GetVertexCount());
+    int32_t previousStart = -1;
+    for (const UILineInfo& line : layout.GetLines())
+    {
+        FuzzRequire(line.startCharIdx >= previousStart && line.startCharIdx <= int32_t(count));
+        previousStart = line.startCharIdx;
+    }
+    const Rectf bounds = layout.GetBounds();
+    FuzzRequire(std::isfinite(bounds.x) && std::isfinite(bounds.y) && std::isfinite(bounds.width) &&
+                std::isfinite(bounds.height));
+
+    TextGenerator generator;
+    TextGenerationParams params;
+    params.text = text.data();
+    params.length = int32_t(count);
+    params.font = g_Font;
+    params.bestFit = true;
+    params.minSize = 4;
+    params.maxSize = 40;
+    params.anchor = size > 3 ? int32_t(data[3] % 10) : 0;
+    params.extents = Vector2f(200.0f, 80.0f);
+    FuzzRequire(generator.Populate(params, nullptr));
+    FuzzRequire(generator.GetVertices().size() <= 4 * (count + 1) &&
+                generator.GetCharacterCount() <= int32_t(count) + 1);
     return 0;
 }

@@ -323,18 +323,19 @@ engine_area(ManagedDurezWebRequestModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
-# The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText over its internal
-# calls); an OBJECT library like the core module, so its registrations are kept.
-engine_area(ManagedTextRenderingModule
-    DIRS Managed/RazezAraruz.TextRenderingModule
-    DEPS ManagedCoreModule
-    LIBS ScriptingRuntime)
-
 # The managed UI module "RazezAraruz.UIModule.dll" (CanvasGroup over its internal calls); an OBJECT
 # library like the core module, so its registrations are kept.
 engine_area(ManagedUIModule
     DIRS Managed/RazezAraruz.UIModule
     DEPS Definitions ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+# The managed text-rendering module "RazezAraruz.TextRenderingModule.dll" (GUIText, Font and the text
+# generator over their internal calls; the generator's vertices are the UI module's); an OBJECT
+# library like the core module, so its registrations are kept.
+engine_area(ManagedTextRenderingModule
+    DIRS Managed/RazezAraruz.TextRenderingModule
+    DEPS Definitions ManagedCoreModule ManagedUIModule
     LIBS ScriptingRuntime)
 
 # The managed image-conversion module "RazezAraruz.ImageConversionModule.dll" and the analytics
@@ -421,9 +422,11 @@ file(WRITE ${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp.in "${_sky_source
 configure_file(${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp.in
                ${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp COPYONLY)
 target_sources(ShaderWriter PRIVATE ${CMAKE_BINARY_DIR}/generated/SkyboxShaderTexts.cpp)
-# The default interface shaders (Tools/Shaders/ui-default*) the same way (UIShaderTexts).
-file(GLOB _ui_texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tools/Shaders/ui-default*)
-set(_ui_source "// Made by cmake/Areas.cmake from Tools/Shaders/ui-default*.\n")
+# The default interface shaders (Tools/Shaders/ui-default*) and the text shader (Tools/Shaders/text*)
+# the same way (UIShaderTexts).
+file(GLOB _ui_texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tools/Shaders/ui-default*
+     ${CMAKE_SOURCE_DIR}/Tools/Shaders/text.json ${CMAKE_SOURCE_DIR}/Tools/Shaders/text-es*.glsl)
+set(_ui_source "// Made by cmake/Areas.cmake from Tools/Shaders/ui-default* and text*.\n")
 string(APPEND _ui_source "#include \"Tools/ShaderWriter/ShaderDescription.h\"\n\n")
 string(APPEND _ui_source "std::map<std::string, std::string> UIShaderTexts()\n{\n    return {\n")
 foreach(_ui_file IN LISTS _ui_texts)

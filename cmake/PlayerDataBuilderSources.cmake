@@ -13,7 +13,8 @@ set(PLAYER_DATA_DESCRIPTION_SOURCES
     ${_builder_dir}/PlayerDataAnimationClips.cpp
     ${_builder_dir}/PlayerDataAnimatorControllers.cpp
     ${_builder_dir}/PlayerDataMeshes.cpp
-    ${_builder_dir}/PlayerDataFlares.cpp)
+    ${_builder_dir}/PlayerDataFlares.cpp
+    ${_builder_dir}/PlayerDataFonts.cpp)
 set(PLAYER_DATA_BUILDER_SOURCES
     ${PLAYER_DATA_DESCRIPTION_SOURCES}
     ${_builder_dir}/PlayerDataScripts.cpp
@@ -28,5 +29,6 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataAnimatorControllerAssets.cpp
     ${_builder_dir}/PlayerDataMeshAssets.cpp
     ${_builder_dir}/PlayerDataBuiltinMeshes.cpp
-    ${_builder_dir}/PlayerDataFlareAssets.cpp)
+    ${_builder_dir}/PlayerDataFlareAssets.cpp
+    ${_builder_dir}/PlayerDataFontAssets.cpp)
 unset(_builder_dir)

@@ -2,12 +2,15 @@
 
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 
+#include <atomic>
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Runtime/Definitions/FontCalls.h"
 #include "Runtime/Definitions/GUITextCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
 
 namespace RazezAraruz
 {
@@ -32,6 +35,53 @@ SCRIPTING_INTERNAL_CALL(g_FontHasCharacter, icall::Font::HasCharacter, bool(Font
 SCRIPTING_INTERNAL_CALL(g_FontGetCharacterInfo, icall::Font::GetCharacterInfo,
                         bool(Font*, std::uint16_t, CharacterInfo*, std::int32_t, FontStyle));
 } // namespace
+
+namespace
+{
+struct FontStatics
+{
+    scripting::ActionOf<Font*>* textureRebuilt;
+};
+FontStatics* FontStaticsOf()
+{
+    return scripting::StaticsOf<Font, FontStatics>();
+}
+
+// Replaces the handler with change(handler) by compare-and-swap, so that concurrent adds and removes
+// never lose one another.
+template <class Change>
+void ChangeTextureRebuilt(Change change)
+{
+    std::atomic_ref<scripting::ActionOf<Font*>*> slot(FontStaticsOf()->textureRebuilt);
+    scripting::ActionOf<Font*>* current = slot.load();
+    for (;;)
+    {
+        auto* next = static_cast<scripting::ActionOf<Font*>*>(change(current));
+        if (slot.compare_exchange_weak(current, next))
+            return;
+    }
+}
+} // namespace
+
+void Font::add_textureRebuilt(scripting::ActionOf<Font*>* handler)
+{
+    if (handler == nullptr)
+        return;
+    ChangeTextureRebuilt([&](scripting::Delegate* current)
+                         { return scripting::DelegateCombine(current, handler, nullptr); });
+}
+void Font::remove_textureRebuilt(scripting::ActionOf<Font*>* handler)
+{
+    if (handler == nullptr)
+        return;
+    ChangeTextureRebuilt([&](scripting::Delegate* current)
+                         { return scripting::DelegateRemove(current, handler); });
+}
+void Font::InvokeTextureRebuilt_Internal(Font* font)
+{
+    if (scripting::ActionOf<Font*>* handler = FontStaticsOf()->textureRebuilt)
+        handler->Invoke(font);
+}
 
 void Font::Construct(scripting::String* name)
 {
@@ -166,12 +216,17 @@ SCRIPTING_VALUE_TYPE(RazezAraruz::TextAlignment, "RazezAraruz", "TextAlignment",
 
 SCRIPTING_CLASS(RazezAraruz::Font, "RazezAraruz", "Font", RazezAraruz::kTextRenderingModuleFileName)
 {
+    scripting::StaticField<&RazezAraruz::FontStatics::textureRebuilt>(builder, "textureRebuilt",
+                                                                      scripting::kFieldPrivate);
     builder.Constructor<&RazezAraruz::Font::Construct>();
     SCRIPTING_METHOD(get_material);
     SCRIPTING_METHOD(set_material);
     SCRIPTING_METHOD(get_dynamic);
     SCRIPTING_METHOD(get_fontSize);
     SCRIPTING_METHOD(HasCharacter);
+    SCRIPTING_METHOD(add_textureRebuilt);
+    SCRIPTING_METHOD(remove_textureRebuilt);
+    SCRIPTING_METHOD(InvokeTextureRebuilt_Internal, scripting::kMethodPrivate);
     using Font = RazezAraruz::Font;
     using CharacterInfo = RazezAraruz::CharacterInfo;
     builder.Method<static_cast<bool (Font::*)(std::uint16_t, CharacterInfo*, std::int32_t,

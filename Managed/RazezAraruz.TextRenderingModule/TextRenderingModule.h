@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/GenericAction.h"
 
 namespace RazezAraruz
 {
@@ -96,6 +97,13 @@ struct Font : Object
     // false, with info untouched, when it is not in the font's texture.
     bool GetCharacterInfo(std::uint16_t c, CharacterInfo* info, std::int32_t size, FontStyle style);
     bool GetCharacterInfo(std::uint16_t c, CharacterInfo* info);
+
+    // Raised with the font whenever a font's glyph texture was rebuilt (every glyph moved): text
+    // drawn with its old texture rectangles must be laid out again.
+    static void add_textureRebuilt(scripting::ActionOf<Font*>* handler);
+    static void remove_textureRebuilt(scripting::ActionOf<Font*>* handler);
+    // Called by the engine.
+    static void InvokeTextureRebuilt_Internal(Font* font);
 };
 
 struct GUIText : GUIElement

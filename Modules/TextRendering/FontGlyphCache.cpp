@@ -375,6 +375,15 @@ bool FontImpl::EnsureCharactersInTexture(const uint16_t* characters, int32_t cou
     }
     if (added || cleared)
         UploadGlyphTexture();
+    if (cleared)
+    {
+        // Requests made while the cache and scripts react do not raise the event again.
+        ++m_RebuildNesting;
+        RefreshAllTextMeshes();
+        --m_RebuildNesting;
+        if (m_RebuildNesting == 0)
+            NotifyTextureRebuilt(m_Owner);
+    }
     return true;
 }
 

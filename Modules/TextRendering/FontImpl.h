@@ -54,6 +54,15 @@ inline constexpr int32_t kMaxGridFontCount = 256;
 // with when they are looked up.
 int32_t CurrentRenderedFrameCount();
 
+// Empties the text mesh cache, when one is installed, so that every cached text mesh is built again
+// (with the new glyph rectangles) when it is next asked for.
+void RefreshAllTextMeshes();
+using TextMeshCacheClearFunction = void (*)();
+void SetTextMeshCacheClear(TextMeshCacheClearFunction clear);
+// Raises the managed texture-rebuilt event with the font's wrapper; nothing while scripting is not
+// running. A managed exception is dropped.
+void NotifyTextureRebuilt(Font& font);
+
 class FontImpl
 {
 public:

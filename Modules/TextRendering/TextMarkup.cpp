@@ -198,6 +198,13 @@ void ParseMarkup(const uint16_t* text, int32_t length, dynamic_array<TextFormatR
                     break;
             }
         }
+        // A value or attribute list that runs to the end of the text never closes the tag: its text is
+        // plain text, and no record reaches past the end.
+        if (index >= length)
+        {
+            ++p;
+            continue;
+        }
         record.start = p;
         record.length = index - p + 1;
         records.push_back(record);

@@ -378,6 +378,14 @@ void Event_Internal_MakeMasterEventCurrent(int32_t displayIndex, ScriptingExcept
                      { ScriptingArgumentsAddInt(arguments, displayIndex); });
 }
 
+void Font_InvokeTextureRebuilt_Internal(ScriptingObjectPtr font, ScriptingExceptionPtr* exception)
+{
+    INVOKE_OPERATION(TextRendering, font_InvokeTextureRebuilt_Internal, "RazezAraruz", "Font",
+                     "InvokeTextureRebuilt_Internal", false,
+                     [&](ScriptingArguments& arguments)
+                     { ScriptingArgumentsAddManagedObject(arguments, font); });
+}
+
 void GUI_CallWindowDelegate(ScriptingObjectPtr function, int32_t id, int32_t instanceID,
                             ScriptingObjectPtr skin, int32_t forceRect, float width, float height,
                             ScriptingObjectPtr style, ScriptingExceptionPtr* exception)

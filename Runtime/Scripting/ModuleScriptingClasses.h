@@ -323,6 +323,8 @@ void AudioSettings_InvokeOnAudioManagerUpdate(ScriptingExceptionPtr* exception =
 void AudioSettings_InvokeOnAudioSourcePlay(ScriptingObjectPtr source,
                                            ScriptingExceptionPtr* exception = nullptr);
 void Event_Internal_MakeMasterEventCurrent(int32_t displayIndex, ScriptingExceptionPtr* exception = nullptr);
+// The font class's texture-rebuilt event, raised with the font's wrapper.
+void Font_InvokeTextureRebuilt_Internal(ScriptingObjectPtr font, ScriptingExceptionPtr* exception = nullptr);
 void GUI_CallWindowDelegate(ScriptingObjectPtr function, int32_t id, int32_t instanceID,
                             ScriptingObjectPtr skin, int32_t forceRect, float width, float height,
                             ScriptingObjectPtr style, ScriptingExceptionPtr* exception = nullptr);

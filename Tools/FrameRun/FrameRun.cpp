@@ -19,6 +19,7 @@
 //     frame-run [--metal | --gles 2.0|3.0|3.2] --data DIR --frame [--set-float MATERIAL NAME VALUE]...
 //               --out FILE
 //     frame-run [--gles 2.0|3.0|3.2] --data DIR --material NAME [--decode-on-cpu] --out FILE
+//     frame-run [--gles 2.0|3.0|3.2] --data DIR --text TEXT --font NAME --size N --out FILE
 //     frame-run --compare A.png B.png [--tolerance N] [--outliers F]
 //
 // --compare starts no device: it compares two PNG frames and says whether they match under the
@@ -35,7 +36,8 @@
 // texture's size, reads it back through Texture2D.ReadPixels into the PNG file and prints the largest
 // difference from the texture's stored pixels (FrameRunMaterial.h); --decode-on-cpu takes every
 // block-compressed format out of the device's capabilities first, so such a texture is decoded on
-// the CPU when it is uploaded.
+// the CPU when it is uploaded. With --text the device lays TEXT out in DIR's font NAME at N pixels
+// and draws it with the font's material and glyph texture (FrameRunText.h).
 //
 // Exit status: 0 the frame was written; 1 the device could not start, the data, material, texture or
 // pass is missing, the file could not be written or a --material frame differs from its texture, or
@@ -49,6 +51,7 @@
 #include <string>
 #include <vector>
 
+#include "Modules/TextRendering/FontFaces.h"
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -67,6 +70,7 @@
 #include "Tools/FrameRun/FrameRunFrame.h"
 #include "Tools/FrameRun/FrameRunMaterial.h"
 #include "Tools/FrameRun/FrameRunShaders.h"
+#include "Tools/FrameRun/FrameRunText.h"
 
 namespace
 {
@@ -81,6 +85,7 @@ constexpr char kUsage[] =
     "       frame-run [--metal | --gles 2.0|3.0|3.2] --data DIR --frame [--set-float MATERIAL NAME VALUE]... "
     "--out FILE\n"
     "       frame-run [--gles 2.0|3.0|3.2] --data DIR --material NAME [--decode-on-cpu] --out FILE\n"
+    "       frame-run [--gles 2.0|3.0|3.2] --data DIR --text TEXT --font NAME --size N --out FILE\n"
     "       frame-run --compare A.png B.png [--tolerance N] [--outliers F]\n";
 
 // The triangle of --triangle: one colour, clockwise (the front faces), over the middle of the frame.
@@ -162,6 +167,10 @@ struct Options
     std::string data;
     std::string material; // --material NAME
     bool decodeOnCpu = false;
+    bool textGiven = false;
+    std::string text; // --text TEXT
+    std::string font; // --font NAME
+    int fontSize = 0; // --size N of a --text run
 };
 
 // Splits "a,b,c" into exactly `min`..`max` numbers; false for anything else.
@@ -220,11 +229,37 @@ std::string MaterialRunConflict(const Options& options)
     return std::string();
 }
 
+// Why the --text, --font and --size N options cannot go together as given; empty when they can.
+std::string TextRunConflict(const Options& options)
+{
+    if (!options.textGiven)
+    {
+        if (!options.font.empty())
+            return "--font belongs to a --text run";
+        if (options.fontSize != 0)
+            return "--size takes WxH with sides 1 to 4096 (a plain number is a --text run's font size)";
+        return std::string();
+    }
+    if (options.listShaders || options.frame || !options.material.empty())
+        return "--text, --material, --frame and --list-shaders are four runs";
+    if (options.data.empty() || options.font.empty())
+        return "--text goes with --data DIR and --font NAME";
+    if (options.metal || options.sizeGiven || !options.scissors.empty() || options.triangle ||
+        options.texturedQuad || options.readback || !options.floats.empty() || options.decodeOnCpu)
+        return "--text draws on OpenGL ES a frame of the text's size (no --metal, --size WxH, --scissor, "
+               "--triangle, --textured-quad, --readback, --set-float or --decode-on-cpu)";
+    if (options.fontSize < 1 || options.fontSize > 500)
+        return "--text needs --size N, the font size in pixels from 1 to 500";
+    if (options.text.empty())
+        return "--text needs a text that is not empty";
+    return std::string();
+}
+
 // Every option frame-run knows.
-const char* const kOptionNames[] = {"--help",          "--metal",        "--gles",     "--size",
-                                    "--clear",         "--scissor",      "--triangle", "--readback",
-                                    "--textured-quad", "--list-shaders", "--frame",    "--set-float",
-                                    "--decode-on-cpu", "--material",     "--data",     "--out"};
+const char* const kOptionNames[] = {
+    "--help",          "--metal",    "--gles",          "--size",         "--clear", "--scissor",
+    "--triangle",      "--readback", "--textured-quad", "--list-shaders", "--frame", "--set-float",
+    "--decode-on-cpu", "--material", "--data",          "--out",          "--text",  "--font"};
 
 bool IsKnownOption(const std::string& argument)
 {
@@ -271,6 +306,13 @@ Options ParseOptions(int argc, char** argv)
         {
             int w = 0, h = 0;
             char extra = 0;
+            // A plain number is a --text run's font size (checked once every option is read).
+            if (std::sscanf(argv[i + 1], "%d%c", &w, &extra) == 1)
+            {
+                options.fontSize = w;
+                ++i;
+                continue;
+            }
             if (std::sscanf(argv[++i], "%dx%d%c", &w, &h, &extra) != 2 || w < 1 || h < 1 || w > kMaxSide ||
                 h > kMaxSide)
                 options.error = std::string("--size takes WxH with sides 1 to 4096, not '") + argv[i] + "'";
@@ -324,6 +366,13 @@ Options ParseOptions(int argc, char** argv)
             options.decodeOnCpu = true;
         else if (arg == "--material" && need(i, 1, "a name"))
             options.material = argv[++i];
+        else if (arg == "--text" && need(i, 1, "a text"))
+        {
+            options.textGiven = true;
+            options.text = argv[++i];
+        }
+        else if (arg == "--font" && need(i, 1, "a font name"))
+            options.font = argv[++i];
         else if (arg == "--data" && need(i, 1, "a folder"))
             options.data = argv[++i];
         else if (arg == "--out" && need(i, 1, "a file"))
@@ -335,6 +384,8 @@ Options ParseOptions(int argc, char** argv)
         else
             options.error = "unknown argument '" + arg + "'";
     }
+    if (options.error.empty())
+        options.error = TextRunConflict(options);
     if (options.error.empty() && options.listShaders && options.frame)
         options.error = "--list-shaders and --frame are two runs";
     if (options.error.empty() && !options.material.empty())
@@ -346,7 +397,7 @@ Options ParseOptions(int argc, char** argv)
     if (options.error.empty() && options.frame && options.data.empty())
         options.error = "--frame and --data DIR go together";
     if (options.error.empty() && !options.data.empty() && !options.listShaders && !options.frame &&
-        options.material.empty())
+        options.material.empty() && !options.textGiven)
         options.error = "--data DIR goes with --list-shaders, --frame or --material";
     if (options.error.empty() && !options.floats.empty() && !options.frame)
         options.error = "--set-float belongs to a --frame run";
@@ -832,6 +883,25 @@ int RunMaterial(GfxDeviceGLES* device, const Options& options)
     return drawn && clean ? 0 : kExitFailed;
 }
 
+// A text of the data folder's font drawn into a render texture and read back (FrameRunText.h).
+int RunText(GfxDeviceGLES* device, const Options& options)
+{
+    SetGfxDevice(device);
+    SetRealGfxDevice(device);
+    const GLProblemCounts before = GetGLProblemCounts();
+    device->BeginFrame();
+    const bool drawn = DrawTextFrameOfDataFolder(*device, options.data, options.text, options.font,
+                                                 options.fontSize, options.out);
+    device->EndFrame();
+    const bool clean = DeviceRanClean(*device, before);
+    StopDataFolderEngine();
+    ShutdownFontEngine();
+    SetRealGfxDevice(nullptr);
+    SetGfxDevice(nullptr);
+    delete device;
+    return drawn && clean ? 0 : kExitFailed;
+}
+
 int Run(const Options& options)
 {
     if (options.metal)
@@ -870,6 +940,8 @@ int Run(const Options& options)
         return RunFrame(device, options);
     if (!options.material.empty())
         return RunMaterial(device, options);
+    if (options.textGiven)
+        return RunText(device, options);
     FrameSink sink(1);
     device->SetFrameSink(&sink);
     device->BeginFrame();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -126,10 +127,10 @@ bool StartDataFolderEngine()
         return true;
     InitializeRuntimeStatics();
     const bool tables = CreateObjectTablesAndTypeRegistry();
-    const bool registered = tables && EditorExtension::RegisterClass("Core") && NamedObject::RegisterClass("Core") &&
-                            RegisterTextureClasses("Core") && RegisterRenderTextureClass("Core") &&
-                            Shader::RegisterShaderClass("Core") &&
-                            Material::RegisterMaterialClass("Core");
+    const bool registered = tables && EditorExtension::RegisterClass("Core") &&
+                            NamedObject::RegisterClass("Core") && RegisterTextureClasses("Core") &&
+                            RegisterRenderTextureClass("Core") && Shader::RegisterShaderClass("Core") &&
+                            Material::RegisterMaterialClass("Core") && Font::RegisterFontClass();
     if (!registered)
     {
         std::fprintf(stderr, "frame-run: the shader classes could not be registered\n");

@@ -112,9 +112,40 @@ bool MaterialFrame::Prepare(GfxDevice& device, int width, int height)
 
 bool MaterialFrame::Draw(Material& material, int subShader)
 {
+    const float clear[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    return DrawStream(material, subShader, m_Vertices, uint32_t(sizeof(QuadVertex)), 6, m_Declaration, clear);
+}
+
+bool MaterialFrame::DrawTriangles(Material& material, int subShader, const void* vertices, uint32_t count,
+                                  uint32_t stride, const VertexChannelsInfo& layout, const float clear[4])
+{
+    if (m_Device == nullptr || vertices == nullptr || count == 0 || stride == 0)
+        return false;
+    GfxBufferDesc desc;
+    desc.target = kGfxBufferTargetVertex;
+    desc.size = count * stride;
+    desc.stride = stride;
+    GfxBuffer* buffer = m_Device->CreateBuffer(desc);
+    VertexDeclaration* declaration = m_Device->GetVertexDeclaration(layout);
+    if (buffer == nullptr || declaration == nullptr)
+    {
+        std::fprintf(stderr, "frame-run: the triangles' vertex buffer or declaration could not be made\n");
+        if (buffer != nullptr)
+            m_Device->DeleteBuffer(buffer);
+        return false;
+    }
+    m_Device->InitializeBuffer(buffer, vertices, 0);
+    const bool drawn = DrawStream(material, subShader, buffer, stride, count, declaration, clear);
+    m_Device->DeleteBuffer(buffer);
+    return drawn;
+}
+
+bool MaterialFrame::DrawStream(Material& material, int subShader, GfxBuffer* vertices, uint32_t stride,
+                               uint32_t count, VertexDeclaration* declaration, const float clear[4])
+{
     GfxDevice& device = *m_Device;
     RenderTextureSetActive(m_Target);
-    device.Clear(kGfxClearColorAndDepth, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+    device.Clear(kGfxClearColorAndDepth, ColorRGBAf(clear[0], clear[1], clear[2], clear[3]), 1.0f, 0);
     SetPixelMatrices(device, m_Width, m_Height);
     ShaderKeywordSet keywords;
     bool ok = MaterialSetPass(device, material, 0, keywords, subShader);
@@ -122,10 +153,10 @@ bool MaterialFrame::Draw(Material& material, int subShader)
         std::fprintf(stderr, "frame-run: pass 0 of '%s' could not be set up\n", material.GetName());
     else
     {
-        VertexStreamSource stream{m_Vertices, uint32_t(sizeof(QuadVertex))};
+        VertexStreamSource stream{vertices, stride};
         DrawBuffersRange range;
-        range.vertexCount = 6;
-        device.DrawBuffers(nullptr, &stream, 1, &range, 1, m_Declaration);
+        range.vertexCount = count;
+        device.DrawBuffers(nullptr, &stream, 1, &range, 1, declaration);
         ok = Texture2DReadPixels(*m_ReadBack, 0, 0, 0, m_Width, m_Height, 0, 0, false, false);
         if (!ok)
             std::fprintf(stderr, "frame-run: Texture2D.ReadPixels failed on the %d x %d render texture\n", m_Width,

@@ -16,6 +16,7 @@ class Material;
 class RenderTexture;
 class Texture2D;
 struct GfxBuffer;
+struct VertexChannelsInfo;
 struct VertexDeclaration;
 
 // Positions in pixels from the bottom left of a width x height target: an orthographic projection
@@ -34,12 +35,19 @@ public:
     bool Prepare(GfxDevice& device, int width, int height);
     // False, printed, when the pass cannot be set up or the read-back fails.
     bool Draw(Material& material, int subShader);
+    // The same with the caller's triangles (count vertices of stride bytes in the layout, positions in
+    // pixels) over a target cleared to `clear` (RGBA) instead of the quad.
+    bool DrawTriangles(Material& material, int subShader, const void* vertices, uint32_t count,
+                       uint32_t stride, const VertexChannelsInfo& layout, const float clear[4]);
     // The last read-back: width x height RGBA8 pixels, bottom row first; null before a Draw.
     const uint8_t* Pixels() const;
     int Width() const { return m_Width; }
     int Height() const { return m_Height; }
 
 private:
+    bool DrawStream(Material& material, int subShader, GfxBuffer* vertices, uint32_t stride, uint32_t count,
+                    VertexDeclaration* declaration, const float clear[4]);
+
     GfxDevice* m_Device = nullptr;
     RenderTexture* m_Target = nullptr;
     Texture2D* m_ReadBack = nullptr;

@@ -1520,7 +1520,8 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                     "scene",      "scenes",           "resources", "assets",         "scripting",
                     "typeTrees",  "textures",         "shaders",   "materials",      "computeShaders",
                     "sprites",    "spriteAtlases",    "splash",    "animationClips", "animatorControllers",
-                    "meshes",     "graphicsSettings", "flares",    "quality",        "qualityShadows"}))
+                    "meshes",     "graphicsSettings", "flares",    "quality",        "qualityShadows",
+                    "fonts"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1646,6 +1647,17 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         if (!ReadDescribedFlares(document["flares"], taken, textures, out.flares, error))
             return false;
     }
+    if (document.HasMember("fonts"))
+    {
+        // Fonts share the table with everything above.
+        std::vector<std::string> taken = TakenResourcePaths(used, out, true);
+        for (const DescribedMesh& mesh : out.meshes)
+            taken.push_back(mesh.path);
+        for (const DescribedFlare& flare : out.flares)
+            taken.push_back(flare.path);
+        if (!ReadDescribedFonts(document["fonts"], taken, out.fonts, error))
+            return false;
+    }
     if (!CheckMaterialTextures(check, out))
         return false;
     if (document.HasMember("splash") &&
@@ -1706,6 +1718,8 @@ std::set<std::string> ListedPaths(const PlayerDataDescription& description)
         paths.insert(mesh.path);
     for (const DescribedFlare& flare : description.flares)
         paths.insert(flare.path);
+    for (const DescribedFont& font : description.fonts)
+        paths.insert(font.path);
     return paths;
 }
 

@@ -50,6 +50,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataAnimationClips.h"
 #include "Tools/PlayerDataBuilder/PlayerDataAnimatorControllers.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
+#include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSplash.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSprites.h"
@@ -330,6 +331,7 @@ struct PlayerDataDescription
     std::vector<DescribedAnimatorController> animatorControllers; // "animatorControllers", in listed order
     std::vector<DescribedMesh> meshes;                  // "meshes", in listed order
     std::vector<DescribedFlare> flares;                 // "flares", in listed order
+    std::vector<DescribedFont> fonts;                   // "fonts", in listed order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order

@@ -54,6 +54,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataBuiltinMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
+#include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataParticles.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
@@ -1090,12 +1091,13 @@ bool MakeDeferredShaders(FileObjects& file, std::string& error)
 // screen's logo at the built-in resource table's identifiers, the GUI-texture shader the splash
 // draws with, Graphics.Blit's shaders, the camera's depth-normals shader, the built-in skies, the
 // screen-space shadow mask's shader, the default interface shaders, the immediate GUI's clip shader,
-// the camera's motion-vector shader and the default spot cookie.
+// the camera's motion-vector shader, the default spot cookie and the built-in font with its text
+// shader.
 bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
         depthNormalsShader, proceduralSky, sixSidedSky, screenSpaceShadowsShader, uiDefaultShader,
-        uiETC1Shader, guiTextureClipShader, motionVectorsShader;
+        uiETC1Shader, guiTextureClipShader, motionVectorsShader, textShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
@@ -1109,7 +1111,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
         !BuildInternalUIDefaultShader(uiDefaultShader, buildError) ||
         !BuildInternalUIDefaultETC1Shader(uiETC1Shader, buildError) ||
         !BuildInternalGUITextureClipShader(guiTextureClipShader, buildError) ||
-        !BuildInternalMotionVectorsShader(motionVectorsShader, buildError))
+        !BuildInternalMotionVectorsShader(motionVectorsShader, buildError) ||
+        !BuildInternalTextShader(textShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1149,7 +1152,12 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                           error) &&
            MakeSpotCookie([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
-                          error);
+                          error) &&
+           MakeShader(file, kPlayerDataTextShaderPathID, "Font", textShader, kPlayerDataDefaultResourcesName,
+                      error) &&
+           MakeBuiltinFont([&file](const RuntimeTypeRecord* type, int64_t pathID)
+                           { return file.Make(type, pathID); },
+                           error);
 }
 
 bool BuildArchive(PlayerDataArchiveMode mode, PlayerDataBuild& out, std::string& error)
@@ -1466,6 +1474,16 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                          firstClipPathID + static_cast<int64_t>(description.animationClips.size()) +
                              static_cast<int64_t>(description.animatorControllers.size()) +
                              static_cast<int64_t>(description.meshes.size()),
+                         prefabs, error);
+    // The fonts after the flares, three objects each (the font, its texture and its material).
+    built = built && MakeDescribedFonts(
+                         description.fonts, description.baseFolder,
+                         [&](const RuntimeTypeRecord* type, int64_t pathID)
+                         { return resourcesFile.Make(type, pathID); },
+                         firstClipPathID + static_cast<int64_t>(description.animationClips.size()) +
+                             static_cast<int64_t>(description.animatorControllers.size()) +
+                             static_cast<int64_t>(description.meshes.size()) +
+                             static_cast<int64_t>(description.flares.size()),
                          prefabs, error);
     // The quality level the player starts at.
     if (QualitySettings* quality = managers.FindFirst<QualitySettings>();

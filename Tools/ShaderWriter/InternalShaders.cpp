@@ -760,6 +760,11 @@ bool BuildInternalUIDefaultETC1Shader(DescribedShaderAsset& out, std::string& er
     return BuildUI("ui-default-etc1.json", out, error);
 }
 
+bool BuildInternalTextShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildUI("text.json", out, error);
+}
+
 bool CheckBuiltinShaderPrograms(std::string& error)
 {
     const std::string screenSpaceShadows = ScreenSpaceShadowsShaderJson();
@@ -777,7 +782,7 @@ bool CheckBuiltinShaderPrograms(std::string& error)
         if (!BuildSky(sky, asset, error, true))
             return false;
     }
-    for (const char* ui : {"ui-default.json", "ui-default-etc1.json"})
+    for (const char* ui : {"ui-default.json", "ui-default-etc1.json", "text.json"})
     {
         DescribedShaderAsset asset;
         if (!BuildUI(ui, asset, error, true))

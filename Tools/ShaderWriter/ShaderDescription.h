@@ -109,6 +109,8 @@ bool BuildInternalScreenSpaceShadowsShader(DescribedShaderAsset& out, std::strin
 // Tools/Shaders/ui-default*, compiled in (UIShaderTexts, by file name).
 bool BuildInternalUIDefaultShader(DescribedShaderAsset& out, std::string& error);
 bool BuildInternalUIDefaultETC1Shader(DescribedShaderAsset& out, std::string& error);
+// The text shader "Vantorel/Text": vertex colour with its alpha times the texture's alpha, blended.
+bool BuildInternalTextShader(DescribedShaderAsset& out, std::string& error);
 std::map<std::string, std::string> UIShaderTexts();
 // "Hidden/Internal-MotionVectors": pass 0 an object's own motion (tagged "MotionVectors"), passes 1
 // and 2 the camera's motion over a full-screen quad from the camera's depth (2 also into the target's

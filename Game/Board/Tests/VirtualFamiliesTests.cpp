@@ -120,7 +120,9 @@ TEST_P(VirtualFamily, EachSlotIsAManagedVirtualAndEachManagedVirtualFillsItsSlot
 INSTANTIATE_TEST_SUITE_P(All, VirtualFamily, ::testing::ValuesIn(Families()),
                          [](const ::testing::TestParamInfo<Family>& info)
                          {
-                             std::string name = NameOf(info.param.root);
+                             // Two families (an interface's table beside a class's) may share
+                             // their topmost class; the family's number tells them apart.
+                             std::string name = NameOf(info.param.root) + "_" + std::to_string(info.param.id);
                              std::replace_if(
                                  name.begin(), name.end(),
                                  [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');

@@ -170,7 +170,8 @@ struct Graphic : EventSystems::UIBehaviour
     Transform* get_transformOfElement() { return get_transform(); }
     void LayoutComplete() {}
     void GraphicUpdateComplete() {}
-    bool IsDestroyedOfElement() { return IsDestroyed(); }
+    // The behaviour's own test, answering for the element interface and the behaviour's virtual alike.
+    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
     // The mesh, its material and texture handed to the canvas renderer.
     void UpdateGeometry();
     void OnPopulateMesh() { scripting::VirtualsOf<GraphicVirtuals>(this).OnPopulateMesh(this); }

@@ -14,6 +14,8 @@
 #include "Modules/IMGUI/GUIMaterials.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/Tests/BoxFont.h"
+#include "Modules/TextRendering/TextRenderingModule.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -242,5 +244,19 @@ TEST_F(GUIStyleMeasureTest, WithoutAGeneratorTextMeasuresNothing)
     module.generator = nullptr;
     EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, Content(u"text", 10)), 10, 10));
     EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, Content(u"text", 0)), 0, 0));
+}
+// The text-rendering module's own generator lays the text out in the style's font: a font of 5 x 7
+// boxes (BoxFont.h) measures 6 a character and 10 a line, 12 between lines.
+TEST_F(GUIStyleMeasureTest, TheTextModulesGeneratorMeasuresTheLaidOutText)
+{
+    SetTextRenderingModule(nullptr);
+    ASSERT_TRUE(StartTextRenderingModule());
+    MakeIntoBoxFont(*font);
+    EXPECT_TRUE(SizeIs(GUIStyleCalcSize(style, Content(u"abc")), 18, 10));
+    style.m_WordWrap = true;
+    EXPECT_EQ(GUIStyleCalcHeight(style, Content(u"abc abc"), 20.0f), 22.0f);
+    EXPECT_EQ(GUIStyleGetLineHeight(style), 12.0f);
+    StopTextRenderingModule();
+    EXPECT_EQ(GetTextRenderingModule(), nullptr);
 }
 } // namespace

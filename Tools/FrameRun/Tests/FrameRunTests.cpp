@@ -261,13 +261,17 @@ TEST(FrameRun, BadUsageExits64WithTheReason)
         {{"--readback", "--out", "x.png"}, "--readback is a --metal run"},
         {{"--frame", "--out", "x.png"}, "--frame and --data DIR go together"},
         {{"--data", "d", "--out", "x.png"}, "--data DIR goes with --list-shaders, --frame or --material"},
-        {{"--data", "d", "--frame", "--list-shaders", "--out", "x.png"}, "--list-shaders and --frame are two runs"},
-        {{"--data", "d", "--frame", "--size", "64x64", "--out", "x.png"}, "--frame draws its own 128 x 128 frame"},
+        {{"--data", "d", "--frame", "--list-shaders", "--out", "x.png"},
+         "--list-shaders and --frame are two runs"},
+        {{"--data", "d", "--frame", "--size", "64x64", "--out", "x.png"},
+         "--frame draws its own 128 x 128 frame"},
         {{"--data", "d", "--frame", "--triangle", "--out", "x.png"}, "--frame draws its own 128 x 128 frame"},
-        {{"--set-float", "Glass", "_DstBlend", "0", "--out", "x.png"}, "--set-float belongs to a --frame run"},
+        {{"--set-float", "Glass", "_DstBlend", "0", "--out", "x.png"},
+         "--set-float belongs to a --frame run"},
         {{"--data", "d", "--frame", "--set-float", "Glass", "_DstBlend", "zero", "--out", "x.png"},
          "--set-float takes a number, not 'zero'"},
-        {{"--data", "d", "--frame", "--set-float", "Glass", "_DstBlend"}, "--set-float needs a material, a property and a number"},
+        {{"--data", "d", "--frame", "--set-float", "Glass", "_DstBlend"},
+         "--set-float needs a material, a property and a number"},
         {{"--material", "Checker", "--out", "x.png"}, "--material and --data DIR go together"},
         {{"--data", "d", "--material"}, "--material needs a name"},
         {{"--data", "d", "--material", "Checker", "--frame", "--out", "x.png"},
@@ -278,6 +282,17 @@ TEST(FrameRun, BadUsageExits64WithTheReason)
          "--material draws a frame of its texture's size"},
         {{"--data", "d", "--material", "Checker"}, "--out FILE is required"},
         {{"--decode-on-cpu", "--out", "x.png"}, "--decode-on-cpu belongs to a --material run"},
+        {{"--data", "d", "--text", "ab", "--size", "32", "--out", "x.png"},
+         "--text goes with --data DIR and --font NAME"},
+        {{"--data", "d", "--text", "ab", "--font", "Arial.ttf", "--out", "x.png"},
+         "--text needs --size N, the font size in pixels from 1 to 500"},
+        {{"--data", "d", "--text", "ab", "--font", "Arial.ttf", "--size", "0", "--out", "x.png"},
+         "--text needs --size N, the font size in pixels from 1 to 500"},
+        {{"--data", "d", "--text", "ab", "--font", "Arial.ttf", "--size", "32", "--material", "Checker",
+          "--out", "x.png"},
+         "--text, --material, --frame and --list-shaders are four runs"},
+        {{"--font", "Arial.ttf", "--out", "x.png"}, "--font belongs to a --text run"},
+        {{"--size", "32", "--out", "x.png"}, "a plain number is a --text run's font size"},
     };
     for (const Case& c : cases)
     {
@@ -439,6 +454,40 @@ TEST(FrameRun, DrawsTheBatchFrameFromPlayerDataAtEachVersion)
         ASSERT_EQ(image.height, golden.height);
         EXPECT_LE(MaxDifference(image, golden), 2);
     }
+}
+
+// A text in the default resources' built-in font at every version: the font's glyphs packed, the
+// frame the golden image within 2 per channel; a font the data lacks fails.
+TEST(FrameRun, DrawsATextInTheBuiltinFontAtEachVersion)
+{
+    TemporaryDirectory dir("frame-run-text");
+    const std::string data = BuildFrameData(dir, std::string(SAMPLE_SHADERS) + "/frame.json");
+    FrameImage golden;
+    ASSERT_TRUE(ReadFramePNG((std::string(SAMPLE_SHADERS) + "/frame-text-golden.png").c_str(), golden));
+    for (const char* version : {"2.0", "3.0", "3.2"})
+    {
+        SCOPED_TRACE(version);
+        const std::string png = dir.Path() + "/text-" + version + ".png";
+        const ChildProcessResult run =
+            RunFrameRun({"--gles", version, "--data", data, "--text", "Vantorel 2018", "--font", "Arial.ttf",
+                         "--size", "32", "--out", png});
+        ASSERT_TRUE(run.started) << run.error;
+        ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+        EXPECT_TRUE(Has(run.out,
+                        "frame-run: font 'Arial' (DejaVu Sans): 13 characters packed into a 256 x 256 "
+                        "texture"))
+            << run.out;
+        FrameImage image;
+        ASSERT_TRUE(ReadFramePNG(png.c_str(), image));
+        ASSERT_EQ(image.width, golden.width);
+        ASSERT_EQ(image.height, golden.height);
+        EXPECT_LE(MaxDifference(image, golden), 2);
+    }
+    const ChildProcessResult missing =
+        RunFrameRun({"--gles", "3.0", "--data", data, "--text", "x", "--font", "Missing.ttf", "--size", "16",
+                     "--out", dir.Path() + "/x.png"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(Has(missing.err, "frame-run: the data folder holds no font 'Missing.ttf'")) << missing.err;
 }
 
 // Glass's blend factors come from its floats: with "_DstBlend" at Zero its colour replaces what is

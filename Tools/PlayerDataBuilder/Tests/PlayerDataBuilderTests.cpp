@@ -20,6 +20,8 @@
 #include <tuple>
 #include <vector>
 
+#include "Modules/TextRendering/FontImpl.h"
+#include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -59,6 +61,7 @@
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/ArchiveWriter/ArchiveWriter.h"
 #include "Tools/PlayerDataBuilder/PlayerDataBuiltinMeshes.h"
+#include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 #include "Tools/TextureTool/TextureTool.h"
@@ -1618,6 +1621,10 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataCombineDepthNormalsShaderPathID, "Shader"},
                                            {kPlayerDataMotionVectorsShaderPathID, "Shader"},
                                            {kPlayerDataSpotCookiePathID, "Texture2D"},
+                                           {kPlayerDataFontMaterialPathID, "Material"},
+                                           {kPlayerDataTextShaderPathID, "Shader"},
+                                           {kPlayerDataBuiltinFontPathID, "Font"},
+                                           {kPlayerDataBuiltinFontTexturePathID, "Texture2D"},
                                            {10202, "Mesh"},
                                            {10211, "Mesh"},
                                            {10212, "Mesh"},
@@ -1688,7 +1695,8 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
           std::make_pair(kPlayerDataDeferredShadingShaderPathID, "Hidden/Internal-DeferredShading"),
           std::make_pair(kPlayerDataDeferredReflectionsShaderPathID, "Hidden/Internal-DeferredReflections"),
           std::make_pair(kPlayerDataStencilWriteShaderPathID, "Hidden/Internal-StencilWrite"),
-          std::make_pair(kPlayerDataCombineDepthNormalsShaderPathID, "Hidden/Internal-CombineDepthNormals")})
+          std::make_pair(kPlayerDataCombineDepthNormalsShaderPathID, "Hidden/Internal-CombineDepthNormals"),
+          std::make_pair(kPlayerDataTextShaderPathID, "Vantorel/Text")})
     {
         Shader* blit = ReadBackEngine::Loaded<Shader>(defaults, pathID);
         ASSERT_NE(blit, nullptr) << name;
@@ -1704,6 +1712,22 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
         ASSERT_NE(mesh, nullptr) << builtin.resourceName;
         EXPECT_EQ(mesh->GetVertexCount(), described.vertices.size()) << builtin.resourceName;
     }
+    // The built-in font: dynamic over its own face, its material over the text shader with the font's
+    // glyph texture.
+    Font* font = ReadBackEngine::Loaded<Font>(defaults, kPlayerDataBuiltinFontPathID);
+    ASSERT_NE(font, nullptr);
+    EXPECT_STREQ(font->GetName(), kPlayerDataBuiltinFontName);
+    EXPECT_TRUE(font->IsDynamic());
+    EXPECT_EQ(font->GetFontSize(), kPlayerDataBuiltinFontSize);
+    EXPECT_GT(font->GetImpl().m_FontData.size(), 0u);
+    Material* fontMaterial = font->GetMaterial();
+    ASSERT_NE(fontMaterial, nullptr);
+    EXPECT_STREQ(fontMaterial->GetName(), "Default Font Material");
+    ASSERT_NE(font->GetTexture(), nullptr);
+    const DurezTexEnv* mainTex =
+        fontMaterial->m_SavedProperties.FindTexEnv(FastPropertyNameFromString("_MainTex"));
+    ASSERT_NE(mainTex, nullptr);
+    EXPECT_EQ(mainTex->m_Texture.GetInstanceID(), font->GetTexture()->GetInstanceID());
     // The built-in skies: one pass, and one a cube face.
     for (const auto& [pathID, name, passes] :
          {std::make_tuple(kPlayerDataSkyboxProceduralShaderPathID, "Skybox/Procedural", size_t(1)),

@@ -452,3 +452,25 @@ TEST_F(ShaderDescription, TheDeferredShadersHaveTheirPasses)
     std::string error;
     EXPECT_TRUE(CheckDeferredShaderPrograms(error)) << error;
 }
+
+// The text shader: one pass that blends the vertex colour, its alpha times the texture's, over what
+// is there, with no depth test or write, reading positions, colours and the first texture coordinates.
+TEST_F(ShaderDescription, TheTextShaderBlendsTheVertexColourByTheTexturesAlpha)
+{
+    DescribedShaderAsset asset;
+    std::string error;
+    ASSERT_TRUE(BuildInternalTextShader(asset, error)) << error;
+    EXPECT_EQ(asset.parsed.m_Name, "Vantorel/Text");
+    ASSERT_EQ(asset.parsed.m_SubShaders.size(), 1u);
+    ASSERT_EQ(asset.parsed.m_SubShaders[0].m_Passes.size(), 1u);
+    const SerializedPass& pass = asset.parsed.m_SubShaders[0].m_Passes[0];
+    EXPECT_EQ(pass.m_State.zWrite.val, 0.0f);
+    EXPECT_EQ(pass.m_State.zTest.val, 8.0f);
+    EXPECT_EQ(pass.m_State.rtBlend[0].srcBlend.val, 5.0f);
+    EXPECT_EQ(pass.m_State.rtBlend[0].destBlend.val, 10.0f);
+    // One program for each OpenGL ES level.
+    EXPECT_EQ(pass.m_Programs[kShaderStageFragment].m_SubPrograms.size(), 2u);
+    EXPECT_EQ(pass.m_Programs[kShaderStageVertex].m_SubPrograms[0].m_Channels.m_SourceMap,
+              (1 << 0) | (1 << 3) | (1 << 4));
+    EXPECT_EQ(asset.parsed.m_PropInfo.m_Props.size(), 1u);
+}

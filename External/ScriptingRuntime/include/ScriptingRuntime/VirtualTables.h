@@ -138,6 +138,21 @@ MethodRecord& Override(Builder& builder, const char* name, std::uint16_t flags =
     return method;
 }
 
+// The managed virtual `method` (made by an Override line of the class being described) also fills the
+// slot Slot of a second family with Body: one managed member answering for two families, as a base
+// class's virtual does for an interface member of the same name.
+template <auto Slot, auto Body, class Builder>
+void AlsoOverride(Builder& builder, MethodRecord& method)
+{
+    using Class = typename std::remove_reference_t<Builder>::Class;
+    using Entry = detail::OverrideEntry<Class, Slot, Body>;
+    using Table = typename Entry::Table;
+    if (Entry::registered)
+        detail::AddVirtualOverride(builder.Record(), detail::VirtualFamilyId<Table>(), sizeof(Table),
+                                   detail::VirtualSlotOf<Slot>::Offset(),
+                                   reinterpret_cast<void (*)()>(Entry::kThunk), &method);
+}
+
 // ---- Checks ----
 
 // Families declared so far (ids 0 to the count - 1; the count stops at kMaxVirtualFamilies).

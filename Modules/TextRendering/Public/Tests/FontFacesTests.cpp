@@ -22,6 +22,7 @@
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/FontRasterizer.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/Tests/FontTestFixture.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -33,20 +34,6 @@
 
 namespace
 {
-// Installed by the fonts-dejavu-core package.
-const char kDejaVuFolder[] = "/usr/share/fonts/truetype/dejavu/";
-
-std::string DejaVu(const char* file)
-{
-    return std::string(kDejaVuFolder) + file;
-}
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 uint32_t Get32(const std::string& bytes, size_t at)
 {
     return (uint32_t(uint8_t(bytes[at])) << 24) | (uint32_t(uint8_t(bytes[at + 1])) << 16) |
@@ -85,107 +72,8 @@ std::string MakeCollection(const std::vector<std::string>& fonts)
     return out;
 }
 
-// The platform's look-up in these tests: family and style to a match, counted.
-struct FakeSystemFont
+class FontFacesTest : public DynamicFontTest
 {
-    std::string family;
-    bool bold;
-    std::string answerFamily;
-    std::string path;
-    bool answerBold;
-};
-std::vector<FakeSystemFont>& FakeFonts()
-{
-    static std::vector<FakeSystemFont> fonts;
-    return fonts;
-}
-void FakeLookup(SystemFontMatch& out, const core::string& family, bool bold, bool)
-{
-    for (const FakeSystemFont& f : FakeFonts())
-    {
-        if (f.family == family.c_str() && f.bold == bold)
-        {
-            out.familyName = core::string(f.answerFamily.c_str());
-            out.path = core::string(f.path.c_str());
-            out.bold = f.answerBold;
-            return;
-        }
-    }
-}
-
-class FontFacesTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
-        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
-        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
-        ASSERT_TRUE(RegisterTextureClasses("Core"));
-        ASSERT_TRUE(Font::RegisterFontClass());
-        InitializeAllRuntimeTypes();
-        InitializeFontEngine();
-        ASSERT_NE(GetFontLibrary(), nullptr);
-        FakeFonts() = {{"DejaVu Sans", false, "DejaVu Sans", DejaVu("DejaVuSans.ttf"), false},
-                       {"DejaVu Sans", true, "DejaVu Sans", DejaVu("DejaVuSans-Bold.ttf"), true},
-                       {"Gadget Light", false, "DejaVu Sans", DejaVu("DejaVuSans.ttf"), false}};
-        SetSystemFontSources(&FakeLookup, nullptr);
-        savedMaxTexture = GetGraphicsCaps().maxTextureSize;
-        GetGraphicsCaps().maxTextureSize = 8192;
-    }
-    void TearDown() override
-    {
-        for (auto it = created.rbegin(); it != created.rend(); ++it)
-            DeleteObjectInternal(*it);
-        GetGraphicsCaps().maxTextureSize = savedMaxTexture;
-        SetSystemFontSources(nullptr, nullptr);
-        FakeFonts().clear();
-        FakeFonts().shrink_to_fit();
-        ShutdownFontEngine();
-        DestroyObjectTablesAndTypeRegistry();
-    }
-    Font* MakeDynamicFont(const std::string& fileBytes, std::vector<const char*> names, int32_t size = 16)
-    {
-        auto* font = static_cast<Font*>(ProduceObjectFromType(nullptr, Font::GetClassRuntimeType(), 0,
-                                                              kMemBaseObject, kCreateObjectDefault));
-        created.push_back(font);
-        font->Reset();
-        font->SetFontSize(size);
-        FontImpl& impl = font->GetImpl();
-        impl.m_ConvertCase = kFontDynamic;
-        impl.m_FontData.insert(impl.m_FontData.end(), fileBytes.data(), fileBytes.data() + fileBytes.size());
-        for (const char* name : names)
-            impl.m_FontNames.push_back(core::string(name));
-        font->AwakeFromLoad(kAwakeAfterLoading);
-        return font;
-    }
-    static std::vector<std::string> Names(const Font& font)
-    {
-        std::vector<std::string> names;
-        for (const core::string& name : font.GetImpl().m_FontNames)
-            names.push_back(name.c_str());
-        return names;
-    }
-
-    // A dynamic font of the file with a glyph texture, awoken (so cleared).
-    Font* MakeTexturedFont(const char* file, int32_t size)
-    {
-        Font* font = MakeDynamicFont(ReadFile(DejaVu(file)), {"Custom"}, size);
-        auto* texture = static_cast<Texture2D*>(ProduceObjectFromType(
-            nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-        created.insert(created.begin(), texture);
-        font->SetTexture(texture);
-        EXPECT_TRUE(font->GetImpl().ClearGlyphTexture());
-        return font;
-    }
-    static const uint8_t* Texels(Font& font)
-    {
-        return static_cast<Texture2D*>(font.GetTexture())->GetSharedData()->imageData.data();
-    }
-
-    std::vector<Object*> created;
-    dynamic_array<PPtr<Font>> noFallbacks{kMemFont};
-    int savedMaxTexture = 0;
 };
 } // namespace
 

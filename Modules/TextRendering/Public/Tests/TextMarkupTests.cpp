@@ -52,6 +52,9 @@ TEST(TextMarkup, EachInputGivesItsRecords)
         {"a<>b", {}},
         {"a<unknown>b", {}},
         {"<color=red>", {}},
+        // A value or attribute list that runs to the end never closes its tag.
+        {"a<quad width=0.5 height=0.5", {}},
+        {"<b>x</b><quad height=1", {{0, 3, 0x1}, {4, 4, 0x8001}}},
         {"<", {}},
         {"</b>", {}},
         {"plain", {}},

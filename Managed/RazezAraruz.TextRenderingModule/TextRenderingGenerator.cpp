@@ -1,0 +1,380 @@
+// RazezAraruz.TextGenerator and its records (see TextRenderingGenerator.h).
+
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingGenerator.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Runtime/Definitions/TextGeneratorCalls.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+SCRIPTING_INTERNAL_CALL(g_Create, icall::TextGenerator::Internal_Create, void*());
+SCRIPTING_INTERNAL_CALL(g_Destroy, icall::TextGenerator::Internal_Destroy, void(void*));
+SCRIPTING_INTERNAL_CALL(g_Populate, icall::TextGenerator::Populate_Internal_Injected,
+                        bool(TextGenerator*, scripting::String*, Font*, Color*, std::int32_t, float, float,
+                             FontStyle, bool, bool, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                             bool, TextAnchor, float, float, float, float, bool, bool, std::uint32_t*));
+SCRIPTING_INTERNAL_CALL(g_GetVertices, icall::TextGenerator::GetVerticesInternal,
+                        void(TextGenerator*, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_GetCharacters, icall::TextGenerator::GetCharactersInternal,
+                        void(TextGenerator*, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_GetLines, icall::TextGenerator::GetLinesInternal,
+                        void(TextGenerator*, scripting::Object*));
+SCRIPTING_INTERNAL_CALL(g_CharacterCount, icall::TextGenerator::get_characterCount,
+                        std::int32_t(TextGenerator*));
+SCRIPTING_INTERNAL_CALL(g_LineCount, icall::TextGenerator::get_lineCount, std::int32_t(TextGenerator*));
+SCRIPTING_INTERNAL_CALL(g_RectExtents, icall::TextGenerator::get_rectExtents_Injected,
+                        void(TextGenerator*, Rect*));
+
+// The error bits the engine's generator reports.
+constexpr std::uint32_t kCustomSizeOnNonDynamicFont = 1;
+constexpr std::uint32_t kCustomStyleOnNonDynamicFont = 2;
+
+constexpr float kSettingsEpsilon = 1e-5f;
+bool Near(float a, float b)
+{
+    return std::fabs(a - b) < kSettingsEpsilon;
+}
+bool Near(Vector2 a, Vector2 b)
+{
+    return Near(a.x, b.x) && Near(a.y, b.y);
+}
+bool Near(Color a, Color b)
+{
+    return Near(a.r, b.r) && Near(a.g, b.g) && Near(a.b, b.b) && Near(a.a, b.a);
+}
+
+bool SameString(scripting::String* a, scripting::String* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr)
+        return false;
+    const std::int32_t n = scripting::StringLength(a);
+    return n == scripting::StringLength(b) &&
+           std::memcmp(scripting::StringChars(a), scripting::StringChars(b),
+                       sizeof(char16_t) * std::size_t(n)) == 0;
+}
+
+void LogWarning(const char* text)
+{
+    Debug::LogWarning(scripting::StringNew(text));
+}
+
+// Settings a font that is not dynamic cannot honour are dropped, with a warning.
+TextGenerationSettings ValidatedSettings(TextGenerationSettings settings)
+{
+    if (settings.font != nullptr && settings.font->get_dynamic())
+        return settings;
+    if (settings.fontSize != 0 || settings.fontStyle != FontStyle::Normal)
+    {
+        if (settings.font != nullptr)
+            LogWarning("Font size and style overrides are only supported for dynamic fonts.");
+        settings.fontSize = 0;
+        settings.fontStyle = FontStyle::Normal;
+    }
+    if (settings.resizeTextForBestFit)
+    {
+        LogWarning("BestFit is only supported for dynamic fonts.");
+        settings.resizeTextForBestFit = false;
+    }
+    return settings;
+}
+
+std::string FontName(Font* font)
+{
+    std::string name;
+    if (font != nullptr)
+        scripting::StringToUtf8(font->get_name(), name);
+    return name;
+}
+} // namespace
+
+bool TextGenerationSettings::Equals(TextGenerationSettings other) const
+{
+    return Near(color, other.color) && fontSize == other.fontSize && Near(scaleFactor, other.scaleFactor) &&
+           resizeTextMinSize == other.resizeTextMinSize && resizeTextMaxSize == other.resizeTextMaxSize &&
+           Near(lineSpacing, other.lineSpacing) && fontStyle == other.fontStyle &&
+           richText == other.richText && textAnchor == other.textAnchor &&
+           alignByGeometry == other.alignByGeometry && resizeTextForBestFit == other.resizeTextForBestFit &&
+           updateBounds == other.updateBounds && horizontalOverflow == other.horizontalOverflow &&
+           verticalOverflow == other.verticalOverflow && Near(generationExtents, other.generationExtents) &&
+           Near(pivot, other.pivot) && font == other.font && generateOutOfBounds == other.generateOutOfBounds;
+}
+
+void TextGenerator::Construct()
+{
+    ConstructWithCapacity(50);
+}
+void TextGenerator::ConstructWithCapacity(std::int32_t initialCapacity)
+{
+    const std::int32_t capacity = initialCapacity > 0 ? initialCapacity : 0;
+    m_Ptr = Internal_Create();
+    m_Verts = scripting::List<UIVertex>::New((capacity + 1) * 4);
+    m_Characters = scripting::List<UICharInfo>::New(capacity + 1);
+    m_Lines = scripting::List<UILineInfo>::New(20);
+}
+TextGenerator* TextGenerator::New(std::int32_t initialCapacity)
+{
+    auto* generator = static_cast<TextGenerator*>(scripting::ObjectNew(TextGenerator::ManagedClass()));
+    if (generator == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    generator->ConstructWithCapacity(initialCapacity);
+    return generator;
+}
+void* TextGenerator::Internal_Create()
+{
+    return g_Create();
+}
+void TextGenerator::Internal_Destroy(void* block)
+{
+    g_Destroy(block);
+}
+void TextGenerator::Finalize()
+{
+    Dispose();
+}
+void TextGenerator::Dispose()
+{
+    if (m_Ptr == nullptr)
+        return;
+    void* block = m_Ptr;
+    m_Ptr = nullptr;
+    Internal_Destroy(block);
+}
+
+void TextGenerator::Invalidate()
+{
+    m_HasGenerated = false;
+}
+
+std::uint32_t TextGenerator::PopulateAlways(scripting::String* str, TextGenerationSettings settings)
+{
+    const TextGenerationSettings s = ValidatedSettings(settings);
+    std::uint32_t error = 0;
+    Color color = s.color;
+    m_LastValid = g_Populate(this, str, s.font, &color, s.fontSize, s.scaleFactor, s.lineSpacing, s.fontStyle,
+                             s.richText, s.resizeTextForBestFit, s.resizeTextMinSize, s.resizeTextMaxSize,
+                             std::int32_t(s.verticalOverflow), std::int32_t(s.horizontalOverflow),
+                             s.updateBounds, s.textAnchor, s.generationExtents.x, s.generationExtents.y,
+                             s.pivot.x, s.pivot.y, s.generateOutOfBounds, s.alignByGeometry, &error);
+    return error;
+}
+
+std::uint32_t TextGenerator::PopulateWithError(scripting::String* str, TextGenerationSettings settings)
+{
+    if (m_HasGenerated && SameString(str, m_LastString) && settings.Equals(m_LastSettings))
+        return m_LastError;
+    m_LastError = PopulateAlways(str, settings);
+    m_LastString = str;
+    m_HasGenerated = true;
+    m_CachedVerts = m_CachedCharacters = m_CachedLines = false;
+    m_LastSettings = settings;
+    return m_LastError;
+}
+
+bool TextGenerator::Populate(scripting::String* str, TextGenerationSettings settings)
+{
+    return PopulateWithError(str, settings) == 0;
+}
+
+bool TextGenerator::PopulateAndReport(scripting::String* str, TextGenerationSettings settings,
+                                      RazezAraruz::Object* context)
+{
+    const std::uint32_t error = PopulateWithError(str, settings);
+    if (error == 0)
+        return true;
+    const std::string name = FontName(settings.font);
+    const char* kinds[] = {"size", "style"};
+    const std::uint32_t bits[] = {kCustomSizeOnNonDynamicFont, kCustomStyleOnNonDynamicFont};
+    for (int i = 0; i < 2; ++i)
+    {
+        if ((error & bits[i]) == 0)
+            continue;
+        char text[512];
+        std::snprintf(text, sizeof(text), "Font '%s' is not dynamic, which is required to override its %s",
+                      name.c_str(), kinds[i]);
+        Debug::LogErrorWithContext(scripting::StringNew(text), context);
+    }
+    return false;
+}
+
+float TextGenerator::GetPreferredWidth(scripting::String* str, TextGenerationSettings settings)
+{
+    settings.horizontalOverflow = HorizontalWrapMode::Overflow;
+    settings.verticalOverflow = VerticalWrapMode::Overflow;
+    settings.updateBounds = true;
+    Populate(str, settings);
+    return get_rectExtents().m_Width;
+}
+float TextGenerator::GetPreferredHeight(scripting::String* str, TextGenerationSettings settings)
+{
+    settings.verticalOverflow = VerticalWrapMode::Overflow;
+    settings.updateBounds = true;
+    Populate(str, settings);
+    return get_rectExtents().m_Height;
+}
+
+scripting::List<UIVertex>* TextGenerator::get_verts()
+{
+    if (!m_CachedVerts)
+    {
+        GetVertices(m_Verts);
+        m_CachedVerts = true;
+    }
+    return m_Verts;
+}
+scripting::List<UICharInfo>* TextGenerator::get_characters()
+{
+    if (!m_CachedCharacters)
+    {
+        GetCharacters(m_Characters);
+        m_CachedCharacters = true;
+    }
+    return m_Characters;
+}
+scripting::List<UILineInfo>* TextGenerator::get_lines()
+{
+    if (!m_CachedLines)
+    {
+        GetLines(m_Lines);
+        m_CachedLines = true;
+    }
+    return m_Lines;
+}
+void TextGenerator::GetVertices(scripting::List<UIVertex>* vertices)
+{
+    g_GetVertices(this, vertices);
+}
+void TextGenerator::GetCharacters(scripting::List<UICharInfo>* characters)
+{
+    g_GetCharacters(this, characters);
+}
+void TextGenerator::GetLines(scripting::List<UILineInfo>* lines)
+{
+    g_GetLines(this, lines);
+}
+Rect TextGenerator::get_rectExtents()
+{
+    Rect rect{};
+    g_RectExtents(this, &rect);
+    return rect;
+}
+std::int32_t TextGenerator::get_vertexCount()
+{
+    return get_verts()->GetCount();
+}
+std::int32_t TextGenerator::get_characterCount()
+{
+    return g_CharacterCount(this);
+}
+std::int32_t TextGenerator::get_characterCountVisible()
+{
+    return get_characterCount() - 1;
+}
+std::int32_t TextGenerator::get_lineCount()
+{
+    return g_LineCount(this);
+}
+} // namespace RazezAraruz
+
+using RazezAraruz::TextGenerator;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::VerticalWrapMode, "RazezAraruz", "VerticalWrapMode",
+                     RazezAraruz::kTextRenderingModuleFileName)
+{
+    builder.Value("Truncate", 0);
+    builder.Value("Overflow", 1);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::HorizontalWrapMode, "RazezAraruz", "HorizontalWrapMode",
+                     RazezAraruz::kTextRenderingModuleFileName)
+{
+    builder.Value("Wrap", 0);
+    builder.Value("Overflow", 1);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::UICharInfo, "RazezAraruz", "UICharInfo",
+                     RazezAraruz::kTextRenderingModuleFileName)
+{
+    SCRIPTING_FIELD(cursorPos);
+    SCRIPTING_FIELD(charWidth);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::UILineInfo, "RazezAraruz", "UILineInfo",
+                     RazezAraruz::kTextRenderingModuleFileName)
+{
+    SCRIPTING_FIELD(startCharIdx);
+    SCRIPTING_FIELD(height);
+    SCRIPTING_FIELD(topY);
+    SCRIPTING_FIELD(leading);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::TextGenerationSettings, "RazezAraruz", "TextGenerationSettings",
+                     RazezAraruz::kTextRenderingModuleFileName)
+{
+    SCRIPTING_FIELD(font);
+    SCRIPTING_FIELD(color);
+    SCRIPTING_FIELD(fontSize);
+    SCRIPTING_FIELD(lineSpacing);
+    SCRIPTING_FIELD(richText);
+    SCRIPTING_FIELD(scaleFactor);
+    SCRIPTING_FIELD(fontStyle);
+    SCRIPTING_FIELD(textAnchor);
+    SCRIPTING_FIELD(alignByGeometry);
+    SCRIPTING_FIELD(resizeTextForBestFit);
+    SCRIPTING_FIELD(resizeTextMinSize);
+    SCRIPTING_FIELD(resizeTextMaxSize);
+    SCRIPTING_FIELD(updateBounds);
+    SCRIPTING_FIELD(verticalOverflow);
+    SCRIPTING_FIELD(horizontalOverflow);
+    SCRIPTING_FIELD(generationExtents);
+    SCRIPTING_FIELD(pivot);
+    SCRIPTING_FIELD(generateOutOfBounds);
+    SCRIPTING_METHOD(Equals);
+}
+
+SCRIPTING_CLASS(TextGenerator, "RazezAraruz", "TextGenerator", RazezAraruz::kTextRenderingModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_LastString, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_LastSettings, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_HasGenerated, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_LastValid, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Verts, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Characters, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Lines, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_CachedVerts, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_CachedCharacters, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_CachedLines, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_LastError, scripting::kFieldPrivate);
+    builder.Constructor<&TextGenerator::Construct>();
+    builder.Constructor<&TextGenerator::ConstructWithCapacity>();
+    SCRIPTING_METHOD(Internal_Create, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Internal_Destroy, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Dispose);
+    SCRIPTING_METHOD(Invalidate);
+    SCRIPTING_METHOD(Populate);
+    SCRIPTING_METHOD(PopulateAndReport);
+    SCRIPTING_METHOD(GetPreferredWidth);
+    SCRIPTING_METHOD(GetPreferredHeight);
+    SCRIPTING_METHOD(get_verts);
+    SCRIPTING_METHOD(get_characters);
+    SCRIPTING_METHOD(get_lines);
+    SCRIPTING_METHOD(GetVertices);
+    SCRIPTING_METHOD(GetCharacters);
+    SCRIPTING_METHOD(GetLines);
+    SCRIPTING_METHOD(get_rectExtents);
+    SCRIPTING_METHOD(get_vertexCount);
+    SCRIPTING_METHOD(get_characterCount);
+    SCRIPTING_METHOD(get_characterCountVisible);
+    SCRIPTING_METHOD(get_lineCount);
+}

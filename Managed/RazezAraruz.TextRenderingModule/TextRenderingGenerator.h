@@ -1,0 +1,165 @@
+#pragma once
+// RazezAraruz.TextGenerator and its records: the managed face of the engine's text generator
+// (Modules/TextRendering/TextGenerator.h), which lays a string out in a rectangle with a font. The
+// generator owns one native block through m_Ptr (the first field), made by the constructor and freed
+// by the finalizer or Dispose. It populates only when the text or the settings changed since the
+// last populate (Invalidate forces the next one) and fills its vertex, character and line lists from
+// the block on their first read after a populate. Settings that only dynamic fonts support (a size, a
+// style, best fit) are dropped, with a warning, for other fonts.
+//
+// Threads: the main thread (script code).
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/List.h"
+
+namespace RazezAraruz
+{
+enum class VerticalWrapMode : std::int32_t
+{
+    Truncate = 0,
+    Overflow = 1,
+};
+enum class HorizontalWrapMode : std::int32_t
+{
+    Wrap = 0,
+    Overflow = 1,
+};
+
+// A laid-out character: the top-left of its line at the character, and its advance (generator pixels).
+struct UICharInfo
+{
+    Vector2 cursorPos;
+    float charWidth;
+};
+// A laid-out line: its first character, height, top and leading (generator pixels).
+struct UILineInfo
+{
+    std::int32_t startCharIdx;
+    std::int32_t height;
+    float topY;
+    float leading;
+};
+static_assert(sizeof(UICharInfo) == 12 && sizeof(UILineInfo) == 16, "the native record layouts");
+
+struct TextGenerationSettings
+{
+    Font* font;
+    Color color;
+    std::int32_t fontSize;
+    float lineSpacing;
+    bool richText;
+    float scaleFactor;
+    FontStyle fontStyle;
+    TextAnchor textAnchor;
+    bool alignByGeometry;
+    bool resizeTextForBestFit;
+    std::int32_t resizeTextMinSize;
+    std::int32_t resizeTextMaxSize;
+    bool updateBounds;
+    VerticalWrapMode verticalOverflow;
+    HorizontalWrapMode horizontalOverflow;
+    Vector2 generationExtents;
+    Vector2 pivot;
+    bool generateOutOfBounds;
+
+    // Field by field; colours, floats and vectors compared with a small tolerance.
+    bool Equals(TextGenerationSettings other) const;
+};
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::VerticalWrapMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::HorizontalWrapMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UICharInfo)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UILineInfo)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::TextGenerationSettings)
+
+// Lists of the records compare them field by field.
+template <>
+struct scripting::collections::EqualityComparer<RazezAraruz::UICharInfo>
+{
+    static bool Equals(const RazezAraruz::UICharInfo& a, const RazezAraruz::UICharInfo& b)
+    {
+        return EqualityComparer<RazezAraruz::Vector2>::Equals(a.cursorPos, b.cursorPos) &&
+               EqualityComparer<float>::Equals(a.charWidth, b.charWidth);
+    }
+    static std::int32_t Hash(const RazezAraruz::UICharInfo& value)
+    {
+        return EqualityComparer<RazezAraruz::Vector2>::Hash(value.cursorPos);
+    }
+};
+template <>
+struct scripting::collections::EqualityComparer<RazezAraruz::UILineInfo>
+{
+    static bool Equals(const RazezAraruz::UILineInfo& a, const RazezAraruz::UILineInfo& b)
+    {
+        return a.startCharIdx == b.startCharIdx && a.height == b.height &&
+               EqualityComparer<float>::Equals(a.topY, b.topY) &&
+               EqualityComparer<float>::Equals(a.leading, b.leading);
+    }
+    static std::int32_t Hash(const RazezAraruz::UILineInfo& value) { return value.startCharIdx; }
+};
+
+namespace RazezAraruz
+{
+struct TextGenerator : scripting::Object
+{
+    SCRIPTING_OBJECT(TextGenerator, scripting::Object)
+    void* m_Ptr;
+    scripting::String* m_LastString;
+    TextGenerationSettings m_LastSettings;
+    bool m_HasGenerated;
+    bool m_LastValid;
+    scripting::List<UIVertex>* m_Verts;
+    scripting::List<UICharInfo>* m_Characters;
+    scripting::List<UILineInfo>* m_Lines;
+    bool m_CachedVerts;
+    bool m_CachedCharacters;
+    bool m_CachedLines;
+
+    // Room for 50 characters; or for initialCapacity: (capacity + 1) x 4 vertices, capacity + 1
+    // characters and 20 lines.
+    void Construct();
+    void ConstructWithCapacity(std::int32_t initialCapacity);
+    static TextGenerator* New(std::int32_t initialCapacity = 50);
+    static void* Internal_Create();
+    static void Internal_Destroy(void* block);
+    void Finalize();
+    void Dispose();
+
+    // The next populate runs whatever its text and settings.
+    void Invalidate();
+    // Populates (when needed) and answers whether the generation had no error.
+    bool Populate(scripting::String* str, TextGenerationSettings settings);
+    // The same, logging the error bits with the context object.
+    bool PopulateAndReport(scripting::String* str, TextGenerationSettings settings,
+                           RazezAraruz::Object* context);
+    // The generation's width with both overflows and bounds updating; its height with vertical
+    // overflow and bounds updating (generator pixels).
+    float GetPreferredWidth(scripting::String* str, TextGenerationSettings settings);
+    float GetPreferredHeight(scripting::String* str, TextGenerationSettings settings);
+
+    scripting::List<UIVertex>* get_verts();
+    scripting::List<UICharInfo>* get_characters();
+    scripting::List<UILineInfo>* get_lines();
+    // Fill the caller's lists; a null list raises ArgumentException.
+    void GetVertices(scripting::List<UIVertex>* vertices);
+    void GetCharacters(scripting::List<UICharInfo>* characters);
+    void GetLines(scripting::List<UILineInfo>* lines);
+    Rect get_rectExtents();
+    std::int32_t get_vertexCount();
+    std::int32_t get_characterCount();
+    std::int32_t get_characterCountVisible();
+    std::int32_t get_lineCount();
+
+    // The error bits of the last populate.
+    std::uint32_t m_LastError;
+
+private:
+    // The error bits of a populate, the previous ones when nothing changed.
+    std::uint32_t PopulateWithError(scripting::String* str, TextGenerationSettings settings);
+    std::uint32_t PopulateAlways(scripting::String* str, TextGenerationSettings settings);
+};
+} // namespace RazezAraruz

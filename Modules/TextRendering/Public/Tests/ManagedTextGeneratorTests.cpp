@@ -1,0 +1,164 @@
+// The managed text generator over the engine's: a populate of "abc" read through its lists and
+// counts, the caller's list reused when its array is large enough and replaced when not, null lists
+// refused, a populate skipped while text and settings stay the same (and not after Invalidate), the
+// preferred width and height, size settings dropped for a static font, and a disposed generator.
+
+#include <gtest/gtest.h>
+
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingGenerator.h"
+#include "Modules/TextRendering/FontImpl.h"
+#include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/Tests/BoxFont.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace enginetests
+{
+namespace
+{
+[[maybe_unused]] const bool g_ModuleLoaded = AddTestAssembly(RazezAraruz::kTextRenderingModuleFileName);
+
+constexpr float kAdvance = kBoxAdvance;
+
+class ManagedTextGeneratorTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        font = static_cast<Font*>(NewObjectOfType(Font::GetClassRuntimeType()));
+        DestroyAtTearDown(font->GetInstanceID());
+        MakeIntoBoxFont(*font);
+        managedFont = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(font));
+        ASSERT_NE(managedFont, nullptr);
+    }
+    RazezAraruz::TextGenerationSettings Settings() const
+    {
+        RazezAraruz::TextGenerationSettings settings{};
+        settings.font = managedFont;
+        settings.color = RazezAraruz::Color{1.0f, 0.5f, 0.0f, 1.0f};
+        settings.lineSpacing = 1.0f;
+        settings.scaleFactor = 1.0f;
+        settings.richText = true;
+        settings.generationExtents = RazezAraruz::Vector2{100.0f, 100.0f};
+        settings.pivot = RazezAraruz::Vector2{0.0f, 1.0f};
+        return settings;
+    }
+    Font* font = nullptr;
+    RazezAraruz::Font* managedFont = nullptr;
+};
+
+TEST_F(ManagedTextGeneratorTest, APopulateFillsTheListsAndCountsFromTheEngine)
+{
+    RazezAraruz::TextGenerator* generator = RazezAraruz::TextGenerator::New();
+    EXPECT_EQ(generator->get_characterCount(), 0);
+    ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), Settings()));
+    EXPECT_EQ(generator->get_characterCount(), 4);
+    EXPECT_EQ(generator->get_characterCountVisible(), 3);
+    EXPECT_EQ(generator->get_lineCount(), 1);
+    EXPECT_EQ(generator->get_vertexCount(), 16);
+    auto* characters = generator->get_characters();
+    ASSERT_EQ(characters->GetCount(), 4);
+    EXPECT_FLOAT_EQ(characters->GetItem(2).cursorPos.x, 2.0f * kAdvance);
+    EXPECT_FLOAT_EQ(characters->GetItem(2).charWidth, kAdvance);
+    // The colour arrives as bytes, rounded.
+    const RazezAraruz::UIVertex vertex = generator->get_verts()->GetItem(0);
+    EXPECT_EQ(vertex.color.r, 255);
+    EXPECT_EQ(vertex.color.g, 128);
+    EXPECT_EQ(vertex.color.b, 0);
+    EXPECT_EQ(generator->get_lines()->GetItem(0).height, 12);
+    EXPECT_FLOAT_EQ(generator->get_rectExtents().m_Width, 100.0001f);
+    generator->Dispose();
+}
+
+TEST_F(ManagedTextGeneratorTest, TheCallersListKeepsALargeEnoughArrayAndGetsANewOneOtherwise)
+{
+    RazezAraruz::TextGenerator* generator = RazezAraruz::TextGenerator::New();
+    ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), Settings()));
+    auto* empty = scripting::List<RazezAraruz::UICharInfo>::New();
+    generator->GetCharacters(empty);
+    EXPECT_EQ(empty->GetCount(), 4);
+    EXPECT_EQ(empty->GetCapacity(), 4);
+    EXPECT_EQ(empty->m_Version, 1);
+
+    auto* roomy = scripting::List<RazezAraruz::UICharInfo>::New(10);
+    scripting::Array* array = roomy->m_Items;
+    generator->GetCharacters(roomy);
+    EXPECT_EQ(roomy->m_Items, array);
+    EXPECT_EQ(roomy->GetCount(), 4);
+    EXPECT_FLOAT_EQ(roomy->GetItem(1).cursorPos.x, kAdvance);
+
+    struct Case
+    {
+        std::function<void()> call;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&] { generator->GetVertices(nullptr); }, "The vertices list cannot be null"},
+        {[&] { generator->GetCharacters(nullptr); }, "The characters list cannot be null"},
+        {[&] { generator->GetLines(nullptr); }, "The lines list cannot be null"},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingExceptionPtr exception = CatchManaged(c.call);
+        EXPECT_EQ(ExceptionClassName(exception), "System.ArgumentException");
+        EXPECT_EQ(ExceptionMessage(exception), c.message);
+    }
+    generator->Dispose();
+}
+
+TEST_F(ManagedTextGeneratorTest, APopulateRunsOnlyWhenTheTextOrSettingsChangedOrAfterInvalidate)
+{
+    RazezAraruz::TextGenerator* generator = RazezAraruz::TextGenerator::New();
+    ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), Settings()));
+    generator->get_verts();
+    EXPECT_TRUE(generator->m_CachedVerts);
+    // An equal text in another string: nothing regenerates, the lists stay filled.
+    ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), Settings()));
+    EXPECT_TRUE(generator->m_CachedVerts);
+    RazezAraruz::TextGenerationSettings moved = Settings();
+    moved.pivot.x = 0.5f;
+    ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), moved));
+    EXPECT_FALSE(generator->m_CachedVerts);
+    generator->get_verts();
+    generator->Invalidate();
+    ASSERT_TRUE(generator->Populate(scripting::StringNew("abc"), moved));
+    EXPECT_FALSE(generator->m_CachedVerts);
+
+    // Preferred sizes lay out with overflow and report the text's own extents.
+    EXPECT_FLOAT_EQ(generator->GetPreferredWidth(scripting::StringNew("abcd"), Settings()), 4.0f * kAdvance);
+    EXPECT_FLOAT_EQ(generator->GetPreferredHeight(scripting::StringNew("ab\ncd"), Settings()), 22.0f);
+    generator->Dispose();
+}
+
+TEST_F(ManagedTextGeneratorTest, AStaticFontDropsSizeStyleAndBestFitWithWarnings)
+{
+    RazezAraruz::TextGenerator* generator = RazezAraruz::TextGenerator::New();
+    RazezAraruz::TextGenerationSettings settings = Settings();
+    settings.fontSize = 30;
+    settings.resizeTextForBestFit = true;
+    settings.resizeTextMinSize = 10;
+    settings.resizeTextMaxSize = 40;
+    LogCapture capture;
+    EXPECT_TRUE(generator->PopulateAndReport(scripting::StringNew("abc"), settings, managedFont));
+    EXPECT_EQ(capture.Count("Font size and style overrides are only supported for dynamic fonts."), 1u);
+    EXPECT_EQ(capture.Count("BestFit is only supported for dynamic fonts."), 1u);
+    EXPECT_EQ(generator->get_lines()->GetItem(0).height, 12);
+    generator->Dispose();
+}
+
+TEST_F(ManagedTextGeneratorTest, ADisposedGeneratorRaisesForItsSelf)
+{
+    RazezAraruz::TextGenerator* generator = RazezAraruz::TextGenerator::New();
+    generator->Dispose();
+    generator->Dispose();
+    ScriptingExceptionPtr exception = CatchManaged([&] { generator->get_characterCount(); });
+    EXPECT_EQ(ExceptionClassName(exception), "System.ArgumentNullException");
+    EXPECT_EQ(ExceptionParamName(exception), "_durez_self");
+}
+} // namespace
+} // namespace enginetests

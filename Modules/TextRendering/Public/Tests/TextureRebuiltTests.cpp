@@ -1,0 +1,125 @@
+// A rebuilt glyph texture: the request that cleared it empties the text mesh cache and raises the
+// managed font class's texture-rebuilt event with the font, once, and a request that fits does
+// neither; handlers are added and removed like any event's.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
+#include "Modules/TextRendering/FontImpl.h"
+#include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/Tests/FontTestFixture.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/Registration.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace texturerebuilttests
+{
+inline constexpr const char* kAssembly = "TextureRebuiltTests.dll";
+struct Listener : scripting::Object
+{
+    SCRIPTING_OBJECT(Listener, scripting::Object)
+    std::int32_t m_Calls;
+    RazezAraruz::Font* m_Last;
+    void OnRebuilt(RazezAraruz::Font* font)
+    {
+        ++m_Calls;
+        m_Last = font;
+    }
+};
+} // namespace texturerebuilttests
+
+SCRIPTING_CLASS(texturerebuilttests::Listener, "TextureRebuiltTests", "Listener",
+                texturerebuilttests::kAssembly)
+{
+    SCRIPTING_FIELD(m_Calls);
+    SCRIPTING_FIELD(m_Last);
+    SCRIPTING_METHOD(OnRebuilt);
+}
+
+namespace
+{
+int g_CacheClears = 0;
+void CountCacheClear()
+{
+    ++g_CacheClears;
+}
+
+bool Request(Font& font, const char* text, int32_t size)
+{
+    std::vector<uint16_t> units;
+    for (const char* p = text; *p != '\0'; ++p)
+        units.push_back(uint16_t(uint8_t(*p)));
+    return font.GetImpl().EnsureCharactersInTexture(units.data(), int32_t(units.size()), size, 1.0f, 0,
+                                                    nullptr);
+}
+
+class TextureRebuiltTest : public DynamicFontTest
+{
+protected:
+    void SetUp() override
+    {
+        DynamicFontTest::SetUp();
+        g_CacheClears = 0;
+        SetTextMeshCacheClear(&CountCacheClear);
+    }
+    void TearDown() override
+    {
+        SetTextMeshCacheClear(nullptr);
+        DynamicFontTest::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(TextureRebuiltTest, OnlyARequestThatClearedTheTextureEmptiesTheTextMeshCache)
+{
+    Font* font = MakeTexturedFont("DejaVuSans.ttf", 16);
+    ASSERT_TRUE(Request(*font, "abc", 16));
+    EXPECT_EQ(g_CacheClears, 0);
+    ASSERT_TRUE(Request(*font, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", 90));
+    EXPECT_EQ(g_CacheClears, 1);
+    EXPECT_EQ(font->GetImpl().m_RebuildNesting, 0);
+}
+
+namespace enginetests
+{
+namespace
+{
+[[maybe_unused]] const bool g_ModuleLoaded = AddTestAssembly(RazezAraruz::kTextRenderingModuleFileName);
+[[maybe_unused]] const bool g_FixtureLoaded = AddMetadataWarmUp(texturerebuilttests::kAssembly);
+
+class ManagedTextureRebuiltTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    }
+};
+
+TEST_F(ManagedTextureRebuiltTest, TheEventReachesEveryHandlerWithTheFontUntilRemoved)
+{
+    auto* font = static_cast<Font*>(NewObjectOfType(Font::GetClassRuntimeType()));
+    DestroyAtTearDown(font->GetInstanceID());
+    auto* managed = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(font));
+    auto* listener = static_cast<texturerebuilttests::Listener*>(
+        scripting::ObjectNew(texturerebuilttests::Listener::ManagedClass()));
+    scripting::MethodRecord* method =
+        scripting::ClassGetMethodFromName(texturerebuilttests::Listener::ManagedClass(), "OnRebuilt", 1);
+    auto* handler = static_cast<scripting::ActionOf<RazezAraruz::Font*>*>(scripting::DelegateNew(
+        scripting::ActionOf<RazezAraruz::Font*>::ManagedClass(), listener, method, nullptr));
+    RazezAraruz::Font::add_textureRebuilt(handler);
+    RazezAraruz::Font::add_textureRebuilt(handler);
+    NotifyTextureRebuilt(*font);
+    EXPECT_EQ(listener->m_Calls, 2);
+    EXPECT_EQ(listener->m_Last, managed);
+    RazezAraruz::Font::remove_textureRebuilt(handler);
+    RazezAraruz::Font::remove_textureRebuilt(handler);
+    NotifyTextureRebuilt(*font);
+    EXPECT_EQ(listener->m_Calls, 2);
+}
+} // namespace
+} // namespace enginetests
