@@ -91,7 +91,9 @@
 #                per-frame update, and their internal calls
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
 #   IMGUI        the immediate-mode GUI's native side (Modules/IMGUI): GUI events, clip stacks, the
-#                displays' GUI states, the OnGUI dispatch, the GUI materials and fonts
+#                displays' GUI states, the OnGUI dispatch, the GUI materials and fonts, and their
+#                internal calls (ScriptBindings)
+#   ManagedIMGUIModule  the managed immediate-mode GUI "RazezAraruz.IMGUIModule.dll"
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
@@ -696,7 +698,9 @@ engine_area(TextRendering
 # context, the GUI states of the eight displays with their control IDs and focus, and the OnGUI
 # dispatch; it draws through the GUI texture routine of the graphics floor.
 engine_area(IMGUI
-    DIRS Modules/IMGUI
+    DIRS
+        Modules/IMGUI
+        Modules/IMGUI/ScriptBindings
     DEPS Export TextRendering
     TEST_DEPS EngineTestSupport)
 # The immediate-mode GUI drawn on the OpenGL ES device: its tests only (Modules/IMGUI/IMGUIGLES/Tests),
@@ -707,6 +711,15 @@ engine_area(IMGUIGLES
     TEST_DEPS GfxDeviceGLES ShaderWriter Writer
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(IMGUIGLES_tests)
+
+# The managed immediate-mode GUI module "RazezAraruz.IMGUIModule.dll" (Event, GUI, GUIUtility, GUIClip,
+# the styles and the skin over their internal calls); an OBJECT library like the core module, so its
+# registrations are kept. Its tests run it on the engine with the GUI's bindings.
+engine_area(ManagedIMGUIModule
+    DIRS Managed/RazezAraruz.IMGUIModule
+    DEPS Definitions ManagedCoreModule ManagedTextRenderingModule
+    LIBS ScriptingRuntime
+    TEST_DEPS IMGUI EngineTestSupport)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.
@@ -895,7 +908,7 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/WebView
     DEPS Export PlatformTouch GfxDeviceGLES GfxDeviceMetal UIKit NewInputBackend
     LIBS PkgConfig::FONTCONFIG
-    TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
+    TEST_DEPS ManagedCoreModule ManagedIMGUIModule EngineTestSupport Writer)
 engine_gl_tests(SurfacesGLES_tests)
 
 # Game Center (Modules/GameCenter) over the game-services kit (absent unless a host turns it on).

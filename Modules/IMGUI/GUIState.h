@@ -85,6 +85,9 @@ public:
     // destroyed.
     void SetOwnedEvent(GUIEvent* event);
     bool OwnsEvent() const { return m_OwnsEvent; }
+    // A record about to be freed elsewhere: when it is the current event the state reads its embedded
+    // event again (a copy of the record), so it never reads freed memory.
+    void ReleaseEvent(const GUIEvent* event);
 
     // ---- A behaviour's pass ----
     void BeginObject(MonoBehaviourGUIState* objectState);
