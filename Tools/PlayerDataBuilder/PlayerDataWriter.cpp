@@ -1068,7 +1068,7 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
         depthNormalsShader, proceduralSky, sixSidedSky, screenSpaceShadowsShader, uiDefaultShader,
-        uiETC1Shader, guiTextureClipShader;
+        uiETC1Shader, guiTextureClipShader, guiRoundedRectShader, guiBlitShader, guiClipTextShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
@@ -1081,7 +1081,10 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
         !BuildInternalScreenSpaceShadowsShader(screenSpaceShadowsShader, buildError) ||
         !BuildInternalUIDefaultShader(uiDefaultShader, buildError) ||
         !BuildInternalUIDefaultETC1Shader(uiETC1Shader, buildError) ||
-        !BuildInternalGUITextureClipShader(guiTextureClipShader, buildError))
+        !BuildInternalGUITextureClipShader(guiTextureClipShader, buildError) ||
+        !BuildInternalGUIRoundedRectShader(guiRoundedRectShader, buildError) ||
+        !BuildInternalGUITextureBlitShader(guiBlitShader, buildError) ||
+        !BuildInternalGUITextureClipTextShader(guiClipTextShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1110,6 +1113,12 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
                       kPlayerDataDefaultResourcesName, error) &&
            MakeShader(file, kPlayerDataGUITextureClipShaderPathID, "Internal-GUITextureClip",
                       guiTextureClipShader, kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataGUIRoundedRectShaderPathID, "Internal-GUIRoundedRect",
+                      guiRoundedRectShader, kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataGUITextureBlitShaderPathID, "Internal-GUITextureBlit", guiBlitShader,
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataGUITextureClipTextShaderPathID, "Internal-GUITextureClipText",
+                      guiClipTextShader, kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error) &&

@@ -1580,6 +1580,9 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataUIDefaultShaderPathID, "Shader"},
                                            {kPlayerDataUIDefaultETC1ShaderPathID, "Shader"},
                                            {kPlayerDataGUITextureClipShaderPathID, "Shader"},
+                                           {kPlayerDataGUIRoundedRectShaderPathID, "Shader"},
+                                           {kPlayerDataGUITextureBlitShaderPathID, "Shader"},
+                                           {kPlayerDataGUITextureClipTextShaderPathID, "Shader"},
                                            {kPlayerDataSpotCookiePathID, "Texture2D"},
                                            {kPlayerDataSplashTexturePathID, "Texture2D"},
                                            {kPlayerDataSplashSpritePathID, "Sprite"}}));
@@ -1642,7 +1645,10 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
           std::make_pair(kPlayerDataScreenSpaceShadowsShaderPathID, "Hidden/Internal-ScreenSpaceShadows"),
           std::make_pair(kPlayerDataUIDefaultShaderPathID, "UI/Default"),
           std::make_pair(kPlayerDataUIDefaultETC1ShaderPathID, "UI/DefaultETC1"),
-          std::make_pair(kPlayerDataGUITextureClipShaderPathID, "Hidden/Internal-GUITextureClip")})
+          std::make_pair(kPlayerDataGUITextureClipShaderPathID, "Hidden/Internal-GUITextureClip"),
+          std::make_pair(kPlayerDataGUIRoundedRectShaderPathID, "Hidden/Internal-GUIRoundedRect"),
+          std::make_pair(kPlayerDataGUITextureBlitShaderPathID, "Hidden/Internal-GUITextureBlit"),
+          std::make_pair(kPlayerDataGUITextureClipTextShaderPathID, "Hidden/Internal-GUITextureClipText")})
     {
         Shader* blit = ReadBackEngine::Loaded<Shader>(defaults, pathID);
         ASSERT_NE(blit, nullptr) << name;
