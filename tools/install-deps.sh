@@ -52,6 +52,8 @@ PACKAGES=(
     libmeshoptimizer-dev
     # the matrix library CPU skinning is measured against (benchmarks only)
     libeigen3-dev
+    # the immediate-mode GUI library the GUI's controls are measured against (benchmarks only)
+    libimgui-dev
     # the host's web connection (HTTP and HTTPS through the system's CA list)
     libcurl4-openssl-dev libssl-dev ca-certificates
     # the system font look-up (fontconfig) and the fonts its tests find
