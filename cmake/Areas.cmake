@@ -296,13 +296,6 @@ engine_area(ManagedCoreModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
-# The sample scripts "Samples.dll" (the player's sample scene, the data builder and the scripted-scene
-# tests); like the core module an OBJECT library, so its registrations are kept.
-engine_area(ManagedSamples
-    DIRS Managed/Samples
-    DEPS ManagedCoreModule
-    LIBS ScriptingRuntime)
-
 # The managed particle-system module "RazezAraruz.ParticleSystemModule.dll" (ParticleSystem over its
 # internal calls) and the managed audio module "RazezAraruz.AudioModule.dll" (AudioClip's record);
 # OBJECT libraries like the core module, so their registrations are kept.
@@ -330,6 +323,23 @@ engine_area(ManagedDurezWebRequestModule
 engine_area(ManagedTextRenderingModule
     DIRS Managed/RazezAraruz.TextRenderingModule
     DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+# The managed immediate-mode GUI module "RazezAraruz.IMGUIModule.dll" (Event, GUI, GUIUtility, GUIClip,
+# the styles and the skin over their internal calls); an OBJECT library like the core module, so its
+# registrations are kept. Its tests run it on the engine with the GUI's bindings.
+engine_area(ManagedIMGUIModule
+    DIRS Managed/RazezAraruz.IMGUIModule
+    DEPS Definitions ManagedCoreModule ManagedTextRenderingModule
+    LIBS ScriptingRuntime
+    TEST_DEPS IMGUI EngineTestSupport)
+
+# The sample scripts "Samples.dll" (the player's sample scene, the data builder and the scripted-scene
+# tests; Samples.GuiPanel draws with the immediate-mode GUI); like the core module an OBJECT library,
+# so its registrations are kept.
+engine_area(ManagedSamples
+    DIRS Managed/Samples
+    DEPS ManagedCoreModule ManagedIMGUIModule
     LIBS ScriptingRuntime)
 
 # The managed UI module "RazezAraruz.UIModule.dll" (CanvasGroup over its internal calls); an OBJECT
@@ -711,15 +721,6 @@ engine_area(IMGUIGLES
     TEST_DEPS GfxDeviceGLES ShaderWriter Writer
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(IMGUIGLES_tests)
-
-# The managed immediate-mode GUI module "RazezAraruz.IMGUIModule.dll" (Event, GUI, GUIUtility, GUIClip,
-# the styles and the skin over their internal calls); an OBJECT library like the core module, so its
-# registrations are kept. Its tests run it on the engine with the GUI's bindings.
-engine_area(ManagedIMGUIModule
-    DIRS Managed/RazezAraruz.IMGUIModule
-    DEPS Definitions ManagedCoreModule ManagedTextRenderingModule
-    LIBS ScriptingRuntime
-    TEST_DEPS IMGUI EngineTestSupport)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.

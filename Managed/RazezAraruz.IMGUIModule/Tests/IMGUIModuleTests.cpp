@@ -352,7 +352,11 @@ TEST_F(IMGUIManagedTest, TheGUIsValuesAreTheCurrentStates)
     EXPECT_TRUE(GUI::get_usePageScrollbars());
     RazezAraruz::GUIUtility::set_keyboardControl(-1);
     EXPECT_EQ(RazezAraruz::GUIUtility::get_keyboardControl(), 0);
+    LogCapture capture;
     ASSERT_NE(GUI::get_skin(), nullptr);
+    // Without a built-in skin every mode gets the one made in code, and the miss is reported once.
+    EXPECT_EQ(RazezAraruz::GUIUtility::GetDefaultSkin(0), RazezAraruz::GUIUtility::GetDefaultSkin(2));
+    EXPECT_EQ(capture.Count("Failed to find default skin in editor resources!"), 1u);
     scripting::String* name = GUI::get_skin()->get_button()->get_name();
     std::string text;
     scripting::StringToUtf8(name, text);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Modules/IMGUI/GUIControls.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Modules/IMGUI/GUIMaterials.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -182,15 +184,31 @@ void GUIUtility_Internal_SetKeyboardControl(int32_t id)
 {
     State().SetKeyboardControl(id);
 }
-// Every skin mode answers the one built-in skin; null (nothing logged) while the built-in resources
-// hold none.
+// Every skin mode answers the one built-in skin, found once; without it "Failed to find default skin
+// in editor resources!" is logged once and null answered from then on (the managed side then makes
+// a skin of its own).
 ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
 {
+    GUIStateShared* shared = GetGUIStateShared();
+    if (shared == nullptr) [[unlikely]]
+        ThrowManagedException(NewInvalidOperationException("The immediate-mode GUI is not running."));
+    if (Object* cached = ObjectFromInstanceID(shared->builtinSkinID); shared->builtinSkinID != 0 && cached != nullptr)
+        return ManagedObjectForNative(cached);
+    if (shared->builtinSkinMissing)
+        return nullptr;
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
     const RuntimeTypeRecord* type = MonoBehaviour::GetClassRuntimeType();
-    if (resources.GetBuiltinResourceInstanceID(type, kGUIBuiltinSkinName) == 0)
+    Object* skin = resources.GetBuiltinResourceInstanceID(type, kGUIBuiltinSkinName) != 0
+                       ? resources.GetBuiltinResource(type, kGUIBuiltinSkinName)
+                       : nullptr;
+    if (skin == nullptr)
+    {
+        shared->builtinSkinMissing = true;
+        ErrorString("Failed to find default skin in editor resources!");
         return nullptr;
-    return ManagedObjectForNative(resources.GetBuiltinResource(type, kGUIBuiltinSkinName));
+    }
+    shared->builtinSkinID = skin->GetInstanceID();
+    return ManagedObjectForNative(skin);
 }
 // Leaves the pass the managed way: the managed side raises ExitGUIException around this call.
 void GUIUtility_Internal_ExitGUI() {}
