@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "Runtime/Definitions/IMGUICalls.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/Finalizers.h"
@@ -122,20 +123,6 @@ GUIStyleStatics* StyleStaticsOf()
     return scripting::StaticsOf<GUIStyle, GUIStyleStatics>();
 }
 
-[[noreturn]] void RaiseOutOfMemory()
-{
-    scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
-}
-
-template <class T>
-T* NewObject()
-{
-    auto* object = static_cast<T*>(scripting::ObjectNew(T::ManagedClass()));
-    if (object == nullptr)
-        RaiseOutOfMemory();
-    return object;
-}
-
 void* StylePtr(GUIStyle* style)
 {
     return style != nullptr ? style->m_Ptr : nullptr;
@@ -170,7 +157,7 @@ void GUIContent::ConstructWithText(scripting::String* text)
 }
 GUIContent* GUIContent::New(scripting::String* text)
 {
-    auto* content = NewObject<GUIContent>();
+    auto* content = NewIMGUIObject<GUIContent>();
     content->ConstructWithText(text);
     return content;
 }
@@ -225,7 +212,7 @@ void GUIStyleState::Construct()
 }
 GUIStyleState* GUIStyleState::ForStyle(GUIStyle* style, void* record)
 {
-    auto* state = NewObject<GUIStyleState>();
+    auto* state = NewIMGUIObject<GUIStyleState>();
     state->m_Ptr = record;
     state->m_SourceStyle = style;
     return state;
@@ -275,7 +262,7 @@ void GUIStyle::ConstructCopy(GUIStyle* other)
 }
 GUIStyle* GUIStyle::New()
 {
-    auto* style = NewObject<GUIStyle>();
+    auto* style = NewIMGUIObject<GUIStyle>();
     style->Construct();
     return style;
 }
@@ -405,7 +392,7 @@ RectOffset* GUIStyle::OffsetAt(RectOffset*& slot, std::int32_t index)
 {
     if (slot == nullptr)
     {
-        auto* offset = NewObject<RectOffset>();
+        auto* offset = NewIMGUIObject<RectOffset>();
         offset->ConstructFromSource(this, GetRectOffsetPtr(index));
         slot = offset;
     }

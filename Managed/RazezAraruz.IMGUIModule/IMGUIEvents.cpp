@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "Runtime/Definitions/IMGUICalls.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ClassRecord.h"
@@ -113,9 +114,7 @@ void Event::ConstructWithDisplay(std::int32_t displayIndex)
 }
 Event* Event::New(std::int32_t displayIndex)
 {
-    auto* event = static_cast<Event*>(scripting::ObjectNew(Event::ManagedClass()));
-    if (event == nullptr)
-        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    auto* event = NewIMGUIObject<Event>();
     event->ConstructWithDisplay(displayIndex);
     return event;
 }
@@ -349,16 +348,13 @@ GUISkin* GUIUtility::GetDefaultSkin(std::int32_t skinMode)
     GUIUtilityStatics* statics = UtilityStaticsOf();
     // Only its managed half: no engine object is made (nor left behind) for a skin nobody stores.
     if (statics->s_MadeSkin == nullptr)
-        statics->s_MadeSkin = static_cast<GUISkin*>(scripting::ObjectNew(GUISkin::ManagedClass()));
+        statics->s_MadeSkin = NewIMGUIObject<GUISkin>();
     return statics->s_MadeSkin;
 }
 void GUIUtility::ExitGUI()
 {
     g_ExitGUI();
-    auto* exception = static_cast<ExitGUIException*>(scripting::ObjectNew(ExitGUIException::ManagedClass()));
-    if (exception == nullptr)
-        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
-    scripting::Raise(exception);
+    scripting::Raise(NewIMGUIObject<ExitGUIException>());
 }
 Vector2 GUIUtility::GUIToScreenPoint(Vector2 guiPoint)
 {
