@@ -124,12 +124,13 @@ public:
         InitializeAllRuntimeTypes();
         SetGfxDevice(&m_Device);
         CreateGUIStates();
-        m_Background = static_cast<Texture2D*>(
-            ProduceObjectFromType(nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+        m_Background = static_cast<Texture2D*>(ProduceObjectFromType(
+            nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
         m_Background->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, -1);
         for (GUIStyleStateValues& state : m_Style.m_States)
             state.m_Background.SetInstanceID(m_Background->GetInstanceID());
-        m_Style.m_Border.m_Left = m_Style.m_Border.m_Right = m_Style.m_Border.m_Top = m_Style.m_Border.m_Bottom = 4;
+        m_Style.m_Border.m_Left = m_Style.m_Border.m_Right = m_Style.m_Border.m_Top =
+            m_Style.m_Border.m_Bottom = 4;
         GUIControlDrawing drawing;
         drawing.draw = &DrawGUIStyle;
         drawing.drawForControl = &DrawGUIStyleForControl;

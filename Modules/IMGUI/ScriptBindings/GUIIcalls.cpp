@@ -5,10 +5,10 @@
 #include <cstdint>
 
 #include "Modules/IMGUI/GUIControls.h"
-#include "Runtime/BaseClasses/BaseObject.h"
 #include "Modules/IMGUI/GUIMaterials.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
@@ -192,8 +192,9 @@ ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
     GUIStateShared* shared = GetGUIStateShared();
     if (shared == nullptr) [[unlikely]]
         ThrowManagedException(NewInvalidOperationException("The immediate-mode GUI is not running."));
-    if (Object* cached = ObjectFromInstanceID(shared->builtinSkinID); shared->builtinSkinID != 0 && cached != nullptr)
-        return ManagedObjectForNative(cached);
+    if (shared->builtinSkinID != 0)
+        if (Object* cached = ObjectFromInstanceID(shared->builtinSkinID))
+            return ManagedObjectForNative(cached);
     if (shared->builtinSkinMissing)
         return nullptr;
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
