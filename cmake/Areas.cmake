@@ -43,6 +43,7 @@
 #   ManagedCoreModule  the managed core module "RazezAraruz.CoreModule.dll" (stands on the kit and
 #                the plain lists only)
 #   ManagedSamples  the sample scripts "Samples.dll"
+#   ManagedGuiSamples  the samples of "Samples.dll" drawn with the immediate-mode GUI
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   ManagedDurezWebRequestModule  the managed web requests, WWW and WWWForm
 #   ManagedTextRenderingModule  the managed text-rendering module (GUIText)
@@ -335,11 +336,18 @@ engine_area(ManagedIMGUIModule
     TEST_DEPS IMGUI EngineTestSupport)
 
 # The sample scripts "Samples.dll" (the player's sample scene, the data builder and the scripted-scene
-# tests; Samples.GuiPanel draws with the immediate-mode GUI); like the core module an OBJECT library,
-# so its registrations are kept.
+# tests); like the core module an OBJECT library, so its registrations are kept.
 engine_area(ManagedSamples
     DIRS Managed/Samples
-    DEPS ManagedCoreModule ManagedIMGUIModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+# The samples of "Samples.dll" that draw with the immediate-mode GUI (Samples.GuiPanel), apart so that
+# programs with the other samples need not carry the GUI's managed module; the player and the data
+# builder link them.
+engine_area(ManagedGuiSamples
+    DIRS Managed/Samples/Gui
+    DEPS ManagedSamples ManagedIMGUIModule
     LIBS ScriptingRuntime)
 
 # The managed UI module "RazezAraruz.UIModule.dll" (CanvasGroup over its internal calls); an OBJECT

@@ -1,6 +1,6 @@
 // Samples.GuiPanel: a panel of the immediate-mode GUI, written as a script would (GUI.Box, GUI.Label,
 // GUI.Button, GUI.Toggle, Debug.Log). Its controls sit in the upper left of the screen, in GUI points.
-#include "Managed/Samples/SampleGuiPanel.h"
+#include "Managed/Samples/Gui/SampleGuiPanel.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
