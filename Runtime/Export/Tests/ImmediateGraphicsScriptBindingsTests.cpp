@@ -257,6 +257,24 @@ void RecordGizmoMesh(ScriptingObjectPtr, int32_t submesh, Vector3f* position, Qu
 // DrawMesh passes submesh -1 at the origin, unrotated, at unit scale.
 TEST_F(ImmediateGraphicsScriptBindings, GizmosMakeTheirCallsAndNeverRaise)
 {
+    // The stand-in first: a slot resolves once, at its first call in the process.
+    using MeshCall = void(ScriptingObjectPtr, int32_t, Vector3f*, Quaternionf*, Vector3f*);
+    const auto original = scripting::InternalCallLookup("RazezAraruz.Gizmos::DrawMesh_Injected");
+    ASSERT_NE(original, nullptr);
+    scripting::InternalCallRegisterTyped("RazezAraruz.Gizmos::DrawMesh_Injected",
+                                         reinterpret_cast<scripting::InternalCallFunction>(&RecordGizmoMesh),
+                                         scripting::InternalCallTypeText<MeshCall>());
+    g_GizmoMesh = GizmoMeshCall();
+    EXPECT_EQ(CatchManaged([] { RA::Gizmos::DrawMesh(nullptr); }), nullptr);
+    scripting::InternalCallRegisterTyped("RazezAraruz.Gizmos::DrawMesh_Injected", original,
+                                         scripting::InternalCallTypeText<MeshCall>());
+    ASSERT_EQ(g_GizmoMesh.calls, 1) << "the slot was resolved before the stand-in was registered";
+    EXPECT_EQ(g_GizmoMesh.submesh, -1);
+    EXPECT_EQ(g_GizmoMesh.position, Vector3f(0, 0, 0));
+    EXPECT_EQ(g_GizmoMesh.rotation.w, 1.0f);
+    EXPECT_EQ(g_GizmoMesh.rotation.x, 0.0f);
+    EXPECT_EQ(g_GizmoMesh.scale, Vector3f(1, 1, 1));
+
     const RA::Vector3 at{1, 2, 3};
     const RA::Quaternion turn{0, 0, 0.6f, 0.8f};
     const std::function<void()> members[] = {
@@ -272,25 +290,9 @@ TEST_F(ImmediateGraphicsScriptBindings, GizmosMakeTheirCallsAndNeverRaise)
     };
     for (size_t i = 0; i < std::size(members); ++i)
         EXPECT_EQ(CatchManaged(members[i]), nullptr) << i;
-
-    using MeshCall = void(ScriptingObjectPtr, int32_t, Vector3f*, Quaternionf*, Vector3f*);
-    const auto original = scripting::InternalCallLookup("RazezAraruz.Gizmos::DrawMesh_Injected");
-    ASSERT_NE(original, nullptr);
-    scripting::InternalCallRegisterTyped("RazezAraruz.Gizmos::DrawMesh_Injected",
-                                         reinterpret_cast<scripting::InternalCallFunction>(&RecordGizmoMesh),
-                                         scripting::InternalCallTypeText<MeshCall>());
-    g_GizmoMesh = GizmoMeshCall();
-    EXPECT_EQ(CatchManaged([] { RA::Gizmos::DrawMesh(nullptr); }), nullptr);
-    scripting::InternalCallRegisterTyped("RazezAraruz.Gizmos::DrawMesh_Injected", original,
-                                         scripting::InternalCallTypeText<MeshCall>());
-    // Slots resolve once: a process that drew gizmo meshes before this point keeps the engine's call.
-    if (g_GizmoMesh.calls == 0)
-        GTEST_SKIP() << "the slot was resolved before the stand-in was registered";
+    EXPECT_EQ(g_GizmoMesh.calls, 3) << "the two DrawMesh overloads reached the slot";
     EXPECT_EQ(g_GizmoMesh.submesh, -1);
-    EXPECT_EQ(g_GizmoMesh.position, Vector3f(0, 0, 0));
-    EXPECT_EQ(g_GizmoMesh.rotation.w, 1.0f);
-    EXPECT_EQ(g_GizmoMesh.rotation.x, 0.0f);
-    EXPECT_EQ(g_GizmoMesh.scale, Vector3f(1, 1, 1));
+    EXPECT_EQ(g_GizmoMesh.position, Vector3f(1, 2, 3));
 }
 
 TEST_F(ImmediateGraphicsScriptBindings, AcceptedBuffersReachTheDeviceWithMipFaceAndSlice)
