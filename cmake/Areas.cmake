@@ -43,6 +43,7 @@
 #   ManagedCoreModule  the managed core module "RazezAraruz.CoreModule.dll" (stands on the kit and
 #                the plain lists only)
 #   ManagedSamples  the sample scripts "Samples.dll"
+#   ManagedGuiSamples  the samples of "Samples.dll" drawn with the immediate-mode GUI
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   ManagedDurezWebRequestModule  the managed web requests, WWW and WWWForm
 #   ManagedTextRenderingModule  the managed text-rendering module (GUIText)
@@ -91,7 +92,9 @@
 #                per-frame update, and their internal calls
 #   TextRendering  the text-rendering module (Modules/TextRendering): the legacy screen text
 #   IMGUI        the immediate-mode GUI's native side (Modules/IMGUI): GUI events, clip stacks, the
-#                displays' GUI states, the OnGUI dispatch, the GUI materials and fonts
+#                displays' GUI states, the OnGUI dispatch, the GUI materials and fonts, and their
+#                internal calls (ScriptBindings)
+#   ManagedIMGUIModule  the managed immediate-mode GUI "RazezAraruz.IMGUIModule.dll"
 #   ManagedAnimationModule  the managed animation module "RazezAraruz.AnimationModule.dll"
 #   GameTextData  the game's text-data library (tokenizer, tables, JSON), on the managed runtime kit only
 #   GameCore     the game's floor in "Game.dll": the assembly's names and field helpers, the
@@ -336,6 +339,23 @@ engine_area(ManagedUIModule
 engine_area(ManagedTextRenderingModule
     DIRS Managed/RazezAraruz.TextRenderingModule
     DEPS Definitions ManagedCoreModule ManagedUIModule
+    LIBS ScriptingRuntime)
+
+# The managed immediate-mode GUI module "RazezAraruz.IMGUIModule.dll" (Event, GUI, GUIUtility, GUIClip,
+# the styles and the skin over their internal calls); an OBJECT library like the core module, so its
+# registrations are kept. Its tests run it on the engine with the GUI's bindings.
+engine_area(ManagedIMGUIModule
+    DIRS Managed/RazezAraruz.IMGUIModule
+    DEPS Definitions ManagedCoreModule ManagedTextRenderingModule
+    LIBS ScriptingRuntime
+    TEST_DEPS IMGUI EngineTestSupport)
+
+# The samples of "Samples.dll" that draw with the immediate-mode GUI (Samples.GuiPanel), apart so that
+# programs with the other samples need not carry the GUI's managed module; the player and the data
+# builder link them.
+engine_area(ManagedGuiSamples
+    DIRS Managed/Samples/Gui
+    DEPS ManagedSamples ManagedIMGUIModule
     LIBS ScriptingRuntime)
 
 # The managed image-conversion module "RazezAraruz.ImageConversionModule.dll" and the analytics
@@ -699,7 +719,9 @@ engine_area(TextRendering
 # context, the GUI states of the eight displays with their control IDs and focus, and the OnGUI
 # dispatch; it draws through the GUI texture routine of the graphics floor.
 engine_area(IMGUI
-    DIRS Modules/IMGUI
+    DIRS
+        Modules/IMGUI
+        Modules/IMGUI/ScriptBindings
     DEPS Export TextRendering
     TEST_DEPS EngineTestSupport)
 # The immediate-mode GUI drawn on the OpenGL ES device: its tests only (Modules/IMGUI/IMGUIGLES/Tests),
@@ -899,7 +921,7 @@ engine_area(PlatformRuntime
         PlatformDependent/iPhonePlayer/WebView
     DEPS Export PlatformTouch GfxDeviceGLES GfxDeviceMetal UIKit NewInputBackend
     LIBS PkgConfig::FONTCONFIG
-    TEST_DEPS ManagedCoreModule EngineTestSupport Writer)
+    TEST_DEPS ManagedCoreModule ManagedIMGUIModule EngineTestSupport Writer)
 engine_gl_tests(SurfacesGLES_tests)
 
 # Game Center (Modules/GameCenter) over the game-services kit (absent unless a host turns it on).

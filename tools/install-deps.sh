@@ -54,6 +54,8 @@ PACKAGES=(
     libeigen3-dev
     # the text shaper the text layout is measured against (benchmarks only)
     libharfbuzz-dev
+    # the immediate-mode GUI library the GUI's controls are measured against (benchmarks only)
+    libimgui-dev
     # the host's web connection (HTTP and HTTPS through the system's CA list)
     libcurl4-openssl-dev libssl-dev ca-certificates
     # the system font look-up (fontconfig) and the fonts its tests find

@@ -1,4 +1,5 @@
-// RazezAraruz.Graphics and RazezAraruz.GL over their internal calls (named in Runtime/Definitions).
+// RazezAraruz.Graphics, RazezAraruz.GL and RazezAraruz.Gizmos over their internal calls (named in
+// Runtime/Definitions).
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
 
@@ -36,6 +37,16 @@ SCRIPTING_INTERNAL_CALL(g_GLLoadPixelMatrix, icall::GL::GLLoadPixelMatrixScript,
                         void(float, float, float, float));
 SCRIPTING_INTERNAL_CALL(g_GPUProjection, icall::GL::GetGPUProjectionMatrix_Injected,
                         void(Matrix4x4*, bool, Matrix4x4*));
+SCRIPTING_INTERNAL_CALL(g_GizmoWireSphere, icall::Gizmos::DrawWireSphere_Injected, void(Vector3*, float));
+SCRIPTING_INTERNAL_CALL(g_GizmoSphere, icall::Gizmos::DrawSphere_Injected, void(Vector3*, float));
+SCRIPTING_INTERNAL_CALL(g_GizmoWireCube, icall::Gizmos::DrawWireCube_Injected, void(Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GizmoCube, icall::Gizmos::DrawCube_Injected, void(Vector3*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GizmoMesh, icall::Gizmos::DrawMesh_Injected,
+                        void(Mesh*, std::int32_t, Vector3*, Quaternion*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GizmoWireMesh, icall::Gizmos::DrawWireMesh_Injected,
+                        void(Mesh*, std::int32_t, Vector3*, Quaternion*, Vector3*));
+SCRIPTING_INTERNAL_CALL(g_GizmoMatrix, icall::Gizmos::set_matrix_Injected, void(Matrix4x4*));
+constexpr std::int32_t kAllSubmeshes = -1;
 } // namespace
 
 bool Graphics::ConvertTexture(Texture* src, Texture* dst)
@@ -141,6 +152,47 @@ Matrix4x4 GL::GetGPUProjectionMatrix(Matrix4x4 proj, bool renderIntoTexture)
     g_GPUProjection(&proj, renderIntoTexture, &converted);
     return converted;
 }
+void Gizmos::DrawWireSphere(Vector3 center, float radius)
+{
+    g_GizmoWireSphere(&center, radius);
+}
+void Gizmos::DrawSphere(Vector3 center, float radius)
+{
+    g_GizmoSphere(&center, radius);
+}
+void Gizmos::DrawWireCube(Vector3 center, Vector3 size)
+{
+    g_GizmoWireCube(&center, &size);
+}
+void Gizmos::DrawCube(Vector3 center, Vector3 size)
+{
+    g_GizmoCube(&center, &size);
+}
+void Gizmos::DrawMesh(Mesh* mesh, std::int32_t submeshIndex, Vector3 position, Quaternion rotation, Vector3 scale)
+{
+    g_GizmoMesh(mesh, submeshIndex, &position, &rotation, &scale);
+}
+void Gizmos::DrawMesh(Mesh* mesh, Vector3 position, Quaternion rotation, Vector3 scale)
+{
+    DrawMesh(mesh, kAllSubmeshes, position, rotation, scale);
+}
+void Gizmos::DrawMesh(Mesh* mesh)
+{
+    DrawMesh(mesh, kAllSubmeshes, Vector3{0.0f, 0.0f, 0.0f}, Quaternion::get_identity(), Vector3::get_one());
+}
+void Gizmos::DrawWireMesh(Mesh* mesh, std::int32_t submeshIndex, Vector3 position, Quaternion rotation,
+                          Vector3 scale)
+{
+    g_GizmoWireMesh(mesh, submeshIndex, &position, &rotation, &scale);
+}
+void Gizmos::DrawWireMesh(Mesh* mesh, Vector3 position, Quaternion rotation, Vector3 scale)
+{
+    DrawWireMesh(mesh, kAllSubmeshes, position, rotation, scale);
+}
+void Gizmos::set_matrix(Matrix4x4 value)
+{
+    g_GizmoMatrix(&value);
+}
 } // namespace RazezAraruz
 
 using RazezAraruz::kCoreModuleFileName;
@@ -199,4 +251,22 @@ SCRIPTING_CLASS(RazezAraruz::GL, "RazezAraruz", "GL", kCoreModuleFileName)
     SCRIPTING_OVERLOAD(Clear, void(bool, bool, Color, float));
     SCRIPTING_METHOD(LoadPixelMatrix);
     SCRIPTING_METHOD(GetGPUProjectionMatrix);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Gizmos, "RazezAraruz", "Gizmos", kCoreModuleFileName)
+{
+    using RazezAraruz::Gizmos;
+    using RazezAraruz::Mesh;
+    using RazezAraruz::Quaternion;
+    using RazezAraruz::Vector3;
+    SCRIPTING_METHOD(DrawWireSphere);
+    SCRIPTING_METHOD(DrawSphere);
+    SCRIPTING_METHOD(DrawWireCube);
+    SCRIPTING_METHOD(DrawCube);
+    SCRIPTING_OVERLOAD(DrawMesh, void(Mesh*, std::int32_t, Vector3, Quaternion, Vector3));
+    SCRIPTING_OVERLOAD(DrawMesh, void(Mesh*, Vector3, Quaternion, Vector3));
+    SCRIPTING_OVERLOAD(DrawMesh, void(Mesh*));
+    SCRIPTING_OVERLOAD(DrawWireMesh, void(Mesh*, std::int32_t, Vector3, Quaternion, Vector3));
+    SCRIPTING_OVERLOAD(DrawWireMesh, void(Mesh*, Vector3, Quaternion, Vector3));
+    SCRIPTING_METHOD(set_matrix);
 }

@@ -91,6 +91,25 @@ struct GL : scripting::Object
     static void LoadPixelMatrix(float left, float right, float bottom, float top);
     static Matrix4x4 GetGPUProjectionMatrix(Matrix4x4 proj, bool renderIntoTexture);
 };
+
+// Authoring-time shapes: every member makes its call, which the player answers without drawing.
+struct Gizmos : scripting::Object
+{
+    SCRIPTING_OBJECT(Gizmos, scripting::Object)
+    static void DrawWireSphere(Vector3 center, float radius);
+    static void DrawSphere(Vector3 center, float radius);
+    static void DrawWireCube(Vector3 center, Vector3 size);
+    static void DrawCube(Vector3 center, Vector3 size);
+    static void DrawMesh(Mesh* mesh, std::int32_t submeshIndex, Vector3 position, Quaternion rotation, Vector3 scale);
+    // Submesh -1 (all).
+    static void DrawMesh(Mesh* mesh, Vector3 position, Quaternion rotation, Vector3 scale);
+    // Submesh -1 at the origin, unrotated, unit scale.
+    static void DrawMesh(Mesh* mesh);
+    static void DrawWireMesh(Mesh* mesh, std::int32_t submeshIndex, Vector3 position, Quaternion rotation,
+                             Vector3 scale);
+    static void DrawWireMesh(Mesh* mesh, Vector3 position, Quaternion rotation, Vector3 scale);
+    static void set_matrix(Matrix4x4 value);
+};
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Internal_DrawTextureArguments);

@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Runtime/Definitions/RectOffsetCalls.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -142,32 +143,21 @@ scripting::String* ToManaged(const std::string& text)
 }
 
 // ---- RectOffset's internal calls ----
-// The engine binds them with the GUI styles: declared as later slots, resolved by name at first use.
-SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetDestroy, "RazezAraruz.RectOffset::InternalDestroy(System.IntPtr)",
-                              void(void*));
-SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetGetLeft, "RazezAraruz.RectOffset::get_left()",
-                              std::int32_t(RectOffset*));
-SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetSetLeft, "RazezAraruz.RectOffset::set_left(System.Int32)",
-                              void(RectOffset*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetGetRight, "RazezAraruz.RectOffset::get_right()",
-                              std::int32_t(RectOffset*));
-SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetSetRight, "RazezAraruz.RectOffset::set_right(System.Int32)",
-                              void(RectOffset*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetGetTop, "RazezAraruz.RectOffset::get_top()",
-                              std::int32_t(RectOffset*));
-SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetSetTop, "RazezAraruz.RectOffset::set_top(System.Int32)",
-                              void(RectOffset*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetGetBottom, "RazezAraruz.RectOffset::get_bottom()",
-                              std::int32_t(RectOffset*));
-SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetSetBottom, "RazezAraruz.RectOffset::set_bottom(System.Int32)",
-                              void(RectOffset*, std::int32_t));
-SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetGetHorizontal, "RazezAraruz.RectOffset::get_horizontal()",
-                              std::int32_t(RectOffset*));
-SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetGetVertical, "RazezAraruz.RectOffset::get_vertical()",
-                              std::int32_t(RectOffset*));
-SCRIPTING_LATER_INTERNAL_CALL(g_RectOffsetRemove,
-                              "RazezAraruz.RectOffset::Remove_Injected(RazezAraruz.Rect&,RazezAraruz.Rect&)",
-                              void(RectOffset*, const Rect*, Rect*));
+SCRIPTING_INTERNAL_CALL(g_RectOffsetDestroy, icall::RectOffset::InternalDestroy, void(void*));
+SCRIPTING_INTERNAL_CALL(g_RectOffsetGetLeft, icall::RectOffset::get_left, std::int32_t(RectOffset*));
+SCRIPTING_INTERNAL_CALL(g_RectOffsetSetLeft, icall::RectOffset::set_left, void(RectOffset*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RectOffsetGetRight, icall::RectOffset::get_right, std::int32_t(RectOffset*));
+SCRIPTING_INTERNAL_CALL(g_RectOffsetSetRight, icall::RectOffset::set_right, void(RectOffset*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RectOffsetGetTop, icall::RectOffset::get_top, std::int32_t(RectOffset*));
+SCRIPTING_INTERNAL_CALL(g_RectOffsetSetTop, icall::RectOffset::set_top, void(RectOffset*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RectOffsetGetBottom, icall::RectOffset::get_bottom, std::int32_t(RectOffset*));
+SCRIPTING_INTERNAL_CALL(g_RectOffsetSetBottom, icall::RectOffset::set_bottom,
+                        void(RectOffset*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_RectOffsetGetHorizontal, icall::RectOffset::get_horizontal,
+                        std::int32_t(RectOffset*));
+SCRIPTING_INTERNAL_CALL(g_RectOffsetGetVertical, icall::RectOffset::get_vertical, std::int32_t(RectOffset*));
+SCRIPTING_INTERNAL_CALL(g_RectOffsetRemove, icall::RectOffset::Remove_Injected,
+                        void(RectOffset*, const Rect*, Rect*));
 } // namespace
 
 // ---- Color32 ----

@@ -68,6 +68,15 @@ void GUIState::SetOwnedEvent(GUIEvent* event)
     m_OwnsEvent = true;
 }
 
+void GUIState::ReleaseEvent(const GUIEvent* event)
+{
+    if (event == nullptr || event != m_Event || event == &m_EmbeddedEvent)
+        return;
+    m_EmbeddedEvent = *event;
+    m_Event = &m_EmbeddedEvent;
+    m_OwnsEvent = false;
+}
+
 void GUIState::BeginObject(MonoBehaviourGUIState* objectState)
 {
     m_ObjectGUIState = objectState;

@@ -42,6 +42,10 @@ struct GUIStateShared
     bool hoverEnabled = true;
     // While set no OnGUI runs (the managed side is about to be unloaded).
     bool skipOnGUI = false;
+    // The built-in skin's instance ID once found; after a failed look-up the flag keeps the engine
+    // from asking (and reporting) again while these states live.
+    int32_t builtinSkinID = 0;
+    bool builtinSkinMissing = false;
 };
 
 // What the GUI state asks of the managed side; any entry may be null (nothing is run).
@@ -85,6 +89,9 @@ public:
     // destroyed.
     void SetOwnedEvent(GUIEvent* event);
     bool OwnsEvent() const { return m_OwnsEvent; }
+    // A record about to be freed elsewhere: when it is the current event the state reads its embedded
+    // event again (a copy of the record), so it never reads freed memory.
+    void ReleaseEvent(const GUIEvent* event);
 
     // ---- A behaviour's pass ----
     void BeginObject(MonoBehaviourGUIState* objectState);

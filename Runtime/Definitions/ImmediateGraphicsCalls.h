@@ -2,8 +2,8 @@
 
 // The signature texts of the internal calls ImmediateGraphicsScriptBindings.cpp (Runtime/Export)
 // answers: RazezAraruz.Graphics' render-target calls, blit and GUI-space texture drawing, RazezAraruz.GL,
-// RazezAraruz.RenderTexture's active target and render buffers, and Texture2D's graphics-format creation and
-// block pixel calls. Constants only.
+// RazezAraruz.RenderTexture's active target and render buffers, Texture2D's graphics-format creation and
+// block pixel calls, and RazezAraruz.Gizmos' shapes (which the player does not draw). Constants only.
 
 namespace icall::Graphics
 {
@@ -33,6 +33,23 @@ inline constexpr char GetGPUProjectionMatrix_Injected[] =
     "RazezAraruz.GL::GetGPUProjectionMatrix_Injected(RazezAraruz.Matrix4x4&,System.Boolean,"
     "RazezAraruz.Matrix4x4&)";
 } // namespace icall::GL
+
+namespace icall::Gizmos
+{
+inline constexpr char DrawWireSphere_Injected[] =
+    "RazezAraruz.Gizmos::DrawWireSphere_Injected(RazezAraruz.Vector3&,System.Single)";
+inline constexpr char DrawSphere_Injected[] = "RazezAraruz.Gizmos::DrawSphere_Injected(RazezAraruz.Vector3&,System.Single)";
+inline constexpr char DrawWireCube_Injected[] =
+    "RazezAraruz.Gizmos::DrawWireCube_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)";
+inline constexpr char DrawCube_Injected[] = "RazezAraruz.Gizmos::DrawCube_Injected(RazezAraruz.Vector3&,RazezAraruz.Vector3&)";
+inline constexpr char DrawMesh_Injected[] =
+    "RazezAraruz.Gizmos::DrawMesh_Injected(RazezAraruz.Mesh,System.Int32,RazezAraruz.Vector3&,RazezAraruz.Quaternion&,"
+    "RazezAraruz.Vector3&)";
+inline constexpr char DrawWireMesh_Injected[] =
+    "RazezAraruz.Gizmos::DrawWireMesh_Injected(RazezAraruz.Mesh,System.Int32,RazezAraruz.Vector3&,"
+    "RazezAraruz.Quaternion&,RazezAraruz.Vector3&)";
+inline constexpr char set_matrix_Injected[] = "RazezAraruz.Gizmos::set_matrix_Injected(RazezAraruz.Matrix4x4&)";
+} // namespace icall::Gizmos
 
 namespace icall::RenderTexture
 {

@@ -179,6 +179,12 @@ void GL_GetGPUProjectionMatrix_Injected(Matrix4x4f* projection, bool renderIntoT
     *out = GetGPUProjectionMatrix(GetGfxDevice(), *projection, renderIntoTexture);
 }
 
+// Gizmos are drawn by authoring tools only: the player takes the shapes and draws nothing.
+void Gizmos_DrawSphereShape(Vector3f*, float) {}
+void Gizmos_DrawBoxShape(Vector3f*, Vector3f*) {}
+void Gizmos_DrawMeshShape(ScriptingObjectPtr, int32_t, Vector3f*, Quaternionf*, Vector3f*) {}
+void Gizmos_set_matrix_Injected(Matrix4x4f*) {}
+
 void RenderTexture_SetActive(ScriptingObjectPtr texture)
 {
     RenderTextureSetActive(ObjectArgumentOfClass<RenderTexture>(texture));
@@ -226,6 +232,13 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(icall::GL::GLClear_Injected, GL_GLClear_Injected),
     ICALL_ENTRY_FOR(icall::GL::GLLoadPixelMatrixScript, GL_GLLoadPixelMatrixScript),
     ICALL_ENTRY_FOR(icall::GL::GetGPUProjectionMatrix_Injected, GL_GetGPUProjectionMatrix_Injected),
+    ICALL_ENTRY_FOR(icall::Gizmos::DrawWireSphere_Injected, Gizmos_DrawSphereShape),
+    ICALL_ENTRY_FOR(icall::Gizmos::DrawSphere_Injected, Gizmos_DrawSphereShape),
+    ICALL_ENTRY_FOR(icall::Gizmos::DrawWireCube_Injected, Gizmos_DrawBoxShape),
+    ICALL_ENTRY_FOR(icall::Gizmos::DrawCube_Injected, Gizmos_DrawBoxShape),
+    ICALL_ENTRY_FOR(icall::Gizmos::DrawMesh_Injected, Gizmos_DrawMeshShape),
+    ICALL_ENTRY_FOR(icall::Gizmos::DrawWireMesh_Injected, Gizmos_DrawMeshShape),
+    ICALL_ENTRY_FOR(icall::Gizmos::set_matrix_Injected, Gizmos_set_matrix_Injected),
     ICALL_ENTRY_FOR(icall::RenderTexture::SetActive, RenderTexture_SetActive),
     ICALL_ENTRY_FOR(icall::RenderTexture::GetActive, RenderTexture_GetActive),
     ICALL_ENTRY_FOR(icall::RenderTexture::GetColorBuffer_Injected, RenderTexture_GetColorBuffer_Injected),

@@ -76,10 +76,12 @@ void RegisterBuiltinBlitShaders(ScriptMapper& mapper)
                           PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
                               kDefaultResourcesPath, kPlayerDataScreenSpaceShadowsShaderPathID)),
                           core::string(kPlayerDataScreenSpaceShadowsShaderName));
-    NameToObjectMapInsert(mapper.GetShaders(),
-                          PPtr<Shader>::FromInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
-                              kDefaultResourcesPath, kPlayerDataGUITextureClipShaderPathID)),
-                          core::string(kPlayerDataGUITextureClipShaderName));
+    for (const auto& [pathID, name] : kPlayerDataGUIShaders)
+        NameToObjectMapInsert(
+            mapper.GetShaders(),
+            PPtr<Shader>::FromInstanceID(
+                GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, pathID)),
+            core::string(name));
     NameToObjectMapRebuild(mapper.GetShaders());
 }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 #include "Tools/ShaderWriter/ComputeShaderDescription.h"
@@ -51,6 +52,16 @@ inline constexpr char kPlayerDataScreenSpaceShadowsShaderName[] = "Hidden/Intern
 // The immediate GUI's clip material's shader ("Hidden/Internal-GUITextureClip"), found by name.
 inline constexpr int64_t kPlayerDataGUITextureClipShaderPathID = 9018;
 inline constexpr char kPlayerDataGUITextureClipShaderName[] = "Hidden/Internal-GUITextureClip";
+// The immediate GUI's other built-in shaders, found by name: the rounded rectangles of the texture
+// drawing, the blit material's and the text's.
+inline constexpr int64_t kPlayerDataGUIRoundedRectShaderPathID = 9026;
+inline constexpr int64_t kPlayerDataGUITextureBlitShaderPathID = 9027;
+inline constexpr int64_t kPlayerDataGUITextureClipTextShaderPathID = 9028;
+inline constexpr std::pair<int64_t, const char*> kPlayerDataGUIShaders[] = {
+    {kPlayerDataGUITextureClipShaderPathID, kPlayerDataGUITextureClipShaderName},
+    {kPlayerDataGUIRoundedRectShaderPathID, "Hidden/Internal-GUIRoundedRect"},
+    {kPlayerDataGUITextureBlitShaderPathID, "Hidden/Internal-GUITextureBlit"},
+    {kPlayerDataGUITextureClipTextShaderPathID, "Hidden/Internal-GUITextureClipText"}};
 
 // The camera's built-in motion-vector shader ("Hidden/Internal-MotionVectors"), found by name; the
 // graphics settings' motion-vector setting names it when it names no other.

@@ -1097,7 +1097,8 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
 {
     DescribedShaderAsset errorShader, clearShader, guiTextureShader, blitCopyShader, blitArrayShader,
         depthNormalsShader, proceduralSky, sixSidedSky, screenSpaceShadowsShader, uiDefaultShader,
-        uiETC1Shader, guiTextureClipShader, motionVectorsShader, textShader;
+        uiETC1Shader, guiTextureClipShader, motionVectorsShader, textShader, guiRoundedRectShader, guiBlitShader,
+        guiClipTextShader;
     std::string buildError;
     if (!BuildInternalErrorShader(errorShader, buildError) ||
         !BuildInternalClearShader(clearShader, buildError) ||
@@ -1112,7 +1113,10 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
         !BuildInternalUIDefaultETC1Shader(uiETC1Shader, buildError) ||
         !BuildInternalGUITextureClipShader(guiTextureClipShader, buildError) ||
         !BuildInternalMotionVectorsShader(motionVectorsShader, buildError) ||
-        !BuildInternalTextShader(textShader, buildError))
+        !BuildInternalTextShader(textShader, buildError) ||
+        !BuildInternalGUIRoundedRectShader(guiRoundedRectShader, buildError) ||
+        !BuildInternalGUITextureBlitShader(guiBlitShader, buildError) ||
+        !BuildInternalGUITextureClipTextShader(guiClipTextShader, buildError))
     {
         error = std::string(kPlayerDataDefaultResourcesName) + ": " + buildError;
         return false;
@@ -1147,6 +1151,12 @@ bool MakeDefaultResources(FileObjects& file, std::string& error)
            MakeBuiltinMeshes([&file](const RuntimeTypeRecord* type, int64_t pathID)
                              { return file.Make(type, pathID); },
                              error) &&
+           MakeShader(file, kPlayerDataGUIRoundedRectShaderPathID, "Internal-GUIRoundedRect",
+                      guiRoundedRectShader, kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataGUITextureBlitShaderPathID, "Internal-GUITextureBlit", guiBlitShader,
+                      kPlayerDataDefaultResourcesName, error) &&
+           MakeShader(file, kPlayerDataGUITextureClipTextShaderPathID, "Internal-GUITextureClipText",
+                      guiClipTextShader, kPlayerDataDefaultResourcesName, error) &&
            MakeSplashLogo([&file](const RuntimeTypeRecord* type, int64_t pathID)
                           { return file.Make(type, pathID); },
                           error) &&

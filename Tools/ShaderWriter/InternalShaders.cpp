@@ -225,6 +225,160 @@ const char kGUITextureClipEs3[] = "#ifdef VERTEX\n"
                                   "}\n"
                                   "#endif\n";
 
+// ---- The immediate GUI's blit, text and rounded-rect shaders ----
+// All three draw GUI-space geometry (positions in GUI points through durez_ObjectToWorld), alpha-blended
+// without depth, and are cut where "_GUIClipTexture" is transparent, like the clip shader above. The
+// sources are put together for both languages from one body: GuiProgram(es3, declarations, body).
+
+const char kGUIBlitShaderJson[] = R"({
+  "name": "Hidden/Internal-GUITextureBlit",
+  "properties": [ { "name": "_MainTex", "type": "texture", "texture": "white", "dimension": 2 },
+                  { "name": "_ManualTex2SRGB", "type": "float", "value": 0 } ],
+  "subShaders": [ { "passes": [ {
+    "state": { "zTest": 8, "zWrite": 0, "culling": 0, "srcBlend": 5, "destBlend": 10 },
+    "variants": [ { "channels": [[0, 0], [3, 3], [4, 4]],
+                    "vectors": [ { "name": "_ManualTex2SRGB", "index": 192, "dimension": 1 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 },
+                                  { "name": "durez_GUIClipTextureMatrix", "index": 128, "rows": 4 } ],
+                    "textures": [ { "name": "_MainTex", "index": 0, "dimension": 2 },
+                                  { "name": "_GUIClipTexture", "index": 1, "dimension": 2 } ],
+                    "gles20": "gui-blit-es2.glsl", "gles30": "gui-blit-es3.glsl" } ] } ] } ]
+})";
+
+const char kGUIClipTextShaderJson[] = R"({
+  "name": "Hidden/Internal-GUITextureClipText",
+  "properties": [ { "name": "_MainTex", "type": "texture", "texture": "white", "dimension": 2 } ],
+  "subShaders": [ { "passes": [ {
+    "state": { "zTest": 8, "zWrite": 0, "culling": 0, "srcBlend": 5, "destBlend": 10 },
+    "variants": [ { "channels": [[0, 0], [3, 3], [4, 4]],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 },
+                                  { "name": "durez_GUIClipTextureMatrix", "index": 128, "rows": 4 } ],
+                    "textures": [ { "name": "_MainTex", "index": 0, "dimension": 2 },
+                                  { "name": "_GUIClipTexture", "index": 1, "dimension": 2 } ],
+                    "gles20": "gui-clip-text-es2.glsl", "gles30": "gui-clip-text-es3.glsl" } ] } ] } ]
+})";
+
+const char kGUIRoundedRectShaderJson[] = R"({
+  "name": "Hidden/Internal-GUIRoundedRect",
+  "properties": [ { "name": "_MainTex", "type": "texture", "texture": "white", "dimension": 2 },
+                  { "name": "_ManualTex2SRGB", "type": "float", "value": 0 } ],
+  "subShaders": [ { "passes": [ {
+    "state": { "zTest": 8, "zWrite": 0, "culling": 0, "srcBlend": 5, "destBlend": 10 },
+    "variants": [ { "channels": [[0, 0], [3, 3], [4, 4]],
+                    "vectors": [ { "name": "_Rect", "index": 192, "dimension": 4 },
+                                 { "name": "_CornerRadiuses", "index": 208, "dimension": 4 },
+                                 { "name": "_BorderWidths", "index": 224, "dimension": 4 },
+                                 { "name": "_ManualTex2SRGB", "index": 240, "dimension": 1 } ],
+                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
+                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 },
+                                  { "name": "durez_GUIClipTextureMatrix", "index": 128, "rows": 4 } ],
+                    "textures": [ { "name": "_MainTex", "index": 0, "dimension": 2 },
+                                  { "name": "_GUIClipTexture", "index": 1, "dimension": 2 } ],
+                    "gles20": "gui-rounded-rect-es2.glsl", "gles30": "gui-rounded-rect-es3.glsl" } ] } ] } ]
+})";
+
+// The vertex stage every GUI shader here shares: clip coordinates, the colour, the texture
+// coordinates, the clip texture's coordinates and the GUI position.
+std::string GuiVertex(bool es3)
+{
+    const std::string in = es3 ? "in " : "attribute ";
+    const std::string out = es3 ? "out " : "varying ";
+    return std::string("#ifdef VERTEX\n") + (es3 ? "#version 300 es\n" : "") + in + "highp vec4 " +
+           (es3 ? "in_POSITION0" : "_glesVertex") + ";\n" + in + "lowp vec4 " +
+           (es3 ? "in_COLOR0" : "_glesColor") + ";\n" + in + "highp vec4 " +
+           (es3 ? "in_TEXCOORD0" : "_glesMultiTexCoord0") +
+           ";\n"
+           "uniform highp mat4 durez_ObjectToWorld;\n"
+           "uniform highp mat4 durez_MatrixVP;\n"
+           "uniform highp mat4 durez_GUIClipTextureMatrix;\n" +
+           out + "lowp vec4 v_Color;\n" + out + "highp vec2 v_UV;\n" + out + "highp vec2 v_ClipUV;\n" + out +
+           "highp vec2 v_Pos;\n"
+           "void main() {\n"
+           "  highp vec4 world = durez_ObjectToWorld * " +
+           (es3 ? "in_POSITION0" : "_glesVertex") +
+           ";\n"
+           "  gl_Position = durez_MatrixVP * world;\n"
+           "  v_Color = " +
+           (es3 ? "in_COLOR0" : "_glesColor") +
+           ";\n  v_UV = " + (es3 ? "in_TEXCOORD0" : "_glesMultiTexCoord0") +
+           ".xy;\n"
+           "  v_ClipUV = (durez_GUIClipTextureMatrix * world).xy;\n"
+           "  v_Pos = world.xy;\n"
+           "}\n"
+           "#endif\n";
+}
+
+// The fragment stage around a body that sets `color` from `tex` (the sampled "_MainTex") and v_Color;
+// the clip texture's alpha is applied after it.
+std::string GuiFragment(bool es3, const char* declarations, const char* body)
+{
+    const std::string in = es3 ? "in " : "varying ";
+    return std::string("#ifdef FRAGMENT\n") + (es3 ? "#version 300 es\n" : "") +
+           "uniform lowp sampler2D _MainTex;\n"
+           "uniform lowp sampler2D _GUIClipTexture;\n" +
+           in + "lowp vec4 v_Color;\n" + in + "highp vec2 v_UV;\n" + in + "highp vec2 v_ClipUV;\n" + in +
+           "highp vec2 v_Pos;\n" + (es3 ? "layout(location = 0) out mediump vec4 SV_Target0;\n" : "") +
+           declarations + "void main() {\n  lowp vec4 tex = " + (es3 ? "texture" : "texture2D") +
+           "(_MainTex, v_UV);\n  mediump vec4 color;\n" + body +
+           "  color.a *= " + (es3 ? "texture" : "texture2D") + "(_GUIClipTexture, v_ClipUV).a;\n  " +
+           (es3 ? "SV_Target0" : "gl_FragColor") +
+           " = color;\n"
+           "}\n"
+           "#endif\n";
+}
+
+std::string GuiProgram(bool es3, const char* declarations, const char* body)
+{
+    return GuiVertex(es3) + GuiFragment(es3, declarations, body);
+}
+
+// Linear texture data shown in gamma space, for projects in linear colour space.
+const char kGUIManualConversion[] =
+    "uniform mediump float _ManualTex2SRGB;\n"
+    "mediump vec3 LinearToGamma(mediump vec3 c) {\n"
+    "  return max(1.055 * pow(max(c, vec3(0.0)), vec3(0.416666667)) - 0.055, vec3(0.0));\n"
+    "}\n";
+const char kGUIBlitBody[] = "  if (_ManualTex2SRGB > 0.5) tex.rgb = LinearToGamma(tex.rgb);\n"
+                            "  color = tex * v_Color;\n";
+// Font textures hold coverage in alpha; the colour is the vertex colour.
+const char kGUIClipTextBody[] = "  color = vec4(v_Color.rgb, v_Color.a * tex.a);\n";
+// Coverage of the rounded rectangle (each corner's radius in its quadrant) less that of the rectangle
+// inside the borders, one GUI point of smoothing at the edges.
+const char kGUIRoundedRectDeclarations[] =
+    "uniform highp vec4 _Rect;\n"
+    "uniform highp vec4 _CornerRadiuses;\n"
+    "uniform highp vec4 _BorderWidths;\n"
+    "highp float RoundedBox(highp vec2 p, highp vec2 center, highp vec2 halfSize, highp float r) {\n"
+    "  highp vec2 q = abs(p - center) - halfSize + vec2(r);\n"
+    "  return length(max(q, vec2(0.0))) + min(max(q.x, q.y), 0.0) - r;\n"
+    "}\n";
+const char kGUIRoundedRectBody[] =
+    "  if (_ManualTex2SRGB > 0.5) tex.rgb = LinearToGamma(tex.rgb);\n"
+    "  highp vec2 halfSize = _Rect.zw * 0.5;\n"
+    "  highp vec2 center = _Rect.xy + halfSize;\n"
+    "  highp vec2 rel = v_Pos - center;\n"
+    "  highp float r = rel.x < 0.0 ? (rel.y < 0.0 ? _CornerRadiuses.x : _CornerRadiuses.w)\n"
+    "                              : (rel.y < 0.0 ? _CornerRadiuses.y : _CornerRadiuses.z);\n"
+    "  highp float outer = clamp(0.5 - RoundedBox(v_Pos, center, halfSize, r), 0.0, 1.0);\n"
+    "  highp vec2 innerMin = _Rect.xy + _BorderWidths.xy;\n"
+    "  highp vec2 innerMax = _Rect.xy + _Rect.zw - _BorderWidths.zw;\n"
+    "  highp vec2 innerHalf = (innerMax - innerMin) * 0.5;\n"
+    "  highp float widest = max(max(_BorderWidths.x, _BorderWidths.y), max(_BorderWidths.z, "
+    "_BorderWidths.w));\n"
+    "  highp float inner = 0.0;\n"
+    "  if (innerHalf.x > 0.0 && innerHalf.y > 0.0)\n"
+    "    inner = clamp(0.5 - RoundedBox(v_Pos, innerMin + innerHalf, innerHalf, max(r - widest, 0.0)), 0.0, "
+    "1.0);\n"
+    "  color = tex * v_Color;\n"
+    "  color.a *= outer * (1.0 - inner);\n";
+
+std::string ManualConversionAnd(const char* more)
+{
+    return std::string(kGUIManualConversion) + more;
+}
+
 // Graphics.Blit's copy: "_MainTex" through its scale and offset, written as it is, over everything.
 const char kBlitCopyShaderJson[] = R"({
   "name": "Hidden/BlitCopy",
@@ -640,6 +794,14 @@ std::map<std::string, std::string> BuiltinProgramFiles()
         {"gui-texture-es3.glsl", kGUITextureEs3},
         {"gui-texture-clip-es2.glsl", kGUITextureClipEs2},
         {"gui-texture-clip-es3.glsl", kGUITextureClipEs3},
+        {"gui-blit-es2.glsl", GuiProgram(false, kGUIManualConversion, kGUIBlitBody)},
+        {"gui-blit-es3.glsl", GuiProgram(true, kGUIManualConversion, kGUIBlitBody)},
+        {"gui-clip-text-es2.glsl", GuiProgram(false, "", kGUIClipTextBody)},
+        {"gui-clip-text-es3.glsl", GuiProgram(true, "", kGUIClipTextBody)},
+        {"gui-rounded-rect-es2.glsl",
+         GuiProgram(false, ManualConversionAnd(kGUIRoundedRectDeclarations).c_str(), kGUIRoundedRectBody)},
+        {"gui-rounded-rect-es3.glsl",
+         GuiProgram(true, ManualConversionAnd(kGUIRoundedRectDeclarations).c_str(), kGUIRoundedRectBody)},
         {"blit-copy-es2.glsl", kBlitCopyEs2},
         {"blit-copy-es3.glsl", std::string(kBlitVertexEs3) + kBlitCopyFragmentEs3},
         {"blit-array-slice-es3.glsl", std::string(kBlitVertexEs3) + kBlitTexArraySliceFragmentEs3},
@@ -686,6 +848,21 @@ bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error
 bool BuildInternalGUITextureClipShader(DescribedShaderAsset& out, std::string& error)
 {
     return BuildBuiltin(kGUITextureClipShaderJson, out, error);
+}
+
+bool BuildInternalGUITextureBlitShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildBuiltin(kGUIBlitShaderJson, out, error);
+}
+
+bool BuildInternalGUITextureClipTextShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildBuiltin(kGUIClipTextShaderJson, out, error);
+}
+
+bool BuildInternalGUIRoundedRectShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildBuiltin(kGUIRoundedRectShaderJson, out, error);
 }
 
 bool BuildInternalBlitCopyShader(DescribedShaderAsset& out, std::string& error)
@@ -768,9 +945,10 @@ bool BuildInternalTextShader(DescribedShaderAsset& out, std::string& error)
 bool CheckBuiltinShaderPrograms(std::string& error)
 {
     const std::string screenSpaceShadows = ScreenSpaceShadowsShaderJson();
-    for (const char* json : {kErrorShaderJson, kClearShaderJson, kGUITextureShaderJson,
-                             kGUITextureClipShaderJson, kBlitCopyShaderJson, kBlitTexArraySliceShaderJson,
-                             kDepthNormalsShaderJson, screenSpaceShadows.c_str()})
+    for (const char* json :
+         {kErrorShaderJson, kClearShaderJson, kGUITextureShaderJson, kGUITextureClipShaderJson,
+          kGUIBlitShaderJson, kGUIClipTextShaderJson, kGUIRoundedRectShaderJson, kBlitCopyShaderJson,
+          kBlitTexArraySliceShaderJson, kDepthNormalsShaderJson, screenSpaceShadows.c_str()})
     {
         DescribedShaderAsset asset;
         if (!BuildBuiltin(json, asset, error, true))

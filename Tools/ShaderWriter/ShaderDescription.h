@@ -80,6 +80,14 @@ bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error
 // alpha is also multiplied by "_GUIClipTexture" at the drawing's coordinates through
 // "durez_GUIClipTextureMatrix" (the immediate GUI's backgrounds and images, cut at the visible clip).
 bool BuildInternalGUITextureClipShader(DescribedShaderAsset& out, std::string& error);
+// The immediate GUI's other shaders, cut at the visible clip like the clip shader:
+// "Hidden/Internal-GUITextureBlit" ("_MainTex" times the vertex colour, converted to gamma space when
+// "_ManualTex2SRGB" is set), "Hidden/Internal-GUITextureClipText" (the vertex colour at the font
+// texture's alpha) and "Hidden/Internal-GUIRoundedRect" (the blit's colour inside "_Rect" with the
+// corners "_CornerRadiuses" rounded and only the border "_BorderWidths" wide kept).
+bool BuildInternalGUITextureBlitShader(DescribedShaderAsset& out, std::string& error);
+bool BuildInternalGUITextureClipTextShader(DescribedShaderAsset& out, std::string& error);
+bool BuildInternalGUIRoundedRectShader(DescribedShaderAsset& out, std::string& error);
 // Graphics.Blit's built-in materials: "Hidden/BlitCopy" ("_MainTex" through "_MainTex_ST", no depth
 // test) and "Hidden/VR/BlitTexArraySlice" (the slice "_ArraySliceIndex" of a 2D array "_MainTex";
 // OpenGL ES 3 only).

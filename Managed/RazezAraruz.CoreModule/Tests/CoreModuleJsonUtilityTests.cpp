@@ -294,7 +294,7 @@ TEST(CoreModuleJsonUtility, TheDeclaredTextsAreTheExpectedOnesOnceEachAndListedA
 }
 
 // The classes whose natives come with later subsystems (rendering, materials and shaders, player
-// preferences, GUI styles, device queries, the runtime's log writer) declare every member's slot in
+// preferences, device queries, the runtime's log writer) declare every member's slot in
 // the later list and none in the list the bindings must provide now; the classes whose natives are
 // bound (rectangle transforms, cameras, renderers, mesh filters and renderers, skinned mesh renderers,
 // text assets, sprite renderers) the other way round.
@@ -317,7 +317,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
         {"RazezAraruz.ComputeShader::", 0, 2},
         {"RazezAraruz.ComputeBuffer::", 0, 3},
         {"RazezAraruz.PlayerPrefs::", 0, 10},
-        {"RazezAraruz.RectOffset::", 12},
+        {"RazezAraruz.RectOffset::", 0, 12},
         {"RazezAraruz.TextAsset::", 0, 2},
         {"RazezAraruz.SystemInfo::", 0, 15},
         {"RazezAraruz.QualitySettings::", 0, 1},

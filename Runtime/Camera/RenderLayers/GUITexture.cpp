@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
@@ -57,12 +58,24 @@ struct GUITextureProperties
 {
     int32_t mainTex, mainTexST, rect, borderWidths, cornerRadiuses, manualTex2SRGB;
 };
+constexpr const char* kGUITexturePropertyNames[] = {"_MainTex",      "_MainTex_ST",     "_Rect",
+                                                    "_BorderWidths", "_CornerRadiuses", "_ManualTex2SRGB"};
+
+// The IDs are those of the name registry in use: a registry made again (the engine started anew in the
+// process) hands out other dynamic IDs, so the cached ones are checked against their names and looked
+// up again when any of them names something else.
 const GUITextureProperties& Properties()
 {
-    static const GUITextureProperties properties{
-        FastPropertyNameFromString("_MainTex"),        FastPropertyNameFromString("_MainTex_ST"),
-        FastPropertyNameFromString("_Rect"),           FastPropertyNameFromString("_BorderWidths"),
-        FastPropertyNameFromString("_CornerRadiuses"), FastPropertyNameFromString("_ManualTex2SRGB")};
+    static GUITextureProperties properties{-1, -1, -1, -1, -1, -1};
+    int32_t* ids[] = {&properties.mainTex,      &properties.mainTexST,      &properties.rect,
+                      &properties.borderWidths, &properties.cornerRadiuses, &properties.manualTex2SRGB};
+    bool current = true;
+    for (size_t i = 0; i < std::size(ids) && current; ++i)
+        current =
+            std::strcmp(FastPropertyNameGetName(FastPropertyName{*ids[i]}), kGUITexturePropertyNames[i]) == 0;
+    if (!current)
+        for (size_t i = 0; i < std::size(ids); ++i)
+            *ids[i] = FastPropertyNameFromString(kGUITexturePropertyNames[i]);
     return properties;
 }
 

@@ -1,8 +1,8 @@
 // The immediate graphics members through the managed layer: render-target refusals raised as
 // System.ArgumentException with the engine's messages (forged buffers among them), targets reaching
 // the device, the back buffer after an active texture, meshes drawn now (null ones refused), GL.Clear and the
-// pixel matrix on a recording device, the GPU projection's flip, Graphics.Blit's draws and copies, and
-// Texture2D's graphics-format creation and block pixel calls.
+// pixel matrix on a recording device, the GPU projection's flip, Graphics.Blit's draws and copies,
+// Gizmos' calls, and Texture2D's graphics-format creation and block pixel calls.
 
 #include <gtest/gtest.h>
 
@@ -30,12 +30,15 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialScriptingHelpers.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
@@ -230,6 +233,66 @@ TEST_F(ImmediateGraphicsScriptBindings, DrawMeshNowRefusesNullMeshesAndNeedsAPas
         EXPECT_EQ(CatchManaged([&] { overloads[i](live); }), nullptr);
         EXPECT_EQ(log.Count("DrawMesh requires material.SetPass before!"), 1u);
     }
+}
+
+// What Gizmos.DrawMesh hands over, seen by a stand-in binding.
+struct GizmoMeshCall
+{
+    int32_t submesh = 0;
+    Vector3f position, scale;
+    Quaternionf rotation;
+    int calls = 0;
+};
+GizmoMeshCall g_GizmoMesh;
+void RecordGizmoMesh(ScriptingObjectPtr, int32_t submesh, Vector3f* position, Quaternionf* rotation, Vector3f* scale)
+{
+    g_GizmoMesh.submesh = submesh;
+    g_GizmoMesh.position = *position;
+    g_GizmoMesh.rotation = *rotation;
+    g_GizmoMesh.scale = *scale;
+    ++g_GizmoMesh.calls;
+}
+
+// Every Gizmos member makes its call and nothing raises, a null mesh included; the mesh-only
+// DrawMesh passes submesh -1 at the origin, unrotated, at unit scale.
+TEST_F(ImmediateGraphicsScriptBindings, GizmosMakeTheirCallsAndNeverRaise)
+{
+    // The stand-in first: a slot resolves once, at its first call in the process.
+    using MeshCall = void(ScriptingObjectPtr, int32_t, Vector3f*, Quaternionf*, Vector3f*);
+    const auto original = scripting::InternalCallLookup("RazezAraruz.Gizmos::DrawMesh_Injected");
+    ASSERT_NE(original, nullptr);
+    scripting::InternalCallRegisterTyped("RazezAraruz.Gizmos::DrawMesh_Injected",
+                                         reinterpret_cast<scripting::InternalCallFunction>(&RecordGizmoMesh),
+                                         scripting::InternalCallTypeText<MeshCall>());
+    g_GizmoMesh = GizmoMeshCall();
+    EXPECT_EQ(CatchManaged([] { RA::Gizmos::DrawMesh(nullptr); }), nullptr);
+    scripting::InternalCallRegisterTyped("RazezAraruz.Gizmos::DrawMesh_Injected", original,
+                                         scripting::InternalCallTypeText<MeshCall>());
+    ASSERT_EQ(g_GizmoMesh.calls, 1) << "the slot was resolved before the stand-in was registered";
+    EXPECT_EQ(g_GizmoMesh.submesh, -1);
+    EXPECT_EQ(g_GizmoMesh.position, Vector3f(0, 0, 0));
+    EXPECT_EQ(g_GizmoMesh.rotation.w, 1.0f);
+    EXPECT_EQ(g_GizmoMesh.rotation.x, 0.0f);
+    EXPECT_EQ(g_GizmoMesh.scale, Vector3f(1, 1, 1));
+
+    const RA::Vector3 at{1, 2, 3};
+    const RA::Quaternion turn{0, 0, 0.6f, 0.8f};
+    const std::function<void()> members[] = {
+        [&] { RA::Gizmos::DrawWireSphere(at, 2.0f); },
+        [&] { RA::Gizmos::DrawSphere(at, 2.0f); },
+        [&] { RA::Gizmos::DrawWireCube(at, at); },
+        [&] { RA::Gizmos::DrawCube(at, at); },
+        [&] { RA::Gizmos::DrawMesh(nullptr, 0, at, turn, at); },
+        [&] { RA::Gizmos::DrawMesh(nullptr, at, turn, at); },
+        [&] { RA::Gizmos::DrawWireMesh(nullptr, 0, at, turn, at); },
+        [&] { RA::Gizmos::DrawWireMesh(nullptr, at, turn, at); },
+        [&] { RA::Gizmos::set_matrix(RA::Matrix4x4::get_identity()); },
+    };
+    for (size_t i = 0; i < std::size(members); ++i)
+        EXPECT_EQ(CatchManaged(members[i]), nullptr) << i;
+    EXPECT_EQ(g_GizmoMesh.calls, 3) << "the two DrawMesh overloads reached the slot";
+    EXPECT_EQ(g_GizmoMesh.submesh, -1);
+    EXPECT_EQ(g_GizmoMesh.position, Vector3f(1, 2, 3));
 }
 
 TEST_F(ImmediateGraphicsScriptBindings, AcceptedBuffersReachTheDeviceWithMipFaceAndSlice)

@@ -1620,6 +1620,9 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataStencilWriteShaderPathID, "Shader"},
                                            {kPlayerDataCombineDepthNormalsShaderPathID, "Shader"},
                                            {kPlayerDataMotionVectorsShaderPathID, "Shader"},
+                                           {kPlayerDataGUIRoundedRectShaderPathID, "Shader"},
+                                           {kPlayerDataGUITextureBlitShaderPathID, "Shader"},
+                                           {kPlayerDataGUITextureClipTextShaderPathID, "Shader"},
                                            {kPlayerDataSpotCookiePathID, "Texture2D"},
                                            {kPlayerDataFontMaterialPathID, "Material"},
                                            {kPlayerDataTextShaderPathID, "Shader"},
@@ -1696,7 +1699,10 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
           std::make_pair(kPlayerDataDeferredReflectionsShaderPathID, "Hidden/Internal-DeferredReflections"),
           std::make_pair(kPlayerDataStencilWriteShaderPathID, "Hidden/Internal-StencilWrite"),
           std::make_pair(kPlayerDataCombineDepthNormalsShaderPathID, "Hidden/Internal-CombineDepthNormals"),
-          std::make_pair(kPlayerDataTextShaderPathID, "Vantorel/Text")})
+          std::make_pair(kPlayerDataTextShaderPathID, "Vantorel/Text"),
+          std::make_pair(kPlayerDataGUIRoundedRectShaderPathID, "Hidden/Internal-GUIRoundedRect"),
+          std::make_pair(kPlayerDataGUITextureBlitShaderPathID, "Hidden/Internal-GUITextureBlit"),
+          std::make_pair(kPlayerDataGUITextureClipTextShaderPathID, "Hidden/Internal-GUITextureClipText")})
     {
         Shader* blit = ReadBackEngine::Loaded<Shader>(defaults, pathID);
         ASSERT_NE(blit, nullptr) << name;

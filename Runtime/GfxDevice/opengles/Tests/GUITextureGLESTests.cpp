@@ -78,6 +78,44 @@ protected:
         NameToObjectMapRebuild(mapper->GetShaders());
         return shader;
     }
+    // The GUI clip texture: alpha 255 inside and, with `border`, 0 on its one-texel border
+    // (point-sampled and clamped), its inner 14 texels over the visible rect (8, 4, 16, 20).
+    void InstallClipTexture(bool border)
+    {
+        Texture2D* clip = Make<Texture2D>();
+        ASSERT_TRUE(clip->InitTexture(16, 16, kTexFormatAlpha8, 0, 1, 1));
+        uint8_t* texels = clip->GetSharedData()->imageData.data();
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                texels[y * 16 + x] = (border && (x == 0 || y == 0 || x == 15 || y == 15)) ? 0 : 255;
+        clip->GetSettings().m_FilterMode = kTexFilterPoint;
+        clip->GetSettings().m_WrapU = clip->GetSettings().m_WrapV = kTexWrapClamp;
+        clip->UploadTexture(0);
+        GetGlobalShaderProperties().SetTextureObject(FastPropertyNameFromString("_GUIClipTexture"), clip);
+        Matrix4x4f matrix;
+        Matrix4x4fSetIdentity(matrix);
+        matrix.Get(0, 0) = 0.875f / 16.0f;
+        matrix.Get(1, 1) = 0.875f / 20.0f;
+        matrix.Get(0, 3) = 0.0625f - 8.0f * matrix.Get(0, 0);
+        matrix.Get(1, 3) = 0.0625f - 4.0f * matrix.Get(1, 1);
+        matrix.Get(2, 2) = 0.0f;
+        matrix.Get(2, 3) = 1.0f;
+        int index = -1;
+        ASSERT_TRUE(FindBuiltinMatrixParam("durez_GUIClipTextureMatrix", index));
+        device->GetBuiltinParamValues().matrices[index] = matrix;
+        device->GetBuiltinParamValues().dirty = 1;
+    }
+    Material* MaterialOf(bool (*build)(DescribedShaderAsset&, std::string&), const char* name)
+    {
+        Shader* shader = RegisterShader(build);
+        if (shader == nullptr)
+            return nullptr;
+        EXPECT_STREQ(shader->GetName(), name);
+        Material* material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
+        if (material != nullptr)
+            produced.push_back(material);
+        return material;
+    }
     // A side x side point-sampled texture: `border` on the texels within `width` of an edge, `inside`
     // elsewhere.
     Texture2D* MakeTexture(int side, int width, const Rgba& border, const Rgba& inside)
@@ -227,30 +265,7 @@ TEST_F(GUITextureOnGLES, TheClipShaderCutsDrawingAtTheClipTexturesInnerTexels)
     Material* clipMaterial = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
     ASSERT_NE(clipMaterial, nullptr);
     produced.push_back(clipMaterial);
-    // The clip texture: alpha 255 inside, 0 on its one-texel border, point-sampled and clamped.
-    Texture2D* clip = Make<Texture2D>();
-    ASSERT_TRUE(clip->InitTexture(16, 16, kTexFormatAlpha8, 0, 1, 1));
-    uint8_t* texels = clip->GetSharedData()->imageData.data();
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            texels[y * 16 + x] = (x == 0 || y == 0 || x == 15 || y == 15) ? 0 : 255;
-    clip->GetSettings().m_FilterMode = kTexFilterPoint;
-    clip->GetSettings().m_WrapU = clip->GetSettings().m_WrapV = kTexWrapClamp;
-    clip->UploadTexture(0);
-    GetGlobalShaderProperties().SetTextureObject(FastPropertyNameFromString("_GUIClipTexture"), clip);
-    // The visible rect (8, 4, 16, 20) onto the inner 14 texels.
-    Matrix4x4f matrix;
-    Matrix4x4fSetIdentity(matrix);
-    matrix.Get(0, 0) = 0.875f / 16.0f;
-    matrix.Get(1, 1) = 0.875f / 20.0f;
-    matrix.Get(0, 3) = 0.0625f - 8.0f * matrix.Get(0, 0);
-    matrix.Get(1, 3) = 0.0625f - 4.0f * matrix.Get(1, 1);
-    matrix.Get(2, 2) = 0.0f;
-    matrix.Get(2, 3) = 1.0f;
-    int index = -1;
-    ASSERT_TRUE(FindBuiltinMatrixParam("durez_GUIClipTextureMatrix", index));
-    device->GetBuiltinParamValues().matrices[index] = matrix;
-    device->GetBuiltinParamValues().dirty = 1;
+    InstallClipTexture(true);
 
     Clear();
     DrawGUITextureArgs args;
@@ -266,6 +281,71 @@ TEST_F(GUITextureOnGLES, TheClipShaderCutsDrawingAtTheClipTexturesInnerTexels)
     for (const auto& p :
          {std::pair{7, 10}, std::pair{24, 10}, std::pair{15, 3}, std::pair{15, 24}, std::pair{0, 0}})
         EXPECT_TRUE(At(frame, p.first, p.second, kBackground)) << p.first << "," << p.second;
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+    GetGlobalShaderProperties().SetTextureObject(FastPropertyNameFromString("_GUIClipTexture"), nullptr);
+}
+
+// The rounded-rect shader keeps only the border band of its rect and rounds the corners away; the
+// clip texture still cuts it.
+TEST_F(GUITextureOnGLES, TheRoundedRectShaderKeepsTheBorderAndRoundsTheCorners)
+{
+    LogCapture capture;
+    Material* rounded = MaterialOf(&BuildInternalGUIRoundedRectShader, "Hidden/Internal-GUIRoundedRect");
+    ASSERT_NE(rounded, nullptr);
+    InstallClipTexture(false);
+    // Drawing makes the texture routine's own rounded-rect material over the shader too.
+    if (Material* cached = GetGUIRoundedRectMaterial())
+        produced.push_back(cached);
+    Clear();
+    DrawGUITextureArgs args;
+    args.texture = MakeTexture(4, 0, Rgba{}, Rgba{255, 0, 0, 255});
+    args.screenRect = Rectf(4, 4, 24, 24);
+    args.material = rounded;
+    args.borderWidths = Vector4f(4, 4, 4, 4);
+    args.cornerRadii = Vector4f(8, 8, 8, 8);
+    EXPECT_EQ(DrawGUITexture(args), 1);
+    const std::vector<uint8_t> frame = Read();
+    const Rgba red{255, 0, 0, 255};
+    for (const auto& p : {std::pair{16, 5}, std::pair{5, 16}, std::pair{26, 16}, std::pair{16, 26}})
+        EXPECT_TRUE(At(frame, p.first, p.second, red)) << p.first << "," << p.second;
+    for (const auto& p : {std::pair{16, 16}, std::pair{4, 4}, std::pair{27, 4}, std::pair{4, 27},
+                          std::pair{27, 27}, std::pair{2, 16}})
+        EXPECT_TRUE(At(frame, p.first, p.second, kBackground)) << p.first << "," << p.second;
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+    GetGlobalShaderProperties().SetTextureObject(FastPropertyNameFromString("_GUIClipTexture"), nullptr);
+}
+
+// Text takes its colour from the vertices and its coverage from the font texture's alpha; the blit
+// draws the texture times the colour. Both are cut at the clip texture's transparent border.
+TEST_F(GUITextureOnGLES, TheTextAndBlitShadersColourByVertexAndCutAtTheClip)
+{
+    LogCapture capture;
+    Material* text = MaterialOf(&BuildInternalGUITextureClipTextShader, "Hidden/Internal-GUITextureClipText");
+    Material* blit = MaterialOf(&BuildInternalGUITextureBlitShader, "Hidden/Internal-GUITextureBlit");
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(blit, nullptr);
+    InstallClipTexture(true);
+    struct Case
+    {
+        const char* what;
+        Material* material;
+        Rgba inside;
+    } cases[] = {{"text", text, Rgba{0, 255, 0, 255}}, {"blit", blit, Rgba{0, 100, 0, 255}}};
+    for (const Case& c : cases)
+    {
+        Clear();
+        DrawGUITextureArgs args;
+        // Texels: transparent on a 4-texel border, (255, 100, 50) opaque inside.
+        args.texture = MakeTexture(16, 4, Rgba{255, 255, 255, 0}, Rgba{255, 100, 50, 255});
+        args.screenRect = Rectf(0, 0, 32, 32);
+        args.material = c.material;
+        args.color = ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f);
+        EXPECT_EQ(DrawGUITexture(args), 1) << c.what;
+        const std::vector<uint8_t> frame = Read();
+        EXPECT_TRUE(At(frame, 16, 16, c.inside)) << c.what;
+        EXPECT_TRUE(At(frame, 16, 5, kBackground)) << c.what << ": the texture's transparent border";
+        EXPECT_TRUE(At(frame, 16, 2, kBackground)) << c.what << ": outside the clip";
+    }
     EXPECT_EQ(capture.Count("GL error"), 0u);
     GetGlobalShaderProperties().SetTextureObject(FastPropertyNameFromString("_GUIClipTexture"), nullptr);
 }

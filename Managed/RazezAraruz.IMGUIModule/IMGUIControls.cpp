@@ -1,0 +1,879 @@
+// RazezAraruz.GUI, GUIContent, GUIStyle, GUIStyleState and GUISkin (IMGUIModule.h).
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
+#include "Runtime/Definitions/IMGUICalls.h"
+#include "ScriptingRuntime/AttributeArguments.h"
+#include "ScriptingRuntime/Finalizers.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+SCRIPTING_INTERNAL_CALL(g_GetColor, icall::GUI::get_color_Injected, void(Color*));
+SCRIPTING_INTERNAL_CALL(g_SetColor, icall::GUI::set_color_Injected, void(Color*));
+SCRIPTING_INTERNAL_CALL(g_GetBackgroundColor, icall::GUI::get_backgroundColor_Injected, void(Color*));
+SCRIPTING_INTERNAL_CALL(g_SetBackgroundColor, icall::GUI::set_backgroundColor_Injected, void(Color*));
+SCRIPTING_INTERNAL_CALL(g_GetContentColor, icall::GUI::get_contentColor_Injected, void(Color*));
+SCRIPTING_INTERNAL_CALL(g_SetContentColor, icall::GUI::set_contentColor_Injected, void(Color*));
+SCRIPTING_INTERNAL_CALL(g_GetChanged, icall::GUI::get_changed, bool());
+SCRIPTING_INTERNAL_CALL(g_SetChanged, icall::GUI::set_changed, void(bool));
+SCRIPTING_INTERNAL_CALL(g_GetEnabled, icall::GUI::get_enabled, bool());
+SCRIPTING_INTERNAL_CALL(g_SetEnabled, icall::GUI::set_enabled, void(bool));
+SCRIPTING_INTERNAL_CALL(g_UsePageScrollbars, icall::GUI::get_usePageScrollbars, bool());
+SCRIPTING_INTERNAL_CALL(g_BlendMaterial, icall::GUI::get_blendMaterial, Material*());
+SCRIPTING_INTERNAL_CALL(g_BlitMaterial, icall::GUI::get_blitMaterial, Material*());
+SCRIPTING_INTERNAL_CALL(g_RoundedRectMaterial, icall::GUI::get_roundedRectMaterial, Material*());
+SCRIPTING_INTERNAL_CALL(g_DoLabel, icall::GUI::DoLabel_Injected, void(Rect*, GUIContent*, void*));
+SCRIPTING_INTERNAL_CALL(g_DoButton, icall::GUI::DoButton_Injected, bool(Rect*, GUIContent*, void*));
+SCRIPTING_INTERNAL_CALL(g_DoToggle, icall::GUI::DoToggle_Injected,
+                        bool(Rect*, std::int32_t, bool, GUIContent*, void*));
+SCRIPTING_INTERNAL_CALL(g_SetNextControlName, icall::GUI::SetNextControlName, void(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_FocusControl, icall::GUI::FocusControl, void(scripting::String*));
+
+SCRIPTING_INTERNAL_CALL(g_StyleCreate, icall::GUIStyle::Internal_Create, void*(GUIStyle*));
+SCRIPTING_INTERNAL_CALL(g_StyleCopy, icall::GUIStyle::Internal_Copy, void*(GUIStyle*, GUIStyle*));
+SCRIPTING_INTERNAL_CALL(g_StyleDestroy, icall::GUIStyle::Internal_Destroy, void(void*));
+SCRIPTING_INTERNAL_CALL(g_StyleStatePtr, icall::GUIStyle::GetStyleStatePtr, void*(GUIStyle*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_StyleOffsetPtr, icall::GUIStyle::GetRectOffsetPtr, void*(GUIStyle*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_StyleGetName, icall::GUIStyle::get_name, scripting::String*(GUIStyle*));
+SCRIPTING_INTERNAL_CALL(g_StyleSetName, icall::GUIStyle::set_name, void(GUIStyle*, scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_StyleGetFont, icall::GUIStyle::get_font, Font*(GUIStyle*));
+SCRIPTING_INTERNAL_CALL(g_StyleSetFont, icall::GUIStyle::set_font, void(GUIStyle*, Font*));
+SCRIPTING_INTERNAL_CALL(g_StyleImagePosition, icall::GUIStyle::get_imagePosition, std::int32_t(GUIStyle*));
+SCRIPTING_INTERNAL_CALL(g_StyleGetAlignment, icall::GUIStyle::get_alignment, std::int32_t(GUIStyle*));
+SCRIPTING_INTERNAL_CALL(g_StyleSetAlignment, icall::GUIStyle::set_alignment, void(GUIStyle*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_StyleWordWrap, icall::GUIStyle::get_wordWrap, bool(GUIStyle*));
+SCRIPTING_INTERNAL_CALL(g_StyleFixedWidth, icall::GUIStyle::get_fixedWidth, float(GUIStyle*));
+SCRIPTING_INTERNAL_CALL(g_StyleFixedHeight, icall::GUIStyle::get_fixedHeight, float(GUIStyle*));
+SCRIPTING_INTERNAL_CALL(g_StyleGetFontSize, icall::GUIStyle::get_fontSize, std::int32_t(GUIStyle*));
+SCRIPTING_INTERNAL_CALL(g_StyleSetFontSize, icall::GUIStyle::set_fontSize, void(GUIStyle*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_StyleGetFontStyle, icall::GUIStyle::get_fontStyle, std::int32_t(GUIStyle*));
+SCRIPTING_INTERNAL_CALL(g_StyleSetFontStyle, icall::GUIStyle::set_fontStyle, void(GUIStyle*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_StyleGetStretchWidth, icall::GUIStyle::get_stretchWidth, bool(GUIStyle*));
+SCRIPTING_INTERNAL_CALL(g_StyleSetStretchWidth, icall::GUIStyle::set_stretchWidth, void(GUIStyle*, bool));
+SCRIPTING_INTERNAL_CALL(g_StyleGetStretchHeight, icall::GUIStyle::get_stretchHeight, bool(GUIStyle*));
+SCRIPTING_INTERNAL_CALL(g_StyleSetStretchHeight, icall::GUIStyle::set_stretchHeight, void(GUIStyle*, bool));
+SCRIPTING_INTERNAL_CALL(g_StyleGetContentOffset, icall::GUIStyle::get_contentOffset_Injected,
+                        void(GUIStyle*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_StyleSetContentOffset, icall::GUIStyle::set_contentOffset_Injected,
+                        void(GUIStyle*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_StyleLineHeight, icall::GUIStyle::Internal_GetLineHeight, float(void*));
+SCRIPTING_INTERNAL_CALL(g_StyleDraw, icall::GUIStyle::Internal_Draw_Injected,
+                        void(GUIStyle*, Rect*, GUIContent*, bool, bool, bool, bool));
+SCRIPTING_INTERNAL_CALL(g_StyleDraw2, icall::GUIStyle::Internal_Draw2_Injected,
+                        void(GUIStyle*, Rect*, GUIContent*, std::int32_t, bool));
+SCRIPTING_INTERNAL_CALL(g_StyleCalcSize, icall::GUIStyle::Internal_CalcSize_Injected,
+                        void(GUIStyle*, GUIContent*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_StyleCalcHeight, icall::GUIStyle::Internal_CalcHeight,
+                        float(GUIStyle*, GUIContent*, float));
+SCRIPTING_INTERNAL_CALL(g_StyleCalcMinMax, icall::GUIStyle::Internal_CalcMinMaxWidth_Injected,
+                        void(GUIStyle*, GUIContent*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_StyleSetDefaultFont, icall::GUIStyle::SetDefaultFont, void(Font*));
+
+SCRIPTING_INTERNAL_CALL(g_StateInit, icall::GUIStyleState::Init, void*());
+SCRIPTING_INTERNAL_CALL(g_StateCleanup, icall::GUIStyleState::Cleanup, void(GUIStyleState*));
+SCRIPTING_INTERNAL_CALL(g_StateGetBackground, icall::GUIStyleState::get_background,
+                        Texture2D*(GUIStyleState*));
+SCRIPTING_INTERNAL_CALL(g_StateSetBackground, icall::GUIStyleState::set_background,
+                        void(GUIStyleState*, Texture2D*));
+SCRIPTING_INTERNAL_CALL(g_StateGetTextColor, icall::GUIStyleState::get_textColor_Injected,
+                        void(GUIStyleState*, Color*));
+SCRIPTING_INTERNAL_CALL(g_StateSetTextColor, icall::GUIStyleState::set_textColor_Injected,
+                        void(GUIStyleState*, Color*));
+
+// The control-ID hints of the toggle and the box.
+constexpr std::int32_t kToggleHint = 0x54F6C6A2;
+constexpr std::int32_t kBoxHint = 0x0B01A3D7;
+
+struct GUIStatics
+{
+    GUISkin* s_Skin;
+};
+GUIStatics* GUIStaticsOf()
+{
+    return scripting::StaticsOf<GUI, GUIStatics>();
+}
+
+struct GUIContentStatics
+{
+    GUIContent* s_Text;
+    GUIContent* s_None;
+};
+GUIContentStatics* ContentStaticsOf()
+{
+    return scripting::StaticsOf<GUIContent, GUIContentStatics>();
+}
+
+struct GUIStyleStatics
+{
+    GUIStyle* s_None;
+};
+GUIStyleStatics* StyleStaticsOf()
+{
+    return scripting::StaticsOf<GUIStyle, GUIStyleStatics>();
+}
+
+void* StylePtr(GUIStyle* style)
+{
+    return style != nullptr ? style->m_Ptr : nullptr;
+}
+
+// A null skin (none could be made) gives null styles, which the controls refuse.
+GUIStyle* SkinStyle(GUIStyle* (GUISkin::*getter)())
+{
+    GUISkin* skin = GUI::get_skin();
+    return skin != nullptr ? (skin->*getter)() : nullptr;
+}
+
+bool IsRepaint()
+{
+    Event* current = Event::get_current();
+    return current != nullptr && current->get_rawType() == EventType::Repaint;
+}
+} // namespace
+
+// ---- GUIContent ----
+
+void GUIContent::Construct()
+{
+    m_Text = scripting::StringNew("");
+    m_Image = nullptr;
+    m_Tooltip = scripting::StringNew("");
+}
+void GUIContent::ConstructWithText(scripting::String* text)
+{
+    Construct();
+    m_Text = text;
+}
+GUIContent* GUIContent::New(scripting::String* text)
+{
+    auto* content = NewIMGUIObject<GUIContent>();
+    content->ConstructWithText(text);
+    return content;
+}
+scripting::String* GUIContent::get_text()
+{
+    return m_Text;
+}
+void GUIContent::set_text(scripting::String* value)
+{
+    m_Text = value;
+}
+Texture* GUIContent::get_image()
+{
+    return m_Image;
+}
+void GUIContent::set_image(Texture* value)
+{
+    m_Image = value;
+}
+scripting::String* GUIContent::get_tooltip()
+{
+    return m_Tooltip;
+}
+void GUIContent::set_tooltip(scripting::String* value)
+{
+    m_Tooltip = value;
+}
+GUIContent* GUIContent::get_none()
+{
+    GUIContentStatics* statics = ContentStaticsOf();
+    if (statics->s_None == nullptr)
+        statics->s_None = New(scripting::StringNew(""));
+    return statics->s_None;
+}
+GUIContent* GUIContent::Temp(scripting::String* text)
+{
+    GUIContentStatics* statics = ContentStaticsOf();
+    if (statics->s_Text == nullptr)
+        statics->s_Text = New(nullptr);
+    statics->s_Text->m_Text = text;
+    statics->s_Text->m_Image = nullptr;
+    statics->s_Text->m_Tooltip = scripting::StringNew("");
+    return statics->s_Text;
+}
+
+// ---- GUIStyleState ----
+
+void GUIStyleState::Construct()
+{
+    m_Ptr = Init();
+    m_SourceStyle = nullptr;
+}
+GUIStyleState* GUIStyleState::ForStyle(GUIStyle* style, void* record)
+{
+    auto* state = NewIMGUIObject<GUIStyleState>();
+    state->m_Ptr = record;
+    state->m_SourceStyle = style;
+    return state;
+}
+// Only a stand-alone record is this wrapper's to free.
+void GUIStyleState::Finalize()
+{
+    if (m_SourceStyle == nullptr && m_Ptr != nullptr)
+        Cleanup();
+}
+void* GUIStyleState::Init()
+{
+    return g_StateInit();
+}
+void GUIStyleState::Cleanup()
+{
+    g_StateCleanup(this);
+}
+Texture2D* GUIStyleState::get_background()
+{
+    return g_StateGetBackground(this);
+}
+void GUIStyleState::set_background(Texture2D* value)
+{
+    g_StateSetBackground(this, value);
+}
+Color GUIStyleState::get_textColor()
+{
+    Color value{};
+    g_StateGetTextColor(this, &value);
+    return value;
+}
+void GUIStyleState::set_textColor(Color value)
+{
+    g_StateSetTextColor(this, &value);
+}
+
+// ---- GUIStyle ----
+
+void GUIStyle::Construct()
+{
+    m_Ptr = Internal_Create(this);
+}
+void GUIStyle::ConstructCopy(GUIStyle* other)
+{
+    m_Ptr = Internal_Copy(this, other);
+}
+GUIStyle* GUIStyle::New()
+{
+    auto* style = NewIMGUIObject<GUIStyle>();
+    style->Construct();
+    return style;
+}
+void GUIStyle::Finalize()
+{
+    if (m_Ptr == nullptr)
+        return;
+    void* record = m_Ptr;
+    m_Ptr = nullptr;
+    Internal_Destroy(record);
+}
+void* GUIStyle::Internal_Create(GUIStyle* self)
+{
+    return g_StyleCreate(self);
+}
+void* GUIStyle::Internal_Copy(GUIStyle* self, GUIStyle* other)
+{
+    return g_StyleCopy(self, other);
+}
+void GUIStyle::Internal_Destroy(void* record)
+{
+    g_StyleDestroy(record);
+}
+void* GUIStyle::GetStyleStatePtr(std::int32_t index)
+{
+    return g_StyleStatePtr(this, index);
+}
+void* GUIStyle::GetRectOffsetPtr(std::int32_t index)
+{
+    return g_StyleOffsetPtr(this, index);
+}
+// The stored values are copied into the record in place, so the wrappers keep pointing at them.
+void GUIStyle::InternalOnAfterDeserialize() {}
+scripting::String* GUIStyle::get_name()
+{
+    return g_StyleGetName(this);
+}
+void GUIStyle::set_name(scripting::String* value)
+{
+    g_StyleSetName(this, value);
+}
+Font* GUIStyle::get_font()
+{
+    return g_StyleGetFont(this);
+}
+void GUIStyle::set_font(Font* value)
+{
+    g_StyleSetFont(this, value);
+}
+ImagePosition GUIStyle::get_imagePosition()
+{
+    return ImagePosition(g_StyleImagePosition(this));
+}
+TextAnchor GUIStyle::get_alignment()
+{
+    return TextAnchor(g_StyleGetAlignment(this));
+}
+void GUIStyle::set_alignment(TextAnchor value)
+{
+    g_StyleSetAlignment(this, std::int32_t(value));
+}
+bool GUIStyle::get_wordWrap()
+{
+    return g_StyleWordWrap(this);
+}
+float GUIStyle::get_fixedWidth()
+{
+    return g_StyleFixedWidth(this);
+}
+float GUIStyle::get_fixedHeight()
+{
+    return g_StyleFixedHeight(this);
+}
+std::int32_t GUIStyle::get_fontSize()
+{
+    return g_StyleGetFontSize(this);
+}
+void GUIStyle::set_fontSize(std::int32_t value)
+{
+    g_StyleSetFontSize(this, value);
+}
+FontStyle GUIStyle::get_fontStyle()
+{
+    return FontStyle(g_StyleGetFontStyle(this));
+}
+void GUIStyle::set_fontStyle(FontStyle value)
+{
+    g_StyleSetFontStyle(this, std::int32_t(value));
+}
+bool GUIStyle::get_stretchWidth()
+{
+    return g_StyleGetStretchWidth(this);
+}
+void GUIStyle::set_stretchWidth(bool value)
+{
+    g_StyleSetStretchWidth(this, value);
+}
+bool GUIStyle::get_stretchHeight()
+{
+    return g_StyleGetStretchHeight(this);
+}
+void GUIStyle::set_stretchHeight(bool value)
+{
+    g_StyleSetStretchHeight(this, value);
+}
+Vector2 GUIStyle::get_contentOffset()
+{
+    Vector2 value{};
+    g_StyleGetContentOffset(this, &value);
+    return value;
+}
+void GUIStyle::set_contentOffset(Vector2 value)
+{
+    g_StyleSetContentOffset(this, &value);
+}
+float GUIStyle::get_lineHeight()
+{
+    return g_StyleLineHeight(m_Ptr);
+}
+GUIStyleState* GUIStyle::StateAt(GUIStyleState*& slot, std::int32_t index)
+{
+    if (slot == nullptr)
+        slot = GUIStyleState::ForStyle(this, GetStyleStatePtr(index));
+    return slot;
+}
+RectOffset* GUIStyle::OffsetAt(RectOffset*& slot, std::int32_t index)
+{
+    if (slot == nullptr)
+    {
+        auto* offset = NewIMGUIObject<RectOffset>();
+        offset->ConstructFromSource(this, GetRectOffsetPtr(index));
+        slot = offset;
+    }
+    return slot;
+}
+GUIStyleState* GUIStyle::get_normal()
+{
+    return StateAt(m_Normal, 0);
+}
+GUIStyleState* GUIStyle::get_hover()
+{
+    return StateAt(m_Hover, 1);
+}
+GUIStyleState* GUIStyle::get_active()
+{
+    return StateAt(m_Active, 2);
+}
+GUIStyleState* GUIStyle::get_focused()
+{
+    return StateAt(m_Focused, 3);
+}
+GUIStyleState* GUIStyle::get_onNormal()
+{
+    return StateAt(m_OnNormal, 4);
+}
+GUIStyleState* GUIStyle::get_onHover()
+{
+    return StateAt(m_OnHover, 5);
+}
+GUIStyleState* GUIStyle::get_onActive()
+{
+    return StateAt(m_OnActive, 6);
+}
+GUIStyleState* GUIStyle::get_onFocused()
+{
+    return StateAt(m_OnFocused, 7);
+}
+RectOffset* GUIStyle::get_border()
+{
+    return OffsetAt(m_Border, 0);
+}
+RectOffset* GUIStyle::get_margin()
+{
+    return OffsetAt(m_Margin, 1);
+}
+RectOffset* GUIStyle::get_padding()
+{
+    return OffsetAt(m_Padding, 2);
+}
+RectOffset* GUIStyle::get_overflow()
+{
+    return OffsetAt(m_Overflow, 3);
+}
+void GUIStyle::Draw(Rect position, GUIContent* content, bool isHover, bool isActive, bool on,
+                    bool hasKeyboardFocus)
+{
+    if (!IsRepaint())
+    {
+        Debug::LogError(scripting::StringNew("Style.Draw may not be called if it is not a repaint event"));
+        return;
+    }
+    g_StyleDraw(this, &position, content, isHover, isActive, on, hasKeyboardFocus);
+}
+void GUIStyle::Draw(Rect position, GUIContent* content, std::int32_t controlID, bool on)
+{
+    if (!IsRepaint())
+    {
+        Debug::LogError(scripting::StringNew("Style.Draw may not be called if it is not a repaint event"));
+        return;
+    }
+    g_StyleDraw2(this, &position, content, controlID, on);
+}
+Vector2 GUIStyle::CalcSize(GUIContent* content)
+{
+    Vector2 size{};
+    g_StyleCalcSize(this, content, &size);
+    return size;
+}
+float GUIStyle::CalcHeight(GUIContent* content, float width)
+{
+    return g_StyleCalcHeight(this, content, width);
+}
+void GUIStyle::CalcMinMaxWidth(GUIContent* content, float* minWidth, float* maxWidth)
+{
+    Vector2 widths{};
+    g_StyleCalcMinMax(this, content, &widths);
+    *minWidth = widths.x;
+    *maxWidth = widths.y;
+}
+void GUIStyle::SetDefaultFont(Font* font)
+{
+    g_StyleSetDefaultFont(font);
+}
+GUIStyle* GUIStyle::get_none()
+{
+    GUIStyleStatics* statics = StyleStaticsOf();
+    if (statics->s_None == nullptr)
+    {
+        statics->s_None = New();
+        statics->s_None->set_name(scripting::StringNew("none"));
+    }
+    return statics->s_None;
+}
+
+// ---- GUISkin ----
+
+namespace
+{
+GUIStyle* StyleOrMade(GUIStyle*& slot, const char* name)
+{
+    if (slot == nullptr)
+    {
+        slot = GUIStyle::New();
+        slot->set_name(scripting::StringNew(name));
+    }
+    return slot;
+}
+} // namespace
+
+void GUISkin::Construct()
+{
+    ScriptableObject::Construct();
+}
+Font* GUISkin::get_font()
+{
+    return m_Font;
+}
+void GUISkin::set_font(Font* value)
+{
+    m_Font = value;
+}
+GUIStyle* GUISkin::get_box()
+{
+    return StyleOrMade(m_box, "box");
+}
+void GUISkin::set_box(GUIStyle* value)
+{
+    m_box = value;
+}
+GUIStyle* GUISkin::get_label()
+{
+    return StyleOrMade(m_label, "label");
+}
+void GUISkin::set_label(GUIStyle* value)
+{
+    m_label = value;
+}
+GUIStyle* GUISkin::get_button()
+{
+    return StyleOrMade(m_button, "button");
+}
+void GUISkin::set_button(GUIStyle* value)
+{
+    m_button = value;
+}
+GUIStyle* GUISkin::get_toggle()
+{
+    return StyleOrMade(m_toggle, "toggle");
+}
+void GUISkin::set_toggle(GUIStyle* value)
+{
+    m_toggle = value;
+}
+void GUISkin::MakeCurrent()
+{
+    GUIStyle::SetDefaultFont(m_Font);
+}
+
+// ---- GUI ----
+
+Color GUI::get_color()
+{
+    Color value{};
+    g_GetColor(&value);
+    return value;
+}
+void GUI::set_color(Color value)
+{
+    g_SetColor(&value);
+}
+Color GUI::get_backgroundColor()
+{
+    Color value{};
+    g_GetBackgroundColor(&value);
+    return value;
+}
+void GUI::set_backgroundColor(Color value)
+{
+    g_SetBackgroundColor(&value);
+}
+Color GUI::get_contentColor()
+{
+    Color value{};
+    g_GetContentColor(&value);
+    return value;
+}
+void GUI::set_contentColor(Color value)
+{
+    g_SetContentColor(&value);
+}
+bool GUI::get_changed()
+{
+    return g_GetChanged();
+}
+void GUI::set_changed(bool value)
+{
+    g_SetChanged(value);
+}
+bool GUI::get_enabled()
+{
+    return g_GetEnabled();
+}
+void GUI::set_enabled(bool value)
+{
+    g_SetEnabled(value);
+}
+bool GUI::get_usePageScrollbars()
+{
+    return g_UsePageScrollbars();
+}
+Material* GUI::get_blendMaterial()
+{
+    return g_BlendMaterial();
+}
+Material* GUI::get_blitMaterial()
+{
+    return g_BlitMaterial();
+}
+Material* GUI::get_roundedRectMaterial()
+{
+    return g_RoundedRectMaterial();
+}
+Matrix4x4 GUI::get_matrix()
+{
+    return GUIClip::GetMatrix();
+}
+void GUI::set_matrix(Matrix4x4 value)
+{
+    GUIClip::SetMatrix(value);
+}
+GUISkin* GUI::get_skin()
+{
+    GUIStatics* statics = GUIStaticsOf();
+    if (statics->s_Skin == nullptr)
+        statics->s_Skin = GUIUtility::GetDefaultSkin();
+    return statics->s_Skin;
+}
+void GUI::set_skin(GUISkin* value)
+{
+    GUIStatics* statics = GUIStaticsOf();
+    statics->s_Skin = value != nullptr ? value : GUIUtility::GetDefaultSkin();
+    if (statics->s_Skin != nullptr)
+        statics->s_Skin->MakeCurrent();
+}
+void GUI::Label(Rect position, scripting::String* text)
+{
+    Label(position, GUIContent::Temp(text), SkinStyle(&GUISkin::get_label));
+}
+void GUI::Label(Rect position, GUIContent* content)
+{
+    Label(position, content, SkinStyle(&GUISkin::get_label));
+}
+void GUI::Label(Rect position, scripting::String* text, GUIStyle* style)
+{
+    Label(position, GUIContent::Temp(text), style);
+}
+void GUI::Label(Rect position, GUIContent* content, GUIStyle* style)
+{
+    g_DoLabel(&position, content, StylePtr(style));
+}
+void GUI::Box(Rect position, scripting::String* text)
+{
+    Box(position, GUIContent::Temp(text), SkinStyle(&GUISkin::get_box));
+}
+void GUI::Box(Rect position, GUIContent* content, GUIStyle* style)
+{
+    const std::int32_t id = GUIUtility::GetControlID(kBoxHint, FocusType::Passive);
+    if (style == nullptr)
+        scripting::Raise(scripting::ExceptionNewArgumentNull("style"));
+    if (IsRepaint())
+        style->Draw(position, content, id, false);
+}
+bool GUI::Button(Rect position, scripting::String* text)
+{
+    return Button(position, GUIContent::Temp(text), SkinStyle(&GUISkin::get_button));
+}
+bool GUI::Button(Rect position, GUIContent* content)
+{
+    return Button(position, content, SkinStyle(&GUISkin::get_button));
+}
+bool GUI::Button(Rect position, GUIContent* content, GUIStyle* style)
+{
+    return g_DoButton(&position, content, StylePtr(style));
+}
+bool GUI::Toggle(Rect position, bool value, scripting::String* text)
+{
+    return Toggle(position, value, GUIContent::Temp(text), SkinStyle(&GUISkin::get_toggle));
+}
+bool GUI::Toggle(Rect position, bool value, GUIContent* content)
+{
+    return Toggle(position, value, content, SkinStyle(&GUISkin::get_toggle));
+}
+bool GUI::Toggle(Rect position, bool value, GUIContent* content, GUIStyle* style)
+{
+    const std::int32_t id = GUIUtility::GetControlID(kToggleHint, FocusType::Passive, position);
+    return g_DoToggle(&position, id, value, content, StylePtr(style));
+}
+void GUI::SetNextControlName(scripting::String* name)
+{
+    g_SetNextControlName(name);
+}
+void GUI::FocusControl(scripting::String* name)
+{
+    g_FocusControl(name);
+}
+void GUI::CallWindowDelegate(scripting::Object*, std::int32_t, std::int32_t, GUISkin*, std::int32_t, float,
+                             float, GUIStyle*)
+{
+}
+} // namespace RazezAraruz
+
+using namespace RazezAraruz;
+
+SCRIPTING_CLASS(RazezAraruz::GUIContent, "RazezAraruz", "GUIContent", RazezAraruz::kIMGUIModuleFileName)
+{
+    SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Image, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Tooltip, scripting::kFieldPrivate);
+    scripting::StaticField<&GUIContentStatics::s_Text>(builder, "s_Text");
+    scripting::StaticField<&GUIContentStatics::s_None>(builder, "s_None");
+    builder.Constructor<&GUIContent::Construct>();
+    builder.Constructor<&GUIContent::ConstructWithText>();
+    SCRIPTING_METHOD(get_text);
+    SCRIPTING_METHOD(set_text);
+    SCRIPTING_METHOD(get_image);
+    SCRIPTING_METHOD(set_image);
+    SCRIPTING_METHOD(get_tooltip);
+    SCRIPTING_METHOD(set_tooltip);
+    SCRIPTING_METHOD(get_none);
+    SCRIPTING_METHOD(Temp, scripting::kMethodPrivate);
+}
+
+SCRIPTING_CLASS(RazezAraruz::GUIStyleState, "RazezAraruz", "GUIStyleState", RazezAraruz::kIMGUIModuleFileName)
+{
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_SourceStyle, scripting::kFieldPrivate);
+    builder.Constructor<&GUIStyleState::Construct>();
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Init, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Cleanup, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_background);
+    SCRIPTING_METHOD(set_background);
+    SCRIPTING_METHOD(get_textColor);
+    SCRIPTING_METHOD(set_textColor);
+}
+
+SCRIPTING_CLASS(RazezAraruz::GUIStyle, "RazezAraruz", "GUIStyle", RazezAraruz::kIMGUIModuleFileName)
+{
+    const std::uint16_t hidden = scripting::kFieldPrivate;
+    SCRIPTING_FIELD(m_Ptr, hidden);
+    SCRIPTING_FIELD(m_Normal, hidden);
+    SCRIPTING_FIELD(m_Hover, hidden);
+    SCRIPTING_FIELD(m_Active, hidden);
+    SCRIPTING_FIELD(m_Focused, hidden);
+    SCRIPTING_FIELD(m_OnNormal, hidden);
+    SCRIPTING_FIELD(m_OnHover, hidden);
+    SCRIPTING_FIELD(m_OnActive, hidden);
+    SCRIPTING_FIELD(m_OnFocused, hidden);
+    SCRIPTING_FIELD(m_Border, hidden);
+    SCRIPTING_FIELD(m_Padding, hidden);
+    SCRIPTING_FIELD(m_Margin, hidden);
+    SCRIPTING_FIELD(m_Overflow, hidden);
+    scripting::StaticField<&GUIStyleStatics::s_None>(builder, "s_None");
+    builder.Constructor<&GUIStyle::Construct>();
+    builder.Constructor<&GUIStyle::ConstructCopy>();
+    const std::uint16_t engine = scripting::kMethodPrivate;
+    SCRIPTING_METHOD(Finalize, engine | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Internal_Create, engine);
+    SCRIPTING_METHOD(Internal_Copy, engine);
+    SCRIPTING_METHOD(Internal_Destroy, engine);
+    SCRIPTING_METHOD(GetStyleStatePtr, engine);
+    SCRIPTING_METHOD(GetRectOffsetPtr, engine);
+    SCRIPTING_METHOD(InternalOnAfterDeserialize, engine);
+    SCRIPTING_METHOD(get_name);
+    SCRIPTING_METHOD(set_name);
+    SCRIPTING_METHOD(get_font);
+    SCRIPTING_METHOD(set_font);
+    SCRIPTING_METHOD(get_imagePosition);
+    SCRIPTING_METHOD(get_alignment);
+    SCRIPTING_METHOD(set_alignment);
+    SCRIPTING_METHOD(get_wordWrap);
+    SCRIPTING_METHOD(get_fixedWidth);
+    SCRIPTING_METHOD(get_fixedHeight);
+    SCRIPTING_METHOD(get_fontSize);
+    SCRIPTING_METHOD(set_fontSize);
+    SCRIPTING_METHOD(get_fontStyle);
+    SCRIPTING_METHOD(set_fontStyle);
+    SCRIPTING_METHOD(get_stretchWidth);
+    SCRIPTING_METHOD(set_stretchWidth);
+    SCRIPTING_METHOD(get_stretchHeight);
+    SCRIPTING_METHOD(set_stretchHeight);
+    SCRIPTING_METHOD(get_contentOffset);
+    SCRIPTING_METHOD(set_contentOffset);
+    SCRIPTING_METHOD(get_lineHeight);
+    SCRIPTING_METHOD(get_normal);
+    SCRIPTING_METHOD(get_hover);
+    SCRIPTING_METHOD(get_active);
+    SCRIPTING_METHOD(get_focused);
+    SCRIPTING_METHOD(get_onNormal);
+    SCRIPTING_METHOD(get_onHover);
+    SCRIPTING_METHOD(get_onActive);
+    SCRIPTING_METHOD(get_onFocused);
+    SCRIPTING_METHOD(get_border);
+    SCRIPTING_METHOD(get_margin);
+    SCRIPTING_METHOD(get_padding);
+    SCRIPTING_METHOD(get_overflow);
+    SCRIPTING_OVERLOAD(Draw, void(Rect, GUIContent*, bool, bool, bool, bool));
+    SCRIPTING_OVERLOAD(Draw, void(Rect, GUIContent*, std::int32_t, bool));
+    SCRIPTING_METHOD(CalcSize);
+    SCRIPTING_METHOD(CalcHeight);
+    SCRIPTING_METHOD(CalcMinMaxWidth);
+    SCRIPTING_METHOD(SetDefaultFont, engine);
+    SCRIPTING_METHOD(get_none);
+}
+
+SCRIPTING_CLASS(RazezAraruz::GUISkin, "RazezAraruz", "GUISkin", RazezAraruz::kIMGUIModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Font, scripting::kFieldPrivate));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_box, scripting::kFieldPrivate));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_button, scripting::kFieldPrivate));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_toggle, scripting::kFieldPrivate));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_label, scripting::kFieldPrivate));
+    builder.Constructor<&GUISkin::Construct>();
+    SCRIPTING_METHOD(get_font);
+    SCRIPTING_METHOD(set_font);
+    SCRIPTING_METHOD(get_box);
+    SCRIPTING_METHOD(set_box);
+    SCRIPTING_METHOD(get_label);
+    SCRIPTING_METHOD(set_label);
+    SCRIPTING_METHOD(get_button);
+    SCRIPTING_METHOD(set_button);
+    SCRIPTING_METHOD(get_toggle);
+    SCRIPTING_METHOD(set_toggle);
+    SCRIPTING_METHOD(MakeCurrent, scripting::kMethodPrivate);
+}
+
+SCRIPTING_CLASS(RazezAraruz::GUI, "RazezAraruz", "GUI", RazezAraruz::kIMGUIModuleFileName)
+{
+    scripting::StaticField<&GUIStatics::s_Skin>(builder, "s_Skin");
+    SCRIPTING_METHOD(get_color);
+    SCRIPTING_METHOD(set_color);
+    SCRIPTING_METHOD(get_backgroundColor);
+    SCRIPTING_METHOD(set_backgroundColor);
+    SCRIPTING_METHOD(get_contentColor);
+    SCRIPTING_METHOD(set_contentColor);
+    SCRIPTING_METHOD(get_changed);
+    SCRIPTING_METHOD(set_changed);
+    SCRIPTING_METHOD(get_enabled);
+    SCRIPTING_METHOD(set_enabled);
+    SCRIPTING_METHOD(get_usePageScrollbars);
+    SCRIPTING_METHOD(get_blendMaterial);
+    SCRIPTING_METHOD(get_blitMaterial);
+    SCRIPTING_METHOD(get_roundedRectMaterial);
+    SCRIPTING_METHOD(get_matrix);
+    SCRIPTING_METHOD(set_matrix);
+    SCRIPTING_METHOD(get_skin);
+    SCRIPTING_METHOD(set_skin);
+    SCRIPTING_OVERLOAD(Label, void(Rect, scripting::String*));
+    SCRIPTING_OVERLOAD(Label, void(Rect, GUIContent*));
+    SCRIPTING_OVERLOAD(Label, void(Rect, scripting::String*, GUIStyle*));
+    SCRIPTING_OVERLOAD(Label, void(Rect, GUIContent*, GUIStyle*));
+    SCRIPTING_OVERLOAD(Box, void(Rect, scripting::String*));
+    SCRIPTING_OVERLOAD(Box, void(Rect, GUIContent*, GUIStyle*));
+    SCRIPTING_OVERLOAD(Button, bool(Rect, scripting::String*));
+    SCRIPTING_OVERLOAD(Button, bool(Rect, GUIContent*));
+    SCRIPTING_OVERLOAD(Button, bool(Rect, GUIContent*, GUIStyle*));
+    SCRIPTING_OVERLOAD(Toggle, bool(Rect, bool, scripting::String*));
+    SCRIPTING_OVERLOAD(Toggle, bool(Rect, bool, GUIContent*));
+    SCRIPTING_OVERLOAD(Toggle, bool(Rect, bool, GUIContent*, GUIStyle*));
+    SCRIPTING_METHOD(SetNextControlName);
+    SCRIPTING_METHOD(FocusControl);
+    SCRIPTING_METHOD(CallWindowDelegate, scripting::kMethodPrivate);
+}

@@ -1,0 +1,561 @@
+// RazezAraruz.Event, GUIUtility, GUIClip, GUITargetAttribute and ExitGUIException (IMGUIModule.h).
+
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
+#include "Runtime/Definitions/IMGUICalls.h"
+#include "ScriptingRuntime/AttributeArguments.h"
+#include "ScriptingRuntime/ClassRecord.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Finalizers.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StaticFields.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+SCRIPTING_INTERNAL_CALL(g_EventCreate, icall::Event::Internal_Create, void*(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_EventDestroy, icall::Event::Internal_Destroy, void(void*));
+SCRIPTING_INTERNAL_CALL(g_EventGetRawType, icall::Event::get_rawType, std::int32_t(Event*));
+SCRIPTING_INTERNAL_CALL(g_EventGetType, icall::Event::get_type, std::int32_t(Event*));
+SCRIPTING_INTERNAL_CALL(g_EventSetType, icall::Event::set_type, void(Event*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_EventTypeForControl, icall::Event::GetTypeForControl,
+                        std::int32_t(Event*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_EventMousePosition, icall::Event::get_mousePosition_Injected,
+                        void(Event*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_EventDelta, icall::Event::get_delta_Injected, void(Event*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_EventGetModifiers, icall::Event::get_modifiers, std::int32_t(Event*));
+SCRIPTING_INTERNAL_CALL(g_EventSetModifiers, icall::Event::set_modifiers, void(Event*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_EventClickCount, icall::Event::get_clickCount, std::int32_t(Event*));
+SCRIPTING_INTERNAL_CALL(g_EventGetCharacter, icall::Event::get_character, std::uint16_t(Event*));
+SCRIPTING_INTERNAL_CALL(g_EventSetCharacter, icall::Event::set_character, void(Event*, std::uint16_t));
+SCRIPTING_INTERNAL_CALL(g_EventGetKeyCode, icall::Event::get_keyCode, std::int32_t(Event*));
+SCRIPTING_INTERNAL_CALL(g_EventSetKeyCode, icall::Event::set_keyCode, void(Event*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_EventSetDisplay, icall::Event::set_displayIndex, void(Event*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_EventCommandName, icall::Event::get_commandName, scripting::String*(Event*));
+SCRIPTING_INTERNAL_CALL(g_EventUse, icall::Event::Internal_Use, void(Event*));
+SCRIPTING_INTERNAL_CALL(g_EventPop, icall::Event::PopEvent, bool(Event*));
+SCRIPTING_INTERNAL_CALL(g_EventSetNative, icall::Event::Internal_SetNativeEvent, void(void*));
+
+SCRIPTING_INTERNAL_CALL(g_PixelsPerPoint, icall::GUIUtility::get_pixelsPerPoint, float());
+SCRIPTING_INTERNAL_CALL(g_GuiDepth, icall::GUIUtility::get_guiDepth, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_SetMouseUsed, icall::GUIUtility::set_mouseUsed, void(bool));
+SCRIPTING_INTERNAL_CALL(g_SetTextFieldInput, icall::GUIUtility::set_textFieldInput, void(bool));
+SCRIPTING_INTERNAL_CALL(g_GetCopyBuffer, icall::GUIUtility::get_systemCopyBuffer, scripting::String*());
+SCRIPTING_INTERNAL_CALL(g_SetCopyBuffer, icall::GUIUtility::set_systemCopyBuffer, void(scripting::String*));
+SCRIPTING_INTERNAL_CALL(g_GetControlID, icall::GUIUtility::GetControlID_Injected,
+                        std::int32_t(std::int32_t, std::int32_t, Rect*));
+SCRIPTING_INTERNAL_CALL(g_GetHotControl, icall::GUIUtility::Internal_GetHotControl, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_SetHotControl, icall::GUIUtility::Internal_SetHotControl, void(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetKeyboardControl, icall::GUIUtility::Internal_GetKeyboardControl, std::int32_t());
+SCRIPTING_INTERNAL_CALL(g_SetKeyboardControl, icall::GUIUtility::Internal_SetKeyboardControl,
+                        void(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_GetDefaultSkin, icall::GUIUtility::Internal_GetDefaultSkin,
+                        RazezAraruz::Object*(std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_ExitGUI, icall::GUIUtility::Internal_ExitGUI, void());
+
+SCRIPTING_INTERNAL_CALL(g_ClipPush, icall::GUIClip::Internal_Push_Injected,
+                        void(Rect*, Vector2*, Vector2*, bool));
+SCRIPTING_INTERNAL_CALL(g_ClipPop, icall::GUIClip::Internal_Pop, void());
+SCRIPTING_INTERNAL_CALL(g_ClipUnclip, icall::GUIClip::Unclip_Vector2_Injected, void(Vector2*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_ClipGetMatrix, icall::GUIClip::GetMatrix_Injected, void(Matrix4x4*));
+SCRIPTING_INTERNAL_CALL(g_ClipSetMatrix, icall::GUIClip::SetMatrix_Injected, void(Matrix4x4*));
+
+struct EventStatics
+{
+    Event* s_Current;
+    Event* s_MasterEvent;
+};
+EventStatics* EventStaticsOf()
+{
+    return scripting::StaticsOf<Event, EventStatics>();
+}
+
+struct GUIUtilityStatics
+{
+    std::int32_t s_SkinMode;
+    std::int32_t s_OriginalID;
+    // The skin made in code while the built-in resources hold none.
+    GUISkin* s_MadeSkin;
+};
+GUIUtilityStatics* UtilityStaticsOf()
+{
+    return scripting::StaticsOf<GUIUtility, GUIUtilityStatics>();
+}
+
+bool IsExitGUI(scripting::Exception* exception)
+{
+    for (int depth = 0; exception != nullptr && depth < 16; ++depth)
+    {
+        if ((scripting::ObjectIsInstance(exception, ExitGUIException::ManagedClass()) != nullptr))
+            return true;
+        exception = exception->m_InnerException;
+    }
+    return false;
+}
+} // namespace
+
+// ---- Event ----
+
+void Event::Construct()
+{
+    m_Ptr = Internal_Create(0);
+}
+void Event::ConstructWithDisplay(std::int32_t displayIndex)
+{
+    m_Ptr = Internal_Create(displayIndex);
+}
+Event* Event::New(std::int32_t displayIndex)
+{
+    auto* event = NewIMGUIObject<Event>();
+    event->ConstructWithDisplay(displayIndex);
+    return event;
+}
+void Event::Finalize()
+{
+    if (m_Ptr == nullptr)
+        return;
+    void* record = m_Ptr;
+    m_Ptr = nullptr;
+    Internal_Destroy(record);
+}
+void* Event::Internal_Create(std::int32_t displayIndex)
+{
+    return g_EventCreate(displayIndex);
+}
+void Event::Internal_Destroy(void* record)
+{
+    g_EventDestroy(record);
+}
+EventType Event::get_rawType()
+{
+    return EventType(g_EventGetRawType(this));
+}
+EventType Event::get_type()
+{
+    return EventType(g_EventGetType(this));
+}
+void Event::set_type(EventType value)
+{
+    g_EventSetType(this, std::int32_t(value));
+}
+EventType Event::GetTypeForControl(std::int32_t controlID)
+{
+    return EventType(g_EventTypeForControl(this, controlID));
+}
+Vector2 Event::get_mousePosition()
+{
+    Vector2 value{};
+    g_EventMousePosition(this, &value);
+    return value;
+}
+Vector2 Event::get_delta()
+{
+    Vector2 value{};
+    g_EventDelta(this, &value);
+    return value;
+}
+EventModifiers Event::get_modifiers()
+{
+    return EventModifiers(g_EventGetModifiers(this));
+}
+void Event::set_modifiers(EventModifiers value)
+{
+    g_EventSetModifiers(this, std::int32_t(value));
+}
+bool Event::get_shift()
+{
+    return (g_EventGetModifiers(this) & std::int32_t(EventModifiers::Shift)) != 0;
+}
+std::int32_t Event::get_clickCount()
+{
+    return g_EventClickCount(this);
+}
+std::uint16_t Event::get_character()
+{
+    return g_EventGetCharacter(this);
+}
+void Event::set_character(std::uint16_t value)
+{
+    g_EventSetCharacter(this, value);
+}
+std::int32_t Event::get_keyCode()
+{
+    return g_EventGetKeyCode(this);
+}
+void Event::set_keyCode(std::int32_t value)
+{
+    g_EventSetKeyCode(this, value);
+}
+void Event::set_displayIndex(std::int32_t value)
+{
+    g_EventSetDisplay(this, value);
+}
+bool Event::get_isMouse()
+{
+    const EventType type = get_type();
+    return type == EventType::MouseMove || type == EventType::MouseDown || type == EventType::MouseUp ||
+           type == EventType::MouseDrag || type == EventType::ContextClick ||
+           type == EventType::MouseEnterWindow;
+}
+bool Event::get_isKey()
+{
+    const EventType type = get_type();
+    return type == EventType::KeyDown || type == EventType::KeyUp;
+}
+scripting::String* Event::get_commandName()
+{
+    return g_EventCommandName(this);
+}
+void Event::Use()
+{
+    const EventType type = get_rawType();
+    if (type == EventType::Repaint || type == EventType::Layout)
+    {
+        const std::string message = std::string("Event.Use() should not be called for events of type ") +
+                                    (type == EventType::Repaint ? "Repaint" : "Layout");
+        Debug::LogError(scripting::StringNew(message.c_str()));
+        return;
+    }
+    g_EventUse(this);
+}
+bool Event::PopEvent(Event* outEvent)
+{
+    return g_EventPop(outEvent);
+}
+void Event::Internal_SetNativeEvent(void* record)
+{
+    g_EventSetNative(record);
+}
+void Event::Internal_MakeMasterEventCurrent(std::int32_t displayIndex)
+{
+    EventStatics* statics = EventStaticsOf();
+    if (statics->s_MasterEvent == nullptr)
+        statics->s_MasterEvent = New(displayIndex);
+    statics->s_MasterEvent->set_displayIndex(displayIndex);
+    statics->s_Current = statics->s_MasterEvent;
+    Internal_SetNativeEvent(statics->s_MasterEvent->m_Ptr);
+}
+Event* Event::get_current()
+{
+    return EventStaticsOf()->s_Current;
+}
+void Event::set_current(Event* value)
+{
+    EventStatics* statics = EventStaticsOf();
+    statics->s_Current = value != nullptr ? value : statics->s_MasterEvent;
+    if (statics->s_Current != nullptr)
+        Internal_SetNativeEvent(statics->s_Current->m_Ptr);
+}
+
+// ---- ExitGUIException ----
+
+void ExitGUIException::Construct() {}
+
+// ---- GUIUtility ----
+
+void GUIUtility::BeginGUI(std::int32_t skinMode, std::int32_t instanceID, std::int32_t)
+{
+    GUIUtilityStatics* statics = UtilityStaticsOf();
+    statics->s_SkinMode = skinMode;
+    statics->s_OriginalID = instanceID;
+    GUI::set_skin(nullptr);
+}
+void GUIUtility::EndGUI(std::int32_t) {}
+bool GUIUtility::EndGUIFromException(scripting::Exception* exception)
+{
+    return IsExitGUI(exception);
+}
+bool GUIUtility::EndContainerGUIFromException(scripting::Exception* exception)
+{
+    return IsExitGUI(exception);
+}
+bool GUIUtility::ProcessEvent(std::int32_t, void*)
+{
+    return false;
+}
+void GUIUtility::TakeCapture() {}
+void GUIUtility::RemoveCapture() {}
+std::int32_t GUIUtility::GetControlID(FocusType focus)
+{
+    return GetControlID(0, focus);
+}
+std::int32_t GUIUtility::GetControlID(std::int32_t hint, FocusType focus)
+{
+    return GetControlID(hint, focus, Rect{0, 0, 0, 0});
+}
+std::int32_t GUIUtility::GetControlID(std::int32_t hint, FocusType focus, Rect position)
+{
+    return g_GetControlID(hint, std::int32_t(focus), &position);
+}
+std::int32_t GUIUtility::get_hotControl()
+{
+    return g_GetHotControl();
+}
+void GUIUtility::set_hotControl(std::int32_t value)
+{
+    g_SetHotControl(value);
+}
+std::int32_t GUIUtility::get_keyboardControl()
+{
+    return g_GetKeyboardControl();
+}
+void GUIUtility::set_keyboardControl(std::int32_t value)
+{
+    g_SetKeyboardControl(value);
+}
+float GUIUtility::get_pixelsPerPoint()
+{
+    return g_PixelsPerPoint();
+}
+std::int32_t GUIUtility::get_guiDepth()
+{
+    return g_GuiDepth();
+}
+void GUIUtility::set_mouseUsed(bool value)
+{
+    g_SetMouseUsed(value);
+}
+void GUIUtility::set_textFieldInput(bool value)
+{
+    g_SetTextFieldInput(value);
+}
+scripting::String* GUIUtility::get_systemCopyBuffer()
+{
+    return g_GetCopyBuffer();
+}
+void GUIUtility::set_systemCopyBuffer(scripting::String* value)
+{
+    g_SetCopyBuffer(value);
+}
+GUISkin* GUIUtility::GetDefaultSkin()
+{
+    return GetDefaultSkin(UtilityStaticsOf()->s_SkinMode);
+}
+// The engine's built-in skin for every mode; without one, a skin made here once (styles empty).
+GUISkin* GUIUtility::GetDefaultSkin(std::int32_t skinMode)
+{
+    RazezAraruz::Object* builtin = g_GetDefaultSkin(skinMode);
+    if (builtin != nullptr && (scripting::ObjectIsInstance(builtin, GUISkin::ManagedClass()) != nullptr))
+        return static_cast<GUISkin*>(builtin);
+    GUIUtilityStatics* statics = UtilityStaticsOf();
+    // Only its managed half: no engine object is made (nor left behind) for a skin nobody stores.
+    if (statics->s_MadeSkin == nullptr)
+        statics->s_MadeSkin = NewIMGUIObject<GUISkin>();
+    return statics->s_MadeSkin;
+}
+void GUIUtility::ExitGUI()
+{
+    g_ExitGUI();
+    scripting::Raise(NewIMGUIObject<ExitGUIException>());
+}
+Vector2 GUIUtility::GUIToScreenPoint(Vector2 guiPoint)
+{
+    return GUIClip::Unclip(guiPoint);
+}
+
+// ---- GUIClip ----
+
+void GUIClip::Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
+{
+    g_ClipPush(&screenRect, &scrollOffset, &renderOffset, resetOffset);
+}
+void GUIClip::Pop()
+{
+    g_ClipPop();
+}
+Vector2 GUIClip::Unclip(Vector2 pos)
+{
+    Vector2 out{};
+    g_ClipUnclip(&pos, &out);
+    return out;
+}
+Matrix4x4 GUIClip::GetMatrix()
+{
+    Matrix4x4 out{};
+    g_ClipGetMatrix(&out);
+    return out;
+}
+void GUIClip::SetMatrix(Matrix4x4 m)
+{
+    g_ClipSetMatrix(&m);
+}
+
+// ---- GUITargetAttribute ----
+
+void GUITargetAttribute::Construct()
+{
+    displayMask = -1;
+}
+void GUITargetAttribute::ConstructWithDisplay(std::int32_t displayIndex)
+{
+    displayMask = 1 << (displayIndex & 31);
+}
+void GUITargetAttribute::ConstructWithDisplays(std::int32_t displayIndex, std::int32_t displayIndex1)
+{
+    displayMask = (1 << (displayIndex & 31)) | (1 << (displayIndex1 & 31));
+}
+std::int32_t GUITargetAttribute::GetGUITargetAttrValue(scripting::SystemType* type,
+                                                       scripting::String* methodName)
+{
+    scripting::ClassRecord* klass = type != nullptr ? scripting::ClassFromSystemType(type) : nullptr;
+    if (klass == nullptr || methodName == nullptr)
+        return -1;
+    std::string name;
+    scripting::StringToUtf8(methodName, name);
+    scripting::MethodRecord* method = scripting::ClassFindMethod(klass, name.c_str(), 0, 0);
+    if (method == nullptr)
+        return -1;
+    for (std::size_t i = 0; i < method->m_Attributes.size(); ++i)
+    {
+        if (!scripting::ClassIsSubclassOf(method->m_Attributes[i], GUITargetAttribute::ManagedClass(),
+                                          false) &&
+            method->m_Attributes[i] != GUITargetAttribute::ManagedClass())
+            continue;
+        scripting::Exception* exception = nullptr;
+        auto* attribute =
+            static_cast<GUITargetAttribute*>(scripting::MethodNewAttributeInstance(method, i, &exception));
+        return attribute != nullptr && exception == nullptr ? attribute->displayMask : -1;
+    }
+    return -1;
+}
+} // namespace RazezAraruz
+
+using namespace RazezAraruz;
+
+SCRIPTING_IMAGE(RazezAraruz::kIMGUIModuleFileName)
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::EventType, "RazezAraruz", "EventType", RazezAraruz::kIMGUIModuleFileName)
+{
+    const char* names[] = {"MouseDown",   "MouseUp",     "MouseMove", "MouseDrag",       "KeyDown",
+                           "KeyUp",       "ScrollWheel", "Repaint",   "Layout",          "DragUpdated",
+                           "DragPerform", "Ignore",      "Used",      "ValidateCommand", "ExecuteCommand"};
+    for (std::int64_t i = 0; i < 15; ++i)
+        builder.Value(names[i], i);
+    builder.Value("DragExited", 16);
+    builder.Value("ContextClick", 20);
+    builder.Value("MouseEnterWindow", 21);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::EventModifiers, "RazezAraruz", "EventModifiers",
+                     RazezAraruz::kIMGUIModuleFileName)
+{
+    const char* names[] = {"Shift", "Control", "Alt", "Command", "Numeric", "CapsLock", "FunctionKey"};
+    builder.Value("None", 0);
+    for (std::int64_t i = 0; i < 7; ++i)
+        builder.Value(names[i], std::int64_t(1) << i);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::FocusType, "RazezAraruz", "FocusType", RazezAraruz::kIMGUIModuleFileName)
+{
+    builder.Value("Native", 0);
+    builder.Value("Keyboard", 1);
+    builder.Value("Passive", 2);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::ImagePosition, "RazezAraruz", "ImagePosition",
+                     RazezAraruz::kIMGUIModuleFileName)
+{
+    builder.Value("ImageLeft", 0);
+    builder.Value("ImageAbove", 1);
+    builder.Value("ImageOnly", 2);
+    builder.Value("TextOnly", 3);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Event, "RazezAraruz", "Event", RazezAraruz::kIMGUIModuleFileName)
+{
+    SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
+    builder.Constructor<&Event::Construct>();
+    builder.Constructor<&Event::ConstructWithDisplay>();
+    scripting::StaticField<&EventStatics::s_Current>(builder, "s_Current");
+    scripting::StaticField<&EventStatics::s_MasterEvent>(builder, "s_MasterEvent");
+    SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(Internal_Create, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Internal_Destroy, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_rawType);
+    SCRIPTING_METHOD(get_type);
+    SCRIPTING_METHOD(set_type);
+    SCRIPTING_METHOD(GetTypeForControl);
+    SCRIPTING_METHOD(get_mousePosition);
+    SCRIPTING_METHOD(get_delta);
+    SCRIPTING_METHOD(get_modifiers);
+    SCRIPTING_METHOD(set_modifiers);
+    SCRIPTING_METHOD(get_shift);
+    SCRIPTING_METHOD(get_clickCount);
+    SCRIPTING_METHOD(get_character);
+    SCRIPTING_METHOD(set_character);
+    SCRIPTING_METHOD(get_keyCode);
+    SCRIPTING_METHOD(set_keyCode);
+    SCRIPTING_METHOD(set_displayIndex);
+    SCRIPTING_METHOD(get_isMouse);
+    SCRIPTING_METHOD(get_isKey);
+    SCRIPTING_METHOD(get_commandName);
+    SCRIPTING_METHOD(Use);
+    SCRIPTING_METHOD(PopEvent);
+    SCRIPTING_METHOD(Internal_SetNativeEvent, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Internal_MakeMasterEventCurrent, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_current);
+    SCRIPTING_METHOD(set_current);
+}
+
+SCRIPTING_CLASS(RazezAraruz::ExitGUIException, "RazezAraruz", "ExitGUIException",
+                RazezAraruz::kIMGUIModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Constructor<&ExitGUIException::Construct>();
+}
+
+SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraruz::kIMGUIModuleFileName)
+{
+    scripting::StaticField<&GUIUtilityStatics::s_SkinMode>(builder, "s_SkinMode");
+    scripting::StaticField<&GUIUtilityStatics::s_OriginalID>(builder, "s_OriginalID");
+    scripting::StaticField<&GUIUtilityStatics::s_MadeSkin>(builder, "s_MadeSkin");
+    const std::uint16_t engine = scripting::kMethodPrivate;
+    SCRIPTING_METHOD(BeginGUI, engine);
+    SCRIPTING_METHOD(EndGUI, engine);
+    SCRIPTING_METHOD(EndGUIFromException, engine);
+    SCRIPTING_METHOD(EndContainerGUIFromException, engine);
+    SCRIPTING_METHOD(ProcessEvent, engine);
+    SCRIPTING_METHOD(TakeCapture, engine);
+    SCRIPTING_METHOD(RemoveCapture, engine);
+    SCRIPTING_OVERLOAD(GetControlID, std::int32_t(FocusType));
+    SCRIPTING_OVERLOAD(GetControlID, std::int32_t(std::int32_t, FocusType));
+    SCRIPTING_OVERLOAD(GetControlID, std::int32_t(std::int32_t, FocusType, Rect));
+    SCRIPTING_METHOD(get_hotControl);
+    SCRIPTING_METHOD(set_hotControl);
+    SCRIPTING_METHOD(get_keyboardControl);
+    SCRIPTING_METHOD(set_keyboardControl);
+    SCRIPTING_METHOD(get_pixelsPerPoint);
+    SCRIPTING_METHOD(get_guiDepth);
+    SCRIPTING_METHOD(set_mouseUsed);
+    SCRIPTING_METHOD(set_textFieldInput);
+    SCRIPTING_METHOD(get_systemCopyBuffer);
+    SCRIPTING_METHOD(set_systemCopyBuffer);
+    SCRIPTING_OVERLOAD(GetDefaultSkin, GUISkin * (), engine);
+    SCRIPTING_OVERLOAD(GetDefaultSkin, GUISkin * (std::int32_t), engine);
+    SCRIPTING_METHOD(ExitGUI);
+    SCRIPTING_METHOD(GUIToScreenPoint);
+}
+
+SCRIPTING_CLASS(RazezAraruz::GUIClip, "RazezAraruz", "GUIClip", RazezAraruz::kIMGUIModuleFileName)
+{
+    SCRIPTING_METHOD(Push);
+    SCRIPTING_METHOD(Pop);
+    SCRIPTING_METHOD(Unclip);
+    SCRIPTING_METHOD(GetMatrix);
+    SCRIPTING_METHOD(SetMatrix);
+}
+
+SCRIPTING_CLASS(RazezAraruz::GUITargetAttribute, "RazezAraruz", "GUITargetAttribute",
+                RazezAraruz::kIMGUIModuleFileName)
+{
+    SCRIPTING_FIELD(displayMask, scripting::kFieldPrivate);
+    builder.Constructor<&GUITargetAttribute::Construct>();
+    builder.Constructor<&GUITargetAttribute::ConstructWithDisplay>();
+    builder.Constructor<&GUITargetAttribute::ConstructWithDisplays>();
+    SCRIPTING_METHOD(GetGUITargetAttrValue, scripting::kMethodPrivate);
+}

@@ -1,0 +1,398 @@
+#pragma once
+// The managed immediate-mode GUI module, "RazezAraruz.IMGUIModule.dll", in its least form: Event (one
+// native event record each, the current and master events, PopEvent over the input queue), GUI
+// (Label, Button, Toggle, Box, the colours, enabled and changed, the skin, the materials), GUIUtility
+// (the pass entry points the engine calls around every OnGUI, control IDs, hot and keyboard control,
+// the copy buffer), GUIClip, GUIContent, GUIStyle and GUIStyleState over the native style records,
+// GUISkin (box, label, button, toggle) and GUITargetAttribute. The GUI's state is native (the current
+// GUI context's); the members are internal calls (Runtime/Definitions/IMGUICalls.h) except what the
+// managed side keeps: the current event, the skin in use and the skin mode.
+//
+// Ownership: Event, GUIStyle and a stand-alone GUIStyleState own their native records through the
+// first field and free them when finalised; the state and offset wrappers of a style point into the
+// style's record and keep the style alive through m_SourceStyle.
+//
+// Linking: an OBJECT library whose classes register from static initialisers.
+//
+// Threads: the main thread (OnGUI passes).
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedException.h"
+
+namespace RazezAraruz
+{
+inline constexpr const char* kIMGUIModuleFileName = "RazezAraruz.IMGUIModule.dll";
+
+// The engine's event numbering.
+enum class EventType : std::int32_t
+{
+    MouseDown = 0,
+    MouseUp = 1,
+    MouseMove = 2,
+    MouseDrag = 3,
+    KeyDown = 4,
+    KeyUp = 5,
+    ScrollWheel = 6,
+    Repaint = 7,
+    Layout = 8,
+    DragUpdated = 9,
+    DragPerform = 10,
+    Ignore = 11,
+    Used = 12,
+    ValidateCommand = 13,
+    ExecuteCommand = 14,
+    DragExited = 16,
+    ContextClick = 20,
+    MouseEnterWindow = 21,
+};
+
+enum class EventModifiers : std::int32_t
+{
+    None = 0,
+    Shift = 1,
+    Control = 2,
+    Alt = 4,
+    Command = 8,
+    Numeric = 16,
+    CapsLock = 32,
+    FunctionKey = 64,
+};
+
+enum class FocusType : std::int32_t
+{
+    Native = 0,
+    Keyboard = 1,
+    Passive = 2,
+};
+
+enum class ImagePosition : std::int32_t
+{
+    ImageLeft = 0,
+    ImageAbove = 1,
+    ImageOnly = 2,
+    TextOnly = 3,
+};
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::EventType)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::EventModifiers)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::FocusType)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ImagePosition)
+
+namespace RazezAraruz
+{
+struct Event : scripting::Object
+{
+    SCRIPTING_OBJECT(Event, scripting::Object)
+    void* m_Ptr;
+
+    // new Event(): a record of display 0; new Event(displayIndex).
+    void Construct();
+    void ConstructWithDisplay(std::int32_t displayIndex);
+    static Event* New(std::int32_t displayIndex);
+    void Finalize();
+    static void* Internal_Create(std::int32_t displayIndex);
+    static void Internal_Destroy(void* record);
+
+    EventType get_rawType();
+    // The type as the current GUI state sees it (disabled GUI, the mouse outside the clip).
+    EventType get_type();
+    void set_type(EventType value);
+    EventType GetTypeForControl(std::int32_t controlID);
+    Vector2 get_mousePosition();
+    Vector2 get_delta();
+    EventModifiers get_modifiers();
+    void set_modifiers(EventModifiers value);
+    bool get_shift();
+    std::int32_t get_clickCount();
+    std::uint16_t get_character();
+    void set_character(std::uint16_t value);
+    std::int32_t get_keyCode();
+    void set_keyCode(std::int32_t value);
+    void set_displayIndex(std::int32_t value);
+    bool get_isMouse();
+    bool get_isKey();
+    // Never null: "" without a command.
+    scripting::String* get_commandName();
+    // Marks the event used; a repaint or layout event logs an error and stays as it is.
+    void Use();
+
+    // The oldest queued input event copied into outEvent (false, untouched, when the queue is empty).
+    static bool PopEvent(Event* outEvent);
+    static void Internal_SetNativeEvent(void* record);
+    // The engine's call before it makes a display's event current: the master event (made on first
+    // use) becomes the current event of that display.
+    static void Internal_MakeMasterEventCurrent(std::int32_t displayIndex);
+    static Event* get_current();
+    // Null makes the master event current again.
+    static void set_current(Event* value);
+};
+
+struct GUIContent : scripting::Object
+{
+    SCRIPTING_OBJECT(GUIContent, scripting::Object)
+    scripting::String* m_Text;
+    Texture* m_Image;
+    scripting::String* m_Tooltip;
+
+    void Construct();
+    void ConstructWithText(scripting::String* text);
+    static GUIContent* New(scripting::String* text);
+    scripting::String* get_text();
+    void set_text(scripting::String* value);
+    Texture* get_image();
+    void set_image(Texture* value);
+    scripting::String* get_tooltip();
+    void set_tooltip(scripting::String* value);
+    // The shared empty content.
+    static GUIContent* get_none();
+    // One reused content holding the text (the GUI's string overloads use it).
+    static GUIContent* Temp(scripting::String* text);
+};
+
+struct GUIStyle;
+
+struct GUIStyleState : scripting::Object
+{
+    SCRIPTING_OBJECT(GUIStyleState, scripting::Object)
+    void* m_Ptr;
+    // The style whose record m_Ptr points into; null for a stand-alone state.
+    GUIStyle* m_SourceStyle;
+
+    void Construct();
+    static GUIStyleState* ForStyle(GUIStyle* style, void* record);
+    void Finalize();
+    static void* Init();
+    void Cleanup();
+    Texture2D* get_background();
+    void set_background(Texture2D* value);
+    Color get_textColor();
+    void set_textColor(Color value);
+};
+
+struct GUIStyle : scripting::Object
+{
+    SCRIPTING_OBJECT(GUIStyle, scripting::Object)
+    void* m_Ptr;
+    GUIStyleState* m_Normal;
+    GUIStyleState* m_Hover;
+    GUIStyleState* m_Active;
+    GUIStyleState* m_Focused;
+    GUIStyleState* m_OnNormal;
+    GUIStyleState* m_OnHover;
+    GUIStyleState* m_OnActive;
+    GUIStyleState* m_OnFocused;
+    RectOffset* m_Border;
+    RectOffset* m_Padding;
+    RectOffset* m_Margin;
+    RectOffset* m_Overflow;
+
+    void Construct();
+    void ConstructCopy(GUIStyle* other);
+    static GUIStyle* New();
+    void Finalize();
+    static void* Internal_Create(GUIStyle* self);
+    static void* Internal_Copy(GUIStyle* self, GUIStyle* other);
+    static void Internal_Destroy(void* record);
+    void* GetStyleStatePtr(std::int32_t index);
+    void* GetRectOffsetPtr(std::int32_t index);
+    // Serialization replaced the record's values: the state and offset wrappers are made again.
+    void InternalOnAfterDeserialize();
+
+    scripting::String* get_name();
+    void set_name(scripting::String* value);
+    Font* get_font();
+    void set_font(Font* value);
+    ImagePosition get_imagePosition();
+    TextAnchor get_alignment();
+    void set_alignment(TextAnchor value);
+    bool get_wordWrap();
+    float get_fixedWidth();
+    float get_fixedHeight();
+    std::int32_t get_fontSize();
+    void set_fontSize(std::int32_t value);
+    FontStyle get_fontStyle();
+    void set_fontStyle(FontStyle value);
+    bool get_stretchWidth();
+    void set_stretchWidth(bool value);
+    bool get_stretchHeight();
+    void set_stretchHeight(bool value);
+    Vector2 get_contentOffset();
+    void set_contentOffset(Vector2 value);
+    float get_lineHeight();
+
+    // The eight states and four offsets, made on first use.
+    GUIStyleState* get_normal();
+    GUIStyleState* get_hover();
+    GUIStyleState* get_active();
+    GUIStyleState* get_focused();
+    GUIStyleState* get_onNormal();
+    GUIStyleState* get_onHover();
+    GUIStyleState* get_onActive();
+    GUIStyleState* get_onFocused();
+    RectOffset* get_border();
+    RectOffset* get_margin();
+    RectOffset* get_padding();
+    RectOffset* get_overflow();
+
+    // Drawing is for repaint events only: another event logs an error and draws nothing.
+    void Draw(Rect position, GUIContent* content, bool isHover, bool isActive, bool on,
+              bool hasKeyboardFocus);
+    void Draw(Rect position, GUIContent* content, std::int32_t controlID, bool on);
+    Vector2 CalcSize(GUIContent* content);
+    float CalcHeight(GUIContent* content, float width);
+    void CalcMinMaxWidth(GUIContent* content, float* minWidth, float* maxWidth);
+    static void SetDefaultFont(Font* font);
+    // The style named "none", made once.
+    static GUIStyle* get_none();
+
+private:
+    GUIStyleState* StateAt(GUIStyleState*& slot, std::int32_t index);
+    RectOffset* OffsetAt(RectOffset*& slot, std::int32_t index);
+};
+
+// A skin: the font and the styles of the built-in controls. A skin the engine loads has its styles
+// from the stored form; one made in code gets empty styles named after their controls.
+struct GUISkin : ScriptableObject
+{
+    SCRIPTING_OBJECT(GUISkin, ScriptableObject)
+    Font* m_Font;
+    GUIStyle* m_box;
+    GUIStyle* m_button;
+    GUIStyle* m_toggle;
+    GUIStyle* m_label;
+
+    void Construct();
+    Font* get_font();
+    void set_font(Font* value);
+    GUIStyle* get_box();
+    void set_box(GUIStyle* value);
+    GUIStyle* get_label();
+    void set_label(GUIStyle* value);
+    GUIStyle* get_button();
+    void set_button(GUIStyle* value);
+    GUIStyle* get_toggle();
+    void set_toggle(GUIStyle* value);
+    // The default font goes to the styles' fallback.
+    void MakeCurrent();
+};
+
+// Raised by GUIUtility.ExitGUI to leave the OnGUI pass; the pass's end takes it over.
+struct ExitGUIException : scripting::Exception
+{
+    SCRIPTING_OBJECT(ExitGUIException, scripting::Exception)
+    void Construct();
+};
+
+struct GUIUtility : scripting::Object
+{
+    SCRIPTING_OBJECT(GUIUtility, scripting::Object)
+
+    // The engine's calls around one behaviour's pass.
+    static void BeginGUI(std::int32_t skinMode, std::int32_t instanceID, std::int32_t useGUILayout);
+    static void EndGUI(std::int32_t layoutType);
+    // True when the exception is the GUI's own (ExitGUIException, directly or as the inner
+    // exception): the pass then ends quietly.
+    static bool EndGUIFromException(scripting::Exception* exception);
+    static bool EndContainerGUIFromException(scripting::Exception* exception);
+    // No managed GUI containers in the player: false.
+    static bool ProcessEvent(std::int32_t instanceID, void* nativeEventPtr);
+    static void TakeCapture();
+    static void RemoveCapture();
+
+    static std::int32_t GetControlID(FocusType focus);
+    static std::int32_t GetControlID(std::int32_t hint, FocusType focus);
+    static std::int32_t GetControlID(std::int32_t hint, FocusType focus, Rect position);
+    static std::int32_t get_hotControl();
+    static void set_hotControl(std::int32_t value);
+    static std::int32_t get_keyboardControl();
+    static void set_keyboardControl(std::int32_t value);
+    static float get_pixelsPerPoint();
+    static std::int32_t get_guiDepth();
+    static void set_mouseUsed(bool value);
+    static void set_textFieldInput(bool value);
+    static scripting::String* get_systemCopyBuffer();
+    static void set_systemCopyBuffer(scripting::String* value);
+    static GUISkin* GetDefaultSkin();
+    static GUISkin* GetDefaultSkin(std::int32_t skinMode);
+    [[noreturn]] static void ExitGUI();
+    // Clip-space points to screen points (through the clip stack and the GUI matrix).
+    static Vector2 GUIToScreenPoint(Vector2 guiPoint);
+};
+
+struct GUIClip : scripting::Object
+{
+    SCRIPTING_OBJECT(GUIClip, scripting::Object)
+    static void Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset);
+    static void Pop();
+    static Vector2 Unclip(Vector2 pos);
+    static Matrix4x4 GetMatrix();
+    static void SetMatrix(Matrix4x4 m);
+};
+
+struct GUI : scripting::Object
+{
+    SCRIPTING_OBJECT(GUI, scripting::Object)
+
+    static Color get_color();
+    static void set_color(Color value);
+    static Color get_backgroundColor();
+    static void set_backgroundColor(Color value);
+    static Color get_contentColor();
+    static void set_contentColor(Color value);
+    static bool get_changed();
+    static void set_changed(bool value);
+    static bool get_enabled();
+    static void set_enabled(bool value);
+    static bool get_usePageScrollbars();
+    static Material* get_blendMaterial();
+    static Material* get_blitMaterial();
+    static Material* get_roundedRectMaterial();
+    static Matrix4x4 get_matrix();
+    static void set_matrix(Matrix4x4 value);
+    // The skin set in this pass, else the default skin (a null set goes back to the default).
+    static GUISkin* get_skin();
+    static void set_skin(GUISkin* value);
+
+    static void Label(Rect position, scripting::String* text);
+    static void Label(Rect position, GUIContent* content);
+    static void Label(Rect position, scripting::String* text, GUIStyle* style);
+    static void Label(Rect position, GUIContent* content, GUIStyle* style);
+    static void Box(Rect position, scripting::String* text);
+    static void Box(Rect position, GUIContent* content, GUIStyle* style);
+    static bool Button(Rect position, scripting::String* text);
+    static bool Button(Rect position, GUIContent* content);
+    static bool Button(Rect position, GUIContent* content, GUIStyle* style);
+    static bool Toggle(Rect position, bool value, scripting::String* text);
+    static bool Toggle(Rect position, bool value, GUIContent* content);
+    static bool Toggle(Rect position, bool value, GUIContent* content, GUIStyle* style);
+    static void SetNextControlName(scripting::String* name);
+    static void FocusControl(scripting::String* name);
+    // Windows are not kept in the player's least GUI: nothing runs.
+    static void CallWindowDelegate(scripting::Object* function, std::int32_t id, std::int32_t instanceID,
+                                   GUISkin* skin, std::int32_t forceRect, float width, float height,
+                                   GUIStyle* style);
+};
+
+// Which displays a behaviour's OnGUI draws on (a mask of display bits).
+struct GUITargetAttribute : scripting::Attribute
+{
+    SCRIPTING_OBJECT(GUITargetAttribute, scripting::Attribute)
+    std::int32_t displayMask;
+
+    void Construct();
+    void ConstructWithDisplay(std::int32_t displayIndex);
+    void ConstructWithDisplays(std::int32_t displayIndex, std::int32_t displayIndex1);
+    // The mask of the named method of the type; -1 when the method carries no attribute.
+    static std::int32_t GetGUITargetAttrValue(scripting::SystemType* type, scripting::String* methodName);
+};
+} // namespace RazezAraruz

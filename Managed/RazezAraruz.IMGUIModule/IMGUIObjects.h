@@ -1,0 +1,19 @@
+#pragma once
+// The module's way of making a managed object of one of its classes: a new zeroed instance, or
+// OutOfMemoryException raised when the collector has none to give. Main thread.
+
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace RazezAraruz
+{
+template <class T>
+T* NewIMGUIObject()
+{
+    auto* object = static_cast<T*>(scripting::ObjectNew(T::ManagedClass()));
+    if (object == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    return object;
+}
+} // namespace RazezAraruz

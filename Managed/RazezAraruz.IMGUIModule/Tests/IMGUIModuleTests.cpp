@@ -1,0 +1,401 @@
+// The managed immediate-mode GUI on the engine: Event over its native record and the input queue,
+// styles and their inner records, and the controls inside real OnGUI passes (a button clicked by a
+// mouse-down and mouse-up, a toggle flipped, the GUI's colour, the display mask of GUITargetAttribute,
+// ExitGUI ending a pass quietly).
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Modules/IMGUI/GUIManager.h"
+#include "Modules/IMGUI/GUIState.h"
+#include "Modules/IMGUI/IMGUIModule.h"
+#include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
+#include "Runtime/Input/InputEventQueue.h"
+#include "ScriptingRuntime/AttributeArguments.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace enginetests
+{
+namespace
+{
+[[maybe_unused]] const bool g_ModuleLoaded = AddTestAssembly(RazezAraruz::kIMGUIModuleFileName);
+} // namespace
+
+// The fixture panel: a button at (10, 10, 100, 20) and a toggle at (10, 40, 100, 20); it counts
+// clicks, keeps the toggle's value, and with exitOnRepaint leaves every repaint through ExitGUI.
+struct GuiPanelFixture : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(GuiPanelFixture, RazezAraruz::MonoBehaviour)
+    std::int32_t clicks;
+    bool toggled;
+    bool exitOnRepaint;
+
+    void OnGUI()
+    {
+        using RazezAraruz::GUI;
+        using RazezAraruz::Rect;
+        if (GUI::Button(Rect{10, 10, 100, 20}, scripting::StringNew("Press")))
+            ++clicks;
+        toggled = GUI::Toggle(Rect{10, 40, 100, 20}, toggled, scripting::StringNew("Flag"));
+        GUI::Label(Rect{10, 70, 100, 20}, scripting::StringNew("Text"));
+        GUI::Box(Rect{0, 0, 120, 100}, scripting::StringNew(""));
+        RazezAraruz::Event* current = RazezAraruz::Event::get_current();
+        if (exitOnRepaint && current != nullptr && current->get_rawType() == RazezAraruz::EventType::Repaint)
+            RazezAraruz::GUIUtility::ExitGUI();
+    }
+};
+
+// A behaviour whose OnGUI targets display 1 only.
+struct SecondDisplayGui : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(SecondDisplayGui, RazezAraruz::MonoBehaviour)
+    void OnGUI() {}
+};
+} // namespace enginetests
+
+SCRIPTING_CLASS(enginetests::GuiPanelFixture, "ExportFixture", "GuiPanelFixture",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(clicks);
+    SCRIPTING_FIELD(toggled);
+    SCRIPTING_FIELD(exitOnRepaint);
+    SCRIPTING_METHOD(OnGUI);
+}
+
+SCRIPTING_CLASS(enginetests::SecondDisplayGui, "ExportFixture", "SecondDisplayGui",
+                enginetests::kExportTestAssembly)
+{
+    scripting::AddAttribute<RazezAraruz::GUITargetAttribute>(SCRIPTING_METHOD(OnGUI), std::int32_t(1));
+}
+
+namespace enginetests
+{
+namespace
+{
+using RazezAraruz::Event;
+using RazezAraruz::EventType;
+using RazezAraruz::GUIStyle;
+using RazezAraruz::GUIStyleState;
+
+class IMGUIManagedTest : public ScriptedEngineTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptedEngineTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // Class records, statics and internal-call registrations made on first use stay.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        ExemptMemoryLabelFromThisTest(kMemEditorGui);
+        ASSERT_TRUE(StartIMGUIModule());
+        if (GUIEventManager* queue = GetInputEventQueue())
+            queue->Clear();
+    }
+    void TearDown() override
+    {
+        if (GUIEventManager* queue = GetInputEventQueue())
+            queue->Clear();
+        ScriptedEngineTest::TearDown();
+        StopIMGUIModule();
+    }
+    static void QueueMouse(InputEventType type, float x, float y)
+    {
+        InputEvent event;
+        event.type = type;
+        event.mousePositionX = x;
+        event.mousePositionY = y;
+        GetInputEventQueue()->QueueEvent(event);
+    }
+    static void Click(float x, float y)
+    {
+        QueueMouse(InputEventType::kMouseDown, x, y);
+        QueueMouse(InputEventType::kMouseUp, x, y);
+        IMGUISendQueuedEvents();
+    }
+};
+
+TEST_F(IMGUIManagedTest, ANewEventIsIgnoreAndUseMarksItUsedButNotARepaint)
+{
+    LogCapture capture;
+    Event* event = Event::New(0);
+    EXPECT_EQ(event->get_rawType(), EventType::Ignore);
+    scripting::String* name = event->get_commandName();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(scripting::StringLength(name), 0);
+
+    const EventType kinds[] = {EventType::MouseDown, EventType::KeyUp, EventType::ScrollWheel};
+    for (EventType kind : kinds)
+    {
+        event->set_type(kind);
+        event->Use();
+        EXPECT_EQ(event->get_rawType(), EventType::Used);
+    }
+    event->set_type(EventType::Repaint);
+    event->Use();
+    EXPECT_EQ(event->get_rawType(), EventType::Repaint);
+    EXPECT_EQ(capture.Count("Event.Use() should not be called for events of type Repaint"), 1u);
+    event->Finalize();
+}
+
+TEST_F(IMGUIManagedTest, PopEventTakesTheOldestQueuedEventOrLeavesTheEventAlone)
+{
+    Event* event = Event::New(0);
+    event->set_type(EventType::KeyDown);
+    EXPECT_FALSE(Event::PopEvent(event));
+    EXPECT_EQ(event->get_rawType(), EventType::KeyDown);
+
+    QueueMouse(InputEventType::kMouseDown, 12.0f, 34.0f);
+    QueueMouse(InputEventType::kMouseUp, 1.0f, 2.0f);
+    ASSERT_TRUE(Event::PopEvent(event));
+    EXPECT_EQ(event->get_rawType(), EventType::MouseDown);
+    EXPECT_EQ(event->get_mousePosition().x, 12.0f);
+    EXPECT_EQ(event->get_mousePosition().y, 34.0f);
+    EXPECT_EQ(GetInputEventQueue()->GetEventCount(), 1u);
+    EXPECT_FALSE(Event::PopEvent(nullptr));
+    EXPECT_EQ(GetInputEventQueue()->GetEventCount(), 1u);
+    event->Finalize();
+}
+
+TEST_F(IMGUIManagedTest, ADisabledGUIReadsAKeyDownAsIgnoreWhileTheRawTypeStays)
+{
+    GUIState* state = GetGUIStateForDisplay(0);
+    ASSERT_NE(state, nullptr);
+    Event* event = Event::New(0);
+    event->set_type(EventType::KeyDown);
+    EXPECT_EQ(event->get_type(), EventType::KeyDown);
+    state->m_Enabled = false;
+    EXPECT_EQ(event->get_type(), EventType::Ignore);
+    EXPECT_EQ(event->get_rawType(), EventType::KeyDown);
+    event->set_type(EventType::Repaint);
+    EXPECT_EQ(event->get_type(), EventType::Repaint);
+    state->m_Enabled = true;
+    event->Finalize();
+}
+
+TEST_F(IMGUIManagedTest, ACurrentEventFreedByItsWrapperLeavesTheStateACopy)
+{
+    GUIState* state = GetGUIStateForDisplay(2);
+    ASSERT_NE(state, nullptr);
+    Event* event = Event::New(2);
+    event->set_type(EventType::KeyUp);
+    Event::Internal_SetNativeEvent(event->m_Ptr);
+    Event::Internal_SetNativeEvent(event->m_Ptr); // the same record again frees nothing
+    EXPECT_EQ(&state->GetEvent(), event->m_Ptr);
+    event->Finalize();
+    EXPECT_EQ(event->m_Ptr, nullptr);
+    EXPECT_EQ(state->GetEvent().type, int32_t(EventType::KeyUp));
+    EXPECT_EQ(state->GetEvent().displayIndex, 2);
+}
+
+TEST_F(IMGUIManagedTest, MembersOfARecordlessEventOrStyleRaiseArgumentNull)
+{
+    auto* event = static_cast<Event*>(scripting::ObjectNew(Event::ManagedClass()));
+    auto* style = static_cast<GUIStyle*>(scripting::ObjectNew(GUIStyle::ManagedClass()));
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { event->get_rawType(); })),
+              "System.ArgumentNullException");
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { style->get_fontSize(); })),
+              "System.ArgumentNullException");
+}
+
+TEST_F(IMGUIManagedTest, AStylesStatesAndOffsetsLiveInsideItsRecord)
+{
+    GUIStyle* style = GUIStyle::New();
+    style->set_name(nullptr);
+    scripting::String* name = style->get_name();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(scripting::StringLength(name), 0);
+
+    auto* first = static_cast<unsigned char*>(style->GetStyleStatePtr(0));
+    auto* last = static_cast<unsigned char*>(style->GetStyleStatePtr(7));
+    EXPECT_EQ(last - first, std::ptrdiff_t(7 * sizeof(GUIStyleStateValues)));
+    EXPECT_EQ(sizeof(GUIStyleStateValues), 20u);
+    EXPECT_EQ(style->GetStyleStatePtr(8), nullptr);
+    EXPECT_EQ(style->GetRectOffsetPtr(-1), nullptr);
+
+    RazezAraruz::Color red{1, 0, 0, 1};
+    style->get_hover()->set_textColor(red);
+    auto* record = static_cast<GUIStyleRecord*>(style->m_Ptr);
+    EXPECT_EQ(record->values.m_States[1].m_TextColor.r, 1.0f);
+    EXPECT_EQ(style->get_hover()->m_SourceStyle, style);
+
+    RazezAraruz::RectOffset* padding = style->get_padding();
+    padding->set_left(1);
+    padding->set_right(2);
+    padding->set_top(3);
+    padding->set_bottom(4);
+    EXPECT_EQ(record->values.m_Padding.m_Top, 3);
+    const RazezAraruz::Rect removed = padding->Remove(RazezAraruz::Rect{0, 0, 10, 10});
+    EXPECT_EQ(removed.m_XMin, 1.0f);
+    EXPECT_EQ(removed.m_YMin, 3.0f);
+    EXPECT_EQ(removed.m_Width, 7.0f);
+    EXPECT_EQ(removed.m_Height, 3.0f);
+    RazezAraruz::RectOffset* margin = style->get_margin();
+    margin->set_left(5);
+    margin->set_right(7);
+    EXPECT_EQ(margin->get_horizontal(), 12);
+    EXPECT_EQ(margin->get_vertical(), 0);
+
+    style->set_fontSize(13);
+    auto* copy = static_cast<GUIStyle*>(scripting::ObjectNew(GUIStyle::ManagedClass()));
+    copy->ConstructCopy(style);
+    EXPECT_EQ(copy->get_fontSize(), 13);
+    EXPECT_EQ(copy->get_hover()->get_textColor().r, 1.0f);
+    EXPECT_NE(copy->m_Ptr, style->m_Ptr);
+    copy->Finalize();
+    style->Finalize();
+}
+
+TEST_F(IMGUIManagedTest, AStandaloneStateStartsBlackAndOpaque)
+{
+    auto* state = static_cast<GUIStyleState*>(scripting::ObjectNew(GUIStyleState::ManagedClass()));
+    state->Construct();
+    const RazezAraruz::Color color = state->get_textColor();
+    EXPECT_EQ(color.r, 0.0f);
+    EXPECT_EQ(color.a, 1.0f);
+    EXPECT_EQ(state->get_background(), nullptr);
+    state->Finalize();
+    EXPECT_EQ(state->m_Ptr, nullptr);
+}
+
+TEST_F(IMGUIManagedTest, TheFifthContentConversionReusesTheFirstRecord)
+{
+    RazezAraruz::GUIContent* content = RazezAraruz::GUIContent::New(scripting::StringNew("ab"));
+    GUIContent* converted[5];
+    for (GUIContent*& slot : converted)
+        slot = &GUIContentFromManagedTemp(content);
+    EXPECT_EQ(converted[0], converted[4]);
+    EXPECT_NE(converted[0], converted[1]);
+    EXPECT_EQ(converted[4]->text, u"ab");
+    LogCapture capture;
+    EXPECT_TRUE(GUIContentFromManagedTemp(nullptr).text.empty());
+    EXPECT_EQ(capture.Count("GUIContent is null. Use GUIContent.none."), 1u);
+}
+
+TEST_F(IMGUIManagedTest, AButtonClicksAndAToggleFlipsInRealPasses)
+{
+    LogCapture capture;
+    MonoBehaviour* behaviour = AddScript(*NewGameObject("Panel"), GuiPanelFixture::ManagedClass());
+    ASSERT_NE(behaviour, nullptr);
+    auto* panel = static_cast<GuiPanelFixture*>(behaviour->GetInstance());
+    ASSERT_NE(panel, nullptr);
+
+    struct Case
+    {
+        const char* what;
+        float x, y;
+        std::int32_t clicks;
+        bool toggled;
+    };
+    const Case cases[] = {
+        {"the button", 20, 15, 1, false},
+        {"the toggle", 20, 45, 1, true},
+        {"outside both", 300, 300, 1, true},
+        {"the toggle again", 20, 45, 1, false},
+        {"the button's right edge is outside", 110, 15, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        Click(c.x, c.y);
+        EXPECT_EQ(panel->clicks, c.clicks) << c.what;
+        EXPECT_EQ(panel->toggled, c.toggled) << c.what;
+    }
+    IMGUIRepaintDisplay(0);
+    EXPECT_EQ(capture.Count("Exception"), 0u);
+    EXPECT_EQ(capture.Count("Style.Draw may not be called"), 0u);
+}
+
+TEST_F(IMGUIManagedTest, ExitGUIEndsARepaintQuietly)
+{
+    LogCapture capture;
+    MonoBehaviour* behaviour = AddScript(*NewGameObject("Panel"), GuiPanelFixture::ManagedClass());
+    ASSERT_NE(behaviour, nullptr);
+    static_cast<GuiPanelFixture*>(behaviour->GetInstance())->exitOnRepaint = true;
+    IMGUIRepaintDisplay(0);
+    EXPECT_EQ(capture.Count("ExitGUIException"), 0u);
+    EXPECT_EQ(GetGUIStateForDisplay(0)->GetClipState().GetClipCount(), 0u);
+}
+
+TEST_F(IMGUIManagedTest, TheTargetAttributeGivesTheDisplayMask)
+{
+    MonoBehaviour* first = AddScript(*NewGameObject("First"), GuiPanelFixture::ManagedClass());
+    MonoBehaviour* second = AddScript(*NewGameObject("Second"), SecondDisplayGui::ManagedClass());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(first->GetGUITargetMask(), 1);
+    EXPECT_EQ(second->GetGUITargetMask(), 2);
+}
+
+TEST_F(IMGUIManagedTest, TheGUIsValuesAreTheCurrentStates)
+{
+    using RazezAraruz::GUI;
+    GUIState* state = GetCurrentGUIContextState();
+    ASSERT_NE(state, nullptr);
+    GUI::set_color(RazezAraruz::Color{0.5f, 0.25f, 1, 1});
+    EXPECT_EQ(state->m_Color.g, 0.25f);
+    GUI::set_enabled(false);
+    EXPECT_FALSE(state->m_Enabled);
+    EXPECT_FALSE(GUI::get_enabled());
+    GUI::set_enabled(true);
+    GUI::set_changed(true);
+    EXPECT_TRUE(state->m_Changed);
+    EXPECT_TRUE(GUI::get_usePageScrollbars());
+    RazezAraruz::GUIUtility::set_keyboardControl(-1);
+    EXPECT_EQ(RazezAraruz::GUIUtility::get_keyboardControl(), 0);
+    LogCapture capture;
+    ASSERT_NE(GUI::get_skin(), nullptr);
+    // Without a built-in skin every mode gets the one made in code, and the miss is reported once.
+    EXPECT_EQ(RazezAraruz::GUIUtility::GetDefaultSkin(0), RazezAraruz::GUIUtility::GetDefaultSkin(2));
+    EXPECT_EQ(capture.Count("Failed to find default skin in editor resources!"), 1u);
+    scripting::String* name = GUI::get_skin()->get_button()->get_name();
+    std::string text;
+    scripting::StringToUtf8(name, text);
+    EXPECT_EQ(text, "button");
+}
+
+// Every slot of the module's classes resolves to a binding of its own type in a program with the GUI
+// (the copy buffer's binding is the platform's clipboard and comes with the platform runtime).
+TEST(IMGUIManagedSlots, ResolveToFunctionsOfTheirTypes)
+{
+    const char* const prefixes[] = {
+        "RazezAraruz.Event::",      "RazezAraruz.GUI::",      "RazezAraruz.GUIClip::",
+        "RazezAraruz.GUIUtility::", "RazezAraruz.GUIStyle::", "RazezAraruz.GUIStyleState::",
+        "RazezAraruz.RectOffset::"};
+    size_t checked = 0;
+    for (size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
+    {
+        const scripting::InternalCallDeclaration declaration = scripting::InternalCallDeclarationAt(i);
+        const std::string signature = declaration.signature;
+        bool ours = false;
+        for (const char* prefix : prefixes)
+            ours = ours || signature.rfind(prefix, 0) == 0;
+        if (!ours || signature.find("systemCopyBuffer") != std::string::npos)
+            continue;
+        ++checked;
+        EXPECT_EQ(scripting::InternalCallCheckTyped(declaration.signature, declaration.typeText()),
+                  scripting::InternalCallCheck::kResolved)
+            << signature << " called as " << declaration.typeText();
+    }
+    EXPECT_GT(checked, 100u);
+}
+
+TEST_F(IMGUIManagedTest, GUICallsWithoutTheModuleRaiseInvalidOperation)
+{
+    StopIMGUIModule();
+    EXPECT_EQ(ExceptionClassName(CatchManaged([] { RazezAraruz::GUI::get_changed(); })),
+              "System.InvalidOperationException");
+    EXPECT_EQ(ExceptionClassName(CatchManaged([] { RazezAraruz::GUIClip::Pop(); })),
+              "System.InvalidOperationException");
+}
+} // namespace
+} // namespace enginetests

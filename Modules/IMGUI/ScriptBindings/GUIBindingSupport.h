@@ -1,0 +1,38 @@
+#pragma once
+// What the GUI's internal calls share: the native style record a managed GUIStyle owns, the
+// conversion of a managed GUIContent into the controls' temporary ring, and the current context's
+// state, which every static GUI call acts on.
+//
+// Main thread only (the managed GUI runs inside OnGUI passes there).
+
+#include <cstddef>
+
+#include "Modules/IMGUI/GUIControls.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Mono/Serialization/GUIStyleValues.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
+
+class GUIState;
+
+// The built-in resource every skin mode answers.
+inline constexpr char kGUIBuiltinSkinName[] = "GameSkin/GameSkin.guiskin";
+
+// The record behind a managed GUIStyle (its m_OwnedPtr): the stored style values first, so the
+// serialization's view of a style wrapper reads the same block, then what only the running GUI keeps.
+struct GUIStyleRecord
+{
+    GUIStyleValues values;
+    Vector2f clipOffset{0.0f, 0.0f};
+};
+static_assert(offsetof(GUIStyleRecord, values) == 0);
+
+// The managed content (m_Text, m_Image, m_Tooltip) in the next slot of the temporary ring; a null
+// content logs "GUIContent is null. Use GUIContent.none." and gives empty texts.
+GUIContent& GUIContentFromManagedTemp(ScriptingObjectPtr content);
+
+// The current GUI context's state. The managed GUI only calls while the module runs; outside it (no
+// states) the call raises InvalidOperationException instead of reaching freed state.
+GUIState& CurrentGUIStateOrThrow();
+
+// The style record an IntPtr style argument names; zero raises ArgumentNullException ("style").
+GUIStyleRecord& StyleArgumentOrThrow(void* style);
