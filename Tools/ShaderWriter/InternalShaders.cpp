@@ -146,8 +146,12 @@ const char kGUITextureEs3[] = "#ifdef VERTEX\n"
 // The immediate GUI's backgrounds and images: the texture times the vertex colour, blended by alpha,
 // cut off where "_GUIClipTexture" (through the clip-texture matrix, from the drawing's coordinates)
 // is transparent, so nothing shows outside the visible part of the innermost clip.
-const char kGUITextureClipShaderJson[] = R"({
-  "name": "Hidden/Internal-GUITextureClip",
+// A shader of the immediate GUI's clipped drawing: `name`, one pass reading "_MainTex" and "_GUIClipTexture"
+// through the clip-texture matrix, its programs "<program>-es2.glsl" and "<program>-es3.glsl".
+std::string GUIClippedShaderJson(const char* name, const char* program)
+{
+    return std::string(R"({
+  "name": ")") + name + R"(",
   "properties": [ { "name": "_MainTex", "type": "texture", "texture": "white", "dimension": 2 } ],
   "subShaders": [ { "passes": [ {
     "state": { "zTest": 8, "zWrite": 0, "culling": 0, "srcBlend": 5, "destBlend": 10 },
@@ -157,8 +161,9 @@ const char kGUITextureClipShaderJson[] = R"({
                                   { "name": "durez_GUIClipTextureMatrix", "index": 128, "rows": 4 } ],
                     "textures": [ { "name": "_MainTex", "index": 0, "dimension": 2 },
                                   { "name": "_GUIClipTexture", "index": 1, "dimension": 2 } ],
-                    "gles20": "gui-texture-clip-es2.glsl", "gles30": "gui-texture-clip-es3.glsl" } ] } ] } ]
+                    "gles20": ")" + program + R"(-es2.glsl", "gles30": ")" + program + R"(-es3.glsl" } ] } ] } ]
 })";
+}
 
 const char kGUITextureClipEs2[] = "#ifdef VERTEX\n"
                                   "attribute vec4 _glesVertex;\n"
@@ -244,20 +249,6 @@ const char kGUIBlitShaderJson[] = R"({
                     "textures": [ { "name": "_MainTex", "index": 0, "dimension": 2 },
                                   { "name": "_GUIClipTexture", "index": 1, "dimension": 2 } ],
                     "gles20": "gui-blit-es2.glsl", "gles30": "gui-blit-es3.glsl" } ] } ] } ]
-})";
-
-const char kGUIClipTextShaderJson[] = R"({
-  "name": "Hidden/Internal-GUITextureClipText",
-  "properties": [ { "name": "_MainTex", "type": "texture", "texture": "white", "dimension": 2 } ],
-  "subShaders": [ { "passes": [ {
-    "state": { "zTest": 8, "zWrite": 0, "culling": 0, "srcBlend": 5, "destBlend": 10 },
-    "variants": [ { "channels": [[0, 0], [3, 3], [4, 4]],
-                    "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
-                                  { "name": "durez_MatrixVP", "index": 64, "rows": 4 },
-                                  { "name": "durez_GUIClipTextureMatrix", "index": 128, "rows": 4 } ],
-                    "textures": [ { "name": "_MainTex", "index": 0, "dimension": 2 },
-                                  { "name": "_GUIClipTexture", "index": 1, "dimension": 2 } ],
-                    "gles20": "gui-clip-text-es2.glsl", "gles30": "gui-clip-text-es3.glsl" } ] } ] } ]
 })";
 
 const char kGUIRoundedRectShaderJson[] = R"({
@@ -847,7 +838,7 @@ bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error
 
 bool BuildInternalGUITextureClipShader(DescribedShaderAsset& out, std::string& error)
 {
-    return BuildBuiltin(kGUITextureClipShaderJson, out, error);
+    return BuildBuiltin(GUIClippedShaderJson("Hidden/Internal-GUITextureClip", "gui-texture-clip").c_str(), out, error);
 }
 
 bool BuildInternalGUITextureBlitShader(DescribedShaderAsset& out, std::string& error)
@@ -857,7 +848,7 @@ bool BuildInternalGUITextureBlitShader(DescribedShaderAsset& out, std::string& e
 
 bool BuildInternalGUITextureClipTextShader(DescribedShaderAsset& out, std::string& error)
 {
-    return BuildBuiltin(kGUIClipTextShaderJson, out, error);
+    return BuildBuiltin(GUIClippedShaderJson("Hidden/Internal-GUITextureClipText", "gui-clip-text").c_str(), out, error);
 }
 
 bool BuildInternalGUIRoundedRectShader(DescribedShaderAsset& out, std::string& error)
@@ -945,9 +936,11 @@ bool BuildInternalTextShader(DescribedShaderAsset& out, std::string& error)
 bool CheckBuiltinShaderPrograms(std::string& error)
 {
     const std::string screenSpaceShadows = ScreenSpaceShadowsShaderJson();
+    const std::string guiClip = GUIClippedShaderJson("Hidden/Internal-GUITextureClip", "gui-texture-clip");
+    const std::string guiClipText = GUIClippedShaderJson("Hidden/Internal-GUITextureClipText", "gui-clip-text");
     for (const char* json :
-         {kErrorShaderJson, kClearShaderJson, kGUITextureShaderJson, kGUITextureClipShaderJson,
-          kGUIBlitShaderJson, kGUIClipTextShaderJson, kGUIRoundedRectShaderJson, kBlitCopyShaderJson,
+         {kErrorShaderJson, kClearShaderJson, kGUITextureShaderJson, guiClip.c_str(), kGUIBlitShaderJson,
+          guiClipText.c_str(), kGUIRoundedRectShaderJson, kBlitCopyShaderJson,
           kBlitTexArraySliceShaderJson, kDepthNormalsShaderJson, screenSpaceShadows.c_str()})
     {
         DescribedShaderAsset asset;
