@@ -63,7 +63,10 @@ namespace
 constexpr int kImages = 1000;
 constexpr int kColumns = 40;
 
-SharedMeshData* MakeQuad()
+constexpr uint8_t kWhite[4] = {255, 255, 255, 255};
+
+// A quad of the given side from the origin, all four vertices in one colour.
+SharedMeshData* MakeQuad(float side, const uint8_t (&colour)[4])
 {
     SharedMeshData* mesh = SharedMeshDataConstruct(kMemVertexData);
     const uint32_t channels = VertexChannelBit(VertexChannel::kPosition) |
@@ -72,12 +75,12 @@ SharedMeshData* MakeQuad()
     mesh->vertexData.Resize(4, channels, 0);
     uint32_t stride = 0;
     uint8_t* positions = mesh->vertexData.GetChannelPointer(VertexChannel::kPosition, stride);
-    const float corners[4][3] = {{0, 0, 0}, {0, 20, 0}, {20, 20, 0}, {20, 0, 0}};
+    const float corners[4][3] = {{0, 0, 0}, {0, side, 0}, {side, side, 0}, {side, 0, 0}};
     for (int i = 0; i < 4; ++i)
         std::memcpy(positions + i * stride, corners[i], sizeof(corners[i]));
     uint8_t* colours = mesh->vertexData.GetChannelPointer(VertexChannel::kColor, stride);
     for (int i = 0; i < 4; ++i)
-        std::memset(colours + i * stride, 255, 4);
+        std::memcpy(colours + i * stride, colour, 4);
     mesh->ResizeIndices16(6);
     const uint16_t indices[6] = {0, 1, 2, 2, 3, 0};
     std::memcpy(mesh->GetIndices16(), indices, sizeof(indices));
@@ -90,7 +93,7 @@ SharedMeshData* MakeQuad()
 
 struct Scene
 {
-    SharedMeshData* mesh = MakeQuad();
+    SharedMeshData* mesh = MakeQuad(20, kWhite);
     std::vector<UI::CanvasSourceRecord*> records;
     std::vector<UI::CanvasInstruction> instructions = std::vector<UI::CanvasInstruction>(kImages);
     std::vector<UI::CanvasInstruction> sorted = std::vector<UI::CanvasInstruction>(kImages);
@@ -324,26 +327,9 @@ struct OverlayFixture
 
     bool MakeCanvas()
     {
-        mesh = SharedMeshDataConstruct(kMemVertexData);
-        const uint32_t channels = VertexChannelBit(VertexChannel::kPosition) |
-                                  VertexChannelBit(VertexChannel::kColor) |
-                                  VertexChannelBit(VertexChannel::kTexCoord0);
-        if (!mesh->vertexData.Resize(4, channels, 0) || !mesh->ResizeIndices16(6))
+        mesh = MakeQuad(kQuad, kQuadColour);
+        if (mesh->vertexData.GetVertexCount() != 4)
             return Fail("no quad mesh");
-        uint32_t stride = 0;
-        uint8_t* positions = mesh->vertexData.GetChannelPointer(VertexChannel::kPosition, stride);
-        const float corners[4][3] = {{0, 0, 0}, {0, kQuad, 0}, {kQuad, kQuad, 0}, {kQuad, 0, 0}};
-        for (int i = 0; i < 4; ++i)
-            std::memcpy(positions + i * stride, corners[i], sizeof(corners[i]));
-        uint8_t* colours = mesh->vertexData.GetChannelPointer(VertexChannel::kColor, stride);
-        for (int i = 0; i < 4; ++i)
-            std::memcpy(colours + i * stride, kQuadColour, 4);
-        const uint16_t quadIndices[6] = {0, 1, 2, 2, 3, 0};
-        std::memcpy(mesh->GetIndices16(), quadIndices, sizeof(quadIndices));
-        SubMesh subMesh;
-        subMesh.indexCount = 6;
-        subMesh.vertexCount = 4;
-        mesh->SetSingleSubMesh(subMesh);
 
         gameObject = CreateGameObjectWithComponentsFlags("Canvas", true, 0, "Transform", nullptr);
         core::string error;
