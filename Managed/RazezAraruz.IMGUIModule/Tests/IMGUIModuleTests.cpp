@@ -16,6 +16,8 @@
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
 #include "Runtime/Input/InputEventQueue.h"
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -254,6 +256,53 @@ TEST_F(IMGUIManagedTest, AStylesStatesAndOffsetsLiveInsideItsRecord)
     EXPECT_NE(copy->m_Ptr, style->m_Ptr);
     copy->Finalize();
     style->Finalize();
+}
+
+// Counts the transfer kinds whose converter table has a row for the managed style class.
+size_t KindsWithStyleRow()
+{
+    const ManagedTransferKind kinds[] = {ManagedTransferKind::kStreamedRead,
+                                         ManagedTransferKind::kStreamedWrite, ManagedTransferKind::kTypeTree,
+                                         ManagedTransferKind::kRemapPPtr, ManagedTransferKind::kSafeRead};
+    size_t count = 0;
+    for (ManagedTransferKind kind : kinds)
+    {
+        const TransferConverterTable* table = GetConverterTable(MakeTransferKindKey(kind, false));
+        if (table == nullptr)
+            continue;
+        for (const ConverterEntry& entry : table->entries)
+            if (entry.klass == GUIStyle::ManagedClass() && entry.fieldExecutor != nullptr &&
+                entry.arrayExecutor != nullptr)
+            {
+                ++count;
+                break;
+            }
+    }
+    return count;
+}
+
+TEST_F(IMGUIManagedTest, StyleFieldsAreSerializedOnlyWhileTheModuleRuns)
+{
+    // The module started after the domain: the tables were made again with the style row.
+    EXPECT_EQ(GetGUIStyleScriptingClass(), GUIStyle::ManagedClass());
+    EXPECT_EQ(KindsWithStyleRow(), 5u);
+    const ScriptingConverterTableHooks running = GetScriptingConverterTableHooks();
+    ASSERT_NE(running.create, nullptr);
+
+    StopIMGUIModule();
+    EXPECT_EQ(GetGUIStyleScriptingClass(), nullptr);
+    EXPECT_EQ(KindsWithStyleRow(), 0u) << "the tables are made again without the row";
+    EXPECT_NE(GetScriptingConverterTableHooks().create, running.create) << "the outer hooks are back";
+
+    // A domain load with the module running gives the class through the create hook.
+    ASSERT_TRUE(StartIMGUIModule());
+    EXPECT_EQ(KindsWithStyleRow(), 5u);
+    GetScriptingConverterTableHooks().destroy();
+    EXPECT_EQ(GetGUIStyleScriptingClass(), nullptr);
+    EXPECT_EQ(KindsWithStyleRow(), 0u);
+    GetScriptingConverterTableHooks().create();
+    EXPECT_EQ(GetGUIStyleScriptingClass(), GUIStyle::ManagedClass());
+    EXPECT_EQ(KindsWithStyleRow(), 5u);
 }
 
 TEST_F(IMGUIManagedTest, AStandaloneStateStartsBlackAndOpaque)
