@@ -11,11 +11,13 @@
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoBehaviourGUIState.h"
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 #include "ScriptingRuntime/ManagedException.h"
 
@@ -28,6 +30,55 @@ ScriptingMethodPtr ManagedGUIMethod(ScriptingMethodPtr IMGUIScriptingClasses::*r
     if (FindManagedClassSilent("RazezAraruz.IMGUIModule.dll", "RazezAraruz", "GUIUtility") == nullptr)
         return nullptr;
     return GetIMGUIScriptingClasses().*row;
+}
+
+// The style field row of the serializer: the converter tables hold it only while the managed style
+// class is given, so the module's create hook finds the class (once a domain's classes are built, just
+// before the tables are made) and the destroy hook takes it back. The hooks wrap the ones installed
+// before the module started.
+ScriptingConverterTableHooks g_OuterConverterHooks;
+
+void GiveManagedStyleClass()
+{
+    SetGUIStyleScriptingClass(
+        FindManagedClassSilent("RazezAraruz.IMGUIModule.dll", "RazezAraruz", "GUIStyle"));
+}
+void CreateConverterTablesWithStyles()
+{
+    GiveManagedStyleClass();
+    if (g_OuterConverterHooks.create != nullptr)
+        g_OuterConverterHooks.create();
+}
+void DestroyConverterTablesWithStyles()
+{
+    if (g_OuterConverterHooks.destroy != nullptr)
+        g_OuterConverterHooks.destroy();
+    SetGUIStyleScriptingClass(nullptr);
+}
+bool ConverterTablesMade()
+{
+    return GetConverterTable(MakeTransferKindKey(ManagedTransferKind::kStreamedRead, false)) != nullptr;
+}
+void InstallStyleConverterHooks()
+{
+    g_OuterConverterHooks = GetScriptingConverterTableHooks();
+    ScriptingConverterTableHooks hooks;
+    hooks.create = &CreateConverterTablesWithStyles;
+    hooks.destroy = &DestroyConverterTablesWithStyles;
+    SetScriptingConverterTableHooks(hooks);
+    // A domain loaded before the module started has its tables already: they are made again with the row.
+    if (ConverterTablesMade())
+        CreateConverterTablesWithStyles();
+}
+void RemoveStyleConverterHooks()
+{
+    if (GetScriptingConverterTableHooks().create == &CreateConverterTablesWithStyles)
+        SetScriptingConverterTableHooks(g_OuterConverterHooks);
+    const bool hadStyles = GetGUIStyleScriptingClass() != nullptr;
+    SetGUIStyleScriptingClass(nullptr);
+    if (hadStyles && ConverterTablesMade() && g_OuterConverterHooks.create != nullptr)
+        g_OuterConverterHooks.create();
+    g_OuterConverterHooks = ScriptingConverterTableHooks();
 }
 
 // The OnGUI of one behaviour as a pass body.
@@ -201,6 +252,7 @@ bool StartIMGUIModule()
     GetPlayerLoopCallbacks().E15 = &IMGUIRepaintDisplay;
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].RegisterWith(&SkipOnGUI);
     GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].RegisterWith(&ResumeOnGUI);
+    InstallStyleConverterHooks();
     return true;
 }
 
@@ -208,6 +260,7 @@ void StopIMGUIModule()
 {
     if (g_Module.module == nullptr)
         return;
+    RemoveStyleConverterHooks();
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].UnregisterWith(&SkipOnGUI);
     GlobalCallbacksGet()[kGlobalCallbackDomainLoaded].UnregisterWith(&ResumeOnGUI);
     if (PlayerLoopSlot(PlayerLoopSystem::PreUpdate_IMGUISendQueuedEvents) == &IMGUISendQueuedEvents)

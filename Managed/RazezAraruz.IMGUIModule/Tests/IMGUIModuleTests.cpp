@@ -16,6 +16,9 @@
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
 #include "Runtime/Input/InputEventQueue.h"
+#include "Runtime/Mono/Serialization/SerializationCommands.h"
+#include "Runtime/Scripting/ScriptingManager.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -55,6 +58,13 @@ struct GuiPanelFixture : RazezAraruz::MonoBehaviour
     }
 };
 
+// A behaviour with a serialized style field.
+struct StyledPanel : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(StyledPanel, RazezAraruz::MonoBehaviour)
+    RazezAraruz::GUIStyle* style;
+};
+
 // A behaviour whose OnGUI targets display 1 only.
 struct SecondDisplayGui : RazezAraruz::MonoBehaviour
 {
@@ -70,6 +80,11 @@ SCRIPTING_CLASS(enginetests::GuiPanelFixture, "ExportFixture", "GuiPanelFixture"
     SCRIPTING_FIELD(toggled);
     SCRIPTING_FIELD(exitOnRepaint);
     SCRIPTING_METHOD(OnGUI);
+}
+
+SCRIPTING_CLASS(enginetests::StyledPanel, "ExportFixture", "StyledPanel", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(style);
 }
 
 SCRIPTING_CLASS(enginetests::SecondDisplayGui, "ExportFixture", "SecondDisplayGui",
@@ -254,6 +269,78 @@ TEST_F(IMGUIManagedTest, AStylesStatesAndOffsetsLiveInsideItsRecord)
     EXPECT_NE(copy->m_Ptr, style->m_Ptr);
     copy->Finalize();
     style->Finalize();
+}
+
+// Counts the transfer kinds whose converter table has a row for the managed style class.
+size_t KindsWithStyleRow()
+{
+    const ManagedTransferKind kinds[] = {ManagedTransferKind::kStreamedRead,
+                                         ManagedTransferKind::kStreamedWrite, ManagedTransferKind::kTypeTree,
+                                         ManagedTransferKind::kRemapPPtr, ManagedTransferKind::kSafeRead};
+    size_t count = 0;
+    for (ManagedTransferKind kind : kinds)
+    {
+        const TransferConverterTable* table = GetConverterTable(MakeTransferKindKey(kind, false));
+        if (table == nullptr)
+            continue;
+        for (const ConverterEntry& entry : table->entries)
+            if (entry.klass == GUIStyle::ManagedClass() && entry.fieldExecutor != nullptr &&
+                entry.arrayExecutor != nullptr)
+            {
+                ++count;
+                break;
+            }
+    }
+    return count;
+}
+
+TEST_F(IMGUIManagedTest, StyleFieldsAreSerializedOnlyWhileTheModuleRuns)
+{
+    // The module started after the domain: the tables were made again with the style row.
+    EXPECT_EQ(GetGUIStyleScriptingClass(), GUIStyle::ManagedClass());
+    EXPECT_EQ(KindsWithStyleRow(), 5u);
+    const ScriptingConverterTableHooks running = GetScriptingConverterTableHooks();
+    ASSERT_NE(running.create, nullptr);
+
+    StopIMGUIModule();
+    EXPECT_EQ(GetGUIStyleScriptingClass(), nullptr);
+    EXPECT_EQ(KindsWithStyleRow(), 0u) << "the tables are made again without the row";
+    EXPECT_NE(GetScriptingConverterTableHooks().create, running.create) << "the outer hooks are back";
+
+    // A domain load with the module running gives the class through the create hook.
+    ASSERT_TRUE(StartIMGUIModule());
+    EXPECT_EQ(KindsWithStyleRow(), 5u);
+    GetScriptingConverterTableHooks().destroy();
+    EXPECT_EQ(GetGUIStyleScriptingClass(), nullptr);
+    EXPECT_EQ(KindsWithStyleRow(), 0u);
+    GetScriptingConverterTableHooks().create();
+    EXPECT_EQ(GetGUIStyleScriptingClass(), GUIStyle::ManagedClass());
+    EXPECT_EQ(KindsWithStyleRow(), 5u);
+}
+
+TEST_F(IMGUIManagedTest, AScriptsStyleFieldStreamsAndReadsBack)
+{
+    MonoBehaviour* behaviour = AddScript(*NewGameObject("Styled"), StyledPanel::ManagedClass());
+    ASSERT_NE(behaviour, nullptr);
+    auto* panel = static_cast<StyledPanel*>(behaviour->GetInstance());
+    GUIStyle* style = GUIStyle::New();
+    style->set_name(scripting::StringNew("panel"));
+    style->set_fontSize(13);
+    style->get_padding()->set_top(4);
+    panel->style = style;
+
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteObjectToMemory(*behaviour, bytes, 0));
+    panel->style = nullptr;
+    ASSERT_TRUE(ReadObjectFromMemory(*behaviour, bytes, 0));
+    GUIStyle* read = panel->style;
+    ASSERT_NE(read, nullptr);
+    EXPECT_NE(read, style);
+    EXPECT_EQ(read->get_fontSize(), 13);
+    EXPECT_EQ(read->get_padding()->get_top(), 4);
+    scripting::String* name = read->get_name();
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(scripting::StringLength(name), 5);
 }
 
 TEST_F(IMGUIManagedTest, AStandaloneStateStartsBlackAndOpaque)
