@@ -791,7 +791,8 @@ engine_area(ManagedUI
 engine_area(ManagedTextMeshUtilities
     DIRS Managed/TextMesh/Utilities
     DEPS ManagedUI
-    LIBS ScriptingRuntime)
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
 
 # The text package's text components "TextMesh.dll", interface graphics; an OBJECT library like the
 # core module, so its registrations are kept.

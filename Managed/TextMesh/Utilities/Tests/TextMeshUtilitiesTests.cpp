@@ -13,12 +13,6 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
-// The collector scans thread stacks; AddressSanitizer's fake stacks would hide locals from it.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_stack_use_after_return=0";
-}
-
 namespace
 {
 using TextMesh::TMP_ArrayGrowth;
