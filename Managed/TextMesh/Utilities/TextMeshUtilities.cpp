@@ -1,5 +1,8 @@
 #include "Managed/TextMesh/Utilities/TextMeshUtilities.h"
 
+#include "Managed/TextMesh/Utilities/TextMeshPools.h"
+#include "ScriptingRuntime/Registration.h"
+
 #include <bit>
 #include <limits>
 
@@ -83,3 +86,9 @@ std::int32_t ConvertLegacyAlignment(std::int32_t legacy)
     return (256 << row) | (1 << column);
 }
 } // namespace TextMesh
+
+SCRIPTING_CLASS(TextMesh::TMP_ObjectPoolDefinition, TextMesh::kTextMeshUtilityNamespace, "TMP_ObjectPool`1",
+                TextMesh::kTextMeshUtilityFileName)
+{
+    builder.GenericDefinition();
+}
