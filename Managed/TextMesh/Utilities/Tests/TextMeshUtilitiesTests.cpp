@@ -7,9 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/TextMesh/Utilities/TextMeshRecords.h"
 #include "Managed/TextMesh/Utilities/TextMeshUtilities.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -260,5 +263,26 @@ TEST_F(TextMeshUtilitiesTest, SettersStoreOnlyOnAChange)
     EXPECT_FALSE(props::SetEquatable(count, 3));
     EXPECT_TRUE(props::SetEquatable(count, 4));
     EXPECT_EQ(count, 4);
+}
+} // namespace
+
+namespace
+{
+std::string Utf8Of(scripting::String* text)
+{
+    std::string out;
+    EXPECT_TRUE(scripting::StringToUtf8(text, out));
+    return out;
+}
+
+TEST_F(TextMeshUtilitiesTest, RecordsPrintTheirFieldsInOrder)
+{
+    const RazezAraruz::Vector2 low{-1.5f, 2.0f};
+    const RazezAraruz::Vector2 high{3.25f, 4.0f};
+    EXPECT_EQ(Utf8Of(TextMesh::TMP_Extents::Of(low, high).ToString()), "Min (-1.5, 2)   Max (3.25, 4)");
+    EXPECT_EQ(Utf8Of(TextMesh::TMP_MeshExtents::Of(low, high).ToString()), "Min (-1.5, 2)   Max (3.25, 4)");
+    EXPECT_EQ(Utf8Of(TextMesh::TMP_FrameRecord{1.0f, 2.0f, 30.0f, 40.0f}.ToString()),
+              "x: 1 y: 2 h: 40 w: 30");
+    EXPECT_EQ(Utf8Of(TextMesh::TMP_SizeRecord{30.0f, 40.0f}.ToString()), "w: 30 h: 40");
 }
 } // namespace
