@@ -97,6 +97,11 @@ struct TMP_TagStack
 
     T Remove()
     {
+        if (Length() == 0)
+        {
+            count = 0; // no base entry to fall back to
+            return T{};
+        }
         count -= 1;
         if (count <= 0)
         {

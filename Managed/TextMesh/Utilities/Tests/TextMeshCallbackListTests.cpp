@@ -62,7 +62,7 @@ void CallsAgainOnce()
     g_List->Call();
 }
 
-class CallbackListTest : public ::testing::Test
+class TextMeshCallbackListTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -82,7 +82,7 @@ protected:
     Plain m_List;
 };
 
-TEST_F(CallbackListTest, CallbacksRunOnceEachInInsertionOrder)
+TEST_F(TextMeshCallbackListTest, CallbacksRunOnceEachInInsertionOrder)
 {
     EXPECT_TRUE(CallAndTake().empty());
     m_List.Remove(&First); // never added: harmless
@@ -97,7 +97,7 @@ TEST_F(CallbackListTest, CallbacksRunOnceEachInInsertionOrder)
     EXPECT_EQ(CallAndTake(), (std::vector<int>{1, 2}));
 }
 
-TEST_F(CallbackListTest, TheWalkFollowsChangesMadeWhileItRuns)
+TEST_F(TextMeshCallbackListTest, TheWalkFollowsChangesMadeWhileItRuns)
 {
     struct Case
     {
@@ -140,7 +140,7 @@ void AddTwice(std::int32_t value, float scale)
     g_Sum += 2 * static_cast<std::int32_t>(static_cast<float>(value) * scale);
 }
 
-TEST_F(CallbackListTest, ArgumentsReachEveryCallback)
+TEST_F(TextMeshCallbackListTest, ArgumentsReachEveryCallback)
 {
     TMP_CallbackList<std::int32_t, float> list;
     g_Sum = 0;

@@ -15,9 +15,9 @@ namespace uitests
 {
 namespace
 {
-using ComponentHelpersTest = UITest;
+using TextMeshComponentHelpersTest = UITest;
 
-TEST_F(ComponentHelpersTest, GetOrAddComponentAddsOnlyWhenMissing)
+TEST_F(TextMeshComponentHelpersTest, GetOrAddComponentAddsOnlyWhenMissing)
 {
     RazezAraruz::GameObject* holder = NewObject("Holder");
     ASSERT_NE(holder, nullptr);
@@ -29,7 +29,7 @@ TEST_F(ComponentHelpersTest, GetOrAddComponentAddsOnlyWhenMissing)
     EXPECT_EQ(TextMesh::GetOrAddComponent<RazezAraruz::Light>(nullptr), nullptr);
 }
 
-TEST_F(ComponentHelpersTest, FindByInstanceIdFindsTheFirstMatch)
+TEST_F(TextMeshComponentHelpersTest, FindByInstanceIdFindsTheFirstMatch)
 {
     RazezAraruz::GameObject* a = NewObject("A");
     RazezAraruz::GameObject* b = NewObject("B");

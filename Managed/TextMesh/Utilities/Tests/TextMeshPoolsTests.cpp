@@ -17,7 +17,7 @@ namespace
 {
 using IntList = scripting::List<std::int32_t>;
 using ListObjectPool = TextMesh::TMP_ObjectPool<IntList>;
-using PoolsTest = UITest;
+using TextMeshPoolsTest = UITest;
 
 std::int32_t g_Gets;
 std::int32_t g_Releases;
@@ -30,7 +30,7 @@ void CountRelease(IntList*)
     ++g_Releases;
 }
 
-TEST_F(PoolsTest, ObjectsAreReusedLastReleasedFirst)
+TEST_F(TextMeshPoolsTest, ObjectsAreReusedLastReleasedFirst)
 {
     g_Gets = g_Releases = 0;
     ListObjectPool* pool = ListObjectPool::New(&CountGet, &CountRelease);
@@ -50,7 +50,7 @@ TEST_F(PoolsTest, ObjectsAreReusedLastReleasedFirst)
     EXPECT_EQ(g_Releases, 2);
 }
 
-TEST_F(PoolsTest, ASecondReleaseOfTheTopObjectIsRefused)
+TEST_F(TextMeshPoolsTest, ASecondReleaseOfTheTopObjectIsRefused)
 {
     g_Gets = g_Releases = 0;
     ListObjectPool* pool = ListObjectPool::New(nullptr, &CountRelease);
@@ -68,7 +68,7 @@ TEST_F(PoolsTest, ASecondReleaseOfTheTopObjectIsRefused)
     EXPECT_EQ(pool->get_countAll(), 2);
 }
 
-TEST_F(PoolsTest, ListsComeBackEmpty)
+TEST_F(TextMeshPoolsTest, ListsComeBackEmpty)
 {
     IntList* list = TextMesh::TMP_ListPool<std::int32_t>::Get();
     ASSERT_NE(list, nullptr);

@@ -13,7 +13,7 @@ namespace
 {
 using RazezAraruz::Color;
 using TextMesh::TMP_ColorGradient;
-using SharedObjectsTest = UITest;
+using TextMeshSharedObjectsTest = UITest;
 
 void ExpectColor(const Color& actual, const Color& expected)
 {
@@ -23,7 +23,7 @@ void ExpectColor(const Color& actual, const Color& expected)
     EXPECT_EQ(actual.a, expected.a);
 }
 
-TEST_F(SharedObjectsTest, GradientsTakeTheirCornersInOrder)
+TEST_F(TextMeshSharedObjectsTest, GradientsTakeTheirCornersInOrder)
 {
     const Color red{1, 0, 0, 1};
     const Color green{0, 1, 0, 1};
@@ -56,7 +56,7 @@ TEST_F(SharedObjectsTest, GradientsTakeTheirCornersInOrder)
         RazezAraruz::Object::DestroyImmediate(c.gradient);
 }
 
-TEST_F(SharedObjectsTest, NotificationsSetOnlyTheFieldsTheyName)
+TEST_F(TextMeshSharedObjectsTest, NotificationsSetOnlyTheFieldsTheyName)
 {
     auto* withValue = static_cast<TextMesh::TMP_NotificationArgs*>(
         scripting::ObjectNew(TextMesh::TMP_NotificationArgs::ManagedClass()));

@@ -136,6 +136,9 @@ TEST_F(TextMeshUtilitiesTest, AStackWithoutStorageAnswersZero)
     EXPECT_EQ(stack.count, 0);
     EXPECT_EQ(stack.Top(), 0);
     EXPECT_EQ(stack.Remove(), 0);
+    EXPECT_EQ(stack.count, 0);
+    EXPECT_EQ(stack.Top(), 0);
+    EXPECT_EQ(stack.BelowTop(), 0);
     stack.Push(9);
     EXPECT_EQ(stack.capacity, 4);
     EXPECT_EQ(stack.Top(), 9);
