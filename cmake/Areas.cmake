@@ -104,6 +104,8 @@
 #                register their commands with it
 #   ManagedUI    the managed interface framework "RazezAraruz.UI.dll" (buttons, graphics, the canvas
 #                scaler, the event system over the input kit's pointer)
+#   ManagedTextMeshUtilities  the text package's shared helpers (tag stacks, array growth, style
+#                counters, legacy alignments, change-detecting setters), the package's lowest folder
 #   ManagedTextMesh  the text package's text components "TextMesh.dll", interface graphics
 #   GameDevTools  the developer tools on no managed code: the GIF encoder of recordings, its
 #                quantiser, LZW coder and worker thread
@@ -785,11 +787,18 @@ engine_area(ManagedUI
     LIBS ScriptingRuntime InputKit
     TEST_DEPS Export EngineTestSupport)
 
+# The text package's shared helpers, below every other folder of the package.
+engine_area(ManagedTextMeshUtilities
+    DIRS Managed/TextMesh/Utilities
+    DEPS ManagedUI
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The text package's text components "TextMesh.dll", interface graphics; an OBJECT library like the
 # core module, so its registrations are kept.
 engine_area(ManagedTextMesh
     DIRS Managed/TextMesh/TextComponents
-    DEPS ManagedUI
+    DEPS ManagedUI ManagedTextMeshUtilities
     LIBS ScriptingRuntime)
 
 engine_area(GameServices

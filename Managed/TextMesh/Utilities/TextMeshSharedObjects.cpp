@@ -1,0 +1,101 @@
+#include "Managed/TextMesh/Utilities/TextMeshSharedObjects.h"
+
+#include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace TextMesh
+{
+namespace
+{
+TMP_ColorGradient* Allocate()
+{
+    auto* gradient = static_cast<TMP_ColorGradient*>(scripting::ObjectNew(TMP_ColorGradient::ManagedClass()));
+    if (gradient == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    return gradient;
+}
+} // namespace
+
+void TMP_ColorGradient::Construct()
+{
+    ConstructWithColor(kColorGradientDefaultColor);
+}
+
+void TMP_ColorGradient::ConstructWithColor(RazezAraruz::Color color)
+{
+    ConstructWithColors(color, color, color, color);
+}
+
+void TMP_ColorGradient::ConstructWithColors(RazezAraruz::Color topLeftColor, RazezAraruz::Color topRightColor,
+                                            RazezAraruz::Color bottomLeftColor,
+                                            RazezAraruz::Color bottomRightColor)
+{
+    ScriptableObject::Construct();
+    topLeft = topLeftColor;
+    topRight = topRightColor;
+    bottomLeft = bottomLeftColor;
+    bottomRight = bottomRightColor;
+}
+
+TMP_ColorGradient* TMP_ColorGradient::New()
+{
+    TMP_ColorGradient* gradient = Allocate();
+    gradient->Construct();
+    return gradient;
+}
+
+TMP_ColorGradient* TMP_ColorGradient::New(RazezAraruz::Color color)
+{
+    TMP_ColorGradient* gradient = Allocate();
+    gradient->ConstructWithColor(color);
+    return gradient;
+}
+
+TMP_ColorGradient* TMP_ColorGradient::New(RazezAraruz::Color topLeftColor, RazezAraruz::Color topRightColor,
+                                          RazezAraruz::Color bottomLeftColor,
+                                          RazezAraruz::Color bottomRightColor)
+{
+    TMP_ColorGradient* gradient = Allocate();
+    gradient->ConstructWithColors(topLeftColor, topRightColor, bottomLeftColor, bottomRightColor);
+    return gradient;
+}
+
+void TMP_NotificationArgs::ConstructWithValue(std::int32_t notificationKind, float notificationValue)
+{
+    kind = notificationKind;
+    value = notificationValue;
+}
+
+void TMP_NotificationArgs::ConstructWithData(std::int32_t notificationKind,
+                                             scripting::Object* notificationData)
+{
+    kind = notificationKind;
+    data = notificationData;
+}
+} // namespace TextMesh
+
+using TextMesh::TMP_ColorGradient;
+using TextMesh::TMP_NotificationArgs;
+
+SCRIPTING_CLASS(TMP_ColorGradient, TextMesh::kTextMeshUtilityNamespace, "TMP_ColorGradient",
+                TextMesh::kTextMeshUtilityFileName)
+{
+    builder.template Field<&TMP_ColorGradient::topLeft>("topLeft", scripting::kFieldPublic);
+    builder.template Field<&TMP_ColorGradient::topRight>("topRight", scripting::kFieldPublic);
+    builder.template Field<&TMP_ColorGradient::bottomLeft>("bottomLeft", scripting::kFieldPublic);
+    builder.template Field<&TMP_ColorGradient::bottomRight>("bottomRight", scripting::kFieldPublic);
+    builder.Constructor<&TMP_ColorGradient::Construct>();
+    builder.Constructor<&TMP_ColorGradient::ConstructWithColor>();
+    builder.Constructor<&TMP_ColorGradient::ConstructWithColors>();
+}
+
+SCRIPTING_CLASS(TMP_NotificationArgs, TextMesh::kTextMeshUtilityNamespace, "TMP_NotificationArgs",
+                TextMesh::kTextMeshUtilityFileName)
+{
+    builder.template Field<&TMP_NotificationArgs::kind>("kind", scripting::kFieldPublic);
+    builder.template Field<&TMP_NotificationArgs::value>("value", scripting::kFieldPublic);
+    builder.template Field<&TMP_NotificationArgs::data>("data", scripting::kFieldPublic);
+    builder.Constructor<&TMP_NotificationArgs::ConstructWithValue>();
+    builder.Constructor<&TMP_NotificationArgs::ConstructWithData>();
+}
