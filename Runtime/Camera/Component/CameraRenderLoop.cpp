@@ -468,6 +468,12 @@ public:
         RenderForwardShaderLoop(context, queue, input, opaque, !dynamicBatching, clearFirst, flags);
     }
     void DrawSkybox(RenderLoopContext&) override { CameraRenderSkybox(m_Camera); }
+    // The deferred shading loop has no targets over the device here yet: the driver draws these
+    // cameras' opaque queues forward.
+    bool RunDeferredShadingLoop(RenderLoopContext&, dynamic_array<RenderQueueEntry>&) override
+    {
+        return false;
+    }
     void RenderMotionVectors(RenderLoopContext&) override {}
     void RenderHalos(RenderLoopContext&) override {}
     void SetTemporaryTextureStereo(RenderLoopContext&, bool) override {}

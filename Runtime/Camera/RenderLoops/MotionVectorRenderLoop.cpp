@@ -117,23 +117,19 @@ Shader* MotionVectorSettingShader()
 }
 } // namespace
 
-const MotionVectorPropertyIDs& GetMotionVectorPropertyIDs()
+MotionVectorPropertyIDs GetMotionVectorPropertyIDs()
 {
-    static const MotionVectorPropertyIDs ids = []
-    {
-        MotionVectorPropertyIDs out;
-        out.previousVP = FastPropertyNameFromString("_PreviousVP");
-        out.nonJitteredVP = FastPropertyNameFromString("_NonJitteredVP");
-        out.stereoPreviousVP = FastPropertyNameFromString("_StereoPreviousVP");
-        out.stereoNonJitteredVP = FastPropertyNameFromString("_StereoNonJitteredVP");
-        out.previousM = FastPropertyNameFromString("_PreviousM");
-        out.hasLastPositionData = FastPropertyNameFromString("_HasLastPositionData");
-        out.forceNoMotion = FastPropertyNameFromString("_ForceNoMotion");
-        out.motionVectorDepthBias = FastPropertyNameFromString("_MotionVectorDepthBias");
-        out.cameraMotionVectorsTexture = FastPropertyNameFromString("_CameraMotionVectorsTexture");
-        return out;
-    }();
-    return ids;
+    MotionVectorPropertyIDs out;
+    out.previousVP = FastPropertyNameFromString("_PreviousVP");
+    out.nonJitteredVP = FastPropertyNameFromString("_NonJitteredVP");
+    out.stereoPreviousVP = FastPropertyNameFromString("_StereoPreviousVP");
+    out.stereoNonJitteredVP = FastPropertyNameFromString("_StereoNonJitteredVP");
+    out.previousM = FastPropertyNameFromString("_PreviousM");
+    out.hasLastPositionData = FastPropertyNameFromString("_HasLastPositionData");
+    out.forceNoMotion = FastPropertyNameFromString("_ForceNoMotion");
+    out.motionVectorDepthBias = FastPropertyNameFromString("_MotionVectorDepthBias");
+    out.cameraMotionVectorsTexture = FastPropertyNameFromString("_CameraMotionVectorsTexture");
+    return out;
 }
 
 MotionVectorRenderLoop::MotionVectorRenderLoop(MemLabelId label, RenderLoopContext& owner,
@@ -276,7 +272,7 @@ void MotionVectorJob(GfxDevice& device, ShaderKeywordSet& keywords, const Motion
     // Every object is drawn alone: no dynamic batching, no instancing.
     BatchRenderer batch(device, *nodes, false, false, true);
     BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
-    const MotionVectorPropertyIDs& ids = GetMotionVectorPropertyIDs();
+    const MotionVectorPropertyIDs ids = GetMotionVectorPropertyIDs();
     const float depthBias = loop.enableDynamicBatching ? kMotionVectorDynamicBatchingDepthBias : 0.0f;
     const size_t last = std::min(first + count, loop.items.size());
     for (size_t i = first; i < last; ++i)
@@ -358,7 +354,7 @@ bool RenderMotionVectors(RenderLoopContext& context, const MotionVectorFrame& fr
         return false;
 
     // 5. The camera's motion.
-    const MotionVectorPropertyIDs& ids = GetMotionVectorPropertyIDs();
+    const MotionVectorPropertyIDs ids = GetMotionVectorPropertyIDs();
     if (frame.singlePassStereo)
     {
         SetTwoMatrices(material->properties, ids.stereoPreviousVP, frame.previousViewProjection);

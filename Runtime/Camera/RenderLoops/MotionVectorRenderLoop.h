@@ -195,4 +195,6 @@ struct MotionVectorPropertyIDs
     int32_t motionVectorDepthBias = 0;
     int32_t cameraMotionVectorsTexture = 0;
 };
-const MotionVectorPropertyIDs& GetMotionVectorPropertyIDs();
+// Looked up on each call: the name registry can be made anew (player restarts, tests), and an
+// identifier kept from before would name another property or none.
+MotionVectorPropertyIDs GetMotionVectorPropertyIDs();

@@ -12,8 +12,8 @@
 
 int32_t RenderLoopDrawnPath(int32_t renderingPath)
 {
-    (void)renderingPath;
-    return kRenderingPathForward;
+    return renderingPath == kRenderingPathDeferredShading ? kRenderingPathDeferredShading
+                                                          : kRenderingPathForward;
 }
 
 RenderLoop* CreateRenderLoop()
@@ -288,10 +288,21 @@ void RunRenderLoop(RenderLoop& loop, const RenderLoopFrame& frame, RenderLoopSte
     SetRenderLoopCallbackNodes(*context, frame.callbackNodes, frame.callbackNodeCount);
     BuildRenderQueues(*context, frame.queues);
 
-    // Opaque geometry. The deferred paths draw through the forward loop until their own loops
-    // exist; they will then run their loop here, the forward leftovers after it, and hand their
-    // depth textures to the transparent step below.
-    if (RenderLoopDrawnPath(frame.renderingPath) == kRenderingPathForward)
+    // Opaque geometry. Deferred shading draws its loop first and the forward loop draws what it
+    // left over, over the targets it has already cleared; a camera that cannot draw the deferred
+    // loop draws its whole opaque queue forward.
+    bool opaqueDrawn = false;
+    if (RenderLoopDrawnPath(frame.renderingPath) == kRenderingPathDeferredShading)
+    {
+        dynamic_array<RenderQueueEntry> leftovers(kMemTempAlloc);
+        if (steps.RunDeferredShadingLoop(*context, leftovers))
+        {
+            opaqueDrawn = true;
+            if (!leftovers.empty())
+                steps.RunForwardLoop(*context, leftovers, true, true, false, 0);
+        }
+    }
+    if (!opaqueDrawn)
         steps.RunForwardLoop(*context, context->opaqueQueue, true, true, true, 0);
 
     steps.DrawSkybox(*context);

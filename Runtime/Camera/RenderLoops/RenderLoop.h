@@ -71,8 +71,9 @@ enum RenderingPathValue : int32_t
     kRenderingPathDeferredShading = 3,
 };
 
-// The paths the loops that exist draw: the deferred paths run the forward loop until their own
-// loops exist.
+// The loop that draws a camera's opaque geometry on its actual rendering path (already reduced to
+// what the device supports): deferred shading draws its own loop; every other path, the legacy
+// deferred path included until its loop exists, draws through the forward loop.
 int32_t RenderLoopDrawnPath(int32_t renderingPath);
 
 class RenderLoopContext;
@@ -286,6 +287,11 @@ public:
                                 bool opaque, bool dynamicBatching, bool clearFirst, uint32_t flags) = 0;
     // The camera's skybox with the command buffers around it, when it clears to one.
     virtual void DrawSkybox(RenderLoopContext& context) = 0;
+    // Draws the opaque queue through the deferred shading loop and appends what that loop leaves to
+    // the forward loop to `leftovers`; false when the camera cannot draw it, and the driver then draws
+    // the whole opaque queue through the forward loop.
+    virtual bool RunDeferredShadingLoop(RenderLoopContext& context,
+                                        dynamic_array<RenderQueueEntry>& leftovers) = 0;
     virtual void RenderMotionVectors(RenderLoopContext& context) = 0;
     virtual void RenderHalos(RenderLoopContext& context) = 0;
     // true: the temporary-texture pool takes the camera's stereo mode; false: back to none.

@@ -375,10 +375,18 @@ TEST(RenderLoopContext, HoldsTheScenesReferenceUntilTheLastContextReference)
     DestroyRenderLoop(loop);
 }
 
-TEST(RenderLoopPath, DeferredPathsRunTheForwardLoopForNow)
+TEST(RenderLoopPath, OnlyDeferredShadingHasALoopOfItsOwn)
 {
-    for (int32_t path : {0, 1, 2, 3, 7})
-        EXPECT_EQ(RenderLoopDrawnPath(path), kRenderingPathForward) << path;
+    const struct
+    {
+        int32_t path;
+        int32_t drawn;
+    } cases[] = {
+        {0, kRenderingPathForward},         {1, kRenderingPathForward}, {2, kRenderingPathForward},
+        {3, kRenderingPathDeferredShading}, {7, kRenderingPathForward}, {-1, kRenderingPathForward},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(RenderLoopDrawnPath(c.path), c.drawn) << c.path;
 }
 
 TEST_F(RenderLoopTest, EntriesFromRenderNodes)
@@ -503,15 +511,26 @@ public:
     void RunForwardLoop(RenderLoopContext& context, dynamic_array<RenderQueueEntry>& queue, bool opaque,
                         bool dynamicBatching, bool clearFirst, uint32_t flags) override
     {
-        const bool isOpaqueQueue = &queue == &context.opaqueQueue;
-        calls.push_back(std::string("forward ") + (isOpaqueQueue ? "opaqueQueue" : "transparentQueue") + " " +
-                        (opaque ? "opaque" : "transparent") + (dynamicBatching ? " batching" : "") +
-                        (clearFirst ? " clear" : "") + " flags " + std::to_string(flags) + " entries " +
-                        std::to_string(queue.size()));
+        const char* name = &queue == &context.opaqueQueue        ? "opaqueQueue"
+                           : &queue == &context.transparentQueue ? "transparentQueue"
+                                                                 : "other";
+        calls.push_back(std::string("forward ") + name + " " + (opaque ? "opaque" : "transparent") +
+                        (dynamicBatching ? " batching" : "") + (clearFirst ? " clear" : "") + " flags " +
+                        std::to_string(flags) + " entries " + std::to_string(queue.size()));
         // Wireframe changes made by a loop are undone at the end.
         wireframe = true;
     }
     void DrawSkybox(RenderLoopContext&) override { calls.push_back("skybox"); }
+    bool RunDeferredShadingLoop(RenderLoopContext& context,
+                                dynamic_array<RenderQueueEntry>& leftovers) override
+    {
+        calls.push_back("deferred entries " + std::to_string(context.opaqueQueue.size()));
+        if (!drawsDeferred)
+            return false;
+        for (size_t i = 0; i < leftoverCount && i < context.opaqueQueue.size(); ++i)
+            leftovers.push_back(context.opaqueQueue[i]);
+        return true;
+    }
     void RenderMotionVectors(RenderLoopContext&) override { calls.push_back("motion vectors"); }
     void RenderHalos(RenderLoopContext&) override { calls.push_back("halos"); }
     void SetTemporaryTextureStereo(RenderLoopContext&, bool cameraMode) override
@@ -527,6 +546,9 @@ public:
         calls.push_back(std::string("matrices ") + (jittered ? "jittered" : "plain"));
     }
     bool wireframe = false;
+    // Whether the deferred loop draws, and how many of the opaque entries it leaves over.
+    bool drawsDeferred = false;
+    size_t leftoverCount = 0;
     std::vector<std::string> calls;
 };
 } // namespace
@@ -549,7 +571,7 @@ TEST_F(RenderLoopTest, RunsTheStepsInTheirFixedOrderOnEveryPath)
             frame.camera.orthographic = true;
             frame.skipCallbackNodes = true;
             RunRenderLoop(*loop, frame, steps);
-            const std::vector<std::string> want = {
+            std::vector<std::string> want = {
                 "forward opaqueQueue opaque batching clear flags 0 entries 2",
                 "skybox",
                 "motion vectors",
@@ -562,11 +584,51 @@ TEST_F(RenderLoopTest, RunsTheStepsInTheirFixedOrderOnEveryPath)
                 "matrices jittered",
                 "wireframe off",
             };
+            // A camera that cannot draw the deferred loop draws its opaque queue forward.
+            if (path == kRenderingPathDeferredShading)
+                want.insert(want.begin(), "deferred entries 2");
             EXPECT_EQ(steps.calls, want) << "path " << path;
             EXPECT_FALSE(steps.wireframe);
             EXPECT_EQ(context->transparencySortMode, kTransparencySortOrthographic);
             EXPECT_TRUE(context->skipCallbackNodes);
         }
+    }
+}
+
+// Deferred shading draws its loop and then the forward loop over its leftovers alone, without
+// clearing again; with no leftovers the forward loop is not run for the opaque geometry.
+TEST_F(RenderLoopTest, DeferredShadingDrawsItsLoopThenTheLeftoversForward)
+{
+    FakeNode node;
+    node.materials = {MaterialView(-1, 2000), MaterialView(-1, 3000), MaterialView(-1, 1000)};
+    source.nodes.push_back(node);
+    const struct
+    {
+        size_t leftovers;
+        const char* forwardCall;
+    } cases[] = {
+        {0, nullptr},
+        {1, "forward other opaque batching flags 0 entries 1"},
+        {2, "forward other opaque batching flags 0 entries 2"},
+    };
+    for (const auto& c : cases)
+    {
+        context = CreateRenderLoopContext(*loop, nullptr, 2);
+        RecordingSteps steps;
+        steps.drawsDeferred = true;
+        steps.leftoverCount = c.leftovers;
+        RenderLoopFrame frame;
+        frame.renderingPath = kRenderingPathDeferredShading;
+        frame.queues.source = &source;
+        frame.skipCallbackNodes = true;
+        RunRenderLoop(*loop, frame, steps);
+        std::vector<std::string> want = {"deferred entries 2", "skybox"};
+        if (c.forwardCall != nullptr)
+            want.insert(want.begin() + 1, c.forwardCall);
+        ASSERT_GE(steps.calls.size(), want.size()) << c.leftovers;
+        EXPECT_EQ(std::vector<std::string>(steps.calls.begin(), steps.calls.begin() + want.size()), want)
+            << c.leftovers;
+        EXPECT_EQ(steps.calls.back(), "wireframe off");
     }
 }
 
