@@ -275,15 +275,17 @@ public:
 
     bool State(const Value& object, const std::string& where, SerializedShaderState& state)
     {
-        if (!Keys(object, where, {"zTest", "zWrite", "zClip", "culling", "offsetFactor", "offsetUnits", "alphaToMask",
-                                  "srcBlend", "destBlend", "srcBlendAlpha", "destBlendAlpha", "blendOp", "blendOpAlpha",
-                                  "colMask", "stencilRef", "stencilReadMask", "stencilWriteMask", "stencilComp",
-                                  "stencilPass", "stencilFail", "stencilZFail", "fogMode", "lighting", "lod"}))
+        if (!Keys(object, where,
+                  {"zTest",           "zWrite",           "zClip",        "culling",     "offsetFactor",
+                   "offsetUnits",     "alphaToMask",      "srcBlend",     "destBlend",   "srcBlendAlpha",
+                   "destBlendAlpha",  "blendOp",          "blendOpAlpha", "colMask",     "stencilRef",
+                   "stencilReadMask", "stencilWriteMask", "stencilComp",  "stencilPass", "stencilFail",
+                   "stencilZFail",    "fogMode",          "lighting",     "lod"}))
             return false;
         // A pass that names any stencil value tests and writes the stencil on both faces; the
         // values it leaves out are the pass-through ones (always, keep, full masks).
-        for (const char* key : {"stencilRef", "stencilReadMask", "stencilWriteMask", "stencilComp", "stencilPass",
-                                "stencilFail", "stencilZFail"})
+        for (const char* key : {"stencilRef", "stencilReadMask", "stencilWriteMask", "stencilComp",
+                                "stencilPass", "stencilFail", "stencilZFail"})
         {
             if (!object.HasMember(key))
                 continue;

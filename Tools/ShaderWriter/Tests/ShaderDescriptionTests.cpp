@@ -444,8 +444,9 @@ TEST_F(ShaderDescription, TheDefaultInterfaceShadersHaveTheirClipVariants)
         {
             const char* name;
             float value;
-        } defaults[] = {{"_StencilCompare", 8}, {"_StencilRef", 0},        {"_StencilOp", 0},  {"_StencilWriteMask", 255},
-                        {"_StencilReadMask", 255}, {"_ColorWriteMask", 15}, {"_UIAlphaClip", 0}};
+        } defaults[] = {{"_StencilCompare", 8},     {"_StencilRef", 0},        {"_StencilOp", 0},
+                        {"_StencilWriteMask", 255}, {"_StencilReadMask", 255}, {"_ColorWriteMask", 15},
+                        {"_UIAlphaClip", 0}};
         for (size_t i = 0; i < std::size(defaults); ++i)
         {
             EXPECT_EQ(props[c.textures + i].m_Name, defaults[i].name) << c.name;
