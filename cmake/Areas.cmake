@@ -448,6 +448,8 @@ target_sources(ShaderWriter PRIVATE ${CMAKE_BINARY_DIR}/generated/SkyboxShaderTe
 # the same way (UIShaderTexts).
 file(GLOB _ui_texts CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/Tools/Shaders/ui-default*
      ${CMAKE_SOURCE_DIR}/Tools/Shaders/text.json ${CMAKE_SOURCE_DIR}/Tools/Shaders/text-es*.glsl)
+# Their texts are read here, so an edited text configures the build again.
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${_ui_texts})
 set(_ui_source "// Made by cmake/Areas.cmake from Tools/Shaders/ui-default* and text*.\n")
 string(APPEND _ui_source "#include \"Tools/ShaderWriter/ShaderDescription.h\"\n\n")
 string(APPEND _ui_source "std::map<std::string, std::string> UIShaderTexts()\n{\n    return {\n")

@@ -275,10 +275,32 @@ public:
 
     bool State(const Value& object, const std::string& where, SerializedShaderState& state)
     {
-        if (!Keys(object, where, {"zTest", "zWrite", "zClip", "culling", "offsetFactor", "offsetUnits", "alphaToMask",
-                                  "srcBlend", "destBlend", "srcBlendAlpha", "destBlendAlpha", "blendOp", "blendOpAlpha",
-                                  "colMask",
-                                  "fogMode", "lighting", "lod"}))
+        if (!Keys(object, where,
+                  {"zTest",           "zWrite",           "zClip",        "culling",     "offsetFactor",
+                   "offsetUnits",     "alphaToMask",      "srcBlend",     "destBlend",   "srcBlendAlpha",
+                   "destBlendAlpha",  "blendOp",          "blendOpAlpha", "colMask",     "stencilRef",
+                   "stencilReadMask", "stencilWriteMask", "stencilComp",  "stencilPass", "stencilFail",
+                   "stencilZFail",    "fogMode",          "lighting",     "lod"}))
+            return false;
+        // A pass that names any stencil value tests and writes the stencil on both faces; the
+        // values it leaves out are the pass-through ones (always, keep, full masks).
+        for (const char* key : {"stencilRef", "stencilReadMask", "stencilWriteMask", "stencilComp",
+                                "stencilPass", "stencilFail", "stencilZFail"})
+        {
+            if (!object.HasMember(key))
+                continue;
+            state.stencilOp.comp.val = 8.0f;
+            state.stencilReadMask.val = 255.0f;
+            state.stencilWriteMask.val = 255.0f;
+            break;
+        }
+        if (!StateValue(object, "stencilRef", where, state.stencilRef) ||
+            !StateValue(object, "stencilReadMask", where, state.stencilReadMask) ||
+            !StateValue(object, "stencilWriteMask", where, state.stencilWriteMask) ||
+            !StateValue(object, "stencilComp", where, state.stencilOp.comp) ||
+            !StateValue(object, "stencilPass", where, state.stencilOp.pass) ||
+            !StateValue(object, "stencilFail", where, state.stencilOp.fail) ||
+            !StateValue(object, "stencilZFail", where, state.stencilOp.zFail))
             return false;
         SerializedShaderRTBlendState& blend = state.rtBlend[0];
         if (!StateValue(object, "srcBlend", where, blend.srcBlend) ||

@@ -24,7 +24,10 @@
 // to four; "range" a [min, max] pair. The state's keys are the fixed-function values by their
 // stored names ("zTest", "zWrite", "culling", "offsetFactor", "offsetUnits", "alphaToMask",
 // "srcBlend", "destBlend", "blendOp", "srcBlendAlpha", "destBlendAlpha", "blendOpAlpha", "colMask" for
-// render target 0, "fogMode", "lighting"), each a number or a property name (string) the value is
+// render target 0, "stencilRef", "stencilReadMask", "stencilWriteMask", and "stencilComp",
+// "stencilPass", "stencilFail", "stencilZFail" for both faces (a pass naming any of them starts from
+// comparison always, keep and masks 255), "fogMode", "lighting"), each a number or a property name
+// (string) the value is
 // taken from; alpha blends with the colour's factors and operation unless its own keys are given. A variant's
 // program text files are named relative to the description; each platform given adds one vertex and one
 // fragment sub-program whose blob entries hold the text (GLSL with both stages, Metal with both functions).

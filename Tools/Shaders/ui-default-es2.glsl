@@ -27,6 +27,10 @@ void main() {
   highp vec2 inside = step(_ClipRect.xy, v_Local) * step(v_Local, _ClipRect.zw);
   color.a *= inside.x * inside.y;
 #endif
+#ifdef DUREZ_UI_ALPHACLIP
+  if (color.a < 0.001)
+    discard;
+#endif
   gl_FragColor = color;
 }
 #endif

@@ -24,4 +24,12 @@ inline constexpr const char* kIndexedSetEnumeratorMessage =
 inline constexpr const char* kTooManyVerticesMessage = "A mesh cannot have more than 64999 vertices.";
 inline constexpr const char* kTweenRunnerNoHostMessage =
     "The tween runner has no host behaviour: call Attach before Play.";
+// The stencil variants: the warning for a base material without a stencil property (prefix, the
+// material's name, then the tail around the property's name), and the variant's name, made of its
+// id, operation, comparison, write mask, read mask, colour mask, alpha clip and the base's name.
+inline constexpr const char* kStencilMissingPropertyHead = "Material ";
+inline constexpr const char* kStencilMissingPropertyMiddle = " has no ";
+inline constexpr const char* kStencilMissingPropertyTail = " property; it is drawn without stencil masking.";
+inline constexpr const char* kStencilMaterialNameFormat =
+    "Stencil Id:%d, Op:%s, Comp:%s, WriteMask:%d, ReadMask:%d, ColorMask:%s, AlphaClip:%s (%s)";
 } // namespace RazezAraruz::UI

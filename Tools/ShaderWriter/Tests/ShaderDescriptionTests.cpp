@@ -381,8 +381,9 @@ TEST_F(ShaderDescription, DefinedKeywordsReachTheCheckedProgram)
 }
 } // namespace
 
-// The default interface shaders: one pass depth-tested by the global GUI mode, a variant with and
-// one without the clip keyword for each OpenGL ES level; the ETC1 one also reads "_AlphaTex".
+// The default interface shaders: one pass depth-tested by the global GUI mode, its stencil test
+// and colour mask read from the material's stencil properties, a variant for each combination of
+// the clip and alpha-clip keywords at each OpenGL ES level; the ETC1 one also reads "_AlphaTex".
 TEST_F(ShaderDescription, TheDefaultInterfaceShadersHaveTheirClipVariants)
 {
     struct Case
@@ -404,16 +405,53 @@ TEST_F(ShaderDescription, TheDefaultInterfaceShadersHaveTheirClipVariants)
         const SerializedPass& pass = asset.parsed.m_SubShaders[0].m_Passes[0];
         EXPECT_STREQ(FastPropertyNameGetName(pass.m_State.zTest.name), "durez_GUIZTestMode");
         EXPECT_EQ(pass.m_State.zWrite.val, 0.0f);
+        const struct
+        {
+            const SerializedShaderFloatValue& value;
+            const char* property;
+        } bound[] = {{pass.m_State.stencilRef, "_StencilRef"},
+                     {pass.m_State.stencilReadMask, "_StencilReadMask"},
+                     {pass.m_State.stencilWriteMask, "_StencilWriteMask"},
+                     {pass.m_State.stencilOp.comp, "_StencilCompare"},
+                     {pass.m_State.stencilOp.pass, "_StencilOp"},
+                     {pass.m_State.rtBlend[0].colMask, "_ColorWriteMask"}};
+        for (const auto& b : bound)
+            EXPECT_STREQ(FastPropertyNameGetName(b.value.name), b.property) << c.name;
+        EXPECT_EQ(pass.m_State.stencilOp.fail.val, 0.0f);
+        EXPECT_EQ(pass.m_State.stencilOp.zFail.val, 0.0f);
         const auto& fragment = pass.m_Programs[kShaderStageFragment].m_SubPrograms;
-        ASSERT_EQ(fragment.size(), 4u) << c.name;
+        ASSERT_EQ(fragment.size(), 8u) << c.name;
         const int32_t clip = ShaderKeywordGetOrCreate("DUREZ_UI_CLIP_RECT");
-        size_t clipped = 0;
+        const int32_t alphaClip = ShaderKeywordGetOrCreate("DUREZ_UI_ALPHACLIP");
+        size_t clipped = 0, alphaClipped = 0, both = 0;
         for (const auto& variant : fragment)
-            clipped += ShaderKeywordSetIsEnabled(variant.m_KeywordSet, clip) ? 1 : 0;
-        EXPECT_EQ(clipped, 2u) << c.name;
+        {
+            const bool c1 = ShaderKeywordSetIsEnabled(variant.m_KeywordSet, clip);
+            const bool c2 = ShaderKeywordSetIsEnabled(variant.m_KeywordSet, alphaClip);
+            clipped += c1 ? 1 : 0;
+            alphaClipped += c2 ? 1 : 0;
+            both += c1 && c2 ? 1 : 0;
+        }
+        EXPECT_EQ(clipped, 4u) << c.name;
+        EXPECT_EQ(alphaClipped, 4u) << c.name;
+        EXPECT_EQ(both, 2u) << c.name;
         EXPECT_EQ(pass.m_Programs[kShaderStageVertex].m_SubPrograms[0].m_Channels.m_SourceMap,
                   (1 << 0) | (1 << 3) | (1 << 4));
-        EXPECT_EQ(asset.parsed.m_PropInfo.m_Props.size(), c.textures);
+        // The textures, then the six stencil values and the alpha clip with their pass-through defaults.
+        const auto& props = asset.parsed.m_PropInfo.m_Props;
+        ASSERT_EQ(props.size(), c.textures + 7) << c.name;
+        const struct
+        {
+            const char* name;
+            float value;
+        } defaults[] = {{"_StencilCompare", 8},     {"_StencilRef", 0},        {"_StencilOp", 0},
+                        {"_StencilWriteMask", 255}, {"_StencilReadMask", 255}, {"_ColorWriteMask", 15},
+                        {"_UIAlphaClip", 0}};
+        for (size_t i = 0; i < std::size(defaults); ++i)
+        {
+            EXPECT_EQ(props[c.textures + i].m_Name, defaults[i].name) << c.name;
+            EXPECT_EQ(props[c.textures + i].m_DefValue[0], defaults[i].value) << defaults[i].name;
+        }
     }
 }
 
