@@ -151,7 +151,8 @@ const char kGUITextureEs3[] = "#ifdef VERTEX\n"
 std::string GUIClippedShaderJson(const char* name, const char* program)
 {
     return std::string(R"({
-  "name": ")") + name + R"(",
+  "name": ")") +
+           name + R"(",
   "properties": [ { "name": "_MainTex", "type": "texture", "texture": "white", "dimension": 2 } ],
   "subShaders": [ { "passes": [ {
     "state": { "zTest": 8, "zWrite": 0, "culling": 0, "srcBlend": 5, "destBlend": 10 },
@@ -161,7 +162,8 @@ std::string GUIClippedShaderJson(const char* name, const char* program)
                                   { "name": "durez_GUIClipTextureMatrix", "index": 128, "rows": 4 } ],
                     "textures": [ { "name": "_MainTex", "index": 0, "dimension": 2 },
                                   { "name": "_GUIClipTexture", "index": 1, "dimension": 2 } ],
-                    "gles20": ")" + program + R"(-es2.glsl", "gles30": ")" + program + R"(-es3.glsl" } ] } ] } ]
+                    "gles20": ")" +
+           program + R"(-es2.glsl", "gles30": ")" + program + R"(-es3.glsl" } ] } ] } ]
 })";
 }
 
@@ -838,7 +840,8 @@ bool BuildInternalGUITextureShader(DescribedShaderAsset& out, std::string& error
 
 bool BuildInternalGUITextureClipShader(DescribedShaderAsset& out, std::string& error)
 {
-    return BuildBuiltin(GUIClippedShaderJson("Hidden/Internal-GUITextureClip", "gui-texture-clip").c_str(), out, error);
+    return BuildBuiltin(GUIClippedShaderJson("Hidden/Internal-GUITextureClip", "gui-texture-clip").c_str(),
+                        out, error);
 }
 
 bool BuildInternalGUITextureBlitShader(DescribedShaderAsset& out, std::string& error)
@@ -848,7 +851,8 @@ bool BuildInternalGUITextureBlitShader(DescribedShaderAsset& out, std::string& e
 
 bool BuildInternalGUITextureClipTextShader(DescribedShaderAsset& out, std::string& error)
 {
-    return BuildBuiltin(GUIClippedShaderJson("Hidden/Internal-GUITextureClipText", "gui-clip-text").c_str(), out, error);
+    return BuildBuiltin(GUIClippedShaderJson("Hidden/Internal-GUITextureClipText", "gui-clip-text").c_str(),
+                        out, error);
 }
 
 bool BuildInternalGUIRoundedRectShader(DescribedShaderAsset& out, std::string& error)
@@ -937,11 +941,12 @@ bool CheckBuiltinShaderPrograms(std::string& error)
 {
     const std::string screenSpaceShadows = ScreenSpaceShadowsShaderJson();
     const std::string guiClip = GUIClippedShaderJson("Hidden/Internal-GUITextureClip", "gui-texture-clip");
-    const std::string guiClipText = GUIClippedShaderJson("Hidden/Internal-GUITextureClipText", "gui-clip-text");
+    const std::string guiClipText =
+        GUIClippedShaderJson("Hidden/Internal-GUITextureClipText", "gui-clip-text");
     for (const char* json :
          {kErrorShaderJson, kClearShaderJson, kGUITextureShaderJson, guiClip.c_str(), kGUIBlitShaderJson,
-          guiClipText.c_str(), kGUIRoundedRectShaderJson, kBlitCopyShaderJson,
-          kBlitTexArraySliceShaderJson, kDepthNormalsShaderJson, screenSpaceShadows.c_str()})
+          guiClipText.c_str(), kGUIRoundedRectShaderJson, kBlitCopyShaderJson, kBlitTexArraySliceShaderJson,
+          kDepthNormalsShaderJson, screenSpaceShadows.c_str()})
     {
         DescribedShaderAsset asset;
         if (!BuildBuiltin(json, asset, error, true))
