@@ -35,7 +35,7 @@ void BindVertexAttributes(GLApi& api, uint32_t channelMask, const VertexChannels
     const int maxAttribs = std::clamp(api.Caps().maxVertexAttribs, 0, int(GLApi::kMaxVertexAttribs));
     uint32_t enabled = 0;
     int location = 0;
-    for (int channel = 0; channel < kVertexChannelCount; ++channel)
+    for (int channel = 0; channel < int(kVertexChannelCount); ++channel)
     {
         if ((channelMask & (1u << channel)) == 0)
             continue;

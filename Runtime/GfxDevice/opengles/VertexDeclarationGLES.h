@@ -1,5 +1,5 @@
 #pragma once
-// Vertex declarations of the OpenGL ES device (a copy of the 14-channel layout), their cache, and
+// Vertex declarations of the OpenGL ES device (a copy of the kVertexChannelCount-channel layout), their cache, and
 // the binder that points each channel a program uses at its buffer: a program binds its attributes
 // to consecutive locations in channel order, so the n-th set bit of its channel mask feeds
 // attribute location n. Also the draw-statistics counter the draws update.
@@ -8,11 +8,10 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/Formats/VertexLayout.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/VertexDeclaration.h"
 #include "Runtime/GfxDevice/opengles/GLApi.h"
-
-inline constexpr int kVertexChannelCount = 14;
 
 struct VertexDeclarationGLES : VertexDeclaration
 {
