@@ -29,6 +29,7 @@
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/FontRasterizer.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/Tests/DynamicFontSupport.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -55,24 +56,9 @@ struct Fixture
     {
         std::ifstream in(kFace, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        CreateObjectTablesAndTypeRegistry();
-        EditorExtension::RegisterClass("Core");
-        NamedObject::RegisterClass("Core");
-        RegisterTextureClasses("Core");
-        Font::RegisterFontClass();
-        InitializeAllRuntimeTypes();
-        InitializeFontEngine();
+        StartDynamicFontClasses();
         GetGraphicsCaps().maxTextureSize = 4096;
-        font = static_cast<Font*>(ProduceObjectFromType(nullptr, Font::GetClassRuntimeType(), 0,
-                                                        kMemBaseObject, kCreateObjectDefault));
-        font->Reset();
-        font->SetFontSize(kLayoutSize);
-        FontImpl& impl = font->GetImpl();
-        impl.m_ConvertCase = kFontDynamic;
-        impl.m_FontData.insert(impl.m_FontData.end(), bytes.data(), bytes.data() + bytes.size());
-        font->SetTexture(static_cast<Texture2D*>(ProduceObjectFromType(
-            nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault)));
-        font->AwakeFromLoad(kAwakeAfterLoading);
+        font = NewDynamicFont(bytes, kLayoutSize, {}, NewGlyphTexture());
 
         const char* const words[] = {"the",    "quick",   "brown",  "fox",   "jumps", "over",  "lazy",
                                      "dog",    "while",   "seven",  "small", "boats", "drift", "past",

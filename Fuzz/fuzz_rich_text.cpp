@@ -24,6 +24,7 @@
 #include "Modules/TextRendering/FontFaces.h"
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/Tests/DynamicFontSupport.h"
 #include "Modules/TextRendering/TextGenerator.h"
 #include "Modules/TextRendering/TextMarkup.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
@@ -76,26 +77,11 @@ void SetUp()
 {
     FuzzWriteSeedsIfAsked("RICH_TEXT_SEED_DIR", WriteSeeds);
     SetConsoleHook(&FuzzQuietConsole);
-    CreateObjectTablesAndTypeRegistry();
-    EditorExtension::RegisterClass("Core");
-    NamedObject::RegisterClass("Core");
-    RegisterTextureClasses("Core");
-    Font::RegisterFontClass();
-    InitializeAllRuntimeTypes();
-    InitializeFontEngine();
+    StartDynamicFontClasses();
     GetGraphicsCaps().maxTextureSize = 1024;
     std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    g_Font = static_cast<Font*>(
-        ProduceObjectFromType(nullptr, Font::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-    g_Font->Reset();
-    g_Font->SetFontSize(16);
-    FontImpl& impl = g_Font->GetImpl();
-    impl.m_ConvertCase = kFontDynamic;
-    impl.m_FontData.insert(impl.m_FontData.end(), bytes.data(), bytes.data() + bytes.size());
-    g_Font->SetTexture(static_cast<Texture2D*>(ProduceObjectFromType(
-        nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault)));
-    g_Font->AwakeFromLoad(kAwakeAfterLoading);
+    g_Font = NewDynamicFont(bytes, 16, {}, NewGlyphTexture());
 }
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "Modules/TextRendering/FontFaces.h"
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/Tests/DynamicFontSupport.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -69,14 +70,7 @@ class DynamicFontTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(CreateObjectTablesAndTypeRegistry());
-        ASSERT_TRUE(EditorExtension::RegisterClass("Core"));
-        ASSERT_TRUE(NamedObject::RegisterClass("Core"));
-        ASSERT_TRUE(RegisterTextureClasses("Core"));
-        ASSERT_TRUE(Font::RegisterFontClass());
-        InitializeAllRuntimeTypes();
-        InitializeFontEngine();
-        ASSERT_NE(GetFontLibrary(), nullptr);
+        ASSERT_TRUE(StartDynamicFontClasses());
         FakeFonts() = {{"DejaVu Sans", false, "DejaVu Sans", DejaVu("DejaVuSans.ttf"), false},
                        {"DejaVu Sans", true, "DejaVu Sans", DejaVu("DejaVuSans-Bold.ttf"), true},
                        {"Gadget Light", false, "DejaVu Sans", DejaVu("DejaVuSans.ttf"), false}};
@@ -97,17 +91,8 @@ protected:
     }
     Font* MakeDynamicFont(const std::string& fileBytes, std::vector<const char*> names, int32_t size = 16)
     {
-        auto* font = static_cast<Font*>(ProduceObjectFromType(nullptr, Font::GetClassRuntimeType(), 0,
-                                                              kMemBaseObject, kCreateObjectDefault));
+        Font* font = NewDynamicFont(fileBytes, size, names);
         created.push_back(font);
-        font->Reset();
-        font->SetFontSize(size);
-        FontImpl& impl = font->GetImpl();
-        impl.m_ConvertCase = kFontDynamic;
-        impl.m_FontData.insert(impl.m_FontData.end(), fileBytes.data(), fileBytes.data() + fileBytes.size());
-        for (const char* name : names)
-            impl.m_FontNames.push_back(core::string(name));
-        font->AwakeFromLoad(kAwakeAfterLoading);
         return font;
     }
     static std::vector<std::string> Names(const Font& font)
@@ -122,8 +107,7 @@ protected:
     Font* MakeTexturedFont(const char* file, int32_t size)
     {
         Font* font = MakeDynamicFont(ReadFile(DejaVu(file)), {"Custom"}, size);
-        auto* texture = static_cast<Texture2D*>(ProduceObjectFromType(
-            nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+        Texture2D* texture = NewGlyphTexture();
         created.insert(created.begin(), texture);
         font->SetTexture(texture);
         EXPECT_TRUE(font->GetImpl().ClearGlyphTexture());
