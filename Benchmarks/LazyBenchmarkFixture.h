@@ -4,6 +4,8 @@
 // the memory manager first): Fixture is default-constructible and has bool Start(). Null, for every
 // case, when Start failed.
 
+#include <benchmark/benchmark.h>
+
 #include "Runtime/Allocator/MemoryMacros.h"
 
 template <class Fixture>
@@ -20,5 +22,15 @@ Fixture* LazyBenchmarkFixture()
         }
         return made;
     }();
+    return fixture;
+}
+
+// The same, for a case: when the fixture could not be made the case is skipped with `failure`.
+template <class Fixture>
+Fixture* LazyBenchmarkFixture(benchmark::State& state, const char* failure)
+{
+    Fixture* fixture = LazyBenchmarkFixture<Fixture>();
+    if (fixture == nullptr)
+        state.SkipWithError(failure);
     return fixture;
 }

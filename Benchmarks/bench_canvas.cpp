@@ -512,10 +512,8 @@ struct OverlayFixture
 
 OverlayFixture* Overlays(benchmark::State& state)
 {
-    OverlayFixture* f = LazyBenchmarkFixture<OverlayFixture>();
-    if (f == nullptr)
-        state.SkipWithError("the OpenGL ES device or the overlay canvas could not be made");
-    return f;
+    return LazyBenchmarkFixture<OverlayFixture>(
+        state, "the OpenGL ES device or the overlay canvas could not be made");
 }
 
 void BM_Overlay1000_Engine(benchmark::State& state)

@@ -111,10 +111,8 @@ struct CommandBufferFixture
 
 CommandBufferFixture* Fixture(benchmark::State& state)
 {
-    CommandBufferFixture* f = LazyBenchmarkFixture<CommandBufferFixture>();
-    if (f == nullptr)
-        state.SkipWithError("the OpenGL ES device or the command buffer could not be made");
-    return f;
+    return LazyBenchmarkFixture<CommandBufferFixture>(
+        state, "the OpenGL ES device or the command buffer could not be made");
 }
 
 void BM_CommandBufferRun_Engine(benchmark::State& state)

@@ -639,10 +639,8 @@ struct FrameFixture
 
 FrameFixture* Frames(benchmark::State& state)
 {
-    FrameFixture* f = LazyBenchmarkFixture<FrameFixture>();
-    if (f == nullptr)
-        state.SkipWithError("the OpenGL ES device or the lit cube scene could not be made");
-    return f;
+    return LazyBenchmarkFixture<FrameFixture>(state,
+                                              "the OpenGL ES device or the lit cube scene could not be made");
 }
 
 void BM_Opaque1000_Engine(benchmark::State& state)

@@ -153,12 +153,9 @@ struct PassFixture
 
 void BM_ApplyPassCached_Engine(benchmark::State& state)
 {
-    PassFixture* f = LazyBenchmarkFixture<PassFixture>();
+    PassFixture* f = LazyBenchmarkFixture<PassFixture>(state, "the pass could not be made");
     if (f == nullptr)
-    {
-        state.SkipWithError("the pass could not be made");
         return;
-    }
     const ShaderKeywordSet keywords;
     for (auto _ : state)
         benchmark::DoNotOptimize(PassApply(f->device, *f->pass, 7, nullptr, keywords, f->material, nullptr));
@@ -169,12 +166,9 @@ void BM_ApplyPassCached_Engine(benchmark::State& state)
 
 void BM_ApplyPassCached_DirectDeviceCalls(benchmark::State& state)
 {
-    PassFixture* f = LazyBenchmarkFixture<PassFixture>();
+    PassFixture* f = LazyBenchmarkFixture<PassFixture>(state, "the pass could not be made");
     if (f == nullptr)
-    {
-        state.SkipWithError("the pass could not be made");
         return;
-    }
     const ShaderPropertySheet* global = &GetGlobalShaderProperties();
     const ParameterLookup lookup{&f->material, global, nullptr, 0};
     GfxDevice& device = f->device;

@@ -632,10 +632,8 @@ struct ShadowMapFixture
 
 ShadowMapFixture* Maps(benchmark::State& state)
 {
-    ShadowMapFixture* f = LazyBenchmarkFixture<ShadowMapFixture>();
-    if (f == nullptr)
-        state.SkipWithError("the OpenGL ES device or the caster scene could not be made");
-    return f;
+    return LazyBenchmarkFixture<ShadowMapFixture>(
+        state, "the OpenGL ES device or the caster scene could not be made");
 }
 
 void BM_ShadowMap1000_Engine(benchmark::State& state)
