@@ -230,15 +230,114 @@ void SetIntermediateDeferral(bool defer)
     else
         list.LowerDeferCount();
 }
+
+bool WantsCasterCulling(const CulledLight& light)
+{
+    return light.visible && light.needsShadows && light.lightData != nullptr &&
+           light.lightData->m_Shadows.m_Type != 0;
+}
+
+// Room for a caster-culling record per light the cull can give shadows: the directional and the
+// gathered local ones. The records must not move once their jobs are scheduled.
+bool AllocateShadowCasterRecords(CullResults& results, size_t count)
+{
+    results.m_ShadowCasterRecords.reset();
+    results.m_ShadowCasterRecordCount = 0;
+    results.m_ShadowCasterLights.clear();
+    if (count == 0)
+        return false;
+    if (!results.m_ShadowCasterLights.resize(count, ShadowCasterLight()))
+    {
+        ErrorStringMsg("Shadow caster culling: no room for the records of %zu lights", count);
+        return false;
+    }
+    results.m_ShadowCasterRecords = std::make_unique<LightCasterCullRecord[]>(count);
+    return true;
+}
+
+// Gives each shadowed light of the records [firstLight, endLight) the next caster record (its shadow
+// index) and schedules the culling of those records after dependency.
+void DispatchShadowCasterCulling(CullResults& results, size_t firstLight, size_t endLight,
+                                 JobFence dependency)
+{
+    dynamic_array<CulledLight>& lights = results.m_CulledLights.lights;
+    const size_t capacity = results.m_ShadowCasterLights.size();
+    const size_t first = results.m_ShadowCasterRecordCount;
+    size_t next = first;
+    for (size_t i = firstLight; i < std::min(endLight, lights.size()); ++i)
+    {
+        CulledLight& light = lights[i];
+        light.shadowIndex = -1;
+        if (!WantsCasterCulling(light))
+            continue;
+        if (next >= capacity)
+        {
+            ErrorStringMsg("Shadow caster culling: more shadowed lights than the %zu gathered", capacity);
+            break;
+        }
+        results.m_ShadowCasterRecords[next].visibleLightIndex = int32_t(i);
+        results.m_ShadowCasterLights[next] = MakeShadowCasterLight(light, results.m_ShadowmaskMode);
+        light.shadowIndex = int32_t(next);
+        ++next;
+    }
+    results.m_ShadowCasterRecordCount = next;
+    if (first == 0)
+        CullShadowCastersForLights(results.m_ShadowCasterRecords.get(), results.m_ShadowCasterLights.data(),
+                                   next, *results.m_ShadowCullContext, results.m_SceneInput, dependency);
+    else
+        CullShadowCastersForLightRange(first, next, results.m_ShadowCasterRecords.get(),
+                                       results.m_ShadowCasterLights.data(), capacity,
+                                       *results.m_ShadowCullContext, results.m_SceneInput, dependency);
+}
+
+// The local half of the light culling, once its batches are done: the local records, the shadows
+// of lights without a caster dropped, and, when asked, the caster culling of the shadowed ones.
+struct LocalLightFinish
+{
+    const CullingParameters* parameters = nullptr;
+    CullResults* results = nullptr;
+    const GatheredLights* gathered = nullptr;
+    const LightCullingInput* input = nullptr;
+    const LocalLightCullOutput* local = nullptr;
+    bool dispatchCasters = false;
+    JobFence casterDependency;
+};
+
+void FinishLocalLights(void* userData)
+{
+    const LocalLightFinish& job = *static_cast<const LocalLightFinish*>(userData);
+    CullResults& results = *job.results;
+    BuildLocalLightRecords(*job.gathered, *job.input, *job.local, results.m_CulledLights);
+    // A local light whose volume holds no caster draws no shadows.
+    if (job.input->cullShadowCasters)
+        DropLocalShadowsWithoutCasters(job.parameters->scene, results.m_SceneInput, results.m_CulledLights);
+    if (job.dispatchCasters)
+        DispatchShadowCasterCulling(results, size_t(std::max(results.m_CulledLights.directionalCount, 0)),
+                                    results.m_CulledLights.lights.size(), job.casterDependency);
+}
 } // namespace
 
 // The lights the component layer gathers for the camera: directional records (the main light first),
 // the local lights culled in jobs against the camera's planes, then the local records in their order.
 // The extra-light callbacks run when any is registered.
+//
+// With a shadow-culling context (built by the camera before the cull) the shadowed lights' casters
+// are culled too: the directional lights' on this thread as the light culling starts, the local
+// lights' from the job that finishes their records. Lights the extra-light callbacks add are known
+// only after them, so with callbacks every light is dispatched here once they have run.
 void CullLights(const CullingParameters& parameters, CullResults& results)
 {
     results.m_CulledLights = CulledLights();
     results.m_VisibleLightIndices.clear();
+    CallbackArray& extraLights = GlobalCallbacksGet()[kGlobalCallbackExtraLights];
+    const bool hasExtraLights = extraLights.Count() != 0;
+    bool casters = results.m_ShadowCullContext != nullptr && parameters.lights.cullShadowCasters;
+    if (casters)
+    {
+        results.m_ShadowCasterRecords.reset();
+        results.m_ShadowCasterRecordCount = 0;
+        results.m_ShadowCasterLights.clear();
+    }
     if (LightGatherFunction gather = GetLightGatherFunction())
     {
         LightCullingInput input = parameters.lights;
@@ -252,20 +351,46 @@ void CullLights(const CullingParameters& parameters, CullResults& results)
         GatheredLights gathered;
         gather(input, gathered);
         BuildDirectionalLightRecords(gathered, results.m_CulledLights);
+        const bool dispatchHere = casters && !hasExtraLights &&
+                                  AllocateShadowCasterRecords(results, results.m_CulledLights.lights.size() +
+                                                                           gathered.local.size());
+        if (dispatchHere)
+            DispatchShadowCasterCulling(results, 0, results.m_CulledLights.lights.size(),
+                                        results.m_InputFence);
         LocalLightCullOutput local;
-        ScheduleLocalLightCulling(results.m_LightFence, gathered, input, local);
+        LocalLightFinish finish;
+        finish.parameters = &parameters;
+        finish.results = &results;
+        finish.gathered = &gathered;
+        finish.input = &input;
+        finish.local = &local;
+        finish.dispatchCasters = dispatchHere;
+        finish.casterDependency = results.m_InputFence;
+        JobFence culled;
+        ScheduleLocalLightCulling(culled, gathered, input, local);
+        if (dispatchHere && culled.group != nullptr)
+        {
+            const JobFence after[] = {culled, results.m_InputFence};
+            ScheduleJobWithFenceAndDependency(results.m_LightFence, &FinishLocalLights, &finish,
+                                              CombineJobDependencies(after, 2));
+        }
+        else
+        {
+            SyncFence(culled);
+            FinishLocalLights(&finish);
+        }
         SyncFence(results.m_LightFence);
-        BuildLocalLightRecords(gathered, input, local, results.m_CulledLights);
-        // A local light whose volume holds no caster draws no shadows.
-        if (input.cullShadowCasters)
-            DropLocalShadowsWithoutCasters(parameters.scene, results.m_SceneInput, results.m_CulledLights);
         for (uint32_t i : local.visible)
             results.m_VisibleLightIndices.push_back(int32_t(i));
     }
-    CallbackArray& extraLights = GlobalCallbacksGet()[kGlobalCallbackExtraLights];
-    if (extraLights.Count() == 0)
+    if (!hasExtraLights)
         return;
     extraLights.InvokeAllWith<const CullingParameters*, CullResults*>(&parameters, &results);
+    if (casters && AllocateShadowCasterRecords(results, results.m_CulledLights.lights.size()))
+    {
+        SyncFence(results.m_InputFence);
+        DispatchShadowCasterCulling(results, 0, results.m_CulledLights.lights.size(), JobFence());
+    }
 }
 
 void SetCullResultsHooks(const CullResultsHooks* hooks)
@@ -317,9 +442,18 @@ CullResults::~CullResults()
         m_SharedScene->Release();
     m_SharedScene = nullptr;
     ReleaseOcclusionQuery(*this);
-    FreeShadowCullContext(*this);
+    // The caster jobs read the context: the records complete them first.
+    ForgetShadowCasterCulling(*this);
     for (VisibleIndexList& list : m_SceneOutput.visible)
         FreeVisibleList(list);
+}
+
+void ForgetShadowCasterCulling(CullResults& results)
+{
+    results.m_ShadowCasterRecords.reset();
+    results.m_ShadowCasterRecordCount = 0;
+    results.m_ShadowCasterLights.clear();
+    FreeShadowCullContext(results);
 }
 
 void CullResultsSyncFences(CullResults& results)

@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/PerObjectLists.h"
@@ -32,6 +33,7 @@
 #include "Runtime/Camera/RendererTypes.h"
 #include "Runtime/Camera/SceneCullingJobs.h"
 #include "Runtime/Camera/SceneCullingTypes.h"
+#include "Runtime/Camera/ShadowCasterCullJobs.h"
 #include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
@@ -154,9 +156,22 @@ struct CullResults
     dynamic_array<int32_t> m_VisibleProbeIndices{kMemDynamicArray};
     int32_t m_ProbeCullCount = 0;
     SharedRendererScene* m_SharedScene = nullptr;
-    // The camera's shadow-culling context (BuildShadowCullContext), freed with the results.
+    // The camera's shadow-culling context (BuildShadowCullContext), freed with the results. Built
+    // before the cull, it asks the light culling for the caster culling of the shadowed lights.
     ShadowCullContext* m_ShadowCullContext = nullptr;
+    // The quality level's shadow-mask mode, for the casters' bake filter.
+    int32_t m_ShadowmaskMode = 0;
+    // One caster-culling record per shadowed light of m_CulledLights (the light's shadowIndex), the
+    // directional ones first; room for every gathered light, m_ShadowCasterRecordCount of them used.
+    // The directional lights' culling is scheduled when the light culling starts, the local lights'
+    // by the light-culling job that finds them. Each record completes its own fence when freed.
+    std::unique_ptr<LightCasterCullRecord[]> m_ShadowCasterRecords;
+    size_t m_ShadowCasterRecordCount = 0;
+    dynamic_array<ShadowCasterLight> m_ShadowCasterLights{kMemTempJobAlloc};
 };
+
+// Frees the caster-culling records (completing their jobs) and the shadow-culling context.
+void ForgetShadowCasterCulling(CullResults& results);
 
 // Completes the scene, input, shadow, light, gathering and both probe fences.
 void CullResultsSyncFences(CullResults& results);

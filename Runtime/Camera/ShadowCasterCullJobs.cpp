@@ -292,15 +292,34 @@ void ScheduleLightCasterCulling(LightCasterCullRecord& record, const SceneCullin
         record.cullingFence = merged;
 }
 
-void CullShadowCastersForLights(LightCasterCullRecord* records, const ShadowCasterLight* lights, size_t count,
-                                const ShadowCullContext& context, const SceneCullingInput& input)
+ShadowCasterLight MakeShadowCasterLight(const CulledLight& culled, int32_t shadowmaskMode)
 {
-    CullShadowCastersForLightRange(0, count, records, lights, count, context, input);
+    const SharedLightData& light = *culled.lightData;
+    ShadowCasterLight out;
+    out.type = ShadowCasterLightType(std::clamp(light.m_Type, 0, 3));
+    out.direction = light.m_LocalToWorld.GetAxisZ();
+    out.position = light.m_LocalToWorld.GetPosition();
+    out.range = light.m_Type == int32_t(LightType::kArea) ? light.m_AreaRange : light.m_Range;
+    out.spotCotangent = light.m_SpotCotangent;
+    out.worldToLight = light.m_WorldToLocal;
+    out.cullingMask = light.m_CullingMask;
+    out.skipLightmappedCasters = ShadowCasterBakeFilter(
+        int32_t(culled.bakeKind), culled.bakingOutput.occlusionMaskChannel, shadowmaskMode, false);
+    out.wantsCasterBounds = true;
+    return out;
+}
+
+void CullShadowCastersForLights(LightCasterCullRecord* records, const ShadowCasterLight* lights, size_t count,
+                                const ShadowCullContext& context, const SceneCullingInput& input,
+                                JobFence dependency)
+{
+    CullShadowCastersForLightRange(0, count, records, lights, count, context, input, dependency);
 }
 
 void CullShadowCastersForLightRange(size_t first, size_t end, LightCasterCullRecord* records,
                                     const ShadowCasterLight* lights, size_t count,
-                                    const ShadowCullContext& context, const SceneCullingInput& input)
+                                    const ShadowCullContext& context, const SceneCullingInput& input,
+                                    JobFence dependency)
 {
     if (end > count)
     {
@@ -312,6 +331,6 @@ void CullShadowCastersForLightRange(size_t first, size_t end, LightCasterCullRec
     for (size_t i = first; i < end; ++i)
     {
         SetupLightCasterCulling(records[i], context, lights[i]);
-        ScheduleLightCasterCulling(records[i], input);
+        ScheduleLightCasterCulling(records[i], input, dependency);
     }
 }

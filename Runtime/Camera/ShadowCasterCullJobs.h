@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/SceneCullingJobs.h"
 #include "Runtime/Camera/SceneCullingTypes.h"
 #include "Runtime/Camera/ShadowCasterCulling.h"
@@ -63,6 +64,11 @@ struct ShadowCasterLight
     bool skipLightmappedCasters = false;
     bool wantsCasterBounds = false;
 };
+
+// What the caster culling reads of a shadowed light's record (its light data set), with the quality
+// level's shadow-mask mode for the bake filter. The light always wants its caster bounds: an empty
+// box tells the shadow map there is nothing to draw.
+ShadowCasterLight MakeShadowCasterLight(const CulledLight& culled, int32_t shadowmaskMode);
 
 // Whether a light's caster culling skips lightmapped casters: always for a light baked in any way
 // (bake kind not 0); never without a baked-occlusion channel (-1); otherwise by shadow-mask mode: 0
@@ -124,12 +130,16 @@ void ScheduleLightCasterCulling(LightCasterCullRecord& record, const SceneCullin
                                 JobFence dependency = JobFence());
 
 // Set-up and scheduling for each of the lights known when the camera's light culling starts (the
-// directional ones); nothing without lights or without any node.
+// directional ones, on the main thread); nothing without lights or without any node. The jobs run
+// after dependency (what fills the node lists).
 void CullShadowCastersForLights(LightCasterCullRecord* records, const ShadowCasterLight* lights, size_t count,
-                                const ShadowCullContext& context, const SceneCullingInput& input);
-// The same for the lights [first, end) of the records that the light culling added (the local ones),
-// of count records and lights in all; the records outside the range are left as they are. Nothing
-// for an empty range or without any node; a range past the records is cut to them with an error.
+                                const ShadowCullContext& context, const SceneCullingInput& input,
+                                JobFence dependency = JobFence());
+// The same for the lights [first, end) of the records that the light culling added (the local ones,
+// from inside the light-culling job), of count records and lights in all; the records outside the
+// range are left as they are. Nothing for an empty range or without any node; a range past the
+// records is cut to them with an error.
 void CullShadowCastersForLightRange(size_t first, size_t end, LightCasterCullRecord* records,
                                     const ShadowCasterLight* lights, size_t count,
-                                    const ShadowCullContext& context, const SceneCullingInput& input);
+                                    const ShadowCullContext& context, const SceneCullingInput& input,
+                                    JobFence dependency = JobFence());

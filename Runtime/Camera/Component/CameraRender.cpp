@@ -159,25 +159,6 @@ bool RunPreCull(Camera& camera, uint32_t cullFlags)
     return HasIfInactive(cullFlags, kCameraCullIfInactive) || CameraIsUsable(camera);
 }
 
-// What the caster culling reads of a shadowed light.
-ShadowCasterLight CasterLightFrom(const CulledLight& culled, int32_t shadowmaskMode)
-{
-    const SharedLightData& light = *culled.lightData;
-    ShadowCasterLight out;
-    out.type = ShadowCasterLightType(std::clamp(light.m_Type, 0, 3));
-    out.direction = light.m_LocalToWorld.GetAxisZ();
-    out.position = light.m_LocalToWorld.GetPosition();
-    out.range = light.m_Type == int32_t(LightType::kArea) ? light.m_AreaRange : light.m_Range;
-    out.spotCotangent = light.m_SpotCotangent;
-    out.worldToLight = light.m_WorldToLocal;
-    out.cullingMask = light.m_CullingMask;
-    out.skipLightmappedCasters = ShadowCasterBakeFilter(
-        int32_t(culled.bakeKind), culled.bakingOutput.occlusionMaskChannel, shadowmaskMode, false);
-    // An empty caster box tells the shadow map there is nothing to draw.
-    out.wantsCasterBounds = true;
-    return out;
-}
-
 ShadowCullCameraValues ShadowCullValuesFrom(const Camera& camera, const CameraCullingData& data)
 {
     ShadowCullCameraValues values;
@@ -210,18 +191,12 @@ ShadowCullCameraValues ShadowCullValuesFrom(const Camera& camera, const CameraCu
     return values;
 }
 
-// The camera's shadow-culling context and the caster culling of each shadowed light, when the
-// quality level has shadows. A light that gets a record has its shadow index set to it.
-// Completes and drops the caster culling of an earlier cull into the same results (its jobs read the
-// scene input the new cull rebuilds) and its context.
-void ForgetShadowCasterCulling(CameraCullResults& results)
-{
-    results.m_ShadowCasterRecords.reset();
-    results.m_ShadowCasterRecordCount = 0;
-    FreeShadowCullContext(results);
-}
-
-void CullCameraShadowCasters(const Camera& camera, CameraCullResults& results)
+// The camera's shadow-culling context, built before the cull when the quality level has shadows: the
+// light culling then culls the casters of each shadowed light (CullLights), and a light that gets a
+// caster record has its shadow index set to it. An earlier cull's caster culling into the same
+// results is completed and dropped first (its jobs read the scene input the new cull rebuilds).
+void PrepareCameraShadowCasterCulling(const Camera& camera, Shader* replacementShader,
+                                      const core::string& replacementTag, CameraCullResults& results)
 {
     ForgetShadowCasterCulling(results);
     if (!results.m_CameraParameters.cullShadowCasters)
@@ -230,52 +205,17 @@ void CullCameraShadowCasters(const Camera& camera, CameraCullResults& results)
     const QualitySetting* level = quality != nullptr ? quality->GetCurrent() : nullptr;
     if (level == nullptr || level->shadows == 0 || quality->GetCurrentShadowDistance() <= 0.0f)
         return;
-    dynamic_array<CulledLight>& lights = results.m_CulledLights.lights;
-    dynamic_array<ShadowCasterLight> casters(kMemTempAlloc);
-    dynamic_array<size_t> shadowed(kMemTempAlloc);
-    for (size_t i = 0; i < lights.size(); ++i)
-    {
-        CulledLight& light = lights[i];
-        light.shadowIndex = -1;
-        if (!light.visible || !light.needsShadows || light.lightData == nullptr ||
-            light.lightData->m_Shadows.m_Type == 0)
-            continue;
-        casters.push_back(CasterLightFrom(light, level->shadowmaskMode));
-        shadowed.push_back(i);
-    }
-    if (casters.empty())
-        return;
     CameraCullingData& data = results.m_ShadowCullingData;
     if (!PrepareCameraCullingData(camera, data))
         return;
     ReplacementShader replacement;
-    replacement.shader = results.m_ReplacementShader;
-    replacement.tagKey =
-        results.m_ReplacementTag.empty() ? kShaderTagNone : ShaderTagFromString(results.m_ReplacementTag);
+    replacement.shader = replacementShader;
+    replacement.tagKey = replacementTag.empty() ? kShaderTagNone : ShaderTagFromString(replacementTag);
     const float range = std::min(quality->GetCurrentShadowDistance(), camera.GetFar());
     if (!BuildShadowCullContext(&data, ShadowCullValuesFrom(camera, data), replacement, results, range,
                                 level->shadowProjection == 1))
         return;
-    // The caster jobs read the scene's node lists.
-    SyncFence(results.m_InputFence);
-    const size_t count = casters.size();
-    results.m_ShadowCasterRecords = std::make_unique<LightCasterCullRecord[]>(count);
-    results.m_ShadowCasterRecordCount = count;
-    for (size_t k = 0; k < count; ++k)
-    {
-        results.m_ShadowCasterRecords[k].visibleLightIndex = int32_t(shadowed[k]);
-        lights[shadowed[k]].shadowIndex = int32_t(k);
-    }
-    // The directional lights come first: they are known before the light culling, the local ones
-    // after the light culling found them.
-    size_t directional = 0;
-    while (directional < count &&
-           shadowed[directional] < size_t(std::max(results.m_CulledLights.directionalCount, 0)))
-        ++directional;
-    CullShadowCastersForLights(results.m_ShadowCasterRecords.get(), casters.data(), directional,
-                               *results.m_ShadowCullContext, results.m_SceneInput);
-    CullShadowCastersForLightRange(directional, count, results.m_ShadowCasterRecords.get(), casters.data(),
-                                   count, *results.m_ShadowCullContext, results.m_SceneInput);
+    results.m_ShadowmaskMode = level->shadowmaskMode;
 }
 
 bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::string& replacementTag,
@@ -290,9 +230,16 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
     if (!camera.IsValidToRender() || !RunPreCull(camera, request.cullFlags))
         return false;
     CameraFlagScope culling(camera, &Camera::SetIsCulling);
-    ForgetShadowCasterCulling(results);
     const int32_t path = CameraGetActualRenderingPath(camera);
     CameraPrepareCullingParameters(camera, path, request.cullFlags, results.m_CameraParameters);
+    results.m_ReplacementShader = request.replacementShader;
+    results.m_ReplacementTag = replacementTag;
+    if (request.replacementShader == nullptr)
+    {
+        results.m_ReplacementShader = camera.GetReplacementShader();
+        results.m_ReplacementTag = camera.GetReplacementTag();
+    }
+    PrepareCameraShadowCasterCulling(camera, results.m_ReplacementShader, results.m_ReplacementTag, results);
     // A scene without renderers (once they are brought up to date) has nothing to cull: the results
     // keep their empty visible lists.
     RendererRegistry& registry = GetRendererRegistry();
@@ -317,15 +264,7 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
     // The culling groups follow every camera's cull, renderers or not; their events are sent here.
     CullGroupsForCamera(GetCullingGroups(), JobFence(), camera, results.m_CameraParameters.culling.scene,
                         nullptr);
-    results.m_ReplacementShader = request.replacementShader;
-    results.m_ReplacementTag = replacementTag;
-    if (request.replacementShader == nullptr)
-    {
-        results.m_ReplacementShader = camera.GetReplacementShader();
-        results.m_ReplacementTag = camera.GetReplacementTag();
-    }
     results.m_RenderingPath = path;
-    CullCameraShadowCasters(camera, results);
     results.m_IsComplete = true;
     return true;
 }

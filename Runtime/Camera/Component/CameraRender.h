@@ -88,11 +88,14 @@ struct CameraCullResults : CullResults
     core::string m_ReplacementTag;
     int32_t m_RenderingPath = 1;
     // With shadow-casting lights: the camera's culling record the shadow-culling context was built
-    // from, and one caster-culling record per shadowed light (a culled light's shadow index). The
-    // records complete their jobs when they go, before the scene input they read.
+    // from (the caster records are the base's; they read it until their jobs complete, so they go
+    // first).
     CameraCullingData m_ShadowCullingData;
-    std::unique_ptr<LightCasterCullRecord[]> m_ShadowCasterRecords;
-    size_t m_ShadowCasterRecordCount = 0;
+
+    CameraCullResults() = default;
+    ~CameraCullResults() { ForgetShadowCasterCulling(*this); }
+    CameraCullResults(const CameraCullResults&) = delete;
+    CameraCullResults& operator=(const CameraCullResults&) = delete;
 };
 
 // One render of a camera after its cull: perform(camera, rendering path, results).
