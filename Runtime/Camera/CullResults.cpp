@@ -283,7 +283,8 @@ void DispatchShadowCasterCulling(CullResults& results, size_t firstLight, size_t
     results.m_ShadowCasterRecordCount = next;
     if (first == 0)
         CullShadowCastersForLights(results.m_ShadowCasterRecords.get(), results.m_ShadowCasterLights.data(),
-                                   next, *results.m_ShadowCullContext, results.m_SceneInput, dependency);
+                                   next, *results.m_ShadowCullContext, results.m_SceneInput, dependency,
+                                   &results.m_ShadowCasterOcclusion);
     else
         CullShadowCastersForLightRange(first, next, results.m_ShadowCasterRecords.get(),
                                        results.m_ShadowCasterLights.data(), capacity,

@@ -165,6 +165,8 @@ struct CullResults
     // directional ones first; room for every gathered light, m_ShadowCasterRecordCount of them used.
     // The directional lights' culling is scheduled when the light culling starts, the local lights'
     // by the light-culling job that finds them. Each record completes its own fence when freed.
+    // With occlusion culling, the casters the directional lights' occlusion queries are asked about.
+    ShadowCasterOcclusion m_ShadowCasterOcclusion;
     std::unique_ptr<LightCasterCullRecord[]> m_ShadowCasterRecords;
     size_t m_ShadowCasterRecordCount = 0;
     dynamic_array<ShadowCasterLight> m_ShadowCasterLights{kMemTempJobAlloc};

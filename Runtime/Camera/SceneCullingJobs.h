@@ -24,6 +24,7 @@
 #include "Runtime/Camera/SceneCullingTypes.h"
 #include "Runtime/Jobs/JobBatchRanges.h"
 #include "Runtime/Jobs/JobTypes.h"
+#include "Runtime/Math/Vector3.h"
 
 inline constexpr int kCullingNodeListCount = 5;
 inline constexpr size_t kCullListMinimumBatchSize = 256;
@@ -79,6 +80,17 @@ struct SceneOcclusionInterface
     size_t (*queryVisibleCount)(void* query) = nullptr;
     void (*fillQueryVisibleList)(void* query, VisibleIndexList& out) = nullptr;
     void (*releaseQuery)(void* query) = nullptr;
+    // Shadow casters: a new query handle for one light of a camera's cull (from the context), the
+    // query over the casters' boxes (corner pairs min, max of the given node indices of lists 1 to 4)
+    // with the light's culling parameters, the visible casters of a node range [start, end) of a list
+    // (ascending, appended to out within its capacity), and the handle's release.
+    void* (*newShadowCasterQuery)(void* context) = nullptr;
+    void (*queryShadowCasters)(void* query, const SceneCullingParameters& light, const uint32_t* listIndices,
+                               const uint32_t* nodeIndices, const Vector3f* corners,
+                               size_t boxCount) = nullptr;
+    void (*visibleShadowCasters)(void* query, int listIndex, size_t start, size_t end,
+                                 VisibleIndexList& out) = nullptr;
+    void (*releaseShadowCasterQuery)(void* query) = nullptr;
 };
 // The installed table, or null.
 const SceneOcclusionInterface* GetSceneOcclusionInterface();

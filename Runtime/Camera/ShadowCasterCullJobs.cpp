@@ -35,6 +35,30 @@ void Union(MinMaxAABB& into, const MinMaxAABB& box)
     into.Encapsulate(box.max);
 }
 
+// What an occlusion query answered for a batch must stay within the batch's slots and range, in
+// ascending order: anything else is dropped (with one error per batch).
+void KeepIndicesInRange(VisibleIndexList& out, size_t start, size_t end, int listIndex)
+{
+    bool dropped = out.count > out.capacity;
+    out.count = std::min(out.count, out.capacity);
+    size_t kept = 0;
+    for (size_t k = 0; k < out.count; ++k)
+    {
+        const uint32_t index = out.indices[k];
+        if (index < start || index >= end || (kept > 0 && index <= out.indices[kept - 1]))
+        {
+            dropped = true;
+            continue;
+        }
+        out.indices[kept++] = index;
+    }
+    out.count = kept;
+    if (dropped)
+        ErrorStringMsg("Shadow caster culling: the occlusion query answered casters outside nodes %zu to %zu "
+                       "of list %d; they are dropped",
+                       start, end, listIndex);
+}
+
 void RefineByLightType(const ShadowCasterCullingContext& context, ShadowCasterLightType type,
                        const CullingNodeList& list, VisibleIndexList& visible)
 {
@@ -58,8 +82,18 @@ void CullShadowCasterBatch(void* data, unsigned batchIndex)
     LightCasterCullRecord& record = *job.record;
     const JobBatchRange& range = job.batches[batchIndex];
     VisibleIndexList out{record.visible[job.listIndex].indices + range.start, 0, range.count};
-    CullRecords(out, record.parameters, job.list->nodes, job.list->bounds, range.start,
-                range.start + range.count);
+    const SceneOcclusionInterface* occlusion =
+        record.occlusionQuery != nullptr ? GetSceneOcclusionInterface() : nullptr;
+    if (occlusion != nullptr && occlusion->visibleShadowCasters != nullptr)
+    {
+        occlusion->visibleShadowCasters(record.occlusionQuery, job.listIndex, range.start,
+                                        range.start + range.count, out);
+        KeepIndicesInRange(out, range.start, range.start + range.count, job.listIndex);
+        CullListByLayerDistance(record.parameters, job.list->nodes, job.list->bounds, out);
+    }
+    else
+        CullRecords(out, record.parameters, job.list->nodes, job.list->bounds, range.start,
+                    range.start + range.count);
     RefineByLightType(record.casterContext, record.light.type, *job.list, out);
     if (job.input->customCull != nullptr)
         job.input->customCull(job.input->customCullUserData, job.listIndex, out);
@@ -126,7 +160,67 @@ Plane NormalizedPlane(float a, float b, float c, float d)
 LightCasterCullRecord::~LightCasterCullRecord()
 {
     SyncFence(cullingFence);
+    SyncFence(queryFence);
     FreeGroupJobs(*this);
+    if (occlusionQuery != nullptr)
+    {
+        const SceneOcclusionInterface* occlusionInterface = GetSceneOcclusionInterface();
+        if (occlusionInterface != nullptr && occlusionInterface->releaseShadowCasterQuery != nullptr)
+            occlusionInterface->releaseShadowCasterQuery(occlusionQuery);
+    }
+}
+
+ShadowCasterOcclusion::~ShadowCasterOcclusion()
+{
+    SyncFence(prepareFence);
+}
+
+void PrepareOcclusionShadowCasters(void* data)
+{
+    ShadowCasterOcclusion& occlusion = *static_cast<ShadowCasterOcclusion*>(data);
+    occlusion.lists.clear();
+    occlusion.nodes.clear();
+    occlusion.corners.clear();
+    if (occlusion.input == nullptr)
+        return;
+    size_t total = 0;
+    for (int l = 1; l < kCullingNodeListCount; ++l)
+        if (occlusion.input->lists[l].bounds != nullptr)
+            total += occlusion.input->lists[l].count;
+    if (!occlusion.lists.reserve(total) || !occlusion.nodes.reserve(total) ||
+        !occlusion.corners.reserve(total * 2))
+    {
+        ErrorStringMsg("Shadow caster culling: no room for the occlusion boxes of %zu casters", total);
+        occlusion.lists.clear();
+        occlusion.nodes.clear();
+        occlusion.corners.clear();
+        return;
+    }
+    for (int l = 1; l < kCullingNodeListCount; ++l)
+    {
+        const CullingNodeList& list = occlusion.input->lists[l];
+        if (list.bounds == nullptr)
+            continue;
+        for (size_t i = 0; i < list.count; ++i)
+        {
+            occlusion.lists.push_back(uint32_t(l));
+            occlusion.nodes.push_back(uint32_t(i));
+            occlusion.corners.push_back(list.bounds[i].GetMin());
+            occlusion.corners.push_back(list.bounds[i].GetMax());
+        }
+    }
+}
+
+void QueryOcclusionShadowCasters(void* data)
+{
+    const LightCasterCullRecord& record = *static_cast<const LightCasterCullRecord*>(data);
+    const SceneOcclusionInterface* occlusion = GetSceneOcclusionInterface();
+    if (record.occlusionQuery == nullptr || record.occlusion == nullptr || occlusion == nullptr ||
+        occlusion->queryShadowCasters == nullptr)
+        return;
+    const ShadowCasterOcclusion& casters = *record.occlusion;
+    occlusion->queryShadowCasters(record.occlusionQuery, record.parameters, casters.lists.data(),
+                                  casters.nodes.data(), casters.corners.data(), casters.corners.size() / 2);
 }
 
 bool ShadowCasterBakeFilter(int32_t bakeKind, int32_t occlusionMaskChannel, int32_t shadowMaskMode,
@@ -311,9 +405,52 @@ ShadowCasterLight MakeShadowCasterLight(const CulledLight& culled, int32_t shado
 
 void CullShadowCastersForLights(LightCasterCullRecord* records, const ShadowCasterLight* lights, size_t count,
                                 const ShadowCullContext& context, const SceneCullingInput& input,
-                                JobFence dependency)
+                                JobFence dependency, ShadowCasterOcclusion* occlusion)
 {
-    CullShadowCastersForLightRange(0, count, records, lights, count, context, input, dependency);
+    const SceneOcclusionInterface* occlusionInterface = GetSceneOcclusionInterface();
+    const bool occlusionCulling = occlusion != nullptr && input.useOcclusion &&
+                                  occlusionInterface != nullptr &&
+                                  occlusionInterface->newShadowCasterQuery != nullptr &&
+                                  occlusionInterface->queryShadowCasters != nullptr &&
+                                  occlusionInterface->visibleShadowCasters != nullptr;
+    if (!occlusionCulling || count == 0 || records == nullptr || lights == nullptr ||
+        CountNonEmptyNodeLists(input.lists) == 0)
+    {
+        CullShadowCastersForLightRange(0, count, records, lights, count, context, input, dependency);
+        return;
+    }
+    // Once per camera, the casters' boxes; then per light its query ahead of its batches.
+    const bool jobs = GetJobQueue() != nullptr;
+    SyncFence(occlusion->prepareFence);
+    occlusion->input = &input;
+    if (jobs)
+        ScheduleJobWithFenceAndDependency(occlusion->prepareFence, &PrepareOcclusionShadowCasters, occlusion,
+                                          dependency);
+    else
+        PrepareOcclusionShadowCasters(occlusion);
+    for (size_t i = 0; i < count; ++i)
+    {
+        LightCasterCullRecord& record = records[i];
+        SetupLightCasterCulling(record, context, lights[i]);
+        SyncFence(record.queryFence);
+        if (record.occlusionQuery != nullptr && occlusionInterface->releaseShadowCasterQuery != nullptr)
+            occlusionInterface->releaseShadowCasterQuery(record.occlusionQuery);
+        record.occlusion = occlusion;
+        record.occlusionQuery = occlusionInterface->newShadowCasterQuery(input.occlusionQueryContext);
+        JobFence ready = dependency;
+        if (record.occlusionQuery != nullptr)
+        {
+            if (jobs)
+            {
+                ScheduleJobWithFenceAndDependency(record.queryFence, &QueryOcclusionShadowCasters, &record,
+                                                  occlusion->prepareFence);
+                ready = record.queryFence;
+            }
+            else
+                QueryOcclusionShadowCasters(&record);
+        }
+        ScheduleLightCasterCulling(record, input, ready);
+    }
 }
 
 void CullShadowCastersForLightRange(size_t first, size_t end, LightCasterCullRecord* records,

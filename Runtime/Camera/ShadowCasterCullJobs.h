@@ -86,6 +86,23 @@ void BuildSpotLightCasterPlanes(const ShadowCasterLight& light, Plane planes[kSh
 
 struct ShadowCasterGroupJob;
 
+// The casters handed to the occlusion queries of a camera's lights, collected once per camera over
+// node lists 1 to 4: each node's list, its index and its box corners (min, max). Owned by the cull
+// results; it completes its collection when freed and must outlive the records that query it.
+struct ShadowCasterOcclusion
+{
+    ShadowCasterOcclusion() = default;
+    ~ShadowCasterOcclusion();
+    ShadowCasterOcclusion(const ShadowCasterOcclusion&) = delete;
+    ShadowCasterOcclusion& operator=(const ShadowCasterOcclusion&) = delete;
+
+    const SceneCullingInput* input = nullptr;
+    dynamic_array<uint32_t> lists{kMemTempJobAlloc};
+    dynamic_array<uint32_t> nodes{kMemTempJobAlloc};
+    dynamic_array<Vector3f> corners{kMemTempJobAlloc};
+    JobFence prepareFence;
+};
+
 // One shadow-casting light's caster culling, one per light of the camera's cull.
 struct LightCasterCullRecord
 {
@@ -116,6 +133,11 @@ struct LightCasterCullRecord
     MinMaxAABB casterBounds;
     JobFence cullingFence;
     ShadowCasterGroupJob* jobs[kCullingNodeListCount] = {};
+    // With occlusion culling: the light's query handle (released with the record), the casters it
+    // was asked about and the fence of the query the batches wait for.
+    void* occlusionQuery = nullptr;
+    const ShadowCasterOcclusion* occlusion = nullptr;
+    JobFence queryFence;
 };
 
 // The light's part of the set-up: masks, the caster planes from the context's second plane set
@@ -132,9 +154,19 @@ void ScheduleLightCasterCulling(LightCasterCullRecord& record, const SceneCullin
 // Set-up and scheduling for each of the lights known when the camera's light culling starts (the
 // directional ones, on the main thread); nothing without lights or without any node. The jobs run
 // after dependency (what fills the node lists).
+//
+// When the scene input uses occlusion culling, an occlusion interface with the shadow-caster queries
+// is installed and occlusion is given, the casters' boxes are collected into it first, then each
+// light gets a query handle and its query, and its batches take the query's visible casters in
+// place of the plane test.
 void CullShadowCastersForLights(LightCasterCullRecord* records, const ShadowCasterLight* lights, size_t count,
                                 const ShadowCullContext& context, const SceneCullingInput& input,
-                                JobFence dependency = JobFence());
+                                JobFence dependency = JobFence(), ShadowCasterOcclusion* occlusion = nullptr);
+
+// Job functions of the occlusion path: the collection of the casters (data: ShadowCasterOcclusion)
+// and one light's query (data: LightCasterCullRecord).
+void PrepareOcclusionShadowCasters(void* data);
+void QueryOcclusionShadowCasters(void* data);
 // The same for the lights [first, end) of the records that the light culling added (the local ones,
 // from inside the light-culling job), of count records and lights in all; the records outside the
 // range are left as they are. Nothing for an empty range or without any node; a range past the

@@ -351,3 +351,148 @@ TEST(ShadowCasterCullJobs, TheSpotLightsPlanesBoundItsCone)
         EXPECT_EQ(inside, c.inside) << c.point.x << " " << c.point.y << " " << c.point.z;
     }
 }
+
+namespace
+{
+// An occlusion module that finds every odd node occluded, once its query has been asked.
+struct FakeCasterOcclusion
+{
+    struct Query
+    {
+        bool asked = false;
+    };
+    static FakeCasterOcclusion* s_Current;
+    void* context = nullptr;
+    int created = 0, released = 0;
+    size_t boxes = 0;
+    Vector3f firstMin, firstMax;
+    uint32_t firstList = 0;
+    bool answerOutside = false;
+    SceneOcclusionInterface table;
+
+    FakeCasterOcclusion()
+    {
+        s_Current = this;
+        table.newShadowCasterQuery = [](void* ctx) -> void*
+        {
+            EXPECT_EQ(ctx, s_Current->context);
+            ++s_Current->created;
+            return new Query();
+        };
+        table.queryShadowCasters = [](void* query, const SceneCullingParameters&, const uint32_t* lists,
+                                      const uint32_t*, const Vector3f* corners, size_t boxCount)
+        {
+            static_cast<Query*>(query)->asked = true;
+            s_Current->boxes = boxCount;
+            if (boxCount > 0)
+            {
+                s_Current->firstList = lists[0];
+                s_Current->firstMin = corners[0];
+                s_Current->firstMax = corners[1];
+            }
+        };
+        table.visibleShadowCasters = [](void* query, int, size_t start, size_t end, VisibleIndexList& out)
+        {
+            if (!static_cast<Query*>(query)->asked)
+                return;
+            for (size_t i = start; i < end && out.count < out.capacity; ++i)
+                if (i % 2 == 0)
+                    out.indices[out.count++] = uint32_t(i);
+            if (s_Current->answerOutside && out.count < out.capacity)
+                out.indices[out.count++] = uint32_t(end + 5);
+        };
+        table.releaseShadowCasterQuery = [](void* query)
+        {
+            ++s_Current->released;
+            delete static_cast<Query*>(query);
+        };
+        SetSceneOcclusionInterface(&table);
+    }
+    ~FakeCasterOcclusion()
+    {
+        SetSceneOcclusionInterface(nullptr);
+        s_Current = nullptr;
+    }
+};
+FakeCasterOcclusion* FakeCasterOcclusion::s_Current = nullptr;
+} // namespace
+
+// With occlusion culling the casters' boxes (lists 1 to 4) go to one query per light, whose visible
+// casters replace the plane test before the caster test; the handle is released with the record.
+// Answers outside a batch's range are dropped with an error; without occlusion the module is never
+// asked.
+TEST(ShadowCasterCullJobs, OcclusionQueriesChooseTheCastersOfEachLight)
+{
+    Camera camera;
+    Scene scene(2 * kShadowCasterMinBatch + 9);
+    int token = 0;
+    scene.input.occlusionQueryContext = &token;
+    const ShadowCasterLight light = Light(ShadowCasterLightType::kDirectional);
+    FakeCasterOcclusion fake;
+    fake.context = &token;
+
+    // Without occlusion on the input, the plain culling and no query.
+    {
+        ShadowCasterOcclusion occlusion;
+        LightCasterCullRecord record;
+        CullShadowCastersForLights(&record, &light, 1, camera.Context(), scene.input, JobFence(), &occlusion);
+        EXPECT_EQ(fake.created, 0);
+        MinMaxAABB box;
+        const VisibleIndexList& got = record.visible[0];
+        EXPECT_EQ(std::vector<uint32_t>(got.indices, got.indices + got.count),
+                  Reference(record, scene.input.lists[0], box));
+    }
+
+    scene.input.useOcclusion = true;
+    for (const int workers : {0, 1, 4})
+    {
+        SCOPED_TRACE(workers);
+        std::unique_ptr<JobSystemScope> jobs;
+        if (workers > 0)
+            jobs = std::make_unique<JobSystemScope>(workers);
+        fake.created = fake.released = 0;
+        {
+            ShadowCasterOcclusion occlusion;
+            LightCasterCullRecord record;
+            CullShadowCastersForLights(&record, &light, 1, camera.Context(), scene.input, JobFence(),
+                                       &occlusion);
+            SyncFence(record.cullingFence);
+            EXPECT_EQ(fake.created, 1);
+            // List 3 holds the second list's casters; list 0 is the static scene's, which the module
+            // answers from its own data.
+            EXPECT_EQ(fake.boxes, scene.nodes[1].size());
+            EXPECT_EQ(fake.firstList, 3u);
+            EXPECT_EQ(fake.firstMin, scene.bounds[1][0].GetMin());
+            EXPECT_EQ(fake.firstMax, scene.bounds[1][0].GetMax());
+            size_t kept = 0;
+            for (const int l : {0, 3})
+            {
+                const CullingNodeList& list = scene.input.lists[l];
+                std::vector<uint32_t> expected;
+                for (size_t i = 0; i < list.count; i += 2)
+                    if (IsRecordVisibleBase(list.nodes[i], record.parameters) &&
+                        IsShadowCaster(record.casterContext, list.nodes[i], list.bounds[i]))
+                        expected.push_back(uint32_t(i));
+                const VisibleIndexList& got = record.visible[l];
+                EXPECT_EQ(std::vector<uint32_t>(got.indices, got.indices + got.count), expected) << l;
+                kept += expected.size();
+            }
+            EXPECT_GT(kept, 0u);
+            EXPECT_EQ(fake.released, 0);
+        }
+        EXPECT_EQ(fake.released, 1) << "the record releases its query";
+    }
+
+    // An answer outside the batch is dropped, with an error per batch.
+    fake.answerOutside = true;
+    LogCapture capture;
+    {
+        ShadowCasterOcclusion occlusion;
+        LightCasterCullRecord record;
+        CullShadowCastersForLights(&record, &light, 1, camera.Context(), scene.input, JobFence(), &occlusion);
+        for (const int l : {0, 3})
+            for (size_t k = 0; k < record.visible[l].count; ++k)
+                EXPECT_LT(record.visible[l].indices[k], scene.input.lists[l].count);
+    }
+    EXPECT_GE(capture.Count("the occlusion query answered casters outside nodes"), 2u);
+}
