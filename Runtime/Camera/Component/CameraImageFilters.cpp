@@ -2,8 +2,11 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraStack.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/LightmapShaderState.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -40,4 +43,20 @@ RenderTexture* RenderImageFiltersFinal(Camera& camera)
     }
     RenderImageFilters(nullptr, source, destination, camera.GetImageFilters().final);
     return destination;
+}
+
+void CameraRenderImageEffectsStage(Camera& camera, ShaderPassContext& context,
+                                   const CameraRenderMatrices& matrices, bool opaqueOnly)
+{
+    // A filter's full-screen passes are no cube-map stereo render.
+    constexpr int32_t kStereoCubemapKeyword = 31;
+    const bool stereoCubemap = ShaderKeywordSetIsEnabled(context.keywords, kStereoCubemapKeyword);
+    ShaderKeywordSetDisable(context.keywords, kStereoCubemapKeyword);
+    CameraFireEvent(camera,
+                    opaqueOnly ? kCameraEventBeforeImageEffectsOpaque : kCameraEventBeforeImageEffects);
+    camera.SetCurrentTargetTexture(opaqueOnly ? RenderImageFiltersAfterOpaque(camera)
+                                              : RenderImageFiltersFinal(camera));
+    CameraSetupRender(camera, context, matrices, kCameraRenderFlagSetupViewport);
+    CameraFireEvent(camera, opaqueOnly ? kCameraEventAfterImageEffectsOpaque : kCameraEventAfterImageEffects);
+    ShaderKeywordSetSet(context.keywords, kStereoCubemapKeyword, stereoCubemap);
 }

@@ -7,8 +7,27 @@
 //
 // Threads: main thread only.
 
+#include <cstdint>
+
 class Camera;
 class RenderTexture;
+struct CameraRenderMatrices;
+struct ShaderPassContext;
+
+// Camera events around the two filter steps.
+inline constexpr int32_t kCameraEventBeforeImageEffectsOpaque = 12;
+inline constexpr int32_t kCameraEventAfterImageEffectsOpaque = 13;
+inline constexpr int32_t kCameraEventBeforeImageEffects = 18;
+inline constexpr int32_t kCameraEventAfterImageEffects = 19;
+
+// One filter step of a camera render: the built-in keyword "STEREO_CUBEMAP_RENDER_ON" is cleared for
+// the step (and put back after it); the command buffers of event 12 (opaqueOnly) or 18 run, then the
+// after-opaque or the final filters, whose last target becomes the camera's current target; the
+// camera's render state is set up again on it (viewport included) with the given matrices and pass
+// state; then the buffers of event 13 or 19. The render loop runs the after-opaque step between the
+// opaque and the transparent geometry, the camera's render the final step after the loop.
+void CameraRenderImageEffectsStage(Camera& camera, ShaderPassContext& context,
+                                   const CameraRenderMatrices& matrices, bool opaqueOnly);
 
 // Runs the after-opaque list on the current target; answers the current target.
 RenderTexture* RenderImageFiltersAfterOpaque(Camera& camera);

@@ -508,8 +508,7 @@ void CameraRender(Camera& camera, CameraCullResults& results, ShaderPassContext&
                 RunHaloAndFlareStage(camera, postRender);
             CameraSetupViewport(camera);
             // The final image filters resolve where the camera drew into where its output goes.
-            camera.SetCurrentTargetTexture(RenderImageFiltersFinal(camera));
-            CameraSetupRender(camera, context, ownMatrices, kCameraRenderFlagSetupViewport);
+            CameraRenderImageEffectsStage(camera, context, ownMatrices, false);
         }
         if (!camera.IsRenderingStereo())
             camera.SetCurrentTargetTexture(camera.GetTargetTexture());

@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraConversions.h"
+#include "Runtime/Camera/Component/CameraImageFilters.h"
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CameraShadowMapCache.h"
 #include "Runtime/Camera/CulledLights.h"
@@ -397,8 +398,8 @@ bool CameraRenderShadowMap(void* userData, ForwardShadowedLight& record)
     return true;
 }
 
-// The steps of one camera render. Halos, flares and image filters run after the loop in the
-// camera's render; the skybox is the camera's own stage; motion vectors have no drawing of their
+// The steps of one camera render. Halos, flares and the final image filters run after the loop in
+// the camera's render; the skybox is the camera's own stage; motion vectors have no drawing of their
 // own here yet.
 class CameraRenderLoopSteps final : public RenderLoopSteps
 {
@@ -477,7 +478,14 @@ public:
     void RenderMotionVectors(RenderLoopContext&) override {}
     void RenderHalos(RenderLoopContext&) override {}
     void SetTemporaryTextureStereo(RenderLoopContext&, bool) override {}
-    void RenderImageEffects(RenderLoopContext&, bool) override {}
+    // The after-opaque filters between the opaque and the transparent geometry (the final ones are
+    // the camera render's, after the loop). The stage runs on a pass state of its own and the
+    // camera's matrices: the loop is not handed the render's.
+    void RenderImageEffects(RenderLoopContext&, bool opaqueOnly) override
+    {
+        ShaderPassContext passState;
+        CameraRenderImageEffectsStage(m_Camera, passState, GetCameraRenderMatrices(m_Camera), opaqueOnly);
+    }
     void LoadCameraMatrices(RenderLoopContext&, bool) override {}
 
 private:

@@ -10,10 +10,14 @@
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Camera/Component/CameraImageFilters.h"
+#include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/Tests/CameraRenderFixture.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
+#include "Runtime/Graphics/BlitMaterials.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/LogCapture.h"
@@ -190,6 +194,45 @@ TEST_F(CameraImageFiltersTest, TheCameraStepsRunFromItsIntermediateIntoTheScreen
     EXPECT_EQ(g_Calls[1].filter, 2);
     EXPECT_EQ(g_Calls[1].source, intermediate);
     EXPECT_EQ(g_Calls[1].destination, nullptr) << "the last camera resolves into the back buffer";
+}
+
+// Command buffers at the filter events record where they ran among the filters' calls.
+void RecordFilterEvent(int32_t eventID, void*)
+{
+    g_Calls.push_back({1000 + eventID, nullptr, nullptr, nullptr, -1});
+}
+
+// A render runs the after-opaque filters inside the loop and the final ones after it, each between
+// the command buffers of its two events.
+TEST_F(CameraImageFiltersTest, ARenderRunsBothStepsBetweenTheirEvents)
+{
+    Camera* camera = NewCamera("Rendered");
+    ASSERT_NE(camera, nullptr);
+    AddImageFilter(camera->GetImageFilters(),
+                   ImageFilter{camera, &RecordCall<1>, false, ImageFilterMode::kAfterOpaque});
+    AddImageFilter(camera->GetImageFilters(),
+                   ImageFilter{camera, &RecordCall<2>, false, ImageFilterMode::kDefault});
+    RenderingCommandBuffer* buffers[4] = {};
+    const int events[4] = {19, 12, 18, 13};
+    for (int i = 0; i < 4; ++i)
+    {
+        buffers[i] = RenderingCommandBuffer::Create(kMemRenderer);
+        ASSERT_NE(buffers[i], nullptr);
+        buffers[i]->PluginEvent(&RecordFilterEvent, events[i]);
+        ASSERT_TRUE(camera->AddCommandBuffer(events[i], buffers[i]));
+    }
+    CameraStandaloneRender(*camera, kCameraRenderSetupViewport, nullptr, core::string(), nullptr);
+    std::vector<int> order;
+    for (const FilterCall& call : g_Calls)
+        order.push_back(call.filter);
+    EXPECT_EQ(order, (std::vector<int>{1012, 1, 1013, 1018, 2, 1019}));
+    camera->RemoveAllCommandBuffers();
+    for (RenderingCommandBuffer* buffer : buffers)
+        buffer->Release();
+    // The render's built-in values live in the global shader properties; the copy the in-place filter
+    // asked for found no blit shader here, and its cache goes with the test.
+    ClearGlobalShaderProperties();
+    ClearBlitMaterials();
 }
 } // namespace
 
