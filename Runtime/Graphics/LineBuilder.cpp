@@ -283,7 +283,14 @@ void PrepareLinePoints(LinePreparation& prep, float& totalLength, const Matrix4x
 {
     const size_t n = prep.pointCount;
     const bool loop = prep.loop;
-    float* pos = prep.positions;
+    const bool viewAligned = prep.alignment == LineAlignment::kView;
+    // The arrays are disjoint parts of one block; held in locals, the stores into them do not make
+    // the compiler read the record's pointers again.
+    float* __restrict pos = prep.positions;
+    float* __restrict lengths = prep.lengths;
+    float* __restrict ratios = prep.lengthRatios;
+    float* __restrict perpendiculars = prep.perpendiculars;
+    float* __restrict joinOffsets = prep.joinOffsets;
 
     // 1. Positions in the building space.
     auto store = [&](size_t at, const Vector3f& p)
@@ -314,14 +321,16 @@ void PrepareLinePoints(LinePreparation& prep, float& totalLength, const Matrix4x
     const float twoWidth = 2.0f * widthMultiplier;
     const float inverseTwoWidth = twoWidth != 0.0f ? 1.0f / twoWidth : __builtin_inff();
     float lastDir[3] = {1.0f, 0.0f, 0.0f};
+    float prevX = 0.0f;
+    float prevY = 0.0f;
     for (size_t j = 0; j < n; ++j)
     {
         const size_t k = std::max<size_t>(j, 1);
         float d[3] = {pos[(k - 1) * 4 + 0] - pos[k * 4 + 0], pos[(k - 1) * 4 + 1] - pos[k * 4 + 1],
                       pos[(k - 1) * 4 + 2] - pos[k * 4 + 2]};
         const float segmentSquared = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
-        prep.lengths[j] = std::sqrt(segmentSquared);
-        prep.lengthRatios[j] = RatioOf(std::sqrt(d[0] * d[0] + d[1] * d[1]), inverseTwoWidth);
+        lengths[j] = std::sqrt(segmentSquared);
+        ratios[j] = RatioOf(std::sqrt(d[0] * d[0] + d[1] * d[1]), inverseTwoWidth);
 
         // A degenerate segment takes the next one's direction, else the last good one met.
         if (!(segmentSquared >= kDegenerateSquared))
@@ -348,7 +357,7 @@ void PrepareLinePoints(LinePreparation& prep, float& totalLength, const Matrix4x
 
         float px;
         float py;
-        if (prep.alignment == LineAlignment::kView)
+        if (viewAligned)
         {
             const float sx = PushFromZero(pos[j * 4 + 0]);
             const float sy = PushFromZero(pos[j * 4 + 1]);
@@ -362,62 +371,69 @@ void PrepareLinePoints(LinePreparation& prep, float& totalLength, const Matrix4x
             py = -d[0];
         }
         Normalize2(px, py);
-        prep.perpendiculars[j * 2 + 0] = px;
-        prep.perpendiculars[j * 2 + 1] = py;
 
         // A short segment pulls the perpendiculars at both of its ends toward their mean; each
-        // step sees the previous one's result.
+        // step sees the previous one's result. The previous perpendicular is carried in locals:
+        // reading it back from the array just written stalls on the store.
         const bool shortCandidate = loop ? (j >= 1 && j + 2 < n) : j >= 1;
-        if (shortCandidate && prep.lengths[j] < twoWidth)
+        if (shortCandidate && lengths[j] < twoWidth)
         {
-            float* a = prep.perpendiculars + (j - 1) * 2;
-            float* b = prep.perpendiculars + j * 2;
-            const float meanX = 0.5f * (a[0] + b[0]);
-            const float meanY = 0.5f * (a[1] + b[1]);
-            const float f = std::max(prep.lengthRatios[j] - 0.5f, 0.0f) * 2.0f;
+            const float meanX = 0.5f * (prevX + px);
+            const float meanY = 0.5f * (prevY + py);
+            const float f = std::max(ratios[j] - 0.5f, 0.0f) * 2.0f;
             if (f == 0.0f)
             {
                 // Full averaging: both ends take the normalised mean.
                 float x = meanX;
                 float y = meanY;
                 Normalize2(x, y);
-                a[0] = b[0] = x;
-                a[1] = b[1] = y;
+                prevX = px = x;
+                prevY = py = y;
             }
             else
-                for (float* p : {a, b})
-                {
-                    float x = meanX + f * (p[0] - meanX);
-                    float y = meanY + f * (p[1] - meanY);
-                    Normalize2(x, y);
-                    p[0] = x;
-                    p[1] = y;
-                }
+            {
+                float ax = meanX + f * (prevX - meanX);
+                float ay = meanY + f * (prevY - meanY);
+                Normalize2(ax, ay);
+                float bx = meanX + f * (px - meanX);
+                float by = meanY + f * (py - meanY);
+                Normalize2(bx, by);
+                prevX = ax;
+                prevY = ay;
+                px = bx;
+                py = by;
+            }
+            perpendiculars[(j - 1) * 2 + 0] = prevX;
+            perpendiculars[(j - 1) * 2 + 1] = prevY;
         }
+        perpendiculars[j * 2 + 0] = px;
+        perpendiculars[j * 2 + 1] = py;
+        prevX = px;
+        prevY = py;
     }
 
     // Lengths that add nothing: the first point's, and for a loop the first two and the last.
-    prep.lengths[0] = 0.0f;
+    lengths[0] = 0.0f;
     if (loop)
     {
-        prep.lengths[1] = 0.0f;
-        prep.lengths[n - 1] = 0.0f;
+        lengths[1] = 0.0f;
+        lengths[n - 1] = 0.0f;
     }
     float total = 0.0f;
     for (size_t j = 0; j < n; ++j)
-        total += prep.lengths[j];
+        total += lengths[j];
 
     // 3. The total never reaches zero, so the per-length texture coordinates stay finite.
     totalLength = std::isnan(total) ? total : std::max(total, kMinTotalLength);
 
     // 4. Join offsets of the interior points.
     // The outgoing perpendicular of one join is the incoming one of the next: its slope carries over.
-    float nextSlope = n > 2 ? ClampedSlope(prep.perpendiculars[2], prep.perpendiculars[3]) : 0.0f;
+    float nextSlope = n > 2 ? ClampedSlope(perpendiculars[2], perpendiculars[3]) : 0.0f;
     if (n > 2)
         for (size_t k = 0; k + 3 <= n; ++k)
         {
-            const float* b = prep.perpendiculars + (k + 1) * 2;
-            const float* a = prep.perpendiculars + (k + 2) * 2;
+            const float* b = perpendiculars + (k + 1) * 2;
+            const float* a = perpendiculars + (k + 2) * 2;
             const float sA = ClampedSlope(a[0], a[1]);
             const float sB = nextSlope;
             nextSlope = sA;
@@ -434,15 +450,15 @@ void PrepareLinePoints(LinePreparation& prep, float& totalLength, const Matrix4x
                 ox = m * (x + b[0]) - b[0];
                 oy = m * (y + b[1]) - b[1];
             }
-            const float limit = std::max(1.0f, 3.0f * Clamp01(prep.lengthRatios[k]));
+            const float limit = std::max(1.0f, 3.0f * Clamp01(ratios[k]));
             const float len = std::sqrt(ox * ox + oy * oy);
             if (len > limit)
             {
                 ox *= limit / len;
                 oy *= limit / len;
             }
-            prep.joinOffsets[k * 2 + 0] = ox;
-            prep.joinOffsets[k * 2 + 1] = oy;
+            joinOffsets[k * 2 + 0] = ox;
+            joinOffsets[k * 2 + 1] = oy;
         }
 }
 

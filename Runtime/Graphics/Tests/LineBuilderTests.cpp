@@ -293,6 +293,70 @@ TEST(LineBuilderTest, ShortSegmentsShareOnePerpendicular)
     FreeLinePreparation(block);
 }
 
+// A chain of short segments, some pulled fully and some partly toward their neighbour's
+// perpendicular, each step after the one before: checked against a plain model of the rule.
+TEST(LineBuilderTest, ChainsOfShortSegmentsAverageStepByStep)
+{
+    std::vector<Vector3f> points;
+    float angle = 0.0f;
+    Vector3f at(0, 0, 0);
+    for (int i = 0; i < 40; ++i)
+    {
+        points.push_back(at);
+        // Lengths 0.3 to 1.9 against a width of 1.6: ratios below and above one half.
+        const float length = 0.3f + 0.2f * float(i % 9);
+        angle += 0.35f * float((i % 5) - 2);
+        at = at + Vector3f(length * std::cos(angle), length * std::sin(angle), 0.0f);
+    }
+    const float width = 0.8f;
+    LinePreparation prep;
+    prep.pointCount = points.size();
+    prep.alignment = LineAlignment::kTransformZ;
+    void* block = AllocateLinePreparation(prep);
+    ASSERT_NE(block, nullptr);
+    float total = 0.0f;
+    PrepareLinePoints(prep, total, Identity(), points.data(), width);
+
+    const size_t n = points.size();
+    std::vector<float> model(2 * n);
+    auto normalize = [](float& x, float& y)
+    {
+        const float len = std::sqrt(x * x + y * y);
+        if (len > 0.0f)
+            x /= len, y /= len;
+    };
+    int partial = 0, full = 0;
+    for (size_t j = 0; j < n; ++j)
+    {
+        const size_t k = std::max<size_t>(j, 1);
+        const float dx = points[k - 1].x - points[k].x, dy = points[k - 1].y - points[k].y;
+        float px = dy, py = -dx;
+        normalize(px, py);
+        model[2 * j] = px;
+        model[2 * j + 1] = py;
+        const float length = std::hypot(dx, dy);
+        if (j == 0 || !(length < 2.0f * width))
+            continue;
+        float* a = &model[2 * (j - 1)];
+        float* b = &model[2 * j];
+        const float mx = 0.5f * (a[0] + b[0]), my = 0.5f * (a[1] + b[1]);
+        const float f = std::max(length / (2.0f * width) - 0.5f, 0.0f) * 2.0f;
+        for (float* q : {a, b})
+        {
+            float x = mx + f * (q[0] - mx), y = my + f * (q[1] - my);
+            normalize(x, y);
+            q[0] = x;
+            q[1] = y;
+        }
+        ++(f == 0.0f ? full : partial);
+    }
+    EXPECT_GT(full, 3);
+    EXPECT_GT(partial, 3);
+    for (size_t i = 0; i < 2 * n; ++i)
+        EXPECT_NEAR(prep.perpendiculars[i], model[i], 2e-5f) << i / 2;
+    FreeLinePreparation(block);
+}
+
 TEST(LineBuilderTest, ViewFacingStripIsPerpendicularToTheViewRay)
 {
     LineFixture line;
