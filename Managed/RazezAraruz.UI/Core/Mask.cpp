@@ -19,12 +19,6 @@ namespace
 {
 // The stencil has eight bits: one per nesting level.
 constexpr std::int32_t kMaxStencilDepth = 8;
-constexpr std::int32_t kAllChannels = 15;
-constexpr std::int32_t kNoChannels = 0;
-constexpr std::int32_t kOpZero = 1;
-constexpr std::int32_t kOpReplace = 2;
-constexpr std::int32_t kCompareEqual = 3;
-constexpr std::int32_t kCompareAlways = 8;
 
 bool Alive(Object* object)
 {
@@ -89,13 +83,14 @@ Material* Mask::GetModifiedMaterial(Material* baseMaterial)
         Debug::LogErrorWithContext(scripting::StringNew(kMaskNestedTooDeepMessage), get_gameObject());
         return baseMaterial;
     }
-    const std::int32_t show = m_ShowMaskGraphic ? kAllChannels : kNoChannels;
+    const std::int32_t show = m_ShowMaskGraphic ? kColorWriteAll : kColorWriteNone;
     CanvasRenderer* renderer = get_graphic()->get_canvasRenderer();
     if (depth == 0)
     {
-        Replace(m_MaskMaterial, StencilMaterialCache::Add(baseMaterial, 1, kOpReplace, kCompareAlways, show));
-        Replace(m_UnmaskMaterial,
-                StencilMaterialCache::Add(baseMaterial, 1, kOpZero, kCompareAlways, kNoChannels));
+        Replace(m_MaskMaterial,
+                StencilMaterialCache::Add(baseMaterial, 1, kStencilOpReplace, kStencilCompareAlways, show));
+        Replace(m_UnmaskMaterial, StencilMaterialCache::Add(baseMaterial, 1, kStencilOpZero,
+                                                            kStencilCompareAlways, kColorWriteNone));
     }
     else
     {
@@ -103,12 +98,13 @@ Material* Mask::GetModifiedMaterial(Material* baseMaterial)
         // draw puts the outer bits back without it.
         const std::int32_t bit = 1 << depth;
         const std::int32_t below = bit - 1;
-        Replace(m_MaskMaterial, StencilMaterialCache::Add(baseMaterial, bit | below, kOpReplace,
-                                                          kCompareEqual, show, below, bit | below));
+        Replace(m_MaskMaterial, StencilMaterialCache::Add(baseMaterial, bit | below, kStencilOpReplace,
+                                                          kStencilCompareEqual, show, below, bit | below));
         if (renderer != nullptr)
             renderer->set_hasPopInstruction(true);
-        Replace(m_UnmaskMaterial, StencilMaterialCache::Add(baseMaterial, below, kOpReplace, kCompareEqual,
-                                                            kNoChannels, below, bit | below));
+        Replace(m_UnmaskMaterial,
+                StencilMaterialCache::Add(baseMaterial, below, kStencilOpReplace, kStencilCompareEqual,
+                                          kColorWriteNone, below, bit | below));
     }
     if (renderer != nullptr)
     {

@@ -19,9 +19,6 @@ namespace RazezAraruz::UI
 {
 namespace
 {
-constexpr std::int32_t kAllChannels = 15;
-constexpr std::int32_t kOpKeep = 0;
-constexpr std::int32_t kCompareEqual = 3;
 // Stencil values past the stencil's bits cannot all be set by masks; the shift stays defined.
 constexpr std::int32_t kMaxStencilBits = 30;
 
@@ -64,8 +61,8 @@ Material* MaskableGraphic::GetModifiedMaterial(Material* baseMaterial)
     {
         const std::int32_t bits = m_StencilValue < kMaxStencilBits ? m_StencilValue : kMaxStencilBits;
         const std::int32_t ref = static_cast<std::int32_t>((1u << bits) - 1u);
-        Material* variant =
-            StencilMaterialCache::Add(baseMaterial, ref, kOpKeep, kCompareEqual, kAllChannels, ref, 0);
+        Material* variant = StencilMaterialCache::Add(baseMaterial, ref, kStencilOpKeep, kStencilCompareEqual,
+                                                      kColorWriteAll, ref, 0);
         StencilMaterialCache::Remove(m_MaskMaterial);
         m_MaskMaterial = variant;
         return m_MaskMaterial;

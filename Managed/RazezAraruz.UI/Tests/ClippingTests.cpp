@@ -5,12 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.UI/Core/Clipping.h"
 #include "Managed/RazezAraruz.UI/Core/RectMask2D.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
-#include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
-#include "Runtime/UI/CanvasManager.h"
+#include "Managed/RazezAraruz.UI/Tests/CanvasSceneTest.h"
 #include "Runtime/UI/CanvasRenderer.h"
 
 namespace uitests
@@ -51,31 +49,9 @@ TEST(ClippingRects, IntersectRectsKeepsTheOverlapAndZeroesDisjointRects)
     }
 }
 
-class ClippingTest : public UITest
+class ClippingTest : public CanvasSceneTest
 {
 protected:
-    void Frame()
-    {
-        RunFrame();
-        UI::CanvasUpdateCanvases();
-    }
-    RazezAraruz::GameObject* NewCanvas(const char* name, RazezAraruz::GameObject* parent = nullptr)
-    {
-        RazezAraruz::GameObject* gameObject = NewObject(name, parent);
-        AddRectTransformTo(gameObject)->set_sizeDelta(RazezAraruz::Vector2{800.0f, 600.0f});
-        EXPECT_NE(gameObject->AddComponent<RazezAraruz::Canvas>(), nullptr);
-        return gameObject;
-    }
-    // A new object of the size at the position (its centre, relative to the parent's centre).
-    RazezAraruz::GameObject* NewRect(const char* name, RazezAraruz::GameObject* parent, float x, float y,
-                                     float size)
-    {
-        RazezAraruz::GameObject* gameObject = NewObject(name, parent);
-        RazezAraruz::RectTransform* rect = AddRectTransformTo(gameObject);
-        rect->set_sizeDelta(RazezAraruz::Vector2{size, size});
-        rect->set_anchoredPosition(RazezAraruz::Vector2{x, y});
-        return gameObject;
-    }
     RectMask2D* NewRectMask(const char* name, RazezAraruz::GameObject* parent, float x, float y, float size)
     {
         return AddScriptTo<RectMask2D>(NewRect(name, parent, x, y, size));

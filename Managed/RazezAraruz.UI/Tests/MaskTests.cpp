@@ -15,9 +15,8 @@
 #include "Managed/RazezAraruz.UI/Core/RectMask2D.h"
 #include "Managed/RazezAraruz.UI/Core/StencilMaterialCache.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Tests/CanvasSceneTest.h"
 #include "Managed/RazezAraruz.UI/Tests/StencilTestShader.h"
-#include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
-#include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"
@@ -64,12 +63,12 @@ void ExpectStencil(Material* material, Stencil expected, const char* what)
     EXPECT_EQ(got.writeMask, expected.writeMask) << what;
 }
 
-class MaskTest : public UITest
+class MaskTest : public CanvasSceneTest
 {
 protected:
     void SetUp() override
     {
-        UITest::SetUp();
+        CanvasSceneTest::SetUp();
         shader = NewStencilShader();
         base = Material::New(shader);
         base->set_name(scripting::StringNew("Base"));
@@ -80,26 +79,12 @@ protected:
         RunFrame();
         RazezAraruz::Object::DestroyImmediate(base);
         RazezAraruz::Object::DestroyImmediate(shader);
-        UITest::TearDown();
-    }
-    void Frame()
-    {
-        RunFrame();
-        UI::CanvasUpdateCanvases();
-    }
-    // A canvas object (rect transform and canvas).
-    RazezAraruz::GameObject* NewCanvas(const char* name, RazezAraruz::GameObject* parent = nullptr)
-    {
-        RazezAraruz::GameObject* gameObject = NewObject(name, parent);
-        AddRectTransformTo(gameObject)->set_sizeDelta(RazezAraruz::Vector2{800.0f, 600.0f});
-        EXPECT_NE(gameObject->AddComponent<RazezAraruz::Canvas>(), nullptr);
-        return gameObject;
+        CanvasSceneTest::TearDown();
     }
     // An image of the base material, 100 x 100, on a new object under the parent.
     Image* NewImage(const char* name, RazezAraruz::GameObject* parent)
     {
-        RazezAraruz::GameObject* gameObject = NewObject(name, parent);
-        AddRectTransformTo(gameObject)->set_sizeDelta(RazezAraruz::Vector2{100.0f, 100.0f});
+        RazezAraruz::GameObject* gameObject = NewRect(name, parent, 0.0f, 0.0f, 100.0f);
         EXPECT_NE(gameObject->AddComponent<RazezAraruz::CanvasRenderer>(), nullptr);
         Image* image = AddScriptTo<Image>(gameObject);
         if (image != nullptr)
@@ -285,41 +270,30 @@ TEST_F(MaskTest, AMaskNestedEightDeepLogsAndDoesNotMask)
 }
 
 // The mask, its variants and the cull event's first use before the first test's memory baseline.
-class MaskWarmUp : public WarmUpRun<UITest>
+class MaskWarmUp : public WarmUpRun<CanvasSceneTest>
 {
 protected:
     void Exercise() override
     {
         RazezAraruz::Shader* shader = NewStencilShader();
         Material* base = Material::New(shader);
-        RazezAraruz::GameObject* canvas = NewObject("Canvas");
-        AddRectTransformTo(canvas);
-        canvas->AddComponent<RazezAraruz::Canvas>();
-        RazezAraruz::GameObject* maskObject = NewObject("Mask", canvas);
-        AddRectTransformTo(maskObject);
+        RazezAraruz::GameObject* canvas = NewCanvas("Canvas");
+        RazezAraruz::GameObject* maskObject = NewRect("Mask", canvas, 0.0f, 0.0f, 100.0f);
+        RazezAraruz::GameObject* child = NewRect("Child", maskObject, 0.0f, 0.0f, 50.0f);
         maskObject->AddComponent<RazezAraruz::CanvasRenderer>();
+        child->AddComponent<RazezAraruz::CanvasRenderer>();
         Image* maskImage = AddScriptTo<Image>(maskObject);
+        Image* image = AddScriptTo<Image>(child);
         AddScriptTo<Mask>(maskObject);
         AddScriptTo<ui::RectMask2D>(maskObject);
-        RazezAraruz::GameObject* child = NewObject("Child", maskObject);
-        AddRectTransformTo(child);
-        child->AddComponent<RazezAraruz::CanvasRenderer>();
-        Image* image = AddScriptTo<Image>(child);
         if (maskImage == nullptr || image == nullptr)
             return;
         maskImage->set_material(base);
         image->set_material(base);
-        {
-            LogCapture log;
-            for (int i = 0; i < 2; ++i)
-            {
-                RunFrame();
-                UI::CanvasUpdateCanvases();
-            }
-        }
+        Frame();
+        Frame();
         child->get_transform()->set_localPosition(RazezAraruz::Vector3{1000.0f, 0.0f, 0.0f});
-        RunFrame();
-        UI::CanvasUpdateCanvases();
+        Frame();
         RazezAraruz::Object::DestroyImmediate(canvas);
         StencilMaterialCache::ClearAll();
         RunFrame();
