@@ -794,7 +794,7 @@ engine_area(ManagedUI
 engine_area(ManagedUIGLES
     DIRS Managed/RazezAraruz.UI/UIGLES
     DEPS ManagedUI
-    TEST_DEPS Export GfxDeviceGLES ShaderWriter EngineTestSupport
+    TEST_DEPS Export CanvasGLES GfxDeviceGLES ShaderWriter EngineTestSupport
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(UIGLES_tests)
 

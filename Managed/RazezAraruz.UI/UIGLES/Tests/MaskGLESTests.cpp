@@ -3,10 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-#include <string>
+#include <cstdint>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
@@ -16,21 +13,11 @@
 #include "Managed/RazezAraruz.UI/Core/StencilMaterialCache.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Tests/CanvasSceneTest.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GLESTestSupport.h"
-#include "Runtime/Graphics/RenderTexture.h"
-#include "Runtime/Graphics/ScreenManager.h"
-#include "Runtime/Graphics/Texture2D.h"
-#include "Runtime/Serialize/MemoryCacheStreams.h"
-#include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/Shader.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/CanvasBatch.h"
 #include "Runtime/UI/CanvasDrawing.h"
+#include "Runtime/UI/CanvasGLES/Tests/CanvasGLESDevice.h"
 #include "Tests/LogCapture.h"
-#include "Tests/MemoryLabelLeakListener.h"
-#include "Tools/ShaderWriter/ShaderBlobWriter.h"
-#include "Tools/ShaderWriter/ShaderDescription.h"
 
 namespace uitests
 {
@@ -42,99 +29,27 @@ using RazezAraruz::UI::RectMask2D;
 
 constexpr int kSide = 64;
 
-class SquareScreen final : public ScreenManager
-{
-public:
-    int32_t GetWidth() const override { return kSide; }
-    int32_t GetHeight() const override { return kSide; }
-};
-
 class MaskOnGLES : public CanvasSceneTest
 {
 protected:
     void SetUp() override
     {
         CanvasSceneTest::SetUp();
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ExemptMemoryLabelFromThisTest(kMemGfxDevice);
-        ExemptMemoryLabelFromThisTest(kMemShader);
-        m_PreviousScreen = GetScreenManagerPtr();
-        SetScreenManager(&m_Screen);
-        m_PreviousDevice = GetGfxDevicePtr();
-        m_Device.reset(new GfxDeviceGLES());
-        ASSERT_TRUE(m_Device->Init(DriverLevel(), kSide, kSide));
-        SetGfxDevice(m_Device.get());
-        SetRealGfxDevice(m_Device.get());
-        m_Device->BeginFrame();
+        m_Gles.Install();
     }
     void TearDown() override
     {
-        if (Alive(m_Root))
+        if (RazezAraruz::Object::op_Implicit(m_Root))
             RazezAraruz::Object::DestroyImmediate(m_Root);
         RazezAraruz::UI::StencilMaterialCache::ClearAll();
         RunFrame();
-        for (size_t i = m_Objects.size(); i-- > 0;)
-            DestroyObjectImmediately(m_Objects[i], true);
-        RenderTextureSetActive(nullptr);
-        if (m_Device)
-        {
-            m_Device->EndGeometryJobFrame();
-            m_Device->EndFrame();
-        }
-        SetGfxDevice(m_PreviousDevice);
-        SetRealGfxDevice(m_PreviousDevice);
-        m_Device.reset();
-        SetScreenManager(m_PreviousScreen);
+        m_Gles.Uninstall();
         CanvasSceneTest::TearDown();
-    }
-    static bool Alive(RazezAraruz::Object* object) { return RazezAraruz::Object::op_Implicit(object); }
-    template <class T>
-    T* Make()
-    {
-        ::Object* object =
-            ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
-        m_Objects.push_back(object);
-        return static_cast<T*>(object);
     }
     template <class Managed>
     static Managed* Wrapper(::Object* native)
     {
         return static_cast<Managed*>(static_cast<scripting::Object*>(ManagedObjectForNative(native)));
-    }
-    // "UI/Default" written, stored and read back as the player reads the default resources.
-    RazezAraruz::Material* DefaultUIMaterial()
-    {
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
-        if (!BuildInternalUIDefaultShader(asset, error) || !BuildShaderBlobTable(asset.programs, table))
-        {
-            ADD_FAILURE() << error;
-            return nullptr;
-        }
-        ::Shader* written = Make<::Shader>();
-        *written->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        ::Shader* shader = Make<::Shader>();
-        if (!ReadObjectFromMemory(*shader, stored, 0))
-        {
-            ADD_FAILURE() << "UI/Default does not read back";
-            return nullptr;
-        }
-        shader->AwakeFromLoad(kAwakeFromCode);
-        ::Material* material = MaterialCreateWithShader(shader, 0);
-        m_Objects.push_back(material);
-        return Wrapper<RazezAraruz::Material>(material);
-    }
-    RazezAraruz::Texture* WhiteTexture()
-    {
-        ::Texture2D* texture = Make<::Texture2D>();
-        EXPECT_TRUE(texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 1));
-        std::memset(texture->GetSharedData()->imageData.data(), 255, 16);
-        texture->UploadTexture(0);
-        return Wrapper<RazezAraruz::Texture>(texture);
     }
     // An overlay canvas over the screen, kept for the tear-down.
     RazezAraruz::GameObject* NewOverlayCanvas()
@@ -165,32 +80,30 @@ protected:
         auto* canvas =
             static_cast<UI::Canvas*>(NativePtrFromManagedObject(m_Root->GetComponent<RazezAraruz::Canvas>()));
         UI::WaitForCanvasGeometry(*canvas);
-        RenderTextureSetActive(nullptr);
-        m_Device->Clear(kGfxClearAll, ColorRGBAf(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 0.0f), 1.0f, 0);
-        UI::Canvas* canvases[] = {canvas};
-        EXPECT_EQ(UI::RenderCanvasOverlays(*m_Device, canvases, 1, 0), 1u);
-        std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
-        EXPECT_TRUE(m_Device->ReadbackPixels(0, 0, kSide, kSide, pixels.data(), kSide, kSide, 0, 0));
-        return pixels;
+        return m_Gles.DrawAndRead(
+            [canvas](GfxDevice& device)
+            {
+                UI::Canvas* canvases[] = {canvas};
+                EXPECT_EQ(UI::RenderCanvasOverlays(device, canvases, 1, 0), 1u);
+            });
     }
-    static bool Near(const std::vector<uint8_t>& pixels, int x, int y, const uint8_t (&expected)[4])
+    // The material and texture the pictures draw with.
+    RazezAraruz::Material* DefaultUIMaterial()
     {
-        const uint8_t* pixel = &pixels[size_t(y * kSide + x) * 4];
-        for (int c = 0; c < 4; ++c)
-            if (std::abs(int(pixel[c]) - int(expected[c])) > 2)
-                return false;
-        return true;
+        ::Material* material = m_Gles.DefaultUIMaterial();
+        return material != nullptr ? Wrapper<RazezAraruz::Material>(material) : nullptr;
+    }
+    RazezAraruz::Texture* WhiteTexture() { return Wrapper<RazezAraruz::Texture>(m_Gles.WhiteTexture()); }
+    bool Near(const std::vector<uint8_t>& pixels, int x, int y, const uint8_t (&expected)[4]) const
+    {
+        return m_Gles.Near(pixels, x, y, expected);
     }
 
-    std::unique_ptr<GfxDeviceGLES> m_Device;
-    GfxDevice* m_PreviousDevice = nullptr;
-    SquareScreen m_Screen;
-    ScreenManager* m_PreviousScreen = nullptr;
-    std::vector<::Object*> m_Objects;
+    canvasgles::CanvasGLESDevice m_Gles{kSide};
     RazezAraruz::GameObject* m_Root = nullptr;
 };
 
-constexpr uint8_t kBackground[4] = {10, 20, 30, 0};
+using canvasgles::kBackground;
 constexpr uint8_t kRed[4] = {255, 0, 0, 255};
 constexpr uint8_t kGreen[4] = {0, 255, 0, 255};
 
