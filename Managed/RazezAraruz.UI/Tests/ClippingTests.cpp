@@ -208,5 +208,24 @@ TEST_F(ClippingTest, FramesInWhichNothingMovedCallNothingOnTheGraphics)
     ExpectClip(image, Rect{-150, -150, 300, 300}, "the resized mask");
     EXPECT_FALSE(Culled(image));
 }
+TEST_F(ClippingTest, RaycastsBelowARectMaskMissOutsideItsRectAndAnEmptyChainIsInvalid)
+{
+    RazezAraruz::GameObject* canvas = NewCanvas("Canvas");
+    RectMask2D* mask = NewRectMask("Mask", canvas, 0.0f, 0.0f, 100.0f);
+    ASSERT_NE(mask, nullptr);
+    Image* image = NewImage("Image", mask->get_gameObject(), 0.0f, 0.0f, 300.0f);
+    ASSERT_NE(image, nullptr);
+    RazezAraruz::Vector2 inside, outside;
+    PointsAround(mask->get_gameObject(), inside, outside);
+    EXPECT_TRUE(image->Raycast(inside, nullptr));
+    EXPECT_FALSE(image->Raycast(outside, nullptr)) << "outside the mask, inside the image";
+    mask->set_enabled(false);
+    EXPECT_TRUE(image->Raycast(outside, nullptr)) << "a disabled mask lets every raycast through";
+
+    bool valid = true;
+    ExpectRect(Clipping::IntersectClipRects(scripting::List<RectMask2D*>::New(), valid), Rect{0, 0, 0, 0},
+               "no masks");
+    EXPECT_FALSE(valid);
+}
 } // namespace
 } // namespace uitests

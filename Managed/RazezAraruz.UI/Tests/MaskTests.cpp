@@ -269,6 +269,23 @@ TEST_F(MaskTest, AMaskNestedEightDeepLogsAndDoesNotMask)
     EXPECT_NE(Drawn(leaf), base);
 }
 
+TEST_F(MaskTest, RaycastsBelowAMaskMissOutsideItsRect)
+{
+    RazezAraruz::GameObject* canvas = NewCanvas("Canvas");
+    Mask* mask = NewMask("Mask", canvas);
+    ASSERT_NE(mask, nullptr);
+    Image* child = NewImage("Child", mask->get_gameObject());
+    ASSERT_NE(child, nullptr);
+    static_cast<RazezAraruz::RectTransform*>(child->get_transform())
+        ->set_sizeDelta(RazezAraruz::Vector2{300.0f, 300.0f});
+    RazezAraruz::Vector2 inside, outside;
+    PointsAround(mask->get_gameObject(), inside, outside);
+    EXPECT_TRUE(child->Raycast(inside, nullptr));
+    EXPECT_FALSE(child->Raycast(outside, nullptr)) << "outside the mask, inside the image";
+    mask->set_enabled(false);
+    EXPECT_TRUE(child->Raycast(outside, nullptr)) << "a disabled mask lets every raycast through";
+}
+
 // The mask, its variants and the cull event's first use before the first test's memory baseline.
 class MaskWarmUp : public WarmUpRun<CanvasSceneTest>
 {
