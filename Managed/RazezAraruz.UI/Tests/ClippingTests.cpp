@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/Core/Clipping.h"
 #include "Managed/RazezAraruz.UI/Core/RectMask2D.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Tests/CanvasSceneTest.h"
 #include "Runtime/UI/CanvasRenderer.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/Registration.h"
 
 namespace uitests
 {
@@ -20,6 +25,19 @@ using RazezAraruz::UI::ClipperRegistry;
 using RazezAraruz::UI::Clipping;
 using RazezAraruz::UI::Image;
 using RazezAraruz::UI::RectMask2D;
+
+// Records the cull changes a graphic announces.
+struct CullSink : scripting::Object
+{
+    SCRIPTING_OBJECT(CullSink, scripting::Object)
+    std::int32_t m_Count;
+    bool m_Last;
+    void TakeCull(bool cull)
+    {
+        m_Last = cull;
+        ++m_Count;
+    }
+};
 
 void ExpectRect(Rect got, Rect expected, const char* what)
 {
@@ -227,5 +245,45 @@ TEST_F(ClippingTest, RaycastsBelowARectMaskMissOutsideItsRectAndAnEmptyChainIsIn
                "no masks");
     EXPECT_FALSE(valid);
 }
+TEST_F(ClippingTest, ACullChangeIsAnnouncedAndAShownGraphicRebuildsItsPendingChanges)
+{
+    RazezAraruz::GameObject* canvas = NewCanvas("Canvas");
+    RectMask2D* mask = NewRectMask("Mask", canvas, 0.0f, 0.0f, 200.0f);
+    ASSERT_NE(mask, nullptr);
+    Image* image = NewImage("Image", mask->get_gameObject(), 300.0f, 0.0f, 50.0f);
+    ASSERT_NE(image, nullptr);
+    auto* sink = static_cast<CullSink*>(scripting::ObjectNew(CullSink::ManagedClass()));
+    scripting::MethodRecord* take =
+        scripting::ClassGetMethodFromName(CullSink::ManagedClass(), "TakeCull", 1);
+    using Listener = RazezAraruz::Events::EngineDelegate<bool>;
+    image->get_onCullStateChanged()->AddListener(
+        static_cast<Listener*>(scripting::DelegateNew(Listener::ManagedClass(), sink, take, nullptr)));
+    Frame();
+    ASSERT_TRUE(Culled(image));
+    EXPECT_EQ(sink->m_Count, 1);
+    EXPECT_TRUE(sink->m_Last);
+
+    // A change while culled waits; shown again, the graphic is rebuilt with it.
+    const std::int32_t rebuilds = image->m_Rebuilds;
+    image->set_color(RazezAraruz::Color{0.0f, 0.0f, 1.0f, 1.0f});
+    Frame();
+    EXPECT_EQ(image->m_Rebuilds, rebuilds) << "a culled graphic is not rebuilt";
+    static_cast<RazezAraruz::RectTransform*>(image->get_transform())
+        ->set_anchoredPosition(RazezAraruz::Vector2{0.0f, 0.0f});
+    Frame();
+    EXPECT_FALSE(Culled(image));
+    EXPECT_EQ(sink->m_Count, 2);
+    EXPECT_FALSE(sink->m_Last);
+    EXPECT_GT(image->m_Rebuilds, rebuilds);
+    scripting::Array* colors = image->get_mesh()->get_colors32();
+    ASSERT_GT(scripting::ArrayLength(colors), 0u);
+    EXPECT_EQ(scripting::ArrayData<RazezAraruz::Color32>(colors)[0].b, 255);
+    EXPECT_EQ(scripting::ArrayData<RazezAraruz::Color32>(colors)[0].r, 0);
+}
 } // namespace
 } // namespace uitests
+
+SCRIPTING_CLASS(uitests::CullSink, "UIFixture", "CullSink", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(TakeCull);
+}
