@@ -81,6 +81,11 @@ Material* Mask::GetModifiedMaterial(Material* baseMaterial)
     if (depth >= kMaxStencilDepth)
     {
         Debug::LogErrorWithContext(scripting::StringNew(kMaskNestedTooDeepMessage), get_gameObject());
+        // A pop draw left from a shallower place would rewrite the stencil bits of the masks above.
+        Replace(m_MaskMaterial, nullptr);
+        Replace(m_UnmaskMaterial, nullptr);
+        if (CanvasRenderer* renderer = get_graphic()->get_canvasRenderer())
+            renderer->set_popMaterialCount(0);
         return baseMaterial;
     }
     const std::int32_t show = m_ShowMaskGraphic ? kColorWriteAll : kColorWriteNone;
@@ -106,10 +111,14 @@ Material* Mask::GetModifiedMaterial(Material* baseMaterial)
                 StencilMaterialCache::Add(baseMaterial, below, kStencilOpReplace, kStencilCompareEqual,
                                           kColorWriteNone, below, bit | below));
     }
+    // A base without stencil support comes back unchanged: drawing it again after the children
+    // would only blend the mask's graphic over itself.
+    const bool popDraw = RazezAraruz::Object::op_Inequality(m_UnmaskMaterial, baseMaterial);
     if (renderer != nullptr)
     {
-        renderer->set_popMaterialCount(1);
-        renderer->SetPopMaterial(m_UnmaskMaterial, 0);
+        renderer->set_popMaterialCount(popDraw ? 1 : 0);
+        if (popDraw)
+            renderer->SetPopMaterial(m_UnmaskMaterial, 0);
     }
     return m_MaskMaterial;
 }

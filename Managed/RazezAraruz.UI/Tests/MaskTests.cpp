@@ -259,14 +259,48 @@ TEST_F(MaskTest, AMaskNestedEightDeepLogsAndDoesNotMask)
     }
     Image* leaf = NewImage("Leaf", parent);
     ASSERT_NE(leaf, nullptr);
+    auto popCount = [](Mask* mask)
+    {
+        return static_cast<UI::CanvasRenderer*>(
+                   NativePtrFromManagedObject(mask->get_graphic()->get_canvasRenderer()))
+            ->GetPopMaterialCount();
+    };
+    // First with the outermost mask off: the last one is at depth 7 and has its pop draw.
+    masks[0]->set_enabled(false);
+    Frame();
+    EXPECT_EQ(popCount(masks[8]), 1);
+    masks[0]->set_enabled(true);
     LogCapture log;
     Frame();
     EXPECT_EQ(log.Count(ui::kMaskNestedTooDeepMessage), 1u);
     ExpectStencil(Drawn(masks[7]->get_graphic()), Stencil{255, 2, 3, 15, 127, 255}, "depth 7");
     EXPECT_EQ(Drawn(masks[8]->get_graphic()), base) << "the ninth mask does not mask";
+    EXPECT_EQ(popCount(masks[8]), 0) << "nor does it draw its old pop";
     // The graphics below still count it.
     EXPECT_EQ(leaf->get_stencilValue(), 9);
     EXPECT_NE(Drawn(leaf), base);
+}
+
+TEST_F(MaskTest, AMaterialWithoutStencilPropertiesDrawsUnmaskedWithAWarning)
+{
+    RazezAraruz::GameObject* canvas = NewCanvas("Canvas");
+    Mask* mask = NewMask("Mask", canvas);
+    ASSERT_NE(mask, nullptr);
+    Image* child = NewImage("Child", mask->get_gameObject());
+    ASSERT_NE(child, nullptr);
+    // The default material of a test has the error shader: no stencil properties.
+    mask->get_graphic()->set_material(nullptr);
+    child->set_material(nullptr);
+    LogCapture log;
+    Frame();
+    Material* plain = ui::Graphic::get_defaultGraphicMaterial();
+    EXPECT_EQ(Drawn(mask->get_graphic()), plain);
+    EXPECT_EQ(Drawn(child), plain);
+    EXPECT_EQ(log.Count(ui::kStencilMissingPropertyMiddle), 3u) << "the mask, its pop draw and the child";
+    EXPECT_EQ(StencilMaterialCache::Entries()->GetCount(), 0);
+    auto* native = static_cast<UI::CanvasRenderer*>(
+        NativePtrFromManagedObject(mask->get_graphic()->get_canvasRenderer()));
+    EXPECT_EQ(native->GetPopMaterialCount(), 0) << "no second draw of the mask's graphic";
 }
 
 TEST_F(MaskTest, RaycastsBelowAMaskMissOutsideItsRect)
