@@ -115,6 +115,14 @@ TEST_F(ClippingTest, NestedRectMasksClipTheirGraphicsToTheirIntersection)
     EXPECT_FALSE(Culled(image)) << "it overlaps the clip rectangle";
     EXPECT_FALSE(Culled(outerOnly));
 
+    // With the inner mask off the image belongs to the outer one; back on, to the inner one again.
+    inner->set_enabled(false);
+    Frame();
+    ExpectClip(image, Rect{-100, -100, 200, 200}, "the outer mask while the inner one is off");
+    inner->set_enabled(true);
+    Frame();
+    ExpectClip(image, Rect{0, 0, 100, 100}, "the inner mask enabled again");
+
     // Masks that no longer overlap give an invalid clip: clipping off, the graphics culled.
     static_cast<RazezAraruz::RectTransform*>(inner->get_transform())
         ->set_anchoredPosition(RazezAraruz::Vector2{400.0f, 400.0f});
