@@ -59,12 +59,13 @@ protected:
             RazezAraruz::RenderMode::ScreenSpaceOverlay);
         return m_Root;
     }
-    // A raw image of the material, white texture and colour, size x size at (x, y) from the centre.
+    // A raw image of the material, texture and colour, size x size with its centre x pixels right of
+    // the parent's centre.
     RawImage* NewPicture(const char* name, RazezAraruz::GameObject* parent, float size,
                          RazezAraruz::Color color, RazezAraruz::Material* material,
-                         RazezAraruz::Texture* texture)
+                         RazezAraruz::Texture* texture, float x = 0.0f)
     {
-        RazezAraruz::GameObject* gameObject = NewRect(name, parent, 0.0f, 0.0f, size);
+        RazezAraruz::GameObject* gameObject = NewRect(name, parent, x, 0.0f, size);
         EXPECT_NE(gameObject->AddComponent<RazezAraruz::CanvasRenderer>(), nullptr);
         RawImage* image = AddScriptTo<RawImage>(gameObject);
         if (image == nullptr)
@@ -165,6 +166,38 @@ TEST_F(MaskOnGLES, ARectMaskClipsItsChildToItsRect)
     frame = DrawFrame();
     for (int x : {14, 32, 50})
         EXPECT_TRUE(Near(frame, x, 32, kGreen)) << "unclipped at " << x;
+    EXPECT_EQ(capture.Count("GL error"), 0u);
+}
+
+// Two hidden masks side by side in depth: the outer covers pixels 11 to 40, the inner one (inside
+// it) 23 to 52; the child below both is drawn only where they overlap.
+TEST_F(MaskOnGLES, NestedStencilMasksKeepTheirChildInsideBoth)
+{
+    LogCapture capture;
+    RazezAraruz::Material* material = DefaultUIMaterial();
+    ASSERT_NE(material, nullptr);
+    RazezAraruz::Texture* white = WhiteTexture();
+    RazezAraruz::GameObject* canvas = NewOverlayCanvas();
+    const RazezAraruz::Color green{0, 1, 0, 1};
+    RawImage* outerGraphic = NewPicture("Outer", canvas, 30.0f, green, material, white, -6.0f);
+    ASSERT_NE(outerGraphic, nullptr);
+    Mask* outer = AddScriptTo<Mask>(outerGraphic->get_gameObject());
+    RawImage* innerGraphic =
+        NewPicture("Inner", outerGraphic->get_gameObject(), 30.0f, green, material, white, 12.0f);
+    ASSERT_NE(innerGraphic, nullptr);
+    Mask* inner = AddScriptTo<Mask>(innerGraphic->get_gameObject());
+    ASSERT_TRUE(outer && inner);
+    outer->set_showMaskGraphic(false);
+    inner->set_showMaskGraphic(false);
+    RawImage* child = NewPicture("Child", innerGraphic->get_gameObject(), 60.0f,
+                                 RazezAraruz::Color{1, 0, 0, 1}, material, white);
+    ASSERT_NE(child, nullptr);
+
+    const std::vector<uint8_t> frame = DrawFrame();
+    for (int x : {24, 32, 39})
+        EXPECT_TRUE(Near(frame, x, 32, kRed)) << "inside both masks at " << x;
+    for (int x : {8, 15, 21, 43, 50, 56})
+        EXPECT_TRUE(Near(frame, x, 32, kBackground)) << "outside one of the masks at " << x;
     EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 } // namespace
