@@ -7,8 +7,10 @@
 // all the bits above it are set (MaskableGraphic); after the children the canvas draws the mask's
 // graphic again with the unmask variant, which takes its bit back out. The outermost mask writes 1
 // wherever it draws and clears to 0 afterwards. A mask with eight or more active masks above it
-// logs an error at every material request and does not mask. `showMaskGraphic` false keeps the
-// stencil but hides the mask's own pixels. Raycasts below the mask miss outside its rect.
+// logs an error at every material request and does not mask (nor draws a pop); a material without
+// the stencil properties is drawn as it is, with the cache's warning and no pop draw. The graphics
+// below a too-deep mask still count it. `showMaskGraphic` false keeps the stencil but hides the
+// mask's own pixels. Raycasts below the mask miss outside its rect.
 //
 // The mask holds at most two references into the StencilMaterialCache and gives them back when it
 // replaces them and when it is disabled. Threads: main thread only.
