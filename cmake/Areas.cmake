@@ -789,6 +789,15 @@ engine_area(ManagedUI
     LIBS ScriptingRuntime InputKit
     TEST_DEPS Export EngineTestSupport)
 
+# The managed interface framework drawn on the OpenGL ES device: its tests only
+# (Managed/RazezAraruz.UI/UIGLES/Tests), stencil masks and rect masks clipping pixels.
+engine_area(ManagedUIGLES
+    DIRS Managed/RazezAraruz.UI/UIGLES
+    DEPS ManagedUI
+    TEST_DEPS Export CanvasGLES GfxDeviceGLES ShaderWriter EngineTestSupport
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(UIGLES_tests)
+
 # The text package's shared helpers, below every other folder of the package.
 engine_area(ManagedTextMeshUtilities
     DIRS Managed/TextMesh/Utilities

@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/Core/Clipping.h"
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/Classes.h"
@@ -23,8 +24,6 @@ namespace
 {
 // The sample kind of the canvas update (layout and rendering).
 constexpr std::int32_t kLayoutSample = 0;
-
-ClipAllFunction g_ClipAll = nullptr;
 
 const CanvasElementVirtuals& ElementOps(scripting::Object* element)
 {
@@ -106,11 +105,6 @@ bool IsCanvasElement(scripting::Object* element)
     const CanvasElementVirtuals& ops = ElementOps(element);
     return ops.Rebuild != nullptr && ops.get_transform != nullptr && ops.LayoutComplete != nullptr &&
            ops.GraphicUpdateComplete != nullptr && ops.IsDestroyed != nullptr;
-}
-
-void SetCanvasClipAll(ClipAllFunction clipAll)
-{
-    g_ClipAll = clipAll;
 }
 
 void CanvasUpdateRegistry::Construct()
@@ -298,8 +292,7 @@ void CanvasUpdateRegistry::RunCanvasUpdate()
     m_LayoutQueue->Clear();
     m_InLayoutUpdate = false;
 
-    if (g_ClipAll != nullptr)
-        g_ClipAll();
+    ClipperRegistry::ClipAll();
 
     m_InGraphicUpdate = true;
     RunPass(m_GraphicQueue, CanvasUpdateStage::BeforeRender, CanvasUpdateStage::LateBeforeRender);

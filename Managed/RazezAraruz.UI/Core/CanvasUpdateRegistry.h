@@ -9,7 +9,7 @@
 //      for BeforeLayout, Layout, then AfterLayout, every element finishing a stage before the next;
 //      the count is read before every element, so an element queued meanwhile is rebuilt for the
 //      remaining stages; then every element is told LayoutComplete and the queue is cleared;
-//   3. every registered clipper runs (hook set by the clipping code);
+//   3. every registered clipper runs (ClipperRegistry::ClipAll);
 //   4. the graphic queue (registration order) is rebuilt for BeforeRender then LateBeforeRender,
 //      told GraphicUpdateComplete and cleared.
 // Whatever was queued several times is rebuilt once. A Rebuild that raises is logged with the
@@ -67,10 +67,6 @@ struct CanvasUpdateRegistryStatics
 {
     struct CanvasUpdateRegistry* s_Instance;
 };
-
-// Runs every registered clipper; set by the clipping code, null while there is none.
-using ClipAllFunction = void (*)();
-void SetCanvasClipAll(ClipAllFunction clipAll);
 
 struct CanvasUpdateRegistry : scripting::Object
 {

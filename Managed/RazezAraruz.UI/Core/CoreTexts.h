@@ -32,4 +32,9 @@ inline constexpr const char* kStencilMissingPropertyMiddle = " has no ";
 inline constexpr const char* kStencilMissingPropertyTail = " property; it is drawn without stencil masking.";
 inline constexpr const char* kStencilMaterialNameFormat =
     "Stencil Id:%d, Op:%s, Comp:%s, WriteMask:%d, ReadMask:%d, ColorMask:%s, AlphaClip:%s (%s)";
+// A stencil mask nested too deep to have a stencil bit of its own.
+inline constexpr const char* kMaskNestedTooDeepMessage =
+    "Stencil masks are nested more than 8 deep; this mask does not mask.";
+// The profiler marker added when a graphic's cull state changes.
+inline constexpr const char* kCullStateMarkerName = "Culled";
 } // namespace RazezAraruz::UI

@@ -19,7 +19,6 @@ namespace RazezAraruz::UI
 {
 namespace
 {
-constexpr std::int32_t kAllChannels = 15;
 constexpr std::int32_t kFullMask = 255;
 
 // The name of an engine stencil operation code.
@@ -47,9 +46,9 @@ std::string CompareFunctionName(std::int32_t code)
 // bits 8, 4, 2, 1, listed from the lowest bit), or the number for none and for unknown bits.
 std::string ColorWriteMaskName(std::int32_t mask)
 {
-    if (mask == kAllChannels)
+    if (mask == kColorWriteAll)
         return "All";
-    if (mask <= 0 || mask > kAllChannels)
+    if (mask <= 0 || mask > kColorWriteAll)
         return std::to_string(mask);
     static constexpr const char* kChannels[] = {"Alpha", "Blue", "Green", "Red"};
     std::string name;
@@ -103,7 +102,7 @@ Material* StencilMaterialCache::Add(Material* baseMat, std::int32_t stencilID, s
                                     std::int32_t compareFunction, std::int32_t colorWriteMask,
                                     std::int32_t readMask, std::int32_t writeMask)
 {
-    if ((stencilID <= 0 && colorWriteMask == kAllChannels) || !RazezAraruz::Object::op_Implicit(baseMat))
+    if ((stencilID <= 0 && colorWriteMask == kColorWriteAll) || !RazezAraruz::Object::op_Implicit(baseMat))
         return baseMat;
 
     static constexpr const char* kRequired[] = {kStencilRefProperty,       kStencilOpProperty,

@@ -34,6 +34,15 @@ inline constexpr const char* kColorWriteMaskProperty = "_ColorWriteMask";
 inline constexpr const char* kUIAlphaClipProperty = "_UIAlphaClip";
 inline constexpr const char* kUIAlphaClipKeyword = "DUREZ_UI_ALPHACLIP";
 
+// The engine's stencil codes the masks use.
+inline constexpr std::int32_t kStencilOpKeep = 0;
+inline constexpr std::int32_t kStencilOpZero = 1;
+inline constexpr std::int32_t kStencilOpReplace = 2;
+inline constexpr std::int32_t kStencilCompareEqual = 3;
+inline constexpr std::int32_t kStencilCompareAlways = 8;
+inline constexpr std::int32_t kColorWriteAll = 15;
+inline constexpr std::int32_t kColorWriteNone = 0;
+
 // One stencil variant: its base, the variant, the references handed out and its parameters.
 struct StencilEntry : scripting::Object
 {

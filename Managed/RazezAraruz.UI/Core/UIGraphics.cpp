@@ -482,7 +482,7 @@ RectTransform* Graphic::get_rectTransform()
 
 void Image::Construct()
 {
-    Graphic::Construct();
+    MaskableGraphic::Construct();
     m_FillCenter = true;
 }
 
@@ -509,13 +509,13 @@ Sprite* Image::activeSprite()
 
 void Image::OnEnableOfImage()
 {
-    Graphic::OnEnable();
+    OnEnableOfMaskable();
     TrackUnboundSprite();
 }
 
 void Image::OnDisableOfImage()
 {
-    Graphic::OnDisable();
+    OnDisableOfMaskable();
     if (!m_AwaitingAtlas)
         return;
     if (scripting::List<Image*>* waiting = ImagesAwaitingAtlas())
@@ -689,7 +689,7 @@ void Image::BuildSlicedMesh()
 
 void RawImage::Construct()
 {
-    Graphic::Construct();
+    MaskableGraphic::Construct();
     m_UVRect = Rect{0.0f, 0.0f, 1.0f, 1.0f};
 }
 

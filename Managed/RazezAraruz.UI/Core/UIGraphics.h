@@ -28,9 +28,11 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+#include "Managed/RazezAraruz.UI/Core/MaskInterfaces.h"
 #include "Managed/RazezAraruz.UI/Core/Tweens.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
@@ -189,6 +191,58 @@ private:
 public:
 };
 
+struct RectMask2D;
+using CullStateChangedEvent = Events::DurezEvent<bool>;
+
+// A graphic that masks take part in (Image, RawImage and Text derive from it).
+// - Stencil: its stencil value is the number of active masks above it, up to the nearest
+//   override-sorting canvas (or the outermost canvas); below at least one mask it draws with a
+//   shared stencil variant of its material that passes only where all their bits are set and never
+//   writes the stencil. A graphic that carries an active mask is drawn by the mask's material
+//   instead. The value is computed at the first material request after something that can change
+//   it (enable, disable, re-parenting, canvas changes, `maskable`, RecalculateMasking).
+// - Clipping: it attaches itself to the nearest rect mask above it (not one on its own object, and
+//   not one above an override-sorting canvas between them); the mask hands it the clip rectangle
+//   and culls it when the rectangle misses it. Leaving the mask turns its clipping off and shows it.
+// `maskable` false takes it out of both.
+struct MaskableGraphic : Graphic
+{
+    SCRIPTING_OBJECT(MaskableGraphic, Graphic)
+
+    bool m_ShouldRecalculateStencil;
+    Material* m_MaskMaterial;
+    RectMask2D* m_ParentMask;
+    bool m_Maskable;
+    CullStateChangedEvent* m_OnCullStateChanged;
+    std::int32_t m_StencilValue;
+    scripting::Array* m_Corners;
+
+    void Construct();
+    bool get_maskable() { return m_Maskable; }
+    void set_maskable(bool value);
+    CullStateChangedEvent* get_onCullStateChanged() { return m_OnCullStateChanged; }
+    void set_onCullStateChanged(CullStateChangedEvent* value) { m_OnCullStateChanged = value; }
+    Material* GetModifiedMaterial(Material* baseMaterial);
+    void RecalculateMasking();
+    void OnEnableOfMaskable();
+    void OnDisableOfMaskable();
+    void OnTransformParentChangedOfMaskable();
+    void OnCanvasHierarchyChangedOfMaskable();
+
+    GameObject* get_gameObjectOfClippable() { return get_gameObject(); }
+    RectTransform* get_rectTransformOfClippable() { return get_rectTransform(); }
+    void RecalculateClipping() { UpdateClipParent(); }
+    void UpdateClipParent();
+    // Culled when the clip is invalid or does not overlap the graphic's rect in root-canvas space.
+    void Cull(Rect clipRect, bool validRect);
+    void UpdateCull(bool cull);
+    void SetClipRect(Rect clipRect, bool validRect);
+    // The rect's corners in the space of the root canvas (bottom left, then the size).
+    Rect get_rootCanvasRect();
+    // The number of active masks above it (for tests and diagnostics).
+    std::int32_t get_stencilValue() { return m_StencilValue; }
+};
+
 enum class ImageType : std::int32_t
 {
     Simple = 0,
@@ -201,9 +255,9 @@ struct ImageStatics
     bool s_AtlasHookInstalled;
 };
 
-struct Image : Graphic
+struct Image : MaskableGraphic
 {
-    SCRIPTING_OBJECT(Image, Graphic)
+    SCRIPTING_OBJECT(Image, MaskableGraphic)
 
     Sprite* m_Sprite;
     ImageType m_Type;
@@ -246,9 +300,9 @@ private:
     void BuildSlicedMesh();
 };
 
-struct RawImage : Graphic
+struct RawImage : MaskableGraphic
 {
-    SCRIPTING_OBJECT(RawImage, Graphic)
+    SCRIPTING_OBJECT(RawImage, MaskableGraphic)
 
     Texture* m_Texture;
     Rect m_UVRect;

@@ -13,7 +13,7 @@ namespace RazezAraruz::UI
 {
 void UIText::Construct()
 {
-    Graphic::Construct();
+    MaskableGraphic::Construct();
     m_Text = scripting::StringNew("");
 }
 

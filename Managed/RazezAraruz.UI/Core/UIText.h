@@ -19,9 +19,9 @@
 
 namespace RazezAraruz::UI
 {
-struct UIText : Graphic
+struct UIText : MaskableGraphic
 {
-    SCRIPTING_OBJECT(UIText, Graphic)
+    SCRIPTING_OBJECT(UIText, MaskableGraphic)
 
     Font* m_Font;
     scripting::String* m_Text;

@@ -1,0 +1,75 @@
+#pragma once
+// The rect mask ("RazezAraruz.UI.RectMask2D", menu "UI/Rect Mask 2D"): clips the maskable graphics
+// below it to its rectangle without the stencil buffer.
+//
+// While enabled it is in the ClipperRegistry. Once a frame (PerformClipping) it intersects its
+// rect with those of the rect masks above it, in the space of its outermost canvas, and hands the
+// result to its targets (the graphics that attached themselves, IClippable): a changed rectangle,
+// or a new target, is sent to every target (SetClipRect); a target is culled when the rectangle is
+// invalid or misses it, or, on a screen-space canvas, when the rectangle lies off the canvas. A
+// maskable graphic whose renderer has not moved under an unchanged rectangle is skipped, so frames
+// in which nothing moved call nothing on the graphics. Nothing is re-meshed and nothing is logged.
+// Raycasts below it miss outside its rect. A rect mask without a canvas above it does nothing.
+//
+// RectVertexClipper maps a rect transform's world corners into a canvas's local space.
+//
+// Threads: main thread only.
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/HashSet.h"
+#include "ScriptingRuntime/List.h"
+
+namespace RazezAraruz
+{
+struct Camera;
+struct Canvas;
+struct RectTransform;
+} // namespace RazezAraruz
+
+namespace RazezAraruz::UI
+{
+struct RectVertexClipper : scripting::Object
+{
+    SCRIPTING_OBJECT(RectVertexClipper, scripting::Object)
+
+    scripting::Array* m_WorldCorners;
+    scripting::Array* m_CanvasCorners;
+
+    static RectVertexClipper* New();
+    void Construct();
+    // (0, 0, 0, 0) without a canvas.
+    Rect GetCanvasRect(RectTransform* t, Canvas* c);
+};
+
+struct RectMask2D : EventSystems::UIBehaviour
+{
+    SCRIPTING_OBJECT(RectMask2D, EventSystems::UIBehaviour)
+
+    RectVertexClipper* m_VertexClipper;
+    RectTransform* m_RectTransform;
+    scripting::HashSet<scripting::Object*>* m_ClipTargets;
+    bool m_MaskChainDirty;
+    scripting::List<RectMask2D*>* m_MaskChain;
+    Rect m_LastClipRect;
+    bool m_ForceClip;
+    Canvas* m_Canvas;
+    scripting::Array* m_Corners;
+
+    void Construct();
+    RectTransform* get_rectTransform();
+    // The outermost active canvas on the object or above it, looked up once (again when gone).
+    Canvas* get_outermostCanvas();
+    Rect get_canvasRect();
+    Rect get_rootCanvasRect();
+    bool AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera);
+    // `clippable` is an object whose class implements IClippable; null is ignored.
+    void AddClippable(scripting::Object* clippable);
+    void RemoveClippable(scripting::Object* clippable);
+    void PerformClipping();
+    void OnEnableOfRectMask();
+    void OnDisableOfRectMask();
+    void OnTransformParentChangedOfRectMask();
+    void OnCanvasHierarchyChangedOfRectMask();
+};
+} // namespace RazezAraruz::UI
