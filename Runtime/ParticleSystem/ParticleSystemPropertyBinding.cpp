@@ -987,6 +987,16 @@ ParticleSystemPropertyBinding::ParticleSystemPropertyBinding()
     for (const IParticleSystemModulePropertyBindings* module : kModuleBindings)
         module->RegisterProperties(m_Entries);
     SortParticlePropertyEntries(m_Entries);
+    // The entries are in signed order, so their buckets (the top bits with the sign flipped) never
+    // decrease along the array.
+    size_t e = 0;
+    for (size_t bucket = 0; bucket < kAttributeBuckets; ++bucket)
+    {
+        m_BucketStart[bucket] = uint16_t(e);
+        while (e < m_Entries.size() && AttributeBucket(m_Entries[e].attribute) == bucket)
+            ++e;
+    }
+    m_BucketStart[kAttributeBuckets] = uint16_t(m_Entries.size());
 }
 
 const IParticleSystemModulePropertyBindings* const* ParticleSystemPropertyBinding::GetModuleBindings()
@@ -996,7 +1006,20 @@ const IParticleSystemModulePropertyBindings* const* ParticleSystemPropertyBindin
 
 const ParticleSystemPropertyEntry* ParticleSystemPropertyBinding::Find(uint32_t attribute) const
 {
-    return FindParticlePropertyEntry(m_Entries, attribute);
+    // The lower bound within the attribute's bucket: a binary search over all entries is a chain of
+    // nine dependent loads, the bucket a couple of entries scanned in order (the first of equal
+    // attributes is met first).
+    const size_t bucket = AttributeBucket(attribute);
+    const size_t end = m_BucketStart[bucket + 1];
+    for (size_t e = m_BucketStart[bucket]; e < end; ++e)
+    {
+        const ParticleSystemPropertyEntry& entry = m_Entries[e];
+        if (entry.attribute == attribute)
+            return &entry;
+        if (int32_t(entry.attribute) > int32_t(attribute))
+            break;
+    }
+    return nullptr;
 }
 
 float ParticleSystemPropertyBinding::GetValue(const BoundCurve& bound) const

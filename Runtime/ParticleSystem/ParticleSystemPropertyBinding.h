@@ -83,7 +83,8 @@ public:
     ParticleSystemPropertyBinding(const ParticleSystemPropertyBinding&) = delete;
     ParticleSystemPropertyBinding& operator=(const ParticleSystemPropertyBinding&) = delete;
 
-    // The entry of the attribute, null when there is none.
+    // The entry of the attribute (the first registered of equal ones), null when there is none; the
+    // same answer as FindParticlePropertyEntry over the entries.
     const ParticleSystemPropertyEntry* Find(uint32_t attribute) const;
     const ParticleSystemPropertyList& GetEntries() const { return m_Entries; }
     // The module bindings in registration order.
@@ -110,7 +111,13 @@ public:
                                                         const GenericBinding& binding) const override;
 
 private:
+    static constexpr size_t kAttributeBuckets = 1024;
+    // Attributes by their top ten bits in signed order.
+    static size_t AttributeBucket(uint32_t attribute) { return (attribute >> 22) ^ 0x200u; }
+
     ParticleSystemPropertyList m_Entries;
+    // The first entry of each bucket; the last element is the entry count.
+    uint16_t m_BucketStart[kAttributeBuckets + 1] = {};
 };
 
 // Makes the process-wide binding and registers it with the animation module when one is present;

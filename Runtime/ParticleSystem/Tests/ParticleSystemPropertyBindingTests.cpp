@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
@@ -447,6 +448,31 @@ TEST(ParticleSystemPropertyBinding, EqualAttributesKeepTheFirstRegistered)
     ASSERT_NE(FindParticlePropertyEntry(entries, 0x80000000u), nullptr);
     EXPECT_EQ(FindParticlePropertyEntry(entries, 0x80000000u)->index, 3);
     EXPECT_EQ(FindParticlePropertyEntry(ParticleSystemPropertyList(), 5u), nullptr);
+}
+
+// The binding's bucketed lookup answers as the lower bound over all entries: for every entry, for
+// the attributes on either side of it and for a spread of others.
+TEST(ParticleSystemPropertyBinding, LookupAgreesWithTheLowerBound)
+{
+    ParticleSystemPropertyBinding binding;
+    const ParticleSystemPropertyList& entries = binding.GetEntries();
+    std::vector<uint32_t> probes = {0u, 1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu};
+    for (const ParticleSystemPropertyEntry& entry : entries)
+    {
+        probes.push_back(entry.attribute);
+        probes.push_back(entry.attribute - 1u);
+        probes.push_back(entry.attribute + 1u);
+    }
+    for (uint32_t k = 0; k < 4096; ++k)
+        probes.push_back(k * 0x9E3779B9u);
+    size_t hits = 0;
+    for (const uint32_t attribute : probes)
+    {
+        const ParticleSystemPropertyEntry* expected = FindParticlePropertyEntry(entries, attribute);
+        EXPECT_EQ(binding.Find(attribute), expected) << attribute;
+        hits += expected != nullptr ? 1u : 0u;
+    }
+    EXPECT_GE(hits, entries.size());
 }
 
 class RecordingAnimation final : public IAnimation
