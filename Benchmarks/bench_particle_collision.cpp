@@ -16,20 +16,17 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include "Benchmarks/BenchParticleWorld.h"
 #include "Benchmarks/BenchmarkMain.h"
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/ParticleCollisionVoxelCache.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
-#include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/modules/CollisionModule.h"
-#include "Runtime/Transform/Transform.h"
 
 namespace
 {
@@ -281,24 +278,17 @@ constexpr const char* kAnimatedPaths[] = {"CollisionModule.m_Bounce.scalar",
                                           "CollisionModule.enabled"};
 constexpr size_t kAnimatedCount = std::size(kAnimatedPaths);
 
-template <class T>
-T* MakeObject()
-{
-    return static_cast<T*>(
-        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-}
-
 // A stopped collision system on an active game object, deleted with its object at the end.
 struct BindingTarget
 {
     BindingTarget()
     {
-        go = MakeObject<GameObject>();
+        go = BenchParticleMake<GameObject>();
         go->Reset();
-        transform = MakeObject<Transform>();
+        transform = BenchParticleMake<Transform>();
         GameObjectAddComponentInternal(*go, transform);
         GameObjectSetActive(*go, true);
-        system = MakeObject<ParticleSystem>();
+        system = BenchParticleMake<ParticleSystem>();
         GameObjectAddComponentInternal(*go, system);
         system->Stop(kParticleStopEmittingAndClear);
         system->GetModules().collision.enabled = true;
@@ -406,15 +396,9 @@ BENCHMARK(BM_BindingWrite1000_DirectField)->Name("BM_BindingWrite1000/DirectFiel
 // the particle class's start-up, which makes the property binding.
 int main(int argc, char** argv)
 {
-    if (!CreateObjectTablesAndTypeRegistry() || !EditorExtension::RegisterClass("Core") ||
-        !GameObject::RegisterGameObjectClass("Core") || !Component::RegisterClass("Core") ||
-        !Transform::RegisterClass("Core") || !RegisterParticleSystemClass())
+    if (!BenchParticleWorldCreate())
         return 1;
-    InitializeAllRuntimeTypes();
-    CallRuntimeTypeInitializers();
-    ParticleSystemManagerCreate([]() -> uint32_t { return 0; });
     const int status = RunSelectedBenchmarks(argc, argv);
-    CallRuntimeTypeCleanups();
-    DestroyObjectTablesAndTypeRegistry();
+    BenchParticleWorldDestroy();
     return status;
 }
