@@ -1022,10 +1022,12 @@ const ParticleSystemPropertyEntry* ParticleSystemPropertyBinding::Find(uint32_t 
     return nullptr;
 }
 
+// A bound property's target is the particle system BindAttribute checked and stored: reads and
+// writes run once per animated value each evaluation and do not test its class again.
 float ParticleSystemPropertyBinding::GetValue(const BoundCurve& bound) const
 {
     const ParticleSystemPropertyEntry* entry = Find(uint32_t(bound.bindingIndex));
-    const ParticleSystem* system = AsParticleSystem(bound.targetObject);
+    const ParticleSystem* system = static_cast<const ParticleSystem*>(bound.targetObject);
     if (entry == nullptr || system == nullptr)
         return 0.0f;
     return entry->binding->GetPropertyValue(*system, entry->index);
@@ -1034,7 +1036,7 @@ float ParticleSystemPropertyBinding::GetValue(const BoundCurve& bound) const
 void ParticleSystemPropertyBinding::SetValue(const BoundCurve& bound, float value) const
 {
     const ParticleSystemPropertyEntry* entry = Find(uint32_t(bound.bindingIndex));
-    ParticleSystem* system = AsParticleSystem(bound.targetObject);
+    ParticleSystem* system = static_cast<ParticleSystem*>(bound.targetObject);
     if (entry == nullptr || system == nullptr)
         return;
     entry->binding->SetPropertyValue(*system, entry->index, value);

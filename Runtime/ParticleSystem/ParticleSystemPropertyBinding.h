@@ -90,9 +90,10 @@ public:
     // The module bindings in registration order.
     static const IParticleSystemModulePropertyBindings* const* GetModuleBindings();
 
-    // 0 when the attribute is unknown or the target is not a particle system.
+    // bound is one BindAttribute filled: its target is a particle system or null. 0 when the
+    // attribute is unknown or there is no target.
     float GetValue(const BoundCurve& bound) const override;
-    // Nothing when the attribute is unknown or the target is not a particle system.
+    // Nothing when the attribute is unknown or there is no target.
     void SetValue(const BoundCurve& bound, float value) const override;
     // No particle property holds an object reference: nothing happens, reads give none.
     void SetObjectValue(const BoundCurve& bound, int32_t instanceID) const override;

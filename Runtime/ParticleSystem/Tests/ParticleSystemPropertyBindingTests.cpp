@@ -706,7 +706,7 @@ TEST_F(ParticleBindingWorld, LightsSettingsNotYetPresentReadZero)
     EXPECT_TRUE(system->GetModules().lights.enabled);
 }
 
-TEST_F(ParticleBindingWorld, UnboundAndForeignTargetsDoNothing)
+TEST_F(ParticleBindingWorld, ForeignTargetsDoNotBindAndUnboundValuesDoNothing)
 {
     GenericBinding generic;
     ASSERT_TRUE(binding->ResolveAttribute(*system, "ForceModule.x.scalar", false, generic));
@@ -715,6 +715,8 @@ TEST_F(ParticleBindingWorld, UnboundAndForeignTargetsDoNothing)
     reference.isPPtrCurve = 1;
     EXPECT_EQ(binding->BindAttribute(*system, reference, bound), nullptr);
     EXPECT_EQ(binding->BindAttribute(*system->GetGameObjectPtr(), generic, bound), nullptr);
+    EXPECT_EQ(binding->BindAttribute(*MakeTransform(), generic, bound), nullptr);
+    EXPECT_EQ(bound.targetObject, nullptr);
     ASSERT_EQ(binding->BindAttribute(*system, generic, bound), &kAnimationFloatType);
     EXPECT_EQ(bound.bindingIndex, int32_t(ZlibCrc("ForceModule.x.scalar")));
     EXPECT_EQ(bound.targetObject, system);
@@ -725,10 +727,6 @@ TEST_F(ParticleBindingWorld, UnboundAndForeignTargetsDoNothing)
     unknown.bindingIndex = int32_t(ZlibCrc("ForceModule.w.scalar"));
     EXPECT_EQ(binding->GetValue(unknown), 0.0f);
     binding->SetValue(unknown, 9.0f);
-    BoundCurve foreign = bound;
-    foreign.targetObject = MakeTransform();
-    EXPECT_EQ(binding->GetValue(foreign), 0.0f);
-    binding->SetValue(foreign, 9.0f);
     BoundCurve none = bound;
     none.targetObject = nullptr;
     binding->SetValue(none, 9.0f);
