@@ -2,21 +2,29 @@
 // - the plane pass and its response (six planes, every particle answered by the first one it meets)
 //   against a plain scalar loop doing the same test and response on the arrays (PlainLoop);
 // - the world-collision voxel cache: 10,000 hits remembered, then 100,000 lookups, against an
-//   absl::flat_hash_map under the same key (AbslFlatHashMap).
+//   absl::flat_hash_map under the same key (AbslFlatHashMap);
+// - animated collision settings: 1,000 values written through the particle system's property
+//   binding (paths resolved once) against the same writes, range rules and flag rebuilds made on
+//   the module's fields directly (DirectField).
 
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include <absl/container/flat_hash_map.h>
 
+#include "Benchmarks/BenchParticleWorld.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/ParticleCollisionVoxelCache.h"
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/modules/CollisionModule.h"
 
@@ -260,14 +268,137 @@ void BM_VoxelCache100k_AbslFlatHashMap(benchmark::State& state)
     state.counters["found"] = double(found);
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kInserts + kQueries));
 }
+
+// ---- Property binding writes ---------------------------------------------------------------------
+
+constexpr size_t kWrites = 1000;
+// The animated settings, written in turn: two curve constants, a plain float and the switch.
+constexpr const char* kAnimatedPaths[] = {"CollisionModule.m_Bounce.scalar",
+                                          "CollisionModule.m_Dampen.scalar", "CollisionModule.radiusScale",
+                                          "CollisionModule.enabled"};
+constexpr size_t kAnimatedCount = std::size(kAnimatedPaths);
+
+// A stopped collision system on an active game object, deleted with its object at the end.
+struct BindingTarget
+{
+    BindingTarget()
+    {
+        go = BenchParticleMake<GameObject>();
+        go->Reset();
+        transform = BenchParticleMake<Transform>();
+        GameObjectAddComponentInternal(*go, transform);
+        GameObjectSetActive(*go, true);
+        system = BenchParticleMake<ParticleSystem>();
+        GameObjectAddComponentInternal(*go, system);
+        system->Stop(kParticleStopEmittingAndClear);
+        system->GetModules().collision.enabled = true;
+    }
+    ~BindingTarget()
+    {
+        SyncAllSystems();
+        DeleteObjectInternal(system);
+        DeleteObjectInternal(transform);
+        DeleteObjectInternal(go);
+    }
+    BindingTarget(const BindingTarget&) = delete;
+    BindingTarget& operator=(const BindingTarget&) = delete;
+
+    GameObject* go = nullptr;
+    Transform* transform = nullptr;
+    ParticleSystem* system = nullptr;
+};
+
+// The written values: spread over and past each setting's range so the clamps take part.
+std::vector<float> MakeWrittenValues()
+{
+    std::vector<float> values(kWrites);
+    RandomState random;
+    RandomSeed(random, 9);
+    for (float& v : values)
+        v = RandomRangeFloat(random, -0.5f, 2.5f);
+    return values;
+}
+
+void BM_BindingWrite1000_Engine(benchmark::State& state)
+{
+    ParticleSystemPropertyBinding* binding = GetParticleSystemPropertyBinding();
+    if (binding == nullptr)
+    {
+        state.SkipWithError("no particle property binding");
+        return;
+    }
+    BindingTarget target;
+    BoundCurve bound[kAnimatedCount];
+    for (size_t k = 0; k < kAnimatedCount; ++k)
+    {
+        GenericBinding generic;
+        if (!binding->ResolveAttribute(*target.system, kAnimatedPaths[k], false, generic) ||
+            binding->BindAttribute(*target.system, generic, bound[k]) == nullptr)
+        {
+            state.SkipWithError("a collision path did not bind");
+            return;
+        }
+    }
+    const std::vector<float> values = MakeWrittenValues();
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < kWrites; ++i)
+            binding->SetValue(bound[i % kAnimatedCount], values[i]);
+        benchmark::DoNotOptimize(target.system->GetModules().collision.m_Bounce.scalar);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kWrites));
+}
+
+void BM_BindingWrite1000_DirectField(benchmark::State& state)
+{
+    BindingTarget target;
+    CollisionModule& collision = target.system->GetModules().collision;
+    const std::vector<float> values = MakeWrittenValues();
+    for (auto _ : state)
+    {
+        for (size_t i = 0; i < kWrites; ++i)
+        {
+            const float v = values[i];
+            switch (i % kAnimatedCount)
+            {
+                case 0:
+                    collision.m_Bounce.scalar = v;
+                    MinMaxCurveUpdateOptimized(collision.m_Bounce);
+                    MinMaxCurveSetScalarClampedBounce(collision.m_Bounce);
+                    break;
+                case 1:
+                    collision.m_Dampen.scalar = v;
+                    MinMaxCurveUpdateOptimized(collision.m_Dampen);
+                    MinMaxCurveSetScalarClampedUnit(collision.m_Dampen);
+                    break;
+                case 2:
+                    collision.radiusScale = ClampParticleFloatMin(v, 0.0001f);
+                    break;
+                default:
+                    collision.enabled = v > 0.001f || v < -0.001f;
+                    break;
+            }
+        }
+        benchmark::DoNotOptimize(collision.m_Bounce.scalar);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kWrites));
+}
 } // namespace
 
 BENCHMARK(BM_PlaneResponse100k_Engine)->Name("BM_PlaneResponse100k/Engine");
 BENCHMARK(BM_PlaneResponse100k_PlainLoop)->Name("BM_PlaneResponse100k/PlainLoop");
 BENCHMARK(BM_VoxelCache100k_Engine)->Name("BM_VoxelCache100k/Engine");
 BENCHMARK(BM_VoxelCache100k_AbslFlatHashMap)->Name("BM_VoxelCache100k/AbslFlatHashMap");
+BENCHMARK(BM_BindingWrite1000_Engine)->Name("BM_BindingWrite1000/Engine");
+BENCHMARK(BM_BindingWrite1000_DirectField)->Name("BM_BindingWrite1000/DirectField");
 
+// The binding cases stand on particle systems: the object tables, the classes a system needs, and
+// the particle class's start-up, which makes the property binding.
 int main(int argc, char** argv)
 {
-    return RunSelectedBenchmarks(argc, argv);
+    if (!BenchParticleWorldCreate())
+        return 1;
+    const int status = RunSelectedBenchmarks(argc, argv);
+    BenchParticleWorldDestroy();
+    return status;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "Benchmarks/BenchParticleWorld.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -28,22 +29,14 @@ constexpr float kFrame = 1.0f / 60.0f;
 // Long enough that no particle dies during a run: removal is scanned, never taken.
 constexpr float kLifetime = 1.0e6f;
 
-template <class T>
-T* Make()
-{
-    Object* object =
-        ProduceObjectFromType(nullptr, T::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault);
-    return static_cast<T*>(object);
-}
-
 // A system under gravity holding count particles, playing without emission.
 ParticleSystem* MakeSystem(int count)
 {
-    GameObject* go = Make<GameObject>();
+    GameObject* go = BenchParticleMake<GameObject>();
     go->Reset();
-    GameObjectAddComponentInternal(*go, Make<Transform>());
+    GameObjectAddComponentInternal(*go, BenchParticleMake<Transform>());
     GameObjectSetActive(*go, true);
-    ParticleSystem* system = Make<ParticleSystem>();
+    ParticleSystem* system = BenchParticleMake<ParticleSystem>();
     GameObjectAddComponentInternal(*go, system);
     system->Reset();
     system->SetRandomSeed(7);
@@ -199,17 +192,11 @@ BENCHMARK(BM_Simulate100kJobs_SingleThread)->Name("BM_Simulate100kJobs/SingleThr
 
 int main(int argc, char** argv)
 {
-    if (!CreateObjectTablesAndTypeRegistry() || !EditorExtension::RegisterClass("Core") ||
-        !GameObject::RegisterGameObjectClass("Core") || !Component::RegisterClass("Core") ||
-        !Transform::RegisterClass("Core") || !RegisterParticleSystemClass())
+    if (!BenchParticleWorldCreate())
         return 1;
-    InitializeAllRuntimeTypes();
-    CallRuntimeTypeInitializers();
-    ParticleSystemManagerCreate([]() -> uint32_t { return 0; });
     JobSystemCreate();
     const int status = RunSelectedBenchmarks(argc, argv);
     JobSystemDestroy();
-    CallRuntimeTypeCleanups();
-    DestroyObjectTablesAndTypeRegistry();
+    BenchParticleWorldDestroy();
     return status;
 }

@@ -664,7 +664,8 @@ engine_area(ParticleSystem
         Runtime/ParticleSystem
         Runtime/ParticleSystem/modules
     DEPS Engine RendererComponents
-    TEST_DEPS Export EngineTestSupport Writer)
+    TEST_DEPS Export EngineTestSupport Writer
+    TEST_LIBS PkgConfig::ZLIB)
 target_compile_options(ParticleSystem PRIVATE -ffp-contract=off -fno-fast-math)
 
 # The internal-call bindings: one native function per managed member, registered by name before the

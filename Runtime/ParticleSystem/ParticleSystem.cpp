@@ -19,6 +19,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
+#include "Runtime/ParticleSystem/ParticleSystemPropertyBinding.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
@@ -46,6 +47,7 @@ void InitializeParticleSystemClass()
     PlayerLoopSlot(PlayerLoopSystem::PreLateUpdate_ParticleSystemBeginUpdateAll) = &BeginUpdateAll;
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_ParticleSystemEndUpdateAll) = &EndUpdateAll;
     GlobalCallbacksGet()[kGlobalCallbackSceneUnloaded].RegisterWith(&UpdateAllOnSceneUnload);
+    CreateParticleSystemPropertyBinding();
 }
 
 void CleanupParticleSystemClass()
@@ -60,6 +62,7 @@ void CleanupParticleSystemClass()
     SyncAllSystems();
     ParticleSystemManagerDestroy();
     ParticleSystemUnregisterTransformInterest();
+    DestroyParticleSystemPropertyBinding();
 }
 
 bool RegisterParticleSystemEngineClass()
