@@ -16,6 +16,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/Samples/Samples.h"
@@ -594,21 +596,17 @@ bool ImageHoldsClass(scripting::ImageRecord* image, const std::string& fullName)
     return image != nullptr && scripting::ClassFromName(image, nameSpace.c_str(), name.c_str()) != nullptr;
 }
 
-// Whether a script or asset of the description has a class of the named assembly.
-bool DescriptionUsesClassesOf(const PlayerDataDescription& description, const char* imageName)
+// Whether the class name of a script or asset of the description passes the test.
+template <class Test>
+bool AnyDescribedScriptClass(const PlayerDataDescription& description, const Test& test)
 {
-    if (!IsScriptingRuntimeStarted())
-        return false;
-    scripting::ImageRecord* image = scripting::ImageFind(imageName);
-    if (image == nullptr)
-        return false;
-    auto inHierarchy = [image](const DescribedHierarchy& hierarchy)
+    auto inHierarchy = [&test](const DescribedHierarchy& hierarchy)
     {
         for (const DescribedObject& object : hierarchy.objects)
         {
             for (const DescribedScript& script : object.scripts)
             {
-                if (ImageHoldsClass(image, script.className))
+                if (test(script.className))
                     return true;
             }
         }
@@ -624,10 +622,50 @@ bool DescriptionUsesClassesOf(const PlayerDataDescription& description, const ch
     }
     for (const DescribedAsset& asset : description.assets)
     {
-        if (ImageHoldsClass(image, asset.script.className))
+        if (test(asset.script.className))
             return true;
     }
     return false;
+}
+
+// Whether a script or asset of the description has a class of the named assembly.
+bool DescriptionUsesClassesOf(const PlayerDataDescription& description, const char* imageName)
+{
+    if (!IsScriptingRuntimeStarted())
+        return false;
+    scripting::ImageRecord* image = scripting::ImageFind(imageName);
+    if (image == nullptr)
+        return false;
+    return AnyDescribedScriptClass(description,
+                                   [image](const std::string& name) { return ImageHoldsClass(image, name); });
+}
+
+// Whether a script class of the description, in one of the script assemblies the builder links,
+// draws with the immediate-mode GUI (declares OnGUI).
+bool DescriptionDrawsWithGUI(const PlayerDataDescription& description)
+{
+    if (!IsScriptingRuntimeStarted())
+        return false;
+    const char* const images[] = {SampleScriptsAssemblyName(), GameScriptsAssemblyName(),
+                                  RazezAraruz::kUIFileName, TextMesh::kTextMeshFileName};
+    return AnyDescribedScriptClass(
+        description,
+        [&images](const std::string& fullName)
+        {
+            const size_t dot = fullName.rfind('.');
+            const std::string nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
+            const std::string name = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+            for (const char* imageName : images)
+            {
+                scripting::ImageRecord* image = scripting::ImageFind(imageName);
+                scripting::ClassRecord* klass =
+                    image != nullptr ? scripting::ClassFromName(image, nameSpace.c_str(), name.c_str())
+                                     : nullptr;
+                if (klass != nullptr && scripting::ClassGetMethodFromName(klass, "OnGUI", 0) != nullptr)
+                    return true;
+            }
+            return false;
+        });
 }
 // Whether an object of the description names a native component of the interface module ("UI"),
 // whose managed class the interface module's assembly holds.
@@ -668,6 +706,12 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
     const bool usesFramework = DescriptionUsesClassesOf(description, RazezAraruz::kUIFileName);
     if (usesFramework || DescriptionUsesInterfaceComponents(description))
         assemblies.push_back({RazezAraruz::kUIModuleFileName, kAssemblyTypeEngine});
+    // A script drawing in OnGUI needs the GUI module (whose skin's font is the text module's).
+    if (DescriptionDrawsWithGUI(description))
+    {
+        assemblies.push_back({RazezAraruz::kTextRenderingModuleFileName, kAssemblyTypeEngine});
+        assemblies.push_back({RazezAraruz::kIMGUIModuleFileName, kAssemblyTypeEngine});
+    }
     if (DescriptionHasScripts(description))
         assemblies.push_back({SampleScriptsAssemblyName(), 0});
     // The interface framework before the game, whose screens build on it.
