@@ -107,9 +107,10 @@ PPtr<GUIStyleTextureTarget> Background(int64_t pathID)
         GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath, pathID));
 }
 
-// The eight states' backgrounds (0: none) in the order of kGUIStyleStateNames, and their text colours.
+// The eight states' backgrounds (0: none) in the order of kGUIStyleStateNames, their text colours
+// (the hover and focused states with the brighter one), the alignment and the padding.
 GUIStyleValues Style(const char* name, const std::array<int64_t, kGUIStyleStateCount>& backgrounds,
-                     float text, float hoverText, int32_t alignment)
+                     float text, float hoverText, int32_t alignment, const StoredRectOffset& padding)
 {
     GUIStyleValues style;
     style.m_Name = name;
@@ -117,7 +118,6 @@ GUIStyleValues Style(const char* name, const std::array<int64_t, kGUIStyleStateC
     {
         if (backgrounds[i] != 0)
             style.m_States[i].m_Background = Background(backgrounds[i]);
-        // Hover, on hover and the focused states read brighter.
         const bool lit = i == 1 || i == 3 || i == 5 || i == 7;
         const float value = lit ? hoverText : text;
         style.m_States[i].m_TextColor = StoredColorRGBAf{value, value, value, 1.0f};
@@ -126,40 +126,34 @@ GUIStyleValues Style(const char* name, const std::array<int64_t, kGUIStyleStateC
     const int32_t border = framed ? kPlayerDataGUISkinBorder : 0;
     style.m_Border = Offset(border, border, border, border);
     style.m_Margin = Offset(4, 4, 4, 4);
+    style.m_Padding = padding;
     style.m_Alignment = alignment;
     return style;
 }
 
 GUIStyleValues BoxStyle()
 {
-    GUIStyleValues style = Style("box", {kBox, 0, 0, 0, kBox, 0, 0, 0}, 0.80f, 0.80f, kUpperCenter);
-    style.m_Padding = Offset(4, 4, 4, 4);
-    return style;
+    return Style("box", {kBox, 0, 0, 0, kBox, 0, 0, 0}, 0.80f, 0.80f, kUpperCenter, Offset(4, 4, 4, 4));
 }
 GUIStyleValues LabelStyle()
 {
-    GUIStyleValues style = Style("label", {0, 0, 0, 0, 0, 0, 0, 0}, 0.90f, 0.90f, kUpperLeft);
-    style.m_Padding = Offset(2, 2, 3, 3);
+    GUIStyleValues style = Style("label", {}, 0.90f, 0.90f, kUpperLeft, Offset(2, 2, 3, 3));
     style.m_WordWrap = true;
     return style;
 }
 GUIStyleValues ButtonStyle()
 {
-    GUIStyleValues style = Style("button",
-                                 {kButton, kButtonHover, kButtonActive, kButtonHover, kButtonOn,
-                                  kButtonOnHover, kButtonActive, kButtonOnHover},
-                                 0.90f, 1.0f, kMiddleCenter);
-    style.m_Padding = Offset(6, 6, 3, 3);
-    return style;
+    return Style("button",
+                 {kButton, kButtonHover, kButtonActive, kButtonHover, kButtonOn, kButtonOnHover,
+                  kButtonActive, kButtonOnHover},
+                 0.90f, 1.0f, kMiddleCenter, Offset(6, 6, 3, 3));
 }
 GUIStyleValues ToggleStyle()
 {
-    GUIStyleValues style = Style("toggle",
-                                 {kToggle, kToggleHover, kToggleActive, kToggleHover, kToggleOn,
-                                  kToggleOnHover, kToggleOnActive, kToggleOnHover},
-                                 0.90f, 1.0f, kMiddleLeft);
-    style.m_Padding = Offset(8, 6, 3, 3);
-    return style;
+    return Style("toggle",
+                 {kToggle, kToggleHover, kToggleActive, kToggleHover, kToggleOn, kToggleOnHover,
+                  kToggleOnActive, kToggleOnHover},
+                 0.90f, 1.0f, kMiddleLeft, Offset(8, 6, 3, 3));
 }
 
 bool MakeBackgrounds(const MakeFileObject& make, std::string& error)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <utility>
 
 #include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
@@ -588,12 +589,24 @@ const char* GameScriptsAssemblyName()
 namespace
 {
 // Whether the class named "Namespace.Class" (or "Class") is one of the image's.
-bool ImageHoldsClass(scripting::ImageRecord* image, const std::string& fullName)
+// "Namespace.Class" (or "Class") as its namespace and class name.
+std::pair<std::string, std::string> SplitClassName(const std::string& fullName)
 {
     const size_t dot = fullName.rfind('.');
-    const std::string nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
-    const std::string name = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
-    return image != nullptr && scripting::ClassFromName(image, nameSpace.c_str(), name.c_str()) != nullptr;
+    if (dot == std::string::npos)
+        return {std::string(), fullName};
+    return {fullName.substr(0, dot), fullName.substr(dot + 1)};
+}
+
+scripting::ClassRecord* ClassOfImage(scripting::ImageRecord* image, const std::string& fullName)
+{
+    const auto [nameSpace, name] = SplitClassName(fullName);
+    return image != nullptr ? scripting::ClassFromName(image, nameSpace.c_str(), name.c_str()) : nullptr;
+}
+
+bool ImageHoldsClass(scripting::ImageRecord* image, const std::string& fullName)
+{
+    return ClassOfImage(image, fullName) != nullptr;
 }
 
 // Whether the class name of a script or asset of the description passes the test.
@@ -652,21 +665,16 @@ bool DescriptionDrawsWithGUI(const PlayerDataDescription& description)
         description,
         [&images](const std::string& fullName)
         {
-            const size_t dot = fullName.rfind('.');
-            const std::string nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
-            const std::string name = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
             for (const char* imageName : images)
             {
-                scripting::ImageRecord* image = scripting::ImageFind(imageName);
-                scripting::ClassRecord* klass =
-                    image != nullptr ? scripting::ClassFromName(image, nameSpace.c_str(), name.c_str())
-                                     : nullptr;
+                scripting::ClassRecord* klass = ClassOfImage(scripting::ImageFind(imageName), fullName);
                 if (klass != nullptr && scripting::ClassGetMethodFromName(klass, "OnGUI", 0) != nullptr)
                     return true;
             }
             return false;
         });
 }
+
 // Whether an object of the description names a native component of the interface module ("UI"),
 // whose managed class the interface module's assembly holds.
 bool DescriptionUsesInterfaceComponents(const PlayerDataDescription& description)
@@ -739,9 +747,7 @@ bool PrepareScriptingManager(MonoManager& manager, std::string& error)
 ScriptingClassPtr FindScriptClass(const MonoManager& manager, const std::string& fullName,
                                   const std::string& where, std::string& error)
 {
-    const size_t dot = fullName.rfind('.');
-    const std::string nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
-    const std::string name = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+    const auto [nameSpace, name] = SplitClassName(fullName);
     std::string searched;
     for (size_t i = 0; i < manager.m_AssemblyImages.size(); ++i)
     {
