@@ -222,6 +222,14 @@ ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
 // Leaves the pass the managed way: the managed side raises ExitGUIException around this call.
 void GUIUtility_Internal_ExitGUI() {}
 
+// The player keeps no GUI windows (nothing makes one): every window's rect is empty and a move
+// changes nothing.
+void GUILayoutUtility_Internal_GetWindowRect_Injected(int32_t, Rectf* out)
+{
+    *out = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+}
+void GUILayoutUtility_Internal_MoveWindow_Injected(int32_t, Rectf*) {}
+
 float GUISettings_Internal_GetCursorFlashSpeed()
 {
     return 2.0f;
@@ -266,5 +274,9 @@ ICALL_LIST(GUIIcalls, ICALL_ENTRY_FOR(icall::GUI::get_color_Injected, GUI_get_co
                            GUIUtility_Internal_SetKeyboardControl),
            ICALL_ENTRY_FOR(icall::GUIUtility::Internal_GetDefaultSkin, GUIUtility_Internal_GetDefaultSkin),
            ICALL_ENTRY_FOR(icall::GUIUtility::Internal_ExitGUI, GUIUtility_Internal_ExitGUI),
+           ICALL_ENTRY_FOR(icall::GUILayoutUtility::Internal_GetWindowRect_Injected,
+                           GUILayoutUtility_Internal_GetWindowRect_Injected),
+           ICALL_ENTRY_FOR(icall::GUILayoutUtility::Internal_MoveWindow_Injected,
+                           GUILayoutUtility_Internal_MoveWindow_Injected),
            ICALL_ENTRY_FOR(icall::GUISettings::Internal_GetCursorFlashSpeed,
                            GUISettings_Internal_GetCursorFlashSpeed));
