@@ -15,6 +15,7 @@
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingTypeMaps.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -237,8 +238,11 @@ std::string GUISkinBackgroundObjectName(const char* resourceName)
 
 std::string GUISkinUnavailableReason()
 {
-    if (!IsScriptingRuntimeStarted() || GetScriptingManager() == nullptr)
+    if (!IsScriptingRuntimeStarted())
         return "the managed runtime does not run";
+    const ScriptingManager* manager = GetScriptingManager();
+    if (manager == nullptr || manager->m_AssemblyImages.empty())
+        return "the data has no scripts, so the scripting manager has loaded no assemblies";
     if (SkinClass() == nullptr)
         return std::string("the scripting manager does not list ") + RazezAraruz::kIMGUIModuleFileName;
     if (GetGUIStyleScriptingClass() == nullptr)

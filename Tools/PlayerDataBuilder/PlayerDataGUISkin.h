@@ -72,8 +72,9 @@ GUISkinBackgroundPixels MakeGUISkinBackgroundPixels(size_t index);
 // The object name of a background: the resource name without its folder and extension ("box").
 std::string GUISkinBackgroundObjectName(const char* resourceName);
 
-// Why the skin cannot be made in this build (empty when it can): the runtime is down, the scripting
-// manager does not list the GUI's assembly, or the serializer has no style class.
+// Why the skin cannot be made in this build (empty when it can): the runtime is down, the data has
+// no scripts (no assemblies loaded), the scripting manager does not list the GUI's assembly, or the
+// serializer has no style class.
 std::string GUISkinUnavailableReason();
 
 // Makes the backgrounds, the GUISkin script asset and the skin, whose font is `font` (null: none).

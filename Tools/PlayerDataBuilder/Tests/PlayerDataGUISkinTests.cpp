@@ -178,10 +178,11 @@ protected:
         ASSERT_TRUE(engine->IsReady());
     }
     void TearDown() override { engine.reset(); }
-    bool Build(bool gui, std::string& error)
+    bool Build(bool gui, std::string& error) { return Build(ScriptedScene(gui), error); }
+    bool Build(const std::string& json, std::string& error)
     {
         PlayerDataDescription description;
-        return ParsePlayerDataDescription(ScriptedScene(gui), description, error) &&
+        return ParsePlayerDataDescription(json, description, error) &&
                BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error);
     }
     // The classes of the default resources' objects at the path IDs (0 where there is none).
@@ -233,17 +234,36 @@ TEST_F(PlayerDataGUISkinBuild, AFolderListingTheGUIsAssemblyCarriesTheSkinAndIts
         EXPECT_EQ(note.find("GUI skin"), std::string::npos) << note;
 }
 
-TEST_F(PlayerDataGUISkinBuild, AFolderWithoutTheGUIsAssemblyHasNoSkinAndSaysWhy)
+// A scripted folder that does not list the GUI's assembly, and one without scripts that does: no
+// skin, no backgrounds, and a note saying why.
+TEST_F(PlayerDataGUISkinBuild, AFolderTheSkinCannotBeMadeForHasNoneAndSaysWhy)
 {
-    std::string error;
-    ASSERT_TRUE(Build(false, error)) << error;
-    const std::vector<int32_t> classes = StoredClasses({kPlayerDataGUISkinPathID, 11001});
-    EXPECT_EQ(classes, (std::vector<int32_t>{0, 0}));
-    EXPECT_TRUE(build.builtinSkin.empty());
-    const std::string expected = std::string(kPlayerDataDefaultResourcesName) +
-                                 ": no built-in GUI skin: the scripting manager does not list "
-                                 "RazezAraruz.IMGUIModule.dll";
-    EXPECT_NE(std::find(build.notes.begin(), build.notes.end(), expected), build.notes.end());
+    const struct
+    {
+        const char* description;
+        const char* reason;
+    } cases[] = {
+        {nullptr, "the scripting manager does not list RazezAraruz.IMGUIModule.dll"},
+        {R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]},
+             "scripting": {"assemblies": [{"name": "RazezAraruz.dll", "type": 2},
+                                          {"name": "RazezAraruz.CoreModule.dll", "type": 2},
+                                          {"name": "RazezAraruz.IMGUIModule.dll", "type": 2}]}})",
+         "the data has no scripts, so the scripting manager has loaded no assemblies"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        std::string error;
+        ASSERT_TRUE(
+            Build(c.description != nullptr ? std::string(c.description) : ScriptedScene(false), error))
+            << error;
+        const std::vector<int32_t> classes = StoredClasses({kPlayerDataGUISkinPathID, 11001});
+        EXPECT_EQ(classes, (std::vector<int32_t>{0, 0}));
+        EXPECT_TRUE(build.builtinSkin.empty());
+        const std::string expected =
+            std::string(kPlayerDataDefaultResourcesName) + ": no built-in GUI skin: " + c.reason;
+        EXPECT_NE(std::find(build.notes.begin(), build.notes.end(), expected), build.notes.end());
+    }
 }
 
 TEST_F(PlayerDataGUISkinBuild, TheSerializedFileFuzzSeedIsTheBuiltinSkinsStoredForm)
