@@ -30,5 +30,6 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataMeshAssets.cpp
     ${_builder_dir}/PlayerDataBuiltinMeshes.cpp
     ${_builder_dir}/PlayerDataFlareAssets.cpp
-    ${_builder_dir}/PlayerDataFontAssets.cpp)
+    ${_builder_dir}/PlayerDataFontAssets.cpp
+    ${_builder_dir}/PlayerDataGUISkin.cpp)
 unset(_builder_dir)

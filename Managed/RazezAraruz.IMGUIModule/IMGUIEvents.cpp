@@ -60,6 +60,10 @@ SCRIPTING_INTERNAL_CALL(g_SetKeyboardControl, icall::GUIUtility::Internal_SetKey
 SCRIPTING_INTERNAL_CALL(g_GetDefaultSkin, icall::GUIUtility::Internal_GetDefaultSkin,
                         RazezAraruz::Object*(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_ExitGUI, icall::GUIUtility::Internal_ExitGUI, void());
+SCRIPTING_INTERNAL_CALL(g_GetWindowRect, icall::GUILayoutUtility::Internal_GetWindowRect_Injected,
+                        void(std::int32_t, Rect*));
+SCRIPTING_INTERNAL_CALL(g_MoveWindow, icall::GUILayoutUtility::Internal_MoveWindow_Injected,
+                        void(std::int32_t, Rect*));
 
 SCRIPTING_INTERNAL_CALL(g_ClipPush, icall::GUIClip::Internal_Push_Injected,
                         void(Rect*, Vector2*, Vector2*, bool));
@@ -361,6 +365,19 @@ Vector2 GUIUtility::GUIToScreenPoint(Vector2 guiPoint)
     return GUIClip::Unclip(guiPoint);
 }
 
+// ---- GUILayoutUtility ----
+
+Rect GUILayoutUtility::GetWindowRect(std::int32_t windowID)
+{
+    Rect rect{};
+    g_GetWindowRect(windowID, &rect);
+    return rect;
+}
+void GUILayoutUtility::MoveWindow(std::int32_t windowID, Rect rect)
+{
+    g_MoveWindow(windowID, &rect);
+}
+
 // ---- GUIClip ----
 
 void GUIClip::Push(Rect screenRect, Vector2 scrollOffset, Vector2 renderOffset, bool resetOffset)
@@ -539,6 +556,13 @@ SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraru
     SCRIPTING_OVERLOAD(GetDefaultSkin, GUISkin * (std::int32_t), engine);
     SCRIPTING_METHOD(ExitGUI);
     SCRIPTING_METHOD(GUIToScreenPoint);
+}
+
+SCRIPTING_CLASS(RazezAraruz::GUILayoutUtility, "RazezAraruz", "GUILayoutUtility",
+                RazezAraruz::kIMGUIModuleFileName)
+{
+    SCRIPTING_METHOD(GetWindowRect, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(MoveWindow, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIClip, "RazezAraruz", "GUIClip", RazezAraruz::kIMGUIModuleFileName)

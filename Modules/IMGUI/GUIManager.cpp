@@ -1,6 +1,8 @@
 #include "Modules/IMGUI/GUIManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <new>
 #include <utility>
 
 #include "Modules/IMGUI/GUIState.h"
@@ -139,13 +141,51 @@ GUIEvent GUIEventFromInputEvent(const InputEvent& input)
     return event;
 }
 
-GUIManager::GUIManager(const GUIBehaviourAccess& access) : m_Access(access)
+namespace
+{
+const char* FormatPoolName(char (&name)[32], size_t blockSize)
+{
+    std::snprintf(name, sizeof(name), "FixedSize %d", static_cast<int>(blockSize));
+    return name;
+}
+} // namespace
+
+GUIManager::GUIManager(const GUIBehaviourAccess& access)
+    : m_Access(access), m_LayoutPool(kMemPoolAlloc, FormatPoolName(m_LayoutPoolName, sizeof(LayoutNode)),
+                                     sizeof(LayoutNode), kMemoryPoolBubbleGranularity)
 {
     for (int32_t display = 0; display < kGUIDisplayCount; ++display)
         m_LastEvent[display].displayIndex = display;
 }
 
+// The pool frees every node block with its bubbles.
 GUIManager::~GUIManager() = default;
+
+void GUIManager::ClearLayoutList()
+{
+    for (LayoutNode* node = m_LayoutFirst; node != nullptr;)
+    {
+        LayoutNode* next = node->next;
+        m_LayoutPool.Deallocate(node);
+        node = next;
+    }
+    m_LayoutFirst = m_LayoutLast = nullptr;
+}
+
+// After the last node of the same or a smaller depth, so equal depths keep their call order.
+void GUIManager::InsertLayoutNode(int32_t depth, MonoBehaviourListNode* behaviour, int32_t instanceID)
+{
+    void* block = m_LayoutPool.Allocate();
+    if (block == nullptr)
+        return; // the pool logged why; the behaviour misses this event's input and repaint
+    LayoutNode* after = m_LayoutLast;
+    while (after != nullptr && after->depth > depth)
+        after = after->prev;
+    LayoutNode* before = after != nullptr ? after->next : m_LayoutFirst;
+    auto* node = new (block) LayoutNode{after, before, depth, instanceID, behaviour};
+    (after != nullptr ? after->next : m_LayoutFirst) = node;
+    (before != nullptr ? before->prev : m_LayoutLast) = node;
+}
 
 float GUIManager::GetLastInputTime(int32_t displayIndex) const
 {
@@ -305,7 +345,7 @@ bool GUIManager::DoGUIEvent(GUIEvent& event, bool isInput)
 
         if (!m_CallRecords.empty())
         {
-            m_LayoutList.resize_uninitialized(0);
+            ClearLayoutList();
             const int32_t type = current.type;
             current.type = kGUIEventLayout;
             for (const CallRecord& record : m_CallRecords)
@@ -313,10 +353,8 @@ bool GUIManager::DoGUIEvent(GUIEvent& event, bool isInput)
                 if (!m_Access.isAlive(record.instanceID))
                     continue;
                 Call(record, true, d);
-                m_LayoutList.push_back(LayoutNode{state.m_Depth, record.node, record.instanceID});
+                InsertLayoutNode(state.m_Depth, record.node, record.instanceID);
             }
-            std::stable_sort(m_LayoutList.begin(), m_LayoutList.end(),
-                             [](const LayoutNode& a, const LayoutNode& b) { return a.depth < b.depth; });
             current.type = type;
         }
 
@@ -324,8 +362,8 @@ bool GUIManager::DoGUIEvent(GUIEvent& event, bool isInput)
         {
             state.m_CanvasGUIState.m_IsMouseUsed = m_GUIUsedLastEvent;
             if (!used)
-                for (const LayoutNode& node : m_LayoutList)
-                    if (Call(CallRecord{node.node, node.instanceID}, true, d))
+                for (const LayoutNode* node = m_LayoutFirst; node != nullptr; node = node->next)
+                    if (Call(CallRecord{node->node, node->instanceID}, true, d))
                     {
                         used = true;
                         break;
@@ -339,11 +377,11 @@ bool GUIManager::DoGUIEvent(GUIEvent& event, bool isInput)
         {
             m_GUIUsedLastEvent = false;
             state.m_CanvasGUIState.m_IsMouseUsed = false;
-            for (size_t i = m_LayoutList.size(); i-- > 0;)
-                Call(CallRecord{m_LayoutList[i].node, m_LayoutList[i].instanceID}, true, d);
+            for (const LayoutNode* node = m_LayoutLast; node != nullptr; node = node->prev)
+                Call(CallRecord{node->node, node->instanceID}, true, d);
         }
 
-        if (tabDirection != 0 && !used && !m_LayoutList.empty())
+        if (tabDirection != 0 && !used && m_LayoutFirst != nullptr)
             CycleKeyboardFocus(state, tabDirection);
         m_GUIUsedLastEvent = state.m_CanvasGUIState.m_IsMouseUsed;
         if (m_GUIUsedLastEvent && g_PassCalls.setMouseMoved != nullptr)
@@ -359,9 +397,9 @@ bool GUIManager::DoGUIEvent(GUIEvent& event, bool isInput)
 void GUIManager::CycleKeyboardFocus(GUIState& state, int direction)
 {
     dynamic_array<MonoBehaviourGUIState*> states(kMemTempAlloc);
-    for (const LayoutNode& node : m_LayoutList)
-        if (m_Access.isAlive(node.instanceID))
-            if (MonoBehaviourGUIState* objectState = m_Access.objectState(*node.node))
+    for (const LayoutNode* node = m_LayoutFirst; node != nullptr; node = node->next)
+        if (m_Access.isAlive(node->instanceID))
+            if (MonoBehaviourGUIState* objectState = m_Access.objectState(*node->node))
                 states.push_back(objectState);
     if (states.empty())
         return;

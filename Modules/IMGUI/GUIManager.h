@@ -13,6 +13,10 @@
 //
 // An event whose display index is not 0 to 7 is never dispatched (one warning per display).
 //
+// The layout list (the behaviours of the last layout pass, by depth) is a linked list whose nodes are
+// blocks of the manager's own fixed-size pool ("FixedSize <block bytes>", label "PoolAlloc"): each
+// layout pass gives the blocks back and takes them again, so a steady panel allocates nothing.
+//
 // Main thread only; one event is dispatched at a time.
 
 #include <cstdint>
@@ -22,6 +26,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/MemoryPool.h"
 
 class GUIState;
 struct InputEvent;
@@ -91,6 +96,9 @@ public:
     bool DoGUIEvent(GUIEvent& event, bool isInput);
 
     bool GetGUIUsedLastEvent() const { return m_GUIUsedLastEvent; }
+    // The pool of the layout list's nodes, named "FixedSize <block bytes>" (label "PoolAlloc").
+    const MemoryPool& GetLayoutNodePool() const { return m_LayoutPool; }
+    const char* GetLayoutNodePoolName() const { return m_LayoutPoolName; }
     // The time (seconds since start-up) of the display's last mouse-down, mouse-up or key-down; 0
     // for a display outside 0 to 7.
     float GetLastInputTime(int32_t displayIndex) const;
@@ -112,12 +120,18 @@ private:
         MonoBehaviourListNode* node;
         int32_t instanceID;
     };
+    // A behaviour that ran the layout pass, in the layout list (rising depth, equal depths in call
+    // order); one fixed-size block of m_LayoutPool each.
     struct LayoutNode
     {
+        LayoutNode* prev;
+        LayoutNode* next;
         int32_t depth;
-        MonoBehaviourListNode* node;
         int32_t instanceID;
+        MonoBehaviourListNode* node;
     };
+    void ClearLayoutList();
+    void InsertLayoutNode(int32_t depth, MonoBehaviourListNode* node, int32_t instanceID);
 
     bool Call(const CallRecord& record, bool useLayout, int32_t displayIndex);
     void CycleKeyboardFocus(GUIState& state, int direction);
@@ -128,7 +142,11 @@ private:
     GUIBehaviourAccess m_Access;
     MonoBehaviourList m_Behaviours;
     bool m_GUIUsedLastEvent = false;
-    dynamic_array<LayoutNode> m_LayoutList{kMemEditorGui};
+    // The name is formatted before the pool is made from it.
+    char m_LayoutPoolName[32] = {};
+    MemoryPool m_LayoutPool;
+    LayoutNode* m_LayoutFirst = nullptr;
+    LayoutNode* m_LayoutLast = nullptr;
     dynamic_array<CallRecord> m_CallRecords{kMemEditorGui};
     float m_LastInputTime[kGUIDisplayCount] = {};
     GUIEvent m_LastEvent[kGUIDisplayCount];

@@ -1,9 +1,9 @@
 #pragma once
 
 // The signature texts of the internal calls of the managed immediate-mode GUI module
-// ("RazezAraruz.IMGUIModule.dll"): Event, GUI, GUIClip, GUIUtility, GUISettings, GUIStyle and
-// GUIStyleState. The member's slot takes the whole text (SCRIPTING_INTERNAL_CALL), the binding's entry
-// the part before the parameter list (ICALL_ENTRY_FOR). The bindings live with the GUI
+// ("RazezAraruz.IMGUIModule.dll"): Event, GUI, GUIClip, GUIUtility, GUILayoutUtility, GUISettings,
+// GUIStyle and GUIStyleState. The member's slot takes the whole text (SCRIPTING_INTERNAL_CALL), the binding's
+// entry the part before the parameter list (ICALL_ENTRY_FOR). The bindings live with the GUI
 // (Modules/IMGUI/ScriptBindings), the copy buffer's with the platform's clipboard. Constants only.
 
 namespace icall::Event
@@ -97,6 +97,14 @@ inline constexpr char Internal_GetDefaultSkin[] =
     "RazezAraruz.GUIUtility::Internal_GetDefaultSkin(System.Int32)";
 inline constexpr char Internal_ExitGUI[] = "RazezAraruz.GUIUtility::Internal_ExitGUI()";
 } // namespace icall::GUIUtility
+
+namespace icall::GUILayoutUtility
+{
+inline constexpr char Internal_GetWindowRect_Injected[] =
+    "RazezAraruz.GUILayoutUtility::Internal_GetWindowRect_Injected(System.Int32,RazezAraruz.Rect&)";
+inline constexpr char Internal_MoveWindow_Injected[] =
+    "RazezAraruz.GUILayoutUtility::Internal_MoveWindow_Injected(System.Int32,RazezAraruz.Rect&)";
+} // namespace icall::GUILayoutUtility
 
 namespace icall::GUISettings
 {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <utility>
 
 #include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
@@ -16,6 +17,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVectors.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/Samples/Samples.h"
@@ -586,29 +589,37 @@ const char* GameScriptsAssemblyName()
 namespace
 {
 // Whether the class named "Namespace.Class" (or "Class") is one of the image's.
-bool ImageHoldsClass(scripting::ImageRecord* image, const std::string& fullName)
+// "Namespace.Class" (or "Class") as its namespace and class name.
+std::pair<std::string, std::string> SplitClassName(const std::string& fullName)
 {
     const size_t dot = fullName.rfind('.');
-    const std::string nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
-    const std::string name = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
-    return image != nullptr && scripting::ClassFromName(image, nameSpace.c_str(), name.c_str()) != nullptr;
+    if (dot == std::string::npos)
+        return {std::string(), fullName};
+    return {fullName.substr(0, dot), fullName.substr(dot + 1)};
 }
 
-// Whether a script or asset of the description has a class of the named assembly.
-bool DescriptionUsesClassesOf(const PlayerDataDescription& description, const char* imageName)
+scripting::ClassRecord* ClassOfImage(scripting::ImageRecord* image, const std::string& fullName)
 {
-    if (!IsScriptingRuntimeStarted())
-        return false;
-    scripting::ImageRecord* image = scripting::ImageFind(imageName);
-    if (image == nullptr)
-        return false;
-    auto inHierarchy = [image](const DescribedHierarchy& hierarchy)
+    const auto [nameSpace, name] = SplitClassName(fullName);
+    return image != nullptr ? scripting::ClassFromName(image, nameSpace.c_str(), name.c_str()) : nullptr;
+}
+
+bool ImageHoldsClass(scripting::ImageRecord* image, const std::string& fullName)
+{
+    return ClassOfImage(image, fullName) != nullptr;
+}
+
+// Whether the class name of a script or asset of the description passes the test.
+template <class Test>
+bool AnyDescribedScriptClass(const PlayerDataDescription& description, const Test& test)
+{
+    auto inHierarchy = [&test](const DescribedHierarchy& hierarchy)
     {
         for (const DescribedObject& object : hierarchy.objects)
         {
             for (const DescribedScript& script : object.scripts)
             {
-                if (ImageHoldsClass(image, script.className))
+                if (test(script.className))
                     return true;
             }
         }
@@ -624,11 +635,46 @@ bool DescriptionUsesClassesOf(const PlayerDataDescription& description, const ch
     }
     for (const DescribedAsset& asset : description.assets)
     {
-        if (ImageHoldsClass(image, asset.script.className))
+        if (test(asset.script.className))
             return true;
     }
     return false;
 }
+
+// Whether a script or asset of the description has a class of the named assembly.
+bool DescriptionUsesClassesOf(const PlayerDataDescription& description, const char* imageName)
+{
+    if (!IsScriptingRuntimeStarted())
+        return false;
+    scripting::ImageRecord* image = scripting::ImageFind(imageName);
+    if (image == nullptr)
+        return false;
+    return AnyDescribedScriptClass(description,
+                                   [image](const std::string& name) { return ImageHoldsClass(image, name); });
+}
+
+// Whether a script class of the description, in one of the script assemblies the builder links,
+// draws with the immediate-mode GUI (declares OnGUI).
+bool DescriptionDrawsWithGUI(const PlayerDataDescription& description)
+{
+    if (!IsScriptingRuntimeStarted())
+        return false;
+    const char* const images[] = {SampleScriptsAssemblyName(), GameScriptsAssemblyName(),
+                                  RazezAraruz::kUIFileName, TextMesh::kTextMeshFileName};
+    return AnyDescribedScriptClass(
+        description,
+        [&images](const std::string& fullName)
+        {
+            for (const char* imageName : images)
+            {
+                scripting::ClassRecord* klass = ClassOfImage(scripting::ImageFind(imageName), fullName);
+                if (klass != nullptr && scripting::ClassGetMethodFromName(klass, "OnGUI", 0) != nullptr)
+                    return true;
+            }
+            return false;
+        });
+}
+
 // Whether an object of the description names a native component of the interface module ("UI"),
 // whose managed class the interface module's assembly holds.
 bool DescriptionUsesInterfaceComponents(const PlayerDataDescription& description)
@@ -668,6 +714,12 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
     const bool usesFramework = DescriptionUsesClassesOf(description, RazezAraruz::kUIFileName);
     if (usesFramework || DescriptionUsesInterfaceComponents(description))
         assemblies.push_back({RazezAraruz::kUIModuleFileName, kAssemblyTypeEngine});
+    // A script drawing in OnGUI needs the GUI module (whose skin's font is the text module's).
+    if (DescriptionDrawsWithGUI(description))
+    {
+        assemblies.push_back({RazezAraruz::kTextRenderingModuleFileName, kAssemblyTypeEngine});
+        assemblies.push_back({RazezAraruz::kIMGUIModuleFileName, kAssemblyTypeEngine});
+    }
     if (DescriptionHasScripts(description))
         assemblies.push_back({SampleScriptsAssemblyName(), 0});
     // The interface framework before the game, whose screens build on it.
@@ -695,9 +747,7 @@ bool PrepareScriptingManager(MonoManager& manager, std::string& error)
 ScriptingClassPtr FindScriptClass(const MonoManager& manager, const std::string& fullName,
                                   const std::string& where, std::string& error)
 {
-    const size_t dot = fullName.rfind('.');
-    const std::string nameSpace = dot == std::string::npos ? std::string() : fullName.substr(0, dot);
-    const std::string name = dot == std::string::npos ? fullName : fullName.substr(dot + 1);
+    const auto [nameSpace, name] = SplitClassName(fullName);
     std::string searched;
     for (size_t i = 0; i < manager.m_AssemblyImages.size(); ++i)
     {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <map>
 
+#include "Modules/IMGUI/IMGUIModule.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -55,6 +56,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFlares.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
+#include "Tools/PlayerDataBuilder/PlayerDataGUISkin.h"
 #include "Tools/PlayerDataBuilder/PlayerDataMeshes.h"
 #include "Tools/PlayerDataBuilder/PlayerDataParticles.h"
 #include "Tools/PlayerDataBuilder/PlayerDataScripts.h"
@@ -172,8 +174,8 @@ public:
 
     // The file: one type per class (per class and script for script behaviours, each naming its
     // script in the file's script table), objects in ascending path IDs, then the external files its
-    // references reached.
-    std::vector<uint8_t> Build() const
+    // references reached. With `only`, just the objects at those path IDs.
+    std::vector<uint8_t> Build(const std::vector<int64_t>* only = nullptr) const
     {
         SerializedFileWriterSettings settings;
         settings.transferOptions = kTransferFileReferences;
@@ -187,7 +189,10 @@ public:
             // (class, script) -> (type index, script table index or -1)
             std::map<std::pair<const RuntimeTypeRecord*, int32_t>, std::pair<size_t, int16_t>> types;
             int16_t scriptCount = 0;
-            std::vector<std::pair<int64_t, Object*>> sorted(m_Objects);
+            std::vector<std::pair<int64_t, Object*>> sorted;
+            for (const auto& entry : m_Objects)
+                if (only == nullptr || std::find(only->begin(), only->end(), entry.first) != only->end())
+                    sorted.push_back(entry);
             std::sort(sorted.begin(), sorted.end(),
                       [](const auto& a, const auto& b) { return a.first < b.first; });
             for (const auto& [pathID, object] : sorted)
@@ -1255,13 +1260,20 @@ PlayerDataEngine::PlayerDataEngine(bool (*registerExtraClasses)(), PlayerDataScr
     }
     m_Ready = InitializeEngineClassList() && extra && m_ScriptingReady;
     if (scripting == PlayerDataScripting::kStartRuntime)
+    {
         InstallScriptingObjectLinks();
+        // The GUI module gives the serializer its style class before the scripting manager's domain
+        // makes its converter tables, so the built-in skin's styles are stored.
+        m_StartedGUI = StartIMGUIModule();
+    }
     InitPersistentManager();
 }
 
 PlayerDataEngine::~PlayerDataEngine()
 {
     ClearManagerContext();
+    if (m_StartedGUI)
+        StopIMGUIModule();
     CleanupPersistentManager();
     CleanupEngineClassList();
     if (m_CreatedObjectTables)
@@ -1537,6 +1549,22 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
                                                                   kPlayerDataSplashSpritePathID),
             error);
     built = built && MakeDefaultResources(defaultResources, error);
+    // The immediate-mode GUI's skin, where the scripts can reach the GUI's assembly (a data folder
+    // without it has no OnGUI to draw one).
+    bool madeSkin = false;
+    if (built && IsScriptingRuntimeStarted())
+    {
+        if (const std::string reason = GUISkinUnavailableReason(); !reason.empty())
+            out.notes.push_back(std::string(kPlayerDataDefaultResourcesName) +
+                                ": no built-in GUI skin: " + reason);
+        else
+            built = madeSkin = MakeBuiltinGUISkin(
+                [&defaultResources](const RuntimeTypeRecord* type, int64_t pathID)
+                { return defaultResources.Make(type, pathID); },
+                FindObjectInInstanceIDMap(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                    kDefaultResourcesPath, kPlayerDataBuiltinFontPathID)),
+                error);
+    }
     std::vector<PendingRenderSettingsReferences> settingsReferences;
     for (std::size_t i = 0; built && i < scenes.size(); ++i)
         built = MakeScene(
@@ -1580,6 +1608,11 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
         out.files.push_back({kPlayerDataStreamedResourcesName, std::move(streamedPixels), false});
     // Read by its own path, never from the archive: always a loose file.
     out.files.push_back({kPlayerDataDefaultResourcesName, defaultResources.Build(), false});
+    if (madeSkin)
+    {
+        const std::vector<int64_t> skin = {kPlayerDataGUISkinPathID, kPlayerDataGUISkinScriptPathID};
+        out.builtinSkin = defaultResources.Build(&skin);
+    }
     if (!BuildArchive(archive, out, error))
     {
         out = PlayerDataBuild();

@@ -23,8 +23,12 @@
 // "typeTrees": false leaves the type trees out of every serialized file; the object bytes are the
 // same either way.
 //
+// With scripts whose manager lists the GUI's assembly, the default resources carry the built-in GUI
+// skin (PlayerDataGUISkin.h); otherwise a note says it was left out.
+//
 // PlayerDataEngine brings up what the objects need (runtime statics, the engine class list, the
-// persistent manager, and on request the managed runtime) and takes it down again; one at a time per
+// persistent manager, and on request the managed runtime with the immediate-mode GUI module, whose
+// style class the skin's styles are stored through) and takes it down again; one at a time per
 // process, main thread only. Classes
 // the engine class list does not hold (tests' own component classes) are registered by the optional
 // callback, after the type registry exists and before the classes are initialised.
@@ -68,8 +72,12 @@ struct PlayerDataBuild
 {
     // In writing order: boot.config, the serialized files, then the archive when one was asked for.
     std::vector<PlayerDataFile> files;
-    // Things the build left out and why (a class this build does not register).
+    // Things the build left out and why (a class this build does not register, the GUI skin).
     std::vector<std::string> notes;
+    // The built-in GUI skin's stored form alone, as the default resources store it (the skin and its
+    // script asset, their references to the backgrounds kept); empty when the build made no skin.
+    // The serialized-file fuzz target's seed.
+    std::vector<uint8_t> builtinSkin;
 };
 
 // Whether the engine brings up the managed runtime too (needed for descriptions with scripts; the
@@ -97,6 +105,7 @@ private:
     bool m_Ready = false;
     bool m_ScriptingReady = false;
     bool m_CreatedObjectTables = false;
+    bool m_StartedGUI = false;
 };
 
 // Builds every file. False with `error` ("<where>: <what>") when the description names a class that

@@ -454,10 +454,10 @@ TEST_F(IMGUIManagedTest, TheGUIsValuesAreTheCurrentStates)
 // (the copy buffer's binding is the platform's clipboard and comes with the platform runtime).
 TEST(IMGUIManagedSlots, ResolveToFunctionsOfTheirTypes)
 {
-    const char* const prefixes[] = {
-        "RazezAraruz.Event::",      "RazezAraruz.GUI::",      "RazezAraruz.GUIClip::",
-        "RazezAraruz.GUIUtility::", "RazezAraruz.GUIStyle::", "RazezAraruz.GUIStyleState::",
-        "RazezAraruz.RectOffset::"};
+    const char* const prefixes[] = {"RazezAraruz.Event::",      "RazezAraruz.GUI::",
+                                    "RazezAraruz.GUIClip::",    "RazezAraruz.GUIUtility::",
+                                    "RazezAraruz.GUIStyle::",   "RazezAraruz.GUIStyleState::",
+                                    "RazezAraruz.RectOffset::", "RazezAraruz.GUILayoutUtility::"};
     size_t checked = 0;
     for (size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
     {
@@ -474,6 +474,22 @@ TEST(IMGUIManagedSlots, ResolveToFunctionsOfTheirTypes)
             << signature << " called as " << declaration.typeText();
     }
     EXPECT_GT(checked, 100u);
+}
+
+// No GUI windows are kept: every window, before and after a move, has the empty rect.
+TEST_F(IMGUIManagedTest, WindowRectsAreEmptyAndMovesChangeNothing)
+{
+    using RazezAraruz::GUILayoutUtility;
+    using RazezAraruz::Rect;
+    for (const std::int32_t window : {0, 7, -1})
+    {
+        GUILayoutUtility::MoveWindow(window, Rect{10, 20, 300, 200});
+        const Rect rect = GUILayoutUtility::GetWindowRect(window);
+        EXPECT_EQ(rect.m_XMin, 0.0f) << window;
+        EXPECT_EQ(rect.m_YMin, 0.0f) << window;
+        EXPECT_EQ(rect.m_Width, 0.0f) << window;
+        EXPECT_EQ(rect.m_Height, 0.0f) << window;
+    }
 }
 
 TEST_F(IMGUIManagedTest, GUICallsWithoutTheModuleRaiseInvalidOperation)

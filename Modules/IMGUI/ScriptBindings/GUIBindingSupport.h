@@ -16,6 +16,8 @@ class GUIState;
 
 // The built-in resource every skin mode answers.
 inline constexpr char kGUIBuiltinSkinName[] = "GameSkin/GameSkin.guiskin";
+// The built-in script asset of the skin's class, in the same resource file.
+inline constexpr char kGUIBuiltinSkinScriptName[] = "GUISkin";
 
 // The record behind a managed GUIStyle (its m_OwnedPtr): the stored style values first, so the
 // serialization's view of a style wrapper reads the same block, then what only the running GUI keeps.

@@ -17,6 +17,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Shaders/Material.h"
@@ -184,9 +185,9 @@ void GUIUtility_Internal_SetKeyboardControl(int32_t id)
 {
     State().SetKeyboardControl(id);
 }
-// Every skin mode answers the one built-in skin, found once; without it "Failed to find default skin
-// in editor resources!" is logged once and null answered from then on (the managed side then makes
-// a skin of its own).
+// Every skin mode answers the one built-in skin, found once; without it (or without its script)
+// "Failed to find default skin in editor resources!" is logged once and null answered from then on
+// (the managed side then makes a skin of its own).
 ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
 {
     GUIStateShared* shared = GetGUIStateShared();
@@ -198,11 +199,18 @@ ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
     if (shared->builtinSkinMissing)
         return nullptr;
     BuiltinResourceManager& resources = GetBuiltinResourceManager();
+    // The skin's script asset sits in the same file and is loaded first: a behaviour being read
+    // cannot load its script itself.
+    const RuntimeTypeRecord* scriptType = MonoScript::GetClassRuntimeType();
+    if (resources.GetBuiltinResourceInstanceID(scriptType, kGUIBuiltinSkinScriptName) != 0)
+        resources.GetBuiltinResource(scriptType, kGUIBuiltinSkinScriptName);
     const RuntimeTypeRecord* type = MonoBehaviour::GetClassRuntimeType();
     Object* skin = resources.GetBuiltinResourceInstanceID(type, kGUIBuiltinSkinName) != 0
                        ? resources.GetBuiltinResource(type, kGUIBuiltinSkinName)
                        : nullptr;
-    if (skin == nullptr)
+    // A skin whose script is missing has no managed skin to give.
+    const auto* behaviour = dynamic_cast<MonoBehaviour*>(skin);
+    if (behaviour == nullptr || behaviour->GetInstance() == nullptr)
     {
         shared->builtinSkinMissing = true;
         ErrorString("Failed to find default skin in editor resources!");
@@ -213,6 +221,14 @@ ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
 }
 // Leaves the pass the managed way: the managed side raises ExitGUIException around this call.
 void GUIUtility_Internal_ExitGUI() {}
+
+// The player keeps no GUI windows (nothing makes one): every window's rect is empty and a move
+// changes nothing.
+void GUILayoutUtility_Internal_GetWindowRect_Injected(int32_t, Rectf* out)
+{
+    *out = Rectf(0.0f, 0.0f, 0.0f, 0.0f);
+}
+void GUILayoutUtility_Internal_MoveWindow_Injected(int32_t, Rectf*) {}
 
 float GUISettings_Internal_GetCursorFlashSpeed()
 {
@@ -258,5 +274,9 @@ ICALL_LIST(GUIIcalls, ICALL_ENTRY_FOR(icall::GUI::get_color_Injected, GUI_get_co
                            GUIUtility_Internal_SetKeyboardControl),
            ICALL_ENTRY_FOR(icall::GUIUtility::Internal_GetDefaultSkin, GUIUtility_Internal_GetDefaultSkin),
            ICALL_ENTRY_FOR(icall::GUIUtility::Internal_ExitGUI, GUIUtility_Internal_ExitGUI),
+           ICALL_ENTRY_FOR(icall::GUILayoutUtility::Internal_GetWindowRect_Injected,
+                           GUILayoutUtility_Internal_GetWindowRect_Injected),
+           ICALL_ENTRY_FOR(icall::GUILayoutUtility::Internal_MoveWindow_Injected,
+                           GUILayoutUtility_Internal_MoveWindow_Injected),
            ICALL_ENTRY_FOR(icall::GUISettings::Internal_GetCursorFlashSpeed,
                            GUISettings_Internal_GetCursorFlashSpeed));

@@ -193,6 +193,45 @@ TEST_F(GUIManagerTest, LayoutBehavioursRunByDepthInputFrontToBackRepaintBackToFr
     EXPECT_FALSE(manager->GetGUIUsedLastEvent());
 }
 
+// Equal depths keep the order the behaviours laid out in, before and after the deeper ones.
+TEST_F(GUIManagerTest, LayoutBehavioursOfEqualDepthKeepTheirCallOrder)
+{
+    const int32_t depths[] = {2, 1, 2, 1};
+    for (const int32_t depth : depths)
+        Add(true, &TwoFields).depth = depth;
+    GUIEvent input = Event(kGUIEventMouseUp);
+    manager->DoGUIEvent(input, true);
+    const std::vector<std::string> inputOrder{"100:8", "101:8", "102:8", "103:8",
+                                              "101:1", "103:1", "100:1", "102:1"};
+    EXPECT_EQ(order, inputOrder);
+    order.clear();
+    GUIEvent repaint = Event(kGUIEventRepaint);
+    manager->DoGUIEvent(repaint, false);
+    const std::vector<std::string> repaintOrder{"100:8", "101:8", "102:8", "103:8",
+                                                "102:7", "100:7", "103:7", "101:7"};
+    EXPECT_EQ(order, repaintOrder);
+}
+
+// The layout list's nodes are blocks of one fixed-size pool, given back at the next layout pass.
+TEST_F(GUIManagerTest, TheLayoutListsNodesComeFromAFixedSizePool)
+{
+    Add(true);
+    Add(false);
+    Add(true);
+    Add(true);
+    const MemoryPool& pool = manager->GetLayoutNodePool();
+    EXPECT_EQ(std::string(manager->GetLayoutNodePoolName()),
+              "FixedSize " + std::to_string(pool.GetBlockSize()));
+    EXPECT_EQ(pool.GetLiveBlockCount(), 0u);
+    for (int round = 0; round < 3; ++round)
+    {
+        GUIEvent input = Event(kGUIEventMouseUp);
+        manager->DoGUIEvent(input, true);
+        EXPECT_EQ(pool.GetLiveBlockCount(), 3u) << round;
+        EXPECT_EQ(pool.GetBubbleCount(), 1u) << round;
+    }
+}
+
 TEST_F(GUIManagerTest, AnUnusedMouseDownClearsKeyboardFocusAUsedOneKeepsIt)
 {
     const struct
