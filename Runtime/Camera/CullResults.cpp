@@ -233,39 +233,52 @@ void SetIntermediateDeferral(bool defer)
 } // namespace
 
 // The lights the component layer gathers for the camera: directional records (the main light first),
-// the local lights culled in jobs against the camera's planes, then the local records in their order.
-// The extra-light callbacks run when any is registered.
+// the local lights culled in jobs against the camera's planes, the extra-light callbacks' records,
+// then the local records in their order.
 void CullLights(const CullingParameters& parameters, CullResults& results)
 {
     results.m_CulledLights = CulledLights();
     results.m_VisibleLightIndices.clear();
-    if (LightGatherFunction gather = GetLightGatherFunction())
+    results.m_ExtraSpotLights.clear();
+    results.m_ExtraPointLights.clear();
+    LightCullingInput& input = results.m_LightInput;
+    input = parameters.lights;
+    input.planeCount = std::min(parameters.scene.cullingPlaneCount, kMaxLightCullingPlanes);
+    std::copy(parameters.scene.cullingPlanes, parameters.scene.cullingPlanes + input.planeCount,
+              input.planes);
+    if (!input.stereo)
+        input.viewProjection[0] = parameters.cullingMatrix;
+    input.layerMask = parameters.scene.cullingMask;
+    input.sceneCullingMask = parameters.scene.sceneCullingMask;
+    const LightGatherFunction gather = GetLightGatherFunction();
+    CallbackArray& extraLights = GlobalCallbacksGet()[kGlobalCallbackExtraLights];
+    const bool haveExtras = extraLights.Count() != 0;
+    if (gather == nullptr && !haveExtras)
+        return;
+    GatheredLights gathered;
+    LocalLightCullOutput local;
+    if (gather != nullptr)
     {
-        LightCullingInput input = parameters.lights;
-        input.planeCount = std::min(parameters.scene.cullingPlaneCount, kMaxLightCullingPlanes);
-        std::copy(parameters.scene.cullingPlanes, parameters.scene.cullingPlanes + input.planeCount,
-                  input.planes);
-        if (!input.stereo)
-            input.viewProjection[0] = parameters.cullingMatrix;
-        input.layerMask = parameters.scene.cullingMask;
-        input.sceneCullingMask = parameters.scene.sceneCullingMask;
-        GatheredLights gathered;
         gather(input, gathered);
         BuildDirectionalLightRecords(gathered, results.m_CulledLights);
-        LocalLightCullOutput local;
         ScheduleLocalLightCulling(results.m_LightFence, gathered, input, local);
         SyncFence(results.m_LightFence);
-        BuildLocalLightRecords(gathered, input, local, results.m_CulledLights);
-        // A local light whose volume holds no caster draws no shadows.
-        if (input.cullShadowCasters)
-            DropLocalShadowsWithoutCasters(parameters.scene, results.m_SceneInput, results.m_CulledLights);
-        for (uint32_t i : local.visible)
-            results.m_VisibleLightIndices.push_back(int32_t(i));
     }
-    CallbackArray& extraLights = GlobalCallbacksGet()[kGlobalCallbackExtraLights];
-    if (extraLights.Count() == 0)
-        return;
-    extraLights.InvokeAllWith<const CullingParameters*, CullResults*>(&parameters, &results);
+    if (haveExtras)
+        extraLights.InvokeAllWith<const CullingParameters*, CullResults*>(&parameters, &results);
+    BuildLocalLightRecords(gathered, input, local, results.m_CulledLights, &results.m_ExtraSpotLights,
+                           &results.m_ExtraPointLights);
+    // A local light whose volume holds no caster draws no shadows.
+    if (gather != nullptr && input.cullShadowCasters)
+        DropLocalShadowsWithoutCasters(parameters.scene, results.m_SceneInput, results.m_CulledLights);
+    for (uint32_t i : local.visible)
+        results.m_VisibleLightIndices.push_back(int32_t(i));
+    const size_t extras = results.m_ExtraSpotLights.size() + results.m_ExtraPointLights.size();
+    for (size_t k = 0; k < extras; ++k)
+        results.m_VisibleLightIndices.push_back(int32_t(gathered.local.size() + k));
+    // The records hold their own references: the lists are let go.
+    results.m_ExtraSpotLights.clear();
+    results.m_ExtraPointLights.clear();
 }
 
 void SetCullResultsHooks(const CullResultsHooks* hooks)
