@@ -428,9 +428,9 @@ TEST_F(LightsModuleTest, PropertiesReadAndClampAsStored)
         int index;
         float value;
         float expected;
-    } cases[] = {{0, 1.0f, 1.0f},  {1, -0.5f, 0.0f}, {1, 3.0f, 1.0f},  {2, 0.0005f, 0.0f},
-                 {3, -1.0f, 1.0f}, {4, 0.0f, 0.0f},  {5, 2.0f, 1.0f},  {6, -2.0f, 0.0f},
-                 {7, 0.25f, 0.25f}, {8, 4.0f, 4.0f}, {9, -1.0f, 0.0f}, {10, 5.0f, 0.0f}};
+    } cases[] = {{0, 1.0f, 1.0f},   {1, -0.5f, 0.0f}, {1, 3.0f, 1.0f},  {2, 0.0005f, 0.0f},
+                 {3, -1.0f, 1.0f},  {4, 0.0f, 0.0f},  {5, 2.0f, 1.0f},  {6, -2.0f, 0.0f},
+                 {7, 0.25f, 0.25f}, {8, 4.0f, 4.0f},  {9, -1.0f, 0.0f}, {10, 5.0f, 0.0f}};
     for (const auto& c : cases)
     {
         LightsModulePropertySet(module, c.index, c.value);

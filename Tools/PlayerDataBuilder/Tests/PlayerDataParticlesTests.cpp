@@ -247,7 +247,8 @@ TEST_F(PlayerDataParticlesTest, EachFormIsTakenAndEveryRefusalIsOneLineNamingIts
         {"{}", R"({"LightsModule": {"light": {"object": "Lamp"}}})", "names no object \"Lamp\""},
         {"{}", R"({"LightsModule": {"light": "Glow"}})", "\"light\" takes {\"object\": name}"},
         {"{}", R"({"LightsModule": {"ratio": 1.5}})", "\"ratio\" takes a number from 0 to 1"},
-        {"{}", R"({"LightsModule": {"maxLights": -3}})", "\"maxLights\" takes a whole number from 0 to 2147483647"},
+        {"{}", R"({"LightsModule": {"maxLights": -3}})",
+         "\"maxLights\" takes a whole number from 0 to 2147483647"},
         {"{}", R"({"LightsModule": {"rangeCurve": -1}})", "\"rangeCurve\" takes numbers from 0"},
     };
     for (const Case& c : cases)
