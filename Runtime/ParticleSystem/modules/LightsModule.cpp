@@ -114,16 +114,6 @@ float SizeFactor(const LightsModule& module, const ParticleStorage& storage, siz
     return module.rendererDrawsMeshes ? std::cbrt(x * y * z) : std::sqrt(x * y);
 }
 
-ColorRGBA32 CurrentColor(const ParticleModuleSet& modules, const ParticleRecord& record)
-{
-    ColorRGBA32 color = record.color;
-    if (modules.color.enabled)
-        ColorModuleEvaluateParticle(modules.color, record, color);
-    if (modules.colorBySpeed.enabled)
-        ColorBySpeedModuleEvaluateParticle(modules.colorBySpeed, record, color);
-    return color;
-}
-
 void AddParticleLights(const CullingParameters* parameters, CullResults* results)
 {
     (void)parameters;
@@ -404,7 +394,7 @@ void LightsModuleUpdate(LightsModule& module, const ParticleUpdateJob& job, cons
 
         ColorRGBA32 c = record.color;
         if (module.useParticleColor || module.alphaAffectsIntensity)
-            c = CurrentColor(modules, record);
+            c = ParticleCurrentColor(modules.color, modules.colorBySpeed, record);
         if (module.useParticleColor)
             node.m_Color = ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
         else
