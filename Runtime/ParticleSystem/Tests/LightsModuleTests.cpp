@@ -386,6 +386,28 @@ TEST_F(LightsModuleTest, ACameraCullTakesTheParticleLightsThroughTheExtraLightSt
     EXPECT_TRUE(results.m_ExtraPointLights.empty()) << "the records hold the references";
 }
 
+TEST_F(LightsModuleTest, ACameraDuringTheFramesJobsWaitsForTheSystemsJob)
+{
+    Light* light = MakeLight(LightType::kPoint);
+    ParticleSystem* system = MakeSystem();
+    LightsModule& lights = system->GetModules().lights;
+    lights.enabled = true;
+    lights.light = light;
+    lights.ratio = 1.0f;
+    ParticleEmitParameters emit;
+    system->EmitWithParameters(emit, 5);
+    system->Play();
+    RegisterParticleLightsCallback();
+    ScheduleAll(*GetParticleSystemManagerPtr(), ParticleTestFrameTime(0.02f), 1.0f);
+    ASSERT_TRUE(system->jobPending);
+    CullingParameters parameters;
+    parameters.cullingMatrix = OpenCamera().viewProjection[0];
+    CullResults results;
+    CullLights(parameters, results);
+    EXPECT_FALSE(system->jobPending) << "the cull completed the job before reading its nodes";
+    EXPECT_EQ(results.m_CulledLights.visiblePointCount, 1 + 5) << "the prefab light and five particles";
+}
+
 TEST_F(LightsModuleTest, TheSystemsEmissionDecidesTheBitsAndItsUpdateMakesTheNodes)
 {
     const struct

@@ -122,9 +122,14 @@ void AddParticleLights(const CullingParameters* parameters, CullResults* results
         return;
     for (size_t i = 0; i < manager->GetCount(); ++i)
     {
-        LightsModule& lights = manager->GetSystem(i)->GetModules().lights;
+        ParticleSystem& system = *manager->GetSystem(i);
+        LightsModule& lights = system.GetModules().lights;
         if (!lights.enabled)
             continue;
+        // A camera that renders while the system's job still runs (one drawn by hand during the
+        // frame) waits for it: the job rebuilds the node lists.
+        if (system.jobPending)
+            ParticleSystemSyncJobs(system, false);
         int32_t added = 0;
         LightsModuleAddVisibleLights(lights, results->m_LightInput, results->m_ExtraSpotLights, added,
                                      LightType::kSpot);
