@@ -442,6 +442,43 @@ TEST_F(LightsModuleTest, TheSystemsEmissionDecidesTheBitsAndItsUpdateMakesTheNod
     }
 }
 
+TEST_F(LightsModuleTest, ResetRestoresTheDefaultsAndLetsTheTemplateAndNodesGo)
+{
+    Light* light = MakeLight(LightType::kPoint);
+    ParticleSystem* system = MakeLit(light, 3);
+    LightsModule& lights = system->GetModules().lights;
+    lights.ratio = 0.5f;
+    lights.maxLights = 2;
+    lights.useParticleColor = false;
+    lights.ratioAccumulator = 0.7f;
+    Step(*system);
+    SharedLightData* source = light->GetSharedLightData();
+    const int32_t heldBefore = source->GetRefCount();
+    dynamic_array<CulledLight> held(kMemTempAlloc);
+    int32_t added = 0;
+    LightsModuleAddVisibleLights(lights, OpenCamera(), held, added, LightType::kPoint);
+    ASSERT_EQ(held.size(), 2u);
+    LightsModuleReset(lights);
+    EXPECT_FALSE(lights.enabled);
+    EXPECT_EQ(lights.ratio, 0.0f);
+    EXPECT_TRUE(lights.useParticleColor && lights.randomDistribution && lights.sizeAffectsRange &&
+                lights.alphaAffectsIntensity);
+    EXPECT_EQ(lights.maxLights, 20);
+    EXPECT_EQ(lights.ratioAccumulator, 0.0f);
+    EXPECT_EQ(lights.lightTemplate, nullptr);
+    EXPECT_EQ(lights.templateLightID, 0);
+    EXPECT_EQ(source->GetRefCount(), heldBefore - 1) << "the template's reference is given back";
+    EXPECT_EQ(lights.activeNodes.count + lights.freeNodes.count, 0u);
+    EXPECT_EQ(held[0].lightData->GetRefCount(), 1) << "a node a camera holds lives on with the camera";
+
+    LightsModuleResetSeed(lights, 1234u);
+    RandomState expected;
+    RandomSeed(expected, 1234u);
+    EXPECT_EQ(lights.random.x, expected.x);
+    EXPECT_EQ(lights.random.w, expected.w);
+    EXPECT_EQ(lights.ratioAccumulator, 0.0f);
+}
+
 TEST_F(LightsModuleTest, PropertiesReadAndClampAsStored)
 {
     LightsModule module;
