@@ -7,8 +7,8 @@
 // counts and repeat intervals, a main module that reads as on and keeps no old multiplier, and an
 // inherit-velocity mode and multiplier, the trail and texture-sheet settings and the speed range
 // of rotation, size and colour by speed, the velocity limits, drag and damping, the custom data
-// modes and component counts, the trigger actions, every shape setting and the collision settings
-// within their clamps. The system
+// modes and component counts, the trigger actions, every shape setting, the collision and the lights
+// settings within their clamps. The system
 // is then written again and the bytes read back into a second system, which must write the same bytes. Any
 // crash, sanitizer report, hang, unbounded allocation or broken promise is a finding.
 //
@@ -17,7 +17,8 @@
 // every module switched on with an inherit-velocity multiplier of two curves, velocity, force,
 // limit and custom data curves of every mode and gradients of several modes, a shape of every kind
 // of setting with curve speeds, sub-emitter entries), each in both read modes; seeds 20 and 21 carry
-// collision planes and world settings and a sub-emitter list naming the system itself. Seeds 8 to
+// collision planes and world settings and a sub-emitter list naming the system itself; seeds 22 and
+// 23 the sample's fountain with its floor plane, death sub-emitter and lights. Seeds 8 to
 // 19 are the systems of the particle sample as the data builder writes them
 // (Tools/Particles/fuzz-seeds.py cuts them out of the sample's level).
 #include <cstddef>
@@ -134,6 +135,11 @@ void UseSystem(ParticleSystem& system)
         FuzzRequire(CurveSound(*unit) && unit->scalar <= 1.0f && unit->minScalar <= 1.0f);
     FuzzRequire(CurveSound(co.m_Bounce) && co.m_Bounce.scalar <= kParticleCurveBounceLimit &&
                 co.m_Bounce.minScalar <= kParticleCurveBounceLimit);
+    const LightsModule& li = m.lights;
+    FuzzRequire(li.ratio >= 0.0f && li.ratio <= 1.0f && li.maxLights >= 0);
+    for (const MinMaxCurve* curve : {&li.rangeCurve, &li.intensityCurve})
+        FuzzRequire(CurveSound(*curve) && curve->scalar >= 0.0f && curve->minScalar >= 0.0f);
+    FuzzRequire(li.lightTemplate == nullptr && li.activeNodes.count == 0 && li.freeNodes.count == 0);
     (void)ComputeProceduralCapable(p, m);
     const EmissionModule& e = m.emission;
     FuzzRequire(CurveSound(e.rateOverTime) && CurveSound(e.rateOverDistance));
@@ -327,6 +333,37 @@ void WriteSeeds(const char* folder)
         std::exit(1);
     FuzzWriteSeed(folder, 20, 0, bytes);
     FuzzWriteSeed(folder, 21, 1, bytes);
+    DeleteObjectInternal(system);
+
+    // Seeds 22 and 23: the particle sample's fountain as it grew, small: a floor plane, a death
+    // sub-emitter inheriting colour, and a lights module naming a prefab light (an ID of no object
+    // here) with the accumulator distribution and random curves.
+    system = NewSystem();
+    ParticleModuleSet& f = system->GetModules();
+    f.collision.enabled = true;
+    f.collision.planes[0].SetInstanceID(system->GetInstanceID() + 2);
+    MinMaxCurveInit(f.collision.m_Bounce, kCurveModeConstant, 0.6f);
+    MinMaxCurveInit(f.collision.m_EnergyLossOnCollision, kCurveModeConstant, 0.2f);
+    f.collision.collisionMessages = true;
+    f.sub.enabled = true;
+    entry.emitter.SetInstanceID(system->GetInstanceID() + 4);
+    entry.type = kSubEmitterDeath;
+    entry.properties = kSubEmitterInheritColor;
+    f.sub.subEmitters.push_back(entry);
+    LightsModule& lights = f.lights;
+    lights.enabled = true;
+    lights.light.SetInstanceID(system->GetInstanceID() + 6);
+    lights.ratio = 0.1f;
+    lights.randomDistribution = false;
+    lights.sizeAffectsRange = false;
+    MinMaxCurveInit(lights.rangeCurve, kCurveModeRandomConstants, 2.0f);
+    MinMaxCurveInit(lights.intensityCurve, kCurveModeCurve, 1.5f);
+    lights.maxLights = 8;
+    bytes.clear();
+    if (!WriteObjectToMemory(*system, bytes, 0))
+        std::exit(1);
+    FuzzWriteSeed(folder, 22, 0, bytes);
+    FuzzWriteSeed(folder, 23, 1, bytes);
     DeleteObjectInternal(system);
 }
 } // namespace

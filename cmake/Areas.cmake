@@ -656,14 +656,15 @@ engine_area(Mono
 # The particle system: curves and colours with their polynomial forms, the module frame and the
 # module set, the particle storage and the colour kernels (Runtime/ParticleSystem), one unit per
 # module (Runtime/ParticleSystem/modules), with the engine particles module and the particle
-# renderer's stored part (a renderer component, so the area stands on them). Its four-lane kernels are compared bit for bit with their
-# scalar references and between builds, so the area (and its tests) never contract a multiply and
-# an add into one rounding.
+# renderer's stored part (a renderer component, so the area stands on them); the lights module
+# copies a light component, so the area stands on the camera components too. Its four-lane
+# kernels are compared bit for bit with their scalar references and between builds, so the area
+# (and its tests) never contract a multiply and an add into one rounding.
 engine_area(ParticleSystem
     DIRS
         Runtime/ParticleSystem
         Runtime/ParticleSystem/modules
-    DEPS Engine RendererComponents
+    DEPS Engine RendererComponents CameraComponent
     TEST_DEPS Export EngineTestSupport Writer
     TEST_LIBS PkgConfig::ZLIB)
 target_compile_options(ParticleSystem PRIVATE -ffp-contract=off -fno-fast-math)

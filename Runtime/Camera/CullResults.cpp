@@ -300,6 +300,7 @@ struct LocalLightFinish
     const GatheredLights* gathered = nullptr;
     const LightCullingInput* input = nullptr;
     const LocalLightCullOutput* local = nullptr;
+    bool dropShadowsWithoutCasters = false;
     bool dispatchCasters = false;
     JobFence casterDependency;
 };
@@ -308,9 +309,10 @@ void FinishLocalLights(void* userData)
 {
     const LocalLightFinish& job = *static_cast<const LocalLightFinish*>(userData);
     CullResults& results = *job.results;
-    BuildLocalLightRecords(*job.gathered, *job.input, *job.local, results.m_CulledLights);
+    BuildLocalLightRecords(*job.gathered, *job.input, *job.local, results.m_CulledLights,
+                           &results.m_ExtraSpotLights, &results.m_ExtraPointLights);
     // A local light whose volume holds no caster draws no shadows.
-    if (job.input->cullShadowCasters)
+    if (job.dropShadowsWithoutCasters && job.input->cullShadowCasters)
         DropLocalShadowsWithoutCasters(job.parameters->scene, results.m_SceneInput, results.m_CulledLights);
     if (job.dispatchCasters)
         DispatchShadowCasterCulling(results, size_t(std::max(results.m_CulledLights.directionalCount, 0)),
@@ -319,79 +321,95 @@ void FinishLocalLights(void* userData)
 } // namespace
 
 // The lights the component layer gathers for the camera: directional records (the main light first),
-// the local lights culled in jobs against the camera's planes, then the local records in their order.
-// The extra-light callbacks run when any is registered.
+// the local lights culled in jobs against the camera's planes, the extra-light callbacks' records,
+// then the local records in their order.
 //
 // With a shadow-culling context (built by the camera before the cull) the shadowed lights' casters
 // are culled too: the directional lights' on this thread as the light culling starts, the local
-// lights' from the job that finishes their records. Lights the extra-light callbacks add are known
-// only after them, so with callbacks every light is dispatched here once they have run.
+// lights' from the job that finishes their records. The extra-light callbacks run on this thread
+// between the local culling and the local records, so with callbacks the records are finished here
+// and every light is dispatched once they are built.
 void CullLights(const CullingParameters& parameters, CullResults& results)
 {
     results.m_CulledLights = CulledLights();
     results.m_VisibleLightIndices.clear();
-    CallbackArray& extraLights = GlobalCallbacksGet()[kGlobalCallbackExtraLights];
-    const bool hasExtraLights = extraLights.Count() != 0;
-    bool casters = results.m_ShadowCullContext != nullptr && parameters.lights.cullShadowCasters;
+    results.m_ExtraSpotLights.clear();
+    results.m_ExtraPointLights.clear();
+    const bool casters = results.m_ShadowCullContext != nullptr && parameters.lights.cullShadowCasters;
     if (casters)
     {
         results.m_ShadowCasterRecords.reset();
         results.m_ShadowCasterRecordCount = 0;
         results.m_ShadowCasterLights.clear();
     }
-    if (LightGatherFunction gather = GetLightGatherFunction())
+    LightCullingInput& input = results.m_LightInput;
+    input = parameters.lights;
+    input.planeCount = std::min(parameters.scene.cullingPlaneCount, kMaxLightCullingPlanes);
+    std::copy(parameters.scene.cullingPlanes, parameters.scene.cullingPlanes + input.planeCount,
+              input.planes);
+    if (!input.stereo)
+        input.viewProjection[0] = parameters.cullingMatrix;
+    input.layerMask = parameters.scene.cullingMask;
+    input.sceneCullingMask = parameters.scene.sceneCullingMask;
+    const LightGatherFunction gather = GetLightGatherFunction();
+    CallbackArray& extraLights = GlobalCallbacksGet()[kGlobalCallbackExtraLights];
+    const bool haveExtras = extraLights.Count() != 0;
+    if (gather == nullptr && !haveExtras)
+        return;
+    GatheredLights gathered;
+    LocalLightCullOutput local;
+    LocalLightFinish finish;
+    finish.parameters = &parameters;
+    finish.results = &results;
+    finish.gathered = &gathered;
+    finish.input = &input;
+    finish.local = &local;
+    finish.dropShadowsWithoutCasters = gather != nullptr;
+    finish.casterDependency = results.m_InputFence;
+    if (gather != nullptr)
     {
-        LightCullingInput input = parameters.lights;
-        input.planeCount = std::min(parameters.scene.cullingPlaneCount, kMaxLightCullingPlanes);
-        std::copy(parameters.scene.cullingPlanes, parameters.scene.cullingPlanes + input.planeCount,
-                  input.planes);
-        if (!input.stereo)
-            input.viewProjection[0] = parameters.cullingMatrix;
-        input.layerMask = parameters.scene.cullingMask;
-        input.sceneCullingMask = parameters.scene.sceneCullingMask;
-        GatheredLights gathered;
         gather(input, gathered);
         BuildDirectionalLightRecords(gathered, results.m_CulledLights);
-        const bool dispatchHere = casters && !hasExtraLights &&
-                                  AllocateShadowCasterRecords(results, results.m_CulledLights.lights.size() +
-                                                                           gathered.local.size());
-        if (dispatchHere)
+        finish.dispatchCasters = casters && !haveExtras &&
+                                 AllocateShadowCasterRecords(results, results.m_CulledLights.lights.size() +
+                                                                          gathered.local.size());
+        if (finish.dispatchCasters)
             DispatchShadowCasterCulling(results, 0, results.m_CulledLights.lights.size(),
                                         results.m_InputFence);
-        LocalLightCullOutput local;
-        LocalLightFinish finish;
-        finish.parameters = &parameters;
-        finish.results = &results;
-        finish.gathered = &gathered;
-        finish.input = &input;
-        finish.local = &local;
-        finish.dispatchCasters = dispatchHere;
-        finish.casterDependency = results.m_InputFence;
         JobFence culled;
         ScheduleLocalLightCulling(culled, gathered, input, local);
-        if (dispatchHere && culled.group != nullptr)
+        if (finish.dispatchCasters && culled.group != nullptr)
         {
             const JobFence after[] = {culled, results.m_InputFence};
             ScheduleJobWithFenceAndDependency(results.m_LightFence, &FinishLocalLights, &finish,
                                               CombineJobDependencies(after, 2));
+            SyncFence(results.m_LightFence);
         }
         else
         {
             SyncFence(culled);
-            FinishLocalLights(&finish);
+            if (!haveExtras)
+                FinishLocalLights(&finish);
         }
-        SyncFence(results.m_LightFence);
-        for (uint32_t i : local.visible)
-            results.m_VisibleLightIndices.push_back(int32_t(i));
     }
-    if (!hasExtraLights)
-        return;
-    extraLights.InvokeAllWith<const CullingParameters*, CullResults*>(&parameters, &results);
-    if (casters && AllocateShadowCasterRecords(results, results.m_CulledLights.lights.size()))
+    if (haveExtras)
     {
-        SyncFence(results.m_InputFence);
-        DispatchShadowCasterCulling(results, 0, results.m_CulledLights.lights.size(), JobFence());
+        extraLights.InvokeAllWith<const CullingParameters*, CullResults*>(&parameters, &results);
+        FinishLocalLights(&finish);
+        if (casters && AllocateShadowCasterRecords(results, results.m_CulledLights.lights.size()))
+        {
+            SyncFence(results.m_InputFence);
+            DispatchShadowCasterCulling(results, 0, results.m_CulledLights.lights.size(), JobFence());
+        }
     }
+    for (uint32_t i : local.visible)
+        results.m_VisibleLightIndices.push_back(int32_t(i));
+    const size_t extras = results.m_ExtraSpotLights.size() + results.m_ExtraPointLights.size();
+    for (size_t k = 0; k < extras; ++k)
+        results.m_VisibleLightIndices.push_back(int32_t(gathered.local.size() + k));
+    // The records hold their own references: the lists are let go.
+    results.m_ExtraSpotLights.clear();
+    results.m_ExtraPointLights.clear();
 }
 
 void SetCullResultsHooks(const CullResultsHooks* hooks)

@@ -150,6 +150,12 @@ struct CullResults
     JobFence m_ProbeBuildFence;
     bool m_IsComplete = false;
     dynamic_array<int32_t> m_VisibleLightIndices{kMemDynamicArray};
+    // During the light stage: the camera's light-culling values, and the visible spot and point
+    // records the extra-light callbacks add (CullExtraLight fills them), which join the culled
+    // lights after the gathered visible lights of their type.
+    LightCullingInput m_LightInput;
+    dynamic_array<CulledLight> m_ExtraSpotLights{kMemTempJobAlloc};
+    dynamic_array<CulledLight> m_ExtraPointLights{kMemTempJobAlloc};
     // The probe records of this cull and the indices of those inside the culling planes (their count
     // once m_ProbeCullFence completes; the array is trimmed to it by GetSharedRendererScene).
     ProbeCullingSnapshot m_ProbeSnapshot;
@@ -197,7 +203,9 @@ bool AllocateVisibleLists(CullResults& results, const size_t (&sizes)[kCullingNo
 // The cull, in its fixed order (header). The parameters stay alive and unchanged until it returns.
 void CullScene(const CullingParameters& parameters, CullResults& results);
 // The light stage of CullScene alone: the gathered lights culled against the parameters' planes in
-// jobs, into results.m_CulledLights and the visible light indices (the extra-light callbacks run).
+// jobs, into results.m_CulledLights and the visible light indices. The extra-light callbacks run
+// once the gathered lights are culled, before the records are built; their records follow the
+// gathered visible ones of their type, and each extends the visible indices past the gathered ones.
 void CullLights(const CullingParameters& parameters, CullResults& results);
 
 // The batches callback gathering splits a list of count renderers into; the count of records.

@@ -594,6 +594,31 @@ void BuildLocalLightRecords(const GatheredLights& gathered, const LightCullingIn
     }
 }
 
+bool CullExtraLight(SharedLightData& light, const LightCullingInput& input, CulledLight& record)
+{
+    const bool spot = light.m_Type == int32_t(LightType::kSpot);
+    const bool area = light.m_Type == int32_t(LightType::kArea);
+    const float range = area ? light.m_AreaRange : light.m_Range;
+    const float radius = range * (spot ? light.m_SpotInverseCosine : 1.0f);
+    if (!(radius > 0.0f) || !std::isfinite(radius))
+        return false;
+    const Vector3f centre = light.m_LocalToWorld.GetPosition();
+    const Vector4f sphere(centre.x, centre.y, centre.z, radius);
+    if (!(SphereOutsideDistance(input, sphere) < radius))
+        return false;
+    Rectf rects[2];
+    const int eyes = input.stereo ? 2 : 1;
+    uint32_t eyeMask = 0;
+    for (int eye = 0; eye < eyes; ++eye)
+        if (ComputeLightScreenRect(light, input.viewProjection[eye], rects[eye]))
+            eyeMask |= 1u << eye;
+    if (eyeMask == 0)
+        return false;
+    record = CulledLight();
+    MakeLocalRecord(record, light, input, sphere, rects, true, input.stereo, 1.0f);
+    return record.visible;
+}
+
 void SetCullingExtension(CullingExtension* extension)
 {
     g_CullingExtension = extension;

@@ -145,6 +145,12 @@ void BuildLocalLightRecords(const GatheredLights& gathered, const LightCullingIn
                             const dynamic_array<CulledLight>* extraSpots = nullptr,
                             const dynamic_array<CulledLight>* extraPoints = nullptr);
 
+// A local light outside the gathered lists (the extra-light sources): tested against the camera's
+// planes as a gathered one is (its sphere: position and range, or area range, widened by the spot
+// secant for spots) and its screen rectangles computed. When it is visible with a rectangle, `record`
+// is filled as a visible local record (fade weight 1), retaining the light, and true returned.
+bool CullExtraLight(SharedLightData& light, const LightCullingInput& input, CulledLight& record);
+
 // ---- the culling extension ----
 
 // What the culling extension sees of one batch of the local cull, after the batch's lights were

@@ -64,12 +64,7 @@ void SubEmitterInheritValues(InheritedStartValues& values, uint32_t inheritFlags
     const ParticleModuleSet& modules = parentSystem.GetModules();
     if ((inheritFlags & kSubEmitterInheritColor) != 0)
     {
-        ColorRGBA32 color = parent.color;
-        if (modules.color.enabled)
-            ColorModuleEvaluateParticle(modules.color, parent, color);
-        if (modules.colorBySpeed.enabled)
-            ColorBySpeedModuleEvaluateParticle(modules.colorBySpeed, parent, color);
-        values.color = ColorRGBA32ToWord(color);
+        values.color = ColorRGBA32ToWord(ParticleCurrentColor(modules.color, modules.colorBySpeed, parent));
     }
     if ((inheritFlags & kSubEmitterInheritSize) != 0)
     {

@@ -53,6 +53,7 @@ void InitializeParticleSystemClass()
 void CleanupParticleSystemClass()
 {
     GlobalCallbacksGet()[kGlobalCallbackSceneUnloaded].UnregisterWith(&UpdateAllOnSceneUnload);
+    UnregisterParticleLightsCallback();
     PlayerLoopCallback& begin = PlayerLoopSlot(PlayerLoopSystem::PreLateUpdate_ParticleSystemBeginUpdateAll);
     if (begin == &BeginUpdateAll)
         begin = nullptr;
@@ -101,6 +102,7 @@ void ParticleSystem::MainThreadCleanup()
     }
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
         manager->Remove(*this);
+    LightsModuleCleanup(m_Modules->lights);
 }
 
 ParticleSystem::~ParticleSystem()
@@ -280,6 +282,7 @@ void ParticleSystem::Play(bool fromScript)
             InitialModuleResetSeedForPlay(m_Modules->initial, p.randomSeed);
             ForceModuleSeedRandom(m_Modules->force, p.randomSeed);
             CollisionModuleResetSeed(m_Modules->collision, p);
+            LightsModuleResetSeed(m_Modules->lights, p.randomSeed);
             NoiseModuleResetScroll(m_Modules->noise);
             const SubModule& sub = m_Modules->sub;
             if (sub.enabled)
@@ -294,6 +297,8 @@ void ParticleSystem::Play(bool fromScript)
                         ForceModuleSeedRandom(emitter->GetModules().force,
                                               emitter->GetParameters().randomSeed);
                         CollisionModuleResetSeed(emitter->GetModules().collision, emitter->GetParameters());
+                        LightsModuleResetSeed(emitter->GetModules().lights,
+                                              emitter->GetParameters().randomSeed);
                     }
                 }
             }
@@ -349,6 +354,7 @@ void ParticleSystem::Clear()
     if (m_State->stopEmitting)
     {
         m_State->playState = kParticlePlayStateStopped;
+        LightsModuleRecycleNodes(m_Modules->lights);
         LeaveUpdateList(*this);
     }
 }
@@ -508,6 +514,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     InitialModuleResetSeed(m_Modules->initial, m_Parameters->randomSeed);
     ForceModuleSeedRandom(m_Modules->force, m_Parameters->randomSeed);
     CollisionModuleResetSeed(m_Modules->collision, *m_Parameters);
+    LightsModuleResetSeed(m_Modules->lights, m_Parameters->randomSeed);
     NoiseModuleResetScroll(m_Modules->noise);
     ParticleSystemState& s = *m_State;
     s.maxParticleSize = 0.0f;

@@ -105,6 +105,8 @@ void PrepareJobModules(ParticleSystem& system, ParticleUpdateJob& job)
         ExternalForcesPrepare(job);
         ExternalForcesFillSources(job);
     }
+    if (system.GetModules().lights.enabled)
+        LightsModuleUpdateTemplate(system.GetModules().lights, system);
 }
 
 void ParticleUpdateJobRun(void* userData)
@@ -132,6 +134,9 @@ void StopEmittingFromStep(ParticleUpdateJob& job, ParticleStorage& storage)
 void EndSystemUpdate(ParticleSystem& system)
 {
     ParticleSystemSendScriptMessages(system);
+    // Cameras take the particle lights through the engine's extra-light stage.
+    if (system.GetModules().lights.enabled)
+        RegisterParticleLightsCallback();
     ParticleSystemState& s = system.GetState();
     s.previousEmitterPosition = s.emitterPosition;
 }
@@ -618,6 +623,7 @@ void FinishSystems(ParticleSystemManager& manager, const ParticleFrameTime& time
         if (system.GetParticles().GetParticleCount() == 0 && s.stopEmitting)
         {
             s.playState = kParticlePlayStateStopped;
+            LightsModuleRecycleNodes(system.GetModules().lights);
             // The removal moves the last entry into this position, which is visited next.
             manager.Remove(system);
             if (system.GetParameters().stopAction != kParticleStopActionNone && !s.isSubEmitterChild &&
@@ -1072,6 +1078,8 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
         // Particles the collisions killed leave at the end of the step.
         RemoveDeadParticles(&job, storage, first, nullptr, keepForTrails);
     }
+    if (modules.lights.enabled)
+        LightsModuleUpdate(writable.lights, job, storage);
     if (ParticleSystemNeedsSizesDuringStep(modules))
         ApplySizeModules(*job.system, storage, first, storage.GetParticleCount());
 }

@@ -207,7 +207,9 @@ void ProceduralUpdate(ParticleUpdateJob& job, ParticleStorage& storage)
     }
     firstIndex[records.size()] = uint32_t(writeIndex);
     ParticleStorageResize(storage, writeIndex);
-    // The shape placement and the lights' decision join here as those modules gain them.
+    // The shape placement joins here as that module gains it.
+    if (system.GetModules().lights.enabled)
+        LightsModuleStart(system.GetModules().lights, storage, 0, writeIndex);
 
     const size_t n = writeIndex;
     const MinMaxCurve& startSpeed = initial.startSpeed;

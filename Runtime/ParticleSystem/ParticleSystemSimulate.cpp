@@ -152,6 +152,7 @@ void ParticleSystem::Simulate(float t, ParticleSimulateFlags flags)
         InitialModuleResetSeedForPlay(system.GetModules().initial, p.randomSeed);
         ForceModuleSeedRandom(system.GetModules().force, p.randomSeed);
         CollisionModuleResetSeed(system.GetModules().collision, p);
+        LightsModuleResetSeed(system.GetModules().lights, p.randomSeed);
         system.Stop(kParticleStopEmittingAndClear);
         system.Play(false);
         const bool whole = t == 0.0f || !p.looping;

@@ -133,9 +133,10 @@ void BuildLocalJob(ParticleUpdateJob& job, ParticleSystem& system, float dt)
 
 bool ParticleSystemNeedsSizesDuringStep(const ParticleModuleSet& modules)
 {
-    // The lights' range joins this rule with that module's settings.
     if (modules.collision.enabled || modules.trigger.enabled ||
         ClampVelocityModuleNeedsSizes(modules.clampVelocity))
+        return true;
+    if (modules.lights.enabled && modules.lights.sizeAffectsRange)
         return true;
     return modules.trail.enabled && modules.trail.sizeAffectsLifetime;
 }
@@ -153,6 +154,7 @@ void ParticleSystemPlayWithoutEmission(ParticleSystem& system)
         InitialModuleResetSeedForPlay(system.GetModules().initial, system.GetParameters().randomSeed);
         ForceModuleSeedRandom(system.GetModules().force, system.GetParameters().randomSeed);
         CollisionModuleResetSeed(system.GetModules().collision, system.GetParameters());
+        LightsModuleResetSeed(system.GetModules().lights, system.GetParameters().randomSeed);
     }
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
         manager->Add(system);
@@ -223,9 +225,11 @@ void SpawnParticles(ParticleUpdateJob& job, const ParticleSpawnArguments& a, Par
     const Matrix4x4f emitMatrix = a.emitMatrix != nullptr ? *a.emitMatrix : Identity();
 
     InitialModuleStart(modules.initial, storage, emitMatrix, first, a.normalizedTime);
-    // The shape placement and the lights' new-particle step join here as those modules gain them.
+    // The shape placement joins here as that module gains it.
     ApplyBirthVelocity(system, storage, first, first + size_t(count), a.emitterVelocity, a.normalizedTime,
                        true, a.worldSpace);
+    if (modules.lights.enabled)
+        LightsModuleStart(modules.lights, storage, first, size_t(count));
 
     const float carry = a.emissionState != nullptr ? a.emissionState->carry : 0.0f;
     const float interval = a.emissionState != nullptr ? a.emissionState->interval : 0.0f;
@@ -403,6 +407,11 @@ void ParticleSystem::EmitWithParameters(const ParticleEmitParameters& parameters
                           storage.customData[stream][c].begin() + end, 0.0f);
     ApplyBirthVelocity(*this, storage, first, end, emitterVelocity, normalizedTime, !parameters.velocitySet,
                        IsWorldSpace(*m_Parameters));
+    if (m_Modules->lights.enabled)
+    {
+        EnableLightBits(storage);
+        LightsModuleStart(m_Modules->lights, storage, first, size_t(granted));
+    }
     ApplySizeModules(*this, storage, first, end);
     CommitNewParticles(storage, first, oldCount, size_t(granted));
     if (!IsPlaying())

@@ -381,7 +381,14 @@ void UpdateBounds(const ParticleSystem& system, ParticleStorage& storage, Partic
         low = low - Vector3f(pivot, pivot, pivot);
         high = high + Vector3f(pivot, pivot, pivot);
     }
-    // The lights module's range joins this extent with its light settings.
+    // Particle lights reach beyond the particles: as far as the light's range scaled by the range
+    // multiplier (1 without a light).
+    const LightsModule& lights = system.GetModules().lights;
+    if (lights.enabled)
+    {
+        const float range = lights.lightTemplate != nullptr ? lights.lightTemplate->m_Range : 1.0f;
+        extent *= std::max(1.0f, range * lights.rangeCurve.scalar);
+    }
     extent *= 0.71f;
     if (world)
         extent *= std::max({s.particleScale.x, s.particleScale.y, s.particleScale.z});

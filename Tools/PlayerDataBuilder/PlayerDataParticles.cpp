@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
@@ -35,6 +36,7 @@ enum class FieldKind
     kPair,        // Vector2f: [x, y], each within the range
     kPlane,       // a collision plane slot (low): {"object": name} of the hierarchy, or null
     kSubEmitters, // the sub-emitters module's list
+    kLight,       // the lights module's prefab light: {"object": name} of a light of the scene, or null
 };
 
 // A stored field of the parameters or of a module: its name, kind, range (numbers and curve values)
@@ -218,6 +220,19 @@ const ParticleField kExternalForcesModuleFields[] = {
     FIELD("multiplier", FieldKind::kFloat, -kSigned, kSigned, M(s).externalForces.multiplier),
 };
 
+const ParticleField kLightsModuleFields[] = {
+    FLAG("enabled", M(s).lights.enabled),
+    FIELD("ratio", FieldKind::kFloat, 0.0, 1.0, M(s).lights.ratio),
+    FIELD("light", FieldKind::kLight, 0, 0, M(s).lights.light),
+    FLAG("randomDistribution", M(s).lights.randomDistribution),
+    FLAG("color", M(s).lights.useParticleColor),
+    FLAG("range", M(s).lights.sizeAffectsRange),
+    FLAG("intensity", M(s).lights.alphaAffectsIntensity),
+    FIELD("rangeCurve", FieldKind::kCurve, 0.0, kSigned, M(s).lights.rangeCurve),
+    FIELD("intensityCurve", FieldKind::kCurve, 0.0, kSigned, M(s).lights.intensityCurve),
+    FIELD("maxLights", FieldKind::kInteger, 0, 2147483647.0, M(s).lights.maxLights),
+};
+
 const ParticleField kSubModuleFields[] = {
     FLAG("enabled", M(s).sub.enabled),
     FIELD("subEmitters", FieldKind::kSubEmitters, 0, 0, M(s).sub),
@@ -259,6 +274,7 @@ const ParticleModuleTable kModules[] = {
     {"CollisionModule", std::begin(kCollisionModuleFields), std::end(kCollisionModuleFields)},
     {"ExternalForcesModule", std::begin(kExternalForcesModuleFields), std::end(kExternalForcesModuleFields)},
     {"SubModule", std::begin(kSubModuleFields), std::end(kSubModuleFields)},
+    {"LightsModule", std::begin(kLightsModuleFields), std::end(kLightsModuleFields)},
 };
 
 std::string Number(double value)
@@ -789,6 +805,20 @@ bool SetField(ParticleSystem& system, const ParticleField& field, const Describe
                 problem = "takes {\"object\": name} of an object of the same hierarchy, or null";
             break;
         }
+        case FieldKind::kLight:
+        {
+            std::string name;
+            ok = ReadObjectName(value, name) && (name.empty() || references != nullptr);
+            if (ok && !name.empty())
+            {
+                PendingParticleReference reference{&system, false, 0, name, where};
+                reference.light = true;
+                references->push_back(reference);
+            }
+            if (!ok)
+                problem = "takes {\"object\": name} of an object of the scene with a light, or null";
+            break;
+        }
         case FieldKind::kPair:
             ok = value.kind == Kind::kArray && value.elements.size() == 2 &&
                  InRange(value.elements[0], field.low, field.high) &&
@@ -924,6 +954,17 @@ bool ResolveParticleReferences(const std::vector<PendingParticleReference>& refe
         {
             error = pending.where + ": names no object \"" + pending.name + "\" of its own hierarchy";
             return false;
+        }
+        if (pending.light)
+        {
+            auto* light = static_cast<Light*>(GameObjectQueryComponent(*go, Light::GetClassRuntimeType()));
+            if (light == nullptr)
+            {
+                error = pending.where + ": \"" + pending.name + "\" carries no light";
+                return false;
+            }
+            pending.system->GetModules().lights.light = light;
+            continue;
         }
         if (!pending.subEmitter)
         {

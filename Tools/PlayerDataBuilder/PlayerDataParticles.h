@@ -31,9 +31,10 @@ class GameObject;
 class ParticleSystem;
 
 // A module reference given by the name of an object of the system's own hierarchy, set once the
-// hierarchy is made: a collision plane ("CollisionModule": {"plane0": {"object": "Floor"}}) or the
+// hierarchy is made: a collision plane ("CollisionModule": {"plane0": {"object": "Floor"}}), the
 // system of a sub-emitter entry ("SubModule": {"subEmitters": [{"emitter": {"object": "Sparks"},
-// "type": 2, "properties": 1}]}).
+// "type": 2, "properties": 1}]}) or the lights module's prefab light ("LightsModule": {"light":
+// {"object": "Glow"}}).
 struct PendingParticleReference
 {
     ParticleSystem* system = nullptr;
@@ -42,6 +43,8 @@ struct PendingParticleReference
     size_t index = 0;
     std::string name;
     std::string where;
+    // The prefab light of the lights module (the object's Light component).
+    bool light = false;
 };
 
 // The module classes "modules" takes, in the order the messages list them.
@@ -57,7 +60,8 @@ bool SetParticleSystemValues(ParticleSystem& system, const std::vector<Described
                              std::string& error, std::vector<PendingParticleReference>* references = nullptr);
 
 // Sets the pending references through the hierarchy's objects by name: a plane takes the object's
-// transform, a sub-emitter the object's particle system. A name of no object, or of one without a
-// particle system for a sub-emitter, fails naming the field's place.
+// transform, a sub-emitter the object's particle system, the prefab light the object's light. A name
+// of no object, or of one without a particle system for a sub-emitter or a light for the prefab,
+// fails naming the field's place.
 bool ResolveParticleReferences(const std::vector<PendingParticleReference>& references,
                                const std::map<std::string, GameObject*>& names, std::string& error);

@@ -27,6 +27,7 @@ protected:
         ASSERT_TRUE(Component::RegisterClass("Core"));
         ASSERT_TRUE(Transform::RegisterClass("Core"));
         ASSERT_TRUE(RegisterParticleSystemClass());
+        ASSERT_TRUE(RegisterMoreClasses());
         InitializeAllRuntimeTypes();
         CallRuntimeTypeInitializers();
         ASSERT_NE(GetParticleSystemManagerPtr(), nullptr);
@@ -42,6 +43,9 @@ protected:
         CallRuntimeTypeCleanups();
         DestroyObjectTablesAndTypeRegistry();
     }
+
+    // A fixture's own classes, registered before the types are initialised.
+    virtual bool RegisterMoreClasses() { return true; }
 
     template <class T>
     T* Make()

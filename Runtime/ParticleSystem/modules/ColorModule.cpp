@@ -214,6 +214,17 @@ void ColorBySpeedModuleUpdate(const ColorBySpeedModule& module, const ParticleSt
         [&]() { ColorBySpeedApplyMinMaxGradient(storage, colors, module.gradient, scale, offset); });
 }
 
+ColorRGBA32 ParticleCurrentColor(const ColorModule& color, const ColorBySpeedModule& colorBySpeed,
+                                 const ParticleRecord& particle)
+{
+    ColorRGBA32 c = particle.color;
+    if (color.enabled)
+        ColorModuleEvaluateParticle(color, particle, c);
+    if (colorBySpeed.enabled)
+        ColorBySpeedModuleEvaluateParticle(colorBySpeed, particle, c);
+    return c;
+}
+
 void ColorBySpeedModuleEvaluateParticle(const ColorBySpeedModule& module, const ParticleRecord& particle,
                                         ColorRGBA32& color)
 {

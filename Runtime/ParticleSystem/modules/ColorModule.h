@@ -12,6 +12,7 @@
 
 struct ParticleStorage;
 struct ParticleRecord;
+class ColorBySpeedModule;
 
 class ColorModule : public ParticleSystemModule
 {
@@ -40,6 +41,10 @@ void ColorModuleUpdate(const ColorModule& module, const ParticleStorage& storage
 // The same for one particle: its age from the record (0 for a start lifetime of 0), unclamped.
 void ColorModuleEvaluateParticle(const ColorModule& module, const ParticleRecord& particle,
                                  ColorRGBA32& color);
+// One particle's current colour: its colour, times colour over lifetime, then colour by speed, each
+// only when enabled.
+ColorRGBA32 ParticleCurrentColor(const ColorModule& color, const ColorBySpeedModule& colorBySpeed,
+                                 const ParticleRecord& particle);
 
 // The animatable properties: enabled, then minColor and maxColor r, g, b, a.
 inline constexpr int kColorModulePropertyCount = 9;

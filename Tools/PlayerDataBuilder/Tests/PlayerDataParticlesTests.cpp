@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/Light.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -24,6 +26,7 @@
 #include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/ColorKernels.h"
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
+#include "Runtime/ParticleSystem/modules/LightsModule.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -235,6 +238,18 @@ TEST_F(PlayerDataParticlesTest, EachFormIsTakenAndEveryRefusalIsOneLineNamingIts
         {"{}", R"({"SubModule": {"subEmitters": {}}})", "the field \"subEmitters\" takes an array"},
         {"{}", R"({"ExternalForcesModule": {"enabled": true, "multiplier": -2}})", nullptr},
         {"{}", R"({"ExternalForcesModule": {"multiplier": "strong"}})", "\"multiplier\" takes a number"},
+        {"{}", R"({"LightsModule": {"enabled": true, "ratio": 0.5, "light": null, "randomDistribution": false,
+             "color": false, "range": false, "intensity": false, "rangeCurve": 2, "intensityCurve": {"min": 0, "max": 3},
+             "maxLights": 4}})",
+         nullptr},
+        {"{}", R"({"LightsModule": {"light": {"object": "Sparks"}}})",
+         "modules.LightsModule.light: \"Sparks\" carries no light"},
+        {"{}", R"({"LightsModule": {"light": {"object": "Lamp"}}})", "names no object \"Lamp\""},
+        {"{}", R"({"LightsModule": {"light": "Glow"}})", "\"light\" takes {\"object\": name}"},
+        {"{}", R"({"LightsModule": {"ratio": 1.5}})", "\"ratio\" takes a number from 0 to 1"},
+        {"{}", R"({"LightsModule": {"maxLights": -3}})",
+         "\"maxLights\" takes a whole number from 0 to 2147483647"},
+        {"{}", R"({"LightsModule": {"rangeCurve": -1}})", "\"rangeCurve\" takes numbers from 0"},
     };
     for (const Case& c : cases)
     {
@@ -739,5 +754,63 @@ TEST_F(PlayerDataParticlesTest, TheSampleFountainBouncesOnTheFloorAndBurstsSpark
     }
     EXPECT_GT(deaths, 20u);
     EXPECT_GT(bounced, 0u) << "some particle rose again off the floor";
+}
+// The sample's Fountain lights a tenth of its particles with copies of the "Glow" light: a camera's
+// light stage over the running sample receives them, at most 8.
+TEST_F(PlayerDataParticlesTest, ACamerasLightStageOverTheSampleReceivesAtMostEightParticleLights)
+{
+    std::optional<PlayerDataEngine> engine;
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd()
+        {
+            UnregisterParticleLightsCallback();
+            DeleteLiveObjects();
+        }
+    } deleteAtEnd;
+    LoadSample(engine);
+    ASSERT_FALSE(HasFatalFailure());
+    ParticleSystem* fountain = StartSystem("Fountain", false);
+    ASSERT_NE(fountain, nullptr);
+    const LightsModule& lights = fountain->GetModules().lights;
+    ASSERT_TRUE(lights.enabled);
+    EXPECT_EQ(lights.maxLights, 8);
+    EXPECT_FLOAT_EQ(lights.ratio, 0.1f);
+    Light* glow = lights.light;
+    ASSERT_NE(glow, nullptr);
+    EXPECT_STREQ(glow->GetGameObject().GetName(), "Glow");
+    EXPECT_EQ(glow->GetType(), LightType::kPoint);
+
+    ParticleFrameTime time;
+    time.deltaTime = 1.0f / 60.0f;
+    time.unscaledDeltaTime = time.deltaTime;
+    time.maximumParticleDeltaTime = 0.03f;
+    // A camera that sees the whole sample: no planes, clip space ±100 units about the origin.
+    CullingParameters parameters;
+    Matrix4x4fSetIdentity(parameters.cullingMatrix);
+    for (int axis = 0; axis < 3; ++axis)
+        parameters.cullingMatrix.Get(axis, axis) = 0.01f;
+    size_t mostLit = 0, mostOffered = 0, framesWithLights = 0;
+    for (int frame = 1; frame <= 90; ++frame)
+    {
+        UpdateImmediate(*fountain, time.deltaTime, 0, 0, time);
+        const ParticleStorage& p = fountain->GetParticles();
+        size_t lit = 0;
+        for (size_t i = 0; i < p.GetParticleCount(); ++i)
+            lit += p.lightBits.Get(i) ? 1u : 0u;
+        mostLit = std::max(mostLit, lit);
+        CullResults results;
+        CullLights(parameters, results);
+        size_t particleLights = 0;
+        for (const CulledLight& record : results.m_CulledLights.lights)
+            particleLights += record.lightData.get() != glow->GetSharedLightData() ? 1u : 0u;
+        EXPECT_LE(particleLights, 8u) << "frame " << frame;
+        EXPECT_LE(particleLights, lit) << "frame " << frame;
+        mostOffered = std::max(mostOffered, particleLights);
+        framesWithLights += particleLights > 0 ? 1u : 0u;
+    }
+    EXPECT_GT(mostLit, 8u) << "more particles carry a light than a camera takes";
+    EXPECT_EQ(mostOffered, 8u);
+    EXPECT_GT(framesWithLights, 60u);
 }
 } // namespace

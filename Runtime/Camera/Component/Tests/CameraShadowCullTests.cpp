@@ -90,18 +90,18 @@ protected:
     }
 };
 
-// An extra-light callback adding a shadowed copy of the first local light.
-void AddShadowedCopy(const CullingParameters*, CullResults* results)
+// An extra-light callback offering a light the gathering does not see (a disabled one), as particle
+// lights are offered.
+Light* g_ExtraLight = nullptr;
+void AddExtraLight(const CullingParameters*, CullResults* results)
 {
-    dynamic_array<CulledLight>& lights = results->m_CulledLights.lights;
-    for (size_t i = size_t(std::max(results->m_CulledLights.directionalCount, 0)); i < lights.size(); ++i)
-        if (lights[i].visible && lights[i].needsShadows)
-        {
-            CulledLight copy = lights[i];
-            copy.shadowIndex = 7; // stale: the cull gives it its own
-            lights.push_back(copy);
-            return;
-        }
+    CulledLight record;
+    if (g_ExtraLight != nullptr &&
+        CullExtraLight(*g_ExtraLight->GetSharedLightData(), results->m_LightInput, record))
+    {
+        record.shadowIndex = 7; // stale: the cull gives it its own
+        results->m_ExtraPointLights.push_back(record);
+    }
 }
 } // namespace
 
@@ -224,18 +224,26 @@ TEST_F(CameraShadowCullTest, LocalLightRecordsAreTheSameWithWorkersAndForCallbac
     }
 
     // A light the extra-light callbacks add is known only after them; it still gets its record.
+    Light* extra = NewLight("Extra", LightType::kPoint, Vector3f(1.0f, 0.0f, 8.0f), 1);
+    ASSERT_NE(extra, nullptr);
+    extra->SetEnabled(false);
+    g_ExtraLight = extra;
     CallbackArray& extraLights = GlobalCallbacksGet()[kGlobalCallbackExtraLights];
-    ASSERT_TRUE(extraLights.RegisterWith(&AddShadowedCopy));
+    ASSERT_TRUE(extraLights.RegisterWith(&AddExtraLight));
     {
         JobSystemScope jobs(2);
         CameraCullResults results;
         const bool culled = CameraCull(*camera, results, 0);
-        extraLights.UnregisterWith(&AddShadowedCopy);
+        extraLights.UnregisterWith(&AddExtraLight);
+        g_ExtraLight = nullptr;
         ASSERT_TRUE(culled);
         const auto seen = CheckRecords(results);
         EXPECT_EQ(seen.size(), expected.size() + 1);
-        EXPECT_GE(results.m_CulledLights.lights.back().shadowIndex, 0);
-        EXPECT_NE(results.m_CulledLights.lights.back().shadowIndex, 7);
+        const CulledLight* offered = Find(results, extra);
+        ASSERT_NE(offered, nullptr);
+        EXPECT_TRUE(offered->needsShadows);
+        EXPECT_GE(offered->shadowIndex, 0);
+        EXPECT_NE(offered->shadowIndex, 7);
     }
     registry.RemoveRenderer(handle);
 }
