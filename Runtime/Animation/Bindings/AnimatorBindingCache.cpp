@@ -181,7 +181,8 @@ void WriteBoundValues(AnimatorBindingCache& cache)
         property.m_ValuePending = false;
         if (!IsValueProperty(property))
             continue;
-        if (SetBoundFloatValue(property.m_Binding, property.m_Value) && property.m_Binding.targetObject != nullptr)
+        if (SetBoundFloatValue(property.m_Binding, property.m_Value) &&
+            property.m_Binding.targetObject != nullptr)
             NotifyBoundTarget(*property.m_Binding.targetObject);
     }
     WriteBoundTransformChanges(cache);

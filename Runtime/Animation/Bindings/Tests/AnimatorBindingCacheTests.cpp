@@ -247,8 +247,9 @@ TEST_F(AnimatorBindingCacheTest, PendingValuesAreWrittenByKindAndCurrentOnesRead
         float readBack; // what the property holds afterwards, read as a float
     };
     const std::vector<Case> cases = {
-        {"m_Intensity", 0.0f, 2.5f, 2.5f}, {"m_Enabled", 1.0f, 0.0005f, 0.0f}, {"m_Visible", 0.0f, -0.002f, 1.0f},
-        {"m_Count", 0.0f, 2.5f, 3.0f},     {"m_Count", 0.0f, -2.5f, -2.0f},    {"m_Enabled", 0.0f, -0.002f, 1.0f},
+        {"m_Intensity", 0.0f, 2.5f, 2.5f},  {"m_Enabled", 1.0f, 0.0005f, 0.0f},
+        {"m_Visible", 0.0f, -0.002f, 1.0f}, {"m_Count", 0.0f, 2.5f, 3.0f},
+        {"m_Count", 0.0f, -2.5f, -2.0f},    {"m_Enabled", 0.0f, -0.002f, 1.0f},
     };
     for (const Case& c : cases)
     {
@@ -262,7 +263,8 @@ TEST_F(AnimatorBindingCacheTest, PendingValuesAreWrittenByKindAndCurrentOnesRead
         cache.m_Properties[0].m_Value = c.value;
         WriteBoundValues(cache);
         ReadBoundValues(cache);
-        EXPECT_EQ(cache.m_Properties[0].m_Value, c.start) << c.attribute << ": nothing was pending, so nothing was written";
+        EXPECT_EQ(cache.m_Properties[0].m_Value, c.start)
+            << c.attribute << ": nothing was pending, so nothing was written";
 
         probe->awakeModes.clear();
         cache.m_Properties[0].m_Value = c.value;
@@ -286,11 +288,13 @@ TEST_F(AnimatorBindingCacheTest, ValuesOfADestroyedTargetAreNeitherWrittenNorRea
 {
     GameObject* other = NewGameObject("Other");
     ASSERT_NE(other, nullptr);
-    auto* doomed = static_cast<AnimatedProbe*>(AddComponentByType(*other, AnimatedProbe::GetClassRuntimeType()));
+    auto* doomed =
+        static_cast<AnimatedProbe*>(AddComponentByType(*other, AnimatedProbe::GetClassRuntimeType()));
     ASSERT_NE(doomed, nullptr);
     AnimatorBoundProperty property;
-    ASSERT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, "m_Intensity"),
-                                    *other, property.m_Binding));
+    ASSERT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(),
+                                    PropertyBinding(kProbeClassID, "m_Intensity"), *other,
+                                    property.m_Binding));
     property.m_Kind = AnimatorPropertyKind::kValue;
     property.m_Target = doomed;
     property.m_Component = doomed;
