@@ -90,6 +90,13 @@ void AnimationPlayable::CollectControllerPlayables(dynamic_array<AnimationPlayab
             child->CollectControllerPlayables(playables);
 }
 
+void AnimationPlayable::LinkControllerUsers(UserList& users)
+{
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+        if (AnimationPlayable* child = GetEffectiveInput(*this, i))
+            child->LinkControllerUsers(users);
+}
+
 void AnimationPlayable::CollectClipPlayables(dynamic_array<AnimationClipPlayable*>& playables)
 {
     for (int32_t i = 0; i < GetInputCount(); ++i)

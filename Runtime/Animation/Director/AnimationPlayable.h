@@ -131,6 +131,8 @@ struct AnimationClipEventRecord
     bool m_Fire = true;
 };
 
+class UserList;
+
 class AnimationPlayable : public Playable
 {
 public:
@@ -154,6 +156,10 @@ public:
     virtual void CollectAnimationEvents(float weight, dynamic_array<AnimationClipEventRecord>& ranges);
     virtual void CollectControllerPlayables(dynamic_array<AnimationPlayable*>& playables);
     virtual void CollectClipPlayables(dynamic_array<AnimationClipPlayable*>& playables);
+    // Links the user list (an animator's) with every controller played below this node, both ways, so
+    // that a controller's change reaches the animator. Each call adds links: the caller unlinks its
+    // list before linking it again.
+    virtual void LinkControllerUsers(UserList& users);
     virtual void DoAllocateMemory(const AnimatorBindingConstant& constant);
     virtual void DeallocateMemory();
     virtual bool HasInputsChanged() const;

@@ -905,6 +905,13 @@ void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<Animat
     playables.push_back(this);
 }
 
+void AnimatorControllerPlayable::LinkControllerUsers(UserList& users)
+{
+    if (m_Controller != nullptr)
+        UserListLink(users, m_Controller->GetUsers());
+    AnimationPlayable::LinkControllerUsers(users);
+}
+
 void AnimatorControllerPlayable::OnDestroy()
 {
     DeallocateMemory();

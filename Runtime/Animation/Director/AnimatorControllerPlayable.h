@@ -73,6 +73,7 @@ public:
     void CapturePose(const AnimatorBindingConstant& constant, vovoraz::AnimationNodeOutput& output) override;
     void CollectAnimationEvents(float weight, dynamic_array<AnimationClipEventRecord>& ranges) override;
     void CollectControllerPlayables(dynamic_array<AnimationPlayable*>& playables) override;
+    void LinkControllerUsers(UserList& users) override;
     void DoAllocateMemory(const AnimatorBindingConstant& constant) override;
     void DeallocateMemory() override;
 
