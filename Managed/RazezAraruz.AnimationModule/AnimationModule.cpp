@@ -51,3 +51,11 @@ SCRIPTING_CLASS(Animator, "RazezAraruz", "Animator", RazezAraruz::kAnimationModu
     SCRIPTING_OVERLOAD(Rebind, void(bool), scripting::kMethodPrivate);
     SCRIPTING_METHOD(StringToHash);
 }
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorClipInfo, "RazezAraruz", "AnimatorClipInfo",
+                     RazezAraruz::kAnimationModuleFileName)
+{
+    SCRIPTING_FIELD(m_ClipInstanceID, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Weight, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_weight);
+}

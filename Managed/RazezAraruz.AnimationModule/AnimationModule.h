@@ -7,6 +7,9 @@
 // the animator subsystem, so their slots are declared as later ones; until a native is registered
 // under its text, a member raises MissingMethodException naming that text.
 //
+// AnimatorClipInfo is the value the clip-info queries fill lists of (its clip accessor arrives with the
+// animator's queries).
+//
 // The bridge finds the class as "RazezAraruz.Animator" in this image (the animation module's
 // scripting-class table and proxies name it there).
 //
@@ -18,6 +21,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Runtime/Definitions/NameHashCalls.h"
+#include "ScriptingRuntime/Collections.h"
 
 namespace RazezAraruz
 {
@@ -28,6 +32,16 @@ inline constexpr const char* kAnimatorSetTriggerText =
     "RazezAraruz.Animator::SetTriggerString(System.String)";
 inline constexpr const char* kAnimatorIsInitializedText = "RazezAraruz.Animator::get_isInitialized()";
 inline constexpr const char* kAnimatorRebindText = "RazezAraruz.Animator::Rebind(System.Boolean)";
+
+// One clip a state plays and its weight in the layer, as the animator's clip-info query writes them
+// into a list (field for field the native record).
+struct AnimatorClipInfo
+{
+    std::int32_t m_ClipInstanceID;
+    float m_Weight;
+
+    float get_weight() { return m_Weight; }
+};
 
 struct Animator : Behaviour
 {
@@ -43,3 +57,17 @@ struct Animator : Behaviour
     static std::int32_t StringToHash(scripting::String* name);
 };
 } // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AnimatorClipInfo)
+
+// A clip-info list's IndexOf and Contains: the clip by ID, the weight as a float (NaN equal to NaN).
+template <>
+struct scripting::collections::EqualityComparer<RazezAraruz::AnimatorClipInfo>
+{
+    static bool Equals(const RazezAraruz::AnimatorClipInfo& a, const RazezAraruz::AnimatorClipInfo& b)
+    {
+        return a.m_ClipInstanceID == b.m_ClipInstanceID &&
+               EqualityComparer<float>::Equals(a.m_Weight, b.m_Weight);
+    }
+    static std::int32_t Hash(const RazezAraruz::AnimatorClipInfo& value) { return value.m_ClipInstanceID; }
+};
