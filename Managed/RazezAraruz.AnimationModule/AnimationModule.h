@@ -20,6 +20,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "Runtime/Definitions/NameHashCalls.h"
 #include "ScriptingRuntime/Collections.h"
 
@@ -32,6 +33,49 @@ inline constexpr const char* kAnimatorSetTriggerText =
     "RazezAraruz.Animator::SetTriggerString(System.String)";
 inline constexpr const char* kAnimatorIsInitializedText = "RazezAraruz.Animator::get_isInitialized()";
 inline constexpr const char* kAnimatorRebindText = "RazezAraruz.Animator::Rebind(System.Boolean)";
+
+// A script attached to controller states, told of their entry, exit, update, motion and IK steps
+// (OnStateEnter and the others, found by name on the subclass). The base declares none of them.
+struct StateMachineBehaviour : ScriptableObject
+{
+    SCRIPTING_OBJECT(StateMachineBehaviour, ScriptableObject)
+};
+
+// On a StateMachineBehaviour class: every animator uses the controller's instance (none is copied).
+struct SharedBetweenAnimatorsAttribute : scripting::Attribute
+{
+    SCRIPTING_OBJECT(SharedBetweenAnimatorsAttribute, scripting::Attribute)
+};
+
+// A state of a layer as the behaviour messages and the state queries give it (field for field the
+// native record).
+struct AnimatorStateInfo
+{
+    std::int32_t m_Name;
+    std::int32_t m_Path;
+    std::int32_t m_FullPath;
+    float m_NormalizedTime;
+    float m_Length;
+    float m_Speed;
+    float m_SpeedMultiplier;
+    std::int32_t m_Tag;
+    std::int32_t m_Loop;
+
+    std::int32_t get_fullPathHash() { return m_FullPath; }
+    std::int32_t get_shortNameHash() { return m_Name; }
+    float get_normalizedTime() { return m_NormalizedTime; }
+    float get_length() { return m_Length; }
+};
+
+namespace Animations
+{
+// The controller playable of an animator, as the behaviour methods that take it receive it (its
+// members arrive with the animation playables' wrappers).
+struct AnimatorControllerPlayable
+{
+    Playables::PlayableHandle m_Handle;
+};
+} // namespace Animations
 
 // One clip a state plays and its weight in the layer, as the animator's clip-info query writes them
 // into a list (field for field the native record).
@@ -59,6 +103,8 @@ struct Animator : Behaviour
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AnimatorClipInfo)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AnimatorStateInfo)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimatorControllerPlayable)
 
 // A clip-info list's IndexOf and Contains: the clip by ID, the weight as a float (NaN equal to NaN).
 template <>
