@@ -32,6 +32,7 @@ bool AnimationPlayable::SetInputConnection(Playable* input, int32_t index, int32
 void AnimationPlayable::OnDestroy()
 {
     DeallocateMemory();
+    m_AnimatedProperties = AssetReference();
     Playable::OnDestroy();
 }
 
@@ -205,5 +206,5 @@ bool ConnectByGraph(Playable& source, Playable& destination, int32_t sourcePort,
 
 void SetAnimatedProperties(AnimationPlayable& node, const AnimationClip* clip)
 {
-    node.m_AnimatedProperties = clip != nullptr ? clip->GetInstanceID() : 0;
+    node.m_AnimatedProperties = AssetReference(clip != nullptr ? clip->GetInstanceID() : 0);
 }
