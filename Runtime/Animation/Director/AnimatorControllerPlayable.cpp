@@ -207,6 +207,11 @@ ScriptingClassPtr BehaviourClass(Object* object)
 }
 } // namespace
 
+ScriptingClassPtr AnimatorControllerPlayable::GetScriptClass() const
+{
+    return GetAnimationScriptingClasses().animatorControllerPlayable;
+}
+
 const StateMachineBehaviourVectorDescription& AnimatorControllerPlayable::GetBehaviourDescription() const
 {
     static const StateMachineBehaviourVectorDescription kNone;

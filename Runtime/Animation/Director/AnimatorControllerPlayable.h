@@ -64,6 +64,8 @@ public:
 
     // Playable and AnimationPlayable.
     bool CanRunOnWorker() const override { return m_MultiThreaded; }
+    // The managed AnimatorControllerPlayable (null until the animation module's classes are loaded).
+    ScriptingClassPtr GetScriptClass() const override;
     void PrepareFrame(PlayableVisit& visit) override;
     void OnDestroy() override;
     void EvaluateRootMotion(const AnimatorBindingConstant& constant,
