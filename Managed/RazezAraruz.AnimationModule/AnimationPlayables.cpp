@@ -17,6 +17,7 @@ namespace
 {
 using Playables::PlayableGraph;
 using Playables::PlayableHandle;
+using Playables::PlayableOutputHandle;
 namespace calls = icall::Animations;
 
 // The natives are the animation playables' bindings, which stand above the managed modules' checks.
@@ -37,6 +38,18 @@ SCRIPTING_LATER_INTERNAL_CALL(g_GetOffsetPosition,
 SCRIPTING_LATER_INTERNAL_CALL(g_GetOffsetRotation,
                               calls::AnimationOffsetPlayable::GetRotationInternal_Injected,
                               void(PlayableHandle*, Quaternion*));
+SCRIPTING_LATER_INTERNAL_CALL(g_CreateOutput,
+                              calls::AnimationPlayableGraphExtensions::InternalCreateAnimationOutput,
+                              bool(PlayableGraph*, scripting::String*, PlayableOutputHandle*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetTarget, calls::AnimationPlayableOutput::InternalGetTarget,
+                              Animator*(PlayableOutputHandle*));
+SCRIPTING_LATER_INTERNAL_CALL(g_SetTarget, calls::AnimationPlayableOutput::InternalSetTarget,
+                              void(PlayableOutputHandle*, Animator*));
+
+[[noreturn]] void RaiseInvalidCast(const std::string& message)
+{
+    scripting::RaiseByName(scripting::CorlibImage(), "System", "InvalidCastException", message.c_str());
+}
 
 // The kinds' null values made once (plain values: they hold no managed reference).
 AnimationLayerMixerPlayable g_NullLayerMixer{{PlayableHandle::get_Null()}};
@@ -46,8 +59,7 @@ void detail::CheckPlayableKind(PlayableHandle handle, scripting::ClassRecord* ki
 {
     if (!handle.IsValid() || handle.IsOfClass(kind))
         return;
-    const std::string message = std::string("Can't set handle: the playable is not an ") + kindName + ".";
-    scripting::RaiseByName(scripting::CorlibImage(), "System", "InvalidCastException", message.c_str());
+    RaiseInvalidCast(std::string("Can't set handle: the playable is not an ") + kindName + ".");
 }
 
 AnimationMixerPlayable AnimationMixerPlayable::Create(PlayableGraph graph, std::int32_t inputCount,
@@ -123,6 +135,33 @@ void AnimatorControllerPlayableMembers::SetHandle(AnimatorControllerPlayable& se
                               "AnimatorControllerPlayable");
     self.m_Handle = handle;
 }
+AnimationPlayableOutput AnimationPlayableOutput::FromHandle(PlayableOutputHandle handle)
+{
+    if (handle.IsValid() && !handle.IsPlayableOutputOfType<AnimationPlayableOutput>())
+        RaiseInvalidCast("Can't set handle: the output is not an AnimationPlayableOutput.");
+    return AnimationPlayableOutput{handle};
+}
+
+AnimationPlayableOutput AnimationPlayableOutput::Create(PlayableGraph graph, scripting::String* name,
+                                                        Animator* target)
+{
+    PlayableOutputHandle handle = PlayableOutputHandle::get_Null();
+    if (!g_CreateOutput(&graph, name, &handle))
+        return get_Null();
+    AnimationPlayableOutput output = FromHandle(handle);
+    output.SetTarget(target);
+    return output;
+}
+
+Animator* AnimationPlayableOutput::GetTarget()
+{
+    return g_GetTarget(&m_Handle);
+}
+
+void AnimationPlayableOutput::SetTarget(Animator* target)
+{
+    g_SetTarget(&m_Handle, target);
+}
 } // namespace RazezAraruz::Animations
 
 using namespace RazezAraruz::Animations;
@@ -165,4 +204,16 @@ SCRIPTING_VALUE_TYPE(AnimationOffsetPlayable, "RazezAraruz.Animations", "Animati
     SCRIPTING_METHOD(GetRotation);
     SCRIPTING_METHOD(op_Implicit);
     SCRIPTING_METHOD(Equals);
+}
+SCRIPTING_VALUE_TYPE(AnimationPlayableOutput, "RazezAraruz.Animations", "AnimationPlayableOutput",
+                     RazezAraruz::kAnimationModuleFileName)
+{
+    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Create);
+    SCRIPTING_METHOD(get_Null);
+    SCRIPTING_METHOD(GetHandle);
+    SCRIPTING_METHOD(GetTarget);
+    SCRIPTING_METHOD(SetTarget);
+    SCRIPTING_METHOD(op_Implicit);
+    SCRIPTING_METHOD(op_Explicit);
 }

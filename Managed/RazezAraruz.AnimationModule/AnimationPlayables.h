@@ -5,9 +5,9 @@
 // compares by node and version; its Create makes the node through the kind's internal call and answers
 // the kind's null value when no node could be made. The controller playable's handle is set once.
 //
-// Here: the mixer, layer mixer, motion-to-delta and offset playables and the controller playable's
-// handle (the clip playable, the layer mask member, the script playable and the animation output come
-// with the managed clip, avatar mask and animator classes).
+// Here: the mixer, layer mixer, motion-to-delta and offset playables, the controller playable's handle
+// and the animation output (the clip playable, the layer mask member, the animated-properties extension,
+// the script playable and the output binding come with the managed clip and avatar mask classes).
 //
 // Threads: main thread only.
 
@@ -91,8 +91,36 @@ struct AnimatorControllerPlayableMembers
     // InvalidCastException for a valid handle of another kind.
     static void SetHandle(AnimatorControllerPlayable& self, Playables::PlayableHandle handle);
 };
+// The output that sends a graph's result to an animator.
+struct AnimationPlayableOutput
+{
+    Playables::PlayableOutputHandle m_Handle;
+
+    // InvalidCastException for a valid handle of another kind of output.
+    static AnimationPlayableOutput FromHandle(Playables::PlayableOutputHandle handle);
+    // A new output of the graph with its target set (null too); the null output when none is made.
+    static AnimationPlayableOutput Create(Playables::PlayableGraph graph, scripting::String* name,
+                                          Animator* target);
+    static AnimationPlayableOutput get_Null()
+    {
+        return AnimationPlayableOutput{Playables::PlayableOutputHandle::get_Null()};
+    }
+    Playables::PlayableOutputHandle GetHandle() const { return m_Handle; }
+    Animator* GetTarget();
+    void SetTarget(Animator* target);
+    operator Playables::PlayableOutput() const { return Playables::PlayableOutput{m_Handle}; }
+    static Playables::PlayableOutput op_Implicit(AnimationPlayableOutput output)
+    {
+        return Playables::PlayableOutput{output.m_Handle};
+    }
+    static AnimationPlayableOutput op_Explicit(Playables::PlayableOutput output)
+    {
+        return FromHandle(output.GetHandle());
+    }
+};
 } // namespace RazezAraruz::Animations
 
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationPlayableOutput)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationMixerPlayable)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationLayerMixerPlayable)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationMotionXToDeltaPlayable)

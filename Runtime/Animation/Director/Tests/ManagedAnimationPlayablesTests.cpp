@@ -1,7 +1,8 @@
 // The typed animation playables of the managed module over the engine's nodes: each Create makes its
 // kind of node with the input count asked, a typed value refuses a valid handle of another kind and
 // keeps a null one, the offset reads back its position and rotation, the controller playable's handle
-// is set once, and an invalid graph is refused by the engine.
+// is set once, an invalid graph is refused by the engine, and the animation output is made with its
+// target set and refuses an output of another kind.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -9,10 +10,12 @@
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayables.h"
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
+#include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Animation/Director/AnimationTransformPlayables.h"
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -147,5 +150,35 @@ TEST_F(ManagedAnimationPlayablesTest, AnInvalidGraphIsRefused)
     const PlayableGraph none{nullptr, 0};
     EXPECT_NE(CatchManaged([&] { typed::AnimationMixerPlayable::Create(none, 1); }), nullptr);
     EXPECT_NE(CatchManaged([&] { typed::AnimationMotionXToDeltaPlayable::Create(none); }), nullptr);
+}
+
+TEST_F(ManagedAnimationPlayablesTest, TheAnimationOutputIsMadeWithItsTargetAndRefusesOtherOutputs)
+{
+    typed::AnimationPlayableOutput output = typed::AnimationPlayableOutput::get_Null();
+    ASSERT_EQ(enginetests::ExceptionMessage(CatchManaged(
+                  [&] {
+                      output = typed::AnimationPlayableOutput::Create(m_Graph, scripting::StringNew("Anim"),
+                                                                      nullptr);
+                  })),
+              "");
+    ASSERT_TRUE(output.m_Handle.IsValid()) << "a null target still gives an output";
+    HPlayableOutput native{static_cast<HandleNode*>(output.m_Handle.m_Pointer), output.m_Handle.m_Version, 0};
+    ASSERT_NE(dynamic_cast<::AnimationPlayableOutput*>(native.Resolve()), nullptr);
+    RazezAraruz::Animator* target = reinterpret_cast<RazezAraruz::Animator*>(1);
+    EXPECT_EQ(CatchManaged([&] { target = output.GetTarget(); }), nullptr);
+    EXPECT_EQ(target, nullptr);
+
+    const RazezAraruz::Playables::PlayableOutput untyped = output;
+    EXPECT_TRUE(RazezAraruz::Playables::PlayableOutputHandle::CompareVersion(
+        typed::AnimationPlayableOutput::op_Explicit(untyped).GetHandle(), output.GetHandle()));
+
+    ::PlayableOutput* script = m_Native.Resolve()->CreateScriptOutput("script");
+    ASSERT_NE(script, nullptr);
+    const HPlayableOutput other = script->GetHandle();
+    EXPECT_EQ(ExceptionClassName(CatchManaged(
+                  [&] {
+                      typed::AnimationPlayableOutput::FromHandle({other.node, other.version});
+                  })),
+              "System.InvalidCastException");
 }
 } // namespace
