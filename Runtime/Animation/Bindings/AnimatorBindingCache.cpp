@@ -237,6 +237,19 @@ const RuntimeTypeRecord* CurveClass(const AnimatorBoundProperty& property)
     return owner != nullptr ? owner->GetRuntimeType() : nullptr;
 }
 
+// A one-key curve of the target transform's value, added through add; false without a live transform.
+template <class T>
+bool AddTransformCurve(AnimationClip& clip, const AnimatorBoundProperty& property, T (Transform::*read)(),
+                       bool (AnimationClip::*add)(const AnimationCurveTpl<T>&, const char*))
+{
+    Transform* transform = TargetTransform(property);
+    if (transform == nullptr)
+        return false;
+    AnimationCurveTpl<T> curve;
+    AnimationCurveAddKeyT(curve, KeyframeTpl<T>(0.0f, (transform->*read)()));
+    return (clip.*add)(curve, property.m_Path.c_str());
+}
+
 // One constant key at time 0 holding the property's current value; false when the property is not
 // live or holds nothing a curve can carry.
 bool AddDefaultCurve(AnimationClip& clip, const AnimatorBoundProperty& property)
@@ -245,23 +258,9 @@ bool AddDefaultCurve(AnimationClip& clip, const AnimatorBoundProperty& property)
     switch (property.m_Kind)
     {
         case AnimatorPropertyKind::kVector:
-        {
-            Transform* transform = TargetTransform(property);
-            if (transform == nullptr)
-                return false;
-            AnimationCurveVector3 curve;
-            AnimationCurveVector3AddKey(curve, KeyframeVector3(0.0f, transform->GetLocalPosition()));
-            return clip.AddPositionCurve(curve, path);
-        }
+            return AddTransformCurve(clip, property, &Transform::GetLocalPosition, &AnimationClip::AddPositionCurve);
         case AnimatorPropertyKind::kQuaternion:
-        {
-            Transform* transform = TargetTransform(property);
-            if (transform == nullptr)
-                return false;
-            AnimationCurveQuaternion curve;
-            AnimationCurveQuaternionAddKey(curve, KeyframeQuaternion(0.0f, transform->GetLocalRotation()));
-            return clip.AddRotationCurve(curve, path);
-        }
+            return AddTransformCurve(clip, property, &Transform::GetLocalRotation, &AnimationClip::AddRotationCurve);
         case AnimatorPropertyKind::kValue:
             break;
         default:
