@@ -258,9 +258,11 @@ bool AddDefaultCurve(AnimationClip& clip, const AnimatorBoundProperty& property)
     switch (property.m_Kind)
     {
         case AnimatorPropertyKind::kVector:
-            return AddTransformCurve(clip, property, &Transform::GetLocalPosition, &AnimationClip::AddPositionCurve);
+            return AddTransformCurve(clip, property, &Transform::GetLocalPosition,
+                                     &AnimationClip::AddPositionCurve);
         case AnimatorPropertyKind::kQuaternion:
-            return AddTransformCurve(clip, property, &Transform::GetLocalRotation, &AnimationClip::AddRotationCurve);
+            return AddTransformCurve(clip, property, &Transform::GetLocalRotation,
+                                     &AnimationClip::AddRotationCurve);
         case AnimatorPropertyKind::kValue:
             break;
         default:
