@@ -686,7 +686,7 @@ engine_area(AnimationPlayables
         Runtime/Animation/Director
         Runtime/Animation/ScriptBindings
     DEPS Animation Director Export
-    TEST_DEPS EngineTestSupport Writer)
+    TEST_DEPS EngineTestSupport Writer ManagedAnimationModule)
 
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
 # which clip, at which volume), with their internal calls in ScriptBindings. Its classes join the

@@ -51,3 +51,43 @@ SCRIPTING_CLASS(Animator, "RazezAraruz", "Animator", RazezAraruz::kAnimationModu
     SCRIPTING_OVERLOAD(Rebind, void(bool), scripting::kMethodPrivate);
     SCRIPTING_METHOD(StringToHash);
 }
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorClipInfo, "RazezAraruz", "AnimatorClipInfo",
+                     RazezAraruz::kAnimationModuleFileName)
+{
+    SCRIPTING_FIELD(m_ClipInstanceID, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Weight, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_weight);
+}
+
+SCRIPTING_CLASS(RazezAraruz::StateMachineBehaviour, "RazezAraruz", "StateMachineBehaviour",
+                RazezAraruz::kAnimationModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
+}
+SCRIPTING_CLASS(RazezAraruz::SharedBetweenAnimatorsAttribute, "RazezAraruz",
+                "SharedBetweenAnimatorsAttribute", RazezAraruz::kAnimationModuleFileName)
+{
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::AnimatorStateInfo, "RazezAraruz", "AnimatorStateInfo",
+                     RazezAraruz::kAnimationModuleFileName)
+{
+    SCRIPTING_FIELD(m_Name, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Path, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_FullPath, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_NormalizedTime, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Length, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Speed, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_SpeedMultiplier, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Tag, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Loop, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_fullPathHash);
+    SCRIPTING_METHOD(get_shortNameHash);
+    SCRIPTING_METHOD(get_normalizedTime);
+    SCRIPTING_METHOD(get_length);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::Animations::AnimatorControllerPlayable, "RazezAraruz.Animations",
+                     "AnimatorControllerPlayable", RazezAraruz::kAnimationModuleFileName)
+{
+    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+}

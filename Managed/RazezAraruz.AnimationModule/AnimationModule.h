@@ -7,6 +7,9 @@
 // the animator subsystem, so their slots are declared as later ones; until a native is registered
 // under its text, a member raises MissingMethodException naming that text.
 //
+// AnimatorClipInfo is the value the clip-info queries fill lists of (its clip accessor arrives with the
+// animator's queries).
+//
 // The bridge finds the class as "RazezAraruz.Animator" in this image (the animation module's
 // scripting-class table and proxies name it there).
 //
@@ -17,7 +20,9 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "Runtime/Definitions/NameHashCalls.h"
+#include "ScriptingRuntime/Collections.h"
 
 namespace RazezAraruz
 {
@@ -28,6 +33,59 @@ inline constexpr const char* kAnimatorSetTriggerText =
     "RazezAraruz.Animator::SetTriggerString(System.String)";
 inline constexpr const char* kAnimatorIsInitializedText = "RazezAraruz.Animator::get_isInitialized()";
 inline constexpr const char* kAnimatorRebindText = "RazezAraruz.Animator::Rebind(System.Boolean)";
+
+// A script attached to controller states, told of their entry, exit, update, motion and IK steps
+// (OnStateEnter and the others, found by name on the subclass). The base declares none of them.
+struct StateMachineBehaviour : ScriptableObject
+{
+    SCRIPTING_OBJECT(StateMachineBehaviour, ScriptableObject)
+};
+
+// On a StateMachineBehaviour class: every animator uses the controller's instance (none is copied).
+struct SharedBetweenAnimatorsAttribute : scripting::Attribute
+{
+    SCRIPTING_OBJECT(SharedBetweenAnimatorsAttribute, scripting::Attribute)
+};
+
+// A state of a layer as the behaviour messages and the state queries give it (field for field the
+// native record).
+struct AnimatorStateInfo
+{
+    std::int32_t m_Name;
+    std::int32_t m_Path;
+    std::int32_t m_FullPath;
+    float m_NormalizedTime;
+    float m_Length;
+    float m_Speed;
+    float m_SpeedMultiplier;
+    std::int32_t m_Tag;
+    std::int32_t m_Loop;
+
+    std::int32_t get_fullPathHash() { return m_FullPath; }
+    std::int32_t get_shortNameHash() { return m_Name; }
+    float get_normalizedTime() { return m_NormalizedTime; }
+    float get_length() { return m_Length; }
+};
+
+namespace Animations
+{
+// The controller playable of an animator, as the behaviour methods that take it receive it (its
+// members arrive with the animation playables' wrappers).
+struct AnimatorControllerPlayable
+{
+    Playables::PlayableHandle m_Handle;
+};
+} // namespace Animations
+
+// One clip a state plays and its weight in the layer, as the animator's clip-info query writes them
+// into a list (field for field the native record).
+struct AnimatorClipInfo
+{
+    std::int32_t m_ClipInstanceID;
+    float m_Weight;
+
+    float get_weight() { return m_Weight; }
+};
 
 struct Animator : Behaviour
 {
@@ -43,3 +101,19 @@ struct Animator : Behaviour
     static std::int32_t StringToHash(scripting::String* name);
 };
 } // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AnimatorClipInfo)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AnimatorStateInfo)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimatorControllerPlayable)
+
+// A clip-info list's IndexOf and Contains: the clip by ID, the weight as a float (NaN equal to NaN).
+template <>
+struct scripting::collections::EqualityComparer<RazezAraruz::AnimatorClipInfo>
+{
+    static bool Equals(const RazezAraruz::AnimatorClipInfo& a, const RazezAraruz::AnimatorClipInfo& b)
+    {
+        return a.m_ClipInstanceID == b.m_ClipInstanceID &&
+               EqualityComparer<float>::Equals(a.m_Weight, b.m_Weight);
+    }
+    static std::int32_t Hash(const RazezAraruz::AnimatorClipInfo& value) { return value.m_ClipInstanceID; }
+};

@@ -3,8 +3,13 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Interfaces/ScriptFieldBinding.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 
 namespace
 {
@@ -12,6 +17,78 @@ constexpr char kEnabledProperty[] = "m_Enabled";
 constexpr float kEnabledThreshold = 0.001f;
 
 MonoBehaviourPropertyBinding* s_Binding = nullptr;
+
+// ---- Script fields for the animation binder ----
+
+Object* FindScriptBehaviour(GameObject& target, int32_t scriptInstanceID)
+{
+    for (size_t i = 0; i < target.GetComponentCount(); ++i)
+    {
+        Component* component = GameObjectGetComponentAt(target, i);
+        if (component != nullptr && component->IsScriptedBehaviour() &&
+            static_cast<MonoBehaviour*>(component)->GetScriptPPtr().GetInstanceID() == scriptInstanceID)
+            return component;
+    }
+    return nullptr;
+}
+
+void* LiveScriptInstance(Object& behaviour, void*& scriptClass)
+{
+    scriptClass = nullptr;
+    if (!behaviour.IsScriptedBehaviour())
+        return nullptr;
+    auto& script = static_cast<MonoBehaviour&>(behaviour);
+    ScriptingObjectPtr instance = script.GetInstance();
+    if (instance == nullptr || !script.IsInstanceAlive())
+        return nullptr;
+    scriptClass = ScriptingObjectGetClass(instance);
+    return instance;
+}
+
+ScriptFieldKind ScriptFieldKindOf(void* scriptClass, const char* fieldName, void*& referenceClass,
+                                  int32_t& offset)
+{
+    referenceClass = nullptr;
+    ScriptingFieldPtr field =
+        ScriptingClassGetFieldByName(static_cast<ScriptingClassPtr>(scriptClass), fieldName);
+    offset = ManagedFieldOffset(field);
+    ScriptingClassPtr type =
+        field != nullptr ? ScriptingClassFromType(ScriptingFieldGetType(field)) : nullptr;
+    if (type == nullptr)
+        return ScriptFieldKind::kOther;
+    if (ScriptingClassIsEnum(type))
+        return ScriptFieldKind::kEnum;
+    ScriptingClassPtr engineObject = GetCoreScriptingClasses().object;
+    if (engineObject != nullptr && ScriptingClassIsSubclassOf(type, engineObject))
+    {
+        referenceClass = type;
+        return ScriptFieldKind::kObjectReference;
+    }
+    return ScriptFieldKind::kOther;
+}
+
+int32_t ReadReferenceSlot(const void* slot)
+{
+    Object* native = NativePtrFromManagedObject(*static_cast<const ScriptingObjectPtr*>(slot));
+    return native != nullptr ? native->GetInstanceID() : 0;
+}
+
+bool WriteReferenceSlot(void* slot, int32_t instanceID, void* requiredClass)
+{
+    Object* native = ObjectFromInstanceID(instanceID);
+    ScriptingObjectPtr managed = native != nullptr ? ManagedObjectForNative(native) : nullptr;
+    if (managed != nullptr && requiredClass != nullptr &&
+        !ScriptingClassIsSubclassOf(ScriptingObjectGetClass(managed),
+                                    static_cast<ScriptingClassPtr>(requiredClass)))
+        managed = nullptr;
+    ScriptingObjectPtr& stored = *static_cast<ScriptingObjectPtr*>(slot);
+    const bool changed = stored != managed;
+    stored = managed;
+    return changed;
+}
+
+constexpr ScriptFieldBindingServices kScriptFieldServices{
+    &FindScriptBehaviour, &LiveScriptInstance, &ScriptFieldKindOf, &ReadReferenceSlot, &WriteReferenceSlot};
 
 Behaviour* TargetBehaviour(const BoundCurve& bound)
 {
@@ -77,6 +154,7 @@ bool CreateMonoBehaviourPropertyBinding()
     if (s_Binding == nullptr)
         return false;
     animation->RegisterBinding(MonoBehaviour::GetClassRuntimeType(), kMonoBehaviourBindingID, s_Binding);
+    SetScriptFieldBindingServices(&kScriptFieldServices);
     return true;
 }
 
@@ -84,6 +162,7 @@ void DestroyMonoBehaviourPropertyBinding()
 {
     if (s_Binding == nullptr)
         return;
+    SetScriptFieldBindingServices(nullptr);
     DeleteWithLabel(s_Binding, kMemAnimation);
     s_Binding = nullptr;
 }

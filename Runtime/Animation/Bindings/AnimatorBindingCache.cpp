@@ -34,8 +34,8 @@ void OnBoundTargetEvent(void* userData, Object* sender, ObjectEventKind kind)
     {
         if (property.m_Target == sender)
         {
-            for (uint32_t& word : property.m_Binding)
-                word = 0;
+            property.m_Binding = BoundProperty();
+            property.m_Kind = AnimatorPropertyKind::kNone;
             property.m_Target = nullptr;
             property.m_ValuePending = false;
         }
@@ -150,11 +150,42 @@ void RefreshTransformAccess(AnimatorBindingCache& cache)
 
 void WriteBoundTransformChanges(AnimatorBindingCache& cache)
 {
-    for (AnimatorBoundProperty& property : cache.m_Properties)
-        property.m_ValuePending = false;
     for (const AnimatorBoundTransform& bound : cache.m_Transforms)
         if (bound.m_Transform != nullptr && bound.m_Access.hierarchy != nullptr)
             TransformQueueChange(bound.m_Access);
+}
+
+namespace
+{
+bool IsValueProperty(const AnimatorBoundProperty& property)
+{
+    return property.m_Kind == AnimatorPropertyKind::kValue && property.m_Target != nullptr &&
+           property.m_Binding.valueType != BoundValueType::kNone &&
+           property.m_Binding.valueType != BoundValueType::kObjectReference;
+}
+} // namespace
+
+void ReadBoundValues(AnimatorBindingCache& cache)
+{
+    for (AnimatorBoundProperty& property : cache.m_Properties)
+        if (IsValueProperty(property))
+            property.m_Value = GetBoundFloatValue(property.m_Binding);
+}
+
+void WriteBoundValues(AnimatorBindingCache& cache)
+{
+    for (AnimatorBoundProperty& property : cache.m_Properties)
+    {
+        if (!property.m_ValuePending)
+            continue;
+        property.m_ValuePending = false;
+        if (!IsValueProperty(property))
+            continue;
+        if (SetBoundFloatValue(property.m_Binding, property.m_Value) &&
+            property.m_Binding.targetObject != nullptr)
+            NotifyBoundTarget(*property.m_Binding.targetObject);
+    }
+    WriteBoundTransformChanges(cache);
 }
 
 bool ResolveBinding(AnimatorBindingEntry& entry, const AnimatorBindingTables& tables)
@@ -190,6 +221,82 @@ void ResolveBindings(AnimatorBindingCache& cache, const AnimatorBindingTables& t
     RefreshTransformAccess(cache);
 }
 
+namespace
+{
+Transform* TargetTransform(const AnimatorBoundProperty& property)
+{
+    Object* target = property.m_Target;
+    if (target == nullptr || !target->IsDerivedFrom(Transform::GetClassRuntimeType()))
+        return nullptr;
+    return static_cast<Transform*>(target);
+}
+
+const RuntimeTypeRecord* CurveClass(const AnimatorBoundProperty& property)
+{
+    const Object* owner = property.m_Component != nullptr ? property.m_Component : property.m_Target;
+    return owner != nullptr ? owner->GetRuntimeType() : nullptr;
+}
+
+// A one-key curve of the target transform's value, added through add; false without a live transform.
+template <class T>
+bool AddTransformCurve(AnimationClip& clip, const AnimatorBoundProperty& property, T (Transform::*read)(),
+                       bool (AnimationClip::*add)(const AnimationCurveTpl<T>&, const char*))
+{
+    Transform* transform = TargetTransform(property);
+    if (transform == nullptr)
+        return false;
+    AnimationCurveTpl<T> curve;
+    AnimationCurveAddKeyT(curve, KeyframeTpl<T>(0.0f, (transform->*read)()));
+    return (clip.*add)(curve, property.m_Path.c_str());
+}
+
+// One constant key at time 0 holding the property's current value; false when the property is not
+// live or holds nothing a curve can carry.
+bool AddDefaultCurve(AnimationClip& clip, const AnimatorBoundProperty& property)
+{
+    const char* path = property.m_Path.c_str();
+    switch (property.m_Kind)
+    {
+        case AnimatorPropertyKind::kVector:
+            return AddTransformCurve(clip, property, &Transform::GetLocalPosition,
+                                     &AnimationClip::AddPositionCurve);
+        case AnimatorPropertyKind::kQuaternion:
+            return AddTransformCurve(clip, property, &Transform::GetLocalRotation,
+                                     &AnimationClip::AddRotationCurve);
+        case AnimatorPropertyKind::kValue:
+            break;
+        default:
+            return false;
+    }
+    if (property.m_Target == nullptr || property.m_Binding.valueType == BoundValueType::kNone)
+        return false;
+    if (property.m_Binding.valueType == BoundValueType::kObjectReference)
+    {
+        PPtrCurve curve;
+        curve.path = property.m_Path;
+        curve.attribute = property.m_Attribute;
+        curve.classID = CurveClass(property);
+        curve.script = property.m_Script;
+        PPtrKeyframe key;
+        key.value.SetInstanceID(GetBoundObjectReference(property.m_Binding));
+        curve.curve.push_back(key);
+        return clip.AddPPtrCurve(curve);
+    }
+    AnimationCurve curve;
+    AnimationCurveAddKey(curve, Keyframe(0.0f, GetBoundFloatValue(property.m_Binding)));
+    return clip.AddFloatCurve(curve, path, CurveClass(property), property.m_Attribute.c_str(),
+                              property.m_Script);
+}
+
+void BuildDefaultValuesClip(AnimationClip& clip, const AnimatorBindingCache& cache)
+{
+    clip.ClearCurves();
+    for (const AnimatorBoundProperty& property : cache.m_Properties)
+        AddDefaultCurve(clip, property);
+    clip.NotifyClipModified(true);
+}
+} // namespace
+
 AnimationClip* GetDefaultValuesClip(AnimatorBindingCache& cache)
 {
     if (cache.m_Properties.empty())
@@ -204,6 +311,7 @@ AnimationClip* GetDefaultValuesClip(AnimatorBindingCache& cache)
                 return nullptr;
             cache.m_DefaultClip->SetHideFlags(kDefaultValuesClipHideFlags);
         }
+        BuildDefaultValuesClip(*cache.m_DefaultClip, cache);
         cache.m_DefaultClipDirty = false;
     }
     return cache.m_DefaultClip;

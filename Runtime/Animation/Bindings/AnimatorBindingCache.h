@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Animation/Bindings/GenericPropertyBinder.h"
+#include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Transform/TransformAccess.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -56,13 +58,28 @@ struct AnimatorBoundTransform
     TransformAccess m_Access;
 };
 
+// What a bound property holds, and so which curve the default-values clip gives it.
+enum class AnimatorPropertyKind : int32_t
+{
+    kNone = 0,       // never bound, or cleared when its target was destroyed
+    kVector = 2,     // the target transform's local position
+    kQuaternion = 3, // the target transform's local rotation
+    kValue = 5,      // one value written and read through m_Binding (float, bool, int, active state ...)
+};
+
 struct AnimatorBoundProperty
 {
-    uint32_t m_Binding[4] = {0, 0, 0, 0}; // cleared when the target dies; word 1 is the property kind
+    BoundProperty m_Binding; // cleared when the target dies
+    AnimatorPropertyKind m_Kind = AnimatorPropertyKind::kNone;
     Object* m_Target = nullptr;
     Object* m_Component = nullptr;
     float m_Value = 0.0f;
     bool m_ValuePending = false;
+    // Where the default-values clip puts the property's curve: the transform path below the animator,
+    // the dotted property path, and for script fields the script.
+    core::string m_Path;
+    core::string m_Attribute;
+    MonoScriptReference m_Script;
 };
 
 struct AnimatorBindingCache
@@ -103,6 +120,11 @@ void RegisterBindingTarget(const AnimatorBoundProperty& property, AnimatorBindin
 void RefreshTransformAccess(AnimatorBindingCache& cache);
 // Queues a change notification for every live bound transform after the values were written.
 void WriteBoundTransformChanges(AnimatorBindingCache& cache);
+// Reads the current value of every bound value property into its cached float.
+void ReadBoundValues(AnimatorBindingCache& cache);
+// Writes the cached float of every bound value property whose value is pending (clearing the flag),
+// tells each target whose stored value changed, then queues the bound transforms' change notification.
+void WriteBoundValues(AnimatorBindingCache& cache);
 
 // Resolves every recorded binding afresh (indices back to -1 first), logging a warning for each that
 // cannot be, then refreshes the transforms' access.
@@ -110,6 +132,8 @@ void ResolveBindings(AnimatorBindingCache& cache, const AnimatorBindingTables& t
 // Resolves one entry; false (with its warning for a transform) when it stays unresolved.
 bool ResolveBinding(AnimatorBindingEntry& entry, const AnimatorBindingTables& tables);
 
-// The hidden default-values clip, made on first use while properties are bound; the dirty flag is
-// cleared. Null without bound properties.
+// The hidden default-values clip, made on first use while properties are bound and rebuilt while the
+// dirty flag is set (which it clears): one constant curve per live bound property holding its current
+// value, a position curve for a vector, a rotation curve for a quaternion, a float curve for a value
+// (under its component's class). Null without bound properties.
 AnimationClip* GetDefaultValuesClip(AnimatorBindingCache& cache);

@@ -9,10 +9,12 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Interfaces/ScriptFieldBinding.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Utilities/Crc32.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Runtime/Utilities/LazyStatic.h"
 
 namespace
@@ -26,6 +28,14 @@ constexpr uint32_t kMetaNotAnimatable = 1u << 23;
 constexpr uint32_t kMetaTreatIntegerAsBool = 1u << 8;
 
 constexpr float kBoolThreshold = 0.001f;
+
+// The persistent class ID of script behaviours.
+constexpr int32_t kScriptBehaviourClassID = 114;
+
+void DropScriptTables(void* registry)
+{
+    static_cast<GenericBindingRegistry*>(registry)->ClearScriptTables();
+}
 
 uint32_t NameHash(const char* text)
 {
@@ -67,6 +77,16 @@ int32_t RoundToInt(float value)
 } // namespace
 
 // ---- Registry ----
+
+GenericBindingRegistry::GenericBindingRegistry()
+{
+    GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].RegisterWith(&DropScriptTables, this);
+}
+
+GenericBindingRegistry::~GenericBindingRegistry()
+{
+    GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].UnregisterWith(&DropScriptTables, this);
+}
 
 bool GenericBindingRegistry::RegisterBinding(const RuntimeTypeRecord* type, int32_t customType,
                                              IAnimationBinding* binding)
@@ -114,11 +134,24 @@ const std::vector<NativePropertyEntry>& GenericBindingRegistry::GetNativePropert
     return m_NativeTables.back().entries;
 }
 
+const std::vector<NativePropertyEntry>& GenericBindingRegistry::GetScriptProperties(Object& behaviour,
+                                                                                    void* scriptClass)
+{
+    for (const ScriptTable& table : m_ScriptTables)
+    {
+        if (table.scriptClass == scriptClass)
+            return table.entries;
+    }
+    m_ScriptTables.push_back(ScriptTable{scriptClass, BuildScriptPropertyTable(behaviour, scriptClass)});
+    return m_ScriptTables.back().entries;
+}
+
 void GenericBindingRegistry::Clear()
 {
     m_Pairs.clear();
     std::fill(std::begin(m_Bindings), std::end(m_Bindings), nullptr);
     m_NativeTables.clear();
+    m_ScriptTables.clear();
 }
 
 GenericBindingRegistry* GetGenericBindingRegistry()
@@ -134,17 +167,31 @@ std::vector<NativePropertyEntry> BuildNativePropertyTable(Object& object)
                                       object.GetRuntimeType()->className);
 }
 
-std::vector<NativePropertyEntry> BuildPropertyTableFromTree(const TypeTree& tree, int32_t objectSize,
-                                                            const char* className)
+namespace
+{
+// What a node of the walk becomes: an entry (type not kNone) and whether its children are left out.
+struct FieldChoice
+{
+    BoundValueType type = BoundValueType::kNone;
+    uint32_t offset = 0;
+    void* referenceClass = nullptr;
+    bool skipChildren = false;
+};
+
+// The walk shared by native and script tables: dotted-path hashes, array contents, unanimatable
+// fields and the depth and size limits; classify decides what each remaining node is.
+template <class Classify>
+std::vector<NativePropertyEntry> BuildTable(const TypeTree& tree, const char* className, Classify classify)
 {
     std::vector<NativePropertyEntry> entries;
     if (className == nullptr)
         className = "";
     // The running CRC of every open level's dotted path, and the shallowest open array level: nodes in
     // an array describe elements that do not live in the object (and its size node the container's).
-    constexpr int32_t kNoArray = kMaxPropertyTableDepth + 1;
+    constexpr int32_t kNoLevel = kMaxPropertyTableDepth + 1;
     uint32_t running[kMaxPropertyTableDepth + 1];
-    int32_t arrayLevel = kNoArray;
+    int32_t arrayLevel = kNoLevel;
+    int32_t skippedLevel = kNoLevel; // children of a node that made an entry of its own
     bool tooDeep = false;
     for (size_t i = 1; i < tree.m_Nodes.size(); ++i)
     {
@@ -160,22 +207,23 @@ std::vector<NativePropertyEntry> BuildPropertyTableFromTree(const TypeTree& tree
             continue;
         }
         if (level <= arrayLevel)
-            arrayLevel = kNoArray;
-        if (node.m_IsArray != 0 && arrayLevel == kNoArray)
+            arrayLevel = kNoLevel;
+        if (level <= skippedLevel)
+            skippedLevel = kNoLevel;
+        if (node.m_IsArray != 0 && arrayLevel == kNoLevel)
             arrayLevel = level;
         const TypeTreeIterator it(&tree, i);
         uint32_t crc = level <= 1 ? kCrc32InitialValue : UpdateCrc32(running[level - 1], ".", 1);
         const char* name = it.Name();
         crc = UpdateCrc32(crc, name, std::strlen(name));
         running[level] = crc;
-        if (arrayLevel != kNoArray || (node.m_MetaFlag & kMetaNotAnimatable) != 0)
-            continue;
-        const BoundValueType type = ValueTypeOfNode(it.Type(), node.m_MetaFlag);
-        if (type == BoundValueType::kNone)
+        if (arrayLevel != kNoLevel || skippedLevel != kNoLevel || (node.m_MetaFlag & kMetaNotAnimatable) != 0)
             continue;
         const uint32_t offset = i < tree.m_ByteOffsets.size() ? tree.m_ByteOffsets[i] : kTypeTreeNoByteOffset;
-        if (offset == kTypeTreeNoByteOffset || (offset & kTypeTreeWrapperOffsetBit) != 0 || objectSize <= 0 ||
-            static_cast<int64_t>(offset) + ValueSize(type) > objectSize)
+        const FieldChoice choice = classify(it, node, offset);
+        if (choice.skipChildren)
+            skippedLevel = level;
+        if (choice.type == BoundValueType::kNone)
             continue;
         if (entries.size() == kMaxPropertyTableEntries)
         {
@@ -184,13 +232,77 @@ std::vector<NativePropertyEntry> BuildPropertyTableFromTree(const TypeTree& tree
                            className, kMaxPropertyTableEntries);
             break;
         }
-        entries.push_back(NativePropertyEntry{FinishCrc32(crc), offset, type});
+        entries.push_back(
+            NativePropertyEntry{FinishCrc32(crc), choice.offset, choice.type, choice.referenceClass});
     }
     // Stable, so the first of equal paths wins the lookup.
     std::stable_sort(entries.begin(), entries.end(),
                      [](const NativePropertyEntry& a, const NativePropertyEntry& b)
                      { return a.hash < b.hash; });
     return entries;
+}
+} // namespace
+
+std::vector<NativePropertyEntry> BuildPropertyTableFromTree(const TypeTree& tree, int32_t objectSize,
+                                                            const char* className)
+{
+    return BuildTable(tree, className,
+                      [objectSize](const TypeTreeIterator& it, const TypeTreeNode& node, uint32_t offset)
+                      {
+                          FieldChoice choice;
+                          const BoundValueType type = ValueTypeOfNode(it.Type(), node.m_MetaFlag);
+                          if (type == BoundValueType::kNone || offset == kTypeTreeNoByteOffset ||
+                              (offset & kTypeTreeWrapperOffsetBit) != 0 || objectSize <= 0 ||
+                              static_cast<int64_t>(offset) + ValueSize(type) > objectSize)
+                              return choice;
+                          choice.type = type;
+                          choice.offset = offset;
+                          return choice;
+                      });
+}
+
+std::vector<NativePropertyEntry> BuildScriptPropertyTable(Object& behaviour, void* scriptClass)
+{
+    const ScriptFieldBindingServices* services = GetScriptFieldBindingServices();
+    if (services == nullptr || scriptClass == nullptr)
+        return {};
+    TypeTree tree(kMemTypeTree);
+    BuildObjectTypeTree(behaviour, tree, 0);
+    return BuildTable(
+        tree, behaviour.GetRuntimeType()->className,
+        [services, scriptClass](const TypeTreeIterator& it, const TypeTreeNode& node, uint32_t offset)
+        {
+            FieldChoice choice;
+            const bool inInstance =
+                offset != kTypeTreeNoByteOffset && (offset & kTypeTreeWrapperOffsetBit) != 0;
+            BoundValueType type = ValueTypeOfNode(it.Type(), node.m_MetaFlag);
+            // Fields of the instance are looked up by name on the class (top-level nodes only).
+            void* referenceClass = nullptr;
+            int32_t fieldOffset = -1;
+            const ScriptFieldKind kind =
+                node.m_Level == 1 ? services->fieldKind(scriptClass, it.Name(), referenceClass, fieldOffset)
+                                  : ScriptFieldKind::kOther;
+            if (type != BoundValueType::kNone)
+            {
+                // Values only where they lie in the managed instance.
+                if (!inInstance)
+                    return choice;
+                choice.offset = offset & ~kTypeTreeWrapperOffsetBit;
+                if (type == BoundValueType::kInt && kind == ScriptFieldKind::kEnum)
+                    type = BoundValueType::kEnum;
+            }
+            else if (kind == ScriptFieldKind::kObjectReference && referenceClass != nullptr &&
+                     fieldOffset >= 0)
+            {
+                // The tree gives reference fields no offset of their own: the class's field does.
+                type = BoundValueType::kObjectReference;
+                choice.offset = uint32_t(fieldOffset);
+                choice.referenceClass = referenceClass;
+                choice.skipChildren = true; // its file and path IDs are not fields of the instance
+            }
+            choice.type = type;
+            return choice;
+        });
 }
 
 // ---- Binding ----
@@ -226,6 +338,35 @@ bool BindCustom(GenericBindingRegistry& registry, const GenericBinding& binding,
     return true;
 }
 
+// A field of the script behaviour whose script the binding names; object curves bind only object
+// references, the others only float, bool, int and enumeration fields.
+bool BindScriptField(GenericBindingRegistry& registry, const GenericBinding& binding, GameObject& target,
+                     bool objectCurve, BoundProperty& out)
+{
+    const ScriptFieldBindingServices* services = GetScriptFieldBindingServices();
+    if (services == nullptr)
+        return false;
+    Object* behaviour = services->findBehaviour(target, binding.script.GetInstanceID());
+    void* scriptClass = nullptr;
+    uint8_t* instance = behaviour != nullptr
+                            ? static_cast<uint8_t*>(services->liveInstance(*behaviour, scriptClass))
+                            : nullptr;
+    if (instance == nullptr || scriptClass == nullptr)
+        return false;
+    const std::vector<NativePropertyEntry>& entries = registry.GetScriptProperties(*behaviour, scriptClass);
+    const auto found =
+        std::lower_bound(entries.begin(), entries.end(), binding.attribute,
+                         [](const NativePropertyEntry& e, uint32_t hash) { return e.hash < hash; });
+    if (found == entries.end() || found->hash != binding.attribute ||
+        (found->valueType == BoundValueType::kObjectReference) != objectCurve)
+        return false;
+    out.targetPtr = instance + found->offset;
+    out.valueType = found->valueType;
+    out.targetObject = behaviour;
+    out.referenceClass = found->referenceClass;
+    return true;
+}
+
 } // namespace
 
 bool BindGenericProperty(GenericBindingRegistry& registry, const GenericBinding& binding, GameObject& target,
@@ -246,6 +387,8 @@ bool BindGenericProperty(GenericBindingRegistry& registry, const GenericBinding&
         out.targetObject = &target;
         return true;
     }
+    if (binding.typeID == kScriptBehaviourClassID)
+        return BindScriptField(registry, binding, target, false, out);
     Object* object = FindBindingTarget(binding, target);
     if (object == nullptr || object->IsScriptedBehaviour())
         return false;
@@ -265,9 +408,11 @@ bool BindObjectReferenceProperty(GenericBindingRegistry& registry, const Generic
                                  GameObject& target, BoundProperty& out)
 {
     out = BoundProperty();
-    if (binding.customType == 0)
-        return false;
-    return BindCustom(registry, binding, target, out);
+    if (binding.customType != 0)
+        return BindCustom(registry, binding, target, out);
+    if (binding.typeID == kScriptBehaviourClassID)
+        return BindScriptField(registry, binding, target, true, out);
+    return false;
 }
 
 // ---- Values ----
@@ -336,7 +481,10 @@ bool SetBoundFloatValue(const BoundProperty& bound, float value)
 int32_t GetBoundObjectReference(const BoundProperty& bound)
 {
     if (bound.valueType == BoundValueType::kObjectReference)
-        return static_cast<const PPtr<Object>*>(bound.targetPtr)->GetInstanceID();
+    {
+        const ScriptFieldBindingServices* services = GetScriptFieldBindingServices();
+        return services != nullptr ? services->readReference(bound.targetPtr) : 0;
+    }
     if (bound.valueType == BoundValueType::kCustom)
         return bound.binding->GetObjectValue(bound.curve);
     return 0;
@@ -346,10 +494,10 @@ bool SetBoundObjectReference(const BoundProperty& bound, int32_t instanceID)
 {
     if (bound.valueType == BoundValueType::kObjectReference)
     {
-        PPtr<Object>& stored = *static_cast<PPtr<Object>*>(bound.targetPtr);
-        const bool changed = stored.GetInstanceID() != instanceID;
-        stored.SetInstanceID(instanceID);
-        return changed;
+        // The slot holds a managed reference: the scripting layer resolves and stores it.
+        const ScriptFieldBindingServices* services = GetScriptFieldBindingServices();
+        return services != nullptr &&
+               services->writeReference(bound.targetPtr, instanceID, bound.referenceClass);
     }
     if (bound.valueType == BoundValueType::kCustom)
         bound.binding->SetObjectValue(bound.curve, instanceID);

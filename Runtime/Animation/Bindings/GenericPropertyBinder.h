@@ -10,8 +10,13 @@
 // tree by the CRC-32 of the dotted field path ("m_Color.r"); "m_IsActive" of a game object below the
 // root binds to its activation.
 //
-// Not bound here: script behaviour fields and humanoid muscle curves (those are written by the humanoid
-// evaluation); such bindings report that nothing was bound.
+// Script behaviour fields bind through the scripting layer's services (ScriptFieldBinding.h): float,
+// bool and int fields of the live managed instance, int fields declared as enumerations as
+// enumerations, and object-reference fields for object curves; each script class's table is built
+// from the behaviour's type tree on first use and dropped when the script domain unloads.
+//
+// Not bound here: humanoid muscle curves (those are written by the humanoid evaluation); such bindings
+// report that nothing was bound.
 //
 // Threads: main thread (type trees and components are read while binding; values are written where
 // the animation evaluation writes them back).
@@ -53,6 +58,7 @@ struct BoundProperty
     BoundValueType valueType = BoundValueType::kNone;
     IAnimationBinding* binding = nullptr; // for kCustom
     Object* targetObject = nullptr;       // the component or game object
+    void* referenceClass = nullptr;       // kObjectReference: the class the referenced object must have
     BoundCurve curve;                     // what the binding interface answered (kCustom)
 };
 
@@ -62,6 +68,7 @@ struct NativePropertyEntry
     uint32_t hash;
     uint32_t offset;
     BoundValueType valueType;
+    void* referenceClass = nullptr; // kObjectReference entries of script tables
 };
 
 class GenericBindingRegistry
@@ -87,8 +94,20 @@ public:
     // The sorted animatable fields of the object's class, built from its type tree on first use.
     const std::vector<NativePropertyEntry>& GetNativeProperties(Object& object);
 
+    // The sorted animatable fields of the script class, built from the behaviour's type tree on first
+    // use; two behaviours of one class share the table.
+    const std::vector<NativePropertyEntry>& GetScriptProperties(Object& behaviour, void* scriptClass);
+    size_t GetScriptTableCount() const { return m_ScriptTables.size(); }
+    // Drops the script tables (they name managed classes); the domain unload calls it.
+    void ClearScriptTables() { m_ScriptTables.clear(); }
+
     // Forgets every pair, interface and field table.
     void Clear();
+
+    GenericBindingRegistry();
+    ~GenericBindingRegistry();
+    GenericBindingRegistry(const GenericBindingRegistry&) = delete;
+    GenericBindingRegistry& operator=(const GenericBindingRegistry&) = delete;
 
 private:
     struct NativeTable
@@ -96,9 +115,15 @@ private:
         const RuntimeTypeRecord* type;
         std::vector<NativePropertyEntry> entries;
     };
+    struct ScriptTable
+    {
+        void* scriptClass;
+        std::vector<NativePropertyEntry> entries;
+    };
     std::vector<Pair> m_Pairs;
     IAnimationBinding* m_Bindings[kCustomBindingTypeCount] = {};
     std::vector<NativeTable> m_NativeTables;
+    std::vector<ScriptTable> m_ScriptTables;
 };
 
 // The process-wide registry (a runtime static); null only when it cannot be created (logged).
@@ -116,11 +141,17 @@ std::vector<NativePropertyEntry> BuildNativePropertyTable(Object& object);
 std::vector<NativePropertyEntry> BuildPropertyTableFromTree(const TypeTree& tree, int32_t objectSize,
                                                             const char* className);
 
+// The animated fields of a script behaviour's managed instance: float, bool and int nodes of the type
+// tree inside the managed wrapper (an int whose field is an enumeration as kEnum), and object-reference
+// fields as kObjectReference with their class; offsets are into the managed instance. Empty without
+// the scripting services.
+std::vector<NativePropertyEntry> BuildScriptPropertyTable(Object& behaviour, void* scriptClass);
+
 // Binds a float or integer curve's binding on the game object it names (the caller has resolved the
 // path). False, with out cleared, when it cannot be bound.
 bool BindGenericProperty(GenericBindingRegistry& registry, const GenericBinding& binding, GameObject& target,
                          BoundProperty& out);
-// The same for object-reference curves; only custom binding types bind them here.
+// The same for object-reference curves: custom binding types, and object-reference fields of scripts.
 bool BindObjectReferenceProperty(GenericBindingRegistry& registry, const GenericBinding& binding,
                                  GameObject& target, BoundProperty& out);
 

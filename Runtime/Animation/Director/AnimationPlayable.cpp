@@ -32,6 +32,7 @@ bool AnimationPlayable::SetInputConnection(Playable* input, int32_t index, int32
 void AnimationPlayable::OnDestroy()
 {
     DeallocateMemory();
+    m_AnimatedProperties = AssetReference();
     Playable::OnDestroy();
 }
 
@@ -88,6 +89,13 @@ void AnimationPlayable::CollectControllerPlayables(dynamic_array<AnimationPlayab
     for (int32_t i = 0; i < GetInputCount(); ++i)
         if (AnimationPlayable* child = GetEffectiveInput(*this, i))
             child->CollectControllerPlayables(playables);
+}
+
+void AnimationPlayable::LinkControllerUsers(UserList& users)
+{
+    for (int32_t i = 0; i < GetInputCount(); ++i)
+        if (AnimationPlayable* child = GetEffectiveInput(*this, i))
+            child->LinkControllerUsers(users);
 }
 
 void AnimationPlayable::CollectClipPlayables(dynamic_array<AnimationClipPlayable*>& playables)
@@ -198,5 +206,5 @@ bool ConnectByGraph(Playable& source, Playable& destination, int32_t sourcePort,
 
 void SetAnimatedProperties(AnimationPlayable& node, const AnimationClip* clip)
 {
-    node.m_AnimatedProperties = clip != nullptr ? clip->GetInstanceID() : 0;
+    node.m_AnimatedProperties = AssetReference(clip != nullptr ? clip->GetInstanceID() : 0);
 }

@@ -19,6 +19,7 @@
 #include "Runtime/Animation/Vovoraz/ClipValueArrays.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Utilities/AssetReference.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class AnimationClip;
@@ -131,6 +132,8 @@ struct AnimationClipEventRecord
     bool m_Fire = true;
 };
 
+class UserList;
+
 class AnimationPlayable : public Playable
 {
 public:
@@ -154,6 +157,10 @@ public:
     virtual void CollectAnimationEvents(float weight, dynamic_array<AnimationClipEventRecord>& ranges);
     virtual void CollectControllerPlayables(dynamic_array<AnimationPlayable*>& playables);
     virtual void CollectClipPlayables(dynamic_array<AnimationClipPlayable*>& playables);
+    // Links the user list (an animator's) with every controller played below this node, both ways, so
+    // that a controller's change reaches the animator. Each call adds links: the caller unlinks its
+    // list before linking it again.
+    virtual void LinkControllerUsers(UserList& users);
     virtual void DoAllocateMemory(const AnimatorBindingConstant& constant);
     virtual void DeallocateMemory();
     virtual bool HasInputsChanged() const;
@@ -169,7 +176,7 @@ public:
     bool GetSubtreeNeedsRebind() const { return m_SubtreeNeedsRebind; }
     void SetSubtreeNeedsRebind(bool value) { m_SubtreeNeedsRebind = value; }
     bool IsMemoryAllocated() const { return m_MemoryAllocated; }
-    int32_t GetAnimatedProperties() const { return m_AnimatedProperties; }
+    int32_t GetAnimatedProperties() const { return m_AnimatedProperties.GetID(); }
     vovoraz::memory::HeapAllocator& GetAllocator() { return m_Allocator; }
 
 protected:
@@ -182,7 +189,9 @@ protected:
     bool m_BindingsDirty = false;
     bool m_SubtreeNeedsRebind = false;
     bool m_MemoryAllocated = false;
-    int32_t m_AnimatedProperties = 0; // instance ID of the clip naming the properties a script animates
+    // The clip naming the properties a script animates, held counted (so an unused-asset collection
+    // keeps it) until it is replaced or the node is destroyed.
+    AssetReference m_AnimatedProperties;
 };
 
 // The animation node behind input `index`: a script (non-animation) playable on the way is looked
@@ -196,5 +205,6 @@ AnimationPlayable* FindRootAnimationNode(Playable& node);
 void MarkBindingsDirty(AnimationPlayable& node);
 // The graph's connect, with the inputs-changed flag of both nodes cleared.
 bool ConnectByGraph(Playable& source, Playable& destination, int32_t sourcePort, int32_t destinationPort);
-// The clip's instance ID (0 for none) as the properties the node animates.
+// The clip (none for null) as the properties the node animates: the previous clip's counted reference
+// is given back and the new one's taken.
 void SetAnimatedProperties(AnimationPlayable& node, const AnimationClip* clip);

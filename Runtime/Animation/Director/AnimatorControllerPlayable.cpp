@@ -14,7 +14,12 @@
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/GameCode/CloneObject.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ModuleScriptingClasses.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Serialize/BlobWriter.h"
 
 using namespace vovoraz;
@@ -163,6 +168,8 @@ void AnimatorControllerPlayable::SetController(RuntimeAnimatorController* contro
 {
     if (controller == m_Controller)
         return;
+    // The copies belong to the previous controller's behaviours.
+    ReleaseStateMachineBehaviours();
     m_Controller = controller;
     Rebuild();
     MarkBindingsDirty(*this);
@@ -181,6 +188,91 @@ void AnimatorControllerPlayable::Rebuild()
     DestroyGraph();
     SetupControllerData();
     BuildGraph();
+    SetupStateMachineBehaviours();
+}
+
+// --- state machine behaviours ------------------------------------------------------------------------------
+
+namespace
+{
+constexpr uint32_t kBehaviourCopyHideFlags = 61;
+
+// The script class of a loaded script behaviour with a live instance; null otherwise.
+ScriptingClassPtr BehaviourClass(Object* object)
+{
+    if (object == nullptr || !object->IsScriptedBehaviour())
+        return nullptr;
+    ScriptingObjectPtr instance = static_cast<MonoBehaviour*>(object)->GetInstance();
+    return instance != nullptr ? ScriptingObjectGetClass(instance) : nullptr;
+}
+} // namespace
+
+ScriptingClassPtr AnimatorControllerPlayable::GetScriptClass() const
+{
+    return GetAnimationScriptingClasses().animatorControllerPlayable;
+}
+
+const StateMachineBehaviourVectorDescription& AnimatorControllerPlayable::GetBehaviourDescription() const
+{
+    static const StateMachineBehaviourVectorDescription kNone;
+    return m_Controller != nullptr ? m_Controller->GetStateMachineBehaviourVectorDescription() : kNone;
+}
+
+void AnimatorControllerPlayable::SetupStateMachineBehaviours()
+{
+    if (!IsValid() || !m_StateMachineBehaviours.empty() || m_Controller == nullptr ||
+        m_Controller->GetStateMachineBehaviours().empty())
+        return;
+    const AnimationScriptingClasses& classes = GetAnimationScriptingClasses();
+    // Indexed afresh each step: a copy's wake-up may reset the controller and empty its list.
+    for (size_t i = 0; i < m_Controller->GetStateMachineBehaviours().size(); ++i)
+    {
+        const int32_t id = m_Controller->GetStateMachineBehaviours()[i].GetInstanceID();
+        Object* behaviour = ObjectFromInstanceID(id);
+        ScriptingClassPtr klass = BehaviourClass(behaviour);
+        if (klass == nullptr || (classes.sharedBetweenAnimatorsAttribute != nullptr &&
+                                 ScriptingClassHasAttribute(klass, classes.sharedBetweenAnimatorsAttribute)))
+        {
+            m_StateMachineBehaviours.push_back(id);
+            continue;
+        }
+        Object* copy = CloneObject(behaviour);
+        ScriptingClassPtr copyClass = BehaviourClass(copy);
+        const bool isBehaviour = copyClass != nullptr && classes.stateMachineBehaviour != nullptr &&
+                                 ScriptingClassIsSubclassOf(copyClass, classes.stateMachineBehaviour);
+        m_StateMachineBehaviours.push_back(isBehaviour ? copy->GetInstanceID() : 0);
+        if (copy != nullptr)
+        {
+            copy->SetHideFlags(kBehaviourCopyHideFlags);
+            m_BehaviourCopies.push_back(copy->GetInstanceID());
+        }
+        if (m_Controller == nullptr || m_Controller->GetStateMachineBehaviours().empty())
+        {
+            // The copies made so far go too: nothing else would destroy them.
+            ReleaseStateMachineBehaviours();
+            DestroyControllerData();
+            ErrorStringMsg(
+                "An animator Reset was caused during %s::Awake. This will lead to undefined behaviour",
+                ScriptingClassGetName(klass));
+            return;
+        }
+    }
+}
+
+void AnimatorControllerPlayable::ReleaseStateMachineBehaviours()
+{
+    // Only the copies: listed originals (shared or unresolved at set-up) belong to the controller.
+    dynamic_array<int32_t> copies(kMemTempAlloc);
+    copies.swap(m_BehaviourCopies);
+    m_StateMachineBehaviours.clear();
+    for (int32_t id : copies)
+        if (Object* copy = FindObjectInInstanceIDMap(id))
+            DestroyObjectImmediately(copy);
+}
+
+void AnimatorControllerPlayable::Notify(uint32_t fullPathID, vovoraz::StateMachineNotification code)
+{
+    SendStateMachineBehaviourMessage(*this, fullPathID, m_EvaluatedLayer, uint32_t(code));
 }
 
 void AnimatorControllerPlayable::DestroyGraph()
@@ -333,6 +425,7 @@ StateMachineInput AnimatorControllerPlayable::MachineInput(uint32_t machine, flo
             layer->m_StateMachineSynchronizedLayerIndex == 0)
         {
             input.m_LayerIndex = i;
+            m_EvaluatedLayer = int32_t(i);
             if (i < m_Input->m_LayerCount && m_Input->m_GotoStateInfos != nullptr)
                 input.m_GotoStateInfo = &m_Input->m_GotoStateInfos[i];
             break;
@@ -905,10 +998,18 @@ void AnimatorControllerPlayable::CollectControllerPlayables(dynamic_array<Animat
     playables.push_back(this);
 }
 
+void AnimatorControllerPlayable::LinkControllerUsers(UserList& users)
+{
+    if (m_Controller != nullptr)
+        UserListLink(users, m_Controller->GetUsers());
+    AnimationPlayable::LinkControllerUsers(users);
+}
+
 void AnimatorControllerPlayable::OnDestroy()
 {
     DeallocateMemory();
     DestroyGraph();
+    ReleaseStateMachineBehaviours();
     DestroyControllerData();
     AnimationPlayable::OnDestroy();
 }

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/Director/StateMachineBehaviourSender.h"
 #include "Runtime/Animation/Vovoraz/ControllerRecords.h"
 #include "Runtime/Animation/Vovoraz/StateMachineEvaluation.h"
 
@@ -54,7 +55,8 @@ struct AnimatorClipInfo
 
 class AnimatorControllerPlayable final : public AnimationPlayable,
                                          public vovoraz::StateMachinePlayables,
-                                         public vovoraz::StateMachineHandle
+                                         public vovoraz::StateMachineHandle,
+                                         public IStateMachineBehaviourSender
 {
 public:
     AnimatorControllerPlayable();
@@ -62,6 +64,8 @@ public:
 
     // Playable and AnimationPlayable.
     bool CanRunOnWorker() const override { return m_MultiThreaded; }
+    // The managed AnimatorControllerPlayable (null until the animation module's classes are loaded).
+    ScriptingClassPtr GetScriptClass() const override;
     void PrepareFrame(PlayableVisit& visit) override;
     void OnDestroy() override;
     void EvaluateRootMotion(const AnimatorBindingConstant& constant,
@@ -73,6 +77,7 @@ public:
     void CapturePose(const AnimatorBindingConstant& constant, vovoraz::AnimationNodeOutput& output) override;
     void CollectAnimationEvents(float weight, dynamic_array<AnimationClipEventRecord>& ranges) override;
     void CollectControllerPlayables(dynamic_array<AnimationPlayable*>& playables) override;
+    void LinkControllerUsers(UserList& users) override;
     void DoAllocateMemory(const AnimatorBindingConstant& constant) override;
     void DeallocateMemory() override;
 
@@ -82,10 +87,32 @@ public:
     // Recreates everything from the current controller.
     void Rebuild();
 
-    // StateMachineHandle: the validity and sub-state-machine notifications of an evaluation.
+    // StateMachineHandle and IStateMachineBehaviourSender: the validity, and the sub-state-machine
+    // notifications of an evaluation, sent at once to the behaviours of the machine on its layer.
     bool IsValid() const override { return m_Memory != nullptr; }
-    bool AcceptsNotifications() const override { return false; }
-    void Notify(uint32_t, vovoraz::StateMachineNotification) override {}
+    bool AcceptsNotifications() const override { return HasStateMachineBehaviours(); }
+    void Notify(uint32_t fullPathID, vovoraz::StateMachineNotification code) override;
+
+    // IStateMachineBehaviourSender.
+    bool HasStateMachineBehaviours() const override { return !m_StateMachineBehaviours.empty(); }
+    const dynamic_array<int32_t>& GetStateMachineBehaviours() const override
+    {
+        return m_StateMachineBehaviours;
+    }
+    const StateMachineBehaviourVectorDescription& GetBehaviourDescription() const override;
+    Object* GetBehaviourAnimator() const override { return m_BehaviourAnimator; }
+    HPlayable GetBehaviourPlayableHandle() override { return GetHandle(); }
+    // The animator that plays the node, told to the behaviours (null: none).
+    void SetBehaviourAnimator(Object* animator) { m_BehaviourAnimator = animator; }
+
+    // The behaviour list from the controller's: shared behaviours (their class marked
+    // SharedBetweenAnimatorsAttribute) and references that do not resolve to a script are listed as
+    // they are, every other behaviour is copied (hidden) and its copy listed. Only while valid and the
+    // list is empty. A reset of the controller while a copy wakes drops the copies and the controller
+    // data (logged).
+    void SetupStateMachineBehaviours();
+    // Destroys the copies the set-up made and empties the list.
+    void ReleaseStateMachineBehaviours();
 
     // Runs every state machine for a step of delta seconds, then applies the layer weights.
     void UpdateStateMachines(float delta);
@@ -186,6 +213,11 @@ private:
     // Per state machine, its mixers by motion set.
     dynamic_array<dynamic_array<AnimationStateMachineMixerPlayable*>> m_Mixers{kMemAnimation};
     uint32_t m_EvaluatedMachine = 0;
+    int32_t m_EvaluatedLayer = 0; // the layer owning the machine being evaluated
+    // Instance IDs of the behaviours, by the controller's list positions; the subset this node copied.
+    dynamic_array<int32_t> m_StateMachineBehaviours{kMemAnimation};
+    dynamic_array<int32_t> m_BehaviourCopies{kMemAnimation};
+    Object* m_BehaviourAnimator = nullptr;
     size_t m_MemorySize = 0;         // the block's size while the memory is contiguous
     bool m_MemoryContiguous = false; // m_Memory is one block of the node allocator
     bool m_MultiThreaded = true;

@@ -78,6 +78,20 @@ protected:
         BindingTest::TearDown();
     }
     AnimatorBindingCache cache;
+
+    // A value property of the probe on the child, bound through the property binder.
+    AnimatorBoundProperty ValueProperty(const char* attribute)
+    {
+        AnimatorBoundProperty property;
+        BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, attribute), *child,
+                            property.m_Binding);
+        property.m_Kind = AnimatorPropertyKind::kValue;
+        property.m_Target = probe;
+        property.m_Component = probe;
+        property.m_Path = "Child";
+        property.m_Attribute = attribute;
+        return property;
+    }
 };
 
 TEST_F(AnimatorBindingCacheTest, TransformBindingsResolveThroughTheAvatarSkeleton)
@@ -163,9 +177,8 @@ TEST_F(AnimatorBindingCacheTest, DestroyedTransformsAndTargetsAreEmptiedInPlace)
     ASSERT_EQ(cache.m_Transforms.size(), 3u);
     EXPECT_NE(cache.m_Transforms[1].m_Access.hierarchy, nullptr);
 
-    AnimatorBoundProperty property;
-    property.m_Binding[0] = 3;
-    property.m_Binding[1] = 5;
+    AnimatorBoundProperty property = ValueProperty("m_Intensity");
+    ASSERT_EQ(property.m_Binding.valueType, BoundValueType::kFloat);
     property.m_Target = probe;
     property.m_Component = probe;
     property.m_ValuePending = true;
@@ -185,13 +198,14 @@ TEST_F(AnimatorBindingCacheTest, DestroyedTransformsAndTargetsAreEmptiedInPlace)
     const AnimatorBoundProperty& gone = cache.m_Properties[0];
     EXPECT_EQ(gone.m_Target, nullptr);
     EXPECT_EQ(gone.m_Component, nullptr);
-    EXPECT_EQ(gone.m_Binding[0], 0u);
-    EXPECT_EQ(gone.m_Binding[1], 0u);
+    EXPECT_EQ(gone.m_Binding.targetPtr, nullptr);
+    EXPECT_EQ(gone.m_Binding.valueType, BoundValueType::kNone);
+    EXPECT_EQ(gone.m_Kind, AnimatorPropertyKind::kNone);
     EXPECT_FALSE(gone.m_ValuePending);
     const AnimatorBoundProperty& kept = cache.m_Properties[1];
     EXPECT_EQ(kept.m_Target, &TransformOf(*root));
     EXPECT_EQ(kept.m_Component, nullptr) << "the destroyed component is dropped from every entry";
-    EXPECT_EQ(kept.m_Binding[1], 5u);
+    EXPECT_EQ(kept.m_Binding.valueType, BoundValueType::kFloat);
     EXPECT_LT(GetObjectEventNodeCount(), nodes) << "the destroyed objects' callbacks went with them";
 
     RefreshTransformAccess(cache);
@@ -222,5 +236,145 @@ TEST_F(AnimatorBindingCacheTest, DefaultValuesClipIsHiddenAndMadeOnce)
     EXPECT_EQ(cache.m_DefaultClip, nullptr);
     EXPECT_EQ(InstanceIDToObjectLocked(id, InstanceIDLockMode::kLocked), nullptr)
         << "the clip is destroyed with the cache's data";
+}
+TEST_F(AnimatorBindingCacheTest, PendingValuesAreWrittenByKindAndCurrentOnesRead)
+{
+    struct Case
+    {
+        const char* attribute;
+        float start; // written first, so that the value then written changes what is stored
+        float value;
+        float readBack; // what the property holds afterwards, read as a float
+    };
+    const std::vector<Case> cases = {
+        {"m_Intensity", 0.0f, 2.5f, 2.5f},  {"m_Enabled", 1.0f, 0.0005f, 0.0f},
+        {"m_Visible", 0.0f, -0.002f, 1.0f}, {"m_Count", 0.0f, 2.5f, 3.0f},
+        {"m_Count", 0.0f, -2.5f, -2.0f},    {"m_Enabled", 0.0f, -0.002f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ClearBindingCache(cache);
+        cache = AnimatorBindingCache();
+        AddBoundProperty(cache, ValueProperty(c.attribute));
+        ASSERT_NE(cache.m_Properties[0].m_Binding.valueType, BoundValueType::kNone) << c.attribute;
+        cache.m_Properties[0].m_Value = c.start;
+        cache.m_Properties[0].m_ValuePending = true;
+        WriteBoundValues(cache);
+        cache.m_Properties[0].m_Value = c.value;
+        WriteBoundValues(cache);
+        ReadBoundValues(cache);
+        EXPECT_EQ(cache.m_Properties[0].m_Value, c.start)
+            << c.attribute << ": nothing was pending, so nothing was written";
+
+        probe->awakeModes.clear();
+        cache.m_Properties[0].m_Value = c.value;
+        cache.m_Properties[0].m_ValuePending = true;
+        WriteBoundValues(cache);
+        EXPECT_FALSE(cache.m_Properties[0].m_ValuePending);
+        cache.m_Properties[0].m_Value = -100.0f;
+        ReadBoundValues(cache);
+        EXPECT_EQ(cache.m_Properties[0].m_Value, c.readBack) << c.attribute << " " << c.value;
+        ASSERT_EQ(probe->awakeModes.size(), 1u) << c.attribute << ": a changed value wakes its target";
+        EXPECT_EQ(probe->awakeModes[0], kAwakeFromAnimation);
+
+        cache.m_Properties[0].m_Value = c.value;
+        cache.m_Properties[0].m_ValuePending = true;
+        WriteBoundValues(cache);
+        EXPECT_EQ(probe->awakeModes.size(), 1u) << c.attribute << ": the same value again changes nothing";
+    }
+}
+
+TEST_F(AnimatorBindingCacheTest, ValuesOfADestroyedTargetAreNeitherWrittenNorRead)
+{
+    GameObject* other = NewGameObject("Other");
+    ASSERT_NE(other, nullptr);
+    auto* doomed =
+        static_cast<AnimatedProbe*>(AddComponentByType(*other, AnimatedProbe::GetClassRuntimeType()));
+    ASSERT_NE(doomed, nullptr);
+    AnimatorBoundProperty property;
+    ASSERT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(),
+                                    PropertyBinding(kProbeClassID, "m_Intensity"), *other,
+                                    property.m_Binding));
+    property.m_Kind = AnimatorPropertyKind::kValue;
+    property.m_Target = doomed;
+    property.m_Component = doomed;
+    AddBoundProperty(cache, property);
+    AddBoundProperty(cache, ValueProperty("m_Intensity"));
+    DestroyObjectImmediately(other);
+    for (AnimatorBoundProperty& bound : cache.m_Properties)
+    {
+        bound.m_Value = 4.0f;
+        bound.m_ValuePending = true;
+    }
+    WriteBoundValues(cache); // would write into freed memory through the first entry
+    EXPECT_EQ(probe->m_Intensity, 4.0f);
+    probe->m_Intensity = 6.0f;
+    ReadBoundValues(cache);
+    EXPECT_EQ(cache.m_Properties[0].m_Value, 4.0f);
+    EXPECT_EQ(cache.m_Properties[1].m_Value, 6.0f);
+}
+
+TEST_F(AnimatorBindingCacheTest, DefaultValuesClipHoldsTheCurrentValueOfEveryLiveProperty)
+{
+    Transform& rootTransform = TransformOf(*root);
+    rootTransform.SetLocalPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    rootTransform.SetLocalRotation(Quaternionf(0.0f, 0.6f, 0.0f, 0.8f));
+    probe->m_Intensity = 0.75f;
+    probe->m_Count = 7;
+
+    AddBoundProperty(cache, ValueProperty("m_Intensity"));
+    AddBoundProperty(cache, ValueProperty("m_Count"));
+    for (AnimatorPropertyKind kind : {AnimatorPropertyKind::kVector, AnimatorPropertyKind::kQuaternion})
+    {
+        AnimatorBoundProperty transform;
+        transform.m_Kind = kind;
+        transform.m_Target = &rootTransform;
+        transform.m_Path = "";
+        AddBoundProperty(cache, transform);
+    }
+    AnimatorBoundProperty cleared = ValueProperty("m_Enabled");
+    cleared.m_Kind = AnimatorPropertyKind::kNone; // its target died
+    AddBoundProperty(cache, cleared);
+
+    AnimationClip* clip = GetDefaultValuesClip(cache);
+    ASSERT_NE(clip, nullptr);
+    ASSERT_EQ(clip->GetFloatCurves().size(), 2u);
+    const struct
+    {
+        const char* attribute;
+        float value;
+    } floats[] = {{"m_Intensity", 0.75f}, {"m_Count", 7.0f}};
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const FloatCurve& curve = clip->GetFloatCurves()[i];
+        EXPECT_EQ(curve.path, "Child");
+        EXPECT_EQ(curve.attribute, floats[i].attribute);
+        EXPECT_EQ(curve.classID, AnimatedProbe::GetClassRuntimeType());
+        ASSERT_EQ(curve.curve.GetKeyCount(), 1u);
+        EXPECT_EQ(curve.curve.m_Curve[0].time, 0.0f);
+        EXPECT_EQ(curve.curve.m_Curve[0].value, floats[i].value);
+    }
+    ASSERT_EQ(clip->GetPositionCurves().size(), 1u);
+    ASSERT_EQ(clip->GetPositionCurves()[0].curve.GetKeyCount(), 1u);
+    const Vector3f position = clip->GetPositionCurves()[0].curve.m_Curve[0].value;
+    EXPECT_FLOAT_EQ(position.y, 2.0f);
+    EXPECT_FLOAT_EQ(position.z, 3.0f);
+    ASSERT_EQ(clip->GetRotationCurves().size(), 1u);
+    ASSERT_EQ(clip->GetRotationCurves()[0].curve.GetKeyCount(), 1u);
+    EXPECT_NEAR(clip->GetRotationCurves()[0].curve.m_Curve[0].value.y, 0.6f, 1e-5f);
+    EXPECT_TRUE(clip->GetScaleCurves().empty());
+
+    // Rebuilt, not appended to, when the bindings change.
+    probe->m_Intensity = 0.25f;
+    EXPECT_EQ(GetDefaultValuesClip(cache)->GetFloatCurves()[0].curve.m_Curve[0].value, 0.75f)
+        << "kept while nothing changed";
+    cache.m_Properties[2].m_Kind = AnimatorPropertyKind::kNone;
+    cache.m_Properties[3].m_Kind = AnimatorPropertyKind::kNone;
+    cache.m_DefaultClipDirty = true;
+    ASSERT_EQ(GetDefaultValuesClip(cache), clip);
+    ASSERT_EQ(clip->GetFloatCurves().size(), 2u);
+    EXPECT_EQ(clip->GetFloatCurves()[0].curve.m_Curve[0].value, 0.25f);
+    EXPECT_TRUE(clip->GetPositionCurves().empty());
+    EXPECT_TRUE(clip->GetRotationCurves().empty());
 }
 } // namespace

@@ -667,3 +667,38 @@ TEST_F(AnimationPlayablesTest, BlendTreePoseWeightRequestsACapture)
     EXPECT_EQ(tree->GetInputWeight(2), 0.0f);
 }
 } // namespace
+
+namespace
+{
+TEST_F(AnimationPlayablesTest, AnimatedPropertiesHoldACountedClipReference)
+{
+    AssetReferenceStorage* storage = GetAssetReferenceStorage();
+    ASSERT_NE(storage, nullptr);
+    AnimationClipPlayable* node = Clip(0.0f, 1.0f); // the creation takes its clip as the properties
+    const int32_t first = node->GetAnimationClip()->GetInstanceID();
+    EXPECT_EQ(node->GetAnimatedProperties(), first);
+    EXPECT_EQ(storage->GetReferenceCount(first), 1);
+
+    auto* other = static_cast<AnimationClip*>(ProduceObjectFromType(
+        nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+    ASSERT_NE(other, nullptr);
+    SetAnimatedProperties(*node, other);
+    EXPECT_EQ(storage->GetReferenceCount(first), 0) << "the previous clip's reference is given back";
+    EXPECT_EQ(storage->GetReferenceCount(other->GetInstanceID()), 1);
+    SetAnimatedProperties(*node, other);
+    EXPECT_EQ(storage->GetReferenceCount(other->GetInstanceID()), 1) << "the same clip again: one reference";
+
+    AnimationMixerPlayable* mixer = CreateAnimationMixerPlayable(*m_Graph, 0);
+    ASSERT_NE(mixer, nullptr);
+    SetAnimatedProperties(*mixer, other);
+    EXPECT_EQ(storage->GetReferenceCount(other->GetInstanceID()), 2) << "one a node";
+    SetAnimatedProperties(*mixer, nullptr);
+    EXPECT_EQ(mixer->GetAnimatedProperties(), 0);
+    EXPECT_EQ(storage->GetReferenceCount(other->GetInstanceID()), 1);
+
+    m_Graph->DestroyPlayable(node->GetHandle());
+    m_Graph->DestroyPendingPlayables();
+    m_Graph->DestroyPendingPlayables();
+    EXPECT_EQ(storage->GetReferenceCount(other->GetInstanceID()), 0) << "released with the node";
+}
+} // namespace

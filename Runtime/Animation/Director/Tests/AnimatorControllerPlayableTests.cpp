@@ -591,3 +591,36 @@ TEST_F(AnimatorControllerPlayableTest, DestroyingTheNodeGivesEveryRecordBack)
     EXPECT_EQ(m_Graph->GetPlayableCount(), 0);
 }
 } // namespace
+
+namespace
+{
+TEST_F(AnimatorControllerPlayableTest, LinksAnAnimatorsUsersWithEveryControllerBelow)
+{
+    Controller first, second;
+    AnimatorController* a = NewController(first.constant);
+    AnimatorController* b = NewController(second.constant);
+    AnimationMixerPlayable* mixer = CreateAnimationMixerPlayable(*m_Graph, 3);
+    AnimatorControllerPlayable* playA = CreateAnimatorControllerPlayable(*m_Graph, a);
+    AnimatorControllerPlayable* playB = CreateAnimatorControllerPlayable(*m_Graph, b);
+    AnimatorControllerPlayable* empty = CreateAnimatorControllerPlayable(*m_Graph, nullptr);
+    ASSERT_TRUE(mixer != nullptr && playA != nullptr && playB != nullptr && empty != nullptr);
+    ASSERT_TRUE(ConnectByGraph(*playA, *mixer, 0, 0));
+    ASSERT_TRUE(ConnectByGraph(*playB, *mixer, 0, 1));
+    ASSERT_TRUE(ConnectByGraph(*empty, *mixer, 0, 2));
+
+    UserList users(m_Clips[0]); // stands for the animator's list
+    mixer->LinkControllerUsers(users);
+    ASSERT_EQ(users.size(), 2u) << "one link a controller; a node without controller adds none";
+    EXPECT_EQ(users[0].peer, &a->GetUsers());
+    EXPECT_EQ(users[1].peer, &b->GetUsers());
+    ASSERT_EQ(a->GetUsers().size(), 1u);
+    EXPECT_EQ(a->GetUsers()[0].peer, &users) << "both ways";
+    ASSERT_EQ(b->GetUsers().size(), 1u);
+
+    playA->LinkControllerUsers(users); // a node links its own controller too
+    EXPECT_EQ(a->GetUsers().size(), 2u);
+    UserListClear(users);
+    EXPECT_EQ(a->GetUsers().size(), 0u);
+    EXPECT_EQ(b->GetUsers().size(), 0u);
+}
+} // namespace

@@ -1,0 +1,127 @@
+#pragma once
+// The typed animation playables of RazezAraruz.Animations: value types of one PlayableHandle that
+// scripts and the timeline build animation graphs with. Each kind wraps a handle only when the handle
+// is not valid or its node is exactly that kind (else InvalidCastException), converts to Playable and
+// compares by node and version; its Create makes the node through the kind's internal call and answers
+// the kind's null value when no node could be made. The controller playable's handle is set once.
+//
+// Here: the mixer, layer mixer, motion-to-delta and offset playables, the controller playable's handle
+// and the animation output (the clip playable, the layer mask member, the animated-properties extension,
+// the script playable and the output binding come with the managed clip and avatar mask classes).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
+
+namespace RazezAraruz::Animations
+{
+namespace detail
+{
+// InvalidCastException naming the kind when the handle is valid and its node is not of the class.
+void CheckPlayableKind(Playables::PlayableHandle handle, scripting::ClassRecord* kind, const char* kindName);
+} // namespace detail
+
+// What every typed kind shares; Derived is the kind (its class record names it).
+template <class Derived>
+struct TypedAnimationPlayable
+{
+    Playables::PlayableHandle m_Handle;
+
+    static Derived FromHandle(Playables::PlayableHandle handle)
+    {
+        detail::CheckPlayableKind(handle, scripting::ManagedClassOf<Derived>::Get(), Derived::kKindName);
+        Derived value;
+        value.m_Handle = handle;
+        return value;
+    }
+    static Derived get_Null() { return FromHandle(Playables::PlayableHandle::get_Null()); }
+    Playables::PlayableHandle GetHandle() const { return m_Handle; }
+    operator Playables::Playable() const { return Playables::Playable{m_Handle}; }
+    static Playables::Playable op_Implicit(Derived value) { return Playables::Playable{value.m_Handle}; }
+    bool Equals(Derived other) { return Playables::PlayableHandle::CompareVersion(m_Handle, other.m_Handle); }
+};
+
+struct AnimationMixerPlayable : TypedAnimationPlayable<AnimationMixerPlayable>
+{
+    static constexpr const char* kKindName = "AnimationMixerPlayable";
+    // A mixer of inputCount inputs; normalizeWeights has no effect.
+    static AnimationMixerPlayable Create(Playables::PlayableGraph graph, std::int32_t inputCount = 0,
+                                         bool normalizeWeights = false);
+};
+
+struct AnimationLayerMixerPlayable : TypedAnimationPlayable<AnimationLayerMixerPlayable>
+{
+    static constexpr const char* kKindName = "AnimationLayerMixerPlayable";
+    static AnimationLayerMixerPlayable Create(Playables::PlayableGraph graph, std::int32_t inputCount = 0);
+    // The kind's null value, made once.
+    static AnimationLayerMixerPlayable get_NullValue();
+    // Explicit conversion from an untyped playable (the typed wrap of its handle).
+    static AnimationLayerMixerPlayable op_Explicit(Playables::Playable playable)
+    {
+        return FromHandle(playable.GetHandle());
+    }
+};
+
+struct AnimationMotionXToDeltaPlayable : TypedAnimationPlayable<AnimationMotionXToDeltaPlayable>
+{
+    static constexpr const char* kKindName = "AnimationMotionXToDeltaPlayable";
+    static AnimationMotionXToDeltaPlayable Create(Playables::PlayableGraph graph);
+};
+
+struct AnimationOffsetPlayable : TypedAnimationPlayable<AnimationOffsetPlayable>
+{
+    static constexpr const char* kKindName = "AnimationOffsetPlayable";
+    static AnimationOffsetPlayable Create(Playables::PlayableGraph graph, Vector3 position,
+                                          Quaternion rotation, std::int32_t inputCount);
+    Vector3 GetPosition();
+    Quaternion GetRotation();
+};
+
+// The controller playable's members (the value itself is declared with the module).
+struct AnimatorControllerPlayableMembers
+{
+    // A value over the handle, through SetHandle.
+    static AnimatorControllerPlayable FromHandle(Playables::PlayableHandle handle);
+    // InvalidOperationException when the value holds a valid handle already (a handle is set once);
+    // InvalidCastException for a valid handle of another kind.
+    static void SetHandle(AnimatorControllerPlayable& self, Playables::PlayableHandle handle);
+};
+// The output that sends a graph's result to an animator.
+struct AnimationPlayableOutput
+{
+    Playables::PlayableOutputHandle m_Handle;
+
+    // InvalidCastException for a valid handle of another kind of output.
+    static AnimationPlayableOutput FromHandle(Playables::PlayableOutputHandle handle);
+    // A new output of the graph with its target set (null too); the null output when none is made.
+    static AnimationPlayableOutput Create(Playables::PlayableGraph graph, scripting::String* name,
+                                          Animator* target);
+    static AnimationPlayableOutput get_Null()
+    {
+        return AnimationPlayableOutput{Playables::PlayableOutputHandle::get_Null()};
+    }
+    Playables::PlayableOutputHandle GetHandle() const { return m_Handle; }
+    Animator* GetTarget();
+    void SetTarget(Animator* target);
+    operator Playables::PlayableOutput() const { return Playables::PlayableOutput{m_Handle}; }
+    static Playables::PlayableOutput op_Implicit(AnimationPlayableOutput output)
+    {
+        return Playables::PlayableOutput{output.m_Handle};
+    }
+    static AnimationPlayableOutput op_Explicit(Playables::PlayableOutput output)
+    {
+        return FromHandle(output.GetHandle());
+    }
+};
+} // namespace RazezAraruz::Animations
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationPlayableOutput)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationMixerPlayable)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationLayerMixerPlayable)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationMotionXToDeltaPlayable)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationOffsetPlayable)
