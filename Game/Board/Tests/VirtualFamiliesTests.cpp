@@ -1,6 +1,7 @@
 // Every typed virtual family registered in the program (the game's and these tests' own fixtures),
-// over every registered class of the family's root or derived from it: each slot a class fills holds
-// the body of a managed virtual registered with it, each managed virtual named like a slot of the
+// over every registered class of the family's roots or derived from them (an interface's table is
+// filled by classes that need not share a base: each of those is a root of its own): each slot a class fills
+// holds the body of a managed virtual registered with it, each managed virtual named like a slot of the
 // family fills that slot, and an override keeps the managed name its base gave the slot.
 
 #include <gtest/gtest.h>
@@ -21,7 +22,17 @@ namespace virtualfamilytests
 struct Family
 {
     std::size_t id;
-    scripting::ClassRecord* root; // the class of the family's registrations that all others derive from
+    // The topmost registered class, which names the family.
+    scripting::ClassRecord* root;
+    // The registered classes without a registered ancestor in the family; every other registered
+    // class derives from one of them.
+    std::vector<scripting::ClassRecord*> roots;
+
+    bool Covers(scripting::ClassRecord* klass) const
+    {
+        return std::any_of(roots.begin(), roots.end(),
+                           [&](scripting::ClassRecord* r) { return scripting::ClassHasParent(klass, r); });
+    }
 };
 
 std::string NameOf(scripting::ClassRecord* klass)
@@ -49,7 +60,13 @@ std::vector<Family> Families()
         for (scripting::ClassRecord* klass : classes)
             if (scripting::ClassHasParent(root, klass))
                 root = klass;
-        families.push_back(Family{id, root});
+        std::vector<scripting::ClassRecord*> roots;
+        for (scripting::ClassRecord* klass : classes)
+            if (std::none_of(classes.begin(), classes.end(),
+                             [&](scripting::ClassRecord* other)
+                             { return other != klass && scripting::ClassHasParent(klass, other); }))
+                roots.push_back(klass);
+        families.push_back(Family{id, root, roots});
     }
     return families;
 }
@@ -92,7 +109,7 @@ void WarmUpChecks()
 {
     for (const Family& family : Families())
         for (scripting::ClassRecord* klass : ClassesToCheck(family))
-            if (scripting::ClassHasParent(klass, family.root))
+            if (family.Covers(klass))
                 scripting::VirtualTableProblems(family.id, klass);
 }
 [[maybe_unused]] const bool g_ChecksWarmedUp = enginetests::AddTestWarmUp(&WarmUpChecks);
@@ -107,13 +124,13 @@ TEST_P(VirtualFamily, EachSlotIsAManagedVirtualAndEachManagedVirtualFillsItsSlot
     std::size_t checked = 0;
     for (scripting::ClassRecord* klass : ClassesToCheck(family))
     {
-        if (!scripting::ClassHasParent(klass, family.root))
+        if (!family.Covers(klass))
             continue;
         ++checked;
         for (const std::string& problem : scripting::VirtualTableProblems(family.id, klass))
             ADD_FAILURE() << problem;
     }
-    // The root itself at least; every class with registrations in the family derives from it.
+    // The roots themselves at least; every class with registrations in the family derives from one.
     EXPECT_GE(checked, scripting::VirtualFamilyClasses(family.id).size());
 }
 
