@@ -106,6 +106,8 @@
 #                scaler, the event system over the input kit's pointer)
 #   ManagedTextMeshUtilities  the text package's shared helpers (tag stacks, array growth, style
 #                counters, legacy alignments, change-detecting setters), the package's lowest folder
+#   ManagedTextMeshAssets  the text package's assets and records (mesh buffers, text elements, the
+#                settings asset with its line-breaking sets)
 #   ManagedTextMesh  the text package's text components "TextMesh.dll", interface graphics
 #   GameDevTools  the developer tools on no managed code: the GIF encoder of recordings, its
 #                quantiser, LZW coder and worker thread
@@ -796,11 +798,18 @@ engine_area(ManagedTextMeshUtilities
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
+# The text package's assets and their records: mesh buffers, text elements, the settings asset.
+engine_area(ManagedTextMeshAssets
+    DIRS Managed/TextMesh/Assets
+    DEPS ManagedUI ManagedTextMeshUtilities
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The text package's text components "TextMesh.dll", interface graphics; an OBJECT library like the
 # core module, so its registrations are kept.
 engine_area(ManagedTextMesh
     DIRS Managed/TextMesh/TextComponents
-    DEPS ManagedUI ManagedTextMeshUtilities
+    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMeshAssets
     LIBS ScriptingRuntime)
 
 engine_area(GameServices
