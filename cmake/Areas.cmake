@@ -810,7 +810,8 @@ engine_area(ManagedTextMeshAssets
 engine_area(ManagedTextMesh
     DIRS Managed/TextMesh/TextComponents
     DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMeshAssets
-    LIBS ScriptingRuntime)
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
 
 engine_area(GameServices
     DIRS Game/Services

@@ -71,7 +71,8 @@ TEST_F(TextMeshTextEventsTest, TextChangedRunsItsListenersInTheOrderAdded)
     Events::RaiseTextChanged(FakeText(0));
     Events::RaiseTextChanged(FakeText(1));
     EXPECT_EQ(g_Calls, (std::vector<int>{2, 1, 2, 1}));
-    EXPECT_EQ(g_Texts, (std::vector<RazezAraruz::Object*>{FakeText(0), FakeText(0), FakeText(1), FakeText(1)}));
+    EXPECT_EQ(g_Texts,
+              (std::vector<RazezAraruz::Object*>{FakeText(0), FakeText(0), FakeText(1), FakeText(1)}));
 
     Events::TextChanged().Remove(&Second);
     g_Calls.clear();
@@ -141,7 +142,8 @@ TEST_F(TextMeshTextEventsTest, EachRaiseReachesItsOwnChannel)
     Events::FlagPairChannel2().Remove(&Count<2, bool, RazezAraruz::Object*>);
     Events::FlagPairChannel3().Remove(&Count<3, bool, RazezAraruz::Object*>);
     Events::FlagPairChannel4().Remove(&Count<4, bool, RazezAraruz::Object*>);
-    Events::TripleChannel().Remove(&Count<5, RazezAraruz::Object*, RazezAraruz::Object*, RazezAraruz::Object*>);
+    Events::TripleChannel().Remove(
+        &Count<5, RazezAraruz::Object*, RazezAraruz::Object*, RazezAraruz::Object*>);
     Events::FlagChannel().Remove(&Count<6, bool>);
     Events::ObjectChannel().Remove(&Count<7, RazezAraruz::Object*>);
     Events::PlainChannel1().Remove(&Count<8>);
@@ -167,14 +169,16 @@ void WarmUpTextEvents()
     }
     Events::PairChannel().Add(&Count<0, scripting::Object*, scripting::Object*>);
     Events::PairChannel().Remove(&Count<0, scripting::Object*, scripting::Object*>);
-    for (auto* channel : {&Events::FlagPairChannel1(), &Events::FlagPairChannel2(), &Events::FlagPairChannel3(),
-                          &Events::FlagPairChannel4(), &Events::FlagPairChannel5()})
+    for (auto* channel :
+         {&Events::FlagPairChannel1(), &Events::FlagPairChannel2(), &Events::FlagPairChannel3(),
+          &Events::FlagPairChannel4(), &Events::FlagPairChannel5()})
     {
         channel->Add(&Count<1, bool, RazezAraruz::Object*>);
         channel->Remove(&Count<1, bool, RazezAraruz::Object*>);
     }
     Events::TripleChannel().Add(&Count<5, RazezAraruz::Object*, RazezAraruz::Object*, RazezAraruz::Object*>);
-    Events::TripleChannel().Remove(&Count<5, RazezAraruz::Object*, RazezAraruz::Object*, RazezAraruz::Object*>);
+    Events::TripleChannel().Remove(
+        &Count<5, RazezAraruz::Object*, RazezAraruz::Object*, RazezAraruz::Object*>);
     Events::FlagChannel().Add(&Count<6, bool>);
     Events::FlagChannel().Remove(&Count<6, bool>);
     for (auto* channel : {&Events::PlainChannel1(), &Events::PlainChannel2(), &Events::PlainChannel3()})

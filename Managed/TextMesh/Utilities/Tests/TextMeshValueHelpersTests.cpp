@@ -90,7 +90,8 @@ TEST(TextMeshColorHelpersTest, ProductsAndTintsTruncateToBytes)
     ExpectColor(TextMesh::TintColor(Color32{255, 128, 0, 255}, Color32{128, 128, 255, 255}),
                 Color32{128, 64, 0, 255});
     // Products below one truncate to zero.
-    ExpectColor(TextMesh::MultiplyColors(Color32{0, 1, 2, 0}, Color32{255, 100, 100, 200}), Color32{0, 0, 0, 0});
+    ExpectColor(TextMesh::MultiplyColors(Color32{0, 1, 2, 0}, Color32{255, 100, 100, 200}),
+                Color32{0, 0, 0, 0});
     const struct
     {
         Color32 color;
