@@ -45,3 +45,18 @@ inline constexpr const char* kMaskTextureKeyword = "TEXT_CLIP_TEXTURE";
 inline constexpr const char* kZTestPropertyName = "_DepthTest";
 inline constexpr const char* kCullModePropertyName = "_FaceCulling";
 } // namespace TextMesh
+
+namespace TextMesh
+{
+// The material manager's log texts.
+inline constexpr const char* kStencilPropertyMissingMessage =
+    "TMP_MaterialManager: the material has no stencil property; it is used as it is for masking.";
+inline constexpr const char* kBaseMaterialNotRegisteredMessage =
+    "TMP_MaterialManager: no stencil material is registered for base material ";
+inline constexpr const char* kStencilMaterialReleasedPrefix = "TMP_MaterialManager: stencil material ";
+inline constexpr const char* kStencilMaterialUsersText = " now has ";
+inline constexpr const char* kStencilMaterialUsersSuffix = " users.";
+inline constexpr const char* kStencilMaterialDestroyedText = " destroyed, instance ";
+inline constexpr const char* kNoStencilMaterialsMessage =
+    "TMP_MaterialManager: no stencil materials to clear.";
+} // namespace TextMesh

@@ -11,12 +11,9 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
-#include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
+#include "Managed/TextMesh/Materials/Tests/TextMaterialTestSupport.h"
 #include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Shaders/SerializedShader.h"
-#include "Runtime/Shaders/Shader.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 
@@ -37,62 +34,12 @@ const std::vector<const char*> kFieldProperties = {
     tm::kUnderlayOffsetYPropertyName, tm::kUnderlayDilatePropertyName, tm::kUnderlaySoftnessPropertyName,
     tm::kClipRectPropertyName};
 
-class TextMeshShaderUtilitiesTest : public UITest
+class TextMeshShaderUtilitiesTest : public TextMaterialTest
 {
 protected:
-    void SetUp() override
-    {
-        UITest::SetUp();
-        // Each test starts the engine's property-name registry afresh: identifiers of an earlier
-        // registry name other properties now.
-        TMP_ShaderUtilities::IsInitialized = false;
-    }
-    // A shader declaring the float properties, as its managed wrapper (destroyed at tear-down).
-    RazezAraruz::Shader* NewShader(const char* name, const std::vector<const char*>& properties)
-    {
-        auto* shader = static_cast<::Shader*>(ProduceObjectFromType(nullptr, ::Shader::GetClassRuntimeType(),
-                                                                    0, kMemBaseObject, kCreateObjectDefault));
-        Track(shader);
-        shader->SetName(name);
-        SerializedShader& parsed = *shader->GetParsedForm();
-        parsed.m_Name = name;
-        for (const char* property : properties)
-        {
-            SerializedProperty p;
-            p.m_Name = property;
-            p.m_Type = kSerializedPropertyFloat;
-            parsed.m_PropInfo.m_Props.push_back(p);
-        }
-        SerializedSubShader subShader;
-        SerializedPass pass;
-        pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
-        pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
-        pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
-        subShader.m_Passes.push_back(pass);
-        parsed.m_SubShaders.push_back(subShader);
-        shader->AwakeFromLoad(kAwakeFromCode);
-        return static_cast<RazezAraruz::Shader*>(
-            static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
-    }
-    Material* NewMaterial(RazezAraruz::Shader* shader, std::initializer_list<const char*> keywords = {})
-    {
-        Material* material = Material::New(shader);
-        Track(material);
-        for (const char* keyword : keywords)
-            material->EnableKeyword(scripting::StringNew(keyword));
-        return material;
-    }
     Material* FieldMaterial(std::initializer_list<const char*> keywords = {})
     {
         return NewMaterial(NewShader("Tests/Text Field", kFieldProperties), keywords);
-    }
-    static void Set(Material* material, const char* property, float value)
-    {
-        material->SetFloat(scripting::StringNew(property), value);
-    }
-    static float Get(Material* material, const char* property)
-    {
-        return material->GetFloat(scripting::StringNew(property));
     }
 };
 

@@ -1,0 +1,76 @@
+#pragma once
+// Shaders and materials made in a text-material test: a shader declaring float properties by name,
+// materials of it with keywords, all destroyed at the test's tear-down. The fixture starts each
+// test with fresh shader property identifiers (each test has its own property-name registry).
+
+#include <initializer_list>
+#include <string_view>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "Managed/TextMesh/Materials/ShaderUtilities.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Shaders/SerializedShader.h"
+#include "Runtime/Shaders/Shader.h"
+#include "ScriptingRuntime/ManagedString.h"
+
+namespace uitests
+{
+class TextMaterialTest : public UITest
+{
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        // Identifiers of an earlier registry name other properties now.
+        TextMesh::TMP_ShaderUtilities::IsInitialized = false;
+    }
+
+    // A shader declaring the properties (floats; the main texture a texture), as its managed wrapper.
+    RazezAraruz::Shader* NewShader(const char* name, const std::vector<const char*>& properties)
+    {
+        auto* shader = static_cast<::Shader*>(ProduceObjectFromType(nullptr, ::Shader::GetClassRuntimeType(),
+                                                                    0, kMemBaseObject, kCreateObjectDefault));
+        Track(shader);
+        shader->SetName(name);
+        SerializedShader& parsed = *shader->GetParsedForm();
+        parsed.m_Name = name;
+        for (const char* property : properties)
+        {
+            SerializedProperty p;
+            p.m_Name = property;
+            const bool texture = std::string_view(property) == RazezAraruz::kMainTextureProperty;
+            p.m_Type = texture ? kSerializedPropertyTexture : kSerializedPropertyFloat;
+            parsed.m_PropInfo.m_Props.push_back(p);
+        }
+        SerializedSubShader subShader;
+        SerializedPass pass;
+        pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
+        pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
+        pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
+        subShader.m_Passes.push_back(pass);
+        parsed.m_SubShaders.push_back(subShader);
+        shader->AwakeFromLoad(kAwakeFromCode);
+        return static_cast<RazezAraruz::Shader*>(
+            static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+    }
+    RazezAraruz::Material* NewMaterial(RazezAraruz::Shader* shader,
+                                       std::initializer_list<const char*> keywords = {})
+    {
+        RazezAraruz::Material* material = RazezAraruz::Material::New(shader);
+        Track(material);
+        for (const char* keyword : keywords)
+            material->EnableKeyword(scripting::StringNew(keyword));
+        return material;
+    }
+    static void Set(RazezAraruz::Material* material, const char* property, float value)
+    {
+        material->SetFloat(scripting::StringNew(property), value);
+    }
+    static float Get(RazezAraruz::Material* material, const char* property)
+    {
+        return material->GetFloat(scripting::StringNew(property));
+    }
+};
+} // namespace uitests
