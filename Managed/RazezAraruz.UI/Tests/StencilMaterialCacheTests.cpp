@@ -11,11 +11,10 @@
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "Managed/RazezAraruz.UI/Core/StencilMaterialCache.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Tests/TestShaders.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
-#include "Runtime/Shaders/SerializedShader.h"
-#include "Runtime/Shaders/Shader.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"
@@ -62,36 +61,13 @@ bool HasKeyword(Material* material, const char* keyword)
 // values, as the default interface shaders do.
 RazezAraruz::Shader* NewStencilShader()
 {
-    auto* shader = static_cast<::Shader*>(ProduceObjectFromType(nullptr, ::Shader::GetClassRuntimeType(), 0,
-                                                                kMemBaseObject, kCreateObjectDefault));
-    shader->SetName("Tests/StencilInterface");
-    SerializedShader& parsed = *shader->GetParsedForm();
-    parsed.m_Name = "Tests/StencilInterface";
-    const struct
-    {
-        const char* name;
-        float value;
-    } properties[] = {{ui::kStencilCompareProperty, 8},    {ui::kStencilRefProperty, 0},
-                      {ui::kStencilOpProperty, 0},         {ui::kStencilWriteMaskProperty, 255},
-                      {ui::kStencilReadMaskProperty, 255}, {ui::kColorWriteMaskProperty, 15},
-                      {ui::kUIAlphaClipProperty, 0}};
-    for (const auto& property : properties)
-    {
-        SerializedProperty p;
-        p.m_Name = property.name;
-        p.m_Type = kSerializedPropertyFloat;
-        p.m_DefValue[0] = property.value;
-        parsed.m_PropInfo.m_Props.push_back(p);
-    }
-    SerializedSubShader subShader;
-    SerializedPass pass;
-    pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
-    pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
-    pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
-    subShader.m_Passes.push_back(pass);
-    parsed.m_SubShaders.push_back(subShader);
-    shader->AwakeFromLoad(kAwakeFromCode);
-    return static_cast<RazezAraruz::Shader*>(static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+    return NewTestShader("Tests/StencilInterface", {{ui::kStencilCompareProperty, 8},
+                                                    {ui::kStencilRefProperty, 0},
+                                                    {ui::kStencilOpProperty, 0},
+                                                    {ui::kStencilWriteMaskProperty, 255},
+                                                    {ui::kStencilReadMaskProperty, 255},
+                                                    {ui::kColorWriteMaskProperty, 15},
+                                                    {ui::kUIAlphaClipProperty, 0}});
 }
 
 // A material of the stencil shader.

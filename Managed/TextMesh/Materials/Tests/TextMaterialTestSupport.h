@@ -8,11 +8,9 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.UI/Tests/TestShaders.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
-#include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/Shaders/SerializedShader.h"
-#include "Runtime/Shaders/Shader.h"
 #include "ScriptingRuntime/ManagedString.h"
 
 namespace uitests
@@ -30,30 +28,16 @@ protected:
     // A shader declaring the properties (floats; the main texture a texture), as its managed wrapper.
     RazezAraruz::Shader* NewShader(const char* name, const std::vector<const char*>& properties)
     {
-        auto* shader = static_cast<::Shader*>(ProduceObjectFromType(nullptr, ::Shader::GetClassRuntimeType(),
-                                                                    0, kMemBaseObject, kCreateObjectDefault));
-        Track(shader);
-        shader->SetName(name);
-        SerializedShader& parsed = *shader->GetParsedForm();
-        parsed.m_Name = name;
+        std::vector<TestShaderProperty> declared;
         for (const char* property : properties)
         {
-            SerializedProperty p;
-            p.m_Name = property;
             const bool texture = std::string_view(property) == RazezAraruz::kMainTextureProperty;
-            p.m_Type = texture ? kSerializedPropertyTexture : kSerializedPropertyFloat;
-            parsed.m_PropInfo.m_Props.push_back(p);
+            declared.push_back(
+                {property, 0.0f, texture ? kSerializedPropertyTexture : kSerializedPropertyFloat});
         }
-        SerializedSubShader subShader;
-        SerializedPass pass;
-        pass.m_ProgramMask = (1u << kShaderStageVertex) | (1u << kShaderStageFragment);
-        pass.m_Programs[kShaderStageVertex].m_SubPrograms.push_back(SerializedSubProgram());
-        pass.m_Programs[kShaderStageFragment].m_SubPrograms.push_back(SerializedSubProgram());
-        subShader.m_Passes.push_back(pass);
-        parsed.m_SubShaders.push_back(subShader);
-        shader->AwakeFromLoad(kAwakeFromCode);
-        return static_cast<RazezAraruz::Shader*>(
-            static_cast<scripting::Object*>(ManagedObjectForNative(shader)));
+        RazezAraruz::Shader* shader = NewTestShader(name, declared);
+        Track(shader);
+        return shader;
     }
     RazezAraruz::Material* NewMaterial(RazezAraruz::Shader* shader,
                                        std::initializer_list<const char*> keywords = {})
