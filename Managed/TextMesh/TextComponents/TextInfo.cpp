@@ -143,17 +143,17 @@ TMP_TextInfo* TMP_TextInfo::New(TMP_TextBase* component)
 
 TMP_CharacterInfo* TMP_TextInfo::Characters()
 {
-    return scripting::ArrayData<TMP_CharacterInfo>(characterInfo);
+    return characterInfo != nullptr ? scripting::ArrayData<TMP_CharacterInfo>(characterInfo) : nullptr;
 }
 
 TMP_LineInfo* TMP_TextInfo::Lines()
 {
-    return scripting::ArrayData<TMP_LineInfo>(lineInfo);
+    return lineInfo != nullptr ? scripting::ArrayData<TMP_LineInfo>(lineInfo) : nullptr;
 }
 
 TMP_MeshInfo* TMP_TextInfo::MeshBuffers()
 {
-    return scripting::ArrayData<TMP_MeshInfo>(meshInfo);
+    return meshInfo != nullptr ? scripting::ArrayData<TMP_MeshInfo>(meshInfo) : nullptr;
 }
 
 void TMP_TextInfo::Clear()

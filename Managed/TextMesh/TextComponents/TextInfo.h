@@ -198,6 +198,7 @@ struct TMP_TextInfo : scripting::Object
     // count and sizes stay) and returns it.
     scripting::Array* CacheVertexData();
 
+    // The records of each array (null while the array is missing).
     TMP_CharacterInfo* Characters();
     TMP_LineInfo* Lines();
     TMP_MeshInfo* MeshBuffers();

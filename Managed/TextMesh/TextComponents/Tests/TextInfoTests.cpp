@@ -155,6 +155,24 @@ TEST_F(TextMeshTextInfoTest, ClearDropsOnlyTheCounts)
     }
 }
 
+TEST_F(TextMeshTextInfoTest, MissingArraysAreEmptyRecords)
+{
+    TMP_TextInfo* info = TMP_TextInfo::New();
+    info->meshInfo = nullptr;
+    info->characterInfo = nullptr;
+    info->characterCount = 2;
+    info->Clear();
+    info->ClearAllMeshBuffers();
+    info->ClearAllVertices();
+    EXPECT_EQ(info->characterCount, 0);
+    EXPECT_EQ(info->MeshBuffers(), nullptr);
+    scripting::Array* cached = info->CacheVertexData();
+    ASSERT_NE(cached, nullptr);
+    EXPECT_EQ(Length(cached), 0);
+    TMP_WordInfo word{nullptr, 0, 0, 1};
+    EXPECT_EQ(Text(word.BuildWordText()), u"");
+}
+
 TEST_F(TextMeshTextInfoTest, VertexClearsZeroPositionsOfEveryBuffer)
 {
     TMP_TextInfo* info = WithBuffers(2, 2);
