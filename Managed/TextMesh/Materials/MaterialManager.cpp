@@ -6,9 +6,11 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
 #include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -36,15 +38,33 @@ struct ManagerStatics
     bool s_FallbackCleanupPending;
 };
 
+void Subscribe()
+{
+    scripting::ClassRecord* manager = TMP_MaterialManager::ManagedClass();
+    if (scripting::MethodRecord* onCanvas =
+            scripting::ClassGetMethodFromName(manager, "OnCanvasWillRender", 0))
+        RazezAraruz::Canvas::add_willRenderCanvases(scripting::DelegateNew(
+            RazezAraruz::Canvas::WillRenderCanvases::ManagedClass(), nullptr, onCanvas, nullptr));
+    if (scripting::MethodRecord* onCamera =
+            scripting::ClassGetMethodFromName(manager, "OnCameraPreRender", 1))
+    {
+        scripting::Delegate* hook =
+            scripting::DelegateNew(RazezAraruz::CameraCallback::ManagedClass(), nullptr, onCamera, nullptr);
+        RazezAraruz::Camera::SetOnPreRender(static_cast<RazezAraruz::CameraCallback*>(
+            scripting::Delegate::Combine(RazezAraruz::Camera::GetOnPreRender(), hook)));
+    }
+}
+
 ManagerStatics* Statics()
 {
-    ManagerStatics* statics = scripting::StaticsOf<TMP_MaterialManagerStaticsHolder, ManagerStatics>();
+    ManagerStatics* statics = scripting::StaticsOf<TMP_MaterialManager, ManagerStatics>();
     if (statics->s_MaskingMaterials == nullptr)
     {
         statics->s_MaskingMaterials = MaskingList::New();
         statics->s_FallbackMaterials = FallbackMap::New();
         statics->s_FallbackMaterialLookup = FallbackLookup::New();
         statics->s_FallbackCleanupList = FallbackList::New();
+        Subscribe();
     }
     return statics;
 }
@@ -395,7 +415,7 @@ void TMP_MaterialManager::CopyMaterialPresetProperties(Material* source, Materia
 using TextMesh::ManagerStatics;
 using TextMesh::TMP_FallbackMaterial;
 using TextMesh::TMP_MaskingMaterial;
-using TextMesh::TMP_MaterialManagerStaticsHolder;
+using TextMesh::TMP_MaterialManager;
 
 SCRIPTING_CLASS(TMP_MaskingMaterial, TextMesh::kTextMeshUtilityNamespace, "TMP_MaskingMaterial",
                 TextMesh::kTextMeshUtilityFileName)
@@ -416,10 +436,12 @@ SCRIPTING_CLASS(TMP_FallbackMaterial, TextMesh::kTextMeshUtilityNamespace, "TMP_
     SCRIPTING_FIELD(referenceCount, scripting::kFieldPublic);
 }
 
-SCRIPTING_CLASS(TMP_MaterialManagerStaticsHolder, TextMesh::kTextMeshUtilityNamespace, "TMP_MaterialManager",
+SCRIPTING_CLASS(TMP_MaterialManager, TextMesh::kTextMeshUtilityNamespace, "TMP_MaterialManager",
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract | scripting::kTypeSealed);
+    SCRIPTING_METHOD(OnCameraPreRender, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnCanvasWillRender, scripting::kMethodPrivate);
     scripting::StaticField<&ManagerStatics::s_MaskingMaterials>(builder, "s_MaskingMaterials");
     scripting::StaticField<&ManagerStatics::s_FallbackMaterials>(builder, "s_FallbackMaterials");
     scripting::StaticField<&ManagerStatics::s_FallbackMaterialLookup>(builder, "s_FallbackMaterialLookup");

@@ -51,14 +51,12 @@ inline constexpr std::int32_t kDerivedMaterialHideFlags = 61;
 inline constexpr float kStencilCompareEqual = 4.0f;
 inline constexpr float kStencilCompareAlways = 8.0f;
 
-// The managed class that carries the manager's statics.
-struct TMP_MaterialManagerStaticsHolder : scripting::Object
+// A static class: its managed statics hold the registries. Their first use subscribes the pre-render
+// hooks to every camera's pre-render callback and to the canvases' will-render event.
+struct TMP_MaterialManager : scripting::Object
 {
-    SCRIPTING_OBJECT(TMP_MaterialManagerStaticsHolder, scripting::Object)
-};
+    SCRIPTING_OBJECT(TMP_MaterialManager, scripting::Object)
 
-struct TMP_MaterialManager
-{
     static RazezAraruz::Material* GetStencilMaterial(RazezAraruz::Material* baseMaterial,
                                                      std::int32_t stencilId);
     static void ReleaseStencilMaterial(RazezAraruz::Material* stencilMaterial);

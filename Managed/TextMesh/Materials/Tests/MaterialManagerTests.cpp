@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/Materials/MaterialManager.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
 #include "Managed/TextMesh/Materials/Tests/TextMaterialTestSupport.h"
@@ -201,6 +203,30 @@ TEST_F(TextMeshMaterialManagerTest, AFallbackReacquiredBeforeTheNextRenderSurviv
     Material* remade = TMP_MaterialManager::GetFallbackMaterial(source, target);
     Track(remade);
     EXPECT_NE(remade, fallback) << "made anew";
+}
+
+TEST_F(TextMeshMaterialManagerTest, TheCleanUpRunsFromTheCanvasAndCameraHooks)
+{
+    Material* source = FieldMaterial(5, NewAtlas());
+    struct Case
+    {
+        const char* name;
+        void (*render)();
+    };
+    const Case cases[] = {
+        {"canvases about to render", [] { RazezAraruz::Canvas::SendWillRenderCanvases(); }},
+        {"a camera about to render", [] { RazezAraruz::Camera::FireOnPreRender(nullptr); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Material* fallback = TMP_MaterialManager::GetFallbackMaterial(source, FieldMaterial(6, NewAtlas()));
+        ASSERT_TRUE(Alive(fallback));
+        TMP_MaterialManager::ReleaseFallbackMaterial(fallback);
+        EXPECT_TRUE(Alive(fallback)) << "only before rendering";
+        c.render();
+        EXPECT_FALSE(Alive(fallback));
+    }
 }
 
 TEST_F(TextMeshMaterialManagerTest, ARecordQueuedTwiceIsDestroyedOnce)
