@@ -1,7 +1,8 @@
 # text-run over the text package's data and its refusals. The settings run must print GOLDEN exactly;
 # a missing data folder, settings asset or material exits with 1 naming it, bad options with 64, each
 # refusal with nothing on standard output. Variables: TEXT_RUN, BUILDER, DATA (the package's data),
-# GOLDEN, WORK (a scratch folder).
+# GOLDEN, SEED (the serialized-file fuzz seed made of the data's resources.assets), WORK (a scratch
+# folder).
 function(expect_status expected pattern)
     execute_process(COMMAND ${TEXT_RUN} ${ARGN}
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
@@ -21,6 +22,13 @@ execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --settings
 file(READ ${GOLDEN} golden)
 if(NOT status EQUAL 0 OR NOT output STREQUAL golden)
     message(FATAL_ERROR "text-run --settings: exit ${status}\n--- printed:\n${output}--- expected:\n${golden}${log}")
+endif()
+
+# The fuzz seed is this data's resources file (the settings asset and its two text assets): it must
+# follow the builder's output.
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/resources.assets ${SEED} RESULT_VARIABLE differs)
+if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "${SEED} is not the built ${DATA}/resources.assets: copy the built file over it")
 endif()
 
 file(REMOVE_RECURSE ${WORK})
