@@ -123,20 +123,27 @@ void TMP_TextInfo::ConstructWithComponent(TMP_TextBase* component)
     materialCount = 1;
 }
 
-TMP_TextInfo* TMP_TextInfo::New()
+namespace
 {
-    auto* info = static_cast<TMP_TextInfo*>(scripting::ObjectNew(ManagedClass()));
+TMP_TextInfo* Allocate()
+{
+    auto* info = static_cast<TMP_TextInfo*>(scripting::ObjectNew(TMP_TextInfo::ManagedClass()));
     if (info == nullptr)
         scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    return info;
+}
+} // namespace
+
+TMP_TextInfo* TMP_TextInfo::New()
+{
+    TMP_TextInfo* info = Allocate();
     info->Construct();
     return info;
 }
 
 TMP_TextInfo* TMP_TextInfo::New(TMP_TextBase* component)
 {
-    auto* info = static_cast<TMP_TextInfo*>(scripting::ObjectNew(ManagedClass()));
-    if (info == nullptr)
-        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    TMP_TextInfo* info = Allocate();
     info->ConstructWithComponent(component);
     return info;
 }
