@@ -8,7 +8,7 @@ FUZZ_SECONDS ?= 30
 CMAKE_GEN := -G Ninja
 , := ,
 
-.PHONY: deps release-config run tools clip-sample tour game frame frame-text test-build test build-cost bench tsan fuzz format clean
+.PHONY: deps release-config run tools clip-sample tour game frame frame-text text test-build test build-cost bench tsan fuzz format clean
 
 deps:
 	@bash tools/install-deps.sh
@@ -148,6 +148,18 @@ frame-texture: deps release-config
 	$(REL_DIR)/Tools/player-data-builder $(FRAME_DATA) $(REL_DIR)/FrameData
 	LP_NUM_THREADS=2 LP_NATIVE_VECTOR_WIDTH=128 $(REL_DIR)/Tools/frame-run --gles $(GLES) \
 	    --data $(REL_DIR)/FrameData/Data --material Checker --out $(REL_DIR)/checker.png
+
+# The text package's data (Tools/TextMesh/text.json: the settings asset and its two line-breaking
+# text assets) written into $(REL_DIR)/TextData, then text-run prints the settings asset's values and
+# the sizes of its two sets (Tools/TextRun/README.md).
+TEXT_DATA := Tools/TextMesh/text.json
+TEXT_ASSETS := --text-asset textmesh/line-breaking-leading=Tools/TextMesh/line-breaking-leading.txt \
+    --text-asset textmesh/line-breaking-following=Tools/TextMesh/line-breaking-following.txt
+.PHONY: text
+text: deps release-config
+	cmake --build $(REL_DIR) --target player-data-builder text-run -j $(JOBS)
+	$(REL_DIR)/Tools/player-data-builder $(TEXT_DATA) $(REL_DIR)/TextData $(TEXT_ASSETS)
+	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --settings
 
 # A text drawn from the same data: frame-run lays "Vantorel 2018" out in the built-in font Arial.ttf
 # at 32 pixels, draws it with the font's material and glyph texture into

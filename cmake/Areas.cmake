@@ -106,6 +106,10 @@
 #                scaler, the event system over the input kit's pointer)
 #   ManagedTextMeshUtilities  the text package's shared helpers (tag stacks, array growth, style
 #                counters, legacy alignments, change-detecting setters), the package's lowest folder
+#   ManagedTextMeshMaterials  the text package's shader utilities (property identifiers, scale
+#                ratios, padding, masking)
+#   ManagedTextMeshAssets  the text package's assets and records (mesh buffers, text elements, the
+#                settings asset with its line-breaking sets)
 #   ManagedTextMesh  the text package's text components "TextMesh.dll", interface graphics
 #   GameDevTools  the developer tools on no managed code: the GIF encoder of recordings, its
 #                quantiser, LZW coder and worker thread
@@ -807,12 +811,27 @@ engine_area(ManagedTextMeshUtilities
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 
+# The text package's materials: shader property identifiers, scale ratios, padding, masking.
+engine_area(ManagedTextMeshMaterials
+    DIRS Managed/TextMesh/Materials
+    DEPS ManagedUI ManagedTextMeshUtilities
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
+# The text package's assets and their records: mesh buffers, text elements, the settings asset.
+engine_area(ManagedTextMeshAssets
+    DIRS Managed/TextMesh/Assets
+    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMeshMaterials
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
+
 # The text package's text components "TextMesh.dll", interface graphics; an OBJECT library like the
 # core module, so its registrations are kept.
 engine_area(ManagedTextMesh
     DIRS Managed/TextMesh/TextComponents
-    DEPS ManagedUI ManagedTextMeshUtilities
-    LIBS ScriptingRuntime)
+    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMeshAssets
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
 
 engine_area(GameServices
     DIRS Game/Services

@@ -773,7 +773,9 @@ bool MakeGlobalManagers(const PlayerDataDescription& description, FileObjects& f
     return true;
 }
 
-// The resource manager's table names the prefabs' roots and the assets in resources.assets.
+// The resource manager's table names the prefabs' roots and the assets in resources.assets. Its keys
+// are lower case: the engine lowers the path it is asked for before the lookup, so a key with a
+// capital letter would never be found.
 void ListPrefabs(ResourceManager* resources, const std::vector<std::pair<std::string, int64_t>>& prefabs)
 {
     if (resources == nullptr)
@@ -783,7 +785,11 @@ void ListPrefabs(ResourceManager* resources, const std::vector<std::pair<std::st
         PPtr<Object> root;
         root.SetInstanceID(
             GetPersistentManager().GetInstanceIDFromPathAndPathID(kPlayerDataResourcesName, pathID));
-        resources->m_Container.emplace(core::string(path.c_str()), root);
+        std::string key = path;
+        for (char& c : key)
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        resources->m_Container.emplace(core::string(key.c_str()), root);
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 
+#include "Managed/TextMesh/TextComponents/TextInfo.h"
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
@@ -67,7 +69,6 @@ void TMP_TextBase::set_colorBody(RazezAraruz::Color value)
 }
 } // namespace TextMesh
 
-using TextMesh::TMP_FontAsset;
 using TextMesh::TMP_TextBase;
 using TextMesh::TMP_UIText;
 
@@ -83,17 +84,18 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_ParseRequired)>(builder, "m_ParseRequired");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_LayoutInputDirty)>(builder, "m_LayoutInputDirty");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_LayoutDirty)>(builder, "m_LayoutDirty");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_mesh)>(builder, "m_mesh");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_textInfo)>(builder, "m_textInfo");
     builder.Constructor<&TMP_TextBase::Construct>();
     SCRIPTING_METHOD(get_text, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(set_text, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(get_font, scripting::kMethodPublic);
+    SCRIPTING_METHOD(get_mesh, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(set_font, scripting::kMethodPublic);
     SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, set_color, set_colorBody);
     SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfText);
     SCRIPTING_METHOD(MarkVerticesDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(MarkLayoutDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
 }
-
-SCRIPTING_CLASS(TMP_FontAsset, TextMesh::kTextMeshNamespace, "TMP_FontAsset", TextMesh::kTextMeshFileName) {}
 
 SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName) {}

@@ -71,7 +71,8 @@ struct TMP_TagStack
                                                        static_cast<std::size_t>(length < 0 ? 0 : length)));
     }
 
-    std::int32_t Length() const { return static_cast<std::int32_t>(scripting::ArrayLength(items)); }
+    // Read in place (not through the runtime's call): Add and Remove test it on every tag.
+    std::int32_t Length() const { return items != nullptr ? static_cast<std::int32_t>(items->m_Length) : 0; }
     T& At(std::int32_t index) { return scripting::ArrayData<T>(items)[index]; }
     // Entry 0, or zero when there is no storage at all.
     T Base() { return Length() > 0 ? At(0) : T{}; }

@@ -446,6 +446,30 @@ TEST(PlayerDataBuilderTest, TextAssetsAreStoredAndListedUnderTheirPaths)
     EXPECT_EQ(std::string(script.data(), script.size()), bytes);
 }
 
+// The engine lowers a resource path before it looks it up: a path with capitals is listed lower case,
+// so it is found by the path as written.
+TEST(PlayerDataBuilderTest, ResourcePathsAreListedLowerCase)
+{
+    TemporaryDirectory files{"player-data-text"};
+    const std::string file = files.Write("rules.txt", "([{");
+    BuiltFolder built({"--text-asset", "TextMesh/Line Rules=" + file});
+    ASSERT_FALSE(HasFailure());
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
+    const std::string managers = built.data + "/globalgamemanagers";
+    core::string error;
+    ASSERT_TRUE(LoadFirstGlobalManagers(error, managers.c_str())) << error.c_str();
+    ResourceManager* resources =
+        ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
+    ASSERT_NE(resources, nullptr);
+    const ResourceManager::Range lower = resources->GetPathRange(core::string("textmesh/line rules"));
+    ASSERT_EQ(std::distance(lower.first, lower.second), 1);
+    EXPECT_STREQ(lower.first->second.Get()->GetName(), "Line Rules") << "the name keeps its capitals";
+    const ResourceManager::Range written = resources->GetPathRange(core::string("TextMesh/Line Rules"));
+    EXPECT_EQ(std::distance(written.first, written.second), 0);
+}
+
 TEST(PlayerDataBuilderTest, TextAssetsWithBadPathsOrFilesAreRefused)
 {
     TemporaryDirectory root{"player-data"};

@@ -9,11 +9,8 @@
 #include "ScriptingRuntime/Runtime.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
-// The collector scans thread stacks; AddressSanitizer's fake stacks would hide locals from it.
-extern "C" const char* __asan_default_options()
-{
-    return "detect_stack_use_after_return=0";
-}
+// The engine test environment (linked for the layout-record tests) sets the sanitizer options and
+// starts the runtime; RuntimeInitialize below then finds it running.
 
 namespace
 {

@@ -1,0 +1,152 @@
+// The text package's foundations on their hot paths, each beside a plain standard-library form:
+// - TagStackNest16: a tag stack reset, 15 values added and 15 removed (/Engine), against a reserved
+//   std::vector pushed and popped alike (/StdVector).
+// - MeshInfoGrow: one flat mesh buffer grown from 8 to 16,383 characters in the array-sizing
+//   steps (the next power of two, then 256 more at a time), new blocks given their normals, tangents
+//   and indices (/Engine), against seven std::vectors grown and filled alike (/StdVector).
+// Both report the collector's bytes allocated per iteration ("alloc_bytes"; 0 for the tag stack).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "Benchmarks/BenchmarkMain.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/TextMesh/Assets/MeshInfo.h"
+#include "Managed/TextMesh/Utilities/TextMeshUtilities.h"
+#include "ScriptingRuntime/HeapStatistics.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace
+{
+using RazezAraruz::Color32;
+using RazezAraruz::Vector2;
+using RazezAraruz::Vector3;
+using RazezAraruz::Vector4;
+
+constexpr int kNesting = 15;
+
+void ReportAllocations(benchmark::State& state, std::size_t before)
+{
+    const std::size_t after = scripting::HeapAllocatedBytes();
+    state.counters["alloc_bytes"] =
+        benchmark::Counter(static_cast<double>(after - before) / static_cast<double>(state.iterations()));
+}
+
+void BM_TagStackNest16_Engine(benchmark::State& state)
+{
+    auto stack = TextMesh::TMP_TagStack<std::int32_t>::WithLength(16);
+    const std::size_t before = scripting::HeapAllocatedBytes();
+    for (auto _ : state)
+    {
+        stack.ResetTo(0);
+        for (std::int32_t i = 1; i <= kNesting; ++i)
+            stack.Add(i);
+        std::int32_t last = 0;
+        for (int i = 0; i < kNesting; ++i)
+            last = stack.Remove();
+        benchmark::DoNotOptimize(last);
+    }
+    ReportAllocations(state, before);
+    benchmark::DoNotOptimize(stack.items);
+}
+
+void BM_TagStackNest16_StdVector(benchmark::State& state)
+{
+    std::vector<std::int32_t> stack;
+    stack.reserve(16);
+    for (auto _ : state)
+    {
+        stack.clear();
+        stack.push_back(0);
+        for (std::int32_t i = 1; i <= kNesting; ++i)
+            stack.push_back(i);
+        std::int32_t last = 0;
+        for (int i = 0; i < kNesting; ++i)
+        {
+            stack.pop_back();
+            last = stack.back();
+        }
+        benchmark::DoNotOptimize(last);
+    }
+}
+
+// The sizes the array-sizing pass steps through on the way to the cap.
+std::vector<std::int32_t> GrowthSteps()
+{
+    std::vector<std::int32_t> steps;
+    for (std::int32_t size = 8; size < TextMesh::kMaxFlatCharacters;)
+    {
+        steps.push_back(size);
+        size = TextMesh::TMP_ArrayGrowth::GrownLength(size + 1);
+    }
+    steps.push_back(TextMesh::kMaxFlatCharacters);
+    return steps;
+}
+
+void BM_MeshInfoGrow_Engine(benchmark::State& state)
+{
+    const std::vector<std::int32_t> steps = GrowthSteps();
+    const std::size_t before = scripting::HeapAllocatedBytes();
+    for (auto _ : state)
+    {
+        TextMesh::TMP_MeshInfo info{};
+        for (std::int32_t size : steps)
+            info.Resize(size);
+        benchmark::DoNotOptimize(info.triangles);
+    }
+    ReportAllocations(state, before);
+}
+
+void BM_MeshInfoGrow_StdVector(benchmark::State& state)
+{
+    const std::vector<std::int32_t> steps = GrowthSteps();
+    constexpr std::int32_t kPattern[6] = {0, 1, 2, 2, 3, 0};
+    for (auto _ : state)
+    {
+        std::vector<Vector3> vertices, normals;
+        std::vector<Vector4> tangents;
+        std::vector<Vector2> uv0, uv1;
+        std::vector<Color32> colors;
+        std::vector<std::int32_t> triangles;
+        std::int32_t previous = 0;
+        for (std::int32_t size : steps)
+        {
+            const auto vertexCount = static_cast<std::size_t>(size) * 4;
+            vertices.resize(vertexCount);
+            normals.resize(vertexCount);
+            tangents.resize(vertexCount);
+            uv0.resize(vertexCount);
+            uv1.resize(vertexCount);
+            colors.resize(vertexCount);
+            triangles.resize(static_cast<std::size_t>(size) * 6);
+            for (std::int32_t c = previous; c < size; ++c)
+            {
+                for (std::int32_t k = 0; k < 4; ++k)
+                {
+                    normals[static_cast<std::size_t>(c * 4 + k)] = TextMesh::TMP_MeshInfo::s_InitialNormal;
+                    tangents[static_cast<std::size_t>(c * 4 + k)] = TextMesh::TMP_MeshInfo::s_InitialTangent;
+                }
+                for (std::int32_t k = 0; k < 6; ++k)
+                    triangles[static_cast<std::size_t>(c * 6 + k)] = c * 4 + kPattern[k];
+            }
+            previous = size;
+        }
+        benchmark::DoNotOptimize(triangles.data());
+    }
+}
+} // namespace
+
+BENCHMARK(BM_TagStackNest16_Engine)->Name("BM_TagStackNest16/Engine");
+BENCHMARK(BM_TagStackNest16_StdVector)->Name("BM_TagStackNest16/StdVector");
+BENCHMARK(BM_MeshInfoGrow_Engine)->Name("BM_MeshInfoGrow/Engine")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MeshInfoGrow_StdVector)->Name("BM_MeshInfoGrow/StdVector")->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    // The collector scans the main thread's stack, which runs every benchmark.
+    scripting::RuntimeInitialize(scripting::RuntimeOptions{});
+    return RunSelectedBenchmarks(argc, argv);
+}

@@ -1,0 +1,37 @@
+#pragma once
+// TMP_TextElement: what a character is drawn from, the base record of the font asset's glyphs and
+// the sprite asset's sprites: the code point or sprite id, the rectangle in the atlas (pixels), the
+// bearing, the advance and the scale. A reference object.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace TextMesh
+{
+enum class TMP_TextElementKind : std::int32_t
+{
+    Glyph = 0,
+    Sprite = 1,
+};
+
+struct TMP_TextElement : scripting::Object
+{
+    SCRIPTING_OBJECT(TMP_TextElement, scripting::Object)
+
+    std::int32_t id;
+    float x;
+    float y;
+    float width;
+    float height;
+    float xOffset;
+    float yOffset;
+    float xAdvance;
+    float scale;
+};
+} // namespace TextMesh
+
+SCRIPTING_DECLARE_VALUE_TYPE(TextMesh::TMP_TextElementKind)

@@ -1,0 +1,51 @@
+# text-run over the text package's data and its refusals. The settings run must print GOLDEN exactly;
+# a missing data folder, settings asset or material exits with 1 naming it, bad options with 64, each
+# refusal with nothing on standard output. Variables: TEXT_RUN, BUILDER, DATA (the package's data),
+# GOLDEN, SEED (the serialized-file fuzz seed made of the data's resources.assets), WORK (a scratch
+# folder).
+function(expect_status expected pattern)
+    execute_process(COMMAND ${TEXT_RUN} ${ARGN}
+        RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+    if(NOT status EQUAL expected)
+        message(FATAL_ERROR "text-run ${ARGN}: exit ${status}, expected ${expected}\n${log}")
+    endif()
+    if(NOT log MATCHES "${pattern}")
+        message(FATAL_ERROR "text-run ${ARGN}: no message matching '${pattern}' in:\n${log}")
+    endif()
+    if(NOT output STREQUAL "")
+        message(FATAL_ERROR "text-run ${ARGN}: printed on standard output:\n${output}")
+    endif()
+endfunction()
+
+execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --settings
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+file(READ ${GOLDEN} golden)
+if(NOT status EQUAL 0 OR NOT output STREQUAL golden)
+    message(FATAL_ERROR "text-run --settings: exit ${status}\n--- printed:\n${output}--- expected:\n${golden}${log}")
+endif()
+
+# The fuzz seed is this data's resources file (the settings asset and its two text assets): it must
+# follow the builder's output.
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/resources.assets ${SEED} RESULT_VARIABLE differs)
+if(NOT differs EQUAL 0)
+    message(FATAL_ERROR "${SEED} is not the built ${DATA}/resources.assets: copy the built file over it")
+endif()
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+expect_status(64 "\"--data\" is required" --settings)
+expect_status(64 "nothing to print" --data ${DATA})
+expect_status(64 "\"--padding\" needs a material path" --data ${DATA} --padding)
+expect_status(64 "unknown option|not an option|--size" --data ${DATA} --size 3)
+expect_status(64 "unexpected argument" --data ${DATA} --settings extra)
+expect_status(1 "is not a folder" --data ${WORK}/no-such-folder --settings)
+expect_status(1 "no material at resource path 'textmesh/Nothing'" --data ${DATA} --padding textmesh/Nothing)
+
+# A data folder without the settings asset.
+file(WRITE ${WORK}/bare.json "{\"scene\": {\"path\": \"Assets/Scenes/Bare.durez\"}}\n")
+execute_process(COMMAND ${BUILDER} ${WORK}/bare.json ${WORK}/Bare RESULT_VARIABLE built
+    OUTPUT_QUIET ERROR_VARIABLE build_log TIMEOUT 300)
+if(NOT built EQUAL 0)
+    message(FATAL_ERROR "the data builder refused the bare scene:\n${build_log}")
+endif()
+expect_status(1 "no settings asset at resource path 'textmesh/Settings'" --data ${WORK}/Bare/Data --settings)

@@ -1,0 +1,201 @@
+// text-run: starts the engine headless on a data folder, as level-run does (Tools/HeadlessEngine),
+// and prints what the text package reads from it: the settings asset's values and the sizes of its
+// two line-breaking sets (--settings), and a material's padding without and with extra padding and
+// whether it is set up for masking (--padding MATERIAL, a resource path).
+//
+// Standard output gets one "text-run: ..." line per request, in the order given; the engine's log
+// goes to standard error.
+//
+// Threads: the main thread runs everything.
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Managed/TextMesh/Assets/Settings.h"
+#include "Managed/TextMesh/Assets/TextMeshAssetNames.h"
+#include "Managed/TextMesh/Materials/ShaderUtilities.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/UnknownOption.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "Tools/HeadlessEngine/HeadlessEngine.h"
+#include "Tools/ScriptedToolSanitizerOptions.h"
+
+namespace
+{
+constexpr int kExitOK = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 64;
+
+const char kUsage[] = "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL]...\n"
+                      "       text-run --help\n";
+
+const char kHelp[] = "Starts the engine headless on a data folder and prints what the text package reads.\n"
+                     "\n"
+                     "Options:\n"
+                     "  --data FOLDER      the data folder (required)\n"
+                     "  --settings         the settings asset's values and its line-breaking set sizes\n"
+                     "  --padding MATERIAL the padding of the material at that resource path, without and\n"
+                     "                     with extra padding, and whether it masks\n"
+                     "  --help             print this text and exit\n"
+                     "\n"
+                     "Exit status:\n"
+                     "  0   every request was answered\n"
+                     "  1   the data folder, the settings asset or a material is missing (named)\n"
+                     "  64  bad usage\n";
+
+struct Request
+{
+    bool settings; // else the padding of `material`
+    std::string material;
+};
+
+struct Options
+{
+    std::string dataFolder;
+    std::vector<Request> requests;
+};
+
+std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
+{
+    help = false;
+    for (int i = 1; i < argc; ++i)
+    {
+        const std::string argument = argv[i];
+        if (argument == "--help")
+        {
+            help = true;
+            return "";
+        }
+        if (argument == "--settings")
+            options.requests.push_back(Request{true, ""});
+        else if (argument == "--data" || argument == "--padding")
+        {
+            if (i + 1 >= argc || LooksLikeOption(argv[i + 1]) || argv[i + 1][0] == '\0')
+                return "\"" + argument + "\" needs " +
+                       (argument == "--data" ? "a folder" : "a material path");
+            if (argument == "--data")
+                options.dataFolder = argv[++i];
+            else
+                options.requests.push_back(Request{false, argv[++i]});
+        }
+        else
+        {
+            static const char* const kOptionNames[] = {"--data", "--help", "--padding", "--settings"};
+            if (argument.size() > 1 && argument[0] == '-')
+                return UnknownOptionMessage(argument, kOptionNames);
+            return "unexpected argument '" + argument + "'";
+        }
+    }
+    if (options.dataFolder.empty())
+        return "\"--data\" is required";
+    if (options.requests.empty())
+        return "nothing to print: give \"--settings\" or \"--padding\"";
+    return "";
+}
+
+int LogToStandardError(int, const char* format, va_list args)
+{
+    std::vfprintf(stderr, format, args);
+    return 0;
+}
+
+std::string Utf8(scripting::String* text)
+{
+    std::string out;
+    if (text != nullptr)
+        scripting::StringToUtf8(text, out);
+    return out;
+}
+
+const char* OnOff(bool value)
+{
+    return value ? "on" : "off";
+}
+
+bool PrintSettings()
+{
+    using TextMesh::TMP_Settings;
+    TMP_Settings* settings = TMP_Settings::LoadFromResources();
+    if (settings == nullptr)
+    {
+        std::fprintf(stderr, "text-run: no settings asset at resource path '%s'\n",
+                     TextMesh::kSettingsResourcePath);
+        return false;
+    }
+    const float size = TMP_Settings::get_defaultPointSize();
+    std::printf(
+        "text-run: settings '%s': point size %g, minimum %g, maximum %g, word wrapping %s, kerning %s, "
+        "extra padding %s, fonts '%s', sprites '%s', gradients '%s'\n",
+        TextMesh::kSettingsResourcePath, size, size * TMP_Settings::get_autoSizeMinFactor(),
+        size * TMP_Settings::get_autoSizeMaxFactor(), OnOff(TMP_Settings::get_defaultWordWrapping()),
+        OnOff(TMP_Settings::get_defaultKerning()), OnOff(TMP_Settings::get_defaultExtraPadding()),
+        Utf8(TMP_Settings::get_fontResourcePath()).c_str(),
+        Utf8(TMP_Settings::get_spriteResourcePath()).c_str(),
+        Utf8(TMP_Settings::get_gradientResourcePath()).c_str());
+    TextMesh::TMP_BreakRuleSets* rules = TMP_Settings::get_breakRules();
+    std::printf("text-run: line breaking of '%s': %d leading, %d following characters\n",
+                TextMesh::kSettingsResourcePath, rules->noBreakAfter->GetCount(),
+                rules->noBreakBefore->GetCount());
+    return true;
+}
+
+bool PrintPadding(const std::string& path)
+{
+    using RazezAraruz::Material;
+    // The untyped load answers null for an object of another class instead of raising.
+    auto* material = static_cast<Material*>(RazezAraruz::Resources::Load(
+        scripting::StringNew(path.c_str()), RazezAraruz::Resources::TypeOf(Material::ManagedClass())));
+    if (!RazezAraruz::Object::IsAlive(material))
+    {
+        std::fprintf(stderr, "text-run: no material at resource path '%s'\n", path.c_str());
+        return false;
+    }
+    const float plain = TextMesh::TMP_ShaderUtilities::GetMaterialPadding(material, false, false);
+    const float extra = TextMesh::TMP_ShaderUtilities::GetMaterialPadding(material, true, false);
+    std::printf("text-run: padding of '%s': %g, with extra padding %g, masking %s\n", path.c_str(), plain,
+                extra, OnOff(TextMesh::TMP_ShaderUtilities::IsMaskingEnabled(material)));
+    return true;
+}
+
+int Run(const Options& options)
+{
+    tools::HeadlessEngine engine;
+    const std::string started = engine.Start(options.dataFolder, "text-run", 1);
+    if (!started.empty())
+    {
+        std::fprintf(stderr, "text-run: %s\n", started.c_str());
+        return kExitFailed;
+    }
+    int status = kExitOK;
+    for (const Request& request : options.requests)
+        if (!(request.settings ? PrintSettings() : PrintPadding(request.material)))
+            status = kExitFailed;
+    std::fflush(stdout);
+    return status;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options options;
+    bool help = false;
+    const std::string usage = ReadOptions(argc, argv, options, help);
+    if (help)
+    {
+        std::printf("%s\n%s", kUsage, kHelp);
+        return kExitOK;
+    }
+    if (!usage.empty())
+    {
+        std::fprintf(stderr, "text-run: %s\n%s", usage.c_str(), kUsage);
+        return kExitUsage;
+    }
+    SetConsoleHook(&LogToStandardError);
+    const int status = Run(options);
+    SetConsoleHook(nullptr);
+    return status;
+}
