@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraConversions.h"
+#include "Runtime/Camera/Component/CameraMotionVectors.h"
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CameraShadowMapCache.h"
 #include "Runtime/Camera/CulledLights.h"
@@ -398,8 +399,7 @@ bool CameraRenderShadowMap(void* userData, ForwardShadowedLight& record)
 }
 
 // The steps of one camera render. Halos, flares and image filters run after the loop in the
-// camera's render; the skybox is the camera's own stage; motion vectors have no drawing of their
-// own here yet.
+// camera's render; the skybox is the camera's own stage.
 class CameraRenderLoopSteps final : public RenderLoopSteps
 {
 public:
@@ -474,7 +474,12 @@ public:
     {
         return false;
     }
-    void RenderMotionVectors(RenderLoopContext&) override {}
+    void RenderMotionVectors(RenderLoopContext& context) override
+    {
+        ShaderPassContext passState;
+        passState.keywords = GetGlobalShaderKeywords();
+        CameraRenderMotionVectors(m_Camera, context, passState);
+    }
     void RenderHalos(RenderLoopContext&) override {}
     void SetTemporaryTextureStereo(RenderLoopContext&, bool) override {}
     void RenderImageEffects(RenderLoopContext&, bool) override {}
