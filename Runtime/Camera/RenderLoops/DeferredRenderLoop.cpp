@@ -30,7 +30,7 @@ const CulledLight* MainLight(const CulledLights* lights)
 
 DeferredLightDraw PlanDeferredLightDraw(const CulledLight& light, const LightLayerStencilTable& table,
                                         bool hdr, int32_t qualityShadows, const Vector4f& fade,
-                                        DeferredLoopHost& host)
+                                        DeferredVolumeMeshSource& meshes)
 {
     DeferredLightDraw draw;
     draw.light = &light;
@@ -44,7 +44,7 @@ DeferredLightDraw PlanDeferredLightDraw(const CulledLight& light, const LightLay
     input.excludedLayers = GetExcludedLayerStencilBits(light.cullingMask, table);
     const bool quad = DeferredLightIsQuad(type, light.intersectsNear, light.intersectsFar);
     draw.volume = ChooseDeferredLightVolume(type, quad, light.screenRects[0].height);
-    if (draw.volume != DeferredLightVolume::ScreenQuad && !host.HasVolumeMesh(draw.volume))
+    if (draw.volume != DeferredLightVolume::ScreenQuad && !meshes.HasVolumeMesh(draw.volume))
     {
         WarnMissingLightVolumeMesh(DeferredLightVolumeMeshName(draw.volume));
         input.volumeMeshMissing = true;

@@ -1,0 +1,135 @@
+#pragma once
+// The legacy deferred lighting loop (rendering path 2): a base pass writes every object's normals and
+// specular power into "Deferred NormalsSpec", a light pass adds every visible light into a light
+// buffer read from that texture and the depth buffer, and a final pass draws every object again
+// reading the light buffer. Objects whose shaders have no legacy deferred sub-shader go back to the
+// driver as leftovers for the forward loop.
+//
+// This file holds the loop's rules: the queue's order, the base pass's choice of leftovers, shadow
+// receivers and stencil references, the targets' clears and the light pass's order, light buffer
+// and per-light draw plans. Each light is planned with the deferred shading loop's light rules
+// (DeferredLights.h), which the two paths share. What touches the device goes through
+// LegacyDeferredLightHost, which the camera code fills and tests record.
+//
+// Main thread only.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/DeferredShading.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Vector4.h"
+
+struct CulledLights;
+
+// The passes the loop draws: type 6 ("PREPASSBASE") in the base pass, 7 ("PREPASSFINAL") in the final
+// pass. A shader without a legacy deferred sub-shader keeps this index for it.
+inline constexpr int32_t kLegacyDeferredBasePassType = 6;
+inline constexpr int32_t kLegacyDeferredFinalPassType = 7;
+inline constexpr int32_t kLegacyDeferredNoSubShader = 0x7FFF;
+// The camera's built-in temporary textures: "Deferred NormalsSpec" and the light buffer.
+inline constexpr int32_t kLegacyDeferredNormalsSpecType = 7;
+inline constexpr int32_t kLegacyDeferredLightBufferType = 8;
+inline constexpr const char* kLegacyDeferredNormalsSpecName = "Deferred NormalsSpec";
+inline constexpr const char* kLegacyDeferredLightBufferName = "Light Buffer";
+inline constexpr const char* kLegacyDeferredFakeLightBufferName = "Fake Light Buffer";
+// The light buffer made when no light was drawn.
+inline constexpr int32_t kLegacyDeferredFakeLightBufferSize = 16;
+// The legacy deferred material needs a pass for LDR (0) and one for HDR (1).
+inline constexpr int32_t kLegacyDeferredMinimumPasses = 2;
+
+// The distance part of the order: the camera's opaque sort mode 1, or mode 0 on a device without
+// hidden-surface removal.
+bool LegacyDeferredDistanceSort(int32_t opaqueSortMode, bool hiddenSurfaceRemoval);
+
+// What the order reads of an entry's render node.
+struct LegacyDeferredNodeKey
+{
+    // The node is part of a static batch, with the batch's identifier and its first sub-mesh.
+    bool staticBatched = false;
+    int32_t staticBatchID = 0;
+    uint32_t firstSubMesh = 0;
+    // The static and the real-time lightmap indices (low and high 16 bits).
+    uint32_t lightmapWord = 0;
+    uint16_t batchOrder = 0;
+};
+
+struct LegacyDeferredSortContext
+{
+    bool distanceSort = false;
+    const RenderQueueEntry* entries = nullptr;
+    const LegacyDeferredNodeKey* keys = nullptr;
+};
+// Entry a before entry b (indices): sortingValue, renderQueue, with distance sort the top 8 bits of
+// sortDistance ascending; two statically batched nodes by material, batch and first sub-mesh (nothing
+// else decides); a statically batched node before one that is not; otherwise by lightmap word, then
+// material; then instancingKey descending, sortDistance descending and the batch order descending.
+bool LegacyDeferredLess(const LegacyDeferredSortContext& context, uint32_t a, uint32_t b);
+// Sorts `order` (entry indices) with LegacyDeferredLess; entries equal in every key keep their order.
+void SortLegacyDeferredOrder(const LegacyDeferredSortContext& context, uint32_t* order, size_t count);
+
+// What the base pass reads beyond the entries: DeferredEntryInfo's hasDeferredSubShader tells whether
+// the entry's shader has a legacy deferred sub-shader.
+struct LegacyDeferredBaseInput
+{
+    const RenderQueueEntry* entries = nullptr;
+    const DeferredEntryInfo* infos = nullptr;
+    const uint32_t* order = nullptr;
+    size_t count = 0;
+    float shadowDistance = 0.0f;
+    Vector3f viewAxis{0.0f, 0.0f, 1.0f};
+    Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
+    // LightsCullingMaskUnion of the visible lights: the layers at least one light leaves out.
+    uint32_t lightCullingMaskUnion = 0;
+    uint8_t deviceGlobalStencilBits = 0;
+};
+struct LegacyDeferredBaseResult
+{
+    explicit LegacyDeferredBaseResult(MemLabelId label) : classified(label), stencilRefs(label) {}
+    // The leftovers in the sorted order, the receiver bounds, hasReceivers and the light-layer table.
+    DeferredClassifyResult classified;
+    // One per entry: the base pass's stencil reference (0 for a leftover).
+    dynamic_array<uint8_t> stencilRefs;
+};
+// The base pass's choices: an entry without a legacy deferred sub-shader is a leftover, and a
+// leftover that receives shadows (within the shadow distance) grows the receiver bounds and sets
+// hasReceivers; a drawn entry that receives shadows grows the bounds only. A drawn entry's reference
+// is 0x80, with 0x40 when it is not lightmapped, the bit of its layer and the device's global bits.
+void ClassifyLegacyDeferredEntries(const LegacyDeferredBaseInput& input, LegacyDeferredBaseResult& result);
+
+// "Deferred NormalsSpec"'s clear and bind: colour, depth and stencil to (0, 0, 0, 0), 1 and 0 with
+// target flags 12, or colour only with target flags 4 for a camera whose clear flags are 4.
+DeferredGBufferClear LegacyDeferredNormalsSpecClear(int32_t cameraClearFlags);
+// The light buffer starts at white for an LDR camera and at black for an HDR one; without a light
+// buffer the final pass reads the built-in texture of the same colour.
+ColorRGBAf LegacyDeferredLightBufferClearColor(bool hdr);
+
+// What the light pass asks of the camera.
+class LegacyDeferredLightHost : public DeferredVolumeMeshSource
+{
+public:
+    // The graphics settings' legacy deferred material exists with at least two passes.
+    virtual bool HasLegacyDeferredMaterial() = 0;
+    virtual void FireCameraEvent(int32_t event) = 0;
+    // Creates the light buffer (the camera's size, or 16 x 16 for the fake one), binds its colour with
+    // the camera target's depth and clears its colour only to `clear`; false when it cannot be made.
+    virtual bool CreateLightBuffer(bool fake, const ColorRGBAf& clear) = 0;
+    // One light into the light buffer: its shadows, the stencil pre-pass when planned, then pass 1 of
+    // the legacy deferred material for an HDR camera or pass 0 with the plan's states.
+    virtual void DrawLight(const DeferredLightDraw& draw) = 0;
+};
+
+struct LegacyDeferredLightsInput
+{
+    const CulledLights* lights = nullptr;
+    LightLayerStencilTable table;
+    bool hdr = false;
+    int32_t qualityShadows = 0;
+    Vector4f fade{0.0f, 0.0f, 0.0f, 0.0f};
+};
+// The light pass: nothing without the material (no light buffer: answers false). Otherwise camera
+// event 6, every visible light in the cull's order with the main light last (the light buffer made
+// before the first), the fake light buffer when no light was drawn, and camera event 7. Answers
+// whether a light buffer exists.
+bool RenderLegacyDeferredLights(const LegacyDeferredLightsInput& input, LegacyDeferredLightHost& host);

@@ -1,0 +1,353 @@
+// The legacy deferred lighting loop's rules over plain entries and a recording light host: the queue's
+// order, the base pass's leftovers, receivers and stencil references, the targets' clears, and the
+// light pass's order, light buffer, fake light buffer and per-light stencil.
+#include "Runtime/Camera/RenderLoops/LegacyDeferredRenderLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/SharedLightData.h"
+
+namespace
+{
+// --- order -----------------------------------------------------------------------------------------
+
+struct OrderCase
+{
+    const char* name;
+    RenderQueueEntry a, b;
+    LegacyDeferredNodeKey ka, kb;
+    bool distanceSort;
+    bool aFirst;
+};
+
+RenderQueueEntry Entry(uint32_t sortingValue, int16_t queue, float distance, uint32_t material,
+                       uint32_t instancing = 0)
+{
+    RenderQueueEntry e;
+    e.sortingValue = sortingValue;
+    e.renderQueue = queue;
+    e.sortDistance = distance;
+    e.materialSortKey = material;
+    e.instancingKey = instancing;
+    return e;
+}
+
+LegacyDeferredNodeKey Batched(int32_t id, uint32_t first)
+{
+    LegacyDeferredNodeKey k;
+    k.staticBatched = true;
+    k.staticBatchID = id;
+    k.firstSubMesh = first;
+    return k;
+}
+
+LegacyDeferredNodeKey Lightmapped(uint32_t word, uint16_t batchOrder = 0)
+{
+    LegacyDeferredNodeKey k;
+    k.lightmapWord = word;
+    k.batchOrder = batchOrder;
+    return k;
+}
+
+TEST(LegacyDeferredOrder, TheFirstDifferingKeyDecides)
+{
+    const OrderCase cases[] = {
+        {"sorting value", Entry(1, 2000, 5, 9), Entry(2, 1000, 1, 1), {}, {}, true, true},
+        {"queue", Entry(1, 1000, 9, 9), Entry(1, 2000, 1, 1), {}, {}, true, true},
+        {"distance's top bits with distance sort",
+         Entry(1, 2000, 1.0f, 9),
+         Entry(1, 2000, 100.0f, 1),
+         {},
+         {},
+         true,
+         true},
+        {"no distance part without distance sort",
+         Entry(1, 2000, 1.0f, 9),
+         Entry(1, 2000, 100.0f, 1),
+         {},
+         {},
+         false,
+         false},
+        {"both batched: material", Entry(1, 2000, 1, 1), Entry(1, 2000, 1, 2), Batched(5, 9), Batched(1, 0),
+         false, true},
+        {"both batched: batch", Entry(1, 2000, 1, 1), Entry(1, 2000, 1, 1), Batched(1, 9), Batched(5, 0),
+         false, true},
+        {"both batched: first sub-mesh ends it", Entry(1, 2000, 1, 1, 0), Entry(1, 2000, 1, 1, 7),
+         Batched(1, 0), Batched(1, 3), false, true},
+        {"a batched node first", Entry(1, 2000, 1, 9), Entry(1, 2000, 1, 1), Batched(1, 0), Lightmapped(0),
+         false, true},
+        {"an unbatched node after", Entry(1, 2000, 1, 1), Entry(1, 2000, 1, 9), Lightmapped(0), Batched(1, 0),
+         false, false},
+        {"lightmap word before material", Entry(1, 2000, 1, 9), Entry(1, 2000, 1, 1), Lightmapped(1),
+         Lightmapped(2), false, true},
+        {"material", Entry(1, 2000, 1, 1), Entry(1, 2000, 1, 2), Lightmapped(1), Lightmapped(1), false, true},
+        {"instancing key descending", Entry(1, 2000, 1, 1, 9), Entry(1, 2000, 1, 1, 3), {}, {}, false, true},
+        {"distance descending", Entry(1, 2000, 2.0f, 1), Entry(1, 2000, 1.5f, 1), {}, {}, false, true},
+        {"batch order descending", Entry(1, 2000, 1, 1), Entry(1, 2000, 1, 1), Lightmapped(0, 3),
+         Lightmapped(0, 1), false, true},
+    };
+    for (const OrderCase& c : cases)
+    {
+        const RenderQueueEntry entries[2] = {c.a, c.b};
+        const LegacyDeferredNodeKey keys[2] = {c.ka, c.kb};
+        const LegacyDeferredSortContext context{c.distanceSort, entries, keys};
+        EXPECT_EQ(LegacyDeferredLess(context, 0, 1), c.aFirst) << c.name;
+        EXPECT_FALSE(LegacyDeferredLess(context, 0, 1) && LegacyDeferredLess(context, 1, 0)) << c.name;
+    }
+}
+
+TEST(LegacyDeferredOrder, TheDistancePartFollowsTheSortModeAndHiddenSurfaceRemoval)
+{
+    EXPECT_TRUE(LegacyDeferredDistanceSort(1, true));
+    EXPECT_TRUE(LegacyDeferredDistanceSort(0, false));
+    EXPECT_FALSE(LegacyDeferredDistanceSort(0, true));
+    EXPECT_FALSE(LegacyDeferredDistanceSort(2, false));
+}
+
+TEST(LegacyDeferredOrder, SortingKeepsEqualEntriesInTheirOrder)
+{
+    const RenderQueueEntry entries[4] = {Entry(1, 2000, 1, 2), Entry(1, 2000, 1, 1), Entry(1, 2000, 1, 2),
+                                         Entry(1, 1000, 1, 5)};
+    const LegacyDeferredNodeKey keys[4] = {};
+    uint32_t order[4] = {0, 1, 2, 3};
+    SortLegacyDeferredOrder(LegacyDeferredSortContext{false, entries, keys}, order, 4);
+    EXPECT_EQ(std::vector<uint32_t>(order, order + 4), (std::vector<uint32_t>{3, 1, 0, 2}));
+}
+
+// --- base pass -------------------------------------------------------------------------------------
+
+class LegacyDeferredBaseTest : public ::testing::Test
+{
+protected:
+    // An entry at depth 5 with bounds of half-size 1 around (0, 0, 5).
+    void Add(bool legacySubShader, bool receives, float depth = 5.0f, int32_t layer = 0, bool baked = false)
+    {
+        RenderQueueEntry entry;
+        entry.cameraDepth = depth;
+        entries.push_back(entry);
+        DeferredEntryInfo info;
+        info.hasDeferredSubShader = legacySubShader;
+        info.receivesShadows = receives;
+        info.layer = layer;
+        info.hasBakedLightmap = baked;
+        info.probeMode = baked ? ObjectProbeMode::None : ObjectProbeMode::AmbientOnly;
+        info.boundsMin = Vector3f(-1.0f, -1.0f, depth - 1.0f);
+        info.boundsMax = Vector3f(1.0f, 1.0f, depth + 1.0f);
+        infos.push_back(info);
+    }
+    void Run()
+    {
+        input.entries = entries.data();
+        input.infos = infos.data();
+        input.count = entries.size();
+        ClassifyLegacyDeferredEntries(input, result);
+    }
+    dynamic_array<RenderQueueEntry> entries{kMemTempAlloc};
+    dynamic_array<DeferredEntryInfo> infos{kMemTempAlloc};
+    LegacyDeferredBaseInput input;
+    LegacyDeferredBaseResult result{kMemTempAlloc};
+};
+
+TEST_F(LegacyDeferredBaseTest, AQueueWithoutLegacySubShadersIsAllLeftovers)
+{
+    input.shadowDistance = 100.0f;
+    Add(false, false);
+    Add(false, false);
+    Add(false, false);
+    Run();
+    EXPECT_EQ(std::vector<uint32_t>(result.classified.leftoverIndices.begin(),
+                                    result.classified.leftoverIndices.end()),
+              (std::vector<uint32_t>{0, 1, 2}));
+    for (uint8_t ref : result.stencilRefs)
+        EXPECT_EQ(ref, 0);
+    EXPECT_FALSE(result.classified.hasReceivers);
+}
+
+TEST_F(LegacyDeferredBaseTest, OnlyLeftoverReceiversSetHasReceiversButEveryReceiverGrowsTheBounds)
+{
+    input.shadowDistance = 100.0f;
+    Add(true, true, 5.0f);
+    Run();
+    EXPECT_FALSE(result.classified.hasReceivers);
+    EXPECT_FLOAT_EQ(result.classified.receiverMin.z, 4.0f);
+    EXPECT_FLOAT_EQ(result.classified.receiverMax.z, 6.0f);
+
+    Add(false, true, 20.0f);
+    Run();
+    EXPECT_TRUE(result.classified.hasReceivers);
+    EXPECT_FLOAT_EQ(result.classified.receiverMin.z, 4.0f);
+    EXPECT_FLOAT_EQ(result.classified.receiverMax.z, 21.0f);
+}
+
+TEST_F(LegacyDeferredBaseTest, AReceiverBeyondTheShadowDistanceIsNone)
+{
+    input.shadowDistance = 10.0f;
+    // Depth 12 with a reach of 1 along the view axis: 11 > 10. Depth 10.5 reaches 9.5.
+    Add(false, true, 12.0f);
+    Run();
+    EXPECT_FALSE(result.classified.hasReceivers);
+    EXPECT_EQ(result.classified.receiverMin.x, __builtin_inff());
+    Add(false, true, 10.5f);
+    Run();
+    EXPECT_TRUE(result.classified.hasReceivers);
+}
+
+TEST_F(LegacyDeferredBaseTest, TheReferenceMarksObjectsLightmappingAndTheFirstFourExcludedLayers)
+{
+    // Five layers left out by some light (1, 2, 4, 6, 9): the first four get bits 3, 2, 1, 0.
+    input.lightCullingMaskUnion = (1u << 1) | (1u << 2) | (1u << 4) | (1u << 6) | (1u << 9);
+    input.deviceGlobalStencilBits = 0;
+    struct Case
+    {
+        int32_t layer;
+        bool baked;
+        uint8_t ref;
+    };
+    const Case cases[] = {{1, false, 0xC8}, {2, false, 0xC4}, {4, true, 0x82},
+                          {6, false, 0xC1}, {9, false, 0xC0}, {0, true, 0x80}};
+    for (const Case& c : cases)
+        Add(true, false, 5.0f, c.layer, c.baked);
+    Run();
+    EXPECT_EQ(result.classified.lightLayers.layerCount, 5);
+    ASSERT_EQ(result.stencilRefs.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(int(result.stencilRefs[i]), int(cases[i].ref)) << "layer " << cases[i].layer;
+    EXPECT_TRUE(result.classified.leftoverIndices.empty());
+}
+
+TEST(LegacyDeferredTargets, ClearFlagsFourClearTheNormalsColourOnly)
+{
+    const DeferredGBufferClear colorOnly = LegacyDeferredNormalsSpecClear(4);
+    EXPECT_EQ(colorOnly.clearFlags, 1u);
+    EXPECT_EQ(colorOnly.targetFlags, 4u);
+    for (int32_t flags : {1, 2, 3})
+    {
+        const DeferredGBufferClear all = LegacyDeferredNormalsSpecClear(flags);
+        EXPECT_EQ(all.clearFlags, 7u) << flags;
+        EXPECT_EQ(all.targetFlags, 12u) << flags;
+    }
+}
+
+// --- light pass ------------------------------------------------------------------------------------
+
+class RecordingLightHost final : public LegacyDeferredLightHost
+{
+public:
+    bool HasLegacyDeferredMaterial() override { return material; }
+    void FireCameraEvent(int32_t event) override { calls.push_back("event " + std::to_string(event)); }
+    bool CreateLightBuffer(bool fake, const ColorRGBAf& clear) override
+    {
+        calls.push_back(std::string(fake ? "fake buffer " : "buffer ") +
+                        (clear.r == 1.0f ? "white" : "black") + (clear.a == clear.r ? "" : " mixed alpha"));
+        return buffers;
+    }
+    bool HasVolumeMesh(DeferredLightVolume) override { return true; }
+    void DrawLight(const DeferredLightDraw& draw) override
+    {
+        draws.push_back(draw);
+        calls.push_back("light " + std::to_string(draw.light->shadowIndex) + (draw.mainLight ? " main" : ""));
+    }
+    bool material = true;
+    bool buffers = true;
+    std::vector<std::string> calls;
+    std::vector<DeferredLightDraw> draws;
+};
+
+class LegacyDeferredLightsTest : public ::testing::Test
+{
+protected:
+    CulledLight& AddLight(LightType type, int32_t name, bool visible = true)
+    {
+        CulledLight& light = *lights.lights.emplace_back();
+        SharedLightData* data = NewSharedLightData(kMemRenderer);
+        data->ResetToDefaults();
+        data->m_Type = int32_t(type);
+        data->RefreshDerivedValues();
+        light.lightData = RetainedPtr<SharedLightData>(data);
+        data->Release();
+        light.type = int32_t(type);
+        light.visible = visible;
+        light.shadowIndex = name;
+        light.cullingMask = 0xFFFFFFFFu;
+        light.screenRects[0] = Rectf(0.0f, 0.0f, 0.5f, 0.5f);
+        return light;
+    }
+    bool Run()
+    {
+        input.lights = &lights;
+        return RenderLegacyDeferredLights(input, host);
+    }
+    CulledLights lights;
+    LegacyDeferredLightsInput input;
+    RecordingLightHost host;
+};
+
+TEST_F(LegacyDeferredLightsTest, WithoutLightsTheFakeBufferIsWhiteForLDRAndBlackForHDR)
+{
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"event 6", "fake buffer white", "event 7"}));
+    host.calls.clear();
+    input.hdr = true;
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"event 6", "fake buffer black", "event 7"}));
+}
+
+TEST_F(LegacyDeferredLightsTest, WithoutTheMaterialNothingIsDrawnAndThereIsNoBuffer)
+{
+    AddLight(LightType::kPoint, 1);
+    host.material = false;
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(LegacyDeferredLightsTest, TheBufferComesBeforeTheFirstLightAndTheMainLightIsLast)
+{
+    lights.hasMainLight = true;
+    AddLight(LightType::kDirectional, 7);
+    AddLight(LightType::kPoint, 8);
+    AddLight(LightType::kPoint, 9, false);
+    AddLight(LightType::kSpot, 10);
+    EXPECT_TRUE(Run());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"event 6", "buffer white", "light 8", "light 10",
+                                                    "light 7 main", "event 7"}));
+}
+
+TEST_F(LegacyDeferredLightsTest, ABufferThatCannotBeMadeEndsThePassWithoutOne)
+{
+    AddLight(LightType::kPoint, 1);
+    host.buffers = false;
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(host.calls,
+              (std::vector<std::string>{"event 6", "buffer white", "fake buffer white", "event 7"}));
+}
+
+TEST_F(LegacyDeferredLightsTest, AMixedLightLightsOnlyPixelsWithBothUpperBits)
+{
+    CulledLight& mixed = AddLight(LightType::kPoint, 1);
+    mixed.bakeKind = LightBakeKind::kMixedSubtractive;
+    AddLight(LightType::kPoint, 2);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(host.draws.size(), 2u);
+    EXPECT_EQ(host.draws[0].plan.stencilRef, 0xC0);
+    EXPECT_EQ(host.draws[0].plan.stencil.readMask & 0xC0, 0xC0);
+    EXPECT_FALSE(host.draws[0].plan.twoPass);
+    // A realtime light wholly between the planes: the pre-pass mark joins the reference.
+    EXPECT_TRUE(host.draws[1].plan.twoPass);
+    EXPECT_EQ(host.draws[1].plan.stencilRef, 0x80 | 0x10);
+}
+
+TEST_F(LegacyDeferredLightsTest, AnExcludedLayerJoinsTheReadMask)
+{
+    BuildLightLayerStencilTable((1u << 3) | (1u << 5), input.table);
+    AddLight(LightType::kPoint, 1).cullingMask = ~(1u << 5);
+    ASSERT_TRUE(Run());
+    ASSERT_EQ(host.draws.size(), 1u);
+    // Layer 5 holds bit 2 (layer 3 holds bit 3).
+    EXPECT_EQ(host.draws[0].plan.stencil.readMask & 0x0F, 0x04);
+    EXPECT_EQ(host.draws[0].plan.stencilRef & 0x0F, 0);
+}
+} // namespace
