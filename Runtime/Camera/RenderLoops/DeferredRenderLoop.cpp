@@ -5,9 +5,6 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-namespace
-{
-// The layers at least one visible light leaves out: only they need a stencil bit.
 uint32_t VisibleLightsMaskUnion(const CulledLights* lights)
 {
     if (lights == nullptr)
@@ -21,6 +18,8 @@ uint32_t VisibleLightsMaskUnion(const CulledLights* lights)
     return LightsCullingMaskUnion(visible.data(), visible.size());
 }
 
+namespace
+{
 const CulledLight* MainLight(const CulledLights* lights)
 {
     return lights != nullptr && lights->hasMainLight && !lights->lights.empty() ? &lights->lights[0]

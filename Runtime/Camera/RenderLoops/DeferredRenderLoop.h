@@ -153,6 +153,9 @@ struct DeferredLoopOutput
     bool depthHasOwnBuffer = false;
 };
 
+// The layers at least one visible light leaves out (only they need a stencil bit); 0 without lights.
+uint32_t VisibleLightsMaskUnion(const CulledLights* lights);
+
 // One light's draw: keywords' shadow type, plan (with the mesh fallback), blend and fade vectors.
 DeferredLightDraw PlanDeferredLightDraw(const CulledLight& light, const LightLayerStencilTable& table,
                                         bool hdr, int32_t qualityShadows, const Vector4f& fade,

@@ -5,7 +5,11 @@
 #include <cstring>
 
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/RenderLoops/DeferredGBufferPass.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
 
 namespace
 {
@@ -59,27 +63,29 @@ bool LegacyDeferredLess(const LegacyDeferredSortContext& context, uint32_t a, ui
         if (topA != topB)
             return topA < topB;
     }
-    const LegacyDeferredNodeKey& ka = context.keys[a];
-    const LegacyDeferredNodeKey& kb = context.keys[b];
-    if (ka.staticBatched && kb.staticBatched)
+    const ForwardEntrySortKey& ka = context.keys[a];
+    const ForwardEntrySortKey& kb = context.keys[b];
+    const bool batchedA = ka.staticBatchIndex >= 0;
+    const bool batchedB = kb.staticBatchIndex >= 0;
+    if (batchedA && batchedB)
     {
         if (ea.materialSortKey != eb.materialSortKey)
             return ea.materialSortKey < eb.materialSortKey;
-        if (ka.staticBatchID != kb.staticBatchID)
-            return ka.staticBatchID < kb.staticBatchID;
-        return ka.firstSubMesh < kb.firstSubMesh;
+        if (ka.staticBatchIndex != kb.staticBatchIndex)
+            return ka.staticBatchIndex < kb.staticBatchIndex;
+        return ka.staticBatchFirstSubMesh < kb.staticBatchFirstSubMesh;
     }
-    if (ka.staticBatched != kb.staticBatched)
-        return ka.staticBatched;
-    if (ka.lightmapWord != kb.lightmapWord)
-        return ka.lightmapWord < kb.lightmapWord;
+    if (batchedA != batchedB)
+        return batchedA;
+    if (ka.lightmapIndices != kb.lightmapIndices)
+        return ka.lightmapIndices < kb.lightmapIndices;
     if (ea.materialSortKey != eb.materialSortKey)
         return ea.materialSortKey < eb.materialSortKey;
     if (ea.instancingKey != eb.instancingKey)
         return ea.instancingKey > eb.instancingKey;
     if (ea.sortDistance != eb.sortDistance)
         return ea.sortDistance > eb.sortDistance;
-    return ka.batchOrder > kb.batchOrder;
+    return ka.nodeOrder > kb.nodeOrder;
 }
 
 void SortLegacyDeferredOrder(const LegacyDeferredSortContext& context, uint32_t* order, size_t count)
@@ -180,4 +186,151 @@ bool RenderLegacyDeferredLights(const LegacyDeferredLightsInput& input, LegacyDe
         hasBuffer = host.CreateLightBuffer(true, clear);
     host.FireCameraEvent(kCameraEventAfterLighting);
     return hasBuffer;
+}
+
+void PrepareLegacyDeferredQueue(const RenderLoopContext& context,
+                                const dynamic_array<RenderQueueEntry>& queue,
+                                const LegacyDeferredLoopInput& input, LegacyDeferredQueue& out)
+{
+    out.entries.assign(queue.begin(), queue.end());
+    const size_t count = out.entries.size();
+    if (!out.keys.resize(count) || !out.infos.resize(count) || !out.order.resize(count))
+    {
+        ErrorString("Legacy deferred lighting: no memory for the queue");
+        out.entries.clear();
+        out.keys.clear();
+        out.infos.clear();
+        out.order.clear();
+    }
+    const size_t nodeCount = context.nodes != nullptr ? context.nodes->GetNodeCount() : 0;
+    for (size_t i = 0; i < out.entries.size(); ++i)
+    {
+        out.order[i] = uint32_t(i);
+        RenderQueueEntry& entry = out.entries[i];
+        DeferredEntryInfo& info = out.infos[i];
+        info = DeferredEntryInfo();
+        out.keys[i] = ForwardEntrySortKey();
+        if (entry.nodeIndex >= nodeCount)
+            continue;
+        const ForwardShaderView view =
+            GatherDeferredEntry(context.nodes->GetNode(entry.nodeIndex), entry, input.lighting,
+                                input.shaderLookup, input.shaderLookupUserData, out.keys[i], info);
+        if (view.form == nullptr)
+            continue;
+        const int32_t index = entry.subShaderIndex >= 0
+                                  ? entry.subShaderIndex
+                                  : view.form->pathSubShader[kRenderingPathDeferredLighting];
+        if (index < 0 || size_t(index) >= view.form->subShaders.size() ||
+            view.form->subShaders[size_t(index)] == nullptr)
+            continue;
+        info.hasDeferredSubShader = true;
+        entry.subShaderIndex = int16_t(index);
+    }
+
+    const LegacyDeferredSortContext sort{
+        LegacyDeferredDistanceSort(input.opaqueSortMode, input.deviceHiddenSurfaceRemoval),
+        out.entries.data(), out.keys.data()};
+    SortLegacyDeferredOrder(sort, out.order.data(), out.order.size());
+
+    LegacyDeferredBaseInput base;
+    base.entries = out.entries.data();
+    base.infos = out.infos.data();
+    base.order = out.order.data();
+    base.count = out.entries.size();
+    base.shadowDistance = input.shadowDistance;
+    const float* m = context.worldToCameraMatrix.m_Data;
+    base.viewAxis = Vector3f(-m[2], -m[6], -m[10]);
+    base.cameraPosition = context.cameraPosition;
+    base.lightCullingMaskUnion = VisibleLightsMaskUnion(input.lights);
+    base.deviceGlobalStencilBits = input.globalStencilBits;
+    ClassifyLegacyDeferredEntries(base, out.base);
+}
+
+bool RenderLegacyDeferredLoop(const RenderLoopContext& context, const dynamic_array<RenderQueueEntry>& queue,
+                              dynamic_array<RenderQueueEntry>& leftovers,
+                              const LegacyDeferredLoopInput& input, LegacyDeferredLoopHost& host,
+                              DeferredLoopOutput& output)
+{
+    output = DeferredLoopOutput();
+    LegacyDeferredQueue prepared(kMemTempAlloc);
+    PrepareLegacyDeferredQueue(context, queue, input, prepared);
+    host.SetFrameValues();
+
+    // Base pass.
+    if (!host.SetupNormalsSpec(LegacyDeferredNormalsSpecClear(input.cameraClearFlags)))
+        return false;
+    host.FireCameraEvent(kCameraEventBeforeGBuffer);
+    host.DrawBasePass(prepared);
+    host.FireCameraEvent(kCameraEventAfterGBuffer);
+    RenderTexture* normals = host.NormalsSpecTexture();
+    output.depthTexture = normals;
+    DeferredClassifyResult& classified = prepared.base.classified;
+    for (uint32_t index : classified.leftoverIndices)
+        leftovers.push_back(prepared.entries[index]);
+    // Bounds that any receiver grew (a drawn one too) are grown a little more for the shadow maps.
+    if (classified.receiverMin.x != __builtin_inff())
+    {
+        const Vector3f grow(0.01f, 0.01f, 0.01f);
+        classified.receiverMin = classified.receiverMin - grow;
+        classified.receiverMax = classified.receiverMax + grow;
+    }
+
+    // The depth the lights read.
+    RenderTexture* depthSource = nullptr;
+    const bool es2 = input.deviceRenderer == int32_t(GfxDeviceRenderer::OpenGLES20);
+    if (es2)
+    {
+        depthSource = host.RenderBasePassDepth(prepared);
+        output.depthTexture = depthSource;
+        output.depthHasOwnBuffer = true;
+    }
+    const CulledLights* lights = input.lights;
+    const bool hasMain = lights != nullptr && lights->hasMainLight && !lights->lights.empty();
+    const CulledLight* main = hasMain ? &lights->lights[0] : nullptr;
+    const bool mainShadows = main != nullptr && main->type == int32_t(LightType::kDirectional) &&
+                             main->lightData != nullptr && main->lightData->m_Shadows.m_Type != 0;
+    if (DeferredDrawsLeftoverDepth(input.deviceSamplesDepth, input.depthTextureMode, mainShadows))
+    {
+        dynamic_array<RenderQueueEntry> depthEntries(kMemTempAlloc);
+        const bool all = (input.depthTextureMode & kDepthTextureModeDepth) != 0;
+        for (uint32_t index : classified.leftoverIndices)
+        {
+            if (DeferredLeftoverDrawsDepth(input.depthTextureMode, prepared.infos[index]))
+                depthEntries.push_back(prepared.entries[index]);
+        }
+        if (!depthEntries.empty())
+            host.DrawLeftoverDepth(depthEntries, all);
+    }
+    if (!es2 && DeferredNeedsDepthCopy(input.deviceRenderer))
+    {
+        if (RenderTexture* copy = host.MakeDepthCopy())
+        {
+            output.depthTexture = copy;
+            output.depthHasOwnBuffer = true;
+        }
+    }
+
+    // Light pass.
+    host.SetLightPassTextures(depthSource, input.deviceSamplesDepth);
+    LegacyDeferredLightsInput lightInput;
+    lightInput.lights = lights;
+    lightInput.table = classified.lightLayers;
+    lightInput.hdr = input.hdr;
+    lightInput.qualityShadows = input.qualityShadows;
+    lightInput.fade = input.fade;
+    const bool hasLightBuffer = RenderLegacyDeferredLights(lightInput, host);
+    if (input.clearStencilAfterLighting)
+        host.ClearStencil();
+
+    // Final pass.
+    host.BeginFinalPass(hasLightBuffer);
+    host.FireCameraEvent(kCameraEventBeforeFinalPass);
+    host.DrawFinalPass(prepared);
+    host.FireCameraEvent(kCameraEventAfterFinalPass);
+    if ((input.depthTextureMode & kDepthTextureModeDepthNormals) != 0)
+    {
+        output.depthNormalsTexture = host.CombineDepthNormals();
+        host.RestoreCameraTarget();
+    }
+    return true;
 }

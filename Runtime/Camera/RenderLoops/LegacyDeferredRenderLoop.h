@@ -18,10 +18,14 @@
 
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DeferredShading.h"
+#include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/ObjectLighting.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector4.h"
 
 struct CulledLights;
+class RenderTexture;
 
 // The passes the loop draws: type 6 ("PREPASSBASE") in the base pass, 7 ("PREPASSFINAL") in the final
 // pass. A shader without a legacy deferred sub-shader keeps this index for it.
@@ -43,23 +47,12 @@ inline constexpr int32_t kLegacyDeferredMinimumPasses = 2;
 // hidden-surface removal.
 bool LegacyDeferredDistanceSort(int32_t opaqueSortMode, bool hiddenSurfaceRemoval);
 
-// What the order reads of an entry's render node.
-struct LegacyDeferredNodeKey
-{
-    // The node is part of a static batch, with the batch's identifier and its first sub-mesh.
-    bool staticBatched = false;
-    int32_t staticBatchID = 0;
-    uint32_t firstSubMesh = 0;
-    // The static and the real-time lightmap indices (low and high 16 bits).
-    uint32_t lightmapWord = 0;
-    uint16_t batchOrder = 0;
-};
-
 struct LegacyDeferredSortContext
 {
     bool distanceSort = false;
     const RenderQueueEntry* entries = nullptr;
-    const LegacyDeferredNodeKey* keys = nullptr;
+    // The nodes' static batch, lightmaps and batch order (ForwardEntrySortKey's nodeOrder).
+    const ForwardEntrySortKey* keys = nullptr;
 };
 // Entry a before entry b (indices): sortingValue, renderQueue, with distance sort the top 8 bits of
 // sortDistance ascending; two statically batched nodes by material, batch and first sub-mesh (nothing
@@ -133,3 +126,88 @@ struct LegacyDeferredLightsInput
 // before the first), the fake light buffer when no light was drawn, and camera event 7. Answers
 // whether a light buffer exists.
 bool RenderLegacyDeferredLights(const LegacyDeferredLightsInput& input, LegacyDeferredLightHost& host);
+
+// --- the whole frame ---------------------------------------------------------------------------------
+
+// The sorted queue the three passes walk: entries (their subShaderIndex set to the legacy deferred
+// sub-shader where they have one), the per-entry sort keys and classification input, the order, the
+// base pass's choices and stencil references.
+struct LegacyDeferredQueue
+{
+    explicit LegacyDeferredQueue(MemLabelId label)
+        : entries(label), keys(label), infos(label), order(label), base(label)
+    {
+    }
+    dynamic_array<RenderQueueEntry> entries;
+    dynamic_array<ForwardEntrySortKey> keys;
+    dynamic_array<DeferredEntryInfo> infos;
+    dynamic_array<uint32_t> order;
+    LegacyDeferredBaseResult base;
+};
+
+// What the loop asks of the camera besides the light pass. Each pass walks queue.order and draws the
+// entries that have a legacy deferred sub-shader (base.stencilRefs non-zero) with the passes of type 6
+// (base pass, each with its reference) or type 7 (final pass).
+class LegacyDeferredLoopHost : public LegacyDeferredLightHost
+{
+public:
+    // "durez_LightmapFade", "durez_ShadowFadeCenterAndType" and "durez_Ambient" for the frame.
+    virtual void SetFrameValues() = 0;
+    // Creates "Deferred NormalsSpec" (type 7, the camera's size, point filtering), binds it with the
+    // camera target's depth and clears it; false when it cannot be made.
+    virtual bool SetupNormalsSpec(const DeferredGBufferClear& clear) = 0;
+    virtual RenderTexture* NormalsSpecTexture() = 0;
+    virtual void DrawBasePass(const LegacyDeferredQueue& queue) = 0;
+    // OpenGL ES 2.0: the queue's depth into "Deferred BasePassDepth", its texture.
+    virtual RenderTexture* RenderBasePassDepth(const LegacyDeferredQueue& queue) = 0;
+    virtual void DrawLeftoverDepth(const dynamic_array<RenderQueueEntry>& leftovers, bool all) = 0;
+    // "Deferred Depth" from the camera target's depth; null when none is made.
+    virtual RenderTexture* MakeDepthCopy() = 0;
+    // "_CameraDepthTexture" and "_LastCameraDepthTexture" (the depth source, only with `depth`) and
+    // "_CameraNormalsTexture" and "_LastCameraNormalsTexture" ("Deferred NormalsSpec").
+    virtual void SetLightPassTextures(RenderTexture* depthSource, bool depth) = 0;
+    virtual void ClearStencil() = 0;
+    // Binds and clears the camera target and sets "_LightBuffer" (the light buffer, or the built-in
+    // white texture for LDR and black for HDR without one).
+    virtual void BeginFinalPass(bool hasLightBuffer) = 0;
+    virtual void DrawFinalPass(const LegacyDeferredQueue& queue) = 0;
+    virtual RenderTexture* CombineDepthNormals() = 0;
+    virtual void RestoreCameraTarget() = 0;
+};
+
+struct LegacyDeferredLoopInput
+{
+    // Null: the shader's own form.
+    ForwardShaderLookupFunc shaderLookup = nullptr;
+    void* shaderLookupUserData = nullptr;
+    ObjectLightingContext lighting;
+    const CulledLights* lights = nullptr;
+    bool hdr = false;
+    int32_t cameraClearFlags = 1;
+    uint32_t depthTextureMode = 0;
+    bool clearStencilAfterLighting = false;
+    bool deviceSamplesDepth = true;
+    int32_t deviceRenderer = int32_t(GfxDeviceRenderer::OpenGLES3);
+    int32_t opaqueSortMode = 0;
+    bool deviceHiddenSurfaceRemoval = false;
+    float shadowDistance = 0.0f;
+    uint8_t globalStencilBits = 0;
+    int32_t qualityShadows = 0;
+    Vector4f fade{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+// Copies and sorts the queue and makes the base pass's choices (no drawing).
+void PrepareLegacyDeferredQueue(const RenderLoopContext& context,
+                                const dynamic_array<RenderQueueEntry>& queue,
+                                const LegacyDeferredLoopInput& input, LegacyDeferredQueue& out);
+
+// The whole frame: the base pass between camera events 4 and 5, the leftovers appended to
+// `leftovers`, "Deferred BasePassDepth" on OpenGL ES 2.0 (the depth output, with its own buffer), the
+// leftovers' depth, "Deferred Depth" where the device needs it, the light pass, the stencil cleared
+// when the camera asks, the final pass between events 8 and 9, and the depth-normals combine. False
+// (nothing drawn, no leftovers) when "Deferred NormalsSpec" cannot be made: the driver then draws the
+// opaque queue forward.
+bool RenderLegacyDeferredLoop(const RenderLoopContext& context, const dynamic_array<RenderQueueEntry>& queue,
+                              dynamic_array<RenderQueueEntry>& leftovers,
+                              const LegacyDeferredLoopInput& input, LegacyDeferredLoopHost& host,
+                              DeferredLoopOutput& output);

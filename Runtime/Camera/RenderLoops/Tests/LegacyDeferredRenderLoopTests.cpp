@@ -9,7 +9,12 @@
 #include <vector>
 
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedLightData.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderTags.h"
 
 namespace
 {
@@ -19,7 +24,7 @@ struct OrderCase
 {
     const char* name;
     RenderQueueEntry a, b;
-    LegacyDeferredNodeKey ka, kb;
+    ForwardEntrySortKey ka, kb;
     bool distanceSort;
     bool aFirst;
 };
@@ -36,20 +41,19 @@ RenderQueueEntry Entry(uint32_t sortingValue, int16_t queue, float distance, uin
     return e;
 }
 
-LegacyDeferredNodeKey Batched(int32_t id, uint32_t first)
+ForwardEntrySortKey Batched(int32_t id, uint16_t first)
 {
-    LegacyDeferredNodeKey k;
-    k.staticBatched = true;
-    k.staticBatchID = id;
-    k.firstSubMesh = first;
+    ForwardEntrySortKey k;
+    k.staticBatchIndex = id;
+    k.staticBatchFirstSubMesh = first;
     return k;
 }
 
-LegacyDeferredNodeKey Lightmapped(uint32_t word, uint16_t batchOrder = 0)
+ForwardEntrySortKey Lightmapped(uint32_t word, uint16_t batchOrder = 0)
 {
-    LegacyDeferredNodeKey k;
-    k.lightmapWord = word;
-    k.batchOrder = batchOrder;
+    ForwardEntrySortKey k;
+    k.lightmapIndices = word;
+    k.nodeOrder = batchOrder;
     return k;
 }
 
@@ -93,7 +97,7 @@ TEST(LegacyDeferredOrder, TheFirstDifferingKeyDecides)
     for (const OrderCase& c : cases)
     {
         const RenderQueueEntry entries[2] = {c.a, c.b};
-        const LegacyDeferredNodeKey keys[2] = {c.ka, c.kb};
+        const ForwardEntrySortKey keys[2] = {c.ka, c.kb};
         const LegacyDeferredSortContext context{c.distanceSort, entries, keys};
         EXPECT_EQ(LegacyDeferredLess(context, 0, 1), c.aFirst) << c.name;
         EXPECT_FALSE(LegacyDeferredLess(context, 0, 1) && LegacyDeferredLess(context, 1, 0)) << c.name;
@@ -112,7 +116,7 @@ TEST(LegacyDeferredOrder, SortingKeepsEqualEntriesInTheirOrder)
 {
     const RenderQueueEntry entries[4] = {Entry(1, 2000, 1, 2), Entry(1, 2000, 1, 1), Entry(1, 2000, 1, 2),
                                          Entry(1, 1000, 1, 5)};
-    const LegacyDeferredNodeKey keys[4] = {};
+    const ForwardEntrySortKey keys[4] = {};
     uint32_t order[4] = {0, 1, 2, 3};
     SortLegacyDeferredOrder(LegacyDeferredSortContext{false, entries, keys}, order, 4);
     EXPECT_EQ(std::vector<uint32_t>(order, order + 4), (std::vector<uint32_t>{3, 1, 0, 2}));
@@ -349,5 +353,270 @@ TEST_F(LegacyDeferredLightsTest, AnExcludedLayerJoinsTheReadMask)
     // Layer 5 holds bit 2 (layer 3 holds bit 3).
     EXPECT_EQ(host.draws[0].plan.stencil.readMask & 0x0F, 0x04);
     EXPECT_EQ(host.draws[0].plan.stencilRef & 0x0F, 0);
+}
+
+// --- the whole frame -------------------------------------------------------------------------------
+
+RenderTexture* FakeTexture(uintptr_t value)
+{
+    return reinterpret_cast<RenderTexture*>(value);
+}
+
+class RecordingLoopHost final : public LegacyDeferredLoopHost
+{
+public:
+    bool HasLegacyDeferredMaterial() override { return material; }
+    void FireCameraEvent(int32_t event) override { calls.push_back("event " + std::to_string(event)); }
+    bool CreateLightBuffer(bool fake, const ColorRGBAf&) override
+    {
+        calls.push_back(fake ? "fake buffer" : "buffer");
+        return true;
+    }
+    bool HasVolumeMesh(DeferredLightVolume) override { return true; }
+    void DrawLight(const DeferredLightDraw& draw) override
+    {
+        calls.push_back("light " + std::to_string(draw.light->shadowIndex));
+    }
+    void SetFrameValues() override { calls.push_back("frame values"); }
+    bool SetupNormalsSpec(const DeferredGBufferClear& c) override
+    {
+        clear = c;
+        calls.push_back("normals");
+        return normals;
+    }
+    RenderTexture* NormalsSpecTexture() override { return FakeTexture(0x10); }
+    void DrawBasePass(const LegacyDeferredQueue& queue) override
+    {
+        std::string drawn = "base";
+        for (uint32_t index : queue.order)
+            if (queue.base.stencilRefs[index] != 0)
+                drawn += " " + std::to_string(queue.entries[index].nodeIndex);
+        calls.push_back(drawn);
+    }
+    RenderTexture* RenderBasePassDepth(const LegacyDeferredQueue&) override
+    {
+        calls.push_back("base depth");
+        return FakeTexture(0x40);
+    }
+    void DrawLeftoverDepth(const dynamic_array<RenderQueueEntry>& leftovers, bool all) override
+    {
+        calls.push_back("leftover depth " + std::to_string(leftovers.size()) + (all ? " all" : ""));
+    }
+    RenderTexture* MakeDepthCopy() override
+    {
+        calls.push_back("depth copy");
+        return FakeTexture(0x20);
+    }
+    void SetLightPassTextures(RenderTexture* source, bool depth) override
+    {
+        calls.push_back(std::string("light textures") + (depth ? " with depth" : "") +
+                        (source == FakeTexture(0x40) ? " from base depth" : ""));
+    }
+    void ClearStencil() override { calls.push_back("clear stencil"); }
+    void BeginFinalPass(bool hasLightBuffer) override
+    {
+        calls.push_back(hasLightBuffer ? "final target" : "final target, built-in light");
+    }
+    void DrawFinalPass(const LegacyDeferredQueue&) override { calls.push_back("final"); }
+    RenderTexture* CombineDepthNormals() override
+    {
+        calls.push_back("depth normals");
+        return FakeTexture(0x30);
+    }
+    void RestoreCameraTarget() override { calls.push_back("camera target"); }
+
+    bool material = true;
+    bool normals = true;
+    DeferredGBufferClear clear;
+    std::vector<std::string> calls;
+};
+
+void DrawNothing(GfxDevice&, const RenderNode&, int32_t, uint32_t) {}
+
+class LegacyDeferredLoopTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateShaderTagRegistry();
+        renderLoop = CreateRenderLoop();
+        context = CreateRenderLoopContext(*renderLoop, nullptr, 2);
+        context->nodes = &queue;
+        input.shaderLookup = &Lookup;
+        input.shaderLookupUserData = this;
+        input.lights = &lights;
+        form.subShaders.push_back(&subShader);
+        subShader.passes.push_back(&pass);
+        form.pathSubShader[kRenderingPathDeferredLighting] = 0;
+    }
+    void TearDown() override
+    {
+        form.subShaders.clear();
+        subShader.passes.clear();
+        context->nodes = nullptr;
+        DestroyRenderLoop(renderLoop);
+        queue.m_Nodes.clear();
+        DestroyShaderTagRegistry();
+    }
+    static ForwardShaderView Lookup(void* user, const Shader* shader)
+    {
+        LegacyDeferredLoopTest& self = *static_cast<LegacyDeferredLoopTest*>(user);
+        ForwardShaderView view;
+        if (shader == reinterpret_cast<const Shader*>(1))
+            view.form = &self.form;
+        view.instanceID = 1;
+        return view;
+    }
+    // A node drawn by the loop (shader 1) or with a shader that has no legacy deferred sub-shader (2).
+    void AddEntry(bool legacy, bool receivesShadows = false)
+    {
+        RenderNode& node = *queue.m_Nodes.emplace_back();
+        node.draw = &DrawNothing;
+        node.materialCount = 1;
+        node.materialEntry.material = &material;
+        if (receivesShadows)
+            node.rendererFlags |= kRendererFlagsReceiveShadows;
+        RenderQueueEntry entry;
+        entry.shader = reinterpret_cast<const Shader*>(legacy ? 1 : 2);
+        entry.nodeIndex = uint32_t(queue.m_Nodes.size() - 1);
+        entries.push_back(entry);
+    }
+    CulledLight& AddLight(LightType type, int32_t name)
+    {
+        CulledLight& light = *lights.lights.emplace_back();
+        SharedLightData* data = NewSharedLightData(kMemRenderer);
+        data->ResetToDefaults();
+        data->m_Type = int32_t(type);
+        data->RefreshDerivedValues();
+        light.lightData = RetainedPtr<SharedLightData>(data);
+        data->Release();
+        light.type = int32_t(type);
+        light.visible = true;
+        light.shadowIndex = name;
+        light.cullingMask = 0xFFFFFFFFu;
+        light.screenRects[0] = Rectf(0.0f, 0.0f, 0.5f, 0.5f);
+        return light;
+    }
+    bool Run() { return RenderLegacyDeferredLoop(*context, entries, leftovers, input, host, output); }
+
+    RecordingLoopHost host;
+    RenderNodeQueue queue{kMemRenderer};
+    RenderLoop* renderLoop = nullptr;
+    RenderLoopContext* context = nullptr;
+    dynamic_array<RenderQueueEntry> entries{kMemTempAlloc};
+    dynamic_array<RenderQueueEntry> leftovers{kMemTempAlloc};
+    LegacyDeferredLoopInput input;
+    DeferredLoopOutput output;
+    CulledLights lights;
+    ShaderScript::IntShader form;
+    ShaderScript::SubShader subShader;
+    ShaderScript::Pass pass;
+    SharedMaterialData material;
+};
+
+TEST_F(LegacyDeferredLoopTest, AFrameRunsItsPassesInOrder)
+{
+    AddEntry(true);
+    AddEntry(false);
+    lights.hasMainLight = true;
+    AddLight(LightType::kDirectional, 7);
+    AddLight(LightType::kPoint, 8);
+    input.depthTextureMode = kDepthTextureModeDepth | kDepthTextureModeDepthNormals;
+    input.clearStencilAfterLighting = true;
+    ASSERT_TRUE(Run());
+    const std::vector<std::string> expected = {"frame values",  "normals",
+                                               "event 4",       "base 0",
+                                               "event 5",       "leftover depth 1 all",
+                                               "depth copy",    "light textures with depth",
+                                               "event 6",       "buffer",
+                                               "light 8",       "light 7",
+                                               "event 7",       "clear stencil",
+                                               "final target",  "event 8",
+                                               "final",         "event 9",
+                                               "depth normals", "camera target"};
+    EXPECT_EQ(host.calls, expected);
+    EXPECT_EQ(output.depthTexture, FakeTexture(0x20));
+    EXPECT_TRUE(output.depthHasOwnBuffer);
+    EXPECT_EQ(output.depthNormalsTexture, FakeTexture(0x30));
+    ASSERT_EQ(leftovers.size(), 1u);
+    EXPECT_EQ(leftovers[0].nodeIndex, 1u);
+}
+
+TEST_F(LegacyDeferredLoopTest, NoLegacySubShadersLeaveEverythingAndStillRunTheLightAndFinalPasses)
+{
+    AddEntry(false);
+    AddEntry(false);
+    input.deviceRenderer = int32_t(GfxDeviceRenderer::Metal);
+    ASSERT_TRUE(Run());
+    const std::vector<std::string> expected = {
+        "frame values", "normals",     "event 4", "base",         "event 5", "light textures with depth",
+        "event 6",      "fake buffer", "event 7", "final target", "event 8", "final",
+        "event 9"};
+    EXPECT_EQ(host.calls, expected);
+    EXPECT_EQ(leftovers.size(), 2u);
+    EXPECT_EQ(output.depthTexture, FakeTexture(0x10)) << "the base pass's texture";
+    EXPECT_FALSE(output.depthHasOwnBuffer);
+}
+
+TEST_F(LegacyDeferredLoopTest, OpenGLES2TakesTheBasePassDepthWithItsOwnBuffer)
+{
+    AddEntry(true);
+    input.deviceRenderer = int32_t(GfxDeviceRenderer::OpenGLES20);
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(output.depthTexture, FakeTexture(0x40));
+    EXPECT_TRUE(output.depthHasOwnBuffer);
+    const std::vector<std::string> expected = {"frame values",
+                                               "normals",
+                                               "event 4",
+                                               "base 0",
+                                               "event 5",
+                                               "base depth",
+                                               "light textures with depth from base depth",
+                                               "event 6",
+                                               "fake buffer",
+                                               "event 7",
+                                               "final target",
+                                               "event 8",
+                                               "final",
+                                               "event 9"};
+    EXPECT_EQ(host.calls, expected);
+}
+
+TEST_F(LegacyDeferredLoopTest, WithoutTheMaterialTheFinalPassReadsTheBuiltInLight)
+{
+    AddEntry(true);
+    AddLight(LightType::kPoint, 1);
+    host.material = false;
+    input.deviceRenderer = int32_t(GfxDeviceRenderer::Metal);
+    ASSERT_TRUE(Run());
+    const std::vector<std::string> expected = {"frame values",
+                                               "normals",
+                                               "event 4",
+                                               "base 0",
+                                               "event 5",
+                                               "light textures with depth",
+                                               "final target, built-in light",
+                                               "event 8",
+                                               "final",
+                                               "event 9"};
+    EXPECT_EQ(host.calls, expected);
+}
+
+TEST_F(LegacyDeferredLoopTest, ANormalsTargetThatCannotBeMadeDrawsNothingAndLeavesNothing)
+{
+    AddEntry(false);
+    host.normals = false;
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(leftovers.empty());
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"frame values", "normals"}));
+}
+
+TEST_F(LegacyDeferredLoopTest, ClearFlagsFourReachTheNormalsTarget)
+{
+    AddEntry(true);
+    input.cameraClearFlags = 4;
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(host.clear.clearFlags, 1u);
+    EXPECT_EQ(host.clear.targetFlags, 4u);
 }
 } // namespace
