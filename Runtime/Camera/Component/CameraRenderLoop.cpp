@@ -474,6 +474,12 @@ public:
     {
         return false;
     }
+    // The legacy deferred loop has no targets over the device here yet: these cameras' opaque
+    // queues are drawn forward too.
+    bool RunLegacyDeferredLoop(RenderLoopContext&, dynamic_array<RenderQueueEntry>&) override
+    {
+        return false;
+    }
     void RenderMotionVectors(RenderLoopContext& context) override
     {
         ShaderPassContext passState;
