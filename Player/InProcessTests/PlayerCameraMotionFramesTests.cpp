@@ -307,4 +307,10 @@ TEST(PlayerCameraMotionFrames, TheMovedCubeHasMotionAndTheGroundNoneAtES30)
 {
     RunSceneInAFreshProcess("3.0");
 }
+
+// At OpenGL ES 2.0 the pass runs where the context renders two half floats; else the test skips.
+TEST(PlayerCameraMotionFrames, TheMovedCubeHasMotionAndTheGroundNoneAtES20)
+{
+    RunSceneInAFreshProcess("2.0");
+}
 } // namespace

@@ -76,6 +76,12 @@ public:
     void DrawCameraMotion(SharedMaterialData& material, int32_t passIndex,
                           ShaderPassContext& passState) override
     {
+        // OpenGL ES 2.0 has no fragment depth output: its own-depth pass would write the quad's
+        // near-plane depth over the whole texture and hide every object behind it. There the camera
+        // pass draws without depth, and the objects are tested against the cleared far plane.
+        if (passIndex == kMotionVectorCameraPassOwnDepth &&
+            m_Device.GetRenderer() == GfxDeviceRenderer::OpenGLES20)
+            passIndex = kMotionVectorCameraPass;
         ShaderScript::Pass* pass = MotionVectorMaterialPass(material, passIndex);
         if (pass == nullptr)
             return;
