@@ -25,7 +25,6 @@
 #include "Runtime/Camera/Component/CameraRenderTextures.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Tests/ChildProcess.h"
 
 namespace
 {
@@ -355,34 +354,13 @@ void RunDepthNormalsScene(const char* glesVersion)
     EXPECT_LT(turned.b, 255);
 }
 
-// The driver takes the context level ("MESA_GLES_VERSION_OVERRIDE") when the process opens its EGL
-// display, which it does once: after another run in this process the level would be that run's. So
-// each level runs in a fresh process of this program, the test alone; that process runs the scene.
 constexpr char kFreshProcessVariable[] = "PLAYER_CAMERA_DEPTH_FRAMES_FRESH_PROCESS";
-constexpr int kFreshProcessDeadlineSeconds = 240;
 
 void RunSceneInAFreshProcess(void (*scene)(const char*), const char* glesVersion)
 {
-    if (std::getenv(kFreshProcessVariable) != nullptr)
-    {
-        scene(glesVersion);
-        return;
-    }
-    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name = std::string(test.test_suite_name()) + "." + test.name();
-    ASSERT_EQ(setenv(kFreshProcessVariable, "1", 1), 0);
-    const ChildProcessResult child =
-        RunChildProcess("/proc/self/exe", {"--gtest_filter=" + name}, kFreshProcessDeadlineSeconds);
-    unsetenv(kFreshProcessVariable);
-    ASSERT_TRUE(child.started) << child.error;
-    ASSERT_FALSE(child.timedOut) << "the fresh process did not finish within " << kFreshProcessDeadlineSeconds
-                                 << " s\n"
-                                 << child.out;
-    ASSERT_EQ(child.signal, 0) << child.out << child.err;
-    ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
-    if (child.out.find("[  SKIPPED ] " + name) != std::string::npos)
-        GTEST_SKIP() << "the OpenGL ES " << glesVersion << " context samples no depth textures";
-    ASSERT_NE(child.out.find("[       OK ] " + name), std::string::npos) << child.out << child.err;
+    playerframes::RunSceneInAFreshProcess(kFreshProcessVariable, scene, glesVersion,
+                                          std::string("the OpenGL ES ") + glesVersion +
+                                              " context samples no depth textures");
 }
 
 TEST(PlayerCameraDepthFrames, TheDepthTextureHoldsTheNearerQuadsSmallerDepthAtES30)

@@ -22,7 +22,6 @@
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
-#include "Tests/ChildProcess.h"
 
 namespace
 {
@@ -274,43 +273,23 @@ void RunMotionScene(const char* glesVersion)
     }
 }
 
-// The driver takes the context level when the process opens its EGL display, which it does once, so
-// the level runs in a fresh process of this program, the test alone.
 constexpr char kFreshProcessVariable[] = "PLAYER_CAMERA_MOTION_FRAMES_FRESH_PROCESS";
-constexpr int kFreshProcessDeadlineSeconds = 240;
 
-void RunSceneInAFreshProcess(const char* glesVersion)
+void RunMotionSceneInAFreshProcess(const char* glesVersion)
 {
-    if (std::getenv(kFreshProcessVariable) != nullptr)
-    {
-        RunMotionScene(glesVersion);
-        return;
-    }
-    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name = std::string(test.test_suite_name()) + "." + test.name();
-    ASSERT_EQ(setenv(kFreshProcessVariable, "1", 1), 0);
-    const ChildProcessResult child =
-        RunChildProcess("/proc/self/exe", {"--gtest_filter=" + name}, kFreshProcessDeadlineSeconds);
-    unsetenv(kFreshProcessVariable);
-    ASSERT_TRUE(child.started) << child.error;
-    ASSERT_FALSE(child.timedOut) << "the fresh process did not finish within " << kFreshProcessDeadlineSeconds
-                                 << " s\n"
-                                 << child.out;
-    ASSERT_EQ(child.signal, 0) << child.out << child.err;
-    ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
-    if (child.out.find("[  SKIPPED ] " + name) != std::string::npos)
-        GTEST_SKIP() << "the OpenGL ES " << glesVersion << " context renders no motion vectors";
-    ASSERT_NE(child.out.find("[       OK ] " + name), std::string::npos) << child.out << child.err;
+    RunSceneInAFreshProcess(kFreshProcessVariable, &RunMotionScene, glesVersion,
+                            std::string("the OpenGL ES ") + glesVersion +
+                                " context renders no motion vectors");
 }
 
 TEST(PlayerCameraMotionFrames, TheMovedCubeHasMotionAndTheGroundNoneAtES30)
 {
-    RunSceneInAFreshProcess("3.0");
+    RunMotionSceneInAFreshProcess("3.0");
 }
 
 // At OpenGL ES 2.0 the pass runs where the context renders two half floats; else the test skips.
 TEST(PlayerCameraMotionFrames, TheMovedCubeHasMotionAndTheGroundNoneAtES20)
 {
-    RunSceneInAFreshProcess("2.0");
+    RunMotionSceneInAFreshProcess("2.0");
 }
 } // namespace
