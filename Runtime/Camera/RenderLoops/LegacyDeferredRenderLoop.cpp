@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "Runtime/Camera/CulledLights.h"
 #include "Runtime/Camera/RenderLoops/DeferredGBufferPass.h"
@@ -13,13 +12,6 @@
 
 namespace
 {
-uint32_t FloatBits(float value)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
 // Within the shadow distance: the entry's depth, or its bounds' nearest reach along the view axis.
 bool InShadowRange(const LegacyDeferredBaseInput& input, const RenderQueueEntry& entry,
                    const DeferredEntryInfo& info)
@@ -48,52 +40,21 @@ bool LegacyDeferredDistanceSort(int32_t opaqueSortMode, bool hiddenSurfaceRemova
     return opaqueSortMode == 1 || (opaqueSortMode == 0 && !hiddenSurfaceRemoval);
 }
 
-bool LegacyDeferredLess(const LegacyDeferredSortContext& context, uint32_t a, uint32_t b)
+bool LegacyDeferredLess(const DeferredSortInput& input, uint32_t a, uint32_t b)
 {
-    const RenderQueueEntry& ea = context.entries[a];
-    const RenderQueueEntry& eb = context.entries[b];
-    if (ea.sortingValue != eb.sortingValue)
-        return ea.sortingValue < eb.sortingValue;
-    if (ea.renderQueue != eb.renderQueue)
-        return ea.renderQueue < eb.renderQueue;
-    if (context.distanceSort)
-    {
-        const uint32_t topA = FloatBits(ea.sortDistance) >> 24;
-        const uint32_t topB = FloatBits(eb.sortDistance) >> 24;
-        if (topA != topB)
-            return topA < topB;
-    }
-    const ForwardEntrySortKey& ka = context.keys[a];
-    const ForwardEntrySortKey& kb = context.keys[b];
-    const bool batchedA = ka.staticBatchIndex >= 0;
-    const bool batchedB = kb.staticBatchIndex >= 0;
-    if (batchedA && batchedB)
-    {
-        if (ea.materialSortKey != eb.materialSortKey)
-            return ea.materialSortKey < eb.materialSortKey;
-        if (ka.staticBatchIndex != kb.staticBatchIndex)
-            return ka.staticBatchIndex < kb.staticBatchIndex;
-        return ka.staticBatchFirstSubMesh < kb.staticBatchFirstSubMesh;
-    }
-    if (batchedA != batchedB)
-        return batchedA;
-    if (ka.lightmapIndices != kb.lightmapIndices)
-        return ka.lightmapIndices < kb.lightmapIndices;
-    if (ea.materialSortKey != eb.materialSortKey)
-        return ea.materialSortKey < eb.materialSortKey;
-    if (ea.instancingKey != eb.instancingKey)
-        return ea.instancingKey > eb.instancingKey;
-    if (ea.sortDistance != eb.sortDistance)
-        return ea.sortDistance > eb.sortDistance;
-    return ka.nodeOrder > kb.nodeOrder;
+    const int32_t compared = CompareDeferredEntries(input, a, b, true);
+    if (compared != 0)
+        return compared < 0;
+    const bool batched = input.keys[a].staticBatchIndex >= 0 && input.keys[b].staticBatchIndex >= 0;
+    return !batched && input.keys[a].nodeOrder > input.keys[b].nodeOrder;
 }
 
-void SortLegacyDeferredOrder(const LegacyDeferredSortContext& context, uint32_t* order, size_t count)
+void SortLegacyDeferredOrder(const DeferredSortInput& input, uint32_t* order, size_t count)
 {
-    if (order == nullptr || count < 2 || context.entries == nullptr || context.keys == nullptr)
+    if (order == nullptr || count < 2 || input.entries == nullptr || input.keys == nullptr)
         return;
     std::stable_sort(order, order + count,
-                     [&context](uint32_t a, uint32_t b) { return LegacyDeferredLess(context, a, b); });
+                     [&input](uint32_t a, uint32_t b) { return LegacyDeferredLess(input, a, b); });
 }
 
 void ClassifyLegacyDeferredEntries(const LegacyDeferredBaseInput& input, LegacyDeferredBaseResult& result)
@@ -227,9 +188,10 @@ void PrepareLegacyDeferredQueue(const RenderLoopContext& context,
         entry.subShaderIndex = int16_t(index);
     }
 
-    const LegacyDeferredSortContext sort{
-        LegacyDeferredDistanceSort(input.opaqueSortMode, input.deviceHiddenSurfaceRemoval),
-        out.entries.data(), out.keys.data()};
+    DeferredSortInput sort;
+    sort.entries = out.entries.data();
+    sort.keys = out.keys.data();
+    sort.distanceSort = LegacyDeferredDistanceSort(input.opaqueSortMode, input.deviceHiddenSurfaceRemoval);
     SortLegacyDeferredOrder(sort, out.order.data(), out.order.size());
 
     LegacyDeferredBaseInput base;

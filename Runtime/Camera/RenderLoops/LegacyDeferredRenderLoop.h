@@ -47,20 +47,12 @@ inline constexpr int32_t kLegacyDeferredMinimumPasses = 2;
 // hidden-surface removal.
 bool LegacyDeferredDistanceSort(int32_t opaqueSortMode, bool hiddenSurfaceRemoval);
 
-struct LegacyDeferredSortContext
-{
-    bool distanceSort = false;
-    const RenderQueueEntry* entries = nullptr;
-    // The nodes' static batch, lightmaps and batch order (ForwardEntrySortKey's nodeOrder).
-    const ForwardEntrySortKey* keys = nullptr;
-};
-// Entry a before entry b (indices): sortingValue, renderQueue, with distance sort the top 8 bits of
-// sortDistance ascending; two statically batched nodes by material, batch and first sub-mesh (nothing
-// else decides); a statically batched node before one that is not; otherwise by lightmap word, then
-// material; then instancingKey descending, sortDistance descending and the batch order descending.
-bool LegacyDeferredLess(const LegacyDeferredSortContext& context, uint32_t a, uint32_t b);
+// Entry a before entry b (indices): the deferred order's keys (CompareDeferredEntries), in which two
+// statically batched nodes of one material, batch and first sub-mesh are equal, then the nodes' batch
+// order (ForwardEntrySortKey's nodeOrder) descending.
+bool LegacyDeferredLess(const DeferredSortInput& input, uint32_t a, uint32_t b);
 // Sorts `order` (entry indices) with LegacyDeferredLess; entries equal in every key keep their order.
-void SortLegacyDeferredOrder(const LegacyDeferredSortContext& context, uint32_t* order, size_t count);
+void SortLegacyDeferredOrder(const DeferredSortInput& input, uint32_t* order, size_t count);
 
 // What the base pass reads beyond the entries: DeferredEntryInfo's hasDeferredSubShader tells whether
 // the entry's shader has a legacy deferred sub-shader.

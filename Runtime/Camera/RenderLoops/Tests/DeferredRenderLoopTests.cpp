@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/RenderLoops/Tests/CulledLightTestSupport.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -147,19 +148,7 @@ protected:
     // A light record; its shadow index names it in the calls.
     CulledLight& AddLight(LightType type, int32_t name, bool visible = true)
     {
-        CulledLight& light = *lights.lights.emplace_back();
-        SharedLightData* data = NewSharedLightData(kMemRenderer);
-        data->ResetToDefaults();
-        data->m_Type = int32_t(type);
-        data->RefreshDerivedValues();
-        light.lightData = RetainedPtr<SharedLightData>(data);
-        data->Release();
-        light.type = int32_t(type);
-        light.visible = visible;
-        light.shadowIndex = name;
-        light.cullingMask = 0xFFFFFFFFu;
-        light.screenRects[0] = Rectf(0.0f, 0.0f, 0.5f, 0.5f);
-        return light;
+        return AddTestLight(lights, type, name, visible);
     }
     DeferredLoopOutput Run() { return RenderDeferredShadingLoop(*context, entries, leftovers, input, host); }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/RenderLoops/Tests/CulledLightTestSupport.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
@@ -98,9 +99,12 @@ TEST(LegacyDeferredOrder, TheFirstDifferingKeyDecides)
     {
         const RenderQueueEntry entries[2] = {c.a, c.b};
         const ForwardEntrySortKey keys[2] = {c.ka, c.kb};
-        const LegacyDeferredSortContext context{c.distanceSort, entries, keys};
-        EXPECT_EQ(LegacyDeferredLess(context, 0, 1), c.aFirst) << c.name;
-        EXPECT_FALSE(LegacyDeferredLess(context, 0, 1) && LegacyDeferredLess(context, 1, 0)) << c.name;
+        DeferredSortInput input;
+        input.entries = entries;
+        input.keys = keys;
+        input.distanceSort = c.distanceSort;
+        EXPECT_EQ(LegacyDeferredLess(input, 0, 1), c.aFirst) << c.name;
+        EXPECT_FALSE(LegacyDeferredLess(input, 0, 1) && LegacyDeferredLess(input, 1, 0)) << c.name;
     }
 }
 
@@ -118,7 +122,11 @@ TEST(LegacyDeferredOrder, SortingKeepsEqualEntriesInTheirOrder)
                                          Entry(1, 1000, 1, 5)};
     const ForwardEntrySortKey keys[4] = {};
     uint32_t order[4] = {0, 1, 2, 3};
-    SortLegacyDeferredOrder(LegacyDeferredSortContext{false, entries, keys}, order, 4);
+    DeferredSortInput input;
+    input.entries = entries;
+    input.keys = keys;
+    input.distanceSort = false;
+    SortLegacyDeferredOrder(input, order, 4);
     EXPECT_EQ(std::vector<uint32_t>(order, order + 4), (std::vector<uint32_t>{3, 1, 0, 2}));
 }
 
@@ -266,19 +274,7 @@ class LegacyDeferredLightsTest : public ::testing::Test
 protected:
     CulledLight& AddLight(LightType type, int32_t name, bool visible = true)
     {
-        CulledLight& light = *lights.lights.emplace_back();
-        SharedLightData* data = NewSharedLightData(kMemRenderer);
-        data->ResetToDefaults();
-        data->m_Type = int32_t(type);
-        data->RefreshDerivedValues();
-        light.lightData = RetainedPtr<SharedLightData>(data);
-        data->Release();
-        light.type = int32_t(type);
-        light.visible = visible;
-        light.shadowIndex = name;
-        light.cullingMask = 0xFFFFFFFFu;
-        light.screenRects[0] = Rectf(0.0f, 0.0f, 0.5f, 0.5f);
-        return light;
+        return AddTestLight(lights, type, name, visible);
     }
     bool Run()
     {
@@ -481,22 +477,7 @@ protected:
         entry.nodeIndex = uint32_t(queue.m_Nodes.size() - 1);
         entries.push_back(entry);
     }
-    CulledLight& AddLight(LightType type, int32_t name)
-    {
-        CulledLight& light = *lights.lights.emplace_back();
-        SharedLightData* data = NewSharedLightData(kMemRenderer);
-        data->ResetToDefaults();
-        data->m_Type = int32_t(type);
-        data->RefreshDerivedValues();
-        light.lightData = RetainedPtr<SharedLightData>(data);
-        data->Release();
-        light.type = int32_t(type);
-        light.visible = true;
-        light.shadowIndex = name;
-        light.cullingMask = 0xFFFFFFFFu;
-        light.screenRects[0] = Rectf(0.0f, 0.0f, 0.5f, 0.5f);
-        return light;
-    }
+    CulledLight& AddLight(LightType type, int32_t name) { return AddTestLight(lights, type, name); }
     bool Run() { return RenderLegacyDeferredLoop(*context, entries, leftovers, input, host, output); }
 
     RecordingLoopHost host;
