@@ -54,19 +54,12 @@ bool LegacyDeferredLess(const DeferredSortInput& input, uint32_t a, uint32_t b);
 // Sorts `order` (entry indices) with LegacyDeferredLess; entries equal in every key keep their order.
 void SortLegacyDeferredOrder(const DeferredSortInput& input, uint32_t* order, size_t count);
 
-// What the base pass reads beyond the entries: DeferredEntryInfo's hasDeferredSubShader tells whether
-// the entry's shader has a legacy deferred sub-shader.
-struct LegacyDeferredBaseInput
+// What the base pass reads: the deferred classification's input (hasDeferredSubShader tells whether the
+// entry's shader has a legacy deferred sub-shader; the lights' mask union is the layers at least one
+// light leaves out; the mixed-light and shadow-mask fields are not read), with the device's global
+// stencil bits.
+struct LegacyDeferredBaseInput : DeferredClassifyInput
 {
-    const RenderQueueEntry* entries = nullptr;
-    const DeferredEntryInfo* infos = nullptr;
-    const uint32_t* order = nullptr;
-    size_t count = 0;
-    float shadowDistance = 0.0f;
-    Vector3f viewAxis{0.0f, 0.0f, 1.0f};
-    Vector3f cameraPosition{0.0f, 0.0f, 0.0f};
-    // LightsCullingMaskUnion of the visible lights: the layers at least one light leaves out.
-    uint32_t lightCullingMaskUnion = 0;
     uint8_t deviceGlobalStencilBits = 0;
 };
 struct LegacyDeferredBaseResult

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CulledLights.h"
-#include "Runtime/Camera/RenderLoops/Tests/CulledLightTestSupport.h"
+#include "Runtime/Camera/RenderLoops/Tests/DeferredQueueFixture.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
@@ -427,72 +427,25 @@ public:
     std::vector<std::string> calls;
 };
 
-void DrawNothing(GfxDevice&, const RenderNode&, int32_t, uint32_t) {}
-
-class LegacyDeferredLoopTest : public ::testing::Test
+class LegacyDeferredLoopTest : public DeferredQueueFixture
 {
 protected:
+    LegacyDeferredLoopTest()
+        : DeferredQueueFixture(kRenderingPathDeferredLighting, ShaderPassType::PrePassBase)
+    {
+    }
     void SetUp() override
     {
-        CreateShaderTagRegistry();
-        renderLoop = CreateRenderLoop();
-        context = CreateRenderLoopContext(*renderLoop, nullptr, 2);
-        context->nodes = &queue;
+        DeferredQueueFixture::SetUp();
         input.shaderLookup = &Lookup;
         input.shaderLookupUserData = this;
         input.lights = &lights;
-        form.subShaders.push_back(&subShader);
-        subShader.passes.push_back(&pass);
-        form.pathSubShader[kRenderingPathDeferredLighting] = 0;
     }
-    void TearDown() override
-    {
-        form.subShaders.clear();
-        subShader.passes.clear();
-        context->nodes = nullptr;
-        DestroyRenderLoop(renderLoop);
-        queue.m_Nodes.clear();
-        DestroyShaderTagRegistry();
-    }
-    static ForwardShaderView Lookup(void* user, const Shader* shader)
-    {
-        LegacyDeferredLoopTest& self = *static_cast<LegacyDeferredLoopTest*>(user);
-        ForwardShaderView view;
-        if (shader == reinterpret_cast<const Shader*>(1))
-            view.form = &self.form;
-        view.instanceID = 1;
-        return view;
-    }
-    // A node drawn by the loop (shader 1) or with a shader that has no legacy deferred sub-shader (2).
-    void AddEntry(bool legacy, bool receivesShadows = false)
-    {
-        RenderNode& node = *queue.m_Nodes.emplace_back();
-        node.draw = &DrawNothing;
-        node.materialCount = 1;
-        node.materialEntry.material = &material;
-        if (receivesShadows)
-            node.rendererFlags |= kRendererFlagsReceiveShadows;
-        RenderQueueEntry entry;
-        entry.shader = reinterpret_cast<const Shader*>(legacy ? 1 : 2);
-        entry.nodeIndex = uint32_t(queue.m_Nodes.size() - 1);
-        entries.push_back(entry);
-    }
-    CulledLight& AddLight(LightType type, int32_t name) { return AddTestLight(lights, type, name); }
     bool Run() { return RenderLegacyDeferredLoop(*context, entries, leftovers, input, host, output); }
 
     RecordingLoopHost host;
-    RenderNodeQueue queue{kMemRenderer};
-    RenderLoop* renderLoop = nullptr;
-    RenderLoopContext* context = nullptr;
-    dynamic_array<RenderQueueEntry> entries{kMemTempAlloc};
-    dynamic_array<RenderQueueEntry> leftovers{kMemTempAlloc};
     LegacyDeferredLoopInput input;
     DeferredLoopOutput output;
-    CulledLights lights;
-    ShaderScript::IntShader form;
-    ShaderScript::SubShader subShader;
-    ShaderScript::Pass pass;
-    SharedMaterialData material;
 };
 
 TEST_F(LegacyDeferredLoopTest, AFrameRunsItsPassesInOrder)
