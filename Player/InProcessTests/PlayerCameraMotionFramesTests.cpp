@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Player/InProcessTests/InProcessPlayerRun.h"
+#include "Player/InProcessTests/ScreenSampleShaders.h"
 #include "Player/Tests/PlayerTestData.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -71,95 +72,6 @@ const std::string kDescription = std::string(R"({
           "colors": { "_Color": [1, 0, 0, 1] } },
         { "path": "materials/show", "name": "Show", "shader": "shaders/show" } ]
 })";
-
-// Opaque flat colour with a shadow-caster pass (the depth texture's) of the same program and no
-// motion-vector pass of its own: the cube's motion comes from the built-in material.
-constexpr char kOpaqueShader[] = R"({
-  "name": "Tests/Motion Opaque",
-  "properties": [ { "name": "_Color", "description": "Colour", "type": "color", "value": [1, 1, 1, 1] } ],
-  "subShaders": [ {
-    "tags": { "RenderType": "Opaque" },
-    "passes": [
-      { "name": "FLAT", "state": { "zTest": 4, "zWrite": 1, "culling": 0 },
-        "variants": [ { "channels": [[0, 0]],
-          "vectors": [ { "name": "_Color", "index": 128, "dimension": 4 } ],
-          "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
-                        { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
-          "gles20": "sample-flat-es2.glsl", "gles30": "sample-flat-es3.glsl", "metal": "sample-flat.metal" } ] },
-      { "name": "SHADOWCASTER", "tags": { "LightMode": "ShadowCaster" },
-        "state": { "zTest": 4, "zWrite": 1, "culling": 0 },
-        "variants": [ { "channels": [[0, 0]],
-          "vectors": [ { "name": "_Color", "index": 128, "dimension": 4 } ],
-          "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
-                        { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
-          "gles20": "sample-flat-es2.glsl", "gles30": "sample-flat-es3.glsl", "metal": "sample-flat.metal" } ] }
-    ]
-  } ]
-})";
-
-// Transparent (after the motion vectors): the motion's size at the fragment's screen position.
-constexpr char kShowShader[] = R"({
-  "name": "Tests/Motion Show",
-  "properties": [],
-  "subShaders": [ {
-    "tags": { "RenderType": "Transparent", "Queue": "Transparent" },
-    "passes": [ {
-      "name": "SHOW", "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
-      "variants": [ { "channels": [[0, 0]],
-        "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
-                      { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
-        "textures": [ { "name": "_CameraMotionVectorsTexture", "index": 0, "dimension": 2 } ],
-        "gles20": "motion-show-es2.glsl", "gles30": "motion-show-es3.glsl", "metal": "sample-flat.metal" } ]
-    } ]
-  } ]
-})";
-
-constexpr char kShowEs3[] = R"(#ifdef VERTEX
-#version 300 es
-in highp vec4 in_POSITION0;
-uniform highp mat4 durez_ObjectToWorld;
-uniform highp mat4 durez_MatrixVP;
-out highp vec2 vScreen;
-void main()
-{
-    gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);
-    vScreen = gl_Position.xy / gl_Position.w * 0.5 + 0.5;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-uniform highp sampler2D _CameraMotionVectorsTexture;
-in highp vec2 vScreen;
-layout(location = 0) out mediump vec4 SV_Target0;
-void main()
-{
-    highp vec2 motion = texture(_CameraMotionVectorsTexture, vScreen).rg;
-    SV_Target0 = vec4(clamp(abs(motion) * 16.0, 0.0, 1.0), 0.0, 1.0);
-}
-#endif
-)";
-
-constexpr char kShowEs2[] = R"(#ifdef VERTEX
-attribute vec4 _glesVertex;
-uniform highp mat4 durez_ObjectToWorld;
-uniform highp mat4 durez_MatrixVP;
-varying highp vec2 vScreen;
-void main()
-{
-    gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex);
-    vScreen = gl_Position.xy / gl_Position.w * 0.5 + 0.5;
-}
-#endif
-#ifdef FRAGMENT
-uniform highp sampler2D _CameraMotionVectorsTexture;
-varying highp vec2 vScreen;
-void main()
-{
-    highp vec2 motion = texture2D(_CameraMotionVectorsTexture, vScreen).rg;
-    gl_FragColor = vec4(clamp(abs(motion) * 16.0, 0.0, 1.0), 0.0, 1.0);
-}
-#endif
-)";
 
 // The frame presented a few frames after the camera was asked for motion vectors.
 constexpr int kFramesAfterTheAsk = 4;
@@ -226,10 +138,14 @@ void RunMotionScene(const char* glesVersion)
         ASSERT_TRUE(CopyRepositoryShader(built, name))
             << "Tools/Shaders/" << name << " not found from the working directory";
     }
-    built.Write("motion-opaque.json", kOpaqueShader);
-    built.Write("motion-show.json", kShowShader);
-    built.Write("motion-show-es3.glsl", kShowEs3);
-    built.Write("motion-show-es2.glsl", kShowEs2);
+    // The cube has no motion-vector pass of its own: its motion comes from the built-in material.
+    built.Write("motion-opaque.json", FlatOpaqueShader("Tests/Motion Opaque"));
+    built.Write("motion-show.json",
+                ScreenSampleShader("Tests/Motion Show", "_CameraMotionVectorsTexture", "motion-show"));
+    for (bool es3 : {false, true})
+        built.Write(es3 ? "motion-show-es3.glsl" : "motion-show-es2.glsl",
+                    ScreenSampleProgram(es3, "_CameraMotionVectorsTexture",
+                                        "vec4(clamp(abs(value.rg) * 16.0, 0.0, 1.0), 0.0, 1.0)"));
     ASSERT_EQ(BuildPlayerTestData(built, "none", false, {}, kDescription), "");
     const std::string script = built.Write("wait.input", "wait frames 10\n");
     MotionProbe probe;
