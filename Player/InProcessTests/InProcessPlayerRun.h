@@ -24,6 +24,7 @@
 
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "Player/PlayerEntry.h"
+#include "Tests/ChildProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -151,5 +152,32 @@ inline size_t FirstSceneFrame(const std::string& out)
     const std::string marker = "vantorel: the first scene is active after ";
     const size_t at = out.find(marker);
     return at == std::string::npos ? 0 : std::strtoul(out.c_str() + at + marker.size(), nullptr, 10);
+}
+// Runs scene(glesVersion) in a fresh process of this test program, the current test alone: the driver
+// takes the context level ("MESA_GLES_VERSION_OVERRIDE") when the process opens its EGL display, which
+// it does once, so after another run in this process the level would be that run's. `variable` marks
+// the fresh process, which runs the scene; a skip there skips here with `skipReason`.
+inline void RunSceneInAFreshProcess(const char* variable, void (*scene)(const char*), const char* glesVersion,
+                                    const std::string& skipReason, int deadlineSeconds = 240)
+{
+    if (std::getenv(variable) != nullptr)
+    {
+        scene(glesVersion);
+        return;
+    }
+    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(test.test_suite_name()) + "." + test.name();
+    ASSERT_EQ(setenv(variable, "1", 1), 0);
+    const ChildProcessResult child =
+        RunChildProcess("/proc/self/exe", {"--gtest_filter=" + name}, deadlineSeconds);
+    unsetenv(variable);
+    ASSERT_TRUE(child.started) << child.error;
+    ASSERT_FALSE(child.timedOut) << "the fresh process did not finish within " << deadlineSeconds << " s\n"
+                                 << child.out;
+    ASSERT_EQ(child.signal, 0) << child.out << child.err;
+    ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
+    if (child.out.find("[  SKIPPED ] " + name) != std::string::npos)
+        GTEST_SKIP() << skipReason;
+    ASSERT_NE(child.out.find("[       OK ] " + name), std::string::npos) << child.out << child.err;
 }
 } // namespace playerframes

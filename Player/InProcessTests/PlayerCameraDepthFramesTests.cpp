@@ -20,12 +20,12 @@
 #include <vector>
 
 #include "Player/InProcessTests/InProcessPlayerRun.h"
+#include "Player/InProcessTests/ScreenSampleShaders.h"
 #include "Player/Tests/PlayerTestData.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraRenderTextures.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Tests/ChildProcess.h"
 
 namespace
 {
@@ -96,119 +96,6 @@ const std::string kNormalsDescription = std::string(R"({
         { "path": "materials/show", "name": "Show", "shader": "shaders/show" } ]
 })";
 
-// Opaque flat colour with a shadow-caster pass of the same program (its colour is not kept in a
-// depth texture).
-constexpr char kOpaqueShader[] = R"({
-  "name": "Tests/Depth Opaque",
-  "properties": [ { "name": "_Color", "description": "Colour", "type": "color", "value": [1, 1, 1, 1] } ],
-  "subShaders": [ {
-    "tags": { "RenderType": "Opaque" },
-    "passes": [
-      { "name": "FLAT", "state": { "zTest": 4, "zWrite": 1, "culling": 0 },
-        "variants": [ { "channels": [[0, 0]],
-          "vectors": [ { "name": "_Color", "index": 128, "dimension": 4 } ],
-          "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
-                        { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
-          "gles20": "sample-flat-es2.glsl", "gles30": "sample-flat-es3.glsl", "metal": "sample-flat.metal" } ] },
-      { "name": "SHADOWCASTER", "tags": { "LightMode": "ShadowCaster" },
-        "state": { "zTest": 4, "zWrite": 1, "culling": 0 },
-        "variants": [ { "channels": [[0, 0]],
-          "vectors": [ { "name": "_Color", "index": 128, "dimension": 4 } ],
-          "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
-                        { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
-          "gles20": "sample-flat-es2.glsl", "gles30": "sample-flat-es3.glsl", "metal": "sample-flat.metal" } ] }
-    ]
-  } ]
-})";
-
-// Transparent (after the opaque queue, so not in the depth pass): the depth texture at the
-// fragment's screen position as grey.
-constexpr char kShowShader[] = R"({
-  "name": "Tests/Depth Show",
-  "properties": [],
-  "subShaders": [ {
-    "tags": { "RenderType": "Transparent", "Queue": "Transparent" },
-    "passes": [ {
-      "name": "SHOW", "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
-      "variants": [ { "channels": [[0, 0]],
-        "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
-                      { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
-        "textures": [ { "name": "_CameraDepthTexture", "index": 0, "dimension": 2 } ],
-        "gles20": "depth-show-es2.glsl", "gles30": "depth-show-es3.glsl", "metal": "sample-flat.metal" } ]
-    } ]
-  } ]
-})";
-
-// The quad faces the camera, so the clip-space w is the same over it and the screen position
-// interpolates linearly.
-constexpr char kShowEs3[] = R"(#ifdef VERTEX
-#version 300 es
-in highp vec4 in_POSITION0;
-uniform highp mat4 durez_ObjectToWorld;
-uniform highp mat4 durez_MatrixVP;
-out highp vec2 vScreen;
-void main()
-{
-    gl_Position = durez_MatrixVP * (durez_ObjectToWorld * in_POSITION0);
-    vScreen = gl_Position.xy / gl_Position.w * 0.5 + 0.5;
-}
-#endif
-#ifdef FRAGMENT
-#version 300 es
-uniform highp sampler2D _CameraDepthTexture;
-in highp vec2 vScreen;
-layout(location = 0) out mediump vec4 SV_Target0;
-void main() { SV_Target0 = vec4(texture(_CameraDepthTexture, vScreen).rrr, 1.0); }
-#endif
-)";
-
-constexpr char kShowEs2[] = R"(#ifdef VERTEX
-attribute vec4 _glesVertex;
-uniform highp mat4 durez_ObjectToWorld;
-uniform highp mat4 durez_MatrixVP;
-varying highp vec2 vScreen;
-void main()
-{
-    gl_Position = durez_MatrixVP * (durez_ObjectToWorld * _glesVertex);
-    vScreen = gl_Position.xy / gl_Position.w * 0.5 + 0.5;
-}
-#endif
-#ifdef FRAGMENT
-uniform highp sampler2D _CameraDepthTexture;
-varying highp vec2 vScreen;
-void main() { gl_FragColor = vec4(texture2D(_CameraDepthTexture, vScreen).rrr, 1.0); }
-#endif
-)";
-
-// Transparent: the depth-normals texture at the fragment's screen position, as it is.
-constexpr char kNormalsShowShader[] = R"({
-  "name": "Tests/Depth Normals Show",
-  "properties": [],
-  "subShaders": [ {
-    "tags": { "RenderType": "Transparent", "Queue": "Transparent" },
-    "passes": [ {
-      "name": "SHOW", "state": { "zTest": 8, "zWrite": 0, "culling": 0 },
-      "variants": [ { "channels": [[0, 0]],
-        "matrices": [ { "name": "durez_ObjectToWorld", "index": 0, "rows": 4 },
-                      { "name": "durez_MatrixVP", "index": 64, "rows": 4 } ],
-        "textures": [ { "name": "_CameraDepthNormalsTexture", "index": 0, "dimension": 2 } ],
-        "gles20": "normals-show-es2.glsl", "gles30": "normals-show-es3.glsl", "metal": "sample-flat.metal" } ]
-    } ]
-  } ]
-})";
-
-std::string NormalsShowProgram(const char* depthShow, const char* from, const char* to)
-{
-    std::string text = depthShow;
-    const std::string sampler = "_CameraDepthTexture";
-    for (size_t at = text.find(sampler); at != std::string::npos; at = text.find(sampler, at + 1))
-        text.replace(at, sampler.size(), "_CameraDepthNormalsTexture");
-    const size_t swizzle = text.find(from);
-    if (swizzle != std::string::npos)
-        text.replace(swizzle, std::string(from).size(), to);
-    return text;
-}
-
 // The frame presented a few frames after the camera was asked for its depth texture.
 constexpr int kFramesAfterTheAsk = 3;
 
@@ -260,15 +147,19 @@ bool RunTextureScene(const char* glesVersion, uint32_t mode, DepthProbe& probe)
         if (::testing::Test::HasFailure())
             return false;
     }
-    built.Write("depth-opaque.json", kOpaqueShader);
-    built.Write("depth-show.json", kShowShader);
-    built.Write("depth-show-es3.glsl", kShowEs3);
-    built.Write("depth-show-es2.glsl", kShowEs2);
-    built.Write("normals-show.json", kNormalsShowShader);
-    built.Write("normals-show-es3.glsl",
-                NormalsShowProgram(kShowEs3, "vScreen).rrr, 1.0)", "vScreen).rgb, 1.0)"));
-    built.Write("normals-show-es2.glsl",
-                NormalsShowProgram(kShowEs2, "vScreen).rrr, 1.0)", "vScreen).rgb, 1.0)"));
+    built.Write("depth-opaque.json", FlatOpaqueShader("Tests/Depth Opaque"));
+    built.Write("depth-show.json",
+                ScreenSampleShader("Tests/Depth Show", "_CameraDepthTexture", "depth-show"));
+    built.Write("normals-show.json",
+                ScreenSampleShader("Tests/Depth Normals Show", "_CameraDepthNormalsTexture", "normals-show"));
+    for (bool es3 : {false, true})
+    {
+        const std::string level = es3 ? "-es3.glsl" : "-es2.glsl";
+        built.Write("depth-show" + level,
+                    ScreenSampleProgram(es3, "_CameraDepthTexture", "vec4(value.rrr, 1.0)"));
+        built.Write("normals-show" + level,
+                    ScreenSampleProgram(es3, "_CameraDepthNormalsTexture", "vec4(value.rgb, 1.0)"));
+    }
     EXPECT_EQ(BuildPlayerTestData(built, "none", false, {}, normals ? kNormalsDescription : kDescription),
               "");
     if (::testing::Test::HasFailure())
@@ -355,34 +246,13 @@ void RunDepthNormalsScene(const char* glesVersion)
     EXPECT_LT(turned.b, 255);
 }
 
-// The driver takes the context level ("MESA_GLES_VERSION_OVERRIDE") when the process opens its EGL
-// display, which it does once: after another run in this process the level would be that run's. So
-// each level runs in a fresh process of this program, the test alone; that process runs the scene.
 constexpr char kFreshProcessVariable[] = "PLAYER_CAMERA_DEPTH_FRAMES_FRESH_PROCESS";
-constexpr int kFreshProcessDeadlineSeconds = 240;
 
 void RunSceneInAFreshProcess(void (*scene)(const char*), const char* glesVersion)
 {
-    if (std::getenv(kFreshProcessVariable) != nullptr)
-    {
-        scene(glesVersion);
-        return;
-    }
-    const ::testing::TestInfo& test = *::testing::UnitTest::GetInstance()->current_test_info();
-    const std::string name = std::string(test.test_suite_name()) + "." + test.name();
-    ASSERT_EQ(setenv(kFreshProcessVariable, "1", 1), 0);
-    const ChildProcessResult child =
-        RunChildProcess("/proc/self/exe", {"--gtest_filter=" + name}, kFreshProcessDeadlineSeconds);
-    unsetenv(kFreshProcessVariable);
-    ASSERT_TRUE(child.started) << child.error;
-    ASSERT_FALSE(child.timedOut) << "the fresh process did not finish within " << kFreshProcessDeadlineSeconds
-                                 << " s\n"
-                                 << child.out;
-    ASSERT_EQ(child.signal, 0) << child.out << child.err;
-    ASSERT_EQ(child.exitCode, 0) << child.out << child.err;
-    if (child.out.find("[  SKIPPED ] " + name) != std::string::npos)
-        GTEST_SKIP() << "the OpenGL ES " << glesVersion << " context samples no depth textures";
-    ASSERT_NE(child.out.find("[       OK ] " + name), std::string::npos) << child.out << child.err;
+    playerframes::RunSceneInAFreshProcess(kFreshProcessVariable, scene, glesVersion,
+                                          std::string("the OpenGL ES ") + glesVersion +
+                                              " context samples no depth textures");
 }
 
 TEST(PlayerCameraDepthFrames, TheDepthTextureHoldsTheNearerQuadsSmallerDepthAtES30)

@@ -73,6 +73,8 @@ inline constexpr int64_t kPlayerDataDeferredShadingShaderPathID = 9019;
 inline constexpr int64_t kPlayerDataDeferredReflectionsShaderPathID = 9020;
 inline constexpr int64_t kPlayerDataStencilWriteShaderPathID = 9021;
 inline constexpr int64_t kPlayerDataCombineDepthNormalsShaderPathID = 9022;
+// The legacy deferred light pass's shader; the graphics settings' legacy deferred setting names it.
+inline constexpr int64_t kPlayerDataPrePassLightingShaderPathID = 9029;
 struct PlayerDataBuiltinDeferredShader
 {
     const char* name;
@@ -86,6 +88,7 @@ inline constexpr PlayerDataBuiltinDeferredShader kPlayerDataDeferredShaders[] = 
     {"Hidden/Internal-StencilWrite", "Internal-StencilWrite", kPlayerDataStencilWriteShaderPathID},
     {"Hidden/Internal-CombineDepthNormals", "Internal-CombineDepthNormals",
      kPlayerDataCombineDepthNormalsShaderPathID},
+    {"Hidden/Internal-PrePassLighting", "Internal-PrePassLighting", kPlayerDataPrePassLightingShaderPathID},
 };
 
 // The default interface shaders ("UI/Default", "UI/DefaultETC1"), found by name: the canvases' default

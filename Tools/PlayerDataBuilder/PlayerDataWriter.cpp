@@ -1075,12 +1075,13 @@ bool MakeComputeShaders(const PlayerDataDescription& description, FileObjects& f
     return true;
 }
 
-// The deferred loop's shaders in the default resources.
+// The deferred loops' shaders in the default resources.
 bool MakeDeferredShaders(FileObjects& file, std::string& error)
 {
     using Build = bool (*)(DescribedShaderAsset&, std::string&);
     const Build builds[] = {&BuildInternalDeferredShadingShader, &BuildInternalDeferredReflectionsShader,
-                            &BuildInternalStencilWriteShader, &BuildInternalCombineDepthNormalsShader};
+                            &BuildInternalStencilWriteShader, &BuildInternalCombineDepthNormalsShader,
+                            &BuildInternalPrePassLightingShader};
     static_assert(std::size(builds) == std::size(kPlayerDataDeferredShaders), "one build a shader");
     for (size_t i = 0; i < std::size(builds); ++i)
     {
@@ -1407,12 +1408,14 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
             setting.m_Shader.SetInstanceID(GetPersistentManager().GetInstanceIDFromPathAndPathID(
                 kDefaultResourcesPath, kPlayerDataMotionVectorsShaderPathID));
     }
-    // So do the deferred shading and deferred reflection settings, with the deferred loop's shaders.
+    // So do the deferred shading, deferred reflection and legacy deferred settings, with the
+    // deferred loops' shaders.
     if (GraphicsSettings* graphics = managers.FindFirst<GraphicsSettings>(); built && graphics != nullptr)
         for (const auto& [kind, pathID] :
              {std::make_pair(BuiltinShaderType::kDeferred, kPlayerDataDeferredShadingShaderPathID),
               std::make_pair(BuiltinShaderType::kDeferredReflections,
-                             kPlayerDataDeferredReflectionsShaderPathID)})
+                             kPlayerDataDeferredReflectionsShaderPathID),
+              std::make_pair(BuiltinShaderType::kLegacyDeferred, kPlayerDataPrePassLightingShaderPathID)})
         {
             BuiltinShaderSettings& setting = graphics->GetBuiltinShaderSetting(kind);
             if (setting.m_Mode == kBuiltinShaderModeBuiltin && setting.m_Shader.GetInstanceID() == 0)

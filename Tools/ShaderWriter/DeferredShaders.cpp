@@ -2,7 +2,10 @@
 // "Hidden/Internal-DeferredShading" (pass 0 one light over the G-buffer, pass 1 the final copy),
 // "Hidden/Internal-DeferredReflections" (pass 0 one probe over the G-buffer, pass 1 the composite),
 // "Hidden/Internal-StencilWrite" (the light volumes' stencil pre-pass) and
-// "Hidden/Internal-CombineDepthNormals" (depth and G-buffer normals into the depth-normals texture).
+// "Hidden/Internal-CombineDepthNormals" (depth and G-buffer normals into the depth-normals texture);
+// and the legacy deferred light pass's "Hidden/Internal-PrePassLighting" (pass 0 one light into an
+// LDR light buffer, pass 1 into an HDR one), which lights from "Deferred NormalsSpec" with the same
+// light code.
 //
 // The programs share their lighting with "Vantorel/Sample Lit": Lambert and a Blinn-Phong highlight
 // of exponent 128 x shininess, in the gamma space the forward passes light in. In LDR the light
@@ -59,15 +62,13 @@ void main()
 }
 )";
 
-// What the light and probe passes read of the G-buffer: the pixel's world position and surface.
-const char kGBufferRead[] = R"(uniform highp vec4 _ZBufferParams;
+// Where the light and probe passes find the pixel: its screen position and world position from the
+// depth along the ray.
+const char kPositionRead[] = R"(uniform highp vec4 _ZBufferParams;
 uniform highp vec4 _ProjectionParams;
 uniform highp vec3 _WorldSpaceCameraPos;
 uniform highp mat4 durez_CameraToWorld;
 uniform highp sampler2D _CameraDepthTexture;
-uniform lowp sampler2D _CameraGBufferTexture0;
-uniform lowp sampler2D _CameraGBufferTexture1;
-uniform mediump sampler2D _CameraGBufferTexture2;
 VARYING highp vec4 vScreen;
 VARYING highp vec3 vRay;
 struct Surface
@@ -79,7 +80,7 @@ struct Surface
     mediump float shininess;
     mediump vec3 normal;
 };
-Surface ReadSurface()
+Surface ReadPosition()
 {
     Surface s;
     s.uv = vScreen.xy / vScreen.w;
@@ -87,11 +88,37 @@ Surface ReadSurface()
     highp vec3 ray = vRay * (_ProjectionParams.z / max(vRay.z, 0.000001));
     highp vec3 view = ray / (_ZBufferParams.x * depth + _ZBufferParams.y);
     s.world = (durez_CameraToWorld * vec4(view, 1.0)).xyz;
+    return s;
+}
+)";
+
+// What the deferred shading passes read of the G-buffer: the pixel's surface.
+const char kGBufferRead[] = R"(uniform lowp sampler2D _CameraGBufferTexture0;
+uniform lowp sampler2D _CameraGBufferTexture1;
+uniform mediump sampler2D _CameraGBufferTexture2;
+Surface ReadSurface()
+{
+    Surface s = ReadPosition();
     s.albedo = TEX2D(_CameraGBufferTexture0, s.uv).rgb;
     mediump vec4 spec = TEX2D(_CameraGBufferTexture1, s.uv);
     s.specular = spec.rgb;
     s.shininess = spec.a;
     s.normal = normalize(TEX2D(_CameraGBufferTexture2, s.uv).rgb * 2.0 - 1.0);
+    return s;
+}
+)";
+
+// What the legacy deferred light pass reads of "Deferred NormalsSpec": the world normal and the
+// shininess; the colours come in the objects' final pass.
+const char kNormalsRead[] = R"(uniform mediump sampler2D _CameraNormalsTexture;
+Surface ReadSurface()
+{
+    Surface s = ReadPosition();
+    mediump vec4 normalSpec = TEX2D(_CameraNormalsTexture, s.uv);
+    s.albedo = vec3(1.0);
+    s.specular = vec3(1.0);
+    s.shininess = normalSpec.a;
+    s.normal = normalize(normalSpec.rgb * 2.0 - 1.0);
     return s;
 }
 )";
@@ -124,30 +151,67 @@ mediump float Shadow(const Surface s)
     return 1.0;
 #endif
 }
-void main()
+// The direction towards the light and its attenuation (falloff and cookie) at the surface.
+mediump vec3 LightAt(const Surface s, out mediump float attenuation)
 {
-    Surface s = ReadSurface();
 #if defined(DIRECTIONAL) || defined(DIRECTIONAL_COOKIE)
     mediump vec3 l = -_LightDir.xyz;
-    mediump float attenuation = 1.0;
+    attenuation = 1.0;
 #ifdef DIRECTIONAL_COOKIE
     attenuation = TEX2D(_LightTexture0, (durez_WorldToLight * vec4(s.world, 1.0)).xy).a;
 #endif
 #else
     highp vec3 toLight = _LightPos.xyz - s.world;
     mediump vec3 l = normalize(toLight);
-    mediump float attenuation = TEX2D(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).r;
+    attenuation = TEX2D(_LightTextureB0, vec2(dot(toLight, toLight) * _LightPos.w)).r;
 #ifdef SPOT
     highp vec4 cookie = durez_WorldToLight * vec4(s.world, 1.0);
     attenuation *= step(0.0, cookie.w) * TEX2D(_LightTexture0, cookie.xy / max(cookie.w, 0.000001)).a;
 #endif
 #endif
+    return l;
+}
+// Lambert and the highlight of the surface under the light (shadowed), each before the colours.
+struct Lit
+{
+    mediump vec3 light;
+    mediump float ndotl;
+    mediump float highlight;
+};
+Lit LightSurface(const Surface s)
+{
+    Lit lit;
+    mediump float attenuation;
+    mediump vec3 l = LightAt(s, attenuation);
     mediump vec3 v = normalize(_WorldSpaceCameraPos - s.world);
-    mediump float ndotl = max(0.0, dot(s.normal, l));
-    mediump float highlight = pow(max(0.0, dot(s.normal, normalize(l + v))), s.shininess * 128.0);
-    mediump vec3 light = _LightColor.rgb * attenuation * Shadow(s);
-    mediump vec3 color = light * (s.albedo * ndotl + s.specular * highlight * step(0.0001, ndotl));
+    lit.ndotl = max(0.0, dot(s.normal, l));
+    lit.highlight = pow(max(0.0, dot(s.normal, normalize(l + v))), s.shininess * 128.0) * step(0.0001, lit.ndotl);
+    lit.light = _LightColor.rgb * attenuation * Shadow(s);
+    return lit;
+}
+)";
+
+const char kDeferredLightMain[] = R"(void main()
+{
+    Surface s = ReadSurface();
+    Lit lit = LightSurface(s);
+    mediump vec3 color = lit.light * (s.albedo * lit.ndotl + s.specular * lit.highlight);
     FRAG_OUT = exp2(-vec4(color, 0.0));
+}
+)";
+
+// The legacy light buffer: the diffuse light in RGB, the highlight times the light's luminance in A;
+// the LDR buffer holds exp2(-light) as the deferred shading one does, the HDR buffer adds.
+const char kPrePassLightMain[] = R"(void main()
+{
+    Surface s = ReadSurface();
+    Lit lit = LightSurface(s);
+    mediump vec4 light = vec4(lit.light * lit.ndotl, dot(lit.light, vec3(0.22, 0.707, 0.071)) * lit.highlight);
+#ifdef LIGHT_BUFFER_HDR
+    FRAG_OUT = light;
+#else
+    FRAG_OUT = exp2(-light);
+#endif
 }
 )";
 
@@ -255,9 +319,17 @@ std::map<std::string, std::string> DeferredProgramFiles()
     for (bool es3 : {false, true})
     {
         const std::string level = es3 ? "-es3.glsl" : "-es2.glsl";
-        files["deferred-light" + level] = Program(kVolumeVertex, {kGBufferRead, kLightFragment}, es3);
+        files["deferred-light" + level] =
+            Program(kVolumeVertex, {kPositionRead, kGBufferRead, kLightFragment, kDeferredLightMain}, es3);
+        files["prepass-light" + level] =
+            Program(kVolumeVertex, {kPositionRead, kNormalsRead, kLightFragment, kPrePassLightMain}, es3);
+        files["prepass-light-hdr" + level] = Program(
+            kVolumeVertex,
+            {"#define LIGHT_BUFFER_HDR 1\n", kPositionRead, kNormalsRead, kLightFragment, kPrePassLightMain},
+            es3);
         files["deferred-final" + level] = Program(kCopyVertex, {kFinalFragment}, es3);
-        files["deferred-probe" + level] = Program(kVolumeVertex, {kGBufferRead, kProbeFragment}, es3);
+        files["deferred-probe" + level] =
+            Program(kVolumeVertex, {kPositionRead, kGBufferRead, kProbeFragment}, es3);
         files["deferred-composite" + level] = Program(kCopyVertex, {kCompositeFragment}, es3);
         files["stencil-write" + level] = Program(kStencilVertex, {kStencilFragment}, es3);
         files["combine-depth-normals" + level] = Program(kCopyVertex, {kCombineFragment}, es3);
@@ -300,21 +372,36 @@ std::string Variant(const std::vector<const char*>& keywords, const Bindings& bi
            R"(-es2.glsl", "gles30": ")" + program + R"(-es3.glsl" })";
 }
 
-Bindings GBufferBindings()
+// What a light or probe pass reads to find its pixel, then the deferred shading G-buffer or the legacy
+// path's normals.
+Bindings PositionBindings()
 {
     Bindings b;
     b.matrices = {"durez_ObjectToWorld", "durez_MatrixVP", "durez_MatrixV", "durez_CameraToWorld"};
     b.vectors = {"_LightAsQuad", "_ZBufferParams", "_ProjectionParams", "_WorldSpaceCameraPos"};
-    b.textures = {{"_CameraDepthTexture", 2},
-                  {"_CameraGBufferTexture0", 2},
-                  {"_CameraGBufferTexture1", 2},
-                  {"_CameraGBufferTexture2", 2}};
+    b.textures = {{"_CameraDepthTexture", 2}};
     return b;
 }
 
-std::string LightVariant(const std::vector<const char*>& keywords, bool shadowMap, bool shadowMatrix)
+Bindings GBufferBindings()
 {
-    Bindings b = GBufferBindings();
+    Bindings b = PositionBindings();
+    for (const char* texture : {"_CameraGBufferTexture0", "_CameraGBufferTexture1", "_CameraGBufferTexture2"})
+        b.textures.push_back({texture, 2});
+    return b;
+}
+
+Bindings NormalsBindings()
+{
+    Bindings b = PositionBindings();
+    b.textures.push_back({"_CameraNormalsTexture", 2});
+    return b;
+}
+
+std::string LightVariant(const std::vector<const char*>& keywords, bool shadowMap, bool shadowMatrix,
+                         const Bindings& surface = GBufferBindings(), const char* program = "deferred-light")
+{
+    Bindings b = surface;
     b.matrices.push_back("durez_WorldToLight");
     for (const char* v : {"_LightPos", "_LightDir", "_LightColor"})
         b.vectors.push_back(v);
@@ -327,7 +414,23 @@ std::string LightVariant(const std::vector<const char*>& keywords, bool shadowMa
         b.matrices.push_back("durez_WorldToShadow0");
         b.vectors.push_back("_LightShadowData");
     }
-    return Variant(keywords, b, "deferred-light");
+    return Variant(keywords, b, program);
+}
+
+// Every light kind with the shadows it can have: without, a directional light's screen-space mask,
+// a spot light's map and a point light's cube map.
+std::string LightVariants(const Bindings& surface, const char* program)
+{
+    std::string lights;
+    const std::vector<std::vector<const char*>> plain = {
+        {"DIRECTIONAL"}, {"DIRECTIONAL_COOKIE"}, {"POINT"}, {"POINT_COOKIE"}, {"SPOT"}};
+    for (const std::vector<const char*>& keywords : plain)
+        lights += LightVariant(keywords, false, false, surface, program) + ", ";
+    lights += LightVariant({"DIRECTIONAL", "SHADOWS_SCREEN"}, true, false, surface, program) + ", ";
+    lights += LightVariant({"DIRECTIONAL_COOKIE", "SHADOWS_SCREEN"}, true, false, surface, program) + ", ";
+    lights += LightVariant({"SPOT", "SHADOWS_DEPTH"}, true, true, surface, program) + ", ";
+    lights += LightVariant({"POINT", "SHADOWS_CUBE"}, false, false, surface, program);
+    return lights;
 }
 
 std::string CopyVariant(const char* texture, const char* program, bool combine = false)
@@ -352,15 +455,7 @@ const char kCopyState[] = R"("state": { "zTest": 8, "zWrite": 0, "culling": 0 })
 
 std::string DeferredShadingJson()
 {
-    std::string lights;
-    const std::vector<std::vector<const char*>> plain = {
-        {"DIRECTIONAL"}, {"DIRECTIONAL_COOKIE"}, {"POINT"}, {"POINT_COOKIE"}, {"SPOT"}};
-    for (const std::vector<const char*>& keywords : plain)
-        lights += LightVariant(keywords, false, false) + ", ";
-    lights += LightVariant({"DIRECTIONAL", "SHADOWS_SCREEN"}, true, false) + ", ";
-    lights += LightVariant({"DIRECTIONAL_COOKIE", "SHADOWS_SCREEN"}, true, false) + ", ";
-    lights += LightVariant({"SPOT", "SHADOWS_DEPTH"}, true, true) + ", ";
-    lights += LightVariant({"POINT", "SHADOWS_CUBE"}, false, false);
+    const std::string lights = LightVariants(GBufferBindings(), "deferred-light");
     return std::string(R"({ "name": "Hidden/Internal-DeferredShading",
   "properties": [ { "name": "_LightTexture0", "type": "texture", "texture": "white", "dimension": 2 },
     { "name": "_LightTextureB0", "type": "texture", "texture": "white", "dimension": 2 },
@@ -370,6 +465,21 @@ std::string DeferredShadingJson()
   "subShaders": [ { "passes": [ { )") +
            kLoopState + R"(, "variants": [ )" + lights + " ] }, { " + kCopyState + R"(, "variants": [ )" +
            CopyVariant("_LightBuffer", "deferred-final") + " ] } ] } ] }";
+}
+
+// Pass 0 a light into an LDR light buffer (multiplying its exp2(-light)), pass 1 into an HDR one
+// (adding).
+std::string PrePassLightingJson()
+{
+    const char* const light =
+        R"("properties": [ { "name": "_LightTexture0", "type": "texture", "texture": "white", "dimension": 2 },
+    { "name": "_LightTextureB0", "type": "texture", "texture": "white", "dimension": 2 },
+    { "name": "_ShadowMapTexture", "type": "texture", "texture": "white", "dimension": 2 } ],)";
+    return std::string(R"({ "name": "Hidden/Internal-PrePassLighting", )") + light +
+           R"( "subShaders": [ { "passes": [ { "state": { "zTest": 4, "zWrite": 0, "culling": 2, "srcBlend": 2, "destBlend": 0 }, "variants": [ )" +
+           LightVariants(NormalsBindings(), "prepass-light") +
+           R"( ] }, { "state": { "zTest": 4, "zWrite": 0, "culling": 2, "srcBlend": 1, "destBlend": 1 }, "variants": [ )" +
+           LightVariants(NormalsBindings(), "prepass-light-hdr") + " ] } ] } ] }";
 }
 
 std::string DeferredReflectionsJson()
@@ -422,6 +532,11 @@ bool BuildInternalDeferredReflectionsShader(DescribedShaderAsset& out, std::stri
     return BuildDeferred(DeferredReflectionsJson(), out, error, false);
 }
 
+bool BuildInternalPrePassLightingShader(DescribedShaderAsset& out, std::string& error)
+{
+    return BuildDeferred(PrePassLightingJson(), out, error, false);
+}
+
 bool BuildInternalStencilWriteShader(DescribedShaderAsset& out, std::string& error)
 {
     return BuildDeferred(StencilWriteJson(), out, error, false);
@@ -434,8 +549,8 @@ bool BuildInternalCombineDepthNormalsShader(DescribedShaderAsset& out, std::stri
 
 bool CheckDeferredShaderPrograms(std::string& error)
 {
-    for (const std::string& json :
-         {DeferredShadingJson(), DeferredReflectionsJson(), StencilWriteJson(), CombineDepthNormalsJson()})
+    for (const std::string& json : {DeferredShadingJson(), DeferredReflectionsJson(), StencilWriteJson(),
+                                    CombineDepthNormalsJson(), PrePassLightingJson()})
     {
         DescribedShaderAsset asset;
         if (!BuildDeferred(json, asset, error, true))

@@ -140,6 +140,9 @@ bool BuildInternalDeferredShadingShader(DescribedShaderAsset& out, std::string& 
 bool BuildInternalDeferredReflectionsShader(DescribedShaderAsset& out, std::string& error);
 bool BuildInternalStencilWriteShader(DescribedShaderAsset& out, std::string& error);
 bool BuildInternalCombineDepthNormalsShader(DescribedShaderAsset& out, std::string& error);
+// The legacy deferred light pass's "Hidden/Internal-PrePassLighting": pass 0 one light into an LDR
+// light buffer, pass 1 into an HDR one, both read "Deferred NormalsSpec" as "_CameraNormalsTexture".
+bool BuildInternalPrePassLightingShader(DescribedShaderAsset& out, std::string& error);
 // Their GLSL ES programs compiled by the GLSL validator; false with the first failure.
 bool CheckDeferredShaderPrograms(std::string& error);
 // Every built-in shader's GLSL ES programs compiled by the GLSL validator (as checkGlsl does for a

@@ -400,6 +400,7 @@ void Camera::ReleaseTemporaryRenderResources()
     ReleaseToTemporaryPool(m_DepthTexture);
     ReleaseToTemporaryPool(m_DepthNormalsTexture);
     ReleaseToTemporaryPool(m_ODSWorldTexture);
+    ReleaseToTemporaryPool(m_MotionVectorsTexture);
     if (!GetStereoEnabled() && m_ShadowMapCache != nullptr)
         m_ShadowMapCache->Clear();
 }

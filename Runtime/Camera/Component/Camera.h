@@ -470,6 +470,7 @@ private:
     RenderTexture* m_DepthTexture = nullptr;
     RenderTexture* m_DepthNormalsTexture = nullptr;
     RenderTexture* m_ODSWorldTexture = nullptr;
+    RenderTexture* m_MotionVectorsTexture = nullptr;
     dynamic_array<CameraRenderCallback> m_RenderCallbacks;
     Matrix4x4f m_PreviousViewProjectionMatrix = kCameraIdentityMatrix;
     Matrix4x4f m_CurrentViewProjectionMatrix = kCameraIdentityMatrix;
@@ -491,11 +492,13 @@ public:
     RenderTexture* GetDepthTexture() const { return m_DepthTexture; }
     RenderTexture* GetDepthNormalsTexture() const { return m_DepthNormalsTexture; }
     RenderTexture* GetODSWorldTexture() const { return m_ODSWorldTexture; }
+    RenderTexture* GetMotionVectorsTexture() const { return m_MotionVectorsTexture; }
     // The camera textures of this render (from the temporary pool; the camera gives them back when it
     // releases its per-render resources). The caller returns a previous one first.
     void SetDepthTexture(RenderTexture* texture) { m_DepthTexture = texture; }
     void SetDepthNormalsTexture(RenderTexture* texture) { m_DepthNormalsTexture = texture; }
     void SetODSWorldTexture(RenderTexture* texture) { m_ODSWorldTexture = texture; }
+    void SetMotionVectorsTexture(RenderTexture* texture) { m_MotionVectorsTexture = texture; }
     // The shader of the world-position texture, looked up on first use (m_ODSShaderLookedUp).
     Shader* GetODSShader() const;
     void SetODSShader(Shader* shader);

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraConversions.h"
 #include "Runtime/Camera/Component/CameraImageFilters.h"
+#include "Runtime/Camera/Component/CameraMotionVectors.h"
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CameraShadowMapCache.h"
 #include "Runtime/Camera/CulledLights.h"
@@ -399,8 +400,7 @@ bool CameraRenderShadowMap(void* userData, ForwardShadowedLight& record)
 }
 
 // The steps of one camera render. Halos, flares and the final image filters run after the loop in
-// the camera's render; the skybox is the camera's own stage; motion vectors have no drawing of their
-// own here yet.
+// the camera's render; the skybox is the camera's own stage.
 class CameraRenderLoopSteps final : public RenderLoopSteps
 {
 public:
@@ -475,7 +475,18 @@ public:
     {
         return false;
     }
-    void RenderMotionVectors(RenderLoopContext&) override {}
+    // The legacy deferred loop has no targets over the device here yet: these cameras' opaque
+    // queues are drawn forward too.
+    bool RunLegacyDeferredLoop(RenderLoopContext&, dynamic_array<RenderQueueEntry>&) override
+    {
+        return false;
+    }
+    void RenderMotionVectors(RenderLoopContext& context) override
+    {
+        ShaderPassContext passState;
+        passState.keywords = GetGlobalShaderKeywords();
+        CameraRenderMotionVectors(m_Camera, context, passState);
+    }
     void RenderHalos(RenderLoopContext&) override {}
     void SetTemporaryTextureStereo(RenderLoopContext&, bool) override {}
     // The after-opaque filters between the opaque and the transparent geometry (the final ones are

@@ -58,6 +58,32 @@ public:
 };
 } // namespace
 
+ForwardShaderView GatherDeferredEntry(const RenderNode& node, const RenderQueueEntry& entry,
+                                      const ObjectLightingContext& lighting, ForwardShaderLookupFunc lookup,
+                                      void* lookupUserData, ForwardEntrySortKey& key, DeferredEntryInfo& info)
+{
+    key.staticBatchIndex = node.staticBatchIndex >= 0 ? node.staticBatchIndex : -1;
+    key.staticBatchFirstSubMesh = node.staticBatchFirstSubMesh;
+    key.lightmapIndices = LightmapIndices(node);
+    key.nodeOrder = uint16_t(node.sortingKey & 0xFFFFu);
+    const bool lightmapped = IsLightmapped(node);
+    info.receivesShadows = (node.rendererFlags & kRendererFlagsReceiveShadows) != 0;
+    info.hasBakedLightmap = lightmapped;
+    info.hasLightmap = lightmapped || HasDynamicLightmap(node);
+    info.probeMode = EntryProbeMode(lighting, node, lightmapped);
+    info.layer = int32_t(node.layer);
+    info.boundsMin = node.worldAABB.m_Center - node.worldAABB.m_Extent;
+    info.boundsMax = node.worldAABB.m_Center + node.worldAABB.m_Extent;
+    if (entry.shader == nullptr || EntryMaterial(node, uint32_t(entry.materialIndex) >> 1) == nullptr)
+        return ForwardShaderView();
+    const ForwardShaderView view =
+        (lookup != nullptr ? lookup : &OwnShaderForm)(lookupUserData, entry.shader);
+    key.shaderID = view.instanceID;
+    if (view.form != nullptr && !view.form->subShaders.empty() && view.form->subShaders[0] != nullptr)
+        info.hasShadowCaster = view.form->subShaders[0]->castsShadows;
+    return view;
+}
+
 DeferredGBufferLoop::DeferredGBufferLoop(MemLabelId label)
     : entries(label), forms(label), keys(label), infos(label), order(label), classification(label)
 {
@@ -104,26 +130,9 @@ void DeferredGBufferPrepare(DeferredGBufferLoop& loop, const RenderLoopContext& 
         if (entry.nodeIndex >= nodeCount)
             continue;
         const RenderNode& node = loop.nodes->GetNode(entry.nodeIndex);
-        ForwardEntrySortKey& key = loop.keys[i];
-        key.staticBatchIndex = node.staticBatchIndex >= 0 ? node.staticBatchIndex : -1;
-        key.staticBatchFirstSubMesh = node.staticBatchFirstSubMesh;
-        key.lightmapIndices = LightmapIndices(node);
-        key.nodeOrder = uint16_t(node.sortingKey & 0xFFFFu);
-        const bool lightmapped = IsLightmapped(node);
-        info.receivesShadows = (node.rendererFlags & kRendererFlagsReceiveShadows) != 0;
-        info.hasBakedLightmap = lightmapped;
-        info.hasLightmap = lightmapped || HasDynamicLightmap(node);
-        info.probeMode = EntryProbeMode(input.lighting, node, lightmapped);
-        info.layer = int32_t(node.layer);
-        info.boundsMin = node.worldAABB.m_Center - node.worldAABB.m_Extent;
-        info.boundsMax = node.worldAABB.m_Center + node.worldAABB.m_Extent;
-        if (entry.shader == nullptr || EntryMaterial(node, uint32_t(entry.materialIndex) >> 1) == nullptr)
-            continue;
-        const ForwardShaderView view = lookup(input.shaderLookupUserData, entry.shader);
-        key.shaderID = view.instanceID;
+        const ForwardShaderView view = GatherDeferredEntry(node, entry, input.lighting, lookup,
+                                                           input.shaderLookupUserData, loop.keys[i], info);
         const ShaderScript::SubShader* subShader = DeferredSubShader(view.form, entry);
-        if (view.form != nullptr && !view.form->subShaders.empty() && view.form->subShaders[0] != nullptr)
-            info.hasShadowCaster = view.form->subShaders[0]->castsShadows;
         if (subShader == nullptr)
             continue;
         info.hasDeferredSubShader = true;

@@ -24,6 +24,7 @@
 
 class GfxDevice;
 class RenderNodeQueue;
+struct RenderNode;
 struct DeviceStencilState;
 
 struct DeferredGBufferInput
@@ -45,6 +46,13 @@ struct DeferredGBufferInput
     // The device's global stencil reference bits, OR'ed into every draw's reference.
     uint8_t globalStencilBits = 0;
 };
+
+// One entry's sort key and classification input from its node, and its shader's form through
+// `lookup` (null: the shader's own form). The form is empty when the entry has no shader or material.
+ForwardShaderView GatherDeferredEntry(const RenderNode& node, const RenderQueueEntry& entry,
+                                      const ObjectLightingContext& lighting, ForwardShaderLookupFunc lookup,
+                                      void* lookupUserData, ForwardEntrySortKey& key,
+                                      DeferredEntryInfo& info);
 
 struct DeferredGBufferLoop
 {

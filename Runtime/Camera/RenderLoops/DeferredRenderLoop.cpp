@@ -5,9 +5,6 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 
-namespace
-{
-// The layers at least one visible light leaves out: only they need a stencil bit.
 uint32_t VisibleLightsMaskUnion(const CulledLights* lights)
 {
     if (lights == nullptr)
@@ -21,6 +18,8 @@ uint32_t VisibleLightsMaskUnion(const CulledLights* lights)
     return LightsCullingMaskUnion(visible.data(), visible.size());
 }
 
+namespace
+{
 const CulledLight* MainLight(const CulledLights* lights)
 {
     return lights != nullptr && lights->hasMainLight && !lights->lights.empty() ? &lights->lights[0]
@@ -30,7 +29,7 @@ const CulledLight* MainLight(const CulledLights* lights)
 
 DeferredLightDraw PlanDeferredLightDraw(const CulledLight& light, const LightLayerStencilTable& table,
                                         bool hdr, int32_t qualityShadows, const Vector4f& fade,
-                                        DeferredLoopHost& host)
+                                        DeferredVolumeMeshSource& meshes)
 {
     DeferredLightDraw draw;
     draw.light = &light;
@@ -44,7 +43,7 @@ DeferredLightDraw PlanDeferredLightDraw(const CulledLight& light, const LightLay
     input.excludedLayers = GetExcludedLayerStencilBits(light.cullingMask, table);
     const bool quad = DeferredLightIsQuad(type, light.intersectsNear, light.intersectsFar);
     draw.volume = ChooseDeferredLightVolume(type, quad, light.screenRects[0].height);
-    if (draw.volume != DeferredLightVolume::ScreenQuad && !host.HasVolumeMesh(draw.volume))
+    if (draw.volume != DeferredLightVolume::ScreenQuad && !meshes.HasVolumeMesh(draw.volume))
     {
         WarnMissingLightVolumeMesh(DeferredLightVolumeMeshName(draw.volume));
         input.volumeMeshMissing = true;

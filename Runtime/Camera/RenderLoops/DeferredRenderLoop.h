@@ -74,10 +74,17 @@ struct DeferredLightDraw
     Matrix4x4f volumeMatrix;
 };
 
-class DeferredLoopHost
+// Whether the built-in resources hold a light volume's mesh (both deferred paths ask).
+class DeferredVolumeMeshSource
 {
 public:
-    virtual ~DeferredLoopHost() = default;
+    virtual ~DeferredVolumeMeshSource() = default;
+    virtual bool HasVolumeMesh(DeferredLightVolume volume) = 0;
+};
+
+class DeferredLoopHost : public DeferredVolumeMeshSource
+{
+public:
     // The graphics settings' deferred shading material exists; without it the loop draws nothing.
     virtual bool HasDeferredMaterial() = 0;
     // The deferred reflections setting is on and its material exists.
@@ -94,8 +101,6 @@ public:
     // Sets "_CameraDepthTexture", "_LastCameraDepthTexture" and "_CameraGBufferTexture0-4".
     virtual void SetGBufferTextures(bool depth) = 0;
     virtual void RenderReflections() = 0;
-    // Whether the built-in resources hold the volume's mesh.
-    virtual bool HasVolumeMesh(DeferredLightVolume volume) = 0;
     virtual void DrawLight(const DeferredLightDraw& draw) = 0;
     virtual void FinalPass() = 0;
     virtual RenderTexture* CombineDepthNormals() = 0;
@@ -148,10 +153,13 @@ struct DeferredLoopOutput
     bool depthHasOwnBuffer = false;
 };
 
+// The layers at least one visible light leaves out (only they need a stencil bit); 0 without lights.
+uint32_t VisibleLightsMaskUnion(const CulledLights* lights);
+
 // One light's draw: keywords' shadow type, plan (with the mesh fallback), blend and fade vectors.
 DeferredLightDraw PlanDeferredLightDraw(const CulledLight& light, const LightLayerStencilTable& table,
                                         bool hdr, int32_t qualityShadows, const Vector4f& fade,
-                                        DeferredLoopHost& host);
+                                        DeferredVolumeMeshSource& meshes);
 // The lights of the list in order (the main light last) between camera events 6 and 7.
 void RenderDeferredLights(const CulledLights& lights, const LightLayerStencilTable& table, bool hdr,
                           int32_t qualityShadows, const Vector4f& fade, DeferredLoopHost& host);

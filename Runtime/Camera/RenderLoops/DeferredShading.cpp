@@ -54,49 +54,58 @@ uint32_t TopDistanceBits(float distance)
 }
 } // namespace
 
-bool DeferredEntryLess::operator()(uint32_t a, uint32_t b) const
+int32_t CompareDeferredEntries(const DeferredSortInput& input, uint32_t a, uint32_t b, bool staticBatchEnds)
 {
-    const RenderQueueEntry& ea = input->entries[a];
-    const RenderQueueEntry& eb = input->entries[b];
+    const RenderQueueEntry& ea = input.entries[a];
+    const RenderQueueEntry& eb = input.entries[b];
+    const auto order = [](bool first) { return first ? -1 : 1; };
     if (ea.sortingValue != eb.sortingValue)
-        return ea.sortingValue < eb.sortingValue;
+        return order(ea.sortingValue < eb.sortingValue);
     if (ea.renderQueue != eb.renderQueue)
-        return ea.renderQueue < eb.renderQueue;
-    if (input->distanceSort)
+        return order(ea.renderQueue < eb.renderQueue);
+    if (input.distanceSort)
     {
         const uint32_t da = TopDistanceBits(ea.sortDistance);
         const uint32_t db = TopDistanceBits(eb.sortDistance);
         if (da != db)
-            return da < db;
+            return order(da < db);
     }
-    const ForwardEntrySortKey& ka = input->keys[a];
-    const ForwardEntrySortKey& kb = input->keys[b];
+    const ForwardEntrySortKey& ka = input.keys[a];
+    const ForwardEntrySortKey& kb = input.keys[b];
     const bool sa = ka.staticBatchIndex >= 0;
     const bool sb = kb.staticBatchIndex >= 0;
     if (sa && sb)
     {
         if (ea.materialSortKey != eb.materialSortKey)
-            return ea.materialSortKey < eb.materialSortKey;
+            return order(ea.materialSortKey < eb.materialSortKey);
         if (ka.staticBatchIndex != kb.staticBatchIndex)
-            return ka.staticBatchIndex < kb.staticBatchIndex;
+            return order(ka.staticBatchIndex < kb.staticBatchIndex);
         if (ka.staticBatchFirstSubMesh != kb.staticBatchFirstSubMesh)
-            return ka.staticBatchFirstSubMesh < kb.staticBatchFirstSubMesh;
+            return order(ka.staticBatchFirstSubMesh < kb.staticBatchFirstSubMesh);
+        if (staticBatchEnds)
+            return 0;
     }
     else if (sa != sb)
-        return sa;
+        return order(sa);
     else
     {
         if (ka.lightmapIndices != kb.lightmapIndices)
-            return ka.lightmapIndices < kb.lightmapIndices;
+            return order(ka.lightmapIndices < kb.lightmapIndices);
         if (ea.materialSortKey != eb.materialSortKey)
-            return ea.materialSortKey < eb.materialSortKey;
+            return order(ea.materialSortKey < eb.materialSortKey);
     }
     if (ea.instancingKey != eb.instancingKey)
-        return ea.instancingKey > eb.instancingKey;
+        return order(ea.instancingKey > eb.instancingKey);
     if (ea.sortDistance != eb.sortDistance)
-        return ea.sortDistance > eb.sortDistance;
+        return order(ea.sortDistance > eb.sortDistance);
+    return 0;
+}
+
+bool DeferredEntryLess::operator()(uint32_t a, uint32_t b) const
+{
+    const int32_t compared = CompareDeferredEntries(*input, a, b, false);
     // Equal draws keep one order whatever the partitions did, so frames do not flicker.
-    return a < b;
+    return compared != 0 ? compared < 0 : a < b;
 }
 
 void SortDeferredOrder(const DeferredSortInput& input, uint32_t* order, size_t count)

@@ -86,6 +86,10 @@ struct DeferredSortInput
     const ForwardEntrySortKey* keys = nullptr;
     bool distanceSort = true;
 };
+// The keys the deferred orders share (the first differing one decides): -1 entry a first, 1 entry b
+// first, 0 equal in all of them. staticBatchEnds: two statically batched entries of one material,
+// batch and first sub-mesh are equal whatever their other keys (the legacy deferred order).
+int32_t CompareDeferredEntries(const DeferredSortInput& input, uint32_t a, uint32_t b, bool staticBatchEnds);
 struct DeferredEntryLess
 {
     const DeferredSortInput* input;

@@ -196,6 +196,14 @@ ShaderScript::Pass* FindMotionVectorPass(const Shader* shader, int32_t& passInde
     return nullptr;
 }
 
+ShaderScript::Pass* MotionVectorMaterialPass(const SharedMaterialData& material, int32_t passIndex)
+{
+    const ShaderScript::SubShader* subShader = ActiveSubShader(ShaderOf(material));
+    if (subShader == nullptr || passIndex < 0 || size_t(passIndex) >= subShader->passes.size())
+        return nullptr;
+    return subShader->passes[size_t(passIndex)];
+}
+
 void LayoutMotionVectorChunks(size_t itemCount, int32_t workerCount, dynamic_array<MotionVectorChunk>& out)
 {
     out.clear();

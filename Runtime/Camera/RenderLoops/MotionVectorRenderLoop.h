@@ -149,6 +149,8 @@ struct MotionVectorLess
 
 // The first pass of type 12 in the shader's active sub-shader, with its index; null without one.
 ShaderScript::Pass* FindMotionVectorPass(const Shader* shader, int32_t& passIndex);
+// Pass passIndex of the active sub-shader of the material's shader; null when there is none there.
+ShaderScript::Pass* MotionVectorMaterialPass(const SharedMaterialData& material, int32_t passIndex);
 
 // The chunks of n items for a number of workers: max(1, workers) chunks of max(128, n / chunks + 1)
 // items, the last taking the rest; chunks left empty are not made.

@@ -12,8 +12,9 @@
 
 int32_t RenderLoopDrawnPath(int32_t renderingPath)
 {
-    return renderingPath == kRenderingPathDeferredShading ? kRenderingPathDeferredShading
-                                                          : kRenderingPathForward;
+    if (renderingPath == kRenderingPathDeferredShading || renderingPath == kRenderingPathDeferredLighting)
+        return renderingPath;
+    return kRenderingPathForward;
 }
 
 RenderLoop* CreateRenderLoop()
@@ -288,14 +289,18 @@ void RunRenderLoop(RenderLoop& loop, const RenderLoopFrame& frame, RenderLoopSte
     SetRenderLoopCallbackNodes(*context, frame.callbackNodes, frame.callbackNodeCount);
     BuildRenderQueues(*context, frame.queues);
 
-    // Opaque geometry. Deferred shading draws its loop first and the forward loop draws what it
-    // left over, over the targets it has already cleared; a camera that cannot draw the deferred
-    // loop draws its whole opaque queue forward.
+    // Opaque geometry. Either deferred path draws its loop first and the forward loop draws what it
+    // left over, over the targets it has already cleared; a camera that cannot draw the loop draws
+    // its whole opaque queue forward.
     bool opaqueDrawn = false;
-    if (RenderLoopDrawnPath(frame.renderingPath) == kRenderingPathDeferredShading)
+    const int32_t drawnPath = RenderLoopDrawnPath(frame.renderingPath);
+    if (drawnPath != kRenderingPathForward)
     {
         dynamic_array<RenderQueueEntry> leftovers(kMemTempAlloc);
-        if (steps.RunDeferredShadingLoop(*context, leftovers))
+        const bool drawn = drawnPath == kRenderingPathDeferredShading
+                               ? steps.RunDeferredShadingLoop(*context, leftovers)
+                               : steps.RunLegacyDeferredLoop(*context, leftovers);
+        if (drawn)
         {
             opaqueDrawn = true;
             if (!leftovers.empty())

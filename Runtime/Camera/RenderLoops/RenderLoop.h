@@ -72,8 +72,8 @@ enum RenderingPathValue : int32_t
 };
 
 // The loop that draws a camera's opaque geometry on its actual rendering path (already reduced to
-// what the device supports): deferred shading draws its own loop; every other path, the legacy
-// deferred path included until its loop exists, draws through the forward loop.
+// what the device supports): deferred shading and legacy deferred lighting draw their own loops;
+// every other path draws through the forward loop.
 int32_t RenderLoopDrawnPath(int32_t renderingPath);
 
 class RenderLoopContext;
@@ -292,6 +292,9 @@ public:
     // the whole opaque queue through the forward loop.
     virtual bool RunDeferredShadingLoop(RenderLoopContext& context,
                                         dynamic_array<RenderQueueEntry>& leftovers) = 0;
+    // The same for the legacy deferred lighting loop (rendering path 2).
+    virtual bool RunLegacyDeferredLoop(RenderLoopContext& context,
+                                       dynamic_array<RenderQueueEntry>& leftovers) = 0;
     virtual void RenderMotionVectors(RenderLoopContext& context) = 0;
     virtual void RenderHalos(RenderLoopContext& context) = 0;
     // true: the temporary-texture pool takes the camera's stereo mode; false: back to none.

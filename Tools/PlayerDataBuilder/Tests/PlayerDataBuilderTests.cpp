@@ -1647,6 +1647,7 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
                                            {kPlayerDataGUIRoundedRectShaderPathID, "Shader"},
                                            {kPlayerDataGUITextureBlitShaderPathID, "Shader"},
                                            {kPlayerDataGUITextureClipTextShaderPathID, "Shader"},
+                                           {kPlayerDataPrePassLightingShaderPathID, "Shader"},
                                            {kPlayerDataSpotCookiePathID, "Texture2D"},
                                            {kPlayerDataFontMaterialPathID, "Material"},
                                            {kPlayerDataTextShaderPathID, "Shader"},
@@ -1723,6 +1724,7 @@ TEST(PlayerDataBuilderTest, ShadersAndTheDefaultResourcesReadBack)
           std::make_pair(kPlayerDataDeferredReflectionsShaderPathID, "Hidden/Internal-DeferredReflections"),
           std::make_pair(kPlayerDataStencilWriteShaderPathID, "Hidden/Internal-StencilWrite"),
           std::make_pair(kPlayerDataCombineDepthNormalsShaderPathID, "Hidden/Internal-CombineDepthNormals"),
+          std::make_pair(kPlayerDataPrePassLightingShaderPathID, "Hidden/Internal-PrePassLighting"),
           std::make_pair(kPlayerDataTextShaderPathID, "Vantorel/Text"),
           std::make_pair(kPlayerDataGUIRoundedRectShaderPathID, "Hidden/Internal-GUIRoundedRect"),
           std::make_pair(kPlayerDataGUITextureBlitShaderPathID, "Hidden/Internal-GUITextureBlit"),
@@ -1880,12 +1882,15 @@ TEST(PlayerDataBuilderTest, TheScreenSpaceShadowSettingNamesTheBuiltinMaskShader
     EXPECT_EQ(motion.m_Shader.GetInstanceID(),
               GetPersistentManager().GetInstanceIDFromPathAndPathID(kDefaultResourcesPath,
                                                                     kPlayerDataMotionVectorsShaderPathID));
-    // The deferred shading and deferred reflection settings name the deferred loop's shaders.
+    // The deferred shading, deferred reflection and legacy deferred settings name the deferred loops'
+    // shaders.
     for (const auto& [kind, pathID, name] :
          {std::make_tuple(BuiltinShaderType::kDeferred, kPlayerDataDeferredShadingShaderPathID,
                           "Hidden/Internal-DeferredShading"),
           std::make_tuple(BuiltinShaderType::kDeferredReflections, kPlayerDataDeferredReflectionsShaderPathID,
-                          "Hidden/Internal-DeferredReflections")})
+                          "Hidden/Internal-DeferredReflections"),
+          std::make_tuple(BuiltinShaderType::kLegacyDeferred, kPlayerDataPrePassLightingShaderPathID,
+                          "Hidden/Internal-PrePassLighting")})
     {
         const BuiltinShaderSettings& deferred = graphics->GetBuiltinShaderSetting(kind);
         EXPECT_EQ(deferred.m_Mode, kBuiltinShaderModeBuiltin) << name;

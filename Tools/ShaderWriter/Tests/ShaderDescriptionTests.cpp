@@ -472,6 +472,7 @@ TEST_F(ShaderDescription, TheDeferredShadersHaveTheirPasses)
         {&BuildInternalDeferredReflectionsShader, "Hidden/Internal-DeferredReflections", 2, 2},
         {&BuildInternalStencilWriteShader, "Hidden/Internal-StencilWrite", 1, 2},
         {&BuildInternalCombineDepthNormalsShader, "Hidden/Internal-CombineDepthNormals", 1, 2},
+        {&BuildInternalPrePassLightingShader, "Hidden/Internal-PrePassLighting", 2, 9 * 2},
     };
     for (const Case& c : cases)
     {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/RenderLoops/Tests/DeferredQueueFixture.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
@@ -90,91 +91,24 @@ int32_t ApplyNothing(void*, GfxDevice&, SharedMaterialData&, ShaderScript::Pass&
     return 1;
 }
 
-void DrawNothing(GfxDevice&, const RenderNode&, int32_t, uint32_t) {}
-
-class DeferredRenderLoopTest : public ::testing::Test
+class DeferredRenderLoopTest : public DeferredQueueFixture
 {
 protected:
+    DeferredRenderLoopTest() : DeferredQueueFixture(kRenderingPathDeferredShading, ShaderPassType::Deferred)
+    {
+    }
     void SetUp() override
     {
-        CreateShaderTagRegistry();
-        renderLoop = CreateRenderLoop();
-        context = CreateRenderLoopContext(*renderLoop, nullptr, 2);
-        context->nodes = &queue;
+        DeferredQueueFixture::SetUp();
         input.gbuffer.applyPass = &ApplyNothing;
         input.gbuffer.shaderLookup = &Lookup;
         input.gbuffer.shaderLookupUserData = this;
         input.lights = &lights;
-        form.subShaders.push_back(&subShader);
-        pass.passType = ShaderPassType::Deferred;
-        subShader.passes.push_back(&pass);
-        form.pathSubShader[kRenderingPathDeferredShading] = 0;
-    }
-    void TearDown() override
-    {
-        form.subShaders.clear();
-        subShader.passes.clear();
-        context->nodes = nullptr;
-        DestroyRenderLoop(renderLoop);
-        queue.m_Nodes.clear();
-        DestroyShaderTagRegistry();
-    }
-    static ForwardShaderView Lookup(void* user, const Shader* shader)
-    {
-        DeferredRenderLoopTest& self = *static_cast<DeferredRenderLoopTest*>(user);
-        ForwardShaderView view;
-        if (shader == reinterpret_cast<const Shader*>(1))
-            view.form = &self.form;
-        view.instanceID = 1;
-        return view;
-    }
-    // A node drawn deferred (shader 1) or with a shader that has no deferred sub-shader (2).
-    void AddEntry(bool deferred, bool receivesShadows = false)
-    {
-        RenderNode& node = *queue.m_Nodes.emplace_back();
-        node.draw = &DrawNothing;
-        node.materialCount = 1;
-        node.materialEntry.material = &material;
-        node.lightmapIndex = 0xFFFF;
-        node.lightmapIndexDynamic = 0xFFFF;
-        if (receivesShadows)
-            node.rendererFlags |= kRendererFlagsReceiveShadows;
-        RenderQueueEntry entry;
-        entry.shader = reinterpret_cast<const Shader*>(deferred ? 1 : 2);
-        entry.nodeIndex = uint32_t(queue.m_Nodes.size() - 1);
-        entries.push_back(entry);
-    }
-    // A light record; its shadow index names it in the calls.
-    CulledLight& AddLight(LightType type, int32_t name, bool visible = true)
-    {
-        CulledLight& light = *lights.lights.emplace_back();
-        SharedLightData* data = NewSharedLightData(kMemRenderer);
-        data->ResetToDefaults();
-        data->m_Type = int32_t(type);
-        data->RefreshDerivedValues();
-        light.lightData = RetainedPtr<SharedLightData>(data);
-        data->Release();
-        light.type = int32_t(type);
-        light.visible = visible;
-        light.shadowIndex = name;
-        light.cullingMask = 0xFFFFFFFFu;
-        light.screenRects[0] = Rectf(0.0f, 0.0f, 0.5f, 0.5f);
-        return light;
     }
     DeferredLoopOutput Run() { return RenderDeferredShadingLoop(*context, entries, leftovers, input, host); }
 
     RecordingHost host;
-    RenderNodeQueue queue{kMemRenderer};
-    RenderLoop* renderLoop = nullptr;
-    RenderLoopContext* context = nullptr;
-    dynamic_array<RenderQueueEntry> entries{kMemTempAlloc};
-    dynamic_array<RenderQueueEntry> leftovers{kMemTempAlloc};
     DeferredLoopInput input;
-    CulledLights lights;
-    IntShader form;
-    ShaderScript::SubShader subShader;
-    ShaderScript::Pass pass;
-    SharedMaterialData material;
 };
 
 TEST_F(DeferredRenderLoopTest, AFrameRunsItsStagesInOrderWithTheMainLightLast)

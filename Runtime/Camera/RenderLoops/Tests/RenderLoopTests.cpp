@@ -375,14 +375,14 @@ TEST(RenderLoopContext, HoldsTheScenesReferenceUntilTheLastContextReference)
     DestroyRenderLoop(loop);
 }
 
-TEST(RenderLoopPath, OnlyDeferredShadingHasALoopOfItsOwn)
+TEST(RenderLoopPath, OnlyTheDeferredPathsHaveALoopOfTheirOwn)
 {
     const struct
     {
         int32_t path;
         int32_t drawn;
     } cases[] = {
-        {0, kRenderingPathForward},         {1, kRenderingPathForward}, {2, kRenderingPathForward},
+        {0, kRenderingPathForward},         {1, kRenderingPathForward}, {2, kRenderingPathDeferredLighting},
         {3, kRenderingPathDeferredShading}, {7, kRenderingPathForward}, {-1, kRenderingPathForward},
     };
     for (const auto& c : cases)
@@ -531,6 +531,16 @@ public:
             leftovers.push_back(context.opaqueQueue[i]);
         return true;
     }
+    bool RunLegacyDeferredLoop(RenderLoopContext& context,
+                               dynamic_array<RenderQueueEntry>& leftovers) override
+    {
+        calls.push_back("legacy entries " + std::to_string(context.opaqueQueue.size()));
+        if (!drawsDeferred)
+            return false;
+        for (size_t i = 0; i < leftoverCount && i < context.opaqueQueue.size(); ++i)
+            leftovers.push_back(context.opaqueQueue[i]);
+        return true;
+    }
     void RenderMotionVectors(RenderLoopContext&) override { calls.push_back("motion vectors"); }
     void RenderHalos(RenderLoopContext&) override { calls.push_back("halos"); }
     void SetTemporaryTextureStereo(RenderLoopContext&, bool cameraMode) override
@@ -584,9 +594,11 @@ TEST_F(RenderLoopTest, RunsTheStepsInTheirFixedOrderOnEveryPath)
                 "matrices jittered",
                 "wireframe off",
             };
-            // A camera that cannot draw the deferred loop draws its opaque queue forward.
+            // A camera that cannot draw a deferred loop draws its opaque queue forward.
             if (path == kRenderingPathDeferredShading)
                 want.insert(want.begin(), "deferred entries 2");
+            if (path == kRenderingPathDeferredLighting)
+                want.insert(want.begin(), "legacy entries 2");
             EXPECT_EQ(steps.calls, want) << "path " << path;
             EXPECT_FALSE(steps.wireframe);
             EXPECT_EQ(context->transparencySortMode, kTransparencySortOrthographic);
@@ -595,7 +607,7 @@ TEST_F(RenderLoopTest, RunsTheStepsInTheirFixedOrderOnEveryPath)
     }
 }
 
-// Deferred shading draws its loop and then the forward loop over its leftovers alone, without
+// Either deferred path draws its loop and then the forward loop over its leftovers alone, without
 // clearing again; with no leftovers the forward loop is not run for the opaque geometry.
 TEST_F(RenderLoopTest, DeferredShadingDrawsItsLoopThenTheLeftoversForward)
 {
@@ -604,12 +616,19 @@ TEST_F(RenderLoopTest, DeferredShadingDrawsItsLoopThenTheLeftoversForward)
     source.nodes.push_back(node);
     const struct
     {
+        int32_t path;
         size_t leftovers;
+        const char* loopCall;
         const char* forwardCall;
     } cases[] = {
-        {0, nullptr},
-        {1, "forward other opaque batching flags 0 entries 1"},
-        {2, "forward other opaque batching flags 0 entries 2"},
+        {kRenderingPathDeferredShading, 0, "deferred entries 2", nullptr},
+        {kRenderingPathDeferredShading, 1, "deferred entries 2",
+         "forward other opaque batching flags 0 entries 1"},
+        {kRenderingPathDeferredShading, 2, "deferred entries 2",
+         "forward other opaque batching flags 0 entries 2"},
+        {kRenderingPathDeferredLighting, 0, "legacy entries 2", nullptr},
+        {kRenderingPathDeferredLighting, 1, "legacy entries 2",
+         "forward other opaque batching flags 0 entries 1"},
     };
     for (const auto& c : cases)
     {
@@ -618,11 +637,11 @@ TEST_F(RenderLoopTest, DeferredShadingDrawsItsLoopThenTheLeftoversForward)
         steps.drawsDeferred = true;
         steps.leftoverCount = c.leftovers;
         RenderLoopFrame frame;
-        frame.renderingPath = kRenderingPathDeferredShading;
+        frame.renderingPath = c.path;
         frame.queues.source = &source;
         frame.skipCallbackNodes = true;
         RunRenderLoop(*loop, frame, steps);
-        std::vector<std::string> want = {"deferred entries 2", "skybox"};
+        std::vector<std::string> want = {c.loopCall, "skybox"};
         if (c.forwardCall != nullptr)
             want.insert(want.begin() + 1, c.forwardCall);
         ASSERT_GE(steps.calls.size(), want.size()) << c.leftovers;
