@@ -4,6 +4,8 @@
 // non-readable ones keep no pixels on the CPU afterwards.
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <string>
 #include <vector>
 
@@ -131,7 +133,11 @@ TEST_F(TexturePlayerTest, EveryKindLoadsAndReachesTheDevice)
     std::vector<Texture*> loaded;
     for (const Expected& expected : kTextures)
     {
-        const ResourceManager::Range range = resources->GetPathRange(core::string(expected.path));
+        // The table's keys are lower case: the engine lowers a path before it looks it up.
+        std::string key = expected.path;
+        for (char& c : key)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        const ResourceManager::Range range = resources->GetPathRange(core::string(key.c_str()));
         ASSERT_NE(range.first, range.second) << expected.path << " is not in the resource table";
         Object* object = ObjectFromInstanceID(range.first->second.GetInstanceID());
         ASSERT_NE(object, nullptr) << expected.path;
