@@ -184,8 +184,8 @@ void GraphicsCapsReleaseStrings(GraphicsCaps& caps);
 // Why the device cannot run the player (empty when it can): linear rendering without sRGB support,
 // or an OpenGL (ES) context older than its level needs.
 core::string GraphicsCapsCheckRequirements(const GraphicsCaps& caps, bool linearColorSpace);
-// The legacy deferred and the deferred-shading paths from the capabilities (deferred shading needs
-// four targets and a device past OpenGL ES 2.0); a physical memory of 0 means not reported.
+// The legacy deferred and the deferred-shading paths from the capabilities; a physical memory of 0
+// means not reported.
 void GraphicsCapsComputeRenderPaths(GraphicsCaps& caps, int physicalMemoryMB);
 // Every format's usages from base bits, per-texture-format usage bytes (kTextureFormatCount) and
 // per-render-texture-format support flags (kRenderTextureFormatCount).

@@ -282,6 +282,7 @@ public:
         if (m_GBufferCount == 5)
             BindColors(m_GBuffer, 5, setup.clear.targetFlags);
         m_Device.SetViewMatrix(m_View);
+        m_GBufferMade = true;
         return true;
     }
 
@@ -404,6 +405,8 @@ public:
     }
 
     RenderTexture* DepthCopy() const { return m_DepthCopy; }
+    // The G-buffer's targets were made (else the loop drew nothing).
+    bool GBufferMade() const { return m_GBufferMade; }
 
 private:
     void BindColors(RenderTexture* const* textures, int count, uint32_t flags)
@@ -414,6 +417,26 @@ private:
         RenderTextureSetRenderTargets(count, colors, m_Target->GetDepthSurface(), textures[0], 0, -1, 0,
                                       flags | kRTRequestNoViewport);
         m_Device.SetViewport(RectInt{0, 0, m_Target->GetDataWidth(), m_Target->GetDataHeight()});
+    }
+    // One quad over the whole bound target through the applied pass, texture coordinates 0-1; the
+    // camera's matrices come back afterwards.
+    void DrawFullTargetQuad()
+    {
+        const Matrix4x4f savedWorld = m_Device.GetWorldMatrix();
+        LoadFullScreenOrthoMatrix(0.0f, 1.0f, m_Device);
+        const float full[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+        float corners[4][2];
+        DeferredScreenQuadCorners(full, corners);
+        m_Device.ImmediateBegin(GfxPrimitiveType::Quads, kQuadChannels);
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            m_Device.ImmediateTexCoord(0, corners[corner][0], corners[corner][1], 0.0f);
+            m_Device.ImmediateVertex(corners[corner][0], corners[corner][1], 0.0f);
+        }
+        m_Device.ImmediateEnd();
+        m_Device.SetProjectionMatrix(m_Projection);
+        m_Device.SetViewMatrix(m_View);
+        m_Device.SetWorldMatrix(savedWorld);
     }
     bool RenderLightShadow(const DeferredLightDraw& draw, ForwardShadowedLight& record);
     void ReleaseShadow(ForwardShadowedLight& record);
@@ -437,6 +460,7 @@ private:
     int m_GBufferCount = 4;
     RenderTexture* m_DepthCopy = nullptr;
     bool m_Hdr = false;
+    bool m_GBufferMade = false;
     bool m_MeshesLoaded = false;
     ShaderKeywordSet m_LightKeywords;
     int32_t m_Channels = -1;
@@ -584,22 +608,8 @@ void CameraDeferredLoopHost::FinalPass()
         stencil.writeMask = 0;
         stencil.func = stencil.backFunc = kDeferredCompareEqual;
         m_Device.SetStencilState(m_Device.CreateStencilState(stencil), kDeferredStencilObject);
-        const Matrix4x4f savedWorld = m_Device.GetWorldMatrix();
-        LoadFullScreenOrthoMatrix(0.0f, 1.0f, m_Device);
-        const float full[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        float corners[4][2];
-        DeferredScreenQuadCorners(full, corners);
-        m_Device.ImmediateBegin(GfxPrimitiveType::Quads, kQuadChannels);
-        for (int corner = 0; corner < 4; ++corner)
-        {
-            m_Device.ImmediateTexCoord(0, corners[corner][0], corners[corner][1], 0.0f);
-            m_Device.ImmediateVertex(corners[corner][0], corners[corner][1], 0.0f);
-        }
-        m_Device.ImmediateEnd();
+        DrawFullTargetQuad();
         m_Device.SetStencilState(m_Device.CreateStencilState(DeferredStencilOffState()), 0);
-        m_Device.SetProjectionMatrix(m_Projection);
-        m_Device.SetViewMatrix(m_View);
-        m_Device.SetWorldMatrix(savedWorld);
     }
     m_Device.SetSRGBWrite(sRGB);
 }
@@ -619,21 +629,7 @@ RenderTexture* CameraDeferredLoopHost::CombineDepthNormals()
     ShaderKeywordSet keywords = GetGlobalShaderKeywords();
     if (ApplyPass(m_Device, *material, 0, keywords) >= 0)
     {
-        const Matrix4x4f savedWorld = m_Device.GetWorldMatrix();
-        LoadFullScreenOrthoMatrix(0.0f, 1.0f, m_Device);
-        m_Device.ImmediateBegin(GfxPrimitiveType::Quads, kQuadChannels);
-        const float full[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-        float corners[4][2];
-        DeferredScreenQuadCorners(full, corners);
-        for (int corner = 0; corner < 4; ++corner)
-        {
-            m_Device.ImmediateTexCoord(0, corners[corner][0], corners[corner][1], 0.0f);
-            m_Device.ImmediateVertex(corners[corner][0], corners[corner][1], 0.0f);
-        }
-        m_Device.ImmediateEnd();
-        m_Device.SetProjectionMatrix(m_Projection);
-        m_Device.SetViewMatrix(m_View);
-        m_Device.SetWorldMatrix(savedWorld);
+        DrawFullTargetQuad();
     }
     ShaderPropertySheet& globals = GetGlobalShaderProperties();
     globals.SetTextureObject(Property("_CameraDepthNormalsTexture"), texture);
@@ -686,6 +682,9 @@ bool RunCameraDeferredShadingLoop(Camera& camera, CameraCullResults& results, Sh
     CameraDeferredLoopHost host(camera, results, scene, context, *material);
     const dynamic_array<RenderQueueEntry>& queue = context.opaqueQueue;
     const DeferredLoopOutput output = RenderDeferredShadingLoop(context, queue, leftovers, input, host);
+    // Without its targets the loop drew nothing: the forward loop draws the whole queue.
+    if (!host.GBufferMade())
+        return false;
     // The loop's textures become the camera's, which gives them back after its render.
     if (output.depthTexture != nullptr && output.depthTexture == host.DepthCopy())
     {
