@@ -659,6 +659,8 @@ bool RunCameraDeferredShadingLoop(Camera& camera, CameraCullResults& results, Sh
     if (scene != nullptr)
     {
         SyncFence(scene->m_PerObjectLightFence);
+        // Without deferred reflections the objects take their own probes: their lists are final.
+        SyncFence(scene->m_PerObjectProbeFence);
         input.lights = &scene->m_CulledLights;
     }
     BuildObjectLightingContext(
