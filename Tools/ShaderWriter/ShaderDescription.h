@@ -142,6 +142,9 @@ bool BuildInternalStencilWriteShader(DescribedShaderAsset& out, std::string& err
 bool BuildInternalCombineDepthNormalsShader(DescribedShaderAsset& out, std::string& error);
 // Their GLSL ES programs compiled by the GLSL validator; false with the first failure.
 bool CheckDeferredShaderPrograms(std::string& error);
+// The text of one of their program files ("deferred-light-es3.glsl", "stencil-write-es3.glsl", ...,
+// both stages); empty for another name.
+std::string DeferredShaderProgramText(const std::string& file);
 // Every built-in shader's GLSL ES programs compiled by the GLSL validator (as checkGlsl does for a
 // description's); false with the first failure.
 bool CheckBuiltinShaderPrograms(std::string& error);
