@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchDescribedShader.h"
+#include "Benchmarks/BenchGlesFrame.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -135,30 +136,6 @@ Vector3f CubePosition(int i)
     return Vector3f(-39.0f + 2.0f * float(i % kColumns), -24.0f + 2.0f * float(i / kColumns), 80.0f);
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, got);
-        std::fclose(file);
-    }
-    return text;
-}
-
-Matrix4x4f Translation(const Vector3f& at)
-{
-    Matrix4x4f m;
-    Matrix4x4fSetIdentity(m);
-    m.Get(0, 3) = at.x;
-    m.Get(1, 3) = at.y;
-    m.Get(2, 3) = at.z;
-    return m;
-}
-
 struct DeferredFixture
 {
     std::unique_ptr<GfxDeviceGLES> device;
@@ -183,21 +160,11 @@ struct DeferredFixture
 
     bool Start()
     {
-        setenv("LP_NUM_THREADS", "2", 0);
-        setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
-        InitializeRuntimeStatics();
-        if (!InitializeEngineClassList())
-            return Fail("the engine classes could not be registered");
-        BuildBuiltinParamNameMaps();
-        device.reset(new GfxDeviceGLES());
-        if (!device->Init(kGLContextLevelES30, kSide, kSide))
-            return Fail("no OpenGL ES 3.0 context");
-        SetGfxDevice(device.get());
-        SetRealGfxDevice(device.get());
+        device = BenchStartGlesDevice("bench_deferred", kSide);
+        if (device == nullptr)
+            return false;
         // The render paths follow from the finished capabilities, as at the player's start.
         FinishGraphicsCaps();
-        SetShaderTimeSource([] { return ShaderTimeInputs{1.0, 1.0f / 60.0f, 1.0f / 60.0f, 1.0}; });
-        InitializeBuiltinTextures();
         // The G-buffer's targets come from the temporary-texture pool.
         if (!InitRenderBufferManager())
             return Fail("no temporary-texture pool");
@@ -385,37 +352,15 @@ struct DeferredFixture
                Fail("the camera does not draw the deferred frame");
     }
 
-    // A program of plain GL calls from a text of both stages with its keywords defined; 0 when it
-    // does not link.
     GLuint Compile(const std::string& text, const std::vector<std::string>& keywords)
     {
-        const GLEntryPoints& gl = device->Api().GL();
-        const GlslStageSources stages = SplitGlslStages(InsertGlslKeywordDefines(text, keywords));
-        const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-        const std::string* sources[2] = {&stages.stage[kGlslStageVertex], &stages.stage[kGlslStageFragment]};
-        const GLuint linkedProgram = gl.glCreateProgram();
-        for (int i = 0; i < 2; ++i)
-        {
-            const GLuint stage = gl.glCreateShader(kinds[i]);
-            const char* source = sources[i]->c_str();
-            gl.glShaderSource(stage, 1, &source, nullptr);
-            gl.glCompileShader(stage);
-            gl.glAttachShader(linkedProgram, stage);
-            gl.glDeleteShader(stage);
-        }
-        gl.glBindAttribLocation(linkedProgram, 0, "in_POSITION0");
-        gl.glBindAttribLocation(linkedProgram, 1, "in_NORMAL0");
-        gl.glBindAttribLocation(linkedProgram, 2, "in_TEXCOORD0");
-        gl.glLinkProgram(linkedProgram);
-        GLint linked = GL_FALSE;
-        gl.glGetProgramiv(linkedProgram, GL_LINK_STATUS, &linked);
-        return linked == GL_TRUE ? linkedProgram : 0;
+        return BenchCompileGlslProgram(device->Api().GL(), text, keywords);
     }
 
     bool MakeRaw()
     {
         const GLEntryPoints& gl = device->Api().GL();
-        program = Compile(ReadText(std::string(SAMPLE_SHADERS) + "/sample-lit-deferred-es3.glsl"), {});
+        program = Compile(BenchReadText(std::string(SAMPLE_SHADERS) + "/sample-lit-deferred-es3.glsl"), {});
         if (program == 0)
             return Fail("the raw deferred program does not link");
         objectToWorld = gl.glGetUniformLocation(program, "durez_ObjectToWorld");
@@ -619,7 +564,7 @@ struct DeferredFixture
         gl.glBlendFuncSeparate(GL_DST_COLOR, GL_ZERO, GL_DST_COLOR, GL_ZERO);
         for (int i = 0; i < kLights; ++i)
         {
-            Matrix4x4f world = Translation(LightPosition(i));
+            Matrix4x4f world = BenchTranslation(LightPosition(i));
             for (int r = 0; r < 3; ++r)
                 world.Get(r, r) = kLightRange;
             // The pre-pass: no colour, both faces, the depth-fail faces invert the mark.
@@ -700,8 +645,8 @@ struct DeferredFixture
             for (int i = m; i < kCubes; i += 2)
             {
                 const Vector3f at = CubePosition(i);
-                const Matrix4x4f world = Translation(at);
-                const Matrix4x4f inverse = Translation(Vector3f(0, 0, 0) - at);
+                const Matrix4x4f world = BenchTranslation(at);
+                const Matrix4x4f inverse = BenchTranslation(Vector3f(0, 0, 0) - at);
                 gl.glUniformMatrix4fv(objectToWorld, 1, GL_FALSE, world.m_Data);
                 gl.glUniformMatrix4fv(worldToObject, 1, GL_FALSE, inverse.m_Data);
                 gl.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
