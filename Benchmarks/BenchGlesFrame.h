@@ -1,15 +1,18 @@
 #pragma once
 // What the lit cube scene's frame benchmarks (bench_forward, bench_deferred) share: the OpenGL ES
 // 3.0 device on llvmpipe with the engine's classes and built-in values set up, a text file read
-// whole, a translation matrix, and a program of plain GL calls from a sample shader's text.
+// whole, a translation matrix, a program of plain GL calls from a sample shader's text and the lit
+// cube's buffers for those programs.
 //
 // Threads: the benchmark's main thread.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchLitCubeScene.h"
 #include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GlslProgramText.h"
 #include "Runtime/GfxDevice/ShaderTimeValues.h"
@@ -99,4 +102,23 @@ inline GLuint BenchCompileGlslProgram(const GLEntryPoints& gl, const std::string
         return program;
     gl.glDeleteProgram(program);
     return 0;
+}
+
+// The lit cube's interleaved positions and normals (24 bytes a vertex) and its 16-bit triangles in
+// two new buffers, left bound.
+inline void BenchMakeLitCubeBuffers(const GLEntryPoints& gl, GLuint& vertices, GLuint& indices)
+{
+    float interleaved[24 * 6];
+    for (int v = 0; v < 24; ++v)
+    {
+        std::memcpy(&interleaved[v * 6], &kBenchLitCubeCorners[v], 12);
+        std::memcpy(&interleaved[v * 6 + 3], &kBenchLitCubeNormals[v], 12);
+    }
+    gl.glGenBuffers(1, &vertices);
+    gl.glBindBuffer(GL_ARRAY_BUFFER, vertices);
+    gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(interleaved)), interleaved, GL_STATIC_DRAW);
+    gl.glGenBuffers(1, &indices);
+    gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
+    gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(kBenchLitCubeIndices)), kBenchLitCubeIndices,
+                    GL_STATIC_DRAW);
 }

@@ -34,6 +34,7 @@
 
 #include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchGlesFrame.h"
+#include "Benchmarks/BenchLitCubeScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -65,21 +66,6 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ShaderWriter/ShaderDescription.h"
-
-// The scene (bench_forward_scene.cpp).
-struct BenchLitLight
-{
-    int type;
-    Vector3f position;
-    Quaternionf rotation;
-    ColorRGBAf color;
-    float range;
-};
-Camera* BenchMakeLitCubeScene(Material& a, Material& b, int count, Vector3f (*position)(int),
-                              const BenchLitLight* lights, int lightCount, int side);
-extern const Vector3f kBenchLitCubeCorners[24];
-extern const Vector3f kBenchLitCubeNormals[24];
-extern const uint16_t kBenchLitCubeIndices[36];
 
 namespace
 {
@@ -389,19 +375,7 @@ struct DeferredFixture
                                      depthStencil);
         const bool complete = gl.glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 
-        float interleaved[24 * 6];
-        for (int v = 0; v < 24; ++v)
-        {
-            std::memcpy(&interleaved[v * 6], &kBenchLitCubeCorners[v], 12);
-            std::memcpy(&interleaved[v * 6 + 3], &kBenchLitCubeNormals[v], 12);
-        }
-        gl.glGenBuffers(1, &vertices);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, vertices);
-        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(interleaved)), interleaved, GL_STATIC_DRAW);
-        gl.glGenBuffers(1, &indices);
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
-        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(kBenchLitCubeIndices)),
-                        kBenchLitCubeIndices, GL_STATIC_DRAW);
+        BenchMakeLitCubeBuffers(gl, vertices, indices);
         device->InvalidateState();
         return complete || Fail("the raw G-buffer is not complete");
     }

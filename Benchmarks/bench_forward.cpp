@@ -41,6 +41,7 @@
 
 #include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchGlesFrame.h"
+#include "Benchmarks/BenchLitCubeScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/Camera/Component/Camera.h"
@@ -67,22 +68,6 @@
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ShaderWriter/ShaderDescription.h"
-
-// The scene (bench_forward_scene.cpp).
-struct BenchLitLight
-{
-    int type; // LightType: 1 directional, 2 point
-    Vector3f position;
-    Quaternionf rotation;
-    ColorRGBAf color;
-    float range;
-};
-Camera* BenchMakeLitCubeScene(Material& a, Material& b, int count, Vector3f (*position)(int),
-                              const BenchLitLight* lights, int lightCount, int side);
-bool BenchDrawLitCube(GfxDevice& device);
-extern const Vector3f kBenchLitCubeCorners[24];
-extern const Vector3f kBenchLitCubeNormals[24];
-extern const uint16_t kBenchLitCubeIndices[36];
 
 namespace
 {
@@ -437,19 +422,7 @@ struct FrameFixture
             !Compile(rawAdd, "sample-lit-add-es3.glsl", "POINT"))
             return false;
         const GLEntryPoints& gl = device->Api().GL();
-        float interleaved[24 * 6];
-        for (int v = 0; v < 24; ++v)
-        {
-            std::memcpy(&interleaved[v * 6], &kBenchLitCubeCorners[v], 12);
-            std::memcpy(&interleaved[v * 6 + 3], &kBenchLitCubeNormals[v], 12);
-        }
-        gl.glGenBuffers(1, &vertices);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, vertices);
-        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(interleaved)), interleaved, GL_STATIC_DRAW);
-        gl.glGenBuffers(1, &indices);
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
-        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(kBenchLitCubeIndices)),
-                        kBenchLitCubeIndices, GL_STATIC_DRAW);
+        BenchMakeLitCubeBuffers(gl, vertices, indices);
         uint8_t falloff[1024];
         for (int x = 0; x < 1024; ++x)
             WriteAttenuationTexel(kTexFormatR8, x, 1024, &falloff[x]);

@@ -4,6 +4,7 @@
 // OpenGL ES headers and the mesh's headers do not go together.
 #include <cstdio>
 
+#include "Benchmarks/BenchLitCubeScene.h"
 #include "Benchmarks/BenchSquareScreen.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
@@ -18,16 +19,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 
-// What the benchmark's file needs of the scene.
-struct BenchLitLight
-{
-    int type; // LightType: 1 directional, 2 point
-    Vector3f position;
-    Quaternionf rotation;
-    ColorRGBAf color;
-    float range;
-};
-
 namespace
 {
 
@@ -40,11 +31,6 @@ T* QueryOf(GameObject& object)
 }
 } // namespace
 
-// The cube's 24 corners (side 1, centred; four a face) with their face normals, and its 12
-// triangles, front faces clockwise.
-extern const Vector3f kBenchLitCubeCorners[24];
-extern const Vector3f kBenchLitCubeNormals[24];
-extern const uint16_t kBenchLitCubeIndices[36];
 const Vector3f kBenchLitCubeCorners[24] = {
     {0.5f, -0.5f, -0.5f},  {0.5f, 0.5f, -0.5f},   {0.5f, 0.5f, 0.5f},   {0.5f, -0.5f, 0.5f},   // +x
     {-0.5f, -0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f},   {-0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, // -x

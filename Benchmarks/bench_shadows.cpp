@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchDescribedShader.h"
+#include "Benchmarks/BenchLitCubeScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/Camera/Component/Camera.h"
@@ -61,20 +62,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
-
-// The cube scene (bench_forward_scene.cpp).
-struct BenchLitLight
-{
-    int type;
-    Vector3f position;
-    Quaternionf rotation;
-    ColorRGBAf color;
-    float range;
-};
-Camera* BenchMakeLitCubeScene(Material& a, Material& b, int count, Vector3f (*position)(int),
-                              const BenchLitLight* lights, int lightCount, int side);
-extern const Vector3f kBenchLitCubeCorners[24];
-extern const uint16_t kBenchLitCubeIndices[36];
 
 namespace
 {
