@@ -14,6 +14,7 @@
 class Camera;
 class GfxDevice;
 class Material;
+class Shader;
 
 struct BenchLitLight
 {
@@ -28,6 +29,9 @@ struct BenchLitLight
 // looking down +z over a screen of side x side pixels. Null when a piece cannot be made.
 Camera* BenchMakeLitCubeScene(Material& a, Material& b, int count, Vector3f (*position)(int),
                               const BenchLitLight* lights, int lightCount, int side);
+// The scene's two materials of `shader`: "_Color" (0.85, 0.35, 0.2) and (0.25, 0.45, 0.8). False
+// when one cannot be made.
+bool BenchMakeLitCubeMaterials(Shader& shader, Material* out[2]);
 // Draws the scene's cube mesh with the bound pass's channels (position and normal).
 bool BenchDrawLitCube(GfxDevice& device);
 

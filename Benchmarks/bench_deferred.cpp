@@ -302,16 +302,7 @@ struct DeferredFixture
         Shader* shader = BenchLoadDescribedShader(std::string(SAMPLE_SHADERS) + "/sample-lit.json");
         if (shader == nullptr || !shader->IsSupported())
             return Fail("the lit shader does not build");
-        const ColorRGBAf tints[2] = {ColorRGBAf(0.85f, 0.35f, 0.2f, 1.0f),
-                                     ColorRGBAf(0.25f, 0.45f, 0.8f, 1.0f)};
-        for (int m = 0; m < 2; ++m)
-        {
-            materials[m] = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
-            if (materials[m] == nullptr)
-                return Fail("no material");
-            MaterialSetColor(*materials[m], FastPropertyNameFromString("_Color"), tints[m]);
-        }
-        return true;
+        return BenchMakeLitCubeMaterials(*shader, materials) || Fail("no material");
     }
 
     uint64_t EngineFrame()

@@ -235,19 +235,7 @@ struct FrameFixture
         return true;
     }
 
-    bool MakeMaterials()
-    {
-        const ColorRGBAf colors[2] = {ColorRGBAf(0.85f, 0.35f, 0.2f, 1.0f),
-                                      ColorRGBAf(0.25f, 0.45f, 0.8f, 1.0f)};
-        for (int m = 0; m < 2; ++m)
-        {
-            materials[m] = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
-            if (materials[m] == nullptr)
-                return Fail("no material");
-            MaterialSetColor(*materials[m], FastPropertyNameFromString("_Color"), colors[m]);
-        }
-        return true;
-    }
+    bool MakeMaterials() { return BenchMakeLitCubeMaterials(*shader, materials) || Fail("no material"); }
 
     // One engine frame with the device's draw count of it; with `record`, on the recording device.
     // With `timing` the frame's end (the device's state read anew, the frame ended and begun on the

@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -114,4 +115,17 @@ Camera* BenchMakeLitCubeScene(Material& a, Material& b, int count, Vector3f (*po
 bool BenchDrawLitCube(GfxDevice& device)
 {
     return g_CubeMesh != nullptr && DrawMeshSubMesh(device, *g_CubeMesh, 0, (1u << 0) | (1u << 1), false);
+}
+
+bool BenchMakeLitCubeMaterials(Shader& shader, Material* out[2])
+{
+    const ColorRGBAf tints[2] = {ColorRGBAf(0.85f, 0.35f, 0.2f, 1.0f), ColorRGBAf(0.25f, 0.45f, 0.8f, 1.0f)};
+    for (int m = 0; m < 2; ++m)
+    {
+        out[m] = MaterialCreateWithShader(&shader, kMaterialInternalHideFlags);
+        if (out[m] == nullptr)
+            return false;
+        MaterialSetColor(*out[m], FastPropertyNameFromString("_Color"), tints[m]);
+    }
+    return true;
 }

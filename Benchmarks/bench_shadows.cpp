@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchDescribedShader.h"
+#include "Benchmarks/BenchGlesFrame.h"
 #include "Benchmarks/BenchLitCubeScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
@@ -282,20 +283,6 @@ void JobBody(void* header)
     ShadowMapJob(static_cast<ShadowMapJobHeader*>(header));
 }
 
-std::string ReadFileText(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, got);
-        std::fclose(file);
-    }
-    return text;
-}
-
 struct ShadowMapFixture
 {
     std::unique_ptr<GfxDeviceGLES> device;
@@ -516,7 +503,7 @@ struct ShadowMapFixture
     {
         const GLEntryPoints& gl = device->Api().GL();
         const GlslStageSources stages =
-            SplitGlslStages(ReadFileText(std::string(BENCH_SHADERS) + "/bench-shadow-caster-es3.glsl"));
+            SplitGlslStages(BenchReadText(std::string(BENCH_SHADERS) + "/bench-shadow-caster-es3.glsl"));
         const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
         const std::string* sources[2] = {&stages.stage[kGlslStageVertex], &stages.stage[kGlslStageFragment]};
         program = gl.glCreateProgram();
