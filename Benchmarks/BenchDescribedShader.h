@@ -12,23 +12,12 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Tools/ShaderWriter/ShaderDescription.h"
 
-// The read shader (the caller checks IsSupported), or null when the description does not build.
-inline Shader* BenchLoadDescribedShader(const std::string& path)
+// A built shader asset written as a stored shader and read back, then woken; null when its programs
+// do not make a blob table.
+inline Shader* BenchLoadShaderAsset(const DescribedShaderAsset& asset)
 {
-    std::string json;
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            json.append(buffer, got);
-        std::fclose(file);
-    }
-    DescribedShaderAsset asset;
-    std::string error;
     ShaderBlobTable table;
-    if (!ParseShaderDescription(json, ShaderFileLoaderBeside(path), asset, error) ||
-        !BuildShaderBlobTable(asset.programs, table))
+    if (!BuildShaderBlobTable(asset.programs, table))
         return nullptr;
     auto make = []
     {
@@ -45,4 +34,23 @@ inline Shader* BenchLoadDescribedShader(const std::string& path)
     ReadObjectFromMemory(*shader, stored, 0);
     shader->AwakeFromLoad(kAwakeFromCode);
     return shader;
+}
+
+// The read shader (the caller checks IsSupported), or null when the description does not build.
+inline Shader* BenchLoadDescribedShader(const std::string& path)
+{
+    std::string json;
+    if (FILE* file = std::fopen(path.c_str(), "rb"))
+    {
+        char buffer[4096];
+        size_t got = 0;
+        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
+            json.append(buffer, got);
+        std::fclose(file);
+    }
+    DescribedShaderAsset asset;
+    std::string error;
+    if (!ParseShaderDescription(json, ShaderFileLoaderBeside(path), asset, error))
+        return nullptr;
+    return BenchLoadShaderAsset(asset);
 }

@@ -40,6 +40,8 @@
 #include <vector>
 
 #include "Benchmarks/BenchDescribedShader.h"
+#include "Benchmarks/BenchGlesFrame.h"
+#include "Benchmarks/BenchLitCubeScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/Camera/Component/Camera.h"
@@ -66,22 +68,6 @@
 #include "Runtime/Shaders/ShaderRuntime.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ShaderWriter/ShaderDescription.h"
-
-// The scene (bench_forward_scene.cpp).
-struct BenchLitLight
-{
-    int type; // LightType: 1 directional, 2 point
-    Vector3f position;
-    Quaternionf rotation;
-    ColorRGBAf color;
-    float range;
-};
-Camera* BenchMakeLitCubeScene(Material& a, Material& b, int count, Vector3f (*position)(int),
-                              const BenchLitLight* lights, int lightCount, int side);
-bool BenchDrawLitCube(GfxDevice& device);
-extern const Vector3f kBenchLitCubeCorners[24];
-extern const Vector3f kBenchLitCubeNormals[24];
-extern const uint16_t kBenchLitCubeIndices[36];
 
 namespace
 {
@@ -182,30 +168,6 @@ bool Reaches(const BenchLitLight& light, const Vector3f& at)
     return Dot(d, d) < reach * reach;
 }
 
-std::string ReadText(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, got);
-        std::fclose(file);
-    }
-    return text;
-}
-
-Matrix4x4f Translation(const Vector3f& at)
-{
-    Matrix4x4f m;
-    Matrix4x4fSetIdentity(m);
-    m.Get(0, 3) = at.x;
-    m.Get(1, 3) = at.y;
-    m.Get(2, 3) = at.z;
-    return m;
-}
-
 // A program of plain GL calls: the lit sample's text for a language level with its keywords.
 struct RawProgram
 {
@@ -234,19 +196,9 @@ struct FrameFixture
 
     bool Start()
     {
-        setenv("LP_NUM_THREADS", "2", 0);
-        setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
-        InitializeRuntimeStatics();
-        if (!InitializeEngineClassList())
-            return Fail("the engine classes could not be registered");
-        BuildBuiltinParamNameMaps();
-        device.reset(new GfxDeviceGLES());
-        if (!device->Init(kGLContextLevelES30, kSide, kSide))
-            return Fail("no OpenGL ES 3.0 context");
-        SetGfxDevice(device.get());
-        SetRealGfxDevice(device.get());
-        SetShaderTimeSource([] { return ShaderTimeInputs{1.0, 1.0f / 60.0f, 1.0f / 60.0f, 1.0}; });
-        InitializeBuiltinTextures();
+        device = BenchStartGlesDevice("bench_forward", kSide);
+        if (device == nullptr)
+            return false;
         device->BeginFrame();
         if (!MakeShader() || !MakeMaterials())
             return false;
@@ -283,19 +235,7 @@ struct FrameFixture
         return true;
     }
 
-    bool MakeMaterials()
-    {
-        const ColorRGBAf colors[2] = {ColorRGBAf(0.85f, 0.35f, 0.2f, 1.0f),
-                                      ColorRGBAf(0.25f, 0.45f, 0.8f, 1.0f)};
-        for (int m = 0; m < 2; ++m)
-        {
-            materials[m] = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
-            if (materials[m] == nullptr)
-                return Fail("no material");
-            MaterialSetColor(*materials[m], FastPropertyNameFromString("_Color"), colors[m]);
-        }
-        return true;
-    }
+    bool MakeMaterials() { return BenchMakeLitCubeMaterials(*shader, materials) || Fail("no material"); }
 
     // One engine frame with the device's draw count of it; with `record`, on the recording device.
     // With `timing` the frame's end (the device's state read anew, the frame ended and begun on the
@@ -350,7 +290,7 @@ struct FrameFixture
                 MaterialApplyPass(gfx, *materials[m], *basePass, state, shader, 0);
                 for (int i = m; i < kCubes; i += 2)
                 {
-                    gfx.SetWorldMatrix(Translation(CubePosition(i)));
+                    gfx.SetWorldMatrix(BenchTranslation(CubePosition(i)));
                     BenchDrawLitCube(gfx);
                 }
             }
@@ -366,7 +306,7 @@ struct FrameFixture
                     Vector4f(light.position.x, light.position.y, light.position.z, 1);
                 builtins.vectors[kBuiltinVectorLightColor0] =
                     Vector4f(light.color.r, light.color.g, light.color.b, light.color.a);
-                Matrix4x4f toLight = Translation(Vector3f(0, 0, 0) - light.position);
+                Matrix4x4f toLight = BenchTranslation(Vector3f(0, 0, 0) - light.position);
                 for (int r = 0; r < 3; ++r)
                     for (int k = 0; k < 4; ++k)
                         toLight.Get(r, k) /= light.range;
@@ -381,7 +321,7 @@ struct FrameFixture
                         ShaderKeywordSet state = pointKeywords;
                         MaterialApplyPass(gfx, *materials[material], *addPass, state, shader, 1);
                     }
-                    gfx.SetWorldMatrix(Translation(CubePosition(i)));
+                    gfx.SetWorldMatrix(BenchTranslation(CubePosition(i)));
                     BenchDrawLitCube(gfx);
                 }
             }
@@ -441,27 +381,9 @@ struct FrameFixture
     bool Compile(RawProgram& raw, const char* file, const char* keyword)
     {
         const GLEntryPoints& gl = device->Api().GL();
-        const std::string text =
-            InsertGlslKeywordDefines(ReadText(std::string(SAMPLE_SHADERS) + "/" + file), {keyword});
-        const GlslStageSources stages = SplitGlslStages(text);
-        const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
-        const std::string* sources[2] = {&stages.stage[kGlslStageVertex], &stages.stage[kGlslStageFragment]};
-        raw.program = gl.glCreateProgram();
-        for (int i = 0; i < 2; ++i)
-        {
-            const GLuint stage = gl.glCreateShader(kinds[i]);
-            const char* source = sources[i]->c_str();
-            gl.glShaderSource(stage, 1, &source, nullptr);
-            gl.glCompileShader(stage);
-            gl.glAttachShader(raw.program, stage);
-            gl.glDeleteShader(stage);
-        }
-        gl.glBindAttribLocation(raw.program, 0, "in_POSITION0");
-        gl.glBindAttribLocation(raw.program, 1, "in_NORMAL0");
-        gl.glLinkProgram(raw.program);
-        GLint linked = GL_FALSE;
-        gl.glGetProgramiv(raw.program, GL_LINK_STATUS, &linked);
-        if (linked != GL_TRUE)
+        raw.program =
+            BenchCompileGlslProgram(gl, BenchReadText(std::string(SAMPLE_SHADERS) + "/" + file), {keyword});
+        if (raw.program == 0)
             return Fail("a raw program does not link");
         const auto at = [&](const char* name) { return gl.glGetUniformLocation(raw.program, name); };
         raw.objectToWorld = at("durez_ObjectToWorld");
@@ -488,19 +410,7 @@ struct FrameFixture
             !Compile(rawAdd, "sample-lit-add-es3.glsl", "POINT"))
             return false;
         const GLEntryPoints& gl = device->Api().GL();
-        float interleaved[24 * 6];
-        for (int v = 0; v < 24; ++v)
-        {
-            std::memcpy(&interleaved[v * 6], &kBenchLitCubeCorners[v], 12);
-            std::memcpy(&interleaved[v * 6 + 3], &kBenchLitCubeNormals[v], 12);
-        }
-        gl.glGenBuffers(1, &vertices);
-        gl.glBindBuffer(GL_ARRAY_BUFFER, vertices);
-        gl.glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(sizeof(interleaved)), interleaved, GL_STATIC_DRAW);
-        gl.glGenBuffers(1, &indices);
-        gl.glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices);
-        gl.glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(sizeof(kBenchLitCubeIndices)),
-                        kBenchLitCubeIndices, GL_STATIC_DRAW);
+        BenchMakeLitCubeBuffers(gl, vertices, indices);
         uint8_t falloff[1024];
         for (int x = 0; x < 1024; ++x)
             WriteAttenuationTexel(kTexFormatR8, x, 1024, &falloff[x]);
@@ -535,8 +445,8 @@ struct FrameFixture
     void DrawRawCube(const GLEntryPoints& gl, const RawProgram& raw, int i)
     {
         const Vector3f at = CubePosition(i);
-        const Matrix4x4f world = Translation(at);
-        const Matrix4x4f inverse = Translation(Vector3f(0, 0, 0) - at);
+        const Matrix4x4f world = BenchTranslation(at);
+        const Matrix4x4f inverse = BenchTranslation(Vector3f(0, 0, 0) - at);
         gl.glUniformMatrix4fv(raw.objectToWorld, 1, GL_FALSE, world.m_Data);
         gl.glUniformMatrix4fv(raw.worldToObject, 1, GL_FALSE, inverse.m_Data);
         gl.glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_SHORT, nullptr);
@@ -596,7 +506,7 @@ struct FrameFixture
             const BenchLitLight& light = kLights[1 + l];
             Uniform4(gl, rawAdd.lightPosition, light.position.x, light.position.y, light.position.z, 1);
             Uniform4(gl, rawAdd.lightColor, light.color.r, light.color.g, light.color.b, 1);
-            Matrix4x4f toLight = Translation(Vector3f(0, 0, 0) - light.position);
+            Matrix4x4f toLight = BenchTranslation(Vector3f(0, 0, 0) - light.position);
             for (int r = 0; r < 3; ++r)
                 for (int k = 0; k < 4; ++k)
                     toLight.Get(r, k) /= light.range;

@@ -4,6 +4,7 @@
 // OpenGL ES headers and the mesh's headers do not go together.
 #include <cstdio>
 
+#include "Benchmarks/BenchLitCubeScene.h"
 #include "Benchmarks/BenchSquareScreen.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
@@ -15,18 +16,9 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
-
-// What the benchmark's file needs of the scene.
-struct BenchLitLight
-{
-    int type; // LightType: 1 directional, 2 point
-    Vector3f position;
-    Quaternionf rotation;
-    ColorRGBAf color;
-    float range;
-};
 
 namespace
 {
@@ -40,11 +32,6 @@ T* QueryOf(GameObject& object)
 }
 } // namespace
 
-// The cube's 24 corners (side 1, centred; four a face) with their face normals, and its 12
-// triangles, front faces clockwise.
-extern const Vector3f kBenchLitCubeCorners[24];
-extern const Vector3f kBenchLitCubeNormals[24];
-extern const uint16_t kBenchLitCubeIndices[36];
 const Vector3f kBenchLitCubeCorners[24] = {
     {0.5f, -0.5f, -0.5f},  {0.5f, 0.5f, -0.5f},   {0.5f, 0.5f, 0.5f},   {0.5f, -0.5f, 0.5f},   // +x
     {-0.5f, -0.5f, 0.5f},  {-0.5f, 0.5f, 0.5f},   {-0.5f, 0.5f, -0.5f}, {-0.5f, -0.5f, -0.5f}, // -x
@@ -128,4 +115,17 @@ Camera* BenchMakeLitCubeScene(Material& a, Material& b, int count, Vector3f (*po
 bool BenchDrawLitCube(GfxDevice& device)
 {
     return g_CubeMesh != nullptr && DrawMeshSubMesh(device, *g_CubeMesh, 0, (1u << 0) | (1u << 1), false);
+}
+
+bool BenchMakeLitCubeMaterials(Shader& shader, Material* out[2])
+{
+    const ColorRGBAf tints[2] = {ColorRGBAf(0.85f, 0.35f, 0.2f, 1.0f), ColorRGBAf(0.25f, 0.45f, 0.8f, 1.0f)};
+    for (int m = 0; m < 2; ++m)
+    {
+        out[m] = MaterialCreateWithShader(&shader, kMaterialInternalHideFlags);
+        if (out[m] == nullptr)
+            return false;
+        MaterialSetColor(*out[m], FastPropertyNameFromString("_Color"), tints[m]);
+    }
+    return true;
 }

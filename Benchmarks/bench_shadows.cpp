@@ -36,6 +36,8 @@
 #include <vector>
 
 #include "Benchmarks/BenchDescribedShader.h"
+#include "Benchmarks/BenchGlesFrame.h"
+#include "Benchmarks/BenchLitCubeScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/Camera/Component/Camera.h"
@@ -61,20 +63,6 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
-
-// The cube scene (bench_forward_scene.cpp).
-struct BenchLitLight
-{
-    int type;
-    Vector3f position;
-    Quaternionf rotation;
-    ColorRGBAf color;
-    float range;
-};
-Camera* BenchMakeLitCubeScene(Material& a, Material& b, int count, Vector3f (*position)(int),
-                              const BenchLitLight* lights, int lightCount, int side);
-extern const Vector3f kBenchLitCubeCorners[24];
-extern const uint16_t kBenchLitCubeIndices[36];
 
 namespace
 {
@@ -293,20 +281,6 @@ Vector3f CasterPosition(int i)
 void JobBody(void* header)
 {
     ShadowMapJob(static_cast<ShadowMapJobHeader*>(header));
-}
-
-std::string ReadFileText(const std::string& path)
-{
-    std::string text;
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-    {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof(buffer), file)) > 0)
-            text.append(buffer, got);
-        std::fclose(file);
-    }
-    return text;
 }
 
 struct ShadowMapFixture
@@ -529,7 +503,7 @@ struct ShadowMapFixture
     {
         const GLEntryPoints& gl = device->Api().GL();
         const GlslStageSources stages =
-            SplitGlslStages(ReadFileText(std::string(BENCH_SHADERS) + "/bench-shadow-caster-es3.glsl"));
+            SplitGlslStages(BenchReadText(std::string(BENCH_SHADERS) + "/bench-shadow-caster-es3.glsl"));
         const GLenum kinds[2] = {GL_VERTEX_SHADER, GL_FRAGMENT_SHADER};
         const std::string* sources[2] = {&stages.stage[kGlslStageVertex], &stages.stage[kGlslStageFragment]};
         program = gl.glCreateProgram();

@@ -153,8 +153,10 @@ void GraphicsCapsComputeRenderPaths(GraphicsCaps& caps, int physicalMemoryMB)
     caps.hasPrePassRenderLoop = (caps.shaderCaps & 0x80) != 0 &&
                                 (caps.formatCaps[144] & kFormatUsageRender) != 0 &&
                                 (physicalMemoryMB == 0 || physicalMemoryMB >= 450);
-    // The Metal device's feature-set condition joins this with the Metal device.
-    caps.hasDeferredRenderLoop = caps.hasPrePassRenderLoop && caps.maxRenderTargets > 3;
+    // The Metal device's feature-set condition joins this with the Metal device. An OpenGL ES 2.0
+    // device may offer several targets through an extension, but its programs write one colour.
+    caps.hasDeferredRenderLoop = caps.hasPrePassRenderLoop && caps.maxRenderTargets > 3 &&
+                                 caps.renderer != GfxDeviceRenderer::OpenGLES20;
 }
 
 void GraphicsCapsFillFormatCaps(GraphicsCaps& caps, uint32_t baseBits, const uint8_t* textureFormatUsages,

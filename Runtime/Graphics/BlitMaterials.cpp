@@ -143,7 +143,7 @@ bool IsValidPass(Material& material, int pass)
 
 // The quad over the whole active target (width x height), the device's matrices and viewport saved
 // and restored.
-bool DrawQuad(Material& material, int pass, int width, int height, const float (&sourceRect)[4], bool flipped,
+bool DrawQuad(Material& material, int pass, const RectInt& target, const float (&sourceRect)[4], bool flipped,
               bool withColor)
 {
     if (!IsGfxDeviceCreated() || !IsValidPass(material, pass))
@@ -157,7 +157,7 @@ bool DrawQuad(Material& material, int pass, int width, int height, const float (
     Matrix4x4fSetIdentity(identity);
     Matrix4x4SetOrtho(ortho, 0.0f, 1.0f, 0.0f, 1.0f, -1.0f, 100.0f);
     // The view-projection product is formed when the view is set: the projection goes first.
-    device.SetViewport(RectInt{0, 0, width, height});
+    device.SetViewport(target);
     device.SetWorldMatrix(identity);
     device.SetProjectionMatrix(ortho);
     device.SetViewMatrix(identity);
@@ -210,7 +210,7 @@ bool BlitTextureWithMaterial(Texture& source, RenderTexture* target, int face, i
 bool DrawFullTargetQuad(Material& material, int pass, int width, int height, bool flipped)
 {
     const float wholeSource[4] = {0.0f, 0.0f, 1.0f, 1.0f};
-    return DrawQuad(material, pass, width, height, wholeSource, flipped, false);
+    return DrawQuad(material, pass, RectInt{0, 0, width, height}, wholeSource, flipped, false);
 }
 
 bool BlitQuad(Texture* source, const float (&texCoords)[4], RenderTexture* destination, int slice,
@@ -232,7 +232,8 @@ bool BlitQuad(Texture* source, const float (&texCoords)[4], RenderTexture* desti
         source->GetTexelSize(texelWidth, texelHeight);
         flipped = texelHeight < 0.0f;
     }
-    const bool drawn = DrawQuad(material, kBlitAllPasses, width, height, texCoords, flipped, true);
+    const bool drawn =
+        DrawQuad(material, kBlitAllPasses, RectInt{0, 0, width, height}, texCoords, flipped, true);
     if (bindSource)
         MaterialSetTextureProperty(material, mainTex, nullptr);
     return drawn;
@@ -287,4 +288,21 @@ bool GraphicsBlit(Texture* source, RenderTexture* destination)
         GetBlitMaterial(source->IsDepthTexture() ? BlitMaterialKind::kCopyDepth : BlitMaterialKind::kCopy);
     return material != nullptr &&
            BlitTextureWithMaterial(*source, destination, -1, 0, *material, kBlitAllPasses);
+}
+
+bool GraphicsBlitIntoRect(Texture& source, RenderTexture* destination, const RectInt& rect)
+{
+    if (&source == destination || !IsGfxDeviceCreated() || rect.width <= 0 || rect.height <= 0)
+        return false;
+    Material* material = GetBlitMaterial(BlitMaterialKind::kCopy);
+    int width = 0, height = 0;
+    if (material == nullptr || !ActivateTarget(destination, -1, 0, width, height))
+        return false;
+    const int32_t mainTex = FastPropertyNameFromString("_MainTex");
+    MaterialSetTextureProperty(*material, mainTex, &source);
+    MaterialSetTextureScaleAndOffset(*material, mainTex, Vector2f(1, 1), Vector2f(0, 0));
+    float texelWidth = 0.0f, texelHeight = 0.0f;
+    source.GetTexelSize(texelWidth, texelHeight);
+    const float wholeSource[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+    return DrawQuad(*material, kBlitAllPasses, rect, wholeSource, texelHeight < 0.0f, false);
 }

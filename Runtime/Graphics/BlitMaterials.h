@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class Material;
+struct RectInt;
 class RenderTexture;
 class Texture;
 
@@ -81,3 +82,8 @@ bool BlitQuadBuiltin(BlitMaterialKind kind, Texture* source, const float (&texCo
 //   destination; anything else: kCopy.
 // False when nothing could be drawn (no device, missing material, target not made active).
 bool GraphicsBlit(Texture* source, RenderTexture* destination);
+// The source's whole image into the pixel rectangle of the destination (null: the back buffer), with
+// the built-in copy material, the destination left active: a camera's own target into its viewport
+// of the screen. False when nothing could be drawn (no device, an empty rectangle, the source being
+// the destination, a missing material, the target not made active).
+bool GraphicsBlitIntoRect(Texture& source, RenderTexture* destination, const RectInt& rect);

@@ -558,3 +558,10 @@ bool CheckDeferredShaderPrograms(std::string& error)
     }
     return true;
 }
+
+std::string DeferredShaderProgramText(const std::string& file)
+{
+    const std::map<std::string, std::string> files = DeferredProgramFiles();
+    const auto found = files.find(file);
+    return found != files.end() ? found->second : std::string();
+}

@@ -145,6 +145,9 @@ bool BuildInternalCombineDepthNormalsShader(DescribedShaderAsset& out, std::stri
 bool BuildInternalPrePassLightingShader(DescribedShaderAsset& out, std::string& error);
 // Their GLSL ES programs compiled by the GLSL validator; false with the first failure.
 bool CheckDeferredShaderPrograms(std::string& error);
+// The text of one of their program files ("deferred-light-es3.glsl", "stencil-write-es3.glsl", ...,
+// both stages); empty for another name.
+std::string DeferredShaderProgramText(const std::string& file);
 // Every built-in shader's GLSL ES programs compiled by the GLSL validator (as checkGlsl does for a
 // description's); false with the first failure.
 bool CheckBuiltinShaderPrograms(std::string& error);

@@ -171,7 +171,9 @@ float PrepareCameraCullingParameters(const Camera& camera, CullingParameters& pa
     lights.lightDepthLimit = farClip;
     lights.shadowDistance = ShadowCullingDistance(camera);
     lights.shadowsEnabled = lights.shadowDistance > lights.nearDistance;
-    lights.viewAxis = NormalizeSafe(CameraToWorldZ(camera), Vector3f::zAxis());
+    // CameraToWorldZ is the camera's backward axis (camera space looks down -z): depths grow along
+    // its opposite.
+    lights.viewAxis = -NormalizeSafe(CameraToWorldZ(camera), Vector3f::zAxis());
     lights.viewAxisOffset = -Dot(position, lights.viewAxis);
     lights.shadowCullSphere = Vector4f(position.x, position.y, position.z, lights.shadowDistance);
     lights.stereo = false;

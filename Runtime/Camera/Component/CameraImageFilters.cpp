@@ -6,6 +6,9 @@
 #include "Runtime/Camera/Component/CameraStack.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/LightmapShaderState.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Graphics/BlitMaterials.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
@@ -41,7 +44,15 @@ RenderTexture* RenderImageFiltersFinal(Camera& camera)
         source = CameraStackStateGetCameraTarget(*state);
         destination = CameraStackStateGetFinalTarget(*state);
     }
-    RenderImageFilters(nullptr, source, destination, camera.GetImageFilters().final);
+    const dynamic_array<ImageFilter>& filters = camera.GetImageFilters().final;
+    // A target of the camera's own size goes into the camera's rectangle of its final target (a
+    // viewport of the screen), not over the whole of it.
+    const RectInt rect = RoundViewportRect(camera.GetPixelRect(false, false));
+    if (filters.empty() && source != nullptr && source != destination &&
+        source->GetDataWidth() == rect.width && source->GetDataHeight() == rect.height &&
+        GraphicsBlitIntoRect(*source, destination, rect))
+        return destination;
+    RenderImageFilters(nullptr, source, destination, filters);
     return destination;
 }
 

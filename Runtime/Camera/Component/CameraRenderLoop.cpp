@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraConversions.h"
+#include "Runtime/Camera/Component/CameraDeferredHost.h"
 #include "Runtime/Camera/Component/CameraImageFilters.h"
 #include "Runtime/Camera/Component/CameraMotionVectors.h"
 #include "Runtime/Camera/Component/CameraRender.h"
@@ -352,16 +353,6 @@ void FillScreenSpaceShadowCamera(const Camera& camera, ScreenSpaceShadowCamera& 
     out.odsWorldTexture = camera.GetODSWorldTexture();
 }
 
-namespace
-{
-// The camera's shadow-map hook: the map is rendered from the cull's caster records and stored in the
-// camera's cache, which then owns it (the loop returns it to the pool itself when the cache refuses).
-struct CameraShadowMapHook
-{
-    ForwardShadowMapSource source;
-    CameraShadowMapCache* cache = nullptr;
-};
-
 bool CameraRenderShadowMap(void* userData, ForwardShadowedLight& record)
 {
     CameraShadowMapHook& hook = *static_cast<CameraShadowMapHook*>(userData);
@@ -399,6 +390,32 @@ bool CameraRenderShadowMap(void* userData, ForwardShadowedLight& record)
     return true;
 }
 
+bool FillCameraShadowMapHook(Camera& camera, CameraCullResults& results, RenderLoopContext& context,
+                             CameraShadowMapHook& hook, ScreenSpaceShadowCamera& screenSpaceCamera)
+{
+    if (!context.hasShadowCullingData)
+        return false;
+    hook.source.cameraContext = &context.shadowCullingData;
+    hook.source.cullRecords = results.m_ShadowCasterRecords.get();
+    hook.source.cullRecordCount = results.m_ShadowCasterRecordCount;
+    hook.source.casterScene = &results.m_SceneInput;
+    hook.source.cameraFar = camera.GetFar();
+    hook.source.settings = ReadShadowMapSettings();
+    if (const BuildSettings* build = GetBuildSettingsPtr())
+    {
+        hook.source.settings.buildHasShadows = build->hasShadows;
+        hook.source.settings.buildHasSoftShadows = build->hasSoftShadows;
+        hook.source.settings.enableDynamicBatching = build->enableDynamicBatching;
+    }
+    hook.source.caps = GetShadowMapDeviceCaps(GetGraphicsCaps());
+    hook.cache = context.shadowMapCache;
+    FillScreenSpaceShadowCamera(camera, screenSpaceCamera);
+    hook.source.screenSpaceCamera = &screenSpaceCamera;
+    return true;
+}
+
+namespace
+{
 // The steps of one camera render. Halos, flares and the final image filters run after the loop in
 // the camera's render; the skybox is the camera's own stage.
 class CameraRenderLoopSteps final : public RenderLoopSteps
@@ -444,36 +461,19 @@ public:
         input.deviceSupportsShadows = caps.hasShadows;
         CameraShadowMapHook hook;
         ScreenSpaceShadowCamera screenSpaceCamera;
-        if (context.hasShadowCullingData)
+        if (FillCameraShadowMapHook(m_Camera, m_Results, context, hook, screenSpaceCamera))
         {
-            hook.source.cameraContext = &context.shadowCullingData;
-            hook.source.cullRecords = m_Results.m_ShadowCasterRecords.get();
-            hook.source.cullRecordCount = m_Results.m_ShadowCasterRecordCount;
-            hook.source.casterScene = &m_Results.m_SceneInput;
-            hook.source.cameraFar = m_Camera.GetFar();
-            hook.source.settings = ReadShadowMapSettings();
-            if (build != nullptr)
-            {
-                hook.source.settings.buildHasShadows = build->hasShadows;
-                hook.source.settings.buildHasSoftShadows = build->hasSoftShadows;
-                hook.source.settings.enableDynamicBatching = build->enableDynamicBatching;
-            }
-            hook.source.caps = GetShadowMapDeviceCaps(caps);
             input.deviceSoftShadowsOff = hook.source.caps.softShadowsOff;
-            hook.cache = context.shadowMapCache;
-            FillScreenSpaceShadowCamera(m_Camera, screenSpaceCamera);
-            hook.source.screenSpaceCamera = &screenSpaceCamera;
             input.renderShadowMap = &CameraRenderShadowMap;
             input.renderShadowMapUserData = &hook;
         }
         RenderForwardShaderLoop(context, queue, input, opaque, !dynamicBatching, clearFirst, flags);
     }
     void DrawSkybox(RenderLoopContext&) override { CameraRenderSkybox(m_Camera); }
-    // The deferred shading loop has no targets over the device here yet: the driver draws these
-    // cameras' opaque queues forward.
-    bool RunDeferredShadingLoop(RenderLoopContext&, dynamic_array<RenderQueueEntry>&) override
+    bool RunDeferredShadingLoop(RenderLoopContext& context,
+                                dynamic_array<RenderQueueEntry>& leftovers) override
     {
-        return false;
+        return RunCameraDeferredShadingLoop(m_Camera, m_Results, m_Scene, context, leftovers);
     }
     // The legacy deferred loop has no targets over the device here yet: these cameras' opaque
     // queues are drawn forward too.

@@ -14,12 +14,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Camera/RenderLoops/ForwardShadowMaps.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 struct RenderNode;
 struct SharedMaterialData;
 struct Vector3f;
 class Camera;
+class CameraShadowMapCache;
 struct CameraCullResults;
 class Shader;
 struct ShaderPassContext;
@@ -74,6 +76,20 @@ bool CameraFindCachedShadowMap(void* userData, const RenderLoopContext& context,
 // kind 2; other events run none. The camera keeps no command buffers yet.
 void CameraFireEvent(Camera& camera, int32_t event);
 struct ScreenSpaceShadowCamera;
+// The camera's shadow-map hook of the loops: the map is rendered from the cull's caster records and
+// stored in the camera's cache, which then owns it (the loop returns it to the pool itself when the
+// cache refuses).
+struct CameraShadowMapHook
+{
+    ForwardShadowMapSource source;
+    CameraShadowMapCache* cache = nullptr;
+};
+// Fills the hook (and the screen-space mask's view of the camera it points to) from the camera, its
+// cull and the loop's context; false, nothing filled, when the context has no shadow-culling data.
+bool FillCameraShadowMapHook(Camera& camera, CameraCullResults& results, RenderLoopContext& context,
+                             CameraShadowMapHook& hook, ScreenSpaceShadowCamera& screenSpaceCamera);
+// The hook's render (ForwardShadowMapFunc, userData the hook).
+bool CameraRenderShadowMap(void* userData, ForwardShadowedLight& record);
 // What the screen-space shadow mask reads of the camera: its projection, view, far corners and
 // viewport (never stereo on this host, which has no XR device).
 void FillScreenSpaceShadowCamera(const Camera& camera, ScreenSpaceShadowCamera& out);

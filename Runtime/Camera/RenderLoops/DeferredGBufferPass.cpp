@@ -20,13 +20,20 @@ using ShaderScript::IntShader;
 
 namespace
 {
+// The shader's deferred sub-shader: the one chosen for the path its "DEFERRED" passes serve (the
+// shaders number their paths by pass type, not as the render loops do).
+int32_t ShaderDeferredSubShader(const IntShader& form)
+{
+    const int path = ShaderRenderingPathOfPassType(ShaderPassType::Deferred);
+    return path >= 0 && path < kShaderRenderingPathCount ? form.pathSubShader[path] : -1;
+}
+
 // The entry's sub-shader for the G-buffer: the replacement's match, else the shader's deferred one.
 const ShaderScript::SubShader* DeferredSubShader(const IntShader* form, const RenderQueueEntry& entry)
 {
     if (form == nullptr)
         return nullptr;
-    const int32_t index =
-        entry.subShaderIndex >= 0 ? entry.subShaderIndex : form->pathSubShader[kRenderingPathDeferredShading];
+    const int32_t index = entry.subShaderIndex >= 0 ? entry.subShaderIndex : ShaderDeferredSubShader(*form);
     if (index < 0 || size_t(index) >= form->subShaders.size())
         return nullptr;
     return form->subShaders[size_t(index)];
@@ -138,7 +145,7 @@ void DeferredGBufferPrepare(DeferredGBufferLoop& loop, const RenderLoopContext& 
         info.hasDeferredSubShader = true;
         loop.forms[i] = view.form;
         if (entry.subShaderIndex < 0)
-            entry.subShaderIndex = int16_t(view.form->pathSubShader[kRenderingPathDeferredShading]);
+            entry.subShaderIndex = int16_t(ShaderDeferredSubShader(*view.form));
     }
 
     loop.sortInput.entries = loop.entries.data();

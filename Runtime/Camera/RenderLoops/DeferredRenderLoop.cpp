@@ -69,7 +69,8 @@ DeferredLightDraw PlanDeferredLightDraw(const CulledLight& light, const LightLay
     draw.lightPos =
         Vector4f(position.x, position.y, position.z, range > 0.0f ? 1.0f / (range * range) : 0.0f);
     draw.lightDir = Vector4f(direction.x, direction.y, direction.z, 0.0f);
-    const ColorRGBAf& color = data->m_FinalColor;
+    // The colour as the shaders take it (gamma-encoded while rendering in gamma space).
+    const ColorRGBAf& color = data->m_GpuLight.color;
     draw.lightColor = Vector4f(color.r, color.g, color.b, color.a);
     draw.hasWorldToLight = DeferredWorldToLight(type, data->m_WorldToLocal, data->m_CookieSize,
                                                 data->m_SpotCotangent, range, draw.worldToLight);

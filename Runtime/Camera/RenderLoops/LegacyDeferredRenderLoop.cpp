@@ -9,6 +9,7 @@
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderSelection.h"
 
 namespace
 {
@@ -178,9 +179,10 @@ void PrepareLegacyDeferredQueue(const RenderLoopContext& context,
                                 input.shaderLookup, input.shaderLookupUserData, out.keys[i], info);
         if (view.form == nullptr)
             continue;
-        const int32_t index = entry.subShaderIndex >= 0
-                                  ? entry.subShaderIndex
-                                  : view.form->pathSubShader[kRenderingPathDeferredLighting];
+        const int32_t index =
+            entry.subShaderIndex >= 0
+                ? entry.subShaderIndex
+                : view.form->pathSubShader[ShaderRenderingPathOfPassType(ShaderPassType::PrePassBase)];
         if (index < 0 || size_t(index) >= view.form->subShaders.size() ||
             view.form->subShaders[size_t(index)] == nullptr)
             continue;

@@ -134,16 +134,22 @@ TEST(GraphicsCaps, RenderPathsFromShadersFormatsTargetsAndMemory)
         int targets;
         int memoryMB;
         bool prePass, deferred;
+        GfxDeviceRenderer renderer = GfxDeviceRenderer::OpenGLES3;
     };
     const Case cases[] = {
         {0x80, true, 4, 0, true, true}, // memory not reported
-        {0x80, true, 4, 450, true, true},    {0x80, true, 4, 449, false, false},
+        {0x80, true, 4, 450, true, true},
+        {0x80, true, 4, 449, false, false},
         {0x80, true, 3, 1024, true, false}, // deferred shading needs four targets
-        {0x00, true, 8, 1024, false, false}, {0x80, false, 8, 1024, false, false},
+        {0x00, true, 8, 1024, false, false},
+        {0x80, false, 8, 1024, false, false},
+        // OpenGL ES 2.0 with the draw-buffers extension: the legacy path only.
+        {0x80, true, 8, 1024, true, false, GfxDeviceRenderer::OpenGLES20},
     };
     for (const Case& c : cases)
     {
         GraphicsCaps caps;
+        caps.renderer = c.renderer;
         caps.shaderCaps = c.shaderCaps;
         caps.maxRenderTargets = c.targets;
         caps.formatCaps[144] = c.renderable144 ? kFormatUsageRender : 0;

@@ -2,14 +2,18 @@
 // test's registration sets) written by the data builder and played by the player, both run as
 // processes from this build (the builder beside this program, the player in ../Player), as
 // `make scene-frame` plays it: four frames on a virtual clock on OpenGL ES at the run's driver
-// level, each written as a PNG file. The last frame is probed on the ground: a point in the sun's
-// shadow of the front left cube, and one in the middle sphere's, are each at least 30% darker than
-// the lit ground beside them.
+// level, each written as a PNG file. Three cameras of one view share the frame in rows from the
+// top: forward, deferred shading, legacy deferred. The last frame is probed on the ground of the
+// forward row: a point in the sun's shadow of the front left cube, and one in the middle sphere's,
+// are each at least 30% darker than the lit ground beside them; and on the ground away from shadow
+// edges the deferred row is within 8 per channel of the forward row (the shaders share their
+// lighting; the deferred light buffer is 8-bit). At OpenGL ES 2.0 the deferred row draws forward.
 //
 // The probes are pixels of the 750 x 1334 frame the player presents on this host (rows top first).
 // Both driver levels draw the shadows: OpenGL ES 2.0 through its depth-texture shadow maps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -38,11 +42,23 @@ struct ShadowProbe
     int shadowX, shadowY;
     int litX, litY;
 };
-// On the ground at (-0.41, 0, -0.30) and (0.35, 0, -0.08); (0.86, 0, 1.54) and (1.28, 0, 1.23).
+// In the forward row, beside the front left cube and behind the middle sphere.
 const ShadowProbe kProbes[] = {
-    {"Cube Front Left", 320, 1020, 420, 1000},
-    {"Sphere Middle", 470, 880, 520, 900},
+    {"Cube Front Left", 353, 343, 372, 343},
+    {"Sphere Middle", 405, 295, 420, 300},
 };
+// The deferred row starts this many pixel rows below the forward row.
+constexpr int kDeferredRowOffset = 445;
+// Ground pixels of the forward row away from shadow edges (lit, under the point lights, in shadow).
+struct GroundProbe
+{
+    int x, y;
+};
+const GroundProbe kGroundProbes[] = {
+    {160, 430}, {250, 420}, {450, 420}, {560, 420}, {230, 330}, {270, 330}, {500, 330},
+    {470, 260}, {300, 215}, {460, 210}, {375, 330}, {390, 345}, {420, 300}, {405, 293},
+};
+constexpr int kDeferredGroundTolerance = 8;
 
 // This build's program at `relative` from the folder of this test program.
 std::string BesideThisProgram(const std::string& relative)
@@ -61,34 +77,59 @@ float Brightness(const FrameImage& frame, int x, int y)
     return (float(pixel[0]) + float(pixel[1]) + float(pixel[2])) / 3.0f;
 }
 
+int MaxChannelDifference(const FrameImage& frame, int x, int y, int otherX, int otherY)
+{
+    const uint8_t* a = &frame.pixels[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+    const uint8_t* b = &frame.pixels[(size_t(otherY) * size_t(frame.width) + size_t(otherX)) * 4];
+    int largest = 0;
+    for (int c = 0; c < 3; ++c)
+        largest = std::max(largest, std::abs(int(a[c]) - int(b[c])));
+    return largest;
+}
+
 class LitScenePlayerTest : public ::testing::Test
 {
 protected:
+    // The description beside the lit scene's (the same folder holds the shaders they name).
+    static std::string SceneDescription(const std::string& name)
+    {
+        const char* lit = std::getenv("LIT_SCENE_DESCRIPTION");
+        if (lit == nullptr)
+            return std::string();
+        const std::string path(lit);
+        return name.empty() ? path : path.substr(0, path.find_last_of('/') + 1) + name;
+    }
+
+    // Builds the description's data and plays it; the last frame.
+    void BuildAndPlay(const std::string& description, FrameImage& last)
+    {
+        ASSERT_NE(description, "") << "LIT_SCENE_DESCRIPTION names the lit scene's description";
+        const ChildProcessResult built = RunChildProcess(BesideThisProgram("player-data-builder"),
+                                                         {description, data.Path()}, kBuilderDeadlineSeconds);
+        ASSERT_TRUE(built.started) << built.error;
+        ASSERT_EQ(built.exitCode, 0) << built.err;
+        home.UseAsUserFolders();
+        const ChildProcessResult played =
+            RunChildProcess(BesideThisProgram("../Player/vantorel"),
+                            {"--data-dir", data.Path() + "/Data", "--virtual-clock", "--frames", "4",
+                             "--workers", "1", "--write-frames", frames.Path()},
+                            kPlayerDeadlineSeconds);
+        ASSERT_TRUE(played.started) << played.error;
+        ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+        ASSERT_TRUE(ReadFramePNG((frames.Path() + kLastFrame).c_str(), last)) << played.out;
+        ASSERT_EQ(last.width, kFrameWidth);
+        ASSERT_EQ(last.height, kFrameHeight);
+    }
+
     TemporaryDirectory data{"lit-scene-data"};
     TemporaryDirectory frames{"lit-scene-frames"};
     TemporaryDirectory home{"lit-scene-home"};
 };
 
-TEST_F(LitScenePlayerTest, CastersShadowTheGroundAwayFromTheSun)
+TEST_F(LitScenePlayerTest, CastersShadowTheGroundAndTheDeferredRowMatchesTheForwardRow)
 {
-    const char* description = std::getenv("LIT_SCENE_DESCRIPTION");
-    ASSERT_NE(description, nullptr) << "LIT_SCENE_DESCRIPTION names the lit scene's description";
-    const ChildProcessResult built = RunChildProcess(BesideThisProgram("player-data-builder"),
-                                                     {description, data.Path()}, kBuilderDeadlineSeconds);
-    ASSERT_TRUE(built.started) << built.error;
-    ASSERT_EQ(built.exitCode, 0) << built.err;
-    home.UseAsUserFolders();
-    const ChildProcessResult played =
-        RunChildProcess(BesideThisProgram("../Player/vantorel"),
-                        {"--data-dir", data.Path() + "/Data", "--virtual-clock", "--frames", "4", "--workers",
-                         "1", "--write-frames", frames.Path()},
-                        kPlayerDeadlineSeconds);
-    ASSERT_TRUE(played.started) << played.error;
-    ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
     FrameImage last;
-    ASSERT_TRUE(ReadFramePNG((frames.Path() + kLastFrame).c_str(), last)) << played.out;
-    ASSERT_EQ(last.width, kFrameWidth);
-    ASSERT_EQ(last.height, kFrameHeight);
+    ASSERT_NO_FATAL_FAILURE(BuildAndPlay(SceneDescription(""), last));
     for (const ShadowProbe& probe : kProbes)
     {
         SCOPED_TRACE(probe.caster);
@@ -97,5 +138,37 @@ TEST_F(LitScenePlayerTest, CastersShadowTheGroundAwayFromTheSun)
         EXPECT_GT(lit, 60.0f) << "the ground beside the shadow is lit";
         EXPECT_LE(shadowed, kShadowedFraction * lit) << "in the shadow " << shadowed << ", beside it " << lit;
     }
+    for (const GroundProbe& probe : kGroundProbes)
+        EXPECT_LE(MaxChannelDifference(last, probe.x, probe.y, probe.x, probe.y + kDeferredRowOffset),
+                  kDeferredGroundTolerance)
+            << "the deferred row at " << probe.x << ", " << probe.y;
+}
+
+// Tools/Scenes/deferred-plane.json: one point light over a plane seen from above, the upper half of
+// the frame through a forward camera and the lower half through a deferred one of the same view.
+// The deferred half equals the forward half within kDeferredTolerance per channel everywhere; the
+// light's volume lights the ground under it and leaves the ground beyond its range as the ambient
+// light alone leaves it.
+constexpr int kDeferredTolerance = 4;
+constexpr int kHalf = kFrameHeight / 2;
+
+TEST_F(LitScenePlayerTest, ADeferredCameraDrawsTheLitPlaneAsTheForwardCameraDoes)
+{
+    FrameImage last;
+    ASSERT_NO_FATAL_FAILURE(BuildAndPlay(SceneDescription("deferred-plane.json"), last));
+    int largest = 0;
+    for (int y = 0; y < kHalf; ++y)
+        for (int x = 0; x < kFrameWidth; ++x)
+            largest = std::max(largest, MaxChannelDifference(last, x, y, x, y + kHalf));
+    EXPECT_LE(largest, kDeferredTolerance);
+
+    // Rows top first: the light is over the middle of the lower half.
+    const int centreY = kHalf + kHalf / 2;
+    const float lit = Brightness(last, kFrameWidth / 2, centreY);
+    const float outside = Brightness(last, 8, kHalf + 8);
+    EXPECT_GT(lit, outside + 40.0f) << "the light's volume lights the ground under it";
+    EXPECT_LE(MaxChannelDifference(last, 8, kHalf + 8, kFrameWidth - 8, kFrameHeight - 8), 1)
+        << "beyond its range the ground has the ambient light alone";
+    EXPECT_LE(MaxChannelDifference(last, 8, kHalf + 8, 8, kFrameHeight - 8), 1);
 }
 } // namespace

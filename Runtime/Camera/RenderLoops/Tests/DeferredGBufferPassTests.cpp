@@ -17,6 +17,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderSelection.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 using ShaderScript::IntShader;
@@ -90,9 +91,10 @@ protected:
     const Shader* AddShader(const std::vector<ShaderPassType>& types, bool deferred)
     {
         const Shader* shader = shaders.Add(types);
-        shaders.LastForm().pathSubShader[kRenderingPathForward] = 0;
+        // The shaders number their paths by pass type.
+        shaders.LastForm().pathSubShader[ShaderRenderingPathOfPassType(ShaderPassType::ForwardBase)] = 0;
         if (deferred)
-            shaders.LastForm().pathSubShader[kRenderingPathDeferredShading] = 0;
+            shaders.LastForm().pathSubShader[ShaderRenderingPathOfPassType(ShaderPassType::Deferred)] = 0;
         return shader;
     }
 

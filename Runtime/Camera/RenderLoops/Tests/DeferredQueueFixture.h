@@ -1,6 +1,6 @@
 #pragma once
 // The deferred loops' test queue: a render loop and its context over a node queue, one shader form
-// whose only sub-shader draws on the fixture's rendering path with one pass of the fixture's type,
+// whose only sub-shader serves the path of the fixture's pass type with one pass of that type,
 // entries of that shader (drawn by the loop) or of a shader without it (left over), and the lights.
 #include <gtest/gtest.h>
 
@@ -14,15 +14,13 @@
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderSelection.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
 class DeferredQueueFixture : public ::testing::Test
 {
 protected:
-    DeferredQueueFixture(int32_t renderingPath, ShaderPassType passType)
-        : m_RenderingPath(renderingPath), m_PassType(passType)
-    {
-    }
+    explicit DeferredQueueFixture(ShaderPassType passType) : m_PassType(passType) {}
     void SetUp() override
     {
         CreateShaderTagRegistry();
@@ -32,7 +30,8 @@ protected:
         form.subShaders.push_back(&subShader);
         pass.passType = m_PassType;
         subShader.passes.push_back(&pass);
-        form.pathSubShader[m_RenderingPath] = 0;
+        // Shaders number their paths by the pass types they hold, not as the render loops do.
+        form.pathSubShader[ShaderRenderingPathOfPassType(m_PassType)] = 0;
     }
     void TearDown() override
     {
@@ -88,6 +87,5 @@ protected:
     SharedMaterialData material;
 
 private:
-    int32_t m_RenderingPath;
     ShaderPassType m_PassType;
 };

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderSelection.h"
 #include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/LogCapture.h"
@@ -94,9 +95,7 @@ int32_t ApplyNothing(void*, GfxDevice&, SharedMaterialData&, ShaderScript::Pass&
 class DeferredRenderLoopTest : public DeferredQueueFixture
 {
 protected:
-    DeferredRenderLoopTest() : DeferredQueueFixture(kRenderingPathDeferredShading, ShaderPassType::Deferred)
-    {
-    }
+    DeferredRenderLoopTest() : DeferredQueueFixture(ShaderPassType::Deferred) {}
     void SetUp() override
     {
         DeferredQueueFixture::SetUp();
@@ -284,7 +283,9 @@ TEST_F(DeferredRenderLoopTest, LightDrawsCarryTheLightsValuesAndVolumeMatrix)
     data.m_Range = 4.0f;
     Matrix4x4SetTranslate(data.m_LocalToWorld, Vector3f(1, 2, 3));
     Matrix4x4SetTranslate(data.m_WorldToLocal, Vector3f(-1, -2, -3));
-    data.m_FinalColor = ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f);
+    // The shaders' form of the final colour (gamma-encoded in gamma space), as the forward loop sends.
+    data.m_FinalColor = ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f);
+    data.m_GpuLight.color = ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f);
     LightLayerStencilTable table;
     const DeferredLightDraw draw = PlanDeferredLightDraw(point, table, false, 0, Vector4f(), host);
     EXPECT_EQ(draw.lightPos, Vector4f(1, 2, 3, 1.0f / 16.0f));

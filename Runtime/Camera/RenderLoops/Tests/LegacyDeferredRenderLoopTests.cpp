@@ -430,10 +430,7 @@ public:
 class LegacyDeferredLoopTest : public DeferredQueueFixture
 {
 protected:
-    LegacyDeferredLoopTest()
-        : DeferredQueueFixture(kRenderingPathDeferredLighting, ShaderPassType::PrePassBase)
-    {
-    }
+    LegacyDeferredLoopTest() : DeferredQueueFixture(ShaderPassType::PrePassBase) {}
     void SetUp() override
     {
         DeferredQueueFixture::SetUp();

@@ -1,7 +1,8 @@
 // Graphics.Blit on the OpenGL ES device (surfaceless EGL, the software rasteriser): a texture drawn
 // into the back buffer through the built-in copy material, every slice of a 2D array drawn into the
 // same slice of an array render texture through the array-slice material, and the current target
-// copied into a render texture when there is no source. A render texture without a depth buffer (as
+// copied into a render texture when there is no source; a texture into a rectangle of the back
+// buffer (a camera's viewport) alone. A render texture without a depth buffer (as
 // the blits' temporaries are) is its own target, never the back buffer. The built-in blit shaders every data
 // folder carries are stored, read back and registered with the script mapper under their names.
 //
@@ -153,6 +154,29 @@ TEST_F(BlitOnGLES, ATextureBlittedIntoTheBackBufferShowsEveryTexelInPlace)
                 << "pixel " << x << ", " << y;
     EXPECT_EQ(capture.Count("GL error"), 0u);
     EXPECT_EQ(capture.Count("Unable to blit"), 0u);
+}
+
+TEST_F(BlitOnGLES, ATextureBlittedIntoARectangleFillsItAndLeavesTheRestOfTheTarget)
+{
+    LogCapture capture;
+    Texture2D* source = MakeSource();
+    RenderTextureSetActive(nullptr);
+    device->Clear(kGLClearAll, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    // The upper half of the back buffer (a camera's viewport row), rows from the bottom.
+    const RectInt rect{0, kBackBufferSize / 2, kBackBufferSize, kBackBufferSize / 2};
+    ASSERT_TRUE(GraphicsBlitIntoRect(*source, nullptr, rect));
+    const std::vector<uint8_t> frame = Read(kBackBufferSize);
+    // 8 x 8 texels over 16 x 8 pixels: pixel (x, 8 + y) shows texel (x / 2, y).
+    for (int y = 0; y < kBackBufferSize; ++y)
+        for (int x = 0; x < kBackBufferSize; ++x)
+        {
+            const Rgba expected = y < rect.y ? Rgba{0, 255, 0, 255} : SourceTexel(x / 2, y - rect.y);
+            EXPECT_TRUE(Near(&frame[size_t(y * kBackBufferSize + x) * 4], expected))
+                << "pixel " << x << ", " << y;
+        }
+    const RectInt empty{0, 0, 0, 4};
+    EXPECT_FALSE(GraphicsBlitIntoRect(*source, nullptr, empty)) << "an empty rectangle draws nothing";
+    EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 
 TEST_F(BlitOnGLES, EverySliceOfAnArrayGoesIntoTheSameSliceOfAnArrayRenderTexture)
