@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "InputKit/InputKit.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
@@ -559,13 +560,18 @@ using namespace RazezAraruz::EventSystems;
 
 SCRIPTING_CLASS(EventSystem, kEventSystemsNamespace, "EventSystem", kUIFileName)
 {
+    builder.Attribute<ComponentMenuAttribute>(kEventSystemMenuPath);
     scripting::StaticField<&EventSystemStatics::s_Instances>(builder, "s_Instances",
                                                              scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Modules, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_ActiveModule, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_InitialSelection, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_SendNavigation, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_DragThreshold, scripting::kFieldPrivate);
+    // The stored settings; the first selection was once stored as "m_Selected".
+    scripting::AddAttribute<FormerlySerializedAsAttribute>(
+        scripting::AddAttribute<SerializeField>(
+            SCRIPTING_FIELD(m_InitialSelection, scripting::kFieldPrivate)),
+        "m_Selected");
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_SendNavigation, scripting::kFieldPrivate));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_DragThreshold, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_CurrentSelected, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_HasFocus, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_SelectionGuard, scripting::kFieldPrivate | scripting::kFieldNotSerialized);

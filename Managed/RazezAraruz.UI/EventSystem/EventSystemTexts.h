@@ -14,5 +14,6 @@ inline constexpr const char* kRecordClassMismatchMiddle = ", the event needs ";
 // A collected receiver that does not convert to the kind's interface.
 inline constexpr const char* kReceiverConversionPrefix = "Event receiver cannot be used as ";
 inline constexpr const char* kReceiverConversionMiddle = ": its class is ";
+inline constexpr const char* kEventSystemMenuPath = "Event/Event System";
 inline constexpr const char* kNoActiveModuleText = "No module";
 } // namespace RazezAraruz::EventSystems

@@ -2,6 +2,7 @@
 
 #include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.h"
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
@@ -40,6 +41,7 @@ using namespace RazezAraruz::EventSystems;
 
 SCRIPTING_CLASS(InputModuleBase, kEventSystemsNamespace, "InputModuleBase", kUIFileName)
 {
+    builder.Attribute<RequiresComponents>(EventSystem::ManagedClass());
     SCRIPTING_FIELD(m_EventSystem, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_UIRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_OVERRIDE(InputModuleVirtuals, ProcessFrame, ProcessFrameBody,

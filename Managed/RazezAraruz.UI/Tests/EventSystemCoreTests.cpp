@@ -10,13 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystemTexts.h"
 #include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.h"
 #include "Managed/RazezAraruz.UI/EventSystem/RaycasterBase.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/LogCapture.h"
@@ -200,6 +203,19 @@ TEST_F(EventSystemCoreTest, ASystemStartsWithItsDefaults)
     system->OnApplicationFocus(false);
     EXPECT_FALSE(system->get_hasFocus());
     EXPECT_NE(system->Describe().find(RazezAraruz::EventSystems::kNoActiveModuleText), std::string::npos);
+
+    // The first selection also loads from data stored under its former name.
+    scripting::FieldRecord* field =
+        scripting::ClassGetFieldFromName(EventSystem::ManagedClass(), "m_InitialSelection");
+    ASSERT_NE(field, nullptr);
+    scripting::Array* former = scripting::FieldGetCustomAttributes(
+        field, RazezAraruz::FormerlySerializedAsAttribute::ManagedClass());
+    ASSERT_EQ(scripting::ArrayLength(former), 1u);
+    auto* attribute =
+        static_cast<RazezAraruz::FormerlySerializedAsAttribute*>(scripting::ArrayGetReference(former, 0));
+    std::string oldName;
+    scripting::StringToUtf8(attribute->get_oldName(), oldName);
+    EXPECT_EQ(oldName, "m_Selected");
 }
 
 TEST_F(EventSystemCoreTest, OnlyTheCurrentSystemTicksAndSettingCurrentMovesItToTheFront)
