@@ -20,12 +20,14 @@ namespace RazezAraruz::EventSystems
 {
 namespace
 {
+// A new record of the class, constructed for the event system.
 template <class T>
-T* NewRecord()
+T* NewRecord(EventSystem* eventSystem)
 {
     auto* record = static_cast<T*>(scripting::ObjectNew(T::ManagedClass()));
     if (record == nullptr)
         scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    record->Construct(eventSystem);
     return record;
 }
 
@@ -108,9 +110,7 @@ void BaseEventData::Construct(EventSystem* eventSystem)
 
 BaseEventData* BaseEventData::New(EventSystem* eventSystem)
 {
-    BaseEventData* record = NewRecord<BaseEventData>();
-    record->Construct(eventSystem);
-    return record;
+    return NewRecord<BaseEventData>(eventSystem);
 }
 
 InputModuleBase* BaseEventData::get_activeModule()
@@ -145,9 +145,7 @@ void MoveEventData::Construct(EventSystem* eventSystem)
 
 MoveEventData* MoveEventData::New(EventSystem* eventSystem)
 {
-    MoveEventData* record = NewRecord<MoveEventData>();
-    record->Construct(eventSystem);
-    return record;
+    return NewRecord<MoveEventData>(eventSystem);
 }
 
 // ---- PointerEventData ----
@@ -163,9 +161,7 @@ void PointerEventData::Construct(EventSystem* eventSystem)
 
 PointerEventData* PointerEventData::New(EventSystem* eventSystem)
 {
-    PointerEventData* record = NewRecord<PointerEventData>();
-    record->Construct(eventSystem);
-    return record;
+    return NewRecord<PointerEventData>(eventSystem);
 }
 
 void PointerEventData::set_pressTarget(GameObject* value)

@@ -186,6 +186,15 @@ TEST_F(EventDispatchTest, ARecordStartsWithItsDefaults)
     pointer->ResetUsed();
     EXPECT_FALSE(pointer->isUsed());
 
+    // The text form: the gesture's labelled lines, then both hits (empty while not valid).
+    pointer->set_position(RazezAraruz::Vector2{3.0f, 4.0f});
+    const std::string text = pointer->Describe();
+    EXPECT_NE(text.find("(3, 4)"), std::string::npos) << text;
+    EXPECT_NE(text.find("Use Drag Threshold</b>: True"), std::string::npos) << text;
+    const std::string tail = "<b>Current Raycast:</b>\n\n<b>Press Raycast:</b>\n";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail) << text;
+
     MoveEventData* move = MoveEventData::New(pointer->get_eventSystem());
     EXPECT_EQ(move->get_direction(), RazezAraruz::EventSystems::NavigationDirection::None);
     EXPECT_EQ(static_cast<int>(RazezAraruz::EventSystems::NavigationDirection::Down), 3);
