@@ -306,23 +306,22 @@ std::int32_t EventSystem::CompareHits(const RaycastResult& a, const RaycastResul
     // Engine equality: a destroyed raycaster equals null.
     RaycasterBase* first = Alive(a.raycaster) ? a.raycaster : nullptr;
     RaycasterBase* second = Alive(b.raycaster) ? b.raycaster : nullptr;
+    // A hit whose raycaster is gone counts its priorities as 0.
+    if (first != second)
     {
-        if (first != second)
-        {
-            Camera* firstCamera = first != nullptr ? first->get_viewCamera() : nullptr;
-            Camera* secondCamera = second != nullptr ? second->get_viewCamera() : nullptr;
-            if (Alive(firstCamera) && Alive(secondCamera) &&
-                firstCamera->get_depth() != secondCamera->get_depth())
-                return firstCamera->get_depth() < secondCamera->get_depth() ? 1 : -1;
-            const std::int32_t sortA = first != nullptr ? first->get_sortOrderPriority() : 0;
-            const std::int32_t sortB = second != nullptr ? second->get_sortOrderPriority() : 0;
-            if (sortA != sortB)
-                return GreaterFirst(sortA, sortB);
-            const std::int32_t renderA = first != nullptr ? first->get_renderOrderPriority() : 0;
-            const std::int32_t renderB = second != nullptr ? second->get_renderOrderPriority() : 0;
-            if (renderA != renderB)
-                return GreaterFirst(renderA, renderB);
-        }
+        Camera* firstCamera = first != nullptr ? first->get_viewCamera() : nullptr;
+        Camera* secondCamera = second != nullptr ? second->get_viewCamera() : nullptr;
+        if (Alive(firstCamera) && Alive(secondCamera) &&
+            firstCamera->get_depth() != secondCamera->get_depth())
+            return firstCamera->get_depth() < secondCamera->get_depth() ? 1 : -1;
+        const std::int32_t sortA = first != nullptr ? first->get_sortOrderPriority() : 0;
+        const std::int32_t sortB = second != nullptr ? second->get_sortOrderPriority() : 0;
+        if (sortA != sortB)
+            return GreaterFirst(sortA, sortB);
+        const std::int32_t renderA = first != nullptr ? first->get_renderOrderPriority() : 0;
+        const std::int32_t renderB = second != nullptr ? second->get_renderOrderPriority() : 0;
+        if (renderA != renderB)
+            return GreaterFirst(renderA, renderB);
     }
     // Different layers of the same value do not tell the hits apart.
     if (a.sortingLayer != b.sortingLayer)
