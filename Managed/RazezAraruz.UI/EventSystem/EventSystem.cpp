@@ -3,11 +3,19 @@
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystemTexts.h"
+#include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.h"
+#include "Managed/RazezAraruz.UI/EventSystem/RaycasterBase.h"
+
+#include <algorithm>
+#include <cmath>
 
 #include "InputKit/InputKit.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
@@ -16,6 +24,7 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
+#include "ScriptingRuntime/StringFormat.h"
 
 namespace RazezAraruz::EventSystems
 {
@@ -34,9 +43,9 @@ EventSystemStatics* Statics()
 scripting::List<EventSystem*>* Systems()
 {
     EventSystemStatics* statics = Statics();
-    if (statics->s_Systems == nullptr)
-        statics->s_Systems = scripting::List<EventSystem*>::New();
-    return statics->s_Systems;
+    if (statics->s_Instances == nullptr)
+        statics->s_Instances = scripting::List<EventSystem*>::New();
+    return statics->s_Instances;
 }
 
 bool Alive(Object* object)
@@ -158,15 +167,35 @@ GameObject* HeadlessRaycaster::FindByScenePath(const std::string& scenePath)
 
 // ---- EventSystem ----
 
+void EventSystem::Construct()
+{
+    m_Modules = scripting::List<InputModuleBase*>::New();
+    m_SendNavigation = true;
+    m_DragThreshold = 10;
+    m_HasFocus = true;
+}
+
 EventSystem* EventSystem::get_current()
 {
-    scripting::List<EventSystem*>* systems = Statics()->s_Systems;
+    scripting::List<EventSystem*>* systems = Statics()->s_Instances;
     if (systems == nullptr)
         return nullptr;
     // A system whose object went away without being disabled first is dropped here.
     while (systems->m_Size > 0 && !Alive(systems->Data()[0]))
         systems->RemoveAt(0);
     return systems->m_Size > 0 ? systems->Data()[0] : nullptr;
+}
+
+void EventSystem::set_current(EventSystem* system)
+{
+    scripting::List<EventSystem*>* systems = Statics()->s_Instances;
+    if (systems == nullptr || system == nullptr)
+        return;
+    const std::int32_t index = systems->IndexOf(system);
+    if (index < 0)
+        return;
+    systems->RemoveAt(index);
+    systems->Insert(0, system);
 }
 
 void EventSystem::OnEnable()
@@ -178,31 +207,226 @@ void EventSystem::OnEnable()
 
 void EventSystem::OnDisable()
 {
+    if (Alive(m_ActiveModule))
+        m_ActiveModule->Deactivate();
+    m_ActiveModule = nullptr;
     Systems()->Remove(this);
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* selected)
 {
+    if (m_SelectionRecord == nullptr)
+        m_SelectionRecord = BaseEventData::New(this);
+    SetSelectedGameObject(selected, m_SelectionRecord);
+}
+
+void EventSystem::SetSelectedGameObject(GameObject* selected, BaseEventData* record)
+{
     if (m_SelectionGuard)
     {
-        Debug::LogError(scripting::StringNew(kSelectWhileSelectingMessage));
+        std::string name = "Null";
+        if (Alive(selected))
+            scripting::StringToUtf8(selected->get_name(), name);
+        const std::string message = kSelectWhileSelectingPrefix + name + kSelectWhileSelectingSuffix;
+        Debug::LogError(scripting::StringNew(message.c_str()));
         return;
     }
+    m_SelectionGuard = true;
+    // Engine equality: a destroyed object equals null.
     if (!Alive(selected))
         selected = nullptr;
-    if (selected == m_CurrentSelected)
+    if (selected == (Alive(m_CurrentSelected) ? m_CurrentSelected : nullptr))
+    {
+        m_SelectionGuard = false;
         return;
-    m_SelectionGuard = true;
-    ExecuteEvent(m_CurrentSelected, EventKind::kDeselect, BaseEventData::New(this));
+    }
+    EventDispatch::Send(m_CurrentSelected, record, EventDispatch::deselectCall);
     m_CurrentSelected = selected;
-    ExecuteEvent(m_CurrentSelected, EventKind::kSelect, BaseEventData::New(this));
+    EventDispatch::Send(m_CurrentSelected, record, EventDispatch::selectCall);
     m_SelectionGuard = false;
+}
+
+void EventSystem::RefreshModules()
+{
+    if (m_Modules == nullptr)
+        m_Modules = scripting::List<InputModuleBase*>::New();
+    m_Modules->Clear();
+    GameObject* gameObject = get_gameObject();
+    if (Alive(gameObject))
+        gameObject->GetComponents<InputModuleBase>(m_Modules);
+    for (std::int32_t i = m_Modules->m_Size - 1; i >= 0; --i)
+    {
+        InputModuleBase* module = m_Modules->Data()[i];
+        if (!Alive(module) || !module->IsActive())
+            m_Modules->RemoveAt(i);
+    }
+}
+
+void EventSystem::CollectHits(PointerEventData* record, scripting::List<RaycastResult>* hits)
+{
+    if (hits == nullptr)
+        scripting::RaiseArgumentNull("hits");
+    hits->Clear();
+    scripting::List<RaycasterBase*>* raycasters = RaycasterRegistry::All();
+    for (std::int32_t i = 0; i < raycasters->m_Size; ++i)
+    {
+        RaycasterBase* raycaster = raycasters->Data()[i];
+        if (!Alive(raycaster) || !raycaster->IsActive())
+            continue;
+        raycaster->CastPointer(record, hits);
+    }
+    RaycastResult* data = hits->Data();
+    if (data != nullptr)
+        std::sort(data, data + hits->m_Size,
+                  [](const RaycastResult& a, const RaycastResult& b) { return CompareHits(a, b) < 0; });
+}
+
+namespace
+{
+// Greater first: -1 when a is the greater.
+template <class T>
+std::int32_t GreaterFirst(T a, T b)
+{
+    return a > b ? -1 : (a < b ? 1 : 0);
+}
+
+// Smaller first, a NaN before every number.
+std::int32_t SmallerDistanceFirst(float a, float b)
+{
+    const bool aNaN = std::isnan(a);
+    const bool bNaN = std::isnan(b);
+    if (aNaN || bNaN)
+        return aNaN == bNaN ? 0 : (aNaN ? -1 : 1);
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+} // namespace
+
+std::int32_t EventSystem::CompareHits(const RaycastResult& a, const RaycastResult& b)
+{
+    // Engine equality: a destroyed raycaster equals null.
+    RaycasterBase* first = Alive(a.raycaster) ? a.raycaster : nullptr;
+    RaycasterBase* second = Alive(b.raycaster) ? b.raycaster : nullptr;
+    // A hit whose raycaster is gone counts its priorities as 0.
+    if (first != second)
+    {
+        Camera* firstCamera = first != nullptr ? first->get_viewCamera() : nullptr;
+        Camera* secondCamera = second != nullptr ? second->get_viewCamera() : nullptr;
+        if (Alive(firstCamera) && Alive(secondCamera) &&
+            firstCamera->get_depth() != secondCamera->get_depth())
+            return firstCamera->get_depth() < secondCamera->get_depth() ? 1 : -1;
+        const std::int32_t sortA = first != nullptr ? first->get_sortOrderPriority() : 0;
+        const std::int32_t sortB = second != nullptr ? second->get_sortOrderPriority() : 0;
+        if (sortA != sortB)
+            return GreaterFirst(sortA, sortB);
+        const std::int32_t renderA = first != nullptr ? first->get_renderOrderPriority() : 0;
+        const std::int32_t renderB = second != nullptr ? second->get_renderOrderPriority() : 0;
+        if (renderA != renderB)
+            return GreaterFirst(renderA, renderB);
+    }
+    // Different layers of the same value do not tell the hits apart.
+    if (a.sortingLayer != b.sortingLayer)
+        if (const std::int32_t byLayer = GreaterFirst(SortingLayer::GetLayerValueFromID(a.sortingLayer),
+                                                      SortingLayer::GetLayerValueFromID(b.sortingLayer));
+            byLayer != 0)
+            return byLayer;
+    if (a.sortingOrder != b.sortingOrder)
+        return GreaterFirst(a.sortingOrder, b.sortingOrder);
+    if (a.depth != b.depth)
+        return GreaterFirst(a.depth, b.depth);
+    if (const std::int32_t byDistance = SmallerDistanceFirst(a.distance, b.distance); byDistance != 0)
+        return byDistance;
+    return a.index < b.index ? -1 : (a.index > b.index ? 1 : 0);
+}
+
+bool EventSystem::IsPointerOverObject()
+{
+    return IsPointerOverObject(kLeftMousePointer);
+}
+
+bool EventSystem::IsPointerOverObject(std::int32_t pointerId)
+{
+    if (!Alive(m_ActiveModule))
+        return false;
+    return m_ActiveModule->IsPointerOverObject(pointerId);
+}
+
+void EventSystem::SwitchModule(InputModuleBase* module)
+{
+    if (Alive(module) == Alive(m_ActiveModule) && (!Alive(module) || module == m_ActiveModule))
+        return;
+    if (Alive(m_ActiveModule))
+        m_ActiveModule->Deactivate();
+    if (Alive(module))
+        module->Activate();
+    m_ActiveModule = module;
 }
 
 void EventSystem::Update()
 {
-    if (get_current() == this)
+    if (get_current() != this)
+        return;
+    if (m_Modules == nullptr || m_Modules->m_Size == 0)
+    {
+        // No input modules on this object: the kit's pointer is read directly.
         Process();
+        return;
+    }
+    for (std::int32_t i = 0; i < m_Modules->m_Size; ++i)
+        if (InputModuleBase* module = m_Modules->Data()[i]; Alive(module))
+            module->Tick();
+
+    bool changed = false;
+    for (std::int32_t i = 0; i < m_Modules->m_Size; ++i)
+    {
+        InputModuleBase* module = m_Modules->Data()[i];
+        if (!Alive(module) || !module->IsSupported() || !module->WantsActivation())
+            continue;
+        if (module != m_ActiveModule)
+        {
+            SwitchModule(module);
+            changed = true;
+        }
+        break;
+    }
+
+    if (!Alive(m_ActiveModule))
+    {
+        for (std::int32_t i = 0; i < m_Modules->m_Size; ++i)
+        {
+            InputModuleBase* module = m_Modules->Data()[i];
+            if (Alive(module) && module->IsSupported())
+            {
+                // The new module processes from the next frame on.
+                SwitchModule(module);
+                break;
+            }
+        }
+        return;
+    }
+    if (!changed)
+        m_ActiveModule->ProcessFrame();
+}
+
+std::string EventSystem::Describe()
+{
+    std::string text = "<b>Selected:</b>";
+    if (Alive(m_CurrentSelected))
+    {
+        std::string name;
+        scripting::StringToUtf8(m_CurrentSelected->get_name(), name);
+        text += name;
+    }
+    text += "\n\n\n";
+    if (Alive(m_ActiveModule))
+    {
+        std::string module;
+        if (scripting::String* string = scripting::ObjectToString(m_ActiveModule))
+            scripting::StringToUtf8(string, module);
+        text += module;
+    }
+    else
+        text += kNoActiveModuleText;
+    return text;
 }
 
 PointerEventData* EventSystem::Pointer()
@@ -228,7 +452,8 @@ void EventSystem::Process()
     if (inputkit::PlayerCollection* players = kit.Players())
         if (inputkit::Player* player = players->GetPlayer(0))
             if (player->GetButtonDown(kSubmitAction) && Alive(m_CurrentSelected))
-                ExecuteEvent(m_CurrentSelected, EventKind::kSubmit, BaseEventData::New(this));
+                EventDispatch::Send(m_CurrentSelected, BaseEventData::New(this),
+                                    EventDispatch::CallOf(EventKind::kSubmit));
 
     const inputkit::PointerFrame& frame = kit.Pointer();
     PointerEventData* pointer = Pointer();
@@ -263,32 +488,34 @@ void EventSystem::Process()
 void EventSystem::MoveEnter(GameObject* target)
 {
     PointerEventData* pointer = Pointer();
-    GameObject* previous = Alive(pointer->m_PointerEnter) ? pointer->m_PointerEnter : nullptr;
+    GameObject* previous = Alive(pointer->m_EnteredObject) ? pointer->m_EnteredObject : nullptr;
     if (previous == target)
         return;
-    pointer->m_PointerEnter = nullptr;
-    ExecuteEvent(EventHandlerOf(previous, EventKind::kPointerExit), EventKind::kPointerExit, pointer);
-    pointer->m_PointerEnter = target;
-    ExecuteEvent(EventHandlerOf(target, EventKind::kPointerEnter), EventKind::kPointerEnter, pointer);
+    pointer->m_EnteredObject = nullptr;
+    EventDispatch::Send(EventDispatch::FindHandlerUpward(previous, EventKind::kPointerExit), pointer,
+                        EventDispatch::CallOf(EventKind::kPointerExit));
+    pointer->m_EnteredObject = target;
+    EventDispatch::Send(EventDispatch::FindHandlerUpward(target, EventKind::kPointerEnter), pointer,
+                        EventDispatch::CallOf(EventKind::kPointerEnter));
 }
 
 void EventSystem::Press(GameObject* target)
 {
     PointerEventData* pointer = Pointer();
     pointer->m_PressPosition = pointer->m_Position;
-    pointer->m_Dragging = false;
-    pointer->m_EligibleForClick = true;
+    pointer->m_IsDragging = false;
+    pointer->m_ClickEligible = true;
     // A press away from the current selection's selectable side clears the selection first; the
     // pressed selectable then selects itself in its down callback.
-    GameObject* selectable = EventHandlerOf(target, EventKind::kSelect);
+    GameObject* selectable = EventDispatch::FindHandlerUpward(target, EventKind::kSelect);
     if (selectable != m_CurrentSelected)
         SetSelectedGameObject(nullptr);
-    GameObject* pressed = EventHandlerOf(target, EventKind::kPointerDown);
+    GameObject* pressed = EventDispatch::FindHandlerUpward(target, EventKind::kPointerDown);
     if (pressed == nullptr)
-        pressed = EventHandlerOf(target, EventKind::kPointerClick);
-    pointer->m_PointerPress = pressed;
-    pointer->m_PointerDrag = EventHandlerOf(target, EventKind::kDrag);
-    ExecuteEvent(pressed, EventKind::kPointerDown, pointer);
+        pressed = EventDispatch::FindHandlerUpward(target, EventKind::kPointerClick);
+    pointer->m_PressTarget = pressed;
+    pointer->m_DragTarget = EventDispatch::FindHandlerUpward(target, EventKind::kDrag);
+    EventDispatch::Send(pressed, pointer, EventDispatch::CallOf(EventKind::kPointerDown));
 }
 
 void EventSystem::DragTo(Vector2 position)
@@ -296,34 +523,34 @@ void EventSystem::DragTo(Vector2 position)
     PointerEventData* pointer = Pointer();
     pointer->m_Delta = Minus(position, pointer->m_Position);
     pointer->m_Position = position;
-    if (!Alive(pointer->m_PointerDrag))
+    if (!Alive(pointer->m_DragTarget))
         return;
-    if (!pointer->m_Dragging)
+    if (!pointer->m_IsDragging)
     {
-        pointer->m_Dragging = true;
-        ExecuteEvent(EventHandlerOf(pointer->m_PointerDrag, EventKind::kBeginDrag), EventKind::kBeginDrag,
-                     pointer);
+        pointer->m_IsDragging = true;
+        EventDispatch::Send(EventDispatch::FindHandlerUpward(pointer->m_DragTarget, EventKind::kBeginDrag),
+                            pointer, EventDispatch::CallOf(EventKind::kBeginDrag));
     }
-    ExecuteEvent(pointer->m_PointerDrag, EventKind::kDrag, pointer);
+    EventDispatch::Send(pointer->m_DragTarget, pointer, EventDispatch::CallOf(EventKind::kDrag));
 }
 
 void EventSystem::Release(GameObject* target)
 {
     PointerEventData* pointer = Pointer();
-    GameObject* pressed = Alive(pointer->m_PointerPress) ? pointer->m_PointerPress : nullptr;
-    ExecuteEvent(pressed, EventKind::kPointerUp, pointer);
-    GameObject* clickHandler = EventHandlerOf(target, EventKind::kPointerClick);
+    GameObject* pressed = Alive(pointer->m_PressTarget) ? pointer->m_PressTarget : nullptr;
+    EventDispatch::Send(pressed, pointer, EventDispatch::CallOf(EventKind::kPointerUp));
+    GameObject* clickHandler = EventDispatch::FindHandlerUpward(target, EventKind::kPointerClick);
     // A click needs the release over the object whose click handler took the press.
-    if (pressed != nullptr && pointer->m_EligibleForClick && clickHandler != nullptr &&
-        clickHandler == EventHandlerOf(pressed, EventKind::kPointerClick))
-        ExecuteEvent(clickHandler, EventKind::kPointerClick, pointer);
-    if (pointer->m_Dragging && Alive(pointer->m_PointerDrag))
-        ExecuteEvent(EventHandlerOf(pointer->m_PointerDrag, EventKind::kEndDrag), EventKind::kEndDrag,
-                     pointer);
-    pointer->m_Dragging = false;
-    pointer->m_EligibleForClick = false;
-    pointer->m_PointerPress = nullptr;
-    pointer->m_PointerDrag = nullptr;
+    if (pressed != nullptr && pointer->m_ClickEligible && clickHandler != nullptr &&
+        clickHandler == EventDispatch::FindHandlerUpward(pressed, EventKind::kPointerClick))
+        EventDispatch::Send(clickHandler, pointer, EventDispatch::CallOf(EventKind::kPointerClick));
+    if (pointer->m_IsDragging && Alive(pointer->m_DragTarget))
+        EventDispatch::Send(EventDispatch::FindHandlerUpward(pointer->m_DragTarget, EventKind::kEndDrag),
+                            pointer, EventDispatch::CallOf(EventKind::kEndDrag));
+    pointer->m_IsDragging = false;
+    pointer->m_ClickEligible = false;
+    pointer->m_PressTarget = nullptr;
+    pointer->m_DragTarget = nullptr;
 }
 } // namespace RazezAraruz::EventSystems
 
@@ -332,14 +559,45 @@ using namespace RazezAraruz::EventSystems;
 
 SCRIPTING_CLASS(EventSystem, kEventSystemsNamespace, "EventSystem", kUIFileName)
 {
-    scripting::StaticField<&EventSystemStatics::s_Systems>(builder, "s_Systems");
+    builder.Attribute<ComponentMenuAttribute>(kEventSystemMenuPath);
+    scripting::StaticField<&EventSystemStatics::s_Instances>(builder, "s_Instances",
+                                                             scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Modules, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_ActiveModule, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    // The stored settings; the first selection was once stored as "m_Selected".
+    scripting::AddAttribute<FormerlySerializedAsAttribute>(
+        scripting::AddAttribute<SerializeField>(
+            SCRIPTING_FIELD(m_InitialSelection, scripting::kFieldPrivate)),
+        "m_Selected");
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_SendNavigation, scripting::kFieldPrivate));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_DragThreshold, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_CurrentSelected, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_HasFocus, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_SelectionGuard, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_SelectionRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Constructor<&EventSystem::Construct>();
     SCRIPTING_METHOD(get_current);
+    SCRIPTING_METHOD(set_current);
     SCRIPTING_METHOD(get_currentSelectedGameObject);
-    SCRIPTING_METHOD(SetSelectedGameObject);
+    SCRIPTING_OVERLOAD(SetSelectedGameObject, void(GameObject*));
+    SCRIPTING_OVERLOAD(SetSelectedGameObject, void(GameObject*, BaseEventData*));
+    SCRIPTING_METHOD(get_isSelecting);
+    SCRIPTING_METHOD(get_lastSelectedGameObject);
+    SCRIPTING_METHOD(get_initialSelection);
+    SCRIPTING_METHOD(set_initialSelection);
+    SCRIPTING_METHOD(get_sendsNavigation);
+    SCRIPTING_METHOD(set_sendsNavigation);
+    SCRIPTING_METHOD(get_dragThresholdPixels);
+    SCRIPTING_METHOD(set_dragThresholdPixels);
+    SCRIPTING_METHOD(get_activeModule);
+    SCRIPTING_METHOD(get_hasFocus);
+    SCRIPTING_METHOD(RefreshModules);
+    SCRIPTING_METHOD(CollectHits);
+    SCRIPTING_OVERLOAD(IsPointerOverObject, bool());
+    SCRIPTING_OVERLOAD(IsPointerOverObject, bool(std::int32_t));
     SCRIPTING_METHOD(OnEnable);
     SCRIPTING_METHOD(OnDisable);
+    SCRIPTING_METHOD(OnApplicationFocus);
     SCRIPTING_METHOD(Update);
 }

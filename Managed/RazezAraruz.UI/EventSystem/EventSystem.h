@@ -1,8 +1,17 @@
 #pragma once
-// EventSystem: the interface's input dispatcher. Once a frame (its Update; only the current system
-// acts) it reads the input kit's pointer, the kit's input module for the frame (inputkit::Kit::
-// Pointer), asks the installed raycaster for the object under the pointer and delivers, through the
-// handler interfaces (UIEvents.h):
+// EventSystem: the per-scene hub of interface input. Each frame (its Update) only the current
+// system, the first enabled one, acts: it ticks the input modules on its game object, lets the
+// first supported module that wants activation become active (or, with none active and none
+// wanting it, the first supported one; a frame in which the active module changes processes
+// nothing) and has the active module process the frame. It owns the selection: a change sends
+// deselect to the old object and select to the new one, with the system's record (or the one given).
+// CollectHits casts a pointer against every enabled raycaster and sorts the hits front to back:
+// across raycasters by camera depth, then sort-order and render-order priority; then by sorting
+// layer value, sorting order, draw depth, distance (smaller first) and discovery index.
+//
+// Until the input modules arrive on an event system's object, a system without modules reads the
+// input kit's pointer itself (inputkit::Kit::Pointer), asks the installed EventRaycaster for the
+// object under it and delivers, through the handler interfaces:
 //   - pointer enter and exit as the object under the pointer changes (exit before enter), and exit
 //     of the last object once the pointer is released;
 //   - on a press: down to the nearest handler of the object under the pointer (its press target),
@@ -10,20 +19,14 @@
 //   - while held and moved: begin drag once, then drag, to the nearest drag handler of the press;
 //   - on release: up to the press target, click when the pointer is released over the object that
 //     took the press, end drag when dragging;
-//   - player 0's "Confirm" pressed: submit to the current selection ("a submit clicks the selection"
-//     for a button).
+//   - player 0's "Confirm" pressed: submit to the current selection.
 // A target counts only when every canvas group above it (up to one with ignore-parent-groups)
-// blocks raycasts: a hidden panel stops taking touches at once.
-//
-// Targets come from an EventRaycaster. The host's interface renderer fills the seam; the headless one
-// (HeadlessRaycaster) resolves a scene path, "Root/Child/Leaf" from a root of the active scene, for
-// the screen rectangles it is given, so tests and tools can tap an object without a renderer.
-//
-// EventSystem.current is the first of the enabled event systems (in the order they were enabled), or
-// null; SetSelectedGameObject sends deselect to the old selection and select to the new one.
+// blocks raycasts. The headless EventRaycaster (HeadlessRaycaster) resolves a scene path,
+// "Root/Child/Leaf" from a root of the active scene, for the screen rectangles it is given.
 //
 // Threads: main thread only.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -71,33 +74,83 @@ private:
     std::vector<Entry> m_Entries;
 };
 
+struct InputModuleBase;
+struct RaycasterBase;
+
 struct EventSystemStatics
 {
-    scripting::List<struct EventSystem*>* s_Systems;
+    scripting::List<struct EventSystem*>* s_Instances;
 };
 
 struct EventSystem : UIBehaviour
 {
     SCRIPTING_OBJECT(EventSystem, UIBehaviour)
 
-    GameObject* m_CurrentSelected;
-    PointerEventData* m_Pointer;
-    bool m_SelectionGuard;
+    inline static constexpr const char* kLastSelectedObsoleteMessage =
+        "lastSelectedGameObject is no longer supported";
 
+    scripting::List<InputModuleBase*>* m_Modules;
+    InputModuleBase* m_ActiveModule;
+    GameObject* m_InitialSelection;
+    bool m_SendNavigation;
+    std::int32_t m_DragThreshold;
+    GameObject* m_CurrentSelected;
+    bool m_HasFocus;
+    bool m_SelectionGuard;
+    BaseEventData* m_SelectionRecord;
+    // The kit pointer's record, while the system has no input modules.
+    PointerEventData* m_Pointer;
+
+    void Construct();
+
+    // The first enabled system (null when none). Setting an enabled system moves it to the front;
+    // setting one that is not enabled changes nothing.
     static EventSystem* get_current();
+    static void set_current(EventSystem* system);
+
     GameObject* get_currentSelectedGameObject() { return m_CurrentSelected; }
-    // Null clears the selection; selecting the current selection again does nothing. A change asked
-    // while select or deselect callbacks run is refused with a logged error.
+    // Null clears the selection; selecting the current selection again sends nothing. A change asked
+    // while select or deselect receivers run is refused with a logged error naming the object.
     void SetSelectedGameObject(GameObject* selected);
+    void SetSelectedGameObject(GameObject* selected, BaseEventData* record);
+    bool get_isSelecting() { return m_SelectionGuard; }
+    GameObject* get_lastSelectedGameObject() { return nullptr; }
+
+    GameObject* get_initialSelection() { return m_InitialSelection; }
+    void set_initialSelection(GameObject* value) { m_InitialSelection = value; }
+    bool get_sendsNavigation() { return m_SendNavigation; }
+    void set_sendsNavigation(bool value) { m_SendNavigation = value; }
+    std::int32_t get_dragThresholdPixels() { return m_DragThreshold; }
+    void set_dragThresholdPixels(std::int32_t value) { m_DragThreshold = value; }
+    InputModuleBase* get_activeModule() { return m_ActiveModule; }
+    bool get_hasFocus() { return m_HasFocus; }
+
+    // Every input module of the game object, in component order, less the null and non-operational
+    // ones.
+    void RefreshModules();
+    // Clears the list, has every operational raycaster append its hits in registration order, then
+    // sorts them front to back (CompareHits).
+    void CollectHits(PointerEventData* record, scripting::List<RaycastResult>* hits);
+    // Front to back: negative when a comes first.
+    static std::int32_t CompareHits(const RaycastResult& a, const RaycastResult& b);
+    bool IsPointerOverObject();
+    bool IsPointerOverObject(std::int32_t pointerId);
 
     void OnEnable();
     void OnDisable();
+    void OnApplicationFocus(bool focused) { m_HasFocus = focused; }
+    // The frame step: only the current system ticks its modules, chooses the active one and has it
+    // process the frame.
     void Update();
 
-    // One pass over the kit's current frame (what Update does for the current system).
+    // Labelled selection, then the active module.
+    std::string Describe();
+
+    // One pass over the kit's current frame: what a system without input modules does each frame.
     void Process();
 
 private:
+    void SwitchModule(InputModuleBase* module);
     PointerEventData* Pointer();
     GameObject* TargetAt(Vector2 position);
     void MoveEnter(GameObject* target);

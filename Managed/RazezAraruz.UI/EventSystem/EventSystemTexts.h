@@ -3,8 +3,17 @@
 
 namespace RazezAraruz::EventSystems
 {
-inline constexpr const char* kSelectWhileSelectingMessage =
-    "Attempting to select while already selecting an object.";
+// The selection change refused while another is being delivered: prefix, the object's name, suffix.
+inline constexpr const char* kSelectWhileSelectingPrefix = "Attempting to select \"";
+inline constexpr const char* kSelectWhileSelectingSuffix = "\" while already selecting an object.";
 inline constexpr const char* kHeadlessRaycasterMissPrefix =
     "HeadlessRaycaster: no object at the scene path \"";
+// A record of another class than the kind takes: "<prefix><actual><middle><expected>."
+inline constexpr const char* kRecordClassMismatchPrefix = "Invalid event record: got ";
+inline constexpr const char* kRecordClassMismatchMiddle = ", the event needs ";
+// A collected receiver that does not convert to the kind's interface.
+inline constexpr const char* kReceiverConversionPrefix = "Event receiver cannot be used as ";
+inline constexpr const char* kReceiverConversionMiddle = ": its class is ";
+inline constexpr const char* kEventSystemMenuPath = "Event/Event System";
+inline constexpr const char* kNoActiveModuleText = "No module";
 } // namespace RazezAraruz::EventSystems

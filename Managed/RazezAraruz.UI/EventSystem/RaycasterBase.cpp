@@ -1,0 +1,107 @@
+// The raycaster base and the registry of enabled raycasters (RaycasterBase.h).
+
+#include "Managed/RazezAraruz.UI/EventSystem/RaycasterBase.h"
+
+#include <sstream>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
+#include "ScriptingRuntime/StringFormat.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::EventSystems
+{
+namespace
+{
+RaycasterRegistryStatics* Statics()
+{
+    return scripting::StaticsOf<RaycasterRegistry, RaycasterRegistryStatics>();
+}
+
+std::string TextOf(Object* object)
+{
+    if (!Object::op_Implicit(object))
+        return "Null";
+    std::string text;
+    if (scripting::String* string = scripting::ObjectToString(object))
+        scripting::StringToUtf8(string, text);
+    return text;
+}
+} // namespace
+
+void RaycasterBase::OnEnableBody()
+{
+    RaycasterRegistry::Register(this);
+}
+
+void RaycasterBase::OnDisableBody()
+{
+    RaycasterRegistry::Unregister(this);
+}
+
+void RaycasterBase::CastPointerBody(PointerEventData*, scripting::List<RaycastResult>*) {}
+
+Camera* RaycasterBase::get_viewCameraBody()
+{
+    return nullptr;
+}
+
+std::string RaycasterBase::Describe()
+{
+    std::ostringstream out;
+    out << "Name: " << TextOf(get_gameObject()) << "\n"
+        << "eventCamera: " << TextOf(get_viewCamera()) << "\n"
+        << "sortOrderPriority: " << get_sortOrderPriority() << "\n"
+        << "renderOrderPriority: " << get_renderOrderPriority();
+    return out.str();
+}
+
+scripting::List<RaycasterBase*>* RaycasterRegistry::All()
+{
+    RaycasterRegistryStatics* statics = Statics();
+    if (statics->s_Raycasters == nullptr)
+        statics->s_Raycasters = scripting::List<RaycasterBase*>::New();
+    return statics->s_Raycasters;
+}
+
+void RaycasterRegistry::Register(RaycasterBase* raycaster)
+{
+    scripting::List<RaycasterBase*>* raycasters = All();
+    if (!raycasters->Contains(raycaster))
+        raycasters->Add(raycaster);
+}
+
+void RaycasterRegistry::Unregister(RaycasterBase* raycaster)
+{
+    All()->Remove(raycaster);
+}
+} // namespace RazezAraruz::EventSystems
+
+using namespace RazezAraruz;
+using namespace RazezAraruz::EventSystems;
+
+SCRIPTING_CLASS(RaycasterBase, kEventSystemsNamespace, "RaycasterBase", kUIFileName)
+{
+    SCRIPTING_OVERRIDE(RaycasterVirtuals, CastPointer, CastPointerBody,
+                       scripting::kMethodPublic | scripting::kMethodAbstract);
+    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_viewCamera, get_viewCameraBody,
+                       scripting::kMethodPublic | scripting::kMethodAbstract);
+    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_priority, get_priorityBody);
+    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_sortOrderPriority, get_sortOrderPriorityBody);
+    SCRIPTING_OVERRIDE(RaycasterVirtuals, get_renderOrderPriority, get_renderOrderPriorityBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnableBody);
+    SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, OnDisableBody);
+}
+
+SCRIPTING_CLASS(RaycasterRegistry, kEventSystemsNamespace, "RaycasterRegistry", kUIFileName)
+{
+    scripting::StaticField<&RaycasterRegistryStatics::s_Raycasters>(builder, "s_Raycasters",
+                                                                    scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Register);
+    SCRIPTING_METHOD(Unregister);
+    SCRIPTING_METHOD(All);
+}

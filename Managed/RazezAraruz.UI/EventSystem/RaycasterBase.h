@@ -1,0 +1,83 @@
+#pragma once
+// RaycasterBase: the base of every raycaster the event systems cast pointers against. A raycaster
+// is in the RaycasterRegistry from its OnEnable to its OnDisable; EventSystem::CollectHits asks
+// every registered, operational one in registration order.
+//
+// Virtual operations (RaycasterVirtuals), in slot order: CastPointer (abstract: append this
+// raycaster's hits for the pointer, each hit's index the count of hits already in the list),
+// viewCamera (abstract, may be null), the obsolete priority (always 0), sortOrderPriority and
+// renderOrderPriority (both default to the smallest 32-bit integer).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "Managed/RazezAraruz.UI/EventSystem/EventData.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
+
+namespace RazezAraruz::EventSystems
+{
+inline constexpr std::int32_t kLowestRaycasterPriority = std::numeric_limits<std::int32_t>::min();
+inline constexpr const char* kRaycasterPriorityObsoleteMessage =
+    "Please use sortOrderPriority and renderOrderPriority";
+
+struct RaycasterBase;
+
+struct RaycasterVirtuals
+{
+    void (*CastPointer)(RaycasterBase*, PointerEventData*, scripting::List<RaycastResult>*);
+    Camera* (*get_viewCamera)(RaycasterBase*);
+    std::int32_t (*get_priority)(RaycasterBase*);
+    std::int32_t (*get_sortOrderPriority)(RaycasterBase*);
+    std::int32_t (*get_renderOrderPriority)(RaycasterBase*);
+};
+
+struct RaycasterBase : UIBehaviour
+{
+    SCRIPTING_OBJECT(RaycasterBase, UIBehaviour)
+
+    void CastPointer(PointerEventData* pointer, scripting::List<RaycastResult>* hits)
+    {
+        Virtuals().CastPointer(this, pointer, hits);
+    }
+    Camera* get_viewCamera() { return Virtuals().get_viewCamera(this); }
+    std::int32_t get_priority() { return Virtuals().get_priority(this); }
+    std::int32_t get_sortOrderPriority() { return Virtuals().get_sortOrderPriority(this); }
+    std::int32_t get_renderOrderPriority() { return Virtuals().get_renderOrderPriority(this); }
+
+    void OnEnableBody();
+    void OnDisableBody();
+    // Labelled game object, view camera and both priorities.
+    std::string Describe();
+
+    // The defaults of the slots.
+    void CastPointerBody(PointerEventData*, scripting::List<RaycastResult>*);
+    Camera* get_viewCameraBody();
+    std::int32_t get_priorityBody() { return 0; }
+    std::int32_t get_sortOrderPriorityBody() { return kLowestRaycasterPriority; }
+    std::int32_t get_renderOrderPriorityBody() { return kLowestRaycasterPriority; }
+
+private:
+    const RaycasterVirtuals& Virtuals() { return scripting::VirtualsOf<RaycasterVirtuals>(this); }
+};
+
+struct RaycasterRegistryStatics
+{
+    scripting::List<RaycasterBase*>* s_Raycasters;
+};
+
+// The enabled raycasters in registration order; created on first use, never torn down.
+struct RaycasterRegistry : scripting::Object
+{
+    SCRIPTING_OBJECT(RaycasterRegistry, scripting::Object)
+
+    // Appends unless present.
+    static void Register(RaycasterBase* raycaster);
+    static void Unregister(RaycasterBase* raycaster);
+    // The list itself: callers iterate it and must not change it.
+    static scripting::List<RaycasterBase*>* All();
+};
+} // namespace RazezAraruz::EventSystems
