@@ -66,27 +66,13 @@ protected:
         SetManagerInContext(kManagerScriptMapper, nullptr);
         ScriptedEngineTest::TearDown();
     }
-    // "Hidden/Internal-GUITexture" written, stored, read back and findable by its name, as the
-    // default resources carry it.
+    // "Hidden/Internal-GUITexture" read back and findable by its name, as the default resources
+    // carry it.
     bool RegisterGUITextureShader()
     {
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
-        if (!BuildInternalGUITextureShader(asset, error) || !BuildShaderBlobTable(asset.programs, table))
-        {
-            ADD_FAILURE() << error;
+        Shader* shader = m_Gles.ReadBackShader(&BuildInternalGUITextureShader);
+        if (shader == nullptr)
             return false;
-        }
-        Shader* written = m_Gles.Make<Shader>();
-        *written->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        Shader* shader = m_Gles.Make<Shader>();
-        if (!ReadObjectFromMemory(*shader, stored, 0))
-            return false;
-        shader->AwakeFromLoad(kAwakeFromCode);
         enginetests::RegisterTestShader(*m_Mapper, *shader);
         return shader->IsSupported();
     }
