@@ -115,7 +115,8 @@
 #                quantiser, LZW coder and worker thread
 #   GameServices  the game's services (localisation and its texts, easing, haptic feedback, the
 #                diagnostic overlay, the recorder's managed GIF classes, web GET requests), on the
-#                console, the core, the text package, the developer tools and the managed web requests
+#                console, the core, the text package, the developer tools and the managed web requests;
+#                the sticker pack's data and its icon set rendered from a source texture
 #   GameBoard    the board model: steps, grid, blocks, ball and its console command, level assets,
 #                views, cards; it asks the flow above it only through the hook table it declares
 #                (Game/Board/BoardHooks.h)
@@ -838,6 +839,15 @@ engine_area(GameServices
     DEPS GameConsole ManagedTextMesh TapticPlugin ManagedTextRenderingModule GameDevTools
         ManagedDurezWebRequestModule
     TEST_DEPS GameFlow Export EngineTestSupport Writer TextRendering Classes)
+
+# The game's services drawn on the OpenGL ES device: their tests only
+# (Game/Services/ServicesGLES/Tests), the icon set rendered from a source texture and read back.
+engine_area(GameServicesGLES
+    DIRS Game/Services/ServicesGLES
+    DEPS GameServices
+    TEST_DEPS Export EngineTestSupport CanvasGLES GfxDeviceGLES ShaderWriter
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(ServicesGLES_tests)
 
 engine_area(GameBoard
     DIRS Game/Board

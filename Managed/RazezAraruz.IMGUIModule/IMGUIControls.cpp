@@ -72,6 +72,16 @@ SCRIPTING_INTERNAL_CALL(g_StyleDraw, icall::GUIStyle::Internal_Draw_Injected,
                         void(GUIStyle*, Rect*, GUIContent*, bool, bool, bool, bool));
 SCRIPTING_INTERNAL_CALL(g_StyleDraw2, icall::GUIStyle::Internal_Draw2_Injected,
                         void(GUIStyle*, Rect*, GUIContent*, std::int32_t, bool));
+SCRIPTING_INTERNAL_CALL(g_StyleDrawWithTextSelection,
+                        icall::GUIStyle::Internal_DrawWithTextSelection_Injected,
+                        void(GUIStyle*, Rect*, GUIContent*, bool, bool, bool, bool, bool, std::int32_t,
+                             std::int32_t, Color*, Color*));
+SCRIPTING_INTERNAL_CALL(g_StyleDrawCursor, icall::GUIStyle::Internal_DrawCursor_Injected,
+                        void(GUIStyle*, Rect*, GUIContent*, std::int32_t, Color*));
+SCRIPTING_INTERNAL_CALL(g_StyleCursorPosition, icall::GUIStyle::Internal_GetCursorPixelPosition_Injected,
+                        void(GUIStyle*, Rect*, GUIContent*, std::int32_t, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_StyleCursorIndex, icall::GUIStyle::Internal_GetCursorStringIndex_Injected,
+                        std::int32_t(GUIStyle*, Rect*, GUIContent*, Vector2*));
 SCRIPTING_INTERNAL_CALL(g_StyleCalcSize, icall::GUIStyle::Internal_CalcSize_Injected,
                         void(GUIStyle*, GUIContent*, Vector2*));
 SCRIPTING_INTERNAL_CALL(g_StyleCalcHeight, icall::GUIStyle::Internal_CalcHeight,
@@ -139,6 +149,15 @@ bool IsRepaint()
 {
     Event* current = Event::get_current();
     return current != nullptr && current->get_rawType() == EventType::Repaint;
+}
+
+// Styles draw in repaints only; another event logs the error and draws nothing.
+bool RepaintOrReport()
+{
+    if (IsRepaint())
+        return true;
+    Debug::LogError(scripting::StringNew("Style.Draw may not be called if it is not a repaint event"));
+    return false;
 }
 } // namespace
 
@@ -449,21 +468,41 @@ RectOffset* GUIStyle::get_overflow()
 void GUIStyle::Draw(Rect position, GUIContent* content, bool isHover, bool isActive, bool on,
                     bool hasKeyboardFocus)
 {
-    if (!IsRepaint())
-    {
-        Debug::LogError(scripting::StringNew("Style.Draw may not be called if it is not a repaint event"));
+    if (!RepaintOrReport())
         return;
-    }
     g_StyleDraw(this, &position, content, isHover, isActive, on, hasKeyboardFocus);
 }
 void GUIStyle::Draw(Rect position, GUIContent* content, std::int32_t controlID, bool on)
 {
-    if (!IsRepaint())
-    {
-        Debug::LogError(scripting::StringNew("Style.Draw may not be called if it is not a repaint event"));
+    if (!RepaintOrReport())
         return;
-    }
     g_StyleDraw2(this, &position, content, controlID, on);
+}
+void GUIStyle::Internal_DrawWithTextSelection(Rect position, GUIContent* content, bool isHover, bool isActive,
+                                              bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition,
+                                              std::int32_t first, std::int32_t last, Color cursorColor,
+                                              Color selectionColor)
+{
+    if (!RepaintOrReport())
+        return;
+    g_StyleDrawWithTextSelection(this, &position, content, isHover, isActive, on, hasKeyboardFocus,
+                                 drawSelectionAsComposition, first, last, &cursorColor, &selectionColor);
+}
+void GUIStyle::Internal_DrawCursor(Rect position, GUIContent* content, std::int32_t pos, Color cursorColor)
+{
+    if (!RepaintOrReport())
+        return;
+    g_StyleDrawCursor(this, &position, content, pos, &cursorColor);
+}
+Vector2 GUIStyle::GetCursorPixelPosition(Rect position, GUIContent* content, std::int32_t cursorStringIndex)
+{
+    Vector2 out{};
+    g_StyleCursorPosition(this, &position, content, cursorStringIndex, &out);
+    return out;
+}
+std::int32_t GUIStyle::GetCursorStringIndex(Rect position, GUIContent* content, Vector2 cursorPixelPosition)
+{
+    return g_StyleCursorIndex(this, &position, content, &cursorPixelPosition);
 }
 Vector2 GUIStyle::CalcSize(GUIContent* content)
 {
@@ -811,6 +850,10 @@ SCRIPTING_CLASS(RazezAraruz::GUIStyle, "RazezAraruz", "GUIStyle", RazezAraruz::k
     SCRIPTING_METHOD(get_overflow);
     SCRIPTING_OVERLOAD(Draw, void(Rect, GUIContent*, bool, bool, bool, bool));
     SCRIPTING_OVERLOAD(Draw, void(Rect, GUIContent*, std::int32_t, bool));
+    SCRIPTING_METHOD(Internal_DrawWithTextSelection);
+    SCRIPTING_METHOD(Internal_DrawCursor);
+    SCRIPTING_METHOD(GetCursorPixelPosition);
+    SCRIPTING_METHOD(GetCursorStringIndex);
     SCRIPTING_METHOD(CalcSize);
     SCRIPTING_METHOD(CalcHeight);
     SCRIPTING_METHOD(CalcMinMaxWidth);

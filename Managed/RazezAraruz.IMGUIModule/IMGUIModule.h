@@ -248,6 +248,17 @@ struct GUIStyle : scripting::Object
     void Draw(Rect position, GUIContent* content, bool isHover, bool isActive, bool on,
               bool hasKeyboardFocus);
     void Draw(Rect position, GUIContent* content, std::int32_t controlID, bool on);
+    // A text field's cursor, selection or highlighted range drawn with its content (repaint only, as
+    // Draw), and the cursor bar alone.
+    void Internal_DrawWithTextSelection(Rect position, GUIContent* content, bool isHover, bool isActive,
+                                        bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition,
+                                        std::int32_t first, std::int32_t last, Color cursorColor,
+                                        Color selectionColor);
+    void Internal_DrawCursor(Rect position, GUIContent* content, std::int32_t pos, Color cursorColor);
+    // Where the character at the index lies with the content laid out in the rect, and the index
+    // nearest to a point.
+    Vector2 GetCursorPixelPosition(Rect position, GUIContent* content, std::int32_t cursorStringIndex);
+    std::int32_t GetCursorStringIndex(Rect position, GUIContent* content, Vector2 cursorPixelPosition);
     Vector2 CalcSize(GUIContent* content);
     float CalcHeight(GUIContent* content, float width);
     void CalcMinMaxWidth(GUIContent* content, float* minWidth, float* maxWidth);

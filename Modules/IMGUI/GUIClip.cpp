@@ -102,8 +102,8 @@ void GUIClipState::Push(GUIEvent& event, const Rectf& screenRect, Vector2f scrol
                         const Vector2f& renderOffset, bool resetOffset)
 {
     const bool hasParent = !m_Clips.empty();
-    // A copy: the push below may move the stack.
-    const GUIClipRecord parent = GetTopRecord();
+    // Read only before the push below, which may move the stack.
+    const GUIClipRecord& parent = GetTopRecord();
     float xMin = screenRect.x, yMin = screenRect.y;
     float xMax = xMin + screenRect.width, yMax = yMin + screenRect.height;
     Vector2f parentGlobal(0.0f, 0.0f), parentRender(0.0f, 0.0f);
@@ -278,14 +278,22 @@ void GUIClipState::UpdateVisibleRect() const
 
 void GUIClipState::ApplyEventPositions(GUIEvent& event)
 {
-    const Vector2f mouse = Clip(m_AbsoluteMousePosition);
-    event.mousePosition = mouse;
+    // The top clip's offset, taken once for both positions (as Clip takes it).
+    const GUIClipRecord* top = m_Clips.empty() ? nullptr : &m_Clips.back();
+    const Vector2f offset = top != nullptr
+                                ? top->scrollOffset + Vector2f(top->physicalRect.x, top->physicalRect.y)
+                                : Vector2f(0, 0);
     const Vector2f p = m_UserMatrixIsIdentity
                            ? m_AbsoluteMousePosition
                            : TransformPerspective(m_InverseMatrix, m_AbsoluteMousePosition);
-    if (!m_Clips.empty())
+    const Vector2f mouse =
+        (m_UserMatrixIsIdentity ? m_AbsoluteMousePosition
+                                : TransformPerspective(m_InverseUserMatrix, m_AbsoluteMousePosition)) -
+        offset;
+    event.mousePosition = mouse;
+    if (top != nullptr)
     {
-        const Rectf& t = m_Clips.back().physicalRect;
+        const Rectf& t = top->physicalRect;
         m_MouseInside = t.x <= p.x && p.x < t.x + t.width && t.y <= p.y && p.y < t.y + t.height;
     }
     else
@@ -306,7 +314,12 @@ void GUIClipState::ApplyEventPositions(GUIEvent& event)
     }
     // A scroll-wheel event's delta is the scroll amount, not a movement.
     if (event.type != kGUIEventScrollWheel)
-        event.delta = mouse - Clip(m_AbsoluteLastMousePosition);
+    {
+        const Vector2f last = m_UserMatrixIsIdentity
+                                  ? m_AbsoluteLastMousePosition
+                                  : TransformPerspective(m_InverseUserMatrix, m_AbsoluteLastMousePosition);
+        event.delta = mouse - (last - offset);
+    }
 }
 
 void GUIClipState::ApplyRepaint(const GUIEvent& event)

@@ -7,9 +7,12 @@
 #include "Modules/IMGUI/GUIControls.h"
 #include "Modules/IMGUI/GUIMaterials.h"
 #include "Modules/IMGUI/GUIState.h"
+#include "Modules/IMGUI/GUIStyleMeasure.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/Serialization/GUIStyleValues.h"
 
 namespace
@@ -49,6 +52,116 @@ Rectf Shrunk(const Rectf& rect, const RectOffsetValues& by)
 {
     return Rectf(rect.x + float(by.m_Left), rect.y + float(by.m_Top),
                  rect.width - float(by.m_Left + by.m_Right), rect.height - float(by.m_Top + by.m_Bottom));
+}
+
+// The part of a that lies in b; false when nothing does.
+bool Intersect(const Rectf& a, const Rectf& b, Rectf& out)
+{
+    const float x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const float x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    if (!(x1 - x0 > 0.0f && y1 - y0 > 0.0f))
+        return false;
+    out = Rectf(x0, y0, x1 - x0, y1 - y0);
+    return true;
+}
+
+Rectf Moved(const Rectf& rect, const Vector2f& by)
+{
+    return Rectf(rect.x + by.x, rect.y + by.y, rect.width, rect.height);
+}
+
+Vector2f ClipOffset(const GUIStyleValues& style, const Vector2f& clipOffset)
+{
+    return Vector2f(style.m_ContentOffset.x + clipOffset.x, style.m_ContentOffset.y + clipOffset.y);
+}
+
+// A character's cursor position less the style's clip offset.
+Vector2f CharacterAt(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+                     const GUIContent& content, int32_t index)
+{
+    const Vector2f p = GUIStyleGetCursorPixelPosition(style, rect, content, index);
+    return Vector2f(p.x - clipOffset.x, p.y - clipOffset.y);
+}
+
+void AddBar(GUITextBars& bars, const Rectf& bar)
+{
+    if (bar.width > 0.0f && bar.height > 0.0f && bars.count < 3)
+        bars.rects[bars.count++] = bar;
+}
+
+Rectf CursorBar(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+                const GUIContent& content, int32_t index, float lineHeight)
+{
+    Vector2f p = CharacterAt(style, clipOffset, rect, content, index);
+    if (size_t(std::max(index, 0)) == content.text.size() && p.x >= rect.x + rect.width)
+        p.x -= 1.0f;
+    return Rectf(p.x, p.y, 1.0f, lineHeight);
+}
+
+void DrawWhiteBar(const Rectf& bar, const ColorRGBAf& color)
+{
+    DrawGUITextureArgs args;
+    args.screenRect = bar;
+    args.color = color;
+    args.texture = static_cast<Texture*>(GetWhiteTexture());
+    args.material = GetGUIBlendMaterial();
+    if (args.texture != nullptr)
+        DrawGUITexture(args);
+}
+
+// The content rect the cursor and selection rows reach to, cut by the visible rect when the style
+// clips text (and the clip-texture matrix set for it); false when nothing of it is visible.
+bool BarsContentRect(GUIState& state, const GUIStyleValues& style, const Vector2f& clipOffset,
+                     const Rectf& rect, bool intersectFirst, Rectf& contentRect)
+{
+    const Rectf& visible = state.GetClipState().GetVisibleRect();
+    SetGUIClipTextureMatrix(visible);
+    contentRect = Shrunk(rect, style.m_Padding);
+    if (style.m_TextClipping == 0)
+        return true;
+    if (intersectFirst)
+    {
+        if (!Intersect(contentRect, visible, contentRect))
+            return false;
+        contentRect = Moved(contentRect, ClipOffset(style, clipOffset));
+    }
+    else if (!Intersect(Moved(contentRect, ClipOffset(style, clipOffset)), visible, contentRect))
+        return false;
+    SetGUIClipTextureMatrix(contentRect);
+    return true;
+}
+
+void DrawCursorOrSelection(GUIState& state, const GUIStyleValues& style, const Vector2f& clipOffset,
+                           const Rectf& rect, const GUIContent& content, int32_t a, int32_t b,
+                           const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor)
+{
+    Rectf contentRect;
+    if (BarsContentRect(state, style, clipOffset, rect, false, contentRect))
+    {
+        const GUITextBars bars =
+            GUICursorOrSelectionBars(style, clipOffset, rect, contentRect, content, a, b);
+        const ColorRGBAf color = Multiply(state.m_Color, a == b ? cursorColor : selectionColor);
+        for (int32_t i = 0; i < bars.count; ++i)
+            DrawWhiteBar(bars.rects[i], color);
+    }
+    SetGUIClipTextureMatrix(state.GetClipState().GetVisibleRect());
+}
+
+void DrawRangeHighlight(GUIState& state, const GUIStyleValues& style, const Vector2f& clipOffset,
+                        const Rectf& rect, const GUIContent& content, int32_t a, int32_t b,
+                        GUIStyleStateIndex index)
+{
+    Rectf contentRect;
+    if (BarsContentRect(state, style, clipOffset, rect, true, contentRect))
+    {
+        dynamic_array<Rectf> bars(kMemTempAlloc);
+        GUIRangeHighlightBars(style, clipOffset, rect, contentRect, content, a, b, bars);
+        const ColorRGBAf color = Multiply(Multiply(style.m_States[size_t(index)].m_TextColor, state.m_Color),
+                                          state.m_ContentColor);
+        for (const Rectf& bar : bars)
+            DrawWhiteBar(bar, color);
+    }
+    SetGUIClipTextureMatrix(state.GetClipState().GetVisibleRect());
 }
 
 void DrawBackground(GUIState& state, const GUIStyleValues& style, const Rectf& rect, GUIStyleStateIndex index)
@@ -240,8 +353,12 @@ GUIContentLayout LayoutGUIContent(const Rectf& c, Vector2f image, const Vector2f
     return out;
 }
 
-void DrawGUIStyle(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content, bool isHover,
-                  bool isActive, bool on, bool hasKeyboardFocus)
+namespace
+{
+// The style's drawing with whatever draws between the background and the content.
+template <typename Between>
+void DrawStyle(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content, bool isHover,
+               bool isActive, bool on, bool hasKeyboardFocus, Between&& between)
 {
     GUIState* state = GetCurrentGUIContextState();
     if (state == nullptr)
@@ -255,7 +372,95 @@ void DrawGUIStyle(const GUIStyleValues& style, const Rectf& rect, const GUIConte
     const GUIStyleStateIndex index = GetGUIStyleState(
         style, *state, isHover && state->GetShared().hoverEnabled, isActive, on, hasKeyboardFocus);
     DrawBackground(*state, style, r, index);
+    between(*state, r, index);
     DrawContent(*state, style, r, content);
+}
+} // namespace
+
+void DrawGUIStyle(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content, bool isHover,
+                  bool isActive, bool on, bool hasKeyboardFocus)
+{
+    DrawStyle(style, rect, content, isHover, isActive, on, hasKeyboardFocus,
+              [](GUIState&, const Rectf&, GUIStyleStateIndex) {});
+}
+
+void DrawGUIStyleWithTextSelection(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+                                   const GUIContent& content, bool isHover, bool isActive, bool on,
+                                   bool hasKeyboardFocus, bool range, int32_t first, int32_t last,
+                                   const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor)
+{
+    DrawStyle(style, rect, content, isHover, isActive, on, hasKeyboardFocus,
+              [&](GUIState& state, const Rectf& r, GUIStyleStateIndex index)
+              {
+                  if (!hasKeyboardFocus || !state.m_Enabled)
+                      return;
+                  if (range)
+                  {
+                      DrawRangeHighlight(state, style, clipOffset, r, content, first, last, index);
+                      DrawCursorOrSelection(state, style, clipOffset, r, content, last, last, cursorColor,
+                                            selectionColor);
+                  }
+                  else
+                      DrawCursorOrSelection(state, style, clipOffset, r, content, first, last, cursorColor,
+                                            selectionColor);
+              });
+}
+
+void DrawGUIStyleCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+                        const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor)
+{
+    GUIState* state = GetCurrentGUIContextState();
+    if (state == nullptr || !state->m_Enabled)
+        return;
+    DrawWhiteBar(CursorBar(style, clipOffset, rect, content, index, GUIStyleGetLineHeight(style)),
+                 Multiply(state->m_Color, cursorColor));
+}
+
+GUITextBars GUICursorOrSelectionBars(const GUIStyleValues& style, const Vector2f& clipOffset,
+                                     const Rectf& rect, const Rectf& c, const GUIContent& content, int32_t a,
+                                     int32_t b)
+{
+    GUITextBars bars;
+    const float lh = GUIStyleGetLineHeight(style);
+    if (a == b)
+    {
+        AddBar(bars, CursorBar(style, clipOffset, rect, content, a, lh));
+        return bars;
+    }
+    const Vector2f start = CharacterAt(style, clipOffset, rect, content, std::min(a, b));
+    const Vector2f end = CharacterAt(style, clipOffset, rect, content, std::max(a, b));
+    if (start.y == end.y)
+    {
+        AddBar(bars, Rectf(start.x, start.y, end.x - start.x + 1.0f, lh));
+        return bars;
+    }
+    AddBar(bars, Rectf(start.x, start.y, c.x + c.width - start.x, lh));
+    AddBar(bars, Rectf(c.x, start.y + lh, c.width, end.y - start.y - lh));
+    if (end.x != c.x)
+        AddBar(bars, Rectf(c.x, end.y, end.x - c.x + 1.0f, lh));
+    return bars;
+}
+
+void GUIRangeHighlightBars(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+                           const Rectf& c, const GUIContent& content, int32_t a, int32_t b,
+                           dynamic_array<Rectf>& bars)
+{
+    const float lh = GUIStyleGetLineHeight(style);
+    const Vector2f start = CharacterAt(style, clipOffset, rect, content, std::min(a, b));
+    const Vector2f end = CharacterAt(style, clipOffset, rect, content, std::max(a, b));
+    if (!std::isfinite(start.x) || !std::isfinite(start.y) || !std::isfinite(end.x) ||
+        !std::isfinite(end.y) || !std::isfinite(lh))
+        return;
+    const float h = std::max(0.95f * lh, 1.0f);
+    // A line height below a point still moves on a point a row, so the rows always end.
+    const float step = std::max(std::ceil(lh), 1.0f);
+    // Every row holds a character at least, which bounds the rows of any positions.
+    const size_t most = content.text.size() + 1;
+    float ly = start.y;
+    float x = start.x;
+    for (size_t rows = 1; ly < end.y - 0.01f && rows < most; ly += step, x = c.x, ++rows)
+        bars.push_back(Rectf(x, ly + 0.03f * lh - h, c.x + c.width - x + 1.0f, h));
+    bars.push_back(Rectf(x, ly + 0.03f * lh - h, end.x - x + 1.0f, h));
 }
 
 void DrawGUIStyleForControl(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content,

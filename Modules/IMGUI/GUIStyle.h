@@ -13,6 +13,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 class GUIState;
 struct GUIContent;
@@ -67,3 +68,36 @@ void DrawGUIStyle(const GUIStyleValues& style, const Rectf& rect, const GUIConte
                   bool isActive, bool on, bool hasKeyboardFocus);
 void DrawGUIStyleForControl(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content,
                             int32_t controlID, bool on);
+
+// The bars of a text cursor (a == b: a 1-point bar one line high before character a, moved 1 point
+// left when it is after the last character at or past the rect's right edge) or of a selection
+// between characters a and b (one bar on one row; else the rest of the first row, the rows between
+// and the start of the last row, which is left out when the selection ends at the row's start).
+// Character positions are the style's cursor positions in the rect less the clip offset (the managed
+// style's scroll of a text field's content); rows reach to the edges of contentRect. Bars without area are
+// left out.
+struct GUITextBars
+{
+    Rectf rects[3];
+    int32_t count = 0;
+};
+GUITextBars GUICursorOrSelectionBars(const GUIStyleValues& style, const Vector2f& clipOffset,
+                                     const Rectf& rect, const Rectf& contentRect, const GUIContent& content,
+                                     int32_t a, int32_t b);
+// The rows of a highlighted range between characters a and b, each 0.95 of a line high (at least 1
+// point), appended to bars. Nothing for a range whose positions are not finite.
+void GUIRangeHighlightBars(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+                           const Rectf& contentRect, const GUIContent& content, int32_t a, int32_t b,
+                           dynamic_array<Rectf>& bars);
+
+// Draw with the cursor or selection of a text field above the background and below the content,
+// when the control has the keyboard focus. With the range flag, the range first to last is
+// highlighted and the cursor drawn at last; otherwise the selection first to last (a cursor when
+// they are equal). Nothing of the cursor or selection draws while the GUI is disabled.
+void DrawGUIStyleWithTextSelection(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+                                   const GUIContent& content, bool isHover, bool isActive, bool on,
+                                   bool hasKeyboardFocus, bool range, int32_t first, int32_t last,
+                                   const ColorRGBAf& cursorColor, const ColorRGBAf& selectionColor);
+// Only the cursor bar before the character at the index, in the current clip-texture matrix.
+void DrawGUIStyleCursor(const GUIStyleValues& style, const Vector2f& clipOffset, const Rectf& rect,
+                        const GUIContent& content, int32_t index, const ColorRGBAf& cursorColor);

@@ -1,6 +1,7 @@
 #include "Modules/IMGUI/GUIStyleMeasure.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Modules/IMGUI/GUIControls.h"
 #include "Modules/IMGUI/GUIMaterials.h"
@@ -43,12 +44,9 @@ float GenerationScale()
     return state->m_PixelsPerPoint * state->GetClipState().GetMatrixScale();
 }
 
-// The text's size laid out unwrapped, or wrapped at wrapWidth when the style wraps and it is above 0.
-Vector2f TextSize(const GUIStyleValues& style, const GUIContent& content, float wrapWidth)
+TextRendering::TextGenerationRequest Request(const GUIStyleValues& style, const GUIContent& content,
+                                             float wrapWidth)
 {
-    TextRendering::ITextGenerator* generator = Generator();
-    if (generator == nullptr || content.text.empty())
-        return Vector2f(0.0f, 0.0f);
     TextRendering::TextGenerationRequest request;
     request.text = content.text.data();
     request.length = content.text.size();
@@ -59,9 +57,33 @@ Vector2f TextSize(const GUIStyleValues& style, const GUIContent& content, float 
     request.wordWrap = style.m_WordWrap && wrapWidth > 0.0f;
     request.wrapWidth = request.wordWrap ? wrapWidth : 0.0f;
     request.scale = GenerationScale();
+    return request;
+}
+
+// The text's size laid out unwrapped, or wrapped at wrapWidth when the style wraps and it is above 0.
+Vector2f TextSize(const GUIStyleValues& style, const GUIContent& content, float wrapWidth)
+{
+    TextRendering::ITextGenerator* generator = Generator();
+    if (generator == nullptr || content.text.empty())
+        return Vector2f(0.0f, 0.0f);
+    const TextRendering::TextGenerationRequest request = Request(style, content, wrapWidth);
     float width = 0.0f, height = 0.0f;
     generator->Measure(request, width, height);
     return Vector2f(width, height);
+}
+
+// The request that lays the content's text out in the style's text rect for the rect.
+TextRendering::TextGenerationRequest RectRequest(const GUIStyleValues& style, const Rectf& rect,
+                                                 const GUIContent& content)
+{
+    const Rectf textRect = GUIStyleTextRect(style, rect);
+    TextRendering::TextGenerationRequest request = Request(style, content, std::max(textRect.width, 0.0f));
+    request.rectX = textRect.x;
+    request.rectY = textRect.y;
+    request.rectWidth = textRect.width;
+    request.rectHeight = textRect.height;
+    request.alignment = style.m_Alignment;
+    return request;
 }
 
 Vector2f ImageSize(const GUIContent& content)
@@ -237,4 +259,39 @@ void GUIStyleCalcMinMaxWidth(const GUIStyleValues& style, const GUIContent& cont
     const float horizontal = float(style.m_Padding.m_Left + style.m_Padding.m_Right);
     minWidth += horizontal;
     maxWidth += horizontal;
+}
+
+Rectf GUIStyleTextRect(const GUIStyleValues& style, const Rectf& rect)
+{
+    const RectOffsetValues& padding = style.m_Padding;
+    const float x0 = std::floor(rect.x + float(padding.m_Left) + 0.5f);
+    const float y0 = std::floor(rect.y + float(padding.m_Top) + 0.5f);
+    const float x1 = std::floor(rect.x + rect.width - float(padding.m_Right) + 0.5f);
+    const float y1 = std::floor(rect.y + rect.height - float(padding.m_Bottom) + 0.5f);
+    return Rectf(x0, y0, x1 - x0, y1 - y0);
+}
+
+Vector2f GUIStyleGetCursorPixelPosition(const GUIStyleValues& style, const Rectf& rect,
+                                        const GUIContent& content, int32_t index)
+{
+    TextRendering::ITextGenerator* generator = Generator();
+    if (generator == nullptr || content.text.empty())
+    {
+        const Rectf textRect = GUIStyleTextRect(style, rect);
+        return Vector2f(textRect.x, textRect.y);
+    }
+    Vector2f position;
+    generator->GetCursorPosition(RectRequest(style, rect, content), index, position.x, position.y);
+    return position;
+}
+
+int32_t GUIStyleGetCursorStringIndex(const GUIStyleValues& style, const Rectf& rect,
+                                     const GUIContent& content, const Vector2f& position)
+{
+    TextRendering::ITextGenerator* generator = Generator();
+    if (generator == nullptr || content.text.empty())
+        return 0;
+    const int32_t index =
+        generator->GetCursorIndex(RectRequest(style, rect, content), position.x, position.y);
+    return std::clamp(index, 0, int32_t(content.text.size()));
 }

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 
 struct GUIContent;
@@ -30,3 +31,16 @@ Vector2f GUIStyleCalcSizeWithConstraints(const GUIStyleValues& style, const GUIC
 float GUIStyleCalcHeight(const GUIStyleValues& style, const GUIContent& content, float width);
 void GUIStyleCalcMinMaxWidth(const GUIStyleValues& style, const GUIContent& content, float& minWidth,
                              float& maxWidth);
+
+// The rect a content's text is laid out in: the rect shrunk by the padding, each edge rounded to a
+// whole point.
+Rectf GUIStyleTextRect(const GUIStyleValues& style, const Rectf& rect);
+// Where the cursor before the character at the index lies with the content's text laid out in the
+// rect (in the text rect, by the style's alignment and word wrap): the top of its line at the
+// character's left edge. Indices outside the text are clamped to it; without a generator or text
+// the cursor is at the text rect's top left.
+Vector2f GUIStyleGetCursorPixelPosition(const GUIStyleValues& style, const Rectf& rect,
+                                        const GUIContent& content, int32_t index);
+// The index whose cursor lies nearest to the position; 0 without a generator or text.
+int32_t GUIStyleGetCursorStringIndex(const GUIStyleValues& style, const Rectf& rect,
+                                     const GUIContent& content, const Vector2f& position);

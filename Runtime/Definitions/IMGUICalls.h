@@ -161,6 +161,20 @@ inline constexpr char Internal_CalcHeight[] =
     "RazezAraruz.GUIStyle::Internal_CalcHeight(RazezAraruz.GUIContent,System.Single)";
 inline constexpr char Internal_CalcMinMaxWidth_Injected[] =
     "RazezAraruz.GUIStyle::Internal_CalcMinMaxWidth_Injected(RazezAraruz.GUIContent,RazezAraruz.Vector2&)";
+inline constexpr char Internal_DrawWithTextSelection_Injected[] =
+    "RazezAraruz.GUIStyle::Internal_DrawWithTextSelection_Injected(RazezAraruz.Rect&,RazezAraruz.GUIContent,"
+    "System.Boolean,System.Boolean,System.Boolean,System.Boolean,System.Boolean,System.Int32,System.Int32,"
+    "RazezAraruz.Color&,RazezAraruz.Color&)";
+inline constexpr char Internal_DrawCursor_Injected[] =
+    "RazezAraruz.GUIStyle::Internal_DrawCursor_Injected(RazezAraruz.Rect&,RazezAraruz.GUIContent,System."
+    "Int32,"
+    "RazezAraruz.Color&)";
+inline constexpr char Internal_GetCursorPixelPosition_Injected[] =
+    "RazezAraruz.GUIStyle::Internal_GetCursorPixelPosition_Injected(RazezAraruz.Rect&,RazezAraruz.GUIContent,"
+    "System.Int32,RazezAraruz.Vector2&)";
+inline constexpr char Internal_GetCursorStringIndex_Injected[] =
+    "RazezAraruz.GUIStyle::Internal_GetCursorStringIndex_Injected(RazezAraruz.Rect&,RazezAraruz.GUIContent,"
+    "RazezAraruz.Vector2&)";
 inline constexpr char SetDefaultFont[] = "RazezAraruz.GUIStyle::SetDefaultFont(RazezAraruz.Font)";
 } // namespace icall::GUIStyle
 

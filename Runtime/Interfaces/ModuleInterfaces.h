@@ -283,6 +283,13 @@ struct TextGenerationRequest
     bool wordWrap = false;
     float wrapWidth = 0.0f;
     float scale = 1.0f;
+    // Where the cursor queries place the text: a rect in points and the alignment in it (0 upper
+    // left, 1 upper centre ... 8 lower right; other values upper left).
+    float rectX = 0.0f;
+    float rectY = 0.0f;
+    float rectWidth = 0.0f;
+    float rectHeight = 0.0f;
+    int32_t alignment = 0;
 };
 
 // The text generator of the text-rendering module, as layout code measures with it.
@@ -294,6 +301,21 @@ public:
     virtual void Measure(const TextGenerationRequest& request, float& width, float& height) = 0;
     // The font's own size and its line spacing; false for an object that is not a usable font.
     virtual bool GetFontMetrics(Object& font, float& fontSize, float& lineSpacing) = 0;
+    // Where the cursor before the character at `index` (clamped to 0 ... the text's length) lies:
+    // the top of its line at the character's left edge, in points, with the text placed in the
+    // request's rect. A generator that places no characters answers the rect's top left.
+    virtual void GetCursorPosition(const TextGenerationRequest& request, int32_t /*index*/, float& x,
+                                   float& y)
+    {
+        x = request.rectX;
+        y = request.rectY;
+    }
+    // The index whose cursor lies nearest to (x, y) on the line under it (the first line above the
+    // text, the last below it). A generator that places no characters answers 0.
+    virtual int32_t GetCursorIndex(const TextGenerationRequest& /*request*/, float /*x*/, float /*y*/)
+    {
+        return 0;
+    }
 };
 
 class ITextRendering

@@ -450,6 +450,33 @@ TEST_F(IMGUIManagedTest, TheGUIsValuesAreTheCurrentStates)
     EXPECT_EQ(text, "button");
 }
 
+// A text field's queries reach the style's own: without text the cursor sits at the padded corner and
+// the index is 0; the drawing calls are for repaints only.
+TEST_F(IMGUIManagedTest, AStylesCursorQueriesAndTextDrawingGoThroughItsRecord)
+{
+    GUIStyle* style = GUIStyle::New();
+    style->get_padding()->set_left(3);
+    style->get_padding()->set_top(2);
+    RazezAraruz::GUIContent* content = RazezAraruz::GUIContent::get_none();
+    const RazezAraruz::Rect rect{10, 20, 50, 20};
+    const RazezAraruz::Vector2 at = style->GetCursorPixelPosition(rect, content, 4);
+    EXPECT_EQ(at.x, 13.0f);
+    EXPECT_EQ(at.y, 22.0f);
+    EXPECT_EQ(style->GetCursorStringIndex(rect, content, RazezAraruz::Vector2{30, 30}), 0);
+    Event* previous = Event::get_current();
+    Event* mouseDown = Event::New(0);
+    mouseDown->set_type(EventType::MouseDown);
+    Event::set_current(mouseDown);
+    LogCapture capture;
+    const RazezAraruz::Color white{1, 1, 1, 1};
+    style->Internal_DrawCursor(rect, content, 0, white);
+    style->Internal_DrawWithTextSelection(rect, content, false, false, false, true, false, 0, 0, white,
+                                          white);
+    EXPECT_EQ(capture.Count("Style.Draw may not be called if it is not a repaint event"), 2u);
+    Event::set_current(previous);
+    mouseDown->Finalize();
+}
+
 // Every slot of the module's classes resolves to a binding of its own type in a program with the GUI
 // (the copy buffer's binding is the platform's clipboard and comes with the platform runtime).
 TEST(IMGUIManagedSlots, ResolveToFunctionsOfTheirTypes)

@@ -187,6 +187,42 @@ void GUIStyle_Internal_Draw2_Injected(ScriptingObjectPtr self, Rectf* rect, Scri
     CurrentGUIStateOrThrow();
     DrawGUIStyleForControl(style, *rect, GUIContentFromManagedTemp(content), controlID, on);
 }
+void GUIStyle_Internal_DrawWithTextSelection_Injected(ScriptingObjectPtr self, Rectf* rect,
+                                                      ScriptingObjectPtr content, bool isHover, bool isActive,
+                                                      bool on, bool hasKeyboardFocus,
+                                                      bool drawSelectionAsComposition, int32_t first,
+                                                      int32_t last, ColorRGBAf* cursorColor,
+                                                      ColorRGBAf* selectionColor)
+{
+    const GUIStyleRecord& record = *OwnerReceiverOrThrow<GUIStyleRecord>(self);
+    CurrentGUIStateOrThrow();
+    DrawGUIStyleWithTextSelection(record.values, record.clipOffset, *rect, GUIContentFromManagedTemp(content),
+                                  isHover, isActive, on, hasKeyboardFocus, drawSelectionAsComposition, first,
+                                  last, *cursorColor, *selectionColor);
+}
+void GUIStyle_Internal_DrawCursor_Injected(ScriptingObjectPtr self, Rectf* rect, ScriptingObjectPtr content,
+                                           int32_t position, ColorRGBAf* cursorColor)
+{
+    const GUIStyleRecord& record = *OwnerReceiverOrThrow<GUIStyleRecord>(self);
+    CurrentGUIStateOrThrow();
+    DrawGUIStyleCursor(record.values, record.clipOffset, *rect, GUIContentFromManagedTemp(content), position,
+                       *cursorColor);
+}
+void GUIStyle_Internal_GetCursorPixelPosition_Injected(ScriptingObjectPtr self, Rectf* rect,
+                                                       ScriptingObjectPtr content, int32_t index,
+                                                       Vector2f* out)
+{
+    const GUIStyleValues& style = Self(self);
+    CurrentGUIStateOrThrow();
+    *out = GUIStyleGetCursorPixelPosition(style, *rect, GUIContentFromManagedTemp(content), index);
+}
+int32_t GUIStyle_Internal_GetCursorStringIndex_Injected(ScriptingObjectPtr self, Rectf* rect,
+                                                        ScriptingObjectPtr content, Vector2f* position)
+{
+    const GUIStyleValues& style = Self(self);
+    CurrentGUIStateOrThrow();
+    return GUIStyleGetCursorStringIndex(style, *rect, GUIContentFromManagedTemp(content), *position);
+}
 void GUIStyle_Internal_CalcSize_Injected(ScriptingObjectPtr self, ScriptingObjectPtr content, Vector2f* out)
 {
     const GUIStyleValues& style = Self(self);
@@ -298,3 +334,14 @@ ICALL_LIST(GUIStyleIcalls, ICALL_ENTRY_FOR(icall::GUIStyle::Internal_Create, GUI
                            GUIStyleState_get_textColor_Injected),
            ICALL_ENTRY_FOR(icall::GUIStyleState::set_textColor_Injected,
                            GUIStyleState_set_textColor_Injected));
+
+// The cursor and selection calls of text fields.
+ICALL_LIST(GUIStyleTextCursorIcalls,
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_DrawWithTextSelection_Injected,
+                           GUIStyle_Internal_DrawWithTextSelection_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_DrawCursor_Injected,
+                           GUIStyle_Internal_DrawCursor_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetCursorPixelPosition_Injected,
+                           GUIStyle_Internal_GetCursorPixelPosition_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetCursorStringIndex_Injected,
+                           GUIStyle_Internal_GetCursorStringIndex_Injected));

@@ -13,6 +13,7 @@
 #include "Modules/IMGUI/GUIControls.h"
 #include "Modules/IMGUI/GUIMaterials.h"
 #include "Modules/IMGUI/GUIState.h"
+#include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/Tests/BoxFont.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
@@ -260,3 +261,207 @@ TEST_F(GUIStyleMeasureTest, TheTextModulesGeneratorMeasuresTheLaidOutText)
     EXPECT_EQ(GetTextRenderingModule(), nullptr);
 }
 } // namespace
+
+// Cursor queries and the bars of cursors and selections over the text module's own generator in the
+// box font: 6 points a character, rows 12 apart, the style's line height 12.
+class GUITextCursorTest : public GUIStyleMeasureTest
+{
+protected:
+    void SetUp() override
+    {
+        GUIStyleMeasureTest::SetUp();
+        SetTextRenderingModule(nullptr);
+        ASSERT_TRUE(StartTextRenderingModule());
+        MakeIntoBoxFont(*font);
+    }
+    void TearDown() override
+    {
+        StopTextRenderingModule();
+        GUIStyleMeasureTest::TearDown();
+    }
+};
+
+constexpr float kBoxRow = kBoxLineSpacing;
+
+TEST_F(GUITextCursorTest, CursorPositionsFollowTheCharactersInThePaddedRect)
+{
+    style.m_Padding.m_Left = 2;
+    style.m_Padding.m_Right = 3;
+    style.m_Padding.m_Top = 4;
+    style.m_Padding.m_Bottom = 5;
+    const Rectf rect(10, 20, 100, 50);
+    const float left = 12, top = 24;
+    const GUIContent content = Content(u"ab\ncd");
+    const struct
+    {
+        int32_t index;
+        float x, y;
+    } cases[] = {
+        {0, left, top},
+        {1, left + kBoxAdvance, top},
+        {2, left + 2 * kBoxAdvance, top},
+        {3, left, top + kBoxRow},
+        {5, left + 2 * kBoxAdvance, top + kBoxRow},
+        {99, left + 2 * kBoxAdvance, top + kBoxRow},
+        {-3, left, top},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(SizeIs(GUIStyleGetCursorPixelPosition(style, rect, content, c.index), c.x, c.y))
+            << c.index;
+
+    // Lower right: the one line ends at the text rect's right edge, its bottom on the rect's bottom.
+    style.m_Alignment = 8;
+    const GUIContent line = Content(u"abc");
+    const float right = 10 + 100 - 3, bottom = 20 + 50 - 5;
+    const float lineHeight = kBoxAscent - kBoxDescent;
+    EXPECT_TRUE(SizeIs(GUIStyleGetCursorPixelPosition(style, rect, line, 0), right - 3 * kBoxAdvance,
+                       bottom - lineHeight));
+    EXPECT_TRUE(SizeIs(GUIStyleGetCursorPixelPosition(style, rect, line, 3), right, bottom - lineHeight));
+}
+
+TEST_F(GUITextCursorTest, TheStringIndexIsTheNearestCursorOnTheLineUnderThePosition)
+{
+    const Rectf rect(0, 0, 100, 50);
+    const GUIContent content = Content(u"ab\ncd");
+    const struct
+    {
+        Vector2f position;
+        int32_t index;
+    } cases[] = {
+        {{0, 1}, 0},
+        {{kBoxAdvance + 2, 1}, 1},
+        {{2 * kBoxAdvance - 2, 1}, 2},
+        {{90, 1}, 2},
+        {{1, kBoxRow + 1}, 3},
+        {{90, kBoxRow + 1}, 5},
+        {{1, 200}, 3},
+        {{1, -50}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GUIStyleGetCursorStringIndex(style, rect, content, c.position), c.index)
+            << c.position.x << ", " << c.position.y;
+}
+
+TEST_F(GUITextCursorTest, WithoutAGeneratorOrTextTheCursorIsAtTheTextRectsCorner)
+{
+    style.m_Padding.m_Left = 3;
+    style.m_Padding.m_Top = 2;
+    const Rectf rect(10.4f, 20.6f, 50, 20);
+    EXPECT_TRUE(SizeIs(GUIStyleGetCursorPixelPosition(style, rect, Content(u""), 4), 13, 23));
+    EXPECT_EQ(GUIStyleGetCursorStringIndex(style, rect, Content(u""), Vector2f(30, 30)), 0);
+    SetTextRenderingModule(nullptr);
+    EXPECT_TRUE(SizeIs(GUIStyleGetCursorPixelPosition(style, rect, Content(u"abc"), 2), 13, 23));
+    EXPECT_EQ(GUIStyleGetCursorStringIndex(style, rect, Content(u"abc"), Vector2f(30, 30)), 0);
+}
+
+std::vector<Rectf> BarsOf(const GUITextBars& bars)
+{
+    return std::vector<Rectf>(bars.rects, bars.rects + bars.count);
+}
+
+TEST_F(GUITextCursorTest, CursorsAndSelectionsCoverTheirRows)
+{
+    // Three rows of four characters; the content rect is the whole rect.
+    const GUIContent content = Content(u"abcd\nefgh\nijkl");
+    const Rectf rect(0, 0, 200, 100);
+    const float lh = kBoxRow, w = kBoxAdvance;
+    const struct
+    {
+        const char* what;
+        int32_t a, b;
+        Vector2f clipOffset;
+        std::vector<Rectf> bars;
+    } cases[] = {
+        {"a cursor", 1, 1, {0, 0}, {{w, 0, 1, lh}}},
+        {"a cursor less the clip offset", 1, 1, {3, 2}, {{w - 3, -2, 1, lh}}},
+        {"a one-row selection, either way round", 3, 1, {0, 0}, {{w, 0, 2 * w + 1, lh}}},
+        {"three rows", 1, 12, {0, 0}, {{w, 0, 200 - w, lh}, {0, lh, 200, lh}, {0, 2 * lh, 2 * w + 1, lh}}},
+        {"ending at a row's start", 1, 10, {0, 0}, {{w, 0, 200 - w, lh}, {0, lh, 200, lh}}},
+        {"two rows have nothing between", 1, 7, {0, 0}, {{w, 0, 200 - w, lh}, {0, lh, 2 * w + 1, lh}}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(BarsOf(GUICursorOrSelectionBars(style, c.clipOffset, rect, rect, content, c.a, c.b)),
+                  c.bars)
+            << c.what;
+}
+
+TEST_F(GUITextCursorTest, ACursorAfterTheLastCharacterAtTheRightEdgeMovesInside)
+{
+    const struct
+    {
+        const char16_t* text;
+        int32_t index;
+        float rectWidth;
+        float x;
+    } cases[] = {
+        {u"abcd", 4, 4 * kBoxAdvance, 4 * kBoxAdvance - 1},
+        {u"abcd", 4, 4 * kBoxAdvance - 2, 4 * kBoxAdvance - 1},
+        {u"abc", 3, 4 * kBoxAdvance, 3 * kBoxAdvance},
+        {u"abcd", 3, 3 * kBoxAdvance, 3 * kBoxAdvance},
+    };
+    for (const auto& c : cases)
+    {
+        const Rectf rect(0, 0, c.rectWidth, 20);
+        const GUITextBars bars =
+            GUICursorOrSelectionBars(style, Vector2f(0, 0), rect, rect, Content(c.text), c.index, c.index);
+        ASSERT_EQ(bars.count, 1);
+        EXPECT_EQ(bars.rects[0].x, c.x) << c.index << " in " << c.rectWidth;
+    }
+}
+
+TEST_F(GUITextCursorTest, ARangeHighlightDrawsARowPerLine)
+{
+    const GUIContent content = Content(u"abcd\nefgh\nijkl");
+    const Rectf rect(0, 0, 200, 100);
+    const float lh = kBoxRow, w = kBoxAdvance;
+    const float h = 0.95f * lh;
+    dynamic_array<Rectf> bars(kMemTempAlloc);
+    GUIRangeHighlightBars(style, Vector2f(0, 0), rect, rect, content, 12, 1, bars);
+    const std::vector<Rectf> expected = {{w, 0.03f * lh - h, 201 - w, h},
+                                         {0, lh + 0.03f * lh - h, 201, h},
+                                         {0, 2 * lh + 0.03f * lh - h, 2 * w + 1, h}};
+    ASSERT_EQ(bars.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        EXPECT_NEAR(bars[i].x, expected[i].x, 1e-4f) << i;
+        EXPECT_NEAR(bars[i].y, expected[i].y, 1e-4f) << i;
+        EXPECT_NEAR(bars[i].width, expected[i].width, 1e-4f) << i;
+        EXPECT_NEAR(bars[i].height, expected[i].height, 1e-4f) << i;
+    }
+}
+
+// A generator whose characters lie a long way apart, in a font without line spacing.
+class FarApartGenerator final : public TextRendering::ITextGenerator
+{
+public:
+    void Measure(const TextRendering::TextGenerationRequest&, float& width, float& height) override
+    {
+        width = height = 0.0f;
+    }
+    bool GetFontMetrics(Object&, float& fontSize, float& lineSpacing) override
+    {
+        fontSize = 10.0f;
+        lineSpacing = 0.0f;
+        return true;
+    }
+    void GetCursorPosition(const TextRendering::TextGenerationRequest& request, int32_t index, float& x,
+                           float& y) override
+    {
+        x = request.rectX;
+        y = request.rectY + 1e9f * float(index);
+    }
+};
+
+TEST_F(GUIStyleMeasureTest, ARangeHighlightWithoutALineHeightStillEnds)
+{
+    FarApartGenerator far;
+    module.generator = &far;
+    const GUIContent content = Content(u"abc");
+    const Rectf rect(0, 0, 100, 100);
+    dynamic_array<Rectf> bars(kMemTempAlloc);
+    GUIRangeHighlightBars(style, Vector2f(0, 0), rect, rect, content, 0, 3, bars);
+    EXPECT_GE(bars.size(), 1u);
+    EXPECT_LE(bars.size(), content.text.size() + 1);
+    for (const Rectf& bar : bars)
+        EXPECT_EQ(bar.height, 1.0f);
+}

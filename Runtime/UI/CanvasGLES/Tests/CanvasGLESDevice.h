@@ -89,13 +89,14 @@ public:
         m_Objects.push_back(object);
         return static_cast<T*>(object);
     }
-    // "UI/Default" written, stored and read back; null (with a failure) when it cannot be.
-    Material* DefaultUIMaterial()
+    // The shader `build` describes, written, stored and read back as the player reads the default
+    // resources; null (with a failure) when it cannot be.
+    Shader* ReadBackShader(bool (*build)(DescribedShaderAsset&, std::string&))
     {
         DescribedShaderAsset asset;
         std::string error;
         ShaderBlobTable table;
-        if (!BuildInternalUIDefaultShader(asset, error) || !BuildShaderBlobTable(asset.programs, table))
+        if (!build(asset, error) || !BuildShaderBlobTable(asset.programs, table))
         {
             ADD_FAILURE() << error;
             return nullptr;
@@ -108,10 +109,18 @@ public:
         Shader* shader = Make<Shader>();
         if (!ReadObjectFromMemory(*shader, stored, 0))
         {
-            ADD_FAILURE() << "UI/Default does not read back";
+            ADD_FAILURE() << "the written shader does not read back";
             return nullptr;
         }
         shader->AwakeFromLoad(kAwakeFromCode);
+        return shader;
+    }
+    // "UI/Default" read back; null (with a failure) when it cannot be.
+    Material* DefaultUIMaterial()
+    {
+        Shader* shader = ReadBackShader(&BuildInternalUIDefaultShader);
+        if (shader == nullptr)
+            return nullptr;
         EXPECT_STREQ(shader->GetName(), "UI/Default");
         EXPECT_TRUE(shader->IsSupported());
         Material* material = MaterialCreateWithShader(shader, 0);

@@ -1,0 +1,202 @@
+// Sticker pack data and the icon set: the pack's fallbacks for an empty title and suffix (with their
+// warnings), a sticker copied from another, the catalogue's entries over given textures, nothing at
+// all without given textures or a source, the capture's warning without a source, and the scaled
+// rectangles of the three scale modes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "Game/Services/StickerPack.h"
+#include "Game/Services/Tests/ServicesTestSupport.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "Tests/LogCapture.h"
+
+namespace servicestests
+{
+namespace
+{
+namespace RA = RazezAraruz;
+
+class StickerPackTest : public ServicesTest
+{
+protected:
+    // A readable 4 x 4 texture named name; the test destroys it.
+    static RA::Texture2D* NewTexture(const char* name)
+    {
+        auto* texture = static_cast<RA::Texture2D*>(scripting::ObjectNew(RA::Texture2D::ManagedClass()));
+        texture->ConstructWithFormat(4, 4, 4, false);
+        texture->set_name(Str(name));
+        return texture;
+    }
+    static Game::IconSetRenderer* NewRenderer()
+    {
+        auto* renderer =
+            static_cast<Game::IconSetRenderer*>(scripting::ObjectNew(Game::IconSetRenderer::ManagedClass()));
+        renderer->Construct();
+        return renderer;
+    }
+};
+
+TEST_F(StickerPackTest, AnEmptyTitleOrSuffixFallsBackWithAWarning)
+{
+    auto* pack = RA::ScriptableObject::CreateInstance<Game::StickerPack>();
+    pack->set_name(Str("Pack Asset"));
+    EXPECT_EQ(pack->get_Size(), std::int32_t(Game::StickerSize::Medium));
+    {
+        LogCapture capture;
+        EXPECT_EQ(Utf8(pack->get_Title()), "Pack Asset");
+        EXPECT_EQ(Utf8(pack->get_BundleIdSuffix()), Game::kStickerDefaultBundleIdSuffix);
+        EXPECT_EQ(capture.Count("the title is empty"), 1u);
+        EXPECT_EQ(capture.Count("bundle identifier suffix is empty"), 1u);
+    }
+    pack->set_Title(Str("Blocks"));
+    pack->set_BundleIdSuffix(Str("faces"));
+    LogCapture capture;
+    EXPECT_EQ(Utf8(pack->get_Title()), "Blocks");
+    EXPECT_EQ(Utf8(pack->get_BundleIdSuffix()), "faces");
+    EXPECT_EQ(capture.Count("StickerPack"), 0u);
+    RA::Object::DestroyImmediate(pack);
+}
+
+TEST_F(StickerPackTest, AStickerCopiesAnotherWithItsOwnSequenceNumber)
+{
+    auto* from = RA::ScriptableObject::CreateInstance<Game::Sticker>();
+    auto* to = RA::ScriptableObject::CreateInstance<Game::Sticker>();
+    EXPECT_EQ(to->m_FramesPerSecond, 15);
+    from->m_Name = Str("Wave");
+    from->m_FramesPerSecond = 24;
+    from->m_Repetitions = 3;
+    from->m_Sequence = 9;
+    from->m_Frames = from;
+    to->CopyFrom(from, 4);
+    EXPECT_EQ(Utf8(to->m_Name), "Wave");
+    EXPECT_EQ(Utf8(to->get_name()), "Wave");
+    EXPECT_EQ(to->m_FramesPerSecond, 24);
+    EXPECT_EQ(to->m_Repetitions, 3);
+    EXPECT_EQ(to->m_Sequence, 4);
+    EXPECT_EQ(to->m_Frames, from);
+    EXPECT_EQ(to->m_Metadata, nullptr);
+    RA::Object::DestroyImmediate(from);
+    RA::Object::DestroyImmediate(to);
+}
+
+TEST_F(StickerPackTest, GivenTexturesMakeTheCataloguesEntries)
+{
+    Game::IconSetRenderer* renderer = NewRenderer();
+    renderer->m_UseGivenTextures = true;
+    RA::Texture2D* marketing = NewTexture("Marketing");
+    RA::Texture2D* small = NewTexture("Small");
+    renderer->SetGivenIcon(1, marketing);
+    renderer->SetGivenIcon(6, small);
+    EXPECT_EQ(renderer->get_Texture<1>(), marketing);
+    EXPECT_EQ(renderer->get_Texture<6>(), small);
+    EXPECT_EQ(renderer->get_Texture<2>(), nullptr);
+
+    scripting::Array* entries = renderer->get_Entries();
+    ASSERT_EQ(scripting::ArrayLength(entries), size_t(Game::kIconCount));
+    for (std::int32_t i = 0; i < Game::kIconCount; ++i)
+        if (i != 0 && i != 5)
+            EXPECT_EQ(scripting::ArrayGetReference(entries, size_t(i)), nullptr) << i;
+    const struct
+    {
+        int index;
+        float width, height;
+        const char* file;
+        const char* idiom;
+        const char* scale;
+    } cases[] = {{0, 1024, 768, "Marketing.png", Game::kIconMarketingIdiom, "1x"},
+                 {5, 27, 20, "Small.png", "universal", "2x"}};
+    for (const auto& c : cases)
+    {
+        auto* entry =
+            static_cast<Game::IconSetEntry*>(scripting::ArrayGetReference(entries, size_t(c.index)));
+        ASSERT_NE(entry, nullptr) << c.index;
+        EXPECT_EQ(entry->m_Size.x, c.width) << c.index;
+        EXPECT_EQ(entry->m_Size.y, c.height) << c.index;
+        EXPECT_EQ(Utf8(entry->m_FileName), c.file);
+        EXPECT_EQ(Utf8(entry->get_IdiomText()), c.idiom);
+        EXPECT_EQ(Utf8(entry->get_ScaleText()), c.scale);
+        EXPECT_EQ(Utf8(entry->m_Platform), Game::kIconPlatform);
+    }
+
+    // Pixel sizes: the point size times the scale, in catalogue order.
+    scripting::Array* sizes = renderer->get_Sizes();
+    ASSERT_EQ(scripting::ArrayLength(sizes), size_t(Game::kIconCount));
+    const RA::Vector2* pixels = scripting::ArrayData<RA::Vector2>(sizes);
+    const float expected[Game::kIconCount][2] = {{1024, 768}, {148, 110}, {134, 100}, {120, 90},
+                                                 {180, 135},  {54, 40},   {81, 60},   {64, 48},
+                                                 {96, 72},    {58, 58},   {87, 87},   {58, 58}};
+    for (std::int32_t i = 0; i < Game::kIconCount; ++i)
+    {
+        EXPECT_EQ(pixels[i].x, expected[i][0]) << i;
+        EXPECT_EQ(pixels[i].y, expected[i][1]) << i;
+    }
+    RA::Object::DestroyImmediate(marketing);
+    RA::Object::DestroyImmediate(small);
+}
+
+TEST_F(StickerPackTest, WithoutGivenTexturesOrASourceThereIsNothing)
+{
+    Game::IconSetRenderer* renderer = NewRenderer();
+    RA::Texture2D* given = NewTexture("Given but unused");
+    renderer->SetGivenIcon(1, given);
+    scripting::Array* textures = renderer->get_Textures();
+    scripting::Array* entries = renderer->get_Entries();
+    for (std::int32_t i = 0; i < Game::kIconCount; ++i)
+    {
+        EXPECT_EQ(scripting::ArrayGetReference(textures, size_t(i)), nullptr) << i;
+        EXPECT_EQ(scripting::ArrayGetReference(entries, size_t(i)), nullptr) << i;
+    }
+    EXPECT_EQ(renderer->Render(10, 10), nullptr);
+    EXPECT_EQ(renderer->GetTexture(0), nullptr);
+    EXPECT_EQ(renderer->GetTexture(13), nullptr);
+    RA::Object::DestroyImmediate(given);
+}
+
+TEST_F(StickerPackTest, CapturingNoSourceWarnsAndGivesTheEmptyTexture)
+{
+    LogCapture capture;
+    RA::Texture2D* texture = Game::RenderCapture::Capture(nullptr, 6, 5, nullptr);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->get_width(), 6);
+    EXPECT_EQ(texture->get_height(), 5);
+    EXPECT_EQ(capture.Count("no source texture"), 1u);
+    RA::Object::DestroyImmediate(texture);
+}
+
+TEST(StickerScaledRects, EachModePlacesTheImage)
+{
+    const RA::Rect position{10, 20, 100, 50}; // aspect 2
+    const struct
+    {
+        const char* what;
+        std::int32_t mode;
+        float aspect;
+        RA::Rect screen, source;
+    } cases[] = {
+        {"stretch", 0, 4, {10, 20, 100, 50}, {0, 0, 1, 1}},
+        {"crop a wider image", 1, 4, {10, 20, 100, 50}, {0.25f, 0, 0.5f, 1}},
+        {"crop a taller image", 1, 1, {10, 20, 100, 50}, {0, 0.25f, 1, 0.5f}},
+        {"fit a wider image", 2, 4, {10, 32.5f, 100, 25}, {0, 0, 1, 1}},
+        {"fit a taller image", 2, 1, {35, 20, 50, 50}, {0, 0, 1, 1}},
+    };
+    for (const auto& c : cases)
+    {
+        RA::Rect screen{}, source{};
+        ASSERT_TRUE(Game::CalculateScaledTextureRects(position, c.mode, c.aspect, screen, source)) << c.what;
+        const float got[8] = {screen.m_XMin, screen.m_YMin, screen.m_Width, screen.m_Height,
+                              source.m_XMin, source.m_YMin, source.m_Width, source.m_Height};
+        const float want[8] = {c.screen.m_XMin, c.screen.m_YMin, c.screen.m_Width, c.screen.m_Height,
+                               c.source.m_XMin, c.source.m_YMin, c.source.m_Width, c.source.m_Height};
+        for (int k = 0; k < 8; ++k)
+            EXPECT_NEAR(got[k], want[k], 1e-5f) << c.what << " component " << k;
+    }
+    RA::Rect screen{}, source{};
+    EXPECT_FALSE(Game::CalculateScaledTextureRects(position, 3, 1, screen, source));
+}
+} // namespace
+} // namespace servicestests
