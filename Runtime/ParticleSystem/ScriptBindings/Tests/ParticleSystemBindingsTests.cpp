@@ -28,6 +28,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
+#include "Runtime/ParticleSystem/ScriptBindings/Tests/ParticleBindingsFixture.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestWorld.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
@@ -41,6 +42,9 @@ namespace
 using enginetests::CatchManaged;
 using enginetests::ExceptionClassName;
 using enginetests::ExceptionMessage;
+using particlebindings::Call;
+using particlebindings::NameOf;
+using particlebindings::ParticleBindings;
 
 struct CallRow
 {
@@ -50,11 +54,6 @@ struct CallRow
 const CallRow kAllCalls[] = {PARTICLE_ALL_CALLS(PARTICLE_CALL_ROW)};
 #undef PARTICLE_CALL_ROW
 
-std::string NameOf(const char* text)
-{
-    const std::string s(text);
-    return s.substr(0, s.find('('));
-}
 std::string ClassOf(const char* text)
 {
     const std::string name = NameOf(text);
@@ -182,47 +181,6 @@ const Invoker* InvokerFor(const char* typeText)
         if (std::strcmp(invoker.typeText, typeText) == 0)
             return &invoker;
     return nullptr;
-}
-
-class ParticleBindings : public enginetests::EngineTest
-{
-protected:
-    void SetUp() override
-    {
-        EngineTest::SetUp();
-        // Class records, wrappers and registrations made on first use stay for the process.
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ExemptMemoryLabelFromThisTest(kMemDefault);
-    }
-    void TearDown() override
-    {
-        SyncAllSystems();
-        EngineTest::TearDown();
-    }
-    ParticleSystem* NewSystem(const char* name, Transform* parent = nullptr)
-    {
-        GameObject* gameObject = NewGameObject(name);
-        core::string error;
-        auto* system = static_cast<ParticleSystem*>(
-            AddComponent(*gameObject, ParticleSystem::GetClassRuntimeType(), nullptr, &error));
-        EXPECT_NE(system, nullptr) << error.c_str();
-        if (parent != nullptr)
-            TransformSetParent(*TransformOf(*gameObject), parent,
-                               TransformSetParentMode::kWorldPositionStays);
-        return system;
-    }
-    static Transform* TransformOf(GameObject& gameObject)
-    {
-        return static_cast<Transform*>(
-            GameObjectQueryComponent(gameObject, Transform::GetClassRuntimeType()));
-    }
-    static ScriptingObjectPtr Wrapper(Object* native) { return ManagedObjectForNative(native); }
-};
-
-template <class F>
-F* Call(const char* text)
-{
-    return reinterpret_cast<F*>(const_cast<void*>(FindIcallFunction(NameOf(text).c_str())));
 }
 
 TEST_F(ParticleBindings, EveryBoundRowResolvesAndShowsItsEntryKindWithoutASystem)
