@@ -684,7 +684,7 @@ engine_area(Export
 engine_area(ParticleSystemBindings
     DIRS Runtime/ParticleSystem/ScriptBindings
     DEPS Export ParticleSystem
-    TEST_DEPS EngineTestSupport)
+    TEST_DEPS EngineTestSupport ManagedParticleSystemModule)
 
 # The animation playables: the base of every animation node with the effective-input rule, the
 # animation output (bound to its animator through a seam the animator fills), and the clip, mixer,

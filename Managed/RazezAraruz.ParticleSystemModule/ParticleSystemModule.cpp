@@ -2,6 +2,7 @@
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 
+#include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -11,41 +12,31 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_GetIsPlaying, "RazezAraruz.ParticleSystem::get_isPlaying()", bool(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(g_GetIsStopped, "RazezAraruz.ParticleSystem::get_isStopped()", bool(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(g_GetIsPaused, "RazezAraruz.ParticleSystem::get_isPaused()", bool(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(g_GetTime, "RazezAraruz.ParticleSystem::get_time()", float(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(g_SetTime, "RazezAraruz.ParticleSystem::set_time(System.Single)",
-                        void(ParticleSystem*, float));
-SCRIPTING_INTERNAL_CALL(g_GetRandomSeed, "RazezAraruz.ParticleSystem::get_randomSeed()",
+SCRIPTING_INTERNAL_CALL(g_GetIsPlaying, icall::ParticleSystem::get_isPlaying, bool(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_GetIsStopped, icall::ParticleSystem::get_isStopped, bool(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_GetIsPaused, icall::ParticleSystem::get_isPaused, bool(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_GetTime, icall::ParticleSystem::get_time, float(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_SetTime, icall::ParticleSystem::set_time, void(ParticleSystem*, float));
+SCRIPTING_INTERNAL_CALL(g_GetRandomSeed, icall::ParticleSystem::get_randomSeed,
                         std::uint32_t(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(g_SetRandomSeed, "RazezAraruz.ParticleSystem::set_randomSeed(System.UInt32)",
+SCRIPTING_INTERNAL_CALL(g_SetRandomSeed, icall::ParticleSystem::set_randomSeed,
                         void(ParticleSystem*, std::uint32_t));
-SCRIPTING_INTERNAL_CALL(g_GetUseAutoRandomSeed, "RazezAraruz.ParticleSystem::get_useAutoRandomSeed()",
+SCRIPTING_INTERNAL_CALL(g_GetUseAutoRandomSeed, icall::ParticleSystem::get_useAutoRandomSeed,
                         bool(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(g_SetUseAutoRandomSeed,
-                        "RazezAraruz.ParticleSystem::set_useAutoRandomSeed(System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_SetUseAutoRandomSeed, icall::ParticleSystem::set_useAutoRandomSeed,
                         void(ParticleSystem*, bool));
-SCRIPTING_INTERNAL_CALL(
-    g_Simulate,
-    "RazezAraruz.ParticleSystem::Simulate(System.Single,System.Boolean,System.Boolean,System.Boolean)",
-    void(ParticleSystem*, float, bool, bool, bool));
-SCRIPTING_INTERNAL_CALL(g_Play, "RazezAraruz.ParticleSystem::Play(System.Boolean)",
-                        void(ParticleSystem*, bool));
-SCRIPTING_INTERNAL_CALL(g_Pause, "RazezAraruz.ParticleSystem::Pause(System.Boolean)",
-                        void(ParticleSystem*, bool));
-SCRIPTING_INTERNAL_CALL(
-    g_Stop, "RazezAraruz.ParticleSystem::Stop(System.Boolean,RazezAraruz.ParticleSystemStopBehavior)",
-    void(ParticleSystem*, bool, ParticleSystemStopBehavior));
-SCRIPTING_INTERNAL_CALL(g_Clear, "RazezAraruz.ParticleSystem::Clear(System.Boolean)",
-                        void(ParticleSystem*, bool));
-SCRIPTING_INTERNAL_CALL(g_EmissionGetEnabled,
-                        "RazezAraruz.ParticleSystem/EmissionModule::GetEnabled(RazezAraruz.ParticleSystem)",
-                        bool(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(
-    g_EmissionSetEnabled,
-    "RazezAraruz.ParticleSystem/EmissionModule::SetEnabled(RazezAraruz.ParticleSystem,System.Boolean)",
-    void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(g_Simulate, icall::ParticleSystem::Simulate,
+                        void(ParticleSystem*, float, bool, bool, bool));
+SCRIPTING_INTERNAL_CALL(g_Play, icall::ParticleSystem::Play, void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(g_Pause, icall::ParticleSystem::Pause, void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(g_Stop, icall::ParticleSystem::Stop,
+                        void(ParticleSystem*, bool, ParticleSystemStopBehavior));
+SCRIPTING_INTERNAL_CALL(g_Clear, icall::ParticleSystem::Clear, void(ParticleSystem*, bool));
+// The emission module's natives come with the module calls' bindings.
+SCRIPTING_LATER_INTERNAL_CALL(g_EmissionGetEnabled, icall::ParticleSystem::EmissionModule::GetEnabled,
+                              bool(ParticleSystem*));
+SCRIPTING_LATER_INTERNAL_CALL(g_EmissionSetEnabled, icall::ParticleSystem::EmissionModule::SetEnabled,
+                              void(ParticleSystem*, bool));
 
 ParticleSystem* OwnerOrRaise(ParticleSystem* system)
 {

@@ -169,15 +169,23 @@ void RegisterRecorders()
         &RecordEmissionSetEnabled);
 }
 
+// The module's slots, those whose natives come later (the emission switch) included.
 std::vector<scripting::InternalCallDeclaration> ModuleDeclarations()
 {
     std::vector<scripting::InternalCallDeclaration> declarations;
-    for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
+    for (bool later : {false, true})
     {
-        const scripting::InternalCallDeclaration declaration = scripting::InternalCallDeclarationAt(i);
-        const std::string signature = declaration.signature;
-        if (signature.rfind(kPrefix, 0) == 0 || signature.rfind(kEmissionPrefix, 0) == 0)
-            declarations.push_back(declaration);
+        const std::size_t count = later ? scripting::InternalCallLaterDeclarationCount()
+                                        : scripting::InternalCallDeclarationCount();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const scripting::InternalCallDeclaration declaration =
+                later ? scripting::InternalCallLaterDeclarationAt(i)
+                      : scripting::InternalCallDeclarationAt(i);
+            const std::string signature = declaration.signature;
+            if (signature.rfind(kPrefix, 0) == 0 || signature.rfind(kEmissionPrefix, 0) == 0)
+                declarations.push_back(declaration);
+        }
     }
     return declarations;
 }

@@ -261,4 +261,38 @@ TEST_F(ParticleBindings, EverySetterCompletesThePendingJobAndMarksTheSystem)
     }
     EXPECT_EQ(setters, 33u);
 }
+// The managed particle module's slots: each one declared with a text of the list resolves to a
+// registered function of its own type; its later slots are not registered yet.
+TEST(ParticleManagedSlots, ResolveToFunctionsOfTheirType)
+{
+    size_t checked = 0;
+    for (bool later : {false, true})
+    {
+        const size_t count = later ? scripting::InternalCallLaterDeclarationCount()
+                                   : scripting::InternalCallDeclarationCount();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const scripting::InternalCallDeclaration declaration =
+                later ? scripting::InternalCallLaterDeclarationAt(i)
+                      : scripting::InternalCallDeclarationAt(i);
+            bool listed = false;
+            for (const CallRow& row : kAllCalls)
+                listed = listed || std::strcmp(row.text, declaration.signature) == 0;
+            if (!listed)
+                continue;
+            SCOPED_TRACE(declaration.signature);
+            ++checked;
+            if (later)
+            {
+                EXPECT_FALSE(BoundHere(declaration.signature));
+                EXPECT_EQ(FindIcallFunction(NameOf(declaration.signature).c_str()), nullptr);
+                continue;
+            }
+            EXPECT_EQ(scripting::InternalCallCheckTyped(declaration.signature, declaration.typeText()),
+                      scripting::InternalCallCheck::kResolved)
+                << declaration.typeText();
+        }
+    }
+    EXPECT_GE(checked, 14u + 2u) << "the system's members and the emission switch";
+}
 } // namespace
