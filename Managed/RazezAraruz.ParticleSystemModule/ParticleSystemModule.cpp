@@ -32,6 +32,12 @@ SCRIPTING_INTERNAL_CALL(g_Pause, icall::ParticleSystem::Pause, void(ParticleSyst
 SCRIPTING_INTERNAL_CALL(g_Stop, icall::ParticleSystem::Stop,
                         void(ParticleSystem*, bool, ParticleSystemStopBehavior));
 SCRIPTING_INTERNAL_CALL(g_Clear, icall::ParticleSystem::Clear, void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(g_Emit, icall::ParticleSystem::INTERNAL_CALL_Emit,
+                        void(ParticleSystem*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_EmitOld, icall::ParticleSystem::Internal_EmitOld,
+                        void(ParticleSystem*, ParticleSystemParticle*));
+SCRIPTING_INTERNAL_CALL(g_EmitWithParams, icall::ParticleSystem::Internal_Emit,
+                        void(ParticleSystem*, ParticleSystemEmitParams*, std::int32_t));
 // The emission module's natives come with the module calls' bindings.
 SCRIPTING_LATER_INTERNAL_CALL(g_EmissionGetEnabled, icall::ParticleSystem::EmissionModule::GetEnabled,
                               bool(ParticleSystem*));
@@ -111,10 +117,24 @@ void ParticleSystem::Clear(bool withChildren)
 {
     g_Clear(this, withChildren);
 }
+void ParticleSystem::Emit(std::int32_t count)
+{
+    g_Emit(this, count);
+}
+void ParticleSystem::Emit(ParticleSystemEmitParams emitParams, std::int32_t count)
+{
+    g_EmitWithParams(this, &emitParams, count);
+}
+void ParticleSystem::Emit(ParticleSystemParticle particle)
+{
+    g_EmitOld(this, &particle);
+}
 } // namespace RazezAraruz
 
 using RazezAraruz::ParticleSystem;
 using RazezAraruz::ParticleSystemEmissionModule;
+using RazezAraruz::ParticleSystemEmitParams;
+using RazezAraruz::ParticleSystemParticle;
 using RazezAraruz::ParticleSystemStopBehavior;
 
 SCRIPTING_IMAGE(RazezAraruz::kParticleSystemModuleFileName)
@@ -148,6 +168,9 @@ SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kP
     SCRIPTING_OVERLOAD(Stop, void());
     SCRIPTING_OVERLOAD(Clear, void(bool));
     SCRIPTING_OVERLOAD(Clear, void());
+    SCRIPTING_OVERLOAD(Emit, void(std::int32_t));
+    SCRIPTING_OVERLOAD(Emit, void(ParticleSystemEmitParams, std::int32_t));
+    SCRIPTING_OVERLOAD(Emit, void(ParticleSystemParticle));
     SCRIPTING_METHOD(get_emission);
 }
 

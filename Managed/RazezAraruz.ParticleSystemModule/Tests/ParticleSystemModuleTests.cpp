@@ -130,6 +130,21 @@ void RecordClear(ParticleSystem* self, bool children)
     Note(self, "Clear " + Flag(children));
 }
 
+void RecordEmit(ParticleSystem* self, std::int32_t count)
+{
+    Note(self, "Emit " + std::to_string(count));
+}
+void RecordEmitOld(ParticleSystem* self, RazezAraruz::ParticleSystemParticle* particle)
+{
+    Note(self, "EmitOld " + std::to_string(particle->m_StartLifetime));
+}
+void RecordEmitWithParams(ParticleSystem* self, RazezAraruz::ParticleSystemEmitParams* parameters,
+                          std::int32_t count)
+{
+    Note(self, "EmitParams " + Flag(parameters->m_StartColorSet) + " " +
+                   std::to_string(parameters->m_Particle.m_RandomSeed) + " " + std::to_string(count));
+}
+
 bool RecordEmissionGetEnabled(ParticleSystem* self)
 {
     Note(self, "EmissionModule.GetEnabled");
@@ -161,6 +176,13 @@ void RegisterRecorders()
     scripting::InternalCallRegisterFunction(
         (p + "Stop(System.Boolean,RazezAraruz.ParticleSystemStopBehavior)").c_str(), &RecordStop);
     scripting::InternalCallRegisterFunction((p + "Clear(System.Boolean)").c_str(), &RecordClear);
+    scripting::InternalCallRegisterFunction(
+        (p + "INTERNAL_CALL_Emit(RazezAraruz.ParticleSystem,System.Int32)").c_str(), &RecordEmit);
+    scripting::InternalCallRegisterFunction(
+        (p + "Internal_EmitOld(RazezAraruz.ParticleSystem/Particle&)").c_str(), &RecordEmitOld);
+    scripting::InternalCallRegisterFunction(
+        (p + "Internal_Emit(RazezAraruz.ParticleSystem/EmitParams&,System.Int32)").c_str(),
+        &RecordEmitWithParams);
     scripting::InternalCallRegisterFunction(
         "RazezAraruz.ParticleSystem/EmissionModule::GetEnabled(RazezAraruz.ParticleSystem)",
         &RecordEmissionGetEnabled);
@@ -243,6 +265,24 @@ TEST(ParticleSystemModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)
         {"set_randomSeed", [&] { system->set_randomSeed(4000000001u); }, "set_randomSeed 4000000001"},
         {"set_useAutoRandomSeed", [&] { system->set_useAutoRandomSeed(false); },
          "set_useAutoRandomSeed false"},
+        {"Emit(25)", [&] { system->Emit(25); }, "Emit 25"},
+        {"Emit(particle)",
+         [&]
+         {
+             RazezAraruz::ParticleSystemParticle particle{};
+             particle.m_StartLifetime = 2.5f;
+             system->Emit(particle);
+         },
+         "EmitOld 2.500000"},
+        {"Emit(params, 3)",
+         [&]
+         {
+             RazezAraruz::ParticleSystemEmitParams parameters{};
+             parameters.m_StartColorSet = true;
+             parameters.m_Particle.m_RandomSeed = 77u;
+             system->Emit(parameters, 3);
+         },
+         "EmitParams true 77 3"},
     };
     for (const Case& c : cases)
     {
@@ -419,7 +459,7 @@ TEST(ParticleSystemModule, EveryDeclaredTextIsWellFormedUniqueAndResolvesWithIts
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
     RegisterRecorders();
     const std::vector<scripting::InternalCallDeclaration> declarations = ModuleDeclarations();
-    EXPECT_EQ(declarations.size(), 16u);
+    EXPECT_EQ(declarations.size(), 19u);
     std::set<std::string> unique;
     for (const scripting::InternalCallDeclaration& declaration : declarations)
         unique.insert(declaration.signature);

@@ -6,12 +6,14 @@
 
 #include <cstdint>
 
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ScriptBindings/Tests/ParticleBindingsFixture.h"
+#include "ScriptingRuntime/Classes.h"
 
 namespace
 {
@@ -20,6 +22,10 @@ using particlebindings::Call;
 using particlebindings::ParticleBindings;
 using Query = bool(ScriptingObjectPtr);
 using WithChildren = void(ScriptingObjectPtr, bool);
+
+// The managed module's classes, so that systems get wrappers of the managed ParticleSystem.
+[[maybe_unused]] const bool g_ParticleModuleAssembly =
+    enginetests::AddTestAssembly(RazezAraruz::kParticleSystemModuleFileName);
 
 TEST_F(ParticleBindings, PauseMakesAPlayingSystemPaused)
 {
@@ -122,5 +128,33 @@ TEST_F(ParticleBindings, TheRendererCountsItsMeshes)
     const ScriptingExceptionPtr raised = enginetests::CatchManaged(
         [] { Call<Count>(icall::ParticleSystemRenderer::Internal_GetMeshCount)(nullptr); });
     EXPECT_EQ(enginetests::ExceptionClassName(raised), "System.NullReferenceException");
+}
+// The managed members reach the bindings: the wrapper's emit calls add their particles, the ones
+// passing particle values mark the system as changed by a script.
+TEST_F(ParticleBindings, TheManagedEmitCallsReachTheSystem)
+{
+    ParticleSystem* system = NewSystem("Managed");
+    system->Stop(kParticleStopEmittingAndClear);
+    auto* managed = static_cast<RazezAraruz::ParticleSystem*>(Wrapper(system));
+    ASSERT_EQ(scripting::ObjectGetClass(managed), RazezAraruz::ParticleSystem::ManagedClass());
+    managed->Emit(4);
+    EXPECT_EQ(system->GetParticleCount(), 4u);
+    EXPECT_FALSE(system->GetState().changedByScript);
+
+    RazezAraruz::ParticleSystemEmitParams parameters{};
+    parameters.m_Particle.m_StartLifetime = 3.0f;
+    parameters.m_Particle.m_Lifetime = 3.0f;
+    parameters.m_StartLifetimeSet = true;
+    managed->Emit(parameters, 2);
+    EXPECT_EQ(system->GetParticleCount(), 6u);
+    EXPECT_TRUE(system->GetState().changedByScript);
+
+    system->GetState().changedByScript = false;
+    RazezAraruz::ParticleSystemParticle particle{};
+    particle.m_StartLifetime = 2.0f;
+    particle.m_Lifetime = 1.5f;
+    managed->Emit(particle);
+    EXPECT_EQ(system->GetParticleCount(), 7u);
+    EXPECT_TRUE(system->GetState().changedByScript);
 }
 } // namespace
