@@ -187,22 +187,10 @@ void DescribeEmissionModule(scripting::ClassBuilder<ParticleSystemEmissionModule
 // A value type nested in ParticleSystem: the kit's value-type macro makes top-level types only.
 scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemEmissionModule>::Get()
 {
-    static scripting::ClassRecord* const record = []
-    {
-        scripting::detail::ClassShell shell;
-        shell.name = "EmissionModule";
-        shell.declaringType = ParticleSystem::ManagedClass();
-        shell.kind = scripting::ClassKind::kValueType;
-        shell.parent = scripting::ValueTypeClass();
-        shell.elementType = scripting::ElementType::kValueType;
-        shell.flags =
-            scripting::kTypeNestedPublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout;
-        shell.instanceSize = scripting::kBoxedDataOffset + sizeof(ParticleSystemEmissionModule);
-        shell.elementSize = sizeof(ParticleSystemEmissionModule);
-        shell.describe =
-            &scripting::ClassBuilder<ParticleSystemEmissionModule>::DescribeThunk<&DescribeEmissionModule>;
-        return scripting::detail::RegisterClassShell(shell);
-    }();
+    static scripting::ClassRecord* const record =
+        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemEmissionModule,
+                                                           &DescribeEmissionModule>(
+            "EmissionModule", ParticleSystem::ManagedClass());
     return record;
 }
 [[maybe_unused]] static scripting::ClassRecord* const s_EmissionModuleRegistrar =

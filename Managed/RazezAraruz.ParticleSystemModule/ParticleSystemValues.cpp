@@ -86,46 +86,35 @@ void DescribeEmitParams(scripting::ClassBuilder<ParticleSystemEmitParams>& build
     SCRIPTING_FIELD(m_ApplyShapeToPosition, scripting::kFieldPrivate);
 }
 
-// A public value type nested in ParticleSystem (the kit's value-type macro makes top-level types).
-template <class T, void (*Describe)(scripting::ClassBuilder<T>&)>
-scripting::ClassRecord* RegisterNestedValueType(const char* name)
-{
-    scripting::detail::ClassShell shell;
-    shell.name = name;
-    shell.declaringType = RazezAraruz::ParticleSystem::ManagedClass();
-    shell.kind = scripting::ClassKind::kValueType;
-    shell.parent = scripting::ValueTypeClass();
-    shell.elementType = scripting::ElementType::kValueType;
-    shell.flags = scripting::kTypeNestedPublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout;
-    shell.instanceSize = scripting::kBoxedDataOffset + sizeof(T);
-    shell.elementSize = sizeof(T);
-    shell.describe = &scripting::ClassBuilder<T>::template DescribeThunk<Describe>;
-    return scripting::detail::RegisterClassShell(shell);
-}
 } // namespace
 
 scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemMinMaxCurve>::Get()
 {
     static scripting::ClassRecord* const record =
-        RegisterNestedValueType<ParticleSystemMinMaxCurve, &DescribeMinMaxCurve>("MinMaxCurve");
+        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemMinMaxCurve, &DescribeMinMaxCurve>(
+            "MinMaxCurve", RazezAraruz::ParticleSystem::ManagedClass());
     return record;
 }
 scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemMinMaxGradient>::Get()
 {
     static scripting::ClassRecord* const record =
-        RegisterNestedValueType<ParticleSystemMinMaxGradient, &DescribeMinMaxGradient>("MinMaxGradient");
+        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemMinMaxGradient,
+                                                           &DescribeMinMaxGradient>(
+            "MinMaxGradient", RazezAraruz::ParticleSystem::ManagedClass());
     return record;
 }
 scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemParticle>::Get()
 {
     static scripting::ClassRecord* const record =
-        RegisterNestedValueType<ParticleSystemParticle, &DescribeParticle>("Particle");
+        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemParticle, &DescribeParticle>(
+            "Particle", RazezAraruz::ParticleSystem::ManagedClass());
     return record;
 }
 scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemEmitParams>::Get()
 {
     static scripting::ClassRecord* const record =
-        RegisterNestedValueType<ParticleSystemEmitParams, &DescribeEmitParams>("EmitParams");
+        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemEmitParams, &DescribeEmitParams>(
+            "EmitParams", RazezAraruz::ParticleSystem::ManagedClass());
     return record;
 }
 [[maybe_unused]] static scripting::ClassRecord* const s_ValueTypeRegistrars[] = {

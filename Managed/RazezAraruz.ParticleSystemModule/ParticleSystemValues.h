@@ -15,6 +15,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -90,6 +92,24 @@ struct ParticleSystemEmitParams
     bool m_StartLifetimeSet;
     bool m_ApplyShapeToPosition;
 };
+// The record of a public value type T nested in ParticleSystem (the kit's value-type macro makes
+// top-level types only), described by Describe.
+template <class T, void (*Describe)(scripting::ClassBuilder<T>&)>
+scripting::ClassRecord* RegisterParticleSystemNestedValueType(const char* name,
+                                                              scripting::ClassRecord* declaringType)
+{
+    scripting::detail::ClassShell shell;
+    shell.name = name;
+    shell.declaringType = declaringType;
+    shell.kind = scripting::ClassKind::kValueType;
+    shell.parent = scripting::ValueTypeClass();
+    shell.elementType = scripting::ElementType::kValueType;
+    shell.flags = scripting::kTypeNestedPublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout;
+    shell.instanceSize = scripting::kBoxedDataOffset + sizeof(T);
+    shell.elementSize = sizeof(T);
+    shell.describe = &scripting::ClassBuilder<T>::template DescribeThunk<Describe>;
+    return scripting::detail::RegisterClassShell(shell);
+}
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ParticleSystemCurveMode)
