@@ -172,6 +172,7 @@ SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kP
     SCRIPTING_OVERLOAD(Emit, void(ParticleSystemEmitParams, std::int32_t));
     SCRIPTING_OVERLOAD(Emit, void(ParticleSystemParticle));
     SCRIPTING_METHOD(get_emission);
+    SCRIPTING_METHOD(get_main);
 }
 
 namespace

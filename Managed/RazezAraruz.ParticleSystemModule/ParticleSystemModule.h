@@ -15,6 +15,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -49,6 +50,8 @@ struct ParticleSystem : Component
 
     // The emission module of this system.
     ParticleSystemEmissionModule get_emission() { return ParticleSystemEmissionModule{this}; }
+    // The main module of this system.
+    ParticleSystemMainModule get_main() { return ParticleSystemMainModule{this}; }
 
     bool get_isPlaying();
     bool get_isStopped();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
@@ -231,5 +232,26 @@ TEST_F(ParticleBindings, TheCustomSimulationSpaceIsAReference)
     EXPECT_EQ(system->GetParameters().moveWithCustomTransform.GetInstanceID(), 0);
     EXPECT_EQ(Call<Getter>(mm::GetCustomSimulationSpace)(self), nullptr);
     EXPECT_EQ(Call<Getter>(mm::GetCustomSimulationSpace)(nullptr), nullptr);
+}
+// The managed module struct reaches the calls: one from a system writes it, a default one raises.
+TEST_F(ParticleBindings, TheManagedMainModuleActsOnItsSystem)
+{
+    ParticleSystem* system = NewSystem("Managed");
+    auto* managed = static_cast<RazezAraruz::ParticleSystem*>(Wrapper(system));
+    const RazezAraruz::ParticleSystemMainModule main = managed->get_main();
+    RazezAraruz::ParticleSystemMainModule::SetDuration(main.m_ParticleSystem, 0.0f);
+    EXPECT_EQ(system->GetParameters().lengthInSec, 0.05f);
+    RazezAraruz::ParticleSystemMainModule::SetStartSizeXMultiplier(main.m_ParticleSystem, 0.5f);
+    EXPECT_EQ(RazezAraruz::ParticleSystemMainModule::GetStartSizeXMultiplier(main.m_ParticleSystem), 0.5f);
+    RazezAraruz::ParticleSystemMinMaxCurve curve{
+        RazezAraruz::ParticleSystemCurveMode::TwoConstants, 1.0f, nullptr, nullptr, -2.0f, 3.0f};
+    RazezAraruz::ParticleSystemMainModule::SetStartSpeed(main.m_ParticleSystem, &curve);
+    EXPECT_EQ(system->GetModules().initial.startSpeed.minScalar, -2.0f);
+
+    const RazezAraruz::ParticleSystemMainModule none{};
+    const ScriptingExceptionPtr raised = enginetests::CatchManaged(
+        [&] { RazezAraruz::ParticleSystemMainModule::SetLoop(none.m_ParticleSystem, false); });
+    EXPECT_EQ(enginetests::ExceptionMessage(raised), kParticleModuleMissingSystemMessage);
+    EXPECT_EQ(RazezAraruz::ParticleSystemMainModule::GetDuration(none.m_ParticleSystem), 0.0f);
 }
 } // namespace

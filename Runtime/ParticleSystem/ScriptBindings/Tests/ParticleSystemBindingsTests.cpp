@@ -293,6 +293,6 @@ TEST(ParticleManagedSlots, ResolveToFunctionsOfTheirType)
                 << declaration.typeText();
         }
     }
-    EXPECT_GE(checked, 14u + 2u) << "the system's members and the emission switch";
+    EXPECT_GE(checked, 17u + 66u + 2u) << "the system's members, the main module and the emission switch";
 }
 } // namespace
