@@ -164,9 +164,9 @@ void AnimationCurveSetSingleKey(AnimationCurve& curve, const Keyframe& key)
 
 void MinMaxCurveFromScripting(const ScriptingMinMaxCurve& value, MinMaxCurve& curve)
 {
-    // Modes outside 0..3 are stored unchanged and take their constants as mode 3 does.
-    curve.minMaxState = uint16_t(value.mode);
-    switch (value.mode)
+    // A mode outside 0..3 (negative ones included) is taken as mode 3, as the stored form takes it.
+    curve.minMaxState = MinMaxCurveSanitizeMode(uint32_t(value.mode));
+    switch (curve.minMaxState)
     {
         case kCurveModeRandomCurves:
             TakeCurve(value.minCurve, MinMaxCurveEditMinCurve(curve));
@@ -290,7 +290,8 @@ void SetParticleCurveMultiplier(ScriptingObjectPtr system, MinMaxCurve& (*field)
     ParticleSystem& native = ParticleSetterEntry(system);
     MinMaxCurve& curve = field(native);
     curve.scalar = value;
-    MinMaxCurveUpdateOptimized(curve);
+    // Every rule rebuilds the optimized flag after its clamp of scalar, and the clamp of minScalar
+    // that follows does not change it: a rebuild before the rule would be overwritten unread.
     ApplyParticleCurveRule(curve, limits);
     ParticleScriptChanged(native);
 }

@@ -97,7 +97,8 @@ inline constexpr ParticleCurveLimits CurveClamped(float lo, float hi)
 void ApplyParticleCurveRule(MinMaxCurve& curve, const ParticleCurveLimits& limits);
 
 // Overwrites the native curve from the managed value (the curves the mode does not use, and
-// minScalar in modes 0 to 2, are kept); ends by rebuilding the optimized flag.
+// minScalar in modes 0 to 2, are kept); ends by rebuilding the optimized flag. A mode outside 0..3
+// becomes mode 3.
 // Replaces every key by the one key (invalid keys dropped) and resets the evaluation caches.
 void AnimationCurveSetSingleKey(AnimationCurveTpl<float>& curve, const KeyframeTpl<float>& key);
 

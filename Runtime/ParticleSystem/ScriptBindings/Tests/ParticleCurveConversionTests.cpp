@@ -134,18 +134,22 @@ TEST_F(ConversionTest, RandomCurvesCopyBothCurvesWholeAndGetsGiveNewObjects)
         {});
 }
 
-TEST_F(ConversionTest, CurveModesOutOfRangeTakeTheirConstantsAsModeThree)
+TEST_F(ConversionTest, CurveModesOutOfRangeBecomeModeThree)
 {
-    MinMaxCurve curve;
-    MinMaxCurveFromScripting(CurveValue(7), curve);
-    EXPECT_EQ(curve.minMaxState, 7);
-    EXPECT_EQ(curve.minScalar, -1.0f);
-    EXPECT_EQ(curve.scalar, 4.0f);
-    MinMaxCurveFromScripting(CurveValue(kCurveModeRandomConstants), curve);
-    ScriptingMinMaxCurve back = CurveValue(0);
-    MinMaxCurveToScripting(back, curve);
-    EXPECT_EQ(back.constantMin, -1.0f);
-    EXPECT_EQ(back.constantMax, 4.0f);
+    for (int32_t mode : {4, 7, 65539, -1})
+    {
+        SCOPED_TRACE(mode);
+        MinMaxCurve curve;
+        MinMaxCurveFromScripting(CurveValue(mode), curve);
+        EXPECT_EQ(curve.minMaxState, kCurveModeRandomConstants);
+        EXPECT_EQ(curve.minScalar, -1.0f);
+        EXPECT_EQ(curve.scalar, 4.0f);
+        ScriptingMinMaxCurve back = CurveValue(0);
+        MinMaxCurveToScripting(back, curve);
+        EXPECT_EQ(back.mode, kCurveModeRandomConstants);
+        EXPECT_EQ(back.constantMin, -1.0f);
+        EXPECT_EQ(back.constantMax, 4.0f);
+    }
 }
 
 TEST_F(ConversionTest, GradientsInEachMode)
