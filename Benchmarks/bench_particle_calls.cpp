@@ -18,36 +18,12 @@
 
 namespace
 {
-// A stopped system on an active game object, deleted with its object at the end.
-struct CallTarget
+// A stopped system and a stand-in wrapper whose first field holds it.
+struct CallTarget : BenchParticleSystemOnObject
 {
-    CallTarget()
-    {
-        go = BenchParticleMake<GameObject>();
-        go->Reset();
-        transform = BenchParticleMake<Transform>();
-        GameObjectAddComponentInternal(*go, transform);
-        GameObjectSetActive(*go, true);
-        system = BenchParticleMake<ParticleSystem>();
-        GameObjectAddComponentInternal(*go, system);
-        system->Stop(kParticleStopEmittingAndClear);
-        *reinterpret_cast<ParticleSystem**>(wrapper + kScriptingFirstFieldOffset) = system;
-    }
-    ~CallTarget()
-    {
-        SyncAllSystems();
-        DeleteObjectInternal(system);
-        DeleteObjectInternal(transform);
-        DeleteObjectInternal(go);
-    }
-    CallTarget(const CallTarget&) = delete;
-    CallTarget& operator=(const CallTarget&) = delete;
-
+    CallTarget() { *reinterpret_cast<ParticleSystem**>(wrapper + kScriptingFirstFieldOffset) = system; }
     ScriptingObjectPtr Self() { return reinterpret_cast<ScriptingObjectPtr>(wrapper); }
 
-    GameObject* go = nullptr;
-    Transform* transform = nullptr;
-    ParticleSystem* system = nullptr;
     alignas(16) unsigned char wrapper[kScriptingFirstFieldOffset + sizeof(void*)] = {};
 };
 
