@@ -295,4 +295,36 @@ TEST(ParticleManagedSlots, ResolveToFunctionsOfTheirType)
     }
     EXPECT_GE(checked, 17u + 66u + 2u) << "the system's members, the main module and the emission switch";
 }
+// Each binding unit registers its calls in the order of its classes' lists (the system's own and the
+// renderer's; the main module's); which unit registers first is the link's.
+TEST(ParticleCallOrder, EachUnitRegistersInTableOrder)
+{
+    struct Unit
+    {
+        const char* name;
+        std::vector<std::string> classes;
+    };
+    const Unit units[] = {
+        {"ParticleSystemIcalls", {"RazezAraruz.ParticleSystem", "RazezAraruz.ParticleSystemRenderer"}},
+        {"ParticleMainModuleIcalls", {"RazezAraruz.ParticleSystem/MainModule"}},
+    };
+    for (const Unit& unit : units)
+    {
+        SCOPED_TRACE(unit.name);
+        std::vector<std::string> registered;
+        for (size_t i = 0; i < GetIcallListCount(); ++i)
+        {
+            const IcallList list = GetIcallList(i);
+            if (std::string(list.unit) == unit.name)
+                for (size_t k = 0; k < list.count; ++k)
+                    registered.push_back(list.entries[k].name);
+        }
+        std::vector<std::string> expected;
+        for (const CallRow& row : kAllCalls)
+            for (const std::string& c : unit.classes)
+                if (ClassOf(row.text) == c)
+                    expected.push_back(NameOf(row.text));
+        EXPECT_EQ(registered, expected);
+    }
+}
 } // namespace
