@@ -279,33 +279,9 @@ constexpr const char* kAnimatedPaths[] = {"CollisionModule.m_Bounce.scalar",
 constexpr size_t kAnimatedCount = std::size(kAnimatedPaths);
 
 // A stopped collision system on an active game object, deleted with its object at the end.
-struct BindingTarget
+struct BindingTarget : BenchParticleSystemOnObject
 {
-    BindingTarget()
-    {
-        go = BenchParticleMake<GameObject>();
-        go->Reset();
-        transform = BenchParticleMake<Transform>();
-        GameObjectAddComponentInternal(*go, transform);
-        GameObjectSetActive(*go, true);
-        system = BenchParticleMake<ParticleSystem>();
-        GameObjectAddComponentInternal(*go, system);
-        system->Stop(kParticleStopEmittingAndClear);
-        system->GetModules().collision.enabled = true;
-    }
-    ~BindingTarget()
-    {
-        SyncAllSystems();
-        DeleteObjectInternal(system);
-        DeleteObjectInternal(transform);
-        DeleteObjectInternal(go);
-    }
-    BindingTarget(const BindingTarget&) = delete;
-    BindingTarget& operator=(const BindingTarget&) = delete;
-
-    GameObject* go = nullptr;
-    Transform* transform = nullptr;
-    ParticleSystem* system = nullptr;
+    BindingTarget() { system->GetModules().collision.enabled = true; }
 };
 
 // The written values: spread over and past each setting's range so the clamps take part.

@@ -86,6 +86,7 @@
 #   Mono         script behaviours, scripts, coroutines, script calls and messages, and the
 #                serialization of managed fields
 #   Export       the internal-call bindings
+#   ParticleSystemBindings  the particle system's internal calls (Runtime/ParticleSystem/ScriptBindings)
 #   Audio        the audio module (Modules/Audio): audio source and clip over a silent output, and
 #                their internal calls
 #   DurezWebRequest  the web-request module (Modules/DurezWebRequest): requests, transports, the
@@ -681,6 +682,14 @@ engine_area(Export
     DIRS Runtime/Export
     DEPS Mono UI CameraComponent RendererComponents Animation
     TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples Writer EngineTestSupport)
+
+# The particle system's internal calls (Runtime/ParticleSystem/ScriptBindings): the system's own
+# members, the renderer's mesh count and the module structs' calls, with what they share (the entry
+# kinds, the wait for a system's update, the change flag, the managed curve and gradient values).
+engine_area(ParticleSystemBindings
+    DIRS Runtime/ParticleSystem/ScriptBindings
+    DEPS Export ParticleSystem
+    TEST_DEPS EngineTestSupport ManagedParticleSystemModule)
 
 # The animation playables: the base of every animation node with the effective-input rule, the
 # animation output (bound to its animator through a seam the animator fills), and the clip, mixer,

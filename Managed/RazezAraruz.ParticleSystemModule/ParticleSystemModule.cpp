@@ -2,6 +2,7 @@
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 
+#include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -11,41 +12,37 @@ namespace RazezAraruz
 {
 namespace
 {
-SCRIPTING_INTERNAL_CALL(g_GetIsPlaying, "RazezAraruz.ParticleSystem::get_isPlaying()", bool(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(g_GetIsStopped, "RazezAraruz.ParticleSystem::get_isStopped()", bool(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(g_GetIsPaused, "RazezAraruz.ParticleSystem::get_isPaused()", bool(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(g_GetTime, "RazezAraruz.ParticleSystem::get_time()", float(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(g_SetTime, "RazezAraruz.ParticleSystem::set_time(System.Single)",
-                        void(ParticleSystem*, float));
-SCRIPTING_INTERNAL_CALL(g_GetRandomSeed, "RazezAraruz.ParticleSystem::get_randomSeed()",
+SCRIPTING_INTERNAL_CALL(g_GetIsPlaying, icall::ParticleSystem::get_isPlaying, bool(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_GetIsStopped, icall::ParticleSystem::get_isStopped, bool(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_GetIsPaused, icall::ParticleSystem::get_isPaused, bool(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_GetTime, icall::ParticleSystem::get_time, float(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_SetTime, icall::ParticleSystem::set_time, void(ParticleSystem*, float));
+SCRIPTING_INTERNAL_CALL(g_GetRandomSeed, icall::ParticleSystem::get_randomSeed,
                         std::uint32_t(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(g_SetRandomSeed, "RazezAraruz.ParticleSystem::set_randomSeed(System.UInt32)",
+SCRIPTING_INTERNAL_CALL(g_SetRandomSeed, icall::ParticleSystem::set_randomSeed,
                         void(ParticleSystem*, std::uint32_t));
-SCRIPTING_INTERNAL_CALL(g_GetUseAutoRandomSeed, "RazezAraruz.ParticleSystem::get_useAutoRandomSeed()",
+SCRIPTING_INTERNAL_CALL(g_GetUseAutoRandomSeed, icall::ParticleSystem::get_useAutoRandomSeed,
                         bool(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(g_SetUseAutoRandomSeed,
-                        "RazezAraruz.ParticleSystem::set_useAutoRandomSeed(System.Boolean)",
+SCRIPTING_INTERNAL_CALL(g_SetUseAutoRandomSeed, icall::ParticleSystem::set_useAutoRandomSeed,
                         void(ParticleSystem*, bool));
-SCRIPTING_INTERNAL_CALL(
-    g_Simulate,
-    "RazezAraruz.ParticleSystem::Simulate(System.Single,System.Boolean,System.Boolean,System.Boolean)",
-    void(ParticleSystem*, float, bool, bool, bool));
-SCRIPTING_INTERNAL_CALL(g_Play, "RazezAraruz.ParticleSystem::Play(System.Boolean)",
-                        void(ParticleSystem*, bool));
-SCRIPTING_INTERNAL_CALL(g_Pause, "RazezAraruz.ParticleSystem::Pause(System.Boolean)",
-                        void(ParticleSystem*, bool));
-SCRIPTING_INTERNAL_CALL(
-    g_Stop, "RazezAraruz.ParticleSystem::Stop(System.Boolean,RazezAraruz.ParticleSystemStopBehavior)",
-    void(ParticleSystem*, bool, ParticleSystemStopBehavior));
-SCRIPTING_INTERNAL_CALL(g_Clear, "RazezAraruz.ParticleSystem::Clear(System.Boolean)",
-                        void(ParticleSystem*, bool));
-SCRIPTING_INTERNAL_CALL(g_EmissionGetEnabled,
-                        "RazezAraruz.ParticleSystem/EmissionModule::GetEnabled(RazezAraruz.ParticleSystem)",
-                        bool(ParticleSystem*));
-SCRIPTING_INTERNAL_CALL(
-    g_EmissionSetEnabled,
-    "RazezAraruz.ParticleSystem/EmissionModule::SetEnabled(RazezAraruz.ParticleSystem,System.Boolean)",
-    void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(g_Simulate, icall::ParticleSystem::Simulate,
+                        void(ParticleSystem*, float, bool, bool, bool));
+SCRIPTING_INTERNAL_CALL(g_Play, icall::ParticleSystem::Play, void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(g_Pause, icall::ParticleSystem::Pause, void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(g_Stop, icall::ParticleSystem::Stop,
+                        void(ParticleSystem*, bool, ParticleSystemStopBehavior));
+SCRIPTING_INTERNAL_CALL(g_Clear, icall::ParticleSystem::Clear, void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(g_Emit, icall::ParticleSystem::INTERNAL_CALL_Emit,
+                        void(ParticleSystem*, std::int32_t));
+SCRIPTING_INTERNAL_CALL(g_EmitOld, icall::ParticleSystem::Internal_EmitOld,
+                        void(ParticleSystem*, ParticleSystemParticle*));
+SCRIPTING_INTERNAL_CALL(g_EmitWithParams, icall::ParticleSystem::Internal_Emit,
+                        void(ParticleSystem*, ParticleSystemEmitParams*, std::int32_t));
+// The emission module's natives come with the module calls' bindings.
+SCRIPTING_LATER_INTERNAL_CALL(g_EmissionGetEnabled, icall::ParticleSystem::EmissionModule::GetEnabled,
+                              bool(ParticleSystem*));
+SCRIPTING_LATER_INTERNAL_CALL(g_EmissionSetEnabled, icall::ParticleSystem::EmissionModule::SetEnabled,
+                              void(ParticleSystem*, bool));
 
 ParticleSystem* OwnerOrRaise(ParticleSystem* system)
 {
@@ -120,10 +117,24 @@ void ParticleSystem::Clear(bool withChildren)
 {
     g_Clear(this, withChildren);
 }
+void ParticleSystem::Emit(std::int32_t count)
+{
+    g_Emit(this, count);
+}
+void ParticleSystem::Emit(ParticleSystemEmitParams emitParams, std::int32_t count)
+{
+    g_EmitWithParams(this, &emitParams, count);
+}
+void ParticleSystem::Emit(ParticleSystemParticle particle)
+{
+    g_EmitOld(this, &particle);
+}
 } // namespace RazezAraruz
 
 using RazezAraruz::ParticleSystem;
 using RazezAraruz::ParticleSystemEmissionModule;
+using RazezAraruz::ParticleSystemEmitParams;
+using RazezAraruz::ParticleSystemParticle;
 using RazezAraruz::ParticleSystemStopBehavior;
 
 SCRIPTING_IMAGE(RazezAraruz::kParticleSystemModuleFileName)
@@ -157,7 +168,11 @@ SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kP
     SCRIPTING_OVERLOAD(Stop, void());
     SCRIPTING_OVERLOAD(Clear, void(bool));
     SCRIPTING_OVERLOAD(Clear, void());
+    SCRIPTING_OVERLOAD(Emit, void(std::int32_t));
+    SCRIPTING_OVERLOAD(Emit, void(ParticleSystemEmitParams, std::int32_t));
+    SCRIPTING_OVERLOAD(Emit, void(ParticleSystemParticle));
     SCRIPTING_METHOD(get_emission);
+    SCRIPTING_METHOD(get_main);
 }
 
 namespace
@@ -173,22 +188,10 @@ void DescribeEmissionModule(scripting::ClassBuilder<ParticleSystemEmissionModule
 // A value type nested in ParticleSystem: the kit's value-type macro makes top-level types only.
 scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemEmissionModule>::Get()
 {
-    static scripting::ClassRecord* const record = []
-    {
-        scripting::detail::ClassShell shell;
-        shell.name = "EmissionModule";
-        shell.declaringType = ParticleSystem::ManagedClass();
-        shell.kind = scripting::ClassKind::kValueType;
-        shell.parent = scripting::ValueTypeClass();
-        shell.elementType = scripting::ElementType::kValueType;
-        shell.flags =
-            scripting::kTypeNestedPublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout;
-        shell.instanceSize = scripting::kBoxedDataOffset + sizeof(ParticleSystemEmissionModule);
-        shell.elementSize = sizeof(ParticleSystemEmissionModule);
-        shell.describe =
-            &scripting::ClassBuilder<ParticleSystemEmissionModule>::DescribeThunk<&DescribeEmissionModule>;
-        return scripting::detail::RegisterClassShell(shell);
-    }();
+    static scripting::ClassRecord* const record =
+        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemEmissionModule,
+                                                           &DescribeEmissionModule>(
+            "EmissionModule", ParticleSystem::ManagedClass());
     return record;
 }
 [[maybe_unused]] static scripting::ClassRecord* const s_EmissionModuleRegistrar =

@@ -15,6 +15,8 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -48,6 +50,8 @@ struct ParticleSystem : Component
 
     // The emission module of this system.
     ParticleSystemEmissionModule get_emission() { return ParticleSystemEmissionModule{this}; }
+    // The main module of this system.
+    ParticleSystemMainModule get_main() { return ParticleSystemMainModule{this}; }
 
     bool get_isPlaying();
     bool get_isStopped();
@@ -69,6 +73,13 @@ struct ParticleSystem : Component
     void Stop() { Stop(true, ParticleSystemStopBehavior::StopEmitting); }
     void Clear(bool withChildren);
     void Clear() { Clear(true); }
+
+    // count particles now, from the emitter as timed emission makes them (nothing below 1).
+    void Emit(std::int32_t count);
+    // count particles whose set properties come from the parameters.
+    void Emit(ParticleSystemEmitParams emitParams, std::int32_t count);
+    // The one given particle.
+    void Emit(ParticleSystemParticle particle);
 };
 } // namespace RazezAraruz
 

@@ -130,6 +130,21 @@ void RecordClear(ParticleSystem* self, bool children)
     Note(self, "Clear " + Flag(children));
 }
 
+void RecordEmit(ParticleSystem* self, std::int32_t count)
+{
+    Note(self, "Emit " + std::to_string(count));
+}
+void RecordEmitOld(ParticleSystem* self, RazezAraruz::ParticleSystemParticle* particle)
+{
+    Note(self, "EmitOld " + std::to_string(particle->m_StartLifetime));
+}
+void RecordEmitWithParams(ParticleSystem* self, RazezAraruz::ParticleSystemEmitParams* parameters,
+                          std::int32_t count)
+{
+    Note(self, "EmitParams " + Flag(parameters->m_StartColorSet) + " " +
+                   std::to_string(parameters->m_Particle.m_RandomSeed) + " " + std::to_string(count));
+}
+
 bool RecordEmissionGetEnabled(ParticleSystem* self)
 {
     Note(self, "EmissionModule.GetEnabled");
@@ -162,6 +177,13 @@ void RegisterRecorders()
         (p + "Stop(System.Boolean,RazezAraruz.ParticleSystemStopBehavior)").c_str(), &RecordStop);
     scripting::InternalCallRegisterFunction((p + "Clear(System.Boolean)").c_str(), &RecordClear);
     scripting::InternalCallRegisterFunction(
+        (p + "INTERNAL_CALL_Emit(RazezAraruz.ParticleSystem,System.Int32)").c_str(), &RecordEmit);
+    scripting::InternalCallRegisterFunction(
+        (p + "Internal_EmitOld(RazezAraruz.ParticleSystem/Particle&)").c_str(), &RecordEmitOld);
+    scripting::InternalCallRegisterFunction(
+        (p + "Internal_Emit(RazezAraruz.ParticleSystem/EmitParams&,System.Int32)").c_str(),
+        &RecordEmitWithParams);
+    scripting::InternalCallRegisterFunction(
         "RazezAraruz.ParticleSystem/EmissionModule::GetEnabled(RazezAraruz.ParticleSystem)",
         &RecordEmissionGetEnabled);
     scripting::InternalCallRegisterFunction(
@@ -169,15 +191,23 @@ void RegisterRecorders()
         &RecordEmissionSetEnabled);
 }
 
+// The module's slots, those whose natives come later (the emission switch) included.
 std::vector<scripting::InternalCallDeclaration> ModuleDeclarations()
 {
     std::vector<scripting::InternalCallDeclaration> declarations;
-    for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)
+    for (bool later : {false, true})
     {
-        const scripting::InternalCallDeclaration declaration = scripting::InternalCallDeclarationAt(i);
-        const std::string signature = declaration.signature;
-        if (signature.rfind(kPrefix, 0) == 0 || signature.rfind(kEmissionPrefix, 0) == 0)
-            declarations.push_back(declaration);
+        const std::size_t count = later ? scripting::InternalCallLaterDeclarationCount()
+                                        : scripting::InternalCallDeclarationCount();
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const scripting::InternalCallDeclaration declaration =
+                later ? scripting::InternalCallLaterDeclarationAt(i)
+                      : scripting::InternalCallDeclarationAt(i);
+            const std::string signature = declaration.signature;
+            if (signature.rfind(kPrefix, 0) == 0 || signature.rfind(kEmissionPrefix, 0) == 0)
+                declarations.push_back(declaration);
+        }
     }
     return declarations;
 }
@@ -235,6 +265,24 @@ TEST(ParticleSystemModule, EachMemberIsOneCallAndTheShortFormsPassTheDefaults)
         {"set_randomSeed", [&] { system->set_randomSeed(4000000001u); }, "set_randomSeed 4000000001"},
         {"set_useAutoRandomSeed", [&] { system->set_useAutoRandomSeed(false); },
          "set_useAutoRandomSeed false"},
+        {"Emit(25)", [&] { system->Emit(25); }, "Emit 25"},
+        {"Emit(particle)",
+         [&]
+         {
+             RazezAraruz::ParticleSystemParticle particle{};
+             particle.m_StartLifetime = 2.5f;
+             system->Emit(particle);
+         },
+         "EmitOld 2.500000"},
+        {"Emit(params, 3)",
+         [&]
+         {
+             RazezAraruz::ParticleSystemEmitParams parameters{};
+             parameters.m_StartColorSet = true;
+             parameters.m_Particle.m_RandomSeed = 77u;
+             system->Emit(parameters, 3);
+         },
+         "EmitParams true 77 3"},
     };
     for (const Case& c : cases)
     {
@@ -411,7 +459,7 @@ TEST(ParticleSystemModule, EveryDeclaredTextIsWellFormedUniqueAndResolvesWithIts
     ExemptMemoryLabelFromThisTest(kMemNewDelete);
     RegisterRecorders();
     const std::vector<scripting::InternalCallDeclaration> declarations = ModuleDeclarations();
-    EXPECT_EQ(declarations.size(), 16u);
+    EXPECT_EQ(declarations.size(), 19u);
     std::set<std::string> unique;
     for (const scripting::InternalCallDeclaration& declaration : declarations)
         unique.insert(declaration.signature);

@@ -1,0 +1,120 @@
+#pragma once
+// The value types nested in RazezAraruz.ParticleSystem that cross its internal calls by reference:
+// MinMaxCurve (a constant, a curve, two curves or two constants), MinMaxGradient (a colour, a
+// gradient, two colours, two gradients or a random point of one gradient), Particle (one particle as
+// the engine exchanges it, 120 bytes) and EmitParams (a particle and a flag per property to keep).
+// Their layouts are the ones the native side reads and writes; the bindings' tests hold them to it.
+// The curve and gradient objects a value holds are the caller's: the native side copies what it is
+// given and hands out new objects.
+//
+// Threads: plain values; the main thread uses them with the calls.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCurves.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+// The modes of a MinMaxCurve value.
+enum class ParticleSystemCurveMode : std::int32_t
+{
+    Constant = 0,
+    Curve = 1,
+    TwoCurves = 2,
+    TwoConstants = 3,
+};
+
+// The modes of a MinMaxGradient value.
+enum class ParticleSystemGradientMode : std::int32_t
+{
+    Color = 0,
+    Gradient = 1,
+    TwoColors = 2,
+    TwoGradients = 3,
+    RandomColor = 4,
+};
+
+struct ParticleSystemMinMaxCurve
+{
+    ParticleSystemCurveMode m_Mode;
+    float m_CurveMultiplier;
+    AnimationCurve* m_CurveMin;
+    AnimationCurve* m_CurveMax;
+    float m_ConstantMin;
+    float m_ConstantMax;
+};
+
+struct ParticleSystemMinMaxGradient
+{
+    ParticleSystemGradientMode m_Mode;
+    Gradient* m_GradientMin;
+    Gradient* m_GradientMax;
+    Color m_ColorMin;
+    Color m_ColorMax;
+};
+
+struct ParticleSystemParticle
+{
+    Vector3 m_Position;
+    Vector3 m_Velocity;
+    Vector3 m_AnimatedVelocity;
+    Vector3 m_InitialVelocity;
+    Vector3 m_AxisOfRotation;
+    Vector3 m_Rotation;
+    Vector3 m_AngularVelocity;
+    Vector3 m_StartSize;
+    Color32 m_StartColor;
+    std::uint32_t m_RandomSeed;
+    float m_Lifetime;
+    float m_StartLifetime;
+    float m_EmitAccumulator0;
+    float m_EmitAccumulator1;
+};
+static_assert(sizeof(ParticleSystemParticle) == 120, "the exchanged particle is 120 bytes");
+
+struct ParticleSystemEmitParams
+{
+    ParticleSystemParticle m_Particle;
+    bool m_PositionSet;
+    bool m_VelocitySet;
+    bool m_AxisOfRotationSet;
+    bool m_RotationSet;
+    bool m_AngularVelocitySet;
+    bool m_StartSizeSet;
+    bool m_StartColorSet;
+    bool m_RandomSeedSet;
+    bool m_StartLifetimeSet;
+    bool m_ApplyShapeToPosition;
+};
+// The record of a public value type T nested in ParticleSystem (the kit's value-type macro makes
+// top-level types only), described by Describe.
+template <class T, void (*Describe)(scripting::ClassBuilder<T>&)>
+scripting::ClassRecord* RegisterParticleSystemNestedValueType(const char* name,
+                                                              scripting::ClassRecord* declaringType)
+{
+    scripting::detail::ClassShell shell;
+    shell.name = name;
+    shell.declaringType = declaringType;
+    shell.kind = scripting::ClassKind::kValueType;
+    shell.parent = scripting::ValueTypeClass();
+    shell.elementType = scripting::ElementType::kValueType;
+    shell.flags = scripting::kTypeNestedPublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout;
+    shell.instanceSize = scripting::kBoxedDataOffset + sizeof(T);
+    shell.elementSize = sizeof(T);
+    shell.describe = &scripting::ClassBuilder<T>::template DescribeThunk<Describe>;
+    return scripting::detail::RegisterClassShell(shell);
+}
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ParticleSystemCurveMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ParticleSystemGradientMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ParticleSystemMinMaxCurve)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ParticleSystemMinMaxGradient)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ParticleSystemParticle)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ParticleSystemEmitParams)

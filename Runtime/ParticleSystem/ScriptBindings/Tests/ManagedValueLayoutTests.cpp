@@ -1,0 +1,79 @@
+// The managed value types nested in ParticleSystem match the layouts the calls read and write: the
+// curve and gradient values field by field, the particle as the engine's exchange record and the
+// emit parameters as the record and its flags; each is a value type nested in ParticleSystem.
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
+#include "Runtime/ParticleSystem/modules/InitialModuleStart.h"
+#include "ScriptingRuntime/Classes.h"
+
+namespace
+{
+using RazezAraruz::ParticleSystemEmitParams;
+using RazezAraruz::ParticleSystemMinMaxCurve;
+using RazezAraruz::ParticleSystemMinMaxGradient;
+using RazezAraruz::ParticleSystemParticle;
+
+#define SAME_FIELD(Managed, managedField, Native, nativeField)                                               \
+    static_assert(offsetof(Managed, managedField) == offsetof(Native, nativeField), #managedField)
+
+static_assert(sizeof(ParticleSystemMinMaxCurve) == sizeof(ScriptingMinMaxCurve));
+SAME_FIELD(ParticleSystemMinMaxCurve, m_Mode, ScriptingMinMaxCurve, mode);
+SAME_FIELD(ParticleSystemMinMaxCurve, m_CurveMultiplier, ScriptingMinMaxCurve, curveMultiplier);
+SAME_FIELD(ParticleSystemMinMaxCurve, m_CurveMin, ScriptingMinMaxCurve, minCurve);
+SAME_FIELD(ParticleSystemMinMaxCurve, m_CurveMax, ScriptingMinMaxCurve, maxCurve);
+SAME_FIELD(ParticleSystemMinMaxCurve, m_ConstantMin, ScriptingMinMaxCurve, constantMin);
+SAME_FIELD(ParticleSystemMinMaxCurve, m_ConstantMax, ScriptingMinMaxCurve, constantMax);
+
+static_assert(sizeof(ParticleSystemMinMaxGradient) == sizeof(ScriptingMinMaxGradient));
+SAME_FIELD(ParticleSystemMinMaxGradient, m_Mode, ScriptingMinMaxGradient, mode);
+SAME_FIELD(ParticleSystemMinMaxGradient, m_GradientMin, ScriptingMinMaxGradient, minGradient);
+SAME_FIELD(ParticleSystemMinMaxGradient, m_GradientMax, ScriptingMinMaxGradient, maxGradient);
+SAME_FIELD(ParticleSystemMinMaxGradient, m_ColorMin, ScriptingMinMaxGradient, minColor);
+SAME_FIELD(ParticleSystemMinMaxGradient, m_ColorMax, ScriptingMinMaxGradient, maxColor);
+
+static_assert(sizeof(ParticleSystemParticle) == sizeof(ParticleRecord));
+SAME_FIELD(ParticleSystemParticle, m_Position, ParticleRecord, position);
+SAME_FIELD(ParticleSystemParticle, m_AngularVelocity, ParticleRecord, rotationalSpeed);
+SAME_FIELD(ParticleSystemParticle, m_StartSize, ParticleRecord, startSize);
+SAME_FIELD(ParticleSystemParticle, m_StartColor, ParticleRecord, color);
+SAME_FIELD(ParticleSystemParticle, m_RandomSeed, ParticleRecord, randomSeed);
+SAME_FIELD(ParticleSystemParticle, m_Lifetime, ParticleRecord, remainingLifetime);
+SAME_FIELD(ParticleSystemParticle, m_StartLifetime, ParticleRecord, startLifetime);
+SAME_FIELD(ParticleSystemParticle, m_EmitAccumulator0, ParticleRecord, emitAccumulator);
+
+static_assert(sizeof(ParticleSystemEmitParams) == sizeof(ParticleEmitParameters));
+SAME_FIELD(ParticleSystemEmitParams, m_PositionSet, ParticleEmitParameters, positionSet);
+SAME_FIELD(ParticleSystemEmitParams, m_AngularVelocitySet, ParticleEmitParameters, rotationalSpeedSet);
+SAME_FIELD(ParticleSystemEmitParams, m_StartColorSet, ParticleEmitParameters, colorSet);
+SAME_FIELD(ParticleSystemEmitParams, m_ApplyShapeToPosition, ParticleEmitParameters, applyShapeToPosition);
+#undef SAME_FIELD
+
+TEST(ParticleManagedValues, AreValueTypesNestedInTheSystem)
+{
+    struct Row
+    {
+        scripting::ClassRecord* klass;
+        const char* name;
+    };
+    const Row rows[] = {
+        {scripting::ManagedClassOf<ParticleSystemMinMaxCurve>::Get(), "MinMaxCurve"},
+        {scripting::ManagedClassOf<ParticleSystemMinMaxGradient>::Get(), "MinMaxGradient"},
+        {scripting::ManagedClassOf<ParticleSystemParticle>::Get(), "Particle"},
+        {scripting::ManagedClassOf<ParticleSystemEmitParams>::Get(), "EmitParams"},
+    };
+    for (const Row& row : rows)
+    {
+        ASSERT_NE(row.klass, nullptr) << row.name;
+        EXPECT_EQ(std::string(scripting::ClassGetName(row.klass)), row.name);
+        EXPECT_EQ(scripting::ClassGetDeclaringType(row.klass), RazezAraruz::ParticleSystem::ManagedClass());
+    }
+}
+} // namespace

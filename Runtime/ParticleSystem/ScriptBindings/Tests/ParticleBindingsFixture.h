@@ -1,0 +1,71 @@
+#pragma once
+// The fixture of the particle bindings' tests: the engine with scripts, systems on new game objects
+// (optionally parented), their managed wrappers, and a registered call looked up by its signature
+// text and typed by the test.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace particlebindings
+{
+// The registered name of a signature text: the part before its parameter list.
+inline std::string NameOf(const char* text)
+{
+    const std::string s(text);
+    return s.substr(0, s.find('('));
+}
+
+// The registered function of the text, as F.
+template <class F>
+F* Call(const char* text)
+{
+    return reinterpret_cast<F*>(const_cast<void*>(FindIcallFunction(NameOf(text).c_str())));
+}
+
+class ParticleBindings : public enginetests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        // Class records, wrappers and registrations made on first use stay for the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        ExemptMemoryLabelFromThisTest(kMemDefault);
+    }
+    void TearDown() override
+    {
+        SyncAllSystems();
+        EngineTest::TearDown();
+    }
+    ParticleSystem* NewSystem(const char* name, Transform* parent = nullptr)
+    {
+        GameObject* gameObject = NewGameObject(name);
+        core::string error;
+        auto* system = static_cast<ParticleSystem*>(
+            AddComponent(*gameObject, ParticleSystem::GetClassRuntimeType(), nullptr, &error));
+        EXPECT_NE(system, nullptr) << error.c_str();
+        if (parent != nullptr)
+            TransformSetParent(*TransformOf(*gameObject), parent,
+                               TransformSetParentMode::kWorldPositionStays);
+        return system;
+    }
+    static Transform* TransformOf(GameObject& gameObject)
+    {
+        return static_cast<Transform*>(
+            GameObjectQueryComponent(gameObject, Transform::GetClassRuntimeType()));
+    }
+    static ScriptingObjectPtr Wrapper(Object* native) { return ManagedObjectForNative(native); }
+};
+} // namespace particlebindings
