@@ -153,8 +153,9 @@ using MethodInvoker = Object* (*)(void* target, void* const* arguments);
 using MethodBody = Object* (*)(Object* self);
 
 // Families of typed virtual tables a class record has room for (VirtualTables.h): every managed
-// module that declares overridable methods takes one; the player links them all.
-inline constexpr std::size_t kClassVirtualTableSlots = 32;
+// module that declares overridable methods takes one (an interface of the framework too); the player
+// links them all.
+inline constexpr std::size_t kClassVirtualTableSlots = 64;
 
 // A parameter's declared name and default value. The default is made on request (a fresh boxed
 // value, or a string), so the record, which lives in native memory, holds no managed reference. A
