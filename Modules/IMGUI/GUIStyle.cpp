@@ -452,6 +452,9 @@ void GUIRangeHighlightBars(const GUIStyleValues& style, const Vector2f& clipOffs
         !std::isfinite(end.y) || !std::isfinite(lh))
         return;
     const float h = std::max(0.95f * lh, 1.0f);
+    // A character's position is the top of its row (the cursor's bar and the selection hang down from
+    // it), so a row's highlight starts 3% of a line below that top. Taking the height off as well
+    // would put every highlight over the row above its characters.
     // A line height below a point still moves on a point a row, so the rows always end.
     const float step = std::max(std::ceil(lh), 1.0f);
     // Every row holds a character at least, which bounds the rows of any positions.
@@ -459,8 +462,8 @@ void GUIRangeHighlightBars(const GUIStyleValues& style, const Vector2f& clipOffs
     float ly = start.y;
     float x = start.x;
     for (size_t rows = 1; ly < end.y - 0.01f && rows < most; ly += step, x = c.x, ++rows)
-        bars.push_back(Rectf(x, ly + 0.03f * lh - h, c.x + c.width - x + 1.0f, h));
-    bars.push_back(Rectf(x, ly + 0.03f * lh - h, end.x - x + 1.0f, h));
+        bars.push_back(Rectf(x, ly + 0.03f * lh, c.x + c.width - x + 1.0f, h));
+    bars.push_back(Rectf(x, ly + 0.03f * lh, end.x - x + 1.0f, h));
 }
 
 void DrawGUIStyleForControl(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content,

@@ -417,12 +417,15 @@ TEST_F(GUITextCursorTest, ARangeHighlightDrawsARowPerLine)
     const float h = 0.95f * lh;
     dynamic_array<Rectf> bars(kMemTempAlloc);
     GUIRangeHighlightBars(style, Vector2f(0, 0), rect, rect, content, 12, 1, bars);
-    const std::vector<Rectf> expected = {{w, 0.03f * lh - h, 201 - w, h},
-                                         {0, lh + 0.03f * lh - h, 201, h},
-                                         {0, 2 * lh + 0.03f * lh - h, 2 * w + 1, h}};
+    // Each row's highlight lies inside that row, as the selection's bars do.
+    const std::vector<Rectf> expected = {{w, 0.03f * lh, 201 - w, h},
+                                         {0, lh + 0.03f * lh, 201, h},
+                                         {0, 2 * lh + 0.03f * lh, 2 * w + 1, h}};
     ASSERT_EQ(bars.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {
+        EXPECT_GE(bars[i].y, float(i) * lh) << i;
+        EXPECT_LE(bars[i].y + bars[i].height, float(i + 1) * lh + 1e-4f) << i;
         EXPECT_NEAR(bars[i].x, expected[i].x, 1e-4f) << i;
         EXPECT_NEAR(bars[i].y, expected[i].y, 1e-4f) << i;
         EXPECT_NEAR(bars[i].width, expected[i].width, 1e-4f) << i;
