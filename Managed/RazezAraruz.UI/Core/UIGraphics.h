@@ -16,10 +16,14 @@
 //   modifiers on the object) and the main texture (white when it has none). A graphic without a
 //   canvas renderer or a rect transform builds nothing. The colour is in the vertex colours;
 //   cross-fades animate the renderer's colour through a tween runner.
-// - Image: its sprite and type (Simple or Sliced). Simple: one quad over the sprite's outer UVs,
-//   inset by its padding. Sliced: nine quads (eight without the centre) cut by the sprite's border;
-//   borders wider than the rect are scaled down to meet in the middle; a sprite without border
-//   draws as Simple. Without a sprite: the plain white quad. Assigning a different sprite redraws.
+// - Image: its sprite and type. Simple: one quad over the sprite's outer UVs, inset by its padding
+//   (optionally keeping the sprite's aspect). Sliced: nine quads (eight without the centre) cut by
+//   the sprite's border; borders wider than the rect are scaled down to meet in the middle; a sprite
+//   without border draws as Simple. Tiled: the centre and the borders repeated at the sprite's size,
+//   the last row and column cut (one quad with scaled UVs for an unpacked, borderless sprite whose
+//   texture repeats), never more than 16,250 quads. Filled: part of the quad, cut horizontally,
+//   vertically or radially around a corner, an edge or the centre. Without a sprite: the plain white
+//   quad. Assigning a different sprite redraws.
 // - RawImage: its texture and UV rectangle (0, 0, 1, 1 unless set), one quad; assigning a
 //   different texture stores it and redraws.
 //
@@ -81,6 +85,8 @@ struct GraphicStatics
 // Appends the quad (posMin, posMax) with the colour and the UVs (uvMin, uvMax): corners bottom-left,
 // top-left, top-right, bottom-right; triangles (0, 1, 2) and (2, 3, 0).
 void AppendQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax);
+// The same with the four corners and their UVs (x and y) given in that order.
+void AppendQuad(const Vector3 positions[4], Color32 color, const Vector3 uvs[4]);
 // Each channel clamped to 0..1 and rounded to a byte.
 Color32 ToColor32(Color color);
 
@@ -247,7 +253,25 @@ enum class ImageType : std::int32_t
 {
     Simple = 0,
     Sliced = 1,
+    Tiled = 2,
+    Filled = 3,
 };
+
+// How a filled image cuts its quad; the fill origin's meaning depends on it: Horizontal 0 left,
+// 1 right; Vertical 0 bottom, 1 top; Radial90 the pivot corner (0 bottom-left, 1 top-left,
+// 2 top-right, 3 bottom-right); Radial180 the edge of the half-disc (0 bottom, 1 left, 2 top,
+// 3 right); Radial360 the edge where the sweep starts (0 bottom, 1 right, 2 top, 3 left).
+enum class FillMethod : std::int32_t
+{
+    Horizontal = 0,
+    Vertical = 1,
+    Radial90 = 2,
+    Radial180 = 3,
+    Radial360 = 4,
+};
+
+// The most quads one tiled image emits (65,000 vertices).
+inline constexpr std::int64_t kMaxTiledQuads = 16250;
 
 struct ImageStatics
 {
@@ -261,7 +285,13 @@ struct Image : MaskableGraphic
 
     Sprite* m_Sprite;
     ImageType m_Type;
+    bool m_PreserveAspect;
     bool m_FillCenter;
+    FillMethod m_FillMethod;
+    float m_FillAmount;
+    bool m_FillClockwise;
+    std::int32_t m_FillOrigin;
+    float m_AlphaHitTestMinimumThreshold;
     Sprite* m_OverrideSprite;
     // Run-time only: the image is in the list of images waiting for an atlas.
     bool m_AwaitingAtlas;
@@ -287,6 +317,32 @@ struct Image : MaskableGraphic
     void set_type(ImageType value);
     bool get_fillCenter() { return m_FillCenter; }
     void set_fillCenter(bool value);
+    bool get_preserveAspect() { return m_PreserveAspect; }
+    void set_preserveAspect(bool value);
+    FillMethod get_fillMethod() { return m_FillMethod; }
+    // A different method also resets the fill origin to 0.
+    void set_fillMethod(FillMethod value);
+    float get_fillAmount() { return m_FillAmount; }
+    // Clamped to 0..1 (a NaN counts as 0) before it is compared.
+    void set_fillAmount(float value);
+    bool get_fillClockwise() { return m_FillClockwise; }
+    void set_fillClockwise(bool value);
+    std::int32_t get_fillOrigin() { return m_FillOrigin; }
+    void set_fillOrigin(std::int32_t value);
+    float get_alphaHitTestMinimumThreshold() { return m_AlphaHitTestMinimumThreshold; }
+    void set_alphaHitTestMinimumThreshold(float value) { m_AlphaHitTestMinimumThreshold = value; }
+    float get_eventAlphaThreshold() { return 1.0f - m_AlphaHitTestMinimumThreshold; }
+    void set_eventAlphaThreshold(float value) { m_AlphaHitTestMinimumThreshold = 1.0f - value; }
+    void OnBeforeSerialize() {}
+    // Stored data: an origin outside its method's range becomes 0 and the amount is clamped to 0..1.
+    void OnAfterDeserialize();
+    // The sprite's rect inset by its padding within the pixel-adjusted rect, as (xMin, yMin, xMax,
+    // yMax); with preserveAspect the sprite's aspect is kept and the free space split by the pivot.
+    Vector4 GetDrawingBounds(bool preserveAspect);
+    // Turns the quad (corners bottom-left, top-left, top-right, bottom-right) into the part swept
+    // about the corner by the fill (0..1); false when nothing of it is drawn.
+    static bool CutQuadRadially(Vector3 positions[4], Vector3 uvs[4], float fill, bool invert,
+                                std::int32_t corner);
     bool get_hasBorder();
     // The sprite's pixels per unit (100 without a sprite) over the canvas's reference pixels per
     // unit (100 without a canvas); either counts as 100 when it is 0 or below or not finite.
@@ -296,8 +352,10 @@ struct Image : MaskableGraphic
     void OnPopulateMeshOfImage();
 
 private:
-    void BuildSimpleMesh();
+    void BuildSimpleMesh(bool preserveAspect);
     void BuildSlicedMesh();
+    void BuildTiledMesh();
+    void BuildFilledMesh(bool preserveAspect);
 };
 
 struct RawImage : MaskableGraphic
@@ -320,3 +378,4 @@ struct RawImage : MaskableGraphic
 } // namespace RazezAraruz::UI
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::ImageType)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::FillMethod)
