@@ -33,6 +33,7 @@ namespace RazezAraruz::UI
 namespace
 {
 constexpr float kDefaultPixelsPerUnit = 100.0f;
+constexpr float kMinPixelsPerUnitRatio = 1e-4f;
 
 bool Alive(Object* object)
 {
@@ -90,6 +91,22 @@ Vector4 FitBordersToRect(Vector4 border, Rect rect, Rect full)
 Vector4 Divided(Vector4 value, float by)
 {
     return Vector4{value.x / by, value.y / by, value.z / by, value.w / by};
+}
+
+// The sprite's border (left, bottom, right, top) in pixels, each side within 0 and the sprite's size
+// along its axis: a stored border past the sprite (or not a number) would slice outside it and
+// overflow once scaled into the rect.
+Vector4 SpriteBorder(Sprite* sprite)
+{
+    const Vector4 border = sprite->get_border();
+    const Rect rect = sprite->get_rect();
+    auto side = [](float value, float size)
+    {
+        const float limit = std::isfinite(size) && size > 0.0f ? size : 0.0f;
+        return value > 0.0f ? std::min(value, limit) : 0.0f;
+    };
+    return Vector4{side(border.x, rect.m_Width), side(border.y, rect.m_Height), side(border.z, rect.m_Width),
+                   side(border.w, rect.m_Height)};
 }
 
 float Lerp(float a, float b, float t)
@@ -840,7 +857,9 @@ float Image::get_pixelsPerUnit()
     float reference = kDefaultPixelsPerUnit;
     if (Canvas* canvas = GetComponentInParent<Canvas>(); Alive(canvas))
         reference = usable(canvas->get_referencePixelsPerUnit());
-    return spritePixelsPerUnit / reference;
+    // A sprite of a tiny scale over a large reference would make its pixels infinitely large in
+    // the rect (borders and tiles overflow); it is drawn at 10,000 units per pixel at most.
+    return std::max(spritePixelsPerUnit / reference, kMinPixelsPerUnitRatio);
 }
 
 Texture* Image::get_mainTextureOfImage()
@@ -889,15 +908,19 @@ Vector4 Image::GetDrawingBounds(bool preserveAspect)
     const float f0 = w > 0.0f ? padding.x / w : 0.0f, f1 = h > 0.0f ? padding.y / h : 0.0f;
     const float f2 = w > 0.0f ? (w - padding.z) / w : 1.0f, f3 = h > 0.0f ? (h - padding.w) / h : 1.0f;
     Rect r = GetPixelAdjustedRect();
-    if (preserveAspect && size.x * size.x + size.y * size.y > 0.0f)
+    // A sprite without a positive, finite width and height has no aspect to keep.
+    const float spriteAspect = size.x / size.y;
+    if (preserveAspect && size.x > 0.0f && size.y > 0.0f && std::isfinite(spriteAspect) &&
+        spriteAspect > 0.0f)
     {
         const Vector2 pivot = get_rectTransform()->get_pivot();
-        const float spriteRatio = size.x / size.y;
+        const float spriteRatio = spriteAspect;
         const float rectRatio = r.m_Width / r.m_Height;
         if (spriteRatio > rectRatio)
         {
             const float old = r.m_Height;
-            r.m_Height = r.m_Width * (1.0f / spriteRatio);
+            // Divided rather than multiplied by the inverse, which overflows for a very flat sprite.
+            r.m_Height = r.m_Width / spriteRatio;
             r.m_YMin += (old - r.m_Height) * pivot.y;
         }
         else
@@ -924,7 +947,7 @@ void Image::BuildTiledMesh()
     Sprite* sprite = activeSprite();
     const Vector4 outer = sprite->GetOuterUVs();
     const Vector4 inner = sprite->GetInnerUVs();
-    const Vector4 spriteBorder = sprite->get_border();
+    const Vector4 spriteBorder = SpriteBorder(sprite);
     const Rect spriteRect = sprite->get_rect();
     const float pixelsPerUnit = get_pixelsPerUnit();
     const Rect rect = GetPixelAdjustedRect();
@@ -1168,7 +1191,7 @@ void Image::BuildSlicedMesh()
     const Vector4 padding = Divided(sprite->GetPadding(), pixelsPerUnit);
     const Rect rect = GetPixelAdjustedRect();
     const Vector4 adjusted =
-        FitBordersToRect(Divided(sprite->get_border(), pixelsPerUnit), rect, get_rectTransform()->get_rect());
+        FitBordersToRect(Divided(SpriteBorder(sprite), pixelsPerUnit), rect, get_rectTransform()->get_rect());
 
     const Vector2 verts[4] = {
         Vector2{rect.m_XMin + padding.x, rect.m_YMin + padding.y},

@@ -345,7 +345,8 @@ struct Image : MaskableGraphic
                                 std::int32_t corner);
     bool get_hasBorder();
     // The sprite's pixels per unit (100 without a sprite) over the canvas's reference pixels per
-    // unit (100 without a canvas); either counts as 100 when it is 0 or below or not finite.
+    // unit (100 without a canvas); either counts as 100 when it is 0 or below or not finite, and
+    // a ratio below 0.0001 counts as 0.0001.
     float get_pixelsPerUnit();
     // The sprite's texture, or white.
     Texture* get_mainTextureOfImage();

@@ -402,6 +402,43 @@ TEST_F(ImageMeshTest, PreserveAspectSplitsTheFreeSpaceByThePivot)
     ExpectCorners(sliced, {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, "sliced");
 }
 
+TEST_F(ImageMeshTest, BrokenSpritesDrawFiniteMeshes)
+{
+    struct Case
+    {
+        const char* name;
+        ImageType type;
+        SpriteLook look;
+        bool preserveAspect;
+    };
+    SpriteLook tinyScale = Bordered(12, 1);
+    tinyScale.pixelsPerUnit = 1e-40f;
+    SpriteLook wideBorder = Bordered(12, 0);
+    wideBorder.border = Vector4{1, 1, 1, 1e38f};
+    SpriteLook flat;
+    flat.width = 32;
+    flat.height = 1;
+    const Case cases[] = {
+        {"sliced, tiny pixels per unit", ImageType::Sliced, tinyScale, false},
+        {"tiled, tiny pixels per unit", ImageType::Tiled, tinyScale, false},
+        {"sliced, border past the sprite", ImageType::Sliced, wideBorder, false},
+        {"tiled, border past the sprite", ImageType::Tiled, wideBorder, false},
+        {"simple, flat sprite kept in aspect", ImageType::Simple, flat, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        // A rect far narrower than the sprite is flat.
+        Drawn drawn = Draw(1e-3f, 60, c.look, c.type,
+                           [&](Image* image) { image->set_preserveAspect(c.preserveAspect); });
+        EXPECT_GT(drawn.vertices.size(), 0u);
+        EXPECT_LE(drawn.vertices.size(), 65000u);
+        for (const Vector3& v : drawn.vertices)
+            ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << v.x << ", " << v.y;
+    }
+}
+
 TEST_F(ImageMeshTest, FillSettingsAreRepairedOnLoadAndClampedOnWrite)
 {
     Image* image = AddScriptTo<Image>(NewDrawnObject("Image", 10, 10));
