@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 
 #include <algorithm>
@@ -866,9 +867,48 @@ Texture* Image::get_mainTextureOfImage()
 {
     Sprite* sprite = activeSprite();
     if (Alive(sprite))
-        if (Texture2D* texture = sprite->get_texture(); Alive(texture))
+    {
+        // A sprite waiting for its atlas draws white until the atlas binds it.
+        Texture2D* texture = sprite->get_texture();
+        return Alive(texture) ? static_cast<Texture*>(texture) : Texture2D::get_whiteTexture();
+    }
+    if (Material* material = get_material(); Alive(material))
+        if (Texture* texture = material->get_mainTexture(); Alive(texture))
             return texture;
     return Texture2D::get_whiteTexture();
+}
+
+void Image::SetNativeSize()
+{
+    Sprite* sprite = activeSprite();
+    RectTransform* rectTransform = get_rectTransform();
+    if (!Alive(sprite) || rectTransform == nullptr)
+        return;
+    const float pixelsPerUnit = get_pixelsPerUnit();
+    const Rect rect = sprite->get_rect();
+    rectTransform->set_anchorMax(rectTransform->get_anchorMin());
+    rectTransform->set_sizeDelta(Vector2{rect.m_Width / pixelsPerUnit, rect.m_Height / pixelsPerUnit});
+    SetAllDirty();
+}
+
+float Image::get_preferredWidth()
+{
+    Sprite* sprite = activeSprite();
+    if (!Alive(sprite))
+        return 0.0f;
+    if (m_Type == ImageType::Sliced || m_Type == ImageType::Tiled)
+        return Sprites::DataUtility::GetMinSize(sprite).x / get_pixelsPerUnit();
+    return sprite->get_rect().m_Width / get_pixelsPerUnit();
+}
+
+float Image::get_preferredHeight()
+{
+    Sprite* sprite = activeSprite();
+    if (!Alive(sprite))
+        return 0.0f;
+    if (m_Type == ImageType::Sliced || m_Type == ImageType::Tiled)
+        return Sprites::DataUtility::GetMinSize(sprite).y / get_pixelsPerUnit();
+    return sprite->get_rect().m_Height / get_pixelsPerUnit();
 }
 
 void Image::OnPopulateMeshOfImage()
@@ -1387,6 +1427,17 @@ SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
     SCRIPTING_METHOD(set_alphaHitTestMinimumThreshold);
     SCRIPTING_METHOD(get_eventAlphaThreshold);
     SCRIPTING_METHOD(set_eventAlphaThreshold);
+    SCRIPTING_METHOD(SetNativeSize);
+    builder.Implements<ILayoutSizeSource>();
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minWidth, get_minWidth);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredWidth, get_preferredWidth);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleWidth, get_flexibleWidth);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minHeight, get_minHeight);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredHeight, get_preferredHeight);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleHeight, get_flexibleHeight);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_priority, get_priority);
     builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
     const std::uint16_t implemented = scripting::kMethodPublic | scripting::kMethodVirtual;
     SCRIPTING_METHOD(OnBeforeSerialize, implemented);

@@ -348,8 +348,23 @@ struct Image : MaskableGraphic
     // unit (100 without a canvas); either counts as 100 when it is 0 or below or not finite, and
     // a ratio below 0.0001 counts as 0.0001.
     float get_pixelsPerUnit();
-    // The sprite's texture, or white.
+    // The sprite's texture (white while it has none); without a sprite the material's main
+    // texture, else white.
     Texture* get_mainTextureOfImage();
+    // With a sprite: the rect's anchors meet at the anchor min and its size becomes the sprite's
+    // size in units; then everything is marked. Nothing without a sprite.
+    void SetNativeSize();
+    // The layout's size source: no minimum, no flexibility, priority 0; the preferred size is the
+    // sprite's size in units (its border's for Sliced and Tiled), 0 without a sprite.
+    void ComputeHorizontalInput() {}
+    void ComputeVerticalInput() {}
+    float get_minWidth() { return 0.0f; }
+    float get_preferredWidth();
+    float get_flexibleWidth() { return -1.0f; }
+    float get_minHeight() { return 0.0f; }
+    float get_preferredHeight();
+    float get_flexibleHeight() { return -1.0f; }
+    std::int32_t get_priority() { return 0; }
     void OnPopulateMeshOfImage();
 
 private:

@@ -11,6 +11,7 @@
 
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/RazezAraruz.UI/Tests/GraphicMeshTest.h"
 #include "Tests/LogCapture.h"
 
@@ -437,6 +438,63 @@ TEST_F(ImageMeshTest, BrokenSpritesDrawFiniteMeshes)
         for (const Vector3& v : drawn.vertices)
             ASSERT_TRUE(std::isfinite(v.x) && std::isfinite(v.y)) << v.x << ", " << v.y;
     }
+}
+
+TEST_F(ImageMeshTest, TheLayoutSeesTheSpritesSizeOrItsBorder)
+{
+    using RazezAraruz::UI::LayoutProperty;
+    using RazezAraruz::UI::LayoutPropertyOf;
+    SpriteLook look;
+    look.width = 40;
+    look.height = 20;
+    look.border = Vector4{4, 2, 6, 3};
+    RazezAraruz::Sprite* sprite = NewSprite(look);
+    struct Case
+    {
+        ImageType type;
+        bool withSprite;
+        float preferredWidth, preferredHeight;
+    };
+    const Case cases[] = {
+        {ImageType::Simple, true, 40, 20}, {ImageType::Sliced, true, 10, 5}, {ImageType::Tiled, true, 10, 5},
+        {ImageType::Filled, true, 40, 20}, {ImageType::Simple, false, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.type));
+        Image* image = AddScriptTo<Image>(NewDrawnObject("Image", 10, 10));
+        ASSERT_NE(image, nullptr);
+        image->set_type(c.type);
+        if (c.withSprite)
+            image->set_sprite(sprite);
+        EXPECT_EQ(LayoutPropertyOf(image, LayoutProperty::PreferredWidth), c.preferredWidth);
+        EXPECT_EQ(LayoutPropertyOf(image, LayoutProperty::PreferredHeight), c.preferredHeight);
+        EXPECT_EQ(LayoutPropertyOf(image, LayoutProperty::MinWidth), 0.0f);
+        EXPECT_EQ(LayoutPropertyOf(image, LayoutProperty::MinHeight), 0.0f);
+        EXPECT_EQ(LayoutPropertyOf(image, LayoutProperty::FlexibleWidth), -1.0f);
+        EXPECT_EQ(LayoutPropertyOf(image, LayoutProperty::FlexibleHeight), -1.0f);
+        // The native size is the sprite's, with the anchors meeting.
+        RazezAraruz::RectTransform* rect = image->get_rectTransform();
+        rect->set_anchorMin(Vector2{0.2f, 0.3f});
+        rect->set_anchorMax(Vector2{0.8f, 0.9f});
+        image->SetNativeSize();
+        const Vector2 size = rect->get_sizeDelta();
+        const Vector2 anchorMax = rect->get_anchorMax();
+        if (c.withSprite)
+        {
+            EXPECT_EQ(size.x, 40.0f);
+            EXPECT_EQ(size.y, 20.0f);
+            EXPECT_EQ(anchorMax.x, 0.2f);
+            EXPECT_EQ(anchorMax.y, 0.3f);
+        }
+        else
+        {
+            EXPECT_EQ(size.x, 10.0f);
+            EXPECT_EQ(anchorMax.x, 0.8f);
+        }
+        RazezAraruz::Object::DestroyImmediate(image->get_gameObject());
+    }
+    DestroySprite(sprite);
 }
 
 TEST_F(ImageMeshTest, FillSettingsAreRepairedOnLoadAndClampedOnWrite)
