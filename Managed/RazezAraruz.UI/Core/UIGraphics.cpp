@@ -891,24 +891,19 @@ void Image::SetNativeSize()
     SetAllDirty();
 }
 
-float Image::get_preferredWidth()
+Vector2 Image::PreferredSize()
 {
     Sprite* sprite = activeSprite();
     if (!Alive(sprite))
-        return 0.0f;
+        return Vector2{0.0f, 0.0f};
+    const float pixelsPerUnit = get_pixelsPerUnit();
     if (m_Type == ImageType::Sliced || m_Type == ImageType::Tiled)
-        return Sprites::DataUtility::GetMinSize(sprite).x / get_pixelsPerUnit();
-    return sprite->get_rect().m_Width / get_pixelsPerUnit();
-}
-
-float Image::get_preferredHeight()
-{
-    Sprite* sprite = activeSprite();
-    if (!Alive(sprite))
-        return 0.0f;
-    if (m_Type == ImageType::Sliced || m_Type == ImageType::Tiled)
-        return Sprites::DataUtility::GetMinSize(sprite).y / get_pixelsPerUnit();
-    return sprite->get_rect().m_Height / get_pixelsPerUnit();
+    {
+        const Vector2 border = Sprites::DataUtility::GetMinSize(sprite);
+        return Vector2{border.x / pixelsPerUnit, border.y / pixelsPerUnit};
+    }
+    const Rect rect = sprite->get_rect();
+    return Vector2{rect.m_Width / pixelsPerUnit, rect.m_Height / pixelsPerUnit};
 }
 
 void Image::OnPopulateMeshOfImage()

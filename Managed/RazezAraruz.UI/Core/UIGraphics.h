@@ -359,15 +359,16 @@ struct Image : MaskableGraphic
     void ComputeHorizontalInput() {}
     void ComputeVerticalInput() {}
     float get_minWidth() { return 0.0f; }
-    float get_preferredWidth();
+    float get_preferredWidth() { return PreferredSize().x; }
     float get_flexibleWidth() { return -1.0f; }
     float get_minHeight() { return 0.0f; }
-    float get_preferredHeight();
+    float get_preferredHeight() { return PreferredSize().y; }
     float get_flexibleHeight() { return -1.0f; }
     std::int32_t get_priority() { return 0; }
     void OnPopulateMeshOfImage();
 
 private:
+    Vector2 PreferredSize();
     void BuildSimpleMesh(bool preserveAspect);
     void BuildSlicedMesh();
     void BuildTiledMesh();
