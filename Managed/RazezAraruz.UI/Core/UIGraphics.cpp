@@ -506,6 +506,8 @@ void Graphic::SetMaterialDirty()
         return;
     m_MaterialDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+    if (m_MaterialDirtyListeners != nullptr)
+        m_MaterialDirtyListeners->Invoke();
 }
 
 void Graphic::SetLayoutDirty()
@@ -513,6 +515,53 @@ void Graphic::SetLayoutDirty()
     if (!IsActive())
         return;
     LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
+    if (m_LayoutDirtyListeners != nullptr)
+        m_LayoutDirtyListeners->Invoke();
+}
+
+namespace
+{
+using DirtyListeners = Events::EngineDelegate<>;
+
+void AddListener(DirtyListeners*& listeners, DirtyListeners* callback)
+{
+    listeners = static_cast<DirtyListeners*>(scripting::Delegate::Combine(listeners, callback));
+}
+
+void RemoveListener(DirtyListeners*& listeners, DirtyListeners* callback)
+{
+    listeners = static_cast<DirtyListeners*>(scripting::Delegate::Remove(listeners, callback));
+}
+} // namespace
+
+void Graphic::AddLayoutDirtyListener(DirtyListeners* callback)
+{
+    AddListener(m_LayoutDirtyListeners, callback);
+}
+
+void Graphic::RemoveLayoutDirtyListener(DirtyListeners* callback)
+{
+    RemoveListener(m_LayoutDirtyListeners, callback);
+}
+
+void Graphic::AddVerticesDirtyListener(DirtyListeners* callback)
+{
+    AddListener(m_VerticesDirtyListeners, callback);
+}
+
+void Graphic::RemoveVerticesDirtyListener(DirtyListeners* callback)
+{
+    RemoveListener(m_VerticesDirtyListeners, callback);
+}
+
+void Graphic::AddMaterialDirtyListener(DirtyListeners* callback)
+{
+    AddListener(m_MaterialDirtyListeners, callback);
+}
+
+void Graphic::RemoveMaterialDirtyListener(DirtyListeners* callback)
+{
+    RemoveListener(m_MaterialDirtyListeners, callback);
 }
 
 void Graphic::SetAllDirty()
@@ -601,6 +650,8 @@ void Graphic::SetVerticesDirty()
         return;
     m_VertsDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+    if (m_VerticesDirtyListeners != nullptr)
+        m_VerticesDirtyListeners->Invoke();
 }
 
 Rect Graphic::GetPixelAdjustedRect()
@@ -1314,6 +1365,9 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_FIELD(m_VertsDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_MaterialDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_ColorTweenRunner, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_LayoutDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_VerticesDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_MaterialDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     scripting::StaticField<&GraphicStatics::s_Positions>(builder, "s_Positions", scripting::kFieldPrivate);
     scripting::StaticField<&GraphicStatics::s_Colors>(builder, "s_Colors", scripting::kFieldPrivate);
     scripting::StaticField<&GraphicStatics::s_Uvs>(builder, "s_Uvs", scripting::kFieldPrivate);
@@ -1342,6 +1396,12 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_METHOD(SetMaterialDirty);
     SCRIPTING_METHOD(SetLayoutDirty);
     SCRIPTING_METHOD(SetAllDirty);
+    SCRIPTING_METHOD(AddLayoutDirtyListener);
+    SCRIPTING_METHOD(RemoveLayoutDirtyListener);
+    SCRIPTING_METHOD(AddVerticesDirtyListener);
+    SCRIPTING_METHOD(RemoveVerticesDirtyListener);
+    SCRIPTING_METHOD(AddMaterialDirtyListener);
+    SCRIPTING_METHOD(RemoveMaterialDirtyListener);
     SCRIPTING_METHOD(UpdateMaterial);
     SCRIPTING_METHOD(get_raycastTarget);
     SCRIPTING_METHOD(set_raycastTarget);

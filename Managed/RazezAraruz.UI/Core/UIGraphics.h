@@ -107,6 +107,9 @@ struct Graphic : EventSystems::UIBehaviour
     bool m_VertsDirty;
     bool m_MaterialDirty;
     TweenRunner<ColorTween>* m_ColorTweenRunner;
+    Events::EngineDelegate<>* m_LayoutDirtyListeners;
+    Events::EngineDelegate<>* m_VerticesDirtyListeners;
+    Events::EngineDelegate<>* m_MaterialDirtyListeners;
 
     void Construct();
     void OnEnable();
@@ -154,10 +157,19 @@ struct Graphic : EventSystems::UIBehaviour
     bool Raycast(Vector2 screenPoint, Camera* eventCamera);
     // The three marks do nothing unless the graphic is active: the geometry and the material
     // queue the graphic for the graphic pass, the layout marks the layout root above the rect.
+    // Each mark then tells its listeners (not when the graphic is inactive).
     void SetVerticesDirty();
     void SetMaterialDirty();
     void SetLayoutDirty();
     void SetAllDirty();
+    // The listeners of the three marks: adding appends (the same callback may be added twice),
+    // removing takes out its last occurrence; an emptied list is none.
+    void AddLayoutDirtyListener(Events::EngineDelegate<>* callback);
+    void RemoveLayoutDirtyListener(Events::EngineDelegate<>* callback);
+    void AddVerticesDirtyListener(Events::EngineDelegate<>* callback);
+    void RemoveVerticesDirtyListener(Events::EngineDelegate<>* callback);
+    void AddMaterialDirtyListener(Events::EngineDelegate<>* callback);
+    void RemoveMaterialDirtyListener(Events::EngineDelegate<>* callback);
     // The canvas renderer's material (the material for rendering) and texture.
     void UpdateMaterial();
     // Fades the canvas renderer's colour (never m_Color) to the target over the duration; the last
