@@ -111,14 +111,22 @@ BenchEngine& Engine()
     return engine;
 }
 
-void BM_RebuildImages1000_Engine(benchmark::State& state)
+// The engine, or null with the case skipped when it did not start.
+BenchEngine* StartedEngine(benchmark::State& state)
 {
     BenchEngine& engine = Engine();
-    if (!engine.started)
-    {
-        state.SkipWithError("the engine did not start");
+    if (engine.started)
+        return &engine;
+    state.SkipWithError("the engine did not start");
+    return nullptr;
+}
+
+void BM_RebuildImages1000_Engine(benchmark::State& state)
+{
+    BenchEngine* started = StartedEngine(state);
+    if (started == nullptr)
         return;
-    }
+    BenchEngine& engine = *started;
     for (auto _ : state)
     {
         for (RazezAraruz::UI::Image* image : engine.images)
@@ -132,12 +140,10 @@ BENCHMARK(BM_RebuildImages1000_Engine)->Name("BM_RebuildImages1000/Engine");
 
 void BM_RebuildImages1000_PlainQuadLoop(benchmark::State& state)
 {
-    BenchEngine& engine = Engine();
-    if (!engine.started)
-    {
-        state.SkipWithError("the engine did not start");
+    BenchEngine* started = StartedEngine(state);
+    if (started == nullptr)
         return;
-    }
+    BenchEngine& engine = *started;
     constexpr int kVertices = 36;
     std::vector<Vector3> positions(size_t(kImageCount) * kVertices);
     std::vector<Vector2> uvs(positions.size());
@@ -194,12 +200,10 @@ BENCHMARK(BM_RebuildImages1000_PlainQuadLoop)->Name("BM_RebuildImages1000/PlainQ
 
 void BM_MarkDirty10000_Engine(benchmark::State& state)
 {
-    BenchEngine& engine = Engine();
-    if (!engine.started)
-    {
-        state.SkipWithError("the engine did not start");
+    BenchEngine* started = StartedEngine(state);
+    if (started == nullptr)
         return;
-    }
+    BenchEngine& engine = *started;
     RazezAraruz::UI::CanvasUpdateRegistry* registry = RazezAraruz::UI::CanvasUpdateRegistry::get_instance();
     for (auto _ : state)
     {
@@ -215,12 +219,10 @@ BENCHMARK(BM_MarkDirty10000_Engine)->Name("BM_MarkDirty10000/Engine");
 
 void BM_MarkDirty10000_StdUnorderedSet(benchmark::State& state)
 {
-    BenchEngine& engine = Engine();
-    if (!engine.started)
-    {
-        state.SkipWithError("the engine did not start");
+    BenchEngine* started = StartedEngine(state);
+    if (started == nullptr)
         return;
-    }
+    BenchEngine& engine = *started;
     std::unordered_set<const void*> queue;
     for (auto _ : state)
     {
