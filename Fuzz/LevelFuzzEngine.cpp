@@ -29,7 +29,7 @@ void Fail(const char* program, const char* what)
     std::abort();
 }
 
-void StartGameEngine(const char* program)
+void StartGameEngine(const char* program, std::initializer_list<const char*> moreAssemblies)
 {
     static const char* const kArguments[] = {""};
     if (!StartScriptingRuntime(core::string("Managed"), core::string("Managed"), 1, kArguments))
@@ -48,6 +48,11 @@ void StartGameEngine(const char* program)
     manager->m_AssemblyTypes.push_back(kAssemblyTypeEngine);
     manager->m_AssemblyNames.push_back(core::string(Game::kGameImageName));
     manager->m_AssemblyTypes.push_back(0);
+    for (const char* name : moreAssemblies)
+    {
+        manager->m_AssemblyNames.push_back(core::string(name));
+        manager->m_AssemblyTypes.push_back(0);
+    }
     manager->LoadAssemblies();
     manager->MakeManagedSideCallable();
     if (!manager->IsManagedSideCallable())

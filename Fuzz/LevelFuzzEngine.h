@@ -7,6 +7,8 @@
 // A failure of the set-up itself is no finding: it is reported on stderr and the process aborts.
 // Threads: main thread only.
 
+#include <initializer_list>
+
 #include "ScriptingRuntime/Classes.h"
 
 class GameObject;
@@ -19,8 +21,9 @@ struct BoardBlock;
 
 namespace levelfuzz
 {
-// Starts the engine (see above); aborts with the program's name when a step fails.
-void StartGameEngine(const char* program);
+// Starts the engine (see above), loading the named assemblies after "Game.dll"; aborts with the
+// program's name when a step fails.
+void StartGameEngine(const char* program, std::initializer_list<const char*> moreAssemblies = {});
 [[noreturn]] void Fail(const char* program, const char* what);
 
 GameObject* NewGameObject(const char* name, bool active);

@@ -50,6 +50,36 @@ MethodRecord* RecordedOverride(ClassRecord* klass, const char* name, int paramet
     MethodRecord* method = ClassFindMethod(klass, name, parameterCount, kFindInstanceOnly);
     return method != nullptr && method->m_Invoker != nullptr ? method : nullptr;
 }
+
+// The override a class has for one of the members keys are hashed and compared with, remembered per
+// thread for the last classes seen (a name look-up for every key was most of a hashed look-up's
+// time). Entries hold for as long as the class tables' stamp does.
+struct OverrideSite
+{
+    std::uint32_t stamp;
+    ClassRecord* klass;
+    MethodRecord* method;
+};
+constexpr std::size_t kOverrideSites = 64;
+enum class OverrideKind
+{
+    kGetHashCode,
+    kEquals,
+};
+
+MethodRecord* CachedOverride(OverrideKind kind, ClassRecord* klass)
+{
+    thread_local OverrideSite sites[2][kOverrideSites] = {};
+    OverrideSite& site =
+        sites[static_cast<int>(kind)][(reinterpret_cast<std::uintptr_t>(klass) >> 4) % kOverrideSites];
+    const std::uint32_t stamp = ClassTablesStamp();
+    if (site.stamp == stamp && site.klass == klass) [[likely]]
+        return site.method;
+    MethodRecord* method = kind == OverrideKind::kGetHashCode ? RecordedOverride(klass, "GetHashCode", 0)
+                                                              : RecordedOverride(klass, "Equals", 1);
+    site = OverrideSite{stamp, klass, method};
+    return method;
+}
 } // namespace
 
 void RaiseCollectionModified()
@@ -174,7 +204,7 @@ std::int32_t HashObject(Object* object)
 {
     if (object == nullptr)
         return 0;
-    if (MethodRecord* method = RecordedOverride(object->m_Class, "GetHashCode", 0))
+    if (MethodRecord* method = CachedOverride(OverrideKind::kGetHashCode, object->m_Class))
     {
         Object* result = RuntimeInvoke(method, object, nullptr, 0, nullptr);
         if (result != nullptr && result->m_Class == Int32Class())
@@ -191,7 +221,7 @@ bool ObjectsEqual(Object* a, Object* b)
         return true;
     if (a == nullptr || b == nullptr)
         return false;
-    MethodRecord* method = RecordedOverride(a->m_Class, "Equals", 1);
+    MethodRecord* method = CachedOverride(OverrideKind::kEquals, a->m_Class);
     if (method != nullptr && !ClassIsSubclassOf(b->m_Class, method->m_Parameters[0]->m_Class, true))
         return false; // an Equals taking a narrower class cannot equal an object of another class
     if (method != nullptr)

@@ -35,6 +35,11 @@ inline constexpr const char* kStencilMaterialNameFormat =
 // A stencil mask nested too deep to have a stencil bit of its own.
 inline constexpr const char* kMaskNestedTooDeepMessage =
     "Stencil masks are nested more than 8 deep; this mask does not mask.";
+// A tiled image that would need more than 65,000 vertices: the head, the image's object name, the
+// tail; its tiles are enlarged to fit.
+inline constexpr const char* kTooManyTilesHead = "Image ";
+inline constexpr const char* kTooManyTilesTail =
+    " would need more than 65000 vertices to tile its sprite; the tiles are enlarged to fit.";
 // The profiler marker added when a graphic's cull state changes.
 inline constexpr const char* kCullStateMarkerName = "Culled";
 } // namespace RazezAraruz::UI

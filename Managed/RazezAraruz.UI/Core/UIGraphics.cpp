@@ -2,11 +2,14 @@
 
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 
+#include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
@@ -15,6 +18,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSerialization.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
@@ -30,6 +34,7 @@ namespace RazezAraruz::UI
 namespace
 {
 constexpr float kDefaultPixelsPerUnit = 100.0f;
+constexpr float kMinPixelsPerUnitRatio = 1e-4f;
 
 bool Alive(Object* object)
 {
@@ -88,6 +93,191 @@ Vector4 Divided(Vector4 value, float by)
 {
     return Vector4{value.x / by, value.y / by, value.z / by, value.w / by};
 }
+
+// The sprite's border (left, bottom, right, top) in pixels, each side within 0 and the sprite's size
+// along its axis: a stored border past the sprite (or not a number) would slice outside it and
+// overflow once scaled into the rect.
+Vector4 SpriteBorder(Sprite* sprite)
+{
+    const Vector4 border = sprite->get_border();
+    const Rect rect = sprite->get_rect();
+    auto side = [](float value, float size)
+    {
+        const float limit = std::isfinite(size) && size > 0.0f ? size : 0.0f;
+        return value > 0.0f ? std::min(value, limit) : 0.0f;
+    };
+    return Vector4{side(border.x, rect.m_Width), side(border.y, rect.m_Height), side(border.z, rect.m_Width),
+                   side(border.w, rect.m_Height)};
+}
+
+float Lerp(float a, float b, float t)
+{
+    t = std::clamp(t, 0.0f, 1.0f);
+    return a + (b - a) * t;
+}
+
+float Clamp01(float value)
+{
+    return value > 0.0f ? std::min(value, 1.0f) : 0.0f;
+}
+
+// The number of tiles covering `length` (rounded up), in double so that a tile near 0 in size
+// cannot overflow; 0 when nothing is to be tiled or the division has no answer.
+double TileCount(float length, float tile)
+{
+    const double count = std::ceil(double(length) / double(tile));
+    return std::isfinite(count) && count > 0.0 ? count : 0.0;
+}
+
+// The quads a tiling of nW x nH tiles emits: the centre, and with a border the sides and corners.
+double TiledQuads(double nW, double nH, bool centre, bool border)
+{
+    if (centre)
+        return border ? (nW + 2.0) * (nH + 2.0) : nW * nH;
+    return border ? 2.0 * (nW + nH) + 4.0 : 0.0;
+}
+
+// The largest count along one direction that keeps the tiling within the quad budget while the other
+// direction has `other` tiles.
+double TilesBesides(double other, bool centre, bool border)
+{
+    const double budget = double(kMaxTiledQuads);
+    if (centre)
+        return border ? std::floor(budget / (other + 2.0)) - 2.0 : std::floor(budget / other);
+    return std::floor((budget - 4.0) / 2.0 - other);
+}
+
+// Reduces the tile counts so that the tiling needs at most kMaxTiledQuads quads, keeping the ratio
+// of the two counts (each direction that has tiles keeps at least one). True when they were reduced.
+bool CapTileCounts(double& nW, double& nH, bool centre, bool border)
+{
+    if (TiledQuads(nW, nH, centre, border) <= double(kMaxTiledQuads))
+        return false;
+    if (nW == 0.0 || nH == 0.0)
+    {
+        double& only = nW == 0.0 ? nH : nW;
+        only = TilesBesides(0.0, centre, border);
+        return true;
+    }
+    if (centre)
+    {
+        const double ratio = border ? (nW + 2.0) / (nH + 2.0) : nW / nH;
+        double targetH = std::sqrt(double(kMaxTiledQuads) / ratio);
+        double targetW = targetH * ratio;
+        if (border)
+        {
+            targetW -= 2.0;
+            targetH -= 2.0;
+        }
+        nW = std::floor(targetW);
+        nH = std::floor(targetH);
+    }
+    else
+    {
+        const double ratio = nW / nH;
+        const double targetH = (double(kMaxTiledQuads) - 4.0) / (2.0 * (1.0 + ratio));
+        nW = std::floor(targetH * ratio);
+        nH = std::floor(targetH);
+    }
+    // A very lopsided tiling leaves one direction without tiles: it keeps one and the other fits.
+    if (nW < 1.0)
+    {
+        nW = 1.0;
+        nH = std::min(nH, TilesBesides(nW, centre, border));
+    }
+    if (nH < 1.0)
+    {
+        nH = 1.0;
+        nW = std::min(nW, TilesBesides(nH, centre, border));
+    }
+    return true;
+}
+
+// Moves corners of one quad (x and y only) so that it becomes the part swept about the corner.
+void CutCornerRadially(Vector3 a[4], float cos, float sin, bool invert, std::int32_t corner)
+{
+    const std::int32_t i0 = corner, i1 = (corner + 1) % 4, i2 = (corner + 2) % 4, i3 = (corner + 3) % 4;
+    if ((corner & 1) == 1)
+    {
+        if (sin > cos)
+        {
+            cos /= sin;
+            sin = 1.0f;
+            if (invert)
+            {
+                a[i1].x = Lerp(a[i0].x, a[i2].x, cos);
+                a[i2].x = a[i1].x;
+            }
+        }
+        else if (cos > sin)
+        {
+            sin /= cos;
+            cos = 1.0f;
+            if (!invert)
+            {
+                a[i2].y = Lerp(a[i0].y, a[i2].y, sin);
+                a[i3].y = a[i2].y;
+            }
+        }
+        else
+        {
+            cos = 1.0f;
+            sin = 1.0f;
+        }
+        if (!invert)
+            a[i3].x = Lerp(a[i0].x, a[i2].x, cos);
+        else
+            a[i1].y = Lerp(a[i0].y, a[i2].y, sin);
+        return;
+    }
+    if (cos > sin)
+    {
+        sin /= cos;
+        cos = 1.0f;
+        if (!invert)
+        {
+            a[i1].y = Lerp(a[i0].y, a[i2].y, sin);
+            a[i2].y = a[i1].y;
+        }
+    }
+    else if (sin > cos)
+    {
+        cos /= sin;
+        sin = 1.0f;
+        if (invert)
+        {
+            a[i2].x = Lerp(a[i0].x, a[i2].x, cos);
+            a[i3].x = a[i2].x;
+        }
+    }
+    else
+    {
+        cos = 1.0f;
+        sin = 1.0f;
+    }
+    if (invert)
+        a[i3].y = Lerp(a[i0].y, a[i2].y, sin);
+    else
+        a[i1].x = Lerp(a[i0].x, a[i2].x, cos);
+}
+
+// The quad between the fractions (fx0, fy0) and (fx1, fy1) of the bounds and of the UV rectangle.
+void SetFillQuad(Vector3 verts[4], Vector3 uvs[4], Vector4 v, Vector4 t, float fx0, float fx1, float fy0,
+                 float fy1)
+{
+    const float x0 = Lerp(v.x, v.z, fx0), x1 = Lerp(v.x, v.z, fx1);
+    const float y0 = Lerp(v.y, v.w, fy0), y1 = Lerp(v.y, v.w, fy1);
+    const float u0 = Lerp(t.x, t.z, fx0), u1 = Lerp(t.x, t.z, fx1);
+    const float w0 = Lerp(t.y, t.w, fy0), w1 = Lerp(t.y, t.w, fy1);
+    verts[0] = Vector3{x0, y0, 0.0f};
+    verts[1] = Vector3{x0, y1, 0.0f};
+    verts[2] = Vector3{x1, y1, 0.0f};
+    verts[3] = Vector3{x1, y0, 0.0f};
+    uvs[0] = Vector3{u0, w0, 0.0f};
+    uvs[1] = Vector3{u0, w1, 0.0f};
+    uvs[2] = Vector3{u1, w1, 0.0f};
+    uvs[3] = Vector3{u1, w0, 0.0f};
+}
 } // namespace
 
 Color32 ToColor32(Color color)
@@ -114,6 +304,21 @@ void AppendQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Ve
         lists->s_Positions->Add(corners[corner]);
         lists->s_Colors->Add(color);
         lists->s_Uvs->Add(uvs[corner]);
+    }
+    const std::int32_t triangles[6] = {0, 1, 2, 2, 3, 0};
+    for (std::int32_t index : triangles)
+        lists->s_Indices->Add(start + index);
+}
+
+void AppendQuad(const Vector3 positions[4], Color32 color, const Vector3 uvs[4])
+{
+    GraphicStatics* lists = Lists();
+    const std::int32_t start = lists->s_Positions->m_Size;
+    for (int corner = 0; corner < 4; ++corner)
+    {
+        lists->s_Positions->Add(Vector3{positions[corner].x, positions[corner].y, positions[corner].z});
+        lists->s_Colors->Add(color);
+        lists->s_Uvs->Add(Vector2{uvs[corner].x, uvs[corner].y});
     }
     const std::int32_t triangles[6] = {0, 1, 2, 2, 3, 0};
     for (std::int32_t index : triangles)
@@ -301,6 +506,8 @@ void Graphic::SetMaterialDirty()
         return;
     m_MaterialDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+    if (m_MaterialDirtyListeners != nullptr)
+        m_MaterialDirtyListeners->Invoke();
 }
 
 void Graphic::SetLayoutDirty()
@@ -308,6 +515,53 @@ void Graphic::SetLayoutDirty()
     if (!IsActive())
         return;
     LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
+    if (m_LayoutDirtyListeners != nullptr)
+        m_LayoutDirtyListeners->Invoke();
+}
+
+namespace
+{
+using DirtyListeners = Events::EngineDelegate<>;
+
+void AddListener(DirtyListeners*& listeners, DirtyListeners* callback)
+{
+    listeners = static_cast<DirtyListeners*>(scripting::Delegate::Combine(listeners, callback));
+}
+
+void RemoveListener(DirtyListeners*& listeners, DirtyListeners* callback)
+{
+    listeners = static_cast<DirtyListeners*>(scripting::Delegate::Remove(listeners, callback));
+}
+} // namespace
+
+void Graphic::AddLayoutDirtyListener(DirtyListeners* callback)
+{
+    AddListener(m_LayoutDirtyListeners, callback);
+}
+
+void Graphic::RemoveLayoutDirtyListener(DirtyListeners* callback)
+{
+    RemoveListener(m_LayoutDirtyListeners, callback);
+}
+
+void Graphic::AddVerticesDirtyListener(DirtyListeners* callback)
+{
+    AddListener(m_VerticesDirtyListeners, callback);
+}
+
+void Graphic::RemoveVerticesDirtyListener(DirtyListeners* callback)
+{
+    RemoveListener(m_VerticesDirtyListeners, callback);
+}
+
+void Graphic::AddMaterialDirtyListener(DirtyListeners* callback)
+{
+    AddListener(m_MaterialDirtyListeners, callback);
+}
+
+void Graphic::RemoveMaterialDirtyListener(DirtyListeners* callback)
+{
+    RemoveListener(m_MaterialDirtyListeners, callback);
 }
 
 void Graphic::SetAllDirty()
@@ -396,6 +650,8 @@ void Graphic::SetVerticesDirty()
         return;
     m_VertsDirty = true;
     CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+    if (m_VerticesDirtyListeners != nullptr)
+        m_VerticesDirtyListeners->Invoke();
 }
 
 Rect Graphic::GetPixelAdjustedRect()
@@ -484,6 +740,9 @@ void Image::Construct()
 {
     MaskableGraphic::Construct();
     m_FillCenter = true;
+    m_FillMethod = FillMethod::Radial360;
+    m_FillAmount = 1.0f;
+    m_FillClockwise = true;
 }
 
 void Image::set_sprite(Sprite* value)
@@ -589,6 +848,46 @@ void Image::set_fillCenter(bool value)
         SetVerticesDirty();
 }
 
+void Image::set_preserveAspect(bool value)
+{
+    if (SetPropertyUtility::SetStruct(m_PreserveAspect, value))
+        SetVerticesDirty();
+}
+
+void Image::set_fillMethod(FillMethod value)
+{
+    if (!SetPropertyUtility::SetStruct(m_FillMethod, value))
+        return;
+    SetVerticesDirty();
+    m_FillOrigin = 0;
+}
+
+void Image::set_fillAmount(float value)
+{
+    if (SetPropertyUtility::SetStruct(m_FillAmount, Clamp01(value)))
+        SetVerticesDirty();
+}
+
+void Image::set_fillClockwise(bool value)
+{
+    if (SetPropertyUtility::SetStruct(m_FillClockwise, value))
+        SetVerticesDirty();
+}
+
+void Image::set_fillOrigin(std::int32_t value)
+{
+    if (SetPropertyUtility::SetStruct(m_FillOrigin, value))
+        SetVerticesDirty();
+}
+
+void Image::OnAfterDeserialize()
+{
+    const bool linear = m_FillMethod == FillMethod::Horizontal || m_FillMethod == FillMethod::Vertical;
+    if (m_FillOrigin < 0 || (linear && m_FillOrigin > 1) || m_FillOrigin > 3)
+        m_FillOrigin = 0;
+    m_FillAmount = Clamp01(m_FillAmount);
+}
+
 bool Image::get_hasBorder()
 {
     Sprite* sprite = activeSprite();
@@ -610,16 +909,52 @@ float Image::get_pixelsPerUnit()
     float reference = kDefaultPixelsPerUnit;
     if (Canvas* canvas = GetComponentInParent<Canvas>(); Alive(canvas))
         reference = usable(canvas->get_referencePixelsPerUnit());
-    return spritePixelsPerUnit / reference;
+    // A sprite of a tiny scale over a large reference would make its pixels infinitely large in
+    // the rect (borders and tiles overflow); it is drawn at 10,000 units per pixel at most.
+    return std::max(spritePixelsPerUnit / reference, kMinPixelsPerUnitRatio);
 }
 
 Texture* Image::get_mainTextureOfImage()
 {
     Sprite* sprite = activeSprite();
     if (Alive(sprite))
-        if (Texture2D* texture = sprite->get_texture(); Alive(texture))
+    {
+        // A sprite waiting for its atlas draws white until the atlas binds it.
+        Texture2D* texture = sprite->get_texture();
+        return Alive(texture) ? static_cast<Texture*>(texture) : Texture2D::get_whiteTexture();
+    }
+    if (Material* material = get_material(); Alive(material))
+        if (Texture* texture = material->get_mainTexture(); Alive(texture))
             return texture;
     return Texture2D::get_whiteTexture();
+}
+
+void Image::SetNativeSize()
+{
+    Sprite* sprite = activeSprite();
+    RectTransform* rectTransform = get_rectTransform();
+    if (!Alive(sprite) || rectTransform == nullptr)
+        return;
+    const float pixelsPerUnit = get_pixelsPerUnit();
+    const Rect rect = sprite->get_rect();
+    rectTransform->set_anchorMax(rectTransform->get_anchorMin());
+    rectTransform->set_sizeDelta(Vector2{rect.m_Width / pixelsPerUnit, rect.m_Height / pixelsPerUnit});
+    SetAllDirty();
+}
+
+Vector2 Image::PreferredSize()
+{
+    Sprite* sprite = activeSprite();
+    if (!Alive(sprite))
+        return Vector2{0.0f, 0.0f};
+    const float pixelsPerUnit = get_pixelsPerUnit();
+    if (m_Type == ImageType::Sliced || m_Type == ImageType::Tiled)
+    {
+        const Vector2 border = Sprites::DataUtility::GetMinSize(sprite);
+        return Vector2{border.x / pixelsPerUnit, border.y / pixelsPerUnit};
+    }
+    const Rect rect = sprite->get_rect();
+    return Vector2{rect.m_Width / pixelsPerUnit, rect.m_Height / pixelsPerUnit};
 }
 
 void Image::OnPopulateMeshOfImage()
@@ -630,33 +965,309 @@ void Image::OnPopulateMeshOfImage()
         OnPopulateMeshBody();
         return;
     }
-    if (m_Type == ImageType::Sliced)
-        BuildSlicedMesh();
-    else if (m_Type == ImageType::Simple)
-        BuildSimpleMesh();
+    switch (m_Type)
+    {
+        case ImageType::Simple:
+            BuildSimpleMesh(m_PreserveAspect);
+            break;
+        case ImageType::Sliced:
+            BuildSlicedMesh();
+            break;
+        case ImageType::Tiled:
+            BuildTiledMesh();
+            break;
+        case ImageType::Filled:
+            BuildFilledMesh(m_PreserveAspect);
+            break;
+    }
 }
 
-void Image::BuildSimpleMesh()
+Vector4 Image::GetDrawingBounds(bool preserveAspect)
 {
     Sprite* sprite = activeSprite();
-    const Rect r = GetPixelAdjustedRect();
     const Vector4 padding = sprite->GetPadding();
     const Rect spriteRect = sprite->get_rect();
-    const float w = spriteRect.m_Width, h = spriteRect.m_Height;
+    const Vector2 size{spriteRect.m_Width, spriteRect.m_Height};
+    // Whole pixels, halves to even.
+    const float w = std::nearbyint(size.x), h = std::nearbyint(size.y);
     // The padding as fractions of the sprite; a sprite without size is drawn over the whole rect.
     const float f0 = w > 0.0f ? padding.x / w : 0.0f, f1 = h > 0.0f ? padding.y / h : 0.0f;
     const float f2 = w > 0.0f ? (w - padding.z) / w : 1.0f, f3 = h > 0.0f ? (h - padding.w) / h : 1.0f;
-    const Vector4 uv = sprite->GetOuterUVs();
-    AppendQuad(Vector2{r.m_XMin + r.m_Width * f0, r.m_YMin + r.m_Height * f1},
-               Vector2{r.m_XMin + r.m_Width * f2, r.m_YMin + r.m_Height * f3}, ToColor32(m_Color),
-               Vector2{uv.x, uv.y}, Vector2{uv.z, uv.w});
+    Rect r = GetPixelAdjustedRect();
+    // A sprite without a positive, finite width and height has no aspect to keep.
+    const float spriteAspect = size.x / size.y;
+    if (preserveAspect && size.x > 0.0f && size.y > 0.0f && std::isfinite(spriteAspect) &&
+        spriteAspect > 0.0f)
+    {
+        const Vector2 pivot = get_rectTransform()->get_pivot();
+        const float spriteRatio = spriteAspect;
+        const float rectRatio = r.m_Width / r.m_Height;
+        if (spriteRatio > rectRatio)
+        {
+            const float old = r.m_Height;
+            // Divided rather than multiplied by the inverse, which overflows for a very flat sprite.
+            r.m_Height = r.m_Width / spriteRatio;
+            r.m_YMin += (old - r.m_Height) * pivot.y;
+        }
+        else
+        {
+            const float old = r.m_Width;
+            r.m_Width = r.m_Height * spriteRatio;
+            r.m_XMin += (old - r.m_Width) * pivot.x;
+        }
+    }
+    return Vector4{r.m_XMin + r.m_Width * f0, r.m_YMin + r.m_Height * f1, r.m_XMin + r.m_Width * f2,
+                   r.m_YMin + r.m_Height * f3};
+}
+
+void Image::BuildSimpleMesh(bool preserveAspect)
+{
+    const Vector4 v = GetDrawingBounds(preserveAspect);
+    const Vector4 uv = activeSprite()->GetOuterUVs();
+    AppendQuad(Vector2{v.x, v.y}, Vector2{v.z, v.w}, ToColor32(m_Color), Vector2{uv.x, uv.y},
+               Vector2{uv.z, uv.w});
+}
+
+void Image::BuildTiledMesh()
+{
+    Sprite* sprite = activeSprite();
+    const Vector4 outer = sprite->GetOuterUVs();
+    const Vector4 inner = sprite->GetInnerUVs();
+    const Vector4 spriteBorder = SpriteBorder(sprite);
+    const Rect spriteRect = sprite->get_rect();
+    const float pixelsPerUnit = get_pixelsPerUnit();
+    const Rect rect = GetPixelAdjustedRect();
+    float tileWidth = (spriteRect.m_Width - spriteBorder.x - spriteBorder.z) / pixelsPerUnit;
+    float tileHeight = (spriteRect.m_Height - spriteBorder.y - spriteBorder.w) / pixelsPerUnit;
+    const Vector4 border =
+        FitBordersToRect(Divided(spriteBorder, pixelsPerUnit), rect, get_rectTransform()->get_rect());
+    const Vector2 uvMin{inner.x, inner.y};
+    const Vector2 uvMax{inner.z, inner.w};
+    const float xMin = border.x, xMax = rect.m_Width - border.z;
+    const float yMin = border.y, yMax = rect.m_Height - border.w;
+    const Vector2 pos{rect.m_XMin, rect.m_YMin};
+    auto at = [pos](float x, float y) { return Vector2{x + pos.x, y + pos.y}; };
+    // A sprite without a centre is stretched once.
+    if (!(tileWidth > 0.0f))
+        tileWidth = xMax - xMin;
+    if (!(tileHeight > 0.0f))
+        tileHeight = yMax - yMin;
+    const bool hasBorder = get_hasBorder();
+
+    // A sprite still waiting for its atlas has no texture to ask: it is tiled as quads.
+    Texture2D* texture = sprite->get_texture();
+    if (!hasBorder && !sprite->get_packed() && Alive(texture) && texture->get_wrapMode() == 0)
+    {
+        if (!m_FillCenter)
+            return;
+        const Vector2 uvScale{(xMax - xMin) / tileWidth, (yMax - yMin) / tileHeight};
+        AppendQuad(at(xMin, yMin), at(xMax, yMax), ToColor32(m_Color),
+                   Vector2{uvMin.x * uvScale.x, uvMin.y * uvScale.y},
+                   Vector2{uvMax.x * uvScale.x, uvMax.y * uvScale.y});
+        return;
+    }
+
+    double countW = 0.0, countH = 0.0;
+    if (m_FillCenter || hasBorder)
+    {
+        countW = TileCount(xMax - xMin, tileWidth);
+        countH = TileCount(yMax - yMin, tileHeight);
+        if (CapTileCounts(countW, countH, m_FillCenter, hasBorder))
+        {
+            std::string text = kTooManyTilesHead;
+            std::string name;
+            if (scripting::String* objectName = get_name())
+                scripting::StringToUtf8(objectName, name);
+            text += name;
+            text += kTooManyTilesTail;
+            Debug::LogErrorWithContext(scripting::StringNew(text.c_str()), this);
+            if (countW > 0.0)
+                tileWidth = (xMax - xMin) / float(countW);
+            if (countH > 0.0)
+                tileHeight = (yMax - yMin) / float(countH);
+        }
+    }
+    const std::int64_t nW = std::int64_t(countW), nH = std::int64_t(countH);
+    // The tile's far edge and the UV there: the last tile is cut at the region's edge, its UV in
+    // proportion.
+    auto cut = [](float low, float high, float limit, float uvLow, float uvHigh, float& uvCut)
+    {
+        if (high > limit)
+        {
+            uvCut = uvLow + (uvHigh - uvLow) * (limit - low) / (high - low);
+            return limit;
+        }
+        return high;
+    };
+    if (m_FillCenter)
+    {
+        Vector2 clipped = uvMax;
+        for (std::int64_t j = 0; j < nH; ++j)
+        {
+            const float y1 = yMin + float(j) * tileHeight;
+            const float y2 = cut(y1, yMin + float(j + 1) * tileHeight, yMax, uvMin.y, uvMax.y, clipped.y);
+            clipped.x = uvMax.x;
+            for (std::int64_t i = 0; i < nW; ++i)
+            {
+                const float x1 = xMin + float(i) * tileWidth;
+                const float x2 = cut(x1, xMin + float(i + 1) * tileWidth, xMax, uvMin.x, uvMax.x, clipped.x);
+                AppendQuad(at(x1, y1), at(x2, y2), ToColor32(m_Color), uvMin, clipped);
+            }
+        }
+    }
+    if (!hasBorder)
+        return;
+    Vector2 clipped = uvMax;
+    for (std::int64_t j = 0; j < nH; ++j)
+    {
+        const float y1 = yMin + float(j) * tileHeight;
+        const float y2 = cut(y1, yMin + float(j + 1) * tileHeight, yMax, uvMin.y, uvMax.y, clipped.y);
+        AppendQuad(at(0.0f, y1), at(xMin, y2), ToColor32(m_Color), Vector2{outer.x, uvMin.y},
+                   Vector2{uvMin.x, clipped.y});
+        AppendQuad(at(xMax, y1), at(rect.m_Width, y2), ToColor32(m_Color), Vector2{uvMax.x, uvMin.y},
+                   Vector2{outer.z, clipped.y});
+    }
+    clipped = uvMax;
+    for (std::int64_t i = 0; i < nW; ++i)
+    {
+        const float x1 = xMin + float(i) * tileWidth;
+        const float x2 = cut(x1, xMin + float(i + 1) * tileWidth, xMax, uvMin.x, uvMax.x, clipped.x);
+        AppendQuad(at(x1, 0.0f), at(x2, yMin), ToColor32(m_Color), Vector2{uvMin.x, outer.y},
+                   Vector2{clipped.x, uvMin.y});
+        AppendQuad(at(x1, yMax), at(x2, rect.m_Height), ToColor32(m_Color), Vector2{uvMin.x, uvMax.y},
+                   Vector2{clipped.x, outer.w});
+    }
+    AppendQuad(at(0.0f, 0.0f), at(xMin, yMin), ToColor32(m_Color), Vector2{outer.x, outer.y},
+               Vector2{uvMin.x, uvMin.y});
+    AppendQuad(at(xMax, 0.0f), at(rect.m_Width, yMin), ToColor32(m_Color), Vector2{uvMax.x, outer.y},
+               Vector2{outer.z, uvMin.y});
+    AppendQuad(at(0.0f, yMax), at(xMin, rect.m_Height), ToColor32(m_Color), Vector2{outer.x, uvMax.y},
+               Vector2{uvMin.x, outer.w});
+    AppendQuad(at(xMax, yMax), at(rect.m_Width, rect.m_Height), ToColor32(m_Color), Vector2{uvMax.x, uvMax.y},
+               Vector2{outer.z, outer.w});
+}
+
+bool Image::CutQuadRadially(Vector3 positions[4], Vector3 uvs[4], float fill, bool invert,
+                            std::int32_t corner)
+{
+    if (!(fill >= 0.001f))
+        return false;
+    // Corners are taken modulo 4, so an origin set at run time never reaches past the quad.
+    corner = ((corner % 4) + 4) % 4;
+    if ((corner & 1) == 1)
+        invert = !invert;
+    if (!invert && fill > 0.999f)
+        return true;
+    float angle = Clamp01(fill);
+    if (invert)
+        angle = 1.0f - angle;
+    angle *= 1.5707964f;
+    const float cos = std::cos(angle);
+    const float sin = std::sin(angle);
+    CutCornerRadially(positions, cos, sin, invert, corner);
+    CutCornerRadially(uvs, cos, sin, invert, corner);
+    return true;
+}
+
+void Image::BuildFilledMesh(bool preserveAspect)
+{
+    if (!(m_FillAmount >= 0.001f))
+        return;
+    Vector4 v = GetDrawingBounds(preserveAspect);
+    const Vector4 outer = activeSprite()->GetOuterUVs();
+    float tx0 = outer.x, ty0 = outer.y, tx1 = outer.z, ty1 = outer.w;
+    if (m_FillMethod == FillMethod::Horizontal)
+    {
+        const float fill = (tx1 - tx0) * m_FillAmount;
+        if (m_FillOrigin == 1)
+        {
+            v.x = v.z - (v.z - v.x) * m_FillAmount;
+            tx0 = tx1 - fill;
+        }
+        else
+        {
+            v.z = v.x + (v.z - v.x) * m_FillAmount;
+            tx1 = tx0 + fill;
+        }
+    }
+    else if (m_FillMethod == FillMethod::Vertical)
+    {
+        const float fill = (ty1 - ty0) * m_FillAmount;
+        if (m_FillOrigin == 1)
+        {
+            v.y = v.w - (v.w - v.y) * m_FillAmount;
+            ty0 = ty1 - fill;
+        }
+        else
+        {
+            v.w = v.y + (v.w - v.y) * m_FillAmount;
+            ty1 = ty0 + fill;
+        }
+    }
+    const Vector4 t{tx0, ty0, tx1, ty1};
+    Vector3 verts[4];
+    Vector3 uvs[4];
+    SetFillQuad(verts, uvs, v, t, 0.0f, 1.0f, 0.0f, 1.0f);
+    const Color32 color = ToColor32(m_Color);
+    if (m_FillAmount >= 1.0f || m_FillMethod == FillMethod::Horizontal ||
+        m_FillMethod == FillMethod::Vertical)
+    {
+        AppendQuad(verts, color, uvs);
+        return;
+    }
+    // Stored origins outside 0..3 are repaired on load; one set at run time is wrapped.
+    const std::int32_t origin = ((m_FillOrigin % 4) + 4) % 4;
+    if (m_FillMethod == FillMethod::Radial90)
+    {
+        if (CutQuadRadially(verts, uvs, m_FillAmount, m_FillClockwise, origin))
+            AppendQuad(verts, color, uvs);
+        return;
+    }
+    if (m_FillMethod == FillMethod::Radial180)
+    {
+        for (std::int32_t side = 0; side < 2; ++side)
+        {
+            const std::int32_t even = origin > 1 ? 1 : 0;
+            float fx0 = 0.0f, fx1 = 1.0f, fy0 = 0.0f, fy1 = 1.0f;
+            if (origin == 0 || origin == 2)
+            {
+                fx0 = side == even ? 0.0f : 0.5f;
+                fx1 = side == even ? 0.5f : 1.0f;
+            }
+            else
+            {
+                fy0 = side == even ? 0.5f : 0.0f;
+                fy1 = side == even ? 1.0f : 0.5f;
+            }
+            SetFillQuad(verts, uvs, v, t, fx0, fx1, fy0, fy1);
+            const float amount = Clamp01(m_FillClockwise ? m_FillAmount * 2.0f - float(side)
+                                                         : m_FillAmount * 2.0f - float(1 - side));
+            if (CutQuadRadially(verts, uvs, amount, m_FillClockwise, (side + origin + 3) % 4))
+                AppendQuad(verts, color, uvs);
+        }
+        return;
+    }
+    if (m_FillMethod == FillMethod::Radial360)
+    {
+        for (std::int32_t c = 0; c < 4; ++c)
+        {
+            const float fx0 = c < 2 ? 0.0f : 0.5f, fx1 = c < 2 ? 0.5f : 1.0f;
+            const float fy0 = (c == 0 || c == 3) ? 0.0f : 0.5f, fy1 = (c == 0 || c == 3) ? 0.5f : 1.0f;
+            SetFillQuad(verts, uvs, v, t, fx0, fx1, fy0, fy1);
+            const std::int32_t k = (c + origin) % 4;
+            const float amount = Clamp01(m_FillClockwise ? m_FillAmount * 4.0f - float(k)
+                                                         : m_FillAmount * 4.0f - float(3 - k));
+            if (CutQuadRadially(verts, uvs, amount, m_FillClockwise, (c + 2) % 4))
+                AppendQuad(verts, color, uvs);
+        }
+    }
 }
 
 void Image::BuildSlicedMesh()
 {
     if (!get_hasBorder())
     {
-        BuildSimpleMesh();
+        BuildSimpleMesh(false);
         return;
     }
     Sprite* sprite = activeSprite();
@@ -666,7 +1277,7 @@ void Image::BuildSlicedMesh()
     const Vector4 padding = Divided(sprite->GetPadding(), pixelsPerUnit);
     const Rect rect = GetPixelAdjustedRect();
     const Vector4 adjusted =
-        FitBordersToRect(Divided(sprite->get_border(), pixelsPerUnit), rect, get_rectTransform()->get_rect());
+        FitBordersToRect(Divided(SpriteBorder(sprite), pixelsPerUnit), rect, get_rectTransform()->get_rect());
 
     const Vector2 verts[4] = {
         Vector2{rect.m_XMin + padding.x, rect.m_YMin + padding.y},
@@ -754,6 +1365,9 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_FIELD(m_VertsDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_MaterialDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_ColorTweenRunner, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_LayoutDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_VerticesDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_MaterialDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     scripting::StaticField<&GraphicStatics::s_Positions>(builder, "s_Positions", scripting::kFieldPrivate);
     scripting::StaticField<&GraphicStatics::s_Colors>(builder, "s_Colors", scripting::kFieldPrivate);
     scripting::StaticField<&GraphicStatics::s_Uvs>(builder, "s_Uvs", scripting::kFieldPrivate);
@@ -782,6 +1396,12 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_METHOD(SetMaterialDirty);
     SCRIPTING_METHOD(SetLayoutDirty);
     SCRIPTING_METHOD(SetAllDirty);
+    SCRIPTING_METHOD(AddLayoutDirtyListener);
+    SCRIPTING_METHOD(RemoveLayoutDirtyListener);
+    SCRIPTING_METHOD(AddVerticesDirtyListener);
+    SCRIPTING_METHOD(RemoveVerticesDirtyListener);
+    SCRIPTING_METHOD(AddMaterialDirtyListener);
+    SCRIPTING_METHOD(RemoveMaterialDirtyListener);
     SCRIPTING_METHOD(UpdateMaterial);
     SCRIPTING_METHOD(get_raycastTarget);
     SCRIPTING_METHOD(set_raycastTarget);
@@ -813,12 +1433,19 @@ SCRIPTING_INTERFACE(IMaterialModifier, kUINamespace, "IMaterialModifier", kUIFil
 
 // The image's drawing type (the nested Image.Type, registered at namespace level).
 SCRIPTING_VALUE_TYPE(ImageType, kUINamespace, "ImageType", kUIFileName) {}
+SCRIPTING_VALUE_TYPE(FillMethod, kUINamespace, "FillMethod", kUIFileName) {}
 
 SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
 {
     Serialized(SCRIPTING_FIELD(m_Sprite, scripting::kFieldPrivate));
     Serialized(SCRIPTING_FIELD(m_Type, scripting::kFieldPrivate));
     Serialized(SCRIPTING_FIELD(m_FillCenter, scripting::kFieldPrivate));
+    Serialized(SCRIPTING_FIELD(m_PreserveAspect, scripting::kFieldPrivate));
+    Serialized(SCRIPTING_FIELD(m_FillMethod, scripting::kFieldPrivate));
+    Serialized(SCRIPTING_FIELD(m_FillAmount, scripting::kFieldPrivate));
+    Serialized(SCRIPTING_FIELD(m_FillClockwise, scripting::kFieldPrivate));
+    Serialized(SCRIPTING_FIELD(m_FillOrigin, scripting::kFieldPrivate));
+    Serialized(SCRIPTING_FIELD(m_AlphaHitTestMinimumThreshold, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_OverrideSprite, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_AwaitingAtlas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     scripting::StaticField<&ImageStatics::s_ImagesAwaitingAtlas>(builder, "s_ImagesAwaitingAtlas",
@@ -841,6 +1468,35 @@ SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
     SCRIPTING_METHOD(set_fillCenter);
     SCRIPTING_METHOD(get_hasBorder);
     SCRIPTING_METHOD(get_pixelsPerUnit);
+    SCRIPTING_METHOD(get_preserveAspect);
+    SCRIPTING_METHOD(set_preserveAspect);
+    SCRIPTING_METHOD(get_fillMethod);
+    SCRIPTING_METHOD(set_fillMethod);
+    SCRIPTING_METHOD(get_fillAmount);
+    SCRIPTING_METHOD(set_fillAmount);
+    SCRIPTING_METHOD(get_fillClockwise);
+    SCRIPTING_METHOD(set_fillClockwise);
+    SCRIPTING_METHOD(get_fillOrigin);
+    SCRIPTING_METHOD(set_fillOrigin);
+    SCRIPTING_METHOD(get_alphaHitTestMinimumThreshold);
+    SCRIPTING_METHOD(set_alphaHitTestMinimumThreshold);
+    SCRIPTING_METHOD(get_eventAlphaThreshold);
+    SCRIPTING_METHOD(set_eventAlphaThreshold);
+    SCRIPTING_METHOD(SetNativeSize);
+    builder.Implements<ILayoutSizeSource>();
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minWidth, get_minWidth);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredWidth, get_preferredWidth);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleWidth, get_flexibleWidth);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minHeight, get_minHeight);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredHeight, get_preferredHeight);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleHeight, get_flexibleHeight);
+    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_priority, get_priority);
+    builder.Implements<RazezAraruz::ISerializationCallbackReceiver>();
+    const std::uint16_t implemented = scripting::kMethodPublic | scripting::kMethodVirtual;
+    SCRIPTING_METHOD(OnBeforeSerialize, implemented);
+    SCRIPTING_METHOD(OnAfterDeserialize, implemented);
 }
 
 SCRIPTING_CLASS(RawImage, kUINamespace, "RawImage", kUIFileName)

@@ -16,10 +16,14 @@
 //   modifiers on the object) and the main texture (white when it has none). A graphic without a
 //   canvas renderer or a rect transform builds nothing. The colour is in the vertex colours;
 //   cross-fades animate the renderer's colour through a tween runner.
-// - Image: its sprite and type (Simple or Sliced). Simple: one quad over the sprite's outer UVs,
-//   inset by its padding. Sliced: nine quads (eight without the centre) cut by the sprite's border;
-//   borders wider than the rect are scaled down to meet in the middle; a sprite without border
-//   draws as Simple. Without a sprite: the plain white quad. Assigning a different sprite redraws.
+// - Image: its sprite and type. Simple: one quad over the sprite's outer UVs, inset by its padding
+//   (optionally keeping the sprite's aspect). Sliced: nine quads (eight without the centre) cut by
+//   the sprite's border; borders wider than the rect are scaled down to meet in the middle; a sprite
+//   without border draws as Simple. Tiled: the centre and the borders repeated at the sprite's size,
+//   the last row and column cut (one quad with scaled UVs for an unpacked, borderless sprite whose
+//   texture repeats), never more than 16,250 quads. Filled: part of the quad, cut horizontally,
+//   vertically or radially around a corner, an edge or the centre. Without a sprite: the plain white
+//   quad. Assigning a different sprite redraws.
 // - RawImage: its texture and UV rectangle (0, 0, 1, 1 unless set), one quad; assigning a
 //   different texture stores it and redraws.
 //
@@ -81,6 +85,8 @@ struct GraphicStatics
 // Appends the quad (posMin, posMax) with the colour and the UVs (uvMin, uvMax): corners bottom-left,
 // top-left, top-right, bottom-right; triangles (0, 1, 2) and (2, 3, 0).
 void AppendQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax);
+// The same with the four corners and their UVs (x and y) given in that order.
+void AppendQuad(const Vector3 positions[4], Color32 color, const Vector3 uvs[4]);
 // Each channel clamped to 0..1 and rounded to a byte.
 Color32 ToColor32(Color color);
 
@@ -101,6 +107,9 @@ struct Graphic : EventSystems::UIBehaviour
     bool m_VertsDirty;
     bool m_MaterialDirty;
     TweenRunner<ColorTween>* m_ColorTweenRunner;
+    Events::EngineDelegate<>* m_LayoutDirtyListeners;
+    Events::EngineDelegate<>* m_VerticesDirtyListeners;
+    Events::EngineDelegate<>* m_MaterialDirtyListeners;
 
     void Construct();
     void OnEnable();
@@ -148,10 +157,19 @@ struct Graphic : EventSystems::UIBehaviour
     bool Raycast(Vector2 screenPoint, Camera* eventCamera);
     // The three marks do nothing unless the graphic is active: the geometry and the material
     // queue the graphic for the graphic pass, the layout marks the layout root above the rect.
+    // Each mark then tells its listeners (not when the graphic is inactive).
     void SetVerticesDirty();
     void SetMaterialDirty();
     void SetLayoutDirty();
     void SetAllDirty();
+    // The listeners of the three marks: adding appends (the same callback may be added twice),
+    // removing takes out its last occurrence; an emptied list is none.
+    void AddLayoutDirtyListener(Events::EngineDelegate<>* callback);
+    void RemoveLayoutDirtyListener(Events::EngineDelegate<>* callback);
+    void AddVerticesDirtyListener(Events::EngineDelegate<>* callback);
+    void RemoveVerticesDirtyListener(Events::EngineDelegate<>* callback);
+    void AddMaterialDirtyListener(Events::EngineDelegate<>* callback);
+    void RemoveMaterialDirtyListener(Events::EngineDelegate<>* callback);
     // The canvas renderer's material (the material for rendering) and texture.
     void UpdateMaterial();
     // Fades the canvas renderer's colour (never m_Color) to the target over the duration; the last
@@ -247,7 +265,25 @@ enum class ImageType : std::int32_t
 {
     Simple = 0,
     Sliced = 1,
+    Tiled = 2,
+    Filled = 3,
 };
+
+// How a filled image cuts its quad; the fill origin's meaning depends on it: Horizontal 0 left,
+// 1 right; Vertical 0 bottom, 1 top; Radial90 the pivot corner (0 bottom-left, 1 top-left,
+// 2 top-right, 3 bottom-right); Radial180 the edge of the half-disc (0 bottom, 1 left, 2 top,
+// 3 right); Radial360 the edge where the sweep starts (0 bottom, 1 right, 2 top, 3 left).
+enum class FillMethod : std::int32_t
+{
+    Horizontal = 0,
+    Vertical = 1,
+    Radial90 = 2,
+    Radial180 = 3,
+    Radial360 = 4,
+};
+
+// The most quads one tiled image emits (65,000 vertices).
+inline constexpr std::int64_t kMaxTiledQuads = 16250;
 
 struct ImageStatics
 {
@@ -261,7 +297,13 @@ struct Image : MaskableGraphic
 
     Sprite* m_Sprite;
     ImageType m_Type;
+    bool m_PreserveAspect;
     bool m_FillCenter;
+    FillMethod m_FillMethod;
+    float m_FillAmount;
+    bool m_FillClockwise;
+    std::int32_t m_FillOrigin;
+    float m_AlphaHitTestMinimumThreshold;
     Sprite* m_OverrideSprite;
     // Run-time only: the image is in the list of images waiting for an atlas.
     bool m_AwaitingAtlas;
@@ -287,17 +329,62 @@ struct Image : MaskableGraphic
     void set_type(ImageType value);
     bool get_fillCenter() { return m_FillCenter; }
     void set_fillCenter(bool value);
+    bool get_preserveAspect() { return m_PreserveAspect; }
+    void set_preserveAspect(bool value);
+    FillMethod get_fillMethod() { return m_FillMethod; }
+    // A different method also resets the fill origin to 0.
+    void set_fillMethod(FillMethod value);
+    float get_fillAmount() { return m_FillAmount; }
+    // Clamped to 0..1 (a NaN counts as 0) before it is compared.
+    void set_fillAmount(float value);
+    bool get_fillClockwise() { return m_FillClockwise; }
+    void set_fillClockwise(bool value);
+    std::int32_t get_fillOrigin() { return m_FillOrigin; }
+    void set_fillOrigin(std::int32_t value);
+    float get_alphaHitTestMinimumThreshold() { return m_AlphaHitTestMinimumThreshold; }
+    void set_alphaHitTestMinimumThreshold(float value) { m_AlphaHitTestMinimumThreshold = value; }
+    float get_eventAlphaThreshold() { return 1.0f - m_AlphaHitTestMinimumThreshold; }
+    void set_eventAlphaThreshold(float value) { m_AlphaHitTestMinimumThreshold = 1.0f - value; }
+    void OnBeforeSerialize() {}
+    // Stored data: an origin outside its method's range becomes 0 and the amount is clamped to 0..1.
+    void OnAfterDeserialize();
+    // The sprite's rect inset by its padding within the pixel-adjusted rect, as (xMin, yMin, xMax,
+    // yMax); with preserveAspect the sprite's aspect is kept and the free space split by the pivot.
+    Vector4 GetDrawingBounds(bool preserveAspect);
+    // Turns the quad (corners bottom-left, top-left, top-right, bottom-right) into the part swept
+    // about the corner by the fill (0..1); false when nothing of it is drawn.
+    static bool CutQuadRadially(Vector3 positions[4], Vector3 uvs[4], float fill, bool invert,
+                                std::int32_t corner);
     bool get_hasBorder();
     // The sprite's pixels per unit (100 without a sprite) over the canvas's reference pixels per
-    // unit (100 without a canvas); either counts as 100 when it is 0 or below or not finite.
+    // unit (100 without a canvas); either counts as 100 when it is 0 or below or not finite, and
+    // a ratio below 0.0001 counts as 0.0001.
     float get_pixelsPerUnit();
-    // The sprite's texture, or white.
+    // The sprite's texture (white while it has none); without a sprite the material's main
+    // texture, else white.
     Texture* get_mainTextureOfImage();
+    // With a sprite: the rect's anchors meet at the anchor min and its size becomes the sprite's
+    // size in units; then everything is marked. Nothing without a sprite.
+    void SetNativeSize();
+    // The layout's size source: no minimum, no flexibility, priority 0; the preferred size is the
+    // sprite's size in units (its border's for Sliced and Tiled), 0 without a sprite.
+    void ComputeHorizontalInput() {}
+    void ComputeVerticalInput() {}
+    float get_minWidth() { return 0.0f; }
+    float get_preferredWidth() { return PreferredSize().x; }
+    float get_flexibleWidth() { return -1.0f; }
+    float get_minHeight() { return 0.0f; }
+    float get_preferredHeight() { return PreferredSize().y; }
+    float get_flexibleHeight() { return -1.0f; }
+    std::int32_t get_priority() { return 0; }
     void OnPopulateMeshOfImage();
 
 private:
-    void BuildSimpleMesh();
+    Vector2 PreferredSize();
+    void BuildSimpleMesh(bool preserveAspect);
     void BuildSlicedMesh();
+    void BuildTiledMesh();
+    void BuildFilledMesh(bool preserveAspect);
 };
 
 struct RawImage : MaskableGraphic
@@ -320,3 +407,4 @@ struct RawImage : MaskableGraphic
 } // namespace RazezAraruz::UI
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::ImageType)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::FillMethod)

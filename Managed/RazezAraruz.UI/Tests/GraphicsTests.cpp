@@ -17,6 +17,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
+#include "Managed/RazezAraruz.UI/Tests/GraphicMeshTest.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/RectTransform.h"
@@ -37,59 +38,7 @@ using RazezAraruz::UI::RawImage;
 
 using RazezAraruz::UI::ImageType;
 
-class GraphicsTest : public UITest
-{
-protected:
-    // A frame, then the engine's canvas update (which raises Canvas.willRenderCanvases).
-    void FrameWithCanvasUpdate()
-    {
-        RunFrame();
-        UI::CanvasUpdateCanvases();
-    }
-    // The sprite and its texture go with the test.
-    static void DestroySprite(RazezAraruz::Sprite* sprite)
-    {
-        RazezAraruz::Texture2D* texture = sprite->get_texture();
-        RazezAraruz::Object::DestroyImmediate(sprite);
-        RazezAraruz::Object::DestroyImmediate(texture);
-    }
-    // A new object with a rect transform of the size (pivot in the middle) and a canvas renderer.
-    RazezAraruz::GameObject* NewDrawnObject(const char* name, float width, float height)
-    {
-        RazezAraruz::GameObject* gameObject = NewObject(name);
-        AddRectTransformTo(gameObject)->set_sizeDelta(RazezAraruz::Vector2{width, height});
-        EXPECT_NE(gameObject->AddComponent<RazezAraruz::CanvasRenderer>(), nullptr);
-        return gameObject;
-    }
-    // A 32 x 32 sprite over a whole 32 x 32 texture, 100 pixels per unit, with the border.
-    static RazezAraruz::Sprite* NewSprite(RazezAraruz::Vector4 border)
-    {
-        auto* texture = static_cast<RazezAraruz::Texture2D*>(
-            scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
-        texture->Construct(32, 32);
-        return RazezAraruz::Sprite::Create(texture, RazezAraruz::Rect{0, 0, 32, 32},
-                                           RazezAraruz::Vector2{0.5f, 0.5f}, 100.0f, 0,
-                                           RazezAraruz::SpriteMeshType::FullRect, border);
-    }
-    static std::vector<RazezAraruz::Vector3> Vertices(Graphic* graphic)
-    {
-        std::vector<RazezAraruz::Vector3> out;
-        if (graphic->get_mesh() == nullptr)
-            return out;
-        scripting::Array* vertices = graphic->get_mesh()->get_vertices();
-        const auto* data = scripting::ArrayData<RazezAraruz::Vector3>(vertices);
-        out.assign(data, data + scripting::ArrayLength(vertices));
-        return out;
-    }
-    static std::vector<RazezAraruz::Vector2> Uvs(Graphic* graphic)
-    {
-        if (graphic->get_mesh() == nullptr)
-            return {};
-        scripting::Array* uvs = graphic->get_mesh()->get_uv();
-        const auto* data = scripting::ArrayData<RazezAraruz::Vector2>(uvs);
-        return std::vector<RazezAraruz::Vector2>(data, data + scripting::ArrayLength(uvs));
-    }
-};
+using GraphicsTest = GraphicMeshTest;
 
 TEST_F(GraphicsTest, ASimpleImageIsOneQuadOverTheSpritesUVs)
 {

@@ -4,16 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteAtlas.h"
 #include "Runtime/Graphics/SpriteAtlasManager.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "Tests/LogCapture.h"
 
 namespace uitests
@@ -112,6 +116,32 @@ TEST_F(ImageAtlasWaitTest, DisabledAndDestroyedImagesLeaveTheList)
     RazezAraruz::U2D::SpriteAtlasManager::Register(NewAtlas("ui", 31));
     EXPECT_EQ(Waiting(), 0);
     EXPECT_EQ(log.entries().size(), 0u);
+}
+
+TEST_F(ImageAtlasWaitTest, AWaitingSpriteIsTiledAsQuadsAndDrawsWhite)
+{
+    RazezAraruz::Sprite* sprite = NewWaitingSprite("ui", 41);
+    RazezAraruz::GameObject* gameObject = NewObject("Tiles");
+    AddRectTransformTo(gameObject)->set_sizeDelta(RazezAraruz::Vector2{50, 30});
+    ASSERT_NE(gameObject->AddComponent<RazezAraruz::CanvasRenderer>(), nullptr);
+    Image* image = AddScriptTo<Image>(gameObject);
+    ASSERT_NE(image, nullptr);
+    image->set_sprite(sprite);
+    image->set_type(RazezAraruz::UI::ImageType::Tiled);
+    // Without a texture there is no wrap mode to ask: the tiles are quads, and the image draws with
+    // white until the atlas binds the sprite.
+    LogCapture log;
+    image->UpdateGeometry();
+    EXPECT_EQ(log.entries().size(), 0u);
+    ASSERT_NE(image->get_mesh(), nullptr);
+    scripting::Array* vertices = image->get_mesh()->get_vertices();
+    EXPECT_GT(scripting::ArrayLength(vertices), 0u);
+    for (std::size_t i = 0; i < scripting::ArrayLength(vertices); ++i)
+    {
+        const RazezAraruz::Vector3 v = scripting::ArrayData<RazezAraruz::Vector3>(vertices)[i];
+        EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
+    }
+    EXPECT_EQ(image->get_mainTexture(), RazezAraruz::Texture2D::get_whiteTexture());
 }
 
 class AtlasWaitWarmUp : public WarmUpRun<ImageAtlasWaitTest>

@@ -1,0 +1,243 @@
+// The interface framework's graphic rebuilds and registry marks against plain baselines, in one run:
+//   BM_RebuildImages1000/Engine: 1,000 sliced images (a 32-pixel sprite with an 8-pixel border,
+//     100 x 60 rects) marked dirty, then rebuilt by the canvas update into their canvas renderers'
+//     meshes (36 vertices each), against /PlainQuadLoop: the same nine-slice meshes written by a
+//     plain loop into one array and copied into 1,000 meshes through the same mesh setters. Goal:
+//     within 2x.
+//   BM_MarkDirty10000/Engine: 10,000 graphic-rebuild marks in the canvas update registry (1,000
+//     images, each marked 10 times) and the queue cleared, against /StdUnorderedSet: the same
+//     10,000 pointers inserted into a std::unordered_set, then cleared. Goal: within 1.5x.
+//
+// The engine is set up once as the player has it when scripts run (BenchManagedScene.h); the images
+// are made by adding the script component to active objects with a rect transform and a canvas
+// renderer. main runs every case on the main thread (the collector scans its stack).
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <unordered_set>
+#include <vector>
+
+#include "Benchmarks/BenchManagedScene.h"
+#include "Benchmarks/BenchmarkMain.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/CanvasRenderer.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace uigraphicsbench
+{
+inline constexpr int kImageCount = 1000;
+inline constexpr int kMarkRepeats = 10;
+
+using RazezAraruz::Vector2;
+using RazezAraruz::Vector3;
+using RazezAraruz::Vector4;
+
+struct BenchEngine
+{
+    std::vector<RazezAraruz::UI::Image*> images;
+    std::vector<RazezAraruz::Mesh*> plainMeshes;
+    bool started = false;
+
+    bool Start()
+    {
+        if (!StartManagedBenchmarkScene({RazezAraruz::kUIModuleFileName, RazezAraruz::kUIFileName}))
+            return false;
+        auto* texture = static_cast<RazezAraruz::Texture2D*>(
+            scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
+        texture->Construct(32, 32);
+        RazezAraruz::Sprite* sprite =
+            RazezAraruz::Sprite::Create(texture, RazezAraruz::Rect{0, 0, 32, 32}, Vector2{0.5f, 0.5f}, 100.0f,
+                                        0, RazezAraruz::SpriteMeshType::FullRect, Vector4{8, 8, 8, 8});
+        if (sprite == nullptr)
+            return false;
+        for (int i = 0; i < kImageCount; ++i)
+        {
+            GameObject* native = CreateGameObjectWithComponentsFlags("image", true, 0, "Transform", nullptr);
+            core::string error(kMemString);
+            if (native == nullptr ||
+                AddComponent(*native, UI::RectTransform::GetClassRuntimeType(), nullptr, &error) == nullptr)
+                return false;
+            auto* gameObject = static_cast<RazezAraruz::GameObject*>(ManagedObjectForNative(native));
+            static_cast<RazezAraruz::RectTransform*>(gameObject->get_transform())
+                ->set_sizeDelta(Vector2{100, 60});
+            if (AddComponent(*native, UI::CanvasRenderer::GetClassRuntimeType(), nullptr, &error) == nullptr)
+                return false;
+            MonoBehaviour* behaviour =
+                AddScriptBehaviourOfClass(*native, RazezAraruz::UI::Image::ManagedClass());
+            if (behaviour == nullptr)
+                return false;
+            auto* image = static_cast<RazezAraruz::UI::Image*>(behaviour->GetInstance());
+            image->set_sprite(sprite);
+            image->set_type(RazezAraruz::UI::ImageType::Sliced);
+            images.push_back(image);
+            auto* mesh =
+                static_cast<RazezAraruz::Mesh*>(scripting::ObjectNew(RazezAraruz::Mesh::ManagedClass()));
+            mesh->Construct();
+            mesh->MarkDynamic();
+            plainMeshes.push_back(mesh);
+        }
+        // The first update builds every mesh once; the cases then measure rebuilds.
+        RazezAraruz::UI::CanvasUpdateRegistry::PerformUpdate();
+        if (images.front()->get_mesh() == nullptr)
+        {
+            std::fprintf(stderr, "bench_ui_graphics: the canvas update built no mesh\n");
+            return false;
+        }
+        return true;
+    }
+};
+
+BenchEngine& Engine()
+{
+    static BenchEngine engine;
+    if (!engine.started)
+        engine.started = engine.Start();
+    return engine;
+}
+
+// The engine, or null with the case skipped when it did not start.
+BenchEngine* StartedEngine(benchmark::State& state)
+{
+    BenchEngine& engine = Engine();
+    if (engine.started)
+        return &engine;
+    state.SkipWithError("the engine did not start");
+    return nullptr;
+}
+
+void BM_RebuildImages1000_Engine(benchmark::State& state)
+{
+    BenchEngine* started = StartedEngine(state);
+    if (started == nullptr)
+        return;
+    BenchEngine& engine = *started;
+    for (auto _ : state)
+    {
+        for (RazezAraruz::UI::Image* image : engine.images)
+            image->SetVerticesDirty();
+        RazezAraruz::UI::CanvasUpdateRegistry::PerformUpdate();
+    }
+    benchmark::DoNotOptimize(engine.images.back()->get_mesh());
+    state.SetItemsProcessed(state.iterations() * kImageCount);
+}
+BENCHMARK(BM_RebuildImages1000_Engine)->Name("BM_RebuildImages1000/Engine");
+
+void BM_RebuildImages1000_PlainQuadLoop(benchmark::State& state)
+{
+    BenchEngine* started = StartedEngine(state);
+    if (started == nullptr)
+        return;
+    BenchEngine& engine = *started;
+    constexpr int kVertices = 36;
+    std::vector<Vector3> positions(size_t(kImageCount) * kVertices);
+    std::vector<Vector2> uvs(positions.size());
+    auto* positionList = scripting::List<Vector3>::New();
+    auto* colorList = scripting::List<RazezAraruz::Color32>::New();
+    auto* uvList = scripting::List<Vector2>::New();
+    auto* indexList = scripting::List<std::int32_t>::New();
+    const float xs[4] = {-50, -42, 42, 50}, ys[4] = {-30, -22, 22, 30};
+    const float us[4] = {0, 0.25f, 0.75f, 1};
+    const RazezAraruz::Color32 white{255, 255, 255, 255};
+    for (auto _ : state)
+    {
+        // Every image's nine quads into the one array.
+        size_t at = 0;
+        for (int image = 0; image < kImageCount; ++image)
+            for (int x = 0; x < 3; ++x)
+                for (int y = 0; y < 3; ++y)
+                {
+                    const int cx[4] = {x, x, x + 1, x + 1}, cy[4] = {y, y + 1, y + 1, y};
+                    for (int corner = 0; corner < 4; ++corner, ++at)
+                    {
+                        positions[at] = Vector3{xs[cx[corner]], ys[cy[corner]], 0.0f};
+                        uvs[at] = Vector2{us[cx[corner]], us[cy[corner]]};
+                    }
+                }
+        // Then copied into the meshes.
+        for (int image = 0; image < kImageCount; ++image)
+        {
+            positionList->Clear();
+            colorList->Clear();
+            uvList->Clear();
+            indexList->Clear();
+            for (int v = 0; v < kVertices; ++v)
+            {
+                positionList->Add(positions[size_t(image) * kVertices + v]);
+                colorList->Add(white);
+                uvList->Add(uvs[size_t(image) * kVertices + v]);
+            }
+            for (int quad = 0; quad < 9; ++quad)
+                for (int index : {0, 1, 2, 2, 3, 0})
+                    indexList->Add(quad * 4 + index);
+            RazezAraruz::Mesh* mesh = engine.plainMeshes[size_t(image)];
+            mesh->Clear();
+            mesh->SetVertices(positionList);
+            mesh->SetColors(colorList);
+            mesh->SetUVs(0, uvList);
+            mesh->SetTrianglesList(indexList, 0);
+        }
+    }
+    benchmark::DoNotOptimize(engine.plainMeshes.back());
+    state.SetItemsProcessed(state.iterations() * kImageCount);
+}
+BENCHMARK(BM_RebuildImages1000_PlainQuadLoop)->Name("BM_RebuildImages1000/PlainQuadLoop");
+
+void BM_MarkDirty10000_Engine(benchmark::State& state)
+{
+    BenchEngine* started = StartedEngine(state);
+    if (started == nullptr)
+        return;
+    BenchEngine& engine = *started;
+    RazezAraruz::UI::CanvasUpdateRegistry* registry = RazezAraruz::UI::CanvasUpdateRegistry::get_instance();
+    for (auto _ : state)
+    {
+        for (int repeat = 0; repeat < kMarkRepeats; ++repeat)
+            for (RazezAraruz::UI::Image* image : engine.images)
+                RazezAraruz::UI::CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(image);
+        benchmark::DoNotOptimize(registry->m_GraphicQueue->get_Count());
+        registry->m_GraphicQueue->Clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kImageCount * kMarkRepeats);
+}
+BENCHMARK(BM_MarkDirty10000_Engine)->Name("BM_MarkDirty10000/Engine");
+
+void BM_MarkDirty10000_StdUnorderedSet(benchmark::State& state)
+{
+    BenchEngine* started = StartedEngine(state);
+    if (started == nullptr)
+        return;
+    BenchEngine& engine = *started;
+    std::unordered_set<const void*> queue;
+    for (auto _ : state)
+    {
+        for (int repeat = 0; repeat < kMarkRepeats; ++repeat)
+            for (RazezAraruz::UI::Image* image : engine.images)
+                queue.insert(image);
+        benchmark::DoNotOptimize(queue.size());
+        queue.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * kImageCount * kMarkRepeats);
+}
+BENCHMARK(BM_MarkDirty10000_StdUnorderedSet)->Name("BM_MarkDirty10000/StdUnorderedSet");
+} // namespace uigraphicsbench
+
+int main(int argc, char** argv)
+{
+    return RunSelectedBenchmarks(argc, argv);
+}
