@@ -123,9 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (count > kMaxPoints)
         count = kMaxPoints;
     std::vector<Vector3f> points(count);
-    std::memcpy(points.data(), data + at, count * sizeof(Vector3f));
+    // An empty vector's data may be null, which memcpy may not be given even for no bytes.
+    if (count > 0)
+        std::memcpy(points.data(), data + at, count * sizeof(Vector3f));
     std::vector<float> widths(withWidths ? count : 0);
-    if (withWidths)
+    if (withWidths && count > 0)
         std::memcpy(widths.data(), data + at + count * sizeof(Vector3f), count * sizeof(float));
 
     const size_t expected = LineGeometryVertexCount(*params, static_cast<int64_t>(count), loop);
