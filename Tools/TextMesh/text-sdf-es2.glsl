@@ -71,9 +71,10 @@ lowp vec4 Shade()
     highp float d = SAMPLE(_MainTex, vUV).a;
     highp float face = Coverage(d, bias - outline, pixels, 0.0);
     highp float outer = Coverage(d, bias + outline, pixels, _OutlineBlur * _RatioA);
+    // Premultiplied: the face where it covers, the outline in the ring between face and outer edge.
     lowp vec4 faceColor = _FaceTint * vColor;
-    lowp vec4 color = mix(_OutlineTint, faceColor, face);
-    color = vec4(color.rgb * color.a, color.a) * outer;
+    lowp vec4 color = vec4(faceColor.rgb * faceColor.a, faceColor.a) * face +
+                      vec4(_OutlineTint.rgb * _OutlineTint.a, _OutlineTint.a) * max(outer - face, 0.0);
 #ifdef TEXT_UNDERLAY_ON
     highp vec2 shift = vec2(_UnderlayShiftX, _UnderlayShiftY) * _RatioC / (2.0 * _FieldSpread * vTexels);
     highp float du = SAMPLE(_MainTex, vUV - shift).a;
