@@ -1,5 +1,5 @@
-// The distance-field text shader of Tools/TextMesh drawn on the OpenGL ES device (surfaceless EGL,
-// the software rasteriser). ctest runs the file at each driver level (ES 3.2, 3.0, 2.0).
+// The distance-field and sprite text shaders of Tools/TextMesh drawn on the OpenGL ES device (surfaceless
+// EGL, the software rasteriser). ctest runs the file at each driver level (ES 3.2, 3.0, 2.0).
 //
 // Set-up: a 64 x 64 back buffer under an orthographic projection of one unit a pixel, and a 64 x 64
 // Alpha8 atlas holding the field of a disc of radius 20 texels with a spread of 5: 128 on the
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -147,5 +148,49 @@ TEST_F(TextSDFOnGLES, ABoldScaleDrawsTheSameDiscWithoutAWeight)
     const size_t justOutside = size_t(32 * kSide + 32 + 20) * 4;
     EXPECT_GT(int(widened[justOutside]), int(regular[justOutside]) + 100);
     EXPECT_LT(int(regular[justOutside]), 16);
+}
+
+// The sprite shader: the sheet times the vertex colour, and nothing outside the clip rectangle.
+TEST_F(TextSDFOnGLES, TheSpriteShaderTintsTheSheetInsideTheClipRectangle)
+{
+    LogCapture capture;
+    Material* sprite = MakeSampleMaterial("../TextMesh/text-sprite.json", "Vantorel/Text Sprite");
+    ASSERT_NE(sprite, nullptr);
+    Texture2D* sheet = Make<Texture2D>();
+    ASSERT_TRUE(sheet->InitTexture(1, 1, kTexFormatRGBA32, 0, 1, 1));
+    const uint8_t texel[4] = {255, 128, 0, 255};
+    std::memcpy(sheet->GetSharedData()->imageData.data(), texel, sizeof(texel));
+    sheet->UploadTexture(0);
+    MaterialSetTextureProperty(*sprite, FastPropertyNameFromString("_MainTex"), sheet);
+    struct Case
+    {
+        float clip[4];
+        bool clipsRightHalf;
+    };
+    const Case cases[] = {{{-32767, -32767, 32767, 32767}, false}, {{0, 0, 32, 64}, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "clip right edge " << c.clip[2]);
+        MaterialSetVector(*sprite, FastPropertyNameFromString("_ClipRect"), c.clip);
+        RenderTextureSetActive(nullptr);
+        device->Clear(kGLClearAll, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        ShaderKeywordSet keywords;
+        EXPECT_TRUE(MaterialSetPass(*device, *sprite, 0, keywords, 0));
+        const float corners[6][2] = {{0, 0}, {0, 1}, {1, 1}, {0, 0}, {1, 1}, {1, 0}};
+        device->ImmediateBegin(GfxPrimitiveType::Triangles, (1u << 0) | (1u << 3) | (1u << 4));
+        for (const auto& corner : corners)
+        {
+            device->ImmediateColor(0.5f, 1, 1, 1);
+            device->ImmediateTexCoord(0, corner[0], corner[1], 0);
+            device->ImmediateVertex(corner[0] * kSide, corner[1] * kSide, -10.0f);
+        }
+        device->ImmediateEnd();
+        std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+        ASSERT_TRUE(device->ReadbackPixels(0, 0, kSide, kSide, pixels.data(), kSide, kSide, 0, 0));
+        EXPECT_TRUE(PixelNear(&pixels[size_t(10 * kSide + 10) * 4], Rgba{128, 128, 0, 255}, 2));
+        const Rgba right = c.clipsRightHalf ? Rgba{0, 0, 0, 0} : Rgba{128, 128, 0, 255};
+        EXPECT_TRUE(PixelNear(&pixels[size_t(10 * kSide + 50) * 4], right, 2));
+    }
+    EXPECT_EQ(capture.Count("GL error"), 0u);
 }
 } // namespace
