@@ -150,9 +150,9 @@ frame-texture: deps release-config
 	    --data $(REL_DIR)/FrameData/Data --material Checker --out $(REL_DIR)/checker.png
 
 # The text package's data (Tools/TextMesh/text.json: the settings asset and its two line-breaking
-# text assets, the distance-field shader and the probe material) written into $(REL_DIR)/TextData,
-# then text-run prints the settings asset's values, the sizes of its two sets and the probe
-# material's padding (Tools/TextRun/README.md).
+# text assets, the distance-field and sprite shaders and the probe material) written into
+# $(REL_DIR)/TextData, then text-run prints the settings asset's values, the sizes of its two sets
+# and the probe material's padding (Tools/TextRun/README.md).
 TEXT_DATA := Tools/TextMesh/text.json
 TEXT_ASSETS := --text-asset textmesh/line-breaking-leading=Tools/TextMesh/line-breaking-leading.txt \
     --text-asset textmesh/line-breaking-following=Tools/TextMesh/line-breaking-following.txt
