@@ -1,8 +1,8 @@
-# text-run over the text package's data and its refusals. The settings run must print GOLDEN exactly;
-# a missing data folder, settings asset or material exits with 1 naming it, bad options with 64, each
-# refusal with nothing on standard output. Variables: TEXT_RUN, BUILDER, DATA (the package's data),
-# GOLDEN, SEED (the serialized-file fuzz seed made of the data's resources.assets), WORK (a scratch
-# folder).
+# text-run over the text package's data and its refusals. The settings run must print GOLDEN exactly,
+# and with the probe material's padding asked too, its padding line after it; a missing data folder,
+# settings asset or material exits with 1 naming it, bad options with 64, each refusal with nothing
+# on standard output. Variables: TEXT_RUN, BUILDER, DATA (the package's data), GOLDEN, SEED (the
+# serialized-file fuzz seed made of the data's resources.assets), WORK (a scratch folder).
 function(expect_status expected pattern)
     execute_process(COMMAND ${TEXT_RUN} ${ARGN}
         RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
@@ -24,7 +24,18 @@ if(NOT status EQUAL 0 OR NOT output STREQUAL golden)
     message(FATAL_ERROR "text-run --settings: exit ${status}\n--- printed:\n${output}--- expected:\n${golden}${log}")
 endif()
 
-# The fuzz seed is this data's resources file (the settings asset and its two text assets): it must
+# The probe material's padding, with the settings in the same run: no effects over a gradient scale
+# of 6 pad by the half unit alone; extra padding widens each side to the full field, 6 + 0.5.
+set(probe_line "text-run: padding of 'textmesh/SDF Probe': 0.5, with extra padding 6.5, masking off\n")
+execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --settings --padding "textmesh/SDF Probe"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+if(NOT status EQUAL 0 OR NOT output STREQUAL "${golden}${probe_line}")
+    message(FATAL_ERROR "text-run --settings --padding: exit ${status}\n--- printed:\n${output}--- expected:\n"
+                        "${golden}${probe_line}${log}")
+endif()
+
+# The fuzz seed is this data's resources file (the settings asset, its two text assets, the shader
+# and the probe material): it must
 # follow the builder's output.
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/resources.assets ${SEED} RESULT_VARIABLE differs)
 if(NOT differs EQUAL 0)
