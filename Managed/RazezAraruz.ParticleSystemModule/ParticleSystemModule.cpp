@@ -238,6 +238,11 @@ SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kP
     SCRIPTING_METHOD(get_emission);
     SCRIPTING_METHOD(get_main);
     SCRIPTING_METHOD(get_shape);
+    SCRIPTING_METHOD(get_velocityOverLifetime);
+    SCRIPTING_METHOD(get_limitVelocityOverLifetime);
+    SCRIPTING_METHOD(get_inheritVelocity);
+    SCRIPTING_METHOD(get_forceOverLifetime);
+    SCRIPTING_METHOD(get_externalForces);
 }
 
 namespace

@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemVelocityModules.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -67,6 +68,27 @@ struct ParticleSystem : Component
     ParticleSystemMainModule get_main() { return ParticleSystemMainModule{this}; }
     // The shape module of this system.
     ParticleSystemShapeModule get_shape() { return ParticleSystemShapeModule{this}; }
+    // The velocity and force modules of this system.
+    ParticleSystemVelocityOverLifetimeModule get_velocityOverLifetime()
+    {
+        return ParticleSystemVelocityOverLifetimeModule{this};
+    }
+    ParticleSystemLimitVelocityOverLifetimeModule get_limitVelocityOverLifetime()
+    {
+        return ParticleSystemLimitVelocityOverLifetimeModule{this};
+    }
+    ParticleSystemInheritVelocityModule get_inheritVelocity()
+    {
+        return ParticleSystemInheritVelocityModule{this};
+    }
+    ParticleSystemForceOverLifetimeModule get_forceOverLifetime()
+    {
+        return ParticleSystemForceOverLifetimeModule{this};
+    }
+    ParticleSystemExternalForcesModule get_externalForces()
+    {
+        return ParticleSystemExternalForcesModule{this};
+    }
 
     bool get_isPlaying();
     bool get_isStopped();

@@ -36,19 +36,6 @@ ShapeModule& Shape(ParticleSystem& system)
 
 // ---- The module switches ----
 
-template <ParticleSystemModule& (*Module)(ParticleSystem&)>
-void SetEnabled(ScriptingObjectPtr self, bool value)
-{
-    ParticleSystem& system = ParticleSetterEntry(self);
-    Module(system).SetEnabled(value);
-    ParticleScriptChanged(system);
-}
-template <ParticleSystemModule& (*Module)(ParticleSystem&)>
-bool GetEnabled(ScriptingObjectPtr self)
-{
-    ParticleSystem* system = ParticleSystemFromModuleStructLenient(self);
-    return system != nullptr && Module(*system).GetEnabled();
-}
 ParticleSystemModule& EmissionBase(ParticleSystem& system)
 {
     return Emission(system);
@@ -71,50 +58,20 @@ MinMaxCurve& RateOverDistanceField(ParticleSystem& system)
     return Emission(system).rateOverDistance;
 }
 
-template <MinMaxCurve& (*Field)(ParticleSystem&)>
-struct RateProperty
-{
-    static void Set(ScriptingObjectPtr self, ScriptingMinMaxCurve* value)
-    {
-        SetParticleCurve(self, Field, value, kRateLimits);
-    }
-    static void Get(ScriptingObjectPtr self, ScriptingMinMaxCurve* out)
-    {
-        GetParticleCurve(self, Field, out);
-    }
-    static void SetMultiplier(ScriptingObjectPtr self, float value)
-    {
-        SetParticleCurveMultiplier(self, Field, value, kRateLimits);
-    }
-    static float GetMultiplier(ScriptingObjectPtr self) { return GetParticleCurveMultiplier(self, Field); }
-};
-using RateOverTime = RateProperty<RateOverTimeField>;
-using RateOverDistance = RateProperty<RateOverDistanceField>;
+using RateOverTime = ParticleCurveProperty<RateOverTimeField, kRateLimits>;
+using RateOverDistance = ParticleCurveProperty<RateOverDistanceField, kRateLimits>;
 
 // ---- Shape settings ----
 
-// The setter's store: the stored field of the shape module and the clamp of the property.
-template <class T, T& (*Field)(ShapeModule&), T (*Rule)(T)>
-struct ShapeValue
+// A stored field of the shape module with the clamp of its property.
+template <class T, T& (*Field)(ShapeModule&)>
+T& ShapeField(ParticleSystem& system)
 {
-    static void Set(ScriptingObjectPtr self, T value)
-    {
-        ParticleSystem& system = ParticleSetterEntry(self);
-        Field(Shape(system)) = Rule(value);
-        ParticleScriptChanged(system);
-    }
-    static T Get(ScriptingObjectPtr self)
-    {
-        ParticleSystem* system = ParticleSystemFromModuleStructLenient(self);
-        return system != nullptr ? Field(Shape(*system)) : T{};
-    }
-};
-
-template <class T>
-T Unchanged(T value)
-{
-    return value;
+    return Field(Shape(system));
 }
+template <class T, T& (*Field)(ShapeModule&), T (*Rule)(T)>
+using ShapeValue = ParticleValueProperty<T, ShapeField<T, Field>, Rule>;
+
 int32_t ShapeTypeRule(int32_t value)
 {
     return ClampParticleInt(value, 0, kShapeTypeLast);
@@ -204,15 +161,15 @@ float& ArcField(ShapeModule& m)
 using ShapeTypeValue = ShapeValue<int32_t, TypeField, ShapeTypeRule>;
 using RandomDirection = ShapeValue<float, RandomDirectionField, UnitRule>;
 using SphericalDirection = ShapeValue<float, SphericalDirectionField, UnitRule>;
-using AlignToDirection = ShapeValue<bool, AlignField, Unchanged<bool>>;
+using AlignToDirection = ShapeValue<bool, AlignField, ParticleStoredAsGiven<bool>>;
 using Radius = ShapeValue<float, RadiusField, RadiusRule>;
 using Angle = ShapeValue<float, AngleField, AngleRule>;
 using Length = ShapeValue<float, LengthField, LengthRule>;
 using MeshShapeType = ShapeValue<int32_t, PlacementField, PlacementRule>;
-using UseMeshMaterialIndex = ShapeValue<bool, UseMaterialIndexField, Unchanged<bool>>;
+using UseMeshMaterialIndex = ShapeValue<bool, UseMaterialIndexField, ParticleStoredAsGiven<bool>>;
 using MeshMaterialIndex = ShapeValue<int32_t, MaterialIndexField, NotNegative>;
-using UseMeshColors = ShapeValue<bool, UseMeshColorsField, Unchanged<bool>>;
-using NormalOffset = ShapeValue<float, NormalOffsetField, Unchanged<float>>;
+using UseMeshColors = ShapeValue<bool, UseMeshColorsField, ParticleStoredAsGiven<bool>>;
+using NormalOffset = ShapeValue<float, NormalOffsetField, ParticleStoredAsGiven<float>>;
 using Arc = ShapeValue<float, ArcField, ArcRule>;
 
 // ---- The mesh sources ----
@@ -293,8 +250,9 @@ void GetScale(ScriptingObjectPtr self, Vector3f* out)
 namespace em = icall::ParticleSystem::EmissionModule;
 namespace sh = icall::ParticleSystem::ShapeModule;
 
-ICALL_LIST(ParticleEmissionModuleIcalls, ICALL_ENTRY_FOR(em::SetEnabled, SetEnabled<EmissionBase>),
-           ICALL_ENTRY_FOR(em::GetEnabled, GetEnabled<EmissionBase>),
+ICALL_LIST(ParticleEmissionModuleIcalls,
+           ICALL_ENTRY_FOR(em::SetEnabled, ParticleModuleSwitch<EmissionBase>::Set),
+           ICALL_ENTRY_FOR(em::GetEnabled, ParticleModuleSwitch<EmissionBase>::Get),
            ICALL_ENTRY_FOR(em::SetRateOverTime, RateOverTime::Set),
            ICALL_ENTRY_FOR(em::GetRateOverTime, RateOverTime::Get),
            ICALL_ENTRY_FOR(em::SetRateOverTimeMultiplier, RateOverTime::SetMultiplier),
@@ -304,8 +262,8 @@ ICALL_LIST(ParticleEmissionModuleIcalls, ICALL_ENTRY_FOR(em::SetEnabled, SetEnab
            ICALL_ENTRY_FOR(em::SetRateOverDistanceMultiplier, RateOverDistance::SetMultiplier),
            ICALL_ENTRY_FOR(em::GetRateOverDistanceMultiplier, RateOverDistance::GetMultiplier));
 
-ICALL_LIST(ParticleShapeModuleIcalls, ICALL_ENTRY_FOR(sh::SetEnabled, SetEnabled<ShapeBase>),
-           ICALL_ENTRY_FOR(sh::GetEnabled, GetEnabled<ShapeBase>),
+ICALL_LIST(ParticleShapeModuleIcalls, ICALL_ENTRY_FOR(sh::SetEnabled, ParticleModuleSwitch<ShapeBase>::Set),
+           ICALL_ENTRY_FOR(sh::GetEnabled, ParticleModuleSwitch<ShapeBase>::Get),
            ICALL_ENTRY_FOR(sh::SetShapeType, ShapeTypeValue::Set),
            ICALL_ENTRY_FOR(sh::GetShapeType, ShapeTypeValue::Get),
            ICALL_ENTRY_FOR(sh::SetRandomDirectionAmount, RandomDirection::Set),

@@ -69,9 +69,17 @@ std::string MemberOf(const char* text)
 bool BoundHere(const char* text)
 {
     const std::string c = ClassOf(text);
-    return c == "RazezAraruz.ParticleSystem" || c == "RazezAraruz.ParticleSystemRenderer" ||
-           c == "RazezAraruz.ParticleSystem/MainModule" || c == "RazezAraruz.ParticleSystem/EmissionModule" ||
-           c == "RazezAraruz.ParticleSystem/ShapeModule";
+    for (const char* bound :
+         {"RazezAraruz.ParticleSystem", "RazezAraruz.ParticleSystemRenderer",
+          "RazezAraruz.ParticleSystem/MainModule", "RazezAraruz.ParticleSystem/EmissionModule",
+          "RazezAraruz.ParticleSystem/ShapeModule", "RazezAraruz.ParticleSystem/VelocityOverLifetimeModule",
+          "RazezAraruz.ParticleSystem/LimitVelocityOverLifetimeModule",
+          "RazezAraruz.ParticleSystem/InheritVelocityModule",
+          "RazezAraruz.ParticleSystem/ForceOverLifetimeModule",
+          "RazezAraruz.ParticleSystem/ExternalForcesModule"})
+        if (c == bound)
+            return true;
+    return false;
 }
 // A module struct's class among the bound ones.
 bool BoundModule(const char* text)
@@ -222,7 +230,7 @@ TEST_F(ParticleBindings, EveryBoundRowResolvesAndShowsItsEntryKindWithoutASystem
                 break;
         }
     }
-    EXPECT_EQ(bound, 17u + 1u + 66u + 10u + 36u);
+    EXPECT_EQ(bound, 17u + 1u + 66u + 10u + 36u + 70u);
     EXPECT_EQ(sizeof(kAllCalls) / sizeof(kAllCalls[0]), 461u);
 }
 
@@ -268,7 +276,7 @@ TEST_F(ParticleBindings, EverySetterCompletesThePendingJobAndMarksTheSystem)
         EXPECT_FALSE(system->jobPending);
         EXPECT_TRUE(system->GetState().changedByScript);
     }
-    EXPECT_EQ(setters, 33u + 5u + 18u) << "main, emission and shape";
+    EXPECT_EQ(setters, 33u + 5u + 18u + 35u) << "main, emission, shape, velocity and force";
 }
 // The managed particle module's slots: each one declared with a text of the list resolves to a
 // registered function of its own type; its later slots are not registered yet.
@@ -302,7 +310,8 @@ TEST(ParticleManagedSlots, ResolveToFunctionsOfTheirType)
                 << declaration.typeText();
         }
     }
-    EXPECT_GE(checked, 17u + 66u + 10u + 36u) << "the system's members, the main, emission and shape modules";
+    EXPECT_GE(checked, 17u + 66u + 10u + 36u + 70u)
+        << "the system's members, the main, emission, shape, velocity and force modules";
 }
 // Each binding unit registers its calls in the order of its classes' lists (the system's own and the
 // renderer's; the main module's); which unit registers first is the link's.
@@ -318,6 +327,13 @@ TEST(ParticleCallOrder, EachUnitRegistersInTableOrder)
         {"ParticleMainModuleIcalls", {"RazezAraruz.ParticleSystem/MainModule"}},
         {"ParticleEmissionModuleIcalls", {"RazezAraruz.ParticleSystem/EmissionModule"}},
         {"ParticleShapeModuleIcalls", {"RazezAraruz.ParticleSystem/ShapeModule"}},
+        {"ParticleVelocityOverLifetimeModuleIcalls",
+         {"RazezAraruz.ParticleSystem/VelocityOverLifetimeModule"}},
+        {"ParticleLimitVelocityOverLifetimeModuleIcalls",
+         {"RazezAraruz.ParticleSystem/LimitVelocityOverLifetimeModule"}},
+        {"ParticleInheritVelocityModuleIcalls", {"RazezAraruz.ParticleSystem/InheritVelocityModule"}},
+        {"ParticleForceOverLifetimeModuleIcalls", {"RazezAraruz.ParticleSystem/ForceOverLifetimeModule"}},
+        {"ParticleExternalForcesModuleIcalls", {"RazezAraruz.ParticleSystem/ExternalForcesModule"}},
     };
     for (const Unit& unit : units)
     {
