@@ -38,11 +38,32 @@ SCRIPTING_INTERNAL_CALL(g_EmitOld, icall::ParticleSystem::Internal_EmitOld,
                         void(ParticleSystem*, ParticleSystemParticle*));
 SCRIPTING_INTERNAL_CALL(g_EmitWithParams, icall::ParticleSystem::Internal_Emit,
                         void(ParticleSystem*, ParticleSystemEmitParams*, std::int32_t));
-// The emission module's natives come with the module calls' bindings.
-SCRIPTING_LATER_INTERNAL_CALL(g_EmissionGetEnabled, icall::ParticleSystem::EmissionModule::GetEnabled,
-                              bool(ParticleSystem*));
-SCRIPTING_LATER_INTERNAL_CALL(g_EmissionSetEnabled, icall::ParticleSystem::EmissionModule::SetEnabled,
-                              void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(g_EmissionSetEnabled, icall::ParticleSystem::EmissionModule::SetEnabled,
+                        void(ParticleSystem*, bool));
+SCRIPTING_INTERNAL_CALL(g_EmissionGetEnabled, icall::ParticleSystem::EmissionModule::GetEnabled,
+                        bool(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_EmissionSetRateOverTime, icall::ParticleSystem::EmissionModule::SetRateOverTime,
+                        void(ParticleSystem*, ParticleSystemMinMaxCurve*));
+SCRIPTING_INTERNAL_CALL(g_EmissionGetRateOverTime, icall::ParticleSystem::EmissionModule::GetRateOverTime,
+                        void(ParticleSystem*, ParticleSystemMinMaxCurve*));
+SCRIPTING_INTERNAL_CALL(g_EmissionSetRateOverTimeMultiplier,
+                        icall::ParticleSystem::EmissionModule::SetRateOverTimeMultiplier,
+                        void(ParticleSystem*, float));
+SCRIPTING_INTERNAL_CALL(g_EmissionGetRateOverTimeMultiplier,
+                        icall::ParticleSystem::EmissionModule::GetRateOverTimeMultiplier,
+                        float(ParticleSystem*));
+SCRIPTING_INTERNAL_CALL(g_EmissionSetRateOverDistance,
+                        icall::ParticleSystem::EmissionModule::SetRateOverDistance,
+                        void(ParticleSystem*, ParticleSystemMinMaxCurve*));
+SCRIPTING_INTERNAL_CALL(g_EmissionGetRateOverDistance,
+                        icall::ParticleSystem::EmissionModule::GetRateOverDistance,
+                        void(ParticleSystem*, ParticleSystemMinMaxCurve*));
+SCRIPTING_INTERNAL_CALL(g_EmissionSetRateOverDistanceMultiplier,
+                        icall::ParticleSystem::EmissionModule::SetRateOverDistanceMultiplier,
+                        void(ParticleSystem*, float));
+SCRIPTING_INTERNAL_CALL(g_EmissionGetRateOverDistanceMultiplier,
+                        icall::ParticleSystem::EmissionModule::GetRateOverDistanceMultiplier,
+                        float(ParticleSystem*));
 
 ParticleSystem* OwnerOrRaise(ParticleSystem* system)
 {
@@ -59,6 +80,49 @@ bool ParticleSystemEmissionModule::get_enabled() const
 void ParticleSystemEmissionModule::set_enabled(bool value) const
 {
     g_EmissionSetEnabled(OwnerOrRaise(m_ParticleSystem), value);
+}
+
+void ParticleSystemEmissionModule::SetEnabled(ParticleSystem* system, bool value)
+{
+    g_EmissionSetEnabled(system, value);
+}
+bool ParticleSystemEmissionModule::GetEnabled(ParticleSystem* system)
+{
+    return g_EmissionGetEnabled(system);
+}
+void ParticleSystemEmissionModule::SetRateOverTime(ParticleSystem* system, ParticleSystemMinMaxCurve* value)
+{
+    g_EmissionSetRateOverTime(system, value);
+}
+void ParticleSystemEmissionModule::GetRateOverTime(ParticleSystem* system, ParticleSystemMinMaxCurve* value)
+{
+    g_EmissionGetRateOverTime(system, value);
+}
+void ParticleSystemEmissionModule::SetRateOverTimeMultiplier(ParticleSystem* system, float value)
+{
+    g_EmissionSetRateOverTimeMultiplier(system, value);
+}
+float ParticleSystemEmissionModule::GetRateOverTimeMultiplier(ParticleSystem* system)
+{
+    return g_EmissionGetRateOverTimeMultiplier(system);
+}
+void ParticleSystemEmissionModule::SetRateOverDistance(ParticleSystem* system,
+                                                       ParticleSystemMinMaxCurve* value)
+{
+    g_EmissionSetRateOverDistance(system, value);
+}
+void ParticleSystemEmissionModule::GetRateOverDistance(ParticleSystem* system,
+                                                       ParticleSystemMinMaxCurve* value)
+{
+    g_EmissionGetRateOverDistance(system, value);
+}
+void ParticleSystemEmissionModule::SetRateOverDistanceMultiplier(ParticleSystem* system, float value)
+{
+    g_EmissionSetRateOverDistanceMultiplier(system, value);
+}
+float ParticleSystemEmissionModule::GetRateOverDistanceMultiplier(ParticleSystem* system)
+{
+    return g_EmissionGetRateOverDistanceMultiplier(system);
 }
 
 bool ParticleSystem::get_isPlaying()
@@ -173,6 +237,12 @@ SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kP
     SCRIPTING_OVERLOAD(Emit, void(ParticleSystemParticle));
     SCRIPTING_METHOD(get_emission);
     SCRIPTING_METHOD(get_main);
+    SCRIPTING_METHOD(get_shape);
+    SCRIPTING_METHOD(get_velocityOverLifetime);
+    SCRIPTING_METHOD(get_limitVelocityOverLifetime);
+    SCRIPTING_METHOD(get_inheritVelocity);
+    SCRIPTING_METHOD(get_forceOverLifetime);
+    SCRIPTING_METHOD(get_externalForces);
 }
 
 namespace
@@ -182,6 +252,16 @@ void DescribeEmissionModule(scripting::ClassBuilder<ParticleSystemEmissionModule
     SCRIPTING_FIELD(m_ParticleSystem, scripting::kFieldPrivate);
     SCRIPTING_METHOD(get_enabled);
     SCRIPTING_METHOD(set_enabled);
+    SCRIPTING_METHOD(SetEnabled);
+    SCRIPTING_METHOD(GetEnabled);
+    SCRIPTING_METHOD(SetRateOverTime);
+    SCRIPTING_METHOD(GetRateOverTime);
+    SCRIPTING_METHOD(SetRateOverTimeMultiplier);
+    SCRIPTING_METHOD(GetRateOverTimeMultiplier);
+    SCRIPTING_METHOD(SetRateOverDistance);
+    SCRIPTING_METHOD(GetRateOverDistance);
+    SCRIPTING_METHOD(SetRateOverDistanceMultiplier);
+    SCRIPTING_METHOD(GetRateOverDistanceMultiplier);
 }
 } // namespace
 

@@ -16,7 +16,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemVelocityModules.h"
 #include "ScriptingRuntime/Registration.h"
 
 namespace RazezAraruz
@@ -42,6 +44,18 @@ struct ParticleSystemEmissionModule
 
     bool get_enabled() const;
     void set_enabled(bool value) const;
+
+    // The module's calls, taking the system first (the native side refuses a null one).
+    static void SetEnabled(ParticleSystem* system, bool value);
+    static bool GetEnabled(ParticleSystem* system);
+    static void SetRateOverTime(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
+    static void GetRateOverTime(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
+    static void SetRateOverTimeMultiplier(ParticleSystem* system, float value);
+    static float GetRateOverTimeMultiplier(ParticleSystem* system);
+    static void SetRateOverDistance(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
+    static void GetRateOverDistance(ParticleSystem* system, ParticleSystemMinMaxCurve* value);
+    static void SetRateOverDistanceMultiplier(ParticleSystem* system, float value);
+    static float GetRateOverDistanceMultiplier(ParticleSystem* system);
 };
 
 struct ParticleSystem : Component
@@ -52,6 +66,29 @@ struct ParticleSystem : Component
     ParticleSystemEmissionModule get_emission() { return ParticleSystemEmissionModule{this}; }
     // The main module of this system.
     ParticleSystemMainModule get_main() { return ParticleSystemMainModule{this}; }
+    // The shape module of this system.
+    ParticleSystemShapeModule get_shape() { return ParticleSystemShapeModule{this}; }
+    // The velocity and force modules of this system.
+    ParticleSystemVelocityOverLifetimeModule get_velocityOverLifetime()
+    {
+        return ParticleSystemVelocityOverLifetimeModule{this};
+    }
+    ParticleSystemLimitVelocityOverLifetimeModule get_limitVelocityOverLifetime()
+    {
+        return ParticleSystemLimitVelocityOverLifetimeModule{this};
+    }
+    ParticleSystemInheritVelocityModule get_inheritVelocity()
+    {
+        return ParticleSystemInheritVelocityModule{this};
+    }
+    ParticleSystemForceOverLifetimeModule get_forceOverLifetime()
+    {
+        return ParticleSystemForceOverLifetimeModule{this};
+    }
+    ParticleSystemExternalForcesModule get_externalForces()
+    {
+        return ParticleSystemExternalForcesModule{this};
+    }
 
     bool get_isPlaying();
     bool get_isStopped();

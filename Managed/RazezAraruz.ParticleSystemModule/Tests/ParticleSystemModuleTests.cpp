@@ -191,7 +191,7 @@ void RegisterRecorders()
         &RecordEmissionSetEnabled);
 }
 
-// The module's slots, those whose natives come later (the emission switch) included.
+// The system's own slots and the emission switch.
 std::vector<scripting::InternalCallDeclaration> ModuleDeclarations()
 {
     std::vector<scripting::InternalCallDeclaration> declarations;
@@ -205,7 +205,11 @@ std::vector<scripting::InternalCallDeclaration> ModuleDeclarations()
                 later ? scripting::InternalCallLaterDeclarationAt(i)
                       : scripting::InternalCallDeclarationAt(i);
             const std::string signature = declaration.signature;
-            if (signature.rfind(kPrefix, 0) == 0 || signature.rfind(kEmissionPrefix, 0) == 0)
+            // The emission switch has recorders here; the module structs' other calls resolve against
+            // the engine's bindings in their own tests.
+            const bool emissionSwitch =
+                signature.rfind(kEmissionPrefix, 0) == 0 && signature.find("Enabled(") != std::string::npos;
+            if (signature.rfind(kPrefix, 0) == 0 || emissionSwitch)
                 declarations.push_back(declaration);
         }
     }

@@ -180,25 +180,8 @@ float GetFlipRotation(ScriptingObjectPtr self)
 
 // ---- Curves ----
 
-// A curve property: the field and its rule; Set/Get take the managed value, the multiplier pair the
-// scalar.
 template <MinMaxCurve& (*Field)(ParticleSystem&), const ParticleCurveLimits& Limits>
-struct CurveProperty
-{
-    static void Set(ScriptingObjectPtr self, ScriptingMinMaxCurve* value)
-    {
-        SetParticleCurve(self, Field, value, Limits);
-    }
-    static void Get(ScriptingObjectPtr self, ScriptingMinMaxCurve* out)
-    {
-        GetParticleCurve(self, Field, out);
-    }
-    static void SetMultiplier(ScriptingObjectPtr self, float value)
-    {
-        SetParticleCurveMultiplier(self, Field, value, Limits);
-    }
-    static float GetMultiplier(ScriptingObjectPtr self) { return GetParticleCurveMultiplier(self, Field); }
-};
+using CurveProperty = ParticleCurveProperty<Field, Limits>;
 
 constexpr ParticleCurveLimits kAtLeastZero = CurveAtLeast(0.0f);
 constexpr ParticleCurveLimits kLifetimeLimits = CurveAtLeast(kInitialModuleMinLifetime);

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Color.h"
+#include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class MinMaxCurve;
@@ -121,6 +122,65 @@ void SetParticleGradient(ScriptingObjectPtr system, MinMaxGradient& (*field)(Par
                          const ScriptingMinMaxGradient* value);
 void GetParticleGradient(ScriptingObjectPtr system, MinMaxGradient& (*field)(ParticleSystem&),
                          ScriptingMinMaxGradient* out);
+
+// A curve property of a module: Set/Get take the managed value, the multiplier pair the scalar.
+template <MinMaxCurve& (*Field)(ParticleSystem&), const ParticleCurveLimits& Limits>
+struct ParticleCurveProperty
+{
+    static void Set(ScriptingObjectPtr self, ScriptingMinMaxCurve* value)
+    {
+        SetParticleCurve(self, Field, value, Limits);
+    }
+    static void Get(ScriptingObjectPtr self, ScriptingMinMaxCurve* out)
+    {
+        GetParticleCurve(self, Field, out);
+    }
+    static void SetMultiplier(ScriptingObjectPtr self, float value)
+    {
+        SetParticleCurveMultiplier(self, Field, value, Limits);
+    }
+    static float GetMultiplier(ScriptingObjectPtr self) { return GetParticleCurveMultiplier(self, Field); }
+};
+
+// A plain value of a module: the setter stores Rule(value), the getter answers the field (the zero
+// value for a missing system).
+template <class T>
+T ParticleStoredAsGiven(T value)
+{
+    return value;
+}
+template <class T, T& (*Field)(ParticleSystem&), T (*Rule)(T) = ParticleStoredAsGiven<T>>
+struct ParticleValueProperty
+{
+    static void Set(ScriptingObjectPtr self, T value)
+    {
+        ParticleSystem& system = ParticleSetterEntry(self);
+        Field(system) = Rule(value);
+        ParticleScriptChanged(system);
+    }
+    static T Get(ScriptingObjectPtr self)
+    {
+        ParticleSystem* system = ParticleSystemFromModuleStructLenient(self);
+        return system != nullptr ? Field(*system) : T{};
+    }
+};
+
+// The "enabled" switch of a module, stored as 0 or 1.
+template <ParticleSystemModule& (*Module)(ParticleSystem&)>
+struct ParticleModuleSwitch
+{
+    static void Set(ScriptingObjectPtr self, bool value)
+    {
+        ParticleSystem& system = ParticleSetterEntry(self);
+        Module(system).SetEnabled(value);
+        ParticleScriptChanged(system);
+    }
+    static bool Get(ScriptingObjectPtr self)
+    {
+        ParticleSystem* system = ParticleSystemFromModuleStructLenient(self);
+        return system != nullptr && Module(*system).GetEnabled();
+    }
+};
 
 // ---- Object references ----
 

@@ -106,6 +106,10 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+    // Lets go of the mesh the surface sampling data was built from; the next emission from a mesh
+    // source builds it anew.
+    void ClearSourceMeshCache() { cachedSourceMesh = nullptr; }
+
     int32_t type = kShapeCone;
     MultiModeParameter radius;
     float angle = 25.0f;
@@ -139,6 +143,8 @@ public:
     float sphericalDirectionAmount = 0.0f;
     float randomPositionAmount = 0.0f;
     bool alignToDirection = false;
+    // Not stored: the mesh the surface sampling data was last built from (null while none is built).
+    const Mesh* cachedSourceMesh = nullptr;
 };
 
 // Whether the two modules hold the same stored settings (references by instance ID).

@@ -18,6 +18,7 @@
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
@@ -68,8 +69,22 @@ std::string MemberOf(const char* text)
 bool BoundHere(const char* text)
 {
     const std::string c = ClassOf(text);
-    return c == "RazezAraruz.ParticleSystem" || c == "RazezAraruz.ParticleSystemRenderer" ||
-           c == "RazezAraruz.ParticleSystem/MainModule";
+    for (const char* bound :
+         {"RazezAraruz.ParticleSystem", "RazezAraruz.ParticleSystemRenderer",
+          "RazezAraruz.ParticleSystem/MainModule", "RazezAraruz.ParticleSystem/EmissionModule",
+          "RazezAraruz.ParticleSystem/ShapeModule", "RazezAraruz.ParticleSystem/VelocityOverLifetimeModule",
+          "RazezAraruz.ParticleSystem/LimitVelocityOverLifetimeModule",
+          "RazezAraruz.ParticleSystem/InheritVelocityModule",
+          "RazezAraruz.ParticleSystem/ForceOverLifetimeModule",
+          "RazezAraruz.ParticleSystem/ExternalForcesModule"})
+        if (c == bound)
+            return true;
+    return false;
+}
+// A module struct's class among the bound ones.
+bool BoundModule(const char* text)
+{
+    return BoundHere(text) && ClassOf(text).rfind("RazezAraruz.ParticleSystem/", 0) == 0;
 }
 
 enum class EntryKind
@@ -168,6 +183,7 @@ const std::vector<Invoker>& Invokers()
         InvokerOf<void, ScriptingObjectPtr>(),
         InvokerOf<void, ScriptingMinMaxCurve*>(),
         InvokerOf<void, ScriptingMinMaxGradient*>(),
+        InvokerOf<void, Vector3f*>(),
         InvokerOf<void, float, bool, bool, bool>(),
         InvokerOf<void, bool, int32_t>(),
         InvokerOf<void, ParticleRecord*>(),
@@ -214,7 +230,7 @@ TEST_F(ParticleBindings, EveryBoundRowResolvesAndShowsItsEntryKindWithoutASystem
                 break;
         }
     }
-    EXPECT_EQ(bound, 17u + 1u + 66u);
+    EXPECT_EQ(bound, 17u + 1u + 66u + 10u + 36u + 70u);
     EXPECT_EQ(sizeof(kAllCalls) / sizeof(kAllCalls[0]), 461u);
 }
 
@@ -233,7 +249,7 @@ TEST_F(ParticleBindings, ADestroyedSystemCountsAsMissing)
     EXPECT_EQ(system->GetParameters().lengthInSec, 5.0f) << "nothing written";
 }
 
-// Every main-module setter, called with a plain value while the system's update job is pending.
+// Every bound module setter, called with a plain value while the system's update job is pending.
 TEST_F(ParticleBindings, EverySetterCompletesThePendingJobAndMarksTheSystem)
 {
     ParticleSystem* system = NewSystem("Busy");
@@ -242,8 +258,9 @@ TEST_F(ParticleBindings, EverySetterCompletesThePendingJobAndMarksTheSystem)
     size_t setters = 0;
     for (const CallRow& row : kAllCalls)
     {
-        if (ClassOf(row.text) != "RazezAraruz.ParticleSystem/MainModule" ||
-            MemberOf(row.text).rfind("Set", 0) != 0)
+        const std::string member = MemberOf(row.text);
+        if (!BoundModule(row.text) ||
+            (member.rfind("Set", 0) != 0 && member.rfind("INTERNAL_CALL_Set", 0) != 0))
             continue;
         SCOPED_TRACE(row.text);
         ++setters;
@@ -259,7 +276,7 @@ TEST_F(ParticleBindings, EverySetterCompletesThePendingJobAndMarksTheSystem)
         EXPECT_FALSE(system->jobPending);
         EXPECT_TRUE(system->GetState().changedByScript);
     }
-    EXPECT_EQ(setters, 33u);
+    EXPECT_EQ(setters, 33u + 5u + 18u + 35u) << "main, emission, shape, velocity and force";
 }
 // The managed particle module's slots: each one declared with a text of the list resolves to a
 // registered function of its own type; its later slots are not registered yet.
@@ -293,7 +310,8 @@ TEST(ParticleManagedSlots, ResolveToFunctionsOfTheirType)
                 << declaration.typeText();
         }
     }
-    EXPECT_GE(checked, 17u + 66u + 2u) << "the system's members, the main module and the emission switch";
+    EXPECT_GE(checked, 17u + 66u + 10u + 36u + 70u)
+        << "the system's members, the main, emission, shape, velocity and force modules";
 }
 // Each binding unit registers its calls in the order of its classes' lists (the system's own and the
 // renderer's; the main module's); which unit registers first is the link's.
@@ -307,6 +325,15 @@ TEST(ParticleCallOrder, EachUnitRegistersInTableOrder)
     const Unit units[] = {
         {"ParticleSystemIcalls", {"RazezAraruz.ParticleSystem", "RazezAraruz.ParticleSystemRenderer"}},
         {"ParticleMainModuleIcalls", {"RazezAraruz.ParticleSystem/MainModule"}},
+        {"ParticleEmissionModuleIcalls", {"RazezAraruz.ParticleSystem/EmissionModule"}},
+        {"ParticleShapeModuleIcalls", {"RazezAraruz.ParticleSystem/ShapeModule"}},
+        {"ParticleVelocityOverLifetimeModuleIcalls",
+         {"RazezAraruz.ParticleSystem/VelocityOverLifetimeModule"}},
+        {"ParticleLimitVelocityOverLifetimeModuleIcalls",
+         {"RazezAraruz.ParticleSystem/LimitVelocityOverLifetimeModule"}},
+        {"ParticleInheritVelocityModuleIcalls", {"RazezAraruz.ParticleSystem/InheritVelocityModule"}},
+        {"ParticleForceOverLifetimeModuleIcalls", {"RazezAraruz.ParticleSystem/ForceOverLifetimeModule"}},
+        {"ParticleExternalForcesModuleIcalls", {"RazezAraruz.ParticleSystem/ExternalForcesModule"}},
     };
     for (const Unit& unit : units)
     {
