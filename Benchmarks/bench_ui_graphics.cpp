@@ -94,7 +94,7 @@ struct BenchEngine
         }
         // The first update builds every mesh once; the cases then measure rebuilds.
         RazezAraruz::UI::CanvasUpdateRegistry::PerformUpdate();
-        if (images.front()->get_mesh() == nullptr)
+        if (images.front()->m_Rebuilds == 0)
         {
             std::fprintf(stderr, "bench_ui_graphics: the canvas update built no mesh\n");
             return false;
@@ -133,7 +133,7 @@ void BM_RebuildImages1000_Engine(benchmark::State& state)
             image->SetVerticesDirty();
         RazezAraruz::UI::CanvasUpdateRegistry::PerformUpdate();
     }
-    benchmark::DoNotOptimize(engine.images.back()->get_mesh());
+    benchmark::DoNotOptimize(engine.images.back()->m_Rebuilds);
     state.SetItemsProcessed(state.iterations() * kImageCount);
 }
 BENCHMARK(BM_RebuildImages1000_Engine)->Name("BM_RebuildImages1000/Engine");

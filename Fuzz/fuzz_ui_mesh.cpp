@@ -118,11 +118,12 @@ void WriteSeeds(const char* folder)
 
 void CheckMesh()
 {
-    RazezAraruz::Mesh* mesh = g_Image->get_mesh();
+    // The image was the last graphic built: the shared mesh holds its geometry.
+    RazezAraruz::Mesh* mesh = RazezAraruz::UI::Graphic::get_workerMesh();
     FuzzRequire(mesh != nullptr);
     scripting::Array* vertices = mesh->get_vertices();
     const size_t count = scripting::ArrayLength(vertices);
-    FuzzRequire(count <= 65000);
+    FuzzRequire(count <= size_t(RazezAraruz::UI::kMaxUIMeshVertices));
     const Vector3* data = scripting::ArrayData<Vector3>(vertices);
     for (size_t i = 0; i < count; ++i)
         FuzzRequire(std::isfinite(data[i].x) && std::isfinite(data[i].y) && std::isfinite(data[i].z));

@@ -4,6 +4,8 @@
 
 namespace RazezAraruz::UI
 {
+// The one mesh every graphic's geometry passes through on its way to the canvas renderer.
+inline constexpr const char* kWorkerMeshName = "UI Graphic Mesh";
 // The registry's refusals, each around the element's text form.
 inline constexpr const char* kGraphicRebuildInsideLoopHead = "Cannot queue ";
 inline constexpr const char* kGraphicRebuildInsideLoopTail =

@@ -41,26 +41,9 @@ bool Alive(Object* object)
     return Object::op_Implicit(object);
 }
 
-GraphicStatics* Lists()
+GraphicStatics* Shared()
 {
-    GraphicStatics* statics = scripting::StaticsOf<Graphic, GraphicStatics>();
-    if (statics->s_Positions == nullptr)
-    {
-        statics->s_Positions = scripting::List<Vector3>::New();
-        statics->s_Colors = scripting::List<Color32>::New();
-        statics->s_Uvs = scripting::List<Vector2>::New();
-        statics->s_Indices = scripting::List<std::int32_t>::New();
-    }
-    return statics;
-}
-
-void ClearLists()
-{
-    GraphicStatics* lists = Lists();
-    lists->s_Positions->Clear();
-    lists->s_Colors->Clear();
-    lists->s_Uvs->Clear();
-    lists->s_Indices->Clear();
+    return scripting::StaticsOf<Graphic, GraphicStatics>();
 }
 
 // The border (left, bottom, right, top) in rect units fitted to `rect`: scaled with the rect against
@@ -291,38 +274,23 @@ Color32 ToColor32(Color color)
     return Color32{byte(color.r), byte(color.g), byte(color.b), byte(color.a)};
 }
 
-void AppendQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax)
+void AppendQuad(VertexHelper* vh, Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax)
 {
-    GraphicStatics* lists = Lists();
-    const std::int32_t start = lists->s_Positions->m_Size;
     const Vector3 corners[4] = {Vector3{posMin.x, posMin.y, 0.0f}, Vector3{posMin.x, posMax.y, 0.0f},
                                 Vector3{posMax.x, posMax.y, 0.0f}, Vector3{posMax.x, posMin.y, 0.0f}};
-    const Vector2 uvs[4] = {Vector2{uvMin.x, uvMin.y}, Vector2{uvMin.x, uvMax.y}, Vector2{uvMax.x, uvMax.y},
-                            Vector2{uvMax.x, uvMin.y}};
-    for (int corner = 0; corner < 4; ++corner)
-    {
-        lists->s_Positions->Add(corners[corner]);
-        lists->s_Colors->Add(color);
-        lists->s_Uvs->Add(uvs[corner]);
-    }
-    const std::int32_t triangles[6] = {0, 1, 2, 2, 3, 0};
-    for (std::int32_t index : triangles)
-        lists->s_Indices->Add(start + index);
+    const Vector3 uvs[4] = {Vector3{uvMin.x, uvMin.y, 0.0f}, Vector3{uvMin.x, uvMax.y, 0.0f},
+                            Vector3{uvMax.x, uvMax.y, 0.0f}, Vector3{uvMax.x, uvMin.y, 0.0f}};
+    AppendQuad(vh, corners, color, uvs);
 }
 
-void AppendQuad(const Vector3 positions[4], Color32 color, const Vector3 uvs[4])
+void AppendQuad(VertexHelper* vh, const Vector3 positions[4], Color32 color, const Vector3 uvs[4])
 {
-    GraphicStatics* lists = Lists();
-    const std::int32_t start = lists->s_Positions->m_Size;
+    const std::int32_t start = vh->get_currentVertCount();
     for (int corner = 0; corner < 4; ++corner)
-    {
-        lists->s_Positions->Add(Vector3{positions[corner].x, positions[corner].y, positions[corner].z});
-        lists->s_Colors->Add(color);
-        lists->s_Uvs->Add(Vector2{uvs[corner].x, uvs[corner].y});
-    }
-    const std::int32_t triangles[6] = {0, 1, 2, 2, 3, 0};
-    for (std::int32_t index : triangles)
-        lists->s_Indices->Add(start + index);
+        vh->AddVert(Vector3{positions[corner].x, positions[corner].y, positions[corner].z}, color,
+                    Vector2{uvs[corner].x, uvs[corner].y});
+    vh->AddTriangle(start, start + 1, start + 2);
+    vh->AddTriangle(start + 2, start + 3, start);
 }
 
 void Graphic::Construct()
@@ -626,9 +594,37 @@ void Graphic::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
 void Graphic::OnDestroy()
 {
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
-    if (Alive(m_Mesh))
-        Object::DestroyImmediate(m_Mesh);
-    m_Mesh = nullptr;
+}
+
+Mesh* Graphic::get_workerMesh()
+{
+    GraphicStatics* shared = Shared();
+    if (!Alive(shared->s_WorkerMesh))
+    {
+        Mesh* mesh = static_cast<Mesh*>(scripting::ObjectNew(Mesh::ManagedClass()));
+        mesh->Construct();
+        mesh->set_name(scripting::StringNew(kWorkerMeshName));
+        mesh->set_hideFlags(HideFlags::HideAndDontSave);
+        mesh->MarkDynamic();
+        shared->s_WorkerMesh = mesh;
+    }
+    return shared->s_WorkerMesh;
+}
+
+void Graphic::DestroyWorkerMesh()
+{
+    GraphicStatics* shared = Shared();
+    if (Alive(shared->s_WorkerMesh))
+        Object::DestroyImmediate(shared->s_WorkerMesh);
+    shared->s_WorkerMesh = nullptr;
+}
+
+VertexHelper* Graphic::get_vertexHelper()
+{
+    GraphicStatics* shared = Shared();
+    if (shared->s_VertexHelper == nullptr)
+        shared->s_VertexHelper = VertexHelper::New();
+    return shared->s_VertexHelper;
 }
 
 CanvasRenderer* Graphic::get_canvasRenderer()
@@ -663,10 +659,11 @@ Rect Graphic::GetPixelAdjustedRect()
                          : rectTransform->get_rect();
 }
 
-void Graphic::OnPopulateMeshBody()
+void Graphic::OnPopulateMeshBody(VertexHelper* vh)
 {
     const Rect r = GetPixelAdjustedRect();
-    AppendQuad(Vector2{r.m_XMin, r.m_YMin}, Vector2{r.m_XMin + r.m_Width, r.m_YMin + r.m_Height},
+    vh->Clear();
+    AppendQuad(vh, Vector2{r.m_XMin, r.m_YMin}, Vector2{r.m_XMin + r.m_Width, r.m_YMin + r.m_Height},
                ToColor32(m_Color), Vector2{0.0f, 0.0f}, Vector2{1.0f, 1.0f});
 }
 
@@ -689,27 +686,36 @@ void Graphic::Rebuild(CanvasUpdateStage stage)
 
 void Graphic::UpdateGeometry()
 {
+    DoMeshGeneration();
+}
+
+void Graphic::DoMeshGeneration()
+{
     CanvasRenderer* renderer = get_canvasRenderer();
-    if (renderer == nullptr || get_rectTransform() == nullptr)
+    RectTransform* rectTransform = get_rectTransform();
+    if (renderer == nullptr || rectTransform == nullptr)
         return;
-    ClearLists();
+    VertexHelper* vh = get_vertexHelper();
     // A rect of negative size has no geometry: the mesh is uploaded empty.
-    const Rect rect = get_rectTransform()->get_rect();
+    const Rect rect = rectTransform->get_rect();
     if (rect.m_Width >= 0.0f && rect.m_Height >= 0.0f)
-        OnPopulateMesh();
-    if (!Alive(m_Mesh))
+        OnPopulateMesh(vh);
+    else
+        vh->Clear();
+    scripting::List<Component*>* modifiers = ListPool<Component*>::Acquire();
+    GetComponentsForList(IMeshModifier::ManagedClass(), modifiers);
+    for (std::int32_t i = 0; i < modifiers->m_Size; ++i)
     {
-        m_Mesh = static_cast<Mesh*>(scripting::ObjectNew(Mesh::ManagedClass()));
-        m_Mesh->Construct();
-        m_Mesh->MarkDynamic();
+        Component* modifier = modifiers->Data()[i];
+        const MeshModifierVirtuals& ops = scripting::VirtualsOf<MeshModifierVirtuals>(modifier);
+        if (ops.ModifyMesh != nullptr)
+            ops.ModifyMesh(modifier, vh);
     }
-    GraphicStatics* lists = Lists();
-    m_Mesh->Clear();
-    m_Mesh->SetVertices(lists->s_Positions);
-    m_Mesh->SetColors(lists->s_Colors);
-    m_Mesh->SetUVs(0, lists->s_Uvs);
-    m_Mesh->SetTrianglesList(lists->s_Indices, 0);
-    renderer->SetMesh(m_Mesh);
+    ListPool<Component*>::Release(modifiers);
+    // Too many vertices raise here: the renderer keeps what it had.
+    Mesh* mesh = get_workerMesh();
+    vh->FillMesh(mesh);
+    renderer->SetMesh(mesh);
     ++m_Rebuilds;
 }
 
@@ -957,27 +963,28 @@ Vector2 Image::PreferredSize()
     return Vector2{rect.m_Width / pixelsPerUnit, rect.m_Height / pixelsPerUnit};
 }
 
-void Image::OnPopulateMeshOfImage()
+void Image::OnPopulateMeshOfImage(VertexHelper* vh)
 {
+    vh->Clear();
     Sprite* sprite = activeSprite();
     if (!Alive(sprite))
     {
-        OnPopulateMeshBody();
+        OnPopulateMeshBody(vh);
         return;
     }
     switch (m_Type)
     {
         case ImageType::Simple:
-            BuildSimpleMesh(m_PreserveAspect);
+            BuildSimpleMesh(vh, m_PreserveAspect);
             break;
         case ImageType::Sliced:
-            BuildSlicedMesh();
+            BuildSlicedMesh(vh);
             break;
         case ImageType::Tiled:
-            BuildTiledMesh();
+            BuildTiledMesh(vh);
             break;
         case ImageType::Filled:
-            BuildFilledMesh(m_PreserveAspect);
+            BuildFilledMesh(vh, m_PreserveAspect);
             break;
     }
 }
@@ -1020,15 +1027,15 @@ Vector4 Image::GetDrawingBounds(bool preserveAspect)
                    r.m_YMin + r.m_Height * f3};
 }
 
-void Image::BuildSimpleMesh(bool preserveAspect)
+void Image::BuildSimpleMesh(VertexHelper* vh, bool preserveAspect)
 {
     const Vector4 v = GetDrawingBounds(preserveAspect);
     const Vector4 uv = activeSprite()->GetOuterUVs();
-    AppendQuad(Vector2{v.x, v.y}, Vector2{v.z, v.w}, ToColor32(m_Color), Vector2{uv.x, uv.y},
+    AppendQuad(vh, Vector2{v.x, v.y}, Vector2{v.z, v.w}, ToColor32(m_Color), Vector2{uv.x, uv.y},
                Vector2{uv.z, uv.w});
 }
 
-void Image::BuildTiledMesh()
+void Image::BuildTiledMesh(VertexHelper* vh)
 {
     Sprite* sprite = activeSprite();
     const Vector4 outer = sprite->GetOuterUVs();
@@ -1061,7 +1068,7 @@ void Image::BuildTiledMesh()
         if (!m_FillCenter)
             return;
         const Vector2 uvScale{(xMax - xMin) / tileWidth, (yMax - yMin) / tileHeight};
-        AppendQuad(at(xMin, yMin), at(xMax, yMax), ToColor32(m_Color),
+        AppendQuad(vh, at(xMin, yMin), at(xMax, yMax), ToColor32(m_Color),
                    Vector2{uvMin.x * uvScale.x, uvMin.y * uvScale.y},
                    Vector2{uvMax.x * uvScale.x, uvMax.y * uvScale.y});
         return;
@@ -1111,7 +1118,7 @@ void Image::BuildTiledMesh()
             {
                 const float x1 = xMin + float(i) * tileWidth;
                 const float x2 = cut(x1, xMin + float(i + 1) * tileWidth, xMax, uvMin.x, uvMax.x, clipped.x);
-                AppendQuad(at(x1, y1), at(x2, y2), ToColor32(m_Color), uvMin, clipped);
+                AppendQuad(vh, at(x1, y1), at(x2, y2), ToColor32(m_Color), uvMin, clipped);
             }
         }
     }
@@ -1122,9 +1129,9 @@ void Image::BuildTiledMesh()
     {
         const float y1 = yMin + float(j) * tileHeight;
         const float y2 = cut(y1, yMin + float(j + 1) * tileHeight, yMax, uvMin.y, uvMax.y, clipped.y);
-        AppendQuad(at(0.0f, y1), at(xMin, y2), ToColor32(m_Color), Vector2{outer.x, uvMin.y},
+        AppendQuad(vh, at(0.0f, y1), at(xMin, y2), ToColor32(m_Color), Vector2{outer.x, uvMin.y},
                    Vector2{uvMin.x, clipped.y});
-        AppendQuad(at(xMax, y1), at(rect.m_Width, y2), ToColor32(m_Color), Vector2{uvMax.x, uvMin.y},
+        AppendQuad(vh, at(xMax, y1), at(rect.m_Width, y2), ToColor32(m_Color), Vector2{uvMax.x, uvMin.y},
                    Vector2{outer.z, clipped.y});
     }
     clipped = uvMax;
@@ -1132,19 +1139,19 @@ void Image::BuildTiledMesh()
     {
         const float x1 = xMin + float(i) * tileWidth;
         const float x2 = cut(x1, xMin + float(i + 1) * tileWidth, xMax, uvMin.x, uvMax.x, clipped.x);
-        AppendQuad(at(x1, 0.0f), at(x2, yMin), ToColor32(m_Color), Vector2{uvMin.x, outer.y},
+        AppendQuad(vh, at(x1, 0.0f), at(x2, yMin), ToColor32(m_Color), Vector2{uvMin.x, outer.y},
                    Vector2{clipped.x, uvMin.y});
-        AppendQuad(at(x1, yMax), at(x2, rect.m_Height), ToColor32(m_Color), Vector2{uvMin.x, uvMax.y},
+        AppendQuad(vh, at(x1, yMax), at(x2, rect.m_Height), ToColor32(m_Color), Vector2{uvMin.x, uvMax.y},
                    Vector2{clipped.x, outer.w});
     }
-    AppendQuad(at(0.0f, 0.0f), at(xMin, yMin), ToColor32(m_Color), Vector2{outer.x, outer.y},
+    AppendQuad(vh, at(0.0f, 0.0f), at(xMin, yMin), ToColor32(m_Color), Vector2{outer.x, outer.y},
                Vector2{uvMin.x, uvMin.y});
-    AppendQuad(at(xMax, 0.0f), at(rect.m_Width, yMin), ToColor32(m_Color), Vector2{uvMax.x, outer.y},
+    AppendQuad(vh, at(xMax, 0.0f), at(rect.m_Width, yMin), ToColor32(m_Color), Vector2{uvMax.x, outer.y},
                Vector2{outer.z, uvMin.y});
-    AppendQuad(at(0.0f, yMax), at(xMin, rect.m_Height), ToColor32(m_Color), Vector2{outer.x, uvMax.y},
+    AppendQuad(vh, at(0.0f, yMax), at(xMin, rect.m_Height), ToColor32(m_Color), Vector2{outer.x, uvMax.y},
                Vector2{uvMin.x, outer.w});
-    AppendQuad(at(xMax, yMax), at(rect.m_Width, rect.m_Height), ToColor32(m_Color), Vector2{uvMax.x, uvMax.y},
-               Vector2{outer.z, outer.w});
+    AppendQuad(vh, at(xMax, yMax), at(rect.m_Width, rect.m_Height), ToColor32(m_Color),
+               Vector2{uvMax.x, uvMax.y}, Vector2{outer.z, outer.w});
 }
 
 bool Image::CutQuadRadially(Vector3 positions[4], Vector3 uvs[4], float fill, bool invert,
@@ -1169,7 +1176,7 @@ bool Image::CutQuadRadially(Vector3 positions[4], Vector3 uvs[4], float fill, bo
     return true;
 }
 
-void Image::BuildFilledMesh(bool preserveAspect)
+void Image::BuildFilledMesh(VertexHelper* vh, bool preserveAspect)
 {
     if (!(m_FillAmount >= 0.001f))
         return;
@@ -1212,7 +1219,7 @@ void Image::BuildFilledMesh(bool preserveAspect)
     if (m_FillAmount >= 1.0f || m_FillMethod == FillMethod::Horizontal ||
         m_FillMethod == FillMethod::Vertical)
     {
-        AppendQuad(verts, color, uvs);
+        AppendQuad(vh, verts, color, uvs);
         return;
     }
     // Stored origins outside 0..3 are repaired on load; one set at run time is wrapped.
@@ -1220,7 +1227,7 @@ void Image::BuildFilledMesh(bool preserveAspect)
     if (m_FillMethod == FillMethod::Radial90)
     {
         if (CutQuadRadially(verts, uvs, m_FillAmount, m_FillClockwise, origin))
-            AppendQuad(verts, color, uvs);
+            AppendQuad(vh, verts, color, uvs);
         return;
     }
     if (m_FillMethod == FillMethod::Radial180)
@@ -1243,7 +1250,7 @@ void Image::BuildFilledMesh(bool preserveAspect)
             const float amount = Clamp01(m_FillClockwise ? m_FillAmount * 2.0f - float(side)
                                                          : m_FillAmount * 2.0f - float(1 - side));
             if (CutQuadRadially(verts, uvs, amount, m_FillClockwise, (side + origin + 3) % 4))
-                AppendQuad(verts, color, uvs);
+                AppendQuad(vh, verts, color, uvs);
         }
         return;
     }
@@ -1258,16 +1265,16 @@ void Image::BuildFilledMesh(bool preserveAspect)
             const float amount = Clamp01(m_FillClockwise ? m_FillAmount * 4.0f - float(k)
                                                          : m_FillAmount * 4.0f - float(3 - k));
             if (CutQuadRadially(verts, uvs, amount, m_FillClockwise, (c + 2) % 4))
-                AppendQuad(verts, color, uvs);
+                AppendQuad(vh, verts, color, uvs);
         }
     }
 }
 
-void Image::BuildSlicedMesh()
+void Image::BuildSlicedMesh(VertexHelper* vh)
 {
     if (!get_hasBorder())
     {
-        BuildSimpleMesh(false);
+        BuildSimpleMesh(vh, false);
         return;
     }
     Sprite* sprite = activeSprite();
@@ -1293,7 +1300,7 @@ void Image::BuildSlicedMesh()
         {
             if (!m_FillCenter && x == 1 && y == 1)
                 continue;
-            AppendQuad(Vector2{verts[x].x, verts[y].y}, Vector2{verts[x + 1].x, verts[y + 1].y}, color,
+            AppendQuad(vh, Vector2{verts[x].x, verts[y].y}, Vector2{verts[x + 1].x, verts[y + 1].y}, color,
                        Vector2{uvs[x].x, uvs[y].y}, Vector2{uvs[x + 1].x, uvs[y + 1].y});
         }
 }
@@ -1326,11 +1333,12 @@ Texture* RawImage::get_mainTextureOfRawImage()
     return Alive(m_Texture) ? m_Texture : Texture2D::get_whiteTexture();
 }
 
-void RawImage::OnPopulateMeshOfRawImage()
+void RawImage::OnPopulateMeshOfRawImage(VertexHelper* vh)
 {
+    vh->Clear();
     const Rect r = GetPixelAdjustedRect();
     const Rect uv = m_UVRect;
-    AppendQuad(Vector2{r.m_XMin, r.m_YMin}, Vector2{r.m_XMin + r.m_Width, r.m_YMin + r.m_Height},
+    AppendQuad(vh, Vector2{r.m_XMin, r.m_YMin}, Vector2{r.m_XMin + r.m_Width, r.m_YMin + r.m_Height},
                ToColor32(m_Color), Vector2{uv.m_XMin, uv.m_YMin},
                Vector2{uv.m_XMin + uv.m_Width, uv.m_YMin + uv.m_Height});
 }
@@ -1359,7 +1367,6 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_FIELD(m_RectTransform, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_CanvasRenderer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Canvas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_Mesh, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_RedrawRequests, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Rebuilds, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_VertsDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
@@ -1368,10 +1375,9 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_FIELD(m_LayoutDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_VerticesDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_MaterialDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::StaticField<&GraphicStatics::s_Positions>(builder, "s_Positions", scripting::kFieldPrivate);
-    scripting::StaticField<&GraphicStatics::s_Colors>(builder, "s_Colors", scripting::kFieldPrivate);
-    scripting::StaticField<&GraphicStatics::s_Uvs>(builder, "s_Uvs", scripting::kFieldPrivate);
-    scripting::StaticField<&GraphicStatics::s_Indices>(builder, "s_Indices", scripting::kFieldPrivate);
+    scripting::StaticField<&GraphicStatics::s_VertexHelper>(builder, "s_VertexHelper",
+                                                            scripting::kFieldPrivate);
+    scripting::StaticField<&GraphicStatics::s_WorkerMesh>(builder, "s_WorkerMesh", scripting::kFieldPrivate);
     builder.Constructor<&Graphic::Construct>();
     SCRIPTING_METHOD(get_color);
     SCRIPTING_OVERRIDE(GraphicVirtuals, set_color, set_colorBody);
@@ -1424,6 +1430,11 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
         SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
     scripting::AlsoOverride<&UIBehaviourVirtuals::IsDestroyed, &Graphic::IsDestroyedOfElement>(builder,
                                                                                                isDestroyed);
+}
+
+SCRIPTING_INTERFACE(IMeshModifier, kUINamespace, "IMeshModifier", kUIFileName)
+{
+    builder.AbstractMethod<void(VertexHelper*)>("ModifyMesh");
 }
 
 SCRIPTING_INTERFACE(IMaterialModifier, kUINamespace, "IMaterialModifier", kUIFileName)

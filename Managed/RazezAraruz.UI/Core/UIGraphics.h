@@ -8,11 +8,15 @@
 //   SetMaterialDirty set their flag and queue it in the CanvasUpdateRegistry, and SetLayoutDirty
 //   marks the layout root above it (LayoutRootRebuilder). Every call of SetVerticesDirty is also
 //   counted in m_RedrawRequests (kept for the text tests). Enabling marks everything; disabling
-//   leaves the queues, clears the canvas renderer and marks the layout; destroying destroys its mesh.
+//   leaves the queues, clears the canvas renderer and marks the layout.
 // - Rebuild (a canvas element): at BeforeRender, unless the renderer is culled, a geometry mark
-//   runs OnPopulateMesh, a virtual, into the class-wide vertex lists in the graphic's rect
-//   (relative to the pivot; nothing for a negative rect) and hands the graphic's own mesh to the
-//   CanvasRenderer; a material mark hands it the material for rendering (after the material
+//   runs OnPopulateMesh, a virtual, into the one VertexHelper all graphics share, in the graphic's
+//   rect (relative to the pivot; nothing for a negative rect), lets every mesh modifier on the
+//   object rewrite it in component order, fills the one shared mesh ("UI Graphic Mesh") from it
+//   and hands that to the CanvasRenderer, which keeps its own copy. Geometry lives in the shared
+//   helper and mesh only between population and upload. Geometry of 65,000 vertices or more is
+//   refused with an argument error: the renderer keeps its previous mesh and the mark stays set;
+//   a material mark hands it the material for rendering (after the material
 //   modifiers on the object) and the main texture (white when it has none). A graphic without a
 //   canvas renderer or a rect transform builds nothing. The colour is in the vertex colours;
 //   cross-fades animate the renderer's colour through a tween runner.
@@ -38,6 +42,7 @@
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UI/Core/MaskInterfaces.h"
 #include "Managed/RazezAraruz.UI/Core/Tweens.h"
+#include "Managed/RazezAraruz.UI/Core/VertexHelper.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
@@ -65,28 +70,37 @@ struct MaterialModifierVirtuals
     Material* (*GetModifiedMaterial)(scripting::Object*, Material*);
 };
 
+// Components on a graphic's object that rewrite its geometry after OnPopulateMesh (mesh effects).
+struct IMeshModifier : scripting::Object
+{
+    SCRIPTING_OBJECT(IMeshModifier, scripting::Object)
+};
+struct MeshModifierVirtuals
+{
+    void (*ModifyMesh)(scripting::Object*, VertexHelper*);
+};
+
 struct GraphicVirtuals
 {
     void (*set_color)(Graphic*, Color);
-    void (*OnPopulateMesh)(Graphic*);
+    void (*OnPopulateMesh)(Graphic*, VertexHelper*);
     Texture* (*get_mainTexture)(Graphic*);
 };
 
-// The class-wide vertex lists a graphic's OnPopulateMesh fills (positions, colours, first UVs and
-// triangle indices); each rebuild starts them empty.
+// The geometry every graphic is built in: one vertex helper and one mesh, made on first use (the
+// mesh again when it was destroyed).
 struct GraphicStatics
 {
-    scripting::List<Vector3>* s_Positions;
-    scripting::List<Color32>* s_Colors;
-    scripting::List<Vector2>* s_Uvs;
-    scripting::List<std::int32_t>* s_Indices;
+    VertexHelper* s_VertexHelper;
+    Mesh* s_WorkerMesh;
 };
 
 // Appends the quad (posMin, posMax) with the colour and the UVs (uvMin, uvMax): corners bottom-left,
 // top-left, top-right, bottom-right; triangles (0, 1, 2) and (2, 3, 0).
-void AppendQuad(Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin, Vector2 uvMax);
+void AppendQuad(VertexHelper* vh, Vector2 posMin, Vector2 posMax, Color32 color, Vector2 uvMin,
+                Vector2 uvMax);
 // The same with the four corners and their UVs (x and y) given in that order.
-void AppendQuad(const Vector3 positions[4], Color32 color, const Vector3 uvs[4]);
+void AppendQuad(VertexHelper* vh, const Vector3 positions[4], Color32 color, const Vector3 uvs[4]);
 // Each channel clamped to 0..1 and rounded to a byte.
 Color32 ToColor32(Color color);
 
@@ -100,7 +114,6 @@ struct Graphic : EventSystems::UIBehaviour
     RectTransform* m_RectTransform;
     CanvasRenderer* m_CanvasRenderer;
     Canvas* m_Canvas;
-    Mesh* m_Mesh;
     std::int32_t m_RedrawRequests;
     // Rebuilds that handed a mesh to the canvas renderer (for tests).
     std::int32_t m_Rebuilds;
@@ -114,7 +127,7 @@ struct Graphic : EventSystems::UIBehaviour
     void Construct();
     void OnEnable();
     void OnDisable();
-    // The graphic's mesh goes with it.
+    // Leaves the rebuild queues.
     void OnDestroy();
     // Only while the object is active: the geometry, and the layout unless the layout pass is
     // what resized the rect.
@@ -145,8 +158,12 @@ struct Graphic : EventSystems::UIBehaviour
     RectTransform* get_rectTransform();
     // Null when the object has no canvas renderer.
     CanvasRenderer* get_canvasRenderer();
-    // The mesh of the last rebuild (null before the first).
-    Mesh* get_mesh() { return m_Mesh; }
+    // The shared mesh ("UI Graphic Mesh"), made again when it was destroyed.
+    static Mesh* get_workerMesh();
+    // Destroys the shared mesh (the next rebuild makes it again): for shutdown and test isolation.
+    static void DestroyWorkerMesh();
+    // The shared vertex helper.
+    static VertexHelper* get_vertexHelper();
     // The texture the graphic draws with; white unless a graphic has its own.
     Texture* get_mainTexture() { return scripting::VirtualsOf<GraphicVirtuals>(this).get_mainTexture(this); }
     Texture* get_mainTextureBody();
@@ -192,11 +209,15 @@ struct Graphic : EventSystems::UIBehaviour
     void GraphicUpdateComplete() {}
     // The behaviour's own test, answering for the element interface and the behaviour's virtual alike.
     bool IsDestroyedOfElement() { return IsDestroyedBody(); }
-    // The mesh, its material and texture handed to the canvas renderer.
+    // The geometry built in the shared helper and handed to the canvas renderer (DoMeshGeneration).
     void UpdateGeometry();
-    void OnPopulateMesh() { scripting::VirtualsOf<GraphicVirtuals>(this).OnPopulateMesh(this); }
-    // The plain quad over the rect with UVs 0..1.
-    void OnPopulateMeshBody();
+    void DoMeshGeneration();
+    void OnPopulateMesh(VertexHelper* vh)
+    {
+        scripting::VirtualsOf<GraphicVirtuals>(this).OnPopulateMesh(this, vh);
+    }
+    // The helper cleared, then the plain quad over the rect with UVs 0..1.
+    void OnPopulateMeshBody(VertexHelper* vh);
     // The rect transform's rect (zero without one), snapped to pixels on a pixel-perfect canvas
     // that is not in world space and has a scale factor.
     Rect GetPixelAdjustedRect();
@@ -282,8 +303,9 @@ enum class FillMethod : std::int32_t
     Radial360 = 4,
 };
 
-// The most quads one tiled image emits (65,000 vertices).
-inline constexpr std::int64_t kMaxTiledQuads = 16250;
+// The most quads one tiled image emits: as many as a mesh takes (16,249 quads, 64,996 vertices),
+// so that a capped image still uploads.
+inline constexpr std::int64_t kMaxTiledQuads = kMaxUIMeshVertices / 4;
 
 struct ImageStatics
 {
@@ -377,14 +399,14 @@ struct Image : MaskableGraphic
     float get_preferredHeight() { return PreferredSize().y; }
     float get_flexibleHeight() { return -1.0f; }
     std::int32_t get_priority() { return 0; }
-    void OnPopulateMeshOfImage();
+    void OnPopulateMeshOfImage(VertexHelper* vh);
 
 private:
     Vector2 PreferredSize();
-    void BuildSimpleMesh(bool preserveAspect);
-    void BuildSlicedMesh();
-    void BuildTiledMesh();
-    void BuildFilledMesh(bool preserveAspect);
+    void BuildSimpleMesh(VertexHelper* vh, bool preserveAspect);
+    void BuildSlicedMesh(VertexHelper* vh);
+    void BuildTiledMesh(VertexHelper* vh);
+    void BuildFilledMesh(VertexHelper* vh, bool preserveAspect);
 };
 
 struct RawImage : MaskableGraphic
@@ -401,7 +423,7 @@ struct RawImage : MaskableGraphic
     void set_uvRect(Rect value);
     // The texture, or white.
     Texture* get_mainTextureOfRawImage();
-    void OnPopulateMeshOfRawImage();
+    void OnPopulateMeshOfRawImage(VertexHelper* vh);
 };
 
 } // namespace RazezAraruz::UI

@@ -32,7 +32,8 @@ struct UIText : MaskableGraphic
     Font* get_font() { return m_Font; }
     void set_font(Font* value);
     // Text geometry comes with the text renderer: until then a text builds an empty mesh.
-    void OnPopulateMeshOfText() {}
+    // No glyph geometry yet: the shared helper is left empty.
+    void OnPopulateMeshOfText(RazezAraruz::UI::VertexHelper* vh) { vh->Clear(); }
 };
 
 // Dropdown.OptionData: one entry of the list.

@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.UI/Core/RectMask2D.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Tests/CanvasSceneTest.h"
+#include "Managed/RazezAraruz.UI/Tests/RenderedMesh.h"
 #include "Runtime/UI/CanvasRenderer.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -283,10 +284,10 @@ TEST_F(ClippingTest, ACullChangeIsAnnouncedAndAShownGraphicRebuildsItsPendingCha
     EXPECT_EQ(sink->m_Count, 2);
     EXPECT_FALSE(sink->m_Last);
     EXPECT_GT(image->m_Rebuilds, rebuilds);
-    scripting::Array* colors = image->get_mesh()->get_colors32();
-    ASSERT_GT(scripting::ArrayLength(colors), 0u);
-    EXPECT_EQ(scripting::ArrayData<RazezAraruz::Color32>(colors)[0].b, 255);
-    EXPECT_EQ(scripting::ArrayData<RazezAraruz::Color32>(colors)[0].r, 0);
+    const std::vector<RazezAraruz::Color32> colors = ReadRenderedMesh(image).colors;
+    ASSERT_FALSE(colors.empty());
+    EXPECT_EQ(colors[0].b, 255);
+    EXPECT_EQ(colors[0].r, 0);
 }
 } // namespace
 } // namespace uitests

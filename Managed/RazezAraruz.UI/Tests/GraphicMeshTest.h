@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Tests/RenderedMesh.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -75,21 +76,11 @@ protected:
     }
     static std::vector<RazezAraruz::Vector3> Vertices(RazezAraruz::UI::Graphic* graphic)
     {
-        std::vector<RazezAraruz::Vector3> out;
-        if (graphic->get_mesh() == nullptr)
-            return out;
-        scripting::Array* vertices = graphic->get_mesh()->get_vertices();
-        const auto* data = scripting::ArrayData<RazezAraruz::Vector3>(vertices);
-        out.assign(data, data + scripting::ArrayLength(vertices));
-        return out;
+        return ReadRenderedMesh(graphic).positions;
     }
     static std::vector<RazezAraruz::Vector2> Uvs(RazezAraruz::UI::Graphic* graphic)
     {
-        if (graphic->get_mesh() == nullptr)
-            return {};
-        scripting::Array* uvs = graphic->get_mesh()->get_uv();
-        const auto* data = scripting::ArrayData<RazezAraruz::Vector2>(uvs);
-        return std::vector<RazezAraruz::Vector2>(data, data + scripting::ArrayLength(uvs));
+        return ReadRenderedMesh(graphic).uvs;
     }
 };
 } // namespace uitests

@@ -63,18 +63,17 @@ TEST_F(GraphicsTest, ASimpleImageIsOneQuadOverTheSpritesUVs)
         EXPECT_FLOAT_EQ(uvs[corner].x, expected[corner][2]) << corner;
         EXPECT_FLOAT_EQ(uvs[corner].y, expected[corner][3]) << corner;
     }
-    scripting::Array* colors = image->get_mesh()->get_colors32();
-    ASSERT_EQ(scripting::ArrayLength(colors), 4u);
-    const RazezAraruz::Color32 color = scripting::ArrayData<RazezAraruz::Color32>(colors)[2];
+    const RenderedMesh drawn = ReadRenderedMesh(image);
+    ASSERT_EQ(drawn.colors.size(), 4u);
+    const RazezAraruz::Color32 color = drawn.colors[2];
     EXPECT_EQ(color.r, 255);
     EXPECT_EQ(color.g, 128);
     EXPECT_EQ(color.b, 0);
     EXPECT_EQ(color.a, 255);
-    scripting::Array* triangles = image->get_mesh()->get_triangles();
-    ASSERT_EQ(scripting::ArrayLength(triangles), 6u);
-    const std::int32_t order[6] = {0, 1, 2, 2, 3, 0};
+    ASSERT_EQ(drawn.indices.size(), 6u);
+    const std::uint32_t order[6] = {0, 1, 2, 2, 3, 0};
     for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(scripting::ArrayData<std::int32_t>(triangles)[i], order[i]);
+        EXPECT_EQ(drawn.indices[i], order[i]);
 
     RazezAraruz::CanvasRenderer* renderer = image->get_canvasRenderer();
     ASSERT_NE(renderer, nullptr);
@@ -394,8 +393,9 @@ TEST_F(GraphicsTest, AColourChangeRedrawsOnceOnTheNextCanvasUpdate)
     EXPECT_EQ(image->m_Rebuilds, built);
     FrameWithCanvasUpdate();
     EXPECT_EQ(image->m_Rebuilds, built + 1);
-    const RazezAraruz::Color32 color =
-        scripting::ArrayData<RazezAraruz::Color32>(image->get_mesh()->get_colors32())[0];
+    const std::vector<RazezAraruz::Color32> colors = ReadRenderedMesh(image).colors;
+    ASSERT_FALSE(colors.empty());
+    const RazezAraruz::Color32 color = colors[0];
     EXPECT_EQ(color.g, 255);
     EXPECT_EQ(color.b, 0);
     EXPECT_EQ(color.a, 128);
@@ -436,7 +436,7 @@ TEST_F(GraphicsTest, ARawImageIsOneQuadOverItsUVRect)
     RawImage* loose = AddScriptTo<RawImage>(NewObject("Loose"));
     ASSERT_NE(loose, nullptr);
     FrameWithCanvasUpdate();
-    EXPECT_EQ(loose->get_mesh(), nullptr);
+    EXPECT_FALSE(ReadRenderedMesh(loose).present);
     EXPECT_EQ(loose->m_Rebuilds, 0);
 }
 

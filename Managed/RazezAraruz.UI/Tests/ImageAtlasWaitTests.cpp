@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Tests/RenderedMesh.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/SpriteAtlas.h"
@@ -133,14 +134,10 @@ TEST_F(ImageAtlasWaitTest, AWaitingSpriteIsTiledAsQuadsAndDrawsWhite)
     LogCapture log;
     image->UpdateGeometry();
     EXPECT_EQ(log.entries().size(), 0u);
-    ASSERT_NE(image->get_mesh(), nullptr);
-    scripting::Array* vertices = image->get_mesh()->get_vertices();
-    EXPECT_GT(scripting::ArrayLength(vertices), 0u);
-    for (std::size_t i = 0; i < scripting::ArrayLength(vertices); ++i)
-    {
-        const RazezAraruz::Vector3 v = scripting::ArrayData<RazezAraruz::Vector3>(vertices)[i];
+    const std::vector<RazezAraruz::Vector3> vertices = ReadRenderedMesh(image).positions;
+    EXPECT_GT(vertices.size(), 0u);
+    for (const RazezAraruz::Vector3& v : vertices)
         EXPECT_TRUE(std::isfinite(v.x) && std::isfinite(v.y));
-    }
     EXPECT_EQ(image->get_mainTexture(), RazezAraruz::Texture2D::get_whiteTexture());
 }
 

@@ -22,6 +22,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -57,6 +58,8 @@ protected:
         RazezAraruz::EventSystems::SetEventRaycaster(nullptr);
         raycaster = RazezAraruz::EventSystems::HeadlessRaycaster();
         inputkit::GetKit().Uninstall();
+        // The graphics' shared mesh belongs to no test.
+        RazezAraruz::UI::Graphic::DestroyWorkerMesh();
         ScriptedEngineTest::TearDown();
     }
 
