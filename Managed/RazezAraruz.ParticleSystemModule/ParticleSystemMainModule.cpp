@@ -524,12 +524,4 @@ void DescribeMainModule(scripting::ClassBuilder<ParticleSystemMainModule>& build
 }
 } // namespace
 
-scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemMainModule>::Get()
-{
-    static scripting::ClassRecord* const record =
-        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemMainModule, &DescribeMainModule>(
-            "MainModule", ParticleSystem::ManagedClass());
-    return record;
-}
-[[maybe_unused]] static scripting::ClassRecord* const s_MainModuleRegistrar =
-    scripting::ManagedClassOf<ParticleSystemMainModule>::Get();
+PARTICLE_SYSTEM_NESTED_VALUE_TYPE(ParticleSystemMainModule, DescribeMainModule, "MainModule");

@@ -266,13 +266,4 @@ void DescribeEmissionModule(scripting::ClassBuilder<ParticleSystemEmissionModule
 } // namespace
 
 // A value type nested in ParticleSystem: the kit's value-type macro makes top-level types only.
-scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemEmissionModule>::Get()
-{
-    static scripting::ClassRecord* const record =
-        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemEmissionModule,
-                                                           &DescribeEmissionModule>(
-            "EmissionModule", ParticleSystem::ManagedClass());
-    return record;
-}
-[[maybe_unused]] static scripting::ClassRecord* const s_EmissionModuleRegistrar =
-    scripting::ManagedClassOf<ParticleSystemEmissionModule>::Get();
+PARTICLE_SYSTEM_NESTED_VALUE_TYPE(ParticleSystemEmissionModule, DescribeEmissionModule, "EmissionModule");

@@ -325,12 +325,4 @@ void DescribeShapeModule(scripting::ClassBuilder<ParticleSystemShapeModule>& bui
 }
 } // namespace
 
-scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemShapeModule>::Get()
-{
-    static scripting::ClassRecord* const record =
-        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemShapeModule, &DescribeShapeModule>(
-            "ShapeModule", ParticleSystem::ManagedClass());
-    return record;
-}
-[[maybe_unused]] static scripting::ClassRecord* const s_ShapeModuleRegistrar =
-    scripting::ManagedClassOf<ParticleSystemShapeModule>::Get();
+PARTICLE_SYSTEM_NESTED_VALUE_TYPE(ParticleSystemShapeModule, DescribeShapeModule, "ShapeModule");

@@ -110,6 +110,19 @@ scripting::ClassRecord* RegisterParticleSystemNestedValueType(const char* name,
     shell.describe = &scripting::ClassBuilder<T>::template DescribeThunk<Describe>;
     return scripting::detail::RegisterClassShell(shell);
 }
+
+// The managed class of a module struct T nested in ParticleSystem under NAME, described by DESCRIBE,
+// and its registration at start-up.
+#define PARTICLE_SYSTEM_NESTED_VALUE_TYPE(T, DESCRIBE, NAME)                                                 \
+    scripting::ClassRecord* scripting::ManagedClassOf<T>::Get()                                              \
+    {                                                                                                        \
+        static scripting::ClassRecord* const record =                                                        \
+            RazezAraruz::RegisterParticleSystemNestedValueType<T, &DESCRIBE>(                                \
+                NAME, ParticleSystem::ManagedClass());                                                       \
+        return record;                                                                                       \
+    }                                                                                                        \
+    [[maybe_unused]] static scripting::ClassRecord* const s_Registrar##T = scripting::ManagedClassOf<T>::Get()
+
 } // namespace RazezAraruz
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ParticleSystemCurveMode)

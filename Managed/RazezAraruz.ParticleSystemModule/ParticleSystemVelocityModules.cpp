@@ -586,53 +586,13 @@ void DescribeExternalForcesModule(scripting::ClassBuilder<ParticleSystemExternal
 }
 } // namespace
 
-scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemVelocityOverLifetimeModule>::Get()
-{
-    static scripting::ClassRecord* const record =
-        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemVelocityOverLifetimeModule,
-                                                           &DescribeVelocityOverLifetimeModule>(
-            "VelocityOverLifetimeModule", ParticleSystem::ManagedClass());
-    return record;
-}
-[[maybe_unused]] static scripting::ClassRecord* const s_VelocityOverLifetimeModuleRegistrar =
-    scripting::ManagedClassOf<ParticleSystemVelocityOverLifetimeModule>::Get();
-scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemLimitVelocityOverLifetimeModule>::Get()
-{
-    static scripting::ClassRecord* const record =
-        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemLimitVelocityOverLifetimeModule,
-                                                           &DescribeLimitVelocityOverLifetimeModule>(
-            "LimitVelocityOverLifetimeModule", ParticleSystem::ManagedClass());
-    return record;
-}
-[[maybe_unused]] static scripting::ClassRecord* const s_LimitVelocityOverLifetimeModuleRegistrar =
-    scripting::ManagedClassOf<ParticleSystemLimitVelocityOverLifetimeModule>::Get();
-scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemInheritVelocityModule>::Get()
-{
-    static scripting::ClassRecord* const record =
-        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemInheritVelocityModule,
-                                                           &DescribeInheritVelocityModule>(
-            "InheritVelocityModule", ParticleSystem::ManagedClass());
-    return record;
-}
-[[maybe_unused]] static scripting::ClassRecord* const s_InheritVelocityModuleRegistrar =
-    scripting::ManagedClassOf<ParticleSystemInheritVelocityModule>::Get();
-scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemForceOverLifetimeModule>::Get()
-{
-    static scripting::ClassRecord* const record =
-        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemForceOverLifetimeModule,
-                                                           &DescribeForceOverLifetimeModule>(
-            "ForceOverLifetimeModule", ParticleSystem::ManagedClass());
-    return record;
-}
-[[maybe_unused]] static scripting::ClassRecord* const s_ForceOverLifetimeModuleRegistrar =
-    scripting::ManagedClassOf<ParticleSystemForceOverLifetimeModule>::Get();
-scripting::ClassRecord* scripting::ManagedClassOf<ParticleSystemExternalForcesModule>::Get()
-{
-    static scripting::ClassRecord* const record =
-        RazezAraruz::RegisterParticleSystemNestedValueType<ParticleSystemExternalForcesModule,
-                                                           &DescribeExternalForcesModule>(
-            "ExternalForcesModule", ParticleSystem::ManagedClass());
-    return record;
-}
-[[maybe_unused]] static scripting::ClassRecord* const s_ExternalForcesModuleRegistrar =
-    scripting::ManagedClassOf<ParticleSystemExternalForcesModule>::Get();
+PARTICLE_SYSTEM_NESTED_VALUE_TYPE(ParticleSystemVelocityOverLifetimeModule,
+                                  DescribeVelocityOverLifetimeModule, "VelocityOverLifetimeModule");
+PARTICLE_SYSTEM_NESTED_VALUE_TYPE(ParticleSystemLimitVelocityOverLifetimeModule,
+                                  DescribeLimitVelocityOverLifetimeModule, "LimitVelocityOverLifetimeModule");
+PARTICLE_SYSTEM_NESTED_VALUE_TYPE(ParticleSystemInheritVelocityModule, DescribeInheritVelocityModule,
+                                  "InheritVelocityModule");
+PARTICLE_SYSTEM_NESTED_VALUE_TYPE(ParticleSystemForceOverLifetimeModule, DescribeForceOverLifetimeModule,
+                                  "ForceOverLifetimeModule");
+PARTICLE_SYSTEM_NESTED_VALUE_TYPE(ParticleSystemExternalForcesModule, DescribeExternalForcesModule,
+                                  "ExternalForcesModule");
