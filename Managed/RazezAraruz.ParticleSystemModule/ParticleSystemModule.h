@@ -15,6 +15,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorSizeRotationModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
@@ -88,6 +89,25 @@ struct ParticleSystem : Component
     ParticleSystemExternalForcesModule get_externalForces()
     {
         return ParticleSystemExternalForcesModule{this};
+    }
+    // The colour, size and rotation modules of this system.
+    ParticleSystemColorOverLifetimeModule get_colorOverLifetime()
+    {
+        return ParticleSystemColorOverLifetimeModule{this};
+    }
+    ParticleSystemColorBySpeedModule get_colorBySpeed() { return ParticleSystemColorBySpeedModule{this}; }
+    ParticleSystemSizeOverLifetimeModule get_sizeOverLifetime()
+    {
+        return ParticleSystemSizeOverLifetimeModule{this};
+    }
+    ParticleSystemSizeBySpeedModule get_sizeBySpeed() { return ParticleSystemSizeBySpeedModule{this}; }
+    ParticleSystemRotationOverLifetimeModule get_rotationOverLifetime()
+    {
+        return ParticleSystemRotationOverLifetimeModule{this};
+    }
+    ParticleSystemRotationBySpeedModule get_rotationBySpeed()
+    {
+        return ParticleSystemRotationBySpeedModule{this};
     }
 
     bool get_isPlaying();
