@@ -249,6 +249,9 @@ SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kP
     SCRIPTING_METHOD(get_sizeBySpeed);
     SCRIPTING_METHOD(get_rotationOverLifetime);
     SCRIPTING_METHOD(get_rotationBySpeed);
+    SCRIPTING_METHOD(get_noise);
+    SCRIPTING_METHOD(get_collision);
+    SCRIPTING_METHOD(get_trigger);
 }
 
 namespace

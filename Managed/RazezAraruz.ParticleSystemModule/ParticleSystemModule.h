@@ -17,6 +17,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorSizeRotationModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemNoiseCollisionTriggerModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemVelocityModules.h"
@@ -90,7 +91,7 @@ struct ParticleSystem : Component
     {
         return ParticleSystemExternalForcesModule{this};
     }
-    // The colour, size and rotation modules of this system.
+    // The colour, size, rotation, noise, collision and trigger modules of this system.
     ParticleSystemColorOverLifetimeModule get_colorOverLifetime()
     {
         return ParticleSystemColorOverLifetimeModule{this};
@@ -109,6 +110,9 @@ struct ParticleSystem : Component
     {
         return ParticleSystemRotationBySpeedModule{this};
     }
+    ParticleSystemNoiseModule get_noise() { return ParticleSystemNoiseModule{this}; }
+    ParticleSystemCollisionModule get_collision() { return ParticleSystemCollisionModule{this}; }
+    ParticleSystemTriggerModule get_trigger() { return ParticleSystemTriggerModule{this}; }
 
     bool get_isPlaying();
     bool get_isStopped();

@@ -82,7 +82,8 @@ bool BoundHere(const char* text)
           "RazezAraruz.ParticleSystem/ColorBySpeedModule",
           "RazezAraruz.ParticleSystem/SizeOverLifetimeModule", "RazezAraruz.ParticleSystem/SizeBySpeedModule",
           "RazezAraruz.ParticleSystem/RotationOverLifetimeModule",
-          "RazezAraruz.ParticleSystem/RotationBySpeedModule"})
+          "RazezAraruz.ParticleSystem/RotationBySpeedModule", "RazezAraruz.ParticleSystem/NoiseModule",
+          "RazezAraruz.ParticleSystem/CollisionModule", "RazezAraruz.ParticleSystem/TriggerModule"})
         if (c == bound)
             return true;
     return false;
@@ -237,7 +238,7 @@ TEST_F(ParticleBindings, EveryBoundRowResolvesAndShowsItsEntryKindWithoutASystem
                 break;
         }
     }
-    EXPECT_EQ(bound, 17u + 1u + 66u + 10u + 36u + 70u + 78u);
+    EXPECT_EQ(bound, 17u + 1u + 66u + 10u + 36u + 70u + 78u + 94u);
     EXPECT_EQ(sizeof(kAllCalls) / sizeof(kAllCalls[0]), 461u);
 }
 
@@ -283,8 +284,9 @@ TEST_F(ParticleBindings, EverySetterCompletesThePendingJobAndMarksTheSystem)
         EXPECT_FALSE(system->jobPending);
         EXPECT_TRUE(system->GetState().changedByScript);
     }
-    EXPECT_EQ(setters, 33u + 5u + 18u + 35u + 39u)
-        << "main, emission, shape, velocity and force, colour, size and rotation";
+    EXPECT_EQ(setters, 33u + 5u + 18u + 35u + 39u + 47u)
+        << "main, emission, shape, velocity and force, colour, size and rotation, noise, collision and "
+           "trigger";
 }
 // The managed particle module's slots: each one declared with a text of the list resolves to a
 // registered function of its own type; its later slots are not registered yet.
@@ -318,9 +320,9 @@ TEST(ParticleManagedSlots, ResolveToFunctionsOfTheirType)
                 << declaration.typeText();
         }
     }
-    EXPECT_GE(checked, 17u + 66u + 10u + 36u + 70u + 78u)
-        << "the system's members, the main, emission, shape, velocity, force, colour, size and rotation "
-           "modules";
+    EXPECT_GE(checked, 17u + 66u + 10u + 36u + 70u + 78u + 94u)
+        << "the system's members, the main, emission, shape, velocity, force, colour, size, rotation, "
+           "noise, collision and trigger modules";
 }
 // Each binding unit registers its calls in the order of its classes' lists (the system's own and the
 // renderer's; the main module's); which unit registers first is the link's.
@@ -350,6 +352,9 @@ TEST(ParticleCallOrder, EachUnitRegistersInTableOrder)
         {"ParticleRotationOverLifetimeModuleIcalls",
          {"RazezAraruz.ParticleSystem/RotationOverLifetimeModule"}},
         {"ParticleRotationBySpeedModuleIcalls", {"RazezAraruz.ParticleSystem/RotationBySpeedModule"}},
+        {"ParticleNoiseModuleIcalls", {"RazezAraruz.ParticleSystem/NoiseModule"}},
+        {"ParticleCollisionModuleIcalls", {"RazezAraruz.ParticleSystem/CollisionModule"}},
+        {"ParticleTriggerModuleIcalls", {"RazezAraruz.ParticleSystem/TriggerModule"}},
     };
     for (const Unit& unit : units)
     {
