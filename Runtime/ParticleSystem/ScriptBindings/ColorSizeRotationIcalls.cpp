@@ -28,23 +28,10 @@
 
 namespace
 {
-// A module of the set, by its member.
 template <class M, M ParticleModuleSet::*Member>
-M& ModuleOf(ParticleSystem& system)
-{
-    return system.GetModules().*Member;
-}
-template <class M, M ParticleModuleSet::*Member>
-ParticleSystemModule& SwitchOf(ParticleSystem& system)
-{
-    return ModuleOf<M, Member>(system);
-}
-// A field of a module, by the module's member and the field's.
+using Switch = ParticleModuleSwitch<ParticleModuleBaseOf<M, Member>>;
 template <class M, M ParticleModuleSet::*Member, class T, T M::*Field>
-T& FieldOf(ParticleSystem& system)
-{
-    return ModuleOf<M, Member>(system).*Field;
-}
+constexpr T& (*FieldOf)(ParticleSystem&) = ParticleModuleFieldOf<M, Member, T, Field>;
 
 // A speed range: each end kept at 0 or above on its own; the zero vector for a missing system.
 template <Vector2f& (*Field)(ParticleSystem&)>
@@ -69,28 +56,13 @@ struct ParticleSpeedRange
     }
 };
 
-// A gradient property: the conversion only.
-template <MinMaxGradient& (*Field)(ParticleSystem&)>
-struct ParticleGradientProperty
-{
-    static void Set(ScriptingObjectPtr self, ScriptingMinMaxGradient* value)
-    {
-        SetParticleGradient(self, Field, value);
-    }
-    static void Get(ScriptingObjectPtr self, ScriptingMinMaxGradient* out)
-    {
-        GetParticleGradient(self, Field, out);
-    }
-};
-
 // ---- Colour over lifetime and colour by speed ----
 
-using ColorSwitch = ParticleModuleSwitch<SwitchOf<ColorModule, &ParticleModuleSet::color>>;
+using ColorSwitch = Switch<ColorModule, &ParticleModuleSet::color>;
 using ColorGradient = ParticleGradientProperty<
     FieldOf<ColorModule, &ParticleModuleSet::color, MinMaxGradient, &ColorModule::gradient>>;
 
-using ColorBySpeedSwitch =
-    ParticleModuleSwitch<SwitchOf<ColorBySpeedModule, &ParticleModuleSet::colorBySpeed>>;
+using ColorBySpeedSwitch = Switch<ColorBySpeedModule, &ParticleModuleSet::colorBySpeed>;
 using ColorBySpeedGradient =
     ParticleGradientProperty<FieldOf<ColorBySpeedModule, &ParticleModuleSet::colorBySpeed, MinMaxGradient,
                                      &ColorBySpeedModule::gradient>>;
@@ -104,13 +76,13 @@ using AxisCurve = ParticleCurveProperty<FieldOf<M, Member, MinMaxCurve, Field>, 
 template <class M, M ParticleModuleSet::*Member>
 using SeparateAxes = ParticleValueProperty<bool, FieldOf<M, Member, bool, &M::separateAxes>>;
 
-using SizeSwitch = ParticleModuleSwitch<SwitchOf<SizeModule, &ParticleModuleSet::size>>;
+using SizeSwitch = Switch<SizeModule, &ParticleModuleSet::size>;
 using SizeX = AxisCurve<SizeModule, &ParticleModuleSet::size, &SizeModule::curve>;
 using SizeY = AxisCurve<SizeModule, &ParticleModuleSet::size, &SizeModule::y>;
 using SizeZ = AxisCurve<SizeModule, &ParticleModuleSet::size, &SizeModule::z>;
 using SizeSeparateAxes = SeparateAxes<SizeModule, &ParticleModuleSet::size>;
 
-using SizeBySpeedSwitch = ParticleModuleSwitch<SwitchOf<SizeBySpeedModule, &ParticleModuleSet::sizeBySpeed>>;
+using SizeBySpeedSwitch = Switch<SizeBySpeedModule, &ParticleModuleSet::sizeBySpeed>;
 using SizeBySpeedX = AxisCurve<SizeBySpeedModule, &ParticleModuleSet::sizeBySpeed, &SizeBySpeedModule::curve>;
 using SizeBySpeedY = AxisCurve<SizeBySpeedModule, &ParticleModuleSet::sizeBySpeed, &SizeBySpeedModule::y>;
 using SizeBySpeedZ = AxisCurve<SizeBySpeedModule, &ParticleModuleSet::sizeBySpeed, &SizeBySpeedModule::z>;
@@ -120,14 +92,13 @@ using SizeBySpeedRange = ParticleSpeedRange<
 
 // ---- Rotation over lifetime and rotation by speed ----
 
-using RotationSwitch = ParticleModuleSwitch<SwitchOf<RotationModule, &ParticleModuleSet::rotation>>;
+using RotationSwitch = Switch<RotationModule, &ParticleModuleSet::rotation>;
 using RotationX = AxisCurve<RotationModule, &ParticleModuleSet::rotation, &RotationModule::x>;
 using RotationY = AxisCurve<RotationModule, &ParticleModuleSet::rotation, &RotationModule::y>;
 using RotationZ = AxisCurve<RotationModule, &ParticleModuleSet::rotation, &RotationModule::curve>;
 using RotationSeparateAxes = SeparateAxes<RotationModule, &ParticleModuleSet::rotation>;
 
-using RotationBySpeedSwitch =
-    ParticleModuleSwitch<SwitchOf<RotationBySpeedModule, &ParticleModuleSet::rotationBySpeed>>;
+using RotationBySpeedSwitch = Switch<RotationBySpeedModule, &ParticleModuleSet::rotationBySpeed>;
 using RotationBySpeedX =
     AxisCurve<RotationBySpeedModule, &ParticleModuleSet::rotationBySpeed, &RotationBySpeedModule::x>;
 using RotationBySpeedY =

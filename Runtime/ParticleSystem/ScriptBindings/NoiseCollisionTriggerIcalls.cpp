@@ -32,47 +32,31 @@ constexpr ParticleCurveLimits kBounceCurve = CurveClamped(0.0f, kParticleCurveBo
 // The smallest voxel and radius scale kept.
 constexpr float kCollisionMinSize = 0.0001f;
 
-NoiseModule& Noise(ParticleSystem& system)
-{
-    return system.GetModules().noise;
-}
-CollisionModule& Collision(ParticleSystem& system)
-{
-    return system.GetModules().collision;
-}
-TriggerModule& Trigger(ParticleSystem& system)
-{
-    return system.GetModules().trigger;
-}
-ParticleSystemModule& NoiseBase(ParticleSystem& system)
-{
-    return Noise(system);
-}
-ParticleSystemModule& CollisionBase(ParticleSystem& system)
-{
-    return Collision(system);
-}
-ParticleSystemModule& TriggerBase(ParticleSystem& system)
-{
-    return Trigger(system);
-}
+constexpr CollisionModule& (*Collision)(ParticleSystem&) =
+    ParticleModuleOf<CollisionModule, &ParticleModuleSet::collision>;
+using NoiseSwitch = ParticleModuleSwitch<ParticleModuleBaseOf<NoiseModule, &ParticleModuleSet::noise>>;
+using CollisionSwitch =
+    ParticleModuleSwitch<ParticleModuleBaseOf<CollisionModule, &ParticleModuleSet::collision>>;
+using TriggerSwitch = ParticleModuleSwitch<ParticleModuleBaseOf<TriggerModule, &ParticleModuleSet::trigger>>;
 
-// A field of a module, by the module's accessor and the field's member.
-template <class M, M& (*Module)(ParticleSystem&), class T, T M::*Field>
-T& FieldOf(ParticleSystem& system)
-{
-    return Module(system).*Field;
-}
 template <MinMaxCurve NoiseModule::*Field>
-using NoiseCurve = ParticleCurveProperty<FieldOf<NoiseModule, Noise, MinMaxCurve, Field>, kSignedCurve>;
+using NoiseCurve =
+    ParticleCurveProperty<ParticleModuleFieldOf<NoiseModule, &ParticleModuleSet::noise, MinMaxCurve, Field>,
+                          kSignedCurve>;
 template <class T, T NoiseModule::*Field, T (*Rule)(T) = ParticleStoredAsGiven<T>>
-using NoiseValue = ParticleValueProperty<T, FieldOf<NoiseModule, Noise, T, Field>, Rule>;
+using NoiseValue =
+    ParticleValueProperty<T, ParticleModuleFieldOf<NoiseModule, &ParticleModuleSet::noise, T, Field>, Rule>;
 template <MinMaxCurve CollisionModule::*Field, const ParticleCurveLimits& Limits>
-using CollisionCurve = ParticleCurveProperty<FieldOf<CollisionModule, Collision, MinMaxCurve, Field>, Limits>;
+using CollisionCurve = ParticleCurveProperty<
+    ParticleModuleFieldOf<CollisionModule, &ParticleModuleSet::collision, MinMaxCurve, Field>, Limits>;
 template <class T, T CollisionModule::*Field, T (*Rule)(T) = ParticleStoredAsGiven<T>>
-using CollisionValue = ParticleValueProperty<T, FieldOf<CollisionModule, Collision, T, Field>, Rule>;
+using CollisionValue =
+    ParticleValueProperty<T, ParticleModuleFieldOf<CollisionModule, &ParticleModuleSet::collision, T, Field>,
+                          Rule>;
 template <class T, T TriggerModule::*Field, T (*Rule)(T) = ParticleStoredAsGiven<T>>
-using TriggerValue = ParticleValueProperty<T, FieldOf<TriggerModule, Trigger, T, Field>, Rule>;
+using TriggerValue =
+    ParticleValueProperty<T, ParticleModuleFieldOf<TriggerModule, &ParticleModuleSet::trigger, T, Field>,
+                          Rule>;
 
 // ---- Rules ----
 
@@ -183,8 +167,8 @@ namespace col = icall::ParticleSystem::CollisionModule;
 namespace trg = icall::ParticleSystem::TriggerModule;
 
 ICALL_LIST(
-    ParticleNoiseModuleIcalls, ICALL_ENTRY_FOR(noi::SetEnabled, ParticleModuleSwitch<NoiseBase>::Set),
-    ICALL_ENTRY_FOR(noi::GetEnabled, ParticleModuleSwitch<NoiseBase>::Get),
+    ParticleNoiseModuleIcalls, ICALL_ENTRY_FOR(noi::SetEnabled, NoiseSwitch::Set),
+    ICALL_ENTRY_FOR(noi::GetEnabled, NoiseSwitch::Get),
     ICALL_ENTRY_FOR(noi::SetSeparateAxes, NoiseSeparateAxes::Set),
     ICALL_ENTRY_FOR(noi::GetSeparateAxes, NoiseSeparateAxes::Get),
     ICALL_ENTRY_FOR(noi::SetStrengthX, NoiseStrengthX::Set),
@@ -225,9 +209,8 @@ ICALL_LIST(
     ICALL_ENTRY_FOR(noi::SetRemapZMultiplier, NoiseRemapZ::SetMultiplier),
     ICALL_ENTRY_FOR(noi::GetRemapZMultiplier, NoiseRemapZ::GetMultiplier));
 
-ICALL_LIST(ParticleCollisionModuleIcalls,
-           ICALL_ENTRY_FOR(col::SetEnabled, ParticleModuleSwitch<CollisionBase>::Set),
-           ICALL_ENTRY_FOR(col::GetEnabled, ParticleModuleSwitch<CollisionBase>::Get),
+ICALL_LIST(ParticleCollisionModuleIcalls, ICALL_ENTRY_FOR(col::SetEnabled, CollisionSwitch::Set),
+           ICALL_ENTRY_FOR(col::GetEnabled, CollisionSwitch::Get),
            ICALL_ENTRY_FOR(col::SetType, CollisionType::Set),
            ICALL_ENTRY_FOR(col::GetType, CollisionType::Get),
            ICALL_ENTRY_FOR(col::SetMode, CollisionMode::Set),
@@ -263,9 +246,8 @@ ICALL_LIST(ParticleCollisionModuleIcalls,
            ICALL_ENTRY_FOR(col::SetUsesCollisionMessages, CollisionMessages::Set),
            ICALL_ENTRY_FOR(col::GetUsesCollisionMessages, CollisionMessages::Get));
 
-ICALL_LIST(ParticleTriggerModuleIcalls,
-           ICALL_ENTRY_FOR(trg::SetEnabled, ParticleModuleSwitch<TriggerBase>::Set),
-           ICALL_ENTRY_FOR(trg::GetEnabled, ParticleModuleSwitch<TriggerBase>::Get),
+ICALL_LIST(ParticleTriggerModuleIcalls, ICALL_ENTRY_FOR(trg::SetEnabled, TriggerSwitch::Set),
+           ICALL_ENTRY_FOR(trg::GetEnabled, TriggerSwitch::Get),
            ICALL_ENTRY_FOR(trg::SetInside, TriggerInside::Set),
            ICALL_ENTRY_FOR(trg::GetInside, TriggerInside::Get),
            ICALL_ENTRY_FOR(trg::SetOutside, TriggerOutside::Set),

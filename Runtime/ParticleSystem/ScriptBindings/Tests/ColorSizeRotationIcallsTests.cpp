@@ -28,6 +28,8 @@ namespace sbs = icall::ParticleSystem::SizeBySpeedModule;
 namespace rot = icall::ParticleSystem::RotationOverLifetimeModule;
 namespace rbs = icall::ParticleSystem::RotationBySpeedModule;
 using particlebindings::Call;
+using particlebindings::ExpectFlagsStoredAndReadBack;
+using particlebindings::FlagRow;
 using particlebindings::ParticleBindings;
 
 using FloatSetter = void(ScriptingObjectPtr, float);
@@ -246,12 +248,6 @@ TEST_F(ParticleBindings, ColourSizeAndRotationFlagsAreStoredAndReadBack)
 {
     ParticleSystem* system = NewSystem("Flags");
     ScriptingObjectPtr self = Wrapper(system);
-    struct FlagRow
-    {
-        const char* set;
-        const char* get;
-        std::function<bool(ParticleSystem&)> field;
-    };
     const FlagRow rows[] = {
         {col::SetEnabled, col::GetEnabled, [](ParticleSystem& s) { return Modules(s).color.GetEnabled(); }},
         {cbs::SetEnabled, cbs::GetEnabled,
@@ -272,14 +268,7 @@ TEST_F(ParticleBindings, ColourSizeAndRotationFlagsAreStoredAndReadBack)
         {rbs::SetSeparateAxes, rbs::GetSeparateAxes,
          [](ParticleSystem& s) { return Modules(s).rotationBySpeed.separateAxes; }},
     };
-    for (const FlagRow& row : rows)
-        for (bool value : {true, false, true})
-        {
-            SCOPED_TRACE(row.set);
-            Call<void(ScriptingObjectPtr, bool)>(row.set)(self, value);
-            EXPECT_EQ(row.field(*system), value);
-            EXPECT_EQ(Call<bool(ScriptingObjectPtr)>(row.get)(self), value);
-        }
+    ExpectFlagsStoredAndReadBack(*system, self, rows);
 }
 
 TEST_F(ParticleBindings, TheManagedColourSizeAndRotationModulesActOnTheirSystem)

@@ -24,6 +24,8 @@ namespace noi = icall::ParticleSystem::NoiseModule;
 namespace col = icall::ParticleSystem::CollisionModule;
 namespace trg = icall::ParticleSystem::TriggerModule;
 using particlebindings::Call;
+using particlebindings::ExpectFlagsStoredAndReadBack;
+using particlebindings::FlagRow;
 using particlebindings::ParticleBindings;
 
 using FloatSetter = void(ScriptingObjectPtr, float);
@@ -218,12 +220,6 @@ TEST_F(ParticleBindings, NoiseCollisionAndTriggerFlagsAreStoredAndReadBack)
 {
     ParticleSystem* system = NewSystem("Flags");
     ScriptingObjectPtr self = Wrapper(system);
-    struct FlagRow
-    {
-        const char* set;
-        const char* get;
-        std::function<bool(ParticleSystem&)> field;
-    };
     const FlagRow rows[] = {
         {noi::SetEnabled, noi::GetEnabled, [](ParticleSystem& s) { return Modules(s).noise.GetEnabled(); }},
         {noi::SetSeparateAxes, noi::GetSeparateAxes,
@@ -239,14 +235,7 @@ TEST_F(ParticleBindings, NoiseCollisionAndTriggerFlagsAreStoredAndReadBack)
          [](ParticleSystem& s) { return Modules(s).collision.collisionMessages; }},
         {trg::SetEnabled, trg::GetEnabled, [](ParticleSystem& s) { return Modules(s).trigger.GetEnabled(); }},
     };
-    for (const FlagRow& row : rows)
-        for (bool value : {true, false, true})
-        {
-            SCOPED_TRACE(row.set);
-            Call<void(ScriptingObjectPtr, bool)>(row.set)(self, value);
-            EXPECT_EQ(row.field(*system), value);
-            EXPECT_EQ(Call<bool(ScriptingObjectPtr)>(row.get)(self), value);
-        }
+    ExpectFlagsStoredAndReadBack(*system, self, rows);
 }
 
 TEST_F(ParticleBindings, TheManagedNoiseCollisionAndTriggerModulesActOnTheirSystem)
