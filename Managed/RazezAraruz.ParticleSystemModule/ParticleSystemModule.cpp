@@ -243,6 +243,15 @@ SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kP
     SCRIPTING_METHOD(get_inheritVelocity);
     SCRIPTING_METHOD(get_forceOverLifetime);
     SCRIPTING_METHOD(get_externalForces);
+    SCRIPTING_METHOD(get_colorOverLifetime);
+    SCRIPTING_METHOD(get_colorBySpeed);
+    SCRIPTING_METHOD(get_sizeOverLifetime);
+    SCRIPTING_METHOD(get_sizeBySpeed);
+    SCRIPTING_METHOD(get_rotationOverLifetime);
+    SCRIPTING_METHOD(get_rotationBySpeed);
+    SCRIPTING_METHOD(get_noise);
+    SCRIPTING_METHOD(get_collision);
+    SCRIPTING_METHOD(get_trigger);
 }
 
 namespace

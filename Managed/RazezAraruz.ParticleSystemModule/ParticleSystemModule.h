@@ -15,7 +15,9 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorSizeRotationModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemNoiseCollisionTriggerModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemVelocityModules.h"
@@ -89,6 +91,28 @@ struct ParticleSystem : Component
     {
         return ParticleSystemExternalForcesModule{this};
     }
+    // The colour, size, rotation, noise, collision and trigger modules of this system.
+    ParticleSystemColorOverLifetimeModule get_colorOverLifetime()
+    {
+        return ParticleSystemColorOverLifetimeModule{this};
+    }
+    ParticleSystemColorBySpeedModule get_colorBySpeed() { return ParticleSystemColorBySpeedModule{this}; }
+    ParticleSystemSizeOverLifetimeModule get_sizeOverLifetime()
+    {
+        return ParticleSystemSizeOverLifetimeModule{this};
+    }
+    ParticleSystemSizeBySpeedModule get_sizeBySpeed() { return ParticleSystemSizeBySpeedModule{this}; }
+    ParticleSystemRotationOverLifetimeModule get_rotationOverLifetime()
+    {
+        return ParticleSystemRotationOverLifetimeModule{this};
+    }
+    ParticleSystemRotationBySpeedModule get_rotationBySpeed()
+    {
+        return ParticleSystemRotationBySpeedModule{this};
+    }
+    ParticleSystemNoiseModule get_noise() { return ParticleSystemNoiseModule{this}; }
+    ParticleSystemCollisionModule get_collision() { return ParticleSystemCollisionModule{this}; }
+    ParticleSystemTriggerModule get_trigger() { return ParticleSystemTriggerModule{this}; }
 
     bool get_isPlaying();
     bool get_isStopped();

@@ -17,6 +17,8 @@
 #include <cstdint>
 
 #include "Runtime/Math/Color.h"
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
@@ -26,7 +28,6 @@ struct AnimationCurveTpl;
 template <class T>
 struct KeyframeTpl;
 class Object;
-class ParticleSystem;
 struct Gradient;
 class MinMaxGradient;
 struct RuntimeTypeRecord;
@@ -141,6 +142,38 @@ struct ParticleCurveProperty
     }
     static float GetMultiplier(ScriptingObjectPtr self) { return GetParticleCurveMultiplier(self, Field); }
 };
+
+// A gradient property of a module: Set/Get take the managed value, converted only.
+template <MinMaxGradient& (*Field)(ParticleSystem&)>
+struct ParticleGradientProperty
+{
+    static void Set(ScriptingObjectPtr self, ScriptingMinMaxGradient* value)
+    {
+        SetParticleGradient(self, Field, value);
+    }
+    static void Get(ScriptingObjectPtr self, ScriptingMinMaxGradient* out)
+    {
+        GetParticleGradient(self, Field, out);
+    }
+};
+
+// A module of the system's set by its member, the module as its base (for its switch), and one
+// field of it: the accessors the property shapes take.
+template <class M, M ParticleModuleSet::*Member>
+M& ParticleModuleOf(ParticleSystem& system)
+{
+    return system.GetModules().*Member;
+}
+template <class M, M ParticleModuleSet::*Member>
+ParticleSystemModule& ParticleModuleBaseOf(ParticleSystem& system)
+{
+    return ParticleModuleOf<M, Member>(system);
+}
+template <class M, M ParticleModuleSet::*Member, class T, T M::*Field>
+T& ParticleModuleFieldOf(ParticleSystem& system)
+{
+    return ParticleModuleOf<M, Member>(system).*Field;
+}
 
 // A plain value of a module: the setter stores Rule(value), the getter answers the field (the zero
 // value for a missing system).

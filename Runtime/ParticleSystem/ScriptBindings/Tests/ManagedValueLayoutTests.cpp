@@ -1,14 +1,17 @@
 // The managed value types nested in ParticleSystem match the layouts the calls read and write: the
 // curve and gradient values field by field, the particle as the engine's exchange record and the
-// emit parameters as the record and its flags; each is a value type nested in ParticleSystem.
+// emit parameters as the record and its flags; each is a value type nested in ParticleSystem, and so
+// is each module struct, with its one field and one member per call of its class.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
+#include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ScriptBindings/ParticleSystemScriptBindings.h"
 #include "Runtime/ParticleSystem/modules/InitialModuleStart.h"
@@ -74,6 +77,79 @@ TEST(ParticleManagedValues, AreValueTypesNestedInTheSystem)
         ASSERT_NE(row.klass, nullptr) << row.name;
         EXPECT_EQ(std::string(scripting::ClassGetName(row.klass)), row.name);
         EXPECT_EQ(scripting::ClassGetDeclaringType(row.klass), RazezAraruz::ParticleSystem::ManagedClass());
+    }
+}
+
+// The calls of a module struct's class in the list: rows whose text starts with the class's name.
+size_t CallsOfClass(const std::string& className)
+{
+    size_t count = 0;
+#define PARTICLE_COUNT_ROW(Class, member, text)                                                              \
+    count += std::strncmp(text, className.c_str(), className.size()) == 0 && text[className.size()] == ':';
+    PARTICLE_ALL_CALLS(PARTICLE_COUNT_ROW)
+#undef PARTICLE_COUNT_ROW
+    return count;
+}
+
+TEST(ParticleManagedValues, ModuleStructsAreNestedWithOneFieldAndOneMemberPerCall)
+{
+    struct Row
+    {
+        scripting::ClassRecord* klass;
+        const char* name;
+    };
+    const Row rows[] = {
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemColorOverLifetimeModule>::Get(),
+         "ColorOverLifetimeModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemColorBySpeedModule>::Get(),
+         "ColorBySpeedModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemSizeOverLifetimeModule>::Get(),
+         "SizeOverLifetimeModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemSizeBySpeedModule>::Get(), "SizeBySpeedModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemRotationOverLifetimeModule>::Get(),
+         "RotationOverLifetimeModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemRotationBySpeedModule>::Get(),
+         "RotationBySpeedModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemNoiseModule>::Get(), "NoiseModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemCollisionModule>::Get(), "CollisionModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTriggerModule>::Get(), "TriggerModule"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.klass, nullptr);
+        EXPECT_EQ(std::string(scripting::ClassGetName(row.klass)), row.name);
+        EXPECT_EQ(scripting::ClassGetDeclaringType(row.klass), RazezAraruz::ParticleSystem::ManagedClass());
+        EXPECT_TRUE(scripting::ClassIsValueType(row.klass));
+        EXPECT_EQ(scripting::ClassGetFieldCount(row.klass), 1u);
+        const size_t calls = CallsOfClass(std::string("RazezAraruz.ParticleSystem/") + row.name);
+        EXPECT_GT(calls, 0u);
+        EXPECT_EQ(scripting::ClassGetMethodCount(row.klass), calls);
+    }
+}
+
+TEST(ParticleManagedValues, TheCollisionAndTriggerEnumerationsAreRegistered)
+{
+    struct Row
+    {
+        scripting::ClassRecord* klass;
+        const char* name;
+    };
+    const Row rows[] = {
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemCollisionType>::Get(),
+         "ParticleSystemCollisionType"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemCollisionMode>::Get(),
+         "ParticleSystemCollisionMode"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemOverlapAction>::Get(),
+         "ParticleSystemOverlapAction"},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        ASSERT_NE(row.klass, nullptr);
+        EXPECT_EQ(std::string(scripting::ClassGetName(row.klass)), row.name);
+        EXPECT_EQ(std::string(scripting::ClassGetNamespace(row.klass)), "RazezAraruz");
+        EXPECT_TRUE(scripting::ClassIsEnum(row.klass));
     }
 }
 } // namespace

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <span>
 #include <string>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -68,4 +70,24 @@ protected:
     }
     static ScriptingObjectPtr Wrapper(Object* native) { return ManagedObjectForNative(native); }
 };
+// A Boolean property of a module: its two calls and the field they reach.
+struct FlagRow
+{
+    const char* set;
+    const char* get;
+    std::function<bool(ParticleSystem&)> field;
+};
+// Each flag set to true, false and true again is stored and read back by its getter.
+inline void ExpectFlagsStoredAndReadBack(ParticleSystem& system, ScriptingObjectPtr self,
+                                         std::span<const FlagRow> rows)
+{
+    for (const FlagRow& row : rows)
+        for (bool value : {true, false, true})
+        {
+            SCOPED_TRACE(row.set);
+            Call<void(ScriptingObjectPtr, bool)>(row.set)(self, value);
+            EXPECT_EQ(row.field(system), value);
+            EXPECT_EQ(Call<bool(ScriptingObjectPtr)>(row.get)(self), value);
+        }
+}
 } // namespace particlebindings

@@ -18,6 +18,7 @@
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
@@ -76,7 +77,13 @@ bool BoundHere(const char* text)
           "RazezAraruz.ParticleSystem/LimitVelocityOverLifetimeModule",
           "RazezAraruz.ParticleSystem/InheritVelocityModule",
           "RazezAraruz.ParticleSystem/ForceOverLifetimeModule",
-          "RazezAraruz.ParticleSystem/ExternalForcesModule"})
+          "RazezAraruz.ParticleSystem/ExternalForcesModule",
+          "RazezAraruz.ParticleSystem/ColorOverLifetimeModule",
+          "RazezAraruz.ParticleSystem/ColorBySpeedModule",
+          "RazezAraruz.ParticleSystem/SizeOverLifetimeModule", "RazezAraruz.ParticleSystem/SizeBySpeedModule",
+          "RazezAraruz.ParticleSystem/RotationOverLifetimeModule",
+          "RazezAraruz.ParticleSystem/RotationBySpeedModule", "RazezAraruz.ParticleSystem/NoiseModule",
+          "RazezAraruz.ParticleSystem/CollisionModule", "RazezAraruz.ParticleSystem/TriggerModule"})
         if (c == bound)
             return true;
     return false;
@@ -183,6 +190,7 @@ const std::vector<Invoker>& Invokers()
         InvokerOf<void, ScriptingObjectPtr>(),
         InvokerOf<void, ScriptingMinMaxCurve*>(),
         InvokerOf<void, ScriptingMinMaxGradient*>(),
+        InvokerOf<void, Vector2f*>(),
         InvokerOf<void, Vector3f*>(),
         InvokerOf<void, float, bool, bool, bool>(),
         InvokerOf<void, bool, int32_t>(),
@@ -230,7 +238,7 @@ TEST_F(ParticleBindings, EveryBoundRowResolvesAndShowsItsEntryKindWithoutASystem
                 break;
         }
     }
-    EXPECT_EQ(bound, 17u + 1u + 66u + 10u + 36u + 70u);
+    EXPECT_EQ(bound, 17u + 1u + 66u + 10u + 36u + 70u + 78u + 94u);
     EXPECT_EQ(sizeof(kAllCalls) / sizeof(kAllCalls[0]), 461u);
 }
 
@@ -276,7 +284,9 @@ TEST_F(ParticleBindings, EverySetterCompletesThePendingJobAndMarksTheSystem)
         EXPECT_FALSE(system->jobPending);
         EXPECT_TRUE(system->GetState().changedByScript);
     }
-    EXPECT_EQ(setters, 33u + 5u + 18u + 35u) << "main, emission, shape, velocity and force";
+    EXPECT_EQ(setters, 33u + 5u + 18u + 35u + 39u + 47u)
+        << "main, emission, shape, velocity and force, colour, size and rotation, noise, collision and "
+           "trigger";
 }
 // The managed particle module's slots: each one declared with a text of the list resolves to a
 // registered function of its own type; its later slots are not registered yet.
@@ -310,8 +320,9 @@ TEST(ParticleManagedSlots, ResolveToFunctionsOfTheirType)
                 << declaration.typeText();
         }
     }
-    EXPECT_GE(checked, 17u + 66u + 10u + 36u + 70u)
-        << "the system's members, the main, emission, shape, velocity and force modules";
+    EXPECT_GE(checked, 17u + 66u + 10u + 36u + 70u + 78u + 94u)
+        << "the system's members, the main, emission, shape, velocity, force, colour, size, rotation, "
+           "noise, collision and trigger modules";
 }
 // Each binding unit registers its calls in the order of its classes' lists (the system's own and the
 // renderer's; the main module's); which unit registers first is the link's.
@@ -334,6 +345,16 @@ TEST(ParticleCallOrder, EachUnitRegistersInTableOrder)
         {"ParticleInheritVelocityModuleIcalls", {"RazezAraruz.ParticleSystem/InheritVelocityModule"}},
         {"ParticleForceOverLifetimeModuleIcalls", {"RazezAraruz.ParticleSystem/ForceOverLifetimeModule"}},
         {"ParticleExternalForcesModuleIcalls", {"RazezAraruz.ParticleSystem/ExternalForcesModule"}},
+        {"ParticleColorOverLifetimeModuleIcalls", {"RazezAraruz.ParticleSystem/ColorOverLifetimeModule"}},
+        {"ParticleColorBySpeedModuleIcalls", {"RazezAraruz.ParticleSystem/ColorBySpeedModule"}},
+        {"ParticleSizeOverLifetimeModuleIcalls", {"RazezAraruz.ParticleSystem/SizeOverLifetimeModule"}},
+        {"ParticleSizeBySpeedModuleIcalls", {"RazezAraruz.ParticleSystem/SizeBySpeedModule"}},
+        {"ParticleRotationOverLifetimeModuleIcalls",
+         {"RazezAraruz.ParticleSystem/RotationOverLifetimeModule"}},
+        {"ParticleRotationBySpeedModuleIcalls", {"RazezAraruz.ParticleSystem/RotationBySpeedModule"}},
+        {"ParticleNoiseModuleIcalls", {"RazezAraruz.ParticleSystem/NoiseModule"}},
+        {"ParticleCollisionModuleIcalls", {"RazezAraruz.ParticleSystem/CollisionModule"}},
+        {"ParticleTriggerModuleIcalls", {"RazezAraruz.ParticleSystem/TriggerModule"}},
     };
     for (const Unit& unit : units)
     {

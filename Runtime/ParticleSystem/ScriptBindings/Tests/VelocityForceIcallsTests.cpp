@@ -146,13 +146,7 @@ TEST_F(ParticleBindings, TheInheritModeIsClampedAndFlagsAreStored)
         EXPECT_EQ(Modules(*system).inheritVelocity.m_Mode, row.stored);
         EXPECT_EQ(Call<IntGetter>(inh::GetMode)(self), row.stored);
     }
-    struct FlagRow
-    {
-        const char* set;
-        const char* get;
-        std::function<bool(ParticleSystem&)> field;
-    };
-    const FlagRow rows[] = {
+    const particlebindings::FlagRow rows[] = {
         {vel::SetEnabled, vel::GetEnabled,
          [](ParticleSystem& s) { return Modules(s).velocity.GetEnabled(); }},
         {vel::SetWorldSpace, vel::GetWorldSpace,
@@ -173,14 +167,7 @@ TEST_F(ParticleBindings, TheInheritModeIsClampedAndFlagsAreStored)
         {ext::SetEnabled, ext::GetEnabled,
          [](ParticleSystem& s) { return Modules(s).externalForces.GetEnabled(); }},
     };
-    for (const FlagRow& row : rows)
-        for (bool value : {true, false, true})
-        {
-            SCOPED_TRACE(row.set);
-            Call<void(ScriptingObjectPtr, bool)>(row.set)(self, value);
-            EXPECT_EQ(row.field(*system), value);
-            EXPECT_EQ(Call<bool(ScriptingObjectPtr)>(row.get)(self), value);
-        }
+    particlebindings::ExpectFlagsStoredAndReadBack(*system, self, rows);
 }
 
 TEST_F(ParticleBindings, TheManagedVelocityModulesActOnTheirSystem)
