@@ -1,6 +1,6 @@
 #pragma once
-// The fixed texts of the interface's controls (menu paths, profiler markers, notices); tests compare
-// against these.
+// The fixed texts of the interface's controls (menu paths, profiler markers); tests compare against
+// these.
 
 #include <cstdint>
 
@@ -10,9 +10,6 @@ inline constexpr const char* kSelectableMenuPath = "UI/Selectable";
 inline constexpr std::int32_t kSelectableMenuOrder = 70;
 inline constexpr const char* kButtonMenuPath = "UI/Button";
 inline constexpr std::int32_t kButtonMenuOrder = 30;
-inline constexpr const char* kInteractableTooltip = "Can the Selectable be interacted with?";
-// The notice of the older IsPressed that took an event record.
-inline constexpr const char* kIsPressedObsoleteMessage = "Is Pressed no longer requires eventData";
 // The profiler marker recorded with the button when its click runs.
 inline constexpr const char* kButtonClickMarkerName = "Button.onClick";
 } // namespace RazezAraruz::UI

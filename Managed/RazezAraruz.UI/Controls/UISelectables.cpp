@@ -560,35 +560,93 @@ void Selectable::OnDeselect(BaseEventData* record)
 
 // ---- Button ----
 
-void Button::Construct()
+namespace
 {
-    Selectable::Construct();
-    m_OnClick = Events::DurezEvent<>::New();
+// Each listener of the click event in its own guard: one that raises is logged with the button as
+// context and the next still runs.
+void InvokeEachLogged(ClickEvent* event, Button* context)
+{
+    Events::EventCallList::CallList* calls = event->CollectCalls();
+    scripting::ClassRecord* const parameterless = Events::EventCall<>::ManagedClass();
+    scripting::Array* noArguments = nullptr;
+    for (std::int32_t i = 0; i < calls->m_Size; ++i)
+    {
+        Events::EventCallBase* call = calls->Data()[i];
+        scripting::Exception* exception = nullptr;
+        try
+        {
+            if (Events::detail::CallKindOf(call->m_Class, parameterless) != Events::EventCallKind::kOther)
+                static_cast<Events::EventCall<>*>(call)->InvokeTyped();
+            else
+            {
+                if (noArguments == nullptr)
+                    noArguments = scripting::ArrayNew(scripting::ObjectClass(), 0, nullptr);
+                call->Invoke(noArguments);
+            }
+        }
+        catch (...)
+        {
+            scripting::detail::ReportInvokeException(&exception);
+        }
+        if (exception != nullptr)
+            Debug::LogExceptionWithContext(exception, context);
+    }
 }
 
-Events::DurezEvent<>* Button::get_onClick()
+scripting::CoroutineBody SubmitFade(Button* button)
 {
-    // A button whose constructor did not run (made without one) gets its event on first use.
+    const float fadeTime = button->m_TransitionColors.m_FadeDuration;
+    float elapsed = 0.0f;
+    while (elapsed < fadeTime)
+    {
+        elapsed += Time::get_unscaledDeltaTime();
+        co_yield nullptr;
+    }
+    button->ApplyStateTransition(button->get_selectionState(), false);
+}
+} // namespace
+
+void Button::Construct()
+{
+    m_OnClick = ClickEvent::New();
+    Selectable::Construct();
+}
+
+ClickEvent* Button::get_onClick()
+{
     if (m_OnClick == nullptr)
-        m_OnClick = Events::DurezEvent<>::New();
+        m_OnClick = ClickEvent::New();
     return m_OnClick;
 }
 
-void Button::Press()
+void Button::InvokeClick()
 {
     if (!IsActive() || !IsInteractable())
         return;
-    get_onClick()->Invoke();
+    UISystemProfilerApi::AddMarker(scripting::StringNew(kButtonClickMarkerName), this);
+    InvokeEachLogged(get_onClick(), this);
 }
 
-void Button::OnPointerClick(PointerEventData*)
+void Button::OnPointerClick(PointerEventData* record)
 {
-    Press();
+    if (record == nullptr || record->get_button() != PointerButton::Left)
+        return;
+    InvokeClick();
 }
 
 void Button::OnSubmit(BaseEventData*)
 {
-    Press();
+    InvokeClick();
+    // A listener may have disabled the button.
+    if (!IsActive() || !IsInteractable())
+        return;
+    ApplyStateTransition(SelectionState::Pressed, false);
+    StartCoroutine(FinishSubmitFade());
+}
+
+scripting::IEnumerator* Button::FinishSubmitFade()
+{
+    return scripting::CoroutineEnumerator::Start(SubmitFade(this));
 }
 } // namespace RazezAraruz::UI
 
@@ -693,12 +751,15 @@ SCRIPTING_CLASS(Selectable, kUINamespace, "Selectable", kUIFileName)
 
 SCRIPTING_CLASS(Button, kUINamespace, "Button", kUIFileName)
 {
+    builder.Attribute<ComponentMenuAttribute>(kButtonMenuPath, kButtonMenuOrder);
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
     StoredField(SCRIPTING_FIELD(m_OnClick, scripting::kFieldPrivate), {"onClick"});
     builder.Constructor<&Button::Construct>();
     SCRIPTING_METHOD(get_onClick);
     SCRIPTING_METHOD(set_onClick);
+    SCRIPTING_METHOD(InvokeClick);
     SCRIPTING_METHOD(OnPointerClick);
     SCRIPTING_METHOD(OnSubmit);
+    SCRIPTING_METHOD(FinishSubmitFade, scripting::kMethodPrivate);
 }

@@ -19,8 +19,10 @@
 // - Setting interactable to false while the current event system's selection is this object clears
 //   that selection. Right and middle presses change nothing; enter and exit react to any pointer.
 //
-// Button: its click event (onClick, a DurezEvent without arguments, made by the constructor) is
-// invoked by a pointer click and by a submit while the button is active and interactable.
+// Button: its click event (onClick) runs on a left click or a submit while the button is operational
+// and interactable. Each listener runs in its own guard: one that raises is logged and the next runs.
+// A submit also shows the pressed look and fades back to the stored state after the fade time
+// (unscaled time; at once for a fade time of 0 or less); each submit runs its own fade.
 //
 // Threads: main thread only; the list of enabled selectables is not locked.
 
@@ -91,6 +93,9 @@ struct Selectable : EventSystems::UIBehaviour
     SCRIPTING_OBJECT(Selectable, EventSystems::UIBehaviour)
 
     using SelectableList = scripting::List<Selectable*>;
+
+    inline static constexpr const char* kInteractableTooltip = "Can the Selectable be interacted with?";
+    inline static constexpr const char* kIsPressedObsoleteMessage = "Is Pressed no longer requires eventData";
 
     Navigation m_Navigation;
     TransitionKind m_Transition;
@@ -208,21 +213,26 @@ private:
     bool WalkCanvasGroups();
 };
 
+// The click event: the engine's parameterless event, nothing added.
+using ClickEvent = Events::DurezEvent<>;
+
 struct Button : Selectable
 {
     SCRIPTING_OBJECT(Button, Selectable)
 
-    Events::DurezEvent<>* m_OnClick;
+    ClickEvent* m_OnClick;
 
     void Construct();
-    Events::DurezEvent<>* get_onClick();
-    void set_onClick(Events::DurezEvent<>* value) { m_OnClick = value; }
+    // The same event every time (made on first use for a button built without its constructor).
+    ClickEvent* get_onClick();
+    void set_onClick(ClickEvent* value) { m_OnClick = value; }
 
-    void OnPointerClick(EventSystems::PointerEventData* data);
-    void OnSubmit(EventSystems::BaseEventData* data);
-
-private:
-    void Press();
+    // Runs the click listeners when operational and interactable.
+    void InvokeClick();
+    void OnPointerClick(EventSystems::PointerEventData* record);
+    void OnSubmit(EventSystems::BaseEventData* record);
+    // The submit's fade back from the pressed look, as a coroutine on the button.
+    scripting::IEnumerator* FinishSubmitFade();
 };
 } // namespace RazezAraruz::UI
 
