@@ -439,40 +439,36 @@ Selectable* Selectable::FindNeighbourInDirection(Vector3 direction)
     return best;
 }
 
-Selectable* Selectable::FindLeftNeighbourBody()
+Selectable* Selectable::NeighbourAlong(Selectable* explicitNeighbour, NavigationMode axis,
+                                       Vector3 localDirection)
 {
     if (m_Navigation.m_Mode == NavigationMode::Explicit)
-        return m_Navigation.m_SelectOnLeft;
-    if (m_Navigation.HasMode(NavigationMode::Horizontal))
-        return FindNeighbourInDirection(get_transform()->get_rotation() * Vector3{-1.0f, 0.0f, 0.0f});
-    return nullptr;
+        return explicitNeighbour;
+    if (!m_Navigation.HasMode(axis))
+        return nullptr;
+    return FindNeighbourInDirection(get_transform()->get_rotation() * localDirection);
+}
+
+Selectable* Selectable::FindLeftNeighbourBody()
+{
+    return NeighbourAlong(m_Navigation.m_SelectOnLeft, NavigationMode::Horizontal,
+                          Vector3{-1.0f, 0.0f, 0.0f});
 }
 
 Selectable* Selectable::FindRightNeighbourBody()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Explicit)
-        return m_Navigation.m_SelectOnRight;
-    if (m_Navigation.HasMode(NavigationMode::Horizontal))
-        return FindNeighbourInDirection(get_transform()->get_rotation() * Vector3{1.0f, 0.0f, 0.0f});
-    return nullptr;
+    return NeighbourAlong(m_Navigation.m_SelectOnRight, NavigationMode::Horizontal,
+                          Vector3{1.0f, 0.0f, 0.0f});
 }
 
 Selectable* Selectable::FindUpNeighbourBody()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Explicit)
-        return m_Navigation.m_SelectOnUp;
-    if (m_Navigation.HasMode(NavigationMode::Vertical))
-        return FindNeighbourInDirection(get_transform()->get_rotation() * Vector3{0.0f, 1.0f, 0.0f});
-    return nullptr;
+    return NeighbourAlong(m_Navigation.m_SelectOnUp, NavigationMode::Vertical, Vector3{0.0f, 1.0f, 0.0f});
 }
 
 Selectable* Selectable::FindDownNeighbourBody()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Explicit)
-        return m_Navigation.m_SelectOnDown;
-    if (m_Navigation.HasMode(NavigationMode::Vertical))
-        return FindNeighbourInDirection(get_transform()->get_rotation() * Vector3{0.0f, -1.0f, 0.0f});
-    return nullptr;
+    return NeighbourAlong(m_Navigation.m_SelectOnDown, NavigationMode::Vertical, Vector3{0.0f, -1.0f, 0.0f});
 }
 
 void Selectable::MoveSelectionTo(MoveEventData* record, Selectable* target)

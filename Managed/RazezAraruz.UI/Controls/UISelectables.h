@@ -211,6 +211,9 @@ private:
     const SelectableVirtuals& Virtuals() { return scripting::VirtualsOf<SelectableVirtuals>(this); }
     // Whether the canvas groups above allow interaction now.
     bool WalkCanvasGroups();
+    // The explicit neighbour in Explicit mode; else, when the mode has the axis, the search along the
+    // local direction turned by the transform's world rotation; else null.
+    Selectable* NeighbourAlong(Selectable* explicitNeighbour, NavigationMode axis, Vector3 localDirection);
 };
 
 // The click event: the engine's parameterless event, nothing added.

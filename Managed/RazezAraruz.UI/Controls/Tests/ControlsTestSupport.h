@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Tests/GraphicMeshTest.h"
+#include "ScriptingRuntime/ManagedString.h"
 
 namespace uitests
 {
@@ -22,6 +23,15 @@ inline bool NearColor(RazezAraruz::Color a, RazezAraruz::Color b)
     const float tolerance = 0.5f / 255.0f;
     return std::fabs(a.r - b.r) <= tolerance && std::fabs(a.g - b.g) <= tolerance &&
            std::fabs(a.b - b.b) <= tolerance && std::fabs(a.a - b.a) <= tolerance;
+}
+
+// The text's UTF-8 bytes ("<null>" for none).
+inline std::string Utf8(scripting::String* text)
+{
+    std::string out = "<null>";
+    if (text != nullptr)
+        scripting::StringToUtf8(text, out);
+    return out;
 }
 
 inline std::string DescribeColor(RazezAraruz::Color c)

@@ -28,13 +28,6 @@ using RazezAraruz::UI::SpriteState;
 using RazezAraruz::UI::TransitionColors;
 using RazezAraruz::UI::TransitionTriggers;
 
-std::string Utf8(scripting::String* text)
-{
-    std::string out;
-    scripting::StringToUtf8(text, out);
-    return out;
-}
-
 // The former names a field of the class reads, as its attributes list them.
 std::set<std::string> FormerNames(scripting::ClassRecord* klass, const char* field)
 {

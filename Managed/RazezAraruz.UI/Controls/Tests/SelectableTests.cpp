@@ -44,14 +44,6 @@ using RazezAraruz::UI::TransitionKind;
 std::vector<std::string> g_AnimatorCalls;
 bool g_AnimatorBound = false;
 
-std::string Utf8(scripting::String* text)
-{
-    std::string out = "<null>";
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
-
 // The fake animator: a script behaviour the selectable is given as its animator (there is no engine
 // animator component to add). The animator's members it reaches are internal calls, answered by the
 // recorders below; its enabled state is the behaviour's own. Animator adds no fields to the
