@@ -75,6 +75,11 @@ protected:
         }
         return graphic->get_canvasRenderer()->GetColor();
     }
+    // Frames until the control shows the colour: the frames run, or -1 after 60.
+    int FramesUntilShown(RazezAraruz::UI::Selectable* selectable, RazezAraruz::Color color)
+    {
+        return FramesUntil([&] { return NearColor(Shown(selectable), color); }, 60);
+    }
     // A pointer record of the current event system (or none) with the button.
     static RazezAraruz::EventSystems::PointerEventData*
     Pointer(RazezAraruz::EventSystems::EventSystem* system, RazezAraruz::EventSystems::PointerButton button)

@@ -264,22 +264,12 @@ TEST_F(SelectableTest, TheTintFadesToTheStatesColourTimesTheMultiplierAlphaInclu
     colors.set_fadeDuration(0.05f);
     selectable->set_colors(colors);
     EXPECT_FALSE(NearColor(Shown(selectable), Color{0.5f, 0.5f, 0.5f, 1.0f})) << "it fades";
-    EXPECT_GT(FramesUntil(
-                  [&] {
-                      return NearColor(Shown(selectable), Color{0.5f, 0.5f, 0.5f, 1.0f});
-                  },
-                  60),
-              0)
+    EXPECT_GT(FramesUntilShown(selectable, Color{0.5f, 0.5f, 0.5f, 1.0f}), 0)
         << DescribeColor(Shown(selectable));
 
     selectable->OnPointerEnter(Pointer(nullptr, PointerButton::Left));
     EXPECT_EQ(selectable->get_selectionState(), SelectionState::Highlighted);
-    EXPECT_GT(FramesUntil(
-                  [&] {
-                      return NearColor(Shown(selectable), Color{0.2f, 0.4f, 0.6f, 0.8f});
-                  },
-                  60),
-              0)
+    EXPECT_GT(FramesUntilShown(selectable, Color{0.2f, 0.4f, 0.6f, 0.8f}), 0)
         << DescribeColor(Shown(selectable));
 }
 
@@ -360,6 +350,13 @@ TEST_F(SelectableTest, TheAnimationTransitionResetsEveryTriggerThenSetsTheStates
     selectable->ClearStateInstantly();
     ASSERT_FALSE(g_AnimatorCalls.empty());
     EXPECT_EQ(g_AnimatorCalls.back(), "set Normal");
+
+    // Without a triggers object there is no trigger to set.
+    selectable->set_animationTriggers(nullptr);
+    EXPECT_TRUE(enter().empty());
+    g_AnimatorCalls.clear();
+    selectable->ClearStateInstantly();
+    EXPECT_TRUE(g_AnimatorCalls.empty());
 }
 
 TEST_F(SelectableTest, ACanvasGroupThatIsNotInteractableGivesTheDisabledLook)
@@ -382,13 +379,15 @@ TEST_F(SelectableTest, ACanvasGroupThatIsNotInteractableGivesTheDisabledLook)
 
     group->set_interactable(true);
     EXPECT_TRUE(selectable->IsInteractable());
-    EXPECT_GT(FramesUntil(
-                  [&] {
-                      return NearColor(Shown(selectable), Color{1, 1, 1, 1});
-                  },
-                  60),
-              0)
-        << "the stored state again";
+    EXPECT_GT(FramesUntilShown(selectable, Color{1, 1, 1, 1}), 0) << "the stored state again";
+
+    // Moved under a locked panel, it looks again.
+    Selectable* moved = NewControl<Selectable>("Moved");
+    ASSERT_NE(moved, nullptr);
+    group->set_interactable(false);
+    EXPECT_TRUE(moved->IsInteractable());
+    moved->get_transform()->SetParent(panel->get_transform(), false);
+    EXPECT_FALSE(moved->IsInteractable());
 }
 
 TEST_F(SelectableTest, TheGroupWalkStopsAtAGroupIgnoringItsParentsAndSkipsDisabledGroups)
