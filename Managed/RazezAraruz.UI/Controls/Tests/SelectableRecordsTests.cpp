@@ -155,6 +155,37 @@ TEST_F(RecordsTest, TriggersStartWithOneNamePerStateAndAreShared)
     EXPECT_EQ(Utf8(second->get_animationTriggers()->get_pressedTrigger()), "Push");
 }
 
+TEST_F(RecordsTest, AClonedSelectableCarriesItsRecords)
+{
+    Selectable* neighbour = NewControl<Selectable>("Neighbour");
+    Selectable* original = NewControl<Selectable>("Original");
+    ASSERT_TRUE(neighbour != nullptr && original != nullptr);
+    Navigation navigation = Navigation::get_defaultNavigation();
+    navigation.set_mode(NavigationMode::Explicit);
+    navigation.set_selectOnDown(neighbour);
+    original->set_navigation(navigation);
+    TransitionColors colors = TransitionColors::get_defaultTransitionColors();
+    colors.set_pressedColor(Color{0.1f, 0.2f, 0.3f, 0.4f});
+    colors.set_colorMultiplier(3.0f);
+    colors.set_fadeDuration(0.25f);
+    original->set_colors(colors);
+    original->set_transition(RazezAraruz::UI::TransitionKind::SpriteSwap);
+    original->get_animationTriggers()->set_disabledTrigger(scripting::StringNew("Off"));
+    original->set_interactable(false);
+
+    Selectable* copy = RazezAraruz::Object::Instantiate<Selectable>(original);
+    ASSERT_NE(copy, nullptr);
+    Track(copy->get_gameObject());
+    EXPECT_TRUE(copy->get_navigation().Equals(navigation));
+    EXPECT_TRUE(copy->get_colors().Equals(colors));
+    EXPECT_EQ(copy->get_transition(), RazezAraruz::UI::TransitionKind::SpriteSwap);
+    EXPECT_FALSE(copy->get_interactable());
+    ASSERT_NE(copy->get_animationTriggers(), nullptr);
+    EXPECT_EQ(Utf8(copy->get_animationTriggers()->get_disabledTrigger()), "Off");
+    EXPECT_EQ(Utf8(copy->get_animationTriggers()->get_normalTrigger()), "Normal");
+    EXPECT_EQ(copy->get_targetGraphic(), copy->GetComponent<RazezAraruz::UI::Graphic>()) << "its own image";
+}
+
 TEST_F(RecordsTest, StoredFieldsAlsoReadTheirFormerNames)
 {
     using Names = std::set<std::string>;
