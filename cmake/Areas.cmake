@@ -796,12 +796,13 @@ engine_area(GameConsole
     DEPS GameTextData GameCore DamagedCopies
     TEST_DEPS Export EngineTestSupport)
 
-# The managed interface framework "RazezAraruz.UI.dll": selectables and buttons, graphics, the canvas
-# scaler and the event system, which reads the input kit's pointer and asks a raycaster for targets.
+# The managed interface framework "RazezAraruz.UI.dll": selectables and buttons (whose animation
+# transition sets the animator's triggers), graphics, the canvas scaler and the event system, which
+# reads the input kit's pointer and asks a raycaster for targets.
 engine_area(ManagedUI
     DIRS Managed/RazezAraruz.UI Managed/RazezAraruz.UI/EventSystem Managed/RazezAraruz.UI/Core
         Managed/RazezAraruz.UI/Layout Managed/RazezAraruz.UI/Controls
-    DEPS ManagedUIModule ManagedTextRenderingModule
+    DEPS ManagedUIModule ManagedTextRenderingModule ManagedAnimationModule
     LIBS ScriptingRuntime InputKit
     TEST_DEPS Export EngineTestSupport)
 

@@ -11,6 +11,9 @@ namespace
 {
 SCRIPTING_LATER_INTERNAL_CALL(g_SetTriggerString, kAnimatorSetTriggerText,
                               void(Animator*, scripting::String*));
+SCRIPTING_LATER_INTERNAL_CALL(g_ResetTriggerString, kAnimatorResetTriggerText,
+                              void(Animator*, scripting::String*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetHasBoundPlayables, kAnimatorHasBoundPlayablesText, bool(Animator*));
 SCRIPTING_LATER_INTERNAL_CALL(g_GetIsInitialized, kAnimatorIsInitializedText, bool(Animator*));
 SCRIPTING_LATER_INTERNAL_CALL(g_Rebind, kAnimatorRebindText, void(Animator*, bool));
 SCRIPTING_INTERNAL_CALL(g_StringToHash, icall::Animator::StringToHash, std::int32_t(scripting::String*));
@@ -19,6 +22,14 @@ SCRIPTING_INTERNAL_CALL(g_StringToHash, icall::Animator::StringToHash, std::int3
 void Animator::SetTrigger(scripting::String* name)
 {
     g_SetTriggerString(this, name);
+}
+void Animator::ResetTrigger(scripting::String* name)
+{
+    g_ResetTriggerString(this, name);
+}
+bool Animator::get_hasBoundPlayables()
+{
+    return g_GetHasBoundPlayables(this);
 }
 bool Animator::get_isInitialized()
 {
@@ -46,6 +57,8 @@ SCRIPTING_CLASS(Animator, "RazezAraruz", "Animator", RazezAraruz::kAnimationModu
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
     SCRIPTING_METHOD(SetTrigger);
+    SCRIPTING_METHOD(ResetTrigger);
+    SCRIPTING_METHOD(get_hasBoundPlayables);
     SCRIPTING_METHOD(get_isInitialized);
     SCRIPTING_OVERLOAD(Rebind, void());
     SCRIPTING_OVERLOAD(Rebind, void(bool), scripting::kMethodPrivate);

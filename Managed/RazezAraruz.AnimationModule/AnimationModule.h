@@ -1,6 +1,7 @@
 #pragma once
 // The managed animation module, "RazezAraruz.AnimationModule.dll", in its least form: Animator with
-// the members the game calls (SetTrigger, isInitialized, Rebind, StringToHash) over their internal calls. The
+// the members the game and the interface's controls call (SetTrigger, ResetTrigger,
+// hasBoundPlayables, isInitialized, Rebind, StringToHash) over their internal calls. The
 // members keep no state and validate nothing: each is one call with its arguments unchanged, the
 // parameterless Rebind passing writeDefaultValues = true. StringToHash is answered by the bindings
 // (NameHashIcalls: the CRC-32 of the name's UTF-8 bytes, 0 for null). The other natives arrive with
@@ -33,6 +34,9 @@ inline constexpr const char* kAnimatorSetTriggerText =
     "RazezAraruz.Animator::SetTriggerString(System.String)";
 inline constexpr const char* kAnimatorIsInitializedText = "RazezAraruz.Animator::get_isInitialized()";
 inline constexpr const char* kAnimatorRebindText = "RazezAraruz.Animator::Rebind(System.Boolean)";
+inline constexpr const char* kAnimatorResetTriggerText =
+    "RazezAraruz.Animator::ResetTriggerString(System.String)";
+inline constexpr const char* kAnimatorHasBoundPlayablesText = "RazezAraruz.Animator::get_hasBoundPlayables()";
 
 // A script attached to controller states, told of their entry, exit, update, motion and IK steps
 // (OnStateEnter and the others, found by name on the subclass). The base declares none of them.
@@ -91,8 +95,11 @@ struct Animator : Behaviour
 {
     SCRIPTING_OBJECT(Animator, Behaviour)
 
-    // Sets the named trigger parameter.
+    // Sets the named trigger parameter; ResetTrigger clears it.
     void SetTrigger(scripting::String* name);
+    void ResetTrigger(scripting::String* name);
+    // Whether the animator has a playable graph bound to it (a controller or a graph's output).
+    bool get_hasBoundPlayables();
     bool get_isInitialized();
     // Rebinds the animated properties to the object's hierarchy, writing the default values.
     void Rebind();

@@ -69,6 +69,7 @@ struct Recorder
     std::vector<std::string> calls;
     std::vector<Animator*> selves;
     bool initialized = false;
+    bool bound = false;
 };
 Recorder& Recorded()
 {
@@ -93,6 +94,15 @@ void RecordSetTrigger(Animator* self, scripting::String* name)
 {
     Note(self, "SetTriggerString " + Utf8(name));
 }
+void RecordResetTrigger(Animator* self, scripting::String* name)
+{
+    Note(self, "ResetTriggerString " + Utf8(name));
+}
+bool RecordHasBoundPlayables(Animator* self)
+{
+    Note(self, "get_hasBoundPlayables");
+    return Recorded().bound;
+}
 bool RecordIsInitialized(Animator* self)
 {
     Note(self, "get_isInitialized");
@@ -106,6 +116,9 @@ void RecordRebind(Animator* self, bool writeDefaultValues)
 void RegisterRecorders()
 {
     scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorSetTriggerText, &RecordSetTrigger);
+    scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorResetTriggerText, &RecordResetTrigger);
+    scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorHasBoundPlayablesText,
+                                            &RecordHasBoundPlayables);
     scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorIsInitializedText, &RecordIsInitialized);
     scripting::InternalCallRegisterFunction(RazezAraruz::kAnimatorRebindText, &RecordRebind);
 }
@@ -147,6 +160,9 @@ TEST(AnimationModule, AnUnregisteredCallRaisesMissingMethodNamingItsText)
     };
     const Case cases[] = {
         {RazezAraruz::kAnimatorSetTriggerText, [&] { animator->SetTrigger(scripting::StringNew("Open")); }},
+        {RazezAraruz::kAnimatorResetTriggerText,
+         [&] { animator->ResetTrigger(scripting::StringNew("Open")); }},
+        {RazezAraruz::kAnimatorHasBoundPlayablesText, [&] { animator->get_hasBoundPlayables(); }},
         {RazezAraruz::kAnimatorIsInitializedText, [&] { animator->get_isInitialized(); }},
         {RazezAraruz::kAnimatorRebindText, [&] { animator->Rebind(); }},
     };
@@ -174,6 +190,8 @@ TEST(AnimationModule, EachMemberIsOneCallWithItsArgumentsAndRebindWritesTheDefau
         {"SetTrigger", [&] { animator->SetTrigger(scripting::StringNew("Open Door")); },
          "SetTriggerString Open Door"},
         {"SetTrigger(null)", [&] { animator->SetTrigger(nullptr); }, "SetTriggerString <null>"},
+        {"ResetTrigger", [&] { animator->ResetTrigger(scripting::StringNew("Pressed")); },
+         "ResetTriggerString Pressed"},
         {"Rebind()", [&] { animator->Rebind(); }, "Rebind true"},
         {"Rebind(false)", [&] { animator->Rebind(false); }, "Rebind false"},
     };
@@ -190,6 +208,12 @@ TEST(AnimationModule, EachMemberIsOneCallWithItsArgumentsAndRebindWritesTheDefau
     Recorded().initialized = true;
     EXPECT_TRUE(animator->get_isInitialized());
     EXPECT_EQ(Recorded().calls, (std::vector<std::string>{"get_isInitialized", "get_isInitialized"}));
+
+    Recorded() = Recorder{};
+    EXPECT_FALSE(animator->get_hasBoundPlayables());
+    Recorded().bound = true;
+    EXPECT_TRUE(animator->get_hasBoundPlayables());
+    EXPECT_EQ(Recorded().calls, (std::vector<std::string>{"get_hasBoundPlayables", "get_hasBoundPlayables"}));
     Recorded() = Recorder{};
 }
 
@@ -226,7 +250,8 @@ TEST(AnimationModule, TheClassIsABehaviourOfTheModuleImage)
     EXPECT_EQ(scripting::ClassGetParent(klass), RazezAraruz::Behaviour::ManagedClass());
     EXPECT_EQ(scripting::ReflectionFindType("RazezAraruz.Animator, RazezAraruz.AnimationModule", nullptr),
               klass);
-    for (const char* method : {"SetTrigger", "get_isInitialized", "Rebind", "StringToHash"})
+    for (const char* method : {"SetTrigger", "ResetTrigger", "get_hasBoundPlayables", "get_isInitialized",
+                               "Rebind", "StringToHash"})
         EXPECT_NE(scripting::ClassGetMethodFromName(klass, method, -1), nullptr) << method;
 }
 
@@ -245,9 +270,10 @@ TEST(AnimationModule, TheTextsAreDeclaredAsLaterCallsAndResolveWithTheirTypes)
                   scripting::InternalCallCheck::kResolved)
             << declaration.signature << " " << declaration.typeText();
     }
-    EXPECT_EQ(later, (std::set<std::string>{RazezAraruz::kAnimatorSetTriggerText,
-                                            RazezAraruz::kAnimatorIsInitializedText,
-                                            RazezAraruz::kAnimatorRebindText}));
+    EXPECT_EQ(later, (std::set<std::string>{
+                         RazezAraruz::kAnimatorSetTriggerText, RazezAraruz::kAnimatorResetTriggerText,
+                         RazezAraruz::kAnimatorHasBoundPlayablesText, RazezAraruz::kAnimatorIsInitializedText,
+                         RazezAraruz::kAnimatorRebindText}));
     // The members the bindings answer now are declared with the others, which the bindings check.
     std::set<std::string> now;
     for (std::size_t i = 0; i < scripting::InternalCallDeclarationCount(); ++i)

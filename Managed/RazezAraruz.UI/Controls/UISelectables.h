@@ -1,57 +1,243 @@
 #pragma once
 // Selectable and Button ("RazezAraruz.UI"): the interface's controls that take input.
 //
-// - Selectable: the interactable flag (true unless set) and the canvas groups above it decide
-//   whether it takes input (IsInteractable). A pointer press on an interactable selectable makes it
-//   the current event system's selection. Setting interactable to false while the current event
-//   system's selection is this object's game object clears that selection (and only then).
-// - Button: its click event (onClick, a DurezEvent without arguments, made by the constructor) is
-//   invoked by a pointer click and by a submit while the button is active and interactable.
+// Selectable, the base of every interactive control:
+// - The class-wide list of enabled selectables (enabledSelectables, the live list, in the order
+//   they were enabled): each appends itself when enabled and removes itself when disabled.
+// - Its selection state (Normal, Highlighted or Pressed) is derived from the pointer flags
+//   (isPointerInside, isPointerDown), hasSelection and the pointer record, and shown through one
+//   transition: a colour tint of the target graphic (cross-faded), a sprite swap on the target image,
+//   or animation triggers on the object's animator. The Disabled look is shown while the control is
+//   operational but not interactable (its flag off, or a canvas group above it not interactable); it
+//   is computed at every application and never stored, so interactable again shows the stored state.
+//   A non-interactable control still records its flags but keeps its look.
+// - The canvas groups above it are walked when a group changes, when it is enabled and when its
+//   parent changes; only active and enabled groups count, up to a group that ignores its parents.
+// - Navigation: a move goes to the explicit neighbour (Explicit mode) or to the best-scoring enabled,
+//   interactable selectable in the direction (cosine over distance; the earlier enabled wins ties);
+//   Horizontal and Vertical limit the directions searched.
+// - Setting interactable to false while the current event system's selection is this object clears
+//   that selection. Right and middle presses change nothing; enter and exit react to any pointer.
 //
-// Threads: main thread only.
+// Button: its click event (onClick) runs on a left click or a submit while the button is operational
+// and interactable. Each listener runs in its own guard: one that raises is logged and the next runs.
+// A submit also shows the pressed look and fades back to the stored state after the fade time
+// (unscaled time; at once for a fade time of 0 or less); each submit runs its own fade.
+//
+// Threads: main thread only; the list of enabled selectables is not locked.
+
+#include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+#include "Managed/RazezAraruz.UI/Controls/SelectableRecords.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
+
+namespace RazezAraruz
+{
+struct Animator;
+struct CanvasGroup;
+struct RectTransform;
+} // namespace RazezAraruz
 
 namespace RazezAraruz::UI
 {
+struct Graphic;
+struct Image;
+struct Selectable;
+
+enum class SelectionState : std::int32_t
+{
+    Normal = 0,
+    Highlighted = 1,
+    Pressed = 2,
+    Disabled = 3,
+};
+
+enum class TransitionKind : std::int32_t
+{
+    None = 0,
+    ColorTint = 1,
+    SpriteSwap = 2,
+    Animation = 3,
+};
+
+// The operations a control overrides, in slot order.
+struct SelectableVirtuals
+{
+    bool (*IsInteractable)(Selectable*);
+    void (*ClearStateInstantly)(Selectable*);
+    void (*ApplyStateTransition)(Selectable*, SelectionState, bool);
+    Selectable* (*FindLeftNeighbour)(Selectable*);
+    Selectable* (*FindRightNeighbour)(Selectable*);
+    Selectable* (*FindUpNeighbour)(Selectable*);
+    Selectable* (*FindDownNeighbour)(Selectable*);
+    void (*Select)(Selectable*);
+};
+
+// How a selectable finds its object's animator: by default the object's Animator component. A host
+// whose animators are not engine components (the tests' fake) installs its own; null restores the
+// default. Main thread only.
+using AnimatorFinder = Animator* (*)(Selectable* selectable);
+void SetAnimatorFinder(AnimatorFinder finder);
+
+struct SelectableStatics
+{
+    scripting::List<Selectable*>* s_EnabledSelectables;
+};
+
 struct Selectable : EventSystems::UIBehaviour
 {
     SCRIPTING_OBJECT(Selectable, EventSystems::UIBehaviour)
 
+    using SelectableList = scripting::List<Selectable*>;
+
+    inline static constexpr const char* kInteractableTooltip = "Can the Selectable be interacted with?";
+    inline static constexpr const char* kIsPressedObsoleteMessage = "Is Pressed no longer requires eventData";
+
+    Navigation m_Navigation;
+    TransitionKind m_Transition;
+    TransitionColors m_TransitionColors;
+    SpriteState m_SpriteState;
+    TransitionTriggers* m_AnimationTriggers;
     bool m_Interactable;
+    Graphic* m_TargetGraphic;
+    bool m_CanvasGroupsAllowInteraction;
+    SelectionState m_SelectionState;
     bool m_IsPointerInside;
     bool m_IsPointerDown;
     bool m_HasSelection;
+    scripting::List<CanvasGroup*>* m_CanvasGroupScratch;
 
     void Construct();
+
+    // The live list of enabled selectables.
+    static SelectableList* get_enabledSelectables();
+
+    // Each setter stores a real change only, then applies the current state with a fade.
+    Navigation get_navigation() { return m_Navigation; }
+    void set_navigation(Navigation value);
+    TransitionKind get_transition() { return m_Transition; }
+    void set_transition(TransitionKind value);
+    TransitionColors get_colors() { return m_TransitionColors; }
+    void set_colors(TransitionColors value);
+    SpriteState get_spriteState() { return m_SpriteState; }
+    void set_spriteState(SpriteState value);
+    TransitionTriggers* get_animationTriggers() { return m_AnimationTriggers; }
+    void set_animationTriggers(TransitionTriggers* value);
+    Graphic* get_targetGraphic() { return m_TargetGraphic; }
+    void set_targetGraphic(Graphic* value);
     bool get_interactable() { return m_Interactable; }
     void set_interactable(bool value);
-    // The flag, and every canvas group above allowing interaction.
-    bool IsInteractable();
+    // The target graphic when it is an image; writing stores it as the target, nothing else.
+    Image* get_image();
+    void set_image(Image* value);
+    // The object's animator (null without one), found through the installed finder.
+    Animator* get_animator();
+    SelectionState get_selectionState() { return m_SelectionState; }
+    bool get_isPointerInside() { return m_IsPointerInside; }
+    void set_isPointerInside(bool value) { m_IsPointerInside = value; }
+    bool get_isPointerDown() { return m_IsPointerDown; }
+    void set_isPointerDown(bool value) { m_IsPointerDown = value; }
+    bool get_hasSelection() { return m_HasSelection; }
+    void set_hasSelection(bool value) { m_HasSelection = value; }
 
-    void OnPointerEnter(EventSystems::PointerEventData* data);
-    void OnPointerExit(EventSystems::PointerEventData* data);
-    void OnPointerDown(EventSystems::PointerEventData* data);
-    void OnPointerUp(EventSystems::PointerEventData* data);
-    void OnSelect(EventSystems::BaseEventData* data);
-    void OnDeselect(EventSystems::BaseEventData* data);
+    // The overridable operations.
+    // The flag, and the canvas groups above allowing interaction (as last walked).
+    bool IsInteractable() { return Virtuals().IsInteractable(this); }
+    // Pointer and selection flags cleared and the normal look shown at once, active or not.
+    void ClearStateInstantly() { Virtuals().ClearStateInstantly(this); }
+    void ApplyStateTransition(SelectionState state, bool instant)
+    {
+        Virtuals().ApplyStateTransition(this, state, instant);
+    }
+    Selectable* FindLeftNeighbour() { return Virtuals().FindLeftNeighbour(this); }
+    Selectable* FindRightNeighbour() { return Virtuals().FindRightNeighbour(this); }
+    Selectable* FindUpNeighbour() { return Virtuals().FindUpNeighbour(this); }
+    Selectable* FindDownNeighbour() { return Virtuals().FindDownNeighbour(this); }
+    // Makes the current event system select this object, unless none is current or it is selecting.
+    void Select() { Virtuals().Select(this); }
+
+    bool IsInteractableBody() { return m_CanvasGroupsAllowInteraction && m_Interactable; }
+    void ClearStateInstantlyBody();
+    void ApplyStateTransitionBody(SelectionState state, bool instant);
+    Selectable* FindLeftNeighbourBody();
+    Selectable* FindRightNeighbourBody();
+    Selectable* FindUpNeighbourBody();
+    Selectable* FindDownNeighbourBody();
+    void SelectBody();
+
+    // Operational, pointer inside and pointer down.
+    bool IsPressed();
+    // The older form; the record is ignored.
+    bool IsPressedWithRecord(EventSystems::BaseEventData* record);
+    bool IsHighlighted(EventSystems::BaseEventData* record);
+    void DeriveSelectionState(EventSystems::BaseEventData* record);
+    // Nothing unless operational and interactable; else the state derived and applied with a fade.
+    void RefreshSelectionState(EventSystems::BaseEventData* record);
+    // The stored state, shown as Disabled while operational and not interactable.
+    void ApplyCurrentState(bool instant);
+    void OnPropertyChanged() { ApplyCurrentState(false); }
+    void TintTargetGraphic(Color color, bool instant);
+    void SwapSprite(Sprite* sprite);
+    void FireAnimationTrigger(scripting::String* name);
+    // The best-scoring candidate in the world direction, or null.
+    Selectable* FindNeighbourInDirection(Vector3 direction);
+    // Where a ray from the rect's centre in the direction meets its border ((0, 0, 0) without a rect).
+    static Vector3 PointOnRectEdge(RectTransform* rect, Vector2 direction);
+    // The move record selects the target when it is operational.
+    void MoveSelectionTo(EventSystems::MoveEventData* record, Selectable* target);
+
+    // The hooks.
+    void AwakeOfSelectable();
+    void OnEnableOfSelectable();
+    void OnDisableOfSelectable();
+    void OnCanvasGroupChangedOfSelectable();
+    void OnTransformParentChangedOfSelectable() { OnCanvasGroupChangedOfSelectable(); }
+    void OnDidApplyAnimationPropertiesOfSelectable() { OnPropertyChanged(); }
+
+    // The receivers.
+    void OnMove(EventSystems::MoveEventData* record);
+    void OnPointerDown(EventSystems::PointerEventData* record);
+    void OnPointerUp(EventSystems::PointerEventData* record);
+    void OnPointerEnter(EventSystems::PointerEventData* record);
+    void OnPointerExit(EventSystems::PointerEventData* record);
+    void OnSelect(EventSystems::BaseEventData* record);
+    void OnDeselect(EventSystems::BaseEventData* record);
+
+private:
+    const SelectableVirtuals& Virtuals() { return scripting::VirtualsOf<SelectableVirtuals>(this); }
+    // Whether the canvas groups above allow interaction now.
+    bool WalkCanvasGroups();
+    // The explicit neighbour in Explicit mode; else, when the mode has the axis, the search along the
+    // local direction turned by the transform's world rotation; else null.
+    Selectable* NeighbourAlong(Selectable* explicitNeighbour, NavigationMode axis, Vector3 localDirection);
 };
+
+// The click event: the engine's parameterless event, nothing added.
+using ClickEvent = Events::DurezEvent<>;
 
 struct Button : Selectable
 {
     SCRIPTING_OBJECT(Button, Selectable)
 
-    Events::DurezEvent<>* m_OnClick;
+    ClickEvent* m_OnClick;
 
     void Construct();
-    Events::DurezEvent<>* get_onClick();
-    void set_onClick(Events::DurezEvent<>* value) { m_OnClick = value; }
+    // The same event every time (made on first use for a button built without its constructor).
+    ClickEvent* get_onClick();
+    void set_onClick(ClickEvent* value) { m_OnClick = value; }
 
-    void OnPointerClick(EventSystems::PointerEventData* data);
-    void OnSubmit(EventSystems::BaseEventData* data);
-
-private:
-    void Press();
+    // Runs the click listeners when operational and interactable.
+    void InvokeClick();
+    void OnPointerClick(EventSystems::PointerEventData* record);
+    void OnSubmit(EventSystems::BaseEventData* record);
+    // The submit's fade back from the pressed look, as a coroutine on the button.
+    scripting::IEnumerator* FinishSubmitFade();
 };
 } // namespace RazezAraruz::UI
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::SelectionState)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::TransitionKind)

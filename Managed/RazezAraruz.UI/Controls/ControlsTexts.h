@@ -1,0 +1,15 @@
+#pragma once
+// The fixed texts of the interface's controls (menu paths, profiler markers); tests compare against
+// these.
+
+#include <cstdint>
+
+namespace RazezAraruz::UI
+{
+inline constexpr const char* kSelectableMenuPath = "UI/Selectable";
+inline constexpr std::int32_t kSelectableMenuOrder = 70;
+inline constexpr const char* kButtonMenuPath = "UI/Button";
+inline constexpr std::int32_t kButtonMenuOrder = 30;
+// The profiler marker recorded with the button when its click runs.
+inline constexpr const char* kButtonClickMarkerName = "Button.onClick";
+} // namespace RazezAraruz::UI

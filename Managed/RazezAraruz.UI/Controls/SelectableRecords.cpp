@@ -1,0 +1,238 @@
+// The selectable's configuration records (SelectableRecords.h).
+
+#include "Managed/RazezAraruz.UI/Controls/SelectableRecords.h"
+
+#include <bit>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace RazezAraruz::UI
+{
+namespace
+{
+Color FromBytes(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a)
+{
+    return Color32::ToColor(Color32{r, g, b, a});
+}
+
+bool SameObject(Object* a, Object* b)
+{
+    return Object::op_Equality(a, b);
+}
+
+template <class T>
+bool SameObject(T* a, T* b)
+{
+    return SameObject(static_cast<Object*>(static_cast<scripting::Object*>(a)),
+                      static_cast<Object*>(static_cast<scripting::Object*>(b)));
+}
+
+std::int32_t MixHash(std::int32_t hash, std::int32_t value)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(hash) * 31u +
+                                     static_cast<std::uint32_t>(value));
+}
+} // namespace
+
+// ---- TransitionColors ----
+
+TransitionColors TransitionColors::get_defaultTransitionColors()
+{
+    TransitionColors colors{};
+    colors.m_NormalColor = FromBytes(255, 255, 255, 255);
+    colors.m_HighlightedColor = FromBytes(245, 245, 245, 255);
+    colors.m_PressedColor = FromBytes(200, 200, 200, 255);
+    colors.m_DisabledColor = FromBytes(200, 200, 200, 128);
+    colors.m_ColorMultiplier = 1.0f;
+    colors.m_FadeDuration = 0.1f;
+    return colors;
+}
+
+bool TransitionColors::Equals(TransitionColors other) const
+{
+    return Color::op_Equality(m_NormalColor, other.m_NormalColor) &&
+           Color::op_Equality(m_HighlightedColor, other.m_HighlightedColor) &&
+           Color::op_Equality(m_PressedColor, other.m_PressedColor) &&
+           Color::op_Equality(m_DisabledColor, other.m_DisabledColor) &&
+           m_ColorMultiplier == other.m_ColorMultiplier && m_FadeDuration == other.m_FadeDuration;
+}
+
+bool TransitionColors::Equals(scripting::Object* other) const
+{
+    if (other == nullptr || other->m_Class != scripting::ManagedClassOf<TransitionColors>::Get())
+        return false;
+    return Equals(*static_cast<const TransitionColors*>(scripting::ObjectUnbox(other)));
+}
+
+std::int32_t TransitionColors::GetHashCode() const
+{
+    std::int32_t hash = m_NormalColor.GetHashCode();
+    hash = MixHash(hash, m_HighlightedColor.GetHashCode());
+    hash = MixHash(hash, m_PressedColor.GetHashCode());
+    hash = MixHash(hash, m_DisabledColor.GetHashCode());
+    hash = MixHash(hash, std::bit_cast<std::int32_t>(m_ColorMultiplier));
+    return MixHash(hash, std::bit_cast<std::int32_t>(m_FadeDuration));
+}
+
+// ---- SpriteState ----
+
+bool SpriteState::Equals(SpriteState other) const
+{
+    return SameObject(m_HighlightedSprite, other.m_HighlightedSprite) &&
+           SameObject(m_PressedSprite, other.m_PressedSprite) &&
+           SameObject(m_DisabledSprite, other.m_DisabledSprite);
+}
+
+// ---- TransitionTriggers ----
+
+void TransitionTriggers::Construct()
+{
+    m_NormalTrigger = scripting::StringNew(kNormalTriggerName);
+    m_HighlightedTrigger = scripting::StringNew(kHighlightedTriggerName);
+    m_PressedTrigger = scripting::StringNew(kPressedTriggerName);
+    m_DisabledTrigger = scripting::StringNew(kDisabledTriggerName);
+}
+
+TransitionTriggers* TransitionTriggers::New()
+{
+    auto* triggers = static_cast<TransitionTriggers*>(scripting::ObjectNew(ManagedClass()));
+    if (triggers == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    triggers->Construct();
+    return triggers;
+}
+
+// ---- Navigation ----
+
+Navigation Navigation::get_defaultNavigation()
+{
+    Navigation navigation{};
+    navigation.m_Mode = NavigationMode::Automatic;
+    return navigation;
+}
+
+bool Navigation::HasMode(NavigationMode bit) const
+{
+    return (static_cast<std::int32_t>(m_Mode) & static_cast<std::int32_t>(bit)) != 0;
+}
+
+bool Navigation::Equals(Navigation other) const
+{
+    return m_Mode == other.m_Mode && SameObject(m_SelectOnUp, other.m_SelectOnUp) &&
+           SameObject(m_SelectOnDown, other.m_SelectOnDown) &&
+           SameObject(m_SelectOnLeft, other.m_SelectOnLeft) &&
+           SameObject(m_SelectOnRight, other.m_SelectOnRight);
+}
+
+scripting::FieldRecord& StoredField(scripting::FieldRecord& field,
+                                    std::initializer_list<const char*> formerNames)
+{
+    for (const char* name : formerNames)
+        scripting::AddAttribute<FormerlySerializedAsAttribute>(field, name);
+    return scripting::AddAttribute<SerializeField>(field);
+}
+} // namespace RazezAraruz::UI
+
+using namespace RazezAraruz;
+using namespace RazezAraruz::UI;
+
+SCRIPTING_VALUE_TYPE(TransitionColors, kUINamespace, "TransitionColors", kUIFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
+                  scripting::kTypeSerializable);
+    StoredField(SCRIPTING_FIELD(m_NormalColor, scripting::kFieldPrivate), {"normalColor"});
+    StoredField(SCRIPTING_FIELD(m_HighlightedColor, scripting::kFieldPrivate),
+                {"highlightedColor", "m_SelectedColor"});
+    StoredField(SCRIPTING_FIELD(m_PressedColor, scripting::kFieldPrivate), {"pressedColor"});
+    StoredField(SCRIPTING_FIELD(m_DisabledColor, scripting::kFieldPrivate), {"disabledColor"});
+    scripting::AddAttribute<FieldRangeAttribute>(
+        StoredField(SCRIPTING_FIELD(m_ColorMultiplier, scripting::kFieldPrivate), {}), 1.0f, 5.0f);
+    StoredField(SCRIPTING_FIELD(m_FadeDuration, scripting::kFieldPrivate), {"fadeDuration"});
+    SCRIPTING_METHOD(get_normalColor);
+    SCRIPTING_METHOD(set_normalColor);
+    SCRIPTING_METHOD(get_highlightedColor);
+    SCRIPTING_METHOD(set_highlightedColor);
+    SCRIPTING_METHOD(get_pressedColor);
+    SCRIPTING_METHOD(set_pressedColor);
+    SCRIPTING_METHOD(get_disabledColor);
+    SCRIPTING_METHOD(set_disabledColor);
+    SCRIPTING_METHOD(get_colorMultiplier);
+    SCRIPTING_METHOD(set_colorMultiplier);
+    SCRIPTING_METHOD(get_fadeDuration);
+    SCRIPTING_METHOD(set_fadeDuration);
+    SCRIPTING_METHOD(get_defaultTransitionColors);
+    SCRIPTING_OVERLOAD(Equals, bool(TransitionColors) const);
+    SCRIPTING_OVERLOAD(Equals, bool(scripting::Object*) const,
+                       scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(GetHashCode, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(op_Equality);
+    SCRIPTING_METHOD(op_Inequality);
+}
+
+SCRIPTING_VALUE_TYPE(SpriteState, kUINamespace, "SpriteState", kUIFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
+                  scripting::kTypeSerializable);
+    StoredField(SCRIPTING_FIELD(m_HighlightedSprite, scripting::kFieldPrivate),
+                {"highlightedSprite", "m_SelectedSprite"});
+    StoredField(SCRIPTING_FIELD(m_PressedSprite, scripting::kFieldPrivate), {"pressedSprite"});
+    StoredField(SCRIPTING_FIELD(m_DisabledSprite, scripting::kFieldPrivate), {"disabledSprite"});
+    SCRIPTING_METHOD(get_highlightedSprite);
+    SCRIPTING_METHOD(set_highlightedSprite);
+    SCRIPTING_METHOD(get_pressedSprite);
+    SCRIPTING_METHOD(set_pressedSprite);
+    SCRIPTING_METHOD(get_disabledSprite);
+    SCRIPTING_METHOD(set_disabledSprite);
+    SCRIPTING_METHOD(Equals);
+}
+
+SCRIPTING_CLASS(TransitionTriggers, kUINamespace, "TransitionTriggers", kUIFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
+    StoredField(SCRIPTING_FIELD(m_NormalTrigger, scripting::kFieldPrivate), {"normalTrigger"});
+    StoredField(SCRIPTING_FIELD(m_HighlightedTrigger, scripting::kFieldPrivate),
+                {"highlightedTrigger", "m_SelectedTrigger"});
+    StoredField(SCRIPTING_FIELD(m_PressedTrigger, scripting::kFieldPrivate), {"pressedTrigger"});
+    StoredField(SCRIPTING_FIELD(m_DisabledTrigger, scripting::kFieldPrivate), {"disabledTrigger"});
+    builder.Constructor<&TransitionTriggers::Construct>();
+    SCRIPTING_METHOD(get_normalTrigger);
+    SCRIPTING_METHOD(set_normalTrigger);
+    SCRIPTING_METHOD(get_highlightedTrigger);
+    SCRIPTING_METHOD(set_highlightedTrigger);
+    SCRIPTING_METHOD(get_pressedTrigger);
+    SCRIPTING_METHOD(set_pressedTrigger);
+    SCRIPTING_METHOD(get_disabledTrigger);
+    SCRIPTING_METHOD(set_disabledTrigger);
+}
+
+SCRIPTING_VALUE_TYPE(NavigationMode, kUINamespace, "NavigationMode", kUIFileName) {}
+
+SCRIPTING_VALUE_TYPE(Navigation, kUINamespace, "Navigation", kUIFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSequentialLayout |
+                  scripting::kTypeSerializable);
+    StoredField(SCRIPTING_FIELD(m_Mode, scripting::kFieldPrivate), {"mode"});
+    StoredField(SCRIPTING_FIELD(m_SelectOnUp, scripting::kFieldPrivate), {"selectOnUp"});
+    StoredField(SCRIPTING_FIELD(m_SelectOnDown, scripting::kFieldPrivate), {"selectOnDown"});
+    StoredField(SCRIPTING_FIELD(m_SelectOnLeft, scripting::kFieldPrivate), {"selectOnLeft"});
+    StoredField(SCRIPTING_FIELD(m_SelectOnRight, scripting::kFieldPrivate), {"selectOnRight"});
+    SCRIPTING_METHOD(get_mode);
+    SCRIPTING_METHOD(set_mode);
+    SCRIPTING_METHOD(get_selectOnUp);
+    SCRIPTING_METHOD(set_selectOnUp);
+    SCRIPTING_METHOD(get_selectOnDown);
+    SCRIPTING_METHOD(set_selectOnDown);
+    SCRIPTING_METHOD(get_selectOnLeft);
+    SCRIPTING_METHOD(set_selectOnLeft);
+    SCRIPTING_METHOD(get_selectOnRight);
+    SCRIPTING_METHOD(set_selectOnRight);
+    SCRIPTING_METHOD(get_defaultNavigation);
+    SCRIPTING_METHOD(Equals);
+}
