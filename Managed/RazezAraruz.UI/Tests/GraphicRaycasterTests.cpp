@@ -286,7 +286,10 @@ TEST_F(WorldCanvasTest, AWorldCanvasCastsThroughTheMainCameraAtTheGraphicsDistan
 
 TEST_F(WorldCanvasTest, PhysicsObjectsInFrontOfTheCanvasBlockIt)
 {
-    R::Component* collider = camera->get_transform();
+    R::GameObject* blocker = NewObject("Blocker");
+    blocker->set_layer(3);
+    R::GameObject* elsewhere = NewObject("Elsewhere");
+    elsewhere->set_layer(4);
     raycaster->set_blockingMask(1 << 3);
     const struct
     {
@@ -295,6 +298,7 @@ TEST_F(WorldCanvasTest, PhysicsObjectsInFrontOfTheCanvasBlockIt)
         std::vector<float> distances3D, distances2D;
         bool hit;
         const char* what;
+        std::int32_t layer = 3;
     } cases[] = {
         // The canvas is 9.7 along the ray (10 less the near plane).
         {BlockingObjects::ThreeD,
@@ -321,6 +325,7 @@ TEST_F(WorldCanvasTest, PhysicsObjectsInFrontOfTheCanvasBlockIt)
         {BlockingObjects::All, true, true, {20.0f}, {5.0f}, false, "all: a 2D collider nearer"},
         {BlockingObjects::All, true, true, {}, {}, true, "all: nothing hit"},
         {BlockingObjects::All, false, false, {5.0f}, {5.0f}, true, "no physics in the build"},
+        {BlockingObjects::All, true, true, {5.0f}, {5.0f}, true, "colliders off the blocking mask", 4},
     };
     for (const auto& c : cases)
     {
@@ -332,6 +337,7 @@ TEST_F(WorldCanvasTest, PhysicsObjectsInFrontOfTheCanvasBlockIt)
             RegisterFake2D();
         g_Physics.hits3D.clear();
         g_Physics.hits2D.clear();
+        R::Component* collider = (c.layer == 3 ? blocker : elsewhere)->get_transform();
         for (float distance : c.distances3D)
             g_Physics.hits3D.push_back({distance, collider, {}});
         for (float distance : c.distances2D)

@@ -3,15 +3,18 @@
 // target, pointer casts, and fake physics queries registered in the physics query cache (cleared
 // again after every test).
 //
-// The fakes answer from the fixture's tables of hits (distance, collider); each all-hits query
-// returns a new array of them, each into-array query writes as many as fit. They record the length
-// and mask they were asked with.
+// The fakes answer from the fixture's tables of hits (distance, collider, point), in table order,
+// less the hits whose collider's layer is not in the mask; each all-hits query returns a new array
+// of them, each into-array query writes as many as fit. They record the length, mask and array
+// they were asked with.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.UI/Core/GraphicRegistry.h"
 #include "Managed/RazezAraruz.UI/EventSystem/GraphicRaycaster.h"
 #include "Managed/RazezAraruz.UI/EventSystem/PhysicsQueryCache.h"
@@ -37,6 +40,7 @@ struct FakePhysics
     std::vector<FakeHit> hits2D;
     float lastLength = -1.0f;
     std::int32_t lastMask = 0;
+    scripting::Array* lastArray = nullptr;
     int calls = 0;
 };
 inline FakePhysics g_Physics;
@@ -48,29 +52,36 @@ inline void Asked(float length, std::int32_t mask)
     ++g_Physics.calls;
 }
 
-inline std::int32_t Fill3D(scripting::Array* results)
+// The table's hits on the mask's layers (a hit without a live collider is on every layer).
+inline std::vector<FakeHit> OnLayers(const std::vector<FakeHit>& table, std::int32_t mask)
 {
-    const std::size_t count = std::min(scripting::ArrayLength(results), g_Physics.hits3D.size());
+    std::vector<FakeHit> hits;
+    for (const FakeHit& hit : table)
+        if (!RazezAraruz::Object::op_Implicit(hit.collider) ||
+            ((mask >> hit.collider->get_gameObject()->get_layer()) & 1) != 0)
+            hits.push_back(hit);
+    return hits;
+}
+
+inline std::int32_t Fill3D(scripting::Array* results, std::int32_t mask)
+{
+    const std::vector<FakeHit> hits = OnLayers(g_Physics.hits3D, mask);
+    const std::size_t count = std::min(scripting::ArrayLength(results), hits.size());
     auto* data = scripting::ArrayData<RazezAraruz::RaycastHit>(results);
     for (std::size_t i = 0; i < count; ++i)
-    {
-        const FakeHit& hit = g_Physics.hits3D[i];
-        data[i] =
-            RazezAraruz::RaycastHit{hit.point, RazezAraruz::Vector3{0, 0, -1}, hit.distance, hit.collider};
-    }
+        data[i] = RazezAraruz::RaycastHit{hits[i].point, RazezAraruz::Vector3{0, 0, -1}, hits[i].distance,
+                                          hits[i].collider};
     return static_cast<std::int32_t>(count);
 }
 
-inline std::int32_t Fill2D(scripting::Array* results)
+inline std::int32_t Fill2D(scripting::Array* results, std::int32_t mask)
 {
-    const std::size_t count = std::min(scripting::ArrayLength(results), g_Physics.hits2D.size());
+    const std::vector<FakeHit> hits = OnLayers(g_Physics.hits2D, mask);
+    const std::size_t count = std::min(scripting::ArrayLength(results), hits.size());
     auto* data = scripting::ArrayData<RazezAraruz::RaycastHit2D>(results);
     for (std::size_t i = 0; i < count; ++i)
-    {
-        const FakeHit& hit = g_Physics.hits2D[i];
-        data[i] = RazezAraruz::RaycastHit2D{RazezAraruz::Vector2{hit.point.x, hit.point.y},
-                                            RazezAraruz::Vector2{0, 1}, hit.distance, hit.collider};
-    }
+        data[i] = RazezAraruz::RaycastHit2D{RazezAraruz::Vector2{hits[i].point.x, hits[i].point.y},
+                                            RazezAraruz::Vector2{0, 1}, hits[i].distance, hits[i].collider};
     return static_cast<std::int32_t>(count);
 }
 
@@ -83,15 +94,16 @@ inline scripting::Array* FakeRaycastAll3D(RazezAraruz::Ray, float length, std::i
 {
     Asked(length, mask);
     scripting::Array* hits =
-        RazezAraruz::NewRaycastHitArray(static_cast<std::int32_t>(g_Physics.hits3D.size()));
-    Fill3D(hits);
+        RazezAraruz::NewRaycastHitArray(static_cast<std::int32_t>(OnLayers(g_Physics.hits3D, mask).size()));
+    Fill3D(hits, mask);
     return hits;
 }
 inline std::int32_t FakeRaycastInto3D(RazezAraruz::Ray, scripting::Array* results, float length,
                                       std::int32_t mask)
 {
     Asked(length, mask);
-    return Fill3D(results);
+    g_Physics.lastArray = results;
+    return Fill3D(results, mask);
 }
 inline RazezAraruz::RaycastHit2D FakeRaycast2D(RazezAraruz::Vector2, RazezAraruz::Vector2, float length,
                                                std::int32_t mask)
@@ -103,15 +115,16 @@ inline scripting::Array* FakeIntersectAll2D(RazezAraruz::Ray, float length, std:
 {
     Asked(length, mask);
     scripting::Array* hits =
-        RazezAraruz::NewRaycastHit2DArray(static_cast<std::int32_t>(g_Physics.hits2D.size()));
-    Fill2D(hits);
+        RazezAraruz::NewRaycastHit2DArray(static_cast<std::int32_t>(OnLayers(g_Physics.hits2D, mask).size()));
+    Fill2D(hits, mask);
     return hits;
 }
 inline std::int32_t FakeIntersectInto2D(RazezAraruz::Ray, scripting::Array* results, float length,
                                         std::int32_t mask)
 {
     Asked(length, mask);
-    return Fill2D(results);
+    g_Physics.lastArray = results;
+    return Fill2D(results, mask);
 }
 } // namespace raycastscene
 
