@@ -52,6 +52,19 @@ scripting::List<Graphic*>* Candidates()
     return statics->s_Candidates;
 }
 
+scripting::List<std::int64_t>* DepthOrder()
+{
+    GraphicRaycasterStatics* statics = Statics();
+    if (statics->s_DepthOrder == nullptr)
+        statics->s_DepthOrder = scripting::List<std::int64_t>::New();
+    return statics->s_DepthOrder;
+}
+
+std::int32_t DepthOf(std::int64_t key)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint64_t>(key) >> 32);
+}
+
 Vector3 Forward(Transform* transform)
 {
     return transform->get_rotation() * Vector3::get_forward();
@@ -264,11 +277,18 @@ void GraphicRaycaster::FindGraphicsUnderPoint(Camera* camera, Vector2 point,
     if (graphics == nullptr || output == nullptr)
         return;
     scripting::List<Graphic*>* candidates = Candidates();
+    // Each candidate's depth (high word) with its position in the candidates (low word), read
+    // once: the sort compares these instead of asking the renderers again.
+    scripting::List<std::int64_t>* order = DepthOrder();
+    order->Clear();
     // The cheap rejections first; the graphic's own raycast (its filters up the hierarchy) last.
     for (std::int32_t i = 0; i < graphics->m_Size; ++i)
     {
         Graphic* graphic = graphics->Data()[i];
-        if (!Alive(graphic) || graphic->get_depth() == -1 || !graphic->get_raycastTarget())
+        if (!Alive(graphic) || !graphic->get_raycastTarget())
+            continue;
+        const std::int32_t depth = graphic->get_depth();
+        if (depth == -1)
             continue;
         CanvasRenderer* renderer = graphic->get_canvasRenderer();
         if (renderer == nullptr || renderer->get_cull())
@@ -279,15 +299,21 @@ void GraphicRaycaster::FindGraphicsUnderPoint(Camera* camera, Vector2 point,
         if (camera != nullptr &&
             camera->WorldToScreenPoint(rect->get_position()).z > camera->get_farClipPlane())
             continue;
-        if (graphic->Raycast(point, camera))
-            candidates->Add(graphic);
+        if (!graphic->Raycast(point, camera))
+            continue;
+        order->Add(
+            static_cast<std::int64_t>(static_cast<std::uint64_t>(static_cast<std::uint32_t>(depth)) << 32 |
+                                      static_cast<std::uint32_t>(candidates->m_Size)));
+        candidates->Add(graphic);
     }
-    if (Graphic** data = candidates->Data(); data != nullptr && candidates->m_Size > 1)
-        std::sort(data, data + candidates->m_Size,
-                  [](Graphic* a, Graphic* b) { return CompareDepthDescending(a, b) < 0; });
-    for (std::int32_t i = 0; i < candidates->m_Size; ++i)
-        output->Add(candidates->Data()[i]);
+    // Greatest depth first; graphics of equal depth come in no defined order.
+    if (std::int64_t* keys = order->Data(); keys != nullptr && order->m_Size > 1)
+        std::sort(keys, keys + order->m_Size,
+                  [](std::int64_t a, std::int64_t b) { return DepthOf(a) > DepthOf(b); });
+    for (std::int32_t i = 0; i < order->m_Size; ++i)
+        output->Add(candidates->Data()[static_cast<std::uint32_t>(order->Data()[i])]);
     candidates->Clear();
+    order->Clear();
 }
 } // namespace RazezAraruz::UI
 
@@ -311,6 +337,8 @@ SCRIPTING_CLASS(GraphicRaycaster, kUINamespace, "GraphicRaycaster", kUIFileName)
     SCRIPTING_FIELD(m_Canvas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_HitGraphics, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     scripting::StaticField<&GraphicRaycasterStatics::s_Candidates>(builder, "s_Candidates",
+                                                                   scripting::kFieldPrivate);
+    scripting::StaticField<&GraphicRaycasterStatics::s_DepthOrder>(builder, "s_DepthOrder",
                                                                    scripting::kFieldPrivate);
     builder.Constructor<&GraphicRaycaster::Construct>();
     SCRIPTING_OVERRIDE(RaycasterVirtuals, CastPointer, CastPointerOfGraphic);

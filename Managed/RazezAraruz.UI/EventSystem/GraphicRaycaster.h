@@ -41,6 +41,8 @@ inline constexpr float kBlockingDistanceWithoutCamera = 100.0f;
 struct GraphicRaycasterStatics
 {
     scripting::List<Graphic*>* s_Candidates;
+    // The candidates' sort keys, reused by every cast.
+    scripting::List<std::int64_t>* s_DepthOrder;
 };
 
 struct GraphicRaycaster : EventSystems::RaycasterBase

@@ -144,6 +144,9 @@ TEST_F(GraphicRaycasterTest, OverlayHitsComeAtDistanceZeroGreatestDepthFirst)
     }
     EXPECT_EQ(data[0].depth, front->get_depth());
     EXPECT_EQ(data[1].depth, back->get_depth());
+    EXPECT_LT(ui::GraphicRaycaster::CompareDepthDescending(front, back), 0);
+    EXPECT_GT(ui::GraphicRaycaster::CompareDepthDescending(back, front), 0);
+    EXPECT_EQ(ui::GraphicRaycaster::CompareDepthDescending(back, back), 0);
 
     // Appended after what the list holds: indexes count the entries before.
     Cast(raycaster, point, hits, true);
