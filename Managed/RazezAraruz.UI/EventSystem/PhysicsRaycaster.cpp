@@ -38,16 +38,36 @@ std::int32_t UsableCount(scripting::Array* hits, std::int64_t count)
     return static_cast<std::int32_t>(std::min<std::int64_t>(count, scripting::ArrayLength(hits)));
 }
 
-// The buffer for maxHits records, made again when maxHits changed since it was made.
-scripting::Array* Buffer(scripting::Array*& buffer, std::int32_t& lastSize, std::int32_t maxHits,
-                         scripting::Array* (*make)(std::int32_t))
+// Asks the all-hits query (maxHits 0) or the into-buffer one, leaving the hits in `hits`: the
+// query's own array, or the buffer of maxHits records, made again when maxHits changed since it
+// was made. The number of usable hits; none when the query is not there.
+template <class Hit, class AllQuery, class IntoQuery>
+std::int32_t QueryHits(AllQuery all, IntoQuery into, scripting::Array* (*make)(std::int32_t), const Ray& ray,
+                       float distance, std::int32_t mask, std::int32_t maxHits, scripting::Array*& hits,
+                       std::int32_t& lastSize)
 {
-    if (buffer == nullptr || lastSize != maxHits)
+    std::int64_t count = 0;
+    if (maxHits == 0)
     {
-        buffer = make(maxHits);
-        lastSize = maxHits;
+        if (all == nullptr)
+            return 0;
+        hits = all(ray, distance, mask);
+        // The query's own array is no buffer of ours: a later maxHits makes a new one.
+        lastSize = 0;
+        count = static_cast<std::int64_t>(scripting::ArrayLength(hits));
     }
-    return buffer;
+    else
+    {
+        if (into == nullptr)
+            return 0;
+        if (hits == nullptr || lastSize != maxHits)
+        {
+            hits = make(maxHits);
+            lastSize = maxHits;
+        }
+        count = into(ray, hits, distance, mask);
+    }
+    return UsableCount<Hit>(hits, count);
 }
 
 // Nearest first; a distance that is not a number goes last.
@@ -125,24 +145,9 @@ void PhysicsRaycaster::CastPointerOfPhysics(PointerEventData* record, scripting:
     if (!PointerRay(record, ray, distance))
         return;
     PhysicsQueryCache* queries = PhysicsQueryCache::get_instance();
-    std::int64_t count = 0;
-    if (m_MaxHits == 0)
-    {
-        if (queries->raycastAll3D == nullptr)
-            return;
-        m_Hits = queries->raycastAll3D(ray, distance, get_effectiveMask());
-        // The query's own array is no buffer of ours: a later maxHits makes a new one.
-        m_LastMaxHits = 0;
-        count = static_cast<std::int64_t>(scripting::ArrayLength(m_Hits));
-    }
-    else
-    {
-        if (queries->raycastInto3D == nullptr)
-            return;
-        scripting::Array* buffer = Buffer(m_Hits, m_LastMaxHits, m_MaxHits, &NewRaycastHitArray);
-        count = queries->raycastInto3D(ray, buffer, distance, get_effectiveMask());
-    }
-    const std::int32_t usable = UsableCount<RaycastHit>(m_Hits, count);
+    const std::int32_t usable =
+        QueryHits<RaycastHit>(queries->raycastAll3D, queries->raycastInto3D, &NewRaycastHitArray, ray, distance,
+                              get_effectiveMask(), m_MaxHits, m_Hits, m_LastMaxHits);
     RaycastHit* data = usable > 0 ? scripting::ArrayData<RaycastHit>(m_Hits) : nullptr;
     if (usable > 1)
         std::sort(data, data + usable, &Nearer);
@@ -173,23 +178,9 @@ void Physics2DRaycaster::CastPointerOf2D(PointerEventData* record, scripting::Li
     if (!PointerRay(record, ray, distance))
         return;
     PhysicsQueryCache* queries = PhysicsQueryCache::get_instance();
-    std::int64_t count = 0;
-    if (m_MaxHits == 0)
-    {
-        if (queries->rayIntersectAll2D == nullptr)
-            return;
-        m_Hits2D = queries->rayIntersectAll2D(ray, distance, get_effectiveMask());
-        m_LastMaxHits = 0;
-        count = static_cast<std::int64_t>(scripting::ArrayLength(m_Hits2D));
-    }
-    else
-    {
-        if (queries->rayIntersectInto2D == nullptr)
-            return;
-        scripting::Array* buffer = Buffer(m_Hits2D, m_LastMaxHits, m_MaxHits, &NewRaycastHit2DArray);
-        count = queries->rayIntersectInto2D(ray, buffer, distance, get_effectiveMask());
-    }
-    const std::int32_t usable = UsableCount<RaycastHit2D>(m_Hits2D, count);
+    const std::int32_t usable = QueryHits<RaycastHit2D>(queries->rayIntersectAll2D, queries->rayIntersectInto2D,
+                                                        &NewRaycastHit2DArray, ray, distance, get_effectiveMask(),
+                                                        m_MaxHits, m_Hits2D, m_LastMaxHits);
     const Vector3 cameraPosition = camera->get_transform()->get_position();
     for (std::int32_t i = 0; i < usable; ++i)
     {

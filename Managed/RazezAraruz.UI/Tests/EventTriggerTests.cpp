@@ -96,13 +96,12 @@ protected:
     {
         UITest::SetUp();
         g_Runs.clear();
-        system = NewEventSystem();
+        NewEventSystem();
     }
     void TearDown() override
     {
         std::vector<std::string>().swap(g_Runs);
         g_LastRecord = nullptr;
-        system = nullptr;
         UITest::TearDown();
     }
     // A new entry of the kind whose callback runs a sink of the tag.
@@ -127,13 +126,13 @@ protected:
     {
         scripting::ClassRecord* recordClass = es::RecordClassOf(kind);
         if (recordClass == es::PointerEventData::ManagedClass())
-            return es::PointerEventData::New(system);
+            return es::PointerEventData::New(System());
         if (recordClass == es::MoveEventData::ManagedClass())
-            return es::MoveEventData::New(system);
-        return es::BaseEventData::New(system);
+            return es::MoveEventData::New(System());
+        return es::BaseEventData::New(System());
     }
-
-    es::EventSystem* system = nullptr;
+    // The test's event system (the fixture keeps no managed reference).
+    static es::EventSystem* System() { return es::EventSystem::get_current(); }
 };
 
 // Every kind sent once to a trigger (the dispatcher's first use of each kind, each record class and
@@ -152,7 +151,7 @@ protected:
         for (const auto& kind : kKinds)
             EventDispatch::Send(trigger->get_gameObject(), RecordFor(kind.event),
                                 EventDispatch::CallOf(kind.event));
-        EventDispatch::Send(trigger->get_gameObject(), es::BaseEventData::New(system),
+        EventDispatch::Send(trigger->get_gameObject(), es::BaseEventData::New(System()),
                             EventDispatch::CallOf(EventKind::kMove));
         EventDispatch::FindHandlerUpward(trigger->get_gameObject(), EventKind::kDrag);
     }
@@ -236,7 +235,7 @@ TEST_F(EventTriggerTest, ATriggerTakesEveryUpwardSearchBeforeItsAncestors)
     for (const auto& kind : kKinds)
         EXPECT_EQ(EventDispatch::FindHandlerUpward(item, kind.event), item) << static_cast<int>(kind.event);
     // A press's drag goes to the trigger, which has nothing for it: nothing reaches the scroll view.
-    es::PointerEventData* record = es::PointerEventData::New(system);
+    es::PointerEventData* record = es::PointerEventData::New(System());
     for (EventKind kind : {EventKind::kBeginDrag, EventKind::kDrag, EventKind::kScroll})
         EXPECT_EQ(EventDispatch::SendUpward(item, record, EventDispatch::CallOf(kind)), item);
     EXPECT_TRUE(g_Runs.empty());
@@ -254,7 +253,7 @@ TEST_F(EventTriggerTest, ARaisingListenerIsLoggedAndTheOthersStillRun)
     AddEntry(trigger, TriggerKind::PointerClick, 2);
     AddEntry(second, TriggerKind::PointerClick, 3);
     LogCapture log;
-    EXPECT_TRUE(EventDispatch::Send(gameObject, es::PointerEventData::New(system),
+    EXPECT_TRUE(EventDispatch::Send(gameObject, es::PointerEventData::New(System()),
                                     EventDispatch::CallOf(EventKind::kPointerClick)));
     EXPECT_EQ(g_Runs, (std::vector<std::string>{"1", "2", "3"}));
     EXPECT_EQ(log.Count(kListenerFailure), 1u);
@@ -263,7 +262,7 @@ TEST_F(EventTriggerTest, ARaisingListenerIsLoggedAndTheOthersStillRun)
     g_Runs.clear();
     AddEntry(trigger, TriggerKind::Move, 4);
     AddEntry(second, TriggerKind::Move, 5);
-    EventDispatch::Send(gameObject, es::PointerEventData::New(system),
+    EventDispatch::Send(gameObject, es::PointerEventData::New(System()),
                         EventDispatch::CallOf(EventKind::kMove));
     EXPECT_TRUE(g_Runs.empty()) << "neither converts a pointer record to a move record";
     EXPECT_EQ(log.Count("RazezAraruz.EventSystems.MoveEventData"), 2u);

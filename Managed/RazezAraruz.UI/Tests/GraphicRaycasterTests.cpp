@@ -29,33 +29,10 @@ using ui::Image;
 class GraphicRaycasterTest : public RaycastSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        RaycastSceneTest::SetUp();
-        system = NewEventSystem();
-        hits = Hits::New();
-    }
-    void TearDown() override
-    {
-        system = nullptr;
-        hits = nullptr;
-        RaycastSceneTest::TearDown();
-    }
-    // The hits' objects, front to back.
-    std::vector<R::GameObject*> Objects()
-    {
-        std::vector<R::GameObject*> objects;
-        for (std::int32_t i = 0; i < hits->m_Size; ++i)
-            objects.push_back(hits->Data()[i].m_GameObject);
-        return objects;
-    }
-    R::Canvas* CanvasOf(ui::GraphicRaycaster* raycaster)
+    static R::Canvas* CanvasOf(ui::GraphicRaycaster* raycaster)
     {
         return raycaster->get_gameObject()->GetComponent<R::Canvas>();
     }
-
-    es::EventSystem* system = nullptr;
-    Hits* hits = nullptr;
 };
 
 TEST_F(GraphicRaycasterTest, GraphicsRegisterUnderTheirNearestCanvasWhileEnabled)
@@ -114,6 +91,7 @@ TEST_F(GraphicRaycasterTest, GraphicsRegisterUnderTheirNearestCanvasWhileEnabled
 
 TEST_F(GraphicRaycasterTest, OverlayHitsComeAtDistanceZeroGreatestDepthFirst)
 {
+    Hits* hits = Hits::New();
     ui::GraphicRaycaster* raycaster = NewRaycastCanvas("Canvas", R::RenderMode::ScreenSpaceOverlay);
     ASSERT_NE(raycaster, nullptr);
     R::Canvas* canvas = CanvasOf(raycaster);
@@ -129,7 +107,7 @@ TEST_F(GraphicRaycasterTest, OverlayHitsComeAtDistanceZeroGreatestDepthFirst)
 
     const R::Vector2 point = Centre(back->get_gameObject());
     Cast(raycaster, point, hits);
-    ASSERT_EQ(Objects(), (std::vector<R::GameObject*>{front->get_gameObject(), back->get_gameObject()}));
+    ASSERT_EQ(Objects(hits), (std::vector<R::GameObject*>{front->get_gameObject(), back->get_gameObject()}));
     const es::RaycastResult* data = hits->Data();
     for (std::int32_t i = 0; i < 2; ++i)
     {
@@ -167,6 +145,7 @@ TEST_F(GraphicRaycasterTest, OverlayHitsComeAtDistanceZeroGreatestDepthFirst)
 
 TEST_F(GraphicRaycasterTest, OtherCanvasesReportTheLowestPriorities)
 {
+    Hits* hits = Hits::New();
     ui::GraphicRaycaster* raycaster = NewRaycastCanvas("Canvas", R::RenderMode::WorldSpace);
     ASSERT_NE(raycaster, nullptr);
     CanvasOf(raycaster)->set_sortingOrder(7);
@@ -187,6 +166,7 @@ TEST_F(GraphicRaycasterTest, OtherCanvasesReportTheLowestPriorities)
 
 TEST_F(GraphicRaycasterTest, GraphicsThatCannotBeHitAreLeftOut)
 {
+    Hits* hits = Hits::New();
     ui::GraphicRaycaster* raycaster = NewRaycastCanvas("Canvas", R::RenderMode::ScreenSpaceOverlay);
     ASSERT_NE(raycaster, nullptr);
     R::GameObject* canvas = raycaster->get_gameObject();
@@ -208,12 +188,12 @@ TEST_F(GraphicRaycasterTest, GraphicsThatCannotBeHitAreLeftOut)
 
     const R::Vector2 point = Centre(plain->get_gameObject());
     Cast(raycaster, point, hits);
-    EXPECT_EQ(Objects(), (std::vector<R::GameObject*>{plain->get_gameObject()}));
+    EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{plain->get_gameObject()}));
 
     // Facing away counts only while reversed graphics are ignored.
     raycaster->set_ignoreReversedGraphics(false);
     Cast(raycaster, point, hits);
-    EXPECT_EQ(Objects(), (std::vector<R::GameObject*>{reversed->get_gameObject(), plain->get_gameObject()}));
+    EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{reversed->get_gameObject(), plain->get_gameObject()}));
 
     // Points outside the graphic, and outside the screen.
     const struct
@@ -238,62 +218,67 @@ TEST_F(GraphicRaycasterTest, GraphicsThatCannotBeHitAreLeftOut)
 class WorldCanvasTest : public GraphicRaycasterTest
 {
 protected:
-    // A world canvas at z = 0 seen by a camera at z = -10, an image at its centre.
-    void SetUp() override
+    // A world canvas at z = 0 seen by the main camera at z = -10, an image at its centre; kept by
+    // the test on its stack.
+    struct World
     {
-        GraphicRaycasterTest::SetUp();
-        camera = NewCamera("Camera", R::Vector3{0.0f, 0.0f, -10.0f});
-        raycaster = NewRaycastCanvas("World", R::RenderMode::WorldSpace);
-        ASSERT_TRUE(camera != nullptr && raycaster != nullptr);
-        ASSERT_EQ(CanvasOf(raycaster)->get_worldCamera(), nullptr);
-        GameObjectSetTag(*static_cast<GameObject*>(NativePtrFromManagedObject(camera->get_gameObject())),
+        R::Camera* camera = nullptr;
+        ui::GraphicRaycaster* raycaster = nullptr;
+        Image* image = nullptr;
+        R::Vector2 centre{};
+    };
+    World NewWorld()
+    {
+        World world;
+        world.camera = NewCamera("Camera", R::Vector3{0.0f, 0.0f, -10.0f});
+        world.raycaster = NewRaycastCanvas("World", R::RenderMode::WorldSpace);
+        if (world.camera == nullptr || world.raycaster == nullptr)
+            return World{};
+        EXPECT_EQ(CanvasOf(world.raycaster)->get_worldCamera(), nullptr);
+        GameObjectSetTag(*static_cast<GameObject*>(NativePtrFromManagedObject(world.camera->get_gameObject())),
                          kMainCameraTag);
-        image = NewImage("Image", raycaster->get_gameObject());
-        ASSERT_NE(image, nullptr);
+        world.image = NewImage("Image", world.raycaster->get_gameObject());
+        if (world.image == nullptr)
+            return World{};
         Frame();
-        const R::Vector3 screen = camera->WorldToScreenPoint(image->get_transform()->get_position());
-        centre = R::Vector2{screen.x, screen.y};
+        const R::Vector3 screen = world.camera->WorldToScreenPoint(world.image->get_transform()->get_position());
+        world.centre = R::Vector2{screen.x, screen.y};
+        return world;
     }
-    void TearDown() override
-    {
-        camera = nullptr;
-        raycaster = nullptr;
-        image = nullptr;
-        GraphicRaycasterTest::TearDown();
-    }
-
-    R::Camera* camera = nullptr;
-    ui::GraphicRaycaster* raycaster = nullptr;
-    Image* image = nullptr;
-    R::Vector2 centre{};
 };
 
 TEST_F(WorldCanvasTest, AWorldCanvasCastsThroughTheMainCameraAtTheGraphicsDistance)
 {
-    EXPECT_EQ(raycaster->get_viewCamera(), camera) << "the main camera for a world canvas without one";
-    Cast(raycaster, centre, hits);
+    const World world = NewWorld();
+    ASSERT_NE(world.image, nullptr);
+    Hits* hits = Hits::New();
+    EXPECT_EQ(world.raycaster->get_viewCamera(), world.camera) << "the main camera for a world canvas without one";
+    Cast(world.raycaster, world.centre, hits);
     ASSERT_EQ(hits->m_Size, 1);
     // Measured from where the ray starts, on the near plane.
-    EXPECT_NEAR(hits->Data()[0].distance, 10.0f - camera->get_nearClipPlane(), 1e-4f);
-    EXPECT_EQ(hits->Data()[0].m_GameObject, image->get_gameObject());
+    EXPECT_NEAR(hits->Data()[0].distance, 10.0f - world.camera->get_nearClipPlane(), 1e-4f);
+    EXPECT_EQ(hits->Data()[0].m_GameObject, world.image->get_gameObject());
 
     // Behind the camera: left out.
-    camera->get_transform()->set_position(R::Vector3{0.0f, 0.0f, 10.0f});
-    Cast(raycaster, centre, hits);
+    world.camera->get_transform()->set_position(R::Vector3{0.0f, 0.0f, 10.0f});
+    Cast(world.raycaster, world.centre, hits);
     EXPECT_EQ(hits->m_Size, 0);
 
     // A camera canvas without its camera casts as an overlay: through no camera.
-    CanvasOf(raycaster)->set_renderMode(R::RenderMode::ScreenSpaceCamera);
-    EXPECT_EQ(raycaster->get_viewCamera(), nullptr);
+    CanvasOf(world.raycaster)->set_renderMode(R::RenderMode::ScreenSpaceCamera);
+    EXPECT_EQ(world.raycaster->get_viewCamera(), nullptr);
 }
 
 TEST_F(WorldCanvasTest, PhysicsObjectsInFrontOfTheCanvasBlockIt)
 {
+    const World world = NewWorld();
+    ASSERT_NE(world.image, nullptr);
+    Hits* hits = Hits::New();
     R::GameObject* blocker = NewObject("Blocker");
     blocker->set_layer(3);
     R::GameObject* elsewhere = NewObject("Elsewhere");
     elsewhere->set_layer(4);
-    raycaster->set_blockingMask(1 << 3);
+    world.raycaster->set_blockingMask(1 << 3);
     const struct
     {
         BlockingObjects blocking;
@@ -346,14 +331,14 @@ TEST_F(WorldCanvasTest, PhysicsObjectsInFrontOfTheCanvasBlockIt)
         for (float distance : c.distances2D)
             g_Physics.hits2D.push_back({distance, collider, {}});
         g_Physics.calls = 0;
-        raycaster->set_blockingObjects(c.blocking);
-        Cast(raycaster, centre, hits);
+        world.raycaster->set_blockingObjects(c.blocking);
+        Cast(world.raycaster, world.centre, hits);
         EXPECT_EQ(hits->m_Size, c.hit ? 1 : 0);
         if (c.blocking != BlockingObjects::None && g_Physics.calls > 0)
         {
             EXPECT_EQ(g_Physics.lastMask, 1 << 3);
             // The camera's depth range along its view axis.
-            EXPECT_NEAR(g_Physics.lastLength, camera->get_farClipPlane() - camera->get_nearClipPlane(),
+            EXPECT_NEAR(g_Physics.lastLength, world.camera->get_farClipPlane() - world.camera->get_nearClipPlane(),
                         1e-3f);
         }
     }
@@ -361,25 +346,29 @@ TEST_F(WorldCanvasTest, PhysicsObjectsInFrontOfTheCanvasBlockIt)
 
 TEST_F(WorldCanvasTest, ABlockingQueryMissingFromTheBuildIsSkipped)
 {
+    const World world = NewWorld();
+    ASSERT_NE(world.image, nullptr);
+    Hits* hits = Hits::New();
     // A build with the single raycasts but not the all-hits ones (and the reverse): nothing to call,
     // so nothing blocks.
     using namespace raycastscene;
     g_Physics.hits3D = {{5.0f, nullptr, {}}};
     g_Physics.hits2D = {{5.0f, nullptr, {}}};
-    raycaster->set_blockingObjects(BlockingObjects::All);
+    world.raycaster->set_blockingObjects(BlockingObjects::All);
     es::PhysicsQueryCache::RegisterPhysics3DQueries(&FakeRaycast3D, nullptr, nullptr);
     es::PhysicsQueryCache::RegisterPhysics2DQueries(&FakeRaycast2D, nullptr, nullptr);
-    Cast(raycaster, centre, hits);
+    Cast(world.raycaster, world.centre, hits);
     EXPECT_EQ(hits->m_Size, 1);
-    es::PhysicsQueryCache::RegisterPhysics3DQueries(nullptr, &FakeRaycastAll3D, nullptr);
-    es::PhysicsQueryCache::RegisterPhysics2DQueries(nullptr, &FakeIntersectAll2D, nullptr);
-    Cast(raycaster, centre, hits);
+    es::PhysicsQueryCache::RegisterPhysics3DQueries(nullptr, &FakeAll<RazezAraruz::RaycastHit>, nullptr);
+    es::PhysicsQueryCache::RegisterPhysics2DQueries(nullptr, &FakeAll<RazezAraruz::RaycastHit2D>, nullptr);
+    Cast(world.raycaster, world.centre, hits);
     EXPECT_EQ(hits->m_Size, 1);
     EXPECT_EQ(g_Physics.calls, 0);
 }
 
 TEST_F(GraphicRaycasterTest, TheEventSystemOrdersTwoOverlayCanvasesBySortingOrder)
 {
+    Hits* hits = Hits::New();
     ui::GraphicRaycaster* low = NewRaycastCanvas("Low", R::RenderMode::ScreenSpaceOverlay);
     ui::GraphicRaycaster* high = NewRaycastCanvas("High", R::RenderMode::ScreenSpaceOverlay);
     ASSERT_TRUE(low != nullptr && high != nullptr);
@@ -389,15 +378,15 @@ TEST_F(GraphicRaycasterTest, TheEventSystemOrdersTwoOverlayCanvasesBySortingOrde
     Image* over = NewImage("Over", high->get_gameObject());
     ASSERT_TRUE(under != nullptr && over != nullptr);
     Frame();
-    system->CollectHits(
+    System()->CollectHits(
         [&]
         {
-            auto* record = es::PointerEventData::New(system);
+            auto* record = es::PointerEventData::New(System());
             record->set_position(Centre(under->get_gameObject()));
             return record;
         }(),
         hits);
-    EXPECT_EQ(Objects(), (std::vector<R::GameObject*>{over->get_gameObject(), under->get_gameObject()}));
+    EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{over->get_gameObject(), under->get_gameObject()}));
 }
 } // namespace
 } // namespace uitests

@@ -26,18 +26,6 @@ using raycastscene::g_Physics;
 class PhysicsRaycasterTest : public RaycastSceneTest
 {
 protected:
-    void SetUp() override
-    {
-        RaycastSceneTest::SetUp();
-        system = NewEventSystem();
-        hits = Hits::New();
-    }
-    void TearDown() override
-    {
-        system = nullptr;
-        hits = nullptr;
-        RaycastSceneTest::TearDown();
-    }
     // A raycaster of the class on a new camera at the origin looking along +z.
     template <class T>
     T* NewRaycaster(const char* name)
@@ -52,21 +40,13 @@ protected:
         gameObject->set_layer(layer);
         return gameObject->get_transform();
     }
-    std::vector<R::GameObject*> Objects()
-    {
-        std::vector<R::GameObject*> objects;
-        for (std::int32_t i = 0; i < hits->m_Size; ++i)
-            objects.push_back(hits->Data()[i].m_GameObject);
-        return objects;
-    }
     static constexpr R::Vector2 kCentre{400.0f, 300.0f};
 
-    es::EventSystem* system = nullptr;
-    Hits* hits = nullptr;
 };
 
 TEST_F(PhysicsRaycasterTest, WithoutAnyCameraThereIsNothingToCastFrom)
 {
+    Hits* hits = Hits::New();
     RegisterFake3D();
     RegisterFake2D();
     g_Physics.hits3D = {{1.0f, nullptr, {}}};
@@ -89,6 +69,7 @@ TEST_F(PhysicsRaycasterTest, WithoutAnyCameraThereIsNothingToCastFrom)
 
 TEST_F(PhysicsRaycasterTest, TheCameraGivesTheDepthTheMaskAndTheQueryLength)
 {
+    Hits* hits = Hits::New();
     auto* raycaster = NewRaycaster<es::PhysicsRaycaster>("Camera");
     ASSERT_NE(raycaster, nullptr);
     R::Camera* camera = raycaster->get_viewCamera();
@@ -108,7 +89,7 @@ TEST_F(PhysicsRaycasterTest, TheCameraGivesTheDepthTheMaskAndTheQueryLength)
     raycaster->set_hitMask(0b1100);
     EXPECT_EQ(raycaster->get_effectiveMask(), 0b0100);
 
-    es::PointerEventData* record = es::PointerEventData::New(system);
+    es::PointerEventData* record = es::PointerEventData::New(System());
     record->set_position(kCentre);
     R::Ray ray{};
     float length = 0.0f;
@@ -129,6 +110,7 @@ TEST_F(PhysicsRaycasterTest, TheCameraGivesTheDepthTheMaskAndTheQueryLength)
 
 TEST_F(PhysicsRaycasterTest, HitsComeNearestFirstAndLeaveOutMaskedLayers)
 {
+    Hits* hits = Hits::New();
     auto* raycaster = NewRaycaster<es::PhysicsRaycaster>("Camera");
     ASSERT_NE(raycaster, nullptr);
     RegisterFake3D();
@@ -148,7 +130,7 @@ TEST_F(PhysicsRaycasterTest, HitsComeNearestFirstAndLeaveOutMaskedLayers)
     hits->Add(es::RaycastResult{});
     Cast(raycaster, kCentre, hits, true);
     ASSERT_EQ(hits->m_Size, 4);
-    EXPECT_EQ(Objects(), (std::vector<R::GameObject*>{nullptr, near->get_gameObject(),
+    EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{nullptr, near->get_gameObject(),
                                                       middle->get_gameObject(), far->get_gameObject()}));
     const float distances[] = {3.0f, 5.0f, 8.0f};
     for (std::int32_t i = 1; i < 4; ++i)
@@ -175,6 +157,7 @@ TEST_F(PhysicsRaycasterTest, HitsComeNearestFirstAndLeaveOutMaskedLayers)
 
 TEST_F(PhysicsRaycasterTest, MaxHitsUsesOneBufferUntilItChanges)
 {
+    Hits* hits = Hits::New();
     auto* raycaster = NewRaycaster<es::PhysicsRaycaster>("Camera");
     ASSERT_NE(raycaster, nullptr);
     RegisterFake3D();
@@ -184,7 +167,7 @@ TEST_F(PhysicsRaycasterTest, MaxHitsUsesOneBufferUntilItChanges)
     g_Physics.hits3D = {{8.0f, a, {}}, {3.0f, b, {}}, {5.0f, c, {}}};
     raycaster->set_maxHits(2);
     Cast(raycaster, kCentre, hits);
-    EXPECT_EQ(Objects(), (std::vector<R::GameObject*>{b->get_gameObject(), a->get_gameObject()}))
+    EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{b->get_gameObject(), a->get_gameObject()}))
         << "the two hits the query wrote, nearest first";
     scripting::Array* buffer = g_Physics.lastArray;
     ASSERT_NE(buffer, nullptr);
@@ -196,7 +179,7 @@ TEST_F(PhysicsRaycasterTest, MaxHitsUsesOneBufferUntilItChanges)
     Cast(raycaster, kCentre, hits);
     EXPECT_NE(g_Physics.lastArray, buffer);
     EXPECT_EQ(scripting::ArrayLength(g_Physics.lastArray), 3u);
-    EXPECT_EQ(Objects(),
+    EXPECT_EQ(Objects(hits),
               (std::vector<R::GameObject*>{b->get_gameObject(), c->get_gameObject(), a->get_gameObject()}));
 
     // Back through the all-hits query and again to 3: a buffer of its own again.
@@ -221,6 +204,7 @@ TEST_F(PhysicsRaycasterTest, MaxHitsUsesOneBufferUntilItChanges)
 
 TEST_F(PhysicsRaycasterTest, TheUpperSpriteComesFirstWhateverItsDistance)
 {
+    Hits* hits = Hits::New();
     auto* raycaster = NewRaycaster<es::Physics2DRaycaster>("Camera");
     ASSERT_NE(raycaster, nullptr);
     RegisterFake2D();
@@ -237,7 +221,7 @@ TEST_F(PhysicsRaycasterTest, TheUpperSpriteComesFirstWhateverItsDistance)
                         {0.0f, plain->get_transform(), {0, 1, 0}},
                         {0.0f, upper->get_transform(), {6, 8, 0}}};
     Cast(raycaster, kCentre, hits);
-    ASSERT_EQ(Objects(), (std::vector<R::GameObject*>{lower, plain, upper}));
+    ASSERT_EQ(Objects(hits), (std::vector<R::GameObject*>{lower, plain, upper}));
     const es::RaycastResult* data = hits->Data();
     EXPECT_FLOAT_EQ(data[0].distance, 5.0f);
     EXPECT_FLOAT_EQ(data[2].distance, 10.0f);
@@ -251,17 +235,17 @@ TEST_F(PhysicsRaycasterTest, TheUpperSpriteComesFirstWhateverItsDistance)
     EXPECT_EQ(data[2].index, 2.0f);
 
     // Merged by the event system: sorting order first, whatever the distances.
-    auto* record = es::PointerEventData::New(system);
+    auto* record = es::PointerEventData::New(System());
     record->set_position(kCentre);
-    system->CollectHits(record, hits);
-    EXPECT_EQ(Objects(), (std::vector<R::GameObject*>{upper, lower, plain}));
+    System()->CollectHits(record, hits);
+    EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{upper, lower, plain}));
 
     // No pixel-rectangle test for 2D casts; a reused buffer with maxHits.
     Cast(raycaster, R::Vector2{801.0f, 300.0f}, hits);
     EXPECT_EQ(hits->m_Size, 3);
     raycaster->set_maxHits(2);
     Cast(raycaster, kCentre, hits);
-    EXPECT_EQ(Objects(), (std::vector<R::GameObject*>{lower, plain}));
+    EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{lower, plain}));
     scripting::Array* buffer = g_Physics.lastArray;
     Cast(raycaster, kCentre, hits);
     EXPECT_EQ(g_Physics.lastArray, buffer);

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <type_traits>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
@@ -33,11 +35,39 @@ struct FakeHit
     RazezAraruz::Vector3 point;
 };
 
+// A few hits kept inside the global itself, where the collector finds the colliders (a vector's
+// block on the native heap it does not scan).
+struct FakeTable
+{
+    static constexpr std::size_t kCapacity = 8;
+    FakeHit hits[kCapacity]{};
+    std::size_t count = 0;
+
+    FakeTable& operator=(std::initializer_list<FakeHit> list)
+    {
+        clear();
+        for (const FakeHit& hit : list)
+            push_back(hit);
+        return *this;
+    }
+    void push_back(const FakeHit& hit)
+    {
+        if (count < kCapacity)
+            hits[count++] = hit;
+        else
+            ADD_FAILURE() << "more fake hits than the table holds";
+    }
+    void clear() { count = 0; }
+    std::size_t size() const { return count; }
+    const FakeHit* begin() const { return hits; }
+    const FakeHit* end() const { return hits + count; }
+};
+
 // What the fakes answer and what they were asked; reset by the fixture.
 struct FakePhysics
 {
-    std::vector<FakeHit> hits3D;
-    std::vector<FakeHit> hits2D;
+    FakeTable hits3D;
+    FakeTable hits2D;
     float lastLength = -1.0f;
     std::int32_t lastMask = 0;
     scripting::Array* lastArray = nullptr;
@@ -53,7 +83,7 @@ inline void Asked(float length, std::int32_t mask)
 }
 
 // The table's hits on the mask's layers (a hit without a live collider is on every layer).
-inline std::vector<FakeHit> OnLayers(const std::vector<FakeHit>& table, std::int32_t mask)
+inline std::vector<FakeHit> OnLayers(const FakeTable& table, std::int32_t mask)
 {
     std::vector<FakeHit> hits;
     for (const FakeHit& hit : table)
@@ -63,26 +93,52 @@ inline std::vector<FakeHit> OnLayers(const std::vector<FakeHit>& table, std::int
     return hits;
 }
 
-inline std::int32_t Fill3D(scripting::Array* results, std::int32_t mask)
+// The hit record of a table entry.
+template <class Hit>
+Hit RecordOf(const FakeHit& hit)
 {
-    const std::vector<FakeHit> hits = OnLayers(g_Physics.hits3D, mask);
+    if constexpr (std::is_same_v<Hit, RazezAraruz::RaycastHit>)
+        return RazezAraruz::RaycastHit{hit.point, RazezAraruz::Vector3{0, 0, -1}, hit.distance, hit.collider};
+    else
+        return RazezAraruz::RaycastHit2D{RazezAraruz::Vector2{hit.point.x, hit.point.y}, RazezAraruz::Vector2{0, 1},
+                                         hit.distance, hit.collider};
+}
+
+// The table of the record kind.
+template <class Hit>
+const FakeTable& TableOf()
+{
+    return std::is_same_v<Hit, RazezAraruz::RaycastHit> ? g_Physics.hits3D : g_Physics.hits2D;
+}
+
+// The table's hits on the mask's layers, as many as the array holds; the number written.
+template <class Hit>
+std::int32_t Fill(scripting::Array* results, std::int32_t mask)
+{
+    const std::vector<FakeHit> hits = OnLayers(TableOf<Hit>(), mask);
     const std::size_t count = std::min(scripting::ArrayLength(results), hits.size());
-    auto* data = scripting::ArrayData<RazezAraruz::RaycastHit>(results);
     for (std::size_t i = 0; i < count; ++i)
-        data[i] = RazezAraruz::RaycastHit{hits[i].point, RazezAraruz::Vector3{0, 0, -1}, hits[i].distance,
-                                          hits[i].collider};
+        scripting::ArrayData<Hit>(results)[i] = RecordOf<Hit>(hits[i]);
     return static_cast<std::int32_t>(count);
 }
 
-inline std::int32_t Fill2D(scripting::Array* results, std::int32_t mask)
+template <class Hit>
+scripting::Array* FakeAll(RazezAraruz::Ray, float length, std::int32_t mask)
 {
-    const std::vector<FakeHit> hits = OnLayers(g_Physics.hits2D, mask);
-    const std::size_t count = std::min(scripting::ArrayLength(results), hits.size());
-    auto* data = scripting::ArrayData<RazezAraruz::RaycastHit2D>(results);
-    for (std::size_t i = 0; i < count; ++i)
-        data[i] = RazezAraruz::RaycastHit2D{RazezAraruz::Vector2{hits[i].point.x, hits[i].point.y},
-                                            RazezAraruz::Vector2{0, 1}, hits[i].distance, hits[i].collider};
-    return static_cast<std::int32_t>(count);
+    Asked(length, mask);
+    const auto size = static_cast<std::int32_t>(OnLayers(TableOf<Hit>(), mask).size());
+    scripting::Array* hits = std::is_same_v<Hit, RazezAraruz::RaycastHit> ? RazezAraruz::NewRaycastHitArray(size)
+                                                                          : RazezAraruz::NewRaycastHit2DArray(size);
+    Fill<Hit>(hits, mask);
+    return hits;
+}
+
+template <class Hit>
+std::int32_t FakeInto(RazezAraruz::Ray, scripting::Array* results, float length, std::int32_t mask)
+{
+    Asked(length, mask);
+    g_Physics.lastArray = results;
+    return Fill<Hit>(results, mask);
 }
 
 inline bool FakeRaycast3D(RazezAraruz::Ray, RazezAraruz::RaycastHit&, float length, std::int32_t mask)
@@ -90,41 +146,11 @@ inline bool FakeRaycast3D(RazezAraruz::Ray, RazezAraruz::RaycastHit&, float leng
     Asked(length, mask);
     return false;
 }
-inline scripting::Array* FakeRaycastAll3D(RazezAraruz::Ray, float length, std::int32_t mask)
-{
-    Asked(length, mask);
-    scripting::Array* hits =
-        RazezAraruz::NewRaycastHitArray(static_cast<std::int32_t>(OnLayers(g_Physics.hits3D, mask).size()));
-    Fill3D(hits, mask);
-    return hits;
-}
-inline std::int32_t FakeRaycastInto3D(RazezAraruz::Ray, scripting::Array* results, float length,
-                                      std::int32_t mask)
-{
-    Asked(length, mask);
-    g_Physics.lastArray = results;
-    return Fill3D(results, mask);
-}
 inline RazezAraruz::RaycastHit2D FakeRaycast2D(RazezAraruz::Vector2, RazezAraruz::Vector2, float length,
                                                std::int32_t mask)
 {
     Asked(length, mask);
     return RazezAraruz::RaycastHit2D{};
-}
-inline scripting::Array* FakeIntersectAll2D(RazezAraruz::Ray, float length, std::int32_t mask)
-{
-    Asked(length, mask);
-    scripting::Array* hits =
-        RazezAraruz::NewRaycastHit2DArray(static_cast<std::int32_t>(OnLayers(g_Physics.hits2D, mask).size()));
-    Fill2D(hits, mask);
-    return hits;
-}
-inline std::int32_t FakeIntersectInto2D(RazezAraruz::Ray, scripting::Array* results, float length,
-                                        std::int32_t mask)
-{
-    Asked(length, mask);
-    g_Physics.lastArray = results;
-    return Fill2D(results, mask);
 }
 } // namespace raycastscene
 
@@ -133,6 +159,12 @@ class RaycastSceneTest : public CanvasSceneTest
 protected:
     using Hits = scripting::List<RazezAraruz::EventSystems::RaycastResult>;
 
+    // Every test has an event system (the current one); the fixture keeps no managed reference.
+    void SetUp() override
+    {
+        CanvasSceneTest::SetUp();
+        NewEventSystem();
+    }
     void TearDown() override
     {
         ClearPhysics();
@@ -144,13 +176,13 @@ protected:
     {
         using namespace raycastscene;
         RazezAraruz::EventSystems::PhysicsQueryCache::RegisterPhysics3DQueries(
-            &FakeRaycast3D, &FakeRaycastAll3D, &FakeRaycastInto3D);
+            &FakeRaycast3D, &FakeAll<RazezAraruz::RaycastHit>, &FakeInto<RazezAraruz::RaycastHit>);
     }
     static void RegisterFake2D()
     {
         using namespace raycastscene;
         RazezAraruz::EventSystems::PhysicsQueryCache::RegisterPhysics2DQueries(
-            &FakeRaycast2D, &FakeIntersectAll2D, &FakeIntersectInto2D);
+            &FakeRaycast2D, &FakeAll<RazezAraruz::RaycastHit2D>, &FakeInto<RazezAraruz::RaycastHit2D>);
     }
     static void ClearPhysics()
     {
@@ -205,6 +237,18 @@ protected:
         auto* record = RazezAraruz::EventSystems::PointerEventData::New(system);
         record->set_position(position);
         raycaster->CastPointer(record, hits);
+    }
+    static RazezAraruz::EventSystems::EventSystem* System()
+    {
+        return RazezAraruz::EventSystems::EventSystem::get_current();
+    }
+    // The hits' objects, front to back.
+    static std::vector<RazezAraruz::GameObject*> Objects(Hits* hits)
+    {
+        std::vector<RazezAraruz::GameObject*> objects;
+        for (std::int32_t i = 0; i < hits->m_Size; ++i)
+            objects.push_back(hits->Data()[i].m_GameObject);
+        return objects;
     }
     static RazezAraruz::Vector2 Centre(RazezAraruz::GameObject* gameObject)
     {
