@@ -17,6 +17,7 @@
 
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
+#include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
@@ -53,12 +54,11 @@ struct PlainRect
 
 struct BenchEngine
 {
+    // Held by its script component; the cases make their record and hit list on their own stack
+    // (this fixture is on the native heap, which the collector does not scan).
     es::EventSystem* system = nullptr;
-    es::PointerEventData* record = nullptr;
-    scripting::List<es::RaycastResult>* hits = nullptr;
     std::vector<PlainRect> rects;
     Vector2 pointer{};
-    bool started = false;
 
     static GameObject* NewObject(const char* name, bool rect)
     {
@@ -126,9 +126,8 @@ struct BenchEngine
             rects.push_back(PlainRect{c[0].x, c[0].y, c[2].x, c[2].y, image->get_depth()});
         }
         pointer = Vector2{(rects[0].xMin + rects[0].xMax) / 2.0f, (rects[0].yMin + rects[0].yMax) / 2.0f};
-        record = es::PointerEventData::New(system);
-        record->set_position(pointer);
-        hits = scripting::List<es::RaycastResult>::New();
+        es::PointerEventData* record = NewRecord();
+        auto* hits = scripting::List<es::RaycastResult>::New();
         system->CollectHits(record, hits);
         if (rects[0].depth < 0 || hits->m_Size != kUnderPointer)
         {
@@ -138,36 +137,25 @@ struct BenchEngine
         }
         return true;
     }
+    es::PointerEventData* NewRecord()
+    {
+        es::PointerEventData* record = es::PointerEventData::New(system);
+        record->set_position(pointer);
+        return record;
+    }
 };
-
-// The record and the hit list live in static storage, which the collector scans; the rest is held
-// by the scene.
-BenchEngine& Engine()
-{
-    static BenchEngine engine;
-    if (!engine.started)
-        engine.started = engine.Start();
-    return engine;
-}
-
-BenchEngine* StartedEngine(benchmark::State& state)
-{
-    BenchEngine& engine = Engine();
-    if (engine.started)
-        return &engine;
-    state.SkipWithError("the engine did not start");
-    return nullptr;
-}
 
 void BM_CollectHits1000_Engine(benchmark::State& state)
 {
-    BenchEngine* engine = StartedEngine(state);
+    BenchEngine* engine = LazyBenchmarkFixture<BenchEngine>(state, "the engine did not start");
     if (engine == nullptr)
         return;
+    es::PointerEventData* record = engine->NewRecord();
+    auto* hits = scripting::List<es::RaycastResult>::New();
     for (auto _ : state)
     {
-        engine->system->CollectHits(engine->record, engine->hits);
-        benchmark::DoNotOptimize(engine->hits->m_Size);
+        engine->system->CollectHits(record, hits);
+        benchmark::DoNotOptimize(hits->m_Size);
     }
     state.SetItemsProcessed(state.iterations() * kImageCount);
 }
@@ -175,7 +163,7 @@ BENCHMARK(BM_CollectHits1000_Engine)->Name("BM_CollectHits1000/Engine");
 
 void BM_CollectHits1000_PlainRectLoop(benchmark::State& state)
 {
-    BenchEngine* engine = StartedEngine(state);
+    BenchEngine* engine = LazyBenchmarkFixture<BenchEngine>(state, "the engine did not start");
     if (engine == nullptr)
         return;
     std::vector<const PlainRect*> under;
