@@ -146,8 +146,8 @@ void PhysicsRaycaster::CastPointerOfPhysics(PointerEventData* record, scripting:
         return;
     PhysicsQueryCache* queries = PhysicsQueryCache::get_instance();
     const std::int32_t usable =
-        QueryHits<RaycastHit>(queries->raycastAll3D, queries->raycastInto3D, &NewRaycastHitArray, ray, distance,
-                              get_effectiveMask(), m_MaxHits, m_Hits, m_LastMaxHits);
+        QueryHits<RaycastHit>(queries->raycastAll3D, queries->raycastInto3D, &NewRaycastHitArray, ray,
+                              distance, get_effectiveMask(), m_MaxHits, m_Hits, m_LastMaxHits);
     RaycastHit* data = usable > 0 ? scripting::ArrayData<RaycastHit>(m_Hits) : nullptr;
     if (usable > 1)
         std::sort(data, data + usable, &Nearer);
@@ -178,9 +178,9 @@ void Physics2DRaycaster::CastPointerOf2D(PointerEventData* record, scripting::Li
     if (!PointerRay(record, ray, distance))
         return;
     PhysicsQueryCache* queries = PhysicsQueryCache::get_instance();
-    const std::int32_t usable = QueryHits<RaycastHit2D>(queries->rayIntersectAll2D, queries->rayIntersectInto2D,
-                                                        &NewRaycastHit2DArray, ray, distance, get_effectiveMask(),
-                                                        m_MaxHits, m_Hits2D, m_LastMaxHits);
+    const std::int32_t usable = QueryHits<RaycastHit2D>(
+        queries->rayIntersectAll2D, queries->rayIntersectInto2D, &NewRaycastHit2DArray, ray, distance,
+        get_effectiveMask(), m_MaxHits, m_Hits2D, m_LastMaxHits);
     const Vector3 cameraPosition = camera->get_transform()->get_position();
     for (std::int32_t i = 0; i < usable; ++i)
     {

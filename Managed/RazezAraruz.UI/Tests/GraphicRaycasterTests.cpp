@@ -37,6 +37,7 @@ protected:
 
 TEST_F(GraphicRaycasterTest, GraphicsRegisterUnderTheirNearestCanvasWhileEnabled)
 {
+    const std::int32_t canvasesBefore = GraphicRegistry::get_instance()->m_ByCanvas->GetCount();
     R::GameObject* outerObject = NewCanvas("Outer");
     R::GameObject* innerObject = NewCanvas("Inner", outerObject);
     R::GameObject* otherObject = NewCanvas("Other");
@@ -87,6 +88,18 @@ TEST_F(GraphicRaycasterTest, GraphicsRegisterUnderTheirNearestCanvasWhileEnabled
     EXPECT_EQ(graphicsOf(other), just);
     image->get_gameObject()->SetActive(false);
     EXPECT_EQ(graphicsOf(other), none);
+
+    // A destroyed canvas keeps no entry: its graphics move to the canvas above.
+    image->get_gameObject()->SetActive(true);
+    image->get_transform()->SetParent(innerObject->get_transform(), false);
+    ASSERT_EQ(graphicsOf(inner), just);
+    R::Object::DestroyImmediate(inner);
+    EXPECT_FALSE(GraphicRegistry::HasCanvas(inner));
+    EXPECT_EQ(graphicsOf(outer), just);
+    // And none when the canvas goes with its graphics.
+    R::Object::DestroyImmediate(outerObject);
+    EXPECT_FALSE(GraphicRegistry::HasCanvas(outer));
+    EXPECT_EQ(GraphicRegistry::get_instance()->m_ByCanvas->GetCount(), canvasesBefore);
 }
 
 TEST_F(GraphicRaycasterTest, OverlayHitsComeAtDistanceZeroGreatestDepthFirst)
@@ -193,7 +206,8 @@ TEST_F(GraphicRaycasterTest, GraphicsThatCannotBeHitAreLeftOut)
     // Facing away counts only while reversed graphics are ignored.
     raycaster->set_ignoreReversedGraphics(false);
     Cast(raycaster, point, hits);
-    EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{reversed->get_gameObject(), plain->get_gameObject()}));
+    EXPECT_EQ(Objects(hits),
+              (std::vector<R::GameObject*>{reversed->get_gameObject(), plain->get_gameObject()}));
 
     // Points outside the graphic, and outside the screen.
     const struct
@@ -235,13 +249,15 @@ protected:
         if (world.camera == nullptr || world.raycaster == nullptr)
             return World{};
         EXPECT_EQ(CanvasOf(world.raycaster)->get_worldCamera(), nullptr);
-        GameObjectSetTag(*static_cast<GameObject*>(NativePtrFromManagedObject(world.camera->get_gameObject())),
-                         kMainCameraTag);
+        GameObjectSetTag(
+            *static_cast<GameObject*>(NativePtrFromManagedObject(world.camera->get_gameObject())),
+            kMainCameraTag);
         world.image = NewImage("Image", world.raycaster->get_gameObject());
         if (world.image == nullptr)
             return World{};
         Frame();
-        const R::Vector3 screen = world.camera->WorldToScreenPoint(world.image->get_transform()->get_position());
+        const R::Vector3 screen =
+            world.camera->WorldToScreenPoint(world.image->get_transform()->get_position());
         world.centre = R::Vector2{screen.x, screen.y};
         return world;
     }
@@ -252,7 +268,8 @@ TEST_F(WorldCanvasTest, AWorldCanvasCastsThroughTheMainCameraAtTheGraphicsDistan
     const World world = NewWorld();
     ASSERT_NE(world.image, nullptr);
     Hits* hits = Hits::New();
-    EXPECT_EQ(world.raycaster->get_viewCamera(), world.camera) << "the main camera for a world canvas without one";
+    EXPECT_EQ(world.raycaster->get_viewCamera(), world.camera)
+        << "the main camera for a world canvas without one";
     Cast(world.raycaster, world.centre, hits);
     ASSERT_EQ(hits->m_Size, 1);
     // Measured from where the ray starts, on the near plane.
@@ -338,8 +355,8 @@ TEST_F(WorldCanvasTest, PhysicsObjectsInFrontOfTheCanvasBlockIt)
         {
             EXPECT_EQ(g_Physics.lastMask, 1 << 3);
             // The camera's depth range along its view axis.
-            EXPECT_NEAR(g_Physics.lastLength, world.camera->get_farClipPlane() - world.camera->get_nearClipPlane(),
-                        1e-3f);
+            EXPECT_NEAR(g_Physics.lastLength,
+                        world.camera->get_farClipPlane() - world.camera->get_nearClipPlane(), 1e-3f);
         }
     }
 }

@@ -41,7 +41,6 @@ protected:
         return gameObject->get_transform();
     }
     static constexpr R::Vector2 kCentre{400.0f, 300.0f};
-
 };
 
 TEST_F(PhysicsRaycasterTest, WithoutAnyCameraThereIsNothingToCastFrom)
@@ -131,7 +130,7 @@ TEST_F(PhysicsRaycasterTest, HitsComeNearestFirstAndLeaveOutMaskedLayers)
     Cast(raycaster, kCentre, hits, true);
     ASSERT_EQ(hits->m_Size, 4);
     EXPECT_EQ(Objects(hits), (std::vector<R::GameObject*>{nullptr, near->get_gameObject(),
-                                                      middle->get_gameObject(), far->get_gameObject()}));
+                                                          middle->get_gameObject(), far->get_gameObject()}));
     const float distances[] = {3.0f, 5.0f, 8.0f};
     for (std::int32_t i = 1; i < 4; ++i)
     {

@@ -100,8 +100,8 @@ Hit RecordOf(const FakeHit& hit)
     if constexpr (std::is_same_v<Hit, RazezAraruz::RaycastHit>)
         return RazezAraruz::RaycastHit{hit.point, RazezAraruz::Vector3{0, 0, -1}, hit.distance, hit.collider};
     else
-        return RazezAraruz::RaycastHit2D{RazezAraruz::Vector2{hit.point.x, hit.point.y}, RazezAraruz::Vector2{0, 1},
-                                         hit.distance, hit.collider};
+        return RazezAraruz::RaycastHit2D{RazezAraruz::Vector2{hit.point.x, hit.point.y},
+                                         RazezAraruz::Vector2{0, 1}, hit.distance, hit.collider};
 }
 
 // The table of the record kind.
@@ -127,8 +127,9 @@ scripting::Array* FakeAll(RazezAraruz::Ray, float length, std::int32_t mask)
 {
     Asked(length, mask);
     const auto size = static_cast<std::int32_t>(OnLayers(TableOf<Hit>(), mask).size());
-    scripting::Array* hits = std::is_same_v<Hit, RazezAraruz::RaycastHit> ? RazezAraruz::NewRaycastHitArray(size)
-                                                                          : RazezAraruz::NewRaycastHit2DArray(size);
+    scripting::Array* hits = std::is_same_v<Hit, RazezAraruz::RaycastHit>
+                                 ? RazezAraruz::NewRaycastHitArray(size)
+                                 : RazezAraruz::NewRaycastHit2DArray(size);
     Fill<Hit>(hits, mask);
     return hits;
 }
