@@ -3,6 +3,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
+#include "Managed/RazezAraruz.UI/Core/GraphicRegistry.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
@@ -307,6 +308,7 @@ void Graphic::Construct()
 void Graphic::OnEnable()
 {
     CacheCanvas();
+    GraphicRegistry::Register(get_canvas(), this);
     SetAllDirty();
 }
 
@@ -336,9 +338,17 @@ Canvas* Graphic::get_canvas()
 
 void Graphic::OnCanvasHierarchyChanged()
 {
+    Canvas* previous = m_Canvas;
     m_Canvas = nullptr;
-    if (IsActive())
-        CacheCanvas();
+    if (!IsActive())
+        return;
+    CacheCanvas();
+    if (RazezAraruz::Object::op_Inequality(previous, m_Canvas))
+    {
+        GraphicRegistry::Unregister(previous, this);
+        if (IsActive())
+            GraphicRegistry::Register(get_canvas(), this);
+    }
 }
 
 void Graphic::OnCullingChanged()
@@ -363,6 +373,7 @@ Vector2 Graphic::PixelAdjustPoint(Vector2 point)
 
 void Graphic::OnDisable()
 {
+    GraphicRegistry::Unregister(get_canvas(), this);
     CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(this);
     if (CanvasRenderer* renderer = get_canvasRenderer())
         renderer->Clear();
@@ -381,6 +392,7 @@ void Graphic::OnRectTransformDimensionsChange()
 
 void Graphic::OnBeforeTransformParentChanged()
 {
+    GraphicRegistry::Unregister(get_canvas(), this);
     // The old layout root is rebuilt without this graphic.
     LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
 }
@@ -391,7 +403,14 @@ void Graphic::OnTransformParentChanged()
     if (!IsActive())
         return;
     CacheCanvas();
+    GraphicRegistry::Register(get_canvas(), this);
     SetAllDirty();
+}
+
+std::int32_t Graphic::get_depth()
+{
+    CanvasRenderer* renderer = get_canvasRenderer();
+    return renderer != nullptr ? renderer->get_absoluteDepth() : -1;
 }
 
 Material* Graphic::get_defaultGraphicMaterial()
@@ -1385,6 +1404,7 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureBody);
     SCRIPTING_METHOD(get_rectTransform);
     SCRIPTING_METHOD(get_canvasRenderer);
+    SCRIPTING_METHOD(get_depth);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnable);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDisable, OnDisable);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnDestroy, OnDestroy);

@@ -9,6 +9,8 @@
 //   marks the layout root above it (LayoutRootRebuilder). Every call of SetVerticesDirty is also
 //   counted in m_RedrawRequests (kept for the text tests). Enabling marks everything; disabling
 //   leaves the queues, clears the canvas renderer and marks the layout.
+// - Registration: while enabled, a graphic is in the GraphicRegistry under its nearest active
+//   canvas; it moves when that canvas changes and leaves before its parent changes.
 // - Rebuild (a canvas element): at BeforeRender, unless the renderer is culled, a geometry mark
 //   runs OnPopulateMesh, a virtual, into the one VertexHelper all graphics share, in the graphic's
 //   rect (relative to the pivot; nothing for a negative rect), lets every mesh modifier on the
@@ -158,6 +160,9 @@ struct Graphic : EventSystems::UIBehaviour
     RectTransform* get_rectTransform();
     // Null when the object has no canvas renderer.
     CanvasRenderer* get_canvasRenderer();
+    // The draw depth of the canvas renderer within its canvas; -1 while the canvas holds no valid
+    // depth for it, and without a canvas renderer.
+    std::int32_t get_depth();
     // The shared mesh ("UI Graphic Mesh"), made again when it was destroyed.
     static Mesh* get_workerMesh();
     // Destroys the shared mesh (the next rebuild makes it again): for shutdown and test isolation.

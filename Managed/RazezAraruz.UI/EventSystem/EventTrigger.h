@@ -1,0 +1,103 @@
+#pragma once
+// EventTrigger ("RazezAraruz.EventSystems.EventTrigger", menu "Event/Event Trigger"): callbacks for
+// any of the seventeen event kinds of its game object, set up as data instead of a receiver
+// component. Each entry names a kind and holds a one-argument event (the record); a received event
+// runs the callback of every entry of its kind, in list order.
+//
+// The trigger implements every handler interface, so its object receives every kind whether or not
+// an entry exists for it: upward searches and upward sends (drag target, scroll, click, selection,
+// press) stop at it. A listener that raises ends this trigger's entries for that event; the
+// dispatcher logs it and goes on with the other receivers.
+//
+// The entry list is made empty on first read (`triggers` never answers null); stored data under the
+// former name "delegates" loads into it.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+
+namespace RazezAraruz::EventSystems
+{
+inline constexpr const char* kEventTriggerMenuPath = "Event/Event Trigger";
+inline constexpr const char* kEventTriggerDelegatesObsoleteMessage =
+    "Please use triggers instead (DurezUpgradable) -> triggers";
+
+// The kinds as stored in scene data: the values are part of the stored form.
+enum class TriggerKind : std::int32_t
+{
+    PointerEnter = 0,
+    PointerExit = 1,
+    PointerDown = 2,
+    PointerUp = 3,
+    PointerClick = 4,
+    Drag = 5,
+    Drop = 6,
+    Scroll = 7,
+    SelectionUpdate = 8,
+    Select = 9,
+    Deselect = 10,
+    Move = 11,
+    DragCandidate = 12,
+    DragStart = 13,
+    DragEnd = 14,
+    Submit = 15,
+    Cancel = 16,
+};
+
+using TriggerCallback = Events::DurezEvent<BaseEventData*>;
+
+struct TriggerEntry : scripting::Object
+{
+    SCRIPTING_OBJECT(TriggerEntry, scripting::Object)
+
+    TriggerKind kind;
+    TriggerCallback* callback;
+
+    // PointerClick, with a new empty callback.
+    void Construct();
+    static TriggerEntry* New();
+};
+
+struct EventTrigger : MonoBehaviour
+{
+    SCRIPTING_OBJECT(EventTrigger, MonoBehaviour)
+
+    using EntryList = scripting::List<TriggerEntry*>;
+
+    EntryList* m_Delegates;
+
+    // The entry list, made empty when there is none.
+    EntryList* get_triggers();
+    // Null is allowed: the next read makes an empty list.
+    void set_triggers(EntryList* value) { m_Delegates = value; }
+    // The obsolete name of triggers.
+    EntryList* get_delegates() { return get_triggers(); }
+    void set_delegates(EntryList* value) { set_triggers(value); }
+
+    // Every entry of the kind with a callback, in list order, gets the record.
+    void Execute(TriggerKind kind, BaseEventData* record);
+
+    void OnPointerEnter(PointerEventData* record) { Execute(TriggerKind::PointerEnter, record); }
+    void OnPointerExit(PointerEventData* record) { Execute(TriggerKind::PointerExit, record); }
+    void OnDrag(PointerEventData* record) { Execute(TriggerKind::Drag, record); }
+    void OnDrop(PointerEventData* record) { Execute(TriggerKind::Drop, record); }
+    void OnPointerDown(PointerEventData* record) { Execute(TriggerKind::PointerDown, record); }
+    void OnPointerUp(PointerEventData* record) { Execute(TriggerKind::PointerUp, record); }
+    void OnPointerClick(PointerEventData* record) { Execute(TriggerKind::PointerClick, record); }
+    void OnSelect(BaseEventData* record) { Execute(TriggerKind::Select, record); }
+    void OnDeselect(BaseEventData* record) { Execute(TriggerKind::Deselect, record); }
+    void OnScroll(PointerEventData* record) { Execute(TriggerKind::Scroll, record); }
+    void OnMove(MoveEventData* record) { Execute(TriggerKind::Move, record); }
+    void OnSelectionUpdate(BaseEventData* record) { Execute(TriggerKind::SelectionUpdate, record); }
+    void OnDragCandidate(PointerEventData* record) { Execute(TriggerKind::DragCandidate, record); }
+    void OnBeginDrag(PointerEventData* record) { Execute(TriggerKind::DragStart, record); }
+    void OnEndDrag(PointerEventData* record) { Execute(TriggerKind::DragEnd, record); }
+    void OnSubmit(BaseEventData* record) { Execute(TriggerKind::Submit, record); }
+    void OnCancel(BaseEventData* record) { Execute(TriggerKind::Cancel, record); }
+};
+} // namespace RazezAraruz::EventSystems
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::EventSystems::TriggerKind)

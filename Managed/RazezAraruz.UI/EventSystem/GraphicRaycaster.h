@@ -1,0 +1,90 @@
+#pragma once
+// GraphicRaycaster ("RazezAraruz.UI.GraphicRaycaster", menu "Event/Graphic Raycaster"): the
+// raycaster of the canvas on its object. A cast tests the pointer against that canvas's graphics
+// only (GraphicRegistry) and appends those under it front to back (greater draw depth first):
+//   - an overlay canvas's hits have distance 0 and no camera; its priorities are its sorting order
+//     and its root canvas's render order (every other canvas reports the lowest priority);
+//   - a camera or world canvas casts through its world camera (the main camera for a world canvas
+//     without one; none, and no hits, for a camera canvas without one); a hit's distance is where
+//     the camera's ray meets the graphic's plane, and graphics behind the camera are left out;
+//   - a pointer outside the viewport, graphics without a valid depth, not raycast targets, culled,
+//     outside their rect, beyond the far plane or refused by their raycast filters are left out;
+//   - with ignoreReversedGraphics, graphics facing away from the camera are left out;
+//   - on a non-overlay canvas, blockingObjects lets the nearest 3D and/or 2D physics hit on the
+//     blocking mask (PhysicsQueryCache) hide the graphics at or beyond it.
+// The hit lists are reused between casts; a cast allocates nothing once they have grown.
+//
+// Threads: main thread only; the candidate list is shared by every raycaster within one call.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.UI/EventSystem/RaycasterBase.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+
+namespace RazezAraruz::UI
+{
+struct Graphic;
+
+enum class BlockingObjects : std::int32_t
+{
+    None = 0,
+    TwoD = 1,
+    ThreeD = 2,
+    All = 3,
+};
+
+inline constexpr const char* kGraphicRaycasterMenuPath = "Event/Graphic Raycaster";
+// The blocking queries' length without a camera.
+inline constexpr float kBlockingDistanceWithoutCamera = 100.0f;
+
+struct GraphicRaycasterStatics
+{
+    scripting::List<Graphic*>* s_Candidates;
+    // The candidates' sort keys, reused by every cast.
+    scripting::List<std::int64_t>* s_DepthOrder;
+};
+
+struct GraphicRaycaster : EventSystems::RaycasterBase
+{
+    SCRIPTING_OBJECT(GraphicRaycaster, EventSystems::RaycasterBase)
+
+    bool m_IgnoreReversedGraphics;
+    BlockingObjects m_BlockingObjects;
+    LayerMask m_BlockingMask;
+    Canvas* m_Canvas;
+    scripting::List<Graphic*>* m_HitGraphics;
+
+    void Construct();
+
+    // The canvas on this object, looked up again once the cached one is gone; null without one.
+    Canvas* get_canvas();
+    bool get_ignoreReversedGraphics() { return m_IgnoreReversedGraphics; }
+    void set_ignoreReversedGraphics(bool value) { m_IgnoreReversedGraphics = value; }
+    BlockingObjects get_blockingObjects() { return m_BlockingObjects; }
+    void set_blockingObjects(BlockingObjects value) { m_BlockingObjects = value; }
+    std::int32_t get_blockingMask() { return m_BlockingMask.m_Mask; }
+    void set_blockingMask(std::int32_t value) { m_BlockingMask.m_Mask = value; }
+
+    // The raycaster slots.
+    void CastPointerOfGraphic(EventSystems::PointerEventData* record,
+                              scripting::List<EventSystems::RaycastResult>* results);
+    Camera* get_viewCameraOfGraphic();
+    std::int32_t get_sortOrderPriorityOfGraphic();
+    std::int32_t get_renderOrderPriorityOfGraphic();
+
+    // The graphics of the list under the screen point (seen through the camera, none for an overlay
+    // canvas) whose own raycast accepts it, appended to the output greatest depth first.
+    static void FindGraphicsUnderPoint(Camera* camera, Vector2 point, scripting::List<Graphic*>* graphics,
+                                       scripting::List<Graphic*>* output);
+    // Negative when a comes first: the greater depth first.
+    static std::int32_t CompareDepthDescending(Graphic* a, Graphic* b);
+
+private:
+    bool IsOverlay();
+    // The distance of the nearest blocking physics hit along the ray (the largest float for none).
+    float BlockingDistance(Camera* camera, const Ray& ray);
+};
+} // namespace RazezAraruz::UI
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::BlockingObjects)

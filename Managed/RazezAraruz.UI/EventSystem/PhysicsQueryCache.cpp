@@ -1,0 +1,143 @@
+// The physics queries of the interface's raycasters and their hit records (PhysicsQueryCache.h).
+
+#include "Managed/RazezAraruz.UI/EventSystem/PhysicsQueryCache.h"
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
+
+namespace RazezAraruz
+{
+Component* RaycastHit::get_collider() const
+{
+    return Object::op_Implicit(m_Collider) ? m_Collider : nullptr;
+}
+
+Component* RaycastHit2D::get_collider() const
+{
+    return Object::op_Implicit(m_Collider) ? m_Collider : nullptr;
+}
+
+scripting::Array* NewRaycastHitArray(std::int32_t length)
+{
+    return scripting::ArrayNew(scripting::ManagedClassOf<RaycastHit>::Get(), length, nullptr);
+}
+
+scripting::Array* NewRaycastHit2DArray(std::int32_t length)
+{
+    return scripting::ArrayNew(scripting::ManagedClassOf<RaycastHit2D>::Get(), length, nullptr);
+}
+} // namespace RazezAraruz
+
+namespace RazezAraruz::EventSystems
+{
+namespace
+{
+// What the physics modules registered: plain functions, no managed references.
+struct RegisteredQueries
+{
+    Raycast3DFunction raycast3D = nullptr;
+    RaycastAll3DFunction raycastAll3D = nullptr;
+    RaycastInto3DFunction raycastInto3D = nullptr;
+    Raycast2DFunction raycast2D = nullptr;
+    RayIntersectAll2DFunction rayIntersectAll2D = nullptr;
+    RayIntersectInto2DFunction rayIntersectInto2D = nullptr;
+};
+RegisteredQueries g_Registered;
+
+PhysicsQueryCacheStatics* Statics()
+{
+    return scripting::StaticsOf<PhysicsQueryCache, PhysicsQueryCacheStatics>();
+}
+
+void Bind3D(PhysicsQueryCache* cache)
+{
+    cache->raycast3D = g_Registered.raycast3D;
+    cache->raycastAll3D = g_Registered.raycastAll3D;
+    cache->raycastInto3D = g_Registered.raycastInto3D;
+}
+
+void Bind2D(PhysicsQueryCache* cache)
+{
+    cache->raycast2D = g_Registered.raycast2D;
+    cache->rayIntersectAll2D = g_Registered.rayIntersectAll2D;
+    cache->rayIntersectInto2D = g_Registered.rayIntersectInto2D;
+}
+} // namespace
+
+PhysicsQueryCache* PhysicsQueryCache::get_instance()
+{
+    PhysicsQueryCacheStatics* statics = Statics();
+    if (statics->s_Instance == nullptr)
+    {
+        auto* cache = static_cast<PhysicsQueryCache*>(scripting::ObjectNew(ManagedClass()));
+        if (cache == nullptr)
+            scripting::Raise(
+                scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+        Bind3D(cache);
+        Bind2D(cache);
+        statics->s_Instance = cache;
+    }
+    return statics->s_Instance;
+}
+
+void PhysicsQueryCache::RegisterPhysics3DQueries(Raycast3DFunction raycast, RaycastAll3DFunction raycastAll,
+                                                 RaycastInto3DFunction raycastInto)
+{
+    g_Registered.raycast3D = raycast;
+    g_Registered.raycastAll3D = raycastAll;
+    g_Registered.raycastInto3D = raycastInto;
+    if (PhysicsQueryCache* cache = Statics()->s_Instance)
+        Bind3D(cache);
+}
+
+void PhysicsQueryCache::RegisterPhysics2DQueries(Raycast2DFunction raycast,
+                                                 RayIntersectAll2DFunction intersectAll,
+                                                 RayIntersectInto2DFunction intersectInto)
+{
+    g_Registered.raycast2D = raycast;
+    g_Registered.rayIntersectAll2D = intersectAll;
+    g_Registered.rayIntersectInto2D = intersectInto;
+    if (PhysicsQueryCache* cache = Statics()->s_Instance)
+        Bind2D(cache);
+}
+} // namespace RazezAraruz::EventSystems
+
+using namespace RazezAraruz;
+using namespace RazezAraruz::EventSystems;
+
+// The hit records stand here until the physics modules bring their own assemblies.
+SCRIPTING_VALUE_TYPE(RaycastHit, "RazezAraruz", "RaycastHit", kUIFileName)
+{
+    SCRIPTING_FIELD(m_Point, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Normal, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Distance, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Collider, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_collider);
+    SCRIPTING_METHOD(get_point);
+    SCRIPTING_METHOD(get_normal);
+    SCRIPTING_METHOD(get_distance);
+}
+
+SCRIPTING_VALUE_TYPE(RaycastHit2D, "RazezAraruz", "RaycastHit2D", kUIFileName)
+{
+    SCRIPTING_FIELD(m_Point, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Normal, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Distance, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Collider, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_collider);
+    SCRIPTING_METHOD(get_point);
+    SCRIPTING_METHOD(get_normal);
+    SCRIPTING_METHOD(get_distance);
+}
+
+SCRIPTING_CLASS(PhysicsQueryCache, kUINamespace, "PhysicsQueryCache", kUIFileName)
+{
+    scripting::StaticField<&PhysicsQueryCacheStatics::s_Instance>(builder, "s_Instance",
+                                                                  scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_instance);
+}
