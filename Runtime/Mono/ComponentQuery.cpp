@@ -13,6 +13,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/List.h"
 
 namespace
 {
@@ -154,21 +155,17 @@ struct Search
 bool FillResultList(ScriptingObjectPtr list, ScriptingClassPtr elementClass,
                     const dynamic_array<Component*>& found)
 {
-    ScriptingClassPtr listClass = ScriptingObjectGetClass(list);
-    ScriptingFieldPtr itemsField = FindListItemsField(listClass);
-    ScriptingFieldPtr sizeField =
-        itemsField != nullptr ? ScriptingClassGetFieldByName(listClass, "_size") : nullptr;
-    ScriptingFieldPtr versionField =
-        itemsField != nullptr ? ScriptingClassGetFieldByName(listClass, "_version") : nullptr;
-    if (itemsField == nullptr || sizeField == nullptr || versionField == nullptr)
+    // Every closed List`1 has the one layout of scripting::List (items, size, version), whatever its
+    // element type, so the fields are reached without looking them up on each query.
+    if (!IsGenericListClass(ScriptingObjectGetClass(list)))
     {
         ErrorString("GetComponents: the result list is not a generic list");
         return false;
     }
-    unsigned char* base = reinterpret_cast<unsigned char*>(list);
-    ScriptingArrayPtr* items = reinterpret_cast<ScriptingArrayPtr*>(base + ManagedFieldOffset(itemsField));
-    int32_t* size = reinterpret_cast<int32_t*>(base + ManagedFieldOffset(sizeField));
-    int32_t* version = reinterpret_cast<int32_t*>(base + ManagedFieldOffset(versionField));
+    auto* typed = reinterpret_cast<scripting::List<scripting::Object*>*>(list);
+    ScriptingArrayPtr* items = &typed->m_Items;
+    int32_t* size = &typed->m_Size;
+    int32_t* version = &typed->m_Version;
     if (GetArrayLengthSafe(*items) < found.size())
     {
         // A new array keeps the list's own element class, so the list can still hold any of its type.

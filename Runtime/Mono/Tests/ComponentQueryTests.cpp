@@ -21,6 +21,7 @@
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Registration.h"
+#include "Tests/LogCapture.h"
 
 namespace componentquerytests
 {
@@ -262,6 +263,23 @@ TEST_F(ComponentQueryTest, ResultListKeepsALargeEnoughArrayAndReplacesASmallOne)
     EXPECT_EQ(scripting::ArrayLength(list->m_Items), 20u);
     EXPECT_EQ(list->m_Size, 20);
     EXPECT_EQ(list->m_Version, version + 2);
+}
+
+TEST_F(ComponentQueryTest, ResultObjectThatIsNotAListIsRefusedAndLeftAlone)
+{
+    // A managed array is an object but not a list: nothing is written into it and the refusal is logged.
+    scripting::Array* notAList =
+        NewManagedArray(GetCoreScriptingClasses().component, kScriptingReferenceSize, 4);
+    ASSERT_NE(notAList, nullptr);
+    ComponentQuery query;
+    query.gameObject = a;
+    query.systemType = ScriptingClassGetSystemType(GetCoreScriptingClasses().component);
+    query.resultList = reinterpret_cast<ScriptingObjectPtr>(notAList);
+    LogCapture capture;
+    GetComponentsImplementation(query, nullptr);
+    EXPECT_EQ(capture.Count("the result list is not a generic list"), 1u);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(scripting::ArrayGetReference(notAList, i), nullptr);
 }
 
 TEST_F(ComponentQueryTest, FastPathFindsEngineComponentsAndFallsBackForScripts)
