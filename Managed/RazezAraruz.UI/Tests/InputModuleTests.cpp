@@ -384,6 +384,8 @@ TEST_F(InputModuleBaseTest, DeactivationExitsEveryHoverAndClearsTheSelection)
     const std::string text = module->Describe();
     EXPECT_NE(text.find("StandaloneInputModule"), std::string::npos) << text;
     EXPECT_NE(text.find("-1"), std::string::npos) << text;
+    EXPECT_NE(system->Describe().find(text), std::string::npos)
+        << "the module's text form is its managed one";
 
     g_Steps.clear();
     module->Deactivate();

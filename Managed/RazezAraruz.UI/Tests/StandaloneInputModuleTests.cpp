@@ -209,6 +209,29 @@ TEST_F(StandaloneModuleTest, DraggingOffAButtonGivesNoClick)
     EXPECT_EQ(MouseRelease(280.0f, 10.0f), (Steps{"Handle up", "Handle end-drag"}));
 }
 
+TEST_F(StandaloneModuleTest, TheWheelScrollsTheReceiverAboveTheHitAndOtherButtonsPressToo)
+{
+    auto* module = NewModule<StandaloneInputModule>();
+    ASSERT_NE(module, nullptr);
+    g_Input.touchSupported = false;
+    GameObject* view = NewTarget<DragProbe>("View", nullptr, 0.0f, 0.0f, 200.0f, 200.0f, 0);
+    NewTarget<ButtonProbe>("Button", view, 50.0f, 50.0f, 50.0f, 50.0f, 1);
+    EXPECT_EQ(MouseTo(60.0f, 60.0f), (Steps{"Button enter"}));
+    g_Input.scrollDelta = RazezAraruz::Vector2{0.0f, -2.0f};
+    EXPECT_EQ(Frame(), (Steps{"View scroll"}));
+    EXPECT_EQ(Frame(), (Steps{})) << "no wheel, no scroll";
+
+    // The right button presses and clicks through its own record; hover stays the left record's.
+    g_Input.mouseDown[1] = true;
+    EXPECT_EQ(Frame(), (Steps{"Button down", "View drag-candidate"}));
+    PointerEventData* right = module->LastPointer(RazezAraruz::EventSystems::kRightMousePointer);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(right->get_button(), RazezAraruz::EventSystems::PointerButton::Right);
+    EXPECT_EQ(right->get_hoverChain()->m_Size, 0);
+    g_Input.mouseUp[1] = true;
+    EXPECT_EQ(Frame(), (Steps{"Button up", "Button click"}));
+}
+
 TEST_F(StandaloneModuleTest, AScrollViewsButtonLosesItsClickToADrag)
 {
     auto* module = NewModule<StandaloneInputModule>();
