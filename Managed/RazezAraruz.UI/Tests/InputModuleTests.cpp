@@ -71,6 +71,31 @@ TEST_F(InputModuleBaseTest, ClassifyMoveUsesTheDeadZoneThenTheLargerAxis)
     EXPECT_EQ(InputModuleBase::ClassifyMove(0.0f, 0.61f), NavigationDirection::Up);
 }
 
+TEST_F(InputModuleBaseTest, TheModulesRecordsAreMadeOnceAndResetAtEachUse)
+{
+    EventSystem* system = NewEventSystem();
+    ASSERT_NE(system, nullptr);
+    auto* module = AddScriptTo<StandaloneInputModule>(system->get_gameObject());
+    ASSERT_NE(module, nullptr);
+    EXPECT_EQ(module->get_eventSystem(), system);
+
+    RazezAraruz::EventSystems::MoveEventData* move = module->GetMoveEventRecord(-0.9f, 0.2f, 0.6f);
+    ASSERT_NE(move, nullptr);
+    EXPECT_EQ(move->get_direction(), NavigationDirection::Left);
+    EXPECT_EQ(move->get_eventSystem(), system);
+    move->MarkUsed();
+    EXPECT_EQ(module->GetMoveEventRecord(0.1f, 0.1f, 0.6f), move) << "one record, reused";
+    EXPECT_FALSE(move->isUsed());
+    EXPECT_EQ(move->get_direction(), NavigationDirection::None);
+    EXPECT_EQ(move->get_rawMove().x, 0.1f);
+
+    RazezAraruz::EventSystems::BaseEventData* record = module->GetUIEventRecord();
+    ASSERT_NE(record, nullptr);
+    record->MarkUsed();
+    EXPECT_EQ(module->GetUIEventRecord(), record);
+    EXPECT_FALSE(record->isUsed());
+}
+
 TEST_F(InputModuleBaseTest, CommonAncestorAndFirstValidHit)
 {
     GameObject* root = NewObject("Root");
