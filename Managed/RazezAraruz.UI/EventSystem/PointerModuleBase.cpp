@@ -209,7 +209,7 @@ ButtonFrameState PointerModuleBase::MouseButtonFrameState(std::int32_t button)
     return ButtonFrameState::NotChanged;
 }
 
-MouseFrame* PointerModuleBase::GetMouseFrameOfPointerBody(std::int32_t)
+MouseFrame* PointerModuleBase::GetMouseFrameBody(std::int32_t)
 {
     InputSource* source = get_inputSource();
     PointerEventData* left = nullptr;
@@ -490,8 +490,7 @@ SCRIPTING_CLASS(PointerModuleBase, kEventSystemsNamespace, "PointerModuleBase", 
     SCRIPTING_FIELD(m_MouseFrame, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&PointerModuleBase::Construct>();
     SCRIPTING_OVERRIDE(PointerModuleVirtuals, GetMouseFrame, GetMouseFrameBody);
-    SCRIPTING_OVERRIDE_AS(PointerModuleVirtuals, GetMouseFrameOfPointer, GetMouseFrameOfPointerBody,
-                          "GetMouseFrame");
+    SCRIPTING_OVERLOAD(GetMouseFrame, MouseFrame * ());
     SCRIPTING_OVERRIDE(PointerModuleVirtuals, ProcessHover, ProcessHoverBody);
     SCRIPTING_OVERRIDE(PointerModuleVirtuals, ProcessDrag, ProcessDragBody);
     SCRIPTING_OVERRIDE(InputModuleVirtuals, IsPointerOverObject, IsPointerOverObjectOfPointers);

@@ -7,8 +7,8 @@
 //
 // Presses on the same target less than kDoubleClickSeconds apart count up the click count.
 //
-// Virtual operations (PointerModuleVirtuals), in slot order: GetMouseFrame (no argument),
-// GetMouseFrame (pointer id), ProcessHover, ProcessDrag.
+// Virtual operations (PointerModuleVirtuals), in slot order: GetMouseFrame (pointer id), ProcessHover,
+// ProcessDrag.
 //
 // A locked cursor (the engine's lock state 1) turns the mouse off for the interface: its left
 // record sits at (-1, -1) without delta, hover empties and no drag moves.
@@ -78,10 +78,11 @@ struct MouseFrame : scripting::Object
 
 struct PointerModuleBase;
 
+// The no-argument GetMouseFrame is a plain member over the pointer form (slots are told apart by name,
+// so one name fills one slot).
 struct PointerModuleVirtuals
 {
-    MouseFrame* (*GetMouseFrame)(PointerModuleBase*);
-    MouseFrame* (*GetMouseFrameOfPointer)(PointerModuleBase*, std::int32_t);
+    MouseFrame* (*GetMouseFrame)(PointerModuleBase*, std::int32_t);
     void (*ProcessHover)(PointerModuleBase*, PointerEventData*);
     void (*ProcessDrag)(PointerModuleBase*, PointerEventData*);
 };
@@ -97,10 +98,12 @@ struct PointerModuleBase : InputModuleBase
 
     void Construct();
 
-    MouseFrame* GetMouseFrame() { return PointerVirtuals().GetMouseFrame(this); }
+    MouseFrame* GetMouseFrame() { return GetMouseFrame(0); }
+    // The mouse's records for this frame (the id is not used: the three mouse pointers are always
+    // built).
     MouseFrame* GetMouseFrame(std::int32_t pointerId)
     {
-        return PointerVirtuals().GetMouseFrameOfPointer(this, pointerId);
+        return PointerVirtuals().GetMouseFrame(this, pointerId);
     }
     void ProcessHover(PointerEventData* record) { PointerVirtuals().ProcessHover(this, record); }
     void ProcessDrag(PointerEventData* record) { PointerVirtuals().ProcessDrag(this, record); }
@@ -157,8 +160,7 @@ struct PointerModuleBase : InputModuleBase
     void EndDragOnFocusLoss(PointerEventData*& inputRecord);
 
     // The defaults.
-    MouseFrame* GetMouseFrameBody() { return GetMouseFrame(0); }
-    MouseFrame* GetMouseFrameOfPointerBody(std::int32_t pointerId);
+    MouseFrame* GetMouseFrameBody(std::int32_t pointerId);
     void ProcessHoverBody(PointerEventData* record);
     void ProcessDragBody(PointerEventData* record);
     bool IsPointerOverObjectOfPointers(std::int32_t pointerId);
