@@ -18,8 +18,8 @@ using RazezAraruz::EventSystems::MoveEventData;
 using RazezAraruz::EventSystems::PointerEventData;
 using RazezAraruz::EventSystems::RaycastResult;
 
-ScriptedFrame g_Input;
-std::vector<std::string> g_Steps;
+ScriptedFrame g_ScriptedInput;
+std::vector<std::string> g_EventSteps;
 std::int32_t g_LastClickCount = 0;
 std::vector<float> g_MoveTimes;
 
@@ -42,7 +42,7 @@ RazezAraruz::Touch ScriptedInputSource::TouchAt(std::int32_t index)
         ADD_FAILURE() << "touch " << index << " asked with " << TouchCount() << " touches";
         return RazezAraruz::Touch{};
     }
-    return g_Input.touches[static_cast<std::size_t>(index)];
+    return g_ScriptedInput.touches[static_cast<std::size_t>(index)];
 }
 
 namespace
@@ -58,13 +58,13 @@ std::string Utf8(scripting::String* string)
 
 float ScriptedInputSource::AxisRaw(scripting::String* name)
 {
-    const auto found = g_Input.axes.find(Utf8(name));
-    return found != g_Input.axes.end() ? found->second : 0.0f;
+    const auto found = g_ScriptedInput.axes.find(Utf8(name));
+    return found != g_ScriptedInput.axes.end() ? found->second : 0.0f;
 }
 
 bool ScriptedInputSource::ButtonDown(scripting::String* name)
 {
-    return g_Input.buttonsDown.count(Utf8(name)) != 0;
+    return g_ScriptedInput.buttonsDown.count(Utf8(name)) != 0;
 }
 
 void RectRaycaster::CastPointerOfRect(PointerEventData* pointer, scripting::List<RaycastResult>* hits)
@@ -85,7 +85,7 @@ void EventProbe::Record(const char* what)
 {
     std::string name;
     scripting::StringToUtf8(get_gameObject()->get_name(), name);
-    g_Steps.push_back(name + " " + what);
+    g_EventSteps.push_back(name + " " + what);
 }
 
 void EventProbe::OnPointerClick(PointerEventData* record)
@@ -112,8 +112,8 @@ void EventProbe::OnMove(MoveEventData* record)
 void InputModuleTest::SetUp()
 {
     UITest::SetUp();
-    g_Input = ScriptedFrame{};
-    g_Steps.clear();
+    g_ScriptedInput = ScriptedFrame{};
+    g_EventSteps.clear();
     g_MoveTimes.clear();
     g_LastClickCount = 0;
 }
@@ -126,8 +126,8 @@ void InputModuleTest::TearDown()
     // The script managed AddComponent made for the default input source.
     if (MonoScript* script = FindMonoScriptByClass(RazezAraruz::EventSystems::InputSource::ManagedClass()))
         DestroyObjectImmediately(script, true);
-    g_Input = ScriptedFrame{};
-    std::vector<std::string>().swap(g_Steps);
+    g_ScriptedInput = ScriptedFrame{};
+    std::vector<std::string>().swap(g_EventSteps);
     std::vector<float>().swap(g_MoveTimes);
     UITest::TearDown();
 }
@@ -149,13 +149,13 @@ void InputModuleTest::AddRaycaster(RazezAraruz::GameObject* target, float x, flo
 
 std::vector<std::string> InputModuleTest::Frame(double seconds)
 {
-    g_Steps.clear();
+    g_EventSteps.clear();
     RunFrame(seconds);
     for (int i = 0; i < 3; ++i)
-        g_Input.mouseDown[i] = g_Input.mouseUp[i] = false;
-    g_Input.buttonsDown.clear();
-    g_Input.scrollDelta = RazezAraruz::Vector2{0.0f, 0.0f};
-    return g_Steps;
+        g_ScriptedInput.mouseDown[i] = g_ScriptedInput.mouseUp[i] = false;
+    g_ScriptedInput.buttonsDown.clear();
+    g_ScriptedInput.scrollDelta = RazezAraruz::Vector2{0.0f, 0.0f};
+    return g_EventSteps;
 }
 
 void InputModuleTest::LockCursor(bool locked)
@@ -170,23 +170,23 @@ void InputModuleTest::LockCursor(bool locked)
 
 std::vector<std::string> InputModuleTest::MouseTo(float x, float y)
 {
-    g_Input.mousePosition = RazezAraruz::Vector2{x, y};
+    g_ScriptedInput.mousePosition = RazezAraruz::Vector2{x, y};
     return Frame();
 }
 
 std::vector<std::string> InputModuleTest::MousePress(float x, float y)
 {
-    g_Input.mousePosition = RazezAraruz::Vector2{x, y};
-    g_Input.mouseDown[0] = true;
-    g_Input.mouseHeld[0] = true;
+    g_ScriptedInput.mousePosition = RazezAraruz::Vector2{x, y};
+    g_ScriptedInput.mouseDown[0] = true;
+    g_ScriptedInput.mouseHeld[0] = true;
     return Frame();
 }
 
 std::vector<std::string> InputModuleTest::MouseRelease(float x, float y)
 {
-    g_Input.mousePosition = RazezAraruz::Vector2{x, y};
-    g_Input.mouseUp[0] = true;
-    g_Input.mouseHeld[0] = false;
+    g_ScriptedInput.mousePosition = RazezAraruz::Vector2{x, y};
+    g_ScriptedInput.mouseUp[0] = true;
+    g_ScriptedInput.mouseHeld[0] = false;
     return Frame();
 }
 
@@ -209,24 +209,24 @@ protected:
         if (module == nullptr || button == nullptr)
             return;
         module->get_eventSystem()->SetSelectedGameObject(button);
-        g_Input.axes["Horizontal"] = 1.0f;
-        g_Input.buttonsDown = {"Horizontal", "Submit", "Cancel"};
+        g_ScriptedInput.axes["Horizontal"] = 1.0f;
+        g_ScriptedInput.buttonsDown = {"Horizontal", "Submit", "Cancel"};
         Frame();
-        g_Input.axes.clear();
+        g_ScriptedInput.axes.clear();
         for (std::int32_t finger = 0; finger < 6; ++finger)
         {
-            g_Input.touches = {MakeTouch(finger, 10.0f, 10.0f, 0),
-                               MakeTouch(finger + 10, 20.0f, 20.0f, 0, 1)};
+            g_ScriptedInput.touches = {MakeTouch(finger, 10.0f, 10.0f, 0),
+                                       MakeTouch(finger + 10, 20.0f, 20.0f, 0, 1)};
             Frame();
-            g_Input.touches = {MakeTouch(finger, 40.0f, 10.0f, 1)};
+            g_ScriptedInput.touches = {MakeTouch(finger, 40.0f, 10.0f, 1)};
             Frame();
-            g_Input.touches = {MakeTouch(finger, 40.0f, 10.0f, finger % 2 == 0 ? 3 : 4)};
+            g_ScriptedInput.touches = {MakeTouch(finger, 40.0f, 10.0f, finger % 2 == 0 ? 3 : 4)};
             Frame();
         }
-        g_Input.touches.clear();
+        g_ScriptedInput.touches.clear();
         MousePress(10.0f, 10.0f);
         MouseTo(40.0f, 10.0f);
-        g_Input.scrollDelta = RazezAraruz::Vector2{0.0f, 1.0f};
+        g_ScriptedInput.scrollDelta = RazezAraruz::Vector2{0.0f, 1.0f};
         MouseRelease(70.0f, 10.0f);
         LockCursor(true);
         MouseTo(20.0f, 20.0f);

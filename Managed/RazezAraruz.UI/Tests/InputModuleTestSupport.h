@@ -38,26 +38,32 @@ struct ScriptedFrame
     std::map<std::string, float> axes;
     std::set<std::string> buttonsDown;
 };
-extern ScriptedFrame g_Input;
-extern std::vector<std::string> g_Steps;
+extern ScriptedFrame g_ScriptedInput;
+extern std::vector<std::string> g_EventSteps;
 
 // A touch record of the engine's layout.
 RazezAraruz::Touch MakeTouch(std::int32_t fingerId, float x, float y, std::int32_t phase,
                              std::int32_t type = 0);
 
-// Answers every query from g_Input.
+// Answers every query from g_ScriptedInput.
 struct ScriptedInputSource : RazezAraruz::EventSystems::InputSource
 {
     SCRIPTING_OBJECT(ScriptedInputSource, RazezAraruz::EventSystems::InputSource)
 
-    bool MousePresent() { return g_Input.mousePresent; }
-    bool MouseDown(std::int32_t button) { return button >= 0 && button < 3 && g_Input.mouseDown[button]; }
-    bool MouseUp(std::int32_t button) { return button >= 0 && button < 3 && g_Input.mouseUp[button]; }
-    bool MouseHeld(std::int32_t button) { return button >= 0 && button < 3 && g_Input.mouseHeld[button]; }
-    RazezAraruz::Vector2 MousePosition() { return g_Input.mousePosition; }
-    RazezAraruz::Vector2 ScrollDelta() { return g_Input.scrollDelta; }
-    bool TouchSupported() { return g_Input.touchSupported; }
-    std::int32_t TouchCount() { return static_cast<std::int32_t>(g_Input.touches.size()); }
+    bool MousePresent() { return g_ScriptedInput.mousePresent; }
+    bool MouseDown(std::int32_t button)
+    {
+        return button >= 0 && button < 3 && g_ScriptedInput.mouseDown[button];
+    }
+    bool MouseUp(std::int32_t button) { return button >= 0 && button < 3 && g_ScriptedInput.mouseUp[button]; }
+    bool MouseHeld(std::int32_t button)
+    {
+        return button >= 0 && button < 3 && g_ScriptedInput.mouseHeld[button];
+    }
+    RazezAraruz::Vector2 MousePosition() { return g_ScriptedInput.mousePosition; }
+    RazezAraruz::Vector2 ScrollDelta() { return g_ScriptedInput.scrollDelta; }
+    bool TouchSupported() { return g_ScriptedInput.touchSupported; }
+    std::int32_t TouchCount() { return static_cast<std::int32_t>(g_ScriptedInput.touches.size()); }
     RazezAraruz::Touch TouchAt(std::int32_t index);
     float AxisRaw(scripting::String* name);
     bool ButtonDown(scripting::String* name);

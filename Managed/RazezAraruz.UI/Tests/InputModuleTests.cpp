@@ -147,20 +147,20 @@ TEST_F(InputModuleBaseTest, HoverFromAChildToItsSiblingSparesTheirParent)
     };
 
     InputModuleBase::UpdateHover(record, first);
-    EXPECT_EQ(g_Steps, (std::vector<std::string>{"First enter", "Parent enter", "Root enter"}));
+    EXPECT_EQ(g_EventSteps, (std::vector<std::string>{"First enter", "Parent enter", "Root enter"}));
     EXPECT_EQ(record->get_enteredObject(), first);
 
-    g_Steps.clear();
+    g_EventSteps.clear();
     InputModuleBase::UpdateHover(record, first);
-    EXPECT_TRUE(g_Steps.empty()) << "the same target again changes nothing";
+    EXPECT_TRUE(g_EventSteps.empty()) << "the same target again changes nothing";
 
     InputModuleBase::UpdateHover(record, second);
-    EXPECT_EQ(g_Steps, (std::vector<std::string>{"First exit", "Second enter"}));
+    EXPECT_EQ(g_EventSteps, (std::vector<std::string>{"First exit", "Second enter"}));
     EXPECT_EQ(chain(), (std::vector<GameObject*>{parent, root, second}));
 
-    g_Steps.clear();
+    g_EventSteps.clear();
     InputModuleBase::UpdateHover(record, nullptr);
-    EXPECT_EQ(g_Steps, (std::vector<std::string>{"Parent exit", "Root exit", "Second exit"}))
+    EXPECT_EQ(g_EventSteps, (std::vector<std::string>{"Parent exit", "Root exit", "Second exit"}))
         << "onto nothing: every object of the chain, in chain order";
     EXPECT_TRUE(chain().empty());
     EXPECT_EQ(record->get_enteredObject(), nullptr);
@@ -353,19 +353,19 @@ TEST_F(InputModuleBaseTest, ADragStartsAtTheThresholdUnlessItDoesNotApply)
                                  (c.withoutThreshold ? " without threshold" : "");
         view->GetComponent<DragProbe>()->m_DragWithoutThreshold = c.withoutThreshold;
         ++finger;
-        g_Input.touches = {MakeTouch(finger, 50.0f, 50.0f, kTouchPhaseBegan)};
+        g_ScriptedInput.touches = {MakeTouch(finger, 50.0f, 50.0f, kTouchPhaseBegan)};
         EXPECT_EQ(Frame(), (std::vector<std::string>{"View drag-candidate"})) << what;
-        g_Input.touches = {MakeTouch(finger, 50.0f + c.dx, 50.0f + c.dy, kTouchPhaseMoved)};
+        g_ScriptedInput.touches = {MakeTouch(finger, 50.0f + c.dx, 50.0f + c.dy, kTouchPhaseMoved)};
         const std::vector<std::string> expected =
             c.begins ? std::vector<std::string>{"View begin-drag", "View drag"} : std::vector<std::string>{};
         EXPECT_EQ(Frame(), expected) << what;
         PointerEventData* record = module->LastPointer(finger);
         ASSERT_NE(record, nullptr);
         EXPECT_EQ(record->get_isDragging(), c.begins) << what;
-        g_Input.touches = {MakeTouch(finger, 50.0f + c.dx, 50.0f + c.dy, kTouchPhaseEnded)};
+        g_ScriptedInput.touches = {MakeTouch(finger, 50.0f + c.dx, 50.0f + c.dy, kTouchPhaseEnded)};
         Frame();
         EXPECT_EQ(module->LastPointer(finger), nullptr) << "a released touch is forgotten";
-        g_Input.touches.clear();
+        g_ScriptedInput.touches.clear();
     }
     EXPECT_TRUE(RazezAraruz::EventSystems::PointerModuleBase::PassesDragThreshold(
         RazezAraruz::Vector2{0.0f, 0.0f}, RazezAraruz::Vector2{0.0f, 0.0f}, 10.0f, false));
@@ -376,7 +376,7 @@ TEST_F(InputModuleBaseTest, ALockedCursorTurnsTheMouseOff)
     auto* module = NewModule<StandaloneInputModule>();
     ASSERT_NE(module, nullptr);
     NewTarget<ButtonProbe>("Button", nullptr, 0.0f, 0.0f, 100.0f, 100.0f, 0);
-    g_Input.touchSupported = false;
+    g_ScriptedInput.touchSupported = false;
     EXPECT_EQ(MouseTo(10.0f, 10.0f), (std::vector<std::string>{"Button enter"}));
 
     LockCursor(true);
@@ -400,7 +400,7 @@ TEST_F(InputModuleBaseTest, DeactivationExitsEveryHoverAndClearsTheSelection)
     ASSERT_NE(module, nullptr);
     EventSystem* system = module->get_eventSystem();
     GameObject* button = NewTarget<ButtonProbe>("Button", nullptr, 0.0f, 0.0f, 100.0f, 100.0f, 0);
-    g_Input.touchSupported = false;
+    g_ScriptedInput.touchSupported = false;
     MouseTo(10.0f, 10.0f);
     system->SetSelectedGameObject(button);
     EXPECT_TRUE(module->IsPointerOverObject(RazezAraruz::EventSystems::kLeftMousePointer));
@@ -412,9 +412,9 @@ TEST_F(InputModuleBaseTest, DeactivationExitsEveryHoverAndClearsTheSelection)
     EXPECT_NE(system->Describe().find(text), std::string::npos)
         << "the module's text form is its managed one";
 
-    g_Steps.clear();
+    g_EventSteps.clear();
     module->Deactivate();
-    EXPECT_EQ(g_Steps, (std::vector<std::string>{"Button exit", "Button deselect"}));
+    EXPECT_EQ(g_EventSteps, (std::vector<std::string>{"Button exit", "Button deselect"}));
     EXPECT_EQ(system->get_currentSelectedGameObject(), nullptr);
     EXPECT_EQ(module->LastPointer(RazezAraruz::EventSystems::kLeftMousePointer), nullptr);
 }

@@ -72,7 +72,7 @@ protected:
     }
     std::vector<std::string> Touch(std::int32_t finger, float x, float y, std::int32_t phase)
     {
-        g_Input.touches = {MakeTouch(finger, x, y, phase)};
+        g_ScriptedInput.touches = {MakeTouch(finger, x, y, phase)};
         return Frame();
     }
 };
@@ -122,20 +122,21 @@ TEST_F(StandaloneModuleTest, ActivationWantsAnyInputAndSelectsTheInitialSelectio
     };
     const Case cases[] = {
         {"no input", [] {}, false},
-        {"submit", [] { g_Input.buttonsDown = {"Submit"}; }, true},
-        {"cancel", [] { g_Input.buttonsDown = {"Cancel"}; }, true},
-        {"a button of another name", [] { g_Input.buttonsDown = {"Jump"}; }, false},
-        {"horizontal axis", [] { g_Input.axes["Horizontal"] = 0.25f; }, true},
-        {"vertical axis", [] { g_Input.axes["Vertical"] = -0.25f; }, true},
-        {"an axis approximately zero", [] { g_Input.axes["Vertical"] = 1e-45f; }, false},
+        {"submit", [] { g_ScriptedInput.buttonsDown = {"Submit"}; }, true},
+        {"cancel", [] { g_ScriptedInput.buttonsDown = {"Cancel"}; }, true},
+        {"a button of another name", [] { g_ScriptedInput.buttonsDown = {"Jump"}; }, false},
+        {"horizontal axis", [] { g_ScriptedInput.axes["Horizontal"] = 0.25f; }, true},
+        {"vertical axis", [] { g_ScriptedInput.axes["Vertical"] = -0.25f; }, true},
+        {"an axis approximately zero", [] { g_ScriptedInput.axes["Vertical"] = 1e-45f; }, false},
         {"the mouse moved",
          [] {
-             g_Input.mousePosition = RazezAraruz::Vector2{3.0f, 0.0f};
+             g_ScriptedInput.mousePosition = RazezAraruz::Vector2{3.0f, 0.0f};
          },
          true},
-        {"a mouse press", [] { g_Input.mouseDown[0] = true; }, true},
-        {"a right press", [] { g_Input.mouseDown[1] = true; }, false},
-        {"a touch", [] { g_Input.touches = {MakeTouch(0, 1.0f, 1.0f, kTouchPhaseStationary)}; }, true},
+        {"a mouse press", [] { g_ScriptedInput.mouseDown[0] = true; }, true},
+        {"a right press", [] { g_ScriptedInput.mouseDown[1] = true; }, false},
+        {"a touch", [] { g_ScriptedInput.touches = {MakeTouch(0, 1.0f, 1.0f, kTouchPhaseStationary)}; },
+         true},
     };
     for (const Case& c : cases)
     {
@@ -143,12 +144,12 @@ TEST_F(StandaloneModuleTest, ActivationWantsAnyInputAndSelectsTheInitialSelectio
         c.input();
         module->Tick();
         EXPECT_EQ(module->WantsActivation(), c.wants) << c.what;
-        g_Input = ScriptedFrame{};
+        g_ScriptedInput = ScriptedFrame{};
     }
     module->set_forceModuleActive(true);
     EXPECT_TRUE(module->WantsActivation());
-    g_Input.mousePresent = false;
-    g_Input.touchSupported = false;
+    g_ScriptedInput.mousePresent = false;
+    g_ScriptedInput.touchSupported = false;
     EXPECT_TRUE(module->IsSupported()) << "forced";
     module->set_forceModuleActive(false);
     EXPECT_FALSE(module->IsSupported()) << "no mouse, no touch";
@@ -172,7 +173,7 @@ TEST_F(StandaloneModuleTest, TwoPressesWithinAShortTimeCountTwoClicks)
     };
     auto* module = NewModule<StandaloneInputModule>();
     ASSERT_NE(module, nullptr);
-    g_Input.touchSupported = false;
+    g_ScriptedInput.touchSupported = false;
     NewTarget<ButtonProbe>("Left", nullptr, 0.0f, 0.0f, 50.0f, 50.0f, 0);
     NewTarget<ButtonProbe>("Right", nullptr, 100.0f, 0.0f, 50.0f, 50.0f, 0);
     for (const Case& c : cases)
@@ -182,7 +183,7 @@ TEST_F(StandaloneModuleTest, TwoPressesWithinAShortTimeCountTwoClicks)
         MouseRelease(10.0f, 10.0f);
         EXPECT_EQ(g_LastClickCount, 1) << c.what;
         const float x = c.sameTarget ? 10.0f : 110.0f;
-        g_Input.mousePosition = RazezAraruz::Vector2{x, 10.0f};
+        g_ScriptedInput.mousePosition = RazezAraruz::Vector2{x, 10.0f};
         Frame(c.gap - 2 * kFrameStep);
         MousePress(x, 10.0f);
         const Steps released = MouseRelease(x, 10.0f);
@@ -195,7 +196,7 @@ TEST_F(StandaloneModuleTest, DraggingOffAButtonGivesNoClick)
 {
     auto* module = NewModule<StandaloneInputModule>();
     ASSERT_NE(module, nullptr);
-    g_Input.touchSupported = false;
+    g_ScriptedInput.touchSupported = false;
     NewTarget<ButtonProbe>("Button", nullptr, 0.0f, 0.0f, 50.0f, 50.0f, 0);
     NewTarget<DraggableButtonProbe>("Handle", nullptr, 200.0f, 0.0f, 50.0f, 50.0f, 0);
 
@@ -213,22 +214,22 @@ TEST_F(StandaloneModuleTest, TheWheelScrollsTheReceiverAboveTheHitAndOtherButton
 {
     auto* module = NewModule<StandaloneInputModule>();
     ASSERT_NE(module, nullptr);
-    g_Input.touchSupported = false;
+    g_ScriptedInput.touchSupported = false;
     GameObject* view = NewTarget<DragProbe>("View", nullptr, 0.0f, 0.0f, 200.0f, 200.0f, 0);
     NewTarget<ButtonProbe>("Button", view, 50.0f, 50.0f, 50.0f, 50.0f, 1);
     EXPECT_EQ(MouseTo(60.0f, 60.0f), (Steps{"Button enter"}));
-    g_Input.scrollDelta = RazezAraruz::Vector2{0.0f, -2.0f};
+    g_ScriptedInput.scrollDelta = RazezAraruz::Vector2{0.0f, -2.0f};
     EXPECT_EQ(Frame(), (Steps{"View scroll"}));
     EXPECT_EQ(Frame(), (Steps{})) << "no wheel, no scroll";
 
     // The right button presses and clicks through its own record; hover stays the left record's.
-    g_Input.mouseDown[1] = true;
+    g_ScriptedInput.mouseDown[1] = true;
     EXPECT_EQ(Frame(), (Steps{"Button down", "View drag-candidate"}));
     PointerEventData* right = module->LastPointer(RazezAraruz::EventSystems::kRightMousePointer);
     ASSERT_NE(right, nullptr);
     EXPECT_EQ(right->get_button(), RazezAraruz::EventSystems::PointerButton::Right);
     EXPECT_EQ(right->get_hoverChain()->m_Size, 0);
-    g_Input.mouseUp[1] = true;
+    g_ScriptedInput.mouseUp[1] = true;
     EXPECT_EQ(Frame(), (Steps{"Button up", "Button click"}));
 }
 
@@ -258,8 +259,8 @@ TEST_F(StandaloneModuleTest, AHeldArrowRepeatsAfterTheDelayThenAtTheRate)
 
     // Fine frames, so that each wait ends within a fraction of the repeat interval.
     const double step = 0.002;
-    g_Input.axes["Horizontal"] = 1.0f;
-    g_Input.buttonsDown = {"Horizontal"};
+    g_ScriptedInput.axes["Horizontal"] = 1.0f;
+    g_ScriptedInput.buttonsDown = {"Horizontal"};
     Frame(step);
     ASSERT_EQ(g_MoveTimes.size(), 1u) << "a fresh press moves at once";
     const float start = g_MoveTimes[0];
@@ -276,10 +277,10 @@ TEST_F(StandaloneModuleTest, AHeldArrowRepeatsAfterTheDelayThenAtTheRate)
     }
 
     // Let go, then press again: at once.
-    g_Input.axes.clear();
+    g_ScriptedInput.axes.clear();
     Frame(step);
-    g_Input.axes["Horizontal"] = -1.0f;
-    g_Input.buttonsDown = {"Horizontal"};
+    g_ScriptedInput.axes["Horizontal"] = -1.0f;
+    g_ScriptedInput.buttonsDown = {"Horizontal"};
     EXPECT_EQ(Frame(step), (Steps{"Selection update", "Selection move"}));
     // The opposite way held: the count restarted, so the delay applies again.
     Frame(0.3);
@@ -311,17 +312,17 @@ TEST_F(StandaloneModuleTest, SubmitAndCancelInOneFrameUnlessTheMoveWasUsed)
     for (const Case& c : cases)
     {
         selection->GetComponent<NavigationProbe>()->m_UsesMoves = c.usesMoves;
-        g_Input.axes.clear();
+        g_ScriptedInput.axes.clear();
         Frame(1.0);
         if (c.move)
-            g_Input.axes["Vertical"] = 1.0f;
-        g_Input.buttonsDown = {"Submit", "Cancel"};
+            g_ScriptedInput.axes["Vertical"] = 1.0f;
+        g_ScriptedInput.buttonsDown = {"Submit", "Cancel"};
         if (c.move)
-            g_Input.buttonsDown.insert("Vertical");
+            g_ScriptedInput.buttonsDown.insert("Vertical");
         EXPECT_EQ(Frame(), c.expected) << c.what;
     }
     module->get_eventSystem()->set_sendsNavigation(false);
-    g_Input.buttonsDown = {"Submit"};
+    g_ScriptedInput.buttonsDown = {"Submit"};
     EXPECT_EQ(Frame(), (Steps{"Selection update"})) << "without navigation";
 }
 
@@ -330,21 +331,21 @@ TEST_F(StandaloneModuleTest, OneTouchHidesTheMouseForItsFrame)
     auto* module = NewModule<StandaloneInputModule>();
     ASSERT_NE(module, nullptr);
     NewTarget<ButtonProbe>("Button", nullptr, 0.0f, 0.0f, 50.0f, 50.0f, 0);
-    g_Input.mousePosition = RazezAraruz::Vector2{10.0f, 10.0f};
-    g_Input.mouseDown[0] = true;
-    g_Input.mouseHeld[0] = true;
-    g_Input.touches = {MakeTouch(4, 300.0f, 300.0f, kTouchPhaseBegan)};
+    g_ScriptedInput.mousePosition = RazezAraruz::Vector2{10.0f, 10.0f};
+    g_ScriptedInput.mouseDown[0] = true;
+    g_ScriptedInput.mouseHeld[0] = true;
+    g_ScriptedInput.touches = {MakeTouch(4, 300.0f, 300.0f, kTouchPhaseBegan)};
     EXPECT_EQ(Frame(), (Steps{})) << "the touch presses nothing and the mouse is not read";
     EXPECT_EQ(module->LastPointer(RazezAraruz::EventSystems::kLeftMousePointer), nullptr);
     EXPECT_NE(module->LastPointer(4), nullptr);
 
     // An indirect touch is skipped, but still counts as a touch of the frame.
-    g_Input.touches = {MakeTouch(5, 10.0f, 10.0f, kTouchPhaseBegan, kTouchTypeIndirect)};
+    g_ScriptedInput.touches = {MakeTouch(5, 10.0f, 10.0f, kTouchPhaseBegan, kTouchTypeIndirect)};
     EXPECT_EQ(Frame(), (Steps{}));
     EXPECT_EQ(module->LastPointer(5), nullptr);
 
-    g_Input.touches.clear();
-    g_Input.mouseDown[0] = true;
+    g_ScriptedInput.touches.clear();
+    g_ScriptedInput.mouseDown[0] = true;
     EXPECT_EQ(Frame(), (Steps{"Button down", "Button enter"})) << "no touches: the mouse";
     ASSERT_NE(module->get_focusedObject(), nullptr);
     EXPECT_EQ(Utf8(module->get_focusedObject()->get_name()), "Button");
@@ -372,7 +373,7 @@ TEST_F(StandaloneModuleTest, ATouchEndingWithoutMotionClicksThenLeaves)
         EXPECT_EQ(steps, (Steps{"Button enter", "Button down", "Button up", "Button click", "Button exit"}))
             << c.what;
         EXPECT_EQ(module->LastPointer(finger), nullptr) << c.what;
-        g_Input.touches.clear();
+        g_ScriptedInput.touches.clear();
         ++finger;
         Frame(1.0);
     }
@@ -413,7 +414,7 @@ TEST_F(StandaloneModuleTest, FocusLossStopsInputOnADesktopFamilyOnly)
             EXPECT_EQ(unfocused, (Steps{"View drag"})) << "family " << c.family << ": focus never blocks";
         system->OnApplicationFocus(true);
         Touch(finger, 95.0f, 50.0f, kTouchPhaseEnded);
-        g_Input.touches.clear();
+        g_ScriptedInput.touches.clear();
         Frame();
     }
 }
@@ -427,9 +428,9 @@ TEST_F(StandaloneModuleTest, TheTouchModuleSimulatesATouchWithTheMouse)
     EXPECT_EQ(Touch(3, 10.0f, 10.0f, kTouchPhaseBegan), (Steps{"Button enter", "Button down"}));
     EXPECT_EQ(Touch(3, 10.0f, 10.0f, kTouchPhaseEnded), (Steps{"Button up", "Button click", "Button exit"}));
     EXPECT_EQ(module->Describe().rfind(RazezAraruz::EventSystems::kRealTouchText, 0), 0u);
-    g_Input.touches.clear();
+    g_ScriptedInput.touches.clear();
 
-    g_Input.touchSupported = false;
+    g_ScriptedInput.touchSupported = false;
     EXPECT_TRUE(module->SimulatesTouchWithMouse());
     EXPECT_FALSE(module->IsSupported()) << "not forced, no touch";
     EXPECT_EQ(MousePress(10.0f, 10.0f), (Steps{"Button enter", "Button down"}));
