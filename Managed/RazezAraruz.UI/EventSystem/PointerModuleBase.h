@@ -1,0 +1,176 @@
+#pragma once
+// PointerModuleBase: the input modules' pointer machinery. It keeps one PointerEventData per
+// pointer seen (the mouse buttons under kLeftMousePointer, kRightMousePointer and
+// kMiddleMousePointer, touches under their finger id) until the pointer is forgotten, builds the
+// frame's mouse state (MouseFrame), turns a touch into its record, and tracks hover and drag. Press
+// and release are the concrete modules' (StandaloneInputModule, TouchInputModule).
+//
+// Presses on the same target less than kDoubleClickSeconds apart count up the click count.
+//
+// Virtual operations (PointerModuleVirtuals), in slot order: GetMouseFrame (pointer id), ProcessHover,
+// ProcessDrag.
+//
+// A locked cursor (the engine's lock state 1) turns the mouse off for the interface: its left
+// record sits at (-1, -1) without delta, hover empties and no drag moves.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.h"
+#include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
+
+namespace RazezAraruz::EventSystems
+{
+inline constexpr float kDoubleClickSeconds = 0.3f;
+
+// What a mouse button did this frame.
+enum class ButtonFrameState : std::int32_t
+{
+    Pressed = 0,
+    Released = 1,
+    PressedAndReleased = 2,
+    NotChanged = 3,
+};
+
+// One button's frame: what it did and its pointer record.
+struct MouseButtonFrame : scripting::Object
+{
+    SCRIPTING_OBJECT(MouseButtonFrame, scripting::Object)
+
+    ButtonFrameState frameState;
+    PointerEventData* pointer;
+
+    static MouseButtonFrame* New();
+    // Pressed or PressedAndReleased.
+    bool WasPressed();
+    // Released or PressedAndReleased.
+    bool WasReleased();
+};
+
+struct MouseButtonEntry : scripting::Object
+{
+    SCRIPTING_OBJECT(MouseButtonEntry, scripting::Object)
+
+    PointerButton button;
+    MouseButtonFrame* frame;
+};
+
+// The mouse buttons' frames, in the order of their first use.
+struct MouseFrame : scripting::Object
+{
+    SCRIPTING_OBJECT(MouseFrame, scripting::Object)
+
+    scripting::List<MouseButtonEntry*>* m_Entries;
+
+    void Construct();
+    static MouseFrame* New();
+    // The button's entry; appended (with a new frame) on the first use of the button.
+    MouseButtonEntry* EntryFor(PointerButton button);
+    void SetEntry(PointerButton button, ButtonFrameState state, PointerEventData* pointer);
+    bool AnyPressed();
+    bool AnyReleased();
+};
+
+struct PointerModuleBase;
+
+// The no-argument GetMouseFrame is a plain member over the pointer form (slots are told apart by name,
+// so one name fills one slot).
+struct PointerModuleVirtuals
+{
+    MouseFrame* (*GetMouseFrame)(PointerModuleBase*, std::int32_t);
+    void (*ProcessHover)(PointerModuleBase*, PointerEventData*);
+    void (*ProcessDrag)(PointerModuleBase*, PointerEventData*);
+};
+
+struct PointerModuleBase : InputModuleBase
+{
+    SCRIPTING_OBJECT(PointerModuleBase, InputModuleBase)
+
+    using PointerTable = scripting::Dictionary<std::int32_t, PointerEventData*>;
+
+    PointerTable* m_Pointers;
+    MouseFrame* m_MouseFrame;
+
+    void Construct();
+
+    MouseFrame* GetMouseFrame() { return GetMouseFrame(0); }
+    // The mouse's records for this frame (the id is not used: the three mouse pointers are always
+    // built).
+    MouseFrame* GetMouseFrame(std::int32_t pointerId)
+    {
+        return PointerVirtuals().GetMouseFrame(this, pointerId);
+    }
+    void ProcessHover(PointerEventData* record) { PointerVirtuals().ProcessHover(this, record); }
+    void ProcessDrag(PointerEventData* record) { PointerVirtuals().ProcessDrag(this, record); }
+
+    // The record of the id, made (and kept) when there is none and `create` holds; true when it was
+    // made now. Without one and without `create`: null and false.
+    bool GetOrCreatePointer(std::int32_t pointerId, PointerEventData*& record, bool create);
+    void ForgetPointer(PointerEventData* record);
+    // The finger's record for this frame: pressed for a new record or a began phase, released for an
+    // ended or canceled one; position and delta updated (the first delta and a press's are zero) and
+    // the current hit cast (none for a canceled touch).
+    PointerEventData* PointerForTouch(Touch touch, bool& pressed, bool& released);
+    // Position, delta, scroll delta, current hit and entered object.
+    static void CopyPointerState(PointerEventData* from, PointerEventData* to);
+    ButtonFrameState MouseButtonFrameState(std::int32_t button);
+    // The id's record, or null; never makes one.
+    PointerEventData* LastPointer(std::int32_t pointerId);
+    // True when the threshold does not apply, else when the pointer is at least `threshold` from the
+    // press position.
+    static bool PassesDragThreshold(Vector2 pressPosition, Vector2 position, float threshold, bool applies);
+    // Every hovered object gets its exit, the records are dropped and the selection is cleared.
+    void ClearPointersAndSelection();
+    // Clears the selection unless the select receiver above the object is the current selection.
+    void DeselectOnNewTarget(GameObject* over, BaseEventData* record);
+    // Labelled class name, then each record's id and text form.
+    std::string Describe();
+    scripting::String* ToString();
+    // The engine's cursor lock state is Locked.
+    static bool CursorLocked();
+
+    // The steps the concrete modules share. `inputRecord` is the module's record of the last press
+    // or release processed.
+    //
+    // A press: the gesture starts over the object under the pointer (its current hit): the selection
+    // is cleared unless it is that object's select receiver, a touch enters the object, pointer down
+    // goes upward from it (the object that took it, else the click receiver above it, is the press
+    // target), the click count grows for a press on the same target within kDoubleClickSeconds, and
+    // the drag receiver above it becomes the drag target and hears drag candidate.
+    void PressRecord(PointerEventData* record, bool touch, PointerEventData*& inputRecord);
+    // A release: pointer up to the press target; click when the click receiver above the object under
+    // the pointer is the press target and the press is still eligible, else drop upward from it after
+    // a drag; drag end. The mouse then re-enters what is under it; a touch leaves its object.
+    void ReleaseRecord(PointerEventData* record, bool touch, PointerEventData*& inputRecord);
+    // The press steps when pressed, then the release steps when released.
+    void HandleTouchRecord(PointerEventData* record, bool pressed, bool released,
+                           PointerEventData*& inputRecord);
+    // Every direct touch of the frame (indirect ones are skipped): its record, press and release,
+    // then hover and drag while held, or the record forgotten once released. True when there were
+    // touches.
+    bool ProcessTouchList(PointerEventData*& inputRecord);
+    // The focus-loss step of Tick: a drag in progress on the record gets its drag end, and the
+    // record is forgotten (its dragging state kept; `inputRecord` becomes null, so the drag end goes
+    // out once).
+    void EndDragOnFocusLoss(PointerEventData*& inputRecord);
+
+    // The defaults.
+    MouseFrame* GetMouseFrameBody(std::int32_t pointerId);
+    void ProcessHoverBody(PointerEventData* record);
+    void ProcessDragBody(PointerEventData* record);
+    bool IsPointerOverObjectOfPointers(std::int32_t pointerId);
+
+private:
+    const PointerModuleVirtuals& PointerVirtuals()
+    {
+        return scripting::VirtualsOf<PointerModuleVirtuals>(this);
+    }
+};
+} // namespace RazezAraruz::EventSystems
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::EventSystems::ButtonFrameState)

@@ -1,0 +1,294 @@
+// The standalone input module (StandaloneInputModule.h).
+
+#include "Managed/RazezAraruz.UI/EventSystem/StandaloneInputModule.h"
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/InputSource.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::EventSystems
+{
+namespace
+{
+OperatingSystemFamilyReader g_FamilyReader = nullptr;
+
+bool Alive(Object* object)
+{
+    return Object::op_Implicit(object);
+}
+
+bool NearZero(float value)
+{
+    return Mathf::Approximately(value, 0.0f);
+}
+
+// -1 or 1 by the sign of a value that is not zero; zero stays.
+float FullStrength(float value)
+{
+    return value < 0.0f ? -1.0f : (value > 0.0f ? 1.0f : value);
+}
+} // namespace
+
+void SetOperatingSystemFamilyReader(OperatingSystemFamilyReader reader)
+{
+    g_FamilyReader = reader;
+}
+
+bool StandaloneInputModule::IgnoresInputWithoutFocus()
+{
+    const std::int32_t family =
+        g_FamilyReader != nullptr ? g_FamilyReader() : SystemInfo::get_operatingSystemFamily();
+    return family >= 1 && family <= 3;
+}
+
+void StandaloneInputModule::Construct()
+{
+    PointerModuleBase::Construct();
+    m_HorizontalAxisName = scripting::StringNew(kDefaultHorizontalAxis);
+    m_VerticalAxisName = scripting::StringNew(kDefaultVerticalAxis);
+    m_SubmitButtonName = scripting::StringNew(kDefaultSubmitButton);
+    m_CancelButtonName = scripting::StringNew(kDefaultCancelButton);
+    m_MoveRepeatRate = 10.0f;
+    m_MoveRepeatDelay = 0.5f;
+}
+
+bool StandaloneInputModule::LacksFocus()
+{
+    if (!Alive(m_EventSystem))
+        scripting::RaiseNullReference();
+    return !m_EventSystem->get_hasFocus() && IgnoresInputWithoutFocus();
+}
+
+void StandaloneInputModule::TickOfStandalone()
+{
+    if (LacksFocus())
+    {
+        EndDragOnFocusLoss(m_InputPointerRecord);
+        return;
+    }
+    m_LastMousePosition = m_MousePosition;
+    m_MousePosition = get_inputSource()->get_mousePosition();
+}
+
+bool StandaloneInputModule::IsSupportedOfStandalone()
+{
+    InputSource* source = get_inputSource();
+    return m_ForceModuleActive || source->get_mousePresent() || source->get_touchSupported();
+}
+
+bool StandaloneInputModule::WantsActivationOfStandalone()
+{
+    if (!WantsActivationBody())
+        return false;
+    if (m_ForceModuleActive)
+        return true;
+    InputSource* source = get_inputSource();
+    return source->GetButtonDown(m_SubmitButtonName) || source->GetButtonDown(m_CancelButtonName) ||
+           !NearZero(source->GetAxisRaw(m_HorizontalAxisName)) ||
+           !NearZero(source->GetAxisRaw(m_VerticalAxisName)) ||
+           (m_MousePosition - m_LastMousePosition).get_sqrMagnitude() > 0.0f ||
+           source->GetMouseButtonDown(0) || source->get_touchCount() > 0;
+}
+
+void StandaloneInputModule::ActivateOfStandalone()
+{
+    if (LacksFocus())
+        return;
+    m_MousePosition = get_inputSource()->get_mousePosition();
+    m_LastMousePosition = m_MousePosition;
+    GameObject* selection = m_EventSystem->get_currentSelectedGameObject();
+    if (!Alive(selection))
+        selection = m_EventSystem->get_initialSelection();
+    m_EventSystem->SetSelectedGameObject(selection, GetUIEventRecord());
+}
+
+void StandaloneInputModule::ProcessFrameOfStandalone()
+{
+    if (LacksFocus())
+        return;
+    bool used = SendUpdateToSelection();
+    if (m_EventSystem->get_sendsNavigation())
+    {
+        if (!used)
+            used = SendMoveToSelection();
+        if (!used)
+            SendSubmitAndCancelToSelection();
+    }
+    // Touches take the frame from the mouse.
+    if (!ProcessTouches() && get_inputSource()->get_mousePresent())
+        ProcessMouse(0);
+}
+
+bool StandaloneInputModule::SendUpdateToSelection()
+{
+    GameObject* selection = m_EventSystem->get_currentSelectedGameObject();
+    if (!Alive(selection))
+        return false;
+    BaseEventData* record = GetUIEventRecord();
+    EventDispatch::Send(selection, record, EventDispatch::selectionUpdateCall);
+    return record->isUsed();
+}
+
+Vector2 StandaloneInputModule::ReadMoveInput()
+{
+    InputSource* source = get_inputSource();
+    Vector2 move{source->GetAxisRaw(m_HorizontalAxisName), source->GetAxisRaw(m_VerticalAxisName)};
+    if (source->GetButtonDown(m_HorizontalAxisName))
+        move.x = FullStrength(move.x);
+    if (source->GetButtonDown(m_VerticalAxisName))
+        move.y = FullStrength(move.y);
+    return move;
+}
+
+bool StandaloneInputModule::SendMoveToSelection()
+{
+    const float now = Time::get_unscaledTime();
+    const Vector2 move = ReadMoveInput();
+    if (NearZero(move.x) && NearZero(move.y))
+    {
+        m_ConsecutiveMoves = 0;
+        return false;
+    }
+    InputSource* source = get_inputSource();
+    const bool pressed =
+        source->GetButtonDown(m_HorizontalAxisName) || source->GetButtonDown(m_VerticalAxisName);
+    const bool similar = Vector2::Dot(move, m_LastMove) > 0.0f;
+    if (!pressed)
+    {
+        // The first repeat waits for the delay, the later ones for the rate.
+        const float wait = similar && m_ConsecutiveMoves == 1 ? m_MoveRepeatDelay : 1.0f / m_MoveRepeatRate;
+        if (!(now > m_PrevActionTime + wait))
+            return false;
+    }
+    MoveEventData* record = GetMoveEventRecord(move.x, move.y, kDefaultMoveDeadZone);
+    if (record->get_direction() == NavigationDirection::None)
+    {
+        m_ConsecutiveMoves = 0;
+        return record->isUsed();
+    }
+    EventDispatch::Send(m_EventSystem->get_currentSelectedGameObject(), record, EventDispatch::moveCall);
+    m_ConsecutiveMoves = similar ? m_ConsecutiveMoves + 1 : 1;
+    m_PrevActionTime = now;
+    m_LastMove = move;
+    return record->isUsed();
+}
+
+bool StandaloneInputModule::SendSubmitAndCancelToSelection()
+{
+    GameObject* selection = m_EventSystem->get_currentSelectedGameObject();
+    if (!Alive(selection))
+        return false;
+    BaseEventData* record = GetUIEventRecord();
+    InputSource* source = get_inputSource();
+    if (source->GetButtonDown(m_SubmitButtonName))
+        EventDispatch::Send(selection, record, EventDispatch::submitCall);
+    if (source->GetButtonDown(m_CancelButtonName))
+        EventDispatch::Send(selection, record, EventDispatch::cancelCall);
+    return record->isUsed();
+}
+
+void StandaloneInputModule::HandleMousePress(MouseButtonFrame* frame)
+{
+    if (frame == nullptr || frame->pointer == nullptr)
+        scripting::RaiseNullReference();
+    PointerEventData* record = frame->pointer;
+    if (frame->WasPressed())
+        PressRecord(record, false, m_InputPointerRecord);
+    if (frame->WasReleased())
+        ReleaseRecord(record, false, m_InputPointerRecord);
+}
+
+void StandaloneInputModule::ProcessMouse(std::int32_t pointerId)
+{
+    MouseFrame* mouse = GetMouseFrame(pointerId);
+    MouseButtonFrame* left = mouse->EntryFor(PointerButton::Left)->frame;
+    PointerEventData* leftRecord = left->pointer;
+    m_FocusedObject = leftRecord->get_pointerCurrentRaycast().get_gameObject();
+    HandleMousePress(left);
+    ProcessHover(leftRecord);
+    ProcessDrag(leftRecord);
+    // Hover is the left record's alone.
+    for (PointerButton button : {PointerButton::Right, PointerButton::Middle})
+    {
+        MouseButtonFrame* frame = mouse->EntryFor(button)->frame;
+        HandleMousePress(frame);
+        ProcessDrag(frame->pointer);
+    }
+    if (!NearZero(leftRecord->get_scrollDelta().get_sqrMagnitude()))
+    {
+        GameObject* receiver = EventDispatch::FindHandlerUpward(
+            leftRecord->get_pointerCurrentRaycast().get_gameObject(), EventKind::kScroll);
+        EventDispatch::SendUpward(receiver, leftRecord, EventDispatch::scrollCall);
+    }
+}
+} // namespace RazezAraruz::EventSystems
+
+using namespace RazezAraruz;
+using namespace RazezAraruz::EventSystems;
+
+SCRIPTING_VALUE_TYPE(StandaloneInputModule::InputMode, kEventSystemsNamespace, "InputMode", kUIFileName) {}
+
+SCRIPTING_CLASS(StandaloneInputModule, kEventSystemsNamespace, "StandaloneInputModule", kUIFileName)
+{
+    builder.Attribute<ComponentMenuAttribute>(kStandaloneInputModuleMenuPath);
+    SCRIPTING_FIELD(m_PrevActionTime, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_LastMove, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_ConsecutiveMoves, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_LastMousePosition, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_MousePosition, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_FocusedObject, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_InputPointerRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_HorizontalAxisName, scripting::kFieldPrivate));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_VerticalAxisName, scripting::kFieldPrivate));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_SubmitButtonName, scripting::kFieldPrivate));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_CancelButtonName, scripting::kFieldPrivate));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_MoveRepeatRate, scripting::kFieldPrivate));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_MoveRepeatDelay, scripting::kFieldPrivate));
+    scripting::AddAttribute<FormerlySerializedAsAttribute>(
+        scripting::AddAttribute<SerializeField>(
+            SCRIPTING_FIELD(m_ForceModuleActive, scripting::kFieldPrivate)),
+        "m_AllowActivationOnMobileDevice");
+    builder.Constructor<&StandaloneInputModule::Construct>();
+    SCRIPTING_OVERRIDE(InputModuleVirtuals, Tick, TickOfStandalone);
+    SCRIPTING_OVERRIDE(InputModuleVirtuals, IsSupported, IsSupportedOfStandalone);
+    SCRIPTING_OVERRIDE(InputModuleVirtuals, WantsActivation, WantsActivationOfStandalone);
+    SCRIPTING_OVERRIDE(InputModuleVirtuals, Activate, ActivateOfStandalone);
+    SCRIPTING_OVERRIDE(InputModuleVirtuals, Deactivate, DeactivateOfStandalone);
+    SCRIPTING_OVERRIDE(InputModuleVirtuals, ProcessFrame, ProcessFrameOfStandalone);
+    SCRIPTING_METHOD(get_horizontalAxisName);
+    SCRIPTING_METHOD(set_horizontalAxisName);
+    SCRIPTING_METHOD(get_verticalAxisName);
+    SCRIPTING_METHOD(set_verticalAxisName);
+    SCRIPTING_METHOD(get_submitButtonName);
+    SCRIPTING_METHOD(set_submitButtonName);
+    SCRIPTING_METHOD(get_cancelButtonName);
+    SCRIPTING_METHOD(set_cancelButtonName);
+    SCRIPTING_METHOD(get_moveRepeatRate);
+    SCRIPTING_METHOD(set_moveRepeatRate);
+    SCRIPTING_METHOD(get_moveRepeatDelay);
+    SCRIPTING_METHOD(set_moveRepeatDelay);
+    SCRIPTING_METHOD(get_forceModuleActive);
+    SCRIPTING_METHOD(set_forceModuleActive);
+    SCRIPTING_METHOD(get_focusedObject);
+    SCRIPTING_METHOD(get_allowActivationOnMobileDevice);
+    SCRIPTING_METHOD(set_allowActivationOnMobileDevice);
+    SCRIPTING_METHOD(get_inputMode);
+    SCRIPTING_METHOD(ShouldAutoSelect, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(IgnoresInputWithoutFocus);
+    SCRIPTING_METHOD(SendUpdateToSelection);
+    SCRIPTING_METHOD(SendMoveToSelection);
+    SCRIPTING_METHOD(SendSubmitAndCancelToSelection);
+    SCRIPTING_METHOD(ReadMoveInput);
+    SCRIPTING_METHOD(ProcessTouches);
+    SCRIPTING_METHOD(HandleTouchPress);
+    SCRIPTING_OVERLOAD(ProcessMouse, void(std::int32_t));
+    SCRIPTING_OVERLOAD(ProcessMouse, void());
+    SCRIPTING_METHOD(HandleMousePress);
+}

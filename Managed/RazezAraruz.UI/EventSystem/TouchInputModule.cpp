@@ -1,0 +1,122 @@
+// The touch input module (TouchInputModule.h).
+
+#include "Managed/RazezAraruz.UI/EventSystem/TouchInputModule.h"
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/InputSource.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::EventSystems
+{
+bool TouchInputModule::SimulatesTouchWithMouse()
+{
+    return !get_inputSource()->get_touchSupported();
+}
+
+void TouchInputModule::TickOfTouch()
+{
+    if (!Object::op_Implicit(m_EventSystem))
+        scripting::RaiseNullReference();
+    if (!m_EventSystem->get_hasFocus())
+        EndDragOnFocusLoss(m_InputPointerRecord);
+    m_LastMousePosition = m_MousePosition;
+    m_MousePosition = get_inputSource()->get_mousePosition();
+}
+
+bool TouchInputModule::IsSupportedOfTouch()
+{
+    return m_ForceModuleActive || get_inputSource()->get_touchSupported();
+}
+
+bool TouchInputModule::WantsActivationOfTouch()
+{
+    if (!WantsActivationBody())
+        return false;
+    if (m_ForceModuleActive)
+        return true;
+    InputSource* source = get_inputSource();
+    if (SimulatesTouchWithMouse())
+        return source->GetMouseButtonDown(0) ||
+               (m_MousePosition - m_LastMousePosition).get_sqrMagnitude() > 0.0f;
+    return source->get_touchCount() > 0;
+}
+
+void TouchInputModule::ProcessFrameOfTouch()
+{
+    if (SimulatesTouchWithMouse())
+        ProcessSimulatedTouch();
+    else
+        ProcessTouches();
+}
+
+void TouchInputModule::ProcessSimulatedTouch()
+{
+    MouseButtonFrame* frame = GetMouseFrame(0)->EntryFor(PointerButton::Left)->frame;
+    PointerEventData* record = frame->pointer;
+    if (frame->WasPressed())
+        record->set_delta(Vector2{0.0f, 0.0f});
+    HandleTouchPress(record, frame->WasPressed(), frame->WasReleased());
+    if (get_inputSource()->GetMouseButton(0))
+    {
+        ProcessHover(record);
+        ProcessDrag(record);
+    }
+}
+
+std::string TouchInputModule::Describe()
+{
+    std::string text;
+    if (SimulatesTouchWithMouse())
+    {
+        text = std::string(kSimulatedTouchText) + "\n";
+        if (PointerEventData* record = LastPointer(kLeftMousePointer))
+            text += record->Describe() + "\n";
+        return text;
+    }
+    text = std::string(kRealTouchText) + "\n";
+    for (auto it = m_Pointers->GetEnumerator(); it.MoveNext();)
+        if (PointerEventData* record = it.Value())
+            text += record->Describe() + "\n";
+    return text;
+}
+
+scripting::String* TouchInputModule::ToString()
+{
+    return scripting::StringNew(Describe().c_str());
+}
+} // namespace RazezAraruz::EventSystems
+
+using namespace RazezAraruz;
+using namespace RazezAraruz::EventSystems;
+
+SCRIPTING_CLASS(TouchInputModule, kEventSystemsNamespace, "TouchInputModule", kUIFileName)
+{
+    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
+    builder.Attribute<ComponentMenuAttribute>(kTouchInputModuleMenuPath);
+    SCRIPTING_FIELD(m_LastMousePosition, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_MousePosition, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_InputPointerRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    scripting::AddAttribute<FormerlySerializedAsAttribute>(
+        scripting::AddAttribute<SerializeField>(
+            SCRIPTING_FIELD(m_ForceModuleActive, scripting::kFieldPrivate)),
+        "m_AllowActivationOnStandalone");
+    SCRIPTING_OVERRIDE(InputModuleVirtuals, Tick, TickOfTouch);
+    SCRIPTING_OVERRIDE(InputModuleVirtuals, IsSupported, IsSupportedOfTouch);
+    SCRIPTING_OVERRIDE(InputModuleVirtuals, WantsActivation, WantsActivationOfTouch);
+    SCRIPTING_OVERRIDE(InputModuleVirtuals, Deactivate, DeactivateOfTouch);
+    SCRIPTING_OVERRIDE(InputModuleVirtuals, ProcessFrame, ProcessFrameOfTouch);
+    SCRIPTING_METHOD(get_forceModuleActive);
+    SCRIPTING_METHOD(set_forceModuleActive);
+    SCRIPTING_METHOD(get_allowActivationOnStandalone);
+    SCRIPTING_METHOD(set_allowActivationOnStandalone);
+    SCRIPTING_METHOD(SimulatesTouchWithMouse);
+    SCRIPTING_METHOD(ProcessSimulatedTouch);
+    SCRIPTING_METHOD(ProcessTouches);
+    SCRIPTING_METHOD(HandleTouchPress);
+    SCRIPTING_METHOD(ToString, overridden);
+}
