@@ -19,6 +19,7 @@
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemNoiseCollisionTriggerModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTextureSheetSubEmittersModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemVelocityModules.h"
 #include "ScriptingRuntime/Registration.h"
@@ -113,6 +114,12 @@ struct ParticleSystem : Component
     ParticleSystemNoiseModule get_noise() { return ParticleSystemNoiseModule{this}; }
     ParticleSystemCollisionModule get_collision() { return ParticleSystemCollisionModule{this}; }
     ParticleSystemTriggerModule get_trigger() { return ParticleSystemTriggerModule{this}; }
+    // The texture sheet and sub-emitters modules of this system.
+    ParticleSystemTextureSheetAnimationModule get_textureSheetAnimation()
+    {
+        return ParticleSystemTextureSheetAnimationModule{this};
+    }
+    ParticleSystemSubEmittersModule get_subEmitters() { return ParticleSystemSubEmittersModule{this}; }
 
     bool get_isPlaying();
     bool get_isStopped();

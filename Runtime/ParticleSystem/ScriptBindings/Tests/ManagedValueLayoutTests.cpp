@@ -113,6 +113,9 @@ TEST(ParticleManagedValues, ModuleStructsAreNestedWithOneFieldAndOneMemberPerCal
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemNoiseModule>::Get(), "NoiseModule"},
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemCollisionModule>::Get(), "CollisionModule"},
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTriggerModule>::Get(), "TriggerModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTextureSheetAnimationModule>::Get(),
+         "TextureSheetAnimationModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemSubEmittersModule>::Get(), "SubEmittersModule"},
     };
     for (const Row& row : rows)
     {
@@ -128,7 +131,7 @@ TEST(ParticleManagedValues, ModuleStructsAreNestedWithOneFieldAndOneMemberPerCal
     }
 }
 
-TEST(ParticleManagedValues, TheCollisionAndTriggerEnumerationsAreRegistered)
+TEST(ParticleManagedValues, TheModuleEnumerationsAreRegistered)
 {
     struct Row
     {
@@ -142,6 +145,8 @@ TEST(ParticleManagedValues, TheCollisionAndTriggerEnumerationsAreRegistered)
          "ParticleSystemCollisionMode"},
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemOverlapAction>::Get(),
          "ParticleSystemOverlapAction"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemAnimationType>::Get(),
+         "ParticleSystemAnimationType"},
     };
     for (const Row& row : rows)
     {
