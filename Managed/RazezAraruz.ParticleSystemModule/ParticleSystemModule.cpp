@@ -254,6 +254,8 @@ SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kP
     SCRIPTING_METHOD(get_trigger);
     SCRIPTING_METHOD(get_textureSheetAnimation);
     SCRIPTING_METHOD(get_subEmitters);
+    SCRIPTING_METHOD(get_lights);
+    SCRIPTING_METHOD(get_trails);
 }
 
 namespace

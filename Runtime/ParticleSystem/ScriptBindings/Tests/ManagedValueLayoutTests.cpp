@@ -116,6 +116,8 @@ TEST(ParticleManagedValues, ModuleStructsAreNestedWithOneFieldAndOneMemberPerCal
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTextureSheetAnimationModule>::Get(),
          "TextureSheetAnimationModule"},
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemSubEmittersModule>::Get(), "SubEmittersModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemLightsModule>::Get(), "LightsModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTrailModule>::Get(), "TrailModule"},
     };
     for (const Row& row : rows)
     {
@@ -147,6 +149,8 @@ TEST(ParticleManagedValues, TheModuleEnumerationsAreRegistered)
          "ParticleSystemOverlapAction"},
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemAnimationType>::Get(),
          "ParticleSystemAnimationType"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTrailTextureMode>::Get(),
+         "ParticleSystemTrailTextureMode"},
     };
     for (const Row& row : rows)
     {
