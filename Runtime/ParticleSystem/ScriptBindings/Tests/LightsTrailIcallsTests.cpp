@@ -60,13 +60,7 @@ TEST_F(ParticleBindings, LightsAndTrailNumbersAreClampedAndReadBack)
 {
     ParticleSystem* system = NewSystem("Numbers");
     ScriptingObjectPtr self = Wrapper(system);
-    struct IntRow
-    {
-        const char* set;
-        const char* get;
-        int32_t written, stored;
-        std::function<int32_t(ParticleSystem&)> field;
-    };
+    using IntRow = particlebindings::ValueRow<int32_t>;
     const auto maxLights = [](ParticleSystem& s) { return Lights(s).maxLights; };
     const auto textureMode = [](ParticleSystem& s) { return Trail(s).textureMode; };
     const IntRow intRows[] = {
@@ -76,22 +70,9 @@ TEST_F(ParticleBindings, LightsAndTrailNumbersAreClampedAndReadBack)
         {trl::SetTextureMode, trl::GetTextureMode, -2, 0, textureMode},
         {trl::SetTextureMode, trl::GetTextureMode, 2, 2, textureMode},
     };
-    for (const IntRow& row : intRows)
-    {
-        SCOPED_TRACE(row.set);
-        SCOPED_TRACE(row.written);
-        Call<IntSetter>(row.set)(self, row.written);
-        EXPECT_EQ(row.field(*system), row.stored);
-        EXPECT_EQ(Call<IntGetter>(row.get)(self), row.stored);
-    }
+    particlebindings::ExpectValuesStoredAndReadBack<int32_t>(*system, self, intRows);
 
-    struct FloatRow
-    {
-        const char* set;
-        const char* get;
-        float written, stored;
-        std::function<float(ParticleSystem&)> field;
-    };
+    using FloatRow = particlebindings::ValueRow<float>;
     const auto lightsRatio = [](ParticleSystem& s) { return Lights(s).ratio; };
     const auto trailRatio = [](ParticleSystem& s) { return Trail(s).ratio; };
     const auto vertexDistance = [](ParticleSystem& s) { return Trail(s).minVertexDistance; };
@@ -114,14 +95,7 @@ TEST_F(ParticleBindings, LightsAndTrailNumbersAreClampedAndReadBack)
         {trl::SetWidthOverTrailMultiplier, trl::GetWidthOverTrailMultiplier, 7.0f, 7.0f,
          [](ParticleSystem& s) { return Trail(s).widthOverTrail.scalar; }},
     };
-    for (const FloatRow& row : floatRows)
-    {
-        SCOPED_TRACE(row.set);
-        SCOPED_TRACE(row.written);
-        Call<FloatSetter>(row.set)(self, row.written);
-        EXPECT_EQ(row.field(*system), row.stored);
-        EXPECT_EQ(Call<FloatGetter>(row.get)(self), row.stored);
-    }
+    particlebindings::ExpectValuesStoredAndReadBack<float>(*system, self, floatRows);
     EXPECT_EQ(Call<IntGetter>(lig::GetMaxLights)(nullptr), 0) << "no system";
     EXPECT_EQ(Call<FloatGetter>(trl::GetRatio)(nullptr), 0.0f) << "no system";
 }
@@ -130,15 +104,7 @@ TEST_F(ParticleBindings, LightsAndTrailCurvesFollowTheirPropertysRule)
 {
     ParticleSystem* system = NewSystem("Curves");
     ScriptingObjectPtr self = Wrapper(system);
-    struct Row
-    {
-        const char* set;
-        const char* get;
-        int32_t mode;
-        float lo, hi;
-        std::function<MinMaxCurve&(ParticleSystem&)> field;
-        float minScalar, scalar;
-    };
+    using Row = particlebindings::CurveRow;
     const auto range = [](ParticleSystem& s) -> MinMaxCurve& { return Lights(s).rangeCurve; };
     const auto intensity = [](ParticleSystem& s) -> MinMaxCurve& { return Lights(s).intensityCurve; };
     const auto lifetime = [](ParticleSystem& s) -> MinMaxCurve& { return Trail(s).lifetime; };
@@ -152,22 +118,7 @@ TEST_F(ParticleBindings, LightsAndTrailCurvesFollowTheirPropertysRule)
         {trl::SetWidthOverTrail, trl::GetWidthOverTrail, kCurveModeRandomConstants, -1.0f, 2.0f, width, 0.0f,
          2.0f},
     };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.set);
-        SCOPED_TRACE(row.hi);
-        ScriptingMinMaxCurve value{row.mode, 1.0f, nullptr, nullptr, row.lo, row.hi};
-        Call<CurveCall>(row.set)(self, &value);
-        const MinMaxCurve& stored = row.field(*system);
-        EXPECT_EQ(stored.minMaxState, row.mode);
-        EXPECT_EQ(stored.minScalar, row.minScalar);
-        EXPECT_EQ(stored.scalar, row.scalar);
-        ScriptingMinMaxCurve back{-1, 0.0f, nullptr, nullptr, 9.0f, 9.0f};
-        Call<CurveCall>(row.get)(self, &back);
-        EXPECT_EQ(back.mode, row.mode);
-        EXPECT_EQ(back.constantMin, row.minScalar);
-        EXPECT_EQ(back.constantMax, row.scalar);
-    }
+    particlebindings::ExpectCurvesStoredAndReadBack(*system, self, rows);
 
     // A single constant of 2 for the trail's lifetime is kept at the whole particle lifetime.
     ScriptingMinMaxCurve whole{kCurveModeConstant, 1.0f, nullptr, nullptr, 0.0f, 2.0f};

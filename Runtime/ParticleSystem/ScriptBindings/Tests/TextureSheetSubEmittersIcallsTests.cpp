@@ -58,13 +58,7 @@ TEST_F(ParticleBindings, TextureSheetIntegersAndFloatsAreClampedAndReadBack)
 {
     ParticleSystem* system = NewSystem("Sheet");
     ScriptingObjectPtr self = Wrapper(system);
-    struct IntRow
-    {
-        const char* set;
-        const char* get;
-        int32_t written, stored;
-        std::function<int32_t(ParticleSystem&)> field;
-    };
+    using IntRow = particlebindings::ValueRow<int32_t>;
     const auto tilesX = [](ParticleSystem& s) { return Sheet(s).tilesX; };
     const auto tilesY = [](ParticleSystem& s) { return Sheet(s).tilesY; };
     const auto animationType = [](ParticleSystem& s) { return Sheet(s).animationType; };
@@ -85,22 +79,9 @@ TEST_F(ParticleBindings, TextureSheetIntegersAndFloatsAreClampedAndReadBack)
         {tsa::SetUVChannelMask, tsa::GetUVChannelMask, 5, 5, mask},
         {tsa::SetUVChannelMask, tsa::GetUVChannelMask, -1, -1, mask},
     };
-    for (const IntRow& row : intRows)
-    {
-        SCOPED_TRACE(row.set);
-        SCOPED_TRACE(row.written);
-        Call<IntSetter>(row.set)(self, row.written);
-        EXPECT_EQ(row.field(*system), row.stored);
-        EXPECT_EQ(Call<IntGetter>(row.get)(self), row.stored);
-    }
+    particlebindings::ExpectValuesStoredAndReadBack<int32_t>(*system, self, intRows);
 
-    struct FloatRow
-    {
-        const char* set;
-        const char* get;
-        float written, stored;
-        std::function<float(ParticleSystem&)> field;
-    };
+    using FloatRow = particlebindings::ValueRow<float>;
     const auto flipU = [](ParticleSystem& s) { return Sheet(s).flipU; };
     const auto flipV = [](ParticleSystem& s) { return Sheet(s).flipV; };
     const auto frameScalar = [](ParticleSystem& s) { return Sheet(s).frameOverTime.scalar; };
@@ -117,14 +98,7 @@ TEST_F(ParticleBindings, TextureSheetIntegersAndFloatsAreClampedAndReadBack)
          frameScalar},
         {tsa::SetFrameOverTimeMultiplier, tsa::GetFrameOverTimeMultiplier, 0.75f, 0.75f, frameScalar},
     };
-    for (const FloatRow& row : floatRows)
-    {
-        SCOPED_TRACE(row.set);
-        SCOPED_TRACE(row.written);
-        Call<FloatSetter>(row.set)(self, row.written);
-        EXPECT_EQ(row.field(*system), row.stored);
-        EXPECT_EQ(Call<FloatGetter>(row.get)(self), row.stored);
-    }
+    particlebindings::ExpectValuesStoredAndReadBack<float>(*system, self, floatRows);
     EXPECT_EQ(Call<IntGetter>(tsa::GetNumTilesX)(nullptr), 0) << "no system";
     EXPECT_EQ(Call<FloatGetter>(tsa::GetFlipU)(nullptr), 0.0f) << "no system";
 }
@@ -133,40 +107,20 @@ TEST_F(ParticleBindings, TextureSheetFrameCurvesStayBelowTheSheetsEnd)
 {
     ParticleSystem* system = NewSystem("Frames");
     ScriptingObjectPtr self = Wrapper(system);
-    struct Row
-    {
-        const char* set;
-        const char* get;
-        int32_t mode;
-        float lo, hi;
-        MinMaxCurve UVModule::*field;
-        float minScalar, scalar;
-    };
+    using Row = particlebindings::CurveRow;
+    const auto frameOverTime = [](ParticleSystem& s) -> MinMaxCurve& { return Sheet(s).frameOverTime; };
+    const auto startFrame = [](ParticleSystem& s) -> MinMaxCurve& { return Sheet(s).startFrame; };
     const Row rows[] = {
-        {tsa::SetFrameOverTime, tsa::GetFrameOverTime, kCurveModeConstant, 0.0f, 1.0f,
-         &UVModule::frameOverTime, Sheet(*system).frameOverTime.minScalar, kParticleFrameCurveLimit},
-        {tsa::SetFrameOverTime, tsa::GetFrameOverTime, kCurveModeRandomConstants, -1.0f, 5.0f,
-         &UVModule::frameOverTime, 0.0f, kParticleFrameCurveLimit},
-        {tsa::SetStartFrame, tsa::GetStartFrame, kCurveModeRandomConstants, 0.25f, 0.5f,
-         &UVModule::startFrame, 0.25f, 0.5f},
-        {tsa::SetStartFrame, tsa::GetStartFrame, kCurveModeRandomConstants, 2.0f, -2.0f,
-         &UVModule::startFrame, kParticleFrameCurveLimit, 0.0f},
+        {tsa::SetFrameOverTime, tsa::GetFrameOverTime, kCurveModeConstant, 0.0f, 1.0f, frameOverTime,
+         Sheet(*system).frameOverTime.minScalar, kParticleFrameCurveLimit},
+        {tsa::SetFrameOverTime, tsa::GetFrameOverTime, kCurveModeRandomConstants, -1.0f, 5.0f, frameOverTime,
+         0.0f, kParticleFrameCurveLimit},
+        {tsa::SetStartFrame, tsa::GetStartFrame, kCurveModeRandomConstants, 0.25f, 0.5f, startFrame, 0.25f,
+         0.5f},
+        {tsa::SetStartFrame, tsa::GetStartFrame, kCurveModeRandomConstants, 2.0f, -2.0f, startFrame,
+         kParticleFrameCurveLimit, 0.0f},
     };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.set);
-        SCOPED_TRACE(row.hi);
-        ScriptingMinMaxCurve value{row.mode, 1.0f, nullptr, nullptr, row.lo, row.hi};
-        Call<CurveCall>(row.set)(self, &value);
-        const MinMaxCurve& stored = Sheet(*system).*row.field;
-        EXPECT_EQ(stored.minMaxState, row.mode);
-        EXPECT_EQ(stored.minScalar, row.minScalar);
-        EXPECT_EQ(stored.scalar, row.scalar);
-        ScriptingMinMaxCurve back{-1, 0.0f, nullptr, nullptr, 9.0f, 9.0f};
-        Call<CurveCall>(row.get)(self, &back);
-        EXPECT_EQ(back.mode, row.mode);
-        EXPECT_EQ(back.constantMax, row.scalar);
-    }
+    particlebindings::ExpectCurvesStoredAndReadBack(*system, self, rows);
 }
 
 TEST_F(ParticleBindings, TheCycleCountIsKeptAsAFloatAndReadBackTruncated)
