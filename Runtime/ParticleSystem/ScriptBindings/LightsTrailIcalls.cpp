@@ -55,18 +55,6 @@ using TrailValue =
 
 // ---- Rules ----
 
-float UnitRule(float value)
-{
-    return ClampParticleFloat(value, 0.0f, 1.0f);
-}
-float NotNegativeRule(float value)
-{
-    return ClampParticleFloatMin(value, 0.0f);
-}
-int32_t NotNegativeCountRule(int32_t value)
-{
-    return value < 0 ? 0 : value;
-}
 int32_t TextureModeRule(int32_t value)
 {
     return ClampParticleInt(value, 0, kTrailTextureModeLast);
@@ -74,14 +62,14 @@ int32_t TextureModeRule(int32_t value)
 
 // ---- Lights ----
 
-using LightsRatio = LightsValue<float, &LightsModule::ratio, UnitRule>;
+using LightsRatio = LightsValue<float, &LightsModule::ratio, ParticleUnitRule>;
 using LightsRandomDistribution = LightsValue<bool, &LightsModule::randomDistribution>;
 using LightsParticleColor = LightsValue<bool, &LightsModule::useParticleColor>;
 using LightsSizeAffectsRange = LightsValue<bool, &LightsModule::sizeAffectsRange>;
 using LightsAlphaAffectsIntensity = LightsValue<bool, &LightsModule::alphaAffectsIntensity>;
 using LightsRange = LightsCurve<&LightsModule::rangeCurve>;
 using LightsIntensity = LightsCurve<&LightsModule::intensityCurve>;
-using LightsMaxLights = LightsValue<int32_t, &LightsModule::maxLights, NotNegativeCountRule>;
+using LightsMaxLights = LightsValue<int32_t, &LightsModule::maxLights, ParticleNotNegativeCountRule>;
 
 void SetLightPrefab(ScriptingObjectPtr self, ScriptingObjectPtr light)
 {
@@ -100,9 +88,9 @@ ScriptingObjectPtr GetLightPrefab(ScriptingObjectPtr self)
 
 // ---- Trail ----
 
-using TrailRatio = TrailValue<float, &TrailModule::ratio, UnitRule>;
+using TrailRatio = TrailValue<float, &TrailModule::ratio, ParticleUnitRule>;
 using TrailLifetime = TrailCurve<&TrailModule::lifetime, kUnitCurve>;
-using TrailMinVertexDistance = TrailValue<float, &TrailModule::minVertexDistance, NotNegativeRule>;
+using TrailMinVertexDistance = TrailValue<float, &TrailModule::minVertexDistance, ParticleNotNegativeRule>;
 using TrailTextureMode = TrailValue<int32_t, &TrailModule::textureMode, TextureModeRule>;
 using TrailDieWithParticles = TrailValue<bool, &TrailModule::dieWithParticles>;
 using TrailSizeAffectsWidth = TrailValue<bool, &TrailModule::sizeAffectsWidth>;

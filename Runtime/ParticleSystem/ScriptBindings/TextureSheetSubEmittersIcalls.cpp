@@ -52,10 +52,6 @@ int32_t AnimationTypeRule(int32_t value)
 {
     return ClampParticleInt(value, kAnimationTypeFullSheet, kAnimationTypeOneRow);
 }
-float FlipRule(float value)
-{
-    return ClampParticleFloat(value, 0.0f, 1.0f);
-}
 
 // ---- Texture sheet animation ----
 
@@ -67,8 +63,8 @@ using SheetFrameOverTime = SheetCurve<&UVModule::frameOverTime>;
 using SheetStartFrame = SheetCurve<&UVModule::startFrame>;
 using SheetRowIndex = SheetValue<int32_t, &UVModule::rowIndex>;
 using SheetChannelMask = SheetValue<int32_t, &UVModule::uvChannelMask>;
-using SheetFlipU = SheetValue<float, &UVModule::flipU, FlipRule>;
-using SheetFlipV = SheetValue<float, &UVModule::flipV, FlipRule>;
+using SheetFlipU = SheetValue<float, &UVModule::flipU, ParticleUnitRule>;
+using SheetFlipV = SheetValue<float, &UVModule::flipV, ParticleUnitRule>;
 
 // The count is kept as a float of at least 1.
 void SetCycleCount(ScriptingObjectPtr self, int32_t value)
