@@ -252,6 +252,10 @@ SCRIPTING_CLASS(ParticleSystem, "RazezAraruz", "ParticleSystem", RazezAraruz::kP
     SCRIPTING_METHOD(get_noise);
     SCRIPTING_METHOD(get_collision);
     SCRIPTING_METHOD(get_trigger);
+    SCRIPTING_METHOD(get_textureSheetAnimation);
+    SCRIPTING_METHOD(get_subEmitters);
+    SCRIPTING_METHOD(get_lights);
+    SCRIPTING_METHOD(get_trails);
 }
 
 namespace

@@ -16,9 +16,11 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemColorSizeRotationModules.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemLightsTrailModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemMainModule.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemNoiseCollisionTriggerModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemShapeModule.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemTextureSheetSubEmittersModules.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemValues.h"
 #include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemVelocityModules.h"
 #include "ScriptingRuntime/Registration.h"
@@ -113,6 +115,14 @@ struct ParticleSystem : Component
     ParticleSystemNoiseModule get_noise() { return ParticleSystemNoiseModule{this}; }
     ParticleSystemCollisionModule get_collision() { return ParticleSystemCollisionModule{this}; }
     ParticleSystemTriggerModule get_trigger() { return ParticleSystemTriggerModule{this}; }
+    // The texture sheet, sub-emitters, lights and trail modules of this system.
+    ParticleSystemTextureSheetAnimationModule get_textureSheetAnimation()
+    {
+        return ParticleSystemTextureSheetAnimationModule{this};
+    }
+    ParticleSystemSubEmittersModule get_subEmitters() { return ParticleSystemSubEmittersModule{this}; }
+    ParticleSystemLightsModule get_lights() { return ParticleSystemLightsModule{this}; }
+    ParticleSystemTrailModule get_trails() { return ParticleSystemTrailModule{this}; }
 
     bool get_isPlaying();
     bool get_isStopped();

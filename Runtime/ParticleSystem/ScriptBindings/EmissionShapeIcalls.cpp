@@ -84,10 +84,6 @@ int32_t NotNegative(int32_t value)
 {
     return value < 0 ? 0 : value;
 }
-float UnitRule(float value)
-{
-    return ClampParticleFloat(value, 0.0f, 1.0f);
-}
 float RadiusRule(float value)
 {
     return ClampParticleFloatMin(value, kShapeMinRadius);
@@ -95,10 +91,6 @@ float RadiusRule(float value)
 float AngleRule(float value)
 {
     return ClampParticleFloat(value, 0.0f, kShapeMaxAngle);
-}
-float LengthRule(float value)
-{
-    return ClampParticleFloatMin(value, 0.0f);
 }
 float ArcRule(float value)
 {
@@ -159,12 +151,12 @@ float& ArcField(ShapeModule& m)
 }
 
 using ShapeTypeValue = ShapeValue<int32_t, TypeField, ShapeTypeRule>;
-using RandomDirection = ShapeValue<float, RandomDirectionField, UnitRule>;
-using SphericalDirection = ShapeValue<float, SphericalDirectionField, UnitRule>;
+using RandomDirection = ShapeValue<float, RandomDirectionField, ParticleUnitRule>;
+using SphericalDirection = ShapeValue<float, SphericalDirectionField, ParticleUnitRule>;
 using AlignToDirection = ShapeValue<bool, AlignField, ParticleStoredAsGiven<bool>>;
 using Radius = ShapeValue<float, RadiusField, RadiusRule>;
 using Angle = ShapeValue<float, AngleField, AngleRule>;
-using Length = ShapeValue<float, LengthField, LengthRule>;
+using Length = ShapeValue<float, LengthField, ParticleNotNegativeRule>;
 using MeshShapeType = ShapeValue<int32_t, PlacementField, PlacementRule>;
 using UseMeshMaterialIndex = ShapeValue<bool, UseMaterialIndexField, ParticleStoredAsGiven<bool>>;
 using MeshMaterialIndex = ShapeValue<int32_t, MaterialIndexField, NotNegative>;

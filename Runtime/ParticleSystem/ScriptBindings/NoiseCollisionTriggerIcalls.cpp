@@ -68,10 +68,6 @@ int32_t OctaveCountRule(int32_t value)
 {
     return ClampParticleInt(value, 1, 4);
 }
-float UnitRule(float value)
-{
-    return ClampParticleFloat(value, 0.0f, 1.0f);
-}
 float OctaveScaleRule(float value)
 {
     return ClampParticleFloat(value, 1.0f, 4.0f);
@@ -83,14 +79,6 @@ int32_t QualityRule(int32_t value)
 int32_t CollisionKindRule(int32_t value)
 {
     return ClampParticleInt(value, 0, 1);
-}
-float NotNegativeRule(float value)
-{
-    return ClampParticleFloatMin(value, 0.0f);
-}
-int32_t NotNegativeCountRule(int32_t value)
-{
-    return value < 0 ? 0 : value;
 }
 float CollisionSizeRule(float value)
 {
@@ -114,7 +102,7 @@ using NoiseStrengthZ = NoiseCurve<&NoiseModule::strengthZ>;
 using NoiseFrequency = NoiseValue<float, &NoiseModule::frequency, FrequencyRule>;
 using NoiseDamping = NoiseValue<bool, &NoiseModule::damping>;
 using NoiseOctaveCount = NoiseValue<int32_t, &NoiseModule::octaves, OctaveCountRule>;
-using NoiseOctaveMultiplier = NoiseValue<float, &NoiseModule::octaveMultiplier, UnitRule>;
+using NoiseOctaveMultiplier = NoiseValue<float, &NoiseModule::octaveMultiplier, ParticleUnitRule>;
 using NoiseOctaveScale = NoiseValue<float, &NoiseModule::octaveScale, OctaveScaleRule>;
 using NoiseQuality = NoiseValue<int32_t, &NoiseModule::quality, QualityRule>;
 using NoiseScrollSpeed = NoiseCurve<&NoiseModule::scrollSpeed>;
@@ -130,11 +118,11 @@ using CollisionMode = CollisionValue<int32_t, &CollisionModule::collisionMode, C
 using CollisionDampen = CollisionCurve<&CollisionModule::m_Dampen, kUnitCurve>;
 using CollisionBounce = CollisionCurve<&CollisionModule::m_Bounce, kBounceCurve>;
 using CollisionLifetimeLoss = CollisionCurve<&CollisionModule::m_EnergyLossOnCollision, kUnitCurve>;
-using CollisionMinKillSpeed = CollisionValue<float, &CollisionModule::minKillSpeed, NotNegativeRule>;
-using CollisionMaxKillSpeed = CollisionValue<float, &CollisionModule::maxKillSpeed, NotNegativeRule>;
+using CollisionMinKillSpeed = CollisionValue<float, &CollisionModule::minKillSpeed, ParticleNotNegativeRule>;
+using CollisionMaxKillSpeed = CollisionValue<float, &CollisionModule::maxKillSpeed, ParticleNotNegativeRule>;
 using CollisionDynamicColliders = CollisionValue<bool, &CollisionModule::collidesWithDynamic>;
 using CollisionMaxShapes =
-    CollisionValue<int32_t, &CollisionModule::maxCollisionShapes, NotNegativeCountRule>;
+    CollisionValue<int32_t, &CollisionModule::maxCollisionShapes, ParticleNotNegativeCountRule>;
 using CollisionQuality = CollisionValue<int32_t, &CollisionModule::quality, QualityRule>;
 using CollisionVoxelSize = CollisionValue<float, &CollisionModule::voxelSize, CollisionSizeRule>;
 using CollisionRadiusScale = CollisionValue<float, &CollisionModule::radiusScale, CollisionSizeRule>;

@@ -17,12 +17,12 @@
 #include <cstdint>
 
 #include "Runtime/Math/Color.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
-class MinMaxCurve;
 template <class T>
 struct AnimationCurveTpl;
 template <class T>
@@ -197,6 +197,21 @@ struct ParticleValueProperty
         return system != nullptr ? Field(*system) : T{};
     }
 };
+
+// Rules several modules' values share: a fraction in [0, 1], an amount never below zero, a count
+// never below none.
+inline float ParticleUnitRule(float value)
+{
+    return ClampParticleFloat(value, 0.0f, 1.0f);
+}
+inline float ParticleNotNegativeRule(float value)
+{
+    return ClampParticleFloatMin(value, 0.0f);
+}
+inline int32_t ParticleNotNegativeCountRule(int32_t value)
+{
+    return value < 0 ? 0 : value;
+}
 
 // The "enabled" switch of a module, stored as 0 or 1.
 template <ParticleSystemModule& (*Module)(ParticleSystem&)>

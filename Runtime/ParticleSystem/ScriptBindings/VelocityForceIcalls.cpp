@@ -30,10 +30,6 @@ constexpr ParticleCurveLimits kInheritCurveLimits =
     CurveClamped(-kParticleCurveSignedLimit, kParticleCurveSignedLimit);
 constexpr int32_t kInheritVelocityModeLast = kInheritVelocityCurrent;
 
-float UnitRule(float value)
-{
-    return ClampParticleFloat(value, 0.0f, 1.0f);
-}
 int32_t InheritModeRule(int32_t value)
 {
     return ClampParticleInt(value, 0, kInheritVelocityModeLast);
@@ -138,7 +134,7 @@ using LimitX = ParticleCurveProperty<LimitXField, kLimitCurveLimits>;
 using LimitY = ParticleCurveProperty<LimitYField, kLimitCurveLimits>;
 using LimitZ = ParticleCurveProperty<LimitZField, kLimitCurveLimits>;
 using LimitMagnitude = ParticleCurveProperty<LimitMagnitudeField, kLimitCurveLimits>;
-using LimitDampen = ParticleValueProperty<float, LimitDampenField, UnitRule>;
+using LimitDampen = ParticleValueProperty<float, LimitDampenField, ParticleUnitRule>;
 using LimitSeparateAxes = ParticleValueProperty<bool, LimitSeparateAxesField>;
 using LimitWorldSpace = ParticleValueProperty<bool, LimitWorldSpaceField>;
 

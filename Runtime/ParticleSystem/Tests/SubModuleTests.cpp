@@ -272,6 +272,56 @@ TEST_F(ModuleReferenceTest, SubEmitterListSurvivesBothReads)
     EXPECT_EQ(written.subEmitters[1].emitter.GetInstanceID(), idA);
 }
 
+// The count leaves out only the empty slot: a lone entry naming no live system. Adding replaces the
+// slot and otherwise appends, storing type and properties unchecked.
+TEST_F(ModuleReferenceTest, TheCountAndTheAddTreatTheEmptySlotAsNoEntry)
+{
+    ParticleSystem* a = Produce<ParticleSystem>();
+    ParticleSystem* b = Produce<ParticleSystem>();
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    struct Row
+    {
+        const char* name;
+        std::vector<SubEmitterData> list;
+        size_t count;
+    };
+    const Row rows[] = {
+        {"empty", {}, 0},
+        {"one named by nothing", {Entry(0, kSubEmitterBirth, 0)}, 0},
+        {"one naming a missing object", {Entry(987654, kSubEmitterDeath, 0)}, 0},
+        {"one live", {Entry(a->GetInstanceID(), kSubEmitterBirth, 0)}, 1},
+        {"two, one missing",
+         {Entry(0, kSubEmitterBirth, 0), Entry(a->GetInstanceID(), kSubEmitterBirth, 0)},
+         2},
+        {"two missing", {Entry(0, kSubEmitterBirth, 0), Entry(0, kSubEmitterDeath, 0)}, 2},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        SubModule module;
+        for (const SubEmitterData& entry : row.list)
+            module.subEmitters.push_back(entry);
+        EXPECT_EQ(SubEmittersModuleGetCount(module), row.count);
+
+        SubEmittersModuleAddSubEmitter(module, b, 99, -7);
+        EXPECT_EQ(SubEmittersModuleGetCount(module), row.count + 1);
+        ASSERT_EQ(module.subEmitters.size(), row.count + 1) << "the slot gives way to the new entry";
+        const SubEmitterData& added = module.subEmitters[row.count];
+        EXPECT_EQ(added.emitter.GetInstanceID(), b->GetInstanceID());
+        EXPECT_EQ(added.type, 99);
+        EXPECT_EQ(added.properties, -7);
+    }
+
+    // Adding no system appends an entry naming none, which a later add then replaces.
+    SubModule module;
+    SubEmittersModuleAddSubEmitter(module, nullptr, kSubEmitterBirth, 0);
+    ASSERT_EQ(module.subEmitters.size(), 1u);
+    EXPECT_EQ(module.subEmitters[0].emitter.GetInstanceID(), 0);
+    EXPECT_EQ(SubEmittersModuleGetCount(module), 0u);
+    SubEmittersModuleAddSubEmitter(module, a, kSubEmitterCollision, 0);
+    ExpectList(module, {Entry(a->GetInstanceID(), kSubEmitterCollision, 0)});
+}
+
 TEST_F(ModuleReferenceTest, OlderSubEmitterFormsAreConverted)
 {
     ParticleSystem* a = Produce<ParticleSystem>();

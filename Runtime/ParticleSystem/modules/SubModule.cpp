@@ -72,6 +72,31 @@ bool SubModuleStoredEqual(const SubModule& a, const SubModule& b)
     return true;
 }
 
+namespace
+{
+bool IsEmptySlot(const SubModule& module)
+{
+    return module.subEmitters.size() == 1 && module.subEmitters[0].emitter.Get() == nullptr;
+}
+} // namespace
+
+size_t SubEmittersModuleGetCount(const SubModule& module)
+{
+    return IsEmptySlot(module) ? 0 : module.subEmitters.size();
+}
+
+void SubEmittersModuleAddSubEmitter(SubModule& module, const ParticleSystem* emitter, int32_t type,
+                                    int32_t properties)
+{
+    if (IsEmptySlot(module))
+        module.subEmitters.resize(0);
+    SubEmitterData entry;
+    entry.emitter = PPtr<ParticleSystem>(emitter);
+    entry.type = type;
+    entry.properties = properties;
+    module.subEmitters.push_back(entry);
+}
+
 #define INSTANTIATE_SUB_TRANSFERS(Kind)                                                                      \
     template void SubEmitterData::Transfer<Kind>(Kind&);                                                     \
     template void SubModule::Transfer<Kind>(Kind&);

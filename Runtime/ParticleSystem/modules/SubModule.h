@@ -10,6 +10,7 @@
 //
 // Threads: main thread, while no update job of the system reads the module.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -76,3 +77,11 @@ public:
 
 // Same switch and the same entries in the same order.
 bool SubModuleStoredEqual(const SubModule& a, const SubModule& b);
+
+// The number of entries; the empty slot (a list of exactly one entry whose emitter is not a live
+// system) counts as none.
+size_t SubEmittersModuleGetCount(const SubModule& module);
+// Appends (the emitter's instance ID, 0 for null; type; properties), stored unchecked. The empty slot
+// is dropped first, so the new entry takes its place.
+void SubEmittersModuleAddSubEmitter(SubModule& module, const ParticleSystem* emitter, int32_t type,
+                                    int32_t properties);

@@ -113,6 +113,11 @@ TEST(ParticleManagedValues, ModuleStructsAreNestedWithOneFieldAndOneMemberPerCal
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemNoiseModule>::Get(), "NoiseModule"},
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemCollisionModule>::Get(), "CollisionModule"},
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTriggerModule>::Get(), "TriggerModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTextureSheetAnimationModule>::Get(),
+         "TextureSheetAnimationModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemSubEmittersModule>::Get(), "SubEmittersModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemLightsModule>::Get(), "LightsModule"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTrailModule>::Get(), "TrailModule"},
     };
     for (const Row& row : rows)
     {
@@ -128,7 +133,7 @@ TEST(ParticleManagedValues, ModuleStructsAreNestedWithOneFieldAndOneMemberPerCal
     }
 }
 
-TEST(ParticleManagedValues, TheCollisionAndTriggerEnumerationsAreRegistered)
+TEST(ParticleManagedValues, TheModuleEnumerationsAreRegistered)
 {
     struct Row
     {
@@ -142,6 +147,10 @@ TEST(ParticleManagedValues, TheCollisionAndTriggerEnumerationsAreRegistered)
          "ParticleSystemCollisionMode"},
         {scripting::ManagedClassOf<RazezAraruz::ParticleSystemOverlapAction>::Get(),
          "ParticleSystemOverlapAction"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemAnimationType>::Get(),
+         "ParticleSystemAnimationType"},
+        {scripting::ManagedClassOf<RazezAraruz::ParticleSystemTrailTextureMode>::Get(),
+         "ParticleSystemTrailTextureMode"},
     };
     for (const Row& row : rows)
     {

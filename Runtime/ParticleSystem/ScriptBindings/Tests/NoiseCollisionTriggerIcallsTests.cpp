@@ -33,7 +33,6 @@ using FloatGetter = float(ScriptingObjectPtr);
 using IntSetter = void(ScriptingObjectPtr, int32_t);
 using IntGetter = int32_t(ScriptingObjectPtr);
 using CurveCall = void(ScriptingObjectPtr, ScriptingMinMaxCurve*);
-using CurveField = std::function<MinMaxCurve&(ParticleSystem&)>;
 
 ParticleModuleSet& Modules(ParticleSystem& system)
 {
@@ -44,13 +43,7 @@ TEST_F(ParticleBindings, NoiseCollisionAndTriggerIntegersAreClampedAndReadBack)
 {
     ParticleSystem* system = NewSystem("Integers");
     ScriptingObjectPtr self = Wrapper(system);
-    struct Row
-    {
-        const char* set;
-        const char* get;
-        int32_t written, stored;
-        std::function<int32_t(ParticleSystem&)> field;
-    };
+    using Row = particlebindings::ValueRow<int32_t>;
     const auto octaves = [](ParticleSystem& s) { return Modules(s).noise.octaves; };
     const auto noiseQuality = [](ParticleSystem& s) { return Modules(s).noise.quality; };
     const auto type = [](ParticleSystem& s) { return Modules(s).collision.type; };
@@ -78,14 +71,7 @@ TEST_F(ParticleBindings, NoiseCollisionAndTriggerIntegersAreClampedAndReadBack)
         {trg::SetEnter, trg::GetEnter, 1, 1, [](ParticleSystem& s) { return Modules(s).trigger.enter; }},
         {trg::SetExit, trg::GetExit, 9, 2, [](ParticleSystem& s) { return Modules(s).trigger.exit; }},
     };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.set);
-        SCOPED_TRACE(row.written);
-        Call<IntSetter>(row.set)(self, row.written);
-        EXPECT_EQ(row.field(*system), row.stored);
-        EXPECT_EQ(Call<IntGetter>(row.get)(self), row.stored);
-    }
+    particlebindings::ExpectValuesStoredAndReadBack<int32_t>(*system, self, rows);
 
     // The layer mask keeps its bits as given.
     Call<IntSetter>(col::SetCollidesWith)(self, -1);
@@ -100,13 +86,7 @@ TEST_F(ParticleBindings, NoiseCollisionAndTriggerFloatsAreClampedAndReadBack)
 {
     ParticleSystem* system = NewSystem("Floats");
     ScriptingObjectPtr self = Wrapper(system);
-    struct Row
-    {
-        const char* set;
-        const char* get;
-        float written, stored;
-        std::function<float(ParticleSystem&)> field;
-    };
+    using Row = particlebindings::ValueRow<float>;
     const auto frequency = [](ParticleSystem& s) { return Modules(s).noise.frequency; };
     const auto octaveScale = [](ParticleSystem& s) { return Modules(s).noise.octaveScale; };
     const auto octaveMultiplier = [](ParticleSystem& s) { return Modules(s).noise.octaveMultiplier; };
@@ -145,14 +125,7 @@ TEST_F(ParticleBindings, NoiseCollisionAndTriggerFloatsAreClampedAndReadBack)
         {trg::SetRadiusScale, trg::GetRadiusScale, -1.0f, 0.0001f,
          [](ParticleSystem& s) { return Modules(s).trigger.radiusScale; }},
     };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.set);
-        SCOPED_TRACE(row.written);
-        Call<FloatSetter>(row.set)(self, row.written);
-        EXPECT_EQ(row.field(*system), row.stored);
-        EXPECT_EQ(Call<FloatGetter>(row.get)(self), row.stored);
-    }
+    particlebindings::ExpectValuesStoredAndReadBack<float>(*system, self, rows);
 
     // The kill speeds are clamped on their own: a minimum above the maximum is kept.
     Call<FloatSetter>(col::SetMaxKillSpeed)(self, 2.0f);
@@ -166,15 +139,7 @@ TEST_F(ParticleBindings, NoiseAndCollisionCurvesFollowTheirPropertysRange)
 {
     ParticleSystem* system = NewSystem("Curves");
     ScriptingObjectPtr self = Wrapper(system);
-    struct Row
-    {
-        const char* set;
-        const char* get;
-        int32_t mode;
-        float lo, hi;
-        CurveField field;
-        float minScalar, scalar;
-    };
+    using Row = particlebindings::CurveRow;
     const Row rows[] = {
         {noi::SetStrengthX, noi::GetStrengthX, kCurveModeRandomConstants, -2e5f, 2e5f,
          [](ParticleSystem& s) -> MinMaxCurve& { return Modules(s).noise.strength; }, -100000.0f, 100000.0f},
@@ -193,21 +158,7 @@ TEST_F(ParticleBindings, NoiseAndCollisionCurvesFollowTheirPropertysRange)
          [](ParticleSystem& s) -> MinMaxCurve& { return Modules(s).collision.m_EnergyLossOnCollision; },
          0.25f, 1.0f},
     };
-    for (const Row& row : rows)
-    {
-        SCOPED_TRACE(row.set);
-        ScriptingMinMaxCurve value{row.mode, 1.0f, nullptr, nullptr, row.lo, row.hi};
-        Call<CurveCall>(row.set)(self, &value);
-        const MinMaxCurve& stored = row.field(*system);
-        EXPECT_EQ(stored.minMaxState, row.mode);
-        EXPECT_EQ(stored.minScalar, row.minScalar);
-        EXPECT_EQ(stored.scalar, row.scalar);
-        ScriptingMinMaxCurve back{-1, 0.0f, nullptr, nullptr, 9.0f, 9.0f};
-        Call<CurveCall>(row.get)(self, &back);
-        EXPECT_EQ(back.mode, row.mode);
-        EXPECT_EQ(back.constantMin, row.minScalar);
-        EXPECT_EQ(back.constantMax, row.scalar);
-    }
+    particlebindings::ExpectCurvesStoredAndReadBack(*system, self, rows);
 
     // A single constant above the bounce range: the constant is clamped, the mode kept.
     ScriptingMinMaxCurve bounce{kCurveModeConstant, 1.0f, nullptr, nullptr, 0.0f, 3.0f};

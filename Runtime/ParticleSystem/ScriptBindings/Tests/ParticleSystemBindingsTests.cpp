@@ -70,20 +70,29 @@ std::string MemberOf(const char* text)
 bool BoundHere(const char* text)
 {
     const std::string c = ClassOf(text);
-    for (const char* bound :
-         {"RazezAraruz.ParticleSystem", "RazezAraruz.ParticleSystemRenderer",
-          "RazezAraruz.ParticleSystem/MainModule", "RazezAraruz.ParticleSystem/EmissionModule",
-          "RazezAraruz.ParticleSystem/ShapeModule", "RazezAraruz.ParticleSystem/VelocityOverLifetimeModule",
-          "RazezAraruz.ParticleSystem/LimitVelocityOverLifetimeModule",
-          "RazezAraruz.ParticleSystem/InheritVelocityModule",
-          "RazezAraruz.ParticleSystem/ForceOverLifetimeModule",
-          "RazezAraruz.ParticleSystem/ExternalForcesModule",
-          "RazezAraruz.ParticleSystem/ColorOverLifetimeModule",
-          "RazezAraruz.ParticleSystem/ColorBySpeedModule",
-          "RazezAraruz.ParticleSystem/SizeOverLifetimeModule", "RazezAraruz.ParticleSystem/SizeBySpeedModule",
-          "RazezAraruz.ParticleSystem/RotationOverLifetimeModule",
-          "RazezAraruz.ParticleSystem/RotationBySpeedModule", "RazezAraruz.ParticleSystem/NoiseModule",
-          "RazezAraruz.ParticleSystem/CollisionModule", "RazezAraruz.ParticleSystem/TriggerModule"})
+    for (const char* bound : {"RazezAraruz.ParticleSystem",
+                              "RazezAraruz.ParticleSystemRenderer",
+                              "RazezAraruz.ParticleSystem/MainModule",
+                              "RazezAraruz.ParticleSystem/EmissionModule",
+                              "RazezAraruz.ParticleSystem/ShapeModule",
+                              "RazezAraruz.ParticleSystem/VelocityOverLifetimeModule",
+                              "RazezAraruz.ParticleSystem/LimitVelocityOverLifetimeModule",
+                              "RazezAraruz.ParticleSystem/InheritVelocityModule",
+                              "RazezAraruz.ParticleSystem/ForceOverLifetimeModule",
+                              "RazezAraruz.ParticleSystem/ExternalForcesModule",
+                              "RazezAraruz.ParticleSystem/ColorOverLifetimeModule",
+                              "RazezAraruz.ParticleSystem/ColorBySpeedModule",
+                              "RazezAraruz.ParticleSystem/SizeOverLifetimeModule",
+                              "RazezAraruz.ParticleSystem/SizeBySpeedModule",
+                              "RazezAraruz.ParticleSystem/RotationOverLifetimeModule",
+                              "RazezAraruz.ParticleSystem/RotationBySpeedModule",
+                              "RazezAraruz.ParticleSystem/NoiseModule",
+                              "RazezAraruz.ParticleSystem/CollisionModule",
+                              "RazezAraruz.ParticleSystem/TriggerModule",
+                              "RazezAraruz.ParticleSystem/TextureSheetAnimationModule",
+                              "RazezAraruz.ParticleSystem/SubEmittersModule",
+                              "RazezAraruz.ParticleSystem/LightsModule",
+                              "RazezAraruz.ParticleSystem/TrailModule"})
         if (c == bound)
             return true;
     return false;
@@ -196,6 +205,9 @@ const std::vector<Invoker>& Invokers()
         InvokerOf<void, bool, int32_t>(),
         InvokerOf<void, ParticleRecord*>(),
         InvokerOf<void, ParticleEmitParameters*, int32_t>(),
+        InvokerOf<void, ScriptingObjectPtr, int32_t, int32_t>(),
+        InvokerOf<ScriptingObjectPtr, int32_t>(),
+        InvokerOf<int32_t, int32_t>(),
     };
     return invokers;
 }
@@ -238,7 +250,7 @@ TEST_F(ParticleBindings, EveryBoundRowResolvesAndShowsItsEntryKindWithoutASystem
                 break;
         }
     }
-    EXPECT_EQ(bound, 17u + 1u + 66u + 10u + 36u + 70u + 78u + 94u);
+    EXPECT_EQ(bound, 17u + 1u + 66u + 10u + 36u + 70u + 78u + 94u + 28u + 7u + 24u + 30u);
     EXPECT_EQ(sizeof(kAllCalls) / sizeof(kAllCalls[0]), 461u);
 }
 
@@ -284,9 +296,9 @@ TEST_F(ParticleBindings, EverySetterCompletesThePendingJobAndMarksTheSystem)
         EXPECT_FALSE(system->jobPending);
         EXPECT_TRUE(system->GetState().changedByScript);
     }
-    EXPECT_EQ(setters, 33u + 5u + 18u + 35u + 39u + 47u)
+    EXPECT_EQ(setters, 33u + 5u + 18u + 35u + 39u + 47u + 14u + 1u + 12u + 15u)
         << "main, emission, shape, velocity and force, colour, size and rotation, noise, collision and "
-           "trigger";
+           "trigger, texture sheet, sub-emitters, lights and trail";
 }
 // The managed particle module's slots: each one declared with a text of the list resolves to a
 // registered function of its own type; its later slots are not registered yet.
@@ -320,9 +332,9 @@ TEST(ParticleManagedSlots, ResolveToFunctionsOfTheirType)
                 << declaration.typeText();
         }
     }
-    EXPECT_GE(checked, 17u + 66u + 10u + 36u + 70u + 78u + 94u)
+    EXPECT_GE(checked, 17u + 66u + 10u + 36u + 70u + 78u + 94u + 28u + 7u + 24u + 30u)
         << "the system's members, the main, emission, shape, velocity, force, colour, size, rotation, "
-           "noise, collision and trigger modules";
+           "noise, collision, trigger, texture sheet, sub-emitters, lights and trail modules";
 }
 // Each binding unit registers its calls in the order of its classes' lists (the system's own and the
 // renderer's; the main module's); which unit registers first is the link's.
@@ -355,6 +367,11 @@ TEST(ParticleCallOrder, EachUnitRegistersInTableOrder)
         {"ParticleNoiseModuleIcalls", {"RazezAraruz.ParticleSystem/NoiseModule"}},
         {"ParticleCollisionModuleIcalls", {"RazezAraruz.ParticleSystem/CollisionModule"}},
         {"ParticleTriggerModuleIcalls", {"RazezAraruz.ParticleSystem/TriggerModule"}},
+        {"ParticleTextureSheetAnimationModuleIcalls",
+         {"RazezAraruz.ParticleSystem/TextureSheetAnimationModule"}},
+        {"ParticleSubEmittersModuleIcalls", {"RazezAraruz.ParticleSystem/SubEmittersModule"}},
+        {"ParticleLightsModuleIcalls", {"RazezAraruz.ParticleSystem/LightsModule"}},
+        {"ParticleTrailModuleIcalls", {"RazezAraruz.ParticleSystem/TrailModule"}},
     };
     for (const Unit& unit : units)
     {
