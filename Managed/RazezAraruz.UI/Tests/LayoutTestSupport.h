@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
@@ -50,6 +51,18 @@ struct PlacedRect
 class LayoutTest : public UITest
 {
 protected:
+    // Objects leaving a group queue its root as they go: the rect objects are destroyed here, last
+    // made first, and the queue emptied of the roots destroyed with them, so no later test finds
+    // them.
+    void TearDown() override
+    {
+        for (auto it = m_RectObjects.rbegin(); it != m_RectObjects.rend(); ++it)
+            if (Object* object = FindObjectInInstanceIDMap(*it))
+                DestroyObjectImmediately(object, true);
+        m_RectObjects.clear();
+        Flush();
+        UITest::TearDown();
+    }
     // A new object with a rect transform of the size (anchored at the parent's centre), under
     // `parent` when given.
     RazezAraruz::RectTransform* NewRect(const char* name, RazezAraruz::RectTransform* parent = nullptr,
@@ -59,6 +72,7 @@ protected:
             NewObject(name, parent != nullptr ? parent->get_gameObject() : nullptr);
         if (gameObject == nullptr)
             return nullptr;
+        m_RectObjects.push_back(gameObject->GetInstanceID());
         RazezAraruz::RectTransform* rect = AddRectTransformTo(gameObject);
         rect->set_sizeDelta(RazezAraruz::Vector2{width, height});
         return rect;
@@ -115,5 +129,7 @@ protected:
         const float top = parentSize.y - (pivotY + (1.0f - pivot.y) * r.m_Height);
         return PlacedRect{left, top, r.m_Width, r.m_Height};
     }
+
+    std::vector<std::int32_t> m_RectObjects;
 };
 } // namespace uitests
