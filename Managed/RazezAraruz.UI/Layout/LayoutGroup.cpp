@@ -124,7 +124,12 @@ float LayoutGroup::SizeAlong(std::int32_t axis)
 
 float LayoutGroup::StartOffset(std::int32_t axis, float requiredSize)
 {
-    const float surplus = SizeAlong(axis) - (requiredSize + PaddingAlong(axis));
+    return StartOffsetWithin(axis, SizeAlong(axis), requiredSize);
+}
+
+float LayoutGroup::StartOffsetWithin(std::int32_t axis, float size, float requiredSize)
+{
+    const float surplus = size - (requiredSize + PaddingAlong(axis));
     return PaddingStart(axis) + surplus * AlignmentFraction(axis);
 }
 

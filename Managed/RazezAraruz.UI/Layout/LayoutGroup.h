@@ -72,6 +72,8 @@ struct LayoutGroup : EventSystems::UIBehaviour
     float AlignmentFraction(std::int32_t axis);
     // Where a block of `requiredSize` (padding not included) starts from the left or top edge.
     float StartOffset(std::int32_t axis, float requiredSize);
+    // The same inside a group `size` long on the axis (for callers that read the size once).
+    float StartOffsetWithin(std::int32_t axis, float size, float requiredSize);
     // Anchors the child to the left (axis 0) or top (axis 1) edge at `position`, keeping its size.
     void PlaceChild(RectTransform* child, std::int32_t axis, float position);
     void PlaceChild(RectTransform* child, std::int32_t axis, float position, float size);

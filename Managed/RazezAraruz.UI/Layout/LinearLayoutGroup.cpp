@@ -36,9 +36,10 @@ void LinearLayoutGroup::ChildSizes(RectTransform* child, std::int32_t axis, bool
 {
     if (driveSize)
     {
-        min = LayoutQuery::MinSize(child, axis);
-        preferred = LayoutQuery::PreferredSize(child, axis);
-        flexible = LayoutQuery::FlexibleSize(child, axis);
+        const LayoutSizes sizes = LayoutQuery::SizesOf(child, axis);
+        min = sizes.min;
+        preferred = sizes.preferred;
+        flexible = sizes.flexible;
     }
     else
     {
@@ -107,7 +108,7 @@ void LinearLayoutGroup::PlaceAcross(std::int32_t axis, bool driveSize, bool expa
         float min = 0.0f, preferred = 0.0f, flexible = 0.0f;
         ChildSizes(child, axis, driveSize, expand, min, preferred, flexible);
         const float required = layoutmath::Clamp(inner, min, flexible > 0.0f ? size : preferred);
-        const float start = StartOffset(axis, required);
+        const float start = StartOffsetWithin(axis, size, required);
         if (driveSize)
             PlaceChild(child, axis, start, required);
         else
@@ -125,7 +126,7 @@ void LinearLayoutGroup::PlaceAlong(std::int32_t axis, bool driveSize, bool expan
     float pos = PaddingStart(axis);
     // Nothing can grow: the whole line is aligned.
     if (totalFlexible == 0.0f && totalPreferred < size)
-        pos = StartOffset(axis, totalPreferred - PaddingAlong(axis));
+        pos = StartOffsetWithin(axis, size, totalPreferred - PaddingAlong(axis));
     float t = 0.0f;
     if (totalMin != totalPreferred)
         t = layoutmath::Clamp01((size - totalMin) / (totalPreferred - totalMin));

@@ -319,6 +319,20 @@ TEST_F(LayoutGroupTest, AnElementOverridesOnlyTheSizesItSets)
     EXPECT_EQ(LayoutQuery::MinWidth(rect), 10.0f);
     element->set_priority(-1);
     EXPECT_EQ(LayoutQuery::PreferredWidth(rect), 50.0f);
+
+    // The three sizes at once match the single queries.
+    element->set_priority(1);
+    element->set_minHeight(70); // above the preferred height
+    for (std::int32_t axis = 0; axis < 2; ++axis)
+    {
+        const RazezAraruz::UI::LayoutSizes sizes = LayoutQuery::SizesOf(rect, axis);
+        EXPECT_EQ(sizes.min, LayoutQuery::MinSize(rect, axis)) << axis;
+        EXPECT_EQ(sizes.preferred, LayoutQuery::PreferredSize(rect, axis)) << axis;
+        EXPECT_EQ(sizes.flexible, LayoutQuery::FlexibleSize(rect, axis)) << axis;
+    }
+    EXPECT_EQ(LayoutQuery::SizesOf(rect, 1).preferred, 70.0f);
+    const RazezAraruz::UI::LayoutSizes none = LayoutQuery::SizesOf(nullptr, 0);
+    EXPECT_EQ(none.min + none.preferred + none.flexible, 0.0f);
 }
 
 TEST_F(LayoutGroupTest, AnElementQueuesItsGroupOnlyOnAChange)
