@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutRegistration.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutTexts.h"
 #include "ScriptingRuntime/Registration.h"
@@ -86,16 +87,9 @@ SCRIPTING_CLASS(LayoutElement, kUINamespace, "LayoutElement", kUIFileName)
     SCRIPTING_METHOD(set_flexibleHeight);
     SCRIPTING_METHOD(set_priority);
     SCRIPTING_METHOD(MarkDirty);
-    builder.Implements<ILayoutSizeSource>();
+    DescribeLayoutSizes(builder);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minWidth, get_minWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredWidth, get_preferredWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleWidth, get_flexibleWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minHeight, get_minHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredHeight, get_preferredHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleHeight, get_flexibleHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_priority, get_priority);
     builder.Implements<ILayoutExcludable>();
     SCRIPTING_OVERRIDE(LayoutExcludableVirtuals, get_excludeFromLayout, get_excludeFromLayout);
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfElement, "OnEnable");

@@ -96,6 +96,8 @@ Vector2 AspectRatioFitter::ParentSize()
 float AspectRatioFitter::SizeDeltaFor(float size, std::int32_t axis)
 {
     RectTransform* rect = get_rectTransform();
+    if (rect == nullptr)
+        return size;
     const float anchorMax = rect->get_anchorMax().get_Item(axis);
     const float anchorMin = rect->get_anchorMin().get_Item(axis);
     return size - ParentSize().get_Item(axis) * (anchorMax - anchorMin);

@@ -85,7 +85,8 @@ struct AspectRatioFitter : EventSystems::UIBehaviour
     void ApplyRule();
     // The size of the parent's rect when the parent is a rect transform, else (0, 0).
     Vector2 ParentSize();
-    // The size delta on the axis that gives the rect `size` under its current anchors.
+    // The size delta on the axis that gives the rect `size` under its current anchors (`size`
+    // itself without a rect transform).
     float SizeDeltaFor(float size, std::int32_t axis);
 
     void OnEnableOfFitter() { m_PendingUpdate = true; }

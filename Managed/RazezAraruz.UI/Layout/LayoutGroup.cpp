@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.UI/Core/UICollections.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutRegistration.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/Registration.h"
@@ -252,18 +253,11 @@ SCRIPTING_CLASS(LayoutGroup, kUINamespace, "LayoutGroup", kUIFileName)
         &LayoutGroup::PlaceChild)>("PlaceChild");
     SCRIPTING_METHOD(get_isLayoutRoot);
     SCRIPTING_METHOD(MarkDirty);
-    builder.Implements<ILayoutSizeSource>();
+    DescribeLayoutSizes(builder);
     builder.Implements<IChildLayoutDriver>();
     builder.Implements<ILayoutDriver>();
     SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, CollectLayoutChildren,
                           "ComputeHorizontalInput");
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minWidth, get_minWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredWidth, get_preferredWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleWidth, get_flexibleWidth);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minHeight, get_minHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredHeight, get_preferredHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleHeight, get_flexibleHeight);
-    SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_priority, get_priority);
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfGroup, "OnEnable");
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfGroup, "OnDisable");
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,

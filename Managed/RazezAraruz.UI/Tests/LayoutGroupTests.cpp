@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutGroup.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutRegistration.h"
 #include "Managed/RazezAraruz.UI/Tests/LayoutTestSupport.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -384,17 +385,9 @@ using uitests::ProbeGroup;
 
 SCRIPTING_CLASS(FixedLayoutSizes, "LayoutFixture", "FixedLayoutSizes", enginetests::kExportTestAssembly)
 {
-    builder.Implements<ILayoutSizeSource>();
+    DescribeLayoutSizes(builder);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeHorizontalInput);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeVerticalInput);
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_minWidth, MinWidth, "get_minWidth");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_preferredWidth, PreferredWidth, "get_preferredWidth");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_flexibleWidth, FlexibleWidth, "get_flexibleWidth");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_minHeight, MinHeight, "get_minHeight");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_preferredHeight, PreferredHeight,
-                          "get_preferredHeight");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_flexibleHeight, FlexibleHeight, "get_flexibleHeight");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, get_priority, Priority, "get_priority");
 }
 
 SCRIPTING_CLASS(ProbeGroup, "LayoutFixture", "ProbeGroup", enginetests::kExportTestAssembly)

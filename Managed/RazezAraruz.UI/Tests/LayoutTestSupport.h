@@ -33,13 +33,13 @@ struct FixedLayoutSizes : RazezAraruz::EventSystems::UIBehaviour
     }
     void ComputeHorizontalInput() { ++m_Computed; }
     void ComputeVerticalInput() { ++m_Computed; }
-    float MinWidth() { return m_Min[0]; }
-    float PreferredWidth() { return m_Preferred[0]; }
-    float FlexibleWidth() { return m_Flexible[0]; }
-    float MinHeight() { return m_Min[1]; }
-    float PreferredHeight() { return m_Preferred[1]; }
-    float FlexibleHeight() { return m_Flexible[1]; }
-    std::int32_t Priority() { return m_Priority; }
+    float get_minWidth() { return m_Min[0]; }
+    float get_preferredWidth() { return m_Preferred[0]; }
+    float get_flexibleWidth() { return m_Flexible[0]; }
+    float get_minHeight() { return m_Min[1]; }
+    float get_preferredHeight() { return m_Preferred[1]; }
+    float get_flexibleHeight() { return m_Flexible[1]; }
+    std::int32_t get_priority() { return m_Priority; }
 };
 
 // Where a rect sits inside its parent: insets from the parent's left and top edges, and its size.
