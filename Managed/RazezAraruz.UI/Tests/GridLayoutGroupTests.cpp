@@ -41,23 +41,26 @@ protected:
         grid->set_constraint(constraint);
         grid->set_constraintCount(count);
         for (std::int32_t i = 0; i < children; ++i)
-            m_Children.push_back(NewRect("Cell", rect, 7, 7));
+            m_ChildIds.push_back(NewRect("Cell", rect, 7, 7)->get_gameObject()->GetInstanceID());
         return grid;
     }
     static void Rebuild(GridLayoutGroup* grid) { LayoutRootRebuilder::RebuildNow(grid->get_rectTransform()); }
+    // The rect of the grid's child `i` (made by NewGrid since the last ForgetChildren).
+    RectTransform* Child(std::size_t i)
+    {
+        auto* gameObject = static_cast<RazezAraruz::GameObject*>(
+            ManagedObjectForNative(FindObjectInInstanceIDMap(m_ChildIds[i])));
+        return static_cast<RectTransform*>(gameObject->get_transform());
+    }
     Cell CellOf(std::size_t i)
     {
-        const PlacedRect placed = Placed(m_Children[i]);
+        const PlacedRect placed = Placed(Child(i));
         return Cell{placed.left, placed.top};
     }
-    void TearDown() override
-    {
-        m_Children.clear();
-        LayoutTest::TearDown();
-    }
+    void ForgetChildren() { m_ChildIds.clear(); }
 
-    // Reached through the objects' own references while the test runs.
-    std::vector<RectTransform*> m_Children;
+    // Instance IDs: the fixture keeps no managed reference.
+    std::vector<std::int32_t> m_ChildIds;
 };
 
 TEST_F(GridLayoutGroupTest, SevenFlexibleCellsIn350FillThreeColumns)
@@ -74,9 +77,9 @@ TEST_F(GridLayoutGroupTest, SevenFlexibleCellsIn350FillThreeColumns)
     {
         EXPECT_FLOAT_EQ(CellOf(i).left, 100.0f * static_cast<float>(i % 3)) << i;
         EXPECT_FLOAT_EQ(CellOf(i).top, 100.0f * static_cast<float>(i / 3)) << i;
-        EXPECT_EQ(m_Children[i]->get_sizeDelta().x, 100.0f);
-        EXPECT_EQ(m_Children[i]->get_anchorMin().x, 0.0f);
-        EXPECT_EQ(m_Children[i]->get_anchorMax().y, 1.0f);
+        EXPECT_EQ(Child(i)->get_sizeDelta().x, 100.0f);
+        EXPECT_EQ(Child(i)->get_anchorMin().x, 0.0f);
+        EXPECT_EQ(Child(i)->get_anchorMax().y, 1.0f);
     }
 }
 
@@ -106,7 +109,7 @@ TEST_F(GridLayoutGroupTest, FixedCountsGiveTheOtherCountRoundedUp)
             << static_cast<int>(c.constraint) << " " << c.children;
         EXPECT_EQ(grid->get_preferredHeight(), c.height)
             << static_cast<int>(c.constraint) << " " << c.children;
-        m_Children.clear();
+        ForgetChildren();
     }
 }
 
@@ -159,7 +162,7 @@ TEST_F(GridLayoutGroupTest, EachStartCornerAndAxisOrdersTheCells)
             EXPECT_FLOAT_EQ(CellOf(i).left, c.cells[i].left) << c.name << " child " << i;
             EXPECT_FLOAT_EQ(CellOf(i).top, c.cells[i].top) << c.name << " child " << i;
         }
-        m_Children.clear();
+        ForgetChildren();
     }
 }
 
@@ -179,7 +182,7 @@ TEST_F(GridLayoutGroupTest, TheBlockOfUsedCellsIsAlignedWithItsSpacing)
     {
         EXPECT_FLOAT_EQ(CellOf(i).left, expected[i].left) << i;
         EXPECT_FLOAT_EQ(CellOf(i).top, expected[i].top) << i;
-        EXPECT_EQ(m_Children[i]->get_sizeDelta().y, 50.0f);
+        EXPECT_EQ(Child(i)->get_sizeDelta().y, 50.0f);
     }
 }
 
@@ -219,7 +222,7 @@ TEST_F(GridLayoutGroupTest, CellsOfNoWidthAndCountsFarAboveTheChildrenStayInRang
     flat->set_cellSize(Vector2{-10, 1e-30f});
     Rebuild(flat);
     EXPECT_EQ(flat->get_preferredHeight(), 1e-30f);
-    m_Children.clear();
+    ForgetChildren();
 
     // A fixed count of 1000 rows for one child rounds the column count down to 0.
     GridLayoutGroup* tall = NewGrid(300, 300, GridConstraint::FixedRows, 1000, 1);
@@ -227,7 +230,7 @@ TEST_F(GridLayoutGroupTest, CellsOfNoWidthAndCountsFarAboveTheChildrenStayInRang
     Rebuild(tall);
     EXPECT_FLOAT_EQ(CellOf(0).left, 0.0f);
     EXPECT_FLOAT_EQ(CellOf(0).top, 0.0f);
-    m_Children.clear();
+    ForgetChildren();
     GridLayoutGroup* wide = NewGrid(300, 300, GridConstraint::FixedColumns, 1000, 1);
     ASSERT_NE(wide, nullptr);
     wide->set_startAxis(GridAxis::Vertical);
