@@ -2,14 +2,28 @@
 
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutMath.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutTexts.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
 
 namespace RazezAraruz::UI
 {
 namespace
 {
 constexpr float kMinimumResolution = 0.00001f;
+constexpr float kMinimumScaleFactor = 0.01f;
+constexpr float kMinimumSpriteDpi = 1.0f;
+constexpr float kUnscaledFactor = 1.0f;
+constexpr float kUnscaledPixelsPerUnit = 100.0f;
 
 float AwayFromZero(float value)
 {
@@ -21,23 +35,238 @@ float AwayFromZero(float value)
 
 void CanvasScaler::Construct()
 {
+    m_ScaleMode = CanvasScaleMode::FixedPixelSize;
+    m_ReferencePixelsPerUnit = 100.0f;
+    m_ScaleFactor = 1.0f;
     m_ReferenceResolution = Vector2{800.0f, 600.0f};
+    m_ScreenMatchMode = ScreenMatchMode::BlendWidthHeight;
+    m_MatchWidthOrHeight = 0.0f;
+    m_PhysicalUnit = PhysicalUnit::Points;
+    m_FallbackScreenDpi = 96.0f;
+    m_DefaultSpriteDpi = 96.0f;
+    m_DynamicPixelsPerUnit = 1.0f;
+    m_PrevScaleFactor = kUnscaledFactor;
+    m_PrevReferencePixelsPerUnit = kUnscaledPixelsPerUnit;
+}
+
+void CanvasScaler::set_scaleFactor(float value)
+{
+    m_ScaleFactor = std::max(kMinimumScaleFactor, value);
+}
+
+void CanvasScaler::set_defaultSpriteDpi(float value)
+{
+    m_DefaultSpriteDpi = std::max(kMinimumSpriteDpi, value);
 }
 
 void CanvasScaler::set_referenceResolution(Vector2 value)
 {
     m_ReferenceResolution = Vector2{AwayFromZero(value.x), AwayFromZero(value.y)};
 }
+
+void CanvasScaler::OnEnableOfScaler()
+{
+    m_Canvas = GetComponent<Canvas>();
+    ApplyScale();
+}
+
+void CanvasScaler::OnDisableOfScaler()
+{
+    PushScaleFactor(kUnscaledFactor);
+    PushReferencePixelsPerUnit(kUnscaledPixelsPerUnit);
+}
+
+void CanvasScaler::PushScaleFactor(float value)
+{
+    if (value == m_PrevScaleFactor)
+        return;
+    if (Object::op_Implicit(m_Canvas))
+        m_Canvas->set_scaleFactor(value);
+    m_PrevScaleFactor = value;
+}
+
+void CanvasScaler::PushReferencePixelsPerUnit(float value)
+{
+    if (value == m_PrevReferencePixelsPerUnit)
+        return;
+    if (Object::op_Implicit(m_Canvas))
+        m_Canvas->set_referencePixelsPerUnit(value);
+    m_PrevReferencePixelsPerUnit = value;
+}
+
+void CanvasScaler::ApplyScaleBody()
+{
+    if (!Object::op_Implicit(m_Canvas) || !m_Canvas->get_isRootCanvas())
+        return;
+    if (m_Canvas->get_renderMode() == RenderMode::WorldSpace)
+    {
+        Virtuals().ApplyWorldSpace(this);
+        return;
+    }
+    switch (m_ScaleMode)
+    {
+        case CanvasScaleMode::FixedPixelSize:
+            Virtuals().ApplyFixedPixelSize(this);
+            break;
+        case CanvasScaleMode::ScaleWithScreen:
+            Virtuals().ApplyScaleWithScreen(this);
+            break;
+        case CanvasScaleMode::FixedPhysicalSize:
+            Virtuals().ApplyFixedPhysicalSize(this);
+            break;
+        default:
+            break;
+    }
+}
+
+void CanvasScaler::ApplyWorldSpaceBody()
+{
+    PushScaleFactor(m_DynamicPixelsPerUnit);
+    PushReferencePixelsPerUnit(m_ReferencePixelsPerUnit);
+}
+
+void CanvasScaler::ApplyFixedPixelSizeBody()
+{
+    PushScaleFactor(m_ScaleFactor);
+    PushReferencePixelsPerUnit(m_ReferencePixelsPerUnit);
+}
+
+Vector2 CanvasScaler::ScreenSize()
+{
+    Vector2 screen{static_cast<float>(Screen::get_width()), static_cast<float>(Screen::get_height())};
+    const std::int32_t display = m_Canvas->get_targetDisplay();
+    scripting::Array* displays = Display::get_displays();
+    if (display > 0 && static_cast<std::size_t>(display) < scripting::ArrayLength(displays))
+        if (auto* target = static_cast<Display*>(scripting::ArrayGetReference(displays, display)))
+        {
+            std::int32_t width = 0, height = 0;
+            Display::GetRenderingExtImpl(target->m_DisplayPtr, width, height);
+            screen = Vector2{static_cast<float>(width), static_cast<float>(height)};
+        }
+    return screen;
+}
+
+bool CanvasScaler::ScreenMatchFactor(Vector2 screen, Vector2 reference, ScreenMatchMode mode, float weight,
+                                     float& factor)
+{
+    // A scale of 0 would reach every later division by the scale factor.
+    if (!(screen.x > 0.0f) || !(screen.y > 0.0f))
+        return false;
+    const float rw = screen.x / reference.x;
+    const float rh = screen.y / reference.y;
+    switch (mode)
+    {
+        case ScreenMatchMode::BlendWidthHeight:
+            factor = std::pow(2.0f, layoutmath::Lerp(std::log2(rw), std::log2(rh), weight));
+            break;
+        case ScreenMatchMode::ExpandCanvas:
+            factor = std::min(rw, rh);
+            break;
+        case ScreenMatchMode::ShrinkCanvas:
+            factor = std::max(rw, rh);
+            break;
+        default:
+            factor = 0.0f;
+            break;
+    }
+    return true;
+}
+
+void CanvasScaler::ApplyScaleWithScreenBody()
+{
+    float factor = 0.0f;
+    if (!ScreenMatchFactor(ScreenSize(), m_ReferenceResolution, m_ScreenMatchMode, m_MatchWidthOrHeight,
+                           factor))
+        return;
+    PushScaleFactor(factor);
+    PushReferencePixelsPerUnit(m_ReferencePixelsPerUnit);
+}
+
+float CanvasScaler::DotsPerUnit(PhysicalUnit unit)
+{
+    switch (unit)
+    {
+        case PhysicalUnit::Centimeters:
+            return 2.54f;
+        case PhysicalUnit::Millimeters:
+            return 25.4f;
+        case PhysicalUnit::Inches:
+            return 1.0f;
+        case PhysicalUnit::Points:
+            return 72.0f;
+        case PhysicalUnit::Picas:
+            return 6.0f;
+    }
+    return 1.0f;
+}
+
+void CanvasScaler::ApplyFixedPhysicalSizeBody()
+{
+    const float screenDpi = Screen::get_dpi();
+    const float dpi = screenDpi == 0.0f ? m_FallbackScreenDpi : screenDpi;
+    const float unit = DotsPerUnit(m_PhysicalUnit);
+    PushScaleFactor(dpi / unit);
+    PushReferencePixelsPerUnit(m_ReferencePixelsPerUnit * unit / m_DefaultSpriteDpi);
+}
 } // namespace RazezAraruz::UI
 
 using namespace RazezAraruz;
 using namespace RazezAraruz::UI;
+using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+
+SCRIPTING_VALUE_TYPE(CanvasScaleMode, kUINamespace, "CanvasScaleMode", kUIFileName) {}
+SCRIPTING_VALUE_TYPE(ScreenMatchMode, kUINamespace, "ScreenMatchMode", kUIFileName) {}
+SCRIPTING_VALUE_TYPE(PhysicalUnit, kUINamespace, "PhysicalUnit", kUIFileName) {}
 
 SCRIPTING_CLASS(CanvasScaler, kUINamespace, "CanvasScaler", kUIFileName)
 {
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_ReferenceResolution, scripting::kFieldPrivate));
+    builder.Attribute<ComponentMenuAttribute>(kCanvasScalerMenuPath);
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ScaleMode, scripting::kFieldPrivate));
+    scripting::AddAttribute<SerializeField>(
+        SCRIPTING_FIELD(m_ReferencePixelsPerUnit, scripting::kFieldFamily));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ScaleFactor, scripting::kFieldFamily));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ReferenceResolution, scripting::kFieldFamily));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ScreenMatchMode, scripting::kFieldFamily));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_MatchWidthOrHeight, scripting::kFieldFamily));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_PhysicalUnit, scripting::kFieldFamily));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_FallbackScreenDpi, scripting::kFieldFamily));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_DefaultSpriteDpi, scripting::kFieldFamily));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_DynamicPixelsPerUnit, scripting::kFieldFamily));
+    SCRIPTING_FIELD(m_Canvas, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_PrevScaleFactor, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_PrevReferencePixelsPerUnit, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&CanvasScaler::Construct>();
+    SCRIPTING_METHOD(get_scaleMode);
+    SCRIPTING_METHOD(set_scaleMode);
+    SCRIPTING_METHOD(get_referencePixelsPerUnit);
+    SCRIPTING_METHOD(set_referencePixelsPerUnit);
+    SCRIPTING_METHOD(get_scaleFactor);
+    SCRIPTING_METHOD(set_scaleFactor);
     SCRIPTING_METHOD(get_referenceResolution);
     SCRIPTING_METHOD(set_referenceResolution);
+    SCRIPTING_METHOD(get_screenMatchMode);
+    SCRIPTING_METHOD(set_screenMatchMode);
+    SCRIPTING_METHOD(get_matchWidthOrHeight);
+    SCRIPTING_METHOD(set_matchWidthOrHeight);
+    SCRIPTING_METHOD(get_physicalUnit);
+    SCRIPTING_METHOD(set_physicalUnit);
+    SCRIPTING_METHOD(get_fallbackScreenDpi);
+    SCRIPTING_METHOD(set_fallbackScreenDpi);
+    SCRIPTING_METHOD(get_defaultSpriteDpi);
+    SCRIPTING_METHOD(set_defaultSpriteDpi);
+    SCRIPTING_METHOD(get_dynamicPixelsPerUnit);
+    SCRIPTING_METHOD(set_dynamicPixelsPerUnit);
+    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, Update, UpdateBody, "Update");
+    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyScale, ApplyScaleBody, "ApplyScale");
+    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyWorldSpace, ApplyWorldSpaceBody, "ApplyWorldSpace");
+    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyFixedPixelSize, ApplyFixedPixelSizeBody,
+                          "ApplyFixedPixelSize");
+    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyScaleWithScreen, ApplyScaleWithScreenBody,
+                          "ApplyScaleWithScreen");
+    SCRIPTING_OVERRIDE_AS(CanvasScalerVirtuals, ApplyFixedPhysicalSize, ApplyFixedPhysicalSizeBody,
+                          "ApplyFixedPhysicalSize");
+    SCRIPTING_METHOD(PushScaleFactor);
+    SCRIPTING_METHOD(PushReferencePixelsPerUnit);
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfScaler, "OnEnable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfScaler, "OnDisable");
 }

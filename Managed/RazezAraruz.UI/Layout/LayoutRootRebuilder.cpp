@@ -323,17 +323,15 @@ scripting::String* LayoutRootRebuilder::ToString()
     return scripting::StringNew(text.c_str());
 }
 
-float LayoutQuery::ResolveProperty(RectTransform* rect, LayoutProperty property, float fallback,
-                                   scripting::Object** source)
+namespace
 {
-    if (source != nullptr)
-        *source = nullptr;
-    if (!Alive(rect))
-        return 0.0f;
+// The property over the fetched sources: the highest priority that sets it wins, ties go to the
+// larger value.
+float ResolveFromSources(ComponentList* sources, LayoutProperty property, float fallback,
+                         scripting::Object** source)
+{
     float value = fallback;
     std::int32_t best = std::numeric_limits<std::int32_t>::min();
-    ComponentList* sources = ListPool<Component*>::Acquire();
-    Fetch(rect, ILayoutSizeSource::ManagedClass(), sources);
     for (std::int32_t i = 0; i < sources->m_Size; ++i)
     {
         Component* candidate = sources->Data()[i];
@@ -359,8 +357,42 @@ float LayoutQuery::ResolveProperty(RectTransform* rect, LayoutProperty property,
                 *source = candidate;
         }
     }
+    return value;
+}
+} // namespace
+
+float LayoutQuery::ResolveProperty(RectTransform* rect, LayoutProperty property, float fallback,
+                                   scripting::Object** source)
+{
+    if (source != nullptr)
+        *source = nullptr;
+    if (!Alive(rect))
+        return 0.0f;
+    ComponentList* sources = ListPool<Component*>::Acquire();
+    Fetch(rect, ILayoutSizeSource::ManagedClass(), sources);
+    const float value = ResolveFromSources(sources, property, fallback, source);
     ListPool<Component*>::Release(sources);
     return value;
+}
+
+LayoutSizes LayoutQuery::SizesOf(RectTransform* rect, std::int32_t axis)
+{
+    if (!Alive(rect))
+        return LayoutSizes{0.0f, 0.0f, 0.0f};
+    ComponentList* sources = ListPool<Component*>::Acquire();
+    Fetch(rect, ILayoutSizeSource::ManagedClass(), sources);
+    const bool width = axis == 0;
+    LayoutSizes sizes;
+    sizes.min = ResolveFromSources(sources, width ? LayoutProperty::MinWidth : LayoutProperty::MinHeight,
+                                   0.0f, nullptr);
+    sizes.preferred = std::max(
+        sizes.min,
+        ResolveFromSources(sources, width ? LayoutProperty::PreferredWidth : LayoutProperty::PreferredHeight,
+                           0.0f, nullptr));
+    sizes.flexible = ResolveFromSources(
+        sources, width ? LayoutProperty::FlexibleWidth : LayoutProperty::FlexibleHeight, 0.0f, nullptr);
+    ListPool<Component*>::Release(sources);
+    return sizes;
 }
 
 float LayoutQuery::MinWidth(RectTransform* rect)

@@ -67,6 +67,12 @@ private:
     static void QueueRoot(RectTransform* root);
 };
 
+// The three sizes of a rect on one axis, as MinSize, PreferredSize and FlexibleSize give them.
+struct LayoutSizes
+{
+    float min, preferred, flexible;
+};
+
 struct LayoutQuery : scripting::Object
 {
     SCRIPTING_OBJECT(LayoutQuery, scripting::Object)
@@ -81,6 +87,8 @@ struct LayoutQuery : scripting::Object
     static float MinHeight(RectTransform* rect);
     static float PreferredHeight(RectTransform* rect);
     static float FlexibleHeight(RectTransform* rect);
+    // The three sizes at once, over one fetch of the rect's sources (0 for a missing rect).
+    static LayoutSizes SizesOf(RectTransform* rect, std::int32_t axis);
     // 0 for a missing rect (whatever the fallback); `source` gets the source that supplied the value.
     static float ResolveProperty(RectTransform* rect, LayoutProperty property, float fallback,
                                  scripting::Object** source = nullptr);

@@ -1,0 +1,203 @@
+// The content size fitter and the aspect ratio fitter (LayoutFitters.h).
+
+#include "Managed/RazezAraruz.UI/Layout/LayoutFitters.h"
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutRootRebuilder.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutTexts.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::UI
+{
+void ContentSizeFitter::set_widthFit(FitTarget value)
+{
+    if (SetPropertyUtility::SetStruct(m_WidthFit, value))
+        MarkDirty();
+}
+
+void ContentSizeFitter::set_heightFit(FitTarget value)
+{
+    if (SetPropertyUtility::SetStruct(m_HeightFit, value))
+        MarkDirty();
+}
+
+RectTransform* ContentSizeFitter::get_rectTransform()
+{
+    return CachedRectTransform(this, m_Rect);
+}
+
+void ContentSizeFitter::MarkDirty()
+{
+    if (IsActive())
+        LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
+}
+
+void ContentSizeFitter::OnDisableOfFitter()
+{
+    LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
+}
+
+void ContentSizeFitter::FitAxis(std::int32_t axis)
+{
+    const FitTarget fit = axis == 0 ? m_WidthFit : m_HeightFit;
+    RectTransform* rect = get_rectTransform();
+    if (fit == FitTarget::None || rect == nullptr)
+        return;
+    const float size =
+        fit == FitTarget::Min ? LayoutQuery::MinSize(rect, axis) : LayoutQuery::PreferredSize(rect, axis);
+    rect->SetSizeKeepingAnchors(static_cast<RectTransformAxis>(axis), size);
+}
+
+void AspectRatioFitter::Construct()
+{
+    m_AspectRatio = 1.0f;
+}
+
+void AspectRatioFitter::set_aspectRule(AspectRule value)
+{
+    if (SetPropertyUtility::SetStruct(m_AspectRule, value))
+        ApplyRule();
+}
+
+void AspectRatioFitter::set_aspectRatio(float value)
+{
+    if (SetPropertyUtility::SetStruct(m_AspectRatio, value))
+        ApplyRule();
+}
+
+RectTransform* AspectRatioFitter::get_rectTransform()
+{
+    return CachedRectTransform(this, m_Rect);
+}
+
+void AspectRatioFitter::Update()
+{
+    if (!m_PendingUpdate)
+        return;
+    m_PendingUpdate = false;
+    ApplyRule();
+}
+
+void AspectRatioFitter::OnDisableOfFitter()
+{
+    LayoutRootRebuilder::MarkForRebuild(get_rectTransform());
+}
+
+Vector2 AspectRatioFitter::ParentSize()
+{
+    RectTransform* rect = get_rectTransform();
+    return rect != nullptr ? rect->GetParentSize() : Vector2{0.0f, 0.0f};
+}
+
+float AspectRatioFitter::SizeDeltaFor(float size, std::int32_t axis)
+{
+    RectTransform* rect = get_rectTransform();
+    if (rect == nullptr)
+        return size;
+    const float anchorMax = rect->get_anchorMax().get_Item(axis);
+    const float anchorMin = rect->get_anchorMin().get_Item(axis);
+    return size - ParentSize().get_Item(axis) * (anchorMax - anchorMin);
+}
+
+void AspectRatioFitter::ApplyRule()
+{
+    RectTransform* rect = get_rectTransform();
+    if (!IsActive() || rect == nullptr)
+        return;
+    switch (m_AspectRule)
+    {
+        case AspectRule::HeightDrivesWidth:
+            rect->SetSizeKeepingAnchors(RectTransformAxis::Horizontal,
+                                        rect->get_rect().m_Height * m_AspectRatio);
+            break;
+        case AspectRule::WidthDrivesHeight:
+            rect->SetSizeKeepingAnchors(RectTransformAxis::Vertical,
+                                        rect->get_rect().m_Width / m_AspectRatio);
+            break;
+        case AspectRule::FitInsideParent:
+        case AspectRule::CoverParent:
+            FitToParent();
+            break;
+        default:
+            break;
+    }
+}
+
+void AspectRatioFitter::FitToParent()
+{
+    RectTransform* rect = get_rectTransform();
+    rect->set_anchorMin(Vector2{0.0f, 0.0f});
+    rect->set_anchorMax(Vector2{1.0f, 1.0f});
+    rect->set_anchoredPosition(Vector2{0.0f, 0.0f});
+    Vector2 sizeDelta{0.0f, 0.0f};
+    const Vector2 parent = ParentSize();
+    // Full parent width with the height from it, or full parent height with the width from it:
+    // fitting inside takes the smaller of the two rects, covering the larger.
+    if ((parent.y * m_AspectRatio < parent.x) != (m_AspectRule == AspectRule::FitInsideParent))
+        sizeDelta.y = SizeDeltaFor(parent.x / m_AspectRatio, 1);
+    else
+        sizeDelta.x = SizeDeltaFor(parent.y * m_AspectRatio, 0);
+    rect->set_sizeDelta(sizeDelta);
+}
+} // namespace RazezAraruz::UI
+
+using namespace RazezAraruz;
+using namespace RazezAraruz::UI;
+using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+
+SCRIPTING_VALUE_TYPE(FitTarget, kUINamespace, "FitTarget", kUIFileName) {}
+SCRIPTING_VALUE_TYPE(AspectRule, kUINamespace, "AspectRule", kUIFileName) {}
+
+SCRIPTING_CLASS(ContentSizeFitter, kUINamespace, "ContentSizeFitter", kUIFileName)
+{
+    builder.Attribute<ComponentMenuAttribute>(kContentSizeFitterMenuPath);
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_WidthFit, scripting::kFieldFamily));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_HeightFit, scripting::kFieldFamily));
+    SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_METHOD(get_widthFit);
+    SCRIPTING_METHOD(set_widthFit);
+    SCRIPTING_METHOD(get_heightFit);
+    SCRIPTING_METHOD(set_heightFit);
+    SCRIPTING_METHOD(get_rectTransform, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(MarkDirty);
+    SCRIPTING_METHOD(FitAxis, scripting::kMethodPrivate);
+    builder.Implements<ISelfLayoutDriver>();
+    builder.Implements<ILayoutDriver>();
+    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);
+    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveVertical, DriveVertical);
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfFitter, "OnEnable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfFitter, "OnDisable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
+                          OnRectTransformDimensionsChangeOfFitter, "OnRectTransformDimensionsChange");
+}
+
+SCRIPTING_CLASS(AspectRatioFitter, kUINamespace, "AspectRatioFitter", kUIFileName)
+{
+    builder.Attribute<ComponentMenuAttribute>(kAspectRatioFitterMenuPath);
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_AspectRule, scripting::kFieldPrivate));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_AspectRatio, scripting::kFieldPrivate));
+    SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_PendingUpdate, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Constructor<&AspectRatioFitter::Construct>();
+    SCRIPTING_METHOD(get_aspectRule);
+    SCRIPTING_METHOD(set_aspectRule);
+    SCRIPTING_METHOD(get_aspectRatio);
+    SCRIPTING_METHOD(set_aspectRatio);
+    SCRIPTING_METHOD(get_rectTransform, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(MarkDirty);
+    SCRIPTING_METHOD(Update);
+    SCRIPTING_METHOD(ParentSize, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(SizeDeltaFor, scripting::kMethodPrivate);
+    builder.Implements<ISelfLayoutDriver>();
+    builder.Implements<ILayoutDriver>();
+    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveHorizontal, DriveHorizontal);
+    SCRIPTING_OVERRIDE(LayoutDriverVirtuals, DriveVertical, DriveVertical);
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfFitter, "OnEnable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfFitter, "OnDisable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
+                          OnRectTransformDimensionsChangeOfFitter, "OnRectTransformDimensionsChange");
+}

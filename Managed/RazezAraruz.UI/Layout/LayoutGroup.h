@@ -1,0 +1,111 @@
+#pragma once
+// The base of the components that arrange their rect's children ("RazezAraruz.UI.LayoutGroup"): the
+// padding and the child alignment, the children that take part, the totals the group reports to
+// its own parent, and the placement helpers.
+//
+// - The layout rebuilder runs compute horizontal, drive horizontal, compute vertical, drive
+//   vertical. A concrete group's horizontal compute step starts with CollectLayoutChildren and
+//   stores its totals with StoreTotals; its vertical step reuses the same child list.
+// - Children take part when they are rect transforms whose objects are active in the hierarchy and
+//   not every excludable component on them (enabled or not) asks to be left out.
+// - Positions are insets from the group's left edge (axis 0) or top edge (axis 1); a null padding
+//   reads as 0 on every side.
+// - MarkDirty queues the group's root for the next layout rebuild; inside a rebuild it waits one
+//   frame (a coroutine on the group) so a rebuild never queues another while it runs.
+// - Setters store only a real change and then mark the layout dirty. The padding compares by
+//   identity: a different offset object with the same numbers counts as a change.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <type_traits>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
+#include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "ScriptingRuntime/List.h"
+
+namespace RazezAraruz::UI
+{
+struct LayoutGroup : EventSystems::UIBehaviour
+{
+    SCRIPTING_OBJECT(LayoutGroup, EventSystems::UIBehaviour)
+
+    using ChildList = scripting::List<RectTransform*>;
+
+    RectOffset* m_Padding;
+    TextAnchor m_ChildAlignment;
+    RectTransform* m_Rect;
+    Vector2 m_TotalMin;
+    Vector2 m_TotalPreferred;
+    Vector2 m_TotalFlexible;
+    ChildList* m_LayoutChildren;
+
+    void Construct();
+
+    RectOffset* get_padding() { return m_Padding; }
+    void set_padding(RectOffset* value) { SetField(m_Padding, value); }
+    TextAnchor get_childAlignment() { return m_ChildAlignment; }
+    void set_childAlignment(TextAnchor value) { SetField(m_ChildAlignment, value); }
+    RectTransform* get_rectTransform();
+    // The children the last horizontal compute step collected.
+    ChildList* get_layoutChildren();
+
+    float get_minWidth() { return m_TotalMin.x; }
+    float get_preferredWidth() { return m_TotalPreferred.x; }
+    float get_flexibleWidth() { return m_TotalFlexible.x; }
+    float get_minHeight() { return m_TotalMin.y; }
+    float get_preferredHeight() { return m_TotalPreferred.y; }
+    float get_flexibleHeight() { return m_TotalFlexible.y; }
+    std::int32_t get_priority() { return 0; }
+
+    // Component `axis` of the totals; another axis raises the vector's index error.
+    float GetTotalMin(std::int32_t axis) { return m_TotalMin.get_Item(axis); }
+    float GetTotalPreferred(std::int32_t axis) { return m_TotalPreferred.get_Item(axis); }
+    float GetTotalFlexible(std::int32_t axis) { return m_TotalFlexible.get_Item(axis); }
+    void StoreTotals(float totalMin, float totalPreferred, float totalFlexible, std::int32_t axis);
+
+    // The alignment as a fraction along the axis: 0 left or top, 0.5 centre, 1 right or bottom.
+    float AlignmentFraction(std::int32_t axis);
+    // Where a block of `requiredSize` (padding not included) starts from the left or top edge.
+    float StartOffset(std::int32_t axis, float requiredSize);
+    // The same inside a group `size` long on the axis (for callers that read the size once).
+    float StartOffsetWithin(std::int32_t axis, float size, float requiredSize);
+    // Anchors the child to the left (axis 0) or top (axis 1) edge at `position`, keeping its size.
+    void PlaceChild(RectTransform* child, std::int32_t axis, float position);
+    void PlaceChild(RectTransform* child, std::int32_t axis, float position, float size);
+
+    // Left plus right (axis 0) or top plus bottom (axis 1).
+    float PaddingAlong(std::int32_t axis);
+    // Left (axis 0) or top (axis 1).
+    float PaddingStart(std::int32_t axis);
+    // The width or height of the group's rect.
+    float SizeAlong(std::int32_t axis);
+
+    // No parent, or a parent without any child layout driver (enabled or not).
+    bool get_isLayoutRoot();
+    void MarkDirty();
+
+    // The property setter: stores and marks dirty only on a change.
+    template <class T>
+    void SetField(T& field, T value)
+    {
+        static_assert(!std::is_pointer_v<T>);
+        if (SetPropertyUtility::SetStruct(field, value))
+            MarkDirty();
+    }
+    void SetField(RectOffset*& field, RectOffset* value);
+
+    // The base of every group's horizontal compute step: rebuilds the child list.
+    void CollectLayoutChildren();
+
+    void OnEnableOfGroup();
+    void OnDisableOfGroup();
+    void OnDidApplyAnimationPropertiesOfGroup() { MarkDirty(); }
+    void OnRectTransformDimensionsChangeOfGroup();
+    void OnTransformChildrenChanged() { MarkDirty(); }
+};
+} // namespace RazezAraruz::UI

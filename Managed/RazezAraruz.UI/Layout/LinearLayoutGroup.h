@@ -1,0 +1,85 @@
+#pragma once
+// The groups that line their children up along one axis: HorizontalLayoutGroup (menu "Layout/
+// Horizontal Layout Group") from left to right, VerticalLayoutGroup ("Layout/Vertical Layout
+// Group") from top to bottom, and their shared base LinearLayoutGroup.
+//
+// Along the group's own axis the children's totals add up (with the spacing between them); the
+// space between the total min and the total preferred size goes to every child in the same
+// proportion of its own range, the space beyond the preferred size in proportion to the flexible
+// sizes, and below the min size the children keep their min sizes and overflow. Across, each
+// child takes the inner size when it is flexible, else its preferred size, aligned in the padding.
+// A child whose size is not driven keeps its size delta and is only positioned.
+//
+// Threads: main thread only, inside the layout rebuild.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.UI/Layout/LayoutGroup.h"
+
+namespace RazezAraruz::UI
+{
+struct LinearLayoutGroup : LayoutGroup
+{
+    SCRIPTING_OBJECT(LinearLayoutGroup, LayoutGroup)
+
+    float m_Spacing;
+    bool m_ExpandChildWidth;
+    bool m_ExpandChildHeight;
+    bool m_DriveChildWidth;
+    bool m_DriveChildHeight;
+
+    void Construct();
+
+    float get_spacing() { return m_Spacing; }
+    void set_spacing(float value) { SetField(m_Spacing, value); }
+    bool get_expandChildWidth() { return m_ExpandChildWidth; }
+    void set_expandChildWidth(bool value) { SetField(m_ExpandChildWidth, value); }
+    bool get_expandChildHeight() { return m_ExpandChildHeight; }
+    void set_expandChildHeight(bool value) { SetField(m_ExpandChildHeight, value); }
+    bool get_driveChildWidth() { return m_DriveChildWidth; }
+    void set_driveChildWidth(bool value) { SetField(m_DriveChildWidth, value); }
+    bool get_driveChildHeight() { return m_DriveChildHeight; }
+    void set_driveChildHeight(bool value) { SetField(m_DriveChildHeight, value); }
+
+    // The sizes a child contributes on the axis: its layout sizes when driven, else its size delta
+    // as min and preferred with no flexible size; `expand` raises the flexible size to 1.
+    static void ChildSizes(RectTransform* child, std::int32_t axis, bool driveSize, bool expand, float& min,
+                           float& preferred, float& flexible);
+    // Computes and stores the totals of the axis; `vertical` tells whether the own axis is 1.
+    void ComputeAxis(std::int32_t axis, bool vertical);
+    // Sets the children's positions (and sizes, when driven) on the axis.
+    void PlaceChildrenOnAxis(std::int32_t axis, bool vertical);
+
+private:
+    void PlaceAcross(std::int32_t axis, bool driveSize, bool expand);
+    void PlaceAlong(std::int32_t axis, bool driveSize, bool expand);
+};
+
+struct HorizontalLayoutGroup : LinearLayoutGroup
+{
+    SCRIPTING_OBJECT(HorizontalLayoutGroup, LinearLayoutGroup)
+
+    void ComputeHorizontalInput()
+    {
+        CollectLayoutChildren();
+        ComputeAxis(0, false);
+    }
+    void ComputeVerticalInput() { ComputeAxis(1, false); }
+    void DriveHorizontal() { PlaceChildrenOnAxis(0, false); }
+    void DriveVertical() { PlaceChildrenOnAxis(1, false); }
+};
+
+struct VerticalLayoutGroup : LinearLayoutGroup
+{
+    SCRIPTING_OBJECT(VerticalLayoutGroup, LinearLayoutGroup)
+
+    void ComputeHorizontalInput()
+    {
+        CollectLayoutChildren();
+        ComputeAxis(0, true);
+    }
+    void ComputeVerticalInput() { ComputeAxis(1, true); }
+    void DriveHorizontal() { PlaceChildrenOnAxis(0, true); }
+    void DriveVertical() { PlaceChildrenOnAxis(1, true); }
+};
+} // namespace RazezAraruz::UI
