@@ -803,7 +803,7 @@ engine_area(ManagedUI
         Managed/RazezAraruz.UI/Layout Managed/RazezAraruz.UI/Controls
     DEPS ManagedUIModule ManagedTextRenderingModule
     LIBS ScriptingRuntime InputKit
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export TextRendering EngineTestSupport)
 
 # The managed interface framework drawn on the OpenGL ES device: its tests only
 # (Managed/RazezAraruz.UI/UIGLES/Tests), stencil masks and rect masks clipping pixels.

@@ -684,11 +684,6 @@ void Graphic::Rebuild(CanvasUpdateStage stage)
     }
 }
 
-void Graphic::UpdateGeometry()
-{
-    DoMeshGeneration();
-}
-
 void Graphic::DoMeshGeneration()
 {
     CanvasRenderer* renderer = get_canvasRenderer();
@@ -1383,6 +1378,7 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_OVERRIDE(GraphicVirtuals, set_color, set_colorBody);
     SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshBody);
     SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureBody);
+    SCRIPTING_OVERRIDE(GraphicVirtuals, UpdateGeometry, UpdateGeometryBody);
     SCRIPTING_METHOD(get_rectTransform);
     SCRIPTING_METHOD(get_canvasRenderer);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnable);

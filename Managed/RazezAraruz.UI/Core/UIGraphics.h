@@ -85,6 +85,7 @@ struct GraphicVirtuals
     void (*set_color)(Graphic*, Color);
     void (*OnPopulateMesh)(Graphic*, VertexHelper*);
     Texture* (*get_mainTexture)(Graphic*);
+    void (*UpdateGeometry)(Graphic*);
 };
 
 // The geometry every graphic is built in: one vertex helper and one mesh, made on first use (the
@@ -210,7 +211,9 @@ struct Graphic : EventSystems::UIBehaviour
     // The behaviour's own test, answering for the element interface and the behaviour's virtual alike.
     bool IsDestroyedOfElement() { return IsDestroyedBody(); }
     // The geometry built in the shared helper and handed to the canvas renderer (DoMeshGeneration).
-    void UpdateGeometry();
+    // A virtual: a graphic that cannot build yet (a text without a font) keeps its previous mesh.
+    void UpdateGeometry() { scripting::VirtualsOf<GraphicVirtuals>(this).UpdateGeometry(this); }
+    void UpdateGeometryBody() { DoMeshGeneration(); }
     void DoMeshGeneration();
     void OnPopulateMesh(VertexHelper* vh)
     {
