@@ -28,8 +28,6 @@
 //   texture repeats), never more than 16,250 quads. Filled: part of the quad, cut horizontally,
 //   vertically or radially around a corner, an edge or the centre. Without a sprite: the plain white
 //   quad. Assigning a different sprite redraws.
-// - RawImage: its texture and UV rectangle (0, 0, 1, 1 unless set), one quad; assigning a
-//   different texture stores it and redraws.
 //
 // Threads: main thread only.
 
@@ -410,23 +408,6 @@ private:
     void BuildSlicedMesh(VertexHelper* vh);
     void BuildTiledMesh(VertexHelper* vh);
     void BuildFilledMesh(VertexHelper* vh, bool preserveAspect);
-};
-
-struct RawImage : MaskableGraphic
-{
-    SCRIPTING_OBJECT(RawImage, MaskableGraphic)
-
-    Texture* m_Texture;
-    Rect m_UVRect;
-
-    void Construct();
-    Texture* get_texture() { return m_Texture; }
-    void set_texture(Texture* value);
-    Rect get_uvRect() { return m_UVRect; }
-    void set_uvRect(Rect value);
-    // The texture, or white.
-    Texture* get_mainTextureOfRawImage();
-    void OnPopulateMeshOfRawImage(VertexHelper* vh);
 };
 
 } // namespace RazezAraruz::UI
