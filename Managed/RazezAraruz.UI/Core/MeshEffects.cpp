@@ -120,23 +120,24 @@ void Outline::ModifyMeshOfOutline(VertexHelper* vh)
 {
     if (!IsActive())
         return;
-    RewriteTriangles(vh,
-                     [&](CanvasRenderer::VertexList* verts)
-                     {
-                         const std::int32_t count = verts->GetCount();
-                         if (verts->GetCapacity() < 5 * count)
-                             verts->SetCapacity(5 * count);
-                         const float signs[4][2] = {{1.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {-1.0f, -1.0f}};
-                         std::int32_t start = 0;
-                         for (const auto& sign : signs)
-                         {
-                             const std::int32_t end = verts->GetCount();
-                             const Vector2 d = get_effectDistance();
-                             ApplyShadowNoAlloc(verts, Color::ToColor32(get_effectColor()), start, end,
-                                                sign[0] * d.x, sign[1] * d.y);
-                             start = end;
-                         }
-                     });
+    RewriteTriangles(
+        vh,
+        [&](CanvasRenderer::VertexList* verts)
+        {
+            const std::int32_t count = verts->GetCount();
+            if (verts->GetCapacity() < 5 * count)
+                verts->SetCapacity(5 * count);
+            const float signs[4][2] = {{1.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {-1.0f, -1.0f}};
+            std::int32_t start = 0;
+            for (const auto& sign : signs)
+            {
+                const std::int32_t end = verts->GetCount();
+                const Vector2 d = get_effectDistance();
+                ApplyShadowNoAlloc(verts, Color::ToColor32(get_effectColor()), start, end, sign[0] * d.x,
+                                   sign[1] * d.y);
+                start = end;
+            }
+        });
 }
 
 void PositionAsUV1::ModifyMeshOfPositionAsUV1(VertexHelper* vh)
@@ -170,8 +171,8 @@ SCRIPTING_CLASS(BaseMeshEffect, kUINamespace, "BaseMeshEffect", kUIFileName)
     SCRIPTING_METHOD(get_graphic);
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfEffect, "OnEnable");
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfEffect, "OnDisable");
-    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties, OnDidApplyAnimationPropertiesOfEffect,
-                          "OnDidApplyAnimationProperties");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
+                          OnDidApplyAnimationPropertiesOfEffect, "OnDidApplyAnimationProperties");
     builder.Method<&BaseMeshEffect::ModifyMeshOfMesh>("ModifyMesh");
     builder.Implements<IMeshModifier>();
 }

@@ -39,19 +39,20 @@ inline constexpr const char* kVertexModifierNotice = "Use IMeshModifier instead"
 inline constexpr const char* kModifyVerticesOfModifierNotice =
     "use IMeshModifier.ModifyMesh (VertexHelper verts)  instead";
 // The warning of IMeshModifier's mesh overload.
-inline constexpr const char* kModifyMeshOfMeshNotice = "use IMeshModifier.ModifyMesh (VertexHelper verts) instead";
+inline constexpr const char* kModifyMeshOfMeshNotice =
+    "use IMeshModifier.ModifyMesh (VertexHelper verts) instead";
 
 struct [[deprecated("Use BaseMeshEffect instead")]] BaseVertexEffect
 {
     virtual ~BaseVertexEffect() = default;
-    [[deprecated("Use BaseMeshEffect.ModifyMeshes instead")]] virtual void
-    ModifyVertices(CanvasRenderer::VertexList* vertices) = 0;
+    [[deprecated("Use BaseMeshEffect.ModifyMeshes instead")]] virtual void ModifyVertices(
+        CanvasRenderer::VertexList * vertices) = 0;
 };
 struct [[deprecated("Use IMeshModifier instead")]] IVertexModifier
 {
     virtual ~IVertexModifier() = default;
-    [[deprecated("use IMeshModifier.ModifyMesh (VertexHelper verts)  instead")]] virtual void
-    ModifyVertices(CanvasRenderer::VertexList* vertices) = 0;
+    [[deprecated("use IMeshModifier.ModifyMesh (VertexHelper verts)  instead")]] virtual void ModifyVertices(
+        CanvasRenderer::VertexList * vertices) = 0;
 };
 
 struct BaseMeshEffect : EventSystems::UIBehaviour
@@ -65,7 +66,10 @@ struct BaseMeshEffect : EventSystems::UIBehaviour
     void OnDisableOfEffect() { MarkGraphic(); }
     void OnDidApplyAnimationPropertiesOfEffect() { MarkGraphic(); }
     // The effect's own rewrite (a virtual of the interface).
-    void ModifyMesh(VertexHelper* vh) { scripting::VirtualsOf<MeshModifierVirtuals>(this).ModifyMesh(this, vh); }
+    void ModifyMesh(VertexHelper* vh)
+    {
+        scripting::VirtualsOf<MeshModifierVirtuals>(this).ModifyMesh(this, vh);
+    }
     // The mesh overload: through a vertex helper over the mesh's data, written back afterwards.
     void ModifyMeshOfMesh(Mesh* mesh);
 

@@ -49,8 +49,8 @@ protected:
     {
         return {{-5, -5, 0}, {-5, 5, 0}, {5, 5, 0}, {5, 5, 0}, {5, -5, 0}, {-5, -5, 0}};
     }
-    static void ExpectBlock(const RenderedMesh& mesh, std::size_t first, float dx, float dy, std::uint8_t alpha,
-                            std::uint8_t shade, const char* what)
+    static void ExpectBlock(const RenderedMesh& mesh, std::size_t first, float dx, float dy,
+                            std::uint8_t alpha, std::uint8_t shade, const char* what)
     {
         const std::vector<Vector3> corners = SourceCorners();
         ASSERT_GE(mesh.positions.size(), first + corners.size()) << what;
