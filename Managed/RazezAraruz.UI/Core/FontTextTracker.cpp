@@ -37,14 +37,33 @@ TextsByFont* FontTextTracker::TextsByFontMap()
     return statics->s_TextsByFont;
 }
 
-void FontTextTracker::Register(UIText* text)
+namespace
+{
+// The set registered under the font, or null.
+TextsOfFont* TextsOf(Font* font)
+{
+    TextsOfFont* texts = nullptr;
+    if (font == nullptr || !FontTextTracker::TextsByFontMap()->TryGetValue(font, texts))
+        return nullptr;
+    return texts;
+}
+
+// The text's font when it is alive, else null.
+Font* LiveFontOf(UIText* text)
 {
     Font* font = text != nullptr ? text->get_font() : nullptr;
-    if (!Alive(font))
+    return Alive(font) ? font : nullptr;
+}
+} // namespace
+
+void FontTextTracker::Register(UIText* text)
+{
+    Font* font = LiveFontOf(text);
+    if (font == nullptr)
         return;
     TextsByFont* map = TextsByFontMap();
-    TextsOfFont* texts = nullptr;
-    if (!map->TryGetValue(font, texts) || texts == nullptr)
+    TextsOfFont* texts = TextsOf(font);
+    if (texts == nullptr)
     {
         if (map->GetCount() == 0)
             Font::add_textureRebuilt(Handler());
@@ -56,16 +75,14 @@ void FontTextTracker::Register(UIText* text)
 
 void FontTextTracker::Unregister(UIText* text)
 {
-    Font* font = text != nullptr ? text->get_font() : nullptr;
-    if (!Alive(font))
-        return;
-    TextsByFont* map = TextsByFontMap();
-    TextsOfFont* texts = nullptr;
-    if (!map->TryGetValue(font, texts) || texts == nullptr)
+    Font* font = LiveFontOf(text);
+    TextsOfFont* texts = TextsOf(font);
+    if (texts == nullptr)
         return;
     texts->Remove(text);
     if (texts->GetCount() != 0)
         return;
+    TextsByFont* map = TextsByFontMap();
     map->Remove(font);
     if (map->GetCount() == 0)
         Font::remove_textureRebuilt(Handler());
@@ -73,8 +90,8 @@ void FontTextTracker::Unregister(UIText* text)
 
 void FontTextTracker::OnFontTextureRebuilt(Font* font)
 {
-    TextsOfFont* texts = nullptr;
-    if (font == nullptr || !TextsByFontMap()->TryGetValue(font, texts) || texts == nullptr)
+    TextsOfFont* texts = TextsOf(font);
+    if (texts == nullptr)
         return;
     for (auto it = texts->GetEnumerator(); it.MoveNext();)
         if (UIText* text = it.Current())
@@ -83,10 +100,8 @@ void FontTextTracker::OnFontTextureRebuilt(Font* font)
 
 std::int32_t FontTextTracker::TextCount(Font* font)
 {
-    TextsOfFont* texts = nullptr;
-    if (font == nullptr || !TextsByFontMap()->TryGetValue(font, texts) || texts == nullptr)
-        return 0;
-    return texts->GetCount();
+    TextsOfFont* texts = TextsOf(font);
+    return texts != nullptr ? texts->GetCount() : 0;
 }
 } // namespace RazezAraruz::UI
 

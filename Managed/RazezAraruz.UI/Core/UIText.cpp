@@ -67,7 +67,7 @@ void UIText::set_font(Font* value)
     if (Object::op_Equality(get_font(), value))
         return;
     FontTextTracker::Unregister(this);
-    m_FontSettings->m_Font = value;
+    Settings()->m_Font = value;
     FontTextTracker::Register(this);
     SetAllDirty();
 }
@@ -85,47 +85,47 @@ void UIText::SetFontValue(T& field, T value, bool marksLayout)
 
 void UIText::set_richText(bool value)
 {
-    SetFontValue(m_FontSettings->m_RichText, value);
+    SetFontValue(Settings()->m_RichText, value);
 }
 void UIText::set_bestFit(bool value)
 {
-    SetFontValue(m_FontSettings->m_BestFit, value);
+    SetFontValue(Settings()->m_BestFit, value);
 }
 void UIText::set_minSize(std::int32_t value)
 {
-    SetFontValue(m_FontSettings->m_MinSize, value);
+    SetFontValue(Settings()->m_MinSize, value);
 }
 void UIText::set_maxSize(std::int32_t value)
 {
-    SetFontValue(m_FontSettings->m_MaxSize, value);
+    SetFontValue(Settings()->m_MaxSize, value);
 }
 void UIText::set_alignment(TextAnchor value)
 {
-    SetFontValue(m_FontSettings->m_Alignment, value);
+    SetFontValue(Settings()->m_Alignment, value);
 }
 void UIText::set_alignByGeometry(bool value)
 {
-    SetFontValue(m_FontSettings->m_AlignByGeometry, value, false);
+    SetFontValue(Settings()->m_AlignByGeometry, value, false);
 }
 void UIText::set_fontSize(std::int32_t value)
 {
-    SetFontValue(m_FontSettings->m_FontSize, value);
+    SetFontValue(Settings()->m_FontSize, value);
 }
 void UIText::set_horizontalOverflow(HorizontalWrapMode value)
 {
-    SetFontValue(m_FontSettings->m_HorizontalOverflow, value);
+    SetFontValue(Settings()->m_HorizontalOverflow, value);
 }
 void UIText::set_verticalOverflow(VerticalWrapMode value)
 {
-    SetFontValue(m_FontSettings->m_VerticalOverflow, value);
+    SetFontValue(Settings()->m_VerticalOverflow, value);
 }
 void UIText::set_lineSpacing(float value)
 {
-    SetFontValue(m_FontSettings->m_LineSpacing, value);
+    SetFontValue(Settings()->m_LineSpacing, value);
 }
 void UIText::set_fontStyle(FontStyle value)
 {
-    SetFontValue(m_FontSettings->m_FontStyle, value);
+    SetFontValue(Settings()->m_FontStyle, value);
 }
 
 TextGenerator* UIText::get_textGenerator()
@@ -160,7 +160,7 @@ float UIText::get_pixelsPerUnit()
     Font* font = get_font();
     if (!Alive(font) || font->get_dynamic())
         return canvas->get_scaleFactor();
-    const std::int32_t requested = m_FontSettings->m_FontSize;
+    const std::int32_t requested = Settings()->m_FontSize;
     const std::int32_t own = font->get_fontSize();
     if (requested <= 0 || own <= 0)
         return 1.0f;
@@ -169,7 +169,7 @@ float UIText::get_pixelsPerUnit()
 
 TextGenerationSettings UIText::GetGenerationSettings(Vector2 extents)
 {
-    const FontSettings& fs = *m_FontSettings;
+    const FontSettings& fs = *Settings();
     Font* font = fs.m_Font;
     const bool dynamic = Alive(font) && font->get_dynamic();
     TextGenerationSettings settings{};

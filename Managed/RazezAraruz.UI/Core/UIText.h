@@ -49,31 +49,38 @@ struct UIText : MaskableGraphic
     scripting::Array* m_QuadScratch;
 
     void Construct();
+    // The font settings; a record stored as none (data older than the record) becomes the defaults.
+    FontSettings* Settings()
+    {
+        if (m_FontSettings == nullptr)
+            m_FontSettings = FontSettings::get_defaultFontSettings();
+        return m_FontSettings;
+    }
     scripting::String* get_text() { return m_Text; }
     void set_text(scripting::String* value);
-    Font* get_font() { return m_FontSettings->m_Font; }
+    Font* get_font() { return Settings()->m_Font; }
     void set_font(Font* value);
-    bool get_richText() { return m_FontSettings->m_RichText; }
+    bool get_richText() { return Settings()->m_RichText; }
     void set_richText(bool value);
-    bool get_bestFit() { return m_FontSettings->m_BestFit; }
+    bool get_bestFit() { return Settings()->m_BestFit; }
     void set_bestFit(bool value);
-    std::int32_t get_minSize() { return m_FontSettings->m_MinSize; }
+    std::int32_t get_minSize() { return Settings()->m_MinSize; }
     void set_minSize(std::int32_t value);
-    std::int32_t get_maxSize() { return m_FontSettings->m_MaxSize; }
+    std::int32_t get_maxSize() { return Settings()->m_MaxSize; }
     void set_maxSize(std::int32_t value);
-    TextAnchor get_alignment() { return m_FontSettings->m_Alignment; }
+    TextAnchor get_alignment() { return Settings()->m_Alignment; }
     void set_alignment(TextAnchor value);
-    bool get_alignByGeometry() { return m_FontSettings->m_AlignByGeometry; }
+    bool get_alignByGeometry() { return Settings()->m_AlignByGeometry; }
     void set_alignByGeometry(bool value);
-    std::int32_t get_fontSize() { return m_FontSettings->m_FontSize; }
+    std::int32_t get_fontSize() { return Settings()->m_FontSize; }
     void set_fontSize(std::int32_t value);
-    HorizontalWrapMode get_horizontalOverflow() { return m_FontSettings->m_HorizontalOverflow; }
+    HorizontalWrapMode get_horizontalOverflow() { return Settings()->m_HorizontalOverflow; }
     void set_horizontalOverflow(HorizontalWrapMode value);
-    VerticalWrapMode get_verticalOverflow() { return m_FontSettings->m_VerticalOverflow; }
+    VerticalWrapMode get_verticalOverflow() { return Settings()->m_VerticalOverflow; }
     void set_verticalOverflow(VerticalWrapMode value);
-    float get_lineSpacing() { return m_FontSettings->m_LineSpacing; }
+    float get_lineSpacing() { return Settings()->m_LineSpacing; }
     void set_lineSpacing(float value);
-    FontStyle get_fontStyle() { return m_FontSettings->m_FontStyle; }
+    FontStyle get_fontStyle() { return Settings()->m_FontStyle; }
     void set_fontStyle(FontStyle value);
 
     // Made on first use: the mesh generator with room for the current string, the layout one with

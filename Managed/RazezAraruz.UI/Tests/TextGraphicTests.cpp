@@ -257,6 +257,15 @@ TEST_F(TextGraphicTest, StoredSizesAreClampedInOrderOnLoad)
     EXPECT_TRUE(first->m_RichText);
     EXPECT_EQ(first->m_FontSize, 14);
     EXPECT_EQ(first->m_LineSpacing, 1.0f);
+
+    // A text whose stored data held no record gets the defaults instead of failing.
+    UIText* text = NewText("Old", 10.0f, 10.0f);
+    ASSERT_NE(text, nullptr);
+    text->m_FontSettings = nullptr;
+    EXPECT_EQ(text->get_fontSize(), 14);
+    EXPECT_EQ(text->get_font(), nullptr);
+    ASSERT_NE(text->m_FontSettings, nullptr);
+    EXPECT_EQ(text->m_FontSettings->m_MaxSize, 40);
 }
 
 TEST_F(TextGraphicTest, AnchorPivotsCoverTheNineAnchorsAndNothingElse)
