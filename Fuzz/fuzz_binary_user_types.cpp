@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the binary save kit's user types, each read from the start of the input:
-// a game object (made anew, and read into a fixed one), an audio clip and a rect transform. None may
+// a game object (made anew, and read into a fixed one), an audio clip, a rect transform, a canvas
+// renderer and a UI text (made anew, and read into a fixed one). None may
 // crash, hang or allocate past what the input could describe; every failure is the kit's own error
 // or the engine's refusal of a value. Objects a read made are destroyed after each input.
 //
@@ -24,6 +25,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Managed/RazezAraruz.UI/Core/UIText.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -34,7 +37,9 @@
 #include "ScriptingRuntime/ManagedString.h"
 
 using RazezAraruz::AudioClip;
+using RazezAraruz::CanvasRenderer;
 using RazezAraruz::RectTransform;
+using RazezAraruz::UI::UIText;
 using ManagedGameObject = RazezAraruz::GameObject;
 using ManagedObject = RazezAraruz::Object;
 
@@ -43,6 +48,7 @@ namespace
 constexpr const char* kProgram = "fuzz_binary_user_types";
 ManagedGameObject* g_Target = nullptr;
 RectTransform* g_Panel = nullptr;
+UIText* g_Label = nullptr;
 std::set<std::int32_t> g_Fixed;
 
 std::vector<std::int32_t> LiveObjects()
@@ -82,6 +88,15 @@ void ReadEveryWay(const std::vector<std::uint8_t>& bytes)
     Try([&] { SaveKit2Reader(bytes, Memory()).ReadValue<ManagedGameObject*>(); });
     Try([&] { SaveKit2Reader(bytes, Memory()).ReadValue<AudioClip*>(); });
     Try([&] { SaveKit2Type::TypeFor<RectTransform*>()->Read(*std::make_unique<SaveKit2Reader>(bytes, Memory())); });
+    Try([&] { SaveKit2Reader(bytes, Memory()).ReadValue<CanvasRenderer*>(); });
+    Try([&] { SaveKit2Reader(bytes, Memory()).ReadValue<UIText*>(); });
+    Try(
+        [&]
+        {
+            SaveKit2Reader reader(bytes, Memory());
+            std::any target(g_Label);
+            SaveKit2Type::TypeFor<UIText*>()->Fill(reader, target);
+        });
     Try(
         [&]
         {
@@ -113,6 +128,8 @@ void WriteSeeds(const char* folder)
     WriteSeed(folder, "plain", [](SaveKit2Writer& w) { w.WriteValue(g_Target); });
     WriteSeed(folder, "none", [](SaveKit2Writer& w) { w.WriteValue(static_cast<ManagedGameObject*>(nullptr)); });
     WriteSeed(folder, "rect", [](SaveKit2Writer& w) { w.WriteValue(g_Panel); });
+    WriteSeed(folder, "text", [](SaveKit2Writer& w) { w.WriteValue(g_Label); });
+    WriteSeed(folder, "label", [](SaveKit2Writer& w) { w.WriteValue(g_Label->get_gameObject()); });
     WriteSeed(folder, "clip",
               [](SaveKit2Writer& w)
               {
@@ -129,7 +146,7 @@ void WriteSeeds(const char* folder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    levelfuzz::StartGameEngine(kProgram);
+    levelfuzz::StartGameEngine(kProgram, {RazezAraruz::kUIModuleFileName, RazezAraruz::kUIFileName});
     SaveKit2TypeRegistry::Init();
     g_Target = static_cast<ManagedGameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("target", true)));
     ::GameObject* panel = levelfuzz::NewGameObject("panel", true);
@@ -138,6 +155,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (g_Target == nullptr || rect == nullptr)
         levelfuzz::Fail(kProgram, "no scene");
     g_Panel = static_cast<RectTransform*>(ManagedObjectForNative(rect));
+    // A label: a canvas renderer and a text with settings away from their defaults.
+    auto* label =
+        static_cast<ManagedGameObject*>(ManagedObjectForNative(levelfuzz::NewGameObject("label", true)));
+    if (label == nullptr ||
+        label->AddComponent(ManagedObject::TypeOf(CanvasRenderer::ManagedClass())) == nullptr)
+        levelfuzz::Fail(kProgram, "no label");
+    g_Label = static_cast<UIText*>(label->AddComponent(ManagedObject::TypeOf(UIText::ManagedClass())));
+    if (g_Label == nullptr)
+        levelfuzz::Fail(kProgram, "no UI text");
+    g_Label->set_alignment(RazezAraruz::TextAnchor::LowerCenter);
+    g_Label->set_fontStyle(RazezAraruz::FontStyle::Bold);
     for (std::int32_t id : LiveObjects())
         g_Fixed.insert(id);
     FuzzWriteSeedsIfAsked("USER_TYPES_SEED_DIR", WriteSeeds);

@@ -804,7 +804,7 @@ engine_area(ManagedUI
         Managed/RazezAraruz.UI/Layout Managed/RazezAraruz.UI/Controls
     DEPS ManagedUIModule ManagedTextRenderingModule ManagedAnimationModule
     LIBS ScriptingRuntime InputKit
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export TextRendering EngineTestSupport)
 
 # The managed interface framework drawn on the OpenGL ES device: its tests only
 # (Managed/RazezAraruz.UI/UIGLES/Tests), stencil masks and rect masks clipping pixels.
@@ -918,11 +918,12 @@ engine_area(GameSaveJsonWeb
     TEST_DEPS DurezWebRequest EngineTestSupport)
 
 # The binary save format's handlers of the engine's types (Game/Save/Binary/EngineHandlers), the
-# registration of the 43 built-in handlers and the user types, which it installs as the kit's own
-# when it starts, the object ids and the scene auto-save.
+# registration of the 43 built-in handlers and the user types (the interface's canvas renderer and
+# text among them), which it installs as the kit's own when it starts, the object ids and the scene
+# auto-save.
 engine_area(GameSaveBinaryEngine
     DIRS Game/Save/Binary/EngineHandlers
-    DEPS GameSaveBinary ManagedCoreModule ManagedAudioModule
+    DEPS GameSaveBinary ManagedCoreModule ManagedAudioModule ManagedUI
     TEST_DEPS Export EngineTestSupport Audio)
 
 # The game's screens: panels, screens and buttons over the interface framework, and the object

@@ -29,6 +29,7 @@
 #include "Game/Services/Haptics.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.UI/Core/RawImage.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "PlatformDependent/Linux/UIKit/Feedback/FeedbackGenerator.h"

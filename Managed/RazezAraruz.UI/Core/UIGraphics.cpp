@@ -1,4 +1,4 @@
-// Graphic, Image, RawImage and the canvas update registry (UIGraphics.h).
+// Graphic, Image and the canvas update registry (UIGraphics.h).
 
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 
@@ -703,11 +703,6 @@ void Graphic::Rebuild(CanvasUpdateStage stage)
     }
 }
 
-void Graphic::UpdateGeometry()
-{
-    DoMeshGeneration();
-}
-
 void Graphic::DoMeshGeneration()
 {
     CanvasRenderer* renderer = get_canvasRenderer();
@@ -1324,44 +1319,6 @@ void Image::BuildSlicedMesh(VertexHelper* vh)
         }
 }
 
-void RawImage::Construct()
-{
-    MaskableGraphic::Construct();
-    m_UVRect = Rect{0.0f, 0.0f, 1.0f, 1.0f};
-}
-
-void RawImage::set_texture(Texture* value)
-{
-    if (value == m_Texture)
-        return;
-    m_Texture = value;
-    SetVerticesDirty();
-}
-
-void RawImage::set_uvRect(Rect value)
-{
-    if (value.m_XMin == m_UVRect.m_XMin && value.m_YMin == m_UVRect.m_YMin &&
-        value.m_Width == m_UVRect.m_Width && value.m_Height == m_UVRect.m_Height)
-        return;
-    m_UVRect = value;
-    SetVerticesDirty();
-}
-
-Texture* RawImage::get_mainTextureOfRawImage()
-{
-    return Alive(m_Texture) ? m_Texture : Texture2D::get_whiteTexture();
-}
-
-void RawImage::OnPopulateMeshOfRawImage(VertexHelper* vh)
-{
-    vh->Clear();
-    const Rect r = GetPixelAdjustedRect();
-    const Rect uv = m_UVRect;
-    AppendQuad(vh, Vector2{r.m_XMin, r.m_YMin}, Vector2{r.m_XMin + r.m_Width, r.m_YMin + r.m_Height},
-               ToColor32(m_Color), Vector2{uv.m_XMin, uv.m_YMin},
-               Vector2{uv.m_XMin + uv.m_Width, uv.m_YMin + uv.m_Height});
-}
-
 } // namespace RazezAraruz::UI
 
 namespace
@@ -1402,6 +1359,7 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_OVERRIDE(GraphicVirtuals, set_color, set_colorBody);
     SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshBody);
     SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureBody);
+    SCRIPTING_OVERRIDE(GraphicVirtuals, UpdateGeometry, UpdateGeometryBody);
     SCRIPTING_METHOD(get_rectTransform);
     SCRIPTING_METHOD(get_canvasRenderer);
     SCRIPTING_METHOD(get_depth);
@@ -1528,17 +1486,4 @@ SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
     const std::uint16_t implemented = scripting::kMethodPublic | scripting::kMethodVirtual;
     SCRIPTING_METHOD(OnBeforeSerialize, implemented);
     SCRIPTING_METHOD(OnAfterDeserialize, implemented);
-}
-
-SCRIPTING_CLASS(RawImage, kUINamespace, "RawImage", kUIFileName)
-{
-    Serialized(SCRIPTING_FIELD(m_Texture, scripting::kFieldPrivate));
-    Serialized(SCRIPTING_FIELD(m_UVRect, scripting::kFieldPrivate));
-    builder.Constructor<&RawImage::Construct>();
-    SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfRawImage);
-    SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureOfRawImage);
-    SCRIPTING_METHOD(get_texture);
-    SCRIPTING_METHOD(set_texture);
-    SCRIPTING_METHOD(get_uvRect);
-    SCRIPTING_METHOD(set_uvRect);
 }

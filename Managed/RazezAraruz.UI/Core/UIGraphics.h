@@ -30,8 +30,6 @@
 //   texture repeats), never more than 16,250 quads. Filled: part of the quad, cut horizontally,
 //   vertically or radially around a corner, an edge or the centre. Without a sprite: the plain white
 //   quad. Assigning a different sprite redraws.
-// - RawImage: its texture and UV rectangle (0, 0, 1, 1 unless set), one quad; assigning a
-//   different texture stores it and redraws.
 //
 // Threads: main thread only.
 
@@ -87,6 +85,7 @@ struct GraphicVirtuals
     void (*set_color)(Graphic*, Color);
     void (*OnPopulateMesh)(Graphic*, VertexHelper*);
     Texture* (*get_mainTexture)(Graphic*);
+    void (*UpdateGeometry)(Graphic*);
 };
 
 // The geometry every graphic is built in: one vertex helper and one mesh, made on first use (the
@@ -215,7 +214,9 @@ struct Graphic : EventSystems::UIBehaviour
     // The behaviour's own test, answering for the element interface and the behaviour's virtual alike.
     bool IsDestroyedOfElement() { return IsDestroyedBody(); }
     // The geometry built in the shared helper and handed to the canvas renderer (DoMeshGeneration).
-    void UpdateGeometry();
+    // A virtual: a graphic that cannot build yet (a text without a font) keeps its previous mesh.
+    void UpdateGeometry() { scripting::VirtualsOf<GraphicVirtuals>(this).UpdateGeometry(this); }
+    void UpdateGeometryBody() { DoMeshGeneration(); }
     void DoMeshGeneration();
     void OnPopulateMesh(VertexHelper* vh)
     {
@@ -412,23 +413,6 @@ private:
     void BuildSlicedMesh(VertexHelper* vh);
     void BuildTiledMesh(VertexHelper* vh);
     void BuildFilledMesh(VertexHelper* vh, bool preserveAspect);
-};
-
-struct RawImage : MaskableGraphic
-{
-    SCRIPTING_OBJECT(RawImage, MaskableGraphic)
-
-    Texture* m_Texture;
-    Rect m_UVRect;
-
-    void Construct();
-    Texture* get_texture() { return m_Texture; }
-    void set_texture(Texture* value);
-    Rect get_uvRect() { return m_UVRect; }
-    void set_uvRect(Rect value);
-    // The texture, or white.
-    Texture* get_mainTextureOfRawImage();
-    void OnPopulateMeshOfRawImage(VertexHelper* vh);
 };
 
 } // namespace RazezAraruz::UI

@@ -1,9 +1,22 @@
 #pragma once
-// The interface's text components, in their least form ("RazezAraruz.UI").
+// The interface's text components ("RazezAraruz.UI").
 //
-// - UIText ("Text"): a graphic holding a text and the font it is drawn in; `text` is a managed
-//   virtual property; assigning a different text or font asks for a redraw. Layout settings come
-//   with the text renderer.
+// - UIText ("Text", menu "UI/Text"): a graphic that shows a string in a font. Its font choices live in
+//   a FontSettings record; the string and the settings go to a text generator, whose glyph quads
+//   (all but the generator's last, never drawn) become the mesh, scaled from font pixels back to
+//   canvas units and moved as a whole so that the first glyph's corner lands on the pixel grid.
+//   Setters store only a change and mark what it affects: the string and every font value mark the
+//   vertices and the layout (an empty string after a non-empty one only the vertices),
+//   alignByGeometry only the vertices, the font everything. A second generator answers the layout
+//   queries (preferred width without wrapping, preferred height at the current width), so
+//   measuring never touches the mesh generator.
+//   pixelsPerUnit (font pixels per canvas unit): 1 without a canvas; the canvas's scale factor for a
+//   dynamic font or none; a static font's own size over the requested size (1 when either is 0).
+//   A static font gets sizes 0 in the generator's settings: its size reaches the mesh through the
+//   scale factor. Without a live font nothing is generated and the previous mesh stays.
+//   Enabled texts with a font are tracked by FontTextTracker; when their font's texture is rebuilt
+//   they regenerate (at once while the canvas update is rebuilding, else marked), except the text
+//   whose own generation caused the rebuild.
 // - Dropdown: its options (each with a settable text), the caption text element showing the
 //   selected option, and the selected index (`value`). Opening the list and choosing with the
 //   pointer come with the interface's renderer.
@@ -12,28 +25,100 @@
 
 #include <cstdint>
 
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingGenerator.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Core/FontSettings.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/CollectionTypes.h"
 
 namespace RazezAraruz::UI
 {
+// The fixed name of the engine's built-in default font.
+inline constexpr const char* kDefaultFontResourceName = "Arial.ttf";
+
 struct UIText : MaskableGraphic
 {
     SCRIPTING_OBJECT(UIText, MaskableGraphic)
 
-    Font* m_Font;
+    FontSettings* m_FontSettings;
     scripting::String* m_Text;
+    TextGenerator* m_Generator;
+    TextGenerator* m_LayoutGenerator;
+    bool m_IgnoreFontRebuild;
+    scripting::Array* m_QuadScratch;
 
     void Construct();
+    // The font settings; a record stored as none (data older than the record) becomes the defaults.
+    FontSettings* Settings()
+    {
+        if (m_FontSettings == nullptr)
+            m_FontSettings = FontSettings::get_defaultFontSettings();
+        return m_FontSettings;
+    }
     scripting::String* get_text() { return m_Text; }
     void set_text(scripting::String* value);
-    Font* get_font() { return m_Font; }
+    Font* get_font() { return Settings()->m_Font; }
     void set_font(Font* value);
-    // Text geometry comes with the text renderer: until then a text builds an empty mesh.
-    // No glyph geometry yet: the shared helper is left empty.
-    void OnPopulateMeshOfText(RazezAraruz::UI::VertexHelper* vh) { vh->Clear(); }
+    bool get_richText() { return Settings()->m_RichText; }
+    void set_richText(bool value);
+    bool get_bestFit() { return Settings()->m_BestFit; }
+    void set_bestFit(bool value);
+    std::int32_t get_minSize() { return Settings()->m_MinSize; }
+    void set_minSize(std::int32_t value);
+    std::int32_t get_maxSize() { return Settings()->m_MaxSize; }
+    void set_maxSize(std::int32_t value);
+    TextAnchor get_alignment() { return Settings()->m_Alignment; }
+    void set_alignment(TextAnchor value);
+    bool get_alignByGeometry() { return Settings()->m_AlignByGeometry; }
+    void set_alignByGeometry(bool value);
+    std::int32_t get_fontSize() { return Settings()->m_FontSize; }
+    void set_fontSize(std::int32_t value);
+    HorizontalWrapMode get_horizontalOverflow() { return Settings()->m_HorizontalOverflow; }
+    void set_horizontalOverflow(HorizontalWrapMode value);
+    VerticalWrapMode get_verticalOverflow() { return Settings()->m_VerticalOverflow; }
+    void set_verticalOverflow(VerticalWrapMode value);
+    float get_lineSpacing() { return Settings()->m_LineSpacing; }
+    void set_lineSpacing(float value);
+    FontStyle get_fontStyle() { return Settings()->m_FontStyle; }
+    void set_fontStyle(FontStyle value);
+
+    // Made on first use: the mesh generator with room for the current string, the layout one with
+    // the default room.
+    TextGenerator* get_textGenerator();
+    TextGenerator* get_layoutTextGenerator();
+    float get_pixelsPerUnit();
+    TextGenerationSettings GetGenerationSettings(Vector2 extents);
+    // The pivot of an anchor (0 upper left ... 8 lower right); (0, 0) for any other value.
+    static Vector2 GetAnchorPivot(TextAnchor anchor);
+    // The built-in default font, through the font setter.
+    void AssignDefaultFont();
+    // Called by FontTextTracker when the font's texture was rebuilt.
+    void OnFontTextureRebuilt();
+
+    Texture* get_mainTextureOfText();
+    void OnEnableOfText();
+    void OnDisableOfText();
+    void UpdateGeometryOfText();
+    void OnPopulateMeshOfText(VertexHelper* vh);
+
+    // The layout's size source: no minimum, no flexibility, priority 0.
+    void ComputeHorizontalInput() {}
+    void ComputeVerticalInput() {}
+    float get_minWidth() { return 0.0f; }
+    float get_preferredWidth();
+    float get_flexibleWidth() { return -1.0f; }
+    float get_minHeight() { return 0.0f; }
+    float get_preferredHeight();
+    float get_flexibleHeight() { return -1.0f; }
+    std::int32_t get_priority() { return 0; }
+
+private:
+    // The mesh generator's next populate runs whatever its text and settings.
+    void InvalidateGenerator();
+    // Stores a different value of a font setting and marks the vertices (and the layout).
+    template <class T>
+    void SetFontValue(T& field, T value, bool marksLayout = true);
 };
 
 // Dropdown.OptionData: one entry of the list.

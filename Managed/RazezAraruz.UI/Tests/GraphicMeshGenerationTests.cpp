@@ -9,6 +9,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
+#include "Managed/RazezAraruz.UI/Core/RawImage.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Tests/GraphicMeshTest.h"
 #include "Managed/RazezAraruz.UI/Tests/RenderedMesh.h"

@@ -1,6 +1,7 @@
 #pragma once
 // The fixture of the graphics' mesh tests: drawn objects, sprites over their own textures, a frame
-// with the canvas update, and the mesh a graphic handed its canvas renderer.
+// with the canvas update, and the mesh a graphic handed its canvas renderer. The engine's built-in
+// textures exist for each test (the white texture graphics fall back to), as in the player.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,8 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Tests/RenderedMesh.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -23,6 +26,17 @@ namespace uitests
 class GraphicMeshTest : public UITest
 {
 protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        InitializeBuiltinTextures();
+    }
+    void TearDown() override
+    {
+        DestroyBuiltinTextures();
+        DestroyBuiltinParamNameMaps();
+        UITest::TearDown();
+    }
     // A frame, then the engine's canvas update (which raises Canvas.willRenderCanvases).
     void FrameWithCanvasUpdate()
     {

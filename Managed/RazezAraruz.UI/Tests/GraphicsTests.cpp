@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.UI/Core/RawImage.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/CanvasScaler.h"
 #include "Managed/RazezAraruz.UI/Tests/GraphicMeshTest.h"
@@ -497,12 +498,15 @@ TEST_F(GraphicsTest, OnlyAChangeAsksForARedraw)
 
     RawImage* raw = AddScriptTo<RawImage>(NewObject("Photo"));
     ASSERT_NE(raw, nullptr);
+    // A live texture: the setter compares engine objects, under which a texture never made equals none.
     auto* texture =
-        static_cast<RazezAraruz::Texture*>(scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
+        static_cast<RazezAraruz::Texture2D*>(scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
+    texture->Construct(4, 4);
     EXPECT_TRUE(asks(raw, [&] { raw->set_texture(texture); }));
     EXPECT_FALSE(asks(raw, [&] { raw->set_texture(texture); }));
     EXPECT_TRUE(asks(raw, [&] { raw->set_texture(nullptr); }));
     EXPECT_EQ(raw->get_texture(), nullptr);
+    RazezAraruz::Object::DestroyImmediate(texture);
 
     // A plain transform is not a rect transform.
     EXPECT_EQ(image->get_rectTransform(), nullptr);

@@ -14,6 +14,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Managed/RazezAraruz.UI/Core/UIText.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Runtime/Definitions/AudioClipCalls.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
@@ -98,11 +100,12 @@ protected:
     std::any Boxed(Component& component) const override { return std::any(static_cast<T*>(&component)); }
 };
 
-// ---- rect transform: its hide flags ----
-class RectTransformType final : public ComponentTypeOf<RectTransform>
+// ---- canvas renderer and rect transform: their hide flags ----
+template <typename T>
+class HideFlagsTypeOf final : public ComponentTypeOf<T>
 {
 public:
-    RectTransformType() : ComponentTypeOf<RectTransform>("RazezAraruz.RectTransform") {}
+    explicit HideFlagsTypeOf(const char* text) : ComponentTypeOf<T>(text) {}
     void WriteComponent(Component& component, SaveKit2Writer& writer) const override
     {
         writer.WriteValue(component.get_hideFlags());
@@ -110,6 +113,31 @@ public:
     void ReadComponent(SaveKit2Reader& reader, Component& component) const override
     {
         component.set_hideFlags(reader.ReadValue<HideFlags>());
+    }
+};
+
+// ---- UI text: its alignment, overflows and style (enumerations), then its hide flags ----
+class UITextType final : public ComponentTypeOf<UI::UIText>
+{
+public:
+    UITextType() : ComponentTypeOf<UI::UIText>("RazezAraruz.UI.Text") {}
+    void WriteComponent(Component& component, SaveKit2Writer& writer) const override
+    {
+        auto& text = static_cast<UI::UIText&>(component);
+        writer.WriteValue(text.get_alignment());
+        writer.WriteValue(text.get_horizontalOverflow());
+        writer.WriteValue(text.get_verticalOverflow());
+        writer.WriteValue(text.get_fontStyle());
+        writer.WriteValue(text.get_hideFlags());
+    }
+    void ReadComponent(SaveKit2Reader& reader, Component& component) const override
+    {
+        auto& text = static_cast<UI::UIText&>(component);
+        text.set_alignment(reader.ReadValue<TextAnchor>());
+        text.set_horizontalOverflow(reader.ReadValue<HorizontalWrapMode>());
+        text.set_verticalOverflow(reader.ReadValue<VerticalWrapMode>());
+        text.set_fontStyle(reader.ReadValue<FontStyle>());
+        text.set_hideFlags(reader.ReadValue<HideFlags>());
     }
 };
 
@@ -487,8 +515,10 @@ Component* SaveKit2ReadComponent(SaveKit2Reader& reader, const std::string& tag,
 
 void SaveKit2RegisterUserTypes()
 {
+    SaveKit2Type::Register(std::make_unique<HideFlagsTypeOf<CanvasRenderer>>("RazezAraruz.CanvasRenderer"));
     SaveKit2Type::Register(std::make_unique<LineRendererType>());
-    SaveKit2Type::Register(std::make_unique<RectTransformType>());
+    SaveKit2Type::Register(std::make_unique<HideFlagsTypeOf<RectTransform>>("RazezAraruz.RectTransform"));
+    SaveKit2Type::Register(std::make_unique<UITextType>());
     SaveKit2Type::Register(std::make_unique<AudioClipType>());
     SaveKit2Type::Register(std::make_unique<GameObjectType>());
 }

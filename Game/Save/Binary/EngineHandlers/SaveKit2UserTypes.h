@@ -1,7 +1,8 @@
 #pragma once
 
 // The user types of binary saves: handlers the registration adds after the 43 built-in ones, for
-// the line renderer, the rect transform, the audio clip and the game object. Engine objects travel
+// the canvas renderer, the line renderer, the rect transform, the UI text, the audio clip and the
+// game object. Engine objects travel
 // as pointers to their managed wrappers (`RazezAraruz::LineRenderer*`, ...).
 //
 // Component records (SaveKit2ComponentType) hold the component's own values in a fixed order; a
@@ -86,6 +87,9 @@ RazezAraruz::Component* SaveKit2ReadComponent(SaveKit2Reader& reader, RazezAraru
 RazezAraruz::Component* SaveKit2ReadComponent(SaveKit2Reader& reader, const std::string& tag,
                                               RazezAraruz::GameObject* object);
 
-// Registers the user types in their order (line renderer, rect transform, audio clip, game object).
+// Registers the user types in their order (canvas renderer, line renderer, rect transform, UI text,
+// audio clip, game object). The canvas renderer and the rect transform store their hide flags; the
+// UI text its alignment, horizontal and vertical overflow and font style (enumerations), then its
+// hide flags.
 void SaveKit2RegisterUserTypes();
-inline constexpr std::size_t kSaveKit2UserTypeCount = 4;
+inline constexpr std::size_t kSaveKit2UserTypeCount = 6;

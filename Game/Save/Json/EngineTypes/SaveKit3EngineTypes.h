@@ -114,6 +114,10 @@ namespace EventSystems
 {
 struct EventSystem;
 }
+namespace UI
+{
+struct UIText;
+}
 } // namespace RazezAraruz
 
 #define SAVEKIT3_ENGINE_SERIALIZER(Type)                                                                     \
@@ -158,6 +162,7 @@ SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Flare*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Light*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Camera*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::EventSystems::EventSystem*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::UI::UIText*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::Mesh*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshFilter*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshRenderer*)

@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.UI/Core/Mask.h"
+#include "Managed/RazezAraruz.UI/Core/RawImage.h"
 #include "Managed/RazezAraruz.UI/Core/RectMask2D.h"
 #include "Managed/RazezAraruz.UI/Core/StencilMaterialCache.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"

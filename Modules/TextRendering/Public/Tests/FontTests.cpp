@@ -64,6 +64,7 @@ TEST_F(FontTest, TheInterfaceTextKeepsItsFontAndRedrawsOnlyOnAChange)
     auto* text =
         static_cast<RazezAraruz::UI::UIText*>(scripting::ObjectNew(RazezAraruz::UI::UIText::ManagedClass()));
     ASSERT_NE(text, nullptr);
+    text->Construct();
     EXPECT_EQ(text->get_font(), nullptr) << "a new text has no font";
     auto* first = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(NewObjectOfType(Font::GetClassRuntimeType())));
     auto* second = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(NewObjectOfType(Font::GetClassRuntimeType())));

@@ -74,8 +74,10 @@ TEST_F(SaveKit2Test, TheRegistrationHoldsTheFortyThreeHandlersInOrder)
         {"System.UInt64", 20},
         {"System.UInt16", 5},
         // The user types after the built-in ones.
+        {"RazezAraruz.CanvasRenderer", -1},
         {"RazezAraruz.LineRenderer", -1},
         {"RazezAraruz.RectTransform", -1},
+        {"RazezAraruz.UI.Text", -1},
         {"RazezAraruz.AudioClip", -1},
         {"RazezAraruz.GameObject", -1},
     };

@@ -1,0 +1,209 @@
+#include "Managed/RazezAraruz.UI/Core/MeshEffects.h"
+
+#include <algorithm>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
+#include "Managed/RazezAraruz.UI/Core/UICollections.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::UI
+{
+namespace
+{
+bool Alive(Object* object)
+{
+    return Object::op_Implicit(object);
+}
+
+// The rewrite of a shadowing effect: the helper's triangles as a list, changed, put back.
+template <class Change>
+void RewriteTriangles(VertexHelper* vh, Change change)
+{
+    CanvasRenderer::VertexList* verts = ListPool<UIVertex>::Acquire();
+    vh->GetUIVertexStream(verts);
+    change(verts);
+    vh->Clear();
+    vh->AddUIVertexTriangleStream(verts);
+    ListPool<UIVertex>::Release(verts);
+}
+} // namespace
+
+Graphic* BaseMeshEffect::get_graphic()
+{
+    if (!Alive(m_Graphic))
+        m_Graphic = GetComponent<Graphic>();
+    return m_Graphic;
+}
+
+void BaseMeshEffect::MarkGraphic()
+{
+    if (Graphic* graphic = get_graphic(); Alive(graphic))
+        graphic->SetVerticesDirty();
+}
+
+void BaseMeshEffect::ModifyMeshOfMesh(Mesh* mesh)
+{
+    VertexHelper* vh = VertexHelper::NewFromMesh(mesh);
+    ModifyMesh(vh);
+    vh->FillMesh(mesh);
+    vh->Dispose();
+}
+
+void Shadow::Construct()
+{
+    m_EffectColor = Color{0.0f, 0.0f, 0.0f, 0.5f};
+    m_EffectDistance = Vector2{1.0f, -1.0f};
+    m_UseGraphicAlpha = true;
+}
+
+void Shadow::set_effectColor(Color value)
+{
+    m_EffectColor = value;
+    MarkGraphic();
+}
+
+void Shadow::set_effectDistance(Vector2 value)
+{
+    value.x = std::clamp(value.x, -kMaxEffectDistance, kMaxEffectDistance);
+    value.y = std::clamp(value.y, -kMaxEffectDistance, kMaxEffectDistance);
+    if (Vector2::op_Equality(m_EffectDistance, value))
+        return;
+    m_EffectDistance = value;
+    MarkGraphic();
+}
+
+void Shadow::set_useGraphicAlpha(bool value)
+{
+    m_UseGraphicAlpha = value;
+    MarkGraphic();
+}
+
+void Shadow::ApplyShadowNoAlloc(CanvasRenderer::VertexList* verts, Color32 color, std::int32_t start,
+                                std::int32_t end, float x, float y)
+{
+    const std::int32_t needed = verts->GetCount() + end - start;
+    if (verts->GetCapacity() < needed)
+        verts->SetCapacity(needed);
+    for (std::int32_t i = start; i < end; ++i)
+    {
+        UIVertex vertex = verts->GetItem(i);
+        verts->Add(vertex);
+        vertex.position.x += x;
+        vertex.position.y += y;
+        Color32 shade = color;
+        if (m_UseGraphicAlpha)
+            shade.a = std::uint8_t((std::uint32_t(shade.a) * verts->GetItem(i).color.a) / 255u);
+        vertex.color = shade;
+        verts->SetItem(i, vertex);
+    }
+}
+
+void Shadow::ModifyMeshOfShadow(VertexHelper* vh)
+{
+    if (!IsActive())
+        return;
+    RewriteTriangles(vh,
+                     [&](CanvasRenderer::VertexList* verts)
+                     {
+                         ApplyShadowNoAlloc(verts, Color::ToColor32(get_effectColor()), 0, verts->GetCount(),
+                                            get_effectDistance().x, get_effectDistance().y);
+                     });
+}
+
+void Outline::ModifyMeshOfOutline(VertexHelper* vh)
+{
+    if (!IsActive())
+        return;
+    RewriteTriangles(
+        vh,
+        [&](CanvasRenderer::VertexList* verts)
+        {
+            const std::int32_t count = verts->GetCount();
+            if (verts->GetCapacity() < 5 * count)
+                verts->SetCapacity(5 * count);
+            const float signs[4][2] = {{1.0f, 1.0f}, {1.0f, -1.0f}, {-1.0f, 1.0f}, {-1.0f, -1.0f}};
+            std::int32_t start = 0;
+            for (const auto& sign : signs)
+            {
+                const std::int32_t end = verts->GetCount();
+                const Vector2 d = get_effectDistance();
+                ApplyShadowNoAlloc(verts, Color::ToColor32(get_effectColor()), start, end, sign[0] * d.x,
+                                   sign[1] * d.y);
+                start = end;
+            }
+        });
+}
+
+void PositionAsUV1::ModifyMeshOfPositionAsUV1(VertexHelper* vh)
+{
+    UIVertex vertex{};
+    for (std::int32_t i = 0; i < vh->get_currentVertCount(); ++i)
+    {
+        vh->PopulateUIVertex(vertex, i);
+        vertex.uv1 = Vector2{vertex.position.x, vertex.position.y};
+        vh->SetUIVertex(vertex, i);
+    }
+}
+} // namespace RazezAraruz::UI
+
+namespace
+{
+scripting::FieldRecord& Stored(scripting::FieldRecord& field)
+{
+    return scripting::AddAttribute<RazezAraruz::SerializeField>(field);
+}
+} // namespace
+
+using namespace RazezAraruz;
+using namespace RazezAraruz::UI;
+using RazezAraruz::EventSystems::UIBehaviourVirtuals;
+
+SCRIPTING_CLASS(BaseMeshEffect, kUINamespace, "BaseMeshEffect", kUIFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
+    SCRIPTING_FIELD(m_Graphic, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_METHOD(get_graphic);
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfEffect, "OnEnable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfEffect, "OnDisable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
+                          OnDidApplyAnimationPropertiesOfEffect, "OnDidApplyAnimationProperties");
+    builder.Method<&BaseMeshEffect::ModifyMeshOfMesh>("ModifyMesh");
+    builder.Implements<IMeshModifier>();
+}
+
+SCRIPTING_CLASS(Shadow, kUINamespace, "Shadow", kUIFileName)
+{
+    builder.Attribute<ComponentMenuAttribute>("UI/Effects/Shadow", 14);
+    Stored(SCRIPTING_FIELD(m_EffectColor, scripting::kFieldPrivate));
+    Stored(SCRIPTING_FIELD(m_EffectDistance, scripting::kFieldPrivate));
+    Stored(SCRIPTING_FIELD(m_UseGraphicAlpha, scripting::kFieldPrivate));
+    builder.Constructor<&Shadow::Construct>();
+    SCRIPTING_METHOD(get_effectColor);
+    SCRIPTING_METHOD(set_effectColor);
+    SCRIPTING_METHOD(get_effectDistance);
+    SCRIPTING_METHOD(set_effectDistance);
+    SCRIPTING_METHOD(get_useGraphicAlpha);
+    SCRIPTING_METHOD(set_useGraphicAlpha);
+    SCRIPTING_METHOD(ApplyShadowNoAlloc);
+    SCRIPTING_METHOD(ApplyShadow);
+    SCRIPTING_OVERRIDE(MeshModifierVirtuals, ModifyMesh, ModifyMeshOfShadow);
+}
+
+SCRIPTING_CLASS(Outline, kUINamespace, "Outline", kUIFileName)
+{
+    builder.Attribute<ComponentMenuAttribute>("UI/Effects/Outline", 15);
+    builder.Constructor<&Outline::Construct>();
+    SCRIPTING_OVERRIDE(MeshModifierVirtuals, ModifyMesh, ModifyMeshOfOutline);
+}
+
+SCRIPTING_CLASS(PositionAsUV1, kUINamespace, "PositionAsUV1", kUIFileName)
+{
+    builder.Attribute<ComponentMenuAttribute>("UI/Effects/Position As UV1", 16);
+    SCRIPTING_OVERRIDE(MeshModifierVirtuals, ModifyMesh, ModifyMeshOfPositionAsUV1);
+}

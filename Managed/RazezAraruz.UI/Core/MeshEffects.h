@@ -1,0 +1,125 @@
+#pragma once
+// Mesh effects ("RazezAraruz.UI"): components on a graphic's object that rewrite the graphic's mesh
+// after the graphic built it (the graphic calls every IMeshModifier on its object, in component
+// order, with the shared vertex helper).
+//
+// - BaseMeshEffect: the graphic on the same object (looked up again once it is gone); enabling,
+//   disabling or animating an effect marks that graphic's vertices, so it rebuilds with or without
+//   the effect. The mesh overload wraps the mesh in a vertex helper, runs the effect and writes the
+//   result back.
+// - Shadow ("UI/Effects/Shadow"): one copy of the triangles, moved by effectDistance (each component
+//   kept within -600..600) and coloured effectColor ((0, 0, 0, 0.5) unless set), drawn behind the
+//   source: the copies come first in the vertex list. With useGraphicAlpha the copy's alpha is the
+//   colour's alpha times the source vertex's alpha / 255 (integer arithmetic).
+// - Outline ("UI/Effects/Outline"): four such copies, at (+x, +y), (+x, -y), (-x, +y) and (-x, -y),
+//   then the source: five times the vertices.
+// - PositionAsUV1 ("UI/Effects/Position As UV1"): each vertex's position goes into its second
+//   texture coordinate.
+// Shadow and Outline do nothing while they are not enabled and active; PositionAsUV1 applies
+// whenever the graphic calls it.
+//
+// Threads: main thread only (inside the canvas update's graphic pass).
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/VertexHelper.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+
+namespace RazezAraruz::UI
+{
+inline constexpr float kMaxEffectDistance = 600.0f;
+
+// The notices of the vertex-list effect interfaces that mesh effects replaced; the old interfaces
+// are declared deprecated below so that no code can use them.
+inline constexpr const char* kVertexEffectNotice = "Use BaseMeshEffect instead";
+inline constexpr const char* kModifyVerticesNotice = "Use BaseMeshEffect.ModifyMeshes instead";
+inline constexpr const char* kVertexModifierNotice = "Use IMeshModifier instead";
+inline constexpr const char* kModifyVerticesOfModifierNotice =
+    "use IMeshModifier.ModifyMesh (VertexHelper verts)  instead";
+// The warning of IMeshModifier's mesh overload.
+inline constexpr const char* kModifyMeshOfMeshNotice =
+    "use IMeshModifier.ModifyMesh (VertexHelper verts) instead";
+
+struct [[deprecated("Use BaseMeshEffect instead")]] BaseVertexEffect
+{
+    virtual ~BaseVertexEffect() = default;
+    [[deprecated("Use BaseMeshEffect.ModifyMeshes instead")]] virtual void ModifyVertices(
+        CanvasRenderer::VertexList * vertices) = 0;
+};
+struct [[deprecated("Use IMeshModifier instead")]] IVertexModifier
+{
+    virtual ~IVertexModifier() = default;
+    [[deprecated("use IMeshModifier.ModifyMesh (VertexHelper verts)  instead")]] virtual void ModifyVertices(
+        CanvasRenderer::VertexList * vertices) = 0;
+};
+
+struct BaseMeshEffect : EventSystems::UIBehaviour
+{
+    SCRIPTING_OBJECT(BaseMeshEffect, EventSystems::UIBehaviour)
+
+    Graphic* m_Graphic;
+
+    Graphic* get_graphic();
+    void OnEnableOfEffect() { MarkGraphic(); }
+    void OnDisableOfEffect() { MarkGraphic(); }
+    void OnDidApplyAnimationPropertiesOfEffect() { MarkGraphic(); }
+    // The effect's own rewrite (a virtual of the interface).
+    void ModifyMesh(VertexHelper* vh)
+    {
+        scripting::VirtualsOf<MeshModifierVirtuals>(this).ModifyMesh(this, vh);
+    }
+    // The mesh overload: through a vertex helper over the mesh's data, written back afterwards.
+    void ModifyMeshOfMesh(Mesh* mesh);
+
+protected:
+    // When the graphic is alive, its vertices are marked.
+    void MarkGraphic();
+};
+
+struct Shadow : BaseMeshEffect
+{
+    SCRIPTING_OBJECT(Shadow, BaseMeshEffect)
+
+    Color m_EffectColor;
+    Vector2 m_EffectDistance;
+    bool m_UseGraphicAlpha;
+
+    void Construct();
+    Color get_effectColor() { return m_EffectColor; }
+    // Stored without a change test.
+    void set_effectColor(Color value);
+    Vector2 get_effectDistance() { return m_EffectDistance; }
+    // Each component clamped to +-600; nothing when the result equals the stored value (tolerant).
+    void set_effectDistance(Vector2 value);
+    bool get_useGraphicAlpha() { return m_UseGraphicAlpha; }
+    // Stored without a change test.
+    void set_useGraphicAlpha(bool value);
+    // The vertices [start, end) become the shadow, moved by (x, y) and recoloured; their unchanged
+    // copies are appended at the end. The capacity is raised once to what is needed.
+    void ApplyShadowNoAlloc(CanvasRenderer::VertexList* verts, Color32 color, std::int32_t start,
+                            std::int32_t end, float x, float y);
+    void ApplyShadow(CanvasRenderer::VertexList* verts, Color32 color, std::int32_t start, std::int32_t end,
+                     float x, float y)
+    {
+        ApplyShadowNoAlloc(verts, color, start, end, x, y);
+    }
+    void ModifyMeshOfShadow(VertexHelper* vh);
+};
+
+struct Outline : Shadow
+{
+    SCRIPTING_OBJECT(Outline, Shadow)
+
+    void Construct() { Shadow::Construct(); }
+    void ModifyMeshOfOutline(VertexHelper* vh);
+};
+
+struct PositionAsUV1 : BaseMeshEffect
+{
+    SCRIPTING_OBJECT(PositionAsUV1, BaseMeshEffect)
+
+    void ModifyMeshOfPositionAsUV1(VertexHelper* vh);
+};
+} // namespace RazezAraruz::UI
