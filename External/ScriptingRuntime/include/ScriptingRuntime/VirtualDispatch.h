@@ -32,8 +32,8 @@ std::size_t VirtualFamilyId()
 
 // Every class record has room for this many families' tables.
 inline constexpr std::size_t kMaxVirtualFamilies = kClassVirtualTableSlots;
-inline constexpr std::size_t kMaxVirtualEntries = 512;
-inline constexpr std::size_t kMaxVirtualTables = 512;
+inline constexpr std::size_t kMaxVirtualEntries = 2048;
+inline constexpr std::size_t kMaxVirtualTables = 1024;
 // The largest table a family may declare.
 inline constexpr std::size_t kMaxVirtualTableBytes = 256;
 
