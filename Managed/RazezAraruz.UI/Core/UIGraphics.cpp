@@ -302,6 +302,7 @@ void Graphic::Construct()
         m_ColorTweenRunner = TweenRunner<ColorTween>::New();
         m_ColorTweenRunner->Attach(this);
     }
+    m_UseLegacyMeshGeneration = true;
 }
 
 void Graphic::OnEnable()
@@ -686,8 +687,35 @@ void Graphic::Rebuild(CanvasUpdateStage stage)
 
 void Graphic::UpdateGeometry()
 {
-    DoMeshGeneration();
+    if (m_UseLegacyMeshGeneration)
+        DoLegacyMeshGeneration();
+    else
+        DoMeshGeneration();
 }
+
+namespace
+{
+// A rect of negative size has no geometry: the mesh is uploaded empty.
+bool HasGeometry(RectTransform* rectTransform)
+{
+    const Rect rect = rectTransform->get_rect();
+    return rect.m_Width >= 0.0f && rect.m_Height >= 0.0f;
+}
+
+// Calls apply (modifier, its table) for every mesh modifier on the owner's object, in component order.
+template <class Apply>
+void ForEachMeshModifier(Component* owner, Apply apply)
+{
+    scripting::List<Component*>* modifiers = ListPool<Component*>::Acquire();
+    owner->GetComponentsForList(IMeshModifier::ManagedClass(), modifiers);
+    for (std::int32_t i = 0; i < modifiers->m_Size; ++i)
+    {
+        Component* modifier = modifiers->Data()[i];
+        apply(modifier, scripting::VirtualsOf<MeshModifierVirtuals>(modifier));
+    }
+    ListPool<Component*>::Release(modifiers);
+}
+} // namespace
 
 void Graphic::DoMeshGeneration()
 {
@@ -696,27 +724,50 @@ void Graphic::DoMeshGeneration()
     if (renderer == nullptr || rectTransform == nullptr)
         return;
     VertexHelper* vh = get_vertexHelper();
-    // A rect of negative size has no geometry: the mesh is uploaded empty.
-    const Rect rect = rectTransform->get_rect();
-    if (rect.m_Width >= 0.0f && rect.m_Height >= 0.0f)
+    if (HasGeometry(rectTransform))
         OnPopulateMesh(vh);
     else
         vh->Clear();
-    scripting::List<Component*>* modifiers = ListPool<Component*>::Acquire();
-    GetComponentsForList(IMeshModifier::ManagedClass(), modifiers);
-    for (std::int32_t i = 0; i < modifiers->m_Size; ++i)
-    {
-        Component* modifier = modifiers->Data()[i];
-        const MeshModifierVirtuals& ops = scripting::VirtualsOf<MeshModifierVirtuals>(modifier);
-        if (ops.ModifyMesh != nullptr)
-            ops.ModifyMesh(modifier, vh);
-    }
-    ListPool<Component*>::Release(modifiers);
+    ForEachMeshModifier(this,
+                        [vh](Component* modifier, const MeshModifierVirtuals& ops)
+                        {
+                            if (ops.ModifyMesh != nullptr)
+                                ops.ModifyMesh(modifier, vh);
+                        });
     // Too many vertices raise here: the renderer keeps what it had.
     Mesh* mesh = get_workerMesh();
     vh->FillMesh(mesh);
     renderer->SetMesh(mesh);
     ++m_Rebuilds;
+}
+
+void Graphic::DoLegacyMeshGeneration()
+{
+    CanvasRenderer* renderer = get_canvasRenderer();
+    RectTransform* rectTransform = get_rectTransform();
+    if (renderer == nullptr || rectTransform == nullptr)
+        return;
+    Mesh* mesh = get_workerMesh();
+    // Too many vertices raise in the default population: the renderer keeps what it had.
+    if (HasGeometry(rectTransform))
+        OnPopulateMesh(mesh);
+    else
+        mesh->Clear();
+    ForEachMeshModifier(this,
+                        [mesh](Component* modifier, const MeshModifierVirtuals& ops)
+                        {
+                            if (ops.ModifyMeshOfMesh != nullptr)
+                                ops.ModifyMeshOfMesh(modifier, mesh);
+                        });
+    renderer->SetMesh(mesh);
+    ++m_Rebuilds;
+}
+
+void Graphic::OnPopulateMeshOfMeshBody(Mesh* mesh)
+{
+    VertexHelper* vh = get_vertexHelper();
+    OnPopulateMesh(vh);
+    vh->FillMesh(mesh);
 }
 
 void Graphic::set_colorBody(Color value)
@@ -745,6 +796,7 @@ RectTransform* Graphic::get_rectTransform()
 void Image::Construct()
 {
     MaskableGraphic::Construct();
+    m_UseLegacyMeshGeneration = false;
     m_FillCenter = true;
     m_FillMethod = FillMethod::Radial360;
     m_FillAmount = 1.0f;
@@ -1308,6 +1360,7 @@ void Image::BuildSlicedMesh(VertexHelper* vh)
 void RawImage::Construct()
 {
     MaskableGraphic::Construct();
+    m_UseLegacyMeshGeneration = false;
     m_UVRect = Rect{0.0f, 0.0f, 1.0f, 1.0f};
 }
 
@@ -1371,6 +1424,7 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_FIELD(m_Rebuilds, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_VertsDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_MaterialDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_UseLegacyMeshGeneration, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_ColorTweenRunner, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_LayoutDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_VerticesDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
@@ -1383,6 +1437,10 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_OVERRIDE(GraphicVirtuals, set_color, set_colorBody);
     SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshBody);
     SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureBody);
+    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, OnPopulateMeshOfMesh, OnPopulateMeshOfMeshBody, "OnPopulateMesh");
+    SCRIPTING_METHOD(get_useLegacyMeshGeneration);
+    SCRIPTING_METHOD(set_useLegacyMeshGeneration);
+    SCRIPTING_METHOD(UpdateGeometry);
     SCRIPTING_METHOD(get_rectTransform);
     SCRIPTING_METHOD(get_canvasRenderer);
     SCRIPTING_OVERRIDE(UIBehaviourVirtuals, OnEnable, OnEnable);
@@ -1434,6 +1492,7 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
 
 SCRIPTING_INTERFACE(IMeshModifier, kUINamespace, "IMeshModifier", kUIFileName)
 {
+    builder.AbstractMethod<void(Mesh*)>("ModifyMesh");
     builder.AbstractMethod<void(VertexHelper*)>("ModifyMesh");
 }
 

@@ -71,6 +71,8 @@ struct MaterialModifierVirtuals
 };
 
 // Components on a graphic's object that rewrite its geometry after OnPopulateMesh (mesh effects).
+// ModifyMesh (VertexHelper) serves the current mesh path; the obsolete ModifyMesh (Mesh) serves
+// graphics on the legacy path, and a modifier that leaves it empty changes nothing there.
 struct IMeshModifier : scripting::Object
 {
     SCRIPTING_OBJECT(IMeshModifier, scripting::Object)
@@ -78,6 +80,7 @@ struct IMeshModifier : scripting::Object
 struct MeshModifierVirtuals
 {
     void (*ModifyMesh)(scripting::Object*, VertexHelper*);
+    void (*ModifyMeshOfMesh)(scripting::Object*, Mesh*);
 };
 
 struct GraphicVirtuals
@@ -85,6 +88,8 @@ struct GraphicVirtuals
     void (*set_color)(Graphic*, Color);
     void (*OnPopulateMesh)(Graphic*, VertexHelper*);
     Texture* (*get_mainTexture)(Graphic*);
+    // The obsolete OnPopulateMesh (Mesh) of the legacy mesh path.
+    void (*OnPopulateMeshOfMesh)(Graphic*, Mesh*);
 };
 
 // The geometry every graphic is built in: one vertex helper and one mesh, made on first use (the
@@ -119,6 +124,9 @@ struct Graphic : EventSystems::UIBehaviour
     std::int32_t m_Rebuilds;
     bool m_VertsDirty;
     bool m_MaterialDirty;
+    // Geometry through the obsolete mesh overloads (true for a graphic that does not say otherwise;
+    // the image, raw image and text turn it off).
+    bool m_UseLegacyMeshGeneration;
     TweenRunner<ColorTween>* m_ColorTweenRunner;
     Events::EngineDelegate<>* m_LayoutDirtyListeners;
     Events::EngineDelegate<>* m_VerticesDirtyListeners;
@@ -144,6 +152,8 @@ struct Graphic : EventSystems::UIBehaviour
     void OnCullingChanged();
     bool get_raycastTarget() { return m_RaycastTarget; }
     void set_raycastTarget(bool value) { m_RaycastTarget = value; }
+    bool get_useLegacyMeshGeneration() { return m_UseLegacyMeshGeneration; }
+    void set_useLegacyMeshGeneration(bool value) { m_UseLegacyMeshGeneration = value; }
     // The stored material, or the default canvas material when none is stored (or it is gone).
     Material* get_material();
     // A different material (engine-object equality) is stored and marks the material dirty.
@@ -209,15 +219,28 @@ struct Graphic : EventSystems::UIBehaviour
     void GraphicUpdateComplete() {}
     // The behaviour's own test, answering for the element interface and the behaviour's virtual alike.
     bool IsDestroyedOfElement() { return IsDestroyedBody(); }
-    // The geometry built in the shared helper and handed to the canvas renderer (DoMeshGeneration).
+    // The geometry handed to the canvas renderer: DoLegacyMeshGeneration while
+    // m_UseLegacyMeshGeneration is set, else DoMeshGeneration.
     void UpdateGeometry();
+    // Built in the shared helper (OnPopulateMesh and ModifyMesh of the VertexHelper), then filled
+    // into the shared mesh.
     void DoMeshGeneration();
+    // Built in the shared mesh itself (OnPopulateMesh and ModifyMesh of the Mesh).
+    void DoLegacyMeshGeneration();
     void OnPopulateMesh(VertexHelper* vh)
     {
         scripting::VirtualsOf<GraphicVirtuals>(this).OnPopulateMesh(this, vh);
     }
+    // Obsolete (use the VertexHelper overload).
+    void OnPopulateMesh(Mesh* mesh)
+    {
+        scripting::VirtualsOf<GraphicVirtuals>(this).OnPopulateMeshOfMesh(this, mesh);
+    }
     // The helper cleared, then the plain quad over the rect with UVs 0..1.
     void OnPopulateMeshBody(VertexHelper* vh);
+    // OnPopulateMesh into the shared helper, then the helper filled into the mesh (which raises,
+    // leaving the mesh cleared, at 65,000 vertices or more).
+    void OnPopulateMeshOfMeshBody(Mesh* mesh);
     // The rect transform's rect (zero without one), snapped to pixels on a pixel-perfect canvas
     // that is not in world space and has a scale factor.
     Rect GetPixelAdjustedRect();

@@ -14,6 +14,7 @@ namespace RazezAraruz::UI
 void UIText::Construct()
 {
     MaskableGraphic::Construct();
+    m_UseLegacyMeshGeneration = false;
     m_Text = scripting::StringNew("");
 }
 
