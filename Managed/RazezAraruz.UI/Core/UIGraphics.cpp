@@ -13,6 +13,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezException.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
@@ -24,6 +25,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -400,7 +402,7 @@ Material* Graphic::get_defaultGraphicMaterial()
     return Canvas::GetDefaultCanvasMaterial();
 }
 
-Material* Graphic::get_material()
+Material* Graphic::get_materialBody()
 {
     return Alive(m_Material) ? m_Material : get_defaultGraphicMaterial();
 }
@@ -540,7 +542,7 @@ void Graphic::SetAllDirty()
     SetMaterialDirty();
 }
 
-void Graphic::UpdateMaterial()
+void Graphic::UpdateMaterialBody()
 {
     if (!IsActive())
         return;
@@ -1357,6 +1359,143 @@ void Image::BuildSlicedMesh(VertexHelper* vh)
         }
 }
 
+namespace
+{
+// Mathf.Repeat: t wrapped into 0..length (0 for an empty length).
+float Repeat(float t, float length)
+{
+    if (!(length > 0.0f))
+        return 0.0f;
+    return std::clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
+
+float InverseLerp(float a, float b, float value)
+{
+    return a != b ? Clamp01((value - a) / (b - a)) : 0.0f;
+}
+
+// The engine's exception for a texture whose pixels cannot be read.
+bool IsUnreadableTexture(scripting::Exception* exception)
+{
+    return exception != nullptr && exception->m_Class == DurezException::ManagedClass();
+}
+} // namespace
+
+Material* Image::get_defaultAlphaSplitMaterial()
+{
+    ImageStatics* statics = scripting::StaticsOf<Image, ImageStatics>();
+    if (!Alive(statics->s_DefaultAlphaSplitMaterial))
+        statics->s_DefaultAlphaSplitMaterial = Canvas::GetETC1SupportedCanvasMaterial();
+    return statics->s_DefaultAlphaSplitMaterial;
+}
+
+Material* Image::get_materialOfImage()
+{
+    if (Alive(m_Material))
+        return m_Material;
+    if (Sprite* sprite = activeSprite(); Alive(sprite) && Alive(sprite->get_associatedAlphaSplitTexture()))
+        return get_defaultAlphaSplitMaterial();
+    return get_defaultGraphicMaterial();
+}
+
+void Image::UpdateMaterialOfImage()
+{
+    UpdateMaterialBody();
+    CanvasRenderer* renderer = get_canvasRenderer();
+    if (renderer == nullptr)
+        return;
+    Sprite* sprite = activeSprite();
+    if (!Alive(sprite))
+    {
+        renderer->SetAlphaTexture(nullptr);
+        return;
+    }
+    if (Texture2D* alpha = sprite->get_associatedAlphaSplitTexture(); Alive(alpha))
+        renderer->SetAlphaTexture(alpha);
+}
+
+Vector2 Image::MapToSpriteSpace(Vector2 local, Rect rect)
+{
+    Sprite* sprite = activeSprite();
+    const Rect spriteRect = sprite->get_rect();
+    if (m_Type == ImageType::Simple || m_Type == ImageType::Filled)
+        return Vector2{local.x * spriteRect.m_Width / rect.m_Width,
+                       local.y * spriteRect.m_Height / rect.m_Height};
+    const Vector4 border = SpriteBorder(sprite);
+    const Vector4 adjusted = FitBordersToRect(Divided(border, get_pixelsPerUnit()), rect, rect);
+    float* point[2] = {&local.x, &local.y};
+    const float sizes[2] = {rect.m_Width, rect.m_Height};
+    const float spriteSizes[2] = {spriteRect.m_Width, spriteRect.m_Height};
+    const float lows[2] = {border.x, border.y}, highs[2] = {border.z, border.w};
+    const float adjustedLows[2] = {adjusted.x, adjusted.y}, adjustedHighs[2] = {adjusted.z, adjusted.w};
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        float& p = *point[axis];
+        const float size = sizes[axis], spriteSize = spriteSizes[axis];
+        if (p <= adjustedLows[axis])
+            continue;
+        if (size - p <= adjustedHighs[axis])
+            p -= size - spriteSize;
+        else if (m_Type == ImageType::Sliced)
+            p = Lerp(lows[axis], spriteSize - highs[axis],
+                     InverseLerp(adjustedLows[axis], size - adjustedHighs[axis], p));
+        else
+            p = Repeat(p - adjustedLows[axis], spriteSize - lows[axis] - highs[axis]) + lows[axis];
+    }
+    return local;
+}
+
+bool Image::AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera)
+{
+    const float threshold = m_AlphaHitTestMinimumThreshold;
+    if (!(threshold > 0.0f))
+        return true;
+    if (threshold > 1.0f)
+        return false;
+    Sprite* sprite = activeSprite();
+    if (!Alive(sprite))
+        return true;
+    // A sprite waiting for its atlas has no pixels to test yet.
+    Texture2D* texture = sprite->get_texture();
+    if (!Alive(texture) || texture->get_width() <= 0 || texture->get_height() <= 0)
+        return true;
+    RectTransform* rectTransform = get_rectTransform();
+    Vector2 local{};
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform, screenPoint, eventCamera,
+                                                                  local))
+        return false;
+    const Rect rect = rectTransform->get_rect();
+    const Vector2 pivot = rectTransform->get_pivot();
+    local.x += pivot.x * rect.m_Width;
+    local.y += pivot.y * rect.m_Height;
+    local = MapToSpriteSpace(local, rect);
+    const Rect t = sprite->get_textureRect();
+    auto along = [](float start, float size, float at, float textureSize)
+    {
+        const float fraction = at / size;
+        return Lerp(start, start + size, std::isnan(fraction) ? 0.0f : fraction) / textureSize;
+    };
+    const float u = along(t.m_XMin, t.m_Width, local.x, float(texture->get_width()));
+    const float v = along(t.m_YMin, t.m_Height, local.y, float(texture->get_height()));
+    if (!std::isfinite(u) || !std::isfinite(v))
+        return false;
+    try
+    {
+        return texture->GetPixelBilinear(u, v).a >= threshold;
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        if (!IsUnreadableTexture(carrier.Get()))
+            throw;
+        std::string message = kAlphaHitTestUnreadableHead;
+        std::string reason;
+        scripting::StringToUtf8(scripting::ExceptionGetMessage(carrier.Get()), reason);
+        message += reason;
+        Debug::LogErrorWithContext(scripting::StringNew(message.c_str()), this);
+        return true;
+    }
+}
+
 void RawImage::Construct()
 {
     MaskableGraphic::Construct();
@@ -1466,10 +1605,10 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_METHOD(RemoveVerticesDirtyListener);
     SCRIPTING_METHOD(AddMaterialDirtyListener);
     SCRIPTING_METHOD(RemoveMaterialDirtyListener);
-    SCRIPTING_METHOD(UpdateMaterial);
+    SCRIPTING_OVERRIDE(GraphicVirtuals, UpdateMaterial, UpdateMaterialBody);
     SCRIPTING_METHOD(get_raycastTarget);
     SCRIPTING_METHOD(set_raycastTarget);
-    SCRIPTING_METHOD(get_material);
+    SCRIPTING_OVERRIDE(GraphicVirtuals, get_material, get_materialBody);
     SCRIPTING_METHOD(set_material);
     SCRIPTING_METHOD(get_defaultGraphicMaterial);
     SCRIPTING_METHOD(get_materialForRendering);
@@ -1522,6 +1661,13 @@ SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
                                                                  scripting::kFieldPrivate);
     scripting::StaticField<&ImageStatics::s_AtlasHookInstalled>(builder, "s_AtlasHookInstalled",
                                                                 scripting::kFieldPrivate);
+    scripting::StaticField<&ImageStatics::s_DefaultAlphaSplitMaterial>(builder, "s_DefaultAlphaSplitMaterial",
+                                                                       scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_defaultAlphaSplitMaterial);
+    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, get_material, get_materialOfImage, "get_material");
+    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, UpdateMaterial, UpdateMaterialOfImage, "UpdateMaterial");
+    builder.Implements<IRaycastFilter>();
+    SCRIPTING_OVERRIDE(RaycastFilterVirtuals, AcceptsRaycast, AcceptsRaycast);
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfImage, "OnEnable");
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfImage, "OnDisable");
     SCRIPTING_METHOD(get_overrideSprite);

@@ -90,6 +90,8 @@ struct GraphicVirtuals
     Texture* (*get_mainTexture)(Graphic*);
     // The obsolete OnPopulateMesh (Mesh) of the legacy mesh path.
     void (*OnPopulateMeshOfMesh)(Graphic*, Mesh*);
+    Material* (*get_material)(Graphic*);
+    void (*UpdateMaterial)(Graphic*);
 };
 
 // The geometry every graphic is built in: one vertex helper and one mesh, made on first use (the
@@ -155,7 +157,8 @@ struct Graphic : EventSystems::UIBehaviour
     bool get_useLegacyMeshGeneration() { return m_UseLegacyMeshGeneration; }
     void set_useLegacyMeshGeneration(bool value) { m_UseLegacyMeshGeneration = value; }
     // The stored material, or the default canvas material when none is stored (or it is gone).
-    Material* get_material();
+    Material* get_material() { return scripting::VirtualsOf<GraphicVirtuals>(this).get_material(this); }
+    Material* get_materialBody();
     // A different material (engine-object equality) is stored and marks the material dirty.
     void set_material(Material* value);
     static Material* get_defaultGraphicMaterial();
@@ -198,7 +201,8 @@ struct Graphic : EventSystems::UIBehaviour
     void AddMaterialDirtyListener(Events::EngineDelegate<>* callback);
     void RemoveMaterialDirtyListener(Events::EngineDelegate<>* callback);
     // The canvas renderer's material (the material for rendering) and texture.
-    void UpdateMaterial();
+    void UpdateMaterial() { scripting::VirtualsOf<GraphicVirtuals>(this).UpdateMaterial(this); }
+    void UpdateMaterialBody();
     // Fades the canvas renderer's colour (never m_Color) to the target over the duration; the last
     // fade wins. Nothing without a canvas renderer or with neither channel set; a renderer already
     // at the target stops the running fade.
@@ -334,6 +338,7 @@ struct ImageStatics
 {
     scripting::List<struct Image*>* s_ImagesAwaitingAtlas;
     bool s_AtlasHookInstalled;
+    Material* s_DefaultAlphaSplitMaterial;
 };
 
 struct Image : MaskableGraphic
@@ -390,6 +395,24 @@ struct Image : MaskableGraphic
     void set_alphaHitTestMinimumThreshold(float value) { m_AlphaHitTestMinimumThreshold = value; }
     float get_eventAlphaThreshold() { return 1.0f - m_AlphaHitTestMinimumThreshold; }
     void set_eventAlphaThreshold(float value) { m_AlphaHitTestMinimumThreshold = 1.0f - value; }
+    // The alpha hit test (a raycast filter): with a threshold of 0 or below every hit counts, above
+    // 1 none; otherwise the sprite's texture is read (bilinear) under the point and the hit counts
+    // when its alpha reaches the threshold. Without a sprite, or while the sprite waits for its
+    // atlas (no texture yet), every hit counts; a point off the rect's plane never does. A texture
+    // whose pixels cannot be read logs an error and the hit counts.
+    bool AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera);
+    // A point relative to the rect's lower-left corner in sprite pixels: scaled for Simple and
+    // Filled; for Sliced and Tiled the borders keep their pixels and the middle is stretched or
+    // repeated.
+    Vector2 MapToSpriteSpace(Vector2 local, Rect rect);
+    // The canvas's alpha-split material, fetched on first use.
+    static Material* get_defaultAlphaSplitMaterial();
+    // The stored material; else, for a sprite with a separate alpha texture, the alpha-split
+    // material; else the default.
+    Material* get_materialOfImage();
+    // The graphic's update, then the renderer's alpha texture: none without a sprite, the sprite's
+    // alpha texture when it has one, unchanged otherwise.
+    void UpdateMaterialOfImage();
     void OnBeforeSerialize() {}
     // Stored data: an origin outside its method's range becomes 0 and the amount is clamped to 0..1.
     void OnAfterDeserialize();
