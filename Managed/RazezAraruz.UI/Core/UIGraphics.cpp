@@ -415,9 +415,9 @@ void Graphic::set_material(Material* value)
     SetMaterialDirty();
 }
 
-Material* Graphic::get_materialForRendering()
+Material* Graphic::ApplyMaterialModifiers(Material* baseMaterial)
 {
-    Material* current = get_material();
+    Material* current = baseMaterial;
     scripting::List<Component*>* modifiers = ListPool<Component*>::Acquire();
     GetComponentsForList(IMaterialModifier::ManagedClass(), modifiers);
     for (std::int32_t i = 0; i < modifiers->m_Size; ++i)

@@ -163,7 +163,9 @@ struct Graphic : EventSystems::UIBehaviour
     void set_material(Material* value);
     static Material* get_defaultGraphicMaterial();
     // The material after every material modifier on the object, in component order.
-    Material* get_materialForRendering();
+    Material* get_materialForRendering() { return ApplyMaterialModifiers(get_material()); }
+    // `baseMaterial` passed through every material modifier on the object, in component order.
+    Material* ApplyMaterialModifiers(Material* baseMaterial);
     Color get_color() { return m_Color; }
     void set_color(Color value) { scripting::VirtualsOf<GraphicVirtuals>(this).set_color(this, value); }
     void set_colorBody(Color value);
