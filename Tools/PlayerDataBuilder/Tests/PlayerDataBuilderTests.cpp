@@ -506,6 +506,71 @@ TEST(PlayerDataBuilderTest, TextAssetsWithBadPathsOrFilesAreRefused)
     }
 }
 
+// The description's "textAssets" stores files beside it as "--text-asset" does, and the two lists
+// share one set of paths.
+TEST(PlayerDataBuilderTest, DescribedTextAssetsAreReadFromBesideTheDescription)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string scene = R"("scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]})";
+    root.Write("leading.txt", "([{");
+    const std::string following = root.Write("following.txt", ")]}");
+    const std::string described = root.Write(
+        "texts.json", "{" + scene + R"(, "textAssets": [{"path": "rules/leading", "file": "leading.txt"}]})");
+    BuiltFolder built({"--text-asset", "rules/following=" + following}, described);
+    ASSERT_FALSE(HasFailure());
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
+    const std::string managers = built.data + "/globalgamemanagers";
+    core::string error;
+    ASSERT_TRUE(LoadFirstGlobalManagers(error, managers.c_str())) << error.c_str();
+    ResourceManager* resources =
+        ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
+    ASSERT_NE(resources, nullptr);
+    const struct
+    {
+        const char* path;
+        const char* bytes;
+    } stored[] = {{"rules/leading", "([{"}, {"rules/following", ")]}"}};
+    for (const auto& s : stored)
+    {
+        const ResourceManager::Range range = resources->GetPathRange(core::string(s.path));
+        ASSERT_EQ(std::distance(range.first, range.second), 1) << s.path;
+        Object* asset = range.first->second.Get();
+        ASSERT_TRUE(asset != nullptr && asset->Is<TextAsset>()) << s.path;
+        const core::string& script = static_cast<TextAsset*>(asset)->GetScript();
+        EXPECT_EQ(std::string(script.data(), script.size()), s.bytes) << s.path;
+    }
+
+    const struct
+    {
+        const char* entries;
+        std::vector<std::string> options;
+        const char* error;
+    } refused[] = {
+        {R"([{"path": "a", "file": "../leading.txt"}])", {}, "is not a relative path"},
+        {R"([{"path": "a", "file": "absent.txt"}])", {}, "cannot read '"},
+        {R"([{"path": "a"}])", {}, "has no \"file\""},
+        {R"([{"path": "a", "file": "leading.txt", "size": 3}])", {}, "size"},
+        {R"({"path": "a"})", {}, "an array of text assets"},
+        {R"([{"path": "a", "file": "leading.txt"}])",
+         {"--text-asset", "a=" + following},
+         "names two text assets"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.entries);
+        const std::string bad = root.Write("bad.json", "{" + scene + ", \"textAssets\": " + c.entries + "}");
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(bad);
+        arguments.push_back(root.Path() + "/out");
+        const ChildProcessResult run = RunBuilder(arguments);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(root.Path() + "/out"));
+    }
+}
+
 // The password of the encrypted saves comes from outside the description: a file's first line or
 // an environment variable. It is stored in the save kit's defaults object with the AES encryption,
 // and never printed.
