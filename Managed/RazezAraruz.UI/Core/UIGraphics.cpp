@@ -717,52 +717,63 @@ void ForEachMeshModifier(Component* owner, Apply apply)
     }
     ListPool<Component*>::Release(modifiers);
 }
+
+// Hands the graphic's canvas renderer the mesh `build` (told whether the rect has geometry) made;
+// nothing without a renderer or a rect transform. A build that raises leaves the renderer's mesh.
+template <class Build>
+void UploadGeometry(Graphic* graphic, Build build)
+{
+    CanvasRenderer* renderer = graphic->get_canvasRenderer();
+    RectTransform* rectTransform = graphic->get_rectTransform();
+    if (renderer == nullptr || rectTransform == nullptr)
+        return;
+    renderer->SetMesh(build(HasGeometry(rectTransform)));
+    ++graphic->m_Rebuilds;
+}
 } // namespace
 
 void Graphic::DoMeshGeneration()
 {
-    CanvasRenderer* renderer = get_canvasRenderer();
-    RectTransform* rectTransform = get_rectTransform();
-    if (renderer == nullptr || rectTransform == nullptr)
-        return;
-    VertexHelper* vh = get_vertexHelper();
-    if (HasGeometry(rectTransform))
-        OnPopulateMesh(vh);
-    else
-        vh->Clear();
-    ForEachMeshModifier(this,
-                        [vh](Component* modifier, const MeshModifierVirtuals& ops)
-                        {
-                            if (ops.ModifyMesh != nullptr)
-                                ops.ModifyMesh(modifier, vh);
-                        });
-    // Too many vertices raise here: the renderer keeps what it had.
-    Mesh* mesh = get_workerMesh();
-    vh->FillMesh(mesh);
-    renderer->SetMesh(mesh);
-    ++m_Rebuilds;
+    UploadGeometry(this,
+                   [this](bool drawn)
+                   {
+                       VertexHelper* vh = get_vertexHelper();
+                       if (drawn)
+                           OnPopulateMesh(vh);
+                       else
+                           vh->Clear();
+                       ForEachMeshModifier(this,
+                                           [vh](Component* modifier, const MeshModifierVirtuals& ops)
+                                           {
+                                               if (ops.ModifyMesh != nullptr)
+                                                   ops.ModifyMesh(modifier, vh);
+                                           });
+                       // Too many vertices raise here.
+                       Mesh* mesh = get_workerMesh();
+                       vh->FillMesh(mesh);
+                       return mesh;
+                   });
 }
 
 void Graphic::DoLegacyMeshGeneration()
 {
-    CanvasRenderer* renderer = get_canvasRenderer();
-    RectTransform* rectTransform = get_rectTransform();
-    if (renderer == nullptr || rectTransform == nullptr)
-        return;
-    Mesh* mesh = get_workerMesh();
-    // Too many vertices raise in the default population: the renderer keeps what it had.
-    if (HasGeometry(rectTransform))
-        OnPopulateMesh(mesh);
-    else
-        mesh->Clear();
-    ForEachMeshModifier(this,
-                        [mesh](Component* modifier, const MeshModifierVirtuals& ops)
-                        {
-                            if (ops.ModifyMeshOfMesh != nullptr)
-                                ops.ModifyMeshOfMesh(modifier, mesh);
-                        });
-    renderer->SetMesh(mesh);
-    ++m_Rebuilds;
+    UploadGeometry(this,
+                   [this](bool drawn)
+                   {
+                       Mesh* mesh = get_workerMesh();
+                       // Too many vertices raise in the default population.
+                       if (drawn)
+                           OnPopulateMesh(mesh);
+                       else
+                           mesh->Clear();
+                       ForEachMeshModifier(this,
+                                           [mesh](Component* modifier, const MeshModifierVirtuals& ops)
+                                           {
+                                               if (ops.ModifyMeshOfMesh != nullptr)
+                                                   ops.ModifyMeshOfMesh(modifier, mesh);
+                                           });
+                       return mesh;
+                   });
 }
 
 void Graphic::OnPopulateMeshOfMeshBody(Mesh* mesh)

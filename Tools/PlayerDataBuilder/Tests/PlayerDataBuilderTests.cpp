@@ -170,6 +170,21 @@ private:
     bool m_Ready = false;
 };
 
+// The resource manager of a built folder, read back into the engine; null (the failure recorded)
+// when the engine or the global managers do not come up.
+ResourceManager* ReadBackResources(const BuiltFolder& built)
+{
+    const std::string managers = built.data + "/globalgamemanagers";
+    core::string error;
+    if (!GetFileSystem().SetCurrentDirectory(built.data.c_str()) ||
+        !LoadFirstGlobalManagers(error, managers.c_str()))
+    {
+        ADD_FAILURE() << "cannot read back " << managers << ": " << error.c_str();
+        return nullptr;
+    }
+    return ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
+}
+
 // (path ID, class name) of every object in the file's table, in table order.
 std::vector<std::pair<int64_t, std::string>> StoredObjects(const std::string& path,
                                                            std::vector<std::string>* externals = nullptr)
@@ -428,12 +443,7 @@ TEST(PlayerDataBuilderTest, TextAssetsAreStoredAndListedUnderTheirPaths)
     ASSERT_FALSE(HasFailure());
     ReadBackEngine engine;
     ASSERT_TRUE(engine.IsReady());
-    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
-    const std::string managers = built.data + "/globalgamemanagers";
-    core::string error;
-    ASSERT_TRUE(LoadFirstGlobalManagers(error, managers.c_str())) << error.c_str();
-    ResourceManager* resources =
-        ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
+    ResourceManager* resources = ReadBackResources(built);
     ASSERT_NE(resources, nullptr);
     EXPECT_EQ(resources->m_Container.size(), 2u) << "the prefab and the text asset";
     const ResourceManager::Range range = resources->GetPathRange(core::string("console/strings"));
@@ -456,12 +466,7 @@ TEST(PlayerDataBuilderTest, ResourcePathsAreListedLowerCase)
     ASSERT_FALSE(HasFailure());
     ReadBackEngine engine;
     ASSERT_TRUE(engine.IsReady());
-    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
-    const std::string managers = built.data + "/globalgamemanagers";
-    core::string error;
-    ASSERT_TRUE(LoadFirstGlobalManagers(error, managers.c_str())) << error.c_str();
-    ResourceManager* resources =
-        ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
+    ResourceManager* resources = ReadBackResources(built);
     ASSERT_NE(resources, nullptr);
     const ResourceManager::Range lower = resources->GetPathRange(core::string("textmesh/line rules"));
     ASSERT_EQ(std::distance(lower.first, lower.second), 1);
@@ -520,12 +525,7 @@ TEST(PlayerDataBuilderTest, DescribedTextAssetsAreReadFromBesideTheDescription)
     ASSERT_FALSE(HasFailure());
     ReadBackEngine engine;
     ASSERT_TRUE(engine.IsReady());
-    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
-    const std::string managers = built.data + "/globalgamemanagers";
-    core::string error;
-    ASSERT_TRUE(LoadFirstGlobalManagers(error, managers.c_str())) << error.c_str();
-    ResourceManager* resources =
-        ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
+    ResourceManager* resources = ReadBackResources(built);
     ASSERT_NE(resources, nullptr);
     const struct
     {
