@@ -9,7 +9,7 @@
 //   mask taking it and giving it back, the material held throughout by one more user, so it is
 //   never copied or destroyed) (/Engine), against the same count kept in a std::unordered_map keyed
 //   by the base's ID and the stencil ID, then by the stencil material's ID (/StdUnorderedMap).
-//   Goal: within 1.5x.
+//   Goal: within 1.5x. These two start the engine (its materials need it) and run last.
 
 #include <benchmark/benchmark.h>
 
@@ -154,7 +154,16 @@ void BM_MeshInfoGrow_StdVector(benchmark::State& state)
 constexpr int kStencilRounds = 1000;
 constexpr std::int32_t kStencilId = 3;
 
-bool g_EngineStarted = false;
+// The engine, started by the first stencil case (they run last, so the other cases measure the
+// plain runtime's heap); false when it did not start.
+bool EngineStarted()
+{
+    static const bool started =
+        StartManagedBenchmarkScene({RazezAraruz::kUIModuleFileName, RazezAraruz::kUIFileName});
+    if (!started)
+        std::fprintf(stderr, "bench_text_foundations: the engine did not start\n");
+    return started;
+}
 
 // A material of a shader with the text's stencil properties, made once.
 RazezAraruz::Material* StencilBase()
@@ -166,7 +175,7 @@ RazezAraruz::Material* StencilBase()
 
 void BM_StencilMaterialShared_Engine(benchmark::State& state)
 {
-    if (!g_EngineStarted)
+    if (!EngineStarted())
     {
         state.SkipWithError("the engine did not start");
         return;
@@ -190,7 +199,7 @@ void BM_StencilMaterialShared_Engine(benchmark::State& state)
 
 void BM_StencilMaterialShared_StdUnorderedMap(benchmark::State& state)
 {
-    if (!g_EngineStarted)
+    if (!EngineStarted())
     {
         state.SkipWithError("the engine did not start");
         return;
@@ -220,19 +229,16 @@ void BM_StencilMaterialShared_StdUnorderedMap(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_StencilMaterialShared_Engine)->Name("BM_StencilMaterialShared/Engine");
-BENCHMARK(BM_StencilMaterialShared_StdUnorderedMap)->Name("BM_StencilMaterialShared/StdUnorderedMap");
 BENCHMARK(BM_TagStackNest16_Engine)->Name("BM_TagStackNest16/Engine");
 BENCHMARK(BM_TagStackNest16_StdVector)->Name("BM_TagStackNest16/StdVector");
 BENCHMARK(BM_MeshInfoGrow_Engine)->Name("BM_MeshInfoGrow/Engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeshInfoGrow_StdVector)->Name("BM_MeshInfoGrow/StdVector")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StencilMaterialShared_Engine)->Name("BM_StencilMaterialShared/Engine");
+BENCHMARK(BM_StencilMaterialShared_StdUnorderedMap)->Name("BM_StencilMaterialShared/StdUnorderedMap");
 
 int main(int argc, char** argv)
 {
-    // The collector scans the main thread's stack, which runs every benchmark. The stencil cases
-    // need the engine's materials; the others only the scripting runtime it starts first.
-    g_EngineStarted = StartManagedBenchmarkScene({RazezAraruz::kUIModuleFileName, RazezAraruz::kUIFileName});
-    if (!g_EngineStarted)
-        std::fprintf(stderr, "bench_text_foundations: the engine did not start\n");
+    // The collector scans the main thread's stack, which runs every benchmark.
+    scripting::RuntimeInitialize(scripting::RuntimeOptions{});
     return RunSelectedBenchmarks(argc, argv);
 }
