@@ -704,22 +704,31 @@ bool HasGeometry(RectTransform* rectTransform)
     return rect.m_Width >= 0.0f && rect.m_Height >= 0.0f;
 }
 
-// Calls apply (modifier, its table) for every mesh modifier on the owner's object, in component order.
-template <class Apply>
-void ForEachMeshModifier(Component* owner, Apply apply)
+// Populates the target (the shared helper or the shared mesh) with the graphic's geometry, or
+// clears it when the rect has none, then lets every mesh modifier on the object rewrite it through
+// its overload for the target (`Slot`), in component order; a modifier without one changes nothing.
+template <auto Slot, class Target>
+void PopulateAndModify(Graphic* graphic, Target* target, bool drawn)
 {
+    if (drawn)
+        graphic->OnPopulateMesh(target);
+    else
+        target->Clear();
     scripting::List<Component*>* modifiers = ListPool<Component*>::Acquire();
-    owner->GetComponentsForList(IMeshModifier::ManagedClass(), modifiers);
+    graphic->GetComponentsForList(IMeshModifier::ManagedClass(), modifiers);
     for (std::int32_t i = 0; i < modifiers->m_Size; ++i)
     {
         Component* modifier = modifiers->Data()[i];
-        apply(modifier, scripting::VirtualsOf<MeshModifierVirtuals>(modifier));
+        const MeshModifierVirtuals& ops = scripting::VirtualsOf<MeshModifierVirtuals>(modifier);
+        if (ops.*Slot != nullptr)
+            (ops.*Slot)(modifier, target);
     }
     ListPool<Component*>::Release(modifiers);
 }
 
 // Hands the graphic's canvas renderer the mesh `build` (told whether the rect has geometry) made;
-// nothing without a renderer or a rect transform. A build that raises leaves the renderer's mesh.
+// nothing without a renderer or a rect transform. A build that raises (too many vertices) leaves
+// the renderer's mesh as it was.
 template <class Build>
 void UploadGeometry(Graphic* graphic, Build build)
 {
@@ -738,17 +747,7 @@ void Graphic::DoMeshGeneration()
                    [this](bool drawn)
                    {
                        VertexHelper* vh = get_vertexHelper();
-                       if (drawn)
-                           OnPopulateMesh(vh);
-                       else
-                           vh->Clear();
-                       ForEachMeshModifier(this,
-                                           [vh](Component* modifier, const MeshModifierVirtuals& ops)
-                                           {
-                                               if (ops.ModifyMesh != nullptr)
-                                                   ops.ModifyMesh(modifier, vh);
-                                           });
-                       // Too many vertices raise here.
+                       PopulateAndModify<&MeshModifierVirtuals::ModifyMesh>(this, vh, drawn);
                        Mesh* mesh = get_workerMesh();
                        vh->FillMesh(mesh);
                        return mesh;
@@ -761,17 +760,7 @@ void Graphic::DoLegacyMeshGeneration()
                    [this](bool drawn)
                    {
                        Mesh* mesh = get_workerMesh();
-                       // Too many vertices raise in the default population.
-                       if (drawn)
-                           OnPopulateMesh(mesh);
-                       else
-                           mesh->Clear();
-                       ForEachMeshModifier(this,
-                                           [mesh](Component* modifier, const MeshModifierVirtuals& ops)
-                                           {
-                                               if (ops.ModifyMeshOfMesh != nullptr)
-                                                   ops.ModifyMeshOfMesh(modifier, mesh);
-                                           });
+                       PopulateAndModify<&MeshModifierVirtuals::ModifyMeshOfMesh>(this, mesh, drawn);
                        return mesh;
                    });
 }
