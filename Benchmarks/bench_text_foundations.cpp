@@ -5,16 +5,30 @@
 //   steps (the next power of two, then 256 more at a time), new blocks given their normals, tangents
 //   and indices (/Engine), against seven std::vectors grown and filled alike (/StdVector).
 // Both report the collector's bytes allocated per iteration ("alloc_bytes"; 0 for the tag stack).
+// - StencilMaterialShared: 1,000 gets and releases of one shared stencil material (a text under a
+//   mask taking it and giving it back, the material held throughout by one more user, so it is
+//   never copied or destroyed) (/Engine), against the same count kept in a std::unordered_map keyed
+//   by the base's ID and the stencil ID, then by the stencil material's ID (/StdUnorderedMap).
+//   Goal: within 1.5x. These two start the engine (its materials need it) and run last.
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <unordered_map>
 #include <vector>
 
+#include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "Managed/RazezAraruz.UI/Tests/TestShaders.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/Assets/MeshInfo.h"
+#include "Managed/TextMesh/Materials/MaterialManager.h"
+#include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
 #include "Managed/TextMesh/Utilities/TextMeshUtilities.h"
 #include "ScriptingRuntime/HeapStatistics.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -137,12 +151,90 @@ void BM_MeshInfoGrow_StdVector(benchmark::State& state)
         benchmark::DoNotOptimize(triangles.data());
     }
 }
+constexpr int kStencilRounds = 1000;
+constexpr std::int32_t kStencilId = 3;
+
+// The engine, started by the first stencil case (they run last, so the other cases measure the
+// plain runtime's heap); false when it did not start.
+bool EngineStarted()
+{
+    static const bool started =
+        StartManagedBenchmarkScene({RazezAraruz::kUIModuleFileName, RazezAraruz::kUIFileName});
+    if (!started)
+        std::fprintf(stderr, "bench_text_foundations: the engine did not start\n");
+    return started;
+}
+
+// A material of a shader with the text's stencil properties, made once.
+RazezAraruz::Material* StencilBase()
+{
+    static RazezAraruz::Material* const base = RazezAraruz::Material::New(uitests::NewTestShader(
+        "Bench/Masked Text", {{TextMesh::kStencilIdPropertyName}, {TextMesh::kStencilCompPropertyName}}));
+    return base;
+}
+
+void BM_StencilMaterialShared_Engine(benchmark::State& state)
+{
+    if (!EngineStarted())
+    {
+        state.SkipWithError("the engine did not start");
+        return;
+    }
+    using TextMesh::TMP_MaterialManager;
+    RazezAraruz::Material* base = StencilBase();
+    // The user that keeps the material alive between the rounds.
+    RazezAraruz::Material* held = TMP_MaterialManager::GetStencilMaterial(base, kStencilId);
+    for (auto _ : state)
+        for (int round = 0; round < kStencilRounds; ++round)
+        {
+            RazezAraruz::Material* stencil = TMP_MaterialManager::GetStencilMaterial(base, kStencilId);
+            benchmark::DoNotOptimize(stencil);
+            TMP_MaterialManager::ReleaseStencilMaterial(stencil);
+        }
+    if (TMP_MaterialManager::StencilReferenceCount(held) != 1)
+        state.SkipWithError("the shared material's count drifted");
+    TMP_MaterialManager::ReleaseStencilMaterial(held);
+    state.SetItemsProcessed(state.iterations() * kStencilRounds);
+}
+
+void BM_StencilMaterialShared_StdUnorderedMap(benchmark::State& state)
+{
+    if (!EngineStarted())
+    {
+        state.SkipWithError("the engine did not start");
+        return;
+    }
+    struct Entry
+    {
+        RazezAraruz::Material* stencil;
+        std::int32_t count;
+    };
+    RazezAraruz::Material* base = StencilBase();
+    std::unordered_map<std::int64_t, Entry> byBase;
+    std::unordered_map<std::int32_t, std::int64_t> byStencil;
+    const std::int64_t key = (std::int64_t(base->GetInstanceID()) << 8) | kStencilId;
+    byBase[key] = Entry{base, 1};
+    byStencil[base->GetInstanceID()] = key;
+    for (auto _ : state)
+        for (int round = 0; round < kStencilRounds; ++round)
+        {
+            Entry& taken = byBase.find((std::int64_t(base->GetInstanceID()) << 8) | kStencilId)->second;
+            taken.count += 1;
+            RazezAraruz::Material* stencil = taken.stencil;
+            benchmark::DoNotOptimize(stencil);
+            byBase.find(byStencil.find(stencil->GetInstanceID())->second)->second.count -= 1;
+        }
+    benchmark::DoNotOptimize(byBase);
+    state.SetItemsProcessed(state.iterations() * kStencilRounds);
+}
 } // namespace
 
 BENCHMARK(BM_TagStackNest16_Engine)->Name("BM_TagStackNest16/Engine");
 BENCHMARK(BM_TagStackNest16_StdVector)->Name("BM_TagStackNest16/StdVector");
 BENCHMARK(BM_MeshInfoGrow_Engine)->Name("BM_MeshInfoGrow/Engine")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MeshInfoGrow_StdVector)->Name("BM_MeshInfoGrow/StdVector")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_StencilMaterialShared_Engine)->Name("BM_StencilMaterialShared/Engine");
+BENCHMARK(BM_StencilMaterialShared_StdUnorderedMap)->Name("BM_StencilMaterialShared/StdUnorderedMap");
 
 int main(int argc, char** argv)
 {

@@ -406,6 +406,39 @@ bool RectTransformUtility::RectangleContainsScreenPoint(RectTransform* rect, Vec
 {
     return g_PointInRectangle(&screenPoint, rect, cam);
 }
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(RectTransform* rect, Vector2 screenPoint,
+                                                              Camera* cam, Vector3& worldPoint)
+{
+    // How far in front of the plane a ray without a camera starts.
+    constexpr float kOverlayRayStart = 100.0f;
+    worldPoint = Vector3{0.0f, 0.0f, 0.0f};
+    if (!RazezAraruz::Object::op_Implicit(rect))
+        return false;
+    Ray ray{};
+    if (RazezAraruz::Object::op_Implicit(cam))
+        ray = cam->ScreenPointToRay(screenPoint, Camera::kMonoEye);
+    else
+        ray.Construct(Vector3{screenPoint.x, screenPoint.y, rect->get_position().z - kOverlayRayStart},
+                      Vector3{0.0f, 0.0f, 1.0f});
+    Plane plane{};
+    plane.Construct(-rect->get_forward(), rect->get_position());
+    float enter = 0.0f;
+    if (!plane.Raycast(ray, enter))
+        return false;
+    worldPoint = ray.GetPoint(enter);
+    return true;
+}
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(RectTransform* rect, Vector2 screenPoint,
+                                                              Camera* cam, Vector2& localPoint)
+{
+    localPoint = Vector2{0.0f, 0.0f};
+    Vector3 world{};
+    if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, cam, world))
+        return false;
+    const Vector3 local = rect->InverseTransformPoint(world);
+    localPoint = Vector2{local.x, local.y};
+    return true;
+}
 
 void UISystemProfilerApi::BeginSample(std::int32_t type)
 {
@@ -544,6 +577,8 @@ SCRIPTING_CLASS(RazezAraruz::RectTransformUtility, "RazezAraruz", "RectTransform
     SCRIPTING_METHOD(PixelAdjustPoint);
     SCRIPTING_METHOD(PixelAdjustRect);
     SCRIPTING_METHOD(RectangleContainsScreenPoint);
+    SCRIPTING_METHOD(ScreenPointToWorldPointInRectangle);
+    SCRIPTING_METHOD(ScreenPointToLocalPointInRectangle);
 }
 SCRIPTING_CLASS(UISystemProfilerApi, "RazezAraruz", "UISystemProfilerApi", RazezAraruz::kUIModuleFileName)
 {

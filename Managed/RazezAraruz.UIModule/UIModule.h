@@ -196,6 +196,14 @@ struct RectTransformUtility : scripting::Object
     static Rect PixelAdjustRect(RectTransform* rectTransform, Canvas* canvas);
     // False for a null or destroyed rect; with a camera the ray through the point decides.
     static bool RectangleContainsScreenPoint(RectTransform* rect, Vector2 screenPoint, Camera* cam);
+    // The screen point on the rect's plane: the camera's ray through it (without a camera, a ray
+    // along +z through the point, as overlay canvases are laid out in screen units). False, with
+    // the point zero, for a null or destroyed rect or a ray that misses the plane.
+    static bool ScreenPointToWorldPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* cam,
+                                                   Vector3& worldPoint);
+    // The same point in the rect's own space (x and y).
+    static bool ScreenPointToLocalPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* cam,
+                                                   Vector2& localPoint);
 };
 
 struct UISystemProfilerApi : scripting::Object

@@ -406,6 +406,26 @@ bool ReadSavePassword(const Options& options, std::string& password)
     return true;
 }
 
+// The text assets a description lists, read from their files in `folder` (the description's own)
+// and added in listed order; false with the error printed under `context`.
+bool AddTextAssetFiles(PlayerDataDescription& description, const std::vector<DescribedTextAssetFile>& files,
+                       const std::string& folder, const std::string& context)
+{
+    for (const DescribedTextAssetFile& file : files)
+    {
+        DescribedTextAsset asset{file.path, std::string()};
+        if (!ReadDescription(folder + "/" + file.file, asset.bytes))
+            return false;
+        std::string error;
+        if (!AddDescribedTextAsset(description, std::move(asset), error))
+        {
+            Fail(context + ": " + file.where + ": " + error);
+            return false;
+        }
+    }
+    return true;
+}
+
 int Run(const Options& options)
 {
     std::string text;
@@ -447,6 +467,9 @@ int Run(const Options& options)
             Fail(path + " (included by " + options.description + "): " + error);
             return kExitFailed;
         }
+        if (!AddTextAssetFiles(description, included.textAssetFiles, includedFolder,
+                               path + " (included by " + options.description + ")"))
+            return kExitFailed;
         if (!MergeIncludedDescription(description, included, includedFolder, error))
         {
             Fail(options.description + ": " + error);
@@ -466,6 +489,10 @@ int Run(const Options& options)
     }
     if (options.typeTrees != TypeTreeChoice::kAsDescribed)
         description.typeTrees = options.typeTrees == TypeTreeChoice::kWith;
+    if (!AddTextAssetFiles(description, description.textAssetFiles,
+                           slash == std::string::npos ? "." : options.description.substr(0, slash),
+                           options.description))
+        return kExitFailed;
     for (const auto& [path, file] : options.textAssets)
     {
         DescribedTextAsset asset{path, std::string()};

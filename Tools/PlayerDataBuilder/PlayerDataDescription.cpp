@@ -938,15 +938,17 @@ std::set<std::string> UsedAssetPaths(const PlayerDataDescription& description)
     return paths;
 }
 
-// "shaders" and "computeShaders": shader assets from their own descriptions (files beside this
-// one), listed in the resource manager's table by path like the other assets.
-bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescription& description,
-                 std::vector<DescribedShader>& out, const std::string& where = "shaders")
+// A list of {"path", "file"} entries, both relative paths of plain components, each path new to
+// the resource manager's table: "shaders", "computeShaders" and "textAssets".
+template <class Entry>
+bool ReadPathFileList(Checker& check, const JsonValue& value, const PlayerDataDescription& description,
+                      std::vector<Entry>& out, const std::string& where, std::size_t maxEntries,
+                      const char* wanted, const char* noun)
 {
-    if (!ExpectKind(check, value, JsonKind::kArray, "an array of shaders", where))
+    if (!ExpectKind(check, value, JsonKind::kArray, wanted, where))
         return false;
-    if (value.Size() > kDescriptionMaxShaders)
-        return check.Fail(where, "holds more than " + std::to_string(kDescriptionMaxShaders) + " shaders");
+    if (value.Size() > maxEntries)
+        return check.Fail(where, "holds more than " + std::to_string(maxEntries) + " " + noun);
     std::set<std::string> paths = UsedAssetPaths(description);
     for (rapidjson::SizeType i = 0; i < value.Size(); ++i)
     {
@@ -955,13 +957,13 @@ bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescrip
         if (!ExpectKind(check, entry, JsonKind::kObject, "an object", at) ||
             !CheckKeys(check, entry, at, {"path", "file"}))
             return false;
-        DescribedShader shader;
-        shader.where = at;
+        Entry read;
+        read.where = at;
         for (const char* key : {"path", "file"})
         {
             if (!entry.HasMember(key))
                 return check.Fail(at, std::string("has no \"") + key + "\"");
-            std::string& text = std::strcmp(key, "path") == 0 ? shader.path : shader.file;
+            std::string& text = std::strcmp(key, "path") == 0 ? read.path : read.file;
             if (!ReadName(check, entry[key], Member(at, key), text))
                 return false;
             if (!IsContainedRelativePath(text, false))
@@ -969,11 +971,20 @@ bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescrip
                                   Quoted(text) + " is not a relative path of plain components (no \"..\", "
                                                  "\".\", empty component, backslash or leading \"/\")");
         }
-        if (!paths.insert(shader.path).second)
-            return check.Fail(Member(at, "path"), Quoted(shader.path) + " names another resource or asset");
-        out.push_back(std::move(shader));
+        if (!paths.insert(read.path).second)
+            return check.Fail(Member(at, "path"), Quoted(read.path) + " names another resource or asset");
+        out.push_back(std::move(read));
     }
     return true;
+}
+
+// "shaders" and "computeShaders": shader assets from their own descriptions (files beside this
+// one), listed in the resource manager's table by path like the other assets.
+bool ReadShaders(Checker& check, const JsonValue& value, const PlayerDataDescription& description,
+                 std::vector<DescribedShader>& out, const std::string& where = "shaders")
+{
+    return ReadPathFileList(check, value, description, out, where, kDescriptionMaxShaders,
+                            "an array of shaders", "shaders");
 }
 
 // A material's map of property names to values: each name once, each value read by `read`.
@@ -1521,7 +1532,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                     "typeTrees",  "textures",         "shaders",   "materials",      "computeShaders",
                     "sprites",    "spriteAtlases",    "splash",    "animationClips", "animatorControllers",
                     "meshes",     "graphicsSettings", "flares",    "quality",        "qualityShadows",
-                    "fonts"}))
+                    "fonts",      "textAssets"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1582,6 +1593,10 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         !ReadShaders(check, document["computeShaders"], out, out.computeShaders, "computeShaders"))
         return false;
     if (document.HasMember("scripting") && !ReadScripting(check, document["scripting"], out))
+        return false;
+    if (document.HasMember("textAssets") &&
+        !ReadPathFileList(check, document["textAssets"], out, out.textAssetFiles, "textAssets",
+                          kDescriptionMaxTextAssets, "an array of text assets", "text assets"))
         return false;
     // Textures, sprites and atlases share the resource manager's table with the resources, the
     // assets, the shaders, the materials and the compute shaders.

@@ -256,6 +256,14 @@ struct DescribedTextAsset
     std::string bytes;
 };
 inline constexpr size_t kDescriptionMaxTextAssets = 1000;
+// A "textAssets" entry: the resource path and the file (beside the description) the builder reads
+// into a text asset, as "--text-asset PATH=FILE" does.
+struct DescribedTextAssetFile
+{
+    std::string path;
+    std::string file;
+    std::string where; // "textAssets[1]", for the builder's errors
+};
 
 struct DescribedBootConfigEntry
 {
@@ -323,7 +331,8 @@ struct PlayerDataDescription
     // Whether the shaders' GLSL ES programs are compiled by the GLSL validator before they are stored
     // (the builder's --no-glsl-check turns it off, for data that must hold a broken program).
     bool checkGlsl = true;
-    std::vector<DescribedTextAsset> textAssets; // from the command line, in given order
+    std::vector<DescribedTextAssetFile> textAssetFiles; // "textAssets", in listed order (read by the builder)
+    std::vector<DescribedTextAsset> textAssets; // from those files, then the command line, in given order
     std::vector<DescribedTexture> textures;     // "textures", in listed order
     std::vector<DescribedSprite> sprites;       // "sprites", in listed order
     std::vector<DescribedSpriteAtlas> spriteAtlases; // "spriteAtlases", in listed order

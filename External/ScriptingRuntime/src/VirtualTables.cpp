@@ -213,7 +213,8 @@ void CheckRecords(std::size_t family, ClassRecord* klass, std::vector<std::strin
     }
 }
 
-// Each virtual of the class that shares its name with a slot of the family fills that slot.
+// Each virtual of the class that shares its name and parameters with a slot of the family fills that
+// slot.
 void CheckVirtualMethods(std::size_t family, ClassRecord* klass, std::size_t tableSize,
                          std::vector<std::string>& problems)
 {
@@ -225,7 +226,9 @@ void CheckVirtualMethods(std::size_t family, ClassRecord* klass, std::size_t tab
         {
             const VirtualOverride* own = OwnOverride(family, klass, offset);
             const VirtualOverride* named = own != nullptr ? own : BaseOverride(family, klass, offset);
-            if (named == nullptr || named->m_Method == nullptr || named->m_Method->m_Name != method->m_Name)
+            // An overload of the slot's name with other parameters belongs to another slot.
+            if (named == nullptr || named->m_Method == nullptr || named->m_Method->m_Name != method->m_Name ||
+                named->m_Method->m_Parameters != method->m_Parameters)
                 continue;
             if (own == nullptr || own->m_Method != method.get())
                 problems.push_back(FullName(klass) + ": the virtual " + method->m_Name + " does not fill " +

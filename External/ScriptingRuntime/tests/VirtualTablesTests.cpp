@@ -68,12 +68,41 @@ struct Renamed : Shape
     SCRIPTING_OBJECT(Renamed, Shape)
     std::int32_t SidesBody() { return 7; }
 };
+// Overloads: Brush introduces two virtual members of one managed name, one parameter and two;
+// Roller overrides only the second. Stray adds a virtual of the name and the first's parameters
+// that fills no slot.
+struct Brush;
+struct BrushVirtuals
+{
+    std::int32_t (*Paint)(Brush*, std::int32_t);
+    std::int32_t (*PaintTwice)(Brush*, std::int32_t, std::int32_t);
+};
+struct Brush : Object
+{
+    SCRIPTING_OBJECT(Brush, Object)
+    std::int32_t PaintBody(std::int32_t a) { return a; }
+    std::int32_t PaintTwiceBody(std::int32_t a, std::int32_t b) { return a + b; }
+};
+struct Roller : Brush
+{
+    SCRIPTING_OBJECT(Roller, Brush)
+    std::int32_t PaintTwiceBody(std::int32_t a, std::int32_t b) { return a * b; }
+};
+struct Stray : Brush
+{
+    SCRIPTING_OBJECT(Stray, Brush)
+    std::int32_t PaintBody(std::int32_t a) { return -a; }
+};
 } // namespace virtualtabletests
 
+using virtualtabletests::Brush;
+using virtualtabletests::BrushVirtuals;
 using virtualtabletests::Renamed;
+using virtualtabletests::Roller;
 using virtualtabletests::Shape;
 using virtualtabletests::ShapeVirtuals;
 using virtualtabletests::Square;
+using virtualtabletests::Stray;
 using virtualtabletests::Tile;
 using virtualtabletests::Triangle;
 using virtualtabletests::Unfilled;
@@ -110,6 +139,19 @@ SCRIPTING_CLASS(virtualtabletests::Unfilled, "Tests", "Unfilled", "VirtualTables
 SCRIPTING_CLASS(virtualtabletests::Renamed, "Tests", "Renamed", "VirtualTablesTests.dll")
 {
     SCRIPTING_OVERRIDE_AS(ShapeVirtuals, Sides, SidesBody, "Corners");
+}
+SCRIPTING_CLASS(virtualtabletests::Brush, "Tests", "Brush", "VirtualTablesTests.dll")
+{
+    SCRIPTING_OVERRIDE(BrushVirtuals, Paint, PaintBody);
+    SCRIPTING_OVERRIDE_AS(BrushVirtuals, PaintTwice, PaintTwiceBody, "Paint");
+}
+SCRIPTING_CLASS(virtualtabletests::Roller, "Tests", "Roller", "VirtualTablesTests.dll")
+{
+    SCRIPTING_OVERRIDE_AS(BrushVirtuals, PaintTwice, PaintTwiceBody, "Paint");
+}
+SCRIPTING_CLASS(virtualtabletests::Stray, "Tests", "Stray", "VirtualTablesTests.dll")
+{
+    builder.Method<&Stray::PaintBody>("Paint", kMethodPublic | kMethodVirtual);
 }
 
 namespace
@@ -210,6 +252,23 @@ TEST(VirtualTables, ChecksFindEachFaultAndPassTheSoundClasses)
         ASSERT_EQ(problems.size(), 1u) << ClassGetName(row.klass);
         EXPECT_EQ(problems[0].rfind(row.fault, 0), 0u) << problems[0];
     }
+}
+
+// Overloads of one managed name are separate slots: each override answers for its own, and a
+// virtual of the name that fills no slot is still found.
+TEST(VirtualTables, OverloadsOfOneNameAreCheckedSlotBySlot)
+{
+    const std::size_t family = detail::VirtualFamilyId<BrushVirtuals>();
+    ASSERT_LT(family, VirtualFamilyCount());
+    for (ClassRecord* klass : {Brush::ManagedClass(), Roller::ManagedClass()})
+    {
+        const std::vector<std::string> problems = VirtualTableProblems(family, klass);
+        EXPECT_TRUE(problems.empty()) << ClassGetName(klass) << ": " << problems.front();
+    }
+    const std::vector<std::string> stray = VirtualTableProblems(family, Stray::ManagedClass());
+    ASSERT_EQ(stray.size(), 1u);
+    EXPECT_EQ(stray[0].rfind("Tests.Stray: the virtual Paint does not fill the slot at byte 0", 0), 0u)
+        << stray[0];
 }
 
 TEST(VirtualTables, FamilyClassesAreThoseWithSlotRegistrations)

@@ -96,7 +96,30 @@ CanvasUpdateRegistryStatics* Statics()
 {
     return scripting::StaticsOf<CanvasUpdateRegistry, CanvasUpdateRegistryStatics>();
 }
+
+// The queues hold elements by their interface type (which picks the queues' equality); the
+// registration paths have checked the class already.
+ICanvasElement* AsElement(scripting::Object* element)
+{
+    return static_cast<ICanvasElement*>(element);
+}
 } // namespace
+
+bool CanvasElementsEqual(ICanvasElement* a, ICanvasElement* b)
+{
+    if (a == b)
+        return true;
+    if (a == nullptr || b == nullptr || IsEngineObject(a) || IsEngineObject(b))
+        return false;
+    return scripting::collections::ObjectsEqual(a, b);
+}
+
+std::int32_t CanvasElementHash(ICanvasElement* element)
+{
+    if (element != nullptr && IsEngineObject(element))
+        return scripting::collections::HashBits64(reinterpret_cast<std::uintptr_t>(element) >> 4);
+    return scripting::collections::HashObject(element);
+}
 
 bool IsCanvasElement(scripting::Object* element)
 {
@@ -147,7 +170,7 @@ bool CanvasUpdateRegistry::TryRegisterCanvasElementForLayoutRebuild(scripting::O
 {
     if (!CheckElement(element))
         return false;
-    return get_instance()->m_LayoutQueue->AddUnique(element);
+    return get_instance()->m_LayoutQueue->AddUnique(AsElement(element));
 }
 
 void CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(scripting::Object* element)
@@ -165,7 +188,7 @@ bool CanvasUpdateRegistry::TryRegisterCanvasElementForGraphicRebuild(scripting::
         LogRefused(kGraphicRebuildInsideLoopHead, element, kGraphicRebuildInsideLoopTail);
         return false;
     }
-    return registry->m_GraphicQueue->AddUnique(element);
+    return registry->m_GraphicQueue->AddUnique(AsElement(element));
 }
 
 void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(scripting::Object* element)
@@ -180,14 +203,14 @@ void CanvasUpdateRegistry::UnRegisterCanvasElementForRebuild(scripting::Object* 
     else
     {
         ElementOps(element).LayoutComplete(element);
-        registry->m_LayoutQueue->Remove(element);
+        registry->m_LayoutQueue->Remove(AsElement(element));
     }
     if (registry->m_InGraphicUpdate)
         LogRefused(kUnregisterInsideLoopHead, element, kUnregisterInsideLoopTail);
     else
     {
         ElementOps(element).GraphicUpdateComplete(element);
-        registry->m_GraphicQueue->Remove(element);
+        registry->m_GraphicQueue->Remove(AsElement(element));
     }
 }
 
@@ -203,12 +226,12 @@ bool CanvasUpdateRegistry::IsRebuildingGraphics()
 
 bool CanvasUpdateRegistry::IsQueuedForLayout(scripting::Object* element)
 {
-    return element != nullptr && get_instance()->m_LayoutQueue->Contains(element);
+    return element != nullptr && get_instance()->m_LayoutQueue->Contains(AsElement(element));
 }
 
 bool CanvasUpdateRegistry::IsQueuedForGraphic(scripting::Object* element)
 {
-    return element != nullptr && get_instance()->m_GraphicQueue->Contains(element);
+    return element != nullptr && get_instance()->m_GraphicQueue->Contains(AsElement(element));
 }
 
 void CanvasUpdateRegistry::PerformUpdate()

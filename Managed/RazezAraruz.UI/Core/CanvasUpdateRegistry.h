@@ -19,7 +19,8 @@
 //
 // Elements are managed objects whose class implements ICanvasElement and fills the slots of
 // CanvasElementVirtuals; a class that does not is refused at registration with a logged error.
-// Queue membership follows the element's own equality (engine objects by instance ID).
+// Queue membership: an engine object is itself (by instance, never through its managed Equals and
+// GetHashCode, and still after it is destroyed); any other element follows its own equality.
 //
 // The registry is one instance, made on first use and never torn down; it subscribes its update to
 // Canvas.willRenderCanvases when it is made. Threads: main thread only.
@@ -48,6 +49,30 @@ struct ICanvasElement : scripting::Object
     SCRIPTING_OBJECT(ICanvasElement, scripting::Object)
 };
 
+// The equality and hash of queued elements. An engine object keeps one wrapper while it is
+// referenced, so the wrapper stands for its instance ID; unlike the ID, which reads 0 once the
+// object is destroyed, it still finds a destroyed element's entry. Other elements use their own
+// Equals and GetHashCode.
+bool CanvasElementsEqual(ICanvasElement* a, ICanvasElement* b);
+std::int32_t CanvasElementHash(ICanvasElement* element);
+} // namespace RazezAraruz::UI
+
+template <>
+struct scripting::collections::EqualityComparer<RazezAraruz::UI::ICanvasElement*>
+{
+    static bool Equals(RazezAraruz::UI::ICanvasElement* a, RazezAraruz::UI::ICanvasElement* b)
+    {
+        return RazezAraruz::UI::CanvasElementsEqual(a, b);
+    }
+    static std::int32_t Hash(RazezAraruz::UI::ICanvasElement* element)
+    {
+        return RazezAraruz::UI::CanvasElementHash(element);
+    }
+};
+
+namespace RazezAraruz::UI
+{
+
 // The element's operations, in the interface's order. Every implementing class fills all five.
 struct CanvasElementVirtuals
 {
@@ -61,7 +86,9 @@ struct CanvasElementVirtuals
 // Whether the object's class fills every slot of the element operations.
 bool IsCanvasElement(scripting::Object* element);
 
-using CanvasElementSet = IndexedSet<scripting::Object*>;
+// The queues hold each element object under the interface's pointer type, which selects their
+// equality above; read an item back as the scripting::Object it is.
+using CanvasElementSet = IndexedSet<ICanvasElement*>;
 
 struct CanvasUpdateRegistryStatics
 {

@@ -42,6 +42,10 @@ inline constexpr const char* kMaskNestedTooDeepMessage =
 inline constexpr const char* kTooManyTilesHead = "Image ";
 inline constexpr const char* kTooManyTilesTail =
     " would need more than 65000 vertices to tile its sprite; the tiles are enlarged to fit.";
+// The image's alpha hit test on a sprite texture whose pixels cannot be read: the head, then the
+// engine's message; the hit is accepted.
+inline constexpr const char* kAlphaHitTestUnreadableHead =
+    "The image's alpha hit test cannot read its sprite's texture and accepts the hit: ";
 // The profiler marker added when a graphic's cull state changes.
 inline constexpr const char* kCullStateMarkerName = "Culled";
 } // namespace RazezAraruz::UI

@@ -173,7 +173,7 @@ SCRIPTING_CLASS(BaseMeshEffect, kUINamespace, "BaseMeshEffect", kUIFileName)
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfEffect, "OnDisable");
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
                           OnDidApplyAnimationPropertiesOfEffect, "OnDidApplyAnimationProperties");
-    builder.Method<&BaseMeshEffect::ModifyMeshOfMesh>("ModifyMesh");
+    SCRIPTING_OVERRIDE_AS(MeshModifierVirtuals, ModifyMeshOfMesh, ModifyMeshOfMesh, "ModifyMesh");
     builder.Implements<IMeshModifier>();
 }
 

@@ -24,6 +24,7 @@ void RawImage::Construct()
 {
     m_UVRect = Rect{0.0f, 0.0f, 1.0f, 1.0f};
     MaskableGraphic::Construct();
+    m_UseLegacyMeshGeneration = false;
 }
 
 void RawImage::set_texture(Texture* value)

@@ -14,6 +14,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleDurezException.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
@@ -25,6 +26,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -303,6 +305,7 @@ void Graphic::Construct()
         m_ColorTweenRunner = TweenRunner<ColorTween>::New();
         m_ColorTweenRunner->Attach(this);
     }
+    m_UseLegacyMeshGeneration = true;
 }
 
 void Graphic::OnEnable()
@@ -418,7 +421,7 @@ Material* Graphic::get_defaultGraphicMaterial()
     return Canvas::GetDefaultCanvasMaterial();
 }
 
-Material* Graphic::get_material()
+Material* Graphic::get_materialBody()
 {
     return Alive(m_Material) ? m_Material : get_defaultGraphicMaterial();
 }
@@ -431,9 +434,9 @@ void Graphic::set_material(Material* value)
     SetMaterialDirty();
 }
 
-Material* Graphic::get_materialForRendering()
+Material* Graphic::ApplyMaterialModifiers(Material* baseMaterial)
 {
-    Material* current = get_material();
+    Material* current = baseMaterial;
     scripting::List<Component*>* modifiers = ListPool<Component*>::Acquire();
     GetComponentsForList(IMaterialModifier::ManagedClass(), modifiers);
     for (std::int32_t i = 0; i < modifiers->m_Size; ++i)
@@ -558,7 +561,7 @@ void Graphic::SetAllDirty()
     SetMaterialDirty();
 }
 
-void Graphic::UpdateMaterial()
+void Graphic::UpdateMaterialBody()
 {
     if (!IsActive())
         return;
@@ -703,34 +706,89 @@ void Graphic::Rebuild(CanvasUpdateStage stage)
     }
 }
 
-void Graphic::DoMeshGeneration()
+void Graphic::UpdateGeometryBody()
 {
-    CanvasRenderer* renderer = get_canvasRenderer();
-    RectTransform* rectTransform = get_rectTransform();
-    if (renderer == nullptr || rectTransform == nullptr)
-        return;
-    VertexHelper* vh = get_vertexHelper();
-    // A rect of negative size has no geometry: the mesh is uploaded empty.
-    const Rect rect = rectTransform->get_rect();
-    if (rect.m_Width >= 0.0f && rect.m_Height >= 0.0f)
-        OnPopulateMesh(vh);
+    if (m_UseLegacyMeshGeneration)
+        DoLegacyMeshGeneration();
     else
-        vh->Clear();
+        DoMeshGeneration();
+}
+
+namespace
+{
+// A rect of negative size has no geometry: the mesh is uploaded empty.
+bool HasGeometry(RectTransform* rectTransform)
+{
+    const Rect rect = rectTransform->get_rect();
+    return rect.m_Width >= 0.0f && rect.m_Height >= 0.0f;
+}
+
+// Populates the target (the shared helper or the shared mesh) with the graphic's geometry, or
+// clears it when the rect has none, then lets every mesh modifier on the object rewrite it through
+// its overload for the target (`Slot`), in component order; a modifier without one changes nothing.
+template <auto Slot, class Target>
+void PopulateAndModify(Graphic* graphic, Target* target, bool drawn)
+{
+    if (drawn)
+        graphic->OnPopulateMesh(target);
+    else
+        target->Clear();
     scripting::List<Component*>* modifiers = ListPool<Component*>::Acquire();
-    GetComponentsForList(IMeshModifier::ManagedClass(), modifiers);
+    graphic->GetComponentsForList(IMeshModifier::ManagedClass(), modifiers);
     for (std::int32_t i = 0; i < modifiers->m_Size; ++i)
     {
         Component* modifier = modifiers->Data()[i];
         const MeshModifierVirtuals& ops = scripting::VirtualsOf<MeshModifierVirtuals>(modifier);
-        if (ops.ModifyMesh != nullptr)
-            ops.ModifyMesh(modifier, vh);
+        if (ops.*Slot != nullptr)
+            (ops.*Slot)(modifier, target);
     }
     ListPool<Component*>::Release(modifiers);
-    // Too many vertices raise here: the renderer keeps what it had.
-    Mesh* mesh = get_workerMesh();
+}
+
+// Hands the graphic's canvas renderer the mesh `build` (told whether the rect has geometry) made;
+// nothing without a renderer or a rect transform. A build that raises (too many vertices) leaves
+// the renderer's mesh as it was.
+template <class Build>
+void UploadGeometry(Graphic* graphic, Build build)
+{
+    CanvasRenderer* renderer = graphic->get_canvasRenderer();
+    RectTransform* rectTransform = graphic->get_rectTransform();
+    if (renderer == nullptr || rectTransform == nullptr)
+        return;
+    renderer->SetMesh(build(HasGeometry(rectTransform)));
+    ++graphic->m_Rebuilds;
+}
+} // namespace
+
+void Graphic::DoMeshGeneration()
+{
+    UploadGeometry(this,
+                   [this](bool drawn)
+                   {
+                       VertexHelper* vh = get_vertexHelper();
+                       PopulateAndModify<&MeshModifierVirtuals::ModifyMesh>(this, vh, drawn);
+                       Mesh* mesh = get_workerMesh();
+                       vh->FillMesh(mesh);
+                       return mesh;
+                   });
+}
+
+void Graphic::DoLegacyMeshGeneration()
+{
+    UploadGeometry(this,
+                   [this](bool drawn)
+                   {
+                       Mesh* mesh = get_workerMesh();
+                       PopulateAndModify<&MeshModifierVirtuals::ModifyMeshOfMesh>(this, mesh, drawn);
+                       return mesh;
+                   });
+}
+
+void Graphic::OnPopulateMeshOfMeshBody(Mesh* mesh)
+{
+    VertexHelper* vh = get_vertexHelper();
+    OnPopulateMesh(vh);
     vh->FillMesh(mesh);
-    renderer->SetMesh(mesh);
-    ++m_Rebuilds;
 }
 
 void Graphic::set_colorBody(Color value)
@@ -759,6 +817,7 @@ RectTransform* Graphic::get_rectTransform()
 void Image::Construct()
 {
     MaskableGraphic::Construct();
+    m_UseLegacyMeshGeneration = false;
     m_FillCenter = true;
     m_FillMethod = FillMethod::Radial360;
     m_FillAmount = 1.0f;
@@ -1319,6 +1378,143 @@ void Image::BuildSlicedMesh(VertexHelper* vh)
         }
 }
 
+namespace
+{
+// Mathf.Repeat: t wrapped into 0..length (0 for an empty length).
+float Repeat(float t, float length)
+{
+    if (!(length > 0.0f))
+        return 0.0f;
+    return std::clamp(t - std::floor(t / length) * length, 0.0f, length);
+}
+
+float InverseLerp(float a, float b, float value)
+{
+    return a != b ? Clamp01((value - a) / (b - a)) : 0.0f;
+}
+
+// The engine's exception for a texture whose pixels cannot be read.
+bool IsUnreadableTexture(scripting::Exception* exception)
+{
+    return exception != nullptr && exception->m_Class == DurezException::ManagedClass();
+}
+} // namespace
+
+Material* Image::get_defaultAlphaSplitMaterial()
+{
+    ImageStatics* statics = scripting::StaticsOf<Image, ImageStatics>();
+    if (!Alive(statics->s_DefaultAlphaSplitMaterial))
+        statics->s_DefaultAlphaSplitMaterial = Canvas::GetETC1SupportedCanvasMaterial();
+    return statics->s_DefaultAlphaSplitMaterial;
+}
+
+Material* Image::get_materialOfImage()
+{
+    if (Alive(m_Material))
+        return m_Material;
+    if (Sprite* sprite = activeSprite(); Alive(sprite) && Alive(sprite->get_associatedAlphaSplitTexture()))
+        return get_defaultAlphaSplitMaterial();
+    return get_defaultGraphicMaterial();
+}
+
+void Image::UpdateMaterialOfImage()
+{
+    UpdateMaterialBody();
+    CanvasRenderer* renderer = get_canvasRenderer();
+    if (renderer == nullptr)
+        return;
+    Sprite* sprite = activeSprite();
+    if (!Alive(sprite))
+    {
+        renderer->SetAlphaTexture(nullptr);
+        return;
+    }
+    if (Texture2D* alpha = sprite->get_associatedAlphaSplitTexture(); Alive(alpha))
+        renderer->SetAlphaTexture(alpha);
+}
+
+Vector2 Image::MapToSpriteSpace(Vector2 local, Rect rect)
+{
+    Sprite* sprite = activeSprite();
+    const Rect spriteRect = sprite->get_rect();
+    if (m_Type == ImageType::Simple || m_Type == ImageType::Filled)
+        return Vector2{local.x * spriteRect.m_Width / rect.m_Width,
+                       local.y * spriteRect.m_Height / rect.m_Height};
+    const Vector4 border = SpriteBorder(sprite);
+    const Vector4 adjusted = FitBordersToRect(Divided(border, get_pixelsPerUnit()), rect, rect);
+    float* point[2] = {&local.x, &local.y};
+    const float sizes[2] = {rect.m_Width, rect.m_Height};
+    const float spriteSizes[2] = {spriteRect.m_Width, spriteRect.m_Height};
+    const float lows[2] = {border.x, border.y}, highs[2] = {border.z, border.w};
+    const float adjustedLows[2] = {adjusted.x, adjusted.y}, adjustedHighs[2] = {adjusted.z, adjusted.w};
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        float& p = *point[axis];
+        const float size = sizes[axis], spriteSize = spriteSizes[axis];
+        if (p <= adjustedLows[axis])
+            continue;
+        if (size - p <= adjustedHighs[axis])
+            p -= size - spriteSize;
+        else if (m_Type == ImageType::Sliced)
+            p = Lerp(lows[axis], spriteSize - highs[axis],
+                     InverseLerp(adjustedLows[axis], size - adjustedHighs[axis], p));
+        else
+            p = Repeat(p - adjustedLows[axis], spriteSize - lows[axis] - highs[axis]) + lows[axis];
+    }
+    return local;
+}
+
+bool Image::AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera)
+{
+    const float threshold = m_AlphaHitTestMinimumThreshold;
+    if (!(threshold > 0.0f))
+        return true;
+    if (threshold > 1.0f)
+        return false;
+    Sprite* sprite = activeSprite();
+    if (!Alive(sprite))
+        return true;
+    // A sprite waiting for its atlas has no pixels to test yet.
+    Texture2D* texture = sprite->get_texture();
+    if (!Alive(texture) || texture->get_width() <= 0 || texture->get_height() <= 0)
+        return true;
+    RectTransform* rectTransform = get_rectTransform();
+    Vector2 local{};
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform, screenPoint, eventCamera,
+                                                                  local))
+        return false;
+    const Rect rect = rectTransform->get_rect();
+    const Vector2 pivot = rectTransform->get_pivot();
+    local.x += pivot.x * rect.m_Width;
+    local.y += pivot.y * rect.m_Height;
+    local = MapToSpriteSpace(local, rect);
+    const Rect t = sprite->get_textureRect();
+    auto along = [](float start, float size, float at, float textureSize)
+    {
+        const float fraction = at / size;
+        return Lerp(start, start + size, std::isnan(fraction) ? 0.0f : fraction) / textureSize;
+    };
+    const float u = along(t.m_XMin, t.m_Width, local.x, float(texture->get_width()));
+    const float v = along(t.m_YMin, t.m_Height, local.y, float(texture->get_height()));
+    if (!std::isfinite(u) || !std::isfinite(v))
+        return false;
+    try
+    {
+        return texture->GetPixelBilinear(u, v).a >= threshold;
+    }
+    catch (const scripting::ExceptionCarrier& carrier)
+    {
+        if (!IsUnreadableTexture(carrier.Get()))
+            throw;
+        std::string message = kAlphaHitTestUnreadableHead;
+        std::string reason;
+        scripting::StringToUtf8(scripting::ExceptionGetMessage(carrier.Get()), reason);
+        message += reason;
+        Debug::LogErrorWithContext(scripting::StringNew(message.c_str()), this);
+        return true;
+    }
+}
+
 } // namespace RazezAraruz::UI
 
 namespace
@@ -1347,6 +1543,7 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_FIELD(m_Rebuilds, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_VertsDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_MaterialDirty, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_UseLegacyMeshGeneration, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_ColorTweenRunner, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_LayoutDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_VerticesDirtyListeners, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
@@ -1360,6 +1557,9 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_OVERRIDE(GraphicVirtuals, OnPopulateMesh, OnPopulateMeshBody);
     SCRIPTING_OVERRIDE(GraphicVirtuals, get_mainTexture, get_mainTextureBody);
     SCRIPTING_OVERRIDE(GraphicVirtuals, UpdateGeometry, UpdateGeometryBody);
+    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, OnPopulateMeshOfMesh, OnPopulateMeshOfMeshBody, "OnPopulateMesh");
+    SCRIPTING_METHOD(get_useLegacyMeshGeneration);
+    SCRIPTING_METHOD(set_useLegacyMeshGeneration);
     SCRIPTING_METHOD(get_rectTransform);
     SCRIPTING_METHOD(get_canvasRenderer);
     SCRIPTING_METHOD(get_depth);
@@ -1386,10 +1586,10 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
     SCRIPTING_METHOD(RemoveVerticesDirtyListener);
     SCRIPTING_METHOD(AddMaterialDirtyListener);
     SCRIPTING_METHOD(RemoveMaterialDirtyListener);
-    SCRIPTING_METHOD(UpdateMaterial);
+    SCRIPTING_OVERRIDE(GraphicVirtuals, UpdateMaterial, UpdateMaterialBody);
     SCRIPTING_METHOD(get_raycastTarget);
     SCRIPTING_METHOD(set_raycastTarget);
-    SCRIPTING_METHOD(get_material);
+    SCRIPTING_OVERRIDE(GraphicVirtuals, get_material, get_materialBody);
     SCRIPTING_METHOD(set_material);
     SCRIPTING_METHOD(get_defaultGraphicMaterial);
     SCRIPTING_METHOD(get_materialForRendering);
@@ -1412,6 +1612,7 @@ SCRIPTING_CLASS(Graphic, kUINamespace, "Graphic", kUIFileName)
 
 SCRIPTING_INTERFACE(IMeshModifier, kUINamespace, "IMeshModifier", kUIFileName)
 {
+    builder.AbstractMethod<void(Mesh*)>("ModifyMesh");
     builder.AbstractMethod<void(VertexHelper*)>("ModifyMesh");
 }
 
@@ -1441,6 +1642,13 @@ SCRIPTING_CLASS(Image, kUINamespace, "Image", kUIFileName)
                                                                  scripting::kFieldPrivate);
     scripting::StaticField<&ImageStatics::s_AtlasHookInstalled>(builder, "s_AtlasHookInstalled",
                                                                 scripting::kFieldPrivate);
+    scripting::StaticField<&ImageStatics::s_DefaultAlphaSplitMaterial>(builder, "s_DefaultAlphaSplitMaterial",
+                                                                       scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_defaultAlphaSplitMaterial);
+    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, get_material, get_materialOfImage, "get_material");
+    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, UpdateMaterial, UpdateMaterialOfImage, "UpdateMaterial");
+    builder.Implements<IRaycastFilter>();
+    SCRIPTING_OVERRIDE(RaycastFilterVirtuals, AcceptsRaycast, AcceptsRaycast);
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfImage, "OnEnable");
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfImage, "OnDisable");
     SCRIPTING_METHOD(get_overrideSprite);

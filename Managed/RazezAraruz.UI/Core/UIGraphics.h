@@ -71,6 +71,8 @@ struct MaterialModifierVirtuals
 };
 
 // Components on a graphic's object that rewrite its geometry after OnPopulateMesh (mesh effects).
+// ModifyMesh (VertexHelper) serves the current mesh path; the obsolete ModifyMesh (Mesh) serves
+// graphics on the legacy path, and a modifier that leaves it empty changes nothing there.
 struct IMeshModifier : scripting::Object
 {
     SCRIPTING_OBJECT(IMeshModifier, scripting::Object)
@@ -78,6 +80,7 @@ struct IMeshModifier : scripting::Object
 struct MeshModifierVirtuals
 {
     void (*ModifyMesh)(scripting::Object*, VertexHelper*);
+    void (*ModifyMeshOfMesh)(scripting::Object*, Mesh*);
 };
 
 struct GraphicVirtuals
@@ -86,6 +89,10 @@ struct GraphicVirtuals
     void (*OnPopulateMesh)(Graphic*, VertexHelper*);
     Texture* (*get_mainTexture)(Graphic*);
     void (*UpdateGeometry)(Graphic*);
+    // The obsolete OnPopulateMesh (Mesh) of the legacy mesh path.
+    void (*OnPopulateMeshOfMesh)(Graphic*, Mesh*);
+    Material* (*get_material)(Graphic*);
+    void (*UpdateMaterial)(Graphic*);
 };
 
 // The geometry every graphic is built in: one vertex helper and one mesh, made on first use (the
@@ -120,6 +127,9 @@ struct Graphic : EventSystems::UIBehaviour
     std::int32_t m_Rebuilds;
     bool m_VertsDirty;
     bool m_MaterialDirty;
+    // Geometry through the obsolete mesh overloads (true for a graphic that does not say otherwise;
+    // the image, raw image and text turn it off).
+    bool m_UseLegacyMeshGeneration;
     TweenRunner<ColorTween>* m_ColorTweenRunner;
     Events::EngineDelegate<>* m_LayoutDirtyListeners;
     Events::EngineDelegate<>* m_VerticesDirtyListeners;
@@ -145,13 +155,18 @@ struct Graphic : EventSystems::UIBehaviour
     void OnCullingChanged();
     bool get_raycastTarget() { return m_RaycastTarget; }
     void set_raycastTarget(bool value) { m_RaycastTarget = value; }
+    bool get_useLegacyMeshGeneration() { return m_UseLegacyMeshGeneration; }
+    void set_useLegacyMeshGeneration(bool value) { m_UseLegacyMeshGeneration = value; }
     // The stored material, or the default canvas material when none is stored (or it is gone).
-    Material* get_material();
+    Material* get_material() { return scripting::VirtualsOf<GraphicVirtuals>(this).get_material(this); }
+    Material* get_materialBody();
     // A different material (engine-object equality) is stored and marks the material dirty.
     void set_material(Material* value);
     static Material* get_defaultGraphicMaterial();
     // The material after every material modifier on the object, in component order.
-    Material* get_materialForRendering();
+    Material* get_materialForRendering() { return ApplyMaterialModifiers(get_material()); }
+    // `baseMaterial` passed through every material modifier on the object, in component order.
+    Material* ApplyMaterialModifiers(Material* baseMaterial);
     Color get_color() { return m_Color; }
     void set_color(Color value) { scripting::VirtualsOf<GraphicVirtuals>(this).set_color(this, value); }
     void set_colorBody(Color value);
@@ -192,7 +207,8 @@ struct Graphic : EventSystems::UIBehaviour
     void AddMaterialDirtyListener(Events::EngineDelegate<>* callback);
     void RemoveMaterialDirtyListener(Events::EngineDelegate<>* callback);
     // The canvas renderer's material (the material for rendering) and texture.
-    void UpdateMaterial();
+    void UpdateMaterial() { scripting::VirtualsOf<GraphicVirtuals>(this).UpdateMaterial(this); }
+    void UpdateMaterialBody();
     // Fades the canvas renderer's colour (never m_Color) to the target over the duration; the last
     // fade wins. Nothing without a canvas renderer or with neither channel set; a renderer already
     // at the target stops the running fade.
@@ -213,17 +229,30 @@ struct Graphic : EventSystems::UIBehaviour
     void GraphicUpdateComplete() {}
     // The behaviour's own test, answering for the element interface and the behaviour's virtual alike.
     bool IsDestroyedOfElement() { return IsDestroyedBody(); }
-    // The geometry built in the shared helper and handed to the canvas renderer (DoMeshGeneration).
-    // A virtual: a graphic that cannot build yet (a text without a font) keeps its previous mesh.
+    // The geometry handed to the canvas renderer: DoLegacyMeshGeneration while
+    // m_UseLegacyMeshGeneration is set, else DoMeshGeneration. A virtual: a graphic that cannot
+    // build yet (a text without a font) keeps its previous mesh.
     void UpdateGeometry() { scripting::VirtualsOf<GraphicVirtuals>(this).UpdateGeometry(this); }
-    void UpdateGeometryBody() { DoMeshGeneration(); }
+    void UpdateGeometryBody();
+    // Built in the shared helper (OnPopulateMesh and ModifyMesh of the VertexHelper), then filled
+    // into the shared mesh.
     void DoMeshGeneration();
+    // Built in the shared mesh itself (OnPopulateMesh and ModifyMesh of the Mesh).
+    void DoLegacyMeshGeneration();
     void OnPopulateMesh(VertexHelper* vh)
     {
         scripting::VirtualsOf<GraphicVirtuals>(this).OnPopulateMesh(this, vh);
     }
+    // Obsolete (use the VertexHelper overload).
+    void OnPopulateMesh(Mesh* mesh)
+    {
+        scripting::VirtualsOf<GraphicVirtuals>(this).OnPopulateMeshOfMesh(this, mesh);
+    }
     // The helper cleared, then the plain quad over the rect with UVs 0..1.
     void OnPopulateMeshBody(VertexHelper* vh);
+    // OnPopulateMesh into the shared helper, then the helper filled into the mesh (which raises,
+    // leaving the mesh cleared, at 65,000 vertices or more).
+    void OnPopulateMeshOfMeshBody(Mesh* mesh);
     // The rect transform's rect (zero without one), snapped to pixels on a pixel-perfect canvas
     // that is not in world space and has a scale factor.
     Rect GetPixelAdjustedRect();
@@ -317,6 +346,7 @@ struct ImageStatics
 {
     scripting::List<struct Image*>* s_ImagesAwaitingAtlas;
     bool s_AtlasHookInstalled;
+    Material* s_DefaultAlphaSplitMaterial;
 };
 
 struct Image : MaskableGraphic
@@ -373,6 +403,24 @@ struct Image : MaskableGraphic
     void set_alphaHitTestMinimumThreshold(float value) { m_AlphaHitTestMinimumThreshold = value; }
     float get_eventAlphaThreshold() { return 1.0f - m_AlphaHitTestMinimumThreshold; }
     void set_eventAlphaThreshold(float value) { m_AlphaHitTestMinimumThreshold = 1.0f - value; }
+    // The alpha hit test (a raycast filter): with a threshold of 0 or below every hit counts, above
+    // 1 none; otherwise the sprite's texture is read (bilinear) under the point and the hit counts
+    // when its alpha reaches the threshold. Without a sprite, or while the sprite waits for its
+    // atlas (no texture yet), every hit counts; a point off the rect's plane never does. A texture
+    // whose pixels cannot be read logs an error and the hit counts.
+    bool AcceptsRaycast(Vector2 screenPoint, Camera* eventCamera);
+    // A point relative to the rect's lower-left corner in sprite pixels: scaled for Simple and
+    // Filled; for Sliced and Tiled the borders keep their pixels and the middle is stretched or
+    // repeated.
+    Vector2 MapToSpriteSpace(Vector2 local, Rect rect);
+    // The canvas's alpha-split material, fetched on first use.
+    static Material* get_defaultAlphaSplitMaterial();
+    // The stored material; else, for a sprite with a separate alpha texture, the alpha-split
+    // material; else the default.
+    Material* get_materialOfImage();
+    // The graphic's update, then the renderer's alpha texture: none without a sprite, the sprite's
+    // alpha texture when it has one, unchanged otherwise.
+    void UpdateMaterialOfImage();
     void OnBeforeSerialize() {}
     // Stored data: an origin outside its method's range becomes 0 and the amount is clamped to 0..1.
     void OnAfterDeserialize();

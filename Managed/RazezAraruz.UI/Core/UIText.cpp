@@ -43,6 +43,7 @@ void UIText::Construct()
     m_Text = scripting::StringNew("");
     m_QuadScratch = scripting::ArrayNew(scripting::detail::ClassOfValue<UIVertex>(), 4, nullptr);
     MaskableGraphic::Construct();
+    m_UseLegacyMeshGeneration = false;
 }
 
 void UIText::set_text(scripting::String* value)

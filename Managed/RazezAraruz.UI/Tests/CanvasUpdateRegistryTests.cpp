@@ -79,6 +79,36 @@ struct StageProbe : RazezAraruz::EventSystems::UIBehaviour
     bool IsDestroyedOfProbe() { return IsDestroyed(); }
 };
 
+// A canvas element that is no engine object, equal to any other of the same key (its own Equals
+// and GetHashCode), recording its calls under its key.
+struct KeyedElement : scripting::Object
+{
+    SCRIPTING_OBJECT(KeyedElement, scripting::Object)
+
+    std::int32_t m_Key;
+
+    static KeyedElement* New(char key)
+    {
+        auto* element = static_cast<KeyedElement*>(scripting::ObjectNew(ManagedClass()));
+        element->m_Key = key;
+        return element;
+    }
+    bool Equals(scripting::Object* other)
+    {
+        return other != nullptr && other->m_Class == ManagedClass() &&
+               static_cast<KeyedElement*>(other)->m_Key == m_Key;
+    }
+    std::int32_t GetHashCode() { return m_Key; }
+    void Rebuild(CanvasUpdateStage stage)
+    {
+        Record(static_cast<char>(m_Key), static_cast<char>('0' + static_cast<std::int32_t>(stage)));
+    }
+    RazezAraruz::Transform* TransformOfElement() { return nullptr; }
+    void LayoutComplete() { Record(static_cast<char>(m_Key), 'L'); }
+    void GraphicUpdateComplete() { Record(static_cast<char>(m_Key), 'G'); }
+    bool IsDestroyedOfElement() { return false; }
+};
+
 class CanvasUpdateRegistryTest : public UITest
 {
 protected:
@@ -205,6 +235,35 @@ TEST_F(CanvasUpdateRegistryTest, ADestroyedElementIsNeverRebuiltAndToldCompleteO
     EXPECT_EQ(Events(), "");
 }
 
+// Engine objects are queued as themselves, destroyed or not: two destroyed elements are two entries,
+// each told complete. Other elements follow their own equality: equal keys are one entry.
+TEST_F(CanvasUpdateRegistryTest, QueueMembershipIsTheEngineObjectOrTheElementsOwnEquality)
+{
+    StageProbe* first = NewProbe('a');
+    StageProbe* second = NewProbe('b');
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(first);
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(second);
+    RazezAraruz::Object::DestroyImmediate(first->get_gameObject());
+    RazezAraruz::Object::DestroyImmediate(second->get_gameObject());
+    EXPECT_TRUE(CanvasUpdateRegistry::IsQueuedForGraphic(first));
+    EXPECT_TRUE(CanvasUpdateRegistry::IsQueuedForGraphic(second));
+    EXPECT_EQ(CanvasUpdateRegistry::get_instance()->m_GraphicQueue->get_Count(), 2);
+    CanvasUpdateRegistry::PerformUpdate();
+    EXPECT_EQ(Events(), "bG aG");
+    EXPECT_FALSE(CanvasUpdateRegistry::IsQueuedForGraphic(first));
+
+    KeyedElement* x = KeyedElement::New('x');
+    KeyedElement* twin = KeyedElement::New('x');
+    KeyedElement* y = KeyedElement::New('y');
+    for (KeyedElement* element : {x, twin, y})
+        CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(element);
+    EXPECT_EQ(CanvasUpdateRegistry::get_instance()->m_GraphicQueue->get_Count(), 2);
+    EXPECT_TRUE(CanvasUpdateRegistry::IsQueuedForGraphic(twin));
+    CanvasUpdateRegistry::PerformUpdate();
+    EXPECT_EQ(Events(), "x3 y3 x4 y4 xG yG");
+}
+
 TEST_F(CanvasUpdateRegistryTest, UnregisteringTellsBothCompletionsQueuedOrNot)
 {
     StageProbe* never = NewProbe('n');
@@ -276,7 +335,21 @@ const bool g_RegistryWarmUpAdded = enginetests::AddTestWarmUp(&RunRegistryWarmUp
 } // namespace uitests
 
 using RazezAraruz::UI::CanvasElementVirtuals;
+using uitests::KeyedElement;
 using uitests::StageProbe;
+
+SCRIPTING_CLASS(KeyedElement, "UIFixture", "KeyedElement", enginetests::kExportTestAssembly)
+{
+    const std::uint16_t overridden = scripting::kMethodPublic | scripting::kMethodVirtual;
+    SCRIPTING_METHOD(Equals, overridden);
+    SCRIPTING_METHOD(GetHashCode, overridden);
+    builder.Implements<RazezAraruz::UI::ICanvasElement>();
+    SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
+    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, get_transform, TransformOfElement, "get_transform");
+    SCRIPTING_OVERRIDE(CanvasElementVirtuals, LayoutComplete, LayoutComplete);
+    SCRIPTING_OVERRIDE(CanvasElementVirtuals, GraphicUpdateComplete, GraphicUpdateComplete);
+    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
+}
 
 SCRIPTING_CLASS(StageProbe, "UIFixture", "StageProbe", enginetests::kExportTestAssembly)
 {

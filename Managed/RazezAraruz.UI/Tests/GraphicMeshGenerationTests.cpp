@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.UI/Core/CoreTexts.h"
 #include "Managed/RazezAraruz.UI/Core/RawImage.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "Managed/RazezAraruz.UI/Tests/GraphicMeshTest.h"
 #include "Managed/RazezAraruz.UI/Tests/RenderedMesh.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
@@ -52,6 +53,61 @@ struct MeshShaper : RazezAraruz::EventSystems::UIBehaviour
         for (std::int32_t i = 0; i < m_ExtraVertices; ++i)
             vh->AddVert(RazezAraruz::Vector3{0.0f, 0.0f, 0.0f}, RazezAraruz::Color32{255, 255, 255, 255},
                         RazezAraruz::Vector2{0.0f, 0.0f});
+    }
+};
+
+// A modifier of both mesh paths: each overload counts its calls and moves every vertex right by
+// its own amount (the helper's by 1, the mesh's by 100), so the drawn mesh shows which one ran.
+struct TwoPathModifier : RazezAraruz::EventSystems::UIBehaviour
+{
+    SCRIPTING_OBJECT(TwoPathModifier, RazezAraruz::EventSystems::UIBehaviour)
+
+    std::int32_t m_HelperCalls;
+    std::int32_t m_MeshCalls;
+    // The vertex count of the mesh at the last mesh call (what the population left in it).
+    std::int32_t m_MeshVertices;
+
+    static void Shift(VertexHelper* vh, float by)
+    {
+        for (std::int32_t i = 0; i < vh->get_currentVertCount(); ++i)
+        {
+            RazezAraruz::UIVertex vertex{};
+            vh->PopulateUIVertex(vertex, i);
+            vertex.position.x += by;
+            vh->SetUIVertex(vertex, i);
+        }
+    }
+    void ModifyMesh(VertexHelper* vh)
+    {
+        ++m_HelperCalls;
+        Shift(vh, 1.0f);
+    }
+    void ModifyMeshOfMesh(RazezAraruz::Mesh* mesh)
+    {
+        ++m_MeshCalls;
+        m_MeshVertices = mesh->get_vertexCount();
+        VertexHelper* vh = VertexHelper::NewFromMesh(mesh);
+        Shift(vh, 100.0f);
+        vh->FillMesh(mesh);
+        vh->Dispose();
+    }
+};
+
+// A graphic of the legacy path that writes its mesh itself: one triangle (0, 0), (0, 10), (10, 0).
+struct MeshPainter : RazezAraruz::UI::Graphic
+{
+    SCRIPTING_OBJECT(MeshPainter, RazezAraruz::UI::Graphic)
+
+    void OnPopulateMeshOfMeshPainter(RazezAraruz::Mesh* mesh)
+    {
+        VertexHelper* vh = VertexHelper::New();
+        const RazezAraruz::Color32 white{255, 255, 255, 255};
+        vh->AddVert(RazezAraruz::Vector3{0, 0, 0}, white, RazezAraruz::Vector2{0, 0});
+        vh->AddVert(RazezAraruz::Vector3{0, 10, 0}, white, RazezAraruz::Vector2{0, 1});
+        vh->AddVert(RazezAraruz::Vector3{10, 0, 0}, white, RazezAraruz::Vector2{1, 0});
+        vh->AddTriangle(0, 1, 2);
+        vh->FillMesh(mesh);
+        vh->Dispose();
     }
 };
 
@@ -190,11 +246,109 @@ TEST_F(GraphicMeshGenerationTest, GeometryPastTheVertexLimitIsRefusedAndTheOldMe
         RazezAraruz::Object::DestroyImmediate(gameObject);
     }
 }
+// A plain graphic takes the legacy path and the image, raw image and text the current one; each
+// path runs only its own overload of the modifiers, and the legacy default populates through the
+// helper, so the plain quad is the same on both.
+TEST_F(GraphicMeshGenerationTest, EachMeshPathRunsItsOwnModifierOverload)
+{
+    struct Case
+    {
+        const char* name;
+        bool legacy;
+        std::int32_t helperCalls, meshCalls;
+        float shift;
+    };
+    const Case cases[] = {{"legacy", true, 0, 1, 100.0f}, {"current", false, 1, 0, 1.0f}};
+    for (const Case& c : cases)
+    {
+        RazezAraruz::GameObject* gameObject = NewDrawnObject(c.name, 100.0f, 40.0f);
+        auto* graphic = AddScriptTo<RazezAraruz::UI::Graphic>(gameObject);
+        auto* modifier = AddScriptTo<TwoPathModifier>(gameObject);
+        ASSERT_TRUE(graphic != nullptr && modifier != nullptr);
+        EXPECT_TRUE(graphic->get_useLegacyMeshGeneration()) << "a graphic starts on the legacy path";
+        graphic->set_useLegacyMeshGeneration(c.legacy);
+        FrameWithCanvasUpdate();
+        EXPECT_EQ(modifier->m_HelperCalls, c.helperCalls) << c.name;
+        EXPECT_EQ(modifier->m_MeshCalls, c.meshCalls) << c.name;
+        if (c.legacy)
+            EXPECT_EQ(modifier->m_MeshVertices, 4) << "the modifier sees the populated mesh";
+        const RenderedMesh drawn = ReadRenderedMesh(graphic);
+        ASSERT_EQ(drawn.positions.size(), 4u) << c.name;
+        EXPECT_EQ(drawn.indices, (std::vector<std::uint32_t>{0, 1, 2, 2, 3, 0})) << c.name;
+        const float xs[4] = {-50, -50, 50, 50}, ys[4] = {-20, 20, 20, -20};
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_FLOAT_EQ(drawn.positions[i].x, xs[i] + c.shift) << c.name << " " << i;
+            EXPECT_FLOAT_EQ(drawn.positions[i].y, ys[i]) << c.name << " " << i;
+        }
+        RazezAraruz::Object::DestroyImmediate(gameObject);
+    }
+
+    RazezAraruz::GameObject* holder = NewDrawnObject("Holder", 10.0f, 10.0f);
+    auto* image = AddScriptTo<Image>(holder);
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->get_useLegacyMeshGeneration());
+    auto* raw = AddScriptTo<RawImage>(NewDrawnObject("Raw", 10.0f, 10.0f));
+    ASSERT_NE(raw, nullptr);
+    EXPECT_FALSE(raw->get_useLegacyMeshGeneration());
+    auto* text = AddScriptTo<RazezAraruz::UI::UIText>(NewDrawnObject("Label", 10.0f, 10.0f));
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(text->get_useLegacyMeshGeneration());
+}
+
+// On the legacy path an override of the mesh overload is what the renderer gets; a negative rect
+// uploads the mesh cleared, and the modifiers still see it.
+TEST_F(GraphicMeshGenerationTest, TheLegacyPathDrawsTheMeshOverrideAndClearsANegativeRect)
+{
+    struct Case
+    {
+        const char* name;
+        float width;
+        std::size_t vertices;
+    };
+    const Case cases[] = {{"painted", 20.0f, 3u}, {"negative", -20.0f, 0u}};
+    for (const Case& c : cases)
+    {
+        RazezAraruz::GameObject* gameObject = NewDrawnObject(c.name, c.width, 20.0f);
+        auto* painter = AddScriptTo<MeshPainter>(gameObject);
+        auto* modifier = AddScriptTo<TwoPathModifier>(gameObject);
+        ASSERT_TRUE(painter != nullptr && modifier != nullptr);
+        FrameWithCanvasUpdate();
+        EXPECT_EQ(modifier->m_MeshCalls, 1) << c.name;
+        EXPECT_EQ(modifier->m_MeshVertices, std::int32_t(c.vertices)) << c.name;
+        const RenderedMesh drawn = ReadRenderedMesh(painter);
+        ASSERT_TRUE(drawn.present) << c.name;
+        ASSERT_EQ(drawn.positions.size(), c.vertices) << c.name;
+        if (c.vertices == 3u)
+        {
+            EXPECT_FLOAT_EQ(drawn.positions[2].x, 110.0f);
+            EXPECT_FLOAT_EQ(drawn.positions[1].y, 10.0f);
+            EXPECT_EQ(drawn.indices, (std::vector<std::uint32_t>{0, 1, 2}));
+        }
+        RazezAraruz::Object::DestroyImmediate(gameObject);
+    }
+}
 } // namespace
 } // namespace uitests
 
+using RazezAraruz::UI::GraphicVirtuals;
 using RazezAraruz::UI::MeshModifierVirtuals;
+using uitests::MeshPainter;
 using uitests::MeshShaper;
+using uitests::TwoPathModifier;
+
+SCRIPTING_CLASS(TwoPathModifier, "UIFixture", "TwoPathModifier", enginetests::kExportTestAssembly)
+{
+    builder.Implements<RazezAraruz::UI::IMeshModifier>();
+    SCRIPTING_OVERRIDE(MeshModifierVirtuals, ModifyMesh, ModifyMesh);
+    SCRIPTING_OVERRIDE_AS(MeshModifierVirtuals, ModifyMeshOfMesh, ModifyMeshOfMesh, "ModifyMesh");
+}
+
+SCRIPTING_CLASS(MeshPainter, "UIFixture", "MeshPainter", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_OVERRIDE_AS(GraphicVirtuals, OnPopulateMeshOfMesh, OnPopulateMeshOfMeshPainter,
+                          "OnPopulateMesh");
+}
 
 SCRIPTING_CLASS(MeshShaper, "UIFixture", "MeshShaper", enginetests::kExportTestAssembly)
 {

@@ -125,8 +125,8 @@ protected:
     }
     static RazezAraruz::Transform* QueuedRoot(std::int32_t i)
     {
-        auto* rebuilder = static_cast<LayoutRootRebuilder*>(
-            CanvasUpdateRegistry::get_instance()->m_LayoutQueue->get_Item(i));
+        scripting::Object* element = CanvasUpdateRegistry::get_instance()->m_LayoutQueue->get_Item(i);
+        auto* rebuilder = static_cast<LayoutRootRebuilder*>(element);
         return rebuilder->get_transform();
     }
     static std::string Calls()

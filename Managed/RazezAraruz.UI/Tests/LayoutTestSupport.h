@@ -97,7 +97,7 @@ protected:
     }
     static RazezAraruz::Transform* QueuedRoot(std::int32_t i)
     {
-        auto* rebuilder = static_cast<RazezAraruz::UI::LayoutRootRebuilder*>(
+        auto* rebuilder = reinterpret_cast<RazezAraruz::UI::LayoutRootRebuilder*>(
             RazezAraruz::UI::CanvasUpdateRegistry::get_instance()->m_LayoutQueue->get_Item(i));
         return rebuilder->get_transform();
     }

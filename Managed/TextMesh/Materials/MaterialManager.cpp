@@ -2,10 +2,15 @@
 
 #include <string>
 
+#include <algorithm>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.UI/Core/MaskUtilities.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
 #include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
@@ -74,7 +79,7 @@ bool Alive(RazezAraruz::Object* object)
     return RazezAraruz::Object::IsAlive(object);
 }
 
-bool Same(Material* a, Material* b)
+bool Same(RazezAraruz::Object* a, RazezAraruz::Object* b)
 {
     return RazezAraruz::Object::op_Equality(a, b);
 }
@@ -409,6 +414,35 @@ void TMP_MaterialManager::CopyMaterialPresetProperties(Material* source, Materia
     destination->SetTexture(Utilities::MainTextureId, atlas);
     for (int i = 0; i < 5; ++i)
         destination->SetFloat(kept[i], values[i]);
+}
+RazezAraruz::Transform* TMP_MaterialManager::FindRootSortOverrideCanvas(RazezAraruz::Transform* transform)
+{
+    // The interface's stencil root is the same search.
+    return RazezAraruz::UI::MaskUtilities::FindStencilRoot(transform);
+}
+
+std::int32_t TMP_MaterialManager::GetStencilId(RazezAraruz::GameObject* object)
+{
+    // Eight masks fill the stencil's bits; deeper ones add nothing.
+    constexpr std::int32_t kStencilBits = 8;
+    if (!Alive(object))
+        return 0;
+    RazezAraruz::Transform* transform = object->get_transform();
+    RazezAraruz::Transform* stop = FindRootSortOverrideCanvas(transform);
+    if (Same(transform, stop))
+        return 0;
+    const std::int32_t masks = RazezAraruz::UI::MaskUtilities::CountMasksAbove(transform, stop);
+    return masks >= kStencilBits ? 255 : (1 << masks) - 1;
+}
+
+Material* TMP_MaterialManager::GetMaterialForRendering(RazezAraruz::UI::MaskableGraphic* graphic,
+                                                       Material* baseMaterial)
+{
+    if (!Alive(baseMaterial))
+        return nullptr;
+    if (!Alive(graphic))
+        return baseMaterial;
+    return graphic->ApplyMaterialModifiers(baseMaterial);
 }
 } // namespace TextMesh
 

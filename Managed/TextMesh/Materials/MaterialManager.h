@@ -10,6 +10,10 @@
 //   survives. A record queued twice is destroyed once: a queued record whose key no longer maps to
 //   it is skipped.
 //
+// - Masks: a text's stencil reference is one bit per active mask above it, up to the nearest
+//   sorting-override canvas (or the outermost canvas), 255 at most; 0 on the object that carries that
+//   canvas. Its material for rendering is the base after the graphic's material modifiers.
+//
 // TMP_Math: the package's float comparison (within 0.0001, both bounds strict) and its two "not set"
 // extents.
 //
@@ -21,6 +25,11 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz::UI
+{
+struct MaskableGraphic;
+}
 
 namespace TextMesh
 {
@@ -67,6 +76,14 @@ struct TMP_MaterialManager : scripting::Object
     static void RemoveStencilMaterial(RazezAraruz::Material* stencilMaterial);
     static void ReleaseBaseMaterial(RazezAraruz::Material* baseMaterial);
     static void ClearMaterials();
+    // The stencil reference of an interface object: 2^masks - 1, at most 255 (0 for null).
+    static std::int32_t GetStencilId(RazezAraruz::GameObject* object);
+    // The nearest sorting-override canvas on the transform or above it, else the outermost canvas;
+    // null without a canvas.
+    static RazezAraruz::Transform* FindRootSortOverrideCanvas(RazezAraruz::Transform* transform);
+    // Null without a base material; the base itself without a graphic.
+    static RazezAraruz::Material* GetMaterialForRendering(RazezAraruz::UI::MaskableGraphic* graphic,
+                                                          RazezAraruz::Material* baseMaterial);
     // The registered stencil materials and the users of the one of a stencil material (0 when none).
     static std::int32_t MaskingMaterialCount();
     static std::int32_t StencilReferenceCount(RazezAraruz::Material* stencilMaterial);

@@ -170,6 +170,21 @@ private:
     bool m_Ready = false;
 };
 
+// The resource manager of a built folder, read back into the engine; null (the failure recorded)
+// when the engine or the global managers do not come up.
+ResourceManager* ReadBackResources(const BuiltFolder& built)
+{
+    const std::string managers = built.data + "/globalgamemanagers";
+    core::string error;
+    if (!GetFileSystem().SetCurrentDirectory(built.data.c_str()) ||
+        !LoadFirstGlobalManagers(error, managers.c_str()))
+    {
+        ADD_FAILURE() << "cannot read back " << managers << ": " << error.c_str();
+        return nullptr;
+    }
+    return ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
+}
+
 // (path ID, class name) of every object in the file's table, in table order.
 std::vector<std::pair<int64_t, std::string>> StoredObjects(const std::string& path,
                                                            std::vector<std::string>* externals = nullptr)
@@ -428,12 +443,7 @@ TEST(PlayerDataBuilderTest, TextAssetsAreStoredAndListedUnderTheirPaths)
     ASSERT_FALSE(HasFailure());
     ReadBackEngine engine;
     ASSERT_TRUE(engine.IsReady());
-    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
-    const std::string managers = built.data + "/globalgamemanagers";
-    core::string error;
-    ASSERT_TRUE(LoadFirstGlobalManagers(error, managers.c_str())) << error.c_str();
-    ResourceManager* resources =
-        ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
+    ResourceManager* resources = ReadBackResources(built);
     ASSERT_NE(resources, nullptr);
     EXPECT_EQ(resources->m_Container.size(), 2u) << "the prefab and the text asset";
     const ResourceManager::Range range = resources->GetPathRange(core::string("console/strings"));
@@ -456,12 +466,7 @@ TEST(PlayerDataBuilderTest, ResourcePathsAreListedLowerCase)
     ASSERT_FALSE(HasFailure());
     ReadBackEngine engine;
     ASSERT_TRUE(engine.IsReady());
-    ASSERT_TRUE(GetFileSystem().SetCurrentDirectory(built.data.c_str()));
-    const std::string managers = built.data + "/globalgamemanagers";
-    core::string error;
-    ASSERT_TRUE(LoadFirstGlobalManagers(error, managers.c_str())) << error.c_str();
-    ResourceManager* resources =
-        ReadBackEngine::Loaded<ResourceManager>(managers, kManagerResourceManager + 1);
+    ResourceManager* resources = ReadBackResources(built);
     ASSERT_NE(resources, nullptr);
     const ResourceManager::Range lower = resources->GetPathRange(core::string("textmesh/line rules"));
     ASSERT_EQ(std::distance(lower.first, lower.second), 1);
@@ -501,6 +506,66 @@ TEST(PlayerDataBuilderTest, TextAssetsWithBadPathsOrFilesAreRefused)
         SCOPED_TRACE(c.error);
         const ChildProcessResult run = RunBuilder(c.arguments);
         EXPECT_EQ(run.exitCode, c.exitCode);
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+        EXPECT_FALSE(std::filesystem::exists(root.Path() + "/out"));
+    }
+}
+
+// The description's "textAssets" stores files beside it as "--text-asset" does, and the two lists
+// share one set of paths.
+TEST(PlayerDataBuilderTest, DescribedTextAssetsAreReadFromBesideTheDescription)
+{
+    TemporaryDirectory root{"player-data"};
+    const std::string scene = R"("scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Root"}]})";
+    root.Write("leading.txt", "([{");
+    const std::string following = root.Write("following.txt", ")]}");
+    const std::string described = root.Write(
+        "texts.json", "{" + scene + R"(, "textAssets": [{"path": "rules/leading", "file": "leading.txt"}]})");
+    BuiltFolder built({"--text-asset", "rules/following=" + following}, described);
+    ASSERT_FALSE(HasFailure());
+    ReadBackEngine engine;
+    ASSERT_TRUE(engine.IsReady());
+    ResourceManager* resources = ReadBackResources(built);
+    ASSERT_NE(resources, nullptr);
+    const struct
+    {
+        const char* path;
+        const char* bytes;
+    } stored[] = {{"rules/leading", "([{"}, {"rules/following", ")]}"}};
+    for (const auto& s : stored)
+    {
+        const ResourceManager::Range range = resources->GetPathRange(core::string(s.path));
+        ASSERT_EQ(std::distance(range.first, range.second), 1) << s.path;
+        Object* asset = range.first->second.Get();
+        ASSERT_TRUE(asset != nullptr && asset->Is<TextAsset>()) << s.path;
+        const core::string& script = static_cast<TextAsset*>(asset)->GetScript();
+        EXPECT_EQ(std::string(script.data(), script.size()), s.bytes) << s.path;
+    }
+
+    const struct
+    {
+        const char* entries;
+        std::vector<std::string> options;
+        const char* error;
+    } refused[] = {
+        {R"([{"path": "a", "file": "../leading.txt"}])", {}, "is not a relative path"},
+        {R"([{"path": "a", "file": "absent.txt"}])", {}, "cannot read '"},
+        {R"([{"path": "a"}])", {}, "has no \"file\""},
+        {R"([{"path": "a", "file": "leading.txt", "size": 3}])", {}, "size"},
+        {R"({"path": "a"})", {}, "an array of text assets"},
+        {R"([{"path": "a", "file": "leading.txt"}])",
+         {"--text-asset", "a=" + following},
+         "names two text assets"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.entries);
+        const std::string bad = root.Write("bad.json", "{" + scene + ", \"textAssets\": " + c.entries + "}");
+        std::vector<std::string> arguments = c.options;
+        arguments.push_back(bad);
+        arguments.push_back(root.Path() + "/out");
+        const ChildProcessResult run = RunBuilder(arguments);
+        EXPECT_EQ(run.exitCode, 1);
         EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
         EXPECT_FALSE(std::filesystem::exists(root.Path() + "/out"));
     }

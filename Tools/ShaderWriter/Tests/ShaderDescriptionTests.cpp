@@ -513,3 +513,45 @@ TEST_F(ShaderDescription, TheTextShaderBlendsTheVertexColourByTheTexturesAlpha)
               (1 << 0) | (1 << 3) | (1 << 4));
     EXPECT_EQ(asset.parsed.m_PropInfo.m_Props.size(), 1u);
 }
+
+// The text package's shaders take their stencil test and colour mask from the material's stencil
+// properties, as the default interface shader does, so masks reach texts: the properties exist with
+// their pass-through defaults (always, reference 0, keep, full masks).
+TEST_F(ShaderDescription, TheTextShadersTakeTheirStencilStateFromTheMaterial)
+{
+    const std::string folder = std::string(SHADER_TEST_DATA) + "/../../../TextMesh/";
+    for (const char* file : {"text-sdf.json", "text-sprite.json"})
+    {
+        const ShaderFileLoader load = ShaderFileLoaderBeside(folder + file);
+        std::string bytes, error;
+        ASSERT_TRUE(load(file, bytes, error)) << error;
+        DescribedShaderAsset asset;
+        ASSERT_TRUE(ParseShaderDescription(bytes, load, asset, error)) << file << ": " << error;
+        ASSERT_EQ(asset.parsed.m_SubShaders.size(), 1u) << file;
+        ASSERT_EQ(asset.parsed.m_SubShaders[0].m_Passes.size(), 1u) << file;
+        const SerializedPass& pass = asset.parsed.m_SubShaders[0].m_Passes[0];
+        const struct
+        {
+            const SerializedShaderFloatValue& value;
+            const char* property;
+            float fallback;
+        } bound[] = {{pass.m_State.stencilRef, "_StencilRef", 0},
+                     {pass.m_State.stencilReadMask, "_StencilReadMask", 255},
+                     {pass.m_State.stencilWriteMask, "_StencilWriteMask", 255},
+                     {pass.m_State.stencilOp.comp, "_StencilCompare", 8},
+                     {pass.m_State.stencilOp.pass, "_StencilOp", 0},
+                     {pass.m_State.rtBlend[0].colMask, "_ColorWriteMask", 15}};
+        for (const auto& b : bound)
+        {
+            EXPECT_STREQ(FastPropertyNameGetName(b.value.name), b.property) << file;
+            bool declared = false;
+            for (const auto& property : asset.parsed.m_PropInfo.m_Props)
+                if (property.m_Name == b.property)
+                {
+                    declared = true;
+                    EXPECT_EQ(property.m_DefValue[0], b.fallback) << file << " " << b.property;
+                }
+            EXPECT_TRUE(declared) << file << " " << b.property;
+        }
+    }
+}

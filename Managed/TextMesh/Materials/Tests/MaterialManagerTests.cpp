@@ -5,19 +5,26 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/RazezAraruz.UI/Core/Mask.h"
+#include "Managed/RazezAraruz.UI/Core/StencilMaterialCache.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/Materials/MaterialManager.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
 #include "Managed/TextMesh/Materials/Tests/TextMaterialTestSupport.h"
 #include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/LogCapture.h"
 
 namespace uitests
@@ -140,6 +147,118 @@ TEST_F(TextMeshMaterialManagerTest, StencilValuesAndRegistrations)
     EXPECT_TRUE(Alive(stencil)) << "removed, not destroyed";
     TMP_MaterialManager::ReleaseBaseMaterial(base);
     EXPECT_EQ(logs.Count(tm::kBaseMaterialNotRegisteredMessage), 1u);
+}
+
+// A component that hands on `m_To` when it is given `m_From` (else what it is given): chained, the
+// order of the modifiers shows in the result.
+struct SwapModifier : RazezAraruz::EventSystems::UIBehaviour
+{
+    SCRIPTING_OBJECT(SwapModifier, RazezAraruz::EventSystems::UIBehaviour)
+
+    Material* m_From;
+    Material* m_To;
+
+    Material* GetModifiedMaterial(Material* material) { return material == m_From ? m_To : material; }
+};
+
+class TextMeshMaskSideTest : public TextMeshMaterialManagerTest
+{
+protected:
+    void TearDown() override
+    {
+        RazezAraruz::UI::StencilMaterialCache::ClearAll();
+        TextMeshMaterialManagerTest::TearDown();
+    }
+    // A level of the hierarchy under the parent (a rect transform); with a mask, its image and mask.
+    RazezAraruz::GameObject* NewLevel(RazezAraruz::GameObject* parent, bool mask)
+    {
+        RazezAraruz::GameObject* level = NewObject(mask ? "Mask" : "Plain", parent);
+        AddRectTransformTo(level);
+        if (mask)
+        {
+            EXPECT_NE(level->AddComponent<RazezAraruz::CanvasRenderer>(), nullptr);
+            EXPECT_NE(AddScriptTo<RazezAraruz::UI::Image>(level), nullptr);
+            EXPECT_NE(AddScriptTo<RazezAraruz::UI::Mask>(level), nullptr);
+        }
+        return level;
+    }
+    RazezAraruz::GameObject* NewCanvas(RazezAraruz::GameObject* parent, bool overrideSorting)
+    {
+        RazezAraruz::GameObject* holder = NewLevel(parent, false);
+        RazezAraruz::Canvas* canvas = holder->AddComponent<RazezAraruz::Canvas>();
+        EXPECT_NE(canvas, nullptr);
+        if (canvas != nullptr && parent != nullptr)
+            canvas->set_overrideSorting(overrideSorting);
+        return holder;
+    }
+};
+
+// One bit per active mask above the text up to the stencil root: two masks give 3, eight or more
+// 255; masks above a sorting-override canvas do not count, a disabled mask does not either, and the
+// object that carries the override canvas itself gets 0.
+TEST_F(TextMeshMaskSideTest, TheStencilIdCountsTheMasksUpToTheSortingRoot)
+{
+    struct Case
+    {
+        const char* levels; // from the root canvas down: 'm' mask, 'o' override canvas, 'd' disabled mask
+        bool leafOverrides;
+        std::int32_t id;
+    };
+    const Case cases[] = {
+        {"", false, 0},     {"m", false, 1},          {"mm", false, 3},
+        {"mdm", false, 3},  {"mmmmmmmm", false, 255}, {"mmmmmmmmmmmm", false, 255},
+        {"mmom", false, 1}, {"mm", true, 0},
+    };
+    for (const Case& c : cases)
+    {
+        RazezAraruz::GameObject* root = NewCanvas(nullptr, false);
+        RazezAraruz::GameObject* parent = root;
+        for (const char* level = c.levels; *level != '\0'; ++level)
+        {
+            parent = *level == 'o' ? NewCanvas(parent, true) : NewLevel(parent, true);
+            if (*level == 'd')
+                parent->GetComponent<RazezAraruz::UI::Mask>()->set_enabled(false);
+        }
+        RazezAraruz::GameObject* leaf = c.leafOverrides ? NewCanvas(parent, true) : NewLevel(parent, false);
+        EXPECT_EQ(TMP_MaterialManager::GetStencilId(leaf), c.id) << c.levels << (c.leafOverrides ? " o" : "");
+        const RazezAraruz::Transform* expectedRoot =
+            c.leafOverrides                                                  ? leaf->get_transform()
+            : std::string_view(c.levels).find('o') != std::string_view::npos ? nullptr
+                                                                             : root->get_transform();
+        if (expectedRoot != nullptr)
+            EXPECT_EQ(TMP_MaterialManager::FindRootSortOverrideCanvas(leaf->get_transform()), expectedRoot)
+                << c.levels;
+        RazezAraruz::Object::DestroyImmediate(root);
+    }
+    EXPECT_EQ(TMP_MaterialManager::GetStencilId(nullptr), 0);
+    RazezAraruz::GameObject* loose = NewLevel(nullptr, false);
+    EXPECT_EQ(TMP_MaterialManager::FindRootSortOverrideCanvas(loose->get_transform()), nullptr);
+}
+
+// The base passes through the graphic's material modifiers in component order; no base gives none.
+TEST_F(TextMeshMaskSideTest, TheMaterialForRenderingIsTheBaseAfterTheModifiers)
+{
+    Material* x = StencilBase();
+    Material* y = StencilBase();
+    Material* z = StencilBase();
+    RazezAraruz::GameObject* canvas = NewCanvas(nullptr, false);
+    RazezAraruz::GameObject* holder = NewLevel(canvas, false);
+    ASSERT_NE(holder->AddComponent<RazezAraruz::CanvasRenderer>(), nullptr);
+    auto* graphic = AddScriptTo<RazezAraruz::UI::Image>(holder);
+    auto* first = AddScriptTo<SwapModifier>(holder);
+    auto* second = AddScriptTo<SwapModifier>(holder);
+    ASSERT_TRUE(graphic != nullptr && first != nullptr && second != nullptr);
+    first->m_From = x;
+    first->m_To = y;
+    second->m_From = y;
+    second->m_To = z;
+    EXPECT_EQ(TMP_MaterialManager::GetMaterialForRendering(graphic, x), z);
+    EXPECT_EQ(TMP_MaterialManager::GetMaterialForRendering(graphic, y), z);
+    second->m_From = x;
+    EXPECT_EQ(TMP_MaterialManager::GetMaterialForRendering(graphic, x), y) << "the second sees y";
+    EXPECT_EQ(TMP_MaterialManager::GetMaterialForRendering(graphic, nullptr), nullptr);
+    EXPECT_EQ(TMP_MaterialManager::GetMaterialForRendering(nullptr, x), x);
+    RazezAraruz::Object::DestroyImmediate(canvas);
 }
 
 TEST_F(TextMeshMaterialManagerTest, ClearingDestroysEveryStencilMaterial)
@@ -287,12 +406,26 @@ TEST(TextMeshMathTest, ApproximatelyIsStrictOnBothSides)
 }
 
 // The manager's statics, records and first derived materials stay for the process.
-class MaterialManagerWarmUp : public WarmUpRun<TextMeshMaterialManagerTest>
+class MaterialManagerWarmUp : public WarmUpRun<TextMeshMaskSideTest>
 {
 protected:
     void Exercise() override
     {
         LogCapture logs;
+        RazezAraruz::GameObject* root = NewCanvas(nullptr, false);
+        RazezAraruz::GameObject* mask = NewLevel(root, true);
+        mask->GetComponent<RazezAraruz::UI::Mask>()->set_enabled(false);
+        RazezAraruz::GameObject* leaf = NewLevel(NewCanvas(NewLevel(mask, true), true), false);
+        TMP_MaterialManager::GetStencilId(leaf);
+        TMP_MaterialManager::FindRootSortOverrideCanvas(leaf->get_transform());
+        if (auto* graphic = AddScriptTo<RazezAraruz::UI::Image>(leaf); graphic != nullptr)
+        {
+            AddScriptTo<SwapModifier>(leaf);
+            TMP_MaterialManager::GetMaterialForRendering(graphic, StencilBase());
+        }
+        RazezAraruz::Object::DestroyImmediate(root);
+        // The images made the canvas update registry, which now answers the will-render event.
+        RazezAraruz::Canvas::SendWillRenderCanvases();
         Material* base = StencilBase();
         TMP_MaterialManager::ReleaseStencilMaterial(TMP_MaterialManager::GetStencilMaterial(base, 1));
         TMP_MaterialManager::ReleaseBaseMaterial(base);
@@ -311,3 +444,11 @@ void RunMaterialManagerWarmUp()
 const bool g_MaterialManagerWarmUpAdded = enginetests::AddTestWarmUp(&RunMaterialManagerWarmUp);
 } // namespace
 } // namespace uitests
+
+using uitests::SwapModifier;
+
+SCRIPTING_CLASS(SwapModifier, "UIFixture", "SwapModifier", enginetests::kExportTestAssembly)
+{
+    builder.Implements<RazezAraruz::UI::IMaterialModifier>();
+    SCRIPTING_OVERRIDE(RazezAraruz::UI::MaterialModifierVirtuals, GetModifiedMaterial, GetModifiedMaterial);
+}
