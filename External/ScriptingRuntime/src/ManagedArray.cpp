@@ -90,11 +90,6 @@ Array* ArrayNewMulti(ClassRecord* arrayClass, const std::intptr_t* lengths, Exce
     return Allocate(arrayClass, lengths, exception);
 }
 
-std::size_t ArrayLength(const Array* array)
-{
-    return array != nullptr ? array->m_Length : 0;
-}
-
 int ArrayRank(const Array* array)
 {
     return array != nullptr ? array->m_Class->m_Rank : 0;

@@ -373,6 +373,30 @@ TEST(List, EditsAndBadIndices)
     EXPECT_TRUE(IsA(Caught([&] { list->SetCapacity(1); }), ArgumentOutOfRangeException::ManagedClass()));
 }
 
+TEST(List, AddSlotsGrowsOnceAndAppendsZeroedSlotsAfterTheItems)
+{
+    auto* list = List<std::int32_t>::New();
+    list->Add(7);
+    const std::int32_t version = list->m_Version;
+    std::int32_t* slots = list->AddSlots(6); // 1 + 6 items: capacity 4 grows straight to 8
+    ASSERT_EQ(list->GetCount(), 7);
+    EXPECT_EQ(list->GetCapacity(), 8);
+    EXPECT_EQ(list->m_Version, version + 1);
+    EXPECT_EQ(slots, list->Data() + 1);
+    for (std::int32_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(slots[i], 0) << i;
+        slots[i] = i + 1;
+    }
+    EXPECT_EQ(list->GetItem(0), 7);
+    EXPECT_EQ(list->GetItem(6), 6);
+    EXPECT_EQ(list->AddSlots(0), list->Data() + 7);
+    EXPECT_EQ(list->GetCount(), 7);
+    EXPECT_TRUE(IsA(Caught([&] { list->AddSlots(-1); }), ArgumentOutOfRangeException::ManagedClass()));
+    EXPECT_TRUE(IsA(Caught([&] { list->AddSlots(INT32_MAX); }), ArgumentOutOfRangeException::ManagedClass()));
+    EXPECT_EQ(list->GetCount(), 7);
+}
+
 TEST(List, MethodsAreCallableThroughTheRecords)
 {
     auto* list = List<std::int32_t>::New();

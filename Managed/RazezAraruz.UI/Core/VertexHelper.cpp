@@ -204,10 +204,31 @@ void VertexHelper::AddUIVertexQuad(scripting::Array* verts)
         scripting::Raise(
             scripting::ExceptionNew(scripting::IndexOutOfRangeException::ManagedClass(), nullptr));
     const std::int32_t start = get_currentVertCount();
+    // The four vertices go into each stream in one step (text adds a quad per character).
+    const UIVertex* quad = scripting::ArrayData<UIVertex>(verts);
+    Vector3* positions = m_Positions->AddSlots(4);
+    Color32* colors = m_Colors->AddSlots(4);
+    Vector2* uv0 = m_Uv0S->AddSlots(4);
+    Vector2* uv1 = m_Uv1S->AddSlots(4);
+    Vector2* uv2 = m_Uv2S->AddSlots(4);
+    Vector2* uv3 = m_Uv3S->AddSlots(4);
+    Vector3* normals = m_Normals->AddSlots(4);
+    Vector4* tangents = m_Tangents->AddSlots(4);
     for (int i = 0; i < 4; ++i)
-        AddVert(scripting::ArrayData<UIVertex>(verts)[i]);
-    AddTriangle(start, start + 1, start + 2);
-    AddTriangle(start + 2, start + 3, start);
+    {
+        positions[i] = quad[i].position;
+        colors[i] = quad[i].color;
+        uv0[i] = quad[i].uv0;
+        uv1[i] = quad[i].uv1;
+        uv2[i] = Vector2{0.0f, 0.0f};
+        uv3[i] = Vector2{0.0f, 0.0f};
+        normals[i] = quad[i].normal;
+        tangents[i] = quad[i].tangent;
+    }
+    std::int32_t* indices = m_Indices->AddSlots(6);
+    const std::int32_t order[6] = {0, 1, 2, 2, 3, 0};
+    for (int i = 0; i < 6; ++i)
+        indices[i] = start + order[i];
 }
 
 void VertexHelper::AddUIVertexStream(CanvasRenderer::VertexList* verts,

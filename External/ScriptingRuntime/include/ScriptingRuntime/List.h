@@ -83,6 +83,20 @@ struct List : Object
         ++m_Version;
     }
 
+    // Makes room for `count` more elements at the end (zero until written) and answers the first of
+    // them; one capacity check for a batch of adds.
+    T* AddSlots(std::int32_t count)
+    {
+        if (count < 0 || count > INT32_MAX - m_Size)
+            collections::RaiseArgumentOutOfRange("count", collections::kNegativeCapacityMessage);
+        if (count > GetCapacity() - m_Size)
+            Grow(m_Size + count);
+        T* first = Data() + m_Size;
+        m_Size += count;
+        ++m_Version;
+        return first;
+    }
+
     void Insert(std::int32_t index, T value)
     {
         CheckIndex(index, m_Size + 1);

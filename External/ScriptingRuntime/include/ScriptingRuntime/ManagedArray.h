@@ -18,7 +18,11 @@ Array* ArrayNew(ClassRecord* elementClass, std::intptr_t length, Exception** exc
 // An array of an array class of any rank; `lengths` holds one length per dimension.
 Array* ArrayNewMulti(ClassRecord* arrayClass, const std::intptr_t* lengths, Exception** exception);
 
-std::size_t ArrayLength(const Array* array); // total elements; 0 for null
+// Total elements; 0 for null. Inline: every list and collection asks it on each add.
+inline std::size_t ArrayLength(const Array* array)
+{
+    return array != nullptr ? array->m_Length : 0;
+}
 int ArrayRank(const Array* array);
 std::size_t ArrayGetLength(const Array* array, int dimension); // 0 for a bad dimension
 std::size_t ArrayElementSize(const Array* array);
