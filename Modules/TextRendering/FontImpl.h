@@ -59,6 +59,9 @@ int32_t CurrentRenderedFrameCount();
 void RefreshAllTextMeshes();
 using TextMeshCacheClearFunction = void (*)();
 void SetTextMeshCacheClear(TextMeshCacheClearFunction clear);
+// Clears the glyph texture of every live font, then empties the text mesh cache (a graphics-resource
+// release; nothing in this player calls it).
+void ClearAllFontTextures();
 // Raises the managed texture-rebuilt event with the font's wrapper; nothing while scripting is not
 // running. A managed exception is dropped.
 void NotifyTextureRebuilt(Font& font);

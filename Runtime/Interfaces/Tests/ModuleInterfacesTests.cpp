@@ -45,7 +45,14 @@ public:
 class FakeTextRendering : public TextRendering::ITextRendering
 {
 public:
-    void Cleanup() override {}
+    CachedTextMesh* GetCachedTextMesh(const TextMeshRequest&) override { return nullptr; }
+    void GetCursorPosition(const CachedTextMesh&, const Rectf&, int32_t, Vector2f&) override {}
+    int32_t GetCursorIndex(const CachedTextMesh&, const Rectf&, const Vector2f&) override { return 0; }
+    void ClearTextMeshCache() override {}
+    int32_t GetCharacterIndexAtWidth(Font&, const char16_t*, int32_t, float, int32_t, int32_t) override
+    {
+        return 0;
+    }
 };
 class FakeVRDevice : public IVRDevice
 {
