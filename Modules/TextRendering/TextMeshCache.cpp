@@ -17,12 +17,23 @@
 
 namespace
 {
-// The list of entries in creation order; it owns them.
+// The list of entries in creation order; it owns them. Beside each entry its tag (the font's
+// instance ID and a hash of the text), so that a look-up scans one compact array and compares whole
+// keys only where the tags agree.
 struct TextMeshList
 {
     dynamic_array<CachedTextMesh*> entries{kMemFont};
+    dynamic_array<uint64_t> tags{kMemFont};
     ~TextMeshList();
 };
+
+uint64_t TagOf(int32_t fontID, const char16_t* text, size_t length)
+{
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < length; ++i)
+        hash = (hash ^ uint32_t(text[i])) * 16777619u;
+    return uint64_t(uint32_t(fontID)) << 32 | hash;
+}
 
 RuntimeStatic<TextMeshList> s_TextMeshes(kMemFont, "TextRendering", "TextMeshCache", true, 16);
 // The built-in default font, looked up once and kept while it lives.
@@ -201,15 +212,18 @@ CachedTextMesh* GetCachedTextMesh(const TextMeshRequest& request)
         resolved.length = 0;
 
     const int32_t fontID = font->GetInstanceID();
-    const int32_t frame = CurrentRenderedFrameCount();
-    for (CachedTextMesh* entry : list->entries)
+    const uint64_t tag = TagOf(fontID, resolved.text, resolved.length);
+    const uint64_t* tags = list->tags.data();
+    for (size_t i = 0, count = list->tags.size(); i < count; ++i)
     {
-        if (Matches(*entry, resolved, fontID, size, style))
+        CachedTextMesh* entry = list->entries[i];
+        if (tags[i] == tag && Matches(*entry, resolved, fontID, size, style))
         {
-            entry->lastUsedFrame = frame;
+            entry->lastUsedFrame = CurrentRenderedFrameCount();
             return entry;
         }
     }
+    const int32_t frame = CurrentRenderedFrameCount();
 
     if ((request.fontSize != 0 || request.fontStyle != 0) && !dynamic)
         WarningString("Font size and style overrides are only supported for dynamic fonts.");
@@ -232,6 +246,7 @@ CachedTextMesh* GetCachedTextMesh(const TextMeshRequest& request)
     BuildEntry(*entry, *font);
     entry->lastUsedFrame = frame;
     list->entries.push_back(entry);
+    list->tags.push_back(tag);
     return entry;
 }
 
@@ -348,6 +363,7 @@ void ClearTextMeshCache()
     for (size_t i = list->entries.size(); i-- > 0;)
         DestroyEntry(list->entries[i]);
     list->entries.clear();
+    list->tags.clear();
 }
 
 void CollectUnusedTextMeshes()
@@ -363,6 +379,7 @@ void CollectUnusedTextMeshes()
         {
             DestroyEntry(entry);
             list->entries.erase(list->entries.begin() + i);
+            list->tags.erase(list->tags.begin() + i);
         }
     }
 }
