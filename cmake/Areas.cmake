@@ -752,6 +752,14 @@ engine_area(IMGUIGLES
     TEST_DEPS GfxDeviceGLES ShaderWriter Writer
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(IMGUIGLES_tests)
+# The screen text drawn on the OpenGL ES device: its tests only
+# (Modules/TextRendering/TextRenderingGLES/Tests), which stand on the device and the shader writer.
+engine_area(TextRenderingGLES
+    DIRS Modules/TextRendering/TextRenderingGLES
+    DEPS TextRendering
+    TEST_DEPS GfxDeviceGLES ShaderWriter Writer
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(TextRenderingGLES_tests)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.
