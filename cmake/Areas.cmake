@@ -858,11 +858,12 @@ engine_area(GameServices
     TEST_DEPS GameFlow Export EngineTestSupport Writer TextRendering Classes)
 
 # The game's services drawn on the OpenGL ES device: their tests only
-# (Game/Services/ServicesGLES/Tests), the icon set rendered from a source texture and read back.
+# (Game/Services/ServicesGLES/Tests), the icon set rendered from a source texture and read back, and
+# the diagnostic overlay's screen text compared with its golden frame.
 engine_area(GameServicesGLES
     DIRS Game/Services/ServicesGLES
     DEPS GameServices
-    TEST_DEPS Export EngineTestSupport CanvasGLES GfxDeviceGLES ShaderWriter
+    TEST_DEPS Export EngineTestSupport CanvasGLES GfxDeviceGLES ShaderWriter TextRendering
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(ServicesGLES_tests)
 
