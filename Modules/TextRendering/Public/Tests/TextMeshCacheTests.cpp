@@ -9,6 +9,7 @@
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/Tests/BoxFont.h"
+#include "Modules/TextRendering/Public/Tests/TextMeshRequests.h"
 #include "Modules/TextRendering/TextMeshCache.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -49,10 +50,7 @@ protected:
     TextMeshRequest Request(const std::u16string& text)
     {
         held = text;
-        TextMeshRequest request;
-        request.text = held.data();
-        request.length = held.size();
-        request.font = font;
+        TextMeshRequest request = RequestFor(held, font);
         request.pixelCorrect = false;
         return request;
     }

@@ -10,6 +10,7 @@
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/Tests/BoxFont.h"
+#include "Modules/TextRendering/Public/Tests/TextMeshRequests.h"
 #include "Modules/TextRendering/TextMeshCache.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -53,11 +54,7 @@ protected:
     TextMeshRequest Request(const std::u16string& text)
     {
         held = text;
-        TextMeshRequest request;
-        request.text = held.data();
-        request.length = held.size();
-        request.font = font;
-        return request;
+        return RequestFor(held, font);
     }
 
     bool wasRunning = false;

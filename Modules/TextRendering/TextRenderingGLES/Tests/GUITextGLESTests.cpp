@@ -58,9 +58,8 @@ protected:
         StartDevice(kSide, kSide, false);
         ASSERT_FALSE(HasFatalFailure());
         SetScreenManager(&screen);
-        Shader* shader = ReadBackTextShader();
+        Shader* shader = ReadBackBuiltinShader(&BuildInternalTextShader, "Vantorel/Text");
         ASSERT_NE(shader, nullptr);
-        ASSERT_TRUE(shader->IsSupported());
         material = MaterialCreateWithShader(shader, 0);
         made.push_back(material);
         Texture2D* white = Make<Texture2D>();
@@ -79,27 +78,6 @@ protected:
             DeleteObjectInternal(made[i]);
         SetScreenManager(nullptr);
         StopDevice(false);
-    }
-    Shader* ReadBackTextShader()
-    {
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
-        if (!BuildInternalTextShader(asset, error) || !BuildShaderBlobTable(asset.programs, table))
-        {
-            ADD_FAILURE() << error;
-            return nullptr;
-        }
-        Shader* written = Make<Shader>();
-        *written->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        Shader* shader = Make<Shader>();
-        if (!ReadObjectFromMemory(*shader, stored, 0))
-            return nullptr;
-        shader->AwakeFromLoad(kAwakeFromCode);
-        return shader;
     }
     GUIText* NewText(const char* content)
     {
