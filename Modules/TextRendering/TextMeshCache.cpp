@@ -375,6 +375,9 @@ void CollectUnusedTextMeshes()
     for (size_t i = list->entries.size(); i-- > 0;)
     {
         CachedTextMesh* entry = list->entries[i];
+        // A count that went back (the time manager was reset) ages the entry from now on.
+        if (frame < entry->lastUsedFrame)
+            entry->lastUsedFrame = int32_t(frame);
         if (frame - entry->lastUsedFrame > entry->framesToKeep)
         {
             DestroyEntry(entry);

@@ -150,6 +150,26 @@ TEST_F(TextMeshCacheTest, AnEntryUnusedForMoreThanItsFramesToKeepIsCollected)
     EXPECT_EQ(FindObjectInInstanceIDMap(meshID), nullptr) << "the mesh goes with its entry";
 }
 
+// A reset time manager counts rendered frames from 0 again: an entry stamped before the reset is
+// kept for its frames to keep from the first collection after it, not until the count catches up.
+TEST_F(TextMeshCacheTest, AfterACountResetEntriesAgeFromTheNextCollection)
+{
+    AdvanceToFrame(500);
+    TextMeshRequest request = Request(u"before the reset");
+    request.framesToKeep = 2;
+    GetCachedTextMesh(request);
+    time->ResetTime(true);
+    AdvanceToFrame(3);
+    CollectUnusedTextMeshes();
+    EXPECT_EQ(GetTextMeshCacheCount(), 1u);
+    AdvanceToFrame(5);
+    CollectUnusedTextMeshes();
+    EXPECT_EQ(GetTextMeshCacheCount(), 1u) << "two frames since it was restamped";
+    AdvanceToFrame(6);
+    CollectUnusedTextMeshes();
+    EXPECT_EQ(GetTextMeshCacheCount(), 0u);
+}
+
 TEST_F(TextMeshCacheTest, CollectionKeepsTheOrderOfTheEntriesLeft)
 {
     TextMeshRequest a = Request(u"a");
