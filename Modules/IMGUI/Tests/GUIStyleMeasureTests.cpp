@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Interfaces/Tests/NullTextRendering.h"
 #include "Runtime/Mono/Serialization/GUIStyleValues.h"
 
 namespace
@@ -57,17 +58,9 @@ public:
     float lastScale = 0.0f;
 };
 
-class TextModule final : public TextRendering::ITextRendering
+class TextModule final : public NullTextRendering
 {
 public:
-    CachedTextMesh* GetCachedTextMesh(const TextMeshRequest&) override { return nullptr; }
-    void GetCursorPosition(const CachedTextMesh&, const Rectf&, int32_t, Vector2f&) override {}
-    int32_t GetCursorIndex(const CachedTextMesh&, const Rectf&, const Vector2f&) override { return 0; }
-    void ClearTextMeshCache() override {}
-    int32_t GetCharacterIndexAtWidth(Font&, const char16_t*, int32_t, float, int32_t, int32_t) override
-    {
-        return 0;
-    }
     TextRendering::ITextGenerator* GetTextGenerator() override { return generator; }
     TextRendering::ITextGenerator* generator = nullptr;
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Interfaces/Tests/NullTextRendering.h"
+
 namespace
 {
 class FakeAnimation : public IAnimation
@@ -42,17 +44,8 @@ class FakeParticleSystem : public IParticleSystem
 public:
     void SyncAllSystems() override {}
 };
-class FakeTextRendering : public TextRendering::ITextRendering
+class FakeTextRendering : public NullTextRendering
 {
-public:
-    CachedTextMesh* GetCachedTextMesh(const TextMeshRequest&) override { return nullptr; }
-    void GetCursorPosition(const CachedTextMesh&, const Rectf&, int32_t, Vector2f&) override {}
-    int32_t GetCursorIndex(const CachedTextMesh&, const Rectf&, const Vector2f&) override { return 0; }
-    void ClearTextMeshCache() override {}
-    int32_t GetCharacterIndexAtWidth(Font&, const char16_t*, int32_t, float, int32_t, int32_t) override
-    {
-        return 0;
-    }
 };
 class FakeVRDevice : public IVRDevice
 {
