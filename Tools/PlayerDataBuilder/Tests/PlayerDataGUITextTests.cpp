@@ -5,12 +5,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <sys/stat.h>
 
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/GUIText.h"
-#include "Runtime/Serialize/LoadingAndIntegration.h"
-#include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
@@ -93,24 +90,7 @@ TEST_F(PlayerDataGUITextTest, ABuiltScreenTextIsReadBackWithItsFieldsAndFont)
     PlayerDataBuild build;
     std::string error;
     ASSERT_TRUE(Build(Described(components), build, error)) << error;
-    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
-    std::string resources, level;
-    for (const PlayerDataFile& file : build.files)
-    {
-        const std::string written =
-            folder.Write("Data/" + file.name, std::string(file.bytes.begin(), file.bytes.end()));
-        if (file.name == kPlayerDataResourcesName)
-            resources = written;
-        if (file.name == "level0")
-            level = written;
-    }
-    ASSERT_FALSE(resources.empty());
-    ASSERT_FALSE(level.empty());
-    PersistentManager& manager = GetPersistentManager();
-    manager.SetPathRemap(kPlayerDataResourcesName, resources.c_str());
-    manager.SetPathRemap("level0", level.c_str());
-    ASSERT_EQ(LoadFileCompletely(manager, kPlayerDataResourcesName), 0);
-    ASSERT_EQ(LoadFileCompletely(manager, "level0"), 0);
+    ASSERT_TRUE(LoadBuiltResourcesAndLevel(folder, build));
 
     dynamic_array<Object*> texts(kMemTempAlloc);
     FindAllObjectsOfType(GUIText::GetClassRuntimeType(), texts, ObjectSortMode::kByInstanceID);
@@ -132,8 +112,6 @@ TEST_F(PlayerDataGUITextTest, ABuiltScreenTextIsReadBackWithItsFieldsAndFont)
     ASSERT_NE(font, nullptr);
     EXPECT_STREQ(font->GetName(), "body");
     EXPECT_EQ(text.GetMaterialPPtr().GetInstanceID(), 0);
-    DeleteLiveObjects();
-    manager.SetPathRemap(kPlayerDataResourcesName, "");
-    manager.SetPathRemap("level0", "");
+    UnloadResourcesAndLevel();
 }
 } // namespace
