@@ -203,7 +203,8 @@ CachedTextMesh* GetCachedTextMesh(const TextMeshRequest& request)
     if (font == nullptr || list == nullptr)
         return nullptr;
     const bool dynamic = font->IsDynamic();
-    const int32_t size = dynamic ? std::min(request.fontSize, kMaxCachedFontSize) : 0;
+    // A size below 0 is no size a font can take: the font's own size (0) instead.
+    const int32_t size = dynamic ? std::clamp(request.fontSize, 0, kMaxCachedFontSize) : 0;
     const int32_t style = dynamic ? request.fontStyle : 0;
     TextMeshRequest resolved = request;
     if (resolved.anchor >= 0 && resolved.anchor <= 8 && resolved.alignment == kTextMeshAnchorAlignment)

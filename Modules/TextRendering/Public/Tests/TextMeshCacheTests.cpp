@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/Tests/BoxFont.h"
+#include "Modules/TextRendering/Public/Tests/DynamicFontSupport.h"
 #include "Modules/TextRendering/Public/Tests/TextMeshRequests.h"
 #include "Modules/TextRendering/TextMeshCache.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
@@ -23,6 +26,13 @@ namespace enginetests
 {
 namespace
 {
+// The bytes of the face the fonts-dejavu-core package installs.
+std::string ReadFaceFile()
+{
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 class TextMeshCacheTest : public EngineTest
 {
 protected:
@@ -198,6 +208,28 @@ TEST_F(TextMeshCacheTest, AStaticFontWarnsOnceAboutASizeAndBuildsAtItsOwnSize)
     EXPECT_EQ(entry->fontSize, 0);
     EXPECT_EQ(GetCachedTextMesh(request), entry);
     EXPECT_EQ(logs.Count("Font size and style overrides are only supported for dynamic fonts."), 1u);
+}
+
+// A dynamic font takes the request's size, at most 500; a size below 0 is its own size.
+TEST_F(TextMeshCacheTest, ADynamicFontsSizeIsCappedAndNeverNegative)
+{
+    Font* dynamic = NewDynamicFont(ReadFaceFile(), 16, {"DejaVu Sans"});
+    ASSERT_NE(dynamic, nullptr);
+    DestroyAtTearDown(dynamic->GetInstanceID());
+    ASSERT_TRUE(dynamic->IsDynamic());
+    const struct
+    {
+        int32_t asked, kept;
+    } cases[] = {{12, 12}, {800, 500}, {-3, 0}, {0, 0}};
+    for (const auto& c : cases)
+    {
+        TextMeshRequest request = Request(u"Ab");
+        request.font = dynamic;
+        request.fontSize = c.asked;
+        const CachedTextMesh* entry = GetCachedTextMesh(request);
+        ASSERT_NE(entry, nullptr) << c.asked;
+        EXPECT_EQ(entry->fontSize, c.kept) << c.asked;
+    }
 }
 
 TEST_F(TextMeshCacheTest, TheEntrysMeshHoldsTheLayoutsVerticesTrianglesAndBounds)
