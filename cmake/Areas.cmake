@@ -752,6 +752,14 @@ engine_area(IMGUIGLES
     TEST_DEPS GfxDeviceGLES ShaderWriter Writer
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(IMGUIGLES_tests)
+# The screen text drawn on the OpenGL ES device: its tests only
+# (Modules/TextRendering/TextRenderingGLES/Tests), which stand on the device and the shader writer.
+engine_area(TextRenderingGLES
+    DIRS Modules/TextRendering/TextRenderingGLES
+    DEPS TextRendering
+    TEST_DEPS GfxDeviceGLES ShaderWriter Writer
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(TextRenderingGLES_tests)
 
 # The managed animation module "RazezAraruz.AnimationModule.dll" (Animator over its internal calls);
 # an OBJECT library like the core module, so its registrations are kept.
@@ -851,11 +859,12 @@ engine_area(GameServices
     TEST_DEPS GameFlow Export EngineTestSupport Writer TextRendering Classes)
 
 # The game's services drawn on the OpenGL ES device: their tests only
-# (Game/Services/ServicesGLES/Tests), the icon set rendered from a source texture and read back.
+# (Game/Services/ServicesGLES/Tests), the icon set rendered from a source texture and read back, and
+# the diagnostic overlay's screen text compared with its golden frame.
 engine_area(GameServicesGLES
     DIRS Game/Services/ServicesGLES
     DEPS GameServices
-    TEST_DEPS Export EngineTestSupport CanvasGLES GfxDeviceGLES ShaderWriter
+    TEST_DEPS Export EngineTestSupport CanvasGLES GfxDeviceGLES ShaderWriter TextRendering
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(ServicesGLES_tests)
 

@@ -23,6 +23,15 @@ int32_t CurrentRenderedFrameCount()
     return time != nullptr ? time->GetRenderedFrameCount() : 0;
 }
 
+void ClearAllFontTextures()
+{
+    dynamic_array<Object*> fonts(kMemTempAlloc);
+    FindAllObjectsOfType(Font::GetClassRuntimeType(), fonts, ObjectSortMode::kUnsorted);
+    for (Object* font : fonts)
+        static_cast<Font*>(font)->GetImpl().ClearGlyphTexture();
+    RefreshAllTextMeshes();
+}
+
 namespace
 {
 

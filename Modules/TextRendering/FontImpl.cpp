@@ -78,7 +78,6 @@ float FontImpl::GetKerning(uint16_t left, uint16_t right) const
 
 void FontImpl::AwakeAfterLoad(int32_t mode)
 {
-    (void)mode;
     if (m_PixelScale < 0.0f)
     {
         float scale = 1.0f;
@@ -103,6 +102,9 @@ void FontImpl::AwakeAfterLoad(int32_t mode)
         LoadEmbeddedFaces(*this);
         ClearGlyphTexture();
     }
+    // A font made or changed at run time may back cached meshes laid out with its old records.
+    if ((mode & 1) == 0)
+        RefreshAllTextMeshes();
 }
 
 void FontImpl::RebuildCharacterLookup()

@@ -54,11 +54,14 @@ inline constexpr int32_t kMaxGridFontCount = 256;
 // with when they are looked up.
 int32_t CurrentRenderedFrameCount();
 
-// Empties the text mesh cache, when one is installed, so that every cached text mesh is built again
-// (with the new glyph rectangles) when it is next asked for.
+// Empties the text mesh cache so that every cached text mesh is built again (with the new glyph
+// rectangles) when it is next asked for, then calls the observer set with SetTextMeshCacheClear.
 void RefreshAllTextMeshes();
 using TextMeshCacheClearFunction = void (*)();
 void SetTextMeshCacheClear(TextMeshCacheClearFunction clear);
+// Clears the glyph texture of every live font, then empties the text mesh cache (a graphics-resource
+// release; nothing in this player calls it).
+void ClearAllFontTextures();
 // Raises the managed texture-rebuilt event with the font's wrapper; nothing while scripting is not
 // running. A managed exception is dropped.
 void NotifyTextureRebuilt(Font& font);

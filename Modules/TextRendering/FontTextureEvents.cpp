@@ -3,6 +3,7 @@
 
 #include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/TextMeshCache.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -19,6 +20,7 @@ void SetTextMeshCacheClear(TextMeshCacheClearFunction clear)
 
 void RefreshAllTextMeshes()
 {
+    ClearTextMeshCache();
     if (g_TextMeshCacheClear != nullptr)
         g_TextMeshCacheClear();
 }

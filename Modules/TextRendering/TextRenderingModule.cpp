@@ -5,11 +5,18 @@
 #include <cmath>
 #include <memory>
 
+#include "Modules/TextRendering/FontImpl.h"
 #include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/GUIText.h"
+#include "Modules/TextRendering/TextMeshCache.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
+#include "Runtime/Misc/PlayerLoop.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {
@@ -153,7 +160,30 @@ public:
 class TextRenderingModule final : public TextRendering::ITextRendering
 {
 public:
-    void Cleanup() override {}
+    CachedTextMesh* GetCachedTextMesh(const TextMeshRequest& request) override
+    {
+        if (request.font == nullptr)
+            return nullptr;
+        return ::GetCachedTextMesh(request);
+    }
+    void GetCursorPosition(const CachedTextMesh& entry, const Rectf& rect, int32_t index,
+                           Vector2f& position) override
+    {
+        position = ::GetCursorPosition(entry, rect, index);
+    }
+    int32_t GetCursorIndex(const CachedTextMesh& entry, const Rectf& rect, const Vector2f& point) override
+    {
+        return ::GetCursorIndex(entry, rect, point);
+    }
+    void ClearTextMeshCache() override { ::ClearTextMeshCache(); }
+    int32_t GetCharacterIndexAtWidth(Font& font, const char16_t* text, int32_t count, float width,
+                                     int32_t fontSize, int32_t fontStyle) override
+    {
+        if (text == nullptr || count <= 0)
+            return 0;
+        return font.GetImpl().GetCharacterIndexAtWidth(reinterpret_cast<const uint16_t*>(text), count, width,
+                                                       fontSize, uint32_t(fontStyle));
+    }
     TextRendering::ITextGenerator* GetTextGenerator() override { return &m_Generator; }
 
 private:
@@ -166,6 +196,7 @@ void ModuleStartup(void*)
 {
     StartTextRenderingModule();
 }
+void ModulePerModule(void*) {}
 void ModuleShutdown(void*)
 {
     StopTextRenderingModule();
@@ -174,7 +205,9 @@ void ModuleShutdown(void*)
 int g_ModuleInterface = 0;
 void RegisterTextRenderingModule(ModuleCallbacks&)
 {
-    RegisterModule(&g_ModuleInterface, &ModuleStartup, nullptr, &ModuleShutdown);
+    // The module's component requirement: a screen text is placed by its transform.
+    AddModuleComponentRequirement(GUIText::GetClassRuntimeType(), Transform::GetClassRuntimeType());
+    RegisterModule(&g_ModuleInterface, &ModuleStartup, &ModulePerModule, &ModuleShutdown);
 }
 ModuleRegistration g_Registration;
 [[maybe_unused]] const bool g_Registered = []
@@ -182,6 +215,17 @@ ModuleRegistration g_Registration;
     AddModuleRegistration(&g_Registration, &RegisterTextRenderingModule);
     return true;
 }();
+
+bool IsRegistered(const CallbackArray& array, CallbackFunction function)
+{
+    for (size_t i = 0; i < array.Count(); ++i)
+    {
+        const CallbackArrayEntry entry = array.EntryAt(i);
+        if (entry.function == function && !entry.hasUserData)
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 bool StartTextRenderingModule()
@@ -190,6 +234,14 @@ bool StartTextRenderingModule()
         return false;
     g_Module = NEW_WITH_LABEL(TextRenderingModule, kMemFont)();
     SetTextRenderingModule(g_Module);
+    GetPlayerLoopCallbacks().E13 = &CollectUnusedTextMeshes;
+    GlobalCallbacks& callbacks = GlobalCallbacksGet();
+    CallbackArray& cleanup = callbacks[kGlobalCallbackPlayerCleanup];
+    if (!IsRegistered(cleanup, reinterpret_cast<CallbackFunction>(&ClearTextMeshCache)))
+        cleanup.RegisterWith(&ClearTextMeshCache);
+    // A full list reports itself; the module goes on without that callback.
+    callbacks[kGlobalCallbackGraphicsResourcesRelease].RegisterWith(&ClearAllFontTextures);
+    callbacks[kGlobalCallbackGraphicsResourcesReleased].RegisterWith(&ClearTextMeshCache);
     return true;
 }
 
@@ -197,8 +249,12 @@ void StopTextRenderingModule()
 {
     if (g_Module == nullptr)
         return;
+    GlobalCallbacks& callbacks = GlobalCallbacksGet();
+    callbacks[kGlobalCallbackGraphicsResourcesRelease].UnregisterWith(&ClearAllFontTextures);
+    callbacks[kGlobalCallbackGraphicsResourcesReleased].UnregisterWith(&ClearTextMeshCache);
     if (GetTextRenderingModule() == g_Module)
         SetTextRenderingModule(nullptr);
     DeleteWithLabel(g_Module, kMemFont);
     g_Module = nullptr;
+    ClearTextMeshCache();
 }

@@ -29,6 +29,11 @@ namespace scripting
 struct Object;
 }
 class IAnimationBinding;
+class Font;
+struct CachedTextMesh;
+struct TextMeshRequest;
+struct Rectf;
+struct Vector2f;
 class Camera;
 struct Matrix4x4f;
 struct ParticleCollisionQuery;
@@ -318,12 +323,27 @@ public:
     }
 };
 
+// The text-rendering module as other engine code reaches it: cached text meshes and the font's width
+// query (the records are the module's, Modules/TextRendering/Public/TextMeshCacheTypes.h). A cached
+// entry stays valid until the next request or clear: callers draw with it before they ask again.
 class ITextRendering
 {
 public:
     virtual ~ITextRendering() = default;
-    // Releases the fonts and caches the module holds (engine clean-up).
-    virtual void Cleanup() = 0;
+    // The cached mesh of the request, whose font must not be null; null only when it cannot be laid
+    // out.
+    virtual CachedTextMesh* GetCachedTextMesh(const TextMeshRequest& request) = 0;
+    // The cursor before character `index` with the entry's text placed in the rectangle.
+    virtual void GetCursorPosition(const CachedTextMesh& entry, const Rectf& rect, int32_t index,
+                                   Vector2f& position) = 0;
+    // The character index nearest to the point, with the entry's text placed in the rectangle.
+    virtual int32_t GetCursorIndex(const CachedTextMesh& entry, const Rectf& rect, const Vector2f& point) = 0;
+    // Destroys every cached mesh (the player's clean-up calls it).
+    virtual void ClearTextMeshCache() = 0;
+    // The index of the character of the UTF-16 text at which the font's advances pass the width;
+    // count when they do not, -1 when a character has no advance.
+    virtual int32_t GetCharacterIndexAtWidth(Font& font, const char16_t* text, int32_t count, float width,
+                                             int32_t fontSize, int32_t fontStyle) = 0;
     // Null while the module has no generator: text then measures (0, 0) and draws nothing.
     virtual ITextGenerator* GetTextGenerator() { return nullptr; }
 };

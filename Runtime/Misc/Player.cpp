@@ -25,6 +25,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/MessageParameterTypes.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -652,6 +653,9 @@ bool PlayerCleanup(PlayerQuitMode mode)
         return false;
     }
     InvokeGlobalCallbacks(kGlobalCallbackPlayerCleanup);
+    // Cached text meshes go while every object is still alive.
+    if (TextRendering::ITextRendering* text = GetTextRenderingModule())
+        text->ClearTextMeshCache();
     // The preferences reach their file before anything is torn down (an unchanged store writes nothing).
     PlayerPrefsSynchronize();
     DestroyPreloadManager();

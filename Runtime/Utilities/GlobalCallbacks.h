@@ -77,6 +77,11 @@ enum GlobalCallbackIndex : size_t
     // light's casters were culled.
     kGlobalCallbackShadowCulling = 41,
     kGlobalCallbackFirstUnnamed = 42,
+    // Of the graphics resources: () the two lists modules register their pairs in, one that releases
+    // what the device holds (the fonts' glyph textures) and one that drops what was built from it
+    // (the text mesh cache). Nothing in this player runs them.
+    kGlobalCallbackGraphicsResourcesRelease = 44,
+    kGlobalCallbackGraphicsResourcesReleased = 45,
     // Of the renderers: per renderer kind (46 + kind, kinds 0 to 12) the callbacks that prepare
     // renderers of that kind for culling and rendering, (BaseRenderer* const* renderers, size_t count,
     // const CullingCallbackData* data) once per cull with the kind's visible renderers; event owners

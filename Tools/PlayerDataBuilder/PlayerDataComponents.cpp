@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/GUIText.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/Flare.h"
@@ -98,6 +100,7 @@ enum class StoredKind
     kObject,    // an object of the same hierarchy by name, or null
     kObjects,   // an array of objects of the same hierarchy by name (null for an empty slot)
     kFloatList, // an array of at most `count` floats
+    kText,      // a string
 };
 
 // A stored field: its stored name, kind and range (numbers), and where its value lives.
@@ -116,6 +119,8 @@ struct StoredField
     bool (*setNumbers)(Object&, const double*) = nullptr;
     // kFloatList: the setter of the numbers given.
     bool (*setList)(Object&, const double*, size_t) = nullptr;
+    // kText: the setter of the string given.
+    bool (*setText)(Object&, const std::string&) = nullptr;
 };
 
 // The most numbers a kNumbers field takes (a probe's 27 coefficients).
@@ -429,6 +434,39 @@ const StoredField kParticleSystemRendererFields[] = {
 #undef PATH_FIELD
 #undef PATHS_FIELD
 
+GUIText& Text(Object& component)
+{
+    return As<GUIText>(component);
+}
+
+// The line spacing and tab size a text is laid out with: finite, so that layout stays bounded.
+constexpr double kTextMetricLimit = 1.0e6;
+
+const StoredField kGUITextFields[] = {
+    {"m_Text", StoredKind::kText, 0, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+     [](Object& c, const std::string& v)
+     {
+         Text(c).SetText(core::string(v.c_str(), v.size()));
+         return true;
+     }},
+    NUMBER_FIELD("m_Anchor", StoredKind::kInteger, 0, kTextAnchorCount - 1, Text(c).SetAnchor(int32_t(v))),
+    NUMBER_FIELD("m_Alignment", StoredKind::kInteger, 0, kTextAlignmentCount - 1,
+                 Text(c).SetAlignment(int32_t(v))),
+    NUMBERS_FIELD("m_PixelOffset", 2, "[x, y]", -kFloatLimit, kFloatLimit,
+                  Text(c).SetPixelOffset(Vector2f(float(v[0]), float(v[1])))),
+    NUMBER_FIELD("m_LineSpacing", StoredKind::kFloat, -kTextMetricLimit, kTextMetricLimit,
+                 Text(c).SetLineSpacing(float(v))),
+    NUMBER_FIELD("m_TabSize", StoredKind::kFloat, 0.0, kTextMetricLimit, Text(c).SetTabSize(float(v))),
+    {"m_Font", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
+    {"m_Material", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
+    NUMBER_FIELD("m_FontSize", StoredKind::kInteger, 0, 2147483647.0, Text(c).SetFontSize(int32_t(v))),
+    NUMBER_FIELD("m_FontStyle", StoredKind::kInteger, 0, 3, Text(c).SetFontStyle(int32_t(v))),
+    NUMBERS_FIELD("m_Color", 4, "[r, g, b, a]", 0.0, 1.0,
+                  Text(c).SetColor(ColorRGBAf(float(v[0]), float(v[1]), float(v[2]), float(v[3])))),
+    BOOLEAN_FIELD("m_PixelCorrect", Text(c).SetPixelCorrect(v)),
+    BOOLEAN_FIELD("m_RichText", Text(c).SetRichText(v)),
+};
+
 const StoredField kCanvasFields[] = {
     NUMBER_FIELD("m_RenderMode", StoredKind::kInteger, 0, 2,
                  As<UI::Canvas>(c).SetRenderMode(UI::RenderMode(int32_t(v)))),
@@ -460,6 +498,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kCanvasGroupFields), std::end(kCanvasGroupFields)};
     if (component.Is<UI::Canvas>())
         return {std::begin(kCanvasFields), std::end(kCanvasFields)};
+    if (component.Is<GUIText>())
+        return {std::begin(kGUITextFields), std::end(kGUITextFields)};
     if (component.Is<AudioSource>())
         return {std::begin(kAudioSourceFields), std::end(kAudioSourceFields)};
     if (component.Is<Camera>())
@@ -622,6 +662,13 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
         }
         return field.setList(component, numbers.data(), numbers.size());
     }
+    case StoredKind::kText:
+        if (value.kind != DescribedValue::Kind::kString)
+        {
+            problem = std::string("takes a string, not ") + KindName(value);
+            return false;
+        }
+        return field.setText(component, value.text);
     case StoredKind::kReference:
         if (value.kind != DescribedValue::Kind::kNull)
         {
@@ -892,6 +939,31 @@ bool CheckSkinnedRenderer(const PendingComponentReference& pending, std::string&
 }
 } // namespace
 
+namespace
+{
+// A screen text's font ("m_Font") or material ("m_Material") by a listed path, or null.
+bool ResolveTextReference(const PendingComponentReference& pending,
+                          const std::function<Object*(const std::string& path)>& find, std::string& error)
+{
+    const bool wantsFont = pending.field == "m_Font";
+    const std::string& path = pending.paths[0];
+    Object* target = path.empty() ? nullptr : find(path);
+    const bool fits = target != nullptr && (wantsFont ? target->Is<Font>() : target->Is<Material>());
+    if (!path.empty() && !fits)
+    {
+        error = pending.where + ": \"" + path + "\" names no " + (wantsFont ? "font" : "material") +
+                " of the description (fonts and materials are named by their path)";
+        return false;
+    }
+    GUIText& text = As<GUIText>(*pending.component);
+    if (wantsFont)
+        text.SetFont(static_cast<Font*>(target));
+    else
+        text.SetMaterial(static_cast<Material*>(target));
+    return true;
+}
+} // namespace
+
 bool ResolveComponentReferences(const std::vector<PendingComponentReference>& references,
                                 const std::function<Object*(const std::string& path)>& find, std::string& error)
 {
@@ -935,6 +1007,12 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
                     return false;
                 }
             }
+            continue;
+        }
+        if (component.Is<GUIText>())
+        {
+            if (!ResolveTextReference(pending, find, error))
+                return false;
             continue;
         }
         const bool wantsFlare = pending.field == "m_Flare";

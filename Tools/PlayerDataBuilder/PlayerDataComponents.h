@@ -3,9 +3,11 @@
 // {"class": "CanvasGroup", "fields": {"m_Alpha": 0.5}} sets, on the component the builder made (reset,
 // so every field not given keeps its default), the fields of its stored form by their stored names.
 // Every Behaviour takes "m_Enabled"; CanvasGroup and AudioSource take every field of their stored
-// form (UI/CanvasGroup.h, Modules/Audio/Public/AudioSource.h). Values are checked against the field's
-// kind and range before anything is set; a field the class does not store, or a class without stored
-// values, is refused and the message lists what the class takes.
+// form (UI/CanvasGroup.h, Modules/Audio/Public/AudioSource.h), and so does GUIText
+// (Modules/TextRendering/Public/GUIText.h: "m_Text" a string, "m_Font" and "m_Material" listed
+// objects by path, "m_PixelOffset" [x, y], "m_Color" [r, g, b, a] from 0 to 1). Values are checked against
+// the field's kind and range before anything is set; a field the class does not store, or a class without
+// stored values, is refused and the message lists what the class takes.
 //
 // Curves use the script fields' form: {"keys": [[time, value, inTangent, outTangent], ...],
 // "preWrapMode": m, "postWrapMode": m}, keys in rising time.

@@ -117,8 +117,9 @@ TEST_F(DebugOverlayTest, CreateMakesOneHiddenTextInTheTopLeftCorner)
     EXPECT_EQ(text->GetAnchor(), 0);
     EXPECT_EQ(text->GetAlignment(), 0);
     EXPECT_EQ(text->GetFontSize(), DebugOverlay::kFontSize);
-    EXPECT_FLOAT_EQ(text->GetColor().a, 0.9f);
-    EXPECT_FLOAT_EQ(text->GetColor().r, 0.1f);
+    // The colour is kept as bytes: 0.9 and 0.1 as 230 and 26.
+    EXPECT_EQ(text->GetColor32().a, 230);
+    EXPECT_EQ(text->GetColor32().r, 26);
     EXPECT_FALSE(text->GetEnabled()) << "hidden at start";
     EXPECT_EQ(Utf8(overlay->get_gameObject()->get_name()), DebugOverlay::kObjectName);
 }

@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Interfaces/Tests/NullTextRendering.h"
 #include "Runtime/Mono/Serialization/GUIStyleValues.h"
 
 namespace
@@ -57,10 +58,9 @@ public:
     float lastScale = 0.0f;
 };
 
-class TextModule final : public TextRendering::ITextRendering
+class TextModule final : public NullTextRendering
 {
 public:
-    void Cleanup() override {}
     TextRendering::ITextGenerator* GetTextGenerator() override { return generator; }
     TextRendering::ITextGenerator* generator = nullptr;
 };

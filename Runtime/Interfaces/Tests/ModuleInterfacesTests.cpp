@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/Interfaces/Tests/NullTextRendering.h"
+
 namespace
 {
 class FakeAnimation : public IAnimation
@@ -42,10 +44,8 @@ class FakeParticleSystem : public IParticleSystem
 public:
     void SyncAllSystems() override {}
 };
-class FakeTextRendering : public TextRendering::ITextRendering
+class FakeTextRendering : public NullTextRendering
 {
-public:
-    void Cleanup() override {}
 };
 class FakeVRDevice : public IVRDevice
 {

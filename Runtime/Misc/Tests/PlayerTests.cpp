@@ -15,6 +15,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Interfaces/Tests/NullTextRendering.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/EngineClassList.h"
@@ -223,6 +224,21 @@ TEST(PlayerDataFolderChoice, IsBuiltOnceAndHandedOutAsCopies)
     EXPECT_EQ(GetDataFolder(), first);
     // The clean-up frees the cached text.
     EXPECT_TRUE(PlayerCleanup(PlayerQuitMode::kForce));
+}
+
+// The clean-up empties the text-rendering module's mesh cache while the objects are still alive.
+TEST(PlayerCleanUp, ClearsTheTextMeshCacheOfTheTextModule)
+{
+    struct CountingTextRendering final : NullTextRendering
+    {
+        int clears = 0;
+        void ClearTextMeshCache() override { ++clears; }
+    } module;
+    TextRendering::ITextRendering* previous = GetTextRenderingModule();
+    SetTextRenderingModule(&module);
+    EXPECT_TRUE(PlayerCleanup(PlayerQuitMode::kForce));
+    SetTextRenderingModule(previous);
+    EXPECT_EQ(module.clears, 1);
 }
 
 TEST(PlayerScene, WithoutAnActiveSceneNothingIsDumped)

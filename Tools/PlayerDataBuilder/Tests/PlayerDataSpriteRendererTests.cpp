@@ -98,24 +98,7 @@ TEST_F(PlayerDataSpriteRendererTest, TheLevelStoresTheRendererAsDescribed)
     ASSERT_TRUE(engine.IsReady());
     PlayerDataBuild build;
     ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
-    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
-    std::string resources, level;
-    for (const PlayerDataFile& file : build.files)
-    {
-        const std::string written =
-            folder.Write("Data/" + file.name, std::string(file.bytes.begin(), file.bytes.end()));
-        if (file.name == kPlayerDataResourcesName)
-            resources = written;
-        if (file.name == "level0")
-            level = written;
-    }
-    ASSERT_FALSE(resources.empty());
-    ASSERT_FALSE(level.empty());
-    PersistentManager& manager = GetPersistentManager();
-    manager.SetPathRemap(kPlayerDataResourcesName, resources.c_str());
-    manager.SetPathRemap("level0", level.c_str());
-    ASSERT_EQ(LoadFileCompletely(manager, kPlayerDataResourcesName), 0);
-    ASSERT_EQ(LoadFileCompletely(manager, "level0"), 0);
+    ASSERT_TRUE(LoadBuiltResourcesAndLevel(folder, build));
 
     dynamic_array<Object*> renderers(kMemTempAlloc);
     FindAllObjectsOfType(SpriteRenderer::GetClassRuntimeType(), renderers, ObjectSortMode::kByInstanceID);
@@ -136,7 +119,5 @@ TEST_F(PlayerDataSpriteRendererTest, TheLevelStoresTheRendererAsDescribed)
     EXPECT_TRUE(renderer->GetWasSpriteAssigned());
     EXPECT_EQ(renderer->GetMaterialCount(), 1) << "the consistency check keeps one material";
     SyncFence(renderer->GetNineSliceFence());
-    DeleteLiveObjects();
-    manager.SetPathRemap(kPlayerDataResourcesName, "");
-    manager.SetPathRemap("level0", "");
+    UnloadResourcesAndLevel();
 }

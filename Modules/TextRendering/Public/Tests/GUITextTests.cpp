@@ -57,7 +57,7 @@ TEST_F(GUITextTest, WhatIsSetIsKeptAndValuesOutOfRangeAreRefused)
     EXPECT_EQ(text->get_anchor(), RazezAraruz::TextAnchor::LowerRight);
     EXPECT_EQ(text->get_alignment(), RazezAraruz::TextAlignment::Center);
     EXPECT_EQ(text->get_fontSize(), 12);
-    EXPECT_FLOAT_EQ(text->get_color().b, 0.3f);
+    EXPECT_NEAR(text->get_color().b, 0.3f, 0.5f / 255.0f) << "kept as bytes";
 
     LogCapture logs;
     text->set_anchor(static_cast<RazezAraruz::TextAnchor>(9));
@@ -69,8 +69,8 @@ TEST_F(GUITextTest, WhatIsSetIsKeptAndValuesOutOfRangeAreRefused)
     EXPECT_EQ(native->GetFontSize(), 12);
 }
 
-// A GUI element for the camera's GUI layer, still without a layout: it covers nothing, so a hit test
-// passes it by, and the managed text is a managed GUI element.
+// A GUI element for the camera's GUI layer: with no text it covers nothing, so a hit test passes it
+// by, and the managed text is a managed GUI element.
 TEST_F(GUITextTest, ItIsAGUIElementThatCoversNothingYet)
 {
     GUIText* native = NewText();

@@ -150,11 +150,33 @@ protected:
         const std::string path = std::string(SAMPLE_SHADERS) + "/" + file;
         DescribedShaderAsset asset;
         std::string error;
-        ShaderBlobTable table;
-        if (!ParseShaderDescription(ReadTextFile(path), ShaderFileLoaderBeside(path), asset, error) ||
-            !BuildShaderBlobTable(asset.programs, table))
+        if (!ParseShaderDescription(ReadTextFile(path), ShaderFileLoaderBeside(path), asset, error))
         {
             ADD_FAILURE() << file << ": " << error;
+            return nullptr;
+        }
+        return ReadBackShaderAsset(asset, file, name);
+    }
+    // The same for a built-in shader `build` describes ("Vantorel/Text" ...).
+    Shader* ReadBackBuiltinShader(bool (*build)(DescribedShaderAsset&, std::string&), const char* name)
+    {
+        DescribedShaderAsset asset;
+        std::string error;
+        if (!build(asset, error))
+        {
+            ADD_FAILURE() << name << ": " << error;
+            return nullptr;
+        }
+        return ReadBackShaderAsset(asset, name, name);
+    }
+    // The described shader written, stored and read back as the player reads it, checked to be
+    // `name` and supported; `what` names it in failures.
+    Shader* ReadBackShaderAsset(const DescribedShaderAsset& asset, const char* what, const char* name)
+    {
+        ShaderBlobTable table;
+        if (!BuildShaderBlobTable(asset.programs, table))
+        {
+            ADD_FAILURE() << what << ": its programs do not build";
             return nullptr;
         }
         Shader* written = Make<Shader>();
@@ -165,7 +187,7 @@ protected:
         Shader* shader = Make<Shader>();
         if (!ReadObjectFromMemory(*shader, stored, 0))
         {
-            ADD_FAILURE() << file << " does not read back";
+            ADD_FAILURE() << what << " does not read back";
             return nullptr;
         }
         shader->AwakeFromLoad(kAwakeFromCode);
