@@ -90,7 +90,7 @@ TEST_F(TextMeshTextInfoTest, BothConstructorsMakeTheirInitialRecords)
     ASSERT_NE(text, nullptr);
     auto* mesh = static_cast<RazezAraruz::Mesh*>(scripting::ObjectNew(RazezAraruz::Mesh::ManagedClass()));
     mesh->Construct();
-    text->m_mesh = mesh;
+    text->m_Mesh = mesh;
     struct Case
     {
         const char* name;
@@ -281,10 +281,10 @@ TEST_F(TextMeshTextInfoTest, WordAndLinkTextsReadTheOwnersCharacters)
 {
     TMP_UIText* text = NewText();
     ASSERT_NE(text, nullptr);
-    text->m_textInfo = TMP_TextInfo::New(text);
+    text->m_TextInfo = TMP_TextInfo::New(text);
     const std::u16string laidOut = u"Hi there";
     for (std::size_t i = 0; i < laidOut.size(); ++i)
-        text->m_textInfo->Characters()[i].character = laidOut[i];
+        text->m_TextInfo->Characters()[i].character = laidOut[i];
 
     struct WordCase
     {
@@ -369,7 +369,7 @@ protected:
     {
         TMP_UIText* text = NewText();
         TMP_TextInfo* info = TMP_TextInfo::New(text);
-        text->m_textInfo = info;
+        text->m_TextInfo = info;
         info->CacheVertexData();
         TMP_WordInfo{text, 0, 0, 1}.BuildWordText();
         TMP_LinkInfo link{};
