@@ -437,22 +437,28 @@ void TMP_TextBase::SetCharacters(scripting::Array* chars)
     SetUnits(*this, scripting::ArrayData<char16_t>(chars), LengthOf(chars));
 }
 
+namespace
+{
+// Nothing for an empty array or range; an error for a range outside the array.
+template <class Unit>
+void SetRange(TMP_TextBase& text, scripting::Array* units, std::int32_t start, std::int32_t length)
+{
+    if (LengthOf(units) == 0 || length == 0)
+        return;
+    if (!RangeInside(units, start, length))
+        return LogBadRange();
+    SetUnits(text, scripting::ArrayData<Unit>(units) + start, length);
+}
+} // namespace
+
 void TMP_TextBase::SetCharacters(scripting::Array* chars, std::int32_t start, std::int32_t length)
 {
-    if (LengthOf(chars) == 0 || length == 0)
-        return;
-    if (!RangeInside(chars, start, length))
-        return LogBadRange();
-    SetUnits(*this, scripting::ArrayData<char16_t>(chars) + start, length);
+    SetRange<char16_t>(*this, chars, start, length);
 }
 
 void TMP_TextBase::SetCharacterCodes(scripting::Array* codes, std::int32_t start, std::int32_t length)
 {
-    if (LengthOf(codes) == 0 || length == 0)
-        return;
-    if (!RangeInside(codes, start, length))
-        return LogBadRange();
-    SetUnits(*this, scripting::ArrayData<std::int32_t>(codes) + start, length);
+    SetRange<std::int32_t>(*this, codes, start, length);
 }
 
 namespace

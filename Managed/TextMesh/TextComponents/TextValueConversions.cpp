@@ -92,7 +92,8 @@ RazezAraruz::Color32 TMP_TextBase::ColorFromHex(scripting::Array* chars, std::in
 float TMP_TextBase::ParseNumber(scripting::Array* chars, std::int32_t start, std::int32_t length,
                                 std::int32_t& lastIndex)
 {
-    if (start == 0)
+    // Start 0 is the parser's "no value"; a start before the array is no number either.
+    if (start <= 0)
     {
         lastIndex = 0;
         return kInvalidNumber;
@@ -100,8 +101,8 @@ float TMP_TextBase::ParseNumber(scripting::Array* chars, std::int32_t start, std
     const std::int32_t available = LengthOf(chars);
     const std::int64_t wanted = static_cast<std::int64_t>(start) + length;
     const std::int32_t end = static_cast<std::int32_t>(wanted < available ? wanted : available);
-    lastIndex = end;
-    if (start < 0 || start >= end)
+    lastIndex = end < 0 ? 0 : end;
+    if (start >= end)
         return 0.0f;
     const char16_t* units = scripting::ArrayData<char16_t>(chars);
     std::int32_t i = start;

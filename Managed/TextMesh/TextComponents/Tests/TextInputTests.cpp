@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "Managed/TextMesh/TextComponents/Tests/TextTestSupport.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
 #include "ScriptingRuntime/Collections.h"
@@ -110,14 +111,6 @@ protected:
     {
         return scripting::StringNewUtf16(s.data(), s.size());
     }
-    static scripting::Array* Chars(const std::u16string& units)
-    {
-        scripting::Array* array = scripting::collections::NewStorage(
-            scripting::collections::ElementClassOf<char16_t>(), units.size());
-        for (std::size_t i = 0; i < units.size(); ++i)
-            scripting::ArrayData<char16_t>(array)[i] = units[i];
-        return array;
-    }
     static std::u16string FormatText(TMP_TextBase* t)
     {
         const char16_t* buffer = scripting::ArrayData<char16_t>(t->m_FormatBuffer);
@@ -197,7 +190,7 @@ TEST_F(TextInputTest, StringsBuildersAndCharacterArraysReadTheirOwnEscapes)
                 break;
             }
             case kChars:
-                t->SetCharacters(Chars(c.input));
+                t->SetCharacters(texttests::CharArray(c.input));
                 break;
         }
         EXPECT_EQ(Read(t), c.expected) << c.what;
@@ -242,7 +235,7 @@ TEST_F(TextInputTest, RangedCharactersEscapeOnlyInsideTheRange)
 {
     TMP_UIText* t = NewText();
     // The range ends at the backslash: it has no following character inside the range.
-    scripting::Array* chars = Chars(u"xxAB\\n");
+    scripting::Array* chars = texttests::CharArray(u"xxAB\\n");
     t->SetCharacters(chars, 2, 3);
     EXPECT_EQ(Read(t), CodesOf(u"AB\\"));
     EXPECT_EQ(t->m_InputSource, 2);
@@ -327,7 +320,7 @@ TEST_F(TextInputTest, ConvertInputRunsTheVirtualPrePassOnTheNewCodes)
     EXPECT_FALSE(t->m_ParseRequired);
     EXPECT_EQ(g_SizedCodes, 5);
     // Direct codes are not converted again, but the pre-pass still runs over them.
-    t->SetCharacters(Chars(u"ab"));
+    t->SetCharacters(texttests::CharArray(u"ab"));
     t->m_Text = S(u"ignored");
     t->ConvertInput();
     EXPECT_EQ(g_SizedCodes, 2);

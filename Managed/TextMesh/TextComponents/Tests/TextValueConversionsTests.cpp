@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "Managed/TextMesh/TextComponents/Tests/TextTestSupport.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -25,14 +26,6 @@ protected:
     {
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         scripting::RuntimeInitialize(scripting::RuntimeOptions{});
-    }
-    static scripting::Array* Chars(const std::u16string& units)
-    {
-        scripting::Array* array = scripting::collections::NewStorage(
-            scripting::collections::ElementClassOf<char16_t>(), units.size());
-        for (std::size_t i = 0; i < units.size(); ++i)
-            scripting::ArrayData<char16_t>(array)[i] = units[i];
-        return array;
     }
     static scripting::Array* Floats(std::size_t n)
     {
@@ -70,13 +63,13 @@ TEST_F(TextValueConversionsTest, HexDigitsAndColours)
     };
     for (const Case& c : cases)
     {
-        const Color32 got = TMP_TextBase::ColorFromTag(Chars(c.chars), c.tagLength);
+        const Color32 got = TMP_TextBase::ColorFromTag(texttests::CharArray(c.chars), c.tagLength);
         EXPECT_TRUE(Same(got, c.expected)) << c.tagLength << ": " << int(got.r) << " " << int(got.g) << " "
                                            << int(got.b) << " " << int(got.a);
     }
     EXPECT_TRUE(Same(TMP_TextBase::ColorFromTag(nullptr, 4), Color32{255, 255, 255, 255}));
 
-    scripting::Array* hex = Chars(u"xx#10203040");
+    scripting::Array* hex = texttests::CharArray(u"xx#10203040");
     EXPECT_TRUE(Same(TMP_TextBase::ColorFromHex(hex, 2, 7), Color32{16, 32, 48, 255}));
     EXPECT_TRUE(Same(TMP_TextBase::ColorFromHex(hex, 2, 9), Color32{16, 32, 48, 64}));
     EXPECT_TRUE(Same(TMP_TextBase::ColorFromHex(hex, 2, 8), Color32{255, 255, 255, 255}));
@@ -98,7 +91,7 @@ TEST_F(TextValueConversionsTest, NumbersStopAtACommaAndReportWhereTheyEnded)
     };
     for (const Case& c : cases)
     {
-        scripting::Array* chars = Chars(c.text);
+        scripting::Array* chars = texttests::CharArray(c.text);
         std::int32_t last = -1;
         const float got =
             TMP_TextBase::ParseNumber(chars, 1, static_cast<std::int32_t>(c.text.size()) - 1, last);
@@ -106,11 +99,19 @@ TEST_F(TextValueConversionsTest, NumbersStopAtACommaAndReportWhereTheyEnded)
         EXPECT_EQ(last, c.lastIndex) << std::string(c.text.begin(), c.text.end());
     }
     std::int32_t last = -1;
-    EXPECT_EQ(TMP_TextBase::ParseNumber(Chars(u"12"), 0, 2, last), -9999.0f);
+    EXPECT_EQ(TMP_TextBase::ParseNumber(texttests::CharArray(u"12"), 0, 2, last), -9999.0f);
     EXPECT_EQ(last, 0);
-    EXPECT_EQ(TMP_TextBase::ParseNumber(Chars(u"=12"), 1, 2), 12.0f) << "the form without the end";
-    EXPECT_EQ(TMP_TextBase::ParseNumber(Chars(u"=12"), 1, 100, last), 12.0f) << "a range past the end";
+    EXPECT_EQ(TMP_TextBase::ParseNumber(texttests::CharArray(u"=12"), 1, 2), 12.0f)
+        << "the form without the end";
+    EXPECT_EQ(TMP_TextBase::ParseNumber(texttests::CharArray(u"=12"), 1, 100, last), 12.0f)
+        << "a range past the end";
     EXPECT_EQ(last, 3);
+    EXPECT_EQ(TMP_TextBase::ParseNumber(texttests::CharArray(u"=12"), -1, 2, last), -9999.0f)
+        << "a start before the array";
+    EXPECT_EQ(last, 0);
+    EXPECT_EQ(TMP_TextBase::ParseNumber(texttests::CharArray(u"=12"), 5, 2, last), 0.0f)
+        << "a start past the end";
+    EXPECT_EQ(last, 3) << "the end of the array";
 }
 
 TEST_F(TextValueConversionsTest, NumberListsStoreEachValue)
@@ -131,7 +132,7 @@ TEST_F(TextValueConversionsTest, NumberListsStoreEachValue)
     {
         scripting::Array* values = Floats(static_cast<std::size_t>(c.capacity));
         const std::int32_t count = TMP_TextBase::ParseNumberList(
-            Chars(c.text), 1, static_cast<std::int32_t>(c.text.size()) - 1, values);
+            texttests::CharArray(c.text), 1, static_cast<std::int32_t>(c.text.size()) - 1, values);
         ASSERT_EQ(count, static_cast<std::int32_t>(c.expected.size()))
             << std::string(c.text.begin(), c.text.end());
         for (std::int32_t i = 0; i < count; ++i)
