@@ -33,8 +33,9 @@ constexpr int kExitOK = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 64;
 
-const char kUsage[] = "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL]... [--codes TEXT]...\n"
-                      "       text-run --help\n";
+const char kUsage[] =
+    "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL]... [--codes TEXT]...\n"
+    "       text-run --help\n";
 
 const char kHelp[] = "Starts the engine headless on a data folder and prints what the text package reads.\n"
                      "\n"
@@ -102,7 +103,8 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         }
         else
         {
-            static const char* const kOptionNames[] = {"--codes", "--data", "--help", "--padding", "--settings"};
+            static const char* const kOptionNames[] = {"--codes", "--data", "--help", "--padding",
+                                                       "--settings"};
             if (argument.size() > 1 && argument[0] == '-')
                 return UnknownOptionMessage(argument, kOptionNames);
             return "unexpected argument '" + argument + "'";
@@ -206,9 +208,12 @@ bool Answer(const Request& request)
 {
     switch (request.kind)
     {
-    case RequestKind::Settings: return PrintSettings();
-    case RequestKind::Padding: return PrintPadding(request.argument);
-    case RequestKind::Codes: return PrintCodes(request.argument);
+        case RequestKind::Settings:
+            return PrintSettings();
+        case RequestKind::Padding:
+            return PrintPadding(request.argument);
+        case RequestKind::Codes:
+            return PrintCodes(request.argument);
     }
     return false;
 }
