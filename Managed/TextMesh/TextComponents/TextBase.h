@@ -489,8 +489,8 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     void set_maxVisibleLines(std::int32_t value);
     bool get_useVisibleDescender() { return m_UseVisibleDescender; }
     void set_useVisibleDescender(bool value);
-    std::int32_t get_pageToDisplay() { return m_Page; }
-    void set_pageToDisplay(std::int32_t value);
+    std::int32_t get_page() { return m_Page; }
+    void set_page(std::int32_t value);
     Vector4 get_margin() { return m_Margin; }
     void set_margin(Vector4 value);
     bool get_rebuildEveryFrame() { return m_RebuildEveryFrame; }

@@ -263,7 +263,7 @@ TEST_F(TextBaseTest, EverySetterActsOnlyOnAChangeWithItsOwnFlagsAndCalls)
         ROW(maxVisibleWords, m_MaxVisibleWords, 4, true, true, false, false, 0, "V"),
         ROW(maxVisibleLines, m_MaxVisibleLines, 4, true, true, false, true, 0, "V"),
         ROW(useVisibleDescender, m_UseVisibleDescender, false, true, true, false, true, 0, "V"),
-        ROW(pageToDisplay, m_Page, 2, true, true, false, false, 0, "V"),
+        ROW(page, m_Page, 2, true, true, false, false, 0, "V"),
         ROW(isLinked, m_IsLinked, false, false, true, true, false, 0, "V", "L"),
         ROW(volumetric, m_Volumetric, true, true, true, false, true, 0, "V", "L"),
         ROW(fontSize, m_FontSize, 48.0f, true, true, true, false, 0, "V", "L"),
