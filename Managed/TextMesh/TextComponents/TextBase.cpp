@@ -156,7 +156,7 @@ using TextMesh::TMP_WorldText;
 
 SCRIPTING_IMAGE(TextMesh::kTextMeshFileName)
 
-SCRIPTING_CLASS(TMP_SpriteFrameAnimator, TextMesh::kTextMeshNamespace, "TMP_SpriteAnimator",
+SCRIPTING_CLASS(TMP_SpriteFrameAnimator, TextMesh::kTextMeshNamespace, "TMP_SpriteFrameAnimator",
                 TextMesh::kTextMeshFileName)
 {
     SCRIPTING_METHOD(StopAll, scripting::kMethodPublic);

@@ -597,6 +597,16 @@ TEST_F(TextBaseTest, TheBaseMarksReachTheGraphic)
     EXPECT_EQ(t->SizeTextArrays(nullptr), 0) << "the base body";
 }
 
+TEST_F(TextBaseTest, BoundsAreZeroWithoutAMeshAndOverflowFollowsTheFirstOverflowCharacter)
+{
+    TMP_UIText* t = AddScriptTo<TMP_UIText>(NewObject("Text"));
+    const RazezAraruz::Bounds bounds = t->get_bounds();
+    EXPECT_EQ(bounds.m_Extents.x, 0.0f);
+    EXPECT_FALSE(t->get_isOverflowing());
+    t->m_FirstOverflowCharacter = 3;
+    EXPECT_TRUE(t->get_isOverflowing());
+}
+
 TEST_F(TextBaseTest, TheComponentsAreMaskableGraphicsOfThePackageImage)
 {
     scripting::ImageRecord* image = scripting::ImageFind(TextMesh::kTextMeshFileName);
