@@ -152,7 +152,8 @@ frame-texture: deps release-config
 # The text package's data (Tools/TextMesh/text.json: the settings asset and its two line-breaking
 # text assets, the distance-field and sprite shaders and the probe material) written into
 # $(REL_DIR)/TextData, then text-run prints the settings asset's values, the sizes of its two sets
-# and the probe material's padding (Tools/TextRun/README.md).
+# and the probe material's padding, then the character codes of a stored text with escapes
+# ("text-run: codes 65 10 66 65"; Tools/TextRun/README.md).
 TEXT_DATA := Tools/TextMesh/text.json
 TEXT_ASSETS := --text-asset textmesh/line-breaking-leading=Tools/TextMesh/line-breaking-leading.txt \
     --text-asset textmesh/line-breaking-following=Tools/TextMesh/line-breaking-following.txt
@@ -161,6 +162,7 @@ text: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder text-run -j $(JOBS)
 	$(REL_DIR)/Tools/player-data-builder $(TEXT_DATA) $(REL_DIR)/TextData $(TEXT_ASSETS)
 	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --settings --padding "textmesh/SDF Probe"
+	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --codes 'A\nB\u0041'
 
 # A text drawn from the same data: frame-run lays "Vantorel 2018" out in the built-in font Arial.ttf
 # at 32 pixels, draws it with the font's material and glyph texture into

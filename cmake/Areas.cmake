@@ -848,7 +848,7 @@ engine_area(ManagedTextMeshAssets
 # core module, so its registrations are kept.
 engine_area(ManagedTextMesh
     DIRS Managed/TextMesh/TextComponents
-    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMeshAssets
+    DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMeshMaterials ManagedTextMeshAssets
     LIBS ScriptingRuntime
     TEST_DEPS Export EngineTestSupport)
 

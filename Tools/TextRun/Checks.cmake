@@ -34,6 +34,15 @@ if(NOT status EQUAL 0 OR NOT output STREQUAL "${golden}${probe_line}")
                         "${golden}${probe_line}${log}")
 endif()
 
+# The codes of a stored text, escapes on: a line-feed escape and a four-digit code; then the
+# line-break tag and a character outside the 16-bit range (a surrogate pair) as one code each.
+execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --codes "A\\nB\\u0041" --codes "<br>😀"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+set(codes_lines "text-run: codes 65 10 66 65\ntext-run: codes 10 128512\n")
+if(NOT status EQUAL 0 OR NOT output STREQUAL "${codes_lines}")
+    message(FATAL_ERROR "text-run --codes: exit ${status}\n--- printed:\n${output}--- expected:\n${codes_lines}${log}")
+endif()
+
 # The fuzz seed is this data's resources file (the settings asset, its two text assets, the shader
 # and the probe material): it must
 # follow the builder's output.
@@ -47,6 +56,7 @@ file(MAKE_DIRECTORY ${WORK})
 expect_status(64 "\"--data\" is required" --settings)
 expect_status(64 "nothing to print" --data ${DATA})
 expect_status(64 "\"--padding\" needs a material path" --data ${DATA} --padding)
+expect_status(64 "\"--codes\" needs a text" --data ${DATA} --codes)
 expect_status(64 "unknown option|not an option|--size" --data ${DATA} --size 3)
 expect_status(64 "unexpected argument" --data ${DATA} --settings extra)
 expect_status(1 "is not a folder" --data ${WORK}/no-such-folder --settings)

@@ -1,7 +1,8 @@
 // text-run: starts the engine headless on a data folder, as level-run does (Tools/HeadlessEngine),
 // and prints what the text package reads from it: the settings asset's values and the sizes of its
 // two line-breaking sets (--settings), and a material's padding without and with extra padding and
-// whether it is set up for masking (--padding MATERIAL, a resource path).
+// whether it is set up for masking (--padding MATERIAL, a resource path), and the character codes a
+// text component makes of a stored text, escapes on (--codes TEXT).
 //
 // Standard output gets one "text-run: ..." line per request, in the order given; the engine's log
 // goes to standard error.
@@ -18,8 +19,10 @@
 #include "Managed/TextMesh/Assets/Settings.h"
 #include "Managed/TextMesh/Assets/TextMeshAssetNames.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
+#include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/UnknownOption.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tools/HeadlessEngine/HeadlessEngine.h"
 #include "Tools/ScriptedToolSanitizerOptions.h"
@@ -30,8 +33,9 @@ constexpr int kExitOK = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 64;
 
-const char kUsage[] = "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL]...\n"
-                      "       text-run --help\n";
+const char kUsage[] =
+    "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL]... [--codes TEXT]...\n"
+    "       text-run --help\n";
 
 const char kHelp[] = "Starts the engine headless on a data folder and prints what the text package reads.\n"
                      "\n"
@@ -40,6 +44,7 @@ const char kHelp[] = "Starts the engine headless on a data folder and prints wha
                      "  --settings         the settings asset's values and its line-breaking set sizes\n"
                      "  --padding MATERIAL the padding of the material at that resource path, without and\n"
                      "                     with extra padding, and whether it masks\n"
+                     "  --codes TEXT       the character codes of TEXT as a stored text (escapes on)\n"
                      "  --help             print this text and exit\n"
                      "\n"
                      "Exit status:\n"
@@ -47,10 +52,17 @@ const char kHelp[] = "Starts the engine headless on a data folder and prints wha
                      "  1   the data folder, the settings asset or a material is missing (named)\n"
                      "  64  bad usage\n";
 
+enum class RequestKind
+{
+    Settings,
+    Padding,
+    Codes,
+};
+
 struct Request
 {
-    bool settings; // else the padding of `material`
-    std::string material;
+    RequestKind kind;
+    std::string argument; // the material path or the text
 };
 
 struct Options
@@ -71,7 +83,14 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             return "";
         }
         if (argument == "--settings")
-            options.requests.push_back(Request{true, ""});
+            options.requests.push_back(Request{RequestKind::Settings, ""});
+        else if (argument == "--codes")
+        {
+            // Any text, empty or starting with a dash included.
+            if (i + 1 >= argc)
+                return "\"--codes\" needs a text";
+            options.requests.push_back(Request{RequestKind::Codes, argv[++i]});
+        }
         else if (argument == "--data" || argument == "--padding")
         {
             if (i + 1 >= argc || LooksLikeOption(argv[i + 1]) || argv[i + 1][0] == '\0')
@@ -80,11 +99,12 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             if (argument == "--data")
                 options.dataFolder = argv[++i];
             else
-                options.requests.push_back(Request{false, argv[++i]});
+                options.requests.push_back(Request{RequestKind::Padding, argv[++i]});
         }
         else
         {
-            static const char* const kOptionNames[] = {"--data", "--help", "--padding", "--settings"};
+            static const char* const kOptionNames[] = {"--codes", "--data", "--help", "--padding",
+                                                       "--settings"};
             if (argument.size() > 1 && argument[0] == '-')
                 return UnknownOptionMessage(argument, kOptionNames);
             return "unexpected argument '" + argument + "'";
@@ -93,7 +113,7 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
     if (options.dataFolder.empty())
         return "\"--data\" is required";
     if (options.requests.empty())
-        return "nothing to print: give \"--settings\" or \"--padding\"";
+        return "nothing to print: give \"--settings\", \"--padding\" or \"--codes\"";
     return "";
 }
 
@@ -161,6 +181,43 @@ bool PrintPadding(const std::string& path)
     return true;
 }
 
+// The codes a text component makes of the text as its stored text (input source 0, escapes on).
+bool PrintCodes(const std::string& text)
+{
+    auto* component =
+        static_cast<TextMesh::TMP_UIText*>(scripting::ObjectNew(TextMesh::TMP_UIText::ManagedClass()));
+    if (component == nullptr)
+    {
+        std::fprintf(stderr, "text-run: no text component could be made\n");
+        return false;
+    }
+    component->Construct();
+    component->m_ParseEscapes = true;
+    component->m_Text = scripting::StringNewWithLength(text.data(), text.size());
+    component->m_InputSource = static_cast<std::int32_t>(TextMesh::TextInputSource::StoredText);
+    component->ConvertInput();
+    std::string line = "text-run: codes";
+    const std::int32_t* codes = scripting::ArrayData<std::int32_t>(component->m_CharCodes);
+    for (std::int32_t i = 0, n = component->CharacterCodeCount(); i < n; ++i)
+        line += " " + std::to_string(codes[i]);
+    std::printf("%s\n", line.c_str());
+    return true;
+}
+
+bool Answer(const Request& request)
+{
+    switch (request.kind)
+    {
+        case RequestKind::Settings:
+            return PrintSettings();
+        case RequestKind::Padding:
+            return PrintPadding(request.argument);
+        case RequestKind::Codes:
+            return PrintCodes(request.argument);
+    }
+    return false;
+}
+
 int Run(const Options& options)
 {
     tools::HeadlessEngine engine;
@@ -172,7 +229,7 @@ int Run(const Options& options)
     }
     int status = kExitOK;
     for (const Request& request : options.requests)
-        if (!(request.settings ? PrintSettings() : PrintPadding(request.material)))
+        if (!Answer(request))
             status = kExitFailed;
     std::fflush(stdout);
     return status;

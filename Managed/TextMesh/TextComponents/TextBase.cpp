@@ -1,15 +1,19 @@
-// TMP_TextBase and TMP_UIText (see TextBase.h).
+// TMP_TextBase's construction, its base bodies and class records (see TextBase.h).
 
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 
-#include "Managed/TextMesh/TextComponents/TextInfo.h"
-
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
+#include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
+
+#include <string>
 
 namespace TextMesh
 {
@@ -27,65 +31,164 @@ void RuntimeField(Builder& builder, const char* name)
 {
     builder.template Field<M>(name, scripting::kFieldFamily | scripting::kFieldNotSerialized);
 }
+
+template <class T>
+scripting::Array* NewArray(std::int32_t length)
+{
+    return scripting::collections::NewStorage(scripting::collections::ElementClassOf<T>(),
+                                              static_cast<std::size_t>(length));
+}
+
+constexpr RazezAraruz::Color32 kWhite32{255, 255, 255, 255};
+constexpr std::int32_t kTopLeft = 257;
 } // namespace
+
+TMP_FontAssetQueries& FontAssetQueries()
+{
+    static TMP_FontAssetQueries queries{};
+    return queries;
+}
+
+TMP_StyleQueries& StyleQueries()
+{
+    static TMP_StyleQueries queries{};
+    return queries;
+}
 
 void TMP_TextBase::Construct()
 {
-    Graphic::Construct();
+    const RazezAraruz::Color white{1.0f, 1.0f, 1.0f, 1.0f};
+    m_MaterialIndexById = scripting::Dictionary<std::int32_t, std::int32_t>::New();
+    m_Color32 = kWhite32;
+    m_UnderlineColor = s_DefaultDecorationColor;
+    m_StrikethroughColor = s_DefaultDecorationColor;
+    m_HighlightColor = s_DefaultDecorationColor;
+    m_VertexGradient = TMP_VertexGradient::Of(white);
+    m_FaceColor = kWhite32;
+    m_OutlineColor = Color32{0, 0, 0, 255};
+    m_FontSize = 36.0f;
+    m_BaseFontSize = 36.0f;
+    m_FontSizeStack = TMP_TagStack<float>::WithLength(16);
+    m_FontWeight = 400;
+    m_FontWeightStack = TMP_TagStack<std::int32_t>::WithLength(16);
+    m_Alignment = kTopLeft;
+    m_LineAlignmentStack = TMP_TagStack<std::int32_t>::WithLength(16);
+    m_TagLineHeight = s_LargeNegativeFloat;
+    m_WrapRatio = 0.4f;
+    m_FirstOverflowCharacter = -1;
+    m_RichText = true;
+    m_ParseEscapes = true;
+    m_RenderMode = kRenderModeDraw;
+    m_MaxVisibleCharacters = 99999;
+    m_MaxVisibleWords = 99999;
+    m_MaxVisibleLines = 99999;
+    m_UseVisibleDescender = true;
+    m_Page = 1;
+    m_TagWidth = -1.0f;
+    m_FlexibleHeight = -1.0f;
+    m_FlexibleWidth = -1.0f;
+    m_TagBuffer = NewArray<char16_t>(128);
+    m_TagValues = NewArray<float>(16);
+    m_IndentStack = TMP_TagStack<float>::WithLength(16);
+    m_FormatBuffer = NewArray<char16_t>(kFormatBufferLength);
+    m_VertexColor = kWhite32;
+    m_ColorStack = TMP_TagStack<Color32>::WithLength(16);
+    m_UnderlineColorStack = TMP_TagStack<Color32>::WithLength(16);
+    m_StrikethroughColorStack = TMP_TagStack<Color32>::WithLength(16);
+    m_HighlightColorStack = TMP_TagStack<Color32>::WithLength(16);
+    m_GradientStack = TMP_TagStack<TMP_ColorGradient*>::WithLength(16);
+    m_StyleStack = TMP_TagStack<std::int32_t>::WithLength(16);
+    m_ActionStack = TMP_TagStack<std::int32_t>::WithLength(16);
+    m_BaselineOffsetStack = TMP_TagStack<float>::WithLength(16);
+    MaskableGraphic::Construct();
 }
 
-void TMP_TextBase::set_text(scripting::String* value)
+RazezAraruz::Material* TMP_TextBase::CloneMaterialBody(Material* source)
 {
-    // Ordinal equality; two nulls are equal, a null and an empty text are not.
-    if (scripting::collections::StringsEqual(m_Text, value))
+    if (!RazezAraruz::Object::IsAlive(source))
+        return nullptr;
+    Material* copy = Material::New(source);
+    copy->set_shaderKeywords(source->get_shaderKeywords());
+    std::string name;
+    scripting::StringToUtf8(copy->get_name(), name);
+    name += kMaterialInstanceSuffix;
+    copy->set_name(scripting::StringNew(name.c_str()));
+    return copy;
+}
+
+void TMP_TextBase::ApplyGradientPreset(TMP_ColorGradient* gradient)
+{
+    if (gradient == nullptr)
         return;
-    m_Text = value;
-    m_InputSource = static_cast<std::int32_t>(TextInputSource::TextProperty);
-    m_PropertiesChanged = true;
-    m_LayoutInputDirty = true;
+    m_VertexGradient = TMP_VertexGradient::Of(gradient->topLeft, gradient->topRight, gradient->bottomLeft,
+                                              gradient->bottomRight);
+    MarkVerticesDirty();
+}
+
+void TMP_TextBase::CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha)
+{
+    CrossFadeColor4(targetColor, duration, ignoreTimeScale, useAlpha);
+    TweenColor(targetColor, duration, ignoreTimeScale, useAlpha);
+}
+
+void TMP_TextBase::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale)
+{
+    Graphic::CrossFadeAlpha(alpha, duration, ignoreTimeScale);
+    TweenAlpha(alpha, duration, ignoreTimeScale);
+}
+
+void TMP_TextBase::LayoutWithoutRendering(scripting::String* text)
+{
+    m_RenderMode = kRenderModeLayoutOnly;
+    m_Text = text;
     m_ParseRequired = true;
-    MarkVerticesDirty();
-    MarkLayoutDirty();
-}
-
-void TMP_TextBase::set_font(TMP_FontAsset* value)
-{
-    if (m_fontAsset == value)
-        return;
-    m_fontAsset = value;
-    m_PropertiesChanged = true;
-    m_ParseRequired = true;
-    MarkVerticesDirty();
-    MarkLayoutDirty();
-}
-
-void TMP_TextBase::set_colorBody(RazezAraruz::Color value)
-{
-    if (RazezAraruz::Color::op_Equality(m_Color, value))
-        return;
-    m_Color = value;
-    m_PropertiesChanged = true;
-    MarkVerticesDirty();
+    ForceRebuild();
+    m_RenderMode = kRenderModeDraw;
 }
 } // namespace TextMesh
 
+using TextMesh::TMP_SpriteFrameAnimator;
 using TextMesh::TMP_TextBase;
+using TextMesh::TMP_TextBaseMeshVirtuals;
+using TextMesh::TMP_TextBaseVirtuals;
 using TextMesh::TMP_UIText;
+using TextMesh::TMP_WorldText;
 
 SCRIPTING_IMAGE(TextMesh::kTextMeshFileName)
+
+SCRIPTING_CLASS(TMP_SpriteFrameAnimator, TextMesh::kTextMeshNamespace, "TMP_SpriteFrameAnimator",
+                TextMesh::kTextMeshFileName)
+{
+    SCRIPTING_METHOD(StopAll, scripting::kMethodPublic);
+}
 
 SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", TextMesh::kTextMeshFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeAbstract);
     TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Text)>(builder, "m_Text");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_fontAsset)>(builder, "m_fontAsset");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_IsRightToLeft)>(builder, "m_IsRightToLeft");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontAsset)>(builder, "m_FontAsset");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_SharedMaterial)>(builder, "m_SharedMaterial");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_SpriteAsset)>(builder, "m_SpriteAsset");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontSize)>(builder, "m_FontSize");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontWeight)>(builder, "m_FontWeight");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontStyle)>(builder, "m_FontStyle");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Alignment)>(builder, "m_Alignment");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_WordWrap)>(builder, "m_WordWrap");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_OverflowMode)>(builder, "m_OverflowMode");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_LinkedText)>(builder, "m_LinkedText");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_RichText)>(builder, "m_RichText");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_ParseEscapes)>(builder, "m_ParseEscapes");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Margin)>(builder, "m_Margin");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_InputSource)>(builder, "m_InputSource");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_PropertiesChanged)>(builder, "m_PropertiesChanged");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_ParseRequired)>(builder, "m_ParseRequired");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_LayoutInputDirty)>(builder, "m_LayoutInputDirty");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_LayoutDirty)>(builder, "m_LayoutDirty");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_mesh)>(builder, "m_mesh");
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_textInfo)>(builder, "m_textInfo");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_Mesh)>(builder, "m_Mesh");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_TextInfo)>(builder, "m_TextInfo");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_CharCodes)>(builder, "m_CharCodes");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_FormatBuffer)>(builder, "m_FormatBuffer");
     builder.Constructor<&TMP_TextBase::Construct>();
     SCRIPTING_METHOD(get_text, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(set_text, scripting::kMethodPublic | scripting::kMethodVirtual);
@@ -94,8 +197,45 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     SCRIPTING_METHOD(set_font, scripting::kMethodPublic);
     SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, set_color, set_colorBody);
     SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfText);
-    SCRIPTING_METHOD(MarkVerticesDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
-    SCRIPTING_METHOD(MarkLayoutDirty, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ResolveFontAsset, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterial, NothingWithMaterialBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetMaterialInstance, NoMaterialBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CollectSharedMaterials, NoMaterialsBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterials, NothingWithMaterialsBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CollectMaterialInstances, NoMaterialsForBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CloneMaterial, CloneMaterialBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyFaceColor, NothingWithColor32Body);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineColor, NothingWithColor32Body);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineWidth, NothingWithFloatBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyDepthMode, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyCullMode, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePadding, NoPaddingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePaddingFor, NoPaddingForBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetLocalRectCorners, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ForceRebuild, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, RefreshPadding, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenColor, TweenColorBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenAlpha, TweenAlphaBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, SizeTextArrays, SizeTextArraysBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, BuildTextGeometry, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePreferredValues, ComputePreferredValuesBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetCombinedBounds, GetCombinedBoundsBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, UpdateMarginSize, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkVerticesDirty, MarkVerticesDirtyBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkLayoutDirty, MarkLayoutDirtyBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ComputeTextInfo, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeometry, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadVertexData, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadAllVertexData, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ShiftCharactersVertically, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ApplyPerspectiveFilter, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetSubMeshesEnabled, NothingWithFlagBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DestroySubMeshes, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshes, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshesAndUpload, NothingWithFlagBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, set_fitContainerToText, set_fitContainerToTextBody);
 }
 
 SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName) {}
+SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", TextMesh::kTextMeshFileName) {}

@@ -1,12 +1,28 @@
 #pragma once
 // The text package's text components, "TextMesh.dll": TMP_TextBase, the base both text components
-// share, and TMP_UIText, the text drawn on an interface canvas. So far they keep what game code sets
-// (the text, its colour and its font asset) and the flags that tell the layout pass what to redo;
-// glyph layout and mesh generation come with the rest of the package.
+// share, TMP_UIText (drawn on an interface canvas) and TMP_WorldText (drawn in world space).
 //
-// TMP_TextBase is an interface graphic: its colour is the graphic's (Graphic.color, a virtual
-// property it overrides), and a vertex change asks the graphic for a redraw. The layout mark is its
-// own until the interface framework has a layout rebuild to ask.
+// TMP_TextBase holds what the two share: the input and its character codes, font and material
+// choice, colours, size and style, spacing, wrapping, overflow and linking, visibility limits,
+// margins, layout-element values, the dirty flags that drive regeneration, the layout cursor and the
+// tag value stacks of the rich-text parser. Every property setter follows one pattern: an unchanged
+// value (by the property's own test) does nothing at all; otherwise the value is stored, the flags
+// the change needs are set (m_PropertiesChanged: regenerate; m_LayoutInputDirty: recompute the
+// preferred sizes; m_ParseRequired: convert the input again) and the graphic's marks run.
+//
+// Virtual operations: two families of typed virtuals (TMP_TextBaseVirtuals for fonts, materials,
+// colours and the passes; TMP_TextBaseMeshVirtuals for the mesh upload). The base gives the
+// component-specific ones empty bodies (or bodies answering null or 0); the components fill them.
+// The three marks (vertices, layout, material) are in the first family so that a component (or a
+// test) can see every call.
+//
+// Input (TextInput.cpp): a text set through `text`, the stored text, a formatted text or codes set
+// directly all end in m_CharCodes, UTF-32 codes ending at a 0, with escapes, surrogate pairs, the
+// line-break tag and style tags expanded (styles nest at most kMaxStyleDepth deep; at most
+// kMaxCharacterCodes codes are kept).
+//
+// Font and style data are read through the queries of TextBaseQueries.h, which the font asset and
+// the style sheet fill; without them a text finds no glyphs, no point size and no styles.
 //
 // Linking: an OBJECT library whose classes register from static initialisers (link the area's
 // closure, `ManagedTextMesh`).
@@ -16,11 +32,22 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/TextMesh/Assets/FontAsset.h"
+#include "Managed/TextMesh/Assets/SpriteAsset.h"
+#include "Managed/TextMesh/Assets/TextElement.h"
+#include "Managed/TextMesh/Utilities/TextMeshRecords.h"
+#include "Managed/TextMesh/Utilities/TextMeshSharedObjects.h"
+#include "Managed/TextMesh/Utilities/TextMeshUtilities.h"
+#include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/ObjectTypes.h"
+#include "ScriptingRuntime/StringBuilder.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace TextMesh
 {
@@ -37,55 +64,629 @@ enum class TextInputSource : std::int32_t
     TextProperty = 3,
 };
 
+// Styles opened inside styles nest at most this deep; a deeper style tag is kept as characters.
+inline constexpr std::int32_t kMaxStyleDepth = 8;
+// The most codes one conversion keeps (the rest is dropped with a warning).
+inline constexpr std::int32_t kMaxCharacterCodes = 1 << 22;
+// Slots of the formatted text buffer; one is kept for the closing 0.
+inline constexpr std::int32_t kFormatBufferLength = 256;
+// m_RenderMode: lay out and upload, or lay out only.
+inline constexpr std::int32_t kRenderModeDraw = 255;
+inline constexpr std::int32_t kRenderModeLayoutOnly = 0;
+// Appended by CloneMaterial to the copy's name.
+inline constexpr const char* kMaterialInstanceSuffix = " (Instance)";
+
 struct TMP_TextInfo;
+struct TMP_TextBase;
 
-struct TMP_TextBase : RazezAraruz::UI::Graphic
+// Four corner colours.
+struct TMP_VertexGradient
 {
-    SCRIPTING_OBJECT(TMP_TextBase, RazezAraruz::UI::Graphic)
+    RazezAraruz::Color topLeft;
+    RazezAraruz::Color topRight;
+    RazezAraruz::Color bottomLeft;
+    RazezAraruz::Color bottomRight;
 
-    // Serialized (the colour is the graphic's m_Color).
+    static TMP_VertexGradient Of(RazezAraruz::Color color)
+    {
+        return TMP_VertexGradient{color, color, color, color};
+    }
+    static TMP_VertexGradient Of(RazezAraruz::Color topLeft, RazezAraruz::Color topRight,
+                                 RazezAraruz::Color bottomLeft, RazezAraruz::Color bottomRight)
+    {
+        return TMP_VertexGradient{topLeft, topRight, bottomLeft, bottomRight};
+    }
+};
+
+// Plays the animated sprites of a text; the frames come with the components that draw them.
+struct TMP_SpriteFrameAnimator : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(TMP_SpriteFrameAnimator, RazezAraruz::MonoBehaviour)
+
+    void StopAll() {}
+    void Animate(std::int32_t /*currentCharacter*/, TMP_SpriteAsset* /*spriteAsset*/, std::int32_t /*start*/,
+                 std::int32_t /*end*/, std::int32_t /*frameRate*/)
+    {
+    }
+};
+
+struct TMP_TextBaseVirtuals
+{
+    void (*ResolveFontAsset)(TMP_TextBase*);
+    void (*AssignSharedMaterial)(TMP_TextBase*, RazezAraruz::Material*);
+    RazezAraruz::Material* (*GetMaterialInstance)(TMP_TextBase*, RazezAraruz::Material*);
+    scripting::Array* (*CollectSharedMaterials)(TMP_TextBase*);
+    void (*AssignSharedMaterials)(TMP_TextBase*, scripting::Array*);
+    scripting::Array* (*CollectMaterialInstances)(TMP_TextBase*, scripting::Array*);
+    RazezAraruz::Material* (*CloneMaterial)(TMP_TextBase*, RazezAraruz::Material*);
+    void (*ApplyFaceColor)(TMP_TextBase*, RazezAraruz::Color32);
+    void (*ApplyOutlineColor)(TMP_TextBase*, RazezAraruz::Color32);
+    void (*ApplyOutlineWidth)(TMP_TextBase*, float);
+    void (*ApplyDepthMode)(TMP_TextBase*);
+    void (*ApplyCullMode)(TMP_TextBase*);
+    float (*ComputePadding)(TMP_TextBase*);
+    float (*ComputePaddingFor)(TMP_TextBase*, RazezAraruz::Material*);
+    void (*GetLocalRectCorners)(TMP_TextBase*);
+    void (*ForceRebuild)(TMP_TextBase*);
+    void (*RefreshPadding)(TMP_TextBase*);
+    void (*TweenColor)(TMP_TextBase*, RazezAraruz::Color, float, bool, bool);
+    void (*TweenAlpha)(TMP_TextBase*, float, float, bool);
+    std::int32_t (*SizeTextArrays)(TMP_TextBase*, scripting::Array*);
+    void (*BuildTextGeometry)(TMP_TextBase*);
+    RazezAraruz::Vector2 (*ComputePreferredValues)(TMP_TextBase*, float, RazezAraruz::Vector2, bool);
+    RazezAraruz::Bounds (*GetCombinedBounds)(TMP_TextBase*);
+    void (*UpdateMarginSize)(TMP_TextBase*);
+    void (*MarkVerticesDirty)(TMP_TextBase*);
+    void (*MarkLayoutDirty)(TMP_TextBase*);
+    void (*MarkMaterialDirty)(TMP_TextBase*);
+};
+
+struct TMP_TextBaseMeshVirtuals
+{
+    void (*ComputeTextInfo)(TMP_TextBase*);
+    void (*UploadGeometry)(TMP_TextBase*);
+    void (*UploadVertexData)(TMP_TextBase*);
+    void (*UploadAllVertexData)(TMP_TextBase*);
+    void (*ShiftCharactersVertically)(TMP_TextBase*);
+    void (*ApplyPerspectiveFilter)(TMP_TextBase*);
+    void (*SetSubMeshesEnabled)(TMP_TextBase*, bool);
+    void (*DestroySubMeshes)(TMP_TextBase*);
+    void (*ClearMeshes)(TMP_TextBase*);
+    void (*ClearMeshesAndUpload)(TMP_TextBase*, bool);
+    void (*set_fitContainerToText)(TMP_TextBase*, bool);
+};
+
+struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
+{
+    SCRIPTING_OBJECT(TMP_TextBase, RazezAraruz::UI::MaskableGraphic)
+
+    using Color = RazezAraruz::Color;
+    using Color32 = RazezAraruz::Color32;
+    using Material = RazezAraruz::Material;
+    using Vector2 = RazezAraruz::Vector2;
+    using Vector4 = RazezAraruz::Vector4;
+
+    static constexpr Color32 s_DefaultDecorationColor{255, 255, 255, 255};
+    static constexpr Vector2 s_LargePositiveVector{2147483648.0f, 2147483648.0f};
+    static constexpr Vector2 s_LargeNegativeVector{-2147483648.0f, -2147483648.0f};
+    static constexpr float s_LargePositiveFloat = 32767.0f;
+    static constexpr float s_LargeNegativeFloat = -32767.0f;
+    static constexpr std::int32_t s_LargePositiveInt = 2147483647;
+    static constexpr std::int32_t s_LargeNegativeInt = -2147483647;
+    // Added to a number before its digits are written, by decimal count 0..9: half the last digit.
+    static constexpr float m_RoundingOffsets[10] = {0.5f,         0.05f,        0.005f,     0.0005f,
+                                                    0.00005f,     0.000005f,    0.0000005f, 0.00000005f,
+                                                    0.000000005f, 0.0000000005f};
+
+    // Input.
     scripting::String* m_Text;
-    TMP_FontAsset* m_fontAsset;
-    // Run-time state.
-    std::int32_t m_InputSource;
+    bool m_IsRightToLeft;
+    // Font and materials.
+    TMP_FontAsset* m_FontAsset;
+    TMP_FontAsset* m_CurrentFontAsset;
+    bool m_PaddingPropertyPresent;
+    Material* m_SharedMaterial;
+    Material* m_CurrentMaterial;
+    scripting::Array* m_MaterialReferences; // MaterialReference[], made with the material references
+    scripting::Dictionary<std::int32_t, std::int32_t>* m_MaterialIndexById;
+    std::int32_t m_CurrentMaterialIndex;
+    scripting::Array* m_SharedMaterials; // Material[]
+    Material* m_MaterialInstance;
+    scripting::Array* m_MaterialInstances; // Material[]
+    bool m_MaterialDirtyOfText;
+    // Colours.
+    Color32 m_Color32;
+    Color32 m_UnderlineColor;
+    Color32 m_StrikethroughColor;
+    Color32 m_HighlightColor;
+    bool m_UseVertexGradient;
+    TMP_VertexGradient m_VertexGradient;
+    TMP_ColorGradient* m_GradientPreset;
+    TMP_SpriteAsset* m_SpriteAsset;
+    bool m_TintSprites;
+    bool m_TintSprite;
+    Color32 m_SpriteColor;
+    bool m_OverrideColorTags;
+    Color32 m_FaceColor;
+    Color32 m_OutlineColor;
+    float m_OutlineWidth;
+    // Size and style.
+    float m_FontSize;
+    float m_CurrentFontSize;
+    float m_BaseFontSize;
+    TMP_TagStack<float> m_FontSizeStack;
+    std::int32_t m_FontWeight;
+    std::int32_t m_CurrentFontWeight;
+    TMP_TagStack<std::int32_t> m_FontWeightStack;
+    bool m_AutoSize;
+    float m_AutoSizeUpper;
+    float m_AutoSizeLower;
+    float m_MinFontSize;
+    float m_MaxFontSize;
+    std::int32_t m_FontStyle;
+    std::int32_t m_ActiveStyle;
+    TMP_FontStyleStack m_StyleCounters;
+    bool m_UsesBold;
+    std::int32_t m_Alignment;
+    std::int32_t m_LineAlignment;
+    TMP_TagStack<std::int32_t> m_LineAlignmentStack;
+    bool m_AlignmentConverted;
+    // Spacing and wrapping.
+    float m_CharacterSpacing;
+    float m_TagCharacterSpacing;
+    float m_TagMonoSpacing;
+    float m_WordSpacing;
+    float m_LineSpacing;
+    float m_LineSpacingReduction;
+    float m_TagLineHeight;
+    float m_MaxLineSpacingReduction;
+    float m_ParagraphSpacing;
+    float m_MaxWidthReduction;
+    float m_WidthReduction;
+    bool m_WordWrap;
+    bool m_CharacterWrap;
+    bool m_InNoBreak;
+    float m_WrapRatio;
+    // Overflow, linking and visibility.
+    std::int32_t m_OverflowMode;
+    std::int32_t m_FirstOverflowCharacter;
+    TMP_TextBase* m_LinkedText;
+    bool m_IsLinked;
+    bool m_IsTruncated;
+    bool m_Kerning;
+    bool m_ExtraPadding;
+    bool m_PaddingCheckPending;
+    bool m_RichText;
+    bool m_ParseEscapes;
+    bool m_Overlay;
+    bool m_Orthographic;
+    bool m_Culling;
+    bool m_IgnoreMaskCulling;
+    std::int32_t m_HorizontalMapping;
+    std::int32_t m_VerticalMapping;
+    float m_UvLineOffset;
+    std::int32_t m_RenderMode;
+    std::int32_t m_SortingOrderMode;
+    std::int32_t m_FirstVisibleCharacter;
+    std::int32_t m_MaxVisibleCharacters;
+    std::int32_t m_MaxVisibleWords;
+    std::int32_t m_MaxVisibleLines;
+    bool m_UseVisibleDescender;
+    std::int32_t m_Page;
+    bool m_NewPagePending;
+    // Margins.
+    Vector4 m_Margin;
+    float m_MarginLeft;
+    float m_MarginRight;
+    float m_MarginWidth;
+    float m_MarginHeight;
+    float m_TagWidth;
+    TMP_TextInfo* m_TextInfo;
     bool m_PropertiesChanged;
-    bool m_ParseRequired;
+    bool m_RebuildEveryFrame;
+    RazezAraruz::Transform* m_Transform;
+    bool m_AutoSizeContainer;
+    RazezAraruz::Mesh* m_Mesh;
+    bool m_Volumetric;
+    TMP_SpriteFrameAnimator* m_SpriteAnimator;
+    // Layout element values and preferred sizes.
+    float m_FlexibleHeight;
+    float m_FlexibleWidth;
+    float m_MinWidth;
+    float m_MinHeight;
+    float m_MaxWidth;
+    float m_MaxHeight;
+    RazezAraruz::Component* m_LayoutElement; // the object's layout element, once there is one
+    float m_PreferredWidth;
+    bool m_PreferredWidthDirty;
+    float m_PreferredHeight;
+    bool m_PreferredHeightDirty;
+    bool m_InPreferredPass;
+    std::int32_t m_AutoSizePassCount;
+    std::int32_t m_LayoutPriority;
     bool m_LayoutInputDirty;
+    bool m_RectChanged;
+    bool m_VerticesDirtyQueued;
+    bool m_LayoutDirtyQueued;
+    bool m_IsAwake;
+    bool m_DefaultsPending;
+    bool m_ParseRequired;
+    std::int32_t m_InputSource;
+    float m_FontScale;
+    float m_ScaleMultiplier;
+    // Tag parser state.
+    scripting::Array* m_TagBuffer;     // char[128]
+    scripting::Array* m_TagAttributes; // tag attribute records, made with the tag parser
+    scripting::Array* m_TagValues;     // float[16]
+    float m_LineIndent;
+    float m_Indent;
+    TMP_TagStack<float> m_IndentStack;
+    bool m_NoParse;
+    bool m_LayoutTagParse;
+    RazezAraruz::Matrix4x4 m_CharTransform;
+    bool m_CharTransformSet;
+    // The character codes and the formatted text.
+    scripting::Array* m_CharCodes;    // int[]
+    scripting::Array* m_CharRecords;  // TMP_CharacterInfo[]
+    scripting::Array* m_FormatBuffer; // char[256]
+    std::int32_t m_FormatLength;
+    std::int32_t m_TotalCharacterCount;
+    // The layout cursor.
+    std::int32_t m_CharacterCount;
+    std::int32_t m_FirstCharOfLine;
+    std::int32_t m_FirstVisibleCharOfLine;
+    std::int32_t m_LastCharOfLine;
+    std::int32_t m_LastVisibleCharOfLine;
+    std::int32_t m_LineNumber;
+    std::int32_t m_LineVisibleCount;
+    std::int32_t m_PageNumber;
+    float m_MaxAscender;
+    float m_MaxCapHeight;
+    float m_MaxDescender;
+    float m_MaxLineAscender;
+    float m_MaxLineDescender;
+    float m_StartOfLineAscender;
+    float m_LineOffset;
+    TMP_Extents m_MeshExtents;
+    Color32 m_VertexColor;
+    TMP_TagStack<Color32> m_ColorStack;
+    TMP_TagStack<Color32> m_UnderlineColorStack;
+    TMP_TagStack<Color32> m_StrikethroughColorStack;
+    TMP_TagStack<Color32> m_HighlightColorStack;
+    TMP_ColorGradient* m_CurrentGradient;
+    TMP_TagStack<TMP_ColorGradient*> m_GradientStack;
+    TMP_TagStack<std::int32_t> m_StyleStack;
+    TMP_TagStack<std::int32_t> m_ActionStack;
+    float m_Padding;
+    float m_BaselineOffset;
+    TMP_TagStack<float> m_BaselineOffsetStack;
+    float m_PenX;
+    std::int32_t m_ElementType;
+    TMP_TextElement* m_CachedElement;
+    TMP_TextElement* m_UnderlineGlyph;
+    TMP_TextElement* m_EllipsisGlyph;
+    TMP_SpriteAsset* m_DefaultSpriteAsset;
+    TMP_SpriteAsset* m_CurrentSpriteAsset;
+    std::int32_t m_SpriteCount;
+    std::int32_t m_SpriteIndex;
+    std::int32_t m_SpriteAnimationId;
+    bool m_IgnoreActiveState;
+    // Layout marks of the base's own MarkLayoutDirty (read by the rebuild).
     bool m_LayoutDirty;
-    // The mesh the text's first buffer is uploaded to (none until the text has geometry).
-    RazezAraruz::Mesh* m_mesh;
-    // The layout records of the last pass (none before the first).
-    TMP_TextInfo* m_textInfo;
 
-    // White, like every new graphic.
+    // The defaults above, then the graphic's.
     void Construct();
 
+    // ---- Properties (TextBaseProperties.cpp) ----
     scripting::String* get_text() { return m_Text; }
-    // The same text (ordinal; two nulls are equal) does nothing; otherwise stores it, takes it as the
-    // text property's input, marks the properties changed, the layout input dirty and the input for
-    // parsing, then the vertices and the layout dirty.
     void set_text(scripting::String* value);
-    TMP_FontAsset* get_font() { return m_fontAsset; }
-    // The same font (by reference) does nothing; otherwise stores it, marks the properties changed
-    // (the font is loaded again by the next parse), the input for parsing, then the vertices and the
-    // layout dirty.
+    bool get_isRightToLeft() { return m_IsRightToLeft; }
+    void set_isRightToLeft(bool value);
+    TMP_FontAsset* get_font() { return m_FontAsset; }
     void set_font(TMP_FontAsset* value);
-    // The override of the graphic's colour setter: an equal colour (Color equality) does nothing;
-    // otherwise stores it, marks the properties changed and the vertices dirty.
-    void set_colorBody(RazezAraruz::Color value);
-    RazezAraruz::Mesh* get_mesh() { return m_mesh; }
+    Material* get_sharedMaterial() { return m_SharedMaterial; }
+    void set_sharedMaterial(Material* value);
+    scripting::Array* get_sharedMaterials() { return CollectSharedMaterials(); }
+    void set_sharedMaterials(scripting::Array* value);
+    Material* get_materialInstance() { return GetMaterialInstance(m_SharedMaterial); }
+    void set_materialInstance(Material* value);
+    scripting::Array* get_materialInstances() { return CollectMaterialInstances(m_SharedMaterials); }
+    void set_materialInstances(scripting::Array* value);
+    // The override of the graphic's colour setter (Color equality).
+    void set_colorBody(Color value);
+    float get_alpha() { return m_Color.a; }
+    void set_alpha(float value);
+    bool get_useVertexGradient() { return m_UseVertexGradient; }
+    void set_useVertexGradient(bool value);
+    TMP_VertexGradient get_vertexGradient() { return m_VertexGradient; }
+    void set_vertexGradient(TMP_VertexGradient value);
+    TMP_ColorGradient* get_gradientPreset() { return m_GradientPreset; }
+    void set_gradientPreset(TMP_ColorGradient* value);
+    TMP_SpriteAsset* get_spriteAsset() { return m_SpriteAsset; }
+    void set_spriteAsset(TMP_SpriteAsset* value);
+    bool get_tintSprites() { return m_TintSprites; }
+    void set_tintSprites(bool value);
+    bool get_overrideColorTags() { return m_OverrideColorTags; }
+    void set_overrideColorTags(bool value);
+    // With a shared material: its face colour (outline colour, outline width), kept in the field.
+    Color32 get_faceColor();
+    void set_faceColor(Color32 value);
+    Color32 get_outlineColor();
+    void set_outlineColor(Color32 value);
+    float get_outlineWidth();
+    void set_outlineWidth(float value);
+    float get_fontSize() { return m_FontSize; }
+    void set_fontSize(float value);
+    std::int32_t get_fontWeight() { return m_FontWeight; }
+    void set_fontWeight(std::int32_t value);
+    bool get_autoSize() { return m_AutoSize; }
+    void set_autoSize(bool value);
+    float get_minFontSize() { return m_MinFontSize; }
+    void set_minFontSize(float value);
+    float get_maxFontSize() { return m_MaxFontSize; }
+    void set_maxFontSize(float value);
+    std::int32_t get_fontStyle() { return m_FontStyle; }
+    void set_fontStyle(std::int32_t value);
+    std::int32_t get_alignment() { return m_Alignment; }
+    void set_alignment(std::int32_t value);
+    float get_characterSpacing() { return m_CharacterSpacing; }
+    void set_characterSpacing(float value);
+    float get_wordSpacing() { return m_WordSpacing; }
+    void set_wordSpacing(float value);
+    float get_lineSpacing() { return m_LineSpacing; }
+    void set_lineSpacing(float value);
+    float get_maxLineSpacingReduction() { return m_MaxLineSpacingReduction; }
+    void set_maxLineSpacingReduction(float value);
+    float get_paragraphSpacing() { return m_ParagraphSpacing; }
+    void set_paragraphSpacing(float value);
+    float get_maxWidthReduction() { return m_MaxWidthReduction; }
+    void set_maxWidthReduction(float value);
+    bool get_wordWrap() { return m_WordWrap; }
+    void set_wordWrap(bool value);
+    float get_wrapRatio() { return m_WrapRatio; }
+    void set_wrapRatio(float value);
+    std::int32_t get_overflowMode() { return m_OverflowMode; }
+    void set_overflowMode(std::int32_t value);
+    TMP_TextBase* get_linkedText() { return m_LinkedText; }
+    // Unlinks the previous component (its overflow mode 0, its own chain released, its first visible
+    // character 0) before the new one is linked.
+    void set_linkedText(TMP_TextBase* value);
+    bool get_isLinked() { return m_IsLinked; }
+    void set_isLinked(bool value);
+    bool get_kerning() { return m_Kerning; }
+    void set_kerning(bool value);
+    bool get_extraPadding() { return m_ExtraPadding; }
+    void set_extraPadding(bool value);
+    bool get_richText() { return m_RichText; }
+    void set_richText(bool value);
+    bool get_parseEscapes() { return m_ParseEscapes; }
+    void set_parseEscapes(bool value);
+    bool get_overlay() { return m_Overlay; }
+    void set_overlay(bool value);
+    bool get_orthographic() { return m_Orthographic; }
+    void set_orthographic(bool value);
+    bool get_culling() { return m_Culling; }
+    void set_culling(bool value);
+    bool get_ignoreMaskCulling() { return m_IgnoreMaskCulling; }
+    void set_ignoreMaskCulling(bool value);
+    std::int32_t get_horizontalMapping() { return m_HorizontalMapping; }
+    void set_horizontalMapping(std::int32_t value);
+    std::int32_t get_verticalMapping() { return m_VerticalMapping; }
+    void set_verticalMapping(std::int32_t value);
+    float get_uvLineOffset() { return m_UvLineOffset; }
+    void set_uvLineOffset(float value);
+    std::int32_t get_renderMode() { return m_RenderMode; }
+    void set_renderMode(std::int32_t value);
+    std::int32_t get_sortingOrderMode() { return m_SortingOrderMode; }
+    void set_sortingOrderMode(std::int32_t value);
+    std::int32_t get_firstVisibleCharacter() { return m_FirstVisibleCharacter; }
+    void set_firstVisibleCharacter(std::int32_t value);
+    std::int32_t get_maxVisibleCharacters() { return m_MaxVisibleCharacters; }
+    void set_maxVisibleCharacters(std::int32_t value);
+    std::int32_t get_maxVisibleWords() { return m_MaxVisibleWords; }
+    void set_maxVisibleWords(std::int32_t value);
+    std::int32_t get_maxVisibleLines() { return m_MaxVisibleLines; }
+    void set_maxVisibleLines(std::int32_t value);
+    bool get_useVisibleDescender() { return m_UseVisibleDescender; }
+    void set_useVisibleDescender(bool value);
+    std::int32_t get_page() { return m_Page; }
+    void set_page(std::int32_t value);
+    Vector4 get_margin() { return m_Margin; }
+    void set_margin(Vector4 value);
+    bool get_rebuildEveryFrame() { return m_RebuildEveryFrame; }
+    void set_rebuildEveryFrame(bool value) { m_RebuildEveryFrame = value; }
+    bool get_volumetric() { return m_Volumetric; }
+    // Also empties every mesh buffer of the text info in the new layout, so the next pre-pass regrows
+    // them (nothing to empty before the component has its text info).
+    void set_volumetric(bool value);
+
+    // Read-only properties.
+    float get_fontScale() { return m_FontScale; }
+    // 1 without a canvas; the canvas scale without a live font; otherwise the font size over the
+    // current font's point size (1 when either is not above 0 or there is no current font).
+    float get_pixelsPerUnit();
+    bool get_isOverflowing() { return m_FirstOverflowCharacter != -1; }
+    std::int32_t get_firstOverflowCharacter() { return m_FirstOverflowCharacter; }
+    bool get_isTruncated() { return m_IsTruncated; }
+    bool get_propertiesChanged() { return m_PropertiesChanged; }
+    RazezAraruz::Mesh* get_mesh() { return m_Mesh; }
+    RazezAraruz::Bounds get_bounds();
+    // Fetched, or added, on first use.
+    TMP_SpriteFrameAnimator* get_spriteAnimator();
+    float get_flexibleHeight() { return m_FlexibleHeight; }
+    float get_flexibleWidth() { return m_FlexibleWidth; }
+    float get_minWidth() { return m_MinWidth; }
+    float get_minHeight() { return m_MinHeight; }
+    float get_maxWidth() { return m_MaxWidth; }
+    float get_maxHeight() { return m_MaxHeight; }
+    std::int32_t get_layoutPriority() { return m_LayoutPriority; }
+
+    // ---- Operations with a body here ----
+    // The preset's corner colours into the vertex gradient, then the vertices dirty; null does nothing.
+    void ApplyGradientPreset(TMP_ColorGradient* gradient);
+    // The graphic's cross-fades, then the component's own.
+    void CrossFadeColor(Color targetColor, float duration, bool ignoreTimeScale, bool useAlpha);
+    void CrossFadeAlpha(float alpha, float duration, bool ignoreTimeScale);
+    // Lays the text out without uploading the geometry; the input source stays.
+    void LayoutWithoutRendering(scripting::String* text);
+
+    // ---- Text base services (TextBaseServices.cpp) ----
+    // A fresh component takes the settings' defaults; one loaded with its text only has its legacy
+    // alignment converted, once.
+    void ApplyPackageDefaults();
+    // The underline (95) and ellipsis (8230) glyphs of the font, or none.
+    void FindSpecialGlyphs(TMP_FontAsset* fontAsset);
+    // The current font's alternate typeface for the weight (italic when the user or active style is);
+    // none outside 0..999 or when the font has none.
+    TMP_FontAsset* FontForWeight(std::int32_t weight);
+    scripting::String* BuildParsedText();
+    // Replaces the text info's line records by a longer array (size + 256 above 1024, else the next
+    // power of two above size); new records start with unset extents and metrics.
+    void GrowLineRecords(std::int32_t size);
+
+    // ---- Value conversions (TextValueConversions.cpp); reads outside `chars` count as absent ----
+    static std::int32_t HexDigitValue(char16_t c);
+    static Color32 ColorFromTag(scripting::Array* chars, std::int32_t tagLength);
+    static Color32 ColorFromHex(scripting::Array* chars, std::int32_t start, std::int32_t length);
+    static float ParseNumber(scripting::Array* chars, std::int32_t start, std::int32_t length,
+                             std::int32_t& lastIndex);
+    static float ParseNumber(scripting::Array* chars, std::int32_t start, std::int32_t length);
+    // Stores at most as many values as `values` (float[]) holds.
+    static std::int32_t ParseNumberList(scripting::Array* chars, std::int32_t start, std::int32_t length,
+                                        scripting::Array* values);
+    static float PackTexCoord(float x, float y);
+    static Vector2 PackTexCoord(float x, float y, float scale);
+
+    // ---- Input (TextInput.cpp) ----
+    void ConvertInput();
+    void SetTextDirect(scripting::String* text);
+    void SetTextDirect(scripting::String* text, bool /*unused*/) { SetTextDirect(text); }
+    void SetTextFromBuilder(scripting::StringBuilder* builder);
+    void SetCharacters(scripting::Array* chars);
+    void SetCharacters(scripting::Array* chars, std::int32_t start, std::int32_t length);
+    void SetCharacterCodes(scripting::Array* codes, std::int32_t start, std::int32_t length);
+    void SetFormattedText(scripting::String* format, float a0)
+    {
+        SetFormattedText(format, a0, 255.0f, 255.0f);
+    }
+    void SetFormattedText(scripting::String* format, float a0, float a1)
+    {
+        SetFormattedText(format, a0, a1, 255.0f);
+    }
+    void SetFormattedText(scripting::String* format, float a0, float a1, float a2);
+    void StringToCodes(scripting::String* text);
+    void BuilderToCodes(scripting::StringBuilder* builder);
+    void FormatBufferToCodes();
+    // The codes before the closing 0 (for tools and tests); empty without an array.
+    std::int32_t CharacterCodeCount();
+
+    // ---- Virtual operations (dispatchers) ----
+    void ResolveFontAsset() { Virtuals().ResolveFontAsset(this); }
+    void AssignSharedMaterial(Material* m) { Virtuals().AssignSharedMaterial(this, m); }
+    Material* GetMaterialInstance(Material* m) { return Virtuals().GetMaterialInstance(this, m); }
+    scripting::Array* CollectSharedMaterials() { return Virtuals().CollectSharedMaterials(this); }
+    void AssignSharedMaterials(scripting::Array* m) { Virtuals().AssignSharedMaterials(this, m); }
+    scripting::Array* CollectMaterialInstances(scripting::Array* m)
+    {
+        return Virtuals().CollectMaterialInstances(this, m);
+    }
+    Material* CloneMaterial(Material* source) { return Virtuals().CloneMaterial(this, source); }
+    void ApplyFaceColor(Color32 c) { Virtuals().ApplyFaceColor(this, c); }
+    void ApplyOutlineColor(Color32 c) { Virtuals().ApplyOutlineColor(this, c); }
+    void ApplyOutlineWidth(float w) { Virtuals().ApplyOutlineWidth(this, w); }
+    void ApplyDepthMode() { Virtuals().ApplyDepthMode(this); }
+    void ApplyCullMode() { Virtuals().ApplyCullMode(this); }
+    float ComputePadding() { return Virtuals().ComputePadding(this); }
+    float ComputePaddingFor(Material* m) { return Virtuals().ComputePaddingFor(this, m); }
+    void GetLocalRectCorners() { Virtuals().GetLocalRectCorners(this); }
+    void ForceRebuild() { Virtuals().ForceRebuild(this); }
+    void RefreshPadding() { Virtuals().RefreshPadding(this); }
+    void TweenColor(Color target, float duration, bool ignoreTimeScale, bool useAlpha)
+    {
+        Virtuals().TweenColor(this, target, duration, ignoreTimeScale, useAlpha);
+    }
+    void TweenAlpha(float alpha, float duration, bool ignoreTimeScale)
+    {
+        Virtuals().TweenAlpha(this, alpha, duration, ignoreTimeScale);
+    }
+    std::int32_t SizeTextArrays(scripting::Array* codes) { return Virtuals().SizeTextArrays(this, codes); }
+    void BuildTextGeometry() { Virtuals().BuildTextGeometry(this); }
+    Vector2 ComputePreferredValues(float fontSize, Vector2 marginSize, bool ignoreAutoSize)
+    {
+        return Virtuals().ComputePreferredValues(this, fontSize, marginSize, ignoreAutoSize);
+    }
+    RazezAraruz::Bounds GetCombinedBounds() { return Virtuals().GetCombinedBounds(this); }
+    void UpdateMarginSize() { Virtuals().UpdateMarginSize(this); }
+    void MarkVerticesDirty() { Virtuals().MarkVerticesDirty(this); }
+    void MarkLayoutDirty() { Virtuals().MarkLayoutDirty(this); }
+    void MarkMaterialDirty() { Virtuals().MarkMaterialDirty(this); }
+    void ComputeTextInfo() { MeshVirtuals().ComputeTextInfo(this); }
+    void UploadGeometry() { MeshVirtuals().UploadGeometry(this); }
+    void UploadVertexData() { MeshVirtuals().UploadVertexData(this); }
+    void UploadAllVertexData() { MeshVirtuals().UploadAllVertexData(this); }
+    void ShiftCharactersVertically() { MeshVirtuals().ShiftCharactersVertically(this); }
+    void ApplyPerspectiveFilter() { MeshVirtuals().ApplyPerspectiveFilter(this); }
+    void SetSubMeshesEnabled(bool enabled) { MeshVirtuals().SetSubMeshesEnabled(this, enabled); }
+    void DestroySubMeshes() { MeshVirtuals().DestroySubMeshes(this); }
+    void ClearMeshes() { MeshVirtuals().ClearMeshes(this); }
+    void ClearMeshes(bool uploadToMesh) { MeshVirtuals().ClearMeshesAndUpload(this, uploadToMesh); }
+    void set_fitContainerToText(bool value) { MeshVirtuals().set_fitContainerToText(this, value); }
+
+    // ---- Base bodies ----
+    void NothingBody() {}
+    void NothingWithMaterialBody(Material*) {}
+    Material* NoMaterialBody(Material*) { return nullptr; }
+    scripting::Array* NoMaterialsBody() { return nullptr; }
+    void NothingWithMaterialsBody(scripting::Array*) {}
+    scripting::Array* NoMaterialsForBody(scripting::Array*) { return nullptr; }
+    Material* CloneMaterialBody(Material* source);
+    void NothingWithColor32Body(Color32) {}
+    void NothingWithFloatBody(float) {}
+    float NoPaddingBody() { return 0.0f; }
+    float NoPaddingForBody(Material*) { return 0.0f; }
+    void TweenColorBody(Color, float, bool, bool) {}
+    void TweenAlphaBody(float, float, bool) {}
+    std::int32_t SizeTextArraysBody(scripting::Array*) { return 0; }
+    // The preferred-size measuring pass comes with the layout; until then nothing is measured.
+    Vector2 ComputePreferredValuesBody(float, Vector2, bool) { return Vector2{0.0f, 0.0f}; }
+    RazezAraruz::Bounds GetCombinedBoundsBody() { return RazezAraruz::Bounds{}; }
+    void MarkVerticesDirtyBody() { SetVerticesDirty(); }
+    void MarkLayoutDirtyBody() { m_LayoutDirty = true; }
+    void MarkMaterialDirtyBody() { SetMaterialDirty(); }
+    void NothingWithFlagBody(bool) {}
+    void set_fitContainerToTextBody(bool value) { m_AutoSizeContainer = value; }
+
     // The text mesh is generated by the text renderer; the graphic's own quad is never drawn.
-    // No glyph geometry yet: the shared helper is left empty.
     void OnPopulateMeshOfText(RazezAraruz::UI::VertexHelper* vh) { vh->Clear(); }
 
-    // A vertex change is the graphic's redraw request; the layout mark is read by the rebuild.
-    void MarkVerticesDirty() { SetVerticesDirty(); }
-    void MarkLayoutDirty() { m_LayoutDirty = true; }
+private:
+    const TMP_TextBaseVirtuals& Virtuals() { return scripting::VirtualsOf<TMP_TextBaseVirtuals>(this); }
+    const TMP_TextBaseMeshVirtuals& MeshVirtuals()
+    {
+        return scripting::VirtualsOf<TMP_TextBaseMeshVirtuals>(this);
+    }
+
+public:
+    // The flags of a change (P, S, R), then the marks.
+    void MarkChanged(bool properties, bool layoutInput, bool parse)
+    {
+        m_PropertiesChanged |= properties;
+        m_LayoutInputDirty |= layoutInput;
+        m_ParseRequired |= parse;
+    }
+    // The codes array written by the input operations, grown as needed.
+    void WriteCode(std::int32_t& index, std::int32_t code);
 };
 
 // The text component on an interface canvas.
 struct TMP_UIText : TMP_TextBase
 {
     SCRIPTING_OBJECT(TMP_UIText, TMP_TextBase)
+};
+
+// The text component drawn in world space.
+struct TMP_WorldText : TMP_TextBase
+{
+    SCRIPTING_OBJECT(TMP_WorldText, TMP_TextBase)
 };
 } // namespace TextMesh

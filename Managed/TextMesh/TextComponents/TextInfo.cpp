@@ -36,7 +36,7 @@ std::int32_t LengthOf(const scripting::Array* array)
 scripting::String* CharactersOf(TMP_TextBase* owner, std::int32_t first, std::int32_t count)
 {
     std::u16string text;
-    TMP_TextInfo* info = owner != nullptr ? owner->m_textInfo : nullptr;
+    TMP_TextInfo* info = owner != nullptr ? owner->m_TextInfo : nullptr;
     if (info != nullptr && count > 0)
     {
         const std::int32_t length = LengthOf(info->characterInfo);

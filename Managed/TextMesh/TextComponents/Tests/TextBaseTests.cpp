@@ -1,169 +1,626 @@
-// TMP_TextBase's text and colour setters: an unchanged value does nothing at all; a new one is stored
-// and marks exactly the flags and the dirty parts its kind of change needs.
+// TMP_TextBase's state and properties: the defaults, one row per property setter (an unchanged value
+// does nothing, a new one is stored and sets exactly its flags and calls, in order), the font size
+// under automatic sizing, linking, pixelsPerUnit, CloneMaterial, the gradient preset, the cross-fades,
+// LayoutWithoutRendering and the material-backed getters.
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/TextMesh/Materials/Tests/TextMaterialTestSupport.h"
+#include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
+#include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
-#include "ScriptingRuntime/Runtime.h"
-#include "Tests/MemoryLabelLeakListener.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
 
-// The engine test environment (linked for the layout-record tests) sets the sanitizer options and
-// starts the runtime; RuntimeInitialize below then finds it running.
+namespace uitests
+{
+// The virtual operations a setter may call, in call order (names are literals).
+std::vector<const char*> g_TextCalls;
 
+// A text whose virtual operations record their calls.
+struct TextProbe : TextMesh::TMP_UIText
+{
+    SCRIPTING_OBJECT(TextProbe, TextMesh::TMP_UIText)
+
+    void Record(const char* what) { g_TextCalls.push_back(what); }
+    void ResolveFontAssetProbe() { Record("ResolveFontAsset"); }
+    void AssignSharedMaterialProbe(RazezAraruz::Material* m)
+    {
+        Record("AssignSharedMaterial");
+        m_SharedMaterial = m;
+    }
+    void AssignSharedMaterialsProbe(scripting::Array*) { Record("AssignSharedMaterials"); }
+    void ApplyFaceColorProbe(RazezAraruz::Color32) { Record("ApplyFaceColor"); }
+    void ApplyOutlineColorProbe(RazezAraruz::Color32) { Record("ApplyOutlineColor"); }
+    void ApplyOutlineWidthProbe(float) { Record("ApplyOutlineWidth"); }
+    void ApplyDepthModeProbe() { Record("ApplyDepthMode"); }
+    void ApplyCullModeProbe() { Record("ApplyCullMode"); }
+    float ComputePaddingProbe()
+    {
+        Record("ComputePadding");
+        return 2.5f;
+    }
+    void RefreshPaddingProbe() { Record("RefreshPadding"); }
+    void UpdateMarginSizeProbe() { Record("UpdateMarginSize"); }
+    void ForceRebuildProbe()
+    {
+        Record(m_RenderMode == 0 ? "ForceRebuild(layout only)" : "ForceRebuild(draw)");
+    }
+    void TweenColorProbe(RazezAraruz::Color, float, bool, bool) { Record("TweenColor"); }
+    void TweenAlphaProbe(float, float, bool) { Record("TweenAlpha"); }
+    void MarkVerticesDirtyProbe() { Record("V"); }
+    void MarkLayoutDirtyProbe() { Record("L"); }
+    void MarkMaterialDirtyProbe() { Record("M"); }
+};
+} // namespace uitests
+
+using TextMesh::TMP_TextBaseVirtuals;
+using uitests::TextProbe;
+
+SCRIPTING_CLASS(TextProbe, "TextFixture", "TextProbe", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ResolveFontAsset, ResolveFontAssetProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterial, AssignSharedMaterialProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterials, AssignSharedMaterialsProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyFaceColor, ApplyFaceColorProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineColor, ApplyOutlineColorProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineWidth, ApplyOutlineWidthProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyDepthMode, ApplyDepthModeProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyCullMode, ApplyCullModeProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePadding, ComputePaddingProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, RefreshPadding, RefreshPaddingProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, UpdateMarginSize, UpdateMarginSizeProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ForceRebuild, ForceRebuildProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenColor, TweenColorProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenAlpha, TweenAlphaProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkVerticesDirty, MarkVerticesDirtyProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkLayoutDirty, MarkLayoutDirtyProbe);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, MarkMaterialDirty, MarkMaterialDirtyProbe);
+}
+
+namespace uitests
+{
 namespace
 {
 using RazezAraruz::Color;
+using RazezAraruz::Color32;
+using RazezAraruz::Vector4;
 using TextMesh::TMP_TextBase;
 using TextMesh::TMP_UIText;
+using Calls = std::vector<std::string>;
 
-class TextBaseTest : public ::testing::Test
+// The three flags and the input source.
+struct Flags
 {
-protected:
-    void SetUp() override
-    {
-        // Class records and strings made on first use stay for the process.
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        scripting::RuntimeInitialize(scripting::RuntimeOptions{});
-        m_Text = static_cast<TMP_UIText*>(scripting::ObjectNew(TMP_UIText::ManagedClass()));
-        ASSERT_NE(m_Text, nullptr);
-        m_Text->Construct();
-    }
-
-    void ClearMarks()
-    {
-        m_Text->m_PropertiesChanged = false;
-        m_Text->m_ParseRequired = false;
-        m_Text->m_LayoutInputDirty = false;
-        m_Text->m_RedrawRequests = 0;
-        m_Text->m_LayoutDirty = false;
-        m_Text->m_InputSource = 0;
-    }
-
-    struct Marks
-    {
-        bool properties, parsing, sizing;
-        std::int32_t redraws; // the graphic's redraw requests
-        bool layout;
-        std::int32_t inputSource;
-        bool operator==(const Marks&) const = default;
-    };
-    Marks Read() const
-    {
-        return Marks{m_Text->m_PropertiesChanged, m_Text->m_ParseRequired, m_Text->m_LayoutInputDirty,
-                     m_Text->m_RedrawRequests,    m_Text->m_LayoutDirty,   m_Text->m_InputSource};
-    }
-
-    TMP_UIText* m_Text = nullptr;
+    bool p, s, r;
+    std::int32_t source;
+    bool operator==(const Flags&) const = default;
 };
 
-TEST_F(TextBaseTest, ANewTextIsStoredAndMarksParsingLayoutAndVertices)
+std::ostream& operator<<(std::ostream& out, const Flags& f)
 {
-    ClearMarks();
-    scripting::String* hello = scripting::StringNew("Hello");
-    m_Text->set_text(hello);
-    EXPECT_EQ(m_Text->get_text(), hello);
-    EXPECT_EQ(Read(), (Marks{true, true, true, 1, true, 3}));
+    return out << "{P " << f.p << ", S " << f.s << ", R " << f.r << ", source " << f.source << "}";
 }
 
-TEST_F(TextBaseTest, TheSameTextDoesNothingAndNullDiffersFromEmpty)
+template <class List>
+std::string Joined(const List& calls)
 {
+    std::string out;
+    for (const auto& c : calls)
+        out += (out.empty() ? "" : " ") + std::string(c);
+    return out;
+}
+
+class TextBaseTest : public TextMaterialTest
+{
+protected:
+    TextProbe* NewProbe(const char* name = "Text") { return AddScriptTo<TextProbe>(NewObject(name)); }
+    static void Clear(TMP_TextBase* t)
+    {
+        t->m_PropertiesChanged = t->m_LayoutInputDirty = t->m_ParseRequired = false;
+        t->m_InputSource = 0;
+        g_TextCalls.clear();
+    }
+    static Flags Read(TMP_TextBase* t)
+    {
+        return Flags{t->m_PropertiesChanged, t->m_LayoutInputDirty, t->m_ParseRequired, t->m_InputSource};
+    }
+    template <class T>
+    T* NewAsset()
+    {
+        auto* asset = RazezAraruz::ScriptableObject::CreateInstance<T>();
+        Track(asset);
+        return asset;
+    }
+    void TearDown() override
+    {
+        std::vector<const char*>().swap(g_TextCalls);
+        TextMaterialTest::TearDown();
+    }
+};
+
+TEST_F(TextBaseTest, ANewTextStartsWithItsDefaults)
+{
+    TMP_UIText* t = AddScriptTo<TMP_UIText>(NewObject("Text"));
+    ASSERT_NE(t, nullptr);
+    struct Case
+    {
+        const char* field;
+        double actual, expected;
+    };
+    const Case cases[] = {
+        {"m_FontSize", t->m_FontSize, 36},
+        {"m_BaseFontSize", t->m_BaseFontSize, 36},
+        {"m_FontWeight", static_cast<double>(t->m_FontWeight), 400},
+        {"m_Alignment", static_cast<double>(t->m_Alignment), 257},
+        {"m_TagLineHeight", t->m_TagLineHeight, -32767},
+        {"m_WrapRatio", t->m_WrapRatio, 0.4f},
+        {"m_FirstOverflowCharacter", static_cast<double>(t->m_FirstOverflowCharacter), -1},
+        {"m_RichText", static_cast<double>(t->m_RichText), 1},
+        {"m_ParseEscapes", static_cast<double>(t->m_ParseEscapes), 1},
+        {"m_RenderMode", static_cast<double>(t->m_RenderMode), 255},
+        {"m_MaxVisibleCharacters", static_cast<double>(t->m_MaxVisibleCharacters), 99999},
+        {"m_MaxVisibleWords", static_cast<double>(t->m_MaxVisibleWords), 99999},
+        {"m_MaxVisibleLines", static_cast<double>(t->m_MaxVisibleLines), 99999},
+        {"m_UseVisibleDescender", static_cast<double>(t->m_UseVisibleDescender), 1},
+        {"m_Page", static_cast<double>(t->m_Page), 1},
+        {"m_TagWidth", t->m_TagWidth, -1},
+        {"m_FlexibleHeight", t->m_FlexibleHeight, -1},
+        {"m_FlexibleWidth", t->m_FlexibleWidth, -1},
+        {"m_OutlineColor.a", static_cast<double>(t->m_OutlineColor.a), 255},
+        {"m_OutlineColor.r", static_cast<double>(t->m_OutlineColor.r), 0},
+        {"m_FaceColor.g", static_cast<double>(t->m_FaceColor.g), 255},
+        {"m_UnderlineColor.b", static_cast<double>(t->m_UnderlineColor.b), 255},
+        {"m_VertexGradient.bottomRight.a", t->m_VertexGradient.bottomRight.a, 1},
+        {"m_FormatBuffer length", static_cast<double>(scripting::ArrayLength(t->m_FormatBuffer)), 256},
+        {"m_TagBuffer length", static_cast<double>(scripting::ArrayLength(t->m_TagBuffer)), 128},
+        {"m_TagValues length", static_cast<double>(scripting::ArrayLength(t->m_TagValues)), 16},
+        {"m_ColorStack length", static_cast<double>(t->m_ColorStack.Length()), 16},
+        {"m_StyleStack length", static_cast<double>(t->m_StyleStack.Length()), 16},
+        {"m_FontSizeStack length", static_cast<double>(t->m_FontSizeStack.Length()), 16},
+        {"m_RoundingOffsets[0]", TMP_TextBase::m_RoundingOffsets[0], 0.5f},
+        {"m_RoundingOffsets[3]", TMP_TextBase::m_RoundingOffsets[3], 0.0005f},
+        {"m_RoundingOffsets[9]", TMP_TextBase::m_RoundingOffsets[9], 0.0000000005f},
+        {"s_LargeNegativeInt", TMP_TextBase::s_LargeNegativeInt, -2147483647},
+        {"s_LargePositiveVector.x", TMP_TextBase::s_LargePositiveVector.x, 2147483648.0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.actual, c.expected) << c.field;
+    EXPECT_NE(t->m_MaterialIndexById, nullptr);
+    EXPECT_EQ(t->m_CharCodes, nullptr) << "made by the first conversion";
+}
+
+// One property: how to set it to its current value and to a new one, and how to read the new one.
+struct SetterRow
+{
+    const char* property;
+    void (*same)(TMP_TextBase*);
+    void (*change)(TMP_TextBase*);
+    bool (*stored)(TMP_TextBase*);
+    bool tested; // false: every assignment acts
+    Flags flags;
+    Calls calls;
+};
+
+#define ROW(property, field, next, tested, p, s, r, source, ...)                                             \
+    SetterRow                                                                                                \
+    {                                                                                                        \
+#property, [](TMP_TextBase * t) { t->set_##property(t->field); }, [](TMP_TextBase * t)               \
+        { t->set_##property(next); }, [](TMP_TextBase * t)                                                   \
+        { return t->field == next; }, tested, Flags{p, s, r, source }, Calls                                 \
+        {                                                                                                    \
+            __VA_ARGS__                                                                                      \
+        }                                                                                                    \
+    }
+
+TEST_F(TextBaseTest, EverySetterActsOnlyOnAChangeWithItsOwnFlagsAndCalls)
+{
+    const SetterRow rows[] = {
+        ROW(isRightToLeft, m_IsRightToLeft, true, true, true, true, true, 0, "V", "L"),
+        ROW(alpha, m_Color.a, 0.25f, true, true, false, false, 0, "V"),
+        ROW(useVertexGradient, m_UseVertexGradient, true, true, true, false, false, 0, "V"),
+        ROW(tintSprites, m_TintSprites, true, true, true, false, false, 0, "V"),
+        ROW(overrideColorTags, m_OverrideColorTags, true, true, true, false, false, 0, "V"),
+        ROW(outlineWidth, m_OutlineWidth, 0.3f, true, true, false, false, 0, "ApplyOutlineWidth", "V"),
+        ROW(fontWeight, m_FontWeight, 700, true, true, true, true, 0, "V", "L"),
+        ROW(autoSize, m_AutoSize, true, true, false, false, false, 0, "V", "L"),
+        ROW(minFontSize, m_MinFontSize, 9.0f, true, false, false, false, 0, "V", "L"),
+        ROW(maxFontSize, m_MaxFontSize, 90.0f, true, false, false, false, 0, "V", "L"),
+        ROW(fontStyle, m_FontStyle, 2, true, true, true, true, 0, "V", "L"),
+        ROW(alignment, m_Alignment, 514, true, true, false, false, 0, "V"),
+        ROW(characterSpacing, m_CharacterSpacing, 2.0f, true, true, true, false, 0, "V", "L"),
+        ROW(wordSpacing, m_WordSpacing, 2.0f, true, true, true, false, 0, "V", "L"),
+        ROW(lineSpacing, m_LineSpacing, 2.0f, true, true, true, false, 0, "V", "L"),
+        ROW(maxLineSpacingReduction, m_MaxLineSpacingReduction, 2.0f, true, true, true, false, 0, "V", "L"),
+        ROW(paragraphSpacing, m_ParagraphSpacing, 2.0f, true, true, true, false, 0, "V", "L"),
+        ROW(maxWidthReduction, m_MaxWidthReduction, 2.0f, true, true, true, false, 0, "V", "L"),
+        ROW(wordWrap, m_WordWrap, true, true, true, true, true, 0, "V", "L"),
+        ROW(wrapRatio, m_WrapRatio, 0.6f, true, true, true, false, 0, "V", "L"),
+        ROW(overflowMode, m_OverflowMode, 3, true, true, true, false, 0, "V", "L"),
+        ROW(kerning, m_Kerning, true, true, true, true, false, 0, "V", "L"),
+        ROW(extraPadding, m_ExtraPadding, true, true, true, false, false, 0, "RefreshPadding", "V"),
+        ROW(richText, m_RichText, false, true, true, true, true, 0, "V", "L"),
+        ROW(parseEscapes, m_ParseEscapes, false, true, true, true, true, 0, "V", "L"),
+        ROW(overlay, m_Overlay, true, true, true, false, false, 0, "ApplyDepthMode", "V"),
+        ROW(orthographic, m_Orthographic, true, true, true, false, false, 0, "V"),
+        ROW(culling, m_Culling, true, true, true, false, false, 0, "ApplyCullMode"),
+        ROW(ignoreMaskCulling, m_IgnoreMaskCulling, true, true, true, false, false, 0),
+        ROW(horizontalMapping, m_HorizontalMapping, 2, true, true, false, false, 0, "V"),
+        ROW(verticalMapping, m_VerticalMapping, 2, true, true, false, false, 0, "V"),
+        ROW(uvLineOffset, m_UvLineOffset, 0.5f, true, true, false, false, 0, "V"),
+        ROW(renderMode, m_RenderMode, 0, true, true, false, false, 0),
+        ROW(sortingOrderMode, m_SortingOrderMode, 0, false, true, false, false, 0, "V"),
+        ROW(firstVisibleCharacter, m_FirstVisibleCharacter, 4, true, true, false, false, 0, "V"),
+        ROW(maxVisibleCharacters, m_MaxVisibleCharacters, 4, true, true, false, false, 0, "V"),
+        ROW(maxVisibleWords, m_MaxVisibleWords, 4, true, true, false, false, 0, "V"),
+        ROW(maxVisibleLines, m_MaxVisibleLines, 4, true, true, false, true, 0, "V"),
+        ROW(useVisibleDescender, m_UseVisibleDescender, false, true, true, false, true, 0, "V"),
+        ROW(page, m_Page, 2, true, true, false, false, 0, "V"),
+        ROW(isLinked, m_IsLinked, false, false, true, true, false, 0, "V", "L"),
+        ROW(volumetric, m_Volumetric, true, true, true, false, true, 0, "V", "L"),
+        ROW(fontSize, m_FontSize, 48.0f, true, true, true, false, 0, "V", "L"),
+    };
+    for (const SetterRow& row : rows)
+    {
+        TextProbe* t = NewProbe(row.property);
+        ASSERT_NE(t, nullptr);
+        t->m_TextInfo = TextMesh::TMP_TextInfo::New(t);
+        Clear(t);
+        row.same(t);
+        if (row.tested)
+        {
+            EXPECT_EQ(Read(t), (Flags{false, false, false, 0})) << row.property << ": the same value";
+            EXPECT_EQ(Joined(g_TextCalls), "") << row.property << ": the same value";
+        }
+        else
+            EXPECT_EQ(Joined(g_TextCalls), Joined(row.calls))
+                << row.property << ": no test, every assignment acts";
+        Clear(t);
+        row.change(t);
+        EXPECT_TRUE(row.stored(t)) << row.property;
+        EXPECT_EQ(Read(t), row.flags) << row.property;
+        EXPECT_EQ(Joined(g_TextCalls), Joined(row.calls)) << row.property;
+    }
+}
+
+TEST_F(TextBaseTest, ObjectAndRecordPropertiesHaveTheirOwnTests)
+{
+    TextProbe* t = NewProbe();
+    auto* font = NewAsset<TextMesh::TMP_FontAsset>();
+    auto* sprites = NewAsset<TextMesh::TMP_SpriteAsset>();
+    auto* gradient = NewAsset<TextMesh::TMP_ColorGradient>();
+    RazezAraruz::Material* material = NewMaterial(NewShader("Probe", {"_FaceColor"}));
     struct Case
     {
         const char* what;
-        const char* before; // null: a null text
-        const char* after;
-        bool changes;
+        void (*set)(TMP_TextBase*, void*);
+        void* value;
+        Flags flags;
+        Calls calls;
     };
     const Case cases[] = {
-        {"equal texts in different strings", "Level 3", "Level 3", false},
-        {"null to null", nullptr, nullptr, false},
-        {"null to empty", nullptr, "", true},
-        {"empty to null", "", nullptr, true},
-        {"a longer text with the same start", "Lev", "Level", true},
-        {"one unit differs", "Level 3", "Level 4", true},
+        {"a new text",
+         [](TMP_TextBase* b, void* v) { b->set_text(static_cast<scripting::String*>(v)); },
+         scripting::StringNew("Level 3"),
+         Flags{true, true, true, 3},
+         {"V", "L"}},
+        {"the same text in another string",
+         [](TMP_TextBase* b, void* v) { b->set_text(static_cast<scripting::String*>(v)); },
+         scripting::StringNew("Level 3"),
+         Flags{false, false, false, 0},
+         {}},
+        {"a font",
+         [](TMP_TextBase* b, void* v) { b->set_font(static_cast<TextMesh::TMP_FontAsset*>(v)); },
+         font,
+         Flags{true, true, true, 0},
+         {"ResolveFontAsset", "V", "L"}},
+        {"the same font",
+         [](TMP_TextBase* b, void* v) { b->set_font(static_cast<TextMesh::TMP_FontAsset*>(v)); },
+         font,
+         Flags{false, false, false, 0},
+         {}},
+        {"a shared material",
+         [](TMP_TextBase* b, void* v) { b->set_sharedMaterial(static_cast<RazezAraruz::Material*>(v)); },
+         material,
+         Flags{true, false, true, 0},
+         {"AssignSharedMaterial", "V", "M"}},
+        {"the same shared material",
+         [](TMP_TextBase* b, void* v) { b->set_sharedMaterial(static_cast<RazezAraruz::Material*>(v)); },
+         material,
+         Flags{false, false, false, 0},
+         {}},
+        {"the same material instance",
+         [](TMP_TextBase* b, void* v) { b->set_materialInstance(static_cast<RazezAraruz::Material*>(v)); },
+         material,
+         Flags{false, false, false, 0},
+         {}},
+        {"no material instance",
+         [](TMP_TextBase* b, void* v) { b->set_materialInstance(static_cast<RazezAraruz::Material*>(v)); },
+         nullptr,
+         Flags{true, false, true, 0},
+         {"ComputePadding", "V", "M"}},
+        {"shared materials (no test)",
+         [](TMP_TextBase* b, void* v) { b->set_sharedMaterials(static_cast<scripting::Array*>(v)); },
+         nullptr,
+         Flags{true, false, true, 0},
+         {"AssignSharedMaterials", "V", "M"}},
+        {"material instances (no test)",
+         [](TMP_TextBase* b, void* v) { b->set_materialInstances(static_cast<scripting::Array*>(v)); },
+         nullptr,
+         Flags{true, false, true, 0},
+         {"AssignSharedMaterials", "V", "M"}},
+        {"a sprite asset (no test)",
+         [](TMP_TextBase* b, void* v) { b->set_spriteAsset(static_cast<TextMesh::TMP_SpriteAsset*>(v)); },
+         sprites,
+         Flags{true, true, true, 0},
+         {"V", "L"}},
+        {"the same sprite asset (no test)",
+         [](TMP_TextBase* b, void* v) { b->set_spriteAsset(static_cast<TextMesh::TMP_SpriteAsset*>(v)); },
+         sprites,
+         Flags{true, true, true, 0},
+         {"V", "L"}},
+        {"a gradient preset (no test)",
+         [](TMP_TextBase* b, void* v)
+         { b->set_gradientPreset(static_cast<TextMesh::TMP_ColorGradient*>(v)); },
+         gradient,
+         Flags{true, false, false, 0},
+         {"V"}},
     };
     for (const Case& c : cases)
     {
-        m_Text->set_text(c.before != nullptr ? scripting::StringNew(c.before) : nullptr);
-        ClearMarks();
-        scripting::String* next = c.after != nullptr ? scripting::StringNew(c.after) : nullptr;
-        scripting::String* held = m_Text->get_text();
-        m_Text->set_text(next);
-        if (c.changes)
-        {
-            EXPECT_EQ(m_Text->get_text(), next) << c.what;
-            EXPECT_EQ(Read(), (Marks{true, true, true, 1, true, 3})) << c.what;
-        }
-        else
-        {
-            EXPECT_EQ(m_Text->get_text(), held) << c.what << ": the old string stays";
-            EXPECT_EQ(Read(), (Marks{false, false, false, 0, false, 0})) << c.what;
-        }
+        Clear(t);
+        c.set(t, c.value);
+        EXPECT_EQ(Read(t), c.flags) << c.what;
+        EXPECT_EQ(Joined(g_TextCalls), Joined(c.calls)) << c.what;
     }
+    EXPECT_EQ(t->m_FontAsset, font);
+    EXPECT_EQ(t->m_SharedMaterial, nullptr) << "the last material instance";
+    EXPECT_EQ(t->m_Padding, 2.5f) << "the padding of the new material";
+    EXPECT_EQ(t->m_SpriteAsset, sprites);
+    EXPECT_EQ(t->m_GradientPreset, gradient);
 }
 
-TEST_F(TextBaseTest, TheColourStartsWhiteAndAChangeMarksOnlyPropertiesAndVertices)
+TEST_F(TextBaseTest, ColoursMarginAndGradientCompareTheirWholeValue)
 {
-    // Set through the graphic's colour property, which the text component overrides.
-    RazezAraruz::UI::Graphic* graphic = m_Text;
-    const Color white = graphic->get_color();
-    EXPECT_EQ(white.r, 1.0f);
-    EXPECT_EQ(white.a, 1.0f);
-
-    ClearMarks();
-    graphic->set_color(Color{1.0f, 1.0f, 1.0f, 1.0f});
-    EXPECT_EQ(Read(), (Marks{false, false, false, 0, false, 0})) << "the same colour";
-    // Within the colour equality's tolerance counts as the same.
-    graphic->set_color(Color{1.0f, 1.0f, 1.0f, 1.0f - 1e-6f});
-    EXPECT_EQ(Read(), (Marks{false, false, false, 0, false, 0})) << "a colour within the tolerance";
-    EXPECT_EQ(m_Text->get_color().a, 1.0f);
-
-    graphic->set_color(Color{0.25f, 0.5f, 0.75f, 0.5f});
-    EXPECT_EQ(m_Text->get_color().g, 0.5f);
-    EXPECT_EQ(m_Text->get_color().a, 0.5f);
-    EXPECT_EQ(Read(), (Marks{true, false, false, 1, false, 0}));
-}
-
-TEST_F(TextBaseTest, ANewFontIsKeptAndMarksParsingVerticesAndLayoutButTheSameDoesNothing)
-{
-    auto* a =
-        static_cast<TextMesh::TMP_FontAsset*>(scripting::ObjectNew(TextMesh::TMP_FontAsset::ManagedClass()));
-    auto* b =
-        static_cast<TextMesh::TMP_FontAsset*>(scripting::ObjectNew(TextMesh::TMP_FontAsset::ManagedClass()));
-    ASSERT_NE(a, nullptr);
-    EXPECT_EQ(m_Text->get_font(), nullptr) << "no font until one is set";
+    TextProbe* t = NewProbe();
     struct Case
     {
         const char* what;
-        TextMesh::TMP_FontAsset* font;
-        bool changes;
+        void (*set)(TMP_TextBase*);
+        Flags flags;
+        Calls calls;
     };
-    for (const Case& c :
-         {Case{"a first font", a, true}, Case{"the same font", a, false}, Case{"another font", b, true},
-          Case{"no font", nullptr, true}, Case{"no font again", nullptr, false}})
+    const Case cases[] = {
+        {"the same face colour",
+         [](TMP_TextBase* b) {
+             b->set_faceColor(Color32{255, 255, 255, 255});
+         },
+         Flags{false, false, false, 0},
+         {}},
+        {"one byte of the face colour",
+         [](TMP_TextBase* b) {
+             b->set_faceColor(Color32{255, 255, 255, 254});
+         },
+         Flags{true, false, false, 0},
+         {"ApplyFaceColor", "V", "M"}},
+        {"the same outline colour",
+         [](TMP_TextBase* b) {
+             b->set_outlineColor(Color32{0, 0, 0, 255});
+         },
+         Flags{false, false, false, 0},
+         {}},
+        {"a new outline colour",
+         [](TMP_TextBase* b) {
+             b->set_outlineColor(Color32{1, 0, 0, 255});
+         },
+         Flags{true, false, false, 0},
+         {"ApplyOutlineColor", "V"}},
+        {"the same margin",
+         [](TMP_TextBase* b) {
+             b->set_margin(Vector4{0, 0, 0, 0});
+         },
+         Flags{false, false, false, 0},
+         {}},
+        {"a new margin",
+         [](TMP_TextBase* b) {
+             b->set_margin(Vector4{1, 2, 3, 4});
+         },
+         Flags{true, false, false, 0},
+         {"UpdateMarginSize", "V"}},
+        {"the same vertex gradient (no test)",
+         [](TMP_TextBase* b) { b->set_vertexGradient(b->m_VertexGradient); },
+         Flags{true, false, false, 0},
+         {"V"}},
+        {"the same colour",
+         [](TMP_TextBase* b) {
+             b->set_color(Color{1, 1, 1, 1});
+         },
+         Flags{false, false, false, 0},
+         {}},
+        {"a new colour",
+         [](TMP_TextBase* b) {
+             b->set_color(Color{0.5f, 1, 1, 1});
+         },
+         Flags{true, false, false, 0},
+         {"V"}},
+    };
+    for (const Case& c : cases)
     {
-        ClearMarks();
-        m_Text->set_font(c.font);
-        EXPECT_EQ(m_Text->get_font(), c.font) << c.what;
-        EXPECT_EQ(Read(), c.changes ? (Marks{true, true, false, 1, true, 0})
-                                    : (Marks{false, false, false, 0, false, 0}))
-            << c.what;
+        Clear(t);
+        c.set(t);
+        EXPECT_EQ(Read(t), c.flags) << c.what;
+        EXPECT_EQ(Joined(g_TextCalls), Joined(c.calls)) << c.what;
     }
+    EXPECT_EQ(t->m_FaceColor.a, 254);
+    EXPECT_EQ(t->m_OutlineColor.r, 1);
+    EXPECT_EQ(t->m_Margin.w, 4.0f);
+    EXPECT_EQ(t->get_color().r, 0.5f);
 }
 
-TEST_F(TextBaseTest, TheComponentsAreGraphicsOfThePackageImage)
+TEST_F(TextBaseTest, TheFontSizeUnderAutoSizeLeavesTheBaseSize)
+{
+    TextProbe* t = NewProbe();
+    t->set_fontSize(40.0f);
+    EXPECT_EQ(t->m_BaseFontSize, 40.0f);
+    t->set_autoSize(true);
+    t->set_fontSize(20.0f);
+    EXPECT_EQ(t->m_FontSize, 20.0f);
+    EXPECT_EQ(t->m_BaseFontSize, 40.0f) << "kept while automatic sizing changes the size";
+}
+
+TEST_F(TextBaseTest, LinkingAToBThenCUnlinksBAndReleasesItsChain)
+{
+    TextProbe* a = NewProbe("A");
+    TextProbe* b = NewProbe("B");
+    TextProbe* c = NewProbe("C");
+    TextProbe* d = NewProbe("D");
+    b->set_linkedText(d);
+    a->set_linkedText(b);
+    b->m_OverflowMode = 5;
+    b->m_FirstVisibleCharacter = 12;
+    EXPECT_TRUE(b->m_IsLinked);
+    EXPECT_TRUE(d->m_IsLinked);
+    for (TMP_TextBase* t : {static_cast<TMP_TextBase*>(a), static_cast<TMP_TextBase*>(b),
+                            static_cast<TMP_TextBase*>(c), static_cast<TMP_TextBase*>(d)})
+        Clear(t);
+
+    a->set_linkedText(c);
+    EXPECT_EQ(a->m_LinkedText, c);
+    EXPECT_FALSE(b->m_IsLinked);
+    EXPECT_EQ(b->m_OverflowMode, 0);
+    EXPECT_EQ(b->m_FirstVisibleCharacter, 0);
+    EXPECT_EQ(b->m_LinkedText, nullptr) << "B's own chain is released";
+    EXPECT_FALSE(d->m_IsLinked);
+    EXPECT_TRUE(c->m_IsLinked);
+    EXPECT_EQ(Read(c), (Flags{true, true, false, 0}));
+    EXPECT_EQ(Read(a), (Flags{true, true, false, 0}));
+
+    // Linking the same component again runs only the last step.
+    Clear(a);
+    Clear(c);
+    a->set_linkedText(c);
+    EXPECT_EQ(Joined(g_TextCalls), "V L");
+    EXPECT_EQ(Read(c), (Flags{false, false, false, 0}));
+}
+
+TEST_F(TextBaseTest, PixelsPerUnitIsOneWithoutACanvasEvenWithAFont)
+{
+    TextProbe* t = NewProbe();
+    t->set_font(NewAsset<TextMesh::TMP_FontAsset>());
+    t->m_CurrentFontAsset = t->m_FontAsset;
+    EXPECT_EQ(t->get_pixelsPerUnit(), 1.0f);
+}
+
+TEST_F(TextBaseTest, CloneMaterialCopiesKeywordsAndAddsTheSuffix)
+{
+    TextProbe* t = NewProbe();
+    RazezAraruz::Material* source = NewMaterial(NewShader("Probe", {"_FaceColor"}), {"OUTLINE_ON"});
+    source->set_name(scripting::StringNew("Title SDF"));
+    RazezAraruz::Material* copy = t->CloneMaterial(source);
+    ASSERT_NE(copy, nullptr);
+    Track(copy);
+    EXPECT_NE(copy, source);
+    EXPECT_TRUE(scripting::StringEqualsUtf8(copy->get_name(), "Title SDF (Instance)"));
+    scripting::Array* keywords = copy->get_shaderKeywords();
+    ASSERT_EQ(scripting::ArrayLength(keywords), 1u);
+    EXPECT_TRUE(
+        scripting::StringEqualsUtf8(scripting::ArrayData<scripting::String*>(keywords)[0], "OUTLINE_ON"));
+    EXPECT_EQ(t->CloneMaterial(nullptr), nullptr);
+}
+
+TEST_F(TextBaseTest, FaceColourReadFromASharedMaterialOverwritesTheField)
+{
+    TextProbe* t = NewProbe();
+    EXPECT_EQ(t->get_faceColor().g, 255) << "the field without a material";
+    RazezAraruz::Shader* shader =
+        NewTestShader("Face", {{TextMesh::kFaceColorPropertyName, 0.0f, kSerializedPropertyColor}});
+    Track(shader);
+    RazezAraruz::Material* material = NewMaterial(shader);
+    material->SetColor(scripting::StringNew(TextMesh::kFaceColorPropertyName),
+                       Color{0.5f, 2.0f, -1.0f, 1.0f});
+    t->m_SharedMaterial = material;
+    const Color32 read = t->get_faceColor();
+    EXPECT_EQ(read.r, 127) << "0.5 x 255 truncated";
+    EXPECT_EQ(read.g, 255) << "clamped";
+    EXPECT_EQ(read.b, 0) << "clamped";
+    EXPECT_EQ(t->m_FaceColor.r, 127);
+}
+
+TEST_F(TextBaseTest, GradientPresetCrossFadesAndLayoutOnly)
+{
+    TextProbe* t = NewProbe();
+    Clear(t);
+    t->ApplyGradientPreset(nullptr);
+    EXPECT_EQ(Joined(g_TextCalls), "");
+    auto* gradient = NewAsset<TextMesh::TMP_ColorGradient>();
+    gradient->topLeft = Color{1, 0, 0, 1};
+    gradient->bottomRight = Color{0, 0, 1, 1};
+    t->ApplyGradientPreset(gradient);
+    EXPECT_EQ(t->m_VertexGradient.topLeft.g, 0.0f);
+    EXPECT_EQ(t->m_VertexGradient.bottomRight.b, 1.0f);
+    EXPECT_EQ(Joined(g_TextCalls), "V");
+    EXPECT_EQ(Read(t), (Flags{false, false, false, 0})) << "no flag";
+
+    Clear(t);
+    t->CrossFadeColor(Color{0, 0, 0, 1}, 0.5f, true, true);
+    t->CrossFadeAlpha(0.5f, 0.5f, true);
+    EXPECT_EQ(Joined(g_TextCalls), "TweenColor TweenAlpha");
+
+    Clear(t);
+    t->m_InputSource = 1;
+    t->LayoutWithoutRendering(scripting::StringNew("measure"));
+    EXPECT_EQ(Joined(g_TextCalls), "ForceRebuild(layout only)");
+    EXPECT_EQ(t->m_RenderMode, 255);
+    EXPECT_TRUE(t->m_ParseRequired);
+    EXPECT_EQ(t->m_InputSource, 1) << "the input source stays";
+    EXPECT_TRUE(scripting::StringEqualsUtf8(t->m_Text, "measure"));
+}
+
+TEST_F(TextBaseTest, TheBaseMarksReachTheGraphic)
+{
+    TMP_UIText* t = AddScriptTo<TMP_UIText>(NewObject("Text"));
+    t->m_LayoutDirty = false;
+    const std::int32_t before = t->m_RedrawRequests;
+    t->set_text(scripting::StringNew("Hello"));
+    EXPECT_EQ(t->m_RedrawRequests, before + 1);
+    EXPECT_TRUE(t->m_LayoutDirty);
+    EXPECT_EQ(t->get_pixelsPerUnit(), 1.0f);
+    EXPECT_EQ(t->ComputePadding(), 0.0f) << "the base body";
+    EXPECT_EQ(t->SizeTextArrays(nullptr), 0) << "the base body";
+}
+
+TEST_F(TextBaseTest, BoundsAreZeroWithoutAMeshAndOverflowFollowsTheFirstOverflowCharacter)
+{
+    TMP_UIText* t = AddScriptTo<TMP_UIText>(NewObject("Text"));
+    const RazezAraruz::Bounds bounds = t->get_bounds();
+    EXPECT_EQ(bounds.m_Extents.x, 0.0f);
+    EXPECT_FALSE(t->get_isOverflowing());
+    t->m_FirstOverflowCharacter = 3;
+    EXPECT_TRUE(t->get_isOverflowing());
+}
+
+TEST_F(TextBaseTest, TheComponentsAreMaskableGraphicsOfThePackageImage)
 {
     scripting::ImageRecord* image = scripting::ImageFind(TextMesh::kTextMeshFileName);
     ASSERT_NE(image, nullptr);
     scripting::ClassRecord* base =
         scripting::ClassFromName(image, TextMesh::kTextMeshNamespace, "TMP_TextBase");
     ASSERT_EQ(base, TMP_TextBase::ManagedClass());
-    EXPECT_EQ(scripting::ClassGetParent(base), RazezAraruz::UI::Graphic::ManagedClass());
+    EXPECT_EQ(scripting::ClassGetParent(base), RazezAraruz::UI::MaskableGraphic::ManagedClass());
     EXPECT_EQ(scripting::ClassGetParent(TMP_UIText::ManagedClass()), base);
+    EXPECT_EQ(scripting::ClassGetParent(TextMesh::TMP_WorldText::ManagedClass()), base);
     EXPECT_NE(scripting::ClassGetFieldFromName(base, "m_Text"), nullptr);
     EXPECT_NE(scripting::ClassGetMethodFromName(base, "set_text", 1), nullptr);
     EXPECT_NE(scripting::ClassGetMethodFromName(base, "set_color", 1), nullptr) << "the override";
+    EXPECT_NE(scripting::ClassGetMethodFromName(base, "SizeTextArrays", 1), nullptr) << "a virtual slot";
 }
 } // namespace
+} // namespace uitests

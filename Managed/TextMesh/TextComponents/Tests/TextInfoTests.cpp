@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "Managed/TextMesh/TextComponents/Tests/TextTestSupport.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/TextComponentNames.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
@@ -40,15 +41,6 @@ std::int32_t Length(const scripting::Array* array)
 std::u16string Text(scripting::String* s)
 {
     return std::u16string(scripting::StringChars(s), static_cast<std::size_t>(scripting::StringLength(s)));
-}
-
-scripting::Array* Chars(const std::u16string& units)
-{
-    scripting::Array* array =
-        scripting::collections::NewStorage(scripting::collections::ElementClassOf<char16_t>(), units.size());
-    for (std::size_t i = 0; i < units.size(); ++i)
-        scripting::ArrayData<char16_t>(array)[i] = units[i];
-    return array;
 }
 
 class TextMeshTextInfoTest : public UITest
@@ -90,7 +82,7 @@ TEST_F(TextMeshTextInfoTest, BothConstructorsMakeTheirInitialRecords)
     ASSERT_NE(text, nullptr);
     auto* mesh = static_cast<RazezAraruz::Mesh*>(scripting::ObjectNew(RazezAraruz::Mesh::ManagedClass()));
     mesh->Construct();
-    text->m_mesh = mesh;
+    text->m_Mesh = mesh;
     struct Case
     {
         const char* name;
@@ -281,10 +273,10 @@ TEST_F(TextMeshTextInfoTest, WordAndLinkTextsReadTheOwnersCharacters)
 {
     TMP_UIText* text = NewText();
     ASSERT_NE(text, nullptr);
-    text->m_textInfo = TMP_TextInfo::New(text);
+    text->m_TextInfo = TMP_TextInfo::New(text);
     const std::u16string laidOut = u"Hi there";
     for (std::size_t i = 0; i < laidOut.size(); ++i)
-        text->m_textInfo->Characters()[i].character = laidOut[i];
+        text->m_TextInfo->Characters()[i].character = laidOut[i];
 
     struct WordCase
     {
@@ -319,14 +311,14 @@ TEST_F(TextMeshTextInfoTest, TheLinkIdKeepsALongerArrayAndRefusesOutsideRanges)
     ASSERT_NE(text, nullptr);
     TMP_LinkInfo link{};
     link.textComponent = text;
-    scripting::Array* source = Chars(u"<link=\"home\">");
+    scripting::Array* source = texttests::CharArray(u"<link=\"home\">");
     link.CopyLinkId(source, 7, 4);
     link.linkIdLength = 4;
     ASSERT_EQ(Length(link.linkId), 4);
     EXPECT_EQ(Text(link.BuildLinkIdText()), u"home");
 
     scripting::Array* longer = link.linkId;
-    link.CopyLinkId(Chars(u"id"), 0, 2);
+    link.CopyLinkId(texttests::CharArray(u"id"), 0, 2);
     link.linkIdLength = 2;
     EXPECT_EQ(link.linkId, longer) << "a long enough array is kept";
     EXPECT_EQ(Length(link.linkId), 4);
@@ -369,12 +361,12 @@ protected:
     {
         TMP_UIText* text = NewText();
         TMP_TextInfo* info = TMP_TextInfo::New(text);
-        text->m_textInfo = info;
+        text->m_TextInfo = info;
         info->CacheVertexData();
         TMP_WordInfo{text, 0, 0, 1}.BuildWordText();
         TMP_LinkInfo link{};
         link.textComponent = text;
-        link.CopyLinkId(Chars(u"ab"), 0, 2);
+        link.CopyLinkId(texttests::CharArray(u"ab"), 0, 2);
         link.BuildLinkIdText();
         LogCapture logs;
         link.CopyLinkId(nullptr, 0, 1);
