@@ -53,7 +53,7 @@ CurveForm ChooseCurveTripleForm(const MinMaxCurve& x, const MinMaxCurve& y, cons
 namespace curve_form_detail
 {
 // Lane-wise 32-bit product modulo 2^32 (SSE2 has no 32-bit low multiply).
-inline __m128i MulLow32(__m128i a, __m128i b)
+LANE_INLINE __m128i MulLow32(__m128i a, __m128i b)
 {
     const __m128i even = _mm_mul_epu32(a, b);
     const __m128i odd = _mm_mul_epu32(_mm_srli_epi64(a, 32), _mm_srli_epi64(b, 32));
@@ -67,7 +67,7 @@ inline __m128i MulLow32(__m128i a, __m128i b)
 // is q = x ^ (x << 11), then x, y, z = y, z, w and w = w ^ (w >> 19) ^ q ^ (q >> 8); r = (w & 0x7FFFFF)
 // times the float nearest 1/8388607.
 template <int kCount>
-inline void ParticleRandom4(const uint32_t* seeds, uint32_t stream, FloatLanes factors[kCount])
+LANE_INLINE void ParticleRandom4(const uint32_t* seeds, uint32_t stream, FloatLanes factors[kCount])
 {
     static_assert(kCount >= 1 && kCount <= 3, "one to three draws");
     using curve_form_detail::MulLow32;
@@ -121,7 +121,7 @@ void PrepareLaneCurve(LaneCurve& prepared, const MinMaxCurve& curve);
 
 // ((a × t + b) × t + c) × t + d for t ≤ split, the second segment at u = t − split above it; both are
 // computed for every lane and the comparison picks one.
-inline FloatLanes EvaluateLanePoly(const LanePolyCurve& poly, FloatLanes t)
+LANE_INLINE FloatLanes EvaluateLanePoly(const LanePolyCurve& poly, FloatLanes t)
 {
     const FloatLanes* a = poly.segment1;
     FloatLanes first = _mm_add_ps(_mm_mul_ps(a[0], t), a[1]);
@@ -136,14 +136,14 @@ inline FloatLanes EvaluateLanePoly(const LanePolyCurve& poly, FloatLanes t)
 }
 
 // lo + r × (hi − lo).
-inline FloatLanes LaneBlend(FloatLanes lo, FloatLanes hi, FloatLanes r)
+LANE_INLINE FloatLanes LaneBlend(FloatLanes lo, FloatLanes hi, FloatLanes r)
 {
     return _mm_add_ps(lo, _mm_mul_ps(r, _mm_sub_ps(hi, lo)));
 }
 
 // The keyframe curve at the four times, each lane one call of the evaluator with the curve's own
 // cache, lanes in order; a missing curve gives 0.
-inline FloatLanes EvaluateLaneKeys(AnimationCurve* keys, FloatLanes t)
+LANE_INLINE FloatLanes EvaluateLaneKeys(AnimationCurve* keys, FloatLanes t)
 {
     if (keys == nullptr)
         return _mm_setzero_ps();
@@ -158,7 +158,7 @@ inline FloatLanes EvaluateLaneKeys(AnimationCurve* keys, FloatLanes t)
 // The four values of one prepared curve in form F; r is the curve's random factor (read only by the
 // forms that blend).
 template <CurveForm F>
-inline FloatLanes EvaluatePreparedCurve4(const LaneCurve& curve, FloatLanes t, FloatLanes r)
+LANE_INLINE FloatLanes EvaluatePreparedCurve4(const LaneCurve& curve, FloatLanes t, FloatLanes r)
 {
     if constexpr (F == CurveForm::Constant)
         return curve.scalar;
@@ -180,7 +180,7 @@ inline FloatLanes EvaluatePreparedCurve4(const LaneCurve& curve, FloatLanes t, F
 
 // Whether form F reads random factors for this curve.
 template <CurveForm F>
-inline bool CurveFormDraws(const LaneCurve& curve)
+LANE_INLINE bool CurveFormDraws(const LaneCurve& curve)
 {
     if constexpr (F == CurveForm::TwoConstants || F == CurveForm::TwoPolyCurves)
         return true;
@@ -198,8 +198,8 @@ struct LaneCurveTriple
 };
 
 template <CurveForm F>
-inline void PrepareLaneCurveTriple(LaneCurveTriple& prepared, const MinMaxCurve& x, const MinMaxCurve& y,
-                                   const MinMaxCurve& z)
+LANE_INLINE void PrepareLaneCurveTriple(LaneCurveTriple& prepared, const MinMaxCurve& x, const MinMaxCurve& y,
+                                        const MinMaxCurve& z)
 {
     PrepareLaneCurve(prepared.axis[0], x);
     PrepareLaneCurve(prepared.axis[1], y);
@@ -211,8 +211,8 @@ inline void PrepareLaneCurveTriple(LaneCurveTriple& prepared, const MinMaxCurve&
 // x, y and z of a prepared triple in form F with draws 1, 2 and 3 of the stream; the seeds are read
 // only where an axis blends.
 template <CurveForm F>
-inline void EvaluatePreparedTriple4(const LaneCurveTriple& triple, FloatLanes t, const uint32_t* seeds,
-                                    uint32_t stream, FloatLanes out[3])
+LANE_INLINE void EvaluatePreparedTriple4(const LaneCurveTriple& triple, FloatLanes t, const uint32_t* seeds,
+                                         uint32_t stream, FloatLanes out[3])
 {
     FloatLanes factors[3] = {_mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps()};
     if constexpr (F != CurveForm::Constant && F != CurveForm::PolyCurve)
@@ -224,8 +224,8 @@ inline void EvaluatePreparedTriple4(const LaneCurveTriple& triple, FloatLanes t,
 
 // The single curve in form F with draw 1 of the stream.
 template <CurveForm F>
-inline FloatLanes EvaluatePreparedSingle4(const LaneCurve& curve, FloatLanes t, const uint32_t* seeds,
-                                          uint32_t stream)
+LANE_INLINE FloatLanes EvaluatePreparedSingle4(const LaneCurve& curve, FloatLanes t, const uint32_t* seeds,
+                                               uint32_t stream)
 {
     FloatLanes factor = _mm_setzero_ps();
     if constexpr (F != CurveForm::Constant && F != CurveForm::PolyCurve)
@@ -237,8 +237,8 @@ inline FloatLanes EvaluatePreparedSingle4(const LaneCurve& curve, FloatLanes t, 
 // One-off forms for callers outside a kernel: the curve (or triple) prepared and evaluated at the
 // four times t with the four seeds. Run inside a LaneFlushToZeroScope.
 template <CurveForm F>
-inline FloatLanes EvaluateCurve4(const MinMaxCurve& curve, FloatLanes t, const uint32_t* seeds,
-                                 uint32_t stream)
+LANE_INLINE FloatLanes EvaluateCurve4(const MinMaxCurve& curve, FloatLanes t, const uint32_t* seeds,
+                                      uint32_t stream)
 {
     LaneCurve prepared;
     PrepareLaneCurve(prepared, curve);
@@ -246,8 +246,8 @@ inline FloatLanes EvaluateCurve4(const MinMaxCurve& curve, FloatLanes t, const u
 }
 
 template <CurveForm F>
-inline void EvaluateCurveTriple4(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z,
-                                 FloatLanes t, const uint32_t* seeds, uint32_t stream, FloatLanes out[3])
+LANE_INLINE void EvaluateCurveTriple4(const MinMaxCurve& x, const MinMaxCurve& y, const MinMaxCurve& z,
+                                      FloatLanes t, const uint32_t* seeds, uint32_t stream, FloatLanes out[3])
 {
     LaneCurveTriple prepared;
     PrepareLaneCurveTriple<F>(prepared, x, y, z);

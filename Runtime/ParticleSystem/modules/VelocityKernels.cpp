@@ -34,6 +34,9 @@ FloatLanes Sub(FloatLanes a, FloatLanes b)
 {
     return _mm_sub_ps(a, b);
 }
+
+// Inside the particle loop NaNs are made the default NaN once, where the velocity is stored.
+constexpr lane_detail::LaneNaNs kAnyNaN = lane_detail::LaneNaNs::kAny;
 } // namespace
 
 template <CurveForm kOrbital, CurveForm kOffset, CurveForm kRadial>
@@ -88,9 +91,9 @@ void OrbitalVelocityKernel(ORBITAL_VELOCITY_KERNEL_PARAMETERS)
         }
 
         FloatLanes sx, cx, sy, cy, sz, cz;
-        LaneSinCos(Mul(omega[0], dt), sx, cx);
-        LaneSinCos(Mul(omega[1], dt), sy, cy);
-        LaneSinCos(Mul(omega[2], dt), sz, cz);
+        LaneSinCos<kAnyNaN>(Mul(omega[0], dt), sx, cx);
+        LaneSinCos<kAnyNaN>(Mul(omega[1], dt), sy, cy);
+        LaneSinCos<kAnyNaN>(Mul(omega[2], dt), sz, cz);
 
         const FloatLanes px = _mm_loadu_ps(position[0] + i);
         const FloatLanes py = _mm_loadu_ps(position[1] + i);
@@ -117,7 +120,7 @@ void OrbitalVelocityKernel(ORBITAL_VELOCITY_KERNEL_PARAMETERS)
         const FloatLanes qz = Add(Add(Mul(zx, r[0]), Mul(zy, r[1])), Mul(zz, r[2]));
 
         FloatLanes nx = qx, ny = qy, nz = qz;
-        LaneNormalizeOrZero(nx, ny, nz);
+        LaneNormalizeOrZero<kAnyNaN>(nx, ny, nz);
         const FloatLanes step = Mul(rho, dt);
         const FloatLanes d[3] = {Sub(Add(qx, Mul(nx, step)), r[0]), Sub(Add(qy, Mul(ny, step)), r[1]),
                                  Sub(Add(qz, Mul(nz, step)), r[2])};
@@ -132,7 +135,7 @@ void OrbitalVelocityKernel(ORBITAL_VELOCITY_KERNEL_PARAMETERS)
         {
             const LaneMask keep = LaneDivisorKeep(modifier);
             for (FloatLanes& component : w)
-                component = LaneDivideGuarded(component, modifier, keep);
+                component = LaneDivideGuarded<kAnyNaN>(component, modifier, keep);
         }
 
         for (int c = 0; c < 3; ++c)

@@ -25,6 +25,9 @@
 #include <array>
 #include <cstdint>
 
+// The primitives are expanded into every kernel instance: a call would pass the lanes through memory.
+#define LANE_INLINE inline __attribute__((always_inline))
+
 using FloatLanes = __m128;
 
 // Four words, each all ones (true) or all zeros (false).
@@ -72,37 +75,54 @@ extern const std::array<uint8_t, 256> kLaneReciprocalSqrtEstimateTable;
 
 namespace lane_detail
 {
-inline __m128 Splat(uint32_t bits)
+LANE_INLINE __m128 Splat(uint32_t bits)
 {
     return _mm_castsi128_ps(_mm_set1_epi32(int32_t(bits)));
 }
-inline __m128i Bits(__m128 v)
+LANE_INLINE __m128i Bits(__m128 v)
 {
     return _mm_castps_si128(v);
 }
 // Lanes holding a NaN become the default NaN.
-inline __m128 CanonicalNaN(__m128 v)
+LANE_INLINE __m128 CanonicalNaN(__m128 v)
 {
     const __m128 nan = _mm_cmpunord_ps(v, v);
     return _mm_or_ps(_mm_and_ps(nan, Splat(kLaneDefaultNaNBits)), _mm_andnot_ps(nan, v));
 }
-inline __m128 Abs(__m128 v)
+// The NaN results of a primitive: kDefault makes them the default NaN; kAny leaves the processor's
+// NaN, for callers that normalise their own final results (a NaN stays a NaN through every later
+// operation and no non-NaN result depends on a NaN's sign or payload, so normalising once at the end
+// gives the same bits).
+enum class LaneNaNs
+{
+    kDefault,
+    kAny,
+};
+template <LaneNaNs N>
+LANE_INLINE __m128 Finish(__m128 v)
+{
+    if constexpr (N == LaneNaNs::kDefault)
+        return CanonicalNaN(v);
+    else
+        return v;
+}
+LANE_INLINE __m128 Abs(__m128 v)
 {
     return _mm_andnot_ps(Splat(kLaneSignMask), v);
 }
 // Exponent field zero: ±0 and every denormal.
-inline LaneMask IsZeroOrDenormal(__m128 v)
+LANE_INLINE LaneMask IsZeroOrDenormal(__m128 v)
 {
     const __m128i exponent = _mm_and_si128(Bits(v), _mm_set1_epi32(0x7f800000));
     return {_mm_castsi128_ps(_mm_cmpeq_epi32(exponent, _mm_setzero_si128()))};
 }
-inline LaneMask IsInfinite(__m128 v)
+LANE_INLINE LaneMask IsInfinite(__m128 v)
 {
     const __m128i magnitude = _mm_and_si128(Bits(v), _mm_set1_epi32(0x7fffffff));
     return {_mm_castsi128_ps(_mm_cmpeq_epi32(magnitude, _mm_set1_epi32(0x7f800000)))};
 }
 // Lane by lane table lookup of 8-bit entries.
-inline __m128i Lookup(const uint8_t* table, __m128i index)
+LANE_INLINE __m128i Lookup(const uint8_t* table, __m128i index)
 {
     alignas(16) int32_t lanes[4];
     _mm_store_si128(reinterpret_cast<__m128i*>(lanes), index);
@@ -111,19 +131,19 @@ inline __m128i Lookup(const uint8_t* table, __m128i index)
 } // namespace lane_detail
 
 // (m AND a) OR (NOT m AND b), bitwise.
-inline FloatLanes LaneSelect(LaneMask m, FloatLanes a, FloatLanes b)
+LANE_INLINE FloatLanes LaneSelect(LaneMask m, FloatLanes a, FloatLanes b)
 {
     return _mm_or_ps(_mm_and_ps(m.bits, a), _mm_andnot_ps(m.bits, b));
 }
 
 // Strict greater-than; false where either side is NaN.
-inline LaneMask LaneGreater(FloatLanes a, FloatLanes b)
+LANE_INLINE LaneMask LaneGreater(FloatLanes a, FloatLanes b)
 {
     return {_mm_cmpgt_ps(a, b)};
 }
 
 // The polynomial steps of LaneCosTurns without the NaN normalisation of the result.
-inline FloatLanes LaneCosTurnsRaw(FloatLanes v)
+LANE_INLINE FloatLanes LaneCosTurnsRaw(FloatLanes v)
 {
     using namespace lane_detail;
     const __m128 m = _mm_or_ps(_mm_and_ps(v, Splat(kLaneSignMask)), Splat(kLaneRoundingConstantBits));
@@ -140,23 +160,24 @@ inline FloatLanes LaneCosTurnsRaw(FloatLanes v)
 }
 
 // cos(2π·v) by an odd polynomial of degree 9 after reduction to a quarter turn; not clamped.
-inline FloatLanes LaneCosTurns(FloatLanes v)
+LANE_INLINE FloatLanes LaneCosTurns(FloatLanes v)
 {
     return lane_detail::CanonicalNaN(LaneCosTurnsRaw(v));
 }
 
 // Sine and cosine of an angle in radians: one phase in turns serves both outputs.
-inline void LaneSinCos(FloatLanes angle, FloatLanes& sine, FloatLanes& cosine)
+template <lane_detail::LaneNaNs N = lane_detail::LaneNaNs::kDefault>
+LANE_INLINE void LaneSinCos(FloatLanes angle, FloatLanes& sine, FloatLanes& cosine)
 {
     using namespace lane_detail;
     const __m128 u = _mm_mul_ps(angle, Splat(kLaneTurnsPerRadianBits));
-    cosine = CanonicalNaN(LaneCosTurnsRaw(u));
-    sine = CanonicalNaN(LaneCosTurnsRaw(_mm_add_ps(u, _mm_set1_ps(-0.25f))));
+    cosine = Finish<N>(LaneCosTurnsRaw(u));
+    sine = Finish<N>(LaneCosTurnsRaw(_mm_add_ps(u, _mm_set1_ps(-0.25f))));
 }
 
 // 1/d to 8 fraction bits: the sign of d, biased exponent 253 − E, the table's fraction. NaN gives
 // the default NaN, ±∞ and |d| ≥ 2^126 give ±0, ±0 and denormals give ±∞.
-inline FloatLanes LaneReciprocalEstimate(FloatLanes d)
+LANE_INLINE FloatLanes LaneReciprocalEstimate(FloatLanes d)
 {
     using namespace lane_detail;
     const __m128i bits = Bits(d);
@@ -176,27 +197,29 @@ inline FloatLanes LaneReciprocalEstimate(FloatLanes d)
 }
 
 // 2 − a·b; exactly 2 where one operand is ±∞ and the other ±0 (or denormal).
-inline FloatLanes LaneReciprocalStep(FloatLanes a, FloatLanes b)
+template <lane_detail::LaneNaNs N = lane_detail::LaneNaNs::kDefault>
+LANE_INLINE FloatLanes LaneReciprocalStep(FloatLanes a, FloatLanes b)
 {
     using namespace lane_detail;
     const __m128 special = _mm_or_ps(_mm_and_ps(IsInfinite(a).bits, IsZeroOrDenormal(b).bits),
                                      _mm_and_ps(IsZeroOrDenormal(a).bits, IsInfinite(b).bits));
     const __m128 r = _mm_sub_ps(_mm_set1_ps(2.0f), _mm_mul_ps(a, b));
-    return LaneSelect({special}, _mm_set1_ps(2.0f), CanonicalNaN(r));
+    return LaneSelect({special}, _mm_set1_ps(2.0f), Finish<N>(r));
 }
 
 // The estimate refined by two steps; a zero or denormal d keeps the raw estimate, ±∞.
-inline FloatLanes LaneReciprocal(FloatLanes d)
+template <lane_detail::LaneNaNs N = lane_detail::LaneNaNs::kDefault>
+LANE_INLINE FloatLanes LaneReciprocal(FloatLanes d)
 {
     const FloatLanes e0 = LaneReciprocalEstimate(d);
-    const FloatLanes e1 = _mm_mul_ps(e0, LaneReciprocalStep(d, e0));
-    const FloatLanes e2 = _mm_mul_ps(e1, LaneReciprocalStep(d, e1));
-    return LaneSelect(lane_detail::IsZeroOrDenormal(d), e0, lane_detail::CanonicalNaN(e2));
+    const FloatLanes e1 = _mm_mul_ps(e0, LaneReciprocalStep<N>(d, e0));
+    const FloatLanes e2 = _mm_mul_ps(e1, LaneReciprocalStep<N>(d, e1));
+    return LaneSelect(lane_detail::IsZeroOrDenormal(d), e0, lane_detail::Finish<N>(e2));
 }
 
 // 1/√x to 8 fraction bits: sign 0, biased exponent ⌊(380 − E)/2⌋, the table's fraction. NaN and
 // x < 0 give the default NaN, ±0 and denormals ±∞, +∞ gives +0.
-inline FloatLanes LaneReciprocalSqrtEstimate(FloatLanes x)
+LANE_INLINE FloatLanes LaneReciprocalSqrtEstimate(FloatLanes x)
 {
     using namespace lane_detail;
     const __m128i bits = Bits(x);
@@ -218,51 +241,56 @@ inline FloatLanes LaneReciprocalSqrtEstimate(FloatLanes x)
 }
 
 // (3 − a·b)/2; exactly 1.5 where one operand is ±∞ and the other ±0 (or denormal).
-inline FloatLanes LaneReciprocalSqrtStep(FloatLanes a, FloatLanes b)
+template <lane_detail::LaneNaNs N = lane_detail::LaneNaNs::kDefault>
+LANE_INLINE FloatLanes LaneReciprocalSqrtStep(FloatLanes a, FloatLanes b)
 {
     using namespace lane_detail;
     const __m128 special = _mm_or_ps(_mm_and_ps(IsInfinite(a).bits, IsZeroOrDenormal(b).bits),
                                      _mm_and_ps(IsZeroOrDenormal(a).bits, IsInfinite(b).bits));
     // Halving is exact here: 3 − p is never tiny, since p is a float near 3 or far from it.
     const __m128 r = _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(3.0f), _mm_mul_ps(a, b)), _mm_set1_ps(0.5f));
-    return LaneSelect({special}, _mm_set1_ps(1.5f), CanonicalNaN(r));
+    return LaneSelect({special}, _mm_set1_ps(1.5f), Finish<N>(r));
 }
 
 // The estimate refined by two steps; a zero or denormal x keeps the raw estimate, ±∞.
-inline FloatLanes LaneReciprocalSqrt(FloatLanes x)
+template <lane_detail::LaneNaNs N = lane_detail::LaneNaNs::kDefault>
+LANE_INLINE FloatLanes LaneReciprocalSqrt(FloatLanes x)
 {
     const FloatLanes e0 = LaneReciprocalSqrtEstimate(x);
-    const FloatLanes e1 = _mm_mul_ps(e0, LaneReciprocalSqrtStep(_mm_mul_ps(e0, x), e0));
-    const FloatLanes e2 = _mm_mul_ps(e1, LaneReciprocalSqrtStep(_mm_mul_ps(e1, x), e1));
-    return LaneSelect(lane_detail::IsZeroOrDenormal(x), e0, lane_detail::CanonicalNaN(e2));
+    const FloatLanes e1 = _mm_mul_ps(e0, LaneReciprocalSqrtStep<N>(_mm_mul_ps(e0, x), e0));
+    const FloatLanes e2 = _mm_mul_ps(e1, LaneReciprocalSqrtStep<N>(_mm_mul_ps(e1, x), e1));
+    return LaneSelect(lane_detail::IsZeroOrDenormal(x), e0, lane_detail::Finish<N>(e2));
 }
 
 // The unit vector of (x, y, z), or +0 in all three where the squared length ((x·x + y·y) + z·z)
 // is not above 1e-30 (a NaN length included).
-inline void LaneNormalizeOrZero(FloatLanes& x, FloatLanes& y, FloatLanes& z)
+template <lane_detail::LaneNaNs N = lane_detail::LaneNaNs::kDefault>
+LANE_INLINE void LaneNormalizeOrZero(FloatLanes& x, FloatLanes& y, FloatLanes& z)
 {
     using namespace lane_detail;
     const __m128 length = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
-    const __m128 r = LaneReciprocalSqrt(length);
+    const __m128 r = LaneReciprocalSqrt<N>(length);
     const LaneMask keep = LaneGreater(length, Splat(kLaneSquaredLengthGuardBits));
-    x = LaneSelect(keep, CanonicalNaN(_mm_mul_ps(x, r)), _mm_setzero_ps());
-    y = LaneSelect(keep, CanonicalNaN(_mm_mul_ps(y, r)), _mm_setzero_ps());
-    z = LaneSelect(keep, CanonicalNaN(_mm_mul_ps(z, r)), _mm_setzero_ps());
+    x = LaneSelect(keep, Finish<N>(_mm_mul_ps(x, r)), _mm_setzero_ps());
+    y = LaneSelect(keep, Finish<N>(_mm_mul_ps(y, r)), _mm_setzero_ps());
+    z = LaneSelect(keep, Finish<N>(_mm_mul_ps(z, r)), _mm_setzero_ps());
 }
 
 // The mask of LaneDivideGuarded: |s| above 1e-9.
-inline LaneMask LaneDivisorKeep(FloatLanes s)
+LANE_INLINE LaneMask LaneDivisorKeep(FloatLanes s)
 {
     return LaneGreater(lane_detail::Abs(s), lane_detail::Splat(kLaneDivisorGuardBits));
 }
 // v / s (one IEEE division per lane) where keep holds, +0 elsewhere.
-inline FloatLanes LaneDivideGuarded(FloatLanes v, FloatLanes s, LaneMask keep)
+template <lane_detail::LaneNaNs N = lane_detail::LaneNaNs::kDefault>
+LANE_INLINE FloatLanes LaneDivideGuarded(FloatLanes v, FloatLanes s, LaneMask keep)
 {
-    return LaneSelect(keep, lane_detail::CanonicalNaN(_mm_div_ps(v, s)), _mm_setzero_ps());
+    return LaneSelect(keep, lane_detail::Finish<N>(_mm_div_ps(v, s)), _mm_setzero_ps());
 }
-inline FloatLanes LaneDivideGuarded(FloatLanes v, FloatLanes s)
+template <lane_detail::LaneNaNs N = lane_detail::LaneNaNs::kDefault>
+LANE_INLINE FloatLanes LaneDivideGuarded(FloatLanes v, FloatLanes s)
 {
-    return LaneDivideGuarded(v, s, LaneDivisorKeep(s));
+    return LaneDivideGuarded<N>(v, s, LaneDivisorKeep(s));
 }
 
 // ---- Scalar references ----------------------------------------------------------------------------
