@@ -171,52 +171,27 @@ void RunScalar(OrbitalWorld& world)
     }
 }
 
-void BM_Orbital100k_Engine(benchmark::State& state)
+// One step per iteration, by the engine's dispatch or the scalar loop.
+template <bool kKeyframeOrbital, bool kEngine>
+void RunCase(benchmark::State& state)
 {
-    OrbitalWorld world(false);
+    OrbitalWorld world(kKeyframeOrbital);
     for (auto _ : state)
     {
-        world.RunEngine();
-        benchmark::DoNotOptimize(world.storage->animatedVelocity[0][7]);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
-}
-void BM_Orbital100k_Scalar(benchmark::State& state)
-{
-    OrbitalWorld world(false);
-    for (auto _ : state)
-    {
-        RunScalar<false>(world);
-        benchmark::DoNotOptimize(world.storage->animatedVelocity[0][7]);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
-}
-void BM_KeyframeOrbital100k_Engine(benchmark::State& state)
-{
-    OrbitalWorld world(true);
-    for (auto _ : state)
-    {
-        world.RunEngine();
-        benchmark::DoNotOptimize(world.storage->animatedVelocity[0][7]);
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
-}
-void BM_KeyframeOrbital100k_Scalar(benchmark::State& state)
-{
-    OrbitalWorld world(true);
-    for (auto _ : state)
-    {
-        RunScalar<true>(world);
+        if constexpr (kEngine)
+            world.RunEngine();
+        else
+            RunScalar<kKeyframeOrbital>(world);
         benchmark::DoNotOptimize(world.storage->animatedVelocity[0][7]);
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
 }
 } // namespace
 
-BENCHMARK(BM_Orbital100k_Engine)->Name("BM_Orbital100k/Engine");
-BENCHMARK(BM_Orbital100k_Scalar)->Name("BM_Orbital100k/Scalar");
-BENCHMARK(BM_KeyframeOrbital100k_Engine)->Name("BM_KeyframeOrbital100k/Engine");
-BENCHMARK(BM_KeyframeOrbital100k_Scalar)->Name("BM_KeyframeOrbital100k/Scalar");
+BENCHMARK(RunCase<false, true>)->Name("BM_Orbital100k/Engine");
+BENCHMARK(RunCase<false, false>)->Name("BM_Orbital100k/Scalar");
+BENCHMARK(RunCase<true, true>)->Name("BM_KeyframeOrbital100k/Engine");
+BENCHMARK(RunCase<true, false>)->Name("BM_KeyframeOrbital100k/Scalar");
 
 int main(int argc, char** argv)
 {
