@@ -312,6 +312,22 @@ TEST(OrbitalVelocityKernel, ZeroStepLaneAddsNothing)
         ExpectAdded(zero, i, full.Velocity(0, i), full.Velocity(1, i), full.Velocity(2, i));
 }
 
+// A NaN position spoils only its own lane, and the NaN stored is the default NaN.
+TEST(OrbitalVelocityKernel, NaNInputGivesTheDefaultNaNInItsLaneOnly)
+{
+    KernelWorld world(4);
+    world.curves[kOrbitalZ].scalar = kHalfPi;
+    for (size_t i = 0; i < 4; ++i)
+        world.SetPosition(i, 1.0f, 0.0f, 0.0f);
+    uint32_t negativeNaN = 0xffc00001u;
+    std::memcpy(&world.storage->position[1][2], &negativeNaN, sizeof negativeNaN);
+    world.Run(ConstantKernel(), 0, 4);
+    for (size_t i : {size_t(0), size_t(1), size_t(3)})
+        ExpectAdded(world, i, -1.0f, 1.0f, 0.0f);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(Bits(world.Velocity(c, 2)), kLaneDefaultNaNBits) << c;
+}
+
 // ---- Every instance against a double-precision model --------------------------------------------
 
 struct ModelCurve
