@@ -20,3 +20,9 @@ inline constexpr const char* kSettingsMissingMessage =
 inline constexpr const char* kCharacterSetMissingMessage =
     "TMP_Settings: a line-breaking character set has no text asset; it is empty.";
 } // namespace TextMesh
+
+namespace TextMesh
+{
+// The font the text package draws with when a text names none.
+inline constexpr const char* kDefaultFontAssetPath = "fonts/Default SDF";
+} // namespace TextMesh
