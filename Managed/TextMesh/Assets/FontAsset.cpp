@@ -15,6 +15,7 @@
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
 #include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -650,8 +651,10 @@ SCRIPTING_CLASS(TMP_FontAsset, TextMesh::kTextMeshUtilityNamespace, "TMP_FontAss
     SCRIPTING_FIELD(editorKerningPair, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(fallbackFontAssets, scripting::kFieldPublic);
     Serialized<SCRIPTING_MEMBER_POINTER(creationSettings)>(builder, "creationSettings");
-    SCRIPTING_FIELD(fontWeights, scripting::kFieldPublic);
-    SCRIPTING_FIELD(characterSet, scripting::kFieldPublic);
+    SCRIPTING_FIELD(fontWeights, scripting::kFieldPublic).m_Type = scripting::ClassGetType(
+        scripting::ArrayClassOf(scripting::ManagedClassOf<TMP_FontWeights>::Get(), 1));
+    SCRIPTING_FIELD(characterSet, scripting::kFieldPublic).m_Type =
+        scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
     SCRIPTING_FIELD(regularStyle, scripting::kFieldPublic);
     SCRIPTING_FIELD(regularSpacing, scripting::kFieldPublic);
     SCRIPTING_FIELD(boldStyle, scripting::kFieldPublic);
