@@ -151,8 +151,9 @@ frame-texture: deps release-config
 
 # The text package's data (Tools/TextMesh/text.json: the settings asset and its two line-breaking
 # text assets, the distance-field and sprite shaders and the probe material) written into
-# $(REL_DIR)/TextData, then text-run prints the settings asset's values, the sizes of its two sets
-# and the probe material's padding (Tools/TextRun/README.md).
+# $(REL_DIR)/TextData, then text-run prints the settings asset's values, the sizes of its two sets,
+# the probe material's padding and the game's SDF font (its face, atlas, glyph, synthesised and
+# kerning counts; Tools/TextRun/README.md). A font path naming nothing makes text-run exit 1.
 TEXT_DATA := Tools/TextMesh/text.json
 TEXT_ASSETS := --text-asset textmesh/line-breaking-leading=Tools/TextMesh/line-breaking-leading.txt \
     --text-asset textmesh/line-breaking-following=Tools/TextMesh/line-breaking-following.txt
@@ -160,7 +161,8 @@ TEXT_ASSETS := --text-asset textmesh/line-breaking-leading=Tools/TextMesh/line-b
 text: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder text-run -j $(JOBS)
 	$(REL_DIR)/Tools/player-data-builder $(TEXT_DATA) $(REL_DIR)/TextData $(TEXT_ASSETS)
-	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --settings --padding "textmesh/SDF Probe"
+	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --settings --padding "textmesh/SDF Probe" \
+	    --font "fonts/DejaVu Sans SDF"
 
 # A text drawn from the same data: frame-run lays "Vantorel 2018" out in the built-in font Arial.ttf
 # at 32 pixels, draws it with the font's material and glyph texture into

@@ -34,12 +34,22 @@ if(NOT status EQUAL 0 OR NOT output STREQUAL "${golden}${probe_line}")
                         "${golden}${probe_line}${log}")
 endif()
 
-# The fuzz seed is this data's resources file (the settings asset, its two text assets, the shader
-# and the probe material): it must
+# The fuzz seed is this data's resources file (the settings asset, its two text assets, the shader,
+# the probe material and the two SDF fonts with their atlases and materials): it must
 # follow the builder's output.
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/resources.assets ${SEED} RESULT_VARIABLE differs)
 if(NOT differs EQUAL 0)
     message(FATAL_ERROR "${SEED} is not the built ${DATA}/resources.assets: copy the built file over it")
+endif()
+
+# The game's SDF font read back: its face, point size and spread as described, its atlas one of the
+# builder's sizes, every asked-for code a glyph (32-126, 160-255 and seven punctuation marks), five
+# records synthesised (zero-width space, word joiner, line feed, carriage return, tab) and kerning.
+execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --font "fonts/DejaVu Sans SDF"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+set(font_line "^text-run: font 'fonts/DejaVu Sans SDF': face 'DejaVu Sans', point size 48, atlas (256|512|1024|2048|4096) x (256|512|1024|2048|4096), spread 5, 198 glyphs, 5 synthesised, [1-9][0-9]* kerning pairs\n$")
+if(NOT status EQUAL 0 OR NOT output MATCHES "${font_line}")
+    message(FATAL_ERROR "text-run --font: exit ${status}\n--- printed:\n${output}${log}")
 endif()
 
 file(REMOVE_RECURSE ${WORK})
@@ -51,6 +61,9 @@ expect_status(64 "unknown option|not an option|--size" --data ${DATA} --size 3)
 expect_status(64 "unexpected argument" --data ${DATA} --settings extra)
 expect_status(1 "is not a folder" --data ${WORK}/no-such-folder --settings)
 expect_status(1 "no material at resource path 'textmesh/Nothing'" --data ${DATA} --padding textmesh/Nothing)
+expect_status(1 "no font asset at resource path 'fonts/Nothing'" --data ${DATA} --font fonts/Nothing)
+expect_status(1 "no font asset at resource path 'textmesh/SDF Probe'" --data ${DATA} --font "textmesh/SDF Probe")
+expect_status(64 "\"--font\" needs a font path" --data ${DATA} --font)
 
 # A data folder without the settings asset.
 file(WRITE ${WORK}/bare.json "{\"scene\": {\"path\": \"Assets/Scenes/Bare.durez\"}}\n")

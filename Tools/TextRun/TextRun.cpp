@@ -1,7 +1,8 @@
 // text-run: starts the engine headless on a data folder, as level-run does (Tools/HeadlessEngine),
 // and prints what the text package reads from it: the settings asset's values and the sizes of its
 // two line-breaking sets (--settings), and a material's padding without and with extra padding and
-// whether it is set up for masking (--padding MATERIAL, a resource path).
+// whether it is set up for masking (--padding MATERIAL, a resource path), and a font asset's face,
+// atlas, glyph, synthesised and kerning counts (--font PATH, a resource path).
 //
 // Standard output gets one "text-run: ..." line per request, in the order given; the engine's log
 // goes to standard error.
@@ -9,12 +10,14 @@
 // Threads: the main thread runs everything.
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Managed/TextMesh/Assets/FontAsset.h"
 #include "Managed/TextMesh/Assets/Settings.h"
 #include "Managed/TextMesh/Assets/TextMeshAssetNames.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
@@ -30,8 +33,9 @@ constexpr int kExitOK = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 64;
 
-const char kUsage[] = "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL]...\n"
-                      "       text-run --help\n";
+const char kUsage[] =
+    "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL] [--font PATH]...\n"
+    "       text-run --help\n";
 
 const char kHelp[] = "Starts the engine headless on a data folder and prints what the text package reads.\n"
                      "\n"
@@ -40,17 +44,27 @@ const char kHelp[] = "Starts the engine headless on a data folder and prints wha
                      "  --settings         the settings asset's values and its line-breaking set sizes\n"
                      "  --padding MATERIAL the padding of the material at that resource path, without and\n"
                      "                     with extra padding, and whether it masks\n"
+                     "  --font PATH        the font asset at that resource path: its face, point size,\n"
+                     "                     atlas, spread, glyph, synthesised and kerning counts\n"
                      "  --help             print this text and exit\n"
                      "\n"
                      "Exit status:\n"
                      "  0   every request was answered\n"
-                     "  1   the data folder, the settings asset or a material is missing (named)\n"
+                     "  1   the data folder, the settings asset, a material or a font is missing (named)\n"
                      "  64  bad usage\n";
+
+// What one option asks for; new requests (a text's character codes) join the kinds.
+enum class RequestKind
+{
+    kSettings,
+    kPadding, // of the material at `path`
+    kFont,    // the font asset at `path`
+};
 
 struct Request
 {
-    bool settings; // else the padding of `material`
-    std::string material;
+    RequestKind kind;
+    std::string path;
 };
 
 struct Options
@@ -71,20 +85,24 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             return "";
         }
         if (argument == "--settings")
-            options.requests.push_back(Request{true, ""});
-        else if (argument == "--data" || argument == "--padding")
+            options.requests.push_back(Request{RequestKind::kSettings, ""});
+        else if (argument == "--data" || argument == "--padding" || argument == "--font")
         {
             if (i + 1 >= argc || LooksLikeOption(argv[i + 1]) || argv[i + 1][0] == '\0')
                 return "\"" + argument + "\" needs " +
-                       (argument == "--data" ? "a folder" : "a material path");
+                       (argument == "--data"      ? "a folder"
+                        : argument == "--padding" ? "a material path"
+                                                  : "a font path");
             if (argument == "--data")
                 options.dataFolder = argv[++i];
             else
-                options.requests.push_back(Request{false, argv[++i]});
+                options.requests.push_back(
+                    Request{argument == "--padding" ? RequestKind::kPadding : RequestKind::kFont, argv[++i]});
         }
         else
         {
-            static const char* const kOptionNames[] = {"--data", "--help", "--padding", "--settings"};
+            static const char* const kOptionNames[] = {"--data", "--font", "--help", "--padding",
+                                                       "--settings"};
             if (argument.size() > 1 && argument[0] == '-')
                 return UnknownOptionMessage(argument, kOptionNames);
             return "unexpected argument '" + argument + "'";
@@ -93,7 +111,7 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
     if (options.dataFolder.empty())
         return "\"--data\" is required";
     if (options.requests.empty())
-        return "nothing to print: give \"--settings\" or \"--padding\"";
+        return "nothing to print: give \"--settings\", \"--padding\" or \"--font\"";
     return "";
 }
 
@@ -161,6 +179,62 @@ bool PrintPadding(const std::string& path)
     return true;
 }
 
+// The records the character table adds when the font has none of its own: space, no-break space,
+// zero-width space, word joiner, line feed, carriage return and tab.
+int SynthesisedCount(TextMesh::TMP_FontAsset* font, TextMesh::TMP_GlyphLookup* lookup)
+{
+    int count = 0;
+    for (std::int32_t code : {32, 160, 8203, 8288, 10, 13, 9})
+    {
+        bool own = false;
+        for (std::int32_t i = 0; font->glyphList != nullptr && i < font->glyphList->GetCount() && !own; ++i)
+            own = font->glyphList->GetItem(i) != nullptr && font->glyphList->GetItem(i)->id == code;
+        if (!own && lookup->ContainsKey(code))
+            ++count;
+    }
+    return count;
+}
+
+bool PrintFont(const std::string& path)
+{
+    using TextMesh::TMP_FontAsset;
+    auto* font = static_cast<TMP_FontAsset*>(RazezAraruz::Resources::Load(
+        scripting::StringNew(path.c_str()), RazezAraruz::Resources::TypeOf(TMP_FontAsset::ManagedClass())));
+    if (!RazezAraruz::Object::IsAlive(font))
+    {
+        std::fprintf(stderr, "text-run: no font asset at resource path '%s'\n", path.c_str());
+        return false;
+    }
+    TextMesh::TMP_GlyphLookup* lookup = font->get_characterLookup();
+    TextMesh::TMP_FaceInfo* face = font->get_faceInfo();
+    if (lookup == nullptr || face == nullptr)
+    {
+        std::fprintf(stderr, "text-run: the font asset '%s' has no usable face\n", path.c_str());
+        return false;
+    }
+    const int glyphs = font->glyphList != nullptr ? font->glyphList->GetCount() : 0;
+    const int kerning = font->get_kerningLookup() != nullptr ? font->get_kerningLookup()->GetCount() : 0;
+    std::printf("text-run: font '%s': face '%s', point size %g, atlas %g x %g, spread %g, %d glyphs, "
+                "%d synthesised, %d kerning pairs\n",
+                path.c_str(), Utf8(face->name).c_str(), face->pointSize, face->atlasWidth, face->atlasHeight,
+                face->atlasPadding, glyphs, SynthesisedCount(font, lookup), kerning);
+    return true;
+}
+
+bool Answer(const Request& request)
+{
+    switch (request.kind)
+    {
+        case RequestKind::kSettings:
+            return PrintSettings();
+        case RequestKind::kPadding:
+            return PrintPadding(request.path);
+        case RequestKind::kFont:
+            return PrintFont(request.path);
+    }
+    return false;
+}
+
 int Run(const Options& options)
 {
     tools::HeadlessEngine engine;
@@ -172,7 +246,7 @@ int Run(const Options& options)
     }
     int status = kExitOK;
     for (const Request& request : options.requests)
-        if (!(request.settings ? PrintSettings() : PrintPadding(request.material)))
+        if (!Answer(request))
             status = kExitFailed;
     std::fflush(stdout);
     return status;
