@@ -73,3 +73,13 @@ if(NOT built EQUAL 0)
     message(FATAL_ERROR "the data builder refused the bare scene:\n${build_log}")
 endif()
 expect_status(1 "no settings asset at resource path 'textmesh/Settings'" --data ${WORK}/Bare/Data --settings)
+
+# An SDF font of a family no installed face has: the builder names it and exits 1.
+file(WRITE ${WORK}/nofont.json "{\"scene\": {\"path\": \"Assets/Scenes/Bare.durez\"},
+  \"shaders\": [{\"path\": \"textmesh/Text SDF\", \"file\": \"none.json\"}],
+  \"sdfFonts\": [{\"path\": \"fonts/Missing SDF\", \"family\": \"No Such Family Anywhere\"}]}\n")
+execute_process(COMMAND ${BUILDER} ${WORK}/nofont.json ${WORK}/NoFont RESULT_VARIABLE built
+    OUTPUT_QUIET ERROR_VARIABLE build_log TIMEOUT 300)
+if(NOT built EQUAL 1 OR NOT build_log MATCHES "sdfFonts\\[0\\] \\(\"fonts/Missing SDF\"\\): no installed font 'No Such Family Anywhere'")
+    message(FATAL_ERROR "the data builder took an SDF font of no installed family: exit ${built}\n${build_log}")
+endif()
