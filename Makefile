@@ -162,7 +162,7 @@ text: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder text-run -j $(JOBS)
 	$(REL_DIR)/Tools/player-data-builder $(TEXT_DATA) $(REL_DIR)/TextData $(TEXT_ASSETS)
 	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --settings --padding "textmesh/SDF Probe" \
-	    --font "fonts/DejaVu Sans SDF"
+	    --font "fonts/DejaVu Sans SDF" --sprites sprites/Default --style Title --style Note
 
 # A text drawn from the same data: frame-run lays "Vantorel 2018" out in the built-in font Arial.ttf
 # at 32 pixels, draws it with the font's material and glyph texture into

@@ -35,7 +35,8 @@ if(NOT status EQUAL 0 OR NOT output STREQUAL "${golden}${probe_line}")
 endif()
 
 # The fuzz seed is this data's resources file (the settings asset, its two text assets, the shader,
-# the probe material and the two SDF fonts with their atlases and materials): it must
+# the probe material, the two SDF fonts with their atlases and materials, the sprite set with its
+# sheet and material, and the style sheet): it must
 # follow the builder's output.
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/resources.assets ${SEED} RESULT_VARIABLE differs)
 if(NOT differs EQUAL 0)
@@ -52,6 +53,17 @@ if(NOT status EQUAL 0 OR NOT output MATCHES "${font_line}")
     message(FATAL_ERROR "text-run --font: exit ${status}\n--- printed:\n${output}${log}")
 endif()
 
+# The default sprite set (eight icons of Tools/TextMesh/icons.png, each found by name and code point)
+# and the two styles of the style sheet, read back as text.json describes them.
+set(sprite_line "text-run: sprites 'sprites/Default': 8 sprites on a 256 x 32 sheet, material 'Default Material': circle square triangle diamond star heart cross ring\n")
+set(style_lines "text-run: style 'Title': opens '<size=48><b>' (12 codes), closes '</b></size>'\ntext-run: style 'Note': opens '<size=24><i><color=#808080>' (27 codes), closes '</color></i></size>'\n")
+execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --sprites sprites/Default --style Title --style Note
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+if(NOT status EQUAL 0 OR NOT output STREQUAL "${sprite_line}${style_lines}")
+    message(FATAL_ERROR "text-run --sprites --style: exit ${status}\n--- printed:\n${output}--- expected:\n"
+                        "${sprite_line}${style_lines}${log}")
+endif()
+
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 expect_status(64 "\"--data\" is required" --settings)
@@ -64,6 +76,8 @@ expect_status(1 "no material at resource path 'textmesh/Nothing'" --data ${DATA}
 expect_status(1 "no font asset at resource path 'fonts/Nothing'" --data ${DATA} --font fonts/Nothing)
 expect_status(1 "no font asset at resource path 'textmesh/SDF Probe'" --data ${DATA} --font "textmesh/SDF Probe")
 expect_status(64 "\"--font\" needs a font path" --data ${DATA} --font)
+expect_status(1 "no sprite asset at resource path 'sprites/Nothing'" --data ${DATA} --sprites sprites/Nothing)
+expect_status(1 "the style sheet has no style 'Nothing'" --data ${DATA} --style Nothing)
 
 # A data folder without the settings asset.
 file(WRITE ${WORK}/bare.json "{\"scene\": {\"path\": \"Assets/Scenes/Bare.durez\"}}\n")

@@ -2,7 +2,8 @@
 // and prints what the text package reads from it: the settings asset's values and the sizes of its
 // two line-breaking sets (--settings), and a material's padding without and with extra padding and
 // whether it is set up for masking (--padding MATERIAL, a resource path), and a font asset's face,
-// atlas, glyph, synthesised and kerning counts (--font PATH, a resource path).
+// atlas, glyph, synthesised and kerning counts (--font PATH, a resource path), a sprite asset's
+// sprites and sheet (--sprites PATH) and a style of the style sheet (--style NAME).
 //
 // Standard output gets one "text-run: ..." line per request, in the order given; the engine's log
 // goes to standard error.
@@ -17,12 +18,17 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/TextMesh/Assets/FontAsset.h"
 #include "Managed/TextMesh/Assets/Settings.h"
+#include "Managed/TextMesh/Assets/SpriteAsset.h"
+#include "Managed/TextMesh/Assets/StyleSheet.h"
 #include "Managed/TextMesh/Assets/TextMeshAssetNames.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
+#include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/UnknownOption.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tools/HeadlessEngine/HeadlessEngine.h"
 #include "Tools/ScriptedToolSanitizerOptions.h"
@@ -33,9 +39,9 @@ constexpr int kExitOK = 0;
 constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 64;
 
-const char kUsage[] =
-    "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL] [--font PATH]...\n"
-    "       text-run --help\n";
+const char kUsage[] = "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL] [--font PATH]\n"
+                      "                [--sprites PATH] [--style NAME]...\n"
+                      "       text-run --help\n";
 
 const char kHelp[] = "Starts the engine headless on a data folder and prints what the text package reads.\n"
                      "\n"
@@ -46,6 +52,8 @@ const char kHelp[] = "Starts the engine headless on a data folder and prints wha
                      "                     with extra padding, and whether it masks\n"
                      "  --font PATH        the font asset at that resource path: its face, point size,\n"
                      "                     atlas, spread, glyph, synthesised and kerning counts\n"
+                     "  --sprites PATH     the sprite asset at that resource path: its sprites and sheet\n"
+                     "  --style NAME       the style of that name in the style sheet: its two markups\n"
                      "  --help             print this text and exit\n"
                      "\n"
                      "Exit status:\n"
@@ -59,6 +67,8 @@ enum class RequestKind
     kSettings,
     kPadding, // of the material at `path`
     kFont,    // the font asset at `path`
+    kSprites, // the sprite asset at `path`
+    kStyle,   // the style named `path`
 };
 
 struct Request
@@ -86,18 +96,24 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         }
         if (argument == "--settings")
             options.requests.push_back(Request{RequestKind::kSettings, ""});
-        else if (argument == "--data" || argument == "--padding" || argument == "--font")
+        else if (argument == "--data" || argument == "--padding" || argument == "--font" ||
+                 argument == "--sprites" || argument == "--style")
         {
             if (i + 1 >= argc || LooksLikeOption(argv[i + 1]) || argv[i + 1][0] == '\0')
                 return "\"" + argument + "\" needs " +
                        (argument == "--data"      ? "a folder"
                         : argument == "--padding" ? "a material path"
-                                                  : "a font path");
+                        : argument == "--font"    ? "a font path"
+                        : argument == "--sprites" ? "a sprite asset path"
+                                                  : "a style name");
             if (argument == "--data")
                 options.dataFolder = argv[++i];
             else
-                options.requests.push_back(
-                    Request{argument == "--padding" ? RequestKind::kPadding : RequestKind::kFont, argv[++i]});
+                options.requests.push_back(Request{argument == "--padding"   ? RequestKind::kPadding
+                                                   : argument == "--font"    ? RequestKind::kFont
+                                                   : argument == "--sprites" ? RequestKind::kSprites
+                                                                             : RequestKind::kStyle,
+                                                   argv[++i]});
         }
         else
         {
@@ -111,7 +127,8 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
     if (options.dataFolder.empty())
         return "\"--data\" is required";
     if (options.requests.empty())
-        return "nothing to print: give \"--settings\", \"--padding\" or \"--font\"";
+        return "nothing to print: give \"--settings\", \"--padding\", \"--font\", \"--sprites\" or "
+               "\"--style\"";
     return "";
 }
 
@@ -221,6 +238,58 @@ bool PrintFont(const std::string& path)
     return true;
 }
 
+bool PrintSprites(const std::string& path)
+{
+    using TextMesh::TMP_SpriteAsset;
+    auto* sprites = static_cast<TMP_SpriteAsset*>(RazezAraruz::Resources::Load(
+        scripting::StringNew(path.c_str()), RazezAraruz::Resources::TypeOf(TMP_SpriteAsset::ManagedClass())));
+    if (!RazezAraruz::Object::IsAlive(sprites))
+    {
+        std::fprintf(stderr, "text-run: no sprite asset at resource path '%s'\n", path.c_str());
+        return false;
+    }
+    const int count = sprites->records != nullptr ? sprites->records->GetCount() : 0;
+    RazezAraruz::Texture* sheet = sprites->sheet;
+    const bool hasSheet = RazezAraruz::Object::IsAlive(sheet);
+    std::string names;
+    for (int i = 0; i < count; ++i)
+    {
+        TextMesh::TMP_SpriteRecord* record = sprites->records->GetItem(i);
+        // A record is listed when both of its lookups find it.
+        if (record != nullptr && sprites->IndexOfName(record->name) == i &&
+            sprites->IndexOfCodePoint(record->codePoint) == i)
+            names += (names.empty() ? "" : " ") + Utf8(record->name);
+    }
+    std::printf("text-run: sprites '%s': %d sprites on a %d x %d sheet, material '%s': %s\n", path.c_str(),
+                count, hasSheet ? sheet->get_width() : 0, hasSheet ? sheet->get_height() : 0,
+                RazezAraruz::Object::IsAlive(sprites->material) ? Utf8(sprites->material->get_name()).c_str()
+                                                                : "",
+                names.c_str());
+    return true;
+}
+
+bool PrintStyle(const std::string& name)
+{
+    using TextMesh::TMP_StyleSheet;
+    if (TMP_StyleSheet::get_current() == nullptr)
+    {
+        std::fprintf(stderr, "text-run: no style sheet in the settings or at resource path '%s'\n",
+                     TextMesh::kStyleSheetResourcePath);
+        return false;
+    }
+    TextMesh::TMP_NamedStyle* style =
+        TMP_StyleSheet::Find(TextMesh::TMP_TextTools::StringHash(scripting::StringNew(name.c_str())));
+    if (style == nullptr)
+    {
+        std::fprintf(stderr, "text-run: the style sheet has no style '%s'\n", name.c_str());
+        return false;
+    }
+    std::printf("text-run: style '%s': opens '%s' (%zu codes), closes '%s'\n", name.c_str(),
+                Utf8(style->get_openingMarkup()).c_str(), scripting::ArrayLength(style->get_openingCodes()),
+                Utf8(style->get_closingMarkup()).c_str());
+    return true;
+}
+
 bool Answer(const Request& request)
 {
     switch (request.kind)
@@ -231,6 +300,10 @@ bool Answer(const Request& request)
             return PrintPadding(request.path);
         case RequestKind::kFont:
             return PrintFont(request.path);
+        case RequestKind::kSprites:
+            return PrintSprites(request.path);
+        case RequestKind::kStyle:
+            return PrintStyle(request.path);
     }
     return false;
 }
