@@ -366,7 +366,8 @@ void TMP_FontAsset::BuildCharacterTable()
     if (pairCount > kMaxFontKerningPairs)
         Warn("TMP_FontAsset '" + fontName + "': " + std::to_string(pairCount) +
              " kerning pairs; those past " + std::to_string(kMaxFontKerningPairs) + " are ignored.");
-    const bool silenced = WarningsSilenced();
+    // The settings asset is consulted only when a duplicate pair is there to warn about.
+    int silenced = -1;
     for (std::int32_t i = 0; i < std::min(pairCount, kMaxFontKerningPairs); ++i)
     {
         TMP_KerningPair* pair = pairs->GetItem(i);
@@ -377,7 +378,9 @@ void TMP_FontAsset::BuildCharacterTable()
         const std::int32_t key = KerningKeyOf(pair->firstGlyph, pair->secondGlyph);
         if (kerning->ContainsKey(key))
         {
-            if (!silenced)
+            if (silenced < 0)
+                silenced = WarningsSilenced() ? 1 : 0;
+            if (silenced == 0)
                 Warn("TMP_FontAsset '" + fontName + "': the kerning pair (" +
                      std::to_string(pair->firstGlyph) + ", " + std::to_string(pair->secondGlyph) +
                      ") is listed more than once; the first is kept.");
@@ -387,7 +390,8 @@ void TMP_FontAsset::BuildCharacterTable()
     }
     kerningLookup = kerning;
 
-    hashCode = TMP_TextTools::StringHash(get_name());
+    // A wrapper without its engine object (made outside the engine) has no name: it hashes as empty.
+    hashCode = TMP_TextTools::StringHash(RazezAraruz::Object::IsAlive(this) ? get_name() : nullptr);
     materialHashCode = RazezAraruz::Object::IsAlive(material)
                            ? TMP_TextTools::StringHash(material->get_name())
                            : TMP_TextTools::StringHash(nullptr);
