@@ -150,10 +150,11 @@ frame-texture: deps release-config
 	    --data $(REL_DIR)/FrameData/Data --material Checker --out $(REL_DIR)/checker.png
 
 # The text package's data (Tools/TextMesh/text.json: the settings asset and its two line-breaking
-# text assets, the distance-field and sprite shaders and the probe material) written into
-# $(REL_DIR)/TextData, then text-run prints the settings asset's values, the sizes of its two sets,
-# the probe material's padding and the game's SDF font (its face, atlas, glyph, synthesised and
-# kerning counts; Tools/TextRun/README.md). A font path naming nothing makes text-run exit 1.
+# text assets, the distance-field and sprite shaders, the probe material, the SDF fonts, the sprite
+# set and the style sheet) written into $(REL_DIR)/TextData, then text-run prints the settings
+# asset's values, the sizes of its two sets, the probe material's padding, the game's SDF font (its
+# face, atlas, glyph, synthesised and kerning counts), the default sprite set and the two styles
+# (Tools/TextRun/README.md). A font path naming nothing makes text-run exit 1.
 TEXT_DATA := Tools/TextMesh/text.json
 TEXT_ASSETS := --text-asset textmesh/line-breaking-leading=Tools/TextMesh/line-breaking-leading.txt \
     --text-asset textmesh/line-breaking-following=Tools/TextMesh/line-breaking-following.txt

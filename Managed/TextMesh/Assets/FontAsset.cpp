@@ -10,6 +10,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/TextMesh/Assets/AssetRegistration.h"
 #include "Managed/TextMesh/Assets/Settings.h"
 #include "Managed/TextMesh/Assets/TextMeshAssetNames.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
@@ -37,15 +38,6 @@ struct FallbackSearchStatics
     // The fonts reached through fallbacks by the search of the current code.
     scripting::List<TMP_FontAsset*>* k_searchedFontAssets;
 };
-
-template <class T>
-T* NewObject()
-{
-    auto* object = static_cast<T*>(scripting::ObjectNew(T::ManagedClass()));
-    if (object == nullptr)
-        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
-    return object;
-}
 
 std::string NameOf(RazezAraruz::Object* object)
 {
@@ -186,12 +178,12 @@ TMP_FontAsset* Search(TMP_FontAsset* font, std::int32_t code, TMP_Glyph** glyph)
 
 TMP_FaceInfo* TMP_FaceInfo::New()
 {
-    return NewObject<TMP_FaceInfo>();
+    return NewManagedObject<TMP_FaceInfo>();
 }
 
 TMP_Glyph* TMP_Glyph::New()
 {
-    return NewObject<TMP_Glyph>();
+    return NewManagedObject<TMP_Glyph>();
 }
 
 TMP_Glyph* TMP_Glyph::Copy(TMP_Glyph* source)
@@ -542,16 +534,6 @@ TMP_FontAsset* TMP_FontFallbackSearch::SearchForGlyph(scripting::List<TMP_FontAs
 }
 } // namespace TextMesh
 
-namespace
-{
-template <auto M, class Builder>
-void Serialized(Builder& builder, const char* name)
-{
-    auto& field = builder.template Field<M>(name, scripting::kFieldFamily);
-    field.m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
-}
-} // namespace
-
 using TextMesh::FallbackSearchStatics;
 using TextMesh::FontAssetStatics;
 using TextMesh::TMP_Asset;
@@ -646,15 +628,15 @@ SCRIPTING_CLASS(TMP_FontAsset, TextMesh::kTextMeshUtilityNamespace, "TMP_FontAss
                 TextMesh::kTextMeshUtilityFileName)
 {
     SCRIPTING_FIELD(fontAssetKind, scripting::kFieldPublic);
-    Serialized<SCRIPTING_MEMBER_POINTER(faceInfo)>(builder, "faceInfo");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(faceInfo)>(builder, "faceInfo");
     SCRIPTING_FIELD(atlas, scripting::kFieldPublic);
-    Serialized<SCRIPTING_MEMBER_POINTER(glyphList)>(builder, "glyphList");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(glyphList)>(builder, "glyphList");
     SCRIPTING_FIELD(characterLookup, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(kerningLookup, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    Serialized<SCRIPTING_MEMBER_POINTER(kerningTable)>(builder, "kerningTable");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(kerningTable)>(builder, "kerningTable");
     SCRIPTING_FIELD(editorKerningPair, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(fallbackFontAssets, scripting::kFieldPublic);
-    Serialized<SCRIPTING_MEMBER_POINTER(creationSettings)>(builder, "creationSettings");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(creationSettings)>(builder, "creationSettings");
     SCRIPTING_FIELD(fontWeights, scripting::kFieldPublic).m_Type = scripting::ClassGetType(
         scripting::ArrayClassOf(scripting::ManagedClassOf<TMP_FontWeights>::Get(), 1));
     SCRIPTING_FIELD(characterSet, scripting::kFieldPublic).m_Type =
@@ -665,7 +647,7 @@ SCRIPTING_CLASS(TMP_FontAsset, TextMesh::kTextMeshUtilityNamespace, "TMP_FontAss
     SCRIPTING_FIELD(boldSpacing, scripting::kFieldPublic);
     SCRIPTING_FIELD(italicStyle, scripting::kFieldPublic);
     SCRIPTING_FIELD(tabSize, scripting::kFieldPublic);
-    Serialized<SCRIPTING_MEMBER_POINTER(previousTabSize)>(builder, "previousTabSize");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(previousTabSize)>(builder, "previousTabSize");
     builder.Constructor<&TMP_FontAsset::Construct>();
     SCRIPTING_METHOD(get_defaultFontAsset);
     SCRIPTING_METHOD(BuildCharacterTable);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Managed/TextMesh/Assets/AssetRegistration.h"
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -10,18 +11,6 @@
 
 namespace TextMesh
 {
-namespace
-{
-template <class T>
-T* NewObject()
-{
-    auto* object = static_cast<T*>(scripting::ObjectNew(T::ManagedClass()));
-    if (object == nullptr)
-        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
-    return object;
-}
-} // namespace
-
 TMP_GlyphValueRecord TMP_GlyphValueRecord::op_Addition(TMP_GlyphValueRecord a, TMP_GlyphValueRecord b)
 {
     return {a.xPlacement + b.xPlacement, a.yPlacement + b.yPlacement, a.xAdvance + b.xAdvance,
@@ -64,7 +53,7 @@ void TMP_KerningPair::Construct(std::uint32_t first, TMP_GlyphValueRecord firstA
 
 TMP_KerningPair* TMP_KerningPair::New()
 {
-    TMP_KerningPair* pair = NewObject<TMP_KerningPair>();
+    TMP_KerningPair* pair = NewManagedObject<TMP_KerningPair>();
     pair->Construct();
     return pair;
 }
@@ -76,7 +65,7 @@ void TMP_KerningTable::Construct()
 
 TMP_KerningTable* TMP_KerningTable::New()
 {
-    TMP_KerningTable* table = NewObject<TMP_KerningTable>();
+    TMP_KerningTable* table = NewManagedObject<TMP_KerningTable>();
     table->Construct();
     return table;
 }

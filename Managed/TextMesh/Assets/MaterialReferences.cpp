@@ -1,6 +1,7 @@
 #include "Managed/TextMesh/Assets/MaterialReferences.h"
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/TextMesh/Assets/AssetRegistration.h"
 #include "Managed/TextMesh/Utilities/TextMeshUtilities.h"
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -121,10 +122,7 @@ TMP_MaterialReferenceManager* TMP_MaterialReferenceManager::get_instance()
     auto* statics = scripting::StaticsOf<TMP_MaterialReferenceManager, ReferenceManagerStatics>();
     if (statics->s_Instance == nullptr)
     {
-        auto* manager = static_cast<TMP_MaterialReferenceManager*>(scripting::ObjectNew(ManagedClass()));
-        if (manager == nullptr)
-            scripting::Raise(
-                scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+        auto* manager = NewManagedObject<TMP_MaterialReferenceManager>();
         manager->m_MaterialById = scripting::Dictionary<std::int32_t, RazezAraruz::Material*>::New();
         manager->m_FontAssetById = scripting::Dictionary<std::int32_t, TMP_FontAsset*>::New();
         manager->m_SpriteAssetById = scripting::Dictionary<std::int32_t, TMP_SpriteAsset*>::New();

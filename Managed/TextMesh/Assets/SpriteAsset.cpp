@@ -9,6 +9,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/TextMesh/Assets/AssetRegistration.h"
 #include "Managed/TextMesh/Assets/Settings.h"
 #include "Managed/TextMesh/Assets/TextMeshAssetNames.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
@@ -138,9 +139,7 @@ std::int32_t Lookup(TMP_SpriteIndex* map, std::int32_t key)
 
 TMP_SpriteRecord* TMP_SpriteRecord::New()
 {
-    auto* record = static_cast<TMP_SpriteRecord*>(scripting::ObjectNew(ManagedClass()));
-    if (record == nullptr)
-        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    auto* record = NewManagedObject<TMP_SpriteRecord>();
     return record;
 }
 

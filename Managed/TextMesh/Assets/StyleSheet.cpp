@@ -3,6 +3,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Managed/TextMesh/Assets/AssetRegistration.h"
 #include "Managed/TextMesh/Assets/Settings.h"
 #include "Managed/TextMesh/Assets/TextMeshAssetNames.h"
 #include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
@@ -44,9 +45,7 @@ bool SameText(scripting::String* a, scripting::String* b)
 
 TMP_NamedStyle* TMP_NamedStyle::New()
 {
-    auto* style = static_cast<TMP_NamedStyle*>(scripting::ObjectNew(ManagedClass()));
-    if (style == nullptr)
-        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    auto* style = NewManagedObject<TMP_NamedStyle>();
     return style;
 }
 
@@ -135,17 +134,6 @@ void TMP_StyleSheet::RebuildLookup()
 }
 } // namespace TextMesh
 
-namespace
-{
-template <auto M, class Builder>
-scripting::FieldRecord& Serialized(Builder& builder, const char* name)
-{
-    auto& field = builder.template Field<M>(name, scripting::kFieldFamily);
-    field.m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
-    return field;
-}
-} // namespace
-
 using TextMesh::StyleSheetStatics;
 using TextMesh::TMP_NamedStyle;
 using TextMesh::TMP_StyleSheet;
@@ -154,20 +142,22 @@ SCRIPTING_CLASS(TMP_NamedStyle, TextMesh::kTextMeshUtilityNamespace, "TMP_NamedS
                 TextMesh::kTextMeshUtilityFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSerializable);
-    Serialized<SCRIPTING_MEMBER_POINTER(m_StyleName)>(builder, "m_StyleName");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_NameHash)>(builder, "m_NameHash");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_OpeningMarkup)>(builder, "m_OpeningMarkup");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_ClosingMarkup)>(builder, "m_ClosingMarkup");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_StyleName)>(builder, "m_StyleName");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_NameHash)>(builder, "m_NameHash");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_OpeningMarkup)>(builder, "m_OpeningMarkup");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_ClosingMarkup)>(builder, "m_ClosingMarkup");
     const auto intArray = scripting::ClassGetType(scripting::ArrayClassOf(scripting::Int32Class(), 1));
-    Serialized<SCRIPTING_MEMBER_POINTER(m_OpeningCodes)>(builder, "m_OpeningCodes").m_Type = intArray;
-    Serialized<SCRIPTING_MEMBER_POINTER(m_ClosingCodes)>(builder, "m_ClosingCodes").m_Type = intArray;
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_OpeningCodes)>(builder, "m_OpeningCodes").m_Type =
+        intArray;
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_ClosingCodes)>(builder, "m_ClosingCodes").m_Type =
+        intArray;
     SCRIPTING_METHOD(Recompute);
 }
 
 SCRIPTING_CLASS(TMP_StyleSheet, TextMesh::kTextMeshUtilityNamespace, "TMP_StyleSheet",
                 TextMesh::kTextMeshUtilityFileName)
 {
-    Serialized<SCRIPTING_MEMBER_POINTER(m_Styles)>(builder, "m_Styles");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_Styles)>(builder, "m_Styles");
     SCRIPTING_FIELD(m_StyleByHash, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&TMP_StyleSheet::Construct>();
     SCRIPTING_METHOD(get_current);

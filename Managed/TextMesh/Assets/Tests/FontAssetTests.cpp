@@ -15,12 +15,11 @@
 #include "Managed/TextMesh/Assets/FontAsset.h"
 #include "Managed/TextMesh/Assets/KerningTable.h"
 #include "Managed/TextMesh/Assets/Settings.h"
+#include "Managed/TextMesh/Assets/Tests/AssetsTestSupport.h"
 #include "Managed/TextMesh/Assets/TextMeshAssetNames.h"
 #include "Managed/TextMesh/Materials/Tests/TextMaterialTestSupport.h"
 #include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
 #include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/ResourceManager.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -49,31 +48,9 @@ struct GlyphValues
     float x, y, width, height, xOffset, yOffset, xAdvance, scale;
 };
 
-class TextMeshFontAssetTest : public TextMaterialTest
+class TextMeshFontAssetTest : public WithResources<TextMaterialTest>
 {
 protected:
-    void SetUp() override
-    {
-        TextMaterialTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_Resources = NewManagerObject<ResourceManager>();
-        ASSERT_NE(m_Resources, nullptr);
-        SetManagerInContext(kManagerResourceManager, m_Resources);
-    }
-    void TearDown() override
-    {
-        SetManagerInContext(kManagerResourceManager, nullptr);
-        TextMaterialTest::TearDown();
-    }
-
-    void AddResource(const char* path, RazezAraruz::Object* object)
-    {
-        auto* native = static_cast<Object*>(object->m_CachedPtr);
-        ASSERT_NE(native, nullptr);
-        m_Resources->m_Container.emplace(core::string(path), PPtr<Object>(native));
-    }
-
     static TMP_Glyph* Glyph(const GlyphValues& v)
     {
         TMP_Glyph* g = TMP_Glyph::New();
@@ -129,8 +106,6 @@ protected:
             return nullptr;
         return glyph;
     }
-
-    ResourceManager* m_Resources = nullptr;
 };
 
 TEST_F(TextMeshFontAssetTest, ANewAssetHasTheStyleDefaultsAndTenWeightEntries)

@@ -11,9 +11,8 @@
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Managed/TextMesh/Assets/Settings.h"
 #include "Managed/TextMesh/Assets/SpriteAsset.h"
+#include "Managed/TextMesh/Assets/Tests/AssetsTestSupport.h"
 #include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/ResourceManager.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/Engine/WarmUpRun.h"
@@ -27,28 +26,9 @@ using TextMesh::TMP_Settings;
 using TextMesh::TMP_SpriteAsset;
 using TextMesh::TMP_SpriteRecord;
 
-class TextMeshSpriteAssetTest : public UITest
+class TextMeshSpriteAssetTest : public WithResources<UITest>
 {
 protected:
-    void SetUp() override
-    {
-        UITest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_Resources = NewManagerObject<ResourceManager>();
-        ASSERT_NE(m_Resources, nullptr);
-        SetManagerInContext(kManagerResourceManager, m_Resources);
-    }
-    void TearDown() override
-    {
-        SetManagerInContext(kManagerResourceManager, nullptr);
-        UITest::TearDown();
-    }
-    void AddResource(const char* path, RazezAraruz::Object* object)
-    {
-        m_Resources->m_Container.emplace(core::string(path),
-                                         PPtr<Object>(static_cast<Object*>(object->m_CachedPtr)));
-    }
     static TMP_SpriteRecord* Record(const char* name, std::int32_t codePoint, float x = 0, float width = 32)
     {
         TMP_SpriteRecord* record = TMP_SpriteRecord::New();
@@ -78,8 +58,6 @@ protected:
             set->fallbackSets = scripting::List<TMP_SpriteAsset*>::New();
         set->fallbackSets->Add(fallback);
     }
-
-    ResourceManager* m_Resources = nullptr;
 };
 
 TEST_F(TextMeshSpriteAssetTest, LookupsKeepTheFirstRecordOfAKeyAndNamesAreCaseSensitive)

@@ -10,9 +10,8 @@
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Managed/TextMesh/Assets/Settings.h"
 #include "Managed/TextMesh/Assets/StyleSheet.h"
+#include "Managed/TextMesh/Assets/Tests/AssetsTestSupport.h"
 #include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/ResourceManager.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -30,28 +29,9 @@ std::int32_t Hash(const char* text)
     return TextMesh::TMP_TextTools::StringHash(scripting::StringNew(text));
 }
 
-class TextMeshStyleSheetTest : public UITest
+class TextMeshStyleSheetTest : public WithResources<UITest>
 {
 protected:
-    void SetUp() override
-    {
-        UITest::SetUp();
-        if (HasFatalFailure())
-            return;
-        m_Resources = NewManagerObject<ResourceManager>();
-        ASSERT_NE(m_Resources, nullptr);
-        SetManagerInContext(kManagerResourceManager, m_Resources);
-    }
-    void TearDown() override
-    {
-        SetManagerInContext(kManagerResourceManager, nullptr);
-        UITest::TearDown();
-    }
-    void AddResource(const char* path, RazezAraruz::Object* object)
-    {
-        m_Resources->m_Container.emplace(core::string(path),
-                                         PPtr<Object>(static_cast<Object*>(object->m_CachedPtr)));
-    }
     static TMP_NamedStyle* Style(const char* name, const char* opening, const char* closing)
     {
         TMP_NamedStyle* style = TMP_NamedStyle::New();
@@ -68,8 +48,6 @@ protected:
             sheet->m_Styles->Add(style);
         return sheet;
     }
-
-    ResourceManager* m_Resources = nullptr;
 };
 
 TEST_F(TextMeshStyleSheetTest, WithoutASheetFindAnswersNoneAndRefreshDoesNothing)
