@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Managed/TextMesh/Assets/Settings.h"
 #include "Managed/TextMesh/Assets/SpriteAsset.h"
@@ -88,6 +89,24 @@ TEST_F(TextMeshSpriteAssetTest, RecordsWithBadMetricsStayOutWithAWarning)
     EXPECT_EQ(set->IndexOfCodePoint(2), -1);
     EXPECT_EQ(set->IndexOfCodePoint(3), 2);
     EXPECT_EQ(logs.Count("TMP_SpriteAsset 'Broken Sprites': 2 sprite record(s)"), 1u);
+}
+
+TEST_F(TextMeshSpriteAssetTest, RecordsOutsideTheSheetStayOut)
+{
+    auto* sheet =
+        static_cast<RazezAraruz::Texture2D*>(scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
+    sheet->Construct(64, 32);
+    Track(sheet);
+    // 32 wide at x 0 and x 32 fit a 64 x 32 sheet; at x 33 or x -1 they do not.
+    TMP_SpriteAsset* set = NewSet("Sheet", {Record("first", 1, 0), Record("second", 2, 32),
+                                            Record("past", 3, 33), Record("before", 4, -1)});
+    set->sheet = sheet;
+    LogCapture logs;
+    EXPECT_EQ(set->IndexOfCodePoint(1), 0);
+    EXPECT_EQ(set->IndexOfCodePoint(2), 1);
+    EXPECT_EQ(set->IndexOfCodePoint(3), -1);
+    EXPECT_EQ(set->IndexOfCodePoint(4), -1);
+    EXPECT_EQ(logs.Count("TMP_SpriteAsset 'Sheet': 2 sprite record(s)"), 1u);
 }
 
 TEST_F(TextMeshSpriteAssetTest, SearchesWalkFallbacksOnceAndEndOnCycles)
