@@ -484,6 +484,21 @@ bool BuildSdfFont(const SdfFontFace& face, int32_t pointSize, int32_t spread,
     return true;
 }
 
+DescribedTexture SdfFontAtlasTexture(const DescribedSdfFont& font, const SdfFontBuild& build)
+{
+    DescribedTexture atlas;
+    atlas.path = font.path + kSdfFontAtlasSuffix;
+    atlas.name = atlas.path.substr(atlas.path.rfind('/') + 1);
+    atlas.format = int(kTexFormatAlpha8);
+    atlas.rawWidth = build.atlasWidth;
+    atlas.rawHeight = build.atlasHeight;
+    atlas.filter = 1; // bilinear
+    atlas.wrap = 1;   // clamped
+    atlas.pixels = build.atlas;
+    atlas.where = font.where;
+    return atlas;
+}
+
 bool AddDescribedSdfFonts(PlayerDataDescription& description, std::vector<std::string>& warnings,
                           std::string& error)
 {
@@ -520,17 +535,7 @@ bool AddDescribedSdfFonts(PlayerDataDescription& description, std::vector<std::s
                                std::to_string(build.unmapped.size()) + " code(s): " + list);
         }
 
-        DescribedTexture atlas;
-        atlas.path = font.path + kSdfFontAtlasSuffix;
-        atlas.name = atlas.path.substr(atlas.path.rfind('/') + 1);
-        atlas.format = int(kTexFormatAlpha8);
-        atlas.rawWidth = build.atlasWidth;
-        atlas.rawHeight = build.atlasHeight;
-        atlas.filter = 1; // bilinear
-        atlas.wrap = 1;   // clamped
-        atlas.pixels = build.atlas;
-        atlas.where = font.where;
-        description.textures.push_back(std::move(atlas));
+        description.textures.push_back(SdfFontAtlasTexture(font, build));
 
         DescribedMaterial material;
         material.path = font.path + kSdfFontMaterialSuffix;

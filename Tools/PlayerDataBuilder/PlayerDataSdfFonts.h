@@ -83,6 +83,9 @@ bool CollectSdfFontCodes(const DescribedSdfFont& font, const std::string& folder
 bool BuildSdfFont(const SdfFontFace& face, int32_t pointSize, int32_t spread,
                   const std::vector<int32_t>& codes, SdfFontBuild& out, std::string& error);
 
+// The atlas texture of a made font ("PATH Atlas": Alpha8, bilinear, clamped, no mips).
+DescribedTexture SdfFontAtlasTexture(const DescribedSdfFont& font, const SdfFontBuild& build);
+
 // Makes every described SDF font and adds its atlas, material and asset to the description; the
 // warnings (unmapped codes) are appended to `warnings`. False with `error` naming the font.
 bool AddDescribedSdfFonts(PlayerDataDescription& description, std::vector<std::string>& warnings,

@@ -15,9 +15,17 @@
 #include FT_FREETYPE_H
 #include FT_MODULE_H
 
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Serialize/LoadingAndIntegration.h"
+#include "Runtime/Serialize/PersistentManager.h"
+#include "Tests/MemoryLabelLeakListener.h"
+#include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 #include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataSdfFonts.h"
+#include "Tools/PlayerDataBuilder/PlayerDataShaders.h"
+#include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
+#include "Tools/PlayerDataBuilder/Tests/PlayerDataReadBack.h"
 
 namespace
 {
@@ -304,5 +312,47 @@ TEST(PlayerDataSdfFonts, TheAtlasIsTheSmallestListedSizeThatHoldsTheGlyphs)
     ASSERT_TRUE(BuildSdfFont(face, 24, 5, {'A', 0xE000, 0x10FFFD}, build, error)) << error;
     EXPECT_EQ(build.glyphs.size(), 1u);
     EXPECT_EQ(build.unmapped, (std::vector<int32_t>{0xE000, 0x10FFFD}));
+}
+TEST(PlayerDataSdfFonts, TheAtlasReadsBackFromResourcesAsBuilt)
+{
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    SdfFontFace face;
+    std::string error;
+    ASSERT_TRUE(FindSdfFontFace("DejaVu Sans", "Book", face, error)) << error;
+    SdfFontBuild build;
+    ASSERT_TRUE(BuildSdfFont(face, 48, 5, PrintableAscii(), build, error)) << error;
+    PlayerDataDescription description;
+    ASSERT_TRUE(ParsePlayerDataDescription(
+        WithSdfFonts(R"({"path": "fonts/Test SDF", "family": "DejaVu Sans", "style": "Book"})"), description,
+        error))
+        << error;
+    description.textures.push_back(SdfFontAtlasTexture(description.sdfFonts[0], build));
+    description.sdfFonts.clear(); // the atlas alone: no material or font asset (no scripts here)
+
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    PlayerDataBuild built;
+    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, built, error)) << error;
+    TemporaryDirectory folder{"builder-sdf-atlas"};
+    std::string path;
+    for (const PlayerDataFile& file : built.files)
+        if (file.name == kPlayerDataResourcesName)
+            path = folder.Write("resources.assets", std::string(file.bytes.begin(), file.bytes.end()));
+    ASSERT_FALSE(path.empty());
+    ASSERT_EQ(LoadFileCompletely(GetPersistentManager(), path.c_str()), 0);
+    Texture2D* atlas = Loaded<Texture2D>(path, 1);
+    ASSERT_NE(atlas, nullptr);
+    EXPECT_STREQ(atlas->GetName(), "Test SDF Atlas");
+    EXPECT_EQ(atlas->GetTextureFormat(), kTexFormatAlpha8);
+    EXPECT_EQ(atlas->GetDataWidth(), build.atlasWidth);
+    EXPECT_EQ(atlas->GetDataHeight(), build.atlasHeight);
+    EXPECT_EQ(atlas->GetMipmapCount(), 1);
+    EXPECT_EQ(atlas->GetSettings().m_FilterMode, 1);
+    EXPECT_EQ(atlas->GetSettings().m_WrapU, 1);
+    ASSERT_NE(atlas->GetSharedData(), nullptr);
+    ASSERT_GE(atlas->GetSharedData()->imageData.size(), build.atlas.size());
+    EXPECT_TRUE(
+        std::equal(build.atlas.begin(), build.atlas.end(), atlas->GetSharedData()->imageData.begin()));
+    DeleteLiveObjects();
 }
 } // namespace
