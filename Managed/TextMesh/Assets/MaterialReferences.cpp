@@ -60,23 +60,45 @@ void MaterialReference::Construct(std::int32_t slot, TMP_FontAsset* font, TMP_Sp
     referenceCount = 0;
 }
 
+namespace
+{
+// The slot of the material: its index when the map has it (`added` false), else the next slot,
+// claimed in the map (the array grown when full), with its index, material and count set.
+MaterialReference& FindOrClaim(RazezAraruz::Material* material, scripting::Array*& references,
+                               TMP_MaterialIdMap* materialIds, std::int32_t& index, bool& added)
+{
+    const std::int32_t id = InstanceIdOf(material);
+    added = !materialIds->TryGetValue(id, index);
+    if (added)
+    {
+        index = materialIds->GetCount();
+        materialIds->Add(id, index);
+    }
+    MaterialReference& slot = NextSlot(references, index);
+    if (added)
+    {
+        slot.index = index;
+        slot.material = material;
+        slot.referenceCount = 0;
+    }
+    return slot;
+}
+} // namespace
+
 std::int32_t MaterialReference::FindOrAddFontMaterial(RazezAraruz::Material* material,
                                                       TMP_FontAsset* fontAsset, scripting::Array*& references,
                                                       TMP_MaterialIdMap* materialIds)
 {
-    const std::int32_t id = InstanceIdOf(material);
     std::int32_t index = 0;
-    if (materialIds->TryGetValue(id, index))
-        return index;
-    index = materialIds->GetCount();
-    materialIds->Add(id, index);
-    MaterialReference& slot = NextSlot(references, index);
-    slot.index = index;
-    slot.fontAsset = fontAsset;
-    slot.spriteAsset = nullptr;
-    slot.material = material;
-    slot.isDefaultMaterial = fontAsset != nullptr && id == InstanceIdOf(fontAsset->material);
-    slot.referenceCount = 0;
+    bool added = false;
+    MaterialReference& slot = FindOrClaim(material, references, materialIds, index, added);
+    if (added)
+    {
+        slot.fontAsset = fontAsset;
+        slot.spriteAsset = nullptr;
+        slot.isDefaultMaterial =
+            fontAsset != nullptr && InstanceIdOf(material) == InstanceIdOf(fontAsset->material);
+    }
     return index;
 }
 
@@ -85,20 +107,16 @@ std::int32_t MaterialReference::FindOrAddSpriteMaterial(RazezAraruz::Material* m
                                                         scripting::Array*& references,
                                                         TMP_MaterialIdMap* materialIds)
 {
-    const std::int32_t id = InstanceIdOf(material);
     std::int32_t index = 0;
-    if (materialIds->TryGetValue(id, index))
-        return index;
-    index = materialIds->GetCount();
-    materialIds->Add(id, index);
-    MaterialReference& slot = NextSlot(references, index);
-    const std::size_t length = scripting::ArrayLength(references);
-    slot.index = index;
-    slot.fontAsset = length > 0 ? scripting::ArrayData<MaterialReference>(references)[0].fontAsset : nullptr;
-    slot.spriteAsset = spriteAsset;
-    slot.material = material;
-    slot.isDefaultMaterial = true;
-    slot.referenceCount = 0;
+    bool added = false;
+    MaterialReference& slot = FindOrClaim(material, references, materialIds, index, added);
+    if (added)
+    {
+        // Slot 0 holds the text's main font material (the pre-pass fills it first).
+        slot.fontAsset = scripting::ArrayData<MaterialReference>(references)[0].fontAsset;
+        slot.spriteAsset = spriteAsset;
+        slot.isDefaultMaterial = true;
+    }
     return index;
 }
 
