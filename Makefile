@@ -150,10 +150,12 @@ frame-texture: deps release-config
 	    --data $(REL_DIR)/FrameData/Data --material Checker --out $(REL_DIR)/checker.png
 
 # The text package's data (Tools/TextMesh/text.json: the settings asset and its two line-breaking
-# text assets, the distance-field and sprite shaders and the probe material) written into
-# $(REL_DIR)/TextData, then text-run prints the settings asset's values, the sizes of its two sets
-# and the probe material's padding, then the character codes of a stored text with escapes
-# ("text-run: codes 65 10 66 65"; Tools/TextRun/README.md).
+# text assets, the distance-field and sprite shaders, the probe material, the SDF fonts, the sprite
+# set and the style sheet) written into $(REL_DIR)/TextData, then text-run prints the settings
+# asset's values, the sizes of its two sets, the probe material's padding, the game's SDF font (its
+# face, atlas, glyph, synthesised and kerning counts), the default sprite set and the two styles,
+# then the character codes of a stored text with escapes ("text-run: codes 65 10 66 65";
+# Tools/TextRun/README.md). A font path naming nothing makes text-run exit 1.
 TEXT_DATA := Tools/TextMesh/text.json
 TEXT_ASSETS := --text-asset textmesh/line-breaking-leading=Tools/TextMesh/line-breaking-leading.txt \
     --text-asset textmesh/line-breaking-following=Tools/TextMesh/line-breaking-following.txt
@@ -161,8 +163,9 @@ TEXT_ASSETS := --text-asset textmesh/line-breaking-leading=Tools/TextMesh/line-b
 text: deps release-config
 	cmake --build $(REL_DIR) --target player-data-builder text-run -j $(JOBS)
 	$(REL_DIR)/Tools/player-data-builder $(TEXT_DATA) $(REL_DIR)/TextData $(TEXT_ASSETS)
-	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --settings --padding "textmesh/SDF Probe"
-	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --codes 'A\nB\u0041'
+	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --settings --padding "textmesh/SDF Probe" \
+	    --sprites sprites/Default --style Title --style Note
+	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --font "fonts/DejaVu Sans SDF" --codes 'A\nB\u0041'
 
 # A text drawn from the same data: frame-run lays "Vantorel 2018" out in the built-in font Arial.ttf
 # at 32 pixels, draws it with the font's material and glyph texture into

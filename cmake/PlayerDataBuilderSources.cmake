@@ -31,5 +31,6 @@ set(PLAYER_DATA_BUILDER_SOURCES
     ${_builder_dir}/PlayerDataBuiltinMeshes.cpp
     ${_builder_dir}/PlayerDataFlareAssets.cpp
     ${_builder_dir}/PlayerDataFontAssets.cpp
+    ${_builder_dir}/PlayerDataSdfFonts.cpp
     ${_builder_dir}/PlayerDataGUISkin.cpp)
 unset(_builder_dir)

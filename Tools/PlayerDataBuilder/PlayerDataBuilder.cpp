@@ -41,6 +41,7 @@
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Misc/ManagedFinalizers.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/PlayerDataSdfFonts.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 #include "Tools/ScriptedToolSanitizerOptions.h"
 
@@ -482,6 +483,16 @@ int Run(const Options& options)
         description.baseFolder = folder;
         description.checkGlsl = options.checkGlsl;
         if (!LoadDescribedTextureFiles(description.textures, folder, error))
+        {
+            Fail(options.description + ": " + error);
+            return kExitFailed;
+        }
+        // The SDF fonts join the description as atlases, materials and font assets.
+        std::vector<std::string> warnings;
+        const bool madeFonts = AddDescribedSdfFonts(description, warnings, error);
+        for (const std::string& warning : warnings)
+            std::fprintf(stderr, "%s: warning: %s\n", kTool, warning.c_str());
+        if (!madeFonts)
         {
             Fail(options.description + ": " + error);
             return kExitFailed;

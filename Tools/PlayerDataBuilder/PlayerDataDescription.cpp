@@ -1532,7 +1532,7 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
                     "typeTrees",  "textures",         "shaders",   "materials",      "computeShaders",
                     "sprites",    "spriteAtlases",    "splash",    "animationClips", "animatorControllers",
                     "meshes",     "graphicsSettings", "flares",    "quality",        "qualityShadows",
-                    "fonts",      "textAssets"}))
+                    "fonts",      "textAssets",       "sdfFonts"}))
         return false;
     if (document.HasMember("dataFolder"))
     {
@@ -1671,6 +1671,19 @@ bool ParsePlayerDataDescription(const std::string& json, PlayerDataDescription& 
         for (const DescribedFlare& flare : out.flares)
             taken.push_back(flare.path);
         if (!ReadDescribedFonts(document["fonts"], taken, out.fonts, error))
+            return false;
+    }
+    if (document.HasMember("sdfFonts"))
+    {
+        // SDF fonts (with their atlases and materials) share the table with everything above.
+        std::vector<std::string> taken = TakenResourcePaths(used, out, true);
+        for (const DescribedMesh& mesh : out.meshes)
+            taken.push_back(mesh.path);
+        for (const DescribedFlare& flare : out.flares)
+            taken.push_back(flare.path);
+        for (const DescribedFont& font : out.fonts)
+            taken.push_back(font.path);
+        if (!ReadDescribedSdfFonts(document["sdfFonts"], taken, out.sdfFonts, error))
             return false;
     }
     if (!CheckMaterialTextures(check, out))

@@ -341,6 +341,7 @@ struct PlayerDataDescription
     std::vector<DescribedMesh> meshes;                  // "meshes", in listed order
     std::vector<DescribedFlare> flares;                 // "flares", in listed order
     std::vector<DescribedFont> fonts;                   // "fonts", in listed order
+    std::vector<DescribedSdfFont> sdfFonts;             // "sdfFonts", in listed order
     std::vector<DescribedAssembly> assemblies = DefaultDescribedAssemblies(); // "scripting.assemblies"
     bool assembliesListed = false; // "scripting.assemblies" was given
     std::vector<DescribedRunOnLoad> runOnLoad; // "scripting.runOnLoad", in listed order

@@ -3,6 +3,7 @@
 #include "Tools/PlayerDataBuilder/PlayerDataFonts.h"
 
 #include <set>
+#include <string_view>
 
 #include "Tools/PlayerDataBuilder/DescriptionEntryReader.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
@@ -75,5 +76,123 @@ bool ReadDescribedFonts(const rapidjson::Value& fonts, const std::vector<std::st
                         "\" is not the path of another described font";
                 return false;
             }
+    return true;
+}
+
+namespace
+{
+bool ReadRanges(EntryReader& reader, DescribedSdfFont& font)
+{
+    const rapidjson::Value& entry = reader.Entry();
+    if (!entry.HasMember("ranges"))
+        return true;
+    const rapidjson::Value& ranges = entry["ranges"];
+    if (!ranges.IsArray() || ranges.Size() > kDescriptionMaxSdfFontCodes)
+        return reader.Fail("ranges", "must be an array of at most " +
+                                         std::to_string(kDescriptionMaxSdfFontCodes) +
+                                         " [first, last] pairs");
+    size_t codes = 0;
+    for (rapidjson::SizeType i = 0; i < ranges.Size(); ++i)
+    {
+        const rapidjson::Value& pair = ranges[i];
+        if (!pair.IsArray() || pair.Size() != 2 || !pair[0].IsInt() || !pair[1].IsInt() ||
+            pair[0].GetInt() < 1 || pair[1].GetInt() < pair[0].GetInt() || pair[1].GetInt() > 0x10FFFF)
+            return reader.Fail("ranges",
+                               "[" + std::to_string(i) +
+                                   "] must be [first, last] code points, 1 <= first <= last <= 1114111");
+        codes += size_t(pair[1].GetInt() - pair[0].GetInt()) + 1;
+        if (codes > kDescriptionMaxSdfFontCodes)
+            return reader.Fail("ranges",
+                               "hold more than " + std::to_string(kDescriptionMaxSdfFontCodes) + " codes");
+        font.ranges.emplace_back(pair[0].GetInt(), pair[1].GetInt());
+    }
+    return true;
+}
+
+bool ReadWeights(EntryReader& reader, DescribedSdfFont& font)
+{
+    const rapidjson::Value& entry = reader.Entry();
+    if (!entry.HasMember("weights"))
+        return true;
+    const rapidjson::Value& weights = entry["weights"];
+    if (!weights.IsObject())
+        return reader.Fail("weights", "must be an object of weights (\"700\") to SDF font paths");
+    for (auto member = weights.MemberBegin(); member != weights.MemberEnd(); ++member)
+    {
+        const std::string_view key(member->name.GetString(), member->name.GetStringLength());
+        int32_t weight = -1;
+        if (!key.empty() && key.size() <= 3 && key.find_first_not_of("0123456789") == std::string_view::npos)
+            weight = std::stoi(std::string(key));
+        if (weight < 0 || weight > 900 || weight % 100 != 0 || !member->value.IsString() ||
+            member->value.GetStringLength() == 0)
+            return reader.Fail("weights",
+                               "\"" + PrintableDescriptionText(std::string(key.substr(0, 16))) +
+                                   "\" must be a weight 0 to 900 in hundreds naming an SDF font's path");
+        font.weights.emplace_back(weight, member->value.GetString());
+    }
+    return true;
+}
+
+bool ReadSdfFont(EntryReader& reader, DescribedSdfFont& font)
+{
+    return reader.Keys({"path", "family", "style", "pointSize", "spread", "ranges", "charactersFrom",
+                        "fallbacks", "weights"}) &&
+           reader.Text("path", font.path, true) && reader.Text("family", font.family, true) &&
+           reader.Text("style", font.style, false) &&
+           WholeNumber(reader, "pointSize", 8, 256, font.pointSize) &&
+           WholeNumber(reader, "spread", 1, 32, font.spread) && ReadRanges(reader, font) &&
+           reader.Texts("charactersFrom", font.charactersFrom, kDescriptionMaxSdfFontSources) &&
+           reader.Texts("fallbacks", font.fallbacks, kDescriptionMaxFontFallbacks) &&
+           ReadWeights(reader, font);
+}
+} // namespace
+
+bool ReadDescribedSdfFonts(const rapidjson::Value& fonts, const std::vector<std::string>& usedPaths,
+                           std::vector<DescribedSdfFont>& out, std::string& error)
+{
+    if (!fonts.IsArray() || fonts.Size() > kDescriptionMaxSdfFonts)
+    {
+        error = "sdfFonts: must be an array of at most " + std::to_string(kDescriptionMaxSdfFonts) + " fonts";
+        return false;
+    }
+    std::set<std::string> paths(usedPaths.begin(), usedPaths.end());
+    std::set<std::string> fontPaths;
+    for (rapidjson::SizeType i = 0; i < fonts.Size(); ++i)
+    {
+        EntryReader reader(fonts[i], "sdfFonts[" + std::to_string(i) + "]", error);
+        DescribedSdfFont font;
+        font.where = reader.Where();
+        if (!ReadSdfFont(reader, font))
+            return false;
+        if (!IsContainedRelativePath(font.path, false))
+            return reader.Fail("path", "must be a relative path of plain components (no \"..\", \".\", empty "
+                                       "component, backslash or leading \"/\")");
+        for (const std::string& file : font.charactersFrom)
+            if (!IsContainedRelativePath(file, false))
+                return reader.Fail("charactersFrom",
+                                   "\"" + PrintableDescriptionText(file) +
+                                       "\" must be a relative path inside the description's folder");
+        for (const std::string& taken :
+             {font.path, font.path + kSdfFontAtlasSuffix, font.path + kSdfFontMaterialSuffix})
+            if (!paths.insert(taken).second)
+                return reader.Fail("path",
+                                   "\"" + PrintableDescriptionText(taken) +
+                                       "\" names a resource, an asset or another listed object already");
+        fontPaths.insert(font.path);
+        out.push_back(std::move(font));
+    }
+    for (const DescribedSdfFont& font : out)
+    {
+        std::vector<std::string> named = font.fallbacks;
+        for (const auto& weight : font.weights)
+            named.push_back(weight.second);
+        for (const std::string& other : named)
+            if (fontPaths.count(other) == 0 || other == font.path)
+            {
+                error = font.where + ": \"" + PrintableDescriptionText(other) +
+                        "\" is not the path of another described SDF font";
+                return false;
+            }
+    }
     return true;
 }

@@ -14,6 +14,14 @@
 // "renderingMode" (0 to 3, 0), "padding" (0 to 64, 1), "spacing" (-256 to 256, 0),
 // "asciiStartOffset" (0 to 65535, 0) and "fallbacks" (paths of other described fonts, at most 16).
 //
+// The description's "sdfFonts": signed-distance-field font assets (PlayerDataSdfFonts.h makes
+// them), each {"path" (required), "family" (required), "style" ("Regular"), "pointSize" (8 to 256,
+// 48), "spread" (1 to 32, 5), "ranges" ([first, last] code pairs, at most 8,192 codes in all),
+// "charactersFrom" (UTF-8 files relative to the description's folder whose characters join the
+// ranges), "fallbacks" (paths of other SDF fonts, at most 16) and "weights" (an object whose keys
+// are weights 0 to 900 in hundreds and whose values are other SDF fonts' paths)}. A font's path,
+// "PATH Atlas" and "PATH Material" are all taken.
+//
 // Threads: the builder's main thread.
 
 #include <cstdint>
@@ -54,6 +62,31 @@ struct DescribedFont
     std::vector<std::string> fallbacks;
     std::string where; // "fonts[0]"
 };
+
+inline constexpr size_t kDescriptionMaxSdfFonts = 64;
+inline constexpr size_t kDescriptionMaxSdfFontCodes = 8192;
+inline constexpr size_t kDescriptionMaxSdfFontSources = 16;
+inline constexpr char kSdfFontAtlasSuffix[] = " Atlas";
+inline constexpr char kSdfFontMaterialSuffix[] = " Material";
+
+struct DescribedSdfFont
+{
+    std::string path;
+    std::string family;
+    std::string style = "Regular";
+    int32_t pointSize = 48;
+    int32_t spread = 5;
+    std::vector<std::pair<int32_t, int32_t>> ranges; // inclusive, as written
+    std::vector<std::string> charactersFrom;
+    std::vector<std::string> fallbacks;
+    std::vector<std::pair<int32_t, std::string>> weights; // (weight, font path), as written
+    std::string where;                                    // "sdfFonts[0]"
+};
+
+// Reads "sdfFonts". Paths (with their atlas and material paths) are unique and not in `usedPaths`;
+// fallbacks and weights name other SDF fonts. False with `error` set ("sdfFonts[i].field: what").
+bool ReadDescribedSdfFonts(const rapidjson::Value& fonts, const std::vector<std::string>& usedPaths,
+                           std::vector<DescribedSdfFont>& out, std::string& error);
 
 // Reads "fonts". Paths are unique and not in `usedPaths`; fallbacks name other described fonts.
 // False with `error` set ("fonts[i].field: what").

@@ -51,7 +51,9 @@ enum class FieldShape
 {
     kUnsupported,
     kBoolean,
+    kByte,
     kInt32,
+    kUInt32,
     kInt64,
     kSingle,
     kDouble,
@@ -68,7 +70,9 @@ FieldShape ShapeOf(ScriptingClassPtr klass)
     using namespace RazezAraruz;
     const std::pair<ScriptingClassPtr, FieldShape> kShapes[] = {
         {scripting::BooleanClass(), FieldShape::kBoolean},
+        {scripting::ByteClass(), FieldShape::kByte},
         {scripting::Int32Class(), FieldShape::kInt32},
+        {scripting::UInt32Class(), FieldShape::kUInt32},
         {scripting::Int64Class(), FieldShape::kInt64},
         {scripting::SingleClass(), FieldShape::kSingle},
         {scripting::DoubleClass(), FieldShape::kDouble},
@@ -133,6 +137,16 @@ bool SetNumber(FieldTarget& target, FieldShape shape, const DescribedValue& valu
             if (!value.integral || value.integer < INT32_MIN || value.integer > INT32_MAX)
                 return target.Fail("takes a whole number from -2147483648 to 2147483647");
             *static_cast<int32_t*>(address) = static_cast<int32_t>(value.integer);
+            return true;
+        case FieldShape::kByte:
+            if (!value.integral || value.integer < 0 || value.integer > UINT8_MAX)
+                return target.Fail("takes a whole number from 0 to 255");
+            *static_cast<uint8_t*>(address) = static_cast<uint8_t>(value.integer);
+            return true;
+        case FieldShape::kUInt32:
+            if (!value.integral || value.integer < 0 || value.integer > UINT32_MAX)
+                return target.Fail("takes a whole number from 0 to 4294967295");
+            *static_cast<uint32_t*>(address) = static_cast<uint32_t>(value.integer);
             return true;
         case FieldShape::kInt64:
             if (!value.integral)

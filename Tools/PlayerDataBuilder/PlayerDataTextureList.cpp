@@ -181,7 +181,7 @@ bool LoadDescribedTextureFiles(std::vector<DescribedTexture>& textures, const st
 {
     for (DescribedTexture& texture : textures)
     {
-        if (!texture.resolvedFile.empty())
+        if (!texture.resolvedFile.empty() || !texture.pixels.empty())
             continue;
         texture.resolvedFile = (folder.empty() ? std::string(".") : folder) + "/" + texture.file;
         struct stat info;

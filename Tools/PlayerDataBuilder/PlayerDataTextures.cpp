@@ -20,6 +20,20 @@ namespace
 bool LoadImage(const DescribedTexture& texture, TextureFormat& format, int& width, int& height,
                std::vector<uint8_t>& bytes, std::string& error)
 {
+    if (!texture.pixels.empty())
+    {
+        format = TextureFormat(texture.format);
+        width = texture.rawWidth;
+        height = texture.rawHeight;
+        if (texture.format < 0 || ComputeImageSize(width, height, format) != texture.pixels.size())
+        {
+            error = "the made pixels do not fill a " + std::to_string(width) + " x " +
+                    std::to_string(height) + " image";
+            return false;
+        }
+        bytes = texture.pixels;
+        return true;
+    }
     const std::string& path = texture.resolvedFile;
     const bool png = path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0;
     if (png)

@@ -47,6 +47,9 @@ struct DescribedTexture
     int wrap = 0;
     int colorSpace = 0;
     bool streamed = false;
+    // Pixels made by the builder itself (an SDF font's atlas), rows top first, in `format` at
+    // rawWidth x rawHeight; a texture with pixels has no file.
+    std::vector<uint8_t> pixels;
     std::string where; // "textures[1]"
 };
 inline constexpr size_t kDescriptionMaxTextures = 1000;

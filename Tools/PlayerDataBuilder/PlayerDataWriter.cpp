@@ -1591,11 +1591,15 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     };
     built = built && ResolveComponentReferences(componentReferences, findListed, error);
     built = built && ResolveRenderSettingsReferences(settingsReferences, findListed, error);
-    // Script fields reach the listed materials by path as they reach the text assets.
+    // Script fields reach the listed materials and textures by path as they reach the text assets.
     std::map<std::string, Object*> scriptAssets = textAssets;
     for (const DescribedMaterial& material : description.materials)
         if (Object* found = built ? findListed(material.path) : nullptr)
             scriptAssets.emplace(material.path, found);
+    // And the listed textures (an SDF font's atlas).
+    for (const DescribedTexture& texture : description.textures)
+        if (Object* found = built ? findListed(texture.path) : nullptr)
+            scriptAssets.emplace(texture.path, found);
     built = built && SetPendingScripts(pending, resourceRoots, assets, scriptAssets, error);
     if (!built)
     {

@@ -43,12 +43,34 @@ if(NOT status EQUAL 0 OR NOT output STREQUAL "${codes_lines}")
     message(FATAL_ERROR "text-run --codes: exit ${status}\n--- printed:\n${output}--- expected:\n${codes_lines}${log}")
 endif()
 
-# The fuzz seed is this data's resources file (the settings asset, its two text assets, the shader
-# and the probe material): it must
+# The fuzz seed is this data's resources file (the settings asset, its two text assets, the shader,
+# the probe material, the two SDF fonts with their atlases and materials, the sprite set with its
+# sheet and material, and the style sheet): it must
 # follow the builder's output.
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/resources.assets ${SEED} RESULT_VARIABLE differs)
 if(NOT differs EQUAL 0)
     message(FATAL_ERROR "${SEED} is not the built ${DATA}/resources.assets: copy the built file over it")
+endif()
+
+# The game's SDF font read back: its face, point size and spread as described, its atlas one of the
+# builder's sizes, every asked-for code a glyph (32-126, 160-255 and seven punctuation marks), five
+# records synthesised (zero-width space, word joiner, line feed, carriage return, tab) and kerning.
+execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --font "fonts/DejaVu Sans SDF"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+set(font_line "^text-run: font 'fonts/DejaVu Sans SDF': face 'DejaVu Sans', point size 48, atlas (256|512|1024|2048|4096) x (256|512|1024|2048|4096), spread 5, 198 glyphs, 5 synthesised, [1-9][0-9]* kerning pairs\n$")
+if(NOT status EQUAL 0 OR NOT output MATCHES "${font_line}")
+    message(FATAL_ERROR "text-run --font: exit ${status}\n--- printed:\n${output}${log}")
+endif()
+
+# The default sprite set (eight icons of Tools/TextMesh/icons.png, each found by name and code point)
+# and the two styles of the style sheet, read back as text.json describes them.
+set(sprite_line "text-run: sprites 'sprites/Default': 8 sprites on a 256 x 32 sheet, material 'Default Material': circle square triangle diamond star heart cross ring\n")
+set(style_lines "text-run: style 'Title': opens '<size=48><b>' (12 codes), closes '</b></size>'\ntext-run: style 'Note': opens '<size=24><i><color=#808080>' (27 codes), closes '</color></i></size>'\n")
+execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --sprites sprites/Default --style Title --style Note
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+if(NOT status EQUAL 0 OR NOT output STREQUAL "${sprite_line}${style_lines}")
+    message(FATAL_ERROR "text-run --sprites --style: exit ${status}\n--- printed:\n${output}--- expected:\n"
+                        "${sprite_line}${style_lines}${log}")
 endif()
 
 file(REMOVE_RECURSE ${WORK})
@@ -61,6 +83,11 @@ expect_status(64 "unknown option|not an option|--size" --data ${DATA} --size 3)
 expect_status(64 "unexpected argument" --data ${DATA} --settings extra)
 expect_status(1 "is not a folder" --data ${WORK}/no-such-folder --settings)
 expect_status(1 "no material at resource path 'textmesh/Nothing'" --data ${DATA} --padding textmesh/Nothing)
+expect_status(1 "no font asset at resource path 'fonts/Nothing'" --data ${DATA} --font fonts/Nothing)
+expect_status(1 "no font asset at resource path 'textmesh/SDF Probe'" --data ${DATA} --font "textmesh/SDF Probe")
+expect_status(64 "\"--font\" needs a font path" --data ${DATA} --font)
+expect_status(1 "no sprite asset at resource path 'sprites/Nothing'" --data ${DATA} --sprites sprites/Nothing)
+expect_status(1 "the style sheet has no style 'Nothing'" --data ${DATA} --style Nothing)
 
 # A data folder without the settings asset.
 file(WRITE ${WORK}/bare.json "{\"scene\": {\"path\": \"Assets/Scenes/Bare.durez\"}}\n")
@@ -70,3 +97,13 @@ if(NOT built EQUAL 0)
     message(FATAL_ERROR "the data builder refused the bare scene:\n${build_log}")
 endif()
 expect_status(1 "no settings asset at resource path 'textmesh/Settings'" --data ${WORK}/Bare/Data --settings)
+
+# An SDF font of a family no installed face has: the builder names it and exits 1.
+file(WRITE ${WORK}/nofont.json "{\"scene\": {\"path\": \"Assets/Scenes/Bare.durez\"},
+  \"shaders\": [{\"path\": \"textmesh/Text SDF\", \"file\": \"none.json\"}],
+  \"sdfFonts\": [{\"path\": \"fonts/Missing SDF\", \"family\": \"No Such Family Anywhere\"}]}\n")
+execute_process(COMMAND ${BUILDER} ${WORK}/nofont.json ${WORK}/NoFont RESULT_VARIABLE built
+    OUTPUT_QUIET ERROR_VARIABLE build_log TIMEOUT 300)
+if(NOT built EQUAL 1 OR NOT build_log MATCHES "sdfFonts\\[0\\] \\(\"fonts/Missing SDF\"\\): no installed font 'No Such Family Anywhere'")
+    message(FATAL_ERROR "the data builder took an SDF font of no installed family: exit ${built}\n${build_log}")
+endif()

@@ -1,8 +1,10 @@
 // text-run: starts the engine headless on a data folder, as level-run does (Tools/HeadlessEngine),
 // and prints what the text package reads from it: the settings asset's values and the sizes of its
 // two line-breaking sets (--settings), and a material's padding without and with extra padding and
-// whether it is set up for masking (--padding MATERIAL, a resource path), and the character codes a
-// text component makes of a stored text, escapes on (--codes TEXT).
+// whether it is set up for masking (--padding MATERIAL, a resource path), a font asset's face,
+// atlas, glyph, synthesised and kerning counts (--font PATH, a resource path), a sprite asset's
+// sprites and sheet (--sprites PATH), a style of the style sheet (--style NAME) and the character
+// codes a text component makes of a stored text, escapes on (--codes TEXT).
 //
 // Standard output gets one "text-run: ..." line per request, in the order given; the engine's log
 // goes to standard error.
@@ -10,16 +12,22 @@
 // Threads: the main thread runs everything.
 
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/TextMesh/Assets/FontAsset.h"
 #include "Managed/TextMesh/Assets/Settings.h"
+#include "Managed/TextMesh/Assets/SpriteAsset.h"
+#include "Managed/TextMesh/Assets/StyleSheet.h"
 #include "Managed/TextMesh/Assets/TextMeshAssetNames.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/UnknownOption.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -34,7 +42,8 @@ constexpr int kExitFailed = 1;
 constexpr int kExitUsage = 64;
 
 const char kUsage[] =
-    "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL]... [--codes TEXT]...\n"
+    "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL]... [--font PATH]\n"
+    "                [--sprites PATH] [--style NAME]... [--codes TEXT]...\n"
     "       text-run --help\n";
 
 const char kHelp[] = "Starts the engine headless on a data folder and prints what the text package reads.\n"
@@ -44,25 +53,33 @@ const char kHelp[] = "Starts the engine headless on a data folder and prints wha
                      "  --settings         the settings asset's values and its line-breaking set sizes\n"
                      "  --padding MATERIAL the padding of the material at that resource path, without and\n"
                      "                     with extra padding, and whether it masks\n"
+                     "  --font PATH        the font asset at that resource path: its face, point size,\n"
+                     "                     atlas, spread, glyph, synthesised and kerning counts\n"
+                     "  --sprites PATH     the sprite asset at that resource path: its sprites and sheet\n"
+                     "  --style NAME       the style of that name in the style sheet: its two markups\n"
                      "  --codes TEXT       the character codes of TEXT as a stored text (escapes on)\n"
                      "  --help             print this text and exit\n"
                      "\n"
                      "Exit status:\n"
                      "  0   every request was answered\n"
-                     "  1   the data folder, the settings asset or a material is missing (named)\n"
+                     "  1   the data folder, the settings asset, a material or a font is missing (named)\n"
                      "  64  bad usage\n";
 
+// What one option asks for.
 enum class RequestKind
 {
-    Settings,
-    Padding,
-    Codes,
+    kSettings,
+    kPadding, // of the material at `argument`
+    kFont,    // the font asset at `argument`
+    kSprites, // the sprite asset at `argument`
+    kStyle,   // the style named `argument`
+    kCodes,   // the codes of the text `argument`
 };
 
 struct Request
 {
     RequestKind kind;
-    std::string argument; // the material path or the text
+    std::string argument; // the resource path, style name or text
 };
 
 struct Options
@@ -83,28 +100,37 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             return "";
         }
         if (argument == "--settings")
-            options.requests.push_back(Request{RequestKind::Settings, ""});
+            options.requests.push_back(Request{RequestKind::kSettings, ""});
         else if (argument == "--codes")
         {
             // Any text, empty or starting with a dash included.
             if (i + 1 >= argc)
                 return "\"--codes\" needs a text";
-            options.requests.push_back(Request{RequestKind::Codes, argv[++i]});
+            options.requests.push_back(Request{RequestKind::kCodes, argv[++i]});
         }
-        else if (argument == "--data" || argument == "--padding")
+        else if (argument == "--data" || argument == "--padding" || argument == "--font" ||
+                 argument == "--sprites" || argument == "--style")
         {
             if (i + 1 >= argc || LooksLikeOption(argv[i + 1]) || argv[i + 1][0] == '\0')
                 return "\"" + argument + "\" needs " +
-                       (argument == "--data" ? "a folder" : "a material path");
+                       (argument == "--data"      ? "a folder"
+                        : argument == "--padding" ? "a material path"
+                        : argument == "--font"    ? "a font path"
+                        : argument == "--sprites" ? "a sprite asset path"
+                                                  : "a style name");
             if (argument == "--data")
                 options.dataFolder = argv[++i];
             else
-                options.requests.push_back(Request{RequestKind::Padding, argv[++i]});
+                options.requests.push_back(Request{argument == "--padding"   ? RequestKind::kPadding
+                                                   : argument == "--font"    ? RequestKind::kFont
+                                                   : argument == "--sprites" ? RequestKind::kSprites
+                                                                             : RequestKind::kStyle,
+                                                   argv[++i]});
         }
         else
         {
-            static const char* const kOptionNames[] = {"--codes", "--data", "--help", "--padding",
-                                                       "--settings"};
+            static const char* const kOptionNames[] = {"--codes", "--data",    "--font",
+                                                       "--help",  "--padding", "--settings"};
             if (argument.size() > 1 && argument[0] == '-')
                 return UnknownOptionMessage(argument, kOptionNames);
             return "unexpected argument '" + argument + "'";
@@ -113,7 +139,8 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
     if (options.dataFolder.empty())
         return "\"--data\" is required";
     if (options.requests.empty())
-        return "nothing to print: give \"--settings\", \"--padding\" or \"--codes\"";
+        return "nothing to print: give \"--settings\", \"--padding\", \"--font\", \"--sprites\", "
+               "\"--style\" or \"--codes\"";
     return "";
 }
 
@@ -181,6 +208,100 @@ bool PrintPadding(const std::string& path)
     return true;
 }
 
+// The records the character table adds when the font has none of its own: space, no-break space,
+// zero-width space, word joiner, line feed, carriage return and tab.
+int SynthesisedCount(TextMesh::TMP_FontAsset* font, TextMesh::TMP_GlyphLookup* lookup)
+{
+    int count = 0;
+    for (std::int32_t code : {32, 160, 8203, 8288, 10, 13, 9})
+    {
+        bool own = false;
+        for (std::int32_t i = 0; font->glyphList != nullptr && i < font->glyphList->GetCount() && !own; ++i)
+            own = font->glyphList->GetItem(i) != nullptr && font->glyphList->GetItem(i)->id == code;
+        if (!own && lookup->ContainsKey(code))
+            ++count;
+    }
+    return count;
+}
+
+bool PrintFont(const std::string& path)
+{
+    using TextMesh::TMP_FontAsset;
+    auto* font = static_cast<TMP_FontAsset*>(RazezAraruz::Resources::Load(
+        scripting::StringNew(path.c_str()), RazezAraruz::Resources::TypeOf(TMP_FontAsset::ManagedClass())));
+    if (!RazezAraruz::Object::IsAlive(font))
+    {
+        std::fprintf(stderr, "text-run: no font asset at resource path '%s'\n", path.c_str());
+        return false;
+    }
+    TextMesh::TMP_GlyphLookup* lookup = font->get_characterLookup();
+    TextMesh::TMP_FaceInfo* face = font->get_faceInfo();
+    if (lookup == nullptr || face == nullptr)
+    {
+        std::fprintf(stderr, "text-run: the font asset '%s' has no usable face\n", path.c_str());
+        return false;
+    }
+    const int glyphs = font->glyphList != nullptr ? font->glyphList->GetCount() : 0;
+    const int kerning = font->get_kerningLookup() != nullptr ? font->get_kerningLookup()->GetCount() : 0;
+    std::printf("text-run: font '%s': face '%s', point size %g, atlas %g x %g, spread %g, %d glyphs, "
+                "%d synthesised, %d kerning pairs\n",
+                path.c_str(), Utf8(face->name).c_str(), face->pointSize, face->atlasWidth, face->atlasHeight,
+                face->atlasPadding, glyphs, SynthesisedCount(font, lookup), kerning);
+    return true;
+}
+
+bool PrintSprites(const std::string& path)
+{
+    using TextMesh::TMP_SpriteAsset;
+    auto* sprites = static_cast<TMP_SpriteAsset*>(RazezAraruz::Resources::Load(
+        scripting::StringNew(path.c_str()), RazezAraruz::Resources::TypeOf(TMP_SpriteAsset::ManagedClass())));
+    if (!RazezAraruz::Object::IsAlive(sprites))
+    {
+        std::fprintf(stderr, "text-run: no sprite asset at resource path '%s'\n", path.c_str());
+        return false;
+    }
+    const int count = sprites->records != nullptr ? sprites->records->GetCount() : 0;
+    RazezAraruz::Texture* sheet = sprites->sheet;
+    const bool hasSheet = RazezAraruz::Object::IsAlive(sheet);
+    std::string names;
+    for (int i = 0; i < count; ++i)
+    {
+        TextMesh::TMP_SpriteRecord* record = sprites->records->GetItem(i);
+        // A record is listed when both of its lookups find it.
+        if (record != nullptr && sprites->IndexOfName(record->name) == i &&
+            sprites->IndexOfCodePoint(record->codePoint) == i)
+            names += (names.empty() ? "" : " ") + Utf8(record->name);
+    }
+    std::printf("text-run: sprites '%s': %d sprites on a %d x %d sheet, material '%s': %s\n", path.c_str(),
+                count, hasSheet ? sheet->get_width() : 0, hasSheet ? sheet->get_height() : 0,
+                RazezAraruz::Object::IsAlive(sprites->material) ? Utf8(sprites->material->get_name()).c_str()
+                                                                : "",
+                names.c_str());
+    return true;
+}
+
+bool PrintStyle(const std::string& name)
+{
+    using TextMesh::TMP_StyleSheet;
+    if (TMP_StyleSheet::get_current() == nullptr)
+    {
+        std::fprintf(stderr, "text-run: no style sheet in the settings or at resource path '%s'\n",
+                     TextMesh::kStyleSheetResourcePath);
+        return false;
+    }
+    TextMesh::TMP_NamedStyle* style =
+        TMP_StyleSheet::Find(TextMesh::TMP_TextTools::StringHash(scripting::StringNew(name.c_str())));
+    if (style == nullptr)
+    {
+        std::fprintf(stderr, "text-run: the style sheet has no style '%s'\n", name.c_str());
+        return false;
+    }
+    std::printf("text-run: style '%s': opens '%s' (%zu codes), closes '%s'\n", name.c_str(),
+                Utf8(style->get_openingMarkup()).c_str(), scripting::ArrayLength(style->get_openingCodes()),
+                Utf8(style->get_closingMarkup()).c_str());
+    return true;
+}
+
 // The codes a text component makes of the text as its stored text (input source 0, escapes on).
 bool PrintCodes(const std::string& text)
 {
@@ -208,11 +329,17 @@ bool Answer(const Request& request)
 {
     switch (request.kind)
     {
-        case RequestKind::Settings:
+        case RequestKind::kSettings:
             return PrintSettings();
-        case RequestKind::Padding:
+        case RequestKind::kPadding:
             return PrintPadding(request.argument);
-        case RequestKind::Codes:
+        case RequestKind::kFont:
+            return PrintFont(request.argument);
+        case RequestKind::kSprites:
+            return PrintSprites(request.argument);
+        case RequestKind::kStyle:
+            return PrintStyle(request.argument);
+        case RequestKind::kCodes:
             return PrintCodes(request.argument);
     }
     return false;

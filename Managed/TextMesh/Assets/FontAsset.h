@@ -1,15 +1,211 @@
 #pragma once
-// TMP_FontAsset: the signed-distance-field font asset texts draw with, a scriptable asset. So far it
-// carries no glyph data; texts and the settings asset compare and keep it by reference.
+// The signed-distance-field font asset and its records.
+// - TMP_Asset: what font and sprite assets share, a scriptable asset: the hash of its name, its
+//   default material and the hash of that material's name (both set by BuildCharacterTable).
+// - TMP_FaceInfo (reference): the face metrics, in atlas pixels at pointSize.
+// - TMP_Glyph: a text element of the atlas (TextElement.h) with nothing added.
+// - TMP_FontWeights (value): the alternate typefaces of one weight.
+// - TMP_FontAssetCreationSettings (value): what the data builder made the font from, copied whole.
+// - TMP_FontAsset: the face, the atlas, the glyph records, the kerning table, fallback fonts,
+//   alternate typefaces per hundred of weight and the simulated bold and italic constants. The
+//   character and kerning lookups are the only derived state, built by BuildCharacterTable on
+//   first use and rebuilt by each call, with the synthesised space, no-break space, zero-width
+//   space, word joiner, line feed (and carriage return) and tab.
+// - TMP_FontFallbackSearch: the glyph search through fallbacks with one visited list per code.
+//
+// Data from player data is not trusted: a face with a point size that is not a positive finite
+// number gets no lookup; a glyph with a negative or non-finite size or metric, or whose rectangle
+// grown by the atlas padding leaves the atlas, stays out of the lookup (one warning naming the font
+// per build); past kMaxFontGlyphs glyph records or kMaxFontKerningPairs kerning pairs the rest is
+// ignored with a warning; a weight table shorter than ten entries has no alternates.
 //
 // Threads: main thread only.
 
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/TextMesh/Assets/KerningTable.h"
+#include "Managed/TextMesh/Assets/TextElement.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz
+{
+struct Texture2D;
+}
 
 namespace TextMesh
 {
-struct TMP_FontAsset : RazezAraruz::ScriptableObject
+inline constexpr std::int32_t kMaxFontGlyphs = 65536;
+inline constexpr std::int32_t kMaxFontKerningPairs = 1048576;
+inline constexpr std::int32_t kFontWeightCount = 10;
+
+struct TMP_Asset : RazezAraruz::ScriptableObject
 {
-    SCRIPTING_OBJECT(TMP_FontAsset, RazezAraruz::ScriptableObject)
+    SCRIPTING_OBJECT(TMP_Asset, RazezAraruz::ScriptableObject)
+
+    std::int32_t hashCode;
+    RazezAraruz::Material* material;
+    std::int32_t materialHashCode;
+};
+
+struct TMP_FaceInfo : scripting::Object
+{
+    SCRIPTING_OBJECT(TMP_FaceInfo, scripting::Object)
+
+    scripting::String* name;
+    float pointSize;
+    float scale;
+    std::int32_t characterCount;
+    float lineHeight;
+    float baseline;
+    float ascender;
+    float capHeight;
+    float descender;
+    float centerLine;
+    float superscriptOffset;
+    float subscriptOffset;
+    float subSize;
+    float underlineOffset;
+    float underlineThickness;
+    float strikethroughOffset;
+    float strikethroughThickness;
+    float tabWidth;
+    float atlasPadding;
+    float atlasWidth;
+    float atlasHeight;
+
+    static TMP_FaceInfo* New();
+};
+
+struct TMP_Glyph : TMP_TextElement
+{
+    SCRIPTING_OBJECT(TMP_Glyph, TMP_TextElement)
+
+    // A zeroed record.
+    static TMP_Glyph* New();
+    // A new record with all nine fields of `source`.
+    static TMP_Glyph* Copy(TMP_Glyph* source);
+};
+
+struct TMP_FontAsset;
+
+struct TMP_FontWeights
+{
+    TMP_FontAsset* regularTypeface;
+    TMP_FontAsset* italicTypeface;
+};
+
+struct TMP_FontAssetCreationSettings
+{
+    scripting::String* familyName;
+    scripting::String* styleName;
+    std::int32_t pointSize;
+    std::int32_t spread;
+    std::int32_t atlasWidth;
+    std::int32_t atlasHeight;
+    std::int32_t glyphCount;
+    std::int32_t missingCount; // codes asked for that the face does not map
+    std::int32_t kerningPairCount;
+    scripting::String* characterRanges;  // "first-last" pairs, comma separated
+    scripting::String* characterSources; // the files whose characters were added
+    scripting::String* fallbackFonts;    // the fallback fonts' paths, comma separated
+    std::int32_t faceIndex;
+    std::int32_t fontWeight;
+    std::int32_t unitsPerEm;
+    bool hinting;
+};
+
+enum class TMP_FontAssetKind : std::int32_t
+{
+    Default = 0,
+    SDF = 1,
+};
+
+using TMP_GlyphLookup = scripting::Dictionary<std::int32_t, TMP_Glyph*>;
+using TMP_KerningLookup = scripting::Dictionary<std::int32_t, TMP_KerningPair*>;
+
+struct TMP_FontAsset : TMP_Asset
+{
+    SCRIPTING_OBJECT(TMP_FontAsset, TMP_Asset)
+
+    TMP_FontAssetKind fontAssetKind;
+    TMP_FaceInfo* faceInfo;
+    RazezAraruz::Texture2D* atlas;
+    scripting::List<TMP_Glyph*>* glyphList;
+    TMP_GlyphLookup* characterLookup; // not serialized
+    TMP_KerningLookup* kerningLookup; // not serialized
+    TMP_KerningTable* kerningTable;
+    TMP_KerningPair* editorKerningPair; // kept for the authoring tools; not read here
+    scripting::List<TMP_FontAsset*>* fallbackFontAssets;
+    TMP_FontAssetCreationSettings creationSettings;
+    scripting::Array* fontWeights;  // TMP_FontWeights[10]: entry i serves weight i x 100
+    scripting::Array* characterSet; // int[]: the codes of the records in the order given
+    float regularStyle;
+    float regularSpacing;
+    float boldStyle;
+    float boldSpacing;
+    std::uint8_t italicStyle;
+    std::uint8_t tabSize;
+    std::uint8_t previousTabSize;
+
+    // The defaults: bold weight 0.75 and spacing 7 %, italic slant 35 %, tabs of 10 spaces, ten
+    // empty weight entries.
+    void Construct();
+
+    // "fonts/Default SDF" from the resources, loaded when the kept one is null or destroyed.
+    static TMP_FontAsset* get_defaultFontAsset();
+
+    TMP_FaceInfo* get_faceInfo() { return faceInfo; }
+    void SetFaceInfo(TMP_FaceInfo* value) { faceInfo = value; }
+    // The records (each copied, scale 1) ordered by code; characterSet keeps the given order.
+    void SetGlyphRecords(scripting::Array* glyphs);
+    TMP_KerningTable* get_kerningTable() { return kerningTable; }
+    void SetKerningTable(TMP_KerningTable* value) { kerningTable = value; }
+    TMP_KerningLookup* get_kerningLookup() { return kerningLookup; }
+    TMP_FontAssetCreationSettings get_creationSettings() const { return creationSettings; }
+    void set_creationSettings(TMP_FontAssetCreationSettings value) { creationSettings = value; }
+    // Built on first read; null while the asset has no usable face.
+    TMP_GlyphLookup* get_characterLookup();
+
+    void BuildCharacterTable();
+    void SortGlyphRecords();
+
+    // False until the lookup is built (no build here).
+    bool HasCharacter(std::int32_t character);
+    bool HasCharacter(char16_t character) { return HasCharacter(static_cast<std::int32_t>(character)); }
+    // Builds the lookup when needed; searchFallbacks walks the own, the global and the default
+    // font's fallbacks, each font at most once.
+    bool HasCharacter(char16_t character, bool searchFallbacks);
+    // Whether the own lookup (not built here) has every unit of the text; `missing` gets the lacking
+    // units in order (null when the lookup was never built).
+    bool HasCharacters(scripting::String* text, scripting::List<char16_t>** missing);
+    bool HasCharacters(scripting::String* text);
+    // Each record's code as one UTF-16 unit, in list order.
+    static scripting::String* GetCharacters(TMP_FontAsset* font);
+    // int[]: each record's code, in list order.
+    static scripting::Array* GetCharacterCodes(TMP_FontAsset* font);
+
+    // The weight entry serving `weight` (0 to 999); false outside that range, without a full table or
+    // without the entry.
+    bool TryGetFontWeights(std::int32_t weight, TMP_FontWeights& out);
+};
+
+struct TMP_FontFallbackSearch : scripting::Object
+{
+    SCRIPTING_OBJECT(TMP_FontFallbackSearch, scripting::Object)
+
+    // Starts a new search for the code: the font itself, then its fallbacks depth first.
+    static TMP_FontAsset* SearchForGlyph(TMP_FontAsset* font, std::int32_t character, TMP_Glyph** glyph);
+    // Continues the search the single-font form began for the same code over each font of the list.
+    static TMP_FontAsset* SearchForGlyph(scripting::List<TMP_FontAsset*>* fonts, std::int32_t character,
+                                         TMP_Glyph** glyph);
 };
 } // namespace TextMesh
+
+SCRIPTING_DECLARE_VALUE_TYPE(TextMesh::TMP_FontWeights)
+SCRIPTING_DECLARE_VALUE_TYPE(TextMesh::TMP_FontAssetCreationSettings)
+SCRIPTING_DECLARE_VALUE_TYPE(TextMesh::TMP_FontAssetKind)

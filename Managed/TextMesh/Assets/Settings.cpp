@@ -4,6 +4,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "Managed/TextMesh/Assets/AssetRegistration.h"
 #include "Managed/TextMesh/Assets/TextMeshAssetNames.h"
 #include "Managed/TextMesh/Utilities/TextMeshUtilityNames.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -280,16 +281,6 @@ TMP_CharacterSet* TMP_Settings::ReadCharacterSet(RazezAraruz::TextAsset* file)
 }
 } // namespace TextMesh
 
-namespace
-{
-template <auto M, class Builder>
-void Serialized(Builder& builder, const char* name)
-{
-    auto& field = builder.template Field<M>(name, scripting::kFieldFamily);
-    field.m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
-}
-} // namespace
-
 using TextMesh::SettingsStatics;
 using TextMesh::TMP_BreakRuleSets;
 using TextMesh::TMP_Settings;
@@ -304,34 +295,44 @@ SCRIPTING_CLASS(TMP_BreakRuleSets, TextMesh::kTextMeshUtilityNamespace, "TMP_Bre
 SCRIPTING_CLASS(TMP_Settings, TextMesh::kTextMeshUtilityNamespace, "TMP_Settings",
                 TextMesh::kTextMeshUtilityFileName)
 {
-    Serialized<SCRIPTING_MEMBER_POINTER(m_DefaultWordWrapping)>(builder, "m_DefaultWordWrapping");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_DefaultKerning)>(builder, "m_DefaultKerning");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_DefaultExtraPadding)>(builder, "m_DefaultExtraPadding");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_DefaultTintAllSprites)>(builder, "m_DefaultTintAllSprites");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_DefaultParseCtrlCharacters)>(builder,
-                                                                       "m_DefaultParseCtrlCharacters");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_MissingCharacterReplacement)>(builder,
-                                                                        "m_MissingCharacterReplacement");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_SilenceMissingCharacterWarnings)>(
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultWordWrapping)>(builder,
+                                                                               "m_DefaultWordWrapping");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultKerning)>(builder, "m_DefaultKerning");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultExtraPadding)>(builder,
+                                                                               "m_DefaultExtraPadding");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultTintAllSprites)>(builder,
+                                                                                 "m_DefaultTintAllSprites");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultParseCtrlCharacters)>(
+        builder, "m_DefaultParseCtrlCharacters");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_MissingCharacterReplacement)>(
+        builder, "m_MissingCharacterReplacement");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_SilenceMissingCharacterWarnings)>(
         builder, "m_SilenceMissingCharacterWarnings");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_DefaultFont)>(builder, "m_DefaultFont");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_FontResourcePath)>(builder, "m_FontResourcePath");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_DefaultPointSize)>(builder, "m_DefaultPointSize");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_AutoSizeMinFactor)>(builder, "m_AutoSizeMinFactor");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_AutoSizeMaxFactor)>(builder, "m_AutoSizeMaxFactor");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_WorldTextRectSize)>(builder, "m_WorldTextRectSize");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_UITextRectSize)>(builder, "m_UITextRectSize");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_FitContainerToText)>(builder, "m_FitContainerToText");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_GlobalFallbackFonts)>(builder, "m_GlobalFallbackFonts");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_DeriveFallbackMaterial)>(builder, "m_DeriveFallbackMaterial");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_DefaultSpriteSet)>(builder, "m_DefaultSpriteSet");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_SpriteResourcePath)>(builder, "m_SpriteResourcePath");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_GradientResourcePath)>(builder, "m_GradientResourcePath");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_SpareFlag)>(builder, "m_SpareFlag");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_DefaultStyles)>(builder, "m_DefaultStyles");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_NoBreakAfterSource)>(builder, "m_NoBreakAfterSource");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_NoBreakBeforeSource)>(builder, "m_NoBreakBeforeSource");
-    Serialized<SCRIPTING_MEMBER_POINTER(m_BreakRules)>(builder, "m_BreakRules");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultFont)>(builder, "m_DefaultFont");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_FontResourcePath)>(builder, "m_FontResourcePath");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultPointSize)>(builder, "m_DefaultPointSize");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_AutoSizeMinFactor)>(builder, "m_AutoSizeMinFactor");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_AutoSizeMaxFactor)>(builder, "m_AutoSizeMaxFactor");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_WorldTextRectSize)>(builder, "m_WorldTextRectSize");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_UITextRectSize)>(builder, "m_UITextRectSize");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_FitContainerToText)>(builder,
+                                                                              "m_FitContainerToText");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_GlobalFallbackFonts)>(builder,
+                                                                               "m_GlobalFallbackFonts");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DeriveFallbackMaterial)>(builder,
+                                                                                  "m_DeriveFallbackMaterial");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultSpriteSet)>(builder, "m_DefaultSpriteSet");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_SpriteResourcePath)>(builder,
+                                                                              "m_SpriteResourcePath");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_GradientResourcePath)>(builder,
+                                                                                "m_GradientResourcePath");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_SpareFlag)>(builder, "m_SpareFlag");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_DefaultStyles)>(builder, "m_DefaultStyles");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_NoBreakAfterSource)>(builder,
+                                                                              "m_NoBreakAfterSource");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_NoBreakBeforeSource)>(builder,
+                                                                               "m_NoBreakBeforeSource");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_BreakRules)>(builder, "m_BreakRules");
     scripting::StaticField<&SettingsStatics::s_Current>(builder, "s_Current");
     scripting::StaticField<&SettingsStatics::s_MissingWarned>(builder, "s_MissingWarned");
 }

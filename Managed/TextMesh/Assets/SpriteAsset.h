@@ -1,15 +1,72 @@
 #pragma once
-// TMP_SpriteAsset: a sheet of sprites texts can show inline, a scriptable asset. So far it carries no
-// sprite records; layout records and the settings asset keep it by reference.
+// TMP_SpriteAsset: a sheet of sprites texts can show inline, a scriptable asset sharing the font
+// asset's base (TMP_Asset). Its records are TMP_SpriteRecord (a text element with a name, the hash of
+// the name, the code point it stands for, a pivot and the engine's sprite); a sprite's index is its
+// place in `records`. The two lookups (by code point, by name hash) are built on first query, the
+// first record of a key winning; a caller that edits `records` calls RebuildIndexes.
+//
+// Data from player data is not trusted: a record with negative or non-finite sizes or metrics, or
+// whose rectangle leaves the sheet, stays out of the lookups (one warning naming the asset per
+// rebuild).
+//
+// The searches walk the fallback sets depth first with one visited list shared by every search (so
+// fallback cycles end); they are not reentrant.
 //
 // Threads: main thread only.
 
-#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/TextMesh/Assets/FontAsset.h"
+#include "Managed/TextMesh/Assets/TextElement.h"
+#include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/List.h"
+
+namespace RazezAraruz
+{
+struct Sprite;
+}
 
 namespace TextMesh
 {
-struct TMP_SpriteAsset : RazezAraruz::ScriptableObject
+struct TMP_SpriteRecord : TMP_TextElement
 {
-    SCRIPTING_OBJECT(TMP_SpriteAsset, RazezAraruz::ScriptableObject)
+    SCRIPTING_OBJECT(TMP_SpriteRecord, TMP_TextElement)
+
+    scripting::String* name;
+    std::int32_t nameHash;
+    std::int32_t codePoint;
+    RazezAraruz::Vector2 pivot;
+    RazezAraruz::Sprite* engineSprite;
+
+    static TMP_SpriteRecord* New();
+};
+
+using TMP_SpriteIndex = scripting::Dictionary<std::int32_t, std::int32_t>;
+
+struct TMP_SpriteAsset : TMP_Asset
+{
+    SCRIPTING_OBJECT(TMP_SpriteAsset, TMP_Asset)
+
+    TMP_SpriteIndex* m_IndexByCodePoint; // not serialized
+    TMP_SpriteIndex* m_IndexByNameHash;  // not serialized
+    RazezAraruz::Texture* sheet;
+    scripting::List<TMP_SpriteRecord*>* records;
+    scripting::List<TMP_SpriteAsset*>* fallbackSets;
+
+    // "sprites/Default" from the resources, loaded when the kept one is null or destroyed.
+    static TMP_SpriteAsset* get_defaultSet();
+    // A new material over the sprite shader ("Vantorel/Text Sprite") drawing the sheet, hidden.
+    RazezAraruz::Material* CreateSheetMaterial();
+    void RebuildIndexes();
+    std::int32_t IndexOfNameHash(std::int32_t hash);
+    std::int32_t IndexOfCodePoint(std::int32_t codePoint);
+    std::int32_t IndexOfName(scripting::String* name);
+    // The asset holding the sprite (null when none) and its index (-1 when none).
+    static TMP_SpriteAsset* FindByCodePoint(TMP_SpriteAsset* asset, std::int32_t codePoint,
+                                            bool includeFallbacks, std::int32_t* index);
+    static TMP_SpriteAsset* FindByNameHash(TMP_SpriteAsset* asset, std::int32_t hash, bool includeFallbacks,
+                                           std::int32_t* index);
 };
 } // namespace TextMesh

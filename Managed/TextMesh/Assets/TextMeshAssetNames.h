@@ -20,3 +20,22 @@ inline constexpr const char* kSettingsMissingMessage =
 inline constexpr const char* kCharacterSetMissingMessage =
     "TMP_Settings: a line-breaking character set has no text asset; it is empty.";
 } // namespace TextMesh
+
+namespace TextMesh
+{
+// The font the text package draws with when a text names none.
+inline constexpr const char* kDefaultFontAssetPath = "fonts/Default SDF";
+} // namespace TextMesh
+
+namespace TextMesh
+{
+// The sprite set texts show when a tag names none, and the shader sprite sheets draw with.
+inline constexpr const char* kDefaultSpriteAssetPath = "sprites/Default";
+inline constexpr const char* kSpriteShaderName = "Vantorel/Text Sprite";
+} // namespace TextMesh
+
+namespace TextMesh
+{
+// The style sheet texts use when the settings name none.
+inline constexpr const char* kStyleSheetResourcePath = "textmesh/Style Sheet";
+} // namespace TextMesh

@@ -19,6 +19,8 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/VirtualTables.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/Engine/WarmUpRun.h"
 
 namespace uitests
 {
@@ -146,6 +148,26 @@ protected:
         TextMaterialTest::TearDown();
     }
 };
+
+// The asset classes and what a font, a sprite set and a gradient preset set up on first use stay for
+// the process.
+class TextBaseWarmUp : public enginetests::WarmUpRun<TextBaseTest>
+{
+protected:
+    void Exercise() override
+    {
+        TextProbe* t = NewProbe();
+        t->set_font(NewAsset<TextMesh::TMP_FontAsset>());
+        t->set_spriteAsset(NewAsset<TextMesh::TMP_SpriteAsset>());
+        t->set_gradientPreset(NewAsset<TextMesh::TMP_ColorGradient>());
+    }
+};
+void RunTextBaseWarmUp()
+{
+    TextBaseWarmUp warm;
+    warm.Run();
+}
+const bool g_TextBaseWarmUpAdded = enginetests::AddTestWarmUp(&RunTextBaseWarmUp);
 
 TEST_F(TextBaseTest, ANewTextStartsWithItsDefaults)
 {

@@ -1,0 +1,32 @@
+#pragma once
+// What the text package's asset sources share when they make and register their managed classes:
+// a new object of a class (OutOfMemoryException when the collector has no room) and a field stored
+// by the managed serialization although it is not public.
+//
+// Threads: main thread only.
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "ScriptingRuntime/ClassRecord.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/ManagedException.h"
+
+namespace TextMesh
+{
+template <class T>
+T* NewManagedObject()
+{
+    auto* object = static_cast<T*>(scripting::ObjectNew(T::ManagedClass()));
+    if (object == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    return object;
+}
+
+// Registers the member as a family field with the serialize-field attribute.
+template <auto M, class Builder>
+scripting::FieldRecord& SerializedField(Builder& builder, const char* name)
+{
+    auto& field = builder.template Field<M>(name, scripting::kFieldFamily);
+    field.m_Attributes.push_back(RazezAraruz::SerializeField::ManagedClass());
+    return field;
+}
+} // namespace TextMesh

@@ -1,0 +1,94 @@
+#pragma once
+// The kerning records of a font asset.
+// - TMP_GlyphValueRecord (value): a placement and advance adjustment of one glyph; records add
+//   component-wise.
+// - TMP_KerningPair (reference): the two codes of an ordered pair, each with its adjustment, and the
+//   older single-offset form (legacyXOffset), which ApplyLegacyXOffset turns into the first glyph's
+//   advance adjustment.
+// - TMP_KerningPairKey (value): the lookup key of a pair, first + (second << 16).
+// - TMP_KerningTable (reference): the serialized list of pairs with its editing operations.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace TextMesh
+{
+struct TMP_GlyphValueRecord
+{
+    float xPlacement;
+    float yPlacement;
+    float xAdvance;
+    float yAdvance;
+
+    static TMP_GlyphValueRecord op_Addition(TMP_GlyphValueRecord a, TMP_GlyphValueRecord b);
+};
+
+// The key of the pair (first, second), as the font asset's kerning lookup is keyed.
+inline std::int32_t KerningKeyOf(std::uint32_t first, std::uint32_t second)
+{
+    return static_cast<std::int32_t>(first + (second << 16));
+}
+
+struct TMP_KerningPairKey
+{
+    std::uint32_t first;
+    std::uint32_t second;
+    std::int32_t key;
+
+    void Construct(std::uint32_t firstCode, std::uint32_t secondCode);
+};
+
+struct TMP_KerningPair : scripting::Object
+{
+    SCRIPTING_OBJECT(TMP_KerningPair, scripting::Object)
+
+    std::uint32_t firstGlyph;
+    TMP_GlyphValueRecord firstGlyphAdjustments;
+    std::uint32_t secondGlyph;
+    TMP_GlyphValueRecord secondGlyphAdjustments;
+    float legacyXOffset;
+
+    void Construct();
+    void Construct(std::uint32_t first, std::uint32_t second, float offset);
+    void Construct(std::uint32_t first, TMP_GlyphValueRecord firstAdjustments, std::uint32_t second,
+                   TMP_GlyphValueRecord secondAdjustments);
+    static TMP_KerningPair* New();
+
+    void ApplyLegacyXOffset() { firstGlyphAdjustments.xAdvance = legacyXOffset; }
+};
+
+struct TMP_KerningTable : scripting::Object
+{
+    SCRIPTING_OBJECT(TMP_KerningTable, scripting::Object)
+
+    scripting::List<TMP_KerningPair*>* kerningPairs;
+
+    // An empty list of pairs.
+    void Construct();
+    static TMP_KerningTable* New();
+
+    void AddDefaultKerningPair();
+    // -1 (nothing changes) when the pair of codes is present; else appended, 0.
+    std::int32_t AddKerningPair(std::uint32_t first, std::uint32_t second, float offset);
+    std::int32_t AddGlyphPairAdjustmentRecord(std::uint32_t first, TMP_GlyphValueRecord firstAdjustments,
+                                              std::uint32_t second, TMP_GlyphValueRecord secondAdjustments);
+    // The first pair of the codes; a negative code matches none.
+    void RemoveKerningPair(std::int32_t first, std::int32_t second);
+    // The pair at the index (ArgumentOutOfRangeException outside the list).
+    void RemoveKerningPairAt(std::int32_t index);
+    // Ordered by first code, then second code, equal pairs keeping their order.
+    void SortKerningPairs();
+
+private:
+    bool HasPair(std::uint32_t first, std::uint32_t second);
+    scripting::List<TMP_KerningPair*>* Pairs();
+};
+} // namespace TextMesh
+
+SCRIPTING_DECLARE_VALUE_TYPE(TextMesh::TMP_GlyphValueRecord)
+SCRIPTING_DECLARE_VALUE_TYPE(TextMesh::TMP_KerningPairKey)
