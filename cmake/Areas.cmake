@@ -875,13 +875,14 @@ engine_area(GameSaveJson
 
 # The serializers of the engine's types in JSON saves (Game/Save/Json/EngineTypes): value types,
 # curves, gradients, audio clips, shading and image assets, fonts, flares, lights, cameras and the
-# interface framework's event system, over the managed core, audio and text-rendering modules and the
-# interface framework; the save kit's
+# interface framework's event system, particle systems and their modules, over the managed core,
+# audio, text-rendering and particle-system modules and the interface framework; the save kit's
 # components (defaults, auto-save, prefab marker) and its engine services.
 engine_area(GameSaveJsonEngine
     DIRS Game/Save/Json/EngineTypes
     DEPS GameSaveJson ManagedCoreModule ManagedAudioModule ManagedTextRenderingModule ManagedUI
-    TEST_DEPS Export EngineTestSupport Audio TextRendering)
+         ManagedParticleSystemModule
+    TEST_DEPS Export EngineTestSupport Audio TextRendering ParticleSystemBindings)
 
 # The tagged binary save format (Game/Save/Binary): settings and identifiers, the four storages with
 # atomic file commits, the entry layout, the reader and writer, the handler table with the handlers

@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -191,6 +192,7 @@ const std::vector<ComponentKind>& ComponentKinds()
         KindOf<Light>(),
         KindOf<Camera>(),
         KindOf<EventSystems::EventSystem>(),
+        KindOf<ParticleSystem>(),
     };
     return kinds;
 }

@@ -383,6 +383,7 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<Light*>();
     SaveKit3Serializer<Camera*>();
     SaveKit3Serializer<EventSystems::EventSystem*>();
+    SaveKit3RegisterParticleTypes();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
     SaveKit3InstallReferenceManagerSearch();
     SaveKit3InstallEngineReflection();
