@@ -305,19 +305,20 @@ engine_area(ManagedCoreModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
-# The sample scripts "Samples.dll" (the player's sample scene, the data builder and the scripted-scene
-# tests); like the core module an OBJECT library, so its registrations are kept.
-engine_area(ManagedSamples
-    DIRS Managed/Samples
-    DEPS ManagedCoreModule
-    LIBS ScriptingRuntime)
-
 # The managed particle-system module "RazezAraruz.ParticleSystemModule.dll" (ParticleSystem over its
 # internal calls) and the managed audio module "RazezAraruz.AudioModule.dll" (AudioClip's record);
 # OBJECT libraries like the core module, so their registrations are kept.
 engine_area(ManagedParticleSystemModule
     DIRS Managed/RazezAraruz.ParticleSystemModule
     DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+# The sample scripts "Samples.dll" (the player's sample scene, the data builder and the scripted-scene
+# tests), over the core and particle-system modules; like the core module an OBJECT library, so its
+# registrations are kept.
+engine_area(ManagedSamples
+    DIRS Managed/Samples
+    DEPS ManagedCoreModule ManagedParticleSystemModule
     LIBS ScriptingRuntime)
 
 engine_area(ManagedAudioModule
