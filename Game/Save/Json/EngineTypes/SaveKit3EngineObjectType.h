@@ -59,6 +59,20 @@ inline SaveKit3ObjectId SaveKit3IdOf(RazezAraruz::Object* object)
     return RazezAraruz::Object::IsAlive(object) ? object->GetInstanceID() : 0;
 }
 
+// An array item or value naming an object by reference: `{"_ref":id}`, or null for none or one that
+// is gone.
+inline void SaveKit3WriteRefValue(SaveKit3Writer& writer, SaveKit3ObjectId object)
+{
+    if (!SaveKit3ObjectIsAlive(object))
+    {
+        writer.WriteNullValue();
+        return;
+    }
+    writer.BeginObject();
+    writer.WriteRef(object);
+    writer.EndObject();
+}
+
 // A reference stored by WritePropertyByRef: the live object of class T the current manager knows
 // under the stored id, else null. An id naming an object of another class is a format error.
 template <typename T>

@@ -47,13 +47,17 @@ void OnSystem(System system, const char* step, Call&& call)
     SaveKit3EngineCall(step, kWhat, std::forward<Call>(call));
 }
 
-// One stored setting of a module: its key, how it is stored from the system and applied to it.
-struct Setting
+// One stored member of a value: its key, how it is stored from the value's subject and applied to it
+// (the subject of a module is its system, that of a plain record the record itself).
+template <typename Subject>
+struct Keyed
 {
     const char* key;
-    std::function<void(System, SaveKit3Writer&)> write;
-    std::function<void(System, SaveKit3Reader&)> read;
+    std::function<void(Subject, SaveKit3Writer&)> write;
+    std::function<void(Subject, SaveKit3Reader&)> read;
 };
+
+using Setting = Keyed<System>;
 
 // Enumerations are stored as their number.
 template <typename T>
@@ -139,34 +143,30 @@ Setting Reference(const char* key, T* (*get)(System), void (*set)(System, T*))
                    }};
 }
 
-// The key table of a list of settings.
-std::unordered_map<std::string_view, std::size_t> KeyTable(const std::vector<Setting>& settings)
-{
-    std::unordered_map<std::string_view, std::size_t> table;
-    for (std::size_t i = 0; i < settings.size(); ++i)
-        table.emplace(settings[i].key, i);
-    return table;
-}
-
-template <typename Module>
-class ModuleSerializer final : public SaveKit3TypeOf<Module>
+// A value stored as an object of its members in order and read by key: a key no member has is
+// skipped, one stored twice is applied twice. The key table is built with the serializer.
+template <typename T, typename Subject>
+class KeyedSerializer final : public SaveKit3TypeOf<T>
 {
 public:
-    ModuleSerializer(std::string fullName, std::vector<Setting> settings)
-        : SaveKit3TypeOf<Module>(std::move(fullName), kParticleModule), m_Settings(std::move(settings)),
-          m_Keys(KeyTable(m_Settings))
+    KeyedSerializer(std::string fullName, std::vector<Keyed<Subject>> members, Subject (*subjectOf)(T&))
+        : SaveKit3TypeOf<T>(std::move(fullName), kParticleModule), m_Members(std::move(members)),
+          m_SubjectOf(subjectOf)
     {
+        for (std::size_t i = 0; i < m_Members.size(); ++i)
+            m_Keys.emplace(m_Members[i].key, i);
     }
 
-    void Write(const Module& module, SaveKit3Writer& writer) const override
+    void Write(const T& value, SaveKit3Writer& writer) const override
     {
+        T copy = value; // a plain record or module handle
         writer.BeginObject();
-        for (const Setting& setting : m_Settings)
-            setting.write(module.m_ParticleSystem, writer);
+        for (const Keyed<Subject>& member : m_Members)
+            member.write(m_SubjectOf(copy), writer);
         writer.EndObject();
     }
 
-    void ReadInto(SaveKit3Reader& reader, Module& module) const override
+    void ReadInto(SaveKit3Reader& reader, T& target) const override
     {
         savekit3_detail::NestingScope nesting(reader);
         if (reader.ReadObjectStart())
@@ -177,21 +177,23 @@ public:
             if (found == m_Keys.end())
                 reader.SkipValue();
             else
-                m_Settings[found->second].read(module.m_ParticleSystem, reader);
+                m_Members[found->second].read(m_SubjectOf(target), reader);
         }
         reader.ReadObjectEnd();
     }
 
 private:
-    std::vector<Setting> m_Settings;
+    std::vector<Keyed<Subject>> m_Members;
+    Subject (*m_SubjectOf)(T&);
     std::unordered_map<std::string_view, std::size_t> m_Keys;
 };
 
 template <typename Module>
 std::unique_ptr<SaveKit3Type> MakeModule(const char* nestedName, std::vector<Setting> settings)
 {
-    return std::make_unique<ModuleSerializer<Module>>(std::string("RazezAraruz.ParticleSystem+") + nestedName,
-                                                      std::move(settings));
+    return std::make_unique<KeyedSerializer<Module, System>>(
+        std::string("RazezAraruz.ParticleSystem+") + nestedName, std::move(settings),
+        [](Module& module) { return module.m_ParticleSystem; });
 }
 
 // ---- curves and gradients ----
@@ -210,69 +212,28 @@ constexpr const char* kColorMin = "colorMin";
 constexpr const char* kGradient = "gradient";
 
 // A record member: its key and where it lives; two keys may name one member (the later stored wins).
-template <typename Record>
-struct RecordMember
-{
-    const char* key;
-    std::function<void(const Record&, SaveKit3Writer&)> write;
-    std::function<void(SaveKit3Reader&, Record&)> read;
-};
-
 template <typename Record, typename M>
-RecordMember<Record> MemberOf(const char* key, M Record::*field)
+Keyed<Record&> MemberOf(const char* key, M Record::*field)
 {
-    return RecordMember<Record>{key,
-                                [key, field](const Record& value, SaveKit3Writer& writer)
-                                { writer.WriteProperty(key, static_cast<StoredAs<M>>(value.*field)); },
-                                [field](SaveKit3Reader& reader, Record& target)
-                                {
-                                    // A stored curve or gradient is read as a new object, never into one the
-                                    // record shares.
-                                    StoredAs<M> stored{};
-                                    reader.ReadTyped(stored);
-                                    target.*field = static_cast<M>(stored);
-                                }};
+    return Keyed<Record&>{key,
+                          [key, field](Record& value, SaveKit3Writer& writer)
+                          { writer.WriteProperty(key, static_cast<StoredAs<M>>(value.*field)); },
+                          [field](Record& target, SaveKit3Reader& reader)
+                          {
+                              // A stored curve or gradient is read as a new object, never into one the
+                              // record shares.
+                              StoredAs<M> stored{};
+                              reader.ReadTyped(stored);
+                              target.*field = static_cast<M>(stored);
+                          }};
 }
 
 template <typename Record>
-class RecordSerializer final : public SaveKit3TypeOf<Record>
+std::unique_ptr<SaveKit3Type> MakeRecord(const char* fullName, std::vector<Keyed<Record&>> members)
 {
-public:
-    RecordSerializer(std::string fullName, std::vector<RecordMember<Record>> members)
-        : SaveKit3TypeOf<Record>(std::move(fullName), kParticleModule), m_Members(std::move(members))
-    {
-        for (std::size_t i = 0; i < m_Members.size(); ++i)
-            m_Keys.emplace(m_Members[i].key, i);
-    }
-
-    void Write(const Record& value, SaveKit3Writer& writer) const override
-    {
-        writer.BeginObject();
-        for (const RecordMember<Record>& member : m_Members)
-            member.write(value, writer);
-        writer.EndObject();
-    }
-
-    void ReadInto(SaveKit3Reader& reader, Record& target) const override
-    {
-        savekit3_detail::NestingScope nesting(reader);
-        if (reader.ReadObjectStart())
-            SaveKit3Raise(SaveKit3ErrorKind::kFormat, "A stored " + this->FullName() + " is null.");
-        while (std::optional<std::string> key = reader.ReadPropertyName())
-        {
-            auto found = m_Keys.find(*key);
-            if (found == m_Keys.end())
-                reader.SkipValue();
-            else
-                m_Members[found->second].read(reader, target);
-        }
-        reader.ReadObjectEnd();
-    }
-
-private:
-    std::vector<RecordMember<Record>> m_Members;
-    std::unordered_map<std::string_view, std::size_t> m_Keys;
-};
+    return std::make_unique<KeyedSerializer<Record, Record&>>(
+        fullName, std::move(members), [](Record& record) -> Record& { return record; });
+}
 
 // ---- the sub-emitters module ----
 
@@ -317,15 +278,7 @@ public:
         for (std::size_t i = 0; i < systems.size(); ++i)
         {
             writer.BeginArrayItem(i);
-            const SaveKit3ObjectId id = SaveKit3IdOf(systems[i]);
-            if (SaveKit3ObjectIsAlive(id))
-            {
-                writer.BeginObject();
-                writer.WriteRef(id);
-                writer.EndObject();
-            }
-            else
-                writer.WriteNullValue();
+            SaveKit3WriteRefValue(writer, SaveKit3IdOf(systems[i]));
             writer.EndArrayItem(i);
         }
         writer.EndArray();
@@ -406,25 +359,22 @@ private:
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<ParticleSystemMinMaxCurve>::Make()
 {
     using C = ParticleSystemMinMaxCurve;
-    return std::make_unique<RecordSerializer<C>>(
+    return MakeRecord<C>(
         "RazezAraruz.ParticleSystem+MinMaxCurve",
-        std::vector<RecordMember<C>>{
-            MemberOf(keys::kMode, &C::m_Mode), MemberOf(kCurveMultiplier, &C::m_CurveMultiplier),
-            MemberOf(kCurveMax, &C::m_CurveMax), MemberOf(kCurveMin, &C::m_CurveMin),
-            MemberOf(kConstantMax, &C::m_ConstantMax), MemberOf(kConstantMin, &C::m_ConstantMin),
-            MemberOf(kConstant, &C::m_ConstantMax), MemberOf(kCurve, &C::m_CurveMax)});
+        {MemberOf(keys::kMode, &C::m_Mode), MemberOf(kCurveMultiplier, &C::m_CurveMultiplier),
+         MemberOf(kCurveMax, &C::m_CurveMax), MemberOf(kCurveMin, &C::m_CurveMin),
+         MemberOf(kConstantMax, &C::m_ConstantMax), MemberOf(kConstantMin, &C::m_ConstantMin),
+         MemberOf(kConstant, &C::m_ConstantMax), MemberOf(kCurve, &C::m_CurveMax)});
 }
 
 std::unique_ptr<SaveKit3Type> SaveKit3SerializerFactory<ParticleSystemMinMaxGradient>::Make()
 {
     using G = ParticleSystemMinMaxGradient;
-    return std::make_unique<RecordSerializer<G>>(
-        "RazezAraruz.ParticleSystem+MinMaxGradient",
-        std::vector<RecordMember<G>>{
-            MemberOf(keys::kMode, &G::m_Mode), MemberOf(kGradientMax, &G::m_GradientMax),
-            MemberOf(kGradientMin, &G::m_GradientMin), MemberOf(kColorMax, &G::m_ColorMax),
-            MemberOf(kColorMin, &G::m_ColorMin), MemberOf(keys::kColor, &G::m_ColorMax),
-            MemberOf(kGradient, &G::m_GradientMax)});
+    return MakeRecord<G>("RazezAraruz.ParticleSystem+MinMaxGradient",
+                         {MemberOf(keys::kMode, &G::m_Mode), MemberOf(kGradientMax, &G::m_GradientMax),
+                          MemberOf(kGradientMin, &G::m_GradientMin), MemberOf(kColorMax, &G::m_ColorMax),
+                          MemberOf(kColorMin, &G::m_ColorMin), MemberOf(keys::kColor, &G::m_ColorMax),
+                          MemberOf(kGradient, &G::m_GradientMax)});
 }
 
 #define SAVEKIT3_PARTICLE_MODULE(Module, Nested, ...)                                                        \

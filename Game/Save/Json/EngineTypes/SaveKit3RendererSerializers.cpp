@@ -537,14 +537,7 @@ public:
         for (std::size_t i = 0; i < bones.size(); ++i)
         {
             writer.BeginArrayItem(i);
-            if (Object::IsAlive(bones[i]))
-            {
-                writer.BeginObject();
-                writer.WriteRef(bones[i]->GetInstanceID());
-                writer.EndObject();
-            }
-            else
-                writer.WriteNullValue();
+            SaveKit3WriteRefValue(writer, SaveKit3IdOf(bones[i]));
             writer.EndArrayItem(i);
         }
         writer.EndArray();
