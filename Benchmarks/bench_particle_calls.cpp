@@ -6,14 +6,18 @@
 //     call (the entry check, the wait and the managed copy of the gradient) (/Engine), against the
 //     copy written out: a native gradient copied and a managed Gradient made to hold it
 //     (/GradientCopy).
-// The receiver is a stand-in wrapper (its first field holds the native system); the managed runtime
-// is started as the player starts it, for the managed gradients.
+//   BM_SaveParticleSystem (bench_particle_calls_save.cpp): the JSON save of a system with every
+//     module against RapidJSON writing the same keys and values.
+// The call receivers are stand-in wrappers (their first field holds the native system); the managed
+// runtime is started as the player starts it, with the particle module's assembly, for the managed
+// gradients and the saved system.
 
 #include <benchmark/benchmark.h>
 
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchParticleWorld.h"
 #include "Benchmarks/BenchmarkMain.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Runtime/Definitions/ParticleSystemCalls.h"
 #include "Runtime/Export/IcallRegistry.h"
 #include "Runtime/Math/Gradient.h"
@@ -123,7 +127,7 @@ BENCHMARK(BM_GetStartColor_GradientCopy)->Name("BM_GetStartColor/GradientCopy");
 
 int main(int argc, char** argv)
 {
-    if (!StartManagedBenchmarkScene())
+    if (!StartManagedBenchmarkScene({RazezAraruz::kParticleSystemModuleFileName}))
         return 1;
     return RunSelectedBenchmarks(argc, argv);
 }
