@@ -26,7 +26,9 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/ManagedArray.h"
 
+#include <initializer_list>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace
@@ -48,18 +50,21 @@ void PutScalar(JsonWriter& w, T value)
         w.Int(static_cast<int>(value));
 }
 
-void PutColor(JsonWriter& w, const RA::Color& c)
+// An object of float members, in order.
+void PutFloats(JsonWriter& w, std::initializer_list<std::pair<const char*, float>> members)
 {
     w.StartObject();
-    w.Key("r");
-    w.Double(c.r);
-    w.Key("g");
-    w.Double(c.g);
-    w.Key("b");
-    w.Double(c.b);
-    w.Key("a");
-    w.Double(c.a);
+    for (const auto& [key, value] : members)
+    {
+        w.Key(key);
+        w.Double(value);
+    }
     w.EndObject();
+}
+
+void PutColor(JsonWriter& w, const RA::Color& c)
+{
+    PutFloats(w, {{"r", c.r}, {"g", c.g}, {"b", c.b}, {"a", c.a}});
 }
 
 void PutCurve(JsonWriter& w, RA::AnimationCurve* curve)
@@ -182,24 +187,12 @@ void Put(JsonWriter& w, const RA::ParticleSystemMinMaxGradient& g)
 
 void Put(JsonWriter& w, const RA::Vector2& v)
 {
-    w.StartObject();
-    w.Key("x");
-    w.Double(v.x);
-    w.Key("y");
-    w.Double(v.y);
-    w.EndObject();
+    PutFloats(w, {{"x", v.x}, {"y", v.y}});
 }
 
 void Put(JsonWriter& w, const RA::Vector3& v)
 {
-    w.StartObject();
-    w.Key("x");
-    w.Double(v.x);
-    w.Key("y");
-    w.Double(v.y);
-    w.Key("z");
-    w.Double(v.z);
-    w.EndObject();
+    PutFloats(w, {{"x", v.x}, {"y", v.y}, {"z", v.z}});
 }
 
 template <typename T>
