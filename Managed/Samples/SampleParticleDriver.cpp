@@ -54,15 +54,15 @@ void ParticleDriver::Start()
 void ParticleDriver::Update()
 {
     ++m_Updates;
+    if (m_Updates == (simulateAtUpdate > 0 ? simulateAtUpdate : kDriverSimulateUpdate))
+    {
+        if (RA::ParticleSystem* warm = SystemNamed("Warm"))
+            warm->Simulate(kDriverSimulateSeconds, true, true, true);
+    }
     if (m_Updates == kDriverEmitUpdate)
     {
         if (auto* own = get_gameObject()->GetComponent<RA::ParticleSystem>())
             own->Emit(kDriverEmitCount);
-    }
-    else if (m_Updates == kDriverSimulateUpdate)
-    {
-        if (RA::ParticleSystem* warm = SystemNamed("Warm"))
-            warm->Simulate(kDriverSimulateSeconds, true, true, true);
     }
     else if (m_Updates == kDriverStopUpdate)
     {
@@ -87,6 +87,7 @@ void ParticleDriver::OnParticleCollision(RA::GameObject*)
 SCRIPTING_CLASS(Samples::ParticleDriver, Samples::kSamplesNamespace, Samples::kParticleDriverClassName,
                 Samples::kSamplesImageName)
 {
+    SCRIPTING_FIELD(simulateAtUpdate);
     SCRIPTING_FIELD(m_Updates, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Collisions, scripting::kFieldPrivate);
     const std::uint16_t callback = scripting::kMethodPrivate;
