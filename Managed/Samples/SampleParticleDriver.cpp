@@ -59,12 +59,12 @@ void ParticleDriver::Update()
         if (RA::ParticleSystem* warm = SystemNamed("Warm"))
             warm->Simulate(kDriverSimulateSeconds, true, true, true);
     }
-    if (m_Updates == kDriverEmitUpdate)
+    if (m_Updates == (emitAtUpdate > 0 ? emitAtUpdate : kDriverEmitUpdate))
     {
         if (auto* own = get_gameObject()->GetComponent<RA::ParticleSystem>())
             own->Emit(kDriverEmitCount);
     }
-    else if (m_Updates == kDriverStopUpdate)
+    if (m_Updates == kDriverStopUpdate)
     {
         if (RA::ParticleSystem* fountain = SystemNamed("Fountain"))
             fountain->Stop(true, RA::ParticleSystemStopBehavior::StopEmitting);
@@ -87,6 +87,7 @@ void ParticleDriver::OnParticleCollision(RA::GameObject*)
 SCRIPTING_CLASS(Samples::ParticleDriver, Samples::kSamplesNamespace, Samples::kParticleDriverClassName,
                 Samples::kSamplesImageName)
 {
+    SCRIPTING_FIELD(emitAtUpdate);
     SCRIPTING_FIELD(simulateAtUpdate);
     SCRIPTING_FIELD(m_Updates, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Collisions, scripting::kFieldPrivate);

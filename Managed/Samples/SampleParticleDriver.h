@@ -5,9 +5,10 @@
 // its own system, at the 180th it simulates Warm 1.5 s from a restart (children included, fixed time
 // step), at the 240th it stops Fountain emitting (children included). It logs each
 // OnParticleSystemStopped it hears and, at the 300th Update, how many OnParticleCollision messages it
-// has heard. Its one serialized field, simulateAtUpdate, moves the simulation of Warm to that Update
-// (0: the 180th), so a run can hold a fresh simulation against the one made after Warm has played.
-// Serialized fields: simulateAtUpdate.
+// has heard. Its serialized fields move the emission (emitAtUpdate, 0: the 90th) and the simulation
+// of Warm (simulateAtUpdate, 0: the 180th) to other Updates, so a run can hold the sample against one
+// without the emission or with a fresh simulation.
+// Serialized fields: emitAtUpdate, simulateAtUpdate.
 //
 // Threads: its callbacks run on the main thread.
 
@@ -43,6 +44,7 @@ struct ParticleDriver : RazezAraruz::MonoBehaviour
     SCRIPTING_OBJECT(ParticleDriver, RazezAraruz::MonoBehaviour)
 
     // Serialized.
+    std::int32_t emitAtUpdate;
     std::int32_t simulateAtUpdate;
     // Not serialized.
     std::int32_t m_Updates;
