@@ -305,19 +305,20 @@ engine_area(ManagedCoreModule
     LIBS ScriptingRuntime
     TEST_DEPS Scripting)
 
-# The sample scripts "Samples.dll" (the player's sample scene, the data builder and the scripted-scene
-# tests); like the core module an OBJECT library, so its registrations are kept.
-engine_area(ManagedSamples
-    DIRS Managed/Samples
-    DEPS ManagedCoreModule
-    LIBS ScriptingRuntime)
-
 # The managed particle-system module "RazezAraruz.ParticleSystemModule.dll" (ParticleSystem over its
 # internal calls) and the managed audio module "RazezAraruz.AudioModule.dll" (AudioClip's record);
 # OBJECT libraries like the core module, so their registrations are kept.
 engine_area(ManagedParticleSystemModule
     DIRS Managed/RazezAraruz.ParticleSystemModule
     DEPS ManagedCoreModule
+    LIBS ScriptingRuntime)
+
+# The sample scripts "Samples.dll" (the player's sample scene, the data builder and the scripted-scene
+# tests), over the core and particle-system modules; like the core module an OBJECT library, so its
+# registrations are kept.
+engine_area(ManagedSamples
+    DIRS Managed/Samples
+    DEPS ManagedCoreModule ManagedParticleSystemModule
     LIBS ScriptingRuntime)
 
 engine_area(ManagedAudioModule
@@ -884,13 +885,14 @@ engine_area(GameSaveJson
 
 # The serializers of the engine's types in JSON saves (Game/Save/Json/EngineTypes): value types,
 # curves, gradients, audio clips, shading and image assets, fonts, flares, lights, cameras and the
-# interface framework's event system, over the managed core, audio and text-rendering modules and the
-# interface framework; the save kit's
+# interface framework's event system, particle systems and their modules, over the managed core,
+# audio, text-rendering and particle-system modules and the interface framework; the save kit's
 # components (defaults, auto-save, prefab marker) and its engine services.
 engine_area(GameSaveJsonEngine
     DIRS Game/Save/Json/EngineTypes
     DEPS GameSaveJson ManagedCoreModule ManagedAudioModule ManagedTextRenderingModule ManagedUI
-    TEST_DEPS Export EngineTestSupport Audio TextRendering)
+         ManagedParticleSystemModule
+    TEST_DEPS Export EngineTestSupport Audio TextRendering ParticleSystemBindings)
 
 # The tagged binary save format (Game/Save/Binary): settings and identifiers, the four storages with
 # atomic file commits, the entry layout, the reader and writer, the handler table with the handlers

@@ -35,3 +35,17 @@ if(NOT output STREQUAL golden)
         "(${got_count} lines printed, ${want_count} expected; regenerate with `make particles-golden` when the "
         "change is meant)")
 endif()
+
+# LOG_LINES (optional, a list): lines the engine's log (standard error) must hold, each after the one
+# before.
+set(from 0)
+foreach(expected IN LISTS LOG_LINES)
+    string(SUBSTRING "${log}" ${from} -1 rest)
+    string(FIND "${rest}" "${expected}\n" at)
+    if(at EQUAL -1)
+        message(FATAL_ERROR "particle-run at ${WORKERS} workers did not log \"${expected}\" after the lines "
+            "before it; the log was:\n${log}")
+    endif()
+    string(LENGTH "${expected}" length)
+    math(EXPR from "${from} + ${at} + ${length}")
+endforeach()

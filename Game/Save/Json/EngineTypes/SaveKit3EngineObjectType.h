@@ -52,3 +52,55 @@ void SaveKit3EngineCall(const char* step, const char* what, Call&& call)
                       std::string("The engine refused to ") + step + " " + what + ".");
     }
 }
+
+// The instance id a reference member stores for an object, 0 for none or one that is gone.
+inline SaveKit3ObjectId SaveKit3IdOf(RazezAraruz::Object* object)
+{
+    return RazezAraruz::Object::IsAlive(object) ? object->GetInstanceID() : 0;
+}
+
+// An array item or value naming an object by reference: `{"_ref":id}`, or null for none or one that
+// is gone.
+inline void SaveKit3WriteRefValue(SaveKit3Writer& writer, SaveKit3ObjectId object)
+{
+    if (!SaveKit3ObjectIsAlive(object))
+    {
+        writer.WriteNullValue();
+        return;
+    }
+    writer.BeginObject();
+    writer.WriteRef(object);
+    writer.EndObject();
+}
+
+// A reference stored by WritePropertyByRef: the live object of class T the current manager knows
+// under the stored id, else null. An id naming an object of another class is a format error.
+template <typename T>
+T* SaveKit3ReadReferenced(SaveKit3Reader& reader)
+{
+    savekit3_detail::NestingScope nesting(reader);
+    if (reader.ReadObjectStart())
+        return nullptr;
+    T* found = nullptr;
+    while (std::optional<std::string> key = reader.ReadPropertyName())
+    {
+        if (*key != kSaveKit3RefPropertyName)
+        {
+            reader.SkipValue();
+            continue;
+        }
+        const std::int64_t id = reader.ReadInt64();
+        SaveKit3References* manager = SaveKit3References::Current();
+        const SaveKit3ObjectId object =
+            manager != nullptr && id != kSaveKit3NoRefId ? manager->GetObject(id) : 0;
+        if (object == 0)
+            continue;
+        RazezAraruz::Object* live = RazezAraruz::Object::FindObjectFromInstanceID(object);
+        if (live == nullptr || scripting::ObjectIsInstance(live, T::ManagedClass()) == nullptr)
+            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
+                          "The stored reference " + std::to_string(id) + " names an object of another kind.");
+        found = static_cast<T*>(live);
+    }
+    reader.ReadObjectEnd();
+    return found;
+}

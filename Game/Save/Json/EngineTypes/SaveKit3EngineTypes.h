@@ -74,6 +74,19 @@
 // only brings the component back with its game object. These are components like the renderers:
 // read into their game object's component, never made alone.
 //
+// A particle system is a component like the light: its time, hide flags and useAutoRandomSeed, each
+// module under the module's name (the rotation-by-speed module under `rotatonBySpeed`, spelled so in
+// stored data) and its play state last (paused, playing, stopped). A read pauses the system before
+// each member it applies, reads every module but the shape and the two size modules into the
+// system's live module, then pauses, plays or stops it as the stored flags say, so a playing system
+// plays again after its settings are back. A module is stored as one property per setting (curves
+// and gradients with their mode, multiplier, curves, gradients, constants and colours; simulation
+// spaces as the space's number; a light prefab, custom simulation space, mesh or renderer by
+// reference only) and read by key into a module of a live system; a module that belongs to no live
+// system cannot be written or read into (kNullReference, at the first setting applied). The
+// sub-emitters module stores the properties, systems (by reference) and types of its sub-emitters
+// and a read replaces sub-emitter k by stored entry k; arrays of unequal length are a format error.
+//
 // Include this header wherever one of these types is saved or loaded, so the registry uses these
 // serializers. Main thread only.
 
@@ -110,6 +123,30 @@ struct MeshFilter;
 struct MeshRenderer;
 struct SkinnedMeshRenderer;
 struct SpriteRenderer;
+struct ParticleSystem;
+struct ParticleSystemMinMaxCurve;
+struct ParticleSystemMinMaxGradient;
+struct ParticleSystemCollisionModule;
+struct ParticleSystemColorBySpeedModule;
+struct ParticleSystemColorOverLifetimeModule;
+struct ParticleSystemEmissionModule;
+struct ParticleSystemExternalForcesModule;
+struct ParticleSystemForceOverLifetimeModule;
+struct ParticleSystemInheritVelocityModule;
+struct ParticleSystemLightsModule;
+struct ParticleSystemLimitVelocityOverLifetimeModule;
+struct ParticleSystemMainModule;
+struct ParticleSystemNoiseModule;
+struct ParticleSystemRotationBySpeedModule;
+struct ParticleSystemRotationOverLifetimeModule;
+struct ParticleSystemShapeModule;
+struct ParticleSystemSizeBySpeedModule;
+struct ParticleSystemSizeOverLifetimeModule;
+struct ParticleSystemSubEmittersModule;
+struct ParticleSystemTextureSheetAnimationModule;
+struct ParticleSystemTrailModule;
+struct ParticleSystemTriggerModule;
+struct ParticleSystemVelocityOverLifetimeModule;
 namespace EventSystems
 {
 struct EventSystem;
@@ -168,6 +205,30 @@ SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshFilter*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::MeshRenderer*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::SkinnedMeshRenderer*)
 SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::SpriteRenderer*)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemMinMaxCurve)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemMinMaxGradient)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemCollisionModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemColorBySpeedModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemColorOverLifetimeModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemEmissionModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemExternalForcesModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemForceOverLifetimeModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemInheritVelocityModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemLightsModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemLimitVelocityOverLifetimeModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemMainModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemNoiseModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemRotationBySpeedModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemRotationOverLifetimeModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemShapeModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemSizeBySpeedModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemSizeOverLifetimeModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemSubEmittersModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemTextureSheetAnimationModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemTrailModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemTriggerModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystemVelocityOverLifetimeModule)
+SAVEKIT3_ENGINE_SERIALIZER(RazezAraruz::ParticleSystem*)
 
 #undef SAVEKIT3_ENGINE_SERIALIZER
 
@@ -178,6 +239,8 @@ bool SaveKit3EngineObjectIsAlive(SaveKit3ObjectId id);
 // Makes every engine-type serializer (and the arrays of the value types), so stored type names of
 // these types resolve before the first save or load of each. Safe to call more than once.
 void SaveKit3RegisterEngineTypes();
+// The particle system's part of it (the curve and gradient values, the modules, the system).
+void SaveKit3RegisterParticleTypes();
 
 // The key of sub-mesh `index`'s index list in a stored mesh: the prefix, then the index in decimal.
 std::string SaveKit3SubMeshKey(std::int32_t index);

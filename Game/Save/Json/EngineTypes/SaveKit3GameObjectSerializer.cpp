@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
+#include "Managed/RazezAraruz.ParticleSystemModule/ParticleSystemModule.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -193,6 +194,7 @@ const std::vector<ComponentKind>& ComponentKinds()
         KindOf<Camera>(),
         KindOf<EventSystems::EventSystem>(),
         KindOf<UI::UIText>(),
+        KindOf<ParticleSystem>(),
     };
     return kinds;
 }

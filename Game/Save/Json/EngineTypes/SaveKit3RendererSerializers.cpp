@@ -85,45 +85,6 @@ T ReadMemberValue(SaveKit3Reader& reader)
     return value;
 }
 
-// The object a stored member names, or null: scene objects are stored by reference only, so a
-// renderer cannot drag a whole game object (or itself) into its record.
-SaveKit3ObjectId IdOf(Object* object)
-{
-    return Object::IsAlive(object) ? object->GetInstanceID() : 0;
-}
-
-// A reference stored by WritePropertyByRef: the live object of class T the current manager knows
-// under the stored id, else null. An id naming an object of another class is a format error.
-template <typename T>
-T* ReadReferenced(SaveKit3Reader& reader)
-{
-    savekit3_detail::NestingScope nesting(reader);
-    if (reader.ReadObjectStart())
-        return nullptr;
-    T* found = nullptr;
-    while (std::optional<std::string> key = reader.ReadPropertyName())
-    {
-        if (*key != kSaveKit3RefPropertyName)
-        {
-            reader.SkipValue();
-            continue;
-        }
-        const std::int64_t id = reader.ReadInt64();
-        SaveKit3References* manager = SaveKit3References::Current();
-        const SaveKit3ObjectId object =
-            manager != nullptr && id != kSaveKit3NoRefId ? manager->GetObject(id) : 0;
-        if (object == 0)
-            continue;
-        Object* live = Object::FindObjectFromInstanceID(object);
-        if (live == nullptr || scripting::ObjectIsInstance(live, T::ManagedClass()) == nullptr)
-            SaveKit3Raise(SaveKit3ErrorKind::kFormat,
-                          "The stored reference " + std::to_string(id) + " names an object of another kind.");
-        found = static_cast<T*>(live);
-    }
-    reader.ReadObjectEnd();
-    return found;
-}
-
 Mesh* MeshIn(Object* object)
 {
     return static_cast<Mesh*>(scripting::ObjectIsInstance(object, Mesh::ManagedClass()));
@@ -353,8 +314,8 @@ void WriteRendererBlock(Renderer& renderer, SaveKit3Writer& writer)
                          renderer.GetLightmapST(LightmapType::DynamicLightmap));
     writer.WriteProperty(keys::kLightProbeUsage, static_cast<std::int32_t>(renderer.get_lightProbeUsage()));
     writer.WritePropertyByRef(keys::kLightProbeProxyVolumeOverride,
-                              IdOf(renderer.get_lightProbeProxyVolumeOverride()));
-    writer.WritePropertyByRef(keys::kProbeAnchor, IdOf(renderer.get_probeAnchor()));
+                              SaveKit3IdOf(renderer.get_lightProbeProxyVolumeOverride()));
+    writer.WritePropertyByRef(keys::kProbeAnchor, SaveKit3IdOf(renderer.get_probeAnchor()));
     writer.WriteProperty(keys::kReflectionProbeUsage,
                          static_cast<std::int32_t>(renderer.get_reflectionProbeUsage()));
     writer.WriteProperty(keys::kSortingLayerName, TextOf(renderer.get_sortingLayerName()));
@@ -477,13 +438,13 @@ bool ReadRendererBlock(SaveKit3Reader& reader, const std::string& key, Renderer&
         }
         case BlockRow::kLightProbeProxyVolumeOverride:
         {
-            GameObject* value = ReadReferenced<GameObject>(reader);
+            GameObject* value = SaveKit3ReadReferenced<GameObject>(reader);
             apply([&] { renderer.set_lightProbeProxyVolumeOverride(value); });
             break;
         }
         case BlockRow::kProbeAnchor:
         {
-            Transform* value = ReadReferenced<Transform>(reader);
+            Transform* value = SaveKit3ReadReferenced<Transform>(reader);
             apply([&] { renderer.set_probeAnchor(value); });
             break;
         }
@@ -576,19 +537,12 @@ public:
         for (std::size_t i = 0; i < bones.size(); ++i)
         {
             writer.BeginArrayItem(i);
-            if (Object::IsAlive(bones[i]))
-            {
-                writer.BeginObject();
-                writer.WriteRef(bones[i]->GetInstanceID());
-                writer.EndObject();
-            }
-            else
-                writer.WriteNullValue();
+            SaveKit3WriteRefValue(writer, SaveKit3IdOf(bones[i]));
             writer.EndArrayItem(i);
         }
         writer.EndArray();
         writer.EndProperty();
-        writer.WritePropertyByRef(keys::kRootBone, IdOf(renderer.get_rootBone()));
+        writer.WritePropertyByRef(keys::kRootBone, SaveKit3IdOf(renderer.get_rootBone()));
         writer.WriteProperty(keys::kQuality, static_cast<std::int32_t>(renderer.get_quality()));
         writer.WriteProperty(keys::kSharedMesh, MeshIn(renderer.get_sharedMesh()));
         writer.WriteProperty(keys::kUpdateWhenOffscreen, renderer.get_updateWhenOffscreen());
@@ -610,7 +564,7 @@ public:
         }
         else if (key == keys::kRootBone)
         {
-            Transform* root = ReadReferenced<Transform>(reader);
+            Transform* root = SaveKit3ReadReferenced<Transform>(reader);
             Apply("a renderer's root bone", [&] { renderer.set_rootBone(root); });
         }
         else if (key == keys::kQuality)
@@ -652,7 +606,7 @@ private:
             return;
         }
         do
-            bones.push_back(ReadReferenced<Transform>(reader));
+            bones.push_back(SaveKit3ReadReferenced<Transform>(reader));
         while (!reader.ReadArrayItemEnd());
         reader.ReadArrayEnd();
     }

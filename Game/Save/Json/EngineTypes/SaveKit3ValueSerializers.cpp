@@ -384,6 +384,7 @@ void SaveKit3RegisterEngineTypes()
     SaveKit3Serializer<Camera*>();
     SaveKit3Serializer<EventSystems::EventSystem*>();
     SaveKit3Serializer<UI::UIText*>();
+    SaveKit3RegisterParticleTypes();
     SetSaveKit3ObjectLiveness(&SaveKit3EngineObjectIsAlive);
     SaveKit3InstallReferenceManagerSearch();
     SaveKit3InstallEngineReflection();
