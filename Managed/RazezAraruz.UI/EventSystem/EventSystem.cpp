@@ -5,6 +5,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystemTexts.h"
 #include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.h"
 #include "Managed/RazezAraruz.UI/EventSystem/RaycasterBase.h"
+#include "Managed/RazezAraruz.UI/EventSystem/ScenePath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,11 +52,6 @@ scripting::List<EventSystem*>* Systems()
 bool Alive(Object* object)
 {
     return Object::op_Implicit(object);
-}
-
-void LogWarning(const std::string& text)
-{
-    Debug::LogWarning(scripting::StringNew(text.c_str()));
 }
 
 // Walks the canvas groups above the game object: `test` of every active and enabled group until one
@@ -136,33 +132,7 @@ GameObject* HeadlessRaycaster::Raycast(Vector2 position)
 
 GameObject* HeadlessRaycaster::FindByScenePath(const std::string& scenePath)
 {
-    const std::size_t slash = scenePath.find('/');
-    const std::string rootName = scenePath.substr(0, slash);
-    const SceneManagement::Scene scene = SceneManagement::SceneManager::GetActiveScene();
-    if (!rootName.empty() && scene.IsValid() && scene.get_isLoaded())
-    {
-        scripting::Array* roots = scene.GetRootGameObjects();
-        const std::size_t count = roots != nullptr ? scripting::ArrayLength(roots) : 0;
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            GameObject* root = scripting::ArrayData<GameObject*>(roots)[i];
-            std::string name;
-            scripting::StringToUtf8(root->get_name(), name);
-            if (name != rootName)
-                continue;
-            if (slash == std::string::npos)
-                return root->get_activeInHierarchy() ? root : nullptr;
-            const std::string rest = scenePath.substr(slash + 1);
-            Transform* found = root->get_transform()->Find(scripting::StringNew(rest.c_str()));
-            if (Alive(found))
-            {
-                GameObject* gameObject = found->get_gameObject();
-                return gameObject->get_activeInHierarchy() ? gameObject : nullptr;
-            }
-        }
-    }
-    LogWarning(kHeadlessRaycasterMissPrefix + scenePath + "\"");
-    return nullptr;
+    return ScenePath::Find(scenePath);
 }
 
 // ---- EventSystem ----
