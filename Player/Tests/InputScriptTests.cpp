@@ -184,7 +184,8 @@ TEST(InputScriptTest, ATapTouchesAndLiftsInTheNextFrameAndASubmitPressesTheSubmi
     RunAll(run, host);
     EXPECT_EQ(run.Status(), ScriptStatus::kFinished);
     EXPECT_EQ(host.taps, (std::vector<std::string>{"Canvas/Play", "Canvas/Other"}));
-    EXPECT_EQ(host.tapFrames, (std::vector<std::int64_t>{0, 6})) << "each finger goes down in its line's frame";
+    EXPECT_EQ(host.tapFrames, (std::vector<std::int64_t>{0, 6}))
+        << "each finger goes down in its line's frame";
     EXPECT_EQ(host.tapEndFrames, (std::vector<std::int64_t>{1, 7}))
         << "and is lifted in the next frame, before that frame's input";
     ASSERT_GE(host.frames.size(), 4u);

@@ -1,11 +1,10 @@
-// The event system, its raycaster seam and the headless raycaster (EventSystem.h).
+// The event system (EventSystem.h).
 
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystemTexts.h"
 #include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.h"
 #include "Managed/RazezAraruz.UI/EventSystem/RaycasterBase.h"
-#include "Managed/RazezAraruz.UI/EventSystem/ScenePath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,8 +30,6 @@ namespace RazezAraruz::EventSystems
 {
 namespace
 {
-EventRaycaster* g_Raycaster = nullptr;
-
 // The action whose press submits the selection.
 constexpr const char* kSubmitAction = "Confirm";
 
@@ -85,16 +82,6 @@ Vector2 Minus(Vector2 a, Vector2 b)
 }
 } // namespace
 
-void SetEventRaycaster(EventRaycaster* raycaster)
-{
-    g_Raycaster = raycaster;
-}
-
-EventRaycaster* GetEventRaycaster()
-{
-    return g_Raycaster;
-}
-
 bool GroupsBlockRaycasts(GameObject* gameObject)
 {
     return GroupsAllow(gameObject, [](CanvasGroup* group) { return group->get_blocksRaycasts(); });
@@ -103,36 +90,6 @@ bool GroupsBlockRaycasts(GameObject* gameObject)
 bool GroupsAllowInteraction(GameObject* gameObject)
 {
     return GroupsAllow(gameObject, [](CanvasGroup* group) { return group->get_interactable(); });
-}
-
-// ---- HeadlessRaycaster ----
-
-void HeadlessRaycaster::AddTarget(const std::string& scenePath)
-{
-    m_Entries.push_back(Entry{scenePath, true, 0.0f, 0.0f, 0.0f, 0.0f});
-}
-
-void HeadlessRaycaster::AddTarget(const std::string& scenePath, float x, float y, float width, float height)
-{
-    m_Entries.push_back(Entry{scenePath, false, x, y, width, height});
-}
-
-GameObject* HeadlessRaycaster::Raycast(Vector2 position)
-{
-    for (const Entry& entry : m_Entries)
-    {
-        const bool inside =
-            entry.wholeScreen || (position.x >= entry.x && position.x < entry.x + entry.width &&
-                                  position.y >= entry.y && position.y < entry.y + entry.height);
-        if (inside)
-            return FindByScenePath(entry.path);
-    }
-    return nullptr;
-}
-
-GameObject* HeadlessRaycaster::FindByScenePath(const std::string& scenePath)
-{
-    return ScenePath::Find(scenePath);
 }
 
 // ---- EventSystem ----
@@ -408,9 +365,15 @@ PointerEventData* EventSystem::Pointer()
 
 GameObject* EventSystem::TargetAt(Vector2 position)
 {
-    if (g_Raycaster == nullptr)
-        return nullptr;
-    GameObject* target = g_Raycaster->Raycast(position);
+    PointerEventData* pointer = Pointer();
+    const Vector2 kept = pointer->m_Position;
+    pointer->m_Position = position;
+    if (m_PointerHits == nullptr)
+        m_PointerHits = scripting::List<RaycastResult>::New();
+    CollectHits(pointer, m_PointerHits);
+    pointer->m_Position = kept;
+    GameObject* target = m_PointerHits->m_Size > 0 ? m_PointerHits->Data()[0].get_gameObject() : nullptr;
+    m_PointerHits->Clear();
     return Alive(target) && GroupsBlockRaycasts(target) ? target : nullptr;
 }
 
@@ -546,6 +509,7 @@ SCRIPTING_CLASS(EventSystem, kEventSystemsNamespace, "EventSystem", kUIFileName)
     SCRIPTING_FIELD(m_SelectionGuard, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_SelectionRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_PointerHits, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&EventSystem::Construct>();
     SCRIPTING_METHOD(get_current);
     SCRIPTING_METHOD(set_current);
