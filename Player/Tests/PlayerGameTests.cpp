@@ -160,6 +160,27 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
         << third.out << third.err;
 }
 
+// A tap is a touch at the named object's centre: an object with no place on the screen (no rect
+// under a canvas) is touched nowhere, so nothing is pressed and the next wait's limit ends the run,
+// naming the machines' states.
+TEST_F(PlayerGameTest, ATapOnAnObjectWithNoPlaceOnTheScreenPressesNothing)
+{
+    ASSERT_EQ(Play(GAME_FIRST_RUN).exitCode, 0);
+    const std::string script =
+        folder.Write("nowhere.input", std::string(kEnterTheLastLevel) + "tap Level\n"
+                                                                        "wait scene Menu within 60\n");
+    const ChildProcessResult run = Play(script);
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    const std::string all = run.out + run.err;
+    EXPECT_NE(all.find("vantorel: tap 'Level' has no place on the screen; nothing is touched"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(
+        all.find("the wait passed its limit of 60 frames in scene 'Level' with menu -1, level 120, move 121"),
+        std::string::npos)
+        << all;
+}
+
 // The end line of a scripted run: the frames run (the script's own count), the game's time and the
 // frames presented, each taken after the frame; the script runs on the virtual clock unless
 // --real-clock keeps the wall clock's pace, and no frame budget is announced without --frames.
