@@ -134,22 +134,31 @@ struct BenchEngine
         return behaviour != nullptr ? static_cast<T*>(behaviour->GetInstance()) : nullptr;
     }
 
+    // A root object with an overlay canvas and its graphic raycaster (null when one was not made).
+    static RazezAraruz::UI::GraphicRaycaster* NewOverlayCanvas(const char* name,
+                                                               RazezAraruz::GameObject*& canvas)
+    {
+        GameObject* canvasObject = NewObject(name, true);
+        core::string error(kMemString);
+        if (canvasObject == nullptr ||
+            AddComponent(*canvasObject, UI::Canvas::GetClassRuntimeType(), nullptr, &error) == nullptr)
+            return nullptr;
+        canvas = Wrap(canvasObject);
+        canvas->GetComponent<RazezAraruz::Canvas>()->set_renderMode(
+            RazezAraruz::RenderMode::ScreenSpaceOverlay);
+        return AddScript<RazezAraruz::UI::GraphicRaycaster>(*canvasObject);
+    }
+
     bool Start()
     {
         if (!StartManagedBenchmarkScene(
                 {RazezAraruz::kUIModuleFileName, RazezAraruz::kUIFileName, kBenchAssembly}))
             return false;
-        GameObject* canvasObject = NewObject("Canvas", true);
-        core::string error(kMemString);
-        if (canvasObject == nullptr ||
-            AddComponent(*canvasObject, UI::Canvas::GetClassRuntimeType(), nullptr, &error) == nullptr)
-            return false;
-        RazezAraruz::GameObject* canvas = Wrap(canvasObject);
-        canvas->GetComponent<RazezAraruz::Canvas>()->set_renderMode(
-            RazezAraruz::RenderMode::ScreenSpaceOverlay);
-        imageRaycaster = AddScript<RazezAraruz::UI::GraphicRaycaster>(*canvasObject);
+        RazezAraruz::GameObject* canvas = nullptr;
+        imageRaycaster = NewOverlayCanvas("Canvas", canvas);
         if (imageRaycaster == nullptr)
             return false;
+        core::string error(kMemString);
         std::vector<RazezAraruz::UI::Image*> images;
         for (int i = 0; i < kImageCount; ++i)
         {
@@ -197,17 +206,11 @@ struct BenchEngine
     // system's object with the touch source as its input.
     bool AddTapButton(GameObject& systemObject)
     {
-        core::string error(kMemString);
-        GameObject* canvasObject = NewObject("TapCanvas", true);
-        if (canvasObject == nullptr ||
-            AddComponent(*canvasObject, UI::Canvas::GetClassRuntimeType(), nullptr, &error) == nullptr)
-            return false;
-        RazezAraruz::GameObject* canvas = Wrap(canvasObject);
-        canvas->GetComponent<RazezAraruz::Canvas>()->set_renderMode(
-            RazezAraruz::RenderMode::ScreenSpaceOverlay);
-        buttonRaycaster = AddScript<RazezAraruz::UI::GraphicRaycaster>(*canvasObject);
+        RazezAraruz::GameObject* canvas = nullptr;
+        buttonRaycaster = NewOverlayCanvas("TapCanvas", canvas);
         if (buttonRaycaster == nullptr)
             return false;
+        core::string error(kMemString);
         // Only the tap case casts against the button.
         buttonRaycaster->set_enabled(false);
         GameObject* native = NewObject("Button", true);
