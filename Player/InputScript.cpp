@@ -490,9 +490,8 @@ bool InputScriptRun::Start(const ScriptAction& action, std::int64_t frame, Scrip
                 Fail(ScriptStatus::kScriptError, action, "the path names nothing in the scene now");
                 return false;
             }
-            // The pointer goes down on the aimed object now and is let go in the next frame.
-            input.pointerPressed = true;
-            input.pointer = {0.0f, 0.0f};
+            // The finger is down in this frame and lifted in the next.
+            m_TapEndFrame = frame + 1;
             break;
         case ScriptActionKind::kSubmit:
             input.buttonsDown.push_back(kSubmitAction);
@@ -549,6 +548,11 @@ ScriptStatus InputScriptRun::Step(std::int64_t frame, ScriptHost& host)
 {
     if (m_Status != ScriptStatus::kRunning)
         return m_Status;
+    if (m_TapEndFrame >= 0 && frame >= m_TapEndFrame)
+    {
+        m_TapEndFrame = -1;
+        host.EndTap();
+    }
     if (m_SwipeFrame >= 0)
     {
         const ScriptAction& swipe = m_Actions[m_Next];

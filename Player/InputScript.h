@@ -7,9 +7,9 @@
 //   [@N] controller TYPE           the last active controller becomes keyboard, mouse, gamepad or custom
 //   [@N] swipe X0 Y0 X1 Y1 FRAMES  the pointer goes down at (X0, Y0), moves to (X1, Y1) over FRAMES
 //                                  frames (1 or more) and is let go there
-//   [@N] tap PATH                  the pointer goes down on the scene object at PATH
-//                                  ("Canvas/Menu/Play") and is let go in the next frame; the event
-//                                  system finds the object through its raycast
+//   [@N] tap PATH                  finger 31 touches the centre of the scene object at PATH
+//                                  ("Canvas/Menu/Play") and is lifted in the next frame; whatever
+//                                  the event system's raycasters find there takes the touch
 //   [@N] submit                    the event system's submit button (kSubmitAction) goes down for
 //                                  one frame: the selected object is submitted
 //   [@N] wait frames N [within L]  N frames pass
@@ -46,7 +46,7 @@
 // 31 bits. The file is at most kMaxInputScriptBytes and kMaxInputScriptLines actions.
 //
 // The run itself asks its host (the player) for what it cannot know: the state of the game's
-// machines, the active scene's name, and where a tap's raycast lands.
+// machines, the active scene's name, and the touches of a tap.
 //
 // Threads: the main thread (the player's frame loop).
 
@@ -137,9 +137,11 @@ public:
     // The machine's current state id; -1 when it does not run.
     virtual std::int32_t MachineState(ScriptMachine machine) = 0;
     virtual std::string ActiveScene() = 0;
-    // Aims the event system's raycast at the object at the path for the tap's two frames; false
-    // when the path names nothing now.
+    // Puts the tap's finger down on the object at the path; false when the path names nothing now.
     virtual bool Tap(const std::string& path) = 0;
+    // Lifts the finger of the last tap; called in the frame after the tap, before that frame's input
+    // is queued.
+    virtual void EndTap() {}
     // Hands the frame's input to the kit's scripted source.
     virtual void Queue(const inputkit::FrameInput& frame) = 0;
     // Runs a device line in frame `frame`; "" when it ran, else what went wrong.
@@ -188,6 +190,8 @@ private:
     std::int64_t m_WaitStart = 0;
     // A swipe in progress: frames left, and the frame it is on.
     std::int32_t m_SwipeFrame = -1;
+    // The frame in which the last tap's finger is lifted (-1: none down).
+    std::int64_t m_TapEndFrame = -1;
     inputkit::FrameInput m_Held; // axes and controller kept between frames
     ScriptStatus m_Status = ScriptStatus::kRunning;
     std::string m_Message;

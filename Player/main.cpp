@@ -56,7 +56,7 @@
 #include "Game/Flow/MenuController.h"
 #include "Game/Screens/SoundButton.h"
 #include "InputKit/InputKit.h"
-#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/ScenePath.h"
 #include "PlatformDependent/Linux/CoreMotion/CMMotionManager.h"
 #include "PlatformDependent/Linux/GameController/GCController.h"
 #include "PlatformDependent/Linux/HostInputKitFeed.h"
@@ -613,14 +613,29 @@ struct FrameState
 
 void EndRun(int status);
 
-// A tap's raycast: aimed at the tapped object for the frames of the tap (the press and the
-// release), then taken away, so later swipes land on nothing in the interface.
-struct TapAim
+// A tap is a touch of its own finger, the last one a script can name, so that it never takes over
+// a finger of the script's touch lines.
+constexpr std::int32_t kTapFinger = 31;
+// Where the finger of the last tap is down (the centre of the tapped object), while it is down.
+struct TapTouch
 {
-    RazezAraruz::EventSystems::HeadlessRaycaster raycaster;
-    int framesLeft = 0; // queued frames until the aim is taken away
+    bool down = false;
+    float x = 0.0f, y = 0.0f;
 };
-TapAim g_TapAim;
+TapTouch g_TapTouch;
+
+// Hands the tap's finger in `phase` at its place to the touch table.
+std::string TouchTapFinger(const char* phase, std::int64_t frame)
+{
+    playerscript::ScriptAction touch;
+    touch.kind = playerscript::ScriptActionKind::kTouch;
+    touch.verb = phase;
+    touch.index = kTapFinger;
+    touch.numbers[0] = g_TapTouch.x;
+    touch.numbers[1] = g_TapTouch.y;
+    touch.text = std::string("touch ") + phase + " " + std::to_string(kTapFinger);
+    return playerscript::ApplyScriptedDevice(touch, frame);
+}
 
 // A script's "app terminate" ended the run (not a signal).
 bool g_ScriptTerminated = false;
@@ -633,8 +648,8 @@ std::string g_PendingSnapshot;
 int g_SnapshotFramesWaited = 0;
 
 // What the input script asks of the player: the game's machines through the game root, the active
-// scene, and the aim of a tap (the object by its path from a root of the active scene, found by
-// the event system's raycast, which clicks it when the pointer is let go over it).
+// scene, and the touches of a tap (finger kTapFinger at the centre of the object named by its path
+// from a root of the active scene; the event system's raycasters decide what it lands on).
 class PlayerScriptHost : public playerscript::ScriptHost
 {
 public:
@@ -668,16 +683,35 @@ public:
     }
     bool Tap(const std::string& path) override
     {
-        using RazezAraruz::EventSystems::HeadlessRaycaster;
-        if (HeadlessRaycaster::FindByScenePath(path) == nullptr)
+        using RazezAraruz::EventSystems::ScenePath;
+        RazezAraruz::GameObject* target = ScenePath::Find(path);
+        if (target == nullptr)
             return false;
-        g_TapAim.raycaster.Clear();
-        g_TapAim.raycaster.AddTarget(path);
-        RazezAraruz::EventSystems::SetEventRaycaster(&g_TapAim.raycaster);
-        // Queued now (the press), in the next frame (the release), and taken away before the third.
-        g_TapAim.framesLeft = 3;
+        RazezAraruz::Vector2 centre{};
+        if (!ScenePath::ScreenCentre(target, centre))
+        {
+            // Named but nowhere on the screen: nothing is touched, and the script's next wait tells.
+            PrintConsole("vantorel: tap '%s' has no place on the screen; nothing is touched\n", path.c_str());
+            return true;
+        }
+        g_TapTouch = {true, centre.x, centre.y};
+        if (const std::string wrong = TouchTapFinger("began", m_Frame); !wrong.empty())
+        {
+            PrintConsole("vantorel: tap '%s': %s\n", path.c_str(), wrong.c_str());
+            g_TapTouch.down = false;
+        }
         return true;
     }
+    void EndTap() override
+    {
+        if (!g_TapTouch.down)
+            return;
+        g_TapTouch.down = false;
+        if (const std::string wrong = TouchTapFinger("ended", m_Frame); !wrong.empty())
+            PrintConsole("vantorel: the tap's finger was not lifted: %s\n", wrong.c_str());
+    }
+    // The frame the script is stepping (for the touches of a tap).
+    void SetFrame(std::int64_t frame) { m_Frame = frame; }
     // The player's frames come from the display link, so the script is the kit's source: the frame
     // is handed to the kit here, between this frame and the next.
     std::string Device(const playerscript::ScriptAction& action, std::int64_t frame) override
@@ -701,9 +735,10 @@ public:
         inputkit::FrameInput merged = frame;
         HostAddDevicesToKitFrame(merged);
         inputkit::GetKit().BeginFrame(merged);
-        if (g_TapAim.framesLeft > 0 && --g_TapAim.framesLeft == 0)
-            RazezAraruz::EventSystems::SetEventRaycaster(nullptr);
     }
+
+private:
+    std::int64_t m_Frame = 0;
 };
 
 // With an input script, a line for each sound, save commit and level result as the game makes it.
@@ -776,6 +811,7 @@ void StepInputScript(FrameState& state)
     if (state.script == nullptr || state.scriptEnded)
         return;
     PlayerScriptHost host;
+    host.SetFrame(static_cast<std::int64_t>(state.frames));
     ReportGameChanges(state, host);
     switch (state.script->Step(static_cast<std::int64_t>(state.frames), host))
     {

@@ -44,6 +44,7 @@
 #                the plain lists only)
 #   ManagedSamples  the sample scripts "Samples.dll"
 #   ManagedGuiSamples  the samples of "Samples.dll" drawn with the immediate-mode GUI
+#   ManagedUISamples  the samples of "Samples.dll" on the interface framework's buttons
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
 #   ManagedDurezWebRequestModule  the managed web requests, WWW and WWWForm
 #   ManagedTextRenderingModule  the managed text-rendering module (GUIText)
@@ -814,6 +815,14 @@ engine_area(ManagedUI
     DEPS ManagedUIModule ManagedTextRenderingModule ManagedAnimationModule
     LIBS ScriptingRuntime InputKit
     TEST_DEPS Export TextRendering EngineTestSupport)
+
+# The samples of "Samples.dll" that answer the interface framework's buttons (Samples.ClickLogger),
+# apart like the immediate-mode GUI's samples; the player and the data builder link them.
+engine_area(ManagedUISamples
+    DIRS Managed/Samples/UI
+    DEPS ManagedSamples ManagedUI
+    LIBS ScriptingRuntime
+    TEST_DEPS Export EngineTestSupport)
 
 # The managed interface framework drawn on the OpenGL ES device: its tests only
 # (Managed/RazezAraruz.UI/UIGLES/Tests), stencil masks and rect masks clipping pixels.

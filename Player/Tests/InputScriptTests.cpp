@@ -126,8 +126,10 @@ public:
     bool Tap(const std::string& path) override
     {
         taps.push_back(path);
+        tapFrames.push_back(static_cast<std::int64_t>(frames.size()));
         return path != "Nowhere";
     }
+    void EndTap() override { tapEndFrames.push_back(static_cast<std::int64_t>(frames.size())); }
     void Queue(const inputkit::FrameInput& frame) override { frames.push_back(frame); }
     std::string Snapshot(const std::string& name) override
     {
@@ -140,6 +142,9 @@ public:
     std::map<playerscript::ScriptMachine, std::int32_t> states;
     std::string scene = "Start";
     std::vector<std::string> taps;
+    // The frame of each tap and of each lift (the number of frames queued before the call).
+    std::vector<std::int64_t> tapFrames;
+    std::vector<std::int64_t> tapEndFrames;
     std::vector<inputkit::FrameInput> frames;
 };
 
@@ -172,16 +177,19 @@ TEST(InputScriptTest, LinesRunInTheFrameAfterThePreviousOneOrAtTheirStamp)
     EXPECT_EQ(host.frames[11].axes.size(), 1u) << "an axis is held";
 }
 
-TEST(InputScriptTest, ATapPressesAndReleasesThePointerAndASubmitPressesTheSubmitButton)
+TEST(InputScriptTest, ATapTouchesAndLiftsInTheNextFrameAndASubmitPressesTheSubmitButton)
 {
-    InputScriptRun run(Parse("tap Canvas/Play\nsubmit\n"));
+    InputScriptRun run(Parse("tap Canvas/Play\nsubmit\n@6 tap Canvas/Other\n"));
     RecordingHost host;
     RunAll(run, host);
     EXPECT_EQ(run.Status(), ScriptStatus::kFinished);
-    EXPECT_EQ(host.taps, (std::vector<std::string>{"Canvas/Play"}));
+    EXPECT_EQ(host.taps, (std::vector<std::string>{"Canvas/Play", "Canvas/Other"}));
+    EXPECT_EQ(host.tapFrames, (std::vector<std::int64_t>{0, 6}))
+        << "each finger goes down in its line's frame";
+    EXPECT_EQ(host.tapEndFrames, (std::vector<std::int64_t>{1, 7}))
+        << "and is lifted in the next frame, before that frame's input";
     ASSERT_GE(host.frames.size(), 4u);
-    EXPECT_TRUE(host.frames[0].pointerPressed) << "the tap goes down on its aim";
-    EXPECT_FALSE(host.frames[1].pointerPressed) << "and is let go in the next frame";
+    EXPECT_FALSE(host.frames[0].pointerPressed) << "a tap is the finger's, not the kit pointer's";
     EXPECT_TRUE(host.frames[1].buttonsDown.empty());
     EXPECT_EQ(host.frames[2].buttonsDown, (std::vector<std::string>{playerscript::kSubmitAction}))
         << "the submit comes after the tap's release";

@@ -131,7 +131,8 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 
     // A returning player starts in the menu; the entry focused by the keyboard is the last level
-    // played's; the first level's entry shows its completed mark (a tap on the mark reaches it).
+    // played's; the first level's entry has its completed mark, and a tap there (a touch through the
+    // event system's raycasts) starts the level whose entry is drawn on top at that point.
     const std::string returning = folder.Write("returning.input", std::string(kEnterTheLastLevel) +
                                                                       "tap Interface/Hud/Menu/MenuButton\n"
                                                                       "wait scene Menu within 600\n"
@@ -143,11 +144,12 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     const ChildProcessResult second = Play(returning);
     ASSERT_EQ(second.exitCode, 0) << second.out << second.err;
     const std::size_t heights = second.out.find("level_start: level_name=Heights");
-    const std::size_t first_ = second.out.find("level_start: level_name=First");
     ASSERT_NE(heights, std::string::npos) << second.out;
-    ASSERT_NE(first_, std::string::npos) << second.out;
+    EXPECT_EQ(second.out.find("level_start: level_name=First"), std::string::npos)
+        << "the submitted entry is the last level's";
     EXPECT_LT(second.out.find("vantorel: scene 'Menu' loaded"), heights) << "no level before the menu";
-    EXPECT_LT(heights, first_) << "the submitted entry is the last level's";
+    EXPECT_EQ(CountOf(second.out, "Analytics event level_start: "), 2u)
+        << "the tap on the mark started a level" << second.out;
 
     // The second level has no completed mark: its path names nothing.
     const std::string unsolved = folder.Write("unsolved.input", "wait state menu 0 within 600\ntap " +
@@ -156,6 +158,27 @@ TEST_F(PlayerGameTest, AFirstStartPlaysTheRoadAndTheNextStartReadsTheSaveBack)
     EXPECT_EQ(third.exitCode, 2) << third.out;
     EXPECT_NE((third.out + third.err).find("input script line 2 (tap "), std::string::npos)
         << third.out << third.err;
+}
+
+// A tap is a touch at the named object's centre: an object with no place on the screen (no rect
+// under a canvas) is touched nowhere, so nothing is pressed and the next wait's limit ends the run,
+// naming the machines' states.
+TEST_F(PlayerGameTest, ATapOnAnObjectWithNoPlaceOnTheScreenPressesNothing)
+{
+    ASSERT_EQ(Play(GAME_FIRST_RUN).exitCode, 0);
+    const std::string script =
+        folder.Write("nowhere.input", std::string(kEnterTheLastLevel) + "tap Level\n"
+                                                                        "wait scene Menu within 60\n");
+    const ChildProcessResult run = Play(script);
+    EXPECT_EQ(run.exitCode, 3) << run.out << run.err;
+    const std::string all = run.out + run.err;
+    EXPECT_NE(all.find("vantorel: tap 'Level' has no place on the screen; nothing is touched"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(
+        all.find("the wait passed its limit of 60 frames in scene 'Level' with menu -1, level 120, move 121"),
+        std::string::npos)
+        << all;
 }
 
 // The end line of a scripted run: the frames run (the script's own count), the game's time and the

@@ -275,7 +275,7 @@ protected:
         AddGroupTo(play);
         button = AddScriptTo<RazezAraruz::UI::Button>(play);
         menuButton = AddScriptTo<MenuButton>(play);
-        raycaster.AddTarget("Canvas/Menu/Play");
+        AimAt(play);
     }
     EventCounter* WatchButton()
     {

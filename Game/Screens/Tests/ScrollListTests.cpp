@@ -224,7 +224,7 @@ TEST_F(ScrollListTest, ADragThroughTheKitPagesTheList)
     ScrollList* list = NewList(4);
     ASSERT_TRUE(list != nullptr && system != nullptr);
     list->get_transform()->SetParent(canvas->get_transform(), false);
-    raycaster.AddTarget("Canvas/List");
+    AimAt(list->get_gameObject());
     ScrollProbe* probe = Watch(list);
 
     InputFrame(true, 150.0f, 50.0f);

@@ -1,4 +1,4 @@
-// The event system, its raycaster seam and the headless raycaster (EventSystem.h).
+// The event system (EventSystem.h).
 
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 
@@ -30,8 +30,6 @@ namespace RazezAraruz::EventSystems
 {
 namespace
 {
-EventRaycaster* g_Raycaster = nullptr;
-
 // The action whose press submits the selection.
 constexpr const char* kSubmitAction = "Confirm";
 
@@ -51,11 +49,6 @@ scripting::List<EventSystem*>* Systems()
 bool Alive(Object* object)
 {
     return Object::op_Implicit(object);
-}
-
-void LogWarning(const std::string& text)
-{
-    Debug::LogWarning(scripting::StringNew(text.c_str()));
 }
 
 // Walks the canvas groups above the game object: `test` of every active and enabled group until one
@@ -89,16 +82,6 @@ Vector2 Minus(Vector2 a, Vector2 b)
 }
 } // namespace
 
-void SetEventRaycaster(EventRaycaster* raycaster)
-{
-    g_Raycaster = raycaster;
-}
-
-EventRaycaster* GetEventRaycaster()
-{
-    return g_Raycaster;
-}
-
 bool GroupsBlockRaycasts(GameObject* gameObject)
 {
     return GroupsAllow(gameObject, [](CanvasGroup* group) { return group->get_blocksRaycasts(); });
@@ -107,62 +90,6 @@ bool GroupsBlockRaycasts(GameObject* gameObject)
 bool GroupsAllowInteraction(GameObject* gameObject)
 {
     return GroupsAllow(gameObject, [](CanvasGroup* group) { return group->get_interactable(); });
-}
-
-// ---- HeadlessRaycaster ----
-
-void HeadlessRaycaster::AddTarget(const std::string& scenePath)
-{
-    m_Entries.push_back(Entry{scenePath, true, 0.0f, 0.0f, 0.0f, 0.0f});
-}
-
-void HeadlessRaycaster::AddTarget(const std::string& scenePath, float x, float y, float width, float height)
-{
-    m_Entries.push_back(Entry{scenePath, false, x, y, width, height});
-}
-
-GameObject* HeadlessRaycaster::Raycast(Vector2 position)
-{
-    for (const Entry& entry : m_Entries)
-    {
-        const bool inside =
-            entry.wholeScreen || (position.x >= entry.x && position.x < entry.x + entry.width &&
-                                  position.y >= entry.y && position.y < entry.y + entry.height);
-        if (inside)
-            return FindByScenePath(entry.path);
-    }
-    return nullptr;
-}
-
-GameObject* HeadlessRaycaster::FindByScenePath(const std::string& scenePath)
-{
-    const std::size_t slash = scenePath.find('/');
-    const std::string rootName = scenePath.substr(0, slash);
-    const SceneManagement::Scene scene = SceneManagement::SceneManager::GetActiveScene();
-    if (!rootName.empty() && scene.IsValid() && scene.get_isLoaded())
-    {
-        scripting::Array* roots = scene.GetRootGameObjects();
-        const std::size_t count = roots != nullptr ? scripting::ArrayLength(roots) : 0;
-        for (std::size_t i = 0; i < count; ++i)
-        {
-            GameObject* root = scripting::ArrayData<GameObject*>(roots)[i];
-            std::string name;
-            scripting::StringToUtf8(root->get_name(), name);
-            if (name != rootName)
-                continue;
-            if (slash == std::string::npos)
-                return root->get_activeInHierarchy() ? root : nullptr;
-            const std::string rest = scenePath.substr(slash + 1);
-            Transform* found = root->get_transform()->Find(scripting::StringNew(rest.c_str()));
-            if (Alive(found))
-            {
-                GameObject* gameObject = found->get_gameObject();
-                return gameObject->get_activeInHierarchy() ? gameObject : nullptr;
-            }
-        }
-    }
-    LogWarning(kHeadlessRaycasterMissPrefix + scenePath + "\"");
-    return nullptr;
 }
 
 // ---- EventSystem ----
@@ -438,9 +365,15 @@ PointerEventData* EventSystem::Pointer()
 
 GameObject* EventSystem::TargetAt(Vector2 position)
 {
-    if (g_Raycaster == nullptr)
-        return nullptr;
-    GameObject* target = g_Raycaster->Raycast(position);
+    PointerEventData* pointer = Pointer();
+    const Vector2 kept = pointer->m_Position;
+    pointer->m_Position = position;
+    if (m_PointerHits == nullptr)
+        m_PointerHits = scripting::List<RaycastResult>::New();
+    CollectHits(pointer, m_PointerHits);
+    pointer->m_Position = kept;
+    GameObject* target = m_PointerHits->m_Size > 0 ? m_PointerHits->Data()[0].get_gameObject() : nullptr;
+    m_PointerHits->Clear();
     return Alive(target) && GroupsBlockRaycasts(target) ? target : nullptr;
 }
 
@@ -576,6 +509,7 @@ SCRIPTING_CLASS(EventSystem, kEventSystemsNamespace, "EventSystem", kUIFileName)
     SCRIPTING_FIELD(m_SelectionGuard, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_SelectionRecord, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_Pointer, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    SCRIPTING_FIELD(m_PointerHits, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     builder.Constructor<&EventSystem::Construct>();
     SCRIPTING_METHOD(get_current);
     SCRIPTING_METHOD(set_current);

@@ -9,9 +9,9 @@
 // across raycasters by camera depth, then sort-order and render-order priority; then by sorting
 // layer value, sorting order, draw depth, distance (smaller first) and discovery index.
 //
-// Until the input modules arrive on an event system's object, a system without modules reads the
-// input kit's pointer itself (inputkit::Kit::Pointer), asks the installed EventRaycaster for the
-// object under it and delivers, through the handler interfaces:
+// A system without input modules on its object reads the input kit's pointer itself
+// (inputkit::Kit::Pointer), takes the front hit of its raycasters (CollectHits) as the object under
+// it and delivers, through the handler interfaces:
 //   - pointer enter and exit as the object under the pointer changes (exit before enter), and exit
 //     of the last object once the pointer is released;
 //   - on a press: down to the nearest handler of the object under the pointer (its press target),
@@ -21,59 +21,17 @@
 //     took the press, end drag when dragging;
 //   - player 0's "Confirm" pressed: submit to the current selection.
 // A target counts only when every canvas group above it (up to one with ignore-parent-groups)
-// blocks raycasts. The headless EventRaycaster (HeadlessRaycaster) resolves a scene path,
-// "Root/Child/Leaf" from a root of the active scene, for the screen rectangles it is given.
+// blocks raycasts.
 //
 // Threads: main thread only.
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
 
 namespace RazezAraruz::EventSystems
 {
-// The seam: the object under a screen position (null for none).
-class EventRaycaster
-{
-public:
-    virtual ~EventRaycaster() = default;
-    virtual GameObject* Raycast(Vector2 screenPosition) = 0;
-};
-
-// Installs the raycaster the event systems ask (null: none, nothing is ever under the pointer).
-// Not owned.
-void SetEventRaycaster(EventRaycaster* raycaster);
-EventRaycaster* GetEventRaycaster();
-
-// Scene paths by screen rectangle: the first entry whose rectangle holds the position answers the
-// object at its path (null when the path names nothing, or an inactive object). Entries hold no
-// managed references.
-class HeadlessRaycaster : public EventRaycaster
-{
-public:
-    // The whole screen.
-    void AddTarget(const std::string& scenePath);
-    // [x, x + width) by [y, y + height).
-    void AddTarget(const std::string& scenePath, float x, float y, float width, float height);
-    void Clear() { m_Entries.clear(); }
-    GameObject* Raycast(Vector2 screenPosition) override;
-
-    // The active game object at "Root/Child/..." in the active scene; null (and one logged warning
-    // per call) for an empty path or one that names nothing.
-    static GameObject* FindByScenePath(const std::string& scenePath);
-
-private:
-    struct Entry
-    {
-        std::string path;
-        bool wholeScreen;
-        float x, y, width, height;
-    };
-    std::vector<Entry> m_Entries;
-};
-
 struct InputModuleBase;
 struct RaycasterBase;
 
@@ -98,8 +56,9 @@ struct EventSystem : UIBehaviour
     bool m_HasFocus;
     bool m_SelectionGuard;
     BaseEventData* m_SelectionRecord;
-    // The kit pointer's record, while the system has no input modules.
+    // The kit pointer's record and its hits, while the system has no input modules.
     PointerEventData* m_Pointer;
+    scripting::List<RaycastResult>* m_PointerHits;
 
     void Construct();
 

@@ -6,8 +6,6 @@ namespace RazezAraruz::EventSystems
 // The selection change refused while another is being delivered: prefix, the object's name, suffix.
 inline constexpr const char* kSelectWhileSelectingPrefix = "Attempting to select \"";
 inline constexpr const char* kSelectWhileSelectingSuffix = "\" while already selecting an object.";
-inline constexpr const char* kHeadlessRaycasterMissPrefix =
-    "HeadlessRaycaster: no object at the scene path \"";
 // A record of another class than the kind takes: "<prefix><actual><middle><expected>."
 inline constexpr const char* kRecordClassMismatchPrefix = "Invalid event record: got ";
 inline constexpr const char* kRecordClassMismatchMiddle = ", the event needs ";

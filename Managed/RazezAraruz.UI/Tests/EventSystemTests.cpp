@@ -148,7 +148,7 @@ protected:
         if (button == nullptr || NewEventSystem() == nullptr)
             return;
         CountClicks(button);
-        raycaster.AddTarget("Canvas/Play");
+        AimAt(button->get_gameObject());
         Tap(1.0f, 1.0f);
         AddStoredDeactivation(button);
         if (Button* copy = Clone(button))
@@ -169,7 +169,7 @@ TEST_F(EventSystemTest, ATapEntersPressesReleasesClicksAndExitsOnce)
     ASSERT_NE(NewEventSystem(), nullptr);
     ASSERT_NE(play, nullptr);
     ClickCounter* clicks = CountClicks(play);
-    raycaster.AddTarget("Canvas/Play");
+    AimAt(play->get_gameObject());
 
     Tap(10.0f, 20.0f);
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"Play enter", "Play select", "Play down", "Play up",
@@ -188,11 +188,12 @@ TEST_F(EventSystemTest, AReleaseAwayFromThePressDoesNotClickAndADragFollowsThePo
 {
     RazezAraruz::GameObject* canvas = NewObject("Canvas");
     Button* play = NewButton(canvas, "Play");
-    NewButton(canvas, "Other");
+    Button* other = NewButton(canvas, "Other");
     ASSERT_NE(NewEventSystem(), nullptr);
+    ASSERT_TRUE(play != nullptr && other != nullptr);
     ClickCounter* clicks = CountClicks(play);
-    raycaster.AddTarget("Canvas/Play", 0.0f, 0.0f, 100.0f, 100.0f);
-    raycaster.AddTarget("Canvas/Other", 100.0f, 0.0f, 100.0f, 100.0f);
+    AimAt(play->get_gameObject(), 0.0f, 0.0f, 100.0f, 100.0f);
+    AimAt(other->get_gameObject(), 100.0f, 0.0f, 100.0f, 100.0f);
 
     InputFrame(true, 10.0f, 10.0f);
     InputFrame(true, 40.0f, 15.0f);
@@ -212,7 +213,7 @@ TEST_F(EventSystemTest, CanvasGroupsGateHitsAndInteraction)
     ClickCounter* clicks = CountClicks(play);
     RazezAraruz::CanvasGroup* group = AddGroupTo(canvas);
     ASSERT_NE(group, nullptr);
-    raycaster.AddTarget("Canvas/Play");
+    AimAt(play->get_gameObject());
 
     group->set_blocksRaycasts(false);
     Tap(5.0f, 5.0f);
@@ -290,7 +291,7 @@ TEST_F(EventSystemTest, DisabledHandlersGetNothingAndAFailingHandlerDoesNotStopT
     Button* play = AddScriptTo<Button>(gameObject);
     ASSERT_TRUE(probe != nullptr && play != nullptr && NewEventSystem() != nullptr);
     ClickCounter* clicks = CountClicks(play);
-    raycaster.AddTarget("Canvas/Play");
+    AimAt(gameObject);
 
     LogCapture log;
     Tap(5.0f, 5.0f);
@@ -345,19 +346,37 @@ TEST_F(EventSystemTest, TheCurrentSystemIsTheFirstEnabledOne)
     EXPECT_EQ(EventSystem::get_current(), first);
 }
 
-TEST_F(EventSystemTest, HeadlessPathsNameActiveObjectsOnly)
+TEST_F(EventSystemTest, ScenePathsNameActiveObjectsOnly)
 {
     RazezAraruz::GameObject* canvas = NewObject("Canvas");
     RazezAraruz::GameObject* panel = NewObject("Panel", canvas);
     RazezAraruz::GameObject* leaf = NewObject("Leaf", panel);
-    using RazezAraruz::EventSystems::HeadlessRaycaster;
-    EXPECT_EQ(HeadlessRaycaster::FindByScenePath("Canvas/Panel/Leaf"), leaf);
-    EXPECT_EQ(HeadlessRaycaster::FindByScenePath("Canvas"), canvas);
-    EXPECT_EQ(HeadlessRaycaster::FindByScenePath("Canvas/Missing"), nullptr);
-    EXPECT_EQ(HeadlessRaycaster::FindByScenePath(""), nullptr);
-    EXPECT_EQ(HeadlessRaycaster::FindByScenePath("/Panel"), nullptr);
+    using RazezAraruz::EventSystems::ScenePath;
+    EXPECT_EQ(ScenePath::Find("Canvas/Panel/Leaf"), leaf);
+    EXPECT_EQ(ScenePath::Find("Canvas"), canvas);
+    EXPECT_EQ(ScenePath::Find("Canvas/Missing"), nullptr);
+    EXPECT_EQ(ScenePath::Find(""), nullptr);
+    EXPECT_EQ(ScenePath::Find("/Panel"), nullptr);
     panel->SetActive(false);
-    EXPECT_EQ(HeadlessRaycaster::FindByScenePath("Canvas/Panel/Leaf"), nullptr);
+    EXPECT_EQ(ScenePath::Find("Canvas/Panel/Leaf"), nullptr);
+}
+
+TEST_F(EventSystemTest, AScreenCentreIsTheMiddleOfTheRectOnAnOverlayCanvas)
+{
+    using RazezAraruz::EventSystems::ScenePath;
+    RazezAraruz::GameObject* canvas = NewObject("Canvas");
+    RazezAraruz::GameObject* leaf = NewObject("Leaf", canvas);
+    RazezAraruz::Vector2 centre{-1.0f, -1.0f};
+    EXPECT_FALSE(ScenePath::ScreenCentre(nullptr, centre));
+    EXPECT_FALSE(ScenePath::ScreenCentre(leaf, centre)) << "no rect transform and no canvas";
+    EXPECT_EQ(centre.x, -1.0f) << "left as it was";
+
+    AimAt(leaf, 10.0f, 20.0f, 100.0f, 60.0f);
+    RazezAraruz::GameObject* area = ScenePath::Find("Canvas/Leaf/RaycastTarget");
+    ASSERT_NE(area, nullptr);
+    ASSERT_TRUE(ScenePath::ScreenCentre(area, centre));
+    EXPECT_FLOAT_EQ(centre.x, 60.0f);
+    EXPECT_FLOAT_EQ(centre.y, 50.0f);
 }
 } // namespace
 } // namespace uitests

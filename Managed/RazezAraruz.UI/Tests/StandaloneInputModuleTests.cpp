@@ -351,6 +351,44 @@ TEST_F(StandaloneModuleTest, OneTouchHidesTheMouseForItsFrame)
     EXPECT_EQ(Utf8(module->get_focusedObject()->get_name()), "Button");
 }
 
+// The targets of real graphics: a touch goes to the graphic drawn on top under it (the later sibling
+// where two overlap), through the canvas's graphic raycaster, and a touch on no graphic to nothing.
+TEST_F(StandaloneModuleTest, ATouchGoesToTheGraphicDrawnOnTopUnderIt)
+{
+    struct Case
+    {
+        float x;
+        const char* clicked; // null: nothing is hit
+    };
+    const Case cases[] = {{50.0f, "Back"}, {150.0f, "Front"}, {250.0f, "Front"}, {350.0f, nullptr}};
+    ASSERT_NE(NewModule<StandaloneInputModule>(), nullptr);
+    GameObject* canvas = NewObject("Canvas");
+    GameObject* back = NewObject("Back", canvas);
+    GameObject* front = NewObject("Front", canvas);
+    ASSERT_TRUE(AddScriptTo<ButtonProbe>(back) != nullptr && AddScriptTo<ButtonProbe>(front) != nullptr);
+    AimAt(back, 0.0f, 0.0f, 200.0f, 100.0f);
+    AimAt(front, 100.0f, 0.0f, 200.0f, 100.0f);
+    std::int32_t finger = 0;
+    for (const Case& c : cases)
+    {
+        Steps steps = Touch(finger, c.x, 50.0f, kTouchPhaseBegan);
+        for (const std::string& step : Touch(finger, c.x, 50.0f, kTouchPhaseEnded))
+            steps.push_back(step);
+        if (c.clicked == nullptr)
+            EXPECT_TRUE(steps.empty()) << c.x;
+        else
+        {
+            const std::string name = c.clicked;
+            EXPECT_EQ(steps,
+                      (Steps{name + " enter", name + " down", name + " up", name + " click", name + " exit"}))
+                << c.x;
+        }
+        g_ScriptedInput.touches.clear();
+        ++finger;
+        Frame(1.0);
+    }
+}
+
 TEST_F(StandaloneModuleTest, ATouchEndingWithoutMotionClicksThenLeaves)
 {
     struct Case

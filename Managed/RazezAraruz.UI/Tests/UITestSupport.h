@@ -1,8 +1,8 @@
 #pragma once
 // The fixture of the interface framework's tests and of the game's screen tests: the running engine
-// with the UI module and the framework loaded, the input kit installed with its built-in map, a
-// headless raycaster installed for the event systems, and helpers that build a scene in code and
-// feed pointer frames to the kit before running a frame.
+// with the UI module and the framework loaded, the input kit installed with its built-in map, and
+// helpers that build a scene in code, make objects raycast targets of a canvas's graphic raycaster
+// and feed pointer frames to the kit before running a frame.
 //
 // Header-only, so that the screen tests (another program) share it. Including it adds the two
 // assemblies to the program's test assemblies.
@@ -24,11 +24,15 @@
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/GraphicRaycaster.h"
+#include "Managed/RazezAraruz.UI/EventSystem/ScenePath.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/CanvasManager.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/Engine/WarmUpRun.h"
 
@@ -51,12 +55,9 @@ protected:
     {
         ScriptedEngineTest::SetUp();
         inputkit::GetKit().Install("");
-        RazezAraruz::EventSystems::SetEventRaycaster(&raycaster);
     }
     void TearDown() override
     {
-        RazezAraruz::EventSystems::SetEventRaycaster(nullptr);
-        raycaster = RazezAraruz::EventSystems::HeadlessRaycaster();
         inputkit::GetKit().Uninstall();
         // The graphics' shared mesh belongs to no test.
         RazezAraruz::UI::Graphic::DestroyWorkerMesh();
@@ -143,7 +144,45 @@ protected:
         InputFrame(false, x, y);
     }
 
-    RazezAraruz::EventSystems::HeadlessRaycaster raycaster;
+    // Makes `target` what the pointer hits over [x, x + width) by [y, y + height) in screen pixels
+    // (by default every point the tests use): its root becomes an overlay canvas with a graphic
+    // raycaster (once), and `target` gains a child "RaycastTarget" holding a transparent image that
+    // covers the rectangle, its canvas batches built so that it has its draw depth.
+    void AimAt(RazezAraruz::GameObject* target, float x = -kAimReach, float y = -kAimReach,
+               float width = 2.0f * kAimReach, float height = 2.0f * kAimReach)
+    {
+        if (target == nullptr)
+        {
+            ADD_FAILURE() << "AimAt: no target";
+            return;
+        }
+        RazezAraruz::GameObject* root = target->get_transform()->get_root()->get_gameObject();
+        if (root->GetComponent<RazezAraruz::Canvas>() == nullptr)
+        {
+            if (root->get_transform()->m_Class != RazezAraruz::RectTransform::ManagedClass())
+                AddRectTransformTo(root);
+            auto* canvas = root->AddComponent<RazezAraruz::Canvas>();
+            ASSERT_NE(canvas, nullptr) << "AimAt: no canvas";
+            canvas->set_renderMode(RazezAraruz::RenderMode::ScreenSpaceOverlay);
+            AddScriptTo<RazezAraruz::UI::GraphicRaycaster>(root);
+            UI::CanvasUpdateCanvases();
+        }
+        RazezAraruz::GameObject* area = NewObject("RaycastTarget", target);
+        RazezAraruz::RectTransform* rect = AddRectTransformTo(area);
+        auto* native = static_cast<GameObject*>(NativePtrFromManagedObject(area));
+        core::string error(kMemString);
+        ASSERT_NE(AddComponent(*native, UI::CanvasRenderer::GetClassRuntimeType(), nullptr, &error), nullptr)
+            << error.c_str();
+        rect->set_pivot(RazezAraruz::Vector2{0.0f, 0.0f});
+        rect->set_sizeDelta(RazezAraruz::Vector2{width, height});
+        rect->set_position(RazezAraruz::Vector3{x, y, 0.0f});
+        auto* image = AddScriptTo<RazezAraruz::UI::Image>(area);
+        ASSERT_NE(image, nullptr);
+        image->set_color(RazezAraruz::Color{1.0f, 1.0f, 1.0f, 0.0f});
+        UI::CanvasUpdateCanvases();
+        EXPECT_GE(image->get_depth(), 0) << "AimAt: the image has no draw depth";
+    }
+    static constexpr float kAimReach = 10000.0f;
 };
 
 // One run through what the tests use (a button tapped, selected, submitted and made
@@ -165,7 +204,7 @@ inline void UIWarmUp::Exercise()
     RazezAraruz::EventSystems::EventSystem* other = NewEventSystem();
     if (button == nullptr || system == nullptr || other == nullptr)
         return;
-    raycaster.AddTarget("Canvas/Button");
+    AimAt(gameObject);
     Tap(1.0f, 1.0f);
     InputFrame(true, 1.0f, 1.0f);
     InputFrame(true, 3.0f, 1.0f);
@@ -176,7 +215,7 @@ inline void UIWarmUp::Exercise()
     system->SetSelectedGameObject(nullptr);
     other->set_enabled(false);
     RazezAraruz::Object::DestroyImmediate(other->get_gameObject());
-    RazezAraruz::EventSystems::HeadlessRaycaster::FindByScenePath("Canvas/Missing");
+    RazezAraruz::EventSystems::ScenePath::Find("Canvas/Missing");
     RunFrames(2);
 }
 

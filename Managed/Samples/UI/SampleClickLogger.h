@@ -1,0 +1,34 @@
+#pragma once
+// Samples.ClickLogger (a MonoBehaviour, in "Samples.dll"): listens to the click event of the button
+// on its game object while enabled and logs "ui: clicked NAME" (the game object's name) for each
+// click, however it came (a touch, the mouse or a submit). Without a button it logs nothing.
+//
+// Threads: its callbacks run on the main thread.
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+
+namespace RazezAraruz::UI
+{
+struct Button;
+}
+
+namespace Samples
+{
+inline constexpr const char* kClickLoggerClassName = "ClickLogger";
+inline constexpr const char* kClickLoggerFullName = "Samples.ClickLogger";
+inline constexpr const char* kClickLoggerPrefix = "ui: clicked ";
+
+struct ClickLogger : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(ClickLogger, RazezAraruz::MonoBehaviour)
+
+    // Not serialized: the button listened to and the listener added to it.
+    RazezAraruz::UI::Button* m_Button;
+    RazezAraruz::Events::EngineDelegate<>* m_Listener;
+
+    void OnEnable();
+    void OnDisable();
+    void Clicked();
+};
+} // namespace Samples
