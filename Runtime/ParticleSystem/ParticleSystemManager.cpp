@@ -887,19 +887,7 @@ void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float st
         if (s.startDelayRemaining < f)
         {
             emissionStart = s.time;
-            s.time += f - s.startDelayRemaining;
-            if (p.looping)
-            {
-                if (s.time > length)
-                {
-                    s.time -= length;
-                    ++s.cycleCount;
-                }
-            }
-            else
-            {
-                s.time = std::min(s.time, length);
-            }
+            s.AdvanceTime(p, f - s.startDelayRemaining);
         }
         else
         {
