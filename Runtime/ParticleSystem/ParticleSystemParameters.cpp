@@ -11,7 +11,8 @@ bool ReadStoredField(TypeTreeReader& reader, T& value, const char* name)
 {
     ConversionFunction conversion = nullptr;
     int64_t position = 0;
-    const int result = reader.BeginBasicField(name, SerializeTraits<T>::GetTypeString(), &conversion, position);
+    const int result =
+        reader.BeginBasicField(name, SerializeTraits<T>::GetTypeString(), &conversion, position);
     if (result == kTypeTreeReaderNotFound)
         return false;
     if (result == kTypeTreeReaderBasicAt)
@@ -119,8 +120,8 @@ void ParticleSystemParameters::Transfer(TransferFunction& transfer)
     else
     {
         transfer.Transfer(moveWithTransform, "moveWithTransform");
-        moveWithTransform =
-            ClampParticleInt(moveWithTransform, kParticleSimulationSpaceLocal, kParticleSimulationSpaceCustom);
+        moveWithTransform = ClampParticleInt(moveWithTransform, kParticleSimulationSpaceLocal,
+                                             kParticleSimulationSpaceCustom);
     }
     transfer.Align();
     transfer.Transfer(moveWithCustomTransform, "moveWithCustomTransform");

@@ -1200,8 +1200,8 @@ TEST(ParticleSystemState, InitialValuesAndTimeAdvance)
         float timeAfter;
         int32_t cyclesAfter;
     } cases[] = {
-        {true, 4.0f, 12.0f, 11.0f, 1},  {false, 4.0f, 12.0f, 5.0f, 0}, {true, 4.0f, 0.5f, 4.5f, 0},
-        {true, 4.0f, 1.0f, 5.0f, 0},    {true, 4.5f, 1.0f, 0.5f, 1},  {false, 4.5f, 0.25f, 4.75f, 0},
+        {true, 4.0f, 12.0f, 11.0f, 1}, {false, 4.0f, 12.0f, 5.0f, 0}, {true, 4.0f, 0.5f, 4.5f, 0},
+        {true, 4.0f, 1.0f, 5.0f, 0},   {true, 4.5f, 1.0f, 0.5f, 1},   {false, 4.5f, 0.25f, 4.75f, 0},
     };
     for (const auto& c : cases)
     {
