@@ -667,3 +667,51 @@ TEST(VelocityModule, ProceduralCapability)
         EXPECT_EQ(ComputeProceduralCapable(parameters, modules), c.capable);
     }
 }
+
+TEST(VelocityModule, OrbitFormsAndWorldSimulation)
+{
+    constexpr float kQuarterTurn = float(std::numbers::pi / 2.0);
+    const struct
+    {
+        const char* name;
+        void (*set)(VelocityModule&);
+        bool worldSystem;
+        Vector3f position;
+        Vector3f added;
+    } cases[] = {
+        // orbitalX's constant form serves all three: orbitalY gives its scalar alone.
+        {"the first curve's form for the group",
+         [](VelocityModule& m)
+         {
+             MinMaxCurveInit(m.orbitalY, kCurveModeRandomConstants, kQuarterTurn);
+             m.orbitalY.minScalar = 0.0f;
+         },
+         false, Vector3f(0.0f, 0.0f, 1.0f), Vector3f(1.0f, 0.0f, -1.0f)},
+        // A world system turns about its own origin: positions go into local space first.
+        {"world simulation",
+         [](VelocityModule& m) { MinMaxCurveInit(m.orbitalZ, kCurveModeConstant, kQuarterTurn); }, true,
+         Vector3f(6.0f, 0.0f, 0.0f), Vector3f(-1.0f, 1.0f, 0.0f)},
+        {"local simulation ignores the transform",
+         [](VelocityModule& m) { MinMaxCurveInit(m.orbitalZ, kCurveModeConstant, kQuarterTurn); }, false,
+         Vector3f(6.0f, 0.0f, 0.0f), Vector3f(-6.0f, 6.0f, 0.0f)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        VelocityModule m;
+        c.set(m);
+        Particles p(1);
+        for (int axis = 0; axis < 3; ++axis)
+            p->position[axis][0] = (&c.position.x)[axis];
+        ParticleSystemParameters parameters;
+        parameters.moveWithTransform =
+            c.worldSystem ? kParticleSimulationSpaceWorld : kParticleSimulationSpaceLocal;
+        ParticleSystemState state;
+        state.localToWorld.Get(0, 3) = 5.0f;
+        state.worldToLocal.Get(0, 3) = -5.0f;
+        const float steps[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        m.Update(parameters, state, *p, 0, 1, steps);
+        for (int axis = 0; axis < 3; ++axis)
+            EXPECT_NEAR(p->animatedVelocity[axis][0], (&c.added.x)[axis], 1e-5) << axis;
+    }
+}
