@@ -216,6 +216,29 @@ TEST_F(ParticleSimulateTest, AProceduralParticleOfAgeTwoIsRebuiltInClosedForm)
     EXPECT_NEAR(storage.velocity[2][0], 3.0f, 1e-5f);
 }
 
+TEST_F(ParticleSimulateTest, AProceduralParticleTravelsWithTheVelocityModule)
+{
+    ParticleSystem* system = MakeSystem();
+    ParticleModuleSet& m = system->GetModules();
+    MinMaxCurveInit(m.initial.startSpeed, kCurveModeConstant, 0.0f);
+    MinMaxCurveInit(m.initial.gravityModifier, kCurveModeConstant, 0.0f);
+    m.velocity.enabled = true;
+    MinMaxCurveInit(m.velocity.x, kCurveModeConstant, 2.0f);
+    MinMaxCurveInit(m.velocity.z, kCurveModeConstant, -0.5f);
+    ProceduralEmission record;
+    record.age = 2.0f;
+    record.count = 1;
+    ASSERT_TRUE(system->GetState().proceduralEmissions.push_back(record));
+    ParticleUpdateJob job = JobOf(*system);
+    ProceduralUpdate(job, system->GetParticles());
+    const ParticleStorage& storage = system->GetParticles();
+    ASSERT_EQ(storage.GetParticleCount(), 1u);
+    EXPECT_NEAR(storage.position[0][0], 4.0f, 1e-5f);
+    EXPECT_NEAR(storage.position[2][0], -1.0f, 1e-5f);
+    EXPECT_EQ(storage.animatedVelocity[0][0], 2.0f);
+    EXPECT_EQ(storage.animatedVelocity[2][0], -0.5f);
+}
+
 TEST_F(ParticleSimulateTest, ARecordWhoseParticlesHaveAllDiedLeavesTheList)
 {
     ParticleSystem* system = MakeSystem();
