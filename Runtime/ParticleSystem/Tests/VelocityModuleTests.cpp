@@ -3,6 +3,7 @@
 // motion) and the closed form of the procedural update, against references written out here.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -76,6 +77,35 @@ void SetRamp(MinMaxCurve& curve, float scalar)
     SetLinearKeys(MinMaxCurveEditMaxCurve(curve), LinearKeys{{0.0, 1.0}, {0.0, 1.0}});
     MinMaxCurveUpdateOptimized(curve);
 }
+
+// One step of dt for a single particle at position; returns what it added to the animated velocity.
+Vector3f OrbitStepAdds(const VelocityModule& m, const Vector3f& position, float dt, bool worldSystem = false,
+                       bool modifierFlag = false)
+{
+    Particles p(1);
+    if (modifierFlag)
+        EnableSpeedMultiplier(*p);
+    for (int axis = 0; axis < 3; ++axis)
+        p->position[axis][0] = (&position.x)[axis];
+    ParticleSystemParameters parameters;
+    parameters.moveWithTransform =
+        worldSystem ? kParticleSimulationSpaceWorld : kParticleSimulationSpaceLocal;
+    ParticleSystemState state;
+    state.localToWorld.Get(0, 3) = 5.0f;
+    state.worldToLocal.Get(0, 3) = -5.0f;
+    const float steps[4] = {dt, dt, dt, dt};
+    m.Update(parameters, state, *p, 0, 1, steps);
+    return Vector3f(p->animatedVelocity[0][0], p->animatedVelocity[1][0], p->animatedVelocity[2][0]);
+}
+
+void ExpectNear(const Vector3f& actual, const Vector3f& expected, double tolerance)
+{
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        EXPECT_FALSE(std::isnan((&actual.x)[axis])) << axis;
+        EXPECT_NEAR((&actual.x)[axis], (&expected.x)[axis], tolerance) << axis;
+    }
+}
 } // namespace
 
 TEST(VelocityModule, ResetDefaultsMoveNothing)
@@ -86,17 +116,7 @@ TEST(VelocityModule, ResetDefaultsMoveNothing)
     m.Reset();
     EXPECT_FALSE(m.enabled);
     EXPECT_FALSE(m.inWorldSpace);
-    const MinMaxCurve* curves[] = {&m.x,
-                                   &m.y,
-                                   &m.z,
-                                   &m.orbitalX,
-                                   &m.orbitalY,
-                                   &m.orbitalZ,
-                                   &m.orbitalOffsetX,
-                                   &m.orbitalOffsetY,
-                                   &m.orbitalOffsetZ,
-                                   &m.radial,
-                                   &m.speedModifier};
+    const std::array<MinMaxCurve*, VelocityModule::kCurveCount> curves = m.Curves();
     for (size_t i = 0; i < VelocityModule::kCurveCount; ++i)
     {
         EXPECT_EQ(curves[i]->minMaxState, kCurveModeConstant) << VelocityModule::kCurveNames[i];
@@ -161,26 +181,20 @@ TEST(VelocityModule, EveryTransferKindRebuildsTheOptimizedFlag)
     BuildTypeTreeOf(m, "Base", tree, 0);
     EXPECT_TRUE(m.orbitalOffsetY.IsOptimized());
     const TypeTreeIterator root(&tree, 0);
-    const char* expected[] = {"enabled",
-                              "x",
-                              "y",
-                              "z",
-                              "orbitalX",
-                              "orbitalY",
-                              "orbitalZ",
-                              "orbitalOffsetX",
-                              "orbitalOffsetY",
-                              "orbitalOffsetZ",
-                              "radial",
-                              "speedModifier",
-                              "inWorldSpace"};
     TypeTreeIterator child = root.FirstChild();
-    for (const char* name : expected)
+    ASSERT_FALSE(child.IsNull());
+    EXPECT_STREQ(child.Name(), "enabled");
+    for (const char* name : VelocityModule::kCurveNames)
     {
+        child = child.Next();
         ASSERT_FALSE(child.IsNull()) << name;
         EXPECT_STREQ(child.Name(), name);
-        child = child.Next();
+        EXPECT_STREQ(child.Type(), "MinMaxCurve");
     }
+    child = child.Next();
+    ASSERT_FALSE(child.IsNull());
+    EXPECT_STREQ(child.Name(), "inWorldSpace");
+    child = child.Next();
     EXPECT_TRUE(child.IsNull());
 }
 
@@ -438,18 +452,7 @@ TEST(VelocityModule, OrbitalAndRadialMotion)
         SCOPED_TRACE(c.name);
         VelocityModule m;
         c.set(m);
-        Particles p(1);
-        for (int axis = 0; axis < 3; ++axis)
-            p->position[axis][0] = (&c.position.x)[axis];
-        ParticleSystemParameters parameters;
-        ParticleSystemState state;
-        const float steps[4] = {c.dt, c.dt, c.dt, c.dt};
-        m.Update(parameters, state, *p, 0, 1, steps);
-        for (int axis = 0; axis < 3; ++axis)
-        {
-            EXPECT_NEAR(p->animatedVelocity[axis][0], (&c.added.x)[axis], 1e-6) << axis;
-            EXPECT_FALSE(std::isnan(p->animatedVelocity[axis][0]));
-        }
+        ExpectNear(OrbitStepAdds(m, c.position, c.dt), c.added, 1e-6);
     }
 }
 
@@ -474,15 +477,7 @@ TEST(VelocityModule, SpeedModifierScalesTheOrbitStepAndTheGuard)
         VelocityModule m;
         MinMaxCurveInit(m.orbitalZ, kCurveModeConstant, kQuarterTurn);
         MinMaxCurveInit(m.speedModifier, kCurveModeConstant, c.modifier);
-        Particles p(1);
-        EnableSpeedMultiplier(*p);
-        p->position[0][0] = 1.0f;
-        ParticleSystemParameters parameters;
-        ParticleSystemState state;
-        const float steps[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        m.Update(parameters, state, *p, 0, 1, steps);
-        for (int axis = 0; axis < 3; ++axis)
-            EXPECT_NEAR(p->animatedVelocity[axis][0], (&c.added.x)[axis], 1e-6) << axis;
+        ExpectNear(OrbitStepAdds(m, Vector3f(1.0f, 0.0f, 0.0f), 1.0f, false, true), c.added, 1e-6);
     }
 }
 
@@ -700,18 +695,6 @@ TEST(VelocityModule, OrbitFormsAndWorldSimulation)
         SCOPED_TRACE(c.name);
         VelocityModule m;
         c.set(m);
-        Particles p(1);
-        for (int axis = 0; axis < 3; ++axis)
-            p->position[axis][0] = (&c.position.x)[axis];
-        ParticleSystemParameters parameters;
-        parameters.moveWithTransform =
-            c.worldSystem ? kParticleSimulationSpaceWorld : kParticleSimulationSpaceLocal;
-        ParticleSystemState state;
-        state.localToWorld.Get(0, 3) = 5.0f;
-        state.worldToLocal.Get(0, 3) = -5.0f;
-        const float steps[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-        m.Update(parameters, state, *p, 0, 1, steps);
-        for (int axis = 0; axis < 3; ++axis)
-            EXPECT_NEAR(p->animatedVelocity[axis][0], (&c.added.x)[axis], 1e-5) << axis;
+        ExpectNear(OrbitStepAdds(m, c.position, 1.0f, c.worldSystem), c.added, 1e-5);
     }
 }

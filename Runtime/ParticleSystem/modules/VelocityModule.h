@@ -11,6 +11,7 @@
 // Threads: Update and UpdateProcedural run in the system's update job and only read the settings;
 // setters and transfers run while no job is pending.
 
+#include <array>
 #include <cstddef>
 
 #include "Runtime/Allocator/MemoryLabels.h"
@@ -52,19 +53,8 @@ public:
     {
         enabled = false;
         inWorldSpace = false;
-        MinMaxCurve* zeroCurves[] = {&x,
-                                     &y,
-                                     &z,
-                                     &orbitalX,
-                                     &orbitalY,
-                                     &orbitalZ,
-                                     &orbitalOffsetX,
-                                     &orbitalOffsetY,
-                                     &orbitalOffsetZ,
-                                     &radial};
-        for (MinMaxCurve* curve : zeroCurves)
-            MinMaxCurveInit(*curve, kCurveModeConstant, 0.0f);
-        MinMaxCurveInit(speedModifier, kCurveModeConstant, 1.0f);
+        for (MinMaxCurve* curve : Curves())
+            MinMaxCurveInit(*curve, kCurveModeConstant, curve == &speedModifier ? 1.0f : 0.0f);
     }
 
     // Whether the orbital and radial curves move particles at all: their scalars compared exactly
@@ -80,17 +70,7 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         TransferEnabled(transfer);
-        MinMaxCurve* const curves[] = {&x,
-                                       &y,
-                                       &z,
-                                       &orbitalX,
-                                       &orbitalY,
-                                       &orbitalZ,
-                                       &orbitalOffsetX,
-                                       &orbitalOffsetY,
-                                       &orbitalOffsetZ,
-                                       &radial,
-                                       &speedModifier};
+        const std::array<MinMaxCurve*, kCurveCount> curves = Curves();
         for (size_t i = 0; i < kCurveCount; ++i)
             MinMaxCurveTransferField(transfer, *curves[i], kCurveNames[i]);
         transfer.Transfer(inWorldSpace, "inWorldSpace");
@@ -115,6 +95,21 @@ public:
                           ParticleStorage& storage) const;
 
     static constexpr size_t kCurveCount = 11;
+    // The curves in declaration order: the stored order, and that of the animated properties.
+    std::array<MinMaxCurve*, kCurveCount> Curves()
+    {
+        return {&x,
+                &y,
+                &z,
+                &orbitalX,
+                &orbitalY,
+                &orbitalZ,
+                &orbitalOffsetX,
+                &orbitalOffsetY,
+                &orbitalOffsetZ,
+                &radial,
+                &speedModifier};
+    }
     static constexpr const char* kCurveNames[kCurveCount] = {"x",
                                                              "y",
                                                              "z",
