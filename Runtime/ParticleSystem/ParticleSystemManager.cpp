@@ -887,19 +887,7 @@ void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float st
         if (s.startDelayRemaining < f)
         {
             emissionStart = s.time;
-            s.time += f - s.startDelayRemaining;
-            if (p.looping)
-            {
-                if (s.time > length)
-                {
-                    s.time -= length;
-                    ++s.cycleCount;
-                }
-            }
-            else
-            {
-                s.time = std::min(s.time, length);
-            }
+            s.AdvanceTime(p, f - s.startDelayRemaining);
         }
         else
         {
@@ -984,6 +972,11 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     view.clearAnimatedVelocity = !fusedClear;
     InitialModuleUpdate(modules.initial, view, storage, first, count, dt, rotationModule);
     ParticleModuleSet& writable = job.system->GetModules();
+    if (modules.velocity.enabled)
+    {
+        alignas(16) const float deltaTimes[4] = {dt, dt, dt, dt};
+        modules.velocity.Update(p, *job.state, storage, first, count, deltaTimes);
+    }
     if (modules.noise.enabled)
     {
         alignas(16) const float deltaTimes[4] = {dt, dt, dt, dt};

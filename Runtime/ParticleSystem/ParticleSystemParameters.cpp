@@ -3,6 +3,30 @@
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Transform/Transform.h"
 
+namespace
+{
+// A basic field of an older stored form: read (or converted) when stored; false when missing.
+template <class T>
+bool ReadStoredField(TypeTreeReader& reader, T& value, const char* name)
+{
+    ConversionFunction conversion = nullptr;
+    int64_t position = 0;
+    const int result =
+        reader.BeginBasicField(name, SerializeTraits<T>::GetTypeString(), &conversion, position);
+    if (result == kTypeTreeReaderNotFound)
+        return false;
+    if (result == kTypeTreeReaderBasicAt)
+    {
+        reader.ReadBasicValueAt(value, position);
+        return true;
+    }
+    // Stored under another type: the frame is closed and the reader's own path converts it.
+    reader.EndTransfer();
+    reader.Transfer(value, name);
+    return true;
+}
+} // namespace
+
 ParticleSystemParameters::ParticleSystemParameters(MemLabelId label) : startDelay(label)
 {
     Reset();
@@ -10,6 +34,7 @@ ParticleSystemParameters::ParticleSystemParameters(MemLabelId label) : startDela
 
 void ParticleSystemParameters::Reset()
 {
+    // The custom space's transform belongs to the scene, not to the settings: a reset keeps it.
     MinMaxCurveInit(startDelay, kCurveModeConstant, 0.0f);
     lengthInSec = 5.0f;
     simulationSpeed = 1.0f;
@@ -23,30 +48,40 @@ void ParticleSystemParameters::Reset()
     stopAction = kParticleStopActionNone;
     moveWithTransform = kParticleSimulationSpaceLocal;
     scalingMode = 1;
-    moveWithCustomTransform = PPtr<Transform>();
 }
 
 void ParticleSystemParameters::CheckConsistency()
 {
     if (!looping)
         prewarm = false;
-    if (prewarm)
+    if (looping && prewarm)
         MinMaxCurveInit(startDelay, kCurveModeConstant, 0.0f);
+}
+
+void ParticleSystemParameters::ClampScalars()
+{
+    lengthInSec = ClampParticleFloat(lengthInSec, kParticleMinCycleLength, kParticleMaxCycleLength);
+    simulationSpeed = ClampParticleFloat(simulationSpeed, 0.0f, kParticleMaxSimulationSpeed);
+    stopAction = ClampParticleInt(stopAction, kParticleStopActionNone, kParticleStopActionCallback);
 }
 
 template <class TransferFunction>
 void ParticleSystemParameters::Transfer(TransferFunction& transfer)
 {
-    constexpr bool kReading = TransferFunction::IsReading();
+    constexpr bool kCheckedRead = TransferFunction::IsTypeCheckedRead();
+    // The type tree describes the current form; only the checked read meets older stored versions.
+    bool storedBefore2 = false, storedBefore4 = false, storedBefore5 = false;
+    if constexpr (kCheckedRead)
+    {
+        storedBefore2 = transfer.IsVersionSmallerOrEqual(1);
+        storedBefore4 = transfer.IsVersionSmallerOrEqual(3);
+        storedBefore5 = transfer.IsVersionSmallerOrEqual(4);
+    }
+
     transfer.Transfer(lengthInSec, "lengthInSec");
-    if constexpr (kReading)
-        lengthInSec = ClampParticleFloat(lengthInSec, kParticleMinCycleLength, kParticleMaxCycleLength);
     transfer.Transfer(simulationSpeed, "simulationSpeed");
-    if constexpr (kReading)
-        simulationSpeed = ClampParticleFloat(simulationSpeed, 0.0f, kParticleMaxSimulationSpeed);
     transfer.Transfer(stopAction, "stopAction");
-    if constexpr (kReading)
-        stopAction = ClampParticleInt(stopAction, kParticleStopActionNone, kParticleStopActionCallback);
+    ClampScalars();
     transfer.Transfer(looping, "looping");
     transfer.Transfer(prewarm, "prewarm");
     transfer.Transfer(playOnAwake, "playOnAwake");
@@ -54,18 +89,72 @@ void ParticleSystemParameters::Transfer(TransferFunction& transfer)
     transfer.Transfer(autoRandomSeed, "autoRandomSeed");
     transfer.Transfer(useRigidbodyForVelocity, "useRigidbodyForVelocity");
     transfer.Align();
-    transfer.Transfer(startDelay, "startDelay");
-    if constexpr (kReading)
+
+    if (storedBefore2)
+    {
+        // Old data stored the delay as one number; without it the delay stays as it is.
+        if constexpr (kCheckedRead)
+        {
+            float delay = 0.0f;
+            if (ReadStoredField(transfer, delay, "startDelay"))
+                MinMaxCurveInit(startDelay, kCurveModeConstant, delay);
+        }
+    }
+    else
+    {
+        transfer.Transfer(startDelay, "startDelay");
         MinMaxCurveSetScalarAtLeast(startDelay, 0.0f);
-    transfer.Transfer(moveWithTransform, "moveWithTransform");
-    if constexpr (kReading)
+    }
+    transfer.Align();
+
+    if (storedBefore5)
+    {
+        // Old data stored whether the particles move with the transform; without it the space stays.
+        if constexpr (kCheckedRead)
+        {
+            bool moves = false;
+            if (ReadStoredField(transfer, moves, "moveWithTransform"))
+                moveWithTransform = moves ? kParticleSimulationSpaceLocal : kParticleSimulationSpaceWorld;
+        }
+    }
+    else
+    {
+        transfer.Transfer(moveWithTransform, "moveWithTransform");
         moveWithTransform = ClampParticleInt(moveWithTransform, kParticleSimulationSpaceLocal,
                                              kParticleSimulationSpaceCustom);
+    }
+    transfer.Align();
     transfer.Transfer(moveWithCustomTransform, "moveWithCustomTransform");
-    transfer.Transfer(scalingMode, "scalingMode");
-    if constexpr (kReading)
+
+    if (storedBefore2)
+        scalingMode = 2;
+    else
+    {
+        transfer.Transfer(scalingMode, "scalingMode");
         scalingMode = ClampParticleInt(scalingMode, 0, 2);
-    transfer.Transfer(randomSeed, "randomSeed");
+    }
+
+    if (storedBefore4)
+    {
+        // Old data had no switch: a stored seed of 0 (or none) meant an automatic one.
+        if constexpr (kCheckedRead)
+        {
+            uint32_t seed = 0;
+            if (!ReadStoredField(transfer, seed, "randomSeed"))
+                seed = 0;
+            autoRandomSeed = seed == 0;
+            randomSeed = seed;
+        }
+    }
+    else if (autoRandomSeed)
+    {
+        // The automatic seed is not part of the data: 0 is stored in its place and a stored value is
+        // dropped.
+        uint32_t scratch = 0;
+        transfer.Transfer(scratch, "randomSeed");
+    }
+    else
+        transfer.Transfer(randomSeed, "randomSeed");
 }
 
 template void ParticleSystemParameters::Transfer<StreamedBinaryWrite>(StreamedBinaryWrite&);

@@ -29,14 +29,20 @@ struct ParticleSystemParameters
     // The defaults of Reset, the start delay's curves under the label.
     explicit ParticleSystemParameters(MemLabelId label = kMemParticles);
 
-    // Fields as stored, inline in the system's stored form (no node of their own).
+    // Fields as stored, inline in the system's stored form (no node of their own). Every kind clamps
+    // the fields after it; the checked read converts the forms of older system versions (a number
+    // for the delay before 2, no scaling before 2, the seed alone before 4, a bool for the space
+    // before 5). With the automatic seed, 0 is stored in the seed's place and a stored seed dropped.
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
-    // A 5 s looping cycle at speed 1, playing on awake with an automatic seed, no start delay.
+    // A 5 s looping cycle at speed 1, playing on awake with an automatic seed, no start delay. The
+    // custom space's transform is kept.
     void Reset();
-    // Not looping turns prewarm off; prewarm makes the start delay constant 0.
+    // Not looping turns prewarm off; looping with prewarm makes the start delay constant 0.
     void CheckConsistency();
+    // The cycle length, speed and stop action into their ranges (NaN takes the lower bound).
+    void ClampScalars();
 
     MinMaxCurve startDelay;
     float lengthInSec = 5.0f;

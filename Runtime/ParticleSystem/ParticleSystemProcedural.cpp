@@ -235,7 +235,9 @@ void ProceduralUpdate(ParticleUpdateJob& job, ParticleStorage& storage)
     records.resize(kept);
 
     RemoveDeadGroupwise(job, storage);
-    // The rotation and velocity modules add their closed forms here as they gain them.
+    // The rotation module adds its closed form here as it gains it.
+    if (system.GetModules().velocity.enabled)
+        system.GetModules().velocity.UpdateProcedural(p, s, storage);
     if (system.GetModules().force.enabled)
         ForceModuleApplySinceBirth(system.GetModules().force, p, s, storage);
     ApplySizeModules(system, storage, 0, storage.GetParticleCount());

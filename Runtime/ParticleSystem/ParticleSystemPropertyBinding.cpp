@@ -788,18 +788,8 @@ constexpr const char* kVelocityNames[] = {
 
 CurveConstant VelocityCurve(VelocityModule& m, int32_t index)
 {
-    MinMaxCurve* const curves[] = {&m.x,
-                                   &m.y,
-                                   &m.z,
-                                   &m.orbitalX,
-                                   &m.orbitalY,
-                                   &m.orbitalZ,
-                                   &m.orbitalOffsetX,
-                                   &m.orbitalOffsetY,
-                                   &m.orbitalOffsetZ,
-                                   &m.radial,
-                                   &m.speedModifier};
-    return CurveConstantAt(curves, 11, 1, index);
+    const std::array<MinMaxCurve*, VelocityModule::kCurveCount> curves = m.Curves();
+    return CurveConstantAt(curves.data(), int32_t(curves.size()), 1, index);
 }
 
 constexpr ModulePropertyTable kVelocityTable{

@@ -21,8 +21,14 @@ inline constexpr int32_t kParticlePlayStateStopped = 0;
 inline constexpr int32_t kParticlePlayStatePlaying = 1;
 inline constexpr int32_t kParticlePlayStatePaused = 2;
 
+struct ParticleSystemParameters;
+
 struct ParticleSystemState
 {
+    // Moves `time` on by dt: a looping system past the cycle's end wraps back once (one cycle at
+    // most, however long dt was) and counts the cycle; a system that does not loop stops at the end.
+    void AdvanceTime(const ParticleSystemParameters& parameters, float dt);
+
     // Scaled time handed to the system and not yet simulated.
     float timeToSimulate = 0.0f;
     float startDelayRemaining = 0.0f;

@@ -286,14 +286,20 @@ void ProceduralBounds(const ParticleSystem& system, const ParticleSystemState& s
     const float travelLow = speed.low * lifetime, travelHigh = speed.high * lifetime;
     low = Vector3f(0.0f, 0.0f, std::min({0.0f, travelLow, travelHigh}));
     high = Vector3f(0.0f, 0.0f, std::max({0.0f, travelLow, travelHigh}));
-    // The shape and velocity modules widen these bounds with their own ranges as they gain their
-    // emission and closed-form steps.
+    // The shape module widens these bounds with its own range as it gains its emission step.
 
     Vector3f fall = GetGravity(m.initial) * (0.5f * m.initial.gravityModifier.scalar * lifetime * lifetime);
     if (system.GetParameters().moveWithTransform != kParticleSimulationSpaceWorld)
         fall = s.worldToLocal.MultiplyVector3(fall);
     low = low + Min3(fall, Vector3f(0.0f, 0.0f, 0.0f));
     high = high + Max3(fall, Vector3f(0.0f, 0.0f, 0.0f));
+    if (m.velocity.enabled)
+    {
+        Vector3f velocityLow, velocityHigh;
+        m.velocity.GetDisplacementBounds(velocityLow, velocityHigh, s.worldToLocal, lifetime);
+        low = low + velocityLow;
+        high = high + velocityHigh;
+    }
     if (m.force.enabled)
     {
         Vector3f forceLow, forceHigh;

@@ -1,5 +1,6 @@
 #include "Runtime/ParticleSystem/ParticlesModule.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Runtime/Allocator/MemoryMacros.h"
@@ -145,6 +146,21 @@ Matrix3x3f ModuleSpaceScaledRotation(bool systemInWorld, bool moduleInWorld, con
         out.Get(2, 2) = shapeScale.z;
     }
     return out;
+}
+
+void TransformDirectionBox(const Matrix4x4f& matrix, Vector3f& low, Vector3f& high)
+{
+    Vector3f outLow(INFINITY, INFINITY, INFINITY), outHigh(-INFINITY, -INFINITY, -INFINITY);
+    for (int corner = 0; corner < 8; ++corner)
+    {
+        const Vector3f c((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
+                         (corner & 4) ? high.z : low.z);
+        const Vector3f p = matrix.MultiplyVector3(c);
+        outLow = Vector3f(std::min(outLow.x, p.x), std::min(outLow.y, p.y), std::min(outLow.z, p.z));
+        outHigh = Vector3f(std::max(outHigh.x, p.x), std::max(outHigh.y, p.y), std::max(outHigh.z, p.z));
+    }
+    low = outLow;
+    high = outHigh;
 }
 
 void RangeToScaleOffset(float& scale, float& offset, const Vector2f& range)

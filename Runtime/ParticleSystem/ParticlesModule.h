@@ -50,6 +50,9 @@ bool ModuleSpaceMatricesWithTranslation(Matrix4x4f& toSimulation, Matrix4x4f& to
 // the identity.
 Matrix3x3f ModuleSpaceScaledRotation(bool systemInWorld, bool moduleInWorld, const Matrix4x4f& localToWorld,
                                      const Matrix4x4f& worldToLocal, const Vector3f& shapeScale);
+// The box of the directions in [low, high] carried through matrix without its translation: the
+// bounding box of the eight turned corners.
+void TransformDirectionBox(const Matrix4x4f& matrix, Vector3f& low, Vector3f& high);
 // The scale and offset that map a speed range onto the 0..1 input of the by-speed curves:
 // scale = 1 / (max - min) when |max - min| > 1e-9, else min; offset = -(min * scale).
 void RangeToScaleOffset(float& scale, float& offset, const Vector2f& range);

@@ -126,6 +126,23 @@ const ParticleField kForceModuleFields[] = {
     FLAG("randomizePerFrame", M(s).force.randomizePerFrame),
 };
 
+// Velocities, angular speeds and offsets are stored unclamped.
+const ParticleField kVelocityModuleFields[] = {
+    FLAG("enabled", M(s).velocity.enabled),
+    FIELD("x", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).velocity.x),
+    FIELD("y", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).velocity.y),
+    FIELD("z", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).velocity.z),
+    FIELD("orbitalX", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).velocity.orbitalX),
+    FIELD("orbitalY", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).velocity.orbitalY),
+    FIELD("orbitalZ", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).velocity.orbitalZ),
+    FIELD("orbitalOffsetX", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).velocity.orbitalOffsetX),
+    FIELD("orbitalOffsetY", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).velocity.orbitalOffsetY),
+    FIELD("orbitalOffsetZ", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).velocity.orbitalOffsetZ),
+    FIELD("radial", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).velocity.radial),
+    FIELD("speedModifier", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).velocity.speedModifier),
+    FLAG("inWorldSpace", M(s).velocity.inWorldSpace),
+};
+
 const ParticleField kClampVelocityModuleFields[] = {
     FLAG("enabled", M(s).clampVelocity.enabled),
     FIELD("x", FieldKind::kCurve, 0.0, kFloatLimit, M(s).clampVelocity.x),
@@ -266,6 +283,7 @@ const ParticleModuleTable kModules[] = {
     {"ColorModule", std::begin(kColorModuleFields), std::end(kColorModuleFields)},
     {"InheritVelocityModule", std::begin(kInheritVelocityModuleFields),
      std::end(kInheritVelocityModuleFields)},
+    {"VelocityModule", std::begin(kVelocityModuleFields), std::end(kVelocityModuleFields)},
     {"ForceModule", std::begin(kForceModuleFields), std::end(kForceModuleFields)},
     {"ClampVelocityModule", std::begin(kClampVelocityModuleFields), std::end(kClampVelocityModuleFields)},
     {"NoiseModule", std::begin(kNoiseModuleFields), std::end(kNoiseModuleFields)},

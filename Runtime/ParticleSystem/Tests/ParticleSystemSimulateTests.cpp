@@ -216,6 +216,29 @@ TEST_F(ParticleSimulateTest, AProceduralParticleOfAgeTwoIsRebuiltInClosedForm)
     EXPECT_NEAR(storage.velocity[2][0], 3.0f, 1e-5f);
 }
 
+TEST_F(ParticleSimulateTest, AProceduralParticleTravelsWithTheVelocityModule)
+{
+    ParticleSystem* system = MakeSystem();
+    ParticleModuleSet& m = system->GetModules();
+    MinMaxCurveInit(m.initial.startSpeed, kCurveModeConstant, 0.0f);
+    MinMaxCurveInit(m.initial.gravityModifier, kCurveModeConstant, 0.0f);
+    m.velocity.enabled = true;
+    MinMaxCurveInit(m.velocity.x, kCurveModeConstant, 2.0f);
+    MinMaxCurveInit(m.velocity.z, kCurveModeConstant, -0.5f);
+    ProceduralEmission record;
+    record.age = 2.0f;
+    record.count = 1;
+    ASSERT_TRUE(system->GetState().proceduralEmissions.push_back(record));
+    ParticleUpdateJob job = JobOf(*system);
+    ProceduralUpdate(job, system->GetParticles());
+    const ParticleStorage& storage = system->GetParticles();
+    ASSERT_EQ(storage.GetParticleCount(), 1u);
+    EXPECT_NEAR(storage.position[0][0], 4.0f, 1e-5f);
+    EXPECT_NEAR(storage.position[2][0], -1.0f, 1e-5f);
+    EXPECT_EQ(storage.animatedVelocity[0][0], 2.0f);
+    EXPECT_EQ(storage.animatedVelocity[2][0], -0.5f);
+}
+
 TEST_F(ParticleSimulateTest, ARecordWhoseParticlesHaveAllDiedLeavesTheList)
 {
     ParticleSystem* system = MakeSystem();
@@ -386,6 +409,37 @@ TEST_F(ParticleSimulateTest, TheStepLoopAddsTheForceBeforeItMovesTheParticles)
     SimulateStep(job, storage, 0, 0.5f);
     EXPECT_FLOAT_EQ(storage.velocity[0][0], 1.0f);
     EXPECT_FLOAT_EQ(storage.position[0][0], 1.0f);
+}
+
+// The velocity module's linear velocity and speed modifier reach the step's integration: the
+// particle moves by (velocity + animated velocity) x modifier x dt, its own velocity unchanged.
+TEST_F(ParticleSimulateTest, TheStepLoopMovesParticlesWithTheVelocityModule)
+{
+    ParticleSystem* system = MakeSystem();
+    ParticleModuleSet& m = system->GetModules();
+    MinMaxCurveInit(m.initial.gravityModifier, kCurveModeConstant, 0.0f);
+    m.velocity.enabled = true;
+    MinMaxCurveInit(m.velocity.x, kCurveModeConstant, 2.0f);
+    MinMaxCurveInit(m.velocity.speedModifier, kCurveModeConstant, 3.0f);
+    ParticleStorage& storage = system->GetParticles();
+    ASSERT_TRUE(ParticleStorageResize(storage, 1));
+    EnableSpeedMultiplier(storage);
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        storage.position[axis][0] = 0.0f;
+        storage.velocity[axis][0] = 0.0f;
+        storage.animatedVelocity[axis][0] = 0.0f;
+    }
+    storage.velocity[1][0] = 1.0f;
+    storage.agePercent[0] = 0.0f;
+    storage.invStartLifetime[0] = 0.5f;
+    ParticleUpdateJob job = JobOf(*system);
+    SimulateStep(job, storage, 0, 0.5f);
+    ASSERT_EQ(storage.GetParticleCount(), 1u);
+    EXPECT_FLOAT_EQ(storage.position[0][0], 3.0f);
+    EXPECT_FLOAT_EQ(storage.position[1][0], 1.5f);
+    EXPECT_EQ(storage.velocity[0][0], 0.0f);
+    EXPECT_EQ(storage.speedMultiplier[0], 3.0f);
 }
 
 // The noise adds to the animated velocity of each step, which moves the particle without changing

@@ -57,6 +57,7 @@ void ChangeSystem(ParticleSystem& s)
     p.lengthInSec = 3.0f;
     p.looping = false;
     p.moveWithTransform = kParticleSimulationSpaceWorld;
+    p.autoRandomSeed = false;
     p.randomSeed = 77;
     ParticleModuleSet& m = s.GetModules();
     m.collision.enabled = true;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransfer.h"
 #include "Runtime/ParticleSystem/Tests/ParticleCheckedRead.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -996,5 +998,221 @@ TEST(ParticleSystemProcedural, IntegrableCurves)
         min.m_PreInfinity = c.loopMinCurve ? kCurveInfinityRepeat : kCurveInfinityClamp;
         MinMaxCurveSetMode(curve, c.mode);
         EXPECT_EQ(MinMaxCurveIsIntegrable(curve), c.integrable);
+    }
+}
+
+namespace
+{
+// The main settings as a system of an older version stored them: the delay as a number before 2,
+// no scaling before 2, the seed without its meaning before 4, the space as a bool before 5.
+struct StoredOldParameters
+{
+    int16_t version = 1;
+    bool hasDelay = true;
+    float delay = 2.5f;
+    bool hasMoves = true;
+    bool moves = true;
+    int32_t scaling = 0;
+    bool hasSeed = true;
+    uint32_t seed = 0;
+    bool autoSeed = true;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        float length = 5.0f;
+        transfer.Transfer(length, "lengthInSec");
+        transfer.Transfer(autoSeed, "autoRandomSeed");
+        transfer.Align();
+        if (hasDelay)
+            transfer.Transfer(delay, "startDelay");
+        if (hasMoves)
+        {
+            transfer.Transfer(moves, "moveWithTransform");
+            transfer.Align();
+        }
+        transfer.Transfer(scaling, "scalingMode");
+        if (hasSeed)
+            transfer.Transfer(seed, "randomSeed");
+    }
+};
+} // namespace
+
+TEST(ParticleSystemTransfer, OlderStoredVersionsConvert)
+{
+    const struct
+    {
+        const char* name;
+        int16_t version;
+        bool hasDelay, hasMoves, moves, hasSeed;
+        uint32_t seed;
+        bool storedAutoSeed;
+        // Expected.
+        float delay;
+        int32_t space, scaling;
+        bool autoSeed;
+        uint32_t randomSeed;
+    } cases[] = {
+        {"version 1: delay number, scaling 2", 1, true, true, true, true, 0, true, 2.5f, 0, 2, true, 0},
+        {"version 1 without the delay keeps it", 1, false, true, true, true, 0, true, 4.0f, 0, 2, true, 0},
+        {"version 3, seed 0 turns the switch on", 3, true, true, false, true, 0, false, 4.0f, 1, 0, true, 0},
+        {"version 3, seed 99 turns it off", 3, true, true, true, true, 99, true, 4.0f, 0, 0, false, 99},
+        {"version 3 without a seed", 3, true, true, true, false, 0, false, 4.0f, 0, 0, true, 0},
+        {"version 4, space true is local", 4, true, true, true, true, 1234, true, 4.0f, 0, 0, true, 77},
+        {"version 4, space false is world", 4, true, true, false, true, 5, false, 4.0f, 1, 0, false, 5},
+        {"version 4 without the space keeps it", 4, true, false, false, true, 5, false, 4.0f, 2, 0, false, 5},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        StoredOldParameters stored;
+        stored.version = c.version;
+        stored.hasDelay = c.hasDelay;
+        stored.hasMoves = c.hasMoves;
+        stored.moves = c.moves;
+        stored.hasSeed = c.hasSeed;
+        stored.seed = c.seed;
+        stored.autoSeed = c.storedAutoSeed;
+        // Versions from 2 on store the delay as a curve: the number is not found under its old type,
+        // and the live delay stays.
+        SystemHolder target;
+        MinMaxCurveInit(target.parameters.startDelay, kCurveModeConstant, 4.0f);
+        target.parameters.moveWithTransform = kParticleSimulationSpaceCustom;
+        target.parameters.randomSeed = 77;
+        CheckedRead(stored, target);
+        const ParticleSystemParameters& p = target.parameters;
+        EXPECT_EQ(p.startDelay.minMaxState, kCurveModeConstant);
+        EXPECT_EQ(p.startDelay.scalar, c.delay);
+        EXPECT_EQ(p.startDelay.minScalar, c.delay);
+        EXPECT_EQ(p.moveWithTransform, c.space);
+        EXPECT_EQ(p.scalingMode, c.scaling);
+        EXPECT_EQ(p.autoRandomSeed, c.autoSeed);
+        EXPECT_EQ(p.randomSeed, c.randomSeed);
+    }
+}
+
+TEST(ParticleSystemTransfer, AutomaticSeedIsNeitherStoredNorRead)
+{
+    for (bool checked : {false, true})
+    {
+        SCOPED_TRACE(checked ? "checked" : "streamed");
+        // Written with the switch on: 0 lies in the seed's place.
+        SystemHolder written;
+        written.parameters.randomSeed = 1234;
+        SystemHolder other;
+        other.parameters.autoRandomSeed = false;
+        other.parameters.randomSeed = 555;
+        if (checked)
+            CheckedRead(written, other);
+        else
+            StreamedRead(written, other);
+        EXPECT_TRUE(other.parameters.autoRandomSeed);
+        EXPECT_EQ(other.parameters.randomSeed, 555u) << "a stored seed under the switch is dropped";
+
+        SystemHolder manual;
+        manual.parameters.autoRandomSeed = false;
+        manual.parameters.randomSeed = 1234;
+        SystemHolder back;
+        if (checked)
+            CheckedRead(manual, back);
+        else
+            StreamedRead(manual, back);
+        EXPECT_FALSE(back.parameters.autoRandomSeed);
+        EXPECT_EQ(back.parameters.randomSeed, 1234u);
+    }
+    // The written bytes of the automatic seed hold 0 whatever the seed is.
+    SystemHolder a, b;
+    a.parameters.randomSeed = 1;
+    b.parameters.randomSeed = 0xFFFFFFFFu;
+    dynamic_array<uint8_t> bytesA(kMemTempAlloc), bytesB(kMemTempAlloc);
+    ASSERT_TRUE(WriteValueToMemory(a, bytesA));
+    ASSERT_TRUE(WriteValueToMemory(b, bytesB));
+    ASSERT_EQ(bytesA.size(), bytesB.size());
+    EXPECT_TRUE(std::equal(bytesA.begin(), bytesA.end(), bytesB.begin()));
+}
+
+TEST(ParticleSystemParameters, ResetKeepsTheCustomSpaceTransform)
+{
+    ParticleSystemParameters p;
+    PPtr<Transform> custom;
+    custom.SetInstanceID(4242);
+    p.moveWithCustomTransform = custom;
+    p.lengthInSec = 9.0f;
+    p.moveWithTransform = kParticleSimulationSpaceCustom;
+    p.Reset();
+    EXPECT_EQ(p.moveWithCustomTransform, custom);
+    EXPECT_EQ(p.lengthInSec, 5.0f);
+    EXPECT_EQ(p.moveWithTransform, kParticleSimulationSpaceLocal);
+}
+
+TEST(ParticleSystemParameters, ConsistencyTable)
+{
+    const struct
+    {
+        bool looping, prewarm;
+        bool prewarmAfter;
+        uint16_t delayMode;
+        float delayScalar, delayMin;
+    } cases[] = {
+        {false, true, false, kCurveModeRandomConstants, 3.0f, 1.0f},
+        {false, false, false, kCurveModeRandomConstants, 3.0f, 1.0f},
+        {true, false, false, kCurveModeRandomConstants, 3.0f, 1.0f},
+        {true, true, true, kCurveModeConstant, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "looping " << c.looping << " prewarm " << c.prewarm);
+        ParticleSystemParameters p;
+        p.looping = c.looping;
+        p.prewarm = c.prewarm;
+        MinMaxCurveInit(p.startDelay, kCurveModeRandomConstants, 3.0f);
+        p.startDelay.minScalar = 1.0f;
+        p.CheckConsistency();
+        EXPECT_EQ(p.prewarm, c.prewarmAfter);
+        EXPECT_EQ(p.startDelay.minMaxState, c.delayMode);
+        EXPECT_EQ(p.startDelay.scalar, c.delayScalar);
+        EXPECT_EQ(p.startDelay.minScalar, c.delayMin);
+    }
+}
+
+TEST(ParticleSystemState, InitialValuesAndTimeAdvance)
+{
+    const ParticleSystemState fresh;
+    EXPECT_EQ(fresh.playState, kParticlePlayStateStopped);
+    EXPECT_EQ(fresh.time, 0.0f);
+    EXPECT_EQ(fresh.cycleCount, 0);
+    EXPECT_TRUE(fresh.needsRestart);
+    EXPECT_TRUE(fresh.firstUpdatePending);
+    for (int i = 0; i < 16; ++i)
+    {
+        const float identity = i % 5 == 0 ? 1.0f : 0.0f;
+        EXPECT_EQ(fresh.localToWorld.m_Data[i], identity) << i;
+        EXPECT_EQ(fresh.worldToLocal.m_Data[i], identity) << i;
+    }
+    EXPECT_EQ(fresh.particleScale.x, 1.0f);
+    EXPECT_EQ(fresh.emitterRotation.w, 1.0f);
+
+    const struct
+    {
+        bool looping;
+        float time, dt;
+        float timeAfter;
+        int32_t cyclesAfter;
+    } cases[] = {
+        {true, 4.0f, 12.0f, 11.0f, 1}, {false, 4.0f, 12.0f, 5.0f, 0}, {true, 4.0f, 0.5f, 4.5f, 0},
+        {true, 4.0f, 1.0f, 5.0f, 0},   {true, 4.5f, 1.0f, 0.5f, 1},   {false, 4.5f, 0.25f, 4.75f, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.looping << " " << c.time << " + " << c.dt);
+        ParticleSystemParameters p;
+        p.looping = c.looping;
+        p.lengthInSec = 5.0f;
+        ParticleSystemState s;
+        s.time = c.time;
+        s.AdvanceTime(p, c.dt);
+        EXPECT_EQ(s.time, c.timeAfter);
+        EXPECT_EQ(s.cycleCount, c.cyclesAfter);
     }
 }

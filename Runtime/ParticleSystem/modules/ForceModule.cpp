@@ -7,6 +7,7 @@
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticlesModule.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
 
 namespace
@@ -364,17 +365,7 @@ void ForceModuleDisplacementBounds(const ForceModule& module, Vector3f& low, Vec
     if (!module.inWorldSpace)
         return;
     // A displacement is a direction: only the rotation and scale of the matrix apply to it.
-    Vector3f outLow(INFINITY, INFINITY, INFINITY), outHigh(-INFINITY, -INFINITY, -INFINITY);
-    for (int corner = 0; corner < 8; ++corner)
-    {
-        const Vector3f c((corner & 1) ? high.x : low.x, (corner & 2) ? high.y : low.y,
-                         (corner & 4) ? high.z : low.z);
-        const Vector3f p = matrix.MultiplyVector3(c);
-        outLow = Vector3f(std::min(outLow.x, p.x), std::min(outLow.y, p.y), std::min(outLow.z, p.z));
-        outHigh = Vector3f(std::max(outHigh.x, p.x), std::max(outHigh.y, p.y), std::max(outHigh.z, p.z));
-    }
-    low = outLow;
-    high = outHigh;
+    TransformDirectionBox(matrix, low, high);
 }
 
 bool ForceModuleIsIntegrable(const ForceModule& module)

@@ -287,6 +287,11 @@ TEST_F(PlayerDataParticlesTest, TheMotionAndColourModulesTakeTheirStoredFieldsAn
              "dampen": 1, "drag": {"min": 0, "max": 0.5}}})",
          nullptr},
         {R"({"InheritVelocityModule": {"enabled": true, "m_Mode": 1, "m_Curve": -2}})", nullptr},
+        {R"({"VelocityModule": {"enabled": true, "x": 0, "y": 0.5, "z": 0, "orbitalX": 0, "orbitalY": 0,
+             "orbitalZ": 1.5, "orbitalOffsetX": {"min": -1, "max": 1}, "orbitalOffsetY": 0,
+             "orbitalOffsetZ": 0, "radial": {"curve": )" +
+             std::string(kRising) + R"(}, "speedModifier": {"min": 0.5, "max": 2}, "inWorldSpace": true}})",
+         nullptr},
         {R"({"NoiseModule": {"enabled": true, "strength": {"min": 0.5, "max": 1}, "strengthY": 2,
              "strengthZ": {"curve": )" +
              std::string(kRising) + R"(}, "separateAxes": true, "frequency": 0.0001, "damping": false,
@@ -314,6 +319,7 @@ TEST_F(PlayerDataParticlesTest, TheMotionAndColourModulesTakeTheirStoredFieldsAn
                                          "z, inWorldSpace, randomizePerFrame)"},
         {R"({"ClampVelocityModule": {"limit": 1}})", "ClampVelocityModule stores no field \"limit\""},
         {R"({"InheritVelocityModule": {"mode": 1}})", "InheritVelocityModule stores no field \"mode\""},
+        {R"({"VelocityModule": {"orbital": 1}})", "VelocityModule stores no field \"orbital\""},
         {R"({"ColorModule": {"color": [1, 1, 1, 1]}})", "ColorModule stores no field \"color\""},
         {R"({"CustomDataModule": {"mode2": 1}})", "CustomDataModule stores no field \"mode2\""},
         {R"({"NoiseModule": {"scrollOffset": 1}})",
