@@ -1081,7 +1081,8 @@ endif()
 # The shader writer's tests read the tests' shader descriptions and program files.
 if(TARGET ShaderWriter_tests)
     engine_build_paths(ShaderWriter_tests
-        SHADER_TEST_DATA "${CMAKE_SOURCE_DIR}/Tools/ShaderWriter/Tests/data")
+        SHADER_TEST_DATA "${CMAKE_SOURCE_DIR}/Tools/ShaderWriter/Tests/data"
+        TEXT_MESH_DATA "${CMAKE_SOURCE_DIR}/Tools/TextMesh")
 endif()
 
 # The console's tests read the checked-in string table.

@@ -116,6 +116,59 @@ TEST_F(ShaderDescription, SampleBecomesParsedFormAndOneBlobPerPlatform)
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(metal.data() + code + 4 + 36)), "fragmentMain");
 }
 
+// The text package's two shaders carry a Metal program for every variant: one vertex entry, and the
+// distance-field shader's fragment entry chosen by its keywords.
+TEST_F(ShaderDescription, TextShadersHaveAMetalProgramForEveryVariant)
+{
+    struct Case
+    {
+        const char* file;
+        std::vector<std::string> fragmentEntries; // in variant order
+    };
+    const Case cases[] = {
+        {"text-sdf.json", {"fragmentMain", "fragmentUnderlay", "fragmentSoft", "fragmentUnderlaySoft"}},
+        {"text-sprite.json", {"fragmentMain"}},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string path = std::string(TEXT_MESH_DATA) + "/" + c.file;
+        std::string text, error;
+        ASSERT_TRUE(ShaderFileLoaderBeside(path)(c.file, text, error)) << error;
+        DescribedShaderAsset asset;
+        ASSERT_TRUE(ParseShaderDescription(text, ShaderFileLoaderBeside(path), asset, error))
+            << c.file << ": " << error;
+        const ShaderPlatformPrograms* metal = nullptr;
+        for (const ShaderPlatformPrograms& program : asset.programs)
+            if (program.platform == kShaderCompPlatformMetal)
+                metal = &program;
+        ASSERT_NE(metal, nullptr) << c.file;
+        // The Metal program header (its magic word, then 32 bytes) comes after the entry's keywords;
+        // the entry point's name follows it.
+        auto entryName = [&](int32_t blobIndex)
+        {
+            const ShaderBlobBytes& bytes = metal->entries.at(size_t(blobIndex));
+            for (size_t at = 0; at + 40 < bytes.size(); at += 4)
+                if (Word(bytes, at) == 0xF00DCAFEu)
+                    return std::string(reinterpret_cast<const char*>(bytes.data() + at + 36));
+            return std::string();
+        };
+        ASSERT_EQ(asset.parsed.m_SubShaders.size(), 1u) << c.file;
+        for (const SerializedPass& pass : asset.parsed.m_SubShaders[0].m_Passes)
+        {
+            std::vector<std::string> vertexEntries, fragmentEntries;
+            for (const SerializedSubProgram& sub : pass.m_Programs[kShaderStageVertex].m_SubPrograms)
+                if (sub.m_GpuProgramType == 23) // Metal vertex
+                    vertexEntries.push_back(entryName(sub.m_BlobIndex));
+            for (const SerializedSubProgram& sub : pass.m_Programs[kShaderStageFragment].m_SubPrograms)
+                if (sub.m_GpuProgramType == 24) // Metal fragment
+                    fragmentEntries.push_back(entryName(sub.m_BlobIndex));
+            EXPECT_EQ(fragmentEntries, c.fragmentEntries) << c.file;
+            EXPECT_EQ(vertexEntries, std::vector<std::string>(c.fragmentEntries.size(), "vertexMain"))
+                << c.file;
+        }
+    }
+}
+
 TEST_F(ShaderDescription, BadDescriptionsAreRefusedWithWhereAndWhat)
 {
     const std::map<std::string, std::string> files = {{"a.glsl", "void main() {}"}};
