@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationLegacy.h"
+#include "Managed/RazezAraruz.AnimationModule/Tests/ManagedCallHelpers.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/Invoke.h"
@@ -25,6 +26,8 @@
 
 namespace
 {
+using animationmoduletests::Raised;
+using animationmoduletests::Utf8;
 using RazezAraruz::Animation;
 using RazezAraruz::AnimationEvent;
 using RazezAraruz::AnimationEventSource;
@@ -78,31 +81,6 @@ template <class T>
 T* New()
 {
     return static_cast<T*>(scripting::ObjectNew(scripting::ManagedClassOf<T>::Get()));
-}
-
-std::string Utf8(scripting::String* text)
-{
-    std::string out = "<null>";
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
-}
-
-// The class name of the exception the body raised ("" when none) and its message.
-std::string Raised(const std::function<void()>& body, std::string& message)
-{
-    message.clear();
-    try
-    {
-        body();
-    }
-    catch (const scripting::ExceptionCarrier& carrier)
-    {
-        if (scripting::String* text = scripting::ExceptionGetMessage(carrier.Get()))
-            scripting::StringToUtf8(text, message);
-        return scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get()));
-    }
-    return "";
 }
 
 class AnimationLegacy : public ::testing::Test
