@@ -22,6 +22,23 @@ namespace calls = icall::Animations;
 
 // The natives are the animation playables' bindings, which stand above the managed modules' checks.
 
+SCRIPTING_LATER_INTERNAL_CALL(g_CreateClip, calls::AnimationClipPlayable::CreateHandleInternal_Injected,
+                              bool(PlayableGraph*, AnimationClip*, PlayableHandle*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetClip, calls::AnimationClipPlayable::GetAnimationClipInternal,
+                              AnimationClip*(PlayableHandle*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetApplyFootIK, calls::AnimationClipPlayable::GetApplyFootIKInternal,
+                              bool(PlayableHandle*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetApplyPlayableIK, calls::AnimationClipPlayable::GetApplyPlayableIKInternal,
+                              bool(PlayableHandle*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetRemoveStartOffset,
+                              calls::AnimationClipPlayable::GetRemoveStartOffsetInternal,
+                              bool(PlayableHandle*));
+SCRIPTING_LATER_INTERNAL_CALL(g_SetRemoveStartOffset,
+                              calls::AnimationClipPlayable::SetRemoveStartOffsetInternal,
+                              void(PlayableHandle*, std::uint8_t));
+SCRIPTING_LATER_INTERNAL_CALL(g_SetLayerMask,
+                              calls::AnimationLayerMixerPlayable::SetLayerMaskFromAvatarMaskInternal,
+                              void(PlayableHandle*, std::uint32_t, AvatarMask*));
 SCRIPTING_LATER_INTERNAL_CALL(g_CreateMixer, calls::AnimationMixerPlayable::CreateHandleInternal_Injected,
                               bool(PlayableGraph*, std::int32_t, std::uint8_t, PlayableHandle*));
 SCRIPTING_LATER_INTERNAL_CALL(g_CreateLayerMixer,
@@ -62,6 +79,34 @@ void detail::CheckPlayableKind(PlayableHandle handle, scripting::ClassRecord* ki
     RaiseInvalidCast(std::string("Can't set handle: the playable is not an ") + kindName + ".");
 }
 
+AnimationClipPlayable AnimationClipPlayable::Create(PlayableGraph graph, AnimationClip* clip)
+{
+    PlayableHandle handle = PlayableHandle::get_Null();
+    if (!g_CreateClip(&graph, clip, &handle))
+        return get_Null();
+    return FromHandle(handle);
+}
+AnimationClip* AnimationClipPlayable::GetAnimationClip()
+{
+    return g_GetClip(&m_Handle);
+}
+bool AnimationClipPlayable::GetApplyFootIK()
+{
+    return g_GetApplyFootIK(&m_Handle);
+}
+bool AnimationClipPlayable::GetApplyPlayableIK()
+{
+    return g_GetApplyPlayableIK(&m_Handle);
+}
+bool AnimationClipPlayable::GetRemoveStartOffset()
+{
+    return g_GetRemoveStartOffset(&m_Handle);
+}
+void AnimationClipPlayable::SetRemoveStartOffset(bool value)
+{
+    g_SetRemoveStartOffset(&m_Handle, value ? 1 : 0);
+}
+
 AnimationMixerPlayable AnimationMixerPlayable::Create(PlayableGraph graph, std::int32_t inputCount,
                                                       bool normalizeWeights)
 {
@@ -79,6 +124,21 @@ AnimationLayerMixerPlayable AnimationLayerMixerPlayable::Create(PlayableGraph gr
         return get_NullValue();
     handle.SetInputCount(inputCount);
     return FromHandle(handle);
+}
+
+void AnimationLayerMixerPlayable::SetLayerMaskFromAvatarMask(std::uint32_t layerIndex, AvatarMask* mask)
+{
+    const std::int32_t count = m_Handle.GetInputCount();
+    if (count < 0 || std::int64_t(layerIndex) >= std::int64_t(count))
+    {
+        const std::string message = "The layer index " + std::to_string(layerIndex) +
+                                    " is out of range: the highest layer index is " +
+                                    std::to_string(count - 1) + ".";
+        scripting::collections::RaiseArgumentOutOfRange("layerIndex", message.c_str());
+    }
+    if (Object::op_Equality(mask, nullptr))
+        scripting::RaiseArgumentNull("mask");
+    g_SetLayerMask(&m_Handle, layerIndex, mask);
 }
 
 AnimationLayerMixerPlayable AnimationLayerMixerPlayable::get_NullValue()
@@ -166,6 +226,25 @@ void AnimationPlayableOutput::SetTarget(Animator* target)
 
 using namespace RazezAraruz::Animations;
 
+SCRIPTING_CLASS(RazezAraruz::AvatarMask, "RazezAraruz", "AvatarMask", RazezAraruz::kAnimationModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+}
+SCRIPTING_VALUE_TYPE(AnimationClipPlayable, "RazezAraruz.Animations", "AnimationClipPlayable",
+                     RazezAraruz::kAnimationModuleFileName)
+{
+    SCRIPTING_FIELD(m_Handle, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(Create);
+    SCRIPTING_METHOD(GetHandle);
+    SCRIPTING_METHOD(GetAnimationClip);
+    SCRIPTING_METHOD(GetApplyFootIK);
+    SCRIPTING_METHOD(GetApplyPlayableIK);
+    SCRIPTING_METHOD(GetRemoveStartOffset);
+    SCRIPTING_METHOD(SetRemoveStartOffset);
+    SCRIPTING_METHOD(op_Implicit);
+    SCRIPTING_METHOD(Equals);
+}
+
 SCRIPTING_VALUE_TYPE(AnimationMixerPlayable, "RazezAraruz.Animations", "AnimationMixerPlayable",
                      RazezAraruz::kAnimationModuleFileName)
 {
@@ -184,6 +263,7 @@ SCRIPTING_VALUE_TYPE(AnimationLayerMixerPlayable, "RazezAraruz.Animations", "Ani
     SCRIPTING_METHOD(op_Implicit);
     SCRIPTING_METHOD(op_Explicit);
     SCRIPTING_METHOD(Equals);
+    SCRIPTING_METHOD(SetLayerMaskFromAvatarMask);
 }
 SCRIPTING_VALUE_TYPE(AnimationMotionXToDeltaPlayable, "RazezAraruz.Animations",
                      "AnimationMotionXToDeltaPlayable", RazezAraruz::kAnimationModuleFileName)

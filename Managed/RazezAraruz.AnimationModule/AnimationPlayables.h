@@ -5,18 +5,28 @@
 // compares by node and version; its Create makes the node through the kind's internal call and answers
 // the kind's null value when no node could be made. The controller playable's handle is set once.
 //
-// Here: the mixer, layer mixer, motion-to-delta and offset playables, the controller playable's handle
-// and the animation output (the clip playable, the layer mask member, the animated-properties extension,
-// the script playable and the output binding come with the managed clip and avatar mask classes).
+// Here: the clip, mixer, layer mixer (with its layer masks), motion-to-delta and offset playables, the
+// controller playable's handle and the animation output (the animated-properties extension, the script
+// playable and the output binding come later).
 //
 // Threads: main thread only.
 
 #include <cstdint>
 
+#include "Managed/RazezAraruz.AnimationModule/AnimationLegacy.h"
 #include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
+
+namespace RazezAraruz
+{
+// Which body parts and transforms a layer animates (the native mask; no managed members yet).
+struct AvatarMask : Object
+{
+    SCRIPTING_OBJECT(AvatarMask, Object)
+};
+} // namespace RazezAraruz
 
 namespace RazezAraruz::Animations
 {
@@ -46,6 +56,19 @@ struct TypedAnimationPlayable
     bool Equals(Derived other) { return Playables::PlayableHandle::CompareVersion(m_Handle, other.m_Handle); }
 };
 
+struct AnimationClipPlayable : TypedAnimationPlayable<AnimationClipPlayable>
+{
+    static constexpr const char* kKindName = "AnimationClipPlayable";
+    // A node that plays the clip (null too: it then evaluates as an empty node).
+    static AnimationClipPlayable Create(Playables::PlayableGraph graph, AnimationClip* clip);
+    // The clip's wrapper, or null.
+    AnimationClip* GetAnimationClip();
+    bool GetApplyFootIK();
+    bool GetApplyPlayableIK();
+    bool GetRemoveStartOffset();
+    void SetRemoveStartOffset(bool value);
+};
+
 struct AnimationMixerPlayable : TypedAnimationPlayable<AnimationMixerPlayable>
 {
     static constexpr const char* kKindName = "AnimationMixerPlayable";
@@ -65,6 +88,10 @@ struct AnimationLayerMixerPlayable : TypedAnimationPlayable<AnimationLayerMixerP
     {
         return FromHandle(playable.GetHandle());
     }
+    // Gives the layer the mask's body parts and transforms. ArgumentOutOfRangeException (layerIndex)
+    // unless the index is below the input count; ArgumentNullException (mask) for a null or destroyed
+    // mask; both before the native call.
+    void SetLayerMaskFromAvatarMask(std::uint32_t layerIndex, AvatarMask* mask);
 };
 
 struct AnimationMotionXToDeltaPlayable : TypedAnimationPlayable<AnimationMotionXToDeltaPlayable>
@@ -121,6 +148,7 @@ struct AnimationPlayableOutput
 } // namespace RazezAraruz::Animations
 
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationPlayableOutput)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationClipPlayable)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationMixerPlayable)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationLayerMixerPlayable)
 SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Animations::AnimationMotionXToDeltaPlayable)

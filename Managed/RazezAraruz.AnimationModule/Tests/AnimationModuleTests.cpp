@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
+#include "Managed/RazezAraruz.AnimationModule/Tests/ManagedCallHelpers.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/ModuleScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingDomain.h"
@@ -39,6 +40,8 @@ extern "C" const char* __asan_default_options()
 
 namespace
 {
+using animationmoduletests::Raised;
+using animationmoduletests::Utf8;
 using RazezAraruz::Animator;
 
 class RuntimeEnvironment : public ::testing::Environment
@@ -75,14 +78,6 @@ Recorder& Recorded()
 {
     static Recorder recorder;
     return recorder;
-}
-
-std::string Utf8(scripting::String* text)
-{
-    std::string out = "<null>";
-    if (text != nullptr)
-        scripting::StringToUtf8(text, out);
-    return out;
 }
 
 void Note(Animator* self, const std::string& call)
@@ -126,23 +121,6 @@ void RegisterRecorders()
 Animator* NewAnimator()
 {
     return static_cast<Animator*>(scripting::ObjectNew(Animator::ManagedClass()));
-}
-
-// The class name of the exception the body raised ("" when none) and its message.
-std::string Raised(const std::function<void()>& body, std::string& message)
-{
-    message.clear();
-    try
-    {
-        body();
-    }
-    catch (const scripting::ExceptionCarrier& carrier)
-    {
-        if (scripting::String* text = scripting::ExceptionGetMessage(carrier.Get()))
-            scripting::StringToUtf8(text, message);
-        return scripting::ClassGetName(scripting::ObjectGetClass(carrier.Get()));
-    }
-    return "";
 }
 
 // Runs first in the file: nothing has registered the calls yet.

@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
+#include "Managed/RazezAraruz.AnimationModule/AnimationLegacy.h"
 #include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace
 {
@@ -134,5 +140,59 @@ TEST_F(AnimationClipIcalls, RootMotionClipInfoReferenceAndCreation)
     for (Object* made : clips)
         if (made != clip)
             DestroyAtTearDown(made->GetInstanceID());
+}
+
+// A clip made from script through the managed constructor: a native clip bound to the wrapper, whose
+// properties the managed members read; a wrapper without a native clip (or whose clip is destroyed)
+// raises NullReferenceException from every member.
+TEST_F(AnimationClipIcalls, TheManagedConstructorMakesAClipTheMembersRead)
+{
+    // The managed class's members are described on first use and kept for the process.
+    ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    using Managed = RazezAraruz::AnimationClip;
+    scripting::MethodRecord* constructor =
+        scripting::ClassGetMethodFromName(Managed::ManagedClass(), ".ctor", 0);
+    ASSERT_NE(constructor, nullptr);
+    auto* wrapper = static_cast<Managed*>(scripting::ObjectNew(Managed::ManagedClass()));
+    ScriptingExceptionPtr exception = enginetests::CatchManaged(
+        [&]
+        {
+            scripting::Exception* raised = nullptr;
+            scripting::RuntimeInvoke(constructor, wrapper, nullptr, 0, &raised);
+            if (raised != nullptr)
+                scripting::Raise(raised);
+        });
+    ASSERT_EQ(exception, nullptr) << enginetests::ExceptionMessage(exception);
+    auto* native = static_cast<Object*>(wrapper->m_CachedPtr);
+    ASSERT_NE(native, nullptr) << "the constructor binds a native clip";
+    DestroyAtTearDown(native->GetInstanceID());
+    auto* clip = dynamic_cast<AnimationClip*>(native);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(ManagedObjectForNative(clip), wrapper);
+
+    EXPECT_EQ(wrapper->get_length(), clip->GetLength());
+    EXPECT_EQ(wrapper->get_frameRate(), clip->GetSampleRate());
+    EXPECT_FALSE(wrapper->get_legacy());
+    EXPECT_TRUE(wrapper->get_empty()) << "a new clip has no data";
+    EXPECT_FALSE(wrapper->get_hasRootMotion());
+    EXPECT_FALSE(wrapper->get_isLooping());
+    clip->SetSampleRate(30.0f);
+    clip->SetLegacy(true);
+    EXPECT_EQ(wrapper->get_frameRate(), 30.0f);
+    EXPECT_TRUE(wrapper->get_legacy());
+
+    auto* unbound = static_cast<Managed*>(scripting::ObjectNew(Managed::ManagedClass()));
+    const std::function<void(Managed*)> members[] = {
+        [](Managed* self) { self->get_length(); },        [](Managed* self) { self->get_frameRate(); },
+        [](Managed* self) { self->get_legacy(); },        [](Managed* self) { self->get_empty(); },
+        [](Managed* self) { self->get_hasRootMotion(); }, [](Managed* self) { self->get_isLooping(); },
+    };
+    for (const auto& member : members)
+        EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { member(unbound); })),
+                  "System.NullReferenceException");
+    DestroyObjectImmediately(clip);
+    for (const auto& member : members)
+        EXPECT_EQ(enginetests::ExceptionClassName(enginetests::CatchManaged([&] { member(wrapper); })),
+                  "System.NullReferenceException");
 }
 } // namespace

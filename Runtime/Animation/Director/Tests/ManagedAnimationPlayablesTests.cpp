@@ -2,12 +2,16 @@
 // kind of node with the input count asked, a typed value refuses a valid handle of another kind and
 // keeps a null one, the offset reads back its position and rotation, the controller playable's handle
 // is set once, an invalid graph is refused by the engine, and the animation output is made with its
-// target set and refuses an output of another kind.
+// target set and refuses an output of another kind. The clip playable plays the clip it was made with and
+// reads its flags; the layer mixer's mask member checks the index and the mask before the engine.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Managed/RazezAraruz.AnimationModule/AnimationPlayables.h"
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Assets/AvatarMask.h"
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
@@ -15,6 +19,9 @@
 #include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -180,5 +187,148 @@ TEST_F(ManagedAnimationPlayablesTest, TheAnimationOutputIsMadeWithItsTargetAndRe
                       typed::AnimationPlayableOutput::FromHandle({other.node, other.version});
                   })),
               "System.InvalidCastException");
+}
+
+TEST_F(ManagedAnimationPlayablesTest, TheClipPlayablePlaysItsClipAndReadsItsFlags)
+{
+    auto* clip = static_cast<::AnimationClip*>(NewObjectOfType(::AnimationClip::GetClassRuntimeType()));
+    ASSERT_NE(clip, nullptr);
+    DestroyAtTearDown(clip->GetInstanceID());
+    auto* wrapper = static_cast<RazezAraruz::AnimationClip*>(ManagedObjectForNative(clip));
+    ASSERT_NE(wrapper, nullptr);
+
+    typed::AnimationClipPlayable playable{};
+    ASSERT_EQ(enginetests::ExceptionMessage(
+                  CatchManaged([&] { playable = typed::AnimationClipPlayable::Create(m_Graph, wrapper); })),
+              "");
+    ::AnimationClipPlayable* node = Node<::AnimationClipPlayable>(playable.GetHandle());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(node->GetAnimationClip(), clip);
+    EXPECT_EQ(playable.GetAnimationClip(), wrapper);
+
+    struct Flag
+    {
+        const char* what;
+        std::function<void(bool)> setNative;
+        std::function<bool()> read;
+    };
+    const Flag flags[] = {
+        {"foot IK", [&](bool v) { node->SetApplyFootIK(v); }, [&] { return playable.GetApplyFootIK(); }},
+        {"playable IK", [&](bool v) { node->SetApplyPlayableIK(v); },
+         [&] { return playable.GetApplyPlayableIK(); }},
+        {"start offset", [&](bool v) { node->SetRemoveStartOffset(v); },
+         [&] { return playable.GetRemoveStartOffset(); }},
+    };
+    for (const Flag& flag : flags)
+        for (bool value : {true, false})
+        {
+            flag.setNative(value);
+            EXPECT_EQ(flag.read(), value) << flag.what;
+        }
+    for (bool value : {true, false})
+    {
+        playable.SetRemoveStartOffset(value);
+        EXPECT_EQ(node->GetRemoveStartOffset(), value);
+    }
+
+    // Without a clip the node is made all the same and answers no clip.
+    typed::AnimationClipPlayable empty = typed::AnimationClipPlayable::Create(m_Graph, nullptr);
+    ASSERT_NE(Node<::AnimationClipPlayable>(empty.GetHandle()), nullptr);
+    EXPECT_EQ(empty.GetAnimationClip(), nullptr);
+
+    // A clip playable's handle is refused by the other kinds and a mixer's by the clip playable.
+    EXPECT_EQ(ExceptionClassName(
+                  CatchManaged([&] { typed::AnimationMixerPlayable::FromHandle(playable.GetHandle()); })),
+              "System.InvalidCastException");
+    typed::AnimationMixerPlayable mixer = typed::AnimationMixerPlayable::Create(m_Graph, 1);
+    EXPECT_EQ(ExceptionClassName(
+                  CatchManaged([&] { typed::AnimationClipPlayable::FromHandle(mixer.GetHandle()); })),
+              "System.InvalidCastException");
+    EXPECT_TRUE(typed::AnimationClipPlayable::get_Null().Equals(
+        typed::AnimationClipPlayable::FromHandle(PlayableHandle::get_Null())));
+    EXPECT_FALSE(playable.Equals(empty));
+    EXPECT_NE(CatchManaged(
+                  [&] {
+                      typed::AnimationClipPlayable::Create(PlayableGraph{nullptr, 0}, wrapper);
+                  }),
+              nullptr);
+}
+
+TEST_F(ManagedAnimationPlayablesTest, ALayerMaskIsCheckedThenGivenToTheLayer)
+{
+    auto* mask = static_cast<::AvatarMask*>(NewObjectOfType(::AvatarMask::GetClassRuntimeType()));
+    ASSERT_NE(mask, nullptr);
+    DestroyAtTearDown(mask->GetInstanceID());
+    mask->SetBodyPart(0, false);
+    auto* wrapper = static_cast<RazezAraruz::AvatarMask*>(ManagedObjectForNative(mask));
+    ASSERT_NE(wrapper, nullptr);
+    ASSERT_EQ(scripting::ObjectGetClass(wrapper), RazezAraruz::AvatarMask::ManagedClass());
+
+    struct Case
+    {
+        std::int32_t inputs;
+        std::uint32_t layer;
+        const char* raised; // "" when accepted
+        std::string inMessage;
+    };
+    const Case cases[] = {
+        {2, 0, "", ""},
+        {2, 1, "", ""},
+        {2, 2, "System.ArgumentOutOfRangeException", "2 is out of range: the highest layer index is 1."},
+        {2, 0xFFFFFFFFu, "System.ArgumentOutOfRangeException", "4294967295 is out of range"},
+        {0, 0, "System.ArgumentOutOfRangeException", "0 is out of range: the highest layer index is -1."},
+        {0, 5, "System.ArgumentOutOfRangeException", "5 is out of range: the highest layer index is -1."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.inputs) + " inputs, layer " + std::to_string(c.layer));
+        typed::AnimationLayerMixerPlayable layers =
+            typed::AnimationLayerMixerPlayable::Create(m_Graph, c.inputs);
+        ::AnimationLayerMixerPlayable* node = Node<::AnimationLayerMixerPlayable>(layers.GetHandle());
+        ASSERT_NE(node, nullptr);
+        ScriptingExceptionPtr raised =
+            CatchManaged([&] { layers.SetLayerMaskFromAvatarMask(c.layer, wrapper); });
+        EXPECT_EQ(ExceptionClassName(raised), c.raised);
+        if (*c.raised != '\0')
+        {
+            EXPECT_NE(enginetests::ExceptionMessage(raised).find(c.inMessage), std::string::npos)
+                << enginetests::ExceptionMessage(raised);
+            EXPECT_EQ(enginetests::ExceptionParamName(raised), "layerIndex");
+            continue;
+        }
+        const LayerMixerLayer* layer = node->GetLayer(std::int32_t(c.layer));
+        ASSERT_NE(layer, nullptr);
+        EXPECT_FALSE(layer->m_BodyMask.Test(0)) << "the mask's body parts reach the layer";
+    }
+
+    // A null or destroyed mask is refused before the engine is asked.
+    typed::AnimationLayerMixerPlayable layers = typed::AnimationLayerMixerPlayable::Create(m_Graph, 1);
+    ScriptingExceptionPtr none = CatchManaged([&] { layers.SetLayerMaskFromAvatarMask(0, nullptr); });
+    EXPECT_EQ(ExceptionClassName(none), "System.ArgumentNullException");
+    EXPECT_EQ(enginetests::ExceptionParamName(none), "mask");
+    DestroyObjectImmediately(mask);
+    ScriptingExceptionPtr destroyed = CatchManaged([&] { layers.SetLayerMaskFromAvatarMask(0, wrapper); });
+    EXPECT_EQ(ExceptionClassName(destroyed), "System.ArgumentNullException");
+    EXPECT_TRUE(Node<::AnimationLayerMixerPlayable>(layers.GetHandle())->GetLayer(0)->m_BodyMask.Test(0))
+        << "the layer keeps its full body mask";
+}
+
+// Every typed kind's member text resolves, with the type the member calls it with, to the engine's
+// native.
+TEST_F(ManagedAnimationPlayablesTest, EveryMemberTextResolvesWithItsType)
+{
+    std::size_t seen = 0;
+    for (std::size_t i = 0; i < scripting::InternalCallLaterDeclarationCount(); ++i)
+    {
+        const scripting::InternalCallDeclaration declaration = scripting::InternalCallLaterDeclarationAt(i);
+        const std::string signature = declaration.signature;
+        if (signature.rfind("RazezAraruz.Animations.", 0) != 0)
+            continue;
+        ++seen;
+        EXPECT_EQ(scripting::InternalCallCheckTyped(declaration.signature, declaration.typeText()),
+                  scripting::InternalCallCheck::kResolved)
+            << signature << " " << declaration.typeText();
+    }
+    EXPECT_EQ(seen, 16u) << "the clip playable's six, the layer mask, nine of the other kinds";
 }
 } // namespace

@@ -1,0 +1,328 @@
+// The legacy animation classes (AnimationLegacy.h) over their internal calls, and the native forms of
+// the bone records.
+
+#include "Managed/RazezAraruz.AnimationModule/AnimationLegacy.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "Runtime/Definitions/AnimationClipCalls.h"
+#include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/Interop.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+SCRIPTING_LATER_INTERNAL_CALL(g_Stop, kAnimationStopText, void(Animation*));
+SCRIPTING_LATER_INTERNAL_CALL(g_PlayDefaultAnimation, kAnimationPlayDefaultText, bool(Animation*, PlayMode));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetStateCount, kAnimationGetStateCountText, std::int32_t(Animation*));
+SCRIPTING_LATER_INTERNAL_CALL(g_GetStateAtIndex, kAnimationGetStateAtIndexText,
+                              AnimationState*(Animation*, std::int32_t));
+
+SCRIPTING_INTERNAL_CALL(g_CreateAnimationClip, icall::AnimationClip::Internal_CreateAnimationClip,
+                        void(AnimationClip*));
+SCRIPTING_INTERNAL_CALL(g_GetLength, icall::AnimationClip::get_length, float(AnimationClip*));
+SCRIPTING_INTERNAL_CALL(g_GetFrameRate, icall::AnimationClip::get_frameRate, float(AnimationClip*));
+SCRIPTING_INTERNAL_CALL(g_GetLegacy, icall::AnimationClip::get_legacy, bool(AnimationClip*));
+SCRIPTING_INTERNAL_CALL(g_GetEmpty, icall::AnimationClip::get_empty, bool(AnimationClip*));
+SCRIPTING_INTERNAL_CALL(g_GetHasRootMotion, icall::AnimationClip::get_hasRootMotion, bool(AnimationClip*));
+SCRIPTING_INTERNAL_CALL(g_GetIsLooping, icall::Motion::get_isLooping, bool(Motion*));
+
+// A new zero-terminated UTF-8 copy of the string (null for null), owned by the native record.
+char* NewNativeString(scripting::String* text)
+{
+    if (text == nullptr)
+        return nullptr;
+    std::string utf8;
+    scripting::StringToUtf8(text, utf8);
+    char* native = static_cast<char*>(std::malloc(utf8.size() + 1));
+    if (native == nullptr)
+        scripting::RaiseByName(scripting::CorlibImage(), "System", "OutOfMemoryException",
+                               "A native copy of a bone name could not be allocated.");
+    std::memcpy(native, utf8.c_str(), utf8.size() + 1);
+    return native;
+}
+scripting::String* ManagedStringOf(const char* native)
+{
+    return native != nullptr ? scripting::StringNew(native) : nullptr;
+}
+
+template <class Native>
+void ToNative(scripting::String* first, scripting::String* second, const void* plain, Native& native)
+{
+    native.firstName = nullptr;
+    native.secondName = nullptr;
+    native.firstName = NewNativeString(first);
+    try
+    {
+        native.secondName = NewNativeString(second);
+    }
+    catch (...)
+    {
+        std::free(native.firstName);
+        native.firstName = nullptr;
+        throw;
+    }
+    std::memcpy(native.plain, plain, sizeof(native.plain));
+}
+template <class Native>
+void Release(Native& native)
+{
+    std::free(native.firstName);
+    std::free(native.secondName);
+    native.firstName = nullptr;
+    native.secondName = nullptr;
+}
+} // namespace
+
+// ---- Motion and AnimationClip ----
+
+bool Motion::get_isLooping()
+{
+    return g_GetIsLooping(this);
+}
+
+void AnimationClip::Construct()
+{
+    g_CreateAnimationClip(this);
+}
+float AnimationClip::get_length()
+{
+    return g_GetLength(this);
+}
+float AnimationClip::get_frameRate()
+{
+    return g_GetFrameRate(this);
+}
+bool AnimationClip::get_legacy()
+{
+    return g_GetLegacy(this);
+}
+bool AnimationClip::get_empty()
+{
+    return g_GetEmpty(this);
+}
+bool AnimationClip::get_hasRootMotion()
+{
+    return g_GetHasRootMotion(this);
+}
+
+// ---- Animation ----
+
+void Animation::Stop()
+{
+    g_Stop(this);
+}
+bool Animation::Play()
+{
+    return PlayDefaultAnimation(PlayMode::StopSameLayer);
+}
+bool Animation::Play(PlayMode mode)
+{
+    return PlayDefaultAnimation(mode);
+}
+bool Animation::PlayDefaultAnimation(PlayMode mode)
+{
+    return g_PlayDefaultAnimation(this, mode);
+}
+std::int32_t Animation::GetStateCount()
+{
+    return g_GetStateCount(this);
+}
+AnimationState* Animation::GetStateAtIndex(std::int32_t index)
+{
+    return g_GetStateAtIndex(this, index);
+}
+Animation::Enumerator* Animation::GetEnumerator()
+{
+    auto* enumerator =
+        static_cast<Enumerator*>(scripting::ObjectNew(scripting::ManagedClassOf<Enumerator>::Get()));
+    enumerator->m_Outer = this;
+    enumerator->m_CurrentIndex = -1;
+    return enumerator;
+}
+
+bool Animation::Enumerator::MoveNext()
+{
+    if (m_Outer == nullptr)
+        scripting::RaiseNullReference();
+    const std::int32_t count = m_Outer->GetStateCount();
+    // The index stops at the largest value rather than wrapping.
+    if (m_CurrentIndex < INT32_MAX)
+        ++m_CurrentIndex;
+    return m_CurrentIndex < count;
+}
+scripting::Object* Animation::Enumerator::get_Current()
+{
+    if (m_Outer == nullptr)
+        scripting::RaiseNullReference();
+    return m_Outer->GetStateAtIndex(m_CurrentIndex);
+}
+
+// ---- AnimationEvent ----
+
+void AnimationEvent::Construct()
+{
+    m_Time = 0.0f;
+    m_FunctionName = scripting::StringNew("");
+    m_StringParameter = scripting::StringNew("");
+    m_ObjectReferenceParameter = nullptr;
+    m_FloatParameter = 0.0f;
+    m_IntParameter = 0;
+    m_MessageOptions = 0;
+    m_Source = AnimationEventSource::NoSource;
+    m_StateSender = nullptr;
+    m_AnimatorStateInfo = AnimatorStateInfo{};
+    m_AnimatorClipInfo = AnimatorClipInfo{};
+}
+void AnimationEvent::ConvertToNative(const AnimationEvent*, void*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("m_StateSender", "AnimationEvent");
+}
+void AnimationEvent::ConvertFromNative(const void*, AnimationEvent*)
+{
+    scripting::RaiseReferenceFieldNotMarshalable("m_StateSender", "AnimationEvent");
+}
+
+// ---- HumanBone and SkeletonBone ----
+
+void HumanBone::ConvertToNative(const HumanBone& bone, Native& native)
+{
+    ToNative(bone.m_BoneName, bone.m_HumanName, &bone.limit, native);
+}
+void HumanBone::ConvertFromNative(const Native& native, HumanBone& bone)
+{
+    bone.m_BoneName = ManagedStringOf(native.firstName);
+    bone.m_HumanName = ManagedStringOf(native.secondName);
+    std::memcpy(&bone.limit, native.plain, sizeof(native.plain));
+}
+void HumanBone::ReleaseNative(Native& native)
+{
+    Release(native);
+}
+
+void SkeletonBone::ConvertToNative(const SkeletonBone& bone, Native& native)
+{
+    static_assert(sizeof(Native::plain) ==
+                  sizeof(bone.position) + sizeof(bone.rotation) + sizeof(bone.scale));
+    unsigned char plain[sizeof(Native::plain)];
+    std::memcpy(plain, &bone.position, 12);
+    std::memcpy(plain + 12, &bone.rotation, 16);
+    std::memcpy(plain + 28, &bone.scale, 12);
+    ToNative(bone.name, bone.parentName, plain, native);
+}
+void SkeletonBone::ConvertFromNative(const Native& native, SkeletonBone& bone)
+{
+    bone.name = ManagedStringOf(native.firstName);
+    bone.parentName = ManagedStringOf(native.secondName);
+    std::memcpy(&bone.position, native.plain, 12);
+    std::memcpy(&bone.rotation, native.plain + 12, 16);
+    std::memcpy(&bone.scale, native.plain + 28, 12);
+}
+void SkeletonBone::ReleaseNative(Native& native)
+{
+    Release(native);
+}
+} // namespace RazezAraruz
+
+using namespace RazezAraruz;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::PlayMode, "RazezAraruz", "PlayMode", kAnimationModuleFileName)
+{
+    builder.Value("StopSameLayer", 0);
+    builder.Value("StopAll", 4);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::AnimationEventSource, "RazezAraruz", "AnimationEventSource",
+                     kAnimationModuleFileName)
+{
+    builder.Value("NoSource", 0);
+    builder.Value("Legacy", 1);
+    builder.Value("Animator", 2);
+}
+
+SCRIPTING_CLASS(RazezAraruz::Motion, "RazezAraruz", "Motion", kAnimationModuleFileName)
+{
+    SCRIPTING_METHOD(get_isLooping);
+}
+SCRIPTING_CLASS(RazezAraruz::AnimationClip, "RazezAraruz", "AnimationClip", kAnimationModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Constructor<&AnimationClip::Construct>();
+    SCRIPTING_METHOD(get_length);
+    SCRIPTING_METHOD(get_frameRate);
+    SCRIPTING_METHOD(get_legacy);
+    SCRIPTING_METHOD(get_empty);
+    SCRIPTING_METHOD(get_hasRootMotion);
+}
+SCRIPTING_CLASS(RazezAraruz::AnimationState, "RazezAraruz", "AnimationState", kAnimationModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    builder.Constructor<&AnimationState::Construct>();
+}
+SCRIPTING_CLASS(RazezAraruz::Animation, "RazezAraruz", "Animation", kAnimationModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    SCRIPTING_METHOD(Stop);
+    SCRIPTING_OVERLOAD(Play, bool());
+    SCRIPTING_OVERLOAD(Play, bool(PlayMode));
+    SCRIPTING_METHOD(PlayDefaultAnimation, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(GetEnumerator);
+    SCRIPTING_METHOD(GetStateCount, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(GetStateAtIndex, scripting::kMethodPrivate);
+}
+SCRIPTING_NESTED_CLASS(RazezAraruz::Animation::Enumerator, RazezAraruz::Animation, "Enumerator")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
+    builder.Implements<scripting::IEnumerator>();
+    SCRIPTING_FIELD(m_Outer, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_CurrentIndex, scripting::kFieldPrivate);
+    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
+    SCRIPTING_METHOD(MoveNext, member);
+    SCRIPTING_METHOD(get_Current, member);
+    SCRIPTING_METHOD(Reset, member);
+}
+SCRIPTING_CLASS(RazezAraruz::AnimationEvent, "RazezAraruz", "AnimationEvent", kAnimationModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    SCRIPTING_FIELD(m_Time, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_FunctionName, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_StringParameter, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_ObjectReferenceParameter, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_FloatParameter, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_IntParameter, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_MessageOptions, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Source, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_StateSender, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_AnimatorStateInfo, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_AnimatorClipInfo, scripting::kFieldPrivate);
+    builder.Constructor<&AnimationEvent::Construct>();
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::HumanLimit, "RazezAraruz", "HumanLimit", kAnimationModuleFileName)
+{
+    SCRIPTING_FIELD(m_Min, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Max, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Center, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_AxisLength, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_UseDefaultValues, scripting::kFieldPrivate);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::HumanBone, "RazezAraruz", "HumanBone", kAnimationModuleFileName)
+{
+    SCRIPTING_FIELD(m_BoneName, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_HumanName, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(limit);
+}
+SCRIPTING_VALUE_TYPE(RazezAraruz::SkeletonBone, "RazezAraruz", "SkeletonBone", kAnimationModuleFileName)
+{
+    SCRIPTING_FIELD(name);
+    SCRIPTING_FIELD(parentName);
+    SCRIPTING_FIELD(position);
+    SCRIPTING_FIELD(rotation);
+    SCRIPTING_FIELD(scale);
+}

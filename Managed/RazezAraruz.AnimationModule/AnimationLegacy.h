@@ -1,0 +1,181 @@
+#pragma once
+// The legacy animation classes of the managed animation module: Motion and AnimationClip (clip
+// creation from script and its read-only properties), the legacy Animation component with PlayMode,
+// its state enumerator and AnimationState, the AnimationEvent record the native side fills for event
+// receivers, and the two bone description records HumanBone and SkeletonBone with their native forms.
+//
+// Animation's members are one internal call each; their natives come with the legacy animation
+// component (declared as later calls, so until then a member raises MissingMethodException naming
+// its text). The clip's and the motion's natives are the animation clip bindings.
+//
+// Native forms: HumanBone and SkeletonBone cross by value as two newly allocated zero-terminated UTF-8
+// strings (null stays null) followed by their plain data copied byte for byte (44 and 40 bytes);
+// ReleaseNative frees both strings and clears the pointers. AnimationEvent has no plain native form.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.AnimationModule/AnimationModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
+
+namespace RazezAraruz
+{
+inline constexpr const char* kAnimationStopText =
+    "RazezAraruz.Animation::INTERNAL_CALL_Stop(RazezAraruz.Animation)";
+inline constexpr const char* kAnimationPlayDefaultText =
+    "RazezAraruz.Animation::PlayDefaultAnimation(RazezAraruz.PlayMode)";
+inline constexpr const char* kAnimationGetStateCountText = "RazezAraruz.Animation::GetStateCount()";
+inline constexpr const char* kAnimationGetStateAtIndexText =
+    "RazezAraruz.Animation::GetStateAtIndex(System.Int32)";
+
+// How a played clip treats the states already playing: 0 the states of its layer give way, 4 every
+// state gives way.
+enum class PlayMode : std::int32_t
+{
+    StopSameLayer = 0,
+    StopAll = 4,
+};
+
+// A motion a controller state plays (the base of clips).
+struct Motion : Object
+{
+    SCRIPTING_OBJECT(Motion, Object)
+    bool get_isLooping();
+};
+
+struct AnimationClip : Motion
+{
+    SCRIPTING_OBJECT(AnimationClip, Motion)
+    // The constructor: an empty native clip bound to this wrapper.
+    void Construct();
+    float get_length();
+    float get_frameRate();
+    bool get_legacy();
+    bool get_empty();
+    bool get_hasRootMotion();
+};
+
+// One native animation state handed to managed code (made by the native side).
+struct AnimationState : TrackedReference
+{
+    SCRIPTING_OBJECT(AnimationState, TrackedReference)
+    void Construct() {}
+};
+
+struct Animation : Behaviour
+{
+    SCRIPTING_OBJECT(Animation, Behaviour)
+
+    // Walks the component's states; the count is asked anew on every step.
+    struct Enumerator : scripting::Object
+    {
+        SCRIPTING_OBJECT(Enumerator, scripting::Object)
+        Animation* m_Outer;
+        std::int32_t m_CurrentIndex;
+
+        bool MoveNext();
+        scripting::Object* get_Current();
+        void Reset() { m_CurrentIndex = -1; }
+    };
+
+    // Stops every state of the component.
+    void Stop();
+    // Plays the default clip (PlayMode 0 when none is given); false when it could not.
+    bool Play();
+    bool Play(PlayMode mode);
+    bool PlayDefaultAnimation(PlayMode mode);
+    Enumerator* GetEnumerator();
+    std::int32_t GetStateCount();
+    AnimationState* GetStateAtIndex(std::int32_t index);
+};
+
+// Who fired an animation event.
+enum class AnimationEventSource : std::int32_t
+{
+    NoSource = 0,
+    Legacy = 1,
+    Animator = 2,
+};
+
+// The record an event receiver gets; its fields are in the order the native side fills them.
+struct AnimationEvent : scripting::Object
+{
+    SCRIPTING_OBJECT(AnimationEvent, scripting::Object)
+    float m_Time;
+    scripting::String* m_FunctionName;
+    scripting::String* m_StringParameter;
+    Object* m_ObjectReferenceParameter;
+    float m_FloatParameter;
+    std::int32_t m_IntParameter;
+    std::int32_t m_MessageOptions;
+    AnimationEventSource m_Source;
+    AnimationState* m_StateSender;
+    AnimatorStateInfo m_AnimatorStateInfo;
+    AnimatorClipInfo m_AnimatorClipInfo;
+
+    // Time 0, empty (not null) strings, no object, zero numbers, no source.
+    void Construct();
+    // No plain native form: both directions raise MarshalDirectiveException naming m_StateSender.
+    [[noreturn]] static void ConvertToNative(const AnimationEvent* event, void* native);
+    [[noreturn]] static void ConvertFromNative(const void* native, AnimationEvent* event);
+    static void ReleaseNative(void*) {}
+};
+
+// The limits of a humanoid bone's muscles (the 44 bytes after a HumanBone's names).
+struct HumanLimit
+{
+    Vector3 m_Min;
+    Vector3 m_Max;
+    Vector3 m_Center;
+    float m_AxisLength;
+    std::int32_t m_UseDefaultValues;
+};
+static_assert(sizeof(HumanLimit) == 44);
+
+// The native form of a record that begins with two strings: two owned zero-terminated UTF-8 strings
+// (null for a null string) and the plain data after them.
+template <std::size_t PlainBytes>
+struct NativeNamedRecord
+{
+    char* firstName;
+    char* secondName;
+    unsigned char plain[PlainBytes];
+};
+
+// A humanoid bone: the skeleton bone's name, the human bone it stands for, its limits.
+struct HumanBone
+{
+    scripting::String* m_BoneName;
+    scripting::String* m_HumanName;
+    HumanLimit limit;
+
+    using Native = NativeNamedRecord<sizeof(HumanLimit)>;
+    static void ConvertToNative(const HumanBone& bone, Native& native);
+    static void ConvertFromNative(const Native& native, HumanBone& bone);
+    static void ReleaseNative(Native& native);
+};
+
+// A skeleton bone's name, its parent's name and its rest pose (position, rotation, scale).
+struct SkeletonBone
+{
+    scripting::String* name;
+    scripting::String* parentName;
+    Vector3 position;
+    Quaternion rotation;
+    Vector3 scale;
+
+    using Native = NativeNamedRecord<40>;
+    static void ConvertToNative(const SkeletonBone& bone, Native& native);
+    static void ConvertFromNative(const Native& native, SkeletonBone& bone);
+    static void ReleaseNative(Native& native);
+};
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::PlayMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::AnimationEventSource)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::HumanLimit)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::HumanBone)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::SkeletonBone)
