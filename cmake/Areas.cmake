@@ -683,7 +683,8 @@ target_compile_options(ParticleSystem PRIVATE -ffp-contract=off -fno-fast-math)
 engine_area(Export
     DIRS Runtime/Export
     DEPS Mono UI CameraComponent RendererComponents Animation
-    TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples Writer EngineTestSupport)
+    TEST_DEPS ManagedCoreModule ManagedUIModule ManagedAnimationModule ManagedSamples ParticleSystemBindings Writer
+        EngineTestSupport)
 
 # The particle system's internal calls (Runtime/ParticleSystem/ScriptBindings): the system's own
 # members, the renderer's mesh count and the module structs' calls, with what they share (the entry
