@@ -203,13 +203,19 @@ void ApplySizeModules(const ParticleSystem& system, ParticleStorage& storage, si
 {
     if (!storage.usesSize)
         return;
-    // The current size starts from the start size; the size, size-by-speed and noise modules scale
-    // it as they gain their per-particle steps.
+    // The current size starts from the start size: the size over lifetime module writes it scaled,
+    // otherwise it is copied; the size-by-speed and noise modules scale what is there.
     to = std::min(to, storage.GetParticleCount());
-    const int axes = storage.uses3DSize ? 3 : 1;
-    for (int axis = 0; axis < axes; ++axis)
-        for (size_t i = from; i < to; ++i)
-            storage.size[axis][i] = storage.startSize[axis][i];
+    const SizeModule& size = system.GetModules().size;
+    if (size.enabled)
+        size.Update(storage, from, to);
+    else
+    {
+        const int axes = storage.uses3DSize ? 3 : 1;
+        for (int axis = 0; axis < axes; ++axis)
+            for (size_t i = from; i < to; ++i)
+                storage.size[axis][i] = storage.startSize[axis][i];
+    }
     const NoiseModule& noise = system.GetModules().noise;
     if (noise.enabled && from < to)
         NoiseModuleApplySize(noise, storage, true, uint32_t(from), uint32_t(to));
