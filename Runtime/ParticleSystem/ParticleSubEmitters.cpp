@@ -68,7 +68,8 @@ void SubEmitterInheritValues(InheritedStartValues& values, uint32_t inheritFlags
     }
     if ((inheritFlags & kSubEmitterInheritSize) != 0)
     {
-        // The parent's current size: its start size times the size over lifetime factor; without
+        // The parent's current size: its start size times the size over lifetime and size by speed
+        // factors; without
         // three-dimensional sizes x serves all three axes.
         float* sizes = values.sizeMultiplier;
         sizes[0] = parent.startSize.x;
@@ -76,6 +77,8 @@ void SubEmitterInheritValues(InheritedStartValues& values, uint32_t inheritFlags
         sizes[2] = parent.startSize.z;
         if (modules.size.enabled)
             modules.size.EvaluateSingle(parent, true, sizes);
+        if (modules.sizeBySpeed.enabled)
+            modules.sizeBySpeed.EvaluateSingle(parent, true, sizes);
         if (!uses3DSize)
             sizes[1] = sizes[2] = sizes[0];
     }

@@ -204,7 +204,7 @@ void ApplySizeModules(const ParticleSystem& system, ParticleStorage& storage, si
     if (!storage.usesSize)
         return;
     // The current size starts from the start size: the size over lifetime module writes it scaled,
-    // otherwise it is copied; the size-by-speed and noise modules scale what is there.
+    // otherwise it is copied; the size by speed and noise modules scale what is there.
     to = std::min(to, storage.GetParticleCount());
     const SizeModule& size = system.GetModules().size;
     if (size.enabled)
@@ -216,6 +216,9 @@ void ApplySizeModules(const ParticleSystem& system, ParticleStorage& storage, si
             for (size_t i = from; i < to; ++i)
                 storage.size[axis][i] = storage.startSize[axis][i];
     }
+    const SizeBySpeedModule& sizeBySpeed = system.GetModules().sizeBySpeed;
+    if (sizeBySpeed.enabled)
+        sizeBySpeed.Update(storage, from, to, true);
     const NoiseModule& noise = system.GetModules().noise;
     if (noise.enabled && from < to)
         NoiseModuleApplySize(noise, storage, true, uint32_t(from), uint32_t(to));

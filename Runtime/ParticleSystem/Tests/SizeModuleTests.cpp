@@ -8,6 +8,7 @@
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/Tests/ParticleModelCurve.h"
 #include "Runtime/ParticleSystem/Tests/ParticleReference.h"
+#include "Runtime/ParticleSystem/modules/SizeBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/SizeModule.h"
 
 namespace
@@ -241,6 +242,134 @@ TEST(SizeModule, EvaluateSingleAxesAndLifetimes)
         for (int a = 0; a < 3; ++a)
             EXPECT_NEAR(sizes[a], c.want[a], 1e-5)
                 << "separate " << c.separate << " lifetime " << c.startLifetime << " axis " << a;
+    }
+}
+
+// The curve time of the by-speed model: the range's scale and offset in double precision.
+double ModelSpeedTime(double speed, double lo, double hi)
+{
+    const double span = hi - lo;
+    const double scale = std::fabs(span) > 1e-9 ? 1.0 / span : lo;
+    return std::clamp(speed * scale - lo * scale, 0.0, 1.0);
+}
+
+// Random velocities and animated velocities for a by-speed pass; a few particles at rest.
+void SetRandomVelocities(ParticleStorage& s, size_t count, RefRandom& random)
+{
+    for (size_t i = 0; i < count; ++i)
+        for (int c = 0; c < 3; ++c)
+        {
+            const bool rest = i % 97 == 0;
+            s.velocity[c][i] = rest ? 0.0f : float(3.0 * random.Next01() - 1.5);
+            s.animatedVelocity[c][i] = rest ? 0.0f : float(random.Next01() - 0.5);
+        }
+}
+
+// Every form of the by-speed pass over 10,000 particles on top of sizes already written: each equals
+// size × max(0, v(t)) with t from the exact speed.
+TEST(SizeBySpeedModule, EveryFormAgainstTheDoubleModel)
+{
+    constexpr size_t kCount = 10008;
+    constexpr size_t kFirst = 1, kEnd = 10002;
+    uint32_t seed = 101;
+    for (CurveForm form : kForms)
+        for (bool threeD : {false, true})
+            for (bool separate : {false, true})
+            {
+                SizeWorld world(kCount, threeD, ++seed);
+                ParticleStorage& s = *world.storage;
+                RefRandom random(seed * 104729u);
+                SetRandomVelocities(s, kCount, random);
+                const int axes = threeD ? 3 : 1;
+                for (int a = 0; a < axes; ++a)
+                    for (size_t i = 0; i < kCount; ++i)
+                        s.size[a][i] = 3.0f * s.startSize[a][i];
+                SizeBySpeedModule module;
+                module.enabled = true;
+                module.separateAxes = separate;
+                module.range = Vector2f(0.25f, 2.0f);
+                ModelCurve model[3];
+                MinMaxCurve* curves[3] = {&module.curve, &module.y, &module.z};
+                for (int a = 0; a < 3; ++a)
+                {
+                    model[a] = RandomModelCurve(random, form, a, -0.5, 2.0);
+                    ApplyModelCurve(*curves[a], model[a]);
+                }
+                ASSERT_EQ(ChooseCurveForm(module.curve), form);
+                module.Update(s, kFirst, kEnd, true);
+                for (int a = 0; a < axes; ++a)
+                {
+                    const ModelCurve& c = model[separate ? a : 0];
+                    for (size_t i = 0; i < kCount; ++i)
+                    {
+                        const double before = 3.0 * double(s.startSize[a][i]);
+                        if (i < kFirst || i >= kEnd)
+                        {
+                            EXPECT_EQ(s.size[a][i], float(before)) << "outside the range " << i;
+                            continue;
+                        }
+                        double squared = 0.0;
+                        for (int k = 0; k < 3; ++k)
+                        {
+                            const double v = double(s.velocity[k][i]) + double(s.animatedVelocity[k][i]);
+                            squared += v * v;
+                        }
+                        const double t = ModelSpeedTime(std::sqrt(squared), 0.25, 2.0);
+                        RefRandom draw(s.randomSeed[i] + kSizeBySpeedModuleSeedOffset);
+                        const double want = before * std::max(0.0, ModelValue(c, t, draw.Next01()));
+                        ExpectClose(s.size[a][i], want, before, "size", i);
+                    }
+                }
+            }
+}
+
+// The ranges and speeds of the by-speed curve time, on the default rising curve (value = time):
+// (0, 1) the default, (2, 2) and (3, 3) where the span is zero, (0, 0), and (-3, 5), which every
+// pass keeps as (0, 5). The pass (refined square root) and the one-particle form (exact) agree.
+TEST(SizeBySpeedModule, RangesMapSpeedsToCurveTimes)
+{
+    struct Case
+    {
+        Vector2f range;
+        float speed;
+        double want; // the factor on a start size of 1
+    };
+    const Case cases[] = {
+        {{0.0f, 1.0f}, 0.0f, 0.0},  {{0.0f, 1.0f}, 0.5f, 0.5},  {{0.0f, 1.0f}, 2.0f, 1.0},
+        {{3.0f, 3.0f}, 3.0f, 0.0},  {{3.0f, 3.0f}, 3.34f, 1.0}, {{2.0f, 2.0f}, 2.0f, 0.0},
+        {{2.0f, 2.0f}, 2.5f, 1.0},  {{0.0f, 0.0f}, 4.0f, 0.0},  {{0.0f, 5.0f}, 2.5f, 0.5},
+        {{-3.0f, 5.0f}, 2.5f, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        SizeBySpeedModule module;
+        module.enabled = true;
+        module.range = c.range;
+        if (c.range.x < 0.0f)
+        {
+            // What every transfer does right after "range".
+            module.range.x = ClampParticleFloatMin(module.range.x, 0.0f);
+            EXPECT_EQ(module.range.x, 0.0f);
+        }
+        SizeWorld world(4, false, 3);
+        ParticleStorage& s = *world.storage;
+        // The speed split over velocity and animated velocity along two axes: 0.6 and 0.8 of it.
+        s.startSize[0][2] = 1.0f;
+        s.velocity[0][2] = 0.6f * c.speed;
+        s.animatedVelocity[1][2] = 0.8f * c.speed;
+        module.Update(s, 2, 3, false);
+        EXPECT_NEAR(s.size[0][2], c.want, 1e-5) << c.range.x << ", " << c.range.y << " at " << c.speed;
+        EXPECT_EQ(s.size[0][1], SizeWorld::kMarker);
+        EXPECT_EQ(s.size[0][3], SizeWorld::kMarker);
+
+        ParticleRecord record;
+        record.velocity = Vector3f(0.6f * c.speed, 0.0f, 0.0f);
+        record.animatedVelocity = Vector3f(0.0f, 0.8f * c.speed, 0.0f);
+        float sizes[3] = {1.0f, 7.0f, 9.0f};
+        module.EvaluateSingle(record, false, sizes);
+        EXPECT_NEAR(sizes[0], c.want, 1e-5) << c.range.x << ", " << c.range.y << " one particle";
+        EXPECT_EQ(sizes[1], 7.0f) << "only x without the three-axes flag";
+        EXPECT_EQ(sizes[2], 9.0f);
     }
 }
 } // namespace
