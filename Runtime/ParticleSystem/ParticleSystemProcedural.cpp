@@ -235,7 +235,10 @@ void ProceduralUpdate(ParticleUpdateJob& job, ParticleStorage& storage)
     records.resize(kept);
 
     RemoveDeadGroupwise(job, storage);
-    // The rotation and velocity modules add their closed forms here as they gain them.
+    // The velocity module adds its closed form here as it gains it.
+    const RotationModule& rotation = system.GetModules().rotation;
+    if (rotation.enabled)
+        rotation.UpdateProcedural(storage, initial.randomizeRotationDirection);
     if (system.GetModules().force.enabled)
         ForceModuleApplySinceBirth(system.GetModules().force, p, s, storage);
     ApplySizeModules(system, storage, 0, storage.GetParticleCount());

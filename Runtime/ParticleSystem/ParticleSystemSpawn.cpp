@@ -254,6 +254,8 @@ void SpawnParticles(ParticleUpdateJob& job, const ParticleSpawnArguments& a, Par
                                : kMinimumLived;
         const float lived = part * a.stepLength;
         InitialModuleUpdate(modules.initial, view, storage, i, i + 1, lived, rotationModule);
+        if (modules.rotation.enabled)
+            modules.rotation.Update(storage, i, i + 1, modules.initial.randomizeRotationDirection);
         if (modules.noise.enabled)
         {
             // The newborn's own time; the field does not scroll for it.
@@ -261,6 +263,8 @@ void SpawnParticles(ParticleUpdateJob& job, const ParticleSpawnArguments& a, Par
             NoiseModuleUpdate(modules.noise, *job.parameters, storage, uint32_t(i), uint32_t(i + 1),
                               job.state->time, times, 0);
         }
+        if (modules.rotationBySpeed.enabled)
+            modules.rotationBySpeed.Update(storage, i, i + 1, modules.initial.randomizeRotationDirection);
         storage.agePercent[i] += lived * 100.0f * storage.invStartLifetime[i];
         const float back = (a.pendingSteps + part) * a.stepLength;
         for (int axis = 0; axis < 3; ++axis)

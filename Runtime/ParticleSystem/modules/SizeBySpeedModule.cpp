@@ -5,14 +5,14 @@
 
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticlesModule.h"
-#include "Runtime/ParticleSystem/modules/SizeKernels.h"
+#include "Runtime/ParticleSystem/modules/CurveKernels.h"
 
 void SizeBySpeedModule::Update(ParticleStorage& storage, size_t first, size_t end, bool sizesWritten) const
 {
     end = std::min(end, storage.GetParticleCount());
     if (!storage.usesSize || first >= end)
         return;
-    SizeCurveTime time;
+    CurveKernelTime time;
     time.bySpeed = true;
     RangeToScaleOffset(time.scale, time.offset, range);
     const int axes = storage.uses3DSize ? 3 : 1;

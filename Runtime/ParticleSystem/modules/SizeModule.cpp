@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/ParticleSystem/ParticleStorage.h"
-#include "Runtime/ParticleSystem/modules/SizeKernels.h"
+#include "Runtime/ParticleSystem/modules/CurveKernels.h"
 
 void SizeModule::Update(ParticleStorage& storage, size_t first, size_t end) const
 {
@@ -14,7 +14,7 @@ void SizeModule::Update(ParticleStorage& storage, size_t first, size_t end) cons
     for (int axis = 0; axis < axes; ++axis)
     {
         SizeKernelRun(AxisCurve(axis), storage, storage.startSize[axis].data(), storage.size[axis].data(),
-                      first, end, kSizeModuleSeedOffset, SizeCurveTime{});
+                      first, end, kSizeModuleSeedOffset, CurveKernelTime{});
     }
 }
 
