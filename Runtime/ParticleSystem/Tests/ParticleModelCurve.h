@@ -1,10 +1,14 @@
 #pragma once
 // A MinMaxCurve described in double precision for the kernel tests: its state, scalars and
 // piecewise linear keys, the value the kernels should give, and random curves valid for each form.
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/Tests/ParticleReference.h"
 #include "Runtime/ParticleSystem/modules/VelocityCurveForms.h"
 
@@ -93,4 +97,36 @@ inline void ApplyModelCurve(MinMaxCurve& curve, const ModelCurve& c)
     MinMaxCurveUpdateOptimized(curve);
 }
 
+// The five forms, in CurveForm order.
+inline constexpr CurveForm kAllCurveForms[] = {CurveForm::Constant, CurveForm::TwoConstants,
+                                               CurveForm::TwoPolyCurves, CurveForm::PolyCurve,
+                                               CurveForm::KeyframeCurves};
+
+// |velocity + animated velocity| of particle i, in double precision.
+inline double ModelSpeed(const ParticleStorage& s, size_t i)
+{
+    double squared = 0.0;
+    for (int c = 0; c < 3; ++c)
+    {
+        const double v = double(s.velocity[c][i]) + double(s.animatedVelocity[c][i]);
+        squared += v * v;
+    }
+    return std::sqrt(squared);
+}
+
+// The curve time of the by-speed modules for a range (lo, hi): the span's reciprocal, or lo for a
+// span of zero, then clamped to [0, 1].
+inline double ModelSpeedTime(double speed, double lo, double hi)
+{
+    const double span = hi - lo;
+    const double scale = std::fabs(span) > 1e-9 ? 1.0 / span : lo;
+    return std::clamp(speed * scale - lo * scale, 0.0, 1.0);
+}
+
+// got within 1e-5 of want, relative to the larger of |want| and the scale of the quantity.
+inline void ExpectRelativelyClose(double got, double want, double scale, const char* what, size_t i)
+{
+    EXPECT_LE(std::fabs(got - want), 1e-5 * std::max(std::fabs(want), scale))
+        << what << " particle " << i << " got " << got << " want " << want;
+}
 } // namespace particle_reference

@@ -16,9 +16,6 @@ namespace
 {
 using namespace particle_reference;
 
-constexpr CurveForm kForms[] = {CurveForm::Constant, CurveForm::TwoConstants, CurveForm::TwoPolyCurves,
-                                CurveForm::PolyCurve, CurveForm::KeyframeCurves};
-
 // A storage of `count` particles with angular speeds, rotations, random velocities, ages, lifetimes
 // and seeds.
 struct RotationWorld
@@ -68,24 +65,6 @@ double ModelSign(uint32_t seed, double threshold)
     return direction.Next01() > threshold ? 1.0 : -1.0;
 }
 
-double ModelSpeed(const ParticleStorage& s, size_t i)
-{
-    double squared = 0.0;
-    for (int c = 0; c < 3; ++c)
-    {
-        const double v = double(s.velocity[c][i]) + double(s.animatedVelocity[c][i]);
-        squared += v * v;
-    }
-    return std::sqrt(squared);
-}
-
-double ModelSpeedTime(double speed, double lo, double hi)
-{
-    const double span = hi - lo;
-    const double scale = std::fabs(span) > 1e-9 ? 1.0 / span : lo;
-    return std::clamp(speed * scale - lo * scale, 0.0, 1.0);
-}
-
 // ∫₀ᵗ of a model curve with random factor r.
 double ModelIntegral(const ModelCurve& c, double t, double r)
 {
@@ -106,12 +85,6 @@ double ModelIntegral(const ModelCurve& c, double t, double r)
     }
 }
 
-void ExpectClose(double got, double want, double scale, const char* what, size_t i)
-{
-    EXPECT_LE(std::fabs(got - want), 1e-5 * std::max(std::fabs(want), scale))
-        << what << " particle " << i << " got " << got << " want " << want;
-}
-
 struct Pass
 {
     bool bySpeed;
@@ -128,7 +101,7 @@ TEST(RotationModules, IncrementalPassesAgainstTheDoubleModel)
     constexpr float kThreshold = 0.3f;
     uint32_t seed = 5;
     for (const Pass pass : {Pass{false, "over lifetime"}, Pass{true, "by speed"}})
-        for (CurveForm form : kForms)
+        for (CurveForm form : kAllCurveForms)
             for (bool threeD : {false, true})
                 for (bool separate : {false, true})
                 {
@@ -176,7 +149,7 @@ TEST(RotationModules, IncrementalPassesAgainstTheDoubleModel)
                             RefRandom draw(s.randomSeed[i] + stream);
                             const double omega = ModelValue(model[a], t, draw.Next01());
                             const double want = before[a][i] + ModelSign(s.randomSeed[i], kThreshold) * omega;
-                            ExpectClose(got, want, 3.0, pass.name, i);
+                            ExpectRelativelyClose(got, want, 3.0, pass.name, i);
                         }
                     }
                 }
@@ -241,7 +214,7 @@ TEST(RotationModule, ProceduralPassAgainstTheDoubleModel)
     constexpr size_t kCount = 10000;
     constexpr float kThreshold = 0.6f;
     uint32_t seed = 77;
-    for (CurveForm form : kForms)
+    for (CurveForm form : kAllCurveForms)
         for (bool threeD : {false, true})
         {
             RotationWorld world(kCount, threeD, ++seed);
@@ -269,7 +242,7 @@ TEST(RotationModule, ProceduralPassAgainstTheDoubleModel)
                     const double angle = ModelIntegral(model[a], s.agePercent[i] * 0.01, draw.Next01());
                     const double want =
                         before[a][i] + ModelSign(s.randomSeed[i], kThreshold) * lifetime * angle;
-                    ExpectClose(s.rotation[a][i], want, 3.0 * lifetime, "procedural", i);
+                    ExpectRelativelyClose(s.rotation[a][i], want, 3.0 * lifetime, "procedural", i);
                 }
         }
 }

@@ -15,9 +15,6 @@ namespace
 {
 using namespace particle_reference;
 
-constexpr CurveForm kForms[] = {CurveForm::Constant, CurveForm::TwoConstants, CurveForm::TwoPolyCurves,
-                                CurveForm::PolyCurve, CurveForm::KeyframeCurves};
-
 // A storage of `count` particles with sizes, random start sizes, ages and seeds; the size arrays
 // hold a marker so untouched particles show.
 struct SizeWorld
@@ -57,12 +54,6 @@ double ModelSize(const ModelCurve& c, double start, double age, uint32_t seed)
     return start * std::max(0.0, v);
 }
 
-void ExpectClose(double got, double want, double scale, const char* what, size_t i)
-{
-    EXPECT_LE(std::fabs(got - want), 1e-5 * std::max(std::fabs(want), scale))
-        << what << " particle " << i << " got " << got << " want " << want;
-}
-
 // Every form, with and without three-dimensional sizes and separate axes, over 10,000 particles of an
 // unaligned range: each particle of the range equals the model, the particles around it keep their
 // marker.
@@ -71,7 +62,7 @@ TEST(SizeModule, EveryFormAgainstTheDoubleModel)
     constexpr size_t kCount = 10008;
     constexpr size_t kFirst = 3, kEnd = 10003;
     uint32_t seed = 11;
-    for (CurveForm form : kForms)
+    for (CurveForm form : kAllCurveForms)
         for (bool threeD : {false, true})
             for (bool separate : {false, true})
             {
@@ -103,7 +94,7 @@ TEST(SizeModule, EveryFormAgainstTheDoubleModel)
                             continue;
                         }
                         const double want = ModelSize(c, s.startSize[a][i], s.agePercent[i], s.randomSeed[i]);
-                        ExpectClose(s.size[a][i], want, s.startSize[a][i], "size", i);
+                        ExpectRelativelyClose(s.size[a][i], want, s.startSize[a][i], "size", i);
                     }
                 }
             }
@@ -245,14 +236,6 @@ TEST(SizeModule, EvaluateSingleAxesAndLifetimes)
     }
 }
 
-// The curve time of the by-speed model: the range's scale and offset in double precision.
-double ModelSpeedTime(double speed, double lo, double hi)
-{
-    const double span = hi - lo;
-    const double scale = std::fabs(span) > 1e-9 ? 1.0 / span : lo;
-    return std::clamp(speed * scale - lo * scale, 0.0, 1.0);
-}
-
 // Random velocities and animated velocities for a by-speed pass; a few particles at rest.
 void SetRandomVelocities(ParticleStorage& s, size_t count, RefRandom& random)
 {
@@ -272,7 +255,7 @@ TEST(SizeBySpeedModule, EveryFormAgainstTheDoubleModel)
     constexpr size_t kCount = 10008;
     constexpr size_t kFirst = 1, kEnd = 10002;
     uint32_t seed = 101;
-    for (CurveForm form : kForms)
+    for (CurveForm form : kAllCurveForms)
         for (bool threeD : {false, true})
             for (bool separate : {false, true})
             {
@@ -308,16 +291,10 @@ TEST(SizeBySpeedModule, EveryFormAgainstTheDoubleModel)
                             EXPECT_EQ(s.size[a][i], float(before)) << "outside the range " << i;
                             continue;
                         }
-                        double squared = 0.0;
-                        for (int k = 0; k < 3; ++k)
-                        {
-                            const double v = double(s.velocity[k][i]) + double(s.animatedVelocity[k][i]);
-                            squared += v * v;
-                        }
-                        const double t = ModelSpeedTime(std::sqrt(squared), 0.25, 2.0);
+                        const double t = ModelSpeedTime(ModelSpeed(s, i), 0.25, 2.0);
                         RefRandom draw(s.randomSeed[i] + kSizeBySpeedModuleSeedOffset);
                         const double want = before * std::max(0.0, ModelValue(c, t, draw.Next01()));
-                        ExpectClose(s.size[a][i], want, before, "size", i);
+                        ExpectRelativelyClose(s.size[a][i], want, before, "size", i);
                     }
                 }
             }
