@@ -68,10 +68,19 @@ void SubEmitterInheritValues(InheritedStartValues& values, uint32_t inheritFlags
     }
     if ((inheritFlags & kSubEmitterInheritSize) != 0)
     {
-        // The size modules scale these by their per-particle factor once they evaluate one particle.
-        values.sizeMultiplier[0] = parent.startSize.x;
-        values.sizeMultiplier[1] = uses3DSize ? parent.startSize.y : parent.startSize.x;
-        values.sizeMultiplier[2] = uses3DSize ? parent.startSize.z : parent.startSize.x;
+        // The parent's current size: its start size times the size over lifetime and size by speed
+        // factors; without
+        // three-dimensional sizes x serves all three axes.
+        float* sizes = values.sizeMultiplier;
+        sizes[0] = parent.startSize.x;
+        sizes[1] = parent.startSize.y;
+        sizes[2] = parent.startSize.z;
+        if (modules.size.enabled)
+            modules.size.EvaluateSingle(parent, true, sizes);
+        if (modules.sizeBySpeed.enabled)
+            modules.sizeBySpeed.EvaluateSingle(parent, true, sizes);
+        if (!uses3DSize)
+            sizes[1] = sizes[2] = sizes[0];
     }
     if ((inheritFlags & kSubEmitterInheritRotation) != 0)
     {

@@ -971,6 +971,9 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     const bool fusedClear = !ParticleSystemAnimatesVelocity(modules);
     view.clearAnimatedVelocity = !fusedClear;
     InitialModuleUpdate(modules.initial, view, storage, first, count, dt, rotationModule);
+    const float directionThreshold = modules.initial.randomizeRotationDirection;
+    if (modules.rotation.enabled)
+        modules.rotation.Update(storage, first, count, directionThreshold);
     ParticleModuleSet& writable = job.system->GetModules();
     if (modules.velocity.enabled)
     {
@@ -994,6 +997,8 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     }
     if (modules.clampVelocity.enabled)
         ClampVelocityModuleUpdate(modules.clampVelocity, p, *job.state, storage, first, count, dt);
+    if (modules.rotationBySpeed.enabled)
+        modules.rotationBySpeed.Update(storage, first, count, directionThreshold);
     if (modules.customData.enabled)
         CustomDataModuleUpdate(modules.customData, storage, first, count);
 

@@ -235,9 +235,11 @@ void ProceduralUpdate(ParticleUpdateJob& job, ParticleStorage& storage)
     records.resize(kept);
 
     RemoveDeadGroupwise(job, storage);
-    // The rotation module adds its closed form here as it gains it.
     if (system.GetModules().velocity.enabled)
         system.GetModules().velocity.UpdateProcedural(p, s, storage);
+    const RotationModule& rotation = system.GetModules().rotation;
+    if (rotation.enabled)
+        rotation.UpdateProcedural(storage, initial.randomizeRotationDirection);
     if (system.GetModules().force.enabled)
         ForceModuleApplySinceBirth(system.GetModules().force, p, s, storage);
     ApplySizeModules(system, storage, 0, storage.GetParticleCount());

@@ -203,13 +203,22 @@ void ApplySizeModules(const ParticleSystem& system, ParticleStorage& storage, si
 {
     if (!storage.usesSize)
         return;
-    // The current size starts from the start size; the size, size-by-speed and noise modules scale
-    // it as they gain their per-particle steps.
+    // The current size starts from the start size: the size over lifetime module writes it scaled,
+    // otherwise it is copied; the size by speed and noise modules scale what is there.
     to = std::min(to, storage.GetParticleCount());
-    const int axes = storage.uses3DSize ? 3 : 1;
-    for (int axis = 0; axis < axes; ++axis)
-        for (size_t i = from; i < to; ++i)
-            storage.size[axis][i] = storage.startSize[axis][i];
+    const SizeModule& size = system.GetModules().size;
+    if (size.enabled)
+        size.Update(storage, from, to);
+    else
+    {
+        const int axes = storage.uses3DSize ? 3 : 1;
+        for (int axis = 0; axis < axes; ++axis)
+            for (size_t i = from; i < to; ++i)
+                storage.size[axis][i] = storage.startSize[axis][i];
+    }
+    const SizeBySpeedModule& sizeBySpeed = system.GetModules().sizeBySpeed;
+    if (sizeBySpeed.enabled)
+        sizeBySpeed.Update(storage, from, to, true);
     const NoiseModule& noise = system.GetModules().noise;
     if (noise.enabled && from < to)
         NoiseModuleApplySize(noise, storage, true, uint32_t(from), uint32_t(to));
@@ -245,6 +254,8 @@ void SpawnParticles(ParticleUpdateJob& job, const ParticleSpawnArguments& a, Par
                                : kMinimumLived;
         const float lived = part * a.stepLength;
         InitialModuleUpdate(modules.initial, view, storage, i, i + 1, lived, rotationModule);
+        if (modules.rotation.enabled)
+            modules.rotation.Update(storage, i, i + 1, modules.initial.randomizeRotationDirection);
         if (modules.noise.enabled)
         {
             // The newborn's own time; the field does not scroll for it.
@@ -252,6 +263,8 @@ void SpawnParticles(ParticleUpdateJob& job, const ParticleSpawnArguments& a, Par
             NoiseModuleUpdate(modules.noise, *job.parameters, storage, uint32_t(i), uint32_t(i + 1),
                               job.state->time, times, 0);
         }
+        if (modules.rotationBySpeed.enabled)
+            modules.rotationBySpeed.Update(storage, i, i + 1, modules.initial.randomizeRotationDirection);
         storage.agePercent[i] += lived * 100.0f * storage.invStartLifetime[i];
         const float back = (a.pendingSteps + part) * a.stepLength;
         for (int axis = 0; axis < 3; ++axis)

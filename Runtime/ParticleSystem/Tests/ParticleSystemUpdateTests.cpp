@@ -14,6 +14,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/modules/InitialModuleStart.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/LogCapture.h"
 
@@ -323,6 +324,48 @@ TEST_F(ParticleUpdateTest, ParticlesMoveAndAgeOverAStep)
     for (int frame = 0; frame < 5; ++frame)
         UpdateImmediate(*system, 0.1f, 0, 0, FrameTime(0.1f, 0.1f));
     EXPECT_EQ(storage.GetParticleCount(), 0u);
+}
+
+// The rotation modules add their angular speeds in every step (over lifetime, then by speed) and the
+// step turns by them; the size pass scales the start size by the size over lifetime factor.
+TEST_F(ParticleUpdateTest, RotationAndSizeModulesActInTheStep)
+{
+    struct Case
+    {
+        bool lifetime, bySpeed, size;
+        float wantRotation, wantSize;
+    };
+    const Case cases[] = {
+        {true, false, false, 0.3f, 2.0f},
+        {false, true, false, 0.1f, 2.0f},
+        {true, true, true, 0.4f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem* system = MakePlaying(0.0f);
+        ParticleModuleSet& modules = system->GetModules();
+        modules.rotation.enabled = c.lifetime;
+        MinMaxCurveInit(modules.rotation.curve, kCurveModeConstant, 3.0f);
+        modules.rotationBySpeed.enabled = c.bySpeed;
+        MinMaxCurveInit(modules.rotationBySpeed.curve, kCurveModeConstant, 1.0f);
+        modules.size.enabled = c.size;
+        MinMaxCurveInit(modules.size.curve, kCurveModeConstant, 0.5f);
+        AddParticles(*system, 1, 1.0f, 10.0f);
+        ParticleStorage& storage = system->GetParticles();
+        EnableRotationalSpeed(storage);
+        EnableSize(storage);
+        storage.rotation[2][0] = 0.0f;
+        storage.rotationalSpeed[2][0] = 0.0f;
+        storage.startSize[0][0] = 2.0f;
+        // A seed whose direction draw is above the default threshold 0.
+        storage.randomSeed[0] = 1u;
+        ASSERT_GT(ParticleRandom01(1u, kInitialModuleRotationDirectionStream), 0.0f);
+        UpdateImmediate(*system, 0.1f, 0, 0, FrameTime(0.1f, 0.1f));
+        ASSERT_EQ(storage.GetParticleCount(), 1u);
+        EXPECT_NEAR(storage.rotation[2][0], c.wantRotation, 1e-5f)
+            << c.lifetime << c.bySpeed << c.size << " angular speed " << storage.rotationalSpeed[2][0];
+        EXPECT_FLOAT_EQ(storage.size[0][0], c.wantSize) << c.lifetime << c.bySpeed << c.size;
+    }
 }
 
 TEST_F(ParticleUpdateTest, GravityAcceleratesParticlesEachStep)

@@ -9,6 +9,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/Tests/ParticleModelCurve.h"
 #include "Runtime/ParticleSystem/Tests/ParticleReference.h"
 #include "Runtime/ParticleSystem/modules/VelocityKernels.h"
 
@@ -329,89 +330,6 @@ TEST(OrbitalVelocityKernel, NaNInputGivesTheDefaultNaNInItsLaneOnly)
 }
 
 // ---- Every instance against a double-precision model --------------------------------------------
-
-struct ModelCurve
-{
-    uint16_t state = 0;
-    double scalar = 0.0, minScalar = 0.0;
-    LinearKeys maxKeys, minKeys;
-};
-
-double ModelValue(const ModelCurve& c, double t, double r)
-{
-    switch (c.state)
-    {
-        case kCurveModeConstant:
-            return c.scalar;
-        case kCurveModeRandomConstants:
-            return c.minScalar + r * (c.scalar - c.minScalar);
-        case kCurveModeCurve:
-            return c.maxKeys.At(t) * c.scalar;
-        default:
-        {
-            const double lo = c.minKeys.At(t) * c.scalar;
-            return lo + r * (c.maxKeys.At(t) * c.scalar - lo);
-        }
-    }
-}
-
-double Rounded(double v)
-{
-    return double(float(v));
-}
-
-LinearKeys RandomKeys(RefRandom& random, bool four, double lo, double hi)
-{
-    LinearKeys keys;
-    keys.times = four ? std::vector<double>{0.0, 0.25, 0.625, 1.0} : std::vector<double>{0.0, 0.5, 1.0};
-    for (size_t k = 0; k < keys.times.size(); ++k)
-        keys.values.push_back(Rounded(lo + (hi - lo) * random.Next01()));
-    return keys;
-}
-
-// A curve valid for the form: constants for the constant forms, three keys (optimized) for the
-// polynomial forms, four keys (not optimized) for the keyframe form, whose x curve has one curve
-// and the others two.
-ModelCurve RandomModelCurve(RefRandom& random, CurveForm form, int axis, double lo, double hi)
-{
-    ModelCurve c;
-    c.scalar = Rounded(lo + (hi - lo) * random.Next01());
-    c.minScalar = Rounded(lo + (hi - lo) * random.Next01());
-    switch (form)
-    {
-        case CurveForm::Constant:
-            c.state = kCurveModeConstant;
-            break;
-        case CurveForm::TwoConstants:
-            c.state = kCurveModeRandomConstants;
-            break;
-        case CurveForm::TwoPolyCurves:
-        case CurveForm::PolyCurve:
-        case CurveForm::KeyframeCurves:
-        {
-            const bool keyframes = form == CurveForm::KeyframeCurves;
-            const bool two = form == CurveForm::TwoPolyCurves || (keyframes && axis != 0);
-            c.state = two ? kCurveModeRandomCurves : kCurveModeCurve;
-            c.scalar = Rounded(0.5 + random.Next01());
-            c.maxKeys = RandomKeys(random, keyframes, lo, hi);
-            if (two)
-                c.minKeys = RandomKeys(random, keyframes, lo, hi);
-            break;
-        }
-    }
-    return c;
-}
-
-void ApplyModelCurve(MinMaxCurve& curve, const ModelCurve& c)
-{
-    MinMaxCurveInit(curve, c.state, float(c.scalar));
-    curve.minScalar = float(c.minScalar);
-    if (c.state == kCurveModeCurve || c.state == kCurveModeRandomCurves)
-        SetLinearKeys(MinMaxCurveEditMaxCurve(curve), c.maxKeys);
-    if (c.state == kCurveModeRandomCurves)
-        SetLinearKeys(MinMaxCurveEditMinCurve(curve), c.minKeys);
-    MinMaxCurveUpdateOptimized(curve);
-}
 
 struct Vec
 {

@@ -1,0 +1,104 @@
+// The size over lifetime pass over 100,000 particles with three-dimensional sizes and separate axes,
+// every axis in TwoPolyCurves (three keys a curve):
+// - SizeOverLifetime100k/Engine: SizeModule::Update, one four-lane kernel per axis;
+// - SizeOverLifetime100k/Scalar: a plain one-particle loop of the same two polynomials per axis,
+//   the same random factor (ParticleRandom01) and the same clamp.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+#include "Benchmarks/BenchmarkMain.h"
+#include "Runtime/Math/Random.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/PolynomialCurve.h"
+#include "Runtime/ParticleSystem/modules/SizeModule.h"
+
+namespace
+{
+constexpr size_t kCount = 100000;
+
+void SetTwoCurves(MinMaxCurve& curve, float scalar, float a, float b, float c)
+{
+    MinMaxCurveInit(curve, kCurveModeRandomCurves, scalar);
+    Keyframe high[3] = {CurveKeyInit(0.0f, a), CurveKeyInit(0.5f, b), CurveKeyInit(1.0f, c)};
+    Keyframe low[3] = {CurveKeyInit(0.0f, 0.5f * a), CurveKeyInit(0.5f, 0.5f * c),
+                       CurveKeyInit(1.0f, 0.5f * b)};
+    AnimationCurveSetKeys(MinMaxCurveEditMaxCurve(curve), high, 3);
+    AnimationCurveSetKeys(MinMaxCurveEditMinCurve(curve), low, 3);
+    MinMaxCurveUpdateOptimized(curve);
+}
+
+struct SizeWorld
+{
+    SizeWorld() : storage(ParticleStorageCreate(kMemParticles))
+    {
+        EnableSize(*storage);
+        Enable3DSize(*storage);
+        ParticleStorageResize(*storage, kCount);
+        RandomState random;
+        RandomSeed(random, 3);
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            for (int a = 0; a < 3; ++a)
+                storage->startSize[a][i] = RandomRangeFloat(random, 0.5f, 2.0f);
+            storage->agePercent[i] = RandomRangeFloat(random, 0.0f, 100.0f);
+            storage->randomSeed[i] = RandomStep(random);
+        }
+        module.enabled = true;
+        module.separateAxes = true;
+        SetTwoCurves(module.curve, 1.0f, 0.0f, 1.0f, 0.5f);
+        SetTwoCurves(module.y, 2.0f, 0.5f, 0.25f, 1.0f);
+        SetTwoCurves(module.z, 0.5f, 1.0f, 0.0f, 2.0f);
+    }
+    ~SizeWorld() { ParticleStorageRelease(storage); }
+    SizeWorld(const SizeWorld&) = delete;
+    SizeWorld& operator=(const SizeWorld&) = delete;
+
+    ParticleStorage* storage;
+    SizeModule module;
+};
+
+void RunScalar(SizeWorld& world)
+{
+    ParticleStorage& s = *world.storage;
+    const MinMaxCurve* curves[3] = {&world.module.curve, &world.module.y, &world.module.z};
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        const float t = s.agePercent[i] * 0.01f;
+        const float r = ParticleRandom01(s.randomSeed[i], kSizeModuleSeedOffset);
+        for (int a = 0; a < 3; ++a)
+        {
+            const float hi = TwoSegmentPolyCurveEvaluate(curves[a]->maxCurve->polyCurve, t);
+            const float lo = TwoSegmentPolyCurveEvaluate(curves[a]->minCurve->polyCurve, t);
+            s.size[a][i] = s.startSize[a][i] * std::max(0.0f, lo + (hi - lo) * r);
+        }
+    }
+}
+
+template <bool kEngine>
+void RunCase(benchmark::State& state)
+{
+    SizeWorld world;
+    for (auto _ : state)
+    {
+        if constexpr (kEngine)
+            world.module.Update(*world.storage, 0, kCount);
+        else
+            RunScalar(world);
+        benchmark::DoNotOptimize(world.storage->size[0][7]);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
+}
+} // namespace
+
+BENCHMARK(RunCase<true>)->Name("BM_SizeOverLifetime100k/Engine");
+BENCHMARK(RunCase<false>)->Name("BM_SizeOverLifetime100k/Scalar");
+
+int main(int argc, char** argv)
+{
+    return RunSelectedBenchmarks(argc, argv);
+}
