@@ -11,10 +11,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Managed/TextMesh/Assets/Settings.h"
+#include "Managed/TextMesh/Assets/Tests/AssetsTestSupport.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/ResourceManager.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -32,24 +31,14 @@ using TextMesh::TMP_TextElement;
 using TextMesh::TMP_UIText;
 using TextMesh::TMP_WorldText;
 
-class TextBaseServicesTest : public UITest
+class TextBaseServicesTest : public WithResources<UITest>
 {
 protected:
     void SetUp() override
     {
-        UITest::SetUp();
-        if (HasFatalFailure())
-            return;
+        WithResources<UITest>::SetUp();
         // The settings' class records and the weight table's first use stay for the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        m_Resources = NewManagerObject<ResourceManager>();
-        ASSERT_NE(m_Resources, nullptr);
-        SetManagerInContext(kManagerResourceManager, m_Resources);
-    }
-    void TearDown() override
-    {
-        SetManagerInContext(kManagerResourceManager, nullptr);
-        UITest::TearDown();
     }
     template <class T>
     T* NewAsset()
@@ -102,8 +91,7 @@ protected:
     TextMesh::TMP_Settings* AddSettings()
     {
         auto* settings = NewAsset<TextMesh::TMP_Settings>();
-        auto* native = static_cast<Object*>(settings->m_CachedPtr);
-        m_Resources->m_Container.emplace(core::string("textmesh/settings"), PPtr<Object>(native));
+        AddResource("textmesh/settings", settings);
         settings->m_DefaultPointSize = 36.0f;
         settings->m_AutoSizeMinFactor = 0.5f;
         settings->m_AutoSizeMaxFactor = 2.0f;
@@ -114,8 +102,6 @@ protected:
         settings->m_UITextRectSize = Vector2{200.0f, 50.0f};
         return settings;
     }
-
-    ResourceManager* m_Resources = nullptr;
 };
 
 TEST_F(TextBaseServicesTest, AFreshComponentTakesThePackageDefaultsByItsExactType)

@@ -12,11 +12,10 @@
 
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Managed/TextMesh/Assets/StyleSheet.h"
+#include "Managed/TextMesh/Assets/Tests/AssetsTestSupport.h"
 #include "Managed/TextMesh/TextComponents/Tests/TextTestSupport.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/ResourceManager.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -345,25 +344,15 @@ TEST_F(TextInputTest, LongTextsGrowTheCodeArray)
 }
 } // namespace
 // Styles found through the sheet the resources hold, as a player finds "textmesh/Style Sheet".
-class TextInputSheetTest : public UITest
+class TextInputSheetTest : public WithResources<UITest>
 {
 protected:
     void SetUp() override
     {
-        UITest::SetUp();
-        if (HasFatalFailure())
-            return;
+        WithResources<UITest>::SetUp();
         // The settings' and the style sheet's class records and lookups made on first use stay for
         // the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        m_Resources = NewManagerObject<ResourceManager>();
-        ASSERT_NE(m_Resources, nullptr);
-        SetManagerInContext(kManagerResourceManager, m_Resources);
-    }
-    void TearDown() override
-    {
-        SetManagerInContext(kManagerResourceManager, nullptr);
-        UITest::TearDown();
     }
     static TextMesh::TMP_NamedStyle* Style(const char* name, const char* opening, const char* closing)
     {
@@ -379,9 +368,7 @@ protected:
         Track(sheet);
         for (TextMesh::TMP_NamedStyle* style : styles)
             sheet->m_Styles->Add(style);
-        auto* native = static_cast<Object*>(sheet->m_CachedPtr);
-        ASSERT_NE(native, nullptr);
-        m_Resources->m_Container.emplace(core::string("textmesh/style sheet"), PPtr<Object>(native));
+        AddResource("textmesh/style sheet", sheet);
     }
     static Codes Read(TMP_TextBase* t)
     {
@@ -389,8 +376,6 @@ protected:
         const std::int32_t* codes = scripting::ArrayData<std::int32_t>(t->m_CharCodes);
         return Codes(codes, codes + n);
     }
-
-    ResourceManager* m_Resources = nullptr;
 };
 
 TEST_F(TextInputSheetTest, ConvertInputExpandsTheStylesOfTheResourcesSheet)
