@@ -51,15 +51,7 @@ protected:
     TMP_FontAsset* NewFont(std::initializer_list<std::int32_t> codes)
     {
         auto* font = NewAsset<TMP_FontAsset>();
-        TextMesh::TMP_FaceInfo* face = TextMesh::TMP_FaceInfo::New();
-        face->name = scripting::StringNew("Face");
-        face->pointSize = 48;
-        face->ascender = 40;
-        face->descender = -10;
-        face->atlasPadding = 5;
-        face->atlasWidth = 256;
-        face->atlasHeight = 256;
-        font->SetFaceInfo(face);
+        font->SetFaceInfo(NewTestFace("Face"));
         font->glyphList = scripting::List<TextMesh::TMP_Glyph*>::New();
         float x = 10.0f;
         for (std::int32_t code : codes)
