@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/TextMesh/Assets/StyleSheet.h"
 #include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "ScriptingRuntime/Classes.h"
@@ -43,15 +44,36 @@ constexpr RazezAraruz::Color32 kWhite32{255, 255, 255, 255};
 constexpr std::int32_t kTopLeft = 257;
 } // namespace
 
-TMP_FontAssetQueries& FontAssetQueries()
+namespace
 {
-    static TMP_FontAssetQueries queries{};
-    return queries;
+bool FindSheetStyle(std::int32_t hashCode, TMP_StyleCodes* out)
+{
+    TMP_NamedStyle* style = TMP_StyleSheet::Find(hashCode);
+    if (style == nullptr)
+        return false;
+    // Markups are converted when a style is named or its sheet's lookup is built; a style made in
+    // place without them expands to nothing.
+    scripting::Array* opening = style->get_openingCodes();
+    scripting::Array* closing = style->get_closingCodes();
+    *out = TMP_StyleCodes{
+        style->get_nameHash(),
+        opening != nullptr ? scripting::ArrayData<std::int32_t>(opening) : nullptr,
+        static_cast<std::int32_t>(scripting::ArrayLength(opening)),
+        closing != nullptr ? scripting::ArrayData<std::int32_t>(closing) : nullptr,
+        static_cast<std::int32_t>(scripting::ArrayLength(closing)),
+    };
+    return true;
+}
+} // namespace
+
+TMP_StyleQueries SheetStyleQueries()
+{
+    return TMP_StyleQueries{&FindSheetStyle};
 }
 
 TMP_StyleQueries& StyleQueries()
 {
-    static TMP_StyleQueries queries{};
+    static TMP_StyleQueries queries = SheetStyleQueries();
     return queries;
 }
 

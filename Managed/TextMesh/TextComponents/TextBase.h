@@ -21,8 +21,8 @@
 // line-break tag and style tags expanded (styles nest at most kMaxStyleDepth deep; at most
 // kMaxCharacterCodes codes are kept).
 //
-// Font and style data are read through the queries of TextBaseQueries.h, which the font asset and
-// the style sheet fill; without them a text finds no glyphs, no point size and no styles.
+// Fonts are read from the font assets (face point size, character lookup, weight table); styles
+// through the style query of TextBaseQueries.h, which answers from the current style sheet.
 //
 // Linking: an OBJECT library whose classes register from static initialisers (link the area's
 // closure, `ManagedTextMesh`).
@@ -38,6 +38,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/TextMesh/Assets/FontAsset.h"
 #include "Managed/TextMesh/Assets/SpriteAsset.h"
 #include "Managed/TextMesh/Assets/TextElement.h"
@@ -296,7 +297,7 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     float m_MinHeight;
     float m_MaxWidth;
     float m_MaxHeight;
-    RazezAraruz::Component* m_LayoutElement; // the object's layout element, once there is one
+    RazezAraruz::UI::LayoutElement* m_LayoutElement; // the object's layout element, once there is one
     float m_PreferredWidth;
     bool m_PreferredWidthDirty;
     float m_PreferredHeight;
@@ -513,6 +514,8 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     RazezAraruz::Bounds get_bounds();
     // Fetched, or added, on first use.
     TMP_SpriteFrameAnimator* get_spriteAnimator();
+    // The game object's layout element, fetched (never added) while none is kept.
+    RazezAraruz::UI::LayoutElement* get_layoutElement();
     float get_flexibleHeight() { return m_FlexibleHeight; }
     float get_flexibleWidth() { return m_FlexibleWidth; }
     float get_minWidth() { return m_MinWidth; }

@@ -9,7 +9,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
-#include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -420,8 +419,8 @@ float TMP_TextBase::get_pixelsPerUnit()
         return canvas->get_scaleFactor();
     if (m_CurrentFontAsset == nullptr)
         return 1.0f;
-    const auto pointSize = FontAssetQueries().pointSize;
-    const float size = pointSize != nullptr ? pointSize(m_CurrentFontAsset) : 0.0f;
+    const TMP_FaceInfo* face = m_CurrentFontAsset->get_faceInfo();
+    const float size = face != nullptr ? face->pointSize : 0.0f;
     if (!(size > 0.0f) || !(m_FontSize > 0.0f))
         return 1.0f;
     return m_FontSize / size;
@@ -443,5 +442,12 @@ TMP_SpriteFrameAnimator* TMP_TextBase::get_spriteAnimator()
             m_SpriteAnimator = get_gameObject()->AddComponent<TMP_SpriteFrameAnimator>();
     }
     return m_SpriteAnimator;
+}
+
+RazezAraruz::UI::LayoutElement* TMP_TextBase::get_layoutElement()
+{
+    if (m_LayoutElement == nullptr)
+        m_LayoutElement = GetComponent<RazezAraruz::UI::LayoutElement>();
+    return m_LayoutElement;
 }
 } // namespace TextMesh

@@ -8,7 +8,6 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/TextMesh/Assets/Settings.h"
-#include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
@@ -19,12 +18,13 @@ namespace
 {
 constexpr std::int32_t kUnderlineCode = 95;
 constexpr std::int32_t kEllipsisCode = 8230;
-constexpr std::int32_t kWeightEntries = 10;
 
+// The glyph of the code in the font's own lookup (no fallbacks).
 TMP_TextElement* FindCharacter(TMP_FontAsset* font, std::int32_t code)
 {
-    const auto find = FontAssetQueries().findCharacter;
-    return font != nullptr && find != nullptr ? find(font, code) : nullptr;
+    TMP_GlyphLookup* lookup = font != nullptr ? font->get_characterLookup() : nullptr;
+    TMP_Glyph* glyph = nullptr;
+    return lookup != nullptr && lookup->TryGetValue(code, glyph) ? glyph : nullptr;
 }
 } // namespace
 
@@ -72,13 +72,11 @@ void TMP_TextBase::FindSpecialGlyphs(TMP_FontAsset* fontAsset)
 TMP_FontAsset* TMP_TextBase::FontForWeight(std::int32_t weight)
 {
     // The weight table has ten entries (0, 100 .. 900 and up to 999); anything else has no alternate.
-    if (weight < 0 || weight >= kWeightEntries * 100 || m_CurrentFontAsset == nullptr)
-        return nullptr;
-    const auto typeface = FontAssetQueries().weightTypeface;
-    if (typeface == nullptr)
+    TMP_FontWeights entry{};
+    if (m_CurrentFontAsset == nullptr || !m_CurrentFontAsset->TryGetFontWeights(weight, entry))
         return nullptr;
     const bool italic = ((m_FontStyle | m_ActiveStyle) & kFontStyleItalic) != 0;
-    return typeface(m_CurrentFontAsset, weight / 100, italic);
+    return italic ? entry.italicTypeface : entry.regularTypeface;
 }
 
 scripting::String* TMP_TextBase::BuildParsedText()

@@ -78,15 +78,7 @@ protected:
         auto* font = RazezAraruz::ScriptableObject::CreateInstance<TMP_FontAsset>();
         Track(font);
         font->set_name(scripting::StringNew(name));
-        TMP_FaceInfo* face = TMP_FaceInfo::New();
-        face->name = scripting::StringNew(name);
-        face->pointSize = 48;
-        face->ascender = 40;
-        face->descender = -10;
-        face->atlasPadding = 5;
-        face->atlasWidth = 256;
-        face->atlasHeight = 256;
-        font->SetFaceInfo(face);
+        font->SetFaceInfo(NewTestFace(name));
         font->glyphList = scripting::List<TMP_Glyph*>::New();
         for (TMP_Glyph* glyph : glyphs)
             font->glyphList->Add(glyph);

@@ -1,5 +1,6 @@
 // The text base's services: package defaults for fresh and loaded components, the special glyphs,
-// the typeface for a weight (none outside 0..999), the parsed text and the growth of line records.
+// the typeface for a weight (none outside 0..999), the pixels per unit, the layout element, the parsed
+// text and the growth of line records, all read from real font assets.
 
 #include <gtest/gtest.h>
 
@@ -10,11 +11,10 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
 #include "Managed/TextMesh/Assets/Settings.h"
+#include "Managed/TextMesh/Assets/Tests/AssetsTestSupport.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
-#include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
-#include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Misc/ResourceManager.h"
+#include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -31,42 +31,14 @@ using TextMesh::TMP_TextElement;
 using TextMesh::TMP_UIText;
 using TextMesh::TMP_WorldText;
 
-// The fake font data the queries answer from.
-struct FakeFonts
-{
-    TMP_FontAsset* font = nullptr;
-    TMP_TextElement* underline = nullptr;
-    TMP_FontAsset* regular[10] = {};
-    TMP_FontAsset* italic[10] = {};
-};
-FakeFonts g_Fonts;
-
-class TextBaseServicesTest : public UITest
+class TextBaseServicesTest : public WithResources<UITest>
 {
 protected:
     void SetUp() override
     {
-        UITest::SetUp();
-        if (HasFatalFailure())
-            return;
+        WithResources<UITest>::SetUp();
         // The settings' class records and the weight table's first use stay for the process.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        m_Resources = NewManagerObject<ResourceManager>();
-        ASSERT_NE(m_Resources, nullptr);
-        SetManagerInContext(kManagerResourceManager, m_Resources);
-        TextMesh::FontAssetQueries() = TextMesh::TMP_FontAssetQueries{
-            nullptr,
-            [](TMP_FontAsset* font, std::int32_t code) -> TMP_TextElement*
-            { return font == g_Fonts.font && code == 95 ? g_Fonts.underline : nullptr; },
-            [](TMP_FontAsset* font, std::int32_t index, bool italic) -> TMP_FontAsset*
-            { return font == g_Fonts.font ? (italic ? g_Fonts.italic : g_Fonts.regular)[index] : nullptr; }};
-    }
-    void TearDown() override
-    {
-        TextMesh::FontAssetQueries() = TextMesh::TMP_FontAssetQueries{};
-        g_Fonts = FakeFonts{};
-        SetManagerInContext(kManagerResourceManager, nullptr);
-        UITest::TearDown();
     }
     template <class T>
     T* NewAsset()
@@ -75,11 +47,43 @@ protected:
         Track(asset);
         return asset;
     }
+    // A font at point size 48 (atlas 256 x 256, padding 5) whose records are the given codes.
+    TMP_FontAsset* NewFont(std::initializer_list<std::int32_t> codes)
+    {
+        auto* font = NewAsset<TMP_FontAsset>();
+        font->SetFaceInfo(NewTestFace("Face"));
+        font->glyphList = scripting::List<TextMesh::TMP_Glyph*>::New();
+        float x = 10.0f;
+        for (std::int32_t code : codes)
+        {
+            TextMesh::TMP_Glyph* glyph = TextMesh::TMP_Glyph::New();
+            glyph->id = code;
+            glyph->x = x;
+            glyph->y = 10;
+            glyph->width = 12;
+            glyph->height = 30;
+            glyph->xOffset = 1;
+            glyph->yOffset = 28;
+            glyph->xAdvance = 20;
+            glyph->scale = 1;
+            font->glyphList->Add(glyph);
+            x += 24.0f;
+        }
+        return font;
+    }
+    static TextMesh::TMP_FontWeights& WeightEntry(TMP_FontAsset* font, std::int32_t index)
+    {
+        return scripting::ArrayData<TextMesh::TMP_FontWeights>(font->fontWeights)[index];
+    }
+    static TMP_TextElement* Glyph(TMP_FontAsset* font, std::int32_t code)
+    {
+        TextMesh::TMP_Glyph* glyph = nullptr;
+        return font->get_characterLookup()->TryGetValue(code, glyph) ? glyph : nullptr;
+    }
     TextMesh::TMP_Settings* AddSettings()
     {
         auto* settings = NewAsset<TextMesh::TMP_Settings>();
-        auto* native = static_cast<Object*>(settings->m_CachedPtr);
-        m_Resources->m_Container.emplace(core::string("textmesh/settings"), PPtr<Object>(native));
+        AddResource("textmesh/settings", settings);
         settings->m_DefaultPointSize = 36.0f;
         settings->m_AutoSizeMinFactor = 0.5f;
         settings->m_AutoSizeMaxFactor = 2.0f;
@@ -90,8 +94,6 @@ protected:
         settings->m_UITextRectSize = Vector2{200.0f, 50.0f};
         return settings;
     }
-
-    ResourceManager* m_Resources = nullptr;
 };
 
 TEST_F(TextBaseServicesTest, AFreshComponentTakesThePackageDefaultsByItsExactType)
@@ -149,19 +151,47 @@ TEST_F(TextBaseServicesTest, FitContainerLeavesTheRectAndALoadedTextOnlyConverts
     EXPECT_EQ(loaded->m_Alignment, (256 << 1) | (1 << 1)) << "converted once";
 }
 
-TEST_F(TextBaseServicesTest, SpecialGlyphsAndTheTypefaceForAWeight)
+TEST_F(TextBaseServicesTest, SpecialGlyphsComeFromTheFontsOwnLookup)
 {
-    g_Fonts.font = NewAsset<TMP_FontAsset>();
-    g_Fonts.underline = static_cast<TMP_TextElement*>(scripting::ObjectNew(TMP_TextElement::ManagedClass()));
-    g_Fonts.regular[7] = NewAsset<TMP_FontAsset>();
-    g_Fonts.italic[7] = NewAsset<TMP_FontAsset>();
-    g_Fonts.regular[0] = NewAsset<TMP_FontAsset>();
-    TMP_UIText* t = AddScriptTo<TMP_UIText>(NewObject("Text"));
-    t->FindSpecialGlyphs(g_Fonts.font);
-    EXPECT_EQ(t->m_UnderlineGlyph, g_Fonts.underline);
-    EXPECT_EQ(t->m_EllipsisGlyph, nullptr) << "no ellipsis in the font";
+    struct Case
+    {
+        const char* what;
+        TMP_FontAsset* font;
+        bool underline, ellipsis;
+    };
+    TMP_FontAsset* broken = NewFont({95, 8230});
+    broken->faceInfo->pointSize = 0.0f;
+    const Case cases[] = {
+        {"underline only", NewFont({65, 95}), true, false},
+        {"both", NewFont({95, 8230}), true, true},
+        {"neither", NewFont({65}), false, false},
+        {"a face without a usable point size has no lookup", broken, false, false},
+        {"no font", nullptr, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        TMP_UIText* t = AddScriptTo<TMP_UIText>(NewObject("Text"));
+        t->FindSpecialGlyphs(c.font);
+        EXPECT_EQ(t->m_UnderlineGlyph != nullptr, c.underline) << c.what;
+        EXPECT_EQ(t->m_EllipsisGlyph != nullptr, c.ellipsis) << c.what;
+        if (c.underline)
+            EXPECT_EQ(t->m_UnderlineGlyph, Glyph(c.font, 95)) << c.what;
+        if (c.ellipsis)
+            EXPECT_EQ(t->m_EllipsisGlyph, Glyph(c.font, 8230)) << c.what;
+    }
+}
 
-    t->m_CurrentFontAsset = g_Fonts.font;
+TEST_F(TextBaseServicesTest, TheTypefaceForAWeightComesFromTheFontsWeightTable)
+{
+    TMP_FontAsset* font = NewFont({65});
+    TMP_FontAsset* bold = NewFont({65});
+    TMP_FontAsset* boldItalic = NewFont({65});
+    TMP_FontAsset* thin = NewFont({65});
+    WeightEntry(font, 7) = TextMesh::TMP_FontWeights{bold, boldItalic};
+    WeightEntry(font, 0) = TextMesh::TMP_FontWeights{thin, nullptr};
+    TMP_UIText* t = AddScriptTo<TMP_UIText>(NewObject("Text"));
+    EXPECT_EQ(t->FontForWeight(700), nullptr) << "no current font";
+    t->m_CurrentFontAsset = font;
     struct Case
     {
         std::int32_t weight;
@@ -169,15 +199,11 @@ TEST_F(TextBaseServicesTest, SpecialGlyphsAndTheTypefaceForAWeight)
         TMP_FontAsset* expected;
     };
     const Case cases[] = {
-        {700, 0, g_Fonts.regular[7]},
-        {750, 0, g_Fonts.regular[7]},
-        {700, 2, g_Fonts.italic[7]},
-        {0, 0, g_Fonts.regular[0]},
-        {400, 0, nullptr},
-        {999, 0, nullptr},
-        {-50, 0, nullptr},
-        {1000, 0, nullptr},
-        {-2147483647, 0, nullptr},
+        {700, 0, bold},       {750, 0, bold},
+        {700, 2, boldItalic}, {0, 0, thin},
+        {0, 2, nullptr},      {400, 0, nullptr},
+        {999, 0, nullptr},    {-50, 0, nullptr},
+        {1000, 0, nullptr},   {-2147483647, 0, nullptr},
     };
     for (const Case& c : cases)
     {
@@ -186,7 +212,54 @@ TEST_F(TextBaseServicesTest, SpecialGlyphsAndTheTypefaceForAWeight)
     }
     t->m_FontStyle = 0;
     t->m_ActiveStyle = 2;
-    EXPECT_EQ(t->FontForWeight(700), g_Fonts.italic[7]) << "the active style's italic counts too";
+    EXPECT_EQ(t->FontForWeight(700), boldItalic) << "the active style's italic counts too";
+
+    t->m_ActiveStyle = 0;
+    font->fontWeights = scripting::collections::NewStorage(
+        scripting::collections::ElementClassOf<TextMesh::TMP_FontWeights>(), 9);
+    EXPECT_EQ(t->FontForWeight(700), nullptr) << "a table shorter than ten entries has no alternates";
+}
+
+TEST_F(TextBaseServicesTest, PixelsPerUnitReadsTheCurrentFontsPointSize)
+{
+    RazezAraruz::GameObject* root = NewObject("Canvas");
+    AddRectTransformTo(root);
+    auto* canvas = root->AddComponent<RazezAraruz::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    canvas->set_renderMode(RazezAraruz::RenderMode::ScreenSpaceOverlay);
+    RazezAraruz::GameObject* object = NewObject("Text", root);
+    AddRectTransformTo(object);
+    TMP_UIText* t = AddScriptTo<TMP_UIText>(object);
+    ASSERT_NE(t->get_canvas(), nullptr);
+    TMP_FontAsset* font = NewFont({65});
+    t->m_FontAsset = font;
+    t->m_CurrentFontAsset = font;
+    struct Case
+    {
+        float pointSize, fontSize, expected;
+    };
+    const Case cases[] = {{48, 24, 0.5f}, {48, 96, 2.0f}, {0, 24, 1.0f}, {-48, 24, 1.0f}, {48, 0, 1.0f}};
+    for (const Case& c : cases)
+    {
+        font->faceInfo->pointSize = c.pointSize;
+        t->m_FontSize = c.fontSize;
+        EXPECT_EQ(t->get_pixelsPerUnit(), c.expected) << c.pointSize << " " << c.fontSize;
+    }
+    font->faceInfo = nullptr;
+    EXPECT_EQ(t->get_pixelsPerUnit(), 1.0f) << "a font without a face";
+}
+
+TEST_F(TextBaseServicesTest, TheLayoutElementIsFetchedNeverAddedAndKept)
+{
+    RazezAraruz::GameObject* object = NewObject("Text");
+    AddRectTransformTo(object);
+    TMP_UIText* t = AddScriptTo<TMP_UIText>(object);
+    EXPECT_EQ(t->get_layoutElement(), nullptr);
+    EXPECT_EQ(object->GetComponent<RazezAraruz::UI::LayoutElement>(), nullptr) << "none is added";
+    auto* element = AddScriptTo<RazezAraruz::UI::LayoutElement>(object);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(t->get_layoutElement(), element);
+    EXPECT_EQ(t->m_LayoutElement, element) << "stored in the field";
 }
 
 TEST_F(TextBaseServicesTest, LineRecordsGrowAndTheNewOnesStartUnset)

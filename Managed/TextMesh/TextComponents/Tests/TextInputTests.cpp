@@ -1,6 +1,7 @@
 // The text input: each form's escapes, surrogate pairs and tags, style expansion (nested styles, a
 // style naming itself stops at the depth limit), ranged character arrays, the formatted text with its
-// 255-character limit and placeholders, and ConvertInput's call of the virtual pre-pass.
+// 255-character limit and placeholders, ConvertInput's call of the virtual pre-pass, and styles
+// read from a real style sheet in the resources.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.UI/Tests/UITestSupport.h"
+#include "Managed/TextMesh/Assets/StyleSheet.h"
+#include "Managed/TextMesh/Assets/Tests/AssetsTestSupport.h"
 #include "Managed/TextMesh/TextComponents/Tests/TextTestSupport.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
@@ -20,6 +23,7 @@
 #include "ScriptingRuntime/StringBuilder.h"
 #include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
 
 namespace uitests
 {
@@ -76,6 +80,7 @@ protected:
     void SetUp() override
     {
         UITest::SetUp();
+        m_SheetQueries = TextMesh::StyleQueries();
         TextMesh::StyleQueries().find = [](std::int32_t hash, TextMesh::TMP_StyleCodes* out)
         {
             auto found = g_Styles.find(hash);
@@ -90,7 +95,7 @@ protected:
     }
     void TearDown() override
     {
-        TextMesh::StyleQueries() = TextMesh::TMP_StyleQueries{};
+        TextMesh::StyleQueries() = m_SheetQueries;
         std::map<std::int32_t, FakeStyle>().swap(g_Styles);
         g_SizedCodes = -1;
         UITest::TearDown();
@@ -116,6 +121,8 @@ protected:
         const char16_t* buffer = scripting::ArrayData<char16_t>(t->m_FormatBuffer);
         return std::u16string(buffer, buffer + t->m_FormatLength);
     }
+
+    TextMesh::TMP_StyleQueries m_SheetQueries{};
 };
 
 TEST_F(TextInputTest, StringsBuildersAndCharacterArraysReadTheirOwnEscapes)
@@ -336,4 +343,77 @@ TEST_F(TextInputTest, LongTextsGrowTheCodeArray)
     EXPECT_EQ(scripting::ArrayLength(t->m_CharCodes), 1024u);
 }
 } // namespace
+// Styles found through the sheet the resources hold, as a player finds "textmesh/Style Sheet".
+class TextInputSheetTest : public WithResources<UITest>
+{
+protected:
+    void SetUp() override
+    {
+        WithResources<UITest>::SetUp();
+        // The settings' and the style sheet's class records and lookups made on first use stay for
+        // the process.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+    }
+    static TextMesh::TMP_NamedStyle* Style(const char* name, const char* opening, const char* closing)
+    {
+        TextMesh::TMP_NamedStyle* style = TextMesh::TMP_NamedStyle::New();
+        style->m_StyleName = scripting::StringNew(name);
+        style->m_OpeningMarkup = opening != nullptr ? scripting::StringNew(opening) : nullptr;
+        style->m_ClosingMarkup = closing != nullptr ? scripting::StringNew(closing) : nullptr;
+        return style;
+    }
+    void AddSheet(const std::vector<TextMesh::TMP_NamedStyle*>& styles)
+    {
+        auto* sheet = RazezAraruz::ScriptableObject::CreateInstance<TextMesh::TMP_StyleSheet>();
+        Track(sheet);
+        for (TextMesh::TMP_NamedStyle* style : styles)
+            sheet->m_Styles->Add(style);
+        AddResource("textmesh/style sheet", sheet);
+    }
+    static Codes Read(TMP_TextBase* t)
+    {
+        const std::int32_t n = t->CharacterCodeCount();
+        const std::int32_t* codes = scripting::ArrayData<std::int32_t>(t->m_CharCodes);
+        return Codes(codes, codes + n);
+    }
+};
+
+TEST_F(TextInputSheetTest, ConvertInputExpandsTheStylesOfTheResourcesSheet)
+{
+    AddSheet({Style("Title", "<size=150%><b>", "</b></size>"), Style("Note", "<i>", "</i>"),
+              Style("Empty", nullptr, nullptr), Style("Loop", "x<style=Loop>", "y")});
+    std::u16string loop = u"";
+    for (int depth = 0; depth < TextMesh::kMaxStyleDepth; ++depth)
+        loop += u"x";
+    loop += u"<style=Loop>";
+    struct Case
+    {
+        const char* what;
+        std::u16string input;
+        Codes expected;
+    };
+    const Case cases[] = {
+        {"a style", u"<style=Title>T</style>", CodesOf(u"<size=150%><b>T</b></size>")},
+        {"two styles", u"<style=Note>a</style><style=Title>b</style>",
+         CodesOf(u"<i>a</i><size=150%><b>b</b></size>")},
+        {"a style without markups", u"<style=Empty>e</style>", CodesOf(u"e")},
+        {"a name the sheet lacks stays characters", u"<style=None>n", CodesOf(u"<style=None>n")},
+        {"a style naming itself stops at the depth limit", u"<style=Loop>", CodesOf(loop)},
+    };
+    for (const Case& c : cases)
+    {
+        TMP_UIText* t = AddScriptTo<TMP_UIText>(NewObject("Text"));
+        t->set_text(scripting::StringNewUtf16(c.input.data(), c.input.size()));
+        t->ConvertInput();
+        EXPECT_EQ(Read(t), c.expected) << c.what;
+    }
+}
+
+TEST_F(TextInputSheetTest, WithoutASheetStyleTagsStayCharacters)
+{
+    TMP_UIText* t = AddScriptTo<TMP_UIText>(NewObject("Text"));
+    t->set_text(scripting::StringNew("<style=Title>T</style>"));
+    t->ConvertInput();
+    EXPECT_EQ(Read(t), CodesOf(u"<style=Title>T")) << "the closing tag without a style is dropped";
+}
 } // namespace uitests
