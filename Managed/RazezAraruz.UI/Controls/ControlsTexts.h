@@ -12,4 +12,10 @@ inline constexpr const char* kButtonMenuPath = "UI/Button";
 inline constexpr std::int32_t kButtonMenuOrder = 30;
 // The profiler marker recorded with the button when its click runs.
 inline constexpr const char* kButtonClickMarkerName = "Button.onClick";
+inline constexpr const char* kToggleMenuPath = "UI/Toggle";
+inline constexpr std::int32_t kToggleMenuOrder = 31;
+inline constexpr const char* kToggleGroupMenuPath = "UI/Toggle Group";
+inline constexpr std::int32_t kToggleGroupMenuOrder = 32;
+// The profiler marker recorded with the toggle when its value event runs.
+inline constexpr const char* kToggleValueMarkerName = "Toggle.value";
 } // namespace RazezAraruz::UI
