@@ -18,4 +18,8 @@ inline constexpr const char* kToggleGroupMenuPath = "UI/Toggle Group";
 inline constexpr std::int32_t kToggleGroupMenuOrder = 32;
 // The profiler marker recorded with the toggle when its value event runs.
 inline constexpr const char* kToggleValueMarkerName = "Toggle.value";
+inline constexpr const char* kSliderMenuPath = "UI/Slider";
+inline constexpr std::int32_t kSliderMenuOrder = 33;
+// The profiler marker recorded with the slider when its value event runs.
+inline constexpr const char* kSliderValueMarkerName = "Slider.value";
 } // namespace RazezAraruz::UI
