@@ -22,4 +22,8 @@ inline constexpr const char* kSliderMenuPath = "UI/Slider";
 inline constexpr std::int32_t kSliderMenuOrder = 33;
 // The profiler marker recorded with the slider when its value event runs.
 inline constexpr const char* kSliderValueMarkerName = "Slider.value";
+inline constexpr const char* kScrollbarMenuPath = "UI/Scrollbar";
+inline constexpr std::int32_t kScrollbarMenuOrder = 34;
+// The profiler marker recorded with the scrollbar when its value event runs.
+inline constexpr const char* kScrollbarValueMarkerName = "Scrollbar.value";
 } // namespace RazezAraruz::UI

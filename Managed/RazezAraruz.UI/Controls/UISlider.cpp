@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/Controls/AxisControl.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
@@ -17,6 +18,8 @@
 
 namespace RazezAraruz::UI
 {
+using axiscontrol::Along;
+using axiscontrol::AlongRef;
 using EventSystems::MoveEventData;
 using EventSystems::NavigationDirection;
 using EventSystems::PointerButton;
@@ -26,15 +29,6 @@ namespace
 {
 // The anchor components (minimum x and y, maximum x and y) among the driven transform properties.
 constexpr std::int32_t kDrivenAnchors = 0x100 | 0x200 | 0x400 | 0x800;
-
-float& AlongRef(Vector2& v, std::int32_t axis)
-{
-    return axis == 0 ? v.x : v.y;
-}
-float Along(Vector2 v, std::int32_t axis)
-{
-    return axis == 0 ? v.x : v.y;
-}
 
 bool Alive(RazezAraruz::Object* object)
 {
@@ -280,70 +274,27 @@ void Slider::OnDragCandidate(PointerEventData* record)
 
 void Slider::OnMove(MoveEventData* record)
 {
-    if (record == nullptr)
-        return;
-    if (!IsActive() || !IsInteractable())
-    {
-        Selectable::OnMove(record);
-        return;
-    }
-    const std::int32_t axis = AxisIndex();
-    const float step = IsReversed() ? -get_stepSize() : get_stepSize();
-    bool changes = false;
-    float change = 0.0f;
-    switch (record->get_direction())
-    {
-        case NavigationDirection::Left:
-            changes = axis == 0 && FindLeftNeighbour() == nullptr;
-            change = -step;
-            break;
-        case NavigationDirection::Right:
-            changes = axis == 0 && FindRightNeighbour() == nullptr;
-            change = step;
-            break;
-        case NavigationDirection::Up:
-            changes = axis == 1 && FindUpNeighbour() == nullptr;
-            change = step;
-            break;
-        case NavigationDirection::Down:
-            changes = axis == 1 && FindDownNeighbour() == nullptr;
-            change = -step;
-            break;
-        case NavigationDirection::None:
-            return;
-    }
-    if (changes)
-        SetValue(get_value() + change, true);
-    else
-        Selectable::OnMove(record);
+    axiscontrol::StepOrNavigate(this, record);
 }
 
 Selectable* Slider::FindLeftNeighbourOfSlider()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && AxisIndex() == 0)
-        return nullptr;
-    return FindLeftNeighbourBody();
+    return axiscontrol::NeighbourAcross<&Selectable::FindLeftNeighbourBody>(this, AxisIndex(), 0);
 }
 
 Selectable* Slider::FindRightNeighbourOfSlider()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && AxisIndex() == 0)
-        return nullptr;
-    return FindRightNeighbourBody();
+    return axiscontrol::NeighbourAcross<&Selectable::FindRightNeighbourBody>(this, AxisIndex(), 0);
 }
 
 Selectable* Slider::FindUpNeighbourOfSlider()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && AxisIndex() == 1)
-        return nullptr;
-    return FindUpNeighbourBody();
+    return axiscontrol::NeighbourAcross<&Selectable::FindUpNeighbourBody>(this, AxisIndex(), 1);
 }
 
 Selectable* Slider::FindDownNeighbourOfSlider()
 {
-    if (m_Navigation.m_Mode == NavigationMode::Automatic && AxisIndex() == 1)
-        return nullptr;
-    return FindDownNeighbourBody();
+    return axiscontrol::NeighbourAcross<&Selectable::FindDownNeighbourBody>(this, AxisIndex(), 1);
 }
 
 void Slider::OnEnableOfSlider()

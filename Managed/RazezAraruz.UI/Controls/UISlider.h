@@ -20,6 +20,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.UI/Controls/AxisControl.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 
@@ -94,16 +95,8 @@ struct Slider : Selectable
     void RefreshVisuals();
 
     // 0 for the horizontal axis, 1 for the vertical one.
-    std::int32_t AxisIndex()
-    {
-        return (m_Direction == SliderDirection::LeftToRight || m_Direction == SliderDirection::RightToLeft)
-                   ? 0
-                   : 1;
-    }
-    bool IsReversed()
-    {
-        return m_Direction == SliderDirection::RightToLeft || m_Direction == SliderDirection::TopToBottom;
-    }
+    std::int32_t AxisIndex() { return axiscontrol::AxisOf(static_cast<std::int32_t>(m_Direction)); }
+    bool IsReversed() { return axiscontrol::IsReversed(static_cast<std::int32_t>(m_Direction)); }
 
     bool CanDrag(EventSystems::PointerEventData* record);
     void DragTo(EventSystems::PointerEventData* record, Camera* camera);
