@@ -26,4 +26,8 @@ inline constexpr const char* kScrollbarMenuPath = "UI/Scrollbar";
 inline constexpr std::int32_t kScrollbarMenuOrder = 34;
 // The profiler marker recorded with the scrollbar when its value event runs.
 inline constexpr const char* kScrollbarValueMarkerName = "Scrollbar.value";
+inline constexpr const char* kScrollRectMenuPath = "UI/Scroll Rect";
+inline constexpr std::int32_t kScrollRectMenuOrder = 37;
+// The profiler marker recorded with the scroll rect when its value event runs.
+inline constexpr const char* kScrollRectValueMarkerName = "ScrollRect.value";
 } // namespace RazezAraruz::UI
