@@ -251,6 +251,40 @@ TEST_F(ScrollRectTest, ASmallContentIsGrownToTheViewAndItsAutoHideBarHidden)
     EXPECT_NEAR(bar->get_size(), 0.25f, 1e-4f) << "the view shows a quarter of the content";
 }
 
+TEST_F(ScrollRectTest, AutoHideExpandViewGivesTheHiddenBarsRoomToTheView)
+{
+    RazezAraruz::GameObject* root = NewPlaced("Scroll", Vector2{0, 0}, Vector2{100, 100});
+    ScrollRect* scroll = AddScriptTo<ScrollRect>(root);
+    ASSERT_NE(scroll, nullptr);
+    auto* viewport = static_cast<RectTransform*>(
+        NewPlaced("Viewport", Vector2{0, 0}, Vector2{80, 80}, root)->get_transform());
+    auto* content = static_cast<RectTransform*>(
+        NewPlaced("Content", Vector2{0, 30}, Vector2{100, 40}, viewport->get_gameObject())->get_transform());
+    RazezAraruz::GameObject* barObject = NewPlaced("Bar", Vector2{45, 0}, Vector2{10, 100}, root);
+    Scrollbar* bar = AddScriptTo<Scrollbar>(barObject);
+    ASSERT_NE(bar, nullptr);
+    scroll->set_viewport(viewport);
+    scroll->set_content(content);
+    scroll->set_horizontal(false);
+    scroll->set_verticalScrollbar(bar);
+    scroll->set_verticalScrollbarSpacing(2.0f);
+    scroll->set_verticalScrollbarVisibility(ScrollbarMode::AutoHideExpandView);
+    scroll->MarkDirty();
+    FrameWithCanvasUpdate();
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(viewport->get_anchorMin(), (Vector2{0, 0}));
+    EXPECT_EQ(viewport->get_anchorMax(), (Vector2{1, 1}));
+    EXPECT_EQ(viewport->get_sizeDelta(), (Vector2{0, 0}))
+        << "the content fits: the view fills the scroll rect";
+    EXPECT_FALSE(barObject->get_activeSelf());
+    content->set_sizeDelta(Vector2{100, 400});
+    scroll->MarkDirty();
+    FrameWithCanvasUpdate();
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(viewport->get_sizeDelta(), (Vector2{-12, 0})) << "narrowed by the bar's width and the spacing";
+    EXPECT_TRUE(barObject->get_activeSelf());
+}
+
 TEST_F(ScrollRectTest, TheValueEventIsQuietInStillFrames)
 {
     ScrollRect* scroll = NewScroll(Vector2{100, 200}, ScrollMovement::Elastic);
