@@ -285,6 +285,28 @@ TEST_F(ScrollRectTest, AutoHideExpandViewGivesTheHiddenBarsRoomToTheView)
     EXPECT_TRUE(barObject->get_activeSelf());
 }
 
+TEST_F(ScrollRectTest, TheScrollbarFollowsTheContentAndMovesItBack)
+{
+    ScrollRect* scroll = NewScroll(Vector2{100, 200}, ScrollMovement::Elastic);
+    ASSERT_NE(scroll, nullptr);
+    RazezAraruz::GameObject* barObject = NewPlaced("Bar", Vector2{60, 0}, Vector2{10, 100});
+    Scrollbar* bar = AddScriptTo<Scrollbar>(barObject);
+    ASSERT_NE(bar, nullptr);
+    bar->set_direction(RazezAraruz::UI::ScrollbarDirection::BottomToTop);
+    scroll->set_verticalScrollbar(bar);
+    RunFrame(kFrameStep);
+    EXPECT_NEAR(bar->get_value(), 1.0f, 1e-5f) << "the top is shown";
+    EXPECT_NEAR(bar->get_size(), 0.5f, 1e-5f);
+    bar->set_value(0.0f);
+    EXPECT_NEAR(ContentY(scroll), 50.0f, 1e-3f) << "the bar's event moved the content to the bottom";
+    scroll->set_enabled(false);
+    bar->set_value(1.0f);
+    EXPECT_NEAR(ContentY(scroll), 50.0f, 1e-3f) << "a disabled scroll rect no longer listens";
+    scroll->set_enabled(true);
+    bar->set_value(0.5f);
+    EXPECT_NEAR(ContentY(scroll), 0.0f, 1e-3f) << "listening again once enabled";
+}
+
 TEST_F(ScrollRectTest, TheValueEventIsQuietInStillFrames)
 {
     ScrollRect* scroll = NewScroll(Vector2{100, 200}, ScrollMovement::Elastic);

@@ -227,6 +227,10 @@ TEST_F(ScrollbarTest, ADragKeepsWhereInTheHandleItBegan)
     bar->OnDrag(right);
     bar->OnPointerDown(right);
     EXPECT_FLOAT_EQ(bar->get_value(), 0.25f) << "other buttons neither drag nor page";
+    auto* candidate = PointerAt(0.0f);
+    candidate->set_dragThresholdApplies(true);
+    bar->OnDragCandidate(candidate);
+    EXPECT_FALSE(candidate->get_dragThresholdApplies()) << "drags start at once";
 }
 } // namespace
 } // namespace uitests

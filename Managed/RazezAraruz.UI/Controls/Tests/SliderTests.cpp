@@ -150,6 +150,9 @@ TEST_F(SliderTest, RaisingTheMinimumRaisesTheValueAndReportsIt)
     slider->SetValueWithoutNotify(0.7f);
     EXPECT_EQ(g_Values.size(), 1u) << "no event for the same value or without notification";
     EXPECT_FLOAT_EQ(slider->get_value(), 0.7f);
+    slider->set_maxValue(0.6f);
+    EXPECT_FLOAT_EQ(slider->get_value(), 0.6f) << "lowering the maximum lowers the value";
+    EXPECT_EQ(g_Values, (std::vector<float>{0.5f, 0.6f}));
 }
 
 TEST_F(SliderTest, AMinimumAboveTheMaximumClampsAsTheEngineClamp)
@@ -252,6 +255,10 @@ TEST_F(SliderTest, APressOnTheHandleKeepsTheValueAndItsOffsetThroughDrags)
     slider->OnPointerDown(right);
     slider->OnDrag(right);
     EXPECT_NEAR(slider->get_value(), 0.75f, 1e-5f) << "other buttons do nothing";
+    auto* candidate = PointerAt(0.0f);
+    candidate->set_dragThresholdApplies(true);
+    slider->OnDragCandidate(candidate);
+    EXPECT_FALSE(candidate->get_dragThresholdApplies()) << "drags start at once";
 }
 
 TEST_F(SliderTest, MovesAlongTheAxisStepAndAcrossItNavigate)
