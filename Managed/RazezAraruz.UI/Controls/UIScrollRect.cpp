@@ -13,6 +13,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.UI/Controls/AxisControl.h"
+#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
 #include "Managed/RazezAraruz.UI/Core/MaskUtilities.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
@@ -773,15 +774,7 @@ SCRIPTING_CLASS(ScrollRect, kUINamespace, "ScrollRect", kUIFileName)
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfScrollRect, "OnDisable");
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
                           OnRectTransformDimensionsChangeOfScrollRect, "OnRectTransformDimensionsChange");
-    builder.Implements<ICanvasElement>();
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
-    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, get_transform, get_transformOfElement, "get_transform");
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, LayoutComplete, LayoutComplete);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, GraphicUpdateComplete, GraphicUpdateComplete);
-    scripting::MethodRecord& isDestroyed =
-        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
-    scripting::AlsoOverride<&UIBehaviourVirtuals::IsDestroyed, &ScrollRect::IsDestroyedOfElement>(
-        builder, isDestroyed);
+    DescribeCanvasElement(builder);
     builder.Implements<ILayoutSizeSource>();
     SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeInput,
                           "ComputeHorizontalInput");

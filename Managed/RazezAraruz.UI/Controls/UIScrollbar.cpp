@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
@@ -335,13 +336,5 @@ SCRIPTING_CLASS(Scrollbar, kUINamespace, "Scrollbar", kUIFileName)
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfScrollbar, "OnDisable");
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
                           OnRectTransformDimensionsChangeOfScrollbar, "OnRectTransformDimensionsChange");
-    builder.Implements<ICanvasElement>();
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
-    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, get_transform, get_transformOfElement, "get_transform");
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, LayoutComplete, LayoutComplete);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, GraphicUpdateComplete, GraphicUpdateComplete);
-    scripting::MethodRecord& isDestroyed =
-        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
-    scripting::AlsoOverride<&UIBehaviourVirtuals::IsDestroyed, &Scrollbar::IsDestroyedOfElement>(builder,
-                                                                                                 isDestroyed);
+    DescribeCanvasElement(builder);
 }

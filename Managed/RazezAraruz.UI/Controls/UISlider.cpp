@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/Controls/AxisControl.h"
+#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
@@ -414,13 +415,5 @@ SCRIPTING_CLASS(Slider, kUINamespace, "Slider", kUIFileName)
                           OnRectTransformDimensionsChangeOfSlider, "OnRectTransformDimensionsChange");
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
                           OnDidApplyAnimationPropertiesOfSlider, "OnDidApplyAnimationProperties");
-    builder.Implements<ICanvasElement>();
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
-    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, get_transform, get_transformOfElement, "get_transform");
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, LayoutComplete, LayoutComplete);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, GraphicUpdateComplete, GraphicUpdateComplete);
-    scripting::MethodRecord& isDestroyed =
-        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
-    scripting::AlsoOverride<&UIBehaviourVirtuals::IsDestroyed, &Slider::IsDestroyedOfElement>(builder,
-                                                                                              isDestroyed);
+    DescribeCanvasElement(builder);
 }

@@ -4,6 +4,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
@@ -252,15 +253,7 @@ SCRIPTING_CLASS(Toggle, kUINamespace, "Toggle", kUIFileName)
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Start, StartOfToggle, "Start");
     SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
                           OnDidApplyAnimationPropertiesOfToggle, "OnDidApplyAnimationProperties");
-    builder.Implements<ICanvasElement>();
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, Rebuild, Rebuild);
-    SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, get_transform, get_transformOfElement, "get_transform");
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, LayoutComplete, LayoutComplete);
-    SCRIPTING_OVERRIDE(CanvasElementVirtuals, GraphicUpdateComplete, GraphicUpdateComplete);
-    scripting::MethodRecord& isDestroyed =
-        SCRIPTING_OVERRIDE_AS(CanvasElementVirtuals, IsDestroyed, IsDestroyedOfElement, "IsDestroyed");
-    scripting::AlsoOverride<&UIBehaviourVirtuals::IsDestroyed, &Toggle::IsDestroyedOfElement>(builder,
-                                                                                              isDestroyed);
+    DescribeCanvasElement(builder);
 }
 
 SCRIPTING_CLASS(ToggleGroup, kUINamespace, "ToggleGroup", kUIFileName)

@@ -57,11 +57,7 @@ protected:
         scroll->set_content(content);
         scroll->set_movementType(movement);
         auto* listener = static_cast<ScrollListener*>(scripting::ObjectNew(ScrollListener::ManagedClass()));
-        scripting::MethodRecord* method =
-            scripting::ClassFindMethod(listener->m_Class, "Heard", 1, scripting::kFindInstanceOnly);
-        scroll->get_onValueChanged()->AddListener(
-            static_cast<RazezAraruz::Events::EngineDelegate<Vector2>*>(scripting::DelegateNew(
-                RazezAraruz::Events::EngineDelegate<Vector2>::ManagedClass(), listener, method, nullptr)));
+        ListenTo(scroll->get_onValueChanged(), listener, "Heard");
         return scroll;
     }
     static PointerEventData* PointerAt(Vector2 position, PointerButton button = PointerButton::Left)

@@ -60,11 +60,7 @@ protected:
             NewPlaced("Handle", Vector2{0, 0}, Vector2{0, 0}, area)->get_transform()));
         auto* listener =
             static_cast<ScrollbarListener*>(scripting::ObjectNew(ScrollbarListener::ManagedClass()));
-        scripting::MethodRecord* method =
-            scripting::ClassFindMethod(listener->m_Class, "Heard", 1, scripting::kFindInstanceOnly);
-        bar->get_onValueChanged()->AddListener(
-            static_cast<RazezAraruz::Events::EngineDelegate<float>*>(scripting::DelegateNew(
-                RazezAraruz::Events::EngineDelegate<float>::ManagedClass(), listener, method, nullptr)));
+        ListenTo(bar->get_onValueChanged(), listener, "Heard");
         return bar;
     }
     static PointerEventData* PointerAt(float x)

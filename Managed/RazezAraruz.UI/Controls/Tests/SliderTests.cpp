@@ -61,11 +61,7 @@ protected:
         if (slider == nullptr)
             return nullptr;
         auto* listener = static_cast<SliderListener*>(scripting::ObjectNew(SliderListener::ManagedClass()));
-        scripting::MethodRecord* method =
-            scripting::ClassFindMethod(listener->m_Class, "Heard", 1, scripting::kFindInstanceOnly);
-        slider->get_onValueChanged()->AddListener(
-            static_cast<RazezAraruz::Events::EngineDelegate<float>*>(scripting::DelegateNew(
-                RazezAraruz::Events::EngineDelegate<float>::ManagedClass(), listener, method, nullptr)));
+        ListenTo(slider->get_onValueChanged(), listener, "Heard");
         return slider;
     }
     // A child area filling the slider with a child rect of the size: the handle or the fill.

@@ -73,11 +73,7 @@ protected:
             toggle->set_group(group);
         auto* listener = static_cast<ToggleListener*>(scripting::ObjectNew(ToggleListener::ManagedClass()));
         listener->m_Name = scripting::StringNew(name);
-        scripting::MethodRecord* method =
-            scripting::ClassFindMethod(listener->m_Class, "Heard", 1, scripting::kFindInstanceOnly);
-        toggle->get_onValueChanged()->AddListener(
-            static_cast<RazezAraruz::Events::EngineDelegate<bool>*>(scripting::DelegateNew(
-                RazezAraruz::Events::EngineDelegate<bool>::ManagedClass(), listener, method, nullptr)));
+        ListenTo(toggle->get_onValueChanged(), listener, "Heard");
         g_Heard.clear();
         return toggle;
     }
