@@ -254,6 +254,24 @@ TEST_F(ToggleTest, TheCheckGraphicJumpsOrFades)
     }
 }
 
+TEST_F(ToggleTest, AnAnimatedCheckGraphicIsBroughtBackToTheStoredState)
+{
+    Toggle* a = NewToggle("A", true);
+    ASSERT_NE(a, nullptr);
+    a->checkGraphic = AddScriptTo<RazezAraruz::UI::Image>(NewPlaced("Check", RazezAraruz::Vector2{0, 0}));
+    ASSERT_NE(a->checkGraphic, nullptr);
+    a->checkTransition = CheckTransition::None;
+    RazezAraruz::CanvasRenderer* renderer = a->checkGraphic->get_canvasRenderer();
+    renderer->SetColor(RazezAraruz::Color{1, 1, 1, 0});
+    a->OnDidApplyAnimationProperties();
+    EXPECT_TRUE(a->get_isOn()) << "the stored state wins";
+    EXPECT_FLOAT_EQ(renderer->GetColor().a, 1.0f) << "shown on again";
+    EXPECT_EQ(g_Heard, Heard{"A true"});
+    g_Heard.clear();
+    a->OnDidApplyAnimationProperties();
+    EXPECT_TRUE(g_Heard.empty()) << "nothing when the graphic agrees";
+}
+
 TEST_F(ToggleTest, ADisabledMemberLeavesAndRejoinsAtTheEnd)
 {
     ToggleGroup* group = NewGroup(false);
