@@ -222,6 +222,28 @@ TEST_F(SliderTest, AFilledFillImageShowsTheValueThroughItsAmount)
     EXPECT_EQ(fill->get_anchorMax(), (Vector2{1, 1}));
 }
 
+TEST_F(SliderTest, AnimatedVisualsAreRestoredAndReportedOnlyWhenTheyDiffer)
+{
+    Slider* slider = NewSlider();
+    ASSERT_NE(slider, nullptr);
+    RectTransform* fill = NewPart(slider, "Fill", Vector2{0, 0});
+    slider->set_fillRect(fill);
+    slider->set_value(0.3f);
+    g_Values.clear();
+    // An animation moved the fill's end and pushed the stored value past the maximum.
+    fill->set_anchorMax(Vector2{0.8f, 1.0f});
+    slider->m_Value = 0.3f;
+    slider->OnDidApplyAnimationProperties();
+    EXPECT_FLOAT_EQ(fill->get_anchorMax().x, 0.3f) << "the visuals show the value again";
+    EXPECT_EQ(g_Values, std::vector<float>{0.3f});
+    slider->m_Value = 4.0f;
+    slider->OnDidApplyAnimationProperties();
+    EXPECT_EQ(slider->get_value(), 1.0f) << "clamped to the range";
+    EXPECT_EQ(g_Values, (std::vector<float>{0.3f, 1.0f}));
+    slider->OnDidApplyAnimationProperties();
+    EXPECT_EQ(g_Values.size(), 2u) << "nothing when the visuals agree";
+}
+
 TEST_F(SliderTest, TheSlidersOwnRectIsDroppedAsFill)
 {
     Slider* slider = NewSlider();
