@@ -12,4 +12,22 @@ inline constexpr const char* kButtonMenuPath = "UI/Button";
 inline constexpr std::int32_t kButtonMenuOrder = 30;
 // The profiler marker recorded with the button when its click runs.
 inline constexpr const char* kButtonClickMarkerName = "Button.onClick";
+inline constexpr const char* kToggleMenuPath = "UI/Toggle";
+inline constexpr std::int32_t kToggleMenuOrder = 31;
+inline constexpr const char* kToggleGroupMenuPath = "UI/Toggle Group";
+inline constexpr std::int32_t kToggleGroupMenuOrder = 32;
+// The profiler marker recorded with the toggle when its value event runs.
+inline constexpr const char* kToggleValueMarkerName = "Toggle.value";
+inline constexpr const char* kSliderMenuPath = "UI/Slider";
+inline constexpr std::int32_t kSliderMenuOrder = 33;
+// The profiler marker recorded with the slider when its value event runs.
+inline constexpr const char* kSliderValueMarkerName = "Slider.value";
+inline constexpr const char* kScrollbarMenuPath = "UI/Scrollbar";
+inline constexpr std::int32_t kScrollbarMenuOrder = 34;
+// The profiler marker recorded with the scrollbar when its value event runs.
+inline constexpr const char* kScrollbarValueMarkerName = "Scrollbar.value";
+inline constexpr const char* kScrollRectMenuPath = "UI/Scroll Rect";
+inline constexpr std::int32_t kScrollRectMenuOrder = 37;
+// The profiler marker recorded with the scroll rect when its value event runs.
+inline constexpr const char* kScrollRectValueMarkerName = "ScrollRect.value";
 } // namespace RazezAraruz::UI

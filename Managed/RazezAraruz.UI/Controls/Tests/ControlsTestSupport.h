@@ -13,7 +13,9 @@
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Tests/GraphicMeshTest.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
 
 namespace uitests
 {
@@ -79,6 +81,17 @@ protected:
     int FramesUntilShown(RazezAraruz::UI::Selectable* selectable, RazezAraruz::Color color)
     {
         return FramesUntil([&] { return NearColor(Shown(selectable), color); }, 60);
+    }
+    // The target's one-argument method added as a listener of the event.
+    template <class T>
+    static void ListenTo(RazezAraruz::Events::DurezEvent<T>* event, scripting::Object* target,
+                         const char* method)
+    {
+        using Callback = RazezAraruz::Events::EngineDelegate<T>;
+        scripting::MethodRecord* record =
+            scripting::ClassFindMethod(target->m_Class, method, 1, scripting::kFindInstanceOnly);
+        event->AddListener(static_cast<Callback*>(
+            scripting::DelegateNew(Callback::ManagedClass(), target, record, nullptr)));
     }
     // A pointer record of the current event system (or none) with the button.
     static RazezAraruz::EventSystems::PointerEventData*

@@ -1,9 +1,10 @@
 // One run through what the controls' tests use (sprites, selectables and buttons clicked, submitted
-// and faded, navigation, canvas groups, the records boxed and their attributes read), so the engine's
-// and the runtime's first-use state exists before the first test.
+// and faded, toggles in a group, navigation, canvas groups, the records boxed and their attributes read), so
+// the engine's and the runtime's first-use state exists before the first test.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.UI/Controls/Tests/ControlsTestSupport.h"
+#include "Managed/RazezAraruz.UI/Controls/UIToggles.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -41,6 +42,16 @@ protected:
         group->set_interactable(false);
         group->set_interactable(true);
         button->get_animator();
+        ToggleGroup* toggles = AddScriptTo<ToggleGroup>(panel);
+        Toggle* toggle = NewControl<Toggle>("Toggle", RazezAraruz::Vector2{0, 0}, panel);
+        if (toggles != nullptr && toggle != nullptr)
+        {
+            toggle->checkGraphic = button->get_targetGraphic();
+            toggle->set_group(toggles);
+            toggle->OnPointerClick(Pointer(system, PointerButton::Left));
+            toggle->OnSubmit(nullptr);
+            toggles->SetAllMembersOff();
+        }
         RunFrames(12, kFrameStep);
         TransitionColors colors = TransitionColors::get_defaultTransitionColors();
         colors.Equals(scripting::ValueBox(scripting::ManagedClassOf<TransitionColors>::Get(), &colors));

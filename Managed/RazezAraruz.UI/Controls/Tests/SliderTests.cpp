@@ -1,0 +1,317 @@
+// Slider: whole numbers rounding ties to even, the range's clamping (the minimum above the maximum
+// too) and the events of range changes, the fill and handle anchors in every direction, a filled
+// fill image, the slider's own rect dropped as fill, a press on the handle keeping the value and
+// its offset through drags, a press elsewhere jumping, and move keys along and across the axis.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.UI/Controls/Tests/ControlsTestSupport.h"
+#include "Managed/RazezAraruz.UI/Controls/UISlider.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace uitests
+{
+namespace
+{
+using RazezAraruz::RectTransform;
+using RazezAraruz::Vector2;
+using RazezAraruz::EventSystems::MoveEventData;
+using RazezAraruz::EventSystems::NavigationDirection;
+using RazezAraruz::EventSystems::PointerButton;
+using RazezAraruz::UI::Slider;
+using RazezAraruz::UI::SliderDirection;
+
+std::vector<float> g_Values;
+
+struct SliderListener : scripting::Object
+{
+    SCRIPTING_OBJECT(SliderListener, scripting::Object)
+    void Heard(float value) { g_Values.push_back(value); }
+};
+
+RectTransform* RectOf(RazezAraruz::GameObject* gameObject)
+{
+    return static_cast<RectTransform*>(gameObject->get_transform());
+}
+
+class SliderTest : public ControlsTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlsTest::SetUp();
+        g_Values.clear();
+    }
+    void TearDown() override
+    {
+        std::vector<float>().swap(g_Values);
+        ControlsTest::TearDown();
+    }
+    // A listened 100 x 20 slider at the origin (no fill, no handle), nothing heard yet.
+    Slider* NewSlider()
+    {
+        RazezAraruz::GameObject* gameObject = NewPlaced("Slider", Vector2{0, 0}, Vector2{100, 20});
+        AddScriptTo<RazezAraruz::UI::Image>(gameObject);
+        Slider* slider = AddScriptTo<Slider>(gameObject);
+        if (slider == nullptr)
+            return nullptr;
+        auto* listener = static_cast<SliderListener*>(scripting::ObjectNew(SliderListener::ManagedClass()));
+        ListenTo(slider->get_onValueChanged(), listener, "Heard");
+        return slider;
+    }
+    // A child area filling the slider with a child rect of the size: the handle or the fill.
+    RectTransform* NewPart(Slider* slider, const char* name, Vector2 size)
+    {
+        RazezAraruz::GameObject* area =
+            NewPlaced("Area", Vector2{0, 0}, Vector2{100, 20}, slider->get_gameObject());
+        return RectOf(NewPlaced(name, Vector2{0, 0}, size, area));
+    }
+    static MoveEventData* Move(NavigationDirection direction)
+    {
+        MoveEventData* record = MoveEventData::New(nullptr);
+        record->set_direction(direction);
+        return record;
+    }
+    static RazezAraruz::EventSystems::PointerEventData* PointerAt(float x)
+    {
+        auto* record = Pointer(nullptr, PointerButton::Left);
+        record->set_position(Vector2{x, 0.0f});
+        return record;
+    }
+};
+
+// One run through a listened slider with a handle, dragged and moved, so the listener's class and
+// the typed event's first-use state exist before the first test.
+class SliderWarmUp : public WarmUpRun<SliderTest>
+{
+protected:
+    void Exercise() override
+    {
+        Slider* slider = NewSlider();
+        if (slider == nullptr)
+            return;
+        slider->set_handleRect(NewPart(slider, "Handle", Vector2{10, 20}));
+        slider->set_wholeNumbers(true);
+        slider->set_maxValue(10.0f);
+        slider->set_value(2.5f);
+        slider->OnPointerDown(PointerAt(25.0f));
+        slider->OnDrag(PointerAt(-25.0f));
+        slider->OnMove(Move(NavigationDirection::Left));
+    }
+};
+
+void RunSliderWarmUp()
+{
+    SliderWarmUp warm;
+    warm.Run();
+}
+[[maybe_unused]] const bool g_SliderWarmUpAdded = enginetests::AddTestWarmUp(&RunSliderWarmUp);
+
+TEST_F(SliderTest, WholeNumbersRoundTiesToEvenAndTheRangeClamps)
+{
+    Slider* slider = NewSlider();
+    ASSERT_NE(slider, nullptr);
+    slider->set_maxValue(10.0f);
+    slider->set_wholeNumbers(true);
+    struct Case
+    {
+        float input, stored;
+    };
+    const Case cases[] = {{2.5f, 2.0f},  {3.5f, 4.0f},   {2.4f, 2.0f},
+                          {-1.0f, 0.0f}, {11.0f, 10.0f}, {7.6f, 8.0f}};
+    for (const Case& c : cases)
+    {
+        slider->set_value(c.input);
+        EXPECT_EQ(slider->get_value(), c.stored) << "input " << c.input;
+    }
+    EXPECT_EQ(slider->get_stepSize(), 1.0f);
+}
+
+TEST_F(SliderTest, RaisingTheMinimumRaisesTheValueAndReportsIt)
+{
+    Slider* slider = NewSlider();
+    ASSERT_NE(slider, nullptr);
+    slider->set_value(0.2f);
+    g_Values.clear();
+    slider->set_minValue(0.5f);
+    EXPECT_FLOAT_EQ(slider->get_value(), 0.5f);
+    EXPECT_EQ(g_Values, std::vector<float>{0.5f});
+    slider->set_minValue(0.5f);
+    slider->set_value(0.5f);
+    slider->SetValueWithoutNotify(0.7f);
+    EXPECT_EQ(g_Values.size(), 1u) << "no event for the same value or without notification";
+    EXPECT_FLOAT_EQ(slider->get_value(), 0.7f);
+    slider->set_maxValue(0.6f);
+    EXPECT_FLOAT_EQ(slider->get_value(), 0.6f) << "lowering the maximum lowers the value";
+    EXPECT_EQ(g_Values, (std::vector<float>{0.5f, 0.6f}));
+}
+
+TEST_F(SliderTest, AMinimumAboveTheMaximumClampsAsTheEngineClamp)
+{
+    Slider* slider = NewSlider();
+    ASSERT_NE(slider, nullptr);
+    slider->set_maxValue(1.0f);
+    slider->set_minValue(5.0f);
+    struct Case
+    {
+        float input, stored;
+    };
+    const Case cases[] = {{3.0f, 5.0f}, {7.0f, 1.0f}, {0.0f, 5.0f}, {5.0f, 1.0f}};
+    for (const Case& c : cases)
+    {
+        slider->set_value(c.input);
+        EXPECT_EQ(slider->get_value(), c.stored) << "input " << c.input;
+    }
+    slider->set_minValue(1.0f);
+    EXPECT_EQ(slider->get_normalizedValue(), 0.0f) << "an empty range reads 0";
+}
+
+TEST_F(SliderTest, TheFillAndHandleAnchorsShowTheValueInEveryDirection)
+{
+    struct Case
+    {
+        SliderDirection direction;
+        Vector2 fillMin, fillMax, handle;
+    };
+    const Case cases[] = {
+        {SliderDirection::LeftToRight, {0, 0}, {0.25f, 1}, {0.25f, 0}},
+        {SliderDirection::RightToLeft, {0.75f, 0}, {1, 1}, {0.75f, 0}},
+        {SliderDirection::BottomToTop, {0, 0}, {1, 0.25f}, {0, 0.25f}},
+        {SliderDirection::TopToBottom, {0, 0.75f}, {1, 1}, {0, 0.75f}},
+    };
+    for (const Case& c : cases)
+    {
+        Slider* slider = NewSlider();
+        ASSERT_NE(slider, nullptr);
+        RectTransform* fill = NewPart(slider, "Fill", Vector2{0, 0});
+        RectTransform* handle = NewPart(slider, "Handle", Vector2{10, 20});
+        slider->set_fillRect(fill);
+        slider->set_handleRect(handle);
+        slider->set_direction(c.direction);
+        slider->set_value(0.25f);
+        const int row = static_cast<int>(c.direction);
+        EXPECT_EQ(fill->get_anchorMin(), c.fillMin) << "direction " << row;
+        EXPECT_EQ(fill->get_anchorMax(), c.fillMax) << "direction " << row;
+        const Vector2 handleMin = handle->get_anchorMin();
+        const Vector2 handleMax = handle->get_anchorMax();
+        const int axis = row < 2 ? 0 : 1;
+        EXPECT_FLOAT_EQ(axis == 0 ? handleMin.x : handleMin.y, axis == 0 ? c.handle.x : c.handle.y) << row;
+        EXPECT_FLOAT_EQ(axis == 0 ? handleMax.x : handleMax.y, axis == 0 ? c.handle.x : c.handle.y) << row;
+        EXPECT_EQ(axis == 0 ? handleMin.y : handleMin.x, 0.0f) << "full across the axis";
+        EXPECT_EQ(axis == 0 ? handleMax.y : handleMax.x, 1.0f) << "full across the axis";
+    }
+}
+
+TEST_F(SliderTest, AFilledFillImageShowsTheValueThroughItsAmount)
+{
+    Slider* slider = NewSlider();
+    ASSERT_NE(slider, nullptr);
+    RectTransform* fill = NewPart(slider, "Fill", Vector2{0, 0});
+    auto* image = AddScriptTo<RazezAraruz::UI::Image>(fill->get_gameObject());
+    ASSERT_NE(image, nullptr);
+    image->set_type(RazezAraruz::UI::ImageType::Filled);
+    slider->set_fillRect(fill);
+    slider->set_value(0.4f);
+    EXPECT_FLOAT_EQ(image->get_fillAmount(), 0.4f);
+    EXPECT_EQ(fill->get_anchorMin(), (Vector2{0, 0}));
+    EXPECT_EQ(fill->get_anchorMax(), (Vector2{1, 1}));
+}
+
+TEST_F(SliderTest, AnimatedVisualsAreRestoredAndReportedOnlyWhenTheyDiffer)
+{
+    Slider* slider = NewSlider();
+    ASSERT_NE(slider, nullptr);
+    RectTransform* fill = NewPart(slider, "Fill", Vector2{0, 0});
+    slider->set_fillRect(fill);
+    slider->set_value(0.3f);
+    g_Values.clear();
+    // An animation moved the fill's end and pushed the stored value past the maximum.
+    fill->set_anchorMax(Vector2{0.8f, 1.0f});
+    slider->m_Value = 0.3f;
+    slider->OnDidApplyAnimationProperties();
+    EXPECT_FLOAT_EQ(fill->get_anchorMax().x, 0.3f) << "the visuals show the value again";
+    EXPECT_EQ(g_Values, std::vector<float>{0.3f});
+    slider->m_Value = 4.0f;
+    slider->OnDidApplyAnimationProperties();
+    EXPECT_EQ(slider->get_value(), 1.0f) << "clamped to the range";
+    EXPECT_EQ(g_Values, (std::vector<float>{0.3f, 1.0f}));
+    slider->OnDidApplyAnimationProperties();
+    EXPECT_EQ(g_Values.size(), 2u) << "nothing when the visuals agree";
+}
+
+TEST_F(SliderTest, TheSlidersOwnRectIsDroppedAsFill)
+{
+    Slider* slider = NewSlider();
+    ASSERT_NE(slider, nullptr);
+    slider->set_fillRect(RectOf(slider->get_gameObject()));
+    EXPECT_EQ(slider->get_fillRect(), nullptr);
+    slider->set_value(0.5f);
+    EXPECT_EQ(RectOf(slider->get_gameObject())->get_anchorMax(), (Vector2{0.5f, 0.5f})) << "left as it was";
+}
+
+TEST_F(SliderTest, APressOnTheHandleKeepsTheValueAndItsOffsetThroughDrags)
+{
+    Slider* slider = NewSlider();
+    ASSERT_NE(slider, nullptr);
+    slider->set_handleRect(NewPart(slider, "Handle", Vector2{10, 20}));
+    // The handle sits at value 0, x from -55 to -45 on screen; the press is 2 right of its centre.
+    slider->OnPointerDown(PointerAt(-48.0f));
+    EXPECT_EQ(slider->get_value(), 0.0f);
+    EXPECT_TRUE(g_Values.empty());
+    slider->OnDrag(PointerAt(-28.0f));
+    EXPECT_NEAR(slider->get_value(), 0.2f, 1e-5f) << "the pointer moved 20 of 100";
+    // A press away from the handle jumps there.
+    slider->OnPointerDown(PointerAt(25.0f));
+    EXPECT_NEAR(slider->get_value(), 0.75f, 1e-5f);
+    auto* right = Pointer(nullptr, PointerButton::Right);
+    right->set_position(Vector2{-50.0f, 0.0f});
+    slider->OnPointerDown(right);
+    slider->OnDrag(right);
+    EXPECT_NEAR(slider->get_value(), 0.75f, 1e-5f) << "other buttons do nothing";
+    auto* candidate = PointerAt(0.0f);
+    candidate->set_dragThresholdApplies(true);
+    slider->OnDragCandidate(candidate);
+    EXPECT_FALSE(candidate->get_dragThresholdApplies()) << "drags start at once";
+}
+
+TEST_F(SliderTest, MovesAlongTheAxisStepAndAcrossItNavigate)
+{
+    RazezAraruz::EventSystems::EventSystem* system = NewEventSystem();
+    Slider* slider = NewSlider();
+    RazezAraruz::UI::Selectable* above = NewControl<RazezAraruz::UI::Selectable>("Above", Vector2{0, 100});
+    ASSERT_TRUE(system != nullptr && slider != nullptr && above != nullptr);
+    system->SetSelectedGameObject(slider->get_gameObject());
+    slider->set_value(0.5f);
+    g_Values.clear();
+    slider->OnMove(Move(NavigationDirection::Left));
+    EXPECT_NEAR(slider->get_value(), 0.4f, 1e-5f);
+    slider->set_direction(SliderDirection::RightToLeft);
+    slider->OnMove(Move(NavigationDirection::Left));
+    EXPECT_NEAR(slider->get_value(), 0.5f, 1e-5f) << "reversed: left raises";
+    slider->set_direction(SliderDirection::LeftToRight);
+    slider->set_value(1.0f);
+    g_Values.clear();
+    slider->OnMove(Move(NavigationDirection::Right));
+    EXPECT_EQ(slider->get_value(), 1.0f);
+    EXPECT_TRUE(g_Values.empty()) << "at the maximum nothing changes";
+    EXPECT_EQ(slider->FindRightNeighbour(), nullptr);
+    MoveEventData* up = Move(NavigationDirection::Up);
+    up->m_EventSystem = system;
+    slider->OnMove(up);
+    EXPECT_EQ(system->get_currentSelectedGameObject(), above->get_gameObject()) << "up navigates";
+    EXPECT_EQ(slider->get_value(), 1.0f);
+}
+} // namespace
+} // namespace uitests
+
+using namespace uitests;
+
+SCRIPTING_CLASS(SliderListener, "ControlsFixture", "SliderListener", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(Heard);
+}

@@ -1,0 +1,340 @@
+#include "Managed/RazezAraruz.UI/Controls/UIScrollbar.h"
+
+#include <cmath>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
+#include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
+#include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/Coroutine.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::UI
+{
+using axiscontrol::Along;
+using axiscontrol::AlongRef;
+using EventSystems::PointerButton;
+using EventSystems::PointerEventData;
+
+namespace
+{
+// The anchor components (minimum x and y, maximum x and y) among the driven transform properties.
+constexpr std::int32_t kDrivenAnchors = 0x100 | 0x200 | 0x400 | 0x800;
+
+bool Alive(RazezAraruz::Object* object)
+{
+    return RazezAraruz::Object::IsAlive(object);
+}
+
+scripting::CoroutineBody Paging(Scrollbar* bar, PointerEventData* record)
+{
+    while (bar->m_PressNotDragging)
+    {
+        Vector2 local{};
+        if (!RectTransformUtility::RectangleContainsScreenPoint(bar->m_HandleRect, record->get_position(),
+                                                                record->get_hoverCamera()) &&
+            RectTransformUtility::ScreenPointToLocalPointInRectangle(
+                bar->m_HandleRect, record->get_position(), record->get_pressCamera(), local))
+        {
+            // Towards the pointer in local terms, whatever the bar's reversal.
+            if (Along(local, bar->AxisIndex()) < 0.0f)
+                bar->set_value(bar->get_value() - bar->get_size());
+            else
+                bar->set_value(bar->get_value() + bar->get_size());
+        }
+        co_yield scripting::ObjectNew(WaitForEndOfFrame::ManagedClass());
+    }
+    bar->m_PagingCoroutine = nullptr;
+}
+} // namespace
+
+void Scrollbar::Construct()
+{
+    m_OnValueChanged = ScrollbarChangedEvent::New();
+    m_Size = 0.2f;
+    Selectable::Construct();
+}
+
+ScrollbarChangedEvent* Scrollbar::get_onValueChanged()
+{
+    if (m_OnValueChanged == nullptr)
+        m_OnValueChanged = ScrollbarChangedEvent::New();
+    return m_OnValueChanged;
+}
+
+void Scrollbar::set_handleRect(RectTransform* value)
+{
+    if (SetPropertyUtility::SetClass(m_HandleRect, value))
+    {
+        RefreshReferences();
+        RefreshVisuals();
+    }
+}
+
+void Scrollbar::set_direction(ScrollbarDirection value)
+{
+    if (SetPropertyUtility::SetStruct(m_Direction, value))
+        RefreshVisuals();
+}
+
+float Scrollbar::get_value()
+{
+    if (m_NumberOfSteps <= 1)
+        return m_Value;
+    const float steps = static_cast<float>(m_NumberOfSteps - 1);
+    // The default rounding mode rounds ties to even.
+    return std::nearbyint(m_Value * steps) / steps;
+}
+
+void Scrollbar::set_size(float value)
+{
+    if (SetPropertyUtility::SetStruct(m_Size, Mathf::Clamp01(value)))
+        RefreshVisuals();
+}
+
+void Scrollbar::set_numberOfSteps(std::int32_t value)
+{
+    if (SetPropertyUtility::SetStruct(m_NumberOfSteps, value))
+    {
+        SetValue(m_Value, true);
+        RefreshVisuals();
+    }
+}
+
+void Scrollbar::SetValue(float input, bool notify)
+{
+    const float previous = m_Value;
+    m_Value = Mathf::Clamp01(input);
+    const float stepped = get_value();
+    if (previous == stepped)
+        return;
+    RefreshVisuals();
+    if (notify)
+    {
+        UISystemProfilerApi::AddMarker(scripting::StringNew(kScrollbarValueMarkerName), this);
+        get_onValueChanged()->Invoke(stepped);
+    }
+}
+
+void Scrollbar::RefreshReferences()
+{
+    m_ContainerRect = nullptr;
+    if (Alive(m_HandleRect))
+    {
+        Transform* parent = m_HandleRect->get_parent();
+        if (Alive(parent))
+            m_ContainerRect = parent->GetComponent<RectTransform>();
+    }
+}
+
+void Scrollbar::RefreshVisuals()
+{
+    m_Tracker.Clear();
+    if (!Alive(m_ContainerRect) || !Alive(m_HandleRect))
+        return;
+    m_Tracker.Add(this, m_HandleRect, kDrivenAnchors);
+    const std::int32_t axis = AxisIndex();
+    const float size = m_Size;
+    const float movement = get_value() * (1.0f - size);
+    Vector2 anchorMin{0.0f, 0.0f};
+    Vector2 anchorMax{1.0f, 1.0f};
+    if (IsReversed())
+    {
+        AlongRef(anchorMin, axis) = 1.0f - movement - size;
+        AlongRef(anchorMax, axis) = 1.0f - movement;
+    }
+    else
+    {
+        AlongRef(anchorMin, axis) = movement;
+        AlongRef(anchorMax, axis) = movement + size;
+    }
+    m_HandleRect->set_anchorMin(anchorMin);
+    m_HandleRect->set_anchorMax(anchorMax);
+}
+
+bool Scrollbar::CanDrag(PointerEventData* record)
+{
+    return record != nullptr && IsActive() && IsInteractable() && record->get_button() == PointerButton::Left;
+}
+
+void Scrollbar::DragTo(PointerEventData* record)
+{
+    if (record == nullptr || record->get_button() != PointerButton::Left || !Alive(m_ContainerRect))
+        return;
+    Vector2 local{};
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(m_ContainerRect, record->get_position(),
+                                                                  record->get_pressCamera(), local))
+        return;
+    const Rect container = m_ContainerRect->get_rect();
+    const Vector2 centre = local - m_Offset - container.get_position();
+    const Vector2 corner =
+        centre - (m_HandleRect->get_rect().get_size() - m_HandleRect->get_sizeDelta()) * 0.5f;
+    const std::int32_t axis = AxisIndex();
+    const float remaining = Along(container.get_size(), axis) * (1.0f - m_Size);
+    if (!(remaining > 0.0f))
+        return;
+    const float fraction = Along(corner, axis) / remaining;
+    SetValue(IsReversed() ? 1.0f - fraction : fraction, true);
+}
+
+void Scrollbar::OnBeginDrag(PointerEventData* record)
+{
+    // A drag ends the paging of the press.
+    m_PressNotDragging = false;
+    if (!CanDrag(record) || !Alive(m_ContainerRect))
+        return;
+    m_Offset = Vector2{0.0f, 0.0f};
+    Vector2 inHandle{};
+    if (RectTransformUtility::RectangleContainsScreenPoint(m_HandleRect, record->get_position(),
+                                                           record->get_hoverCamera()) &&
+        RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, record->get_position(),
+                                                                 record->get_pressCamera(), inHandle))
+        m_Offset = inHandle - m_HandleRect->get_rect().get_center();
+}
+
+void Scrollbar::OnDrag(PointerEventData* record)
+{
+    if (CanDrag(record) && Alive(m_ContainerRect))
+        DragTo(record);
+}
+
+void Scrollbar::OnPointerDown(PointerEventData* record)
+{
+    if (!CanDrag(record))
+        return;
+    Selectable::OnPointerDown(record);
+    m_PressNotDragging = true;
+    m_PagingCoroutine = StartCoroutine(PageWhileHeld(record));
+}
+
+void Scrollbar::OnPointerUp(PointerEventData* record)
+{
+    Selectable::OnPointerUp(record);
+    m_PressNotDragging = false;
+}
+
+void Scrollbar::OnDragCandidate(PointerEventData* record)
+{
+    if (record != nullptr)
+        record->set_dragThresholdApplies(false);
+}
+
+scripting::IEnumerator* Scrollbar::PageWhileHeld(PointerEventData* record)
+{
+    return scripting::CoroutineEnumerator::Start(Paging(this, record));
+}
+
+Selectable* Scrollbar::FindLeftNeighbourOfScrollbar()
+{
+    return axiscontrol::NeighbourAcross<&Selectable::FindLeftNeighbourBody>(this, AxisIndex(), 0);
+}
+
+Selectable* Scrollbar::FindRightNeighbourOfScrollbar()
+{
+    return axiscontrol::NeighbourAcross<&Selectable::FindRightNeighbourBody>(this, AxisIndex(), 0);
+}
+
+Selectable* Scrollbar::FindUpNeighbourOfScrollbar()
+{
+    return axiscontrol::NeighbourAcross<&Selectable::FindUpNeighbourBody>(this, AxisIndex(), 1);
+}
+
+Selectable* Scrollbar::FindDownNeighbourOfScrollbar()
+{
+    return axiscontrol::NeighbourAcross<&Selectable::FindDownNeighbourBody>(this, AxisIndex(), 1);
+}
+
+void Scrollbar::OnEnableOfScrollbar()
+{
+    OnEnableOfSelectable();
+    RefreshReferences();
+    SetValue(m_Value, false);
+    RefreshVisuals();
+}
+
+void Scrollbar::OnDisableOfScrollbar()
+{
+    m_Tracker.Clear();
+    OnDisableOfSelectable();
+}
+
+void Scrollbar::OnRectTransformDimensionsChangeOfScrollbar()
+{
+    if (IsActive())
+        RefreshVisuals();
+}
+} // namespace RazezAraruz::UI
+
+using namespace RazezAraruz;
+using namespace RazezAraruz::UI;
+using namespace RazezAraruz::EventSystems;
+
+SCRIPTING_VALUE_TYPE(ScrollbarDirection, kUINamespace, "ScrollbarDirection", kUIFileName) {}
+
+SCRIPTING_CLASS(Scrollbar, kUINamespace, "Scrollbar", kUIFileName)
+{
+    builder.Attribute<ComponentMenuAttribute>(kScrollbarMenuPath, kScrollbarMenuOrder);
+    builder.Implements<IBeginDragHandler>();
+    builder.Implements<IDragHandler>();
+    builder.Implements<IDragCandidateHandler>();
+    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
+    StoredField(SCRIPTING_FIELD(m_HandleRect, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Direction, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Size, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_NumberOfSteps, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate), {});
+    SCRIPTING_FIELD(m_ContainerRect, kRunTime);
+    SCRIPTING_FIELD(m_Offset, kRunTime);
+    SCRIPTING_FIELD(m_Tracker, kRunTime);
+    SCRIPTING_FIELD(m_PagingCoroutine, kRunTime);
+    SCRIPTING_FIELD(m_PressNotDragging, kRunTime);
+    builder.Constructor<&Scrollbar::Construct>();
+    SCRIPTING_METHOD(get_handleRect);
+    SCRIPTING_METHOD(set_handleRect);
+    SCRIPTING_METHOD(get_direction);
+    SCRIPTING_METHOD(set_direction);
+    SCRIPTING_METHOD(get_value);
+    SCRIPTING_METHOD(set_value);
+    SCRIPTING_METHOD(get_size);
+    SCRIPTING_METHOD(set_size);
+    SCRIPTING_METHOD(get_numberOfSteps);
+    SCRIPTING_METHOD(set_numberOfSteps);
+    SCRIPTING_METHOD(get_onValueChanged);
+    SCRIPTING_METHOD(set_onValueChanged);
+    SCRIPTING_METHOD(get_stepSize, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(SetValueWithoutNotify);
+    SCRIPTING_METHOD(SetValue, scripting::kMethodPrivate);
+    builder.Method<&Scrollbar::set_value>("Set");
+    SCRIPTING_METHOD(RefreshReferences, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(RefreshVisuals, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(CanDrag, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(DragTo, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(PageWhileHeld, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnBeginDrag);
+    SCRIPTING_METHOD(OnDrag);
+    SCRIPTING_METHOD(OnPointerDown);
+    SCRIPTING_METHOD(OnPointerUp);
+    SCRIPTING_METHOD(OnDragCandidate);
+    SCRIPTING_METHOD(OnMove);
+    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindLeftNeighbour, FindLeftNeighbourOfScrollbar,
+                          "FindLeftNeighbour");
+    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindRightNeighbour, FindRightNeighbourOfScrollbar,
+                          "FindRightNeighbour");
+    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindUpNeighbour, FindUpNeighbourOfScrollbar, "FindUpNeighbour");
+    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindDownNeighbour, FindDownNeighbourOfScrollbar,
+                          "FindDownNeighbour");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfScrollbar, "OnEnable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfScrollbar, "OnDisable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
+                          OnRectTransformDimensionsChangeOfScrollbar, "OnRectTransformDimensionsChange");
+    DescribeCanvasElement(builder);
+}

@@ -1,0 +1,123 @@
+#pragma once
+// Scrollbar ("RazezAraruz.UI"): a selectable with a value in [0, 1], a handle covering `size` of
+// the bar and an optional number of discrete steps.
+//
+// The stored value is clamped but not stepped; with more than one step the value reads rounded to
+// the nearest step (ties to even), and a set notifies unless the old stored value equals the new
+// stepped value, so a set within the same step can still notify. The handle's anchors cover `size`
+// of the bar and slide over the rest.
+//
+// Input: a left drag moves the handle, keeping where in it the drag began; a press beside the handle
+// pages by `size` towards the pointer at once and again at the end of every frame while held, until
+// the pointer is released or a drag begins. Moves along the axis step the value (one step, or a
+// tenth without steps) unless a neighbour is found that way; in Automatic navigation they always do.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.UI/Controls/AxisControl.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+
+namespace RazezAraruz
+{
+struct Coroutine;
+}
+
+namespace RazezAraruz::UI
+{
+enum class ScrollbarDirection : std::int32_t
+{
+    LeftToRight = 0,
+    RightToLeft = 1,
+    BottomToTop = 2,
+    TopToBottom = 3,
+};
+
+// The value-changed event: the engine's one-float event.
+using ScrollbarChangedEvent = Events::DurezEvent<float>;
+
+struct Scrollbar : Selectable
+{
+    SCRIPTING_OBJECT(Scrollbar, Selectable)
+
+    RectTransform* m_HandleRect;
+    ScrollbarDirection m_Direction;
+    float m_Value;
+    float m_Size;
+    std::int32_t m_NumberOfSteps;
+    ScrollbarChangedEvent* m_OnValueChanged;
+    RectTransform* m_ContainerRect;
+    Vector2 m_Offset;
+    DrivenRectTransformTracker m_Tracker;
+    Coroutine* m_PagingCoroutine;
+    bool m_PressNotDragging;
+
+    void Construct();
+
+    RectTransform* get_handleRect() { return m_HandleRect; }
+    void set_handleRect(RectTransform* value);
+    ScrollbarDirection get_direction() { return m_Direction; }
+    void set_direction(ScrollbarDirection value);
+    // The stored value, rounded to the nearest step with more than one step.
+    float get_value();
+    void set_value(float value) { SetValue(value, true); }
+    float get_size() { return m_Size; }
+    // Clamped to [0, 1].
+    void set_size(float value);
+    std::int32_t get_numberOfSteps() { return m_NumberOfSteps; }
+    void set_numberOfSteps(std::int32_t value);
+    // The same event every time (made on first use for a scrollbar built without its constructor).
+    ScrollbarChangedEvent* get_onValueChanged();
+    void set_onValueChanged(ScrollbarChangedEvent* value) { m_OnValueChanged = value; }
+    float get_stepSize()
+    {
+        return m_NumberOfSteps > 1 ? 1.0f / static_cast<float>(m_NumberOfSteps - 1) : 0.1f;
+    }
+
+    void SetValueWithoutNotify(float input) { SetValue(input, false); }
+    void SetValue(float input, bool notify);
+    void RefreshReferences();
+    void RefreshVisuals();
+
+    // 0 for the horizontal axis, 1 for the vertical one.
+    std::int32_t AxisIndex() { return axiscontrol::AxisOf(static_cast<std::int32_t>(m_Direction)); }
+    bool IsReversed() { return axiscontrol::IsReversed(static_cast<std::int32_t>(m_Direction)); }
+
+    bool CanDrag(EventSystems::PointerEventData* record);
+    void DragTo(EventSystems::PointerEventData* record);
+    // The paging of a held press, as a coroutine on the scrollbar.
+    scripting::IEnumerator* PageWhileHeld(EventSystems::PointerEventData* record);
+
+    // The receivers.
+    void OnBeginDrag(EventSystems::PointerEventData* record);
+    void OnDrag(EventSystems::PointerEventData* record);
+    void OnPointerDown(EventSystems::PointerEventData* record);
+    void OnPointerUp(EventSystems::PointerEventData* record);
+    void OnDragCandidate(EventSystems::PointerEventData* record);
+    void OnMove(EventSystems::MoveEventData* record) { axiscontrol::StepOrNavigate(this, record); }
+
+    // The neighbour lookups: none along the axis in Automatic navigation.
+    Selectable* FindLeftNeighbourOfScrollbar();
+    Selectable* FindRightNeighbourOfScrollbar();
+    Selectable* FindUpNeighbourOfScrollbar();
+    Selectable* FindDownNeighbourOfScrollbar();
+
+    // The canvas element's operations: nothing to rebuild.
+    void Rebuild(CanvasUpdateStage) {}
+    Transform* get_transformOfElement() { return get_transform(); }
+    void LayoutComplete() {}
+    void GraphicUpdateComplete() {}
+    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
+
+    // The hooks.
+    void OnEnableOfScrollbar();
+    void OnDisableOfScrollbar();
+    void OnRectTransformDimensionsChangeOfScrollbar();
+};
+} // namespace RazezAraruz::UI
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::ScrollbarDirection)

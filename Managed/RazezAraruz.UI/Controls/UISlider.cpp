@@ -1,0 +1,419 @@
+#include "Managed/RazezAraruz.UI/Controls/UISlider.h"
+
+#include <cmath>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/Controls/AxisControl.h"
+#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
+#include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
+#include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::UI
+{
+using axiscontrol::Along;
+using axiscontrol::AlongRef;
+using EventSystems::MoveEventData;
+using EventSystems::NavigationDirection;
+using EventSystems::PointerButton;
+using EventSystems::PointerEventData;
+
+namespace
+{
+// The anchor components (minimum x and y, maximum x and y) among the driven transform properties.
+constexpr std::int32_t kDrivenAnchors = 0x100 | 0x200 | 0x400 | 0x800;
+
+bool Alive(RazezAraruz::Object* object)
+{
+    return RazezAraruz::Object::IsAlive(object);
+}
+
+// The parent's rect transform of a live transform, or null.
+RectTransform* ParentRect(Transform* transform)
+{
+    Transform* parent = transform->get_parent();
+    return Alive(parent) ? parent->GetComponent<RectTransform>() : nullptr;
+}
+} // namespace
+
+void Slider::Construct()
+{
+    // The event exists before the selectable's own construction runs.
+    m_OnValueChanged = SliderChangedEvent::New();
+    m_MaxValue = 1.0f;
+    Selectable::Construct();
+}
+
+SliderChangedEvent* Slider::get_onValueChanged()
+{
+    if (m_OnValueChanged == nullptr)
+        m_OnValueChanged = SliderChangedEvent::New();
+    return m_OnValueChanged;
+}
+
+void Slider::set_fillRect(RectTransform* value)
+{
+    if (SetPropertyUtility::SetClass(m_FillRect, value))
+    {
+        RefreshReferences();
+        RefreshVisuals();
+    }
+}
+
+void Slider::set_handleRect(RectTransform* value)
+{
+    if (SetPropertyUtility::SetClass(m_HandleRect, value))
+    {
+        RefreshReferences();
+        RefreshVisuals();
+    }
+}
+
+void Slider::set_direction(SliderDirection value)
+{
+    if (SetPropertyUtility::SetStruct(m_Direction, value))
+        RefreshVisuals();
+}
+
+void Slider::set_minValue(float value)
+{
+    if (SetPropertyUtility::SetStruct(m_MinValue, value))
+    {
+        SetValue(m_Value, true);
+        RefreshVisuals();
+    }
+}
+
+void Slider::set_maxValue(float value)
+{
+    if (SetPropertyUtility::SetStruct(m_MaxValue, value))
+    {
+        SetValue(m_Value, true);
+        RefreshVisuals();
+    }
+}
+
+void Slider::set_wholeNumbers(bool value)
+{
+    if (SetPropertyUtility::SetStruct(m_WholeNumbers, value))
+    {
+        SetValue(m_Value, true);
+        RefreshVisuals();
+    }
+}
+
+float Slider::get_value()
+{
+    return m_WholeNumbers ? std::nearbyint(m_Value) : m_Value;
+}
+
+float Slider::get_normalizedValue()
+{
+    if (Mathf::Approximately(m_MinValue, m_MaxValue))
+        return 0.0f;
+    return Mathf::InverseLerp(m_MinValue, m_MaxValue, get_value());
+}
+
+void Slider::set_normalizedValue(float value)
+{
+    set_value(Mathf::Lerp(m_MinValue, m_MaxValue, value));
+}
+
+float Slider::get_stepSize()
+{
+    return m_WholeNumbers ? 1.0f : (m_MaxValue - m_MinValue) * 0.1f;
+}
+
+float Slider::ClampToRange(float input)
+{
+    float clamped = input;
+    if (clamped < m_MinValue)
+        clamped = m_MinValue;
+    else if (clamped > m_MaxValue)
+        clamped = m_MaxValue;
+    // The default rounding mode rounds ties to even.
+    return m_WholeNumbers ? std::nearbyint(clamped) : clamped;
+}
+
+void Slider::SetValue(float input, bool notify)
+{
+    const float clamped = ClampToRange(input);
+    if (m_Value == clamped)
+        return;
+    m_Value = clamped;
+    RefreshVisuals();
+    if (notify)
+    {
+        UISystemProfilerApi::AddMarker(scripting::StringNew(kSliderValueMarkerName), this);
+        get_onValueChanged()->Invoke(clamped);
+    }
+}
+
+void Slider::RefreshReferences()
+{
+    Transform* own = get_transform();
+    if (Alive(m_FillRect) && !RazezAraruz::Object::CompareBaseObjects(m_FillRect, own))
+    {
+        m_FillTransform = m_FillRect;
+        m_FillImage = m_FillRect->GetComponent<Image>();
+        if (Alive(m_FillTransform->get_parent()))
+            m_FillContainerRect = ParentRect(m_FillTransform);
+    }
+    else
+    {
+        m_FillRect = nullptr;
+        m_FillContainerRect = nullptr;
+        m_FillImage = nullptr;
+    }
+    if (Alive(m_HandleRect) && !RazezAraruz::Object::CompareBaseObjects(m_HandleRect, own))
+    {
+        m_HandleTransform = m_HandleRect;
+        if (Alive(m_HandleTransform->get_parent()))
+            m_HandleContainerRect = ParentRect(m_HandleTransform);
+    }
+    else
+    {
+        m_HandleRect = nullptr;
+        m_HandleContainerRect = nullptr;
+    }
+}
+
+void Slider::RefreshVisuals()
+{
+    m_Tracker.Clear();
+    const std::int32_t axis = AxisIndex();
+    const bool reversed = IsReversed();
+    const float fraction = get_normalizedValue();
+    if (Alive(m_FillContainerRect) && Alive(m_FillRect))
+    {
+        m_Tracker.Add(this, m_FillRect, kDrivenAnchors);
+        Vector2 anchorMin{0.0f, 0.0f};
+        Vector2 anchorMax{1.0f, 1.0f};
+        if (Alive(m_FillImage) && m_FillImage->get_type() == ImageType::Filled)
+            m_FillImage->set_fillAmount(fraction);
+        else if (reversed)
+            AlongRef(anchorMin, axis) = 1.0f - fraction;
+        else
+            AlongRef(anchorMax, axis) = fraction;
+        m_FillRect->set_anchorMin(anchorMin);
+        m_FillRect->set_anchorMax(anchorMax);
+    }
+    if (Alive(m_HandleContainerRect) && Alive(m_HandleRect))
+    {
+        m_Tracker.Add(this, m_HandleRect, kDrivenAnchors);
+        Vector2 anchorMin{0.0f, 0.0f};
+        Vector2 anchorMax{1.0f, 1.0f};
+        AlongRef(anchorMin, axis) = AlongRef(anchorMax, axis) = reversed ? 1.0f - fraction : fraction;
+        m_HandleRect->set_anchorMin(anchorMin);
+        m_HandleRect->set_anchorMax(anchorMax);
+    }
+}
+
+bool Slider::CanDrag(PointerEventData* record)
+{
+    return record != nullptr && IsActive() && IsInteractable() && record->get_button() == PointerButton::Left;
+}
+
+void Slider::DragTo(PointerEventData* record, Camera* camera)
+{
+    RectTransform* clickRect = Alive(m_HandleContainerRect) ? m_HandleContainerRect : m_FillContainerRect;
+    const std::int32_t axis = AxisIndex();
+    if (!Alive(clickRect))
+        return;
+    const Rect area = clickRect->get_rect();
+    const float length = Along(area.get_size(), axis);
+    if (!(length > 0.0f))
+        return;
+    Vector2 localPoint{};
+    if (!RectTransformUtility::ScreenPointToLocalPointInRectangle(clickRect, record->get_position(), camera,
+                                                                  localPoint))
+        return;
+    const float local = Along(localPoint, axis) - Along(area.get_position(), axis) - Along(m_Offset, axis);
+    float fraction = Mathf::Clamp01(local / length);
+    if (IsReversed())
+        fraction = 1.0f - fraction;
+    set_normalizedValue(fraction);
+}
+
+void Slider::OnPointerDown(PointerEventData* record)
+{
+    if (!CanDrag(record))
+        return;
+    Selectable::OnPointerDown(record);
+    m_Offset = Vector2{0.0f, 0.0f};
+    if (Alive(m_HandleContainerRect) && RectTransformUtility::RectangleContainsScreenPoint(
+                                            m_HandleRect, record->get_position(), record->get_hoverCamera()))
+    {
+        Vector2 inHandle{};
+        if (RectTransformUtility::ScreenPointToLocalPointInRectangle(m_HandleRect, record->get_position(),
+                                                                     record->get_pressCamera(), inHandle))
+            m_Offset = inHandle;
+        return;
+    }
+    DragTo(record, record->get_pressCamera());
+}
+
+void Slider::OnDrag(PointerEventData* record)
+{
+    if (CanDrag(record))
+        DragTo(record, record->get_pressCamera());
+}
+
+void Slider::OnDragCandidate(PointerEventData* record)
+{
+    if (record != nullptr)
+        record->set_dragThresholdApplies(false);
+}
+
+void Slider::OnMove(MoveEventData* record)
+{
+    axiscontrol::StepOrNavigate(this, record);
+}
+
+Selectable* Slider::FindLeftNeighbourOfSlider()
+{
+    return axiscontrol::NeighbourAcross<&Selectable::FindLeftNeighbourBody>(this, AxisIndex(), 0);
+}
+
+Selectable* Slider::FindRightNeighbourOfSlider()
+{
+    return axiscontrol::NeighbourAcross<&Selectable::FindRightNeighbourBody>(this, AxisIndex(), 0);
+}
+
+Selectable* Slider::FindUpNeighbourOfSlider()
+{
+    return axiscontrol::NeighbourAcross<&Selectable::FindUpNeighbourBody>(this, AxisIndex(), 1);
+}
+
+Selectable* Slider::FindDownNeighbourOfSlider()
+{
+    return axiscontrol::NeighbourAcross<&Selectable::FindDownNeighbourBody>(this, AxisIndex(), 1);
+}
+
+void Slider::OnEnableOfSlider()
+{
+    OnEnableOfSelectable();
+    RefreshReferences();
+    SetValue(m_Value, false);
+    RefreshVisuals();
+}
+
+void Slider::OnDisableOfSlider()
+{
+    m_Tracker.Clear();
+    OnDisableOfSelectable();
+}
+
+void Slider::OnRectTransformDimensionsChangeOfSlider()
+{
+    if (IsActive())
+        RefreshVisuals();
+}
+
+void Slider::OnDidApplyAnimationPropertiesOfSlider()
+{
+    m_Value = ClampToRange(m_Value);
+    const std::int32_t axis = AxisIndex();
+    const bool reversed = IsReversed();
+    float oldFraction;
+    if (Alive(m_FillContainerRect) && Alive(m_FillImage) && m_FillImage->get_type() == ImageType::Filled)
+        oldFraction = m_FillImage->get_fillAmount();
+    else if (Alive(m_FillContainerRect) && Alive(m_FillRect))
+        oldFraction = reversed ? 1.0f - Along(m_FillRect->get_anchorMin(), axis)
+                               : Along(m_FillRect->get_anchorMax(), axis);
+    else if (Alive(m_HandleContainerRect) && Alive(m_HandleRect))
+        oldFraction = reversed ? 1.0f - Along(m_HandleRect->get_anchorMin(), axis)
+                               : Along(m_HandleRect->get_anchorMin(), axis);
+    else
+        oldFraction = get_normalizedValue();
+    RefreshVisuals();
+    if (oldFraction != get_normalizedValue())
+    {
+        UISystemProfilerApi::AddMarker(scripting::StringNew(kSliderValueMarkerName), this);
+        get_onValueChanged()->Invoke(m_Value);
+    }
+}
+} // namespace RazezAraruz::UI
+
+using namespace RazezAraruz;
+using namespace RazezAraruz::UI;
+using namespace RazezAraruz::EventSystems;
+
+SCRIPTING_VALUE_TYPE(SliderDirection, kUINamespace, "SliderDirection", kUIFileName) {}
+
+SCRIPTING_CLASS(Slider, kUINamespace, "Slider", kUIFileName)
+{
+    builder.Attribute<ComponentMenuAttribute>(kSliderMenuPath, kSliderMenuOrder);
+    builder.Implements<IDragHandler>();
+    builder.Implements<IDragCandidateHandler>();
+    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
+    StoredField(SCRIPTING_FIELD(m_FillRect, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_HandleRect, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Direction, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_MinValue, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_MaxValue, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_WholeNumbers, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate), {});
+    SCRIPTING_FIELD(m_FillImage, kRunTime);
+    SCRIPTING_FIELD(m_FillTransform, kRunTime);
+    SCRIPTING_FIELD(m_FillContainerRect, kRunTime);
+    SCRIPTING_FIELD(m_HandleTransform, kRunTime);
+    SCRIPTING_FIELD(m_HandleContainerRect, kRunTime);
+    SCRIPTING_FIELD(m_Offset, kRunTime);
+    SCRIPTING_FIELD(m_Tracker, kRunTime);
+    builder.Constructor<&Slider::Construct>();
+    SCRIPTING_METHOD(get_fillRect);
+    SCRIPTING_METHOD(set_fillRect);
+    SCRIPTING_METHOD(get_handleRect);
+    SCRIPTING_METHOD(set_handleRect);
+    SCRIPTING_METHOD(get_direction);
+    SCRIPTING_METHOD(set_direction);
+    SCRIPTING_METHOD(get_minValue);
+    SCRIPTING_METHOD(set_minValue);
+    SCRIPTING_METHOD(get_maxValue);
+    SCRIPTING_METHOD(set_maxValue);
+    SCRIPTING_METHOD(get_wholeNumbers);
+    SCRIPTING_METHOD(set_wholeNumbers);
+    SCRIPTING_METHOD(get_value);
+    SCRIPTING_METHOD(set_value);
+    SCRIPTING_METHOD(get_normalizedValue);
+    SCRIPTING_METHOD(set_normalizedValue);
+    SCRIPTING_METHOD(get_onValueChanged);
+    SCRIPTING_METHOD(set_onValueChanged);
+    SCRIPTING_METHOD(get_stepSize, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(SetValueWithoutNotify);
+    SCRIPTING_METHOD(SetValue, scripting::kMethodPrivate);
+    builder.Method<&Slider::set_value>("Set");
+    SCRIPTING_METHOD(ClampToRange, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(RefreshReferences, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(RefreshVisuals, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(CanDrag, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(DragTo, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnPointerDown);
+    SCRIPTING_METHOD(OnDrag);
+    SCRIPTING_METHOD(OnDragCandidate);
+    SCRIPTING_METHOD(OnMove);
+    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindLeftNeighbour, FindLeftNeighbourOfSlider,
+                          "FindLeftNeighbour");
+    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindRightNeighbour, FindRightNeighbourOfSlider,
+                          "FindRightNeighbour");
+    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindUpNeighbour, FindUpNeighbourOfSlider, "FindUpNeighbour");
+    SCRIPTING_OVERRIDE_AS(SelectableVirtuals, FindDownNeighbour, FindDownNeighbourOfSlider,
+                          "FindDownNeighbour");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfSlider, "OnEnable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfSlider, "OnDisable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnRectTransformDimensionsChange,
+                          OnRectTransformDimensionsChangeOfSlider, "OnRectTransformDimensionsChange");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
+                          OnDidApplyAnimationPropertiesOfSlider, "OnDidApplyAnimationProperties");
+    DescribeCanvasElement(builder);
+}

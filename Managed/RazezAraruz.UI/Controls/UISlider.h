@@ -1,0 +1,131 @@
+#pragma once
+// Slider ("RazezAraruz.UI"): a selectable holding a value between a minimum and a maximum.
+//
+// The value is always clamped to the range (the engine clamp: with the minimum above the maximum,
+// inputs below the minimum give the minimum and all others the maximum) and, with whole numbers,
+// rounded to the nearest integer, ties to even. It is shown by stretching the fill rect from the
+// start of the slider to the value (or by a filled fill image's fill amount, its anchors kept full)
+// and by collapsing the handle rect's anchors to a line at the value; both through their anchors,
+// inside their parents.
+//
+// Input: a left press on the handle keeps the value and remembers where in the handle it began, so
+// drags keep that offset; a press elsewhere jumps the value to the pointer. Drags start at once (no
+// threshold). Moves along the axis change the value by the step (1 with whole numbers, else a tenth
+// of the range) unless a neighbour is found that way; in Automatic navigation that is never the
+// case, so moves along the axis change the value and moves across it navigate.
+//
+// A fill or handle rect that is the slider's own rect is dropped. Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.UI/Controls/AxisControl.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+
+namespace RazezAraruz
+{
+struct Camera;
+}
+
+namespace RazezAraruz::UI
+{
+struct Image;
+
+enum class SliderDirection : std::int32_t
+{
+    LeftToRight = 0,
+    RightToLeft = 1,
+    BottomToTop = 2,
+    TopToBottom = 3,
+};
+
+// The value-changed event: the engine's one-float event.
+using SliderChangedEvent = Events::DurezEvent<float>;
+
+struct Slider : Selectable
+{
+    SCRIPTING_OBJECT(Slider, Selectable)
+
+    RectTransform* m_FillRect;
+    RectTransform* m_HandleRect;
+    SliderDirection m_Direction;
+    float m_MinValue;
+    float m_MaxValue;
+    bool m_WholeNumbers;
+    float m_Value;
+    SliderChangedEvent* m_OnValueChanged;
+    Image* m_FillImage;
+    Transform* m_FillTransform;
+    RectTransform* m_FillContainerRect;
+    Transform* m_HandleTransform;
+    RectTransform* m_HandleContainerRect;
+    Vector2 m_Offset;
+    DrivenRectTransformTracker m_Tracker;
+
+    void Construct();
+
+    RectTransform* get_fillRect() { return m_FillRect; }
+    void set_fillRect(RectTransform* value);
+    RectTransform* get_handleRect() { return m_HandleRect; }
+    void set_handleRect(RectTransform* value);
+    SliderDirection get_direction() { return m_Direction; }
+    void set_direction(SliderDirection value);
+    float get_minValue() { return m_MinValue; }
+    void set_minValue(float value);
+    float get_maxValue() { return m_MaxValue; }
+    void set_maxValue(float value);
+    bool get_wholeNumbers() { return m_WholeNumbers; }
+    void set_wholeNumbers(bool value);
+    float get_value();
+    void set_value(float value) { SetValue(value, true); }
+    float get_normalizedValue();
+    void set_normalizedValue(float value);
+    // The same event every time (made on first use for a slider built without its constructor).
+    SliderChangedEvent* get_onValueChanged();
+    void set_onValueChanged(SliderChangedEvent* value) { m_OnValueChanged = value; }
+    float get_stepSize();
+
+    // The value stored without invoking onValueChanged.
+    void SetValueWithoutNotify(float input) { SetValue(input, false); }
+    void SetValue(float input, bool notify);
+    float ClampToRange(float input);
+    void RefreshReferences();
+    void RefreshVisuals();
+
+    // 0 for the horizontal axis, 1 for the vertical one.
+    std::int32_t AxisIndex() { return axiscontrol::AxisOf(static_cast<std::int32_t>(m_Direction)); }
+    bool IsReversed() { return axiscontrol::IsReversed(static_cast<std::int32_t>(m_Direction)); }
+
+    bool CanDrag(EventSystems::PointerEventData* record);
+    void DragTo(EventSystems::PointerEventData* record, Camera* camera);
+
+    // The receivers.
+    void OnPointerDown(EventSystems::PointerEventData* record);
+    void OnDrag(EventSystems::PointerEventData* record);
+    void OnDragCandidate(EventSystems::PointerEventData* record);
+    void OnMove(EventSystems::MoveEventData* record);
+
+    // The neighbour lookups: none along the axis in Automatic navigation.
+    Selectable* FindLeftNeighbourOfSlider();
+    Selectable* FindRightNeighbourOfSlider();
+    Selectable* FindUpNeighbourOfSlider();
+    Selectable* FindDownNeighbourOfSlider();
+
+    // The canvas element's operations: nothing to rebuild.
+    void Rebuild(CanvasUpdateStage) {}
+    Transform* get_transformOfElement() { return get_transform(); }
+    void LayoutComplete() {}
+    void GraphicUpdateComplete() {}
+    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
+
+    // The hooks.
+    void OnEnableOfSlider();
+    void OnDisableOfSlider();
+    void OnRectTransformDimensionsChangeOfSlider();
+    void OnDidApplyAnimationPropertiesOfSlider();
+};
+} // namespace RazezAraruz::UI
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::SliderDirection)

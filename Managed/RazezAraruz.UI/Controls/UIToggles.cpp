@@ -1,0 +1,274 @@
+#include "Managed/RazezAraruz.UI/Controls/UIToggles.h"
+
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
+#include "Managed/RazezAraruz.UI/Controls/ControlsRegistration.h"
+#include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::UI
+{
+using EventSystems::BaseEventData;
+using EventSystems::PointerButton;
+using EventSystems::PointerEventData;
+
+namespace
+{
+std::string TextOf(RazezAraruz::Object* object)
+{
+    std::string out = "null";
+    if (object != nullptr)
+        scripting::StringToUtf8(object->ToString(), out);
+    return out;
+}
+} // namespace
+
+void Toggle::Construct()
+{
+    // The event exists before the selectable's own construction runs.
+    onValueChanged = ToggleChangedEvent::New();
+    checkTransition = CheckTransition::Fade;
+    Selectable::Construct();
+}
+
+ToggleChangedEvent* Toggle::get_onValueChanged()
+{
+    if (onValueChanged == nullptr)
+        onValueChanged = ToggleChangedEvent::New();
+    return onValueChanged;
+}
+
+void Toggle::set_group(ToggleGroup* value)
+{
+    JoinGroup(value, true);
+    PlayCheckEffect(true);
+}
+
+void Toggle::SetIsOn(bool value, bool notify)
+{
+    if (value == m_IsOn)
+        return;
+    m_IsOn = value;
+    if (RazezAraruz::Object::IsAlive(m_Group) && IsActive())
+    {
+        if (m_IsOn || (!m_Group->AnyMemberOn() && !m_Group->get_allowSwitchOff()))
+        {
+            m_IsOn = true;
+            m_Group->NotifyMemberOn(this);
+        }
+    }
+    PlayCheckEffect(checkTransition == CheckTransition::None);
+    if (notify)
+    {
+        UISystemProfilerApi::AddMarker(scripting::StringNew(kToggleValueMarkerName), this);
+        get_onValueChanged()->Invoke(m_IsOn);
+    }
+}
+
+void Toggle::PlayCheckEffect(bool instant)
+{
+    if (!RazezAraruz::Object::IsAlive(checkGraphic))
+        return;
+    checkGraphic->CrossFadeAlpha(m_IsOn ? 1.0f : 0.0f, instant ? 0.0f : kToggleCheckFadeSeconds, true);
+}
+
+void Toggle::JoinGroup(ToggleGroup* newGroup, bool assign)
+{
+    ToggleGroup* previous = m_Group;
+    if (RazezAraruz::Object::IsAlive(previous))
+        previous->UnregisterMember(this);
+    if (assign)
+        m_Group = newGroup;
+    const bool joins = RazezAraruz::Object::IsAlive(newGroup);
+    if (joins && IsActive())
+        newGroup->RegisterMember(this);
+    if (joins && !RazezAraruz::Object::CompareBaseObjects(newGroup, previous) && m_IsOn && IsActive())
+        newGroup->NotifyMemberOn(this);
+}
+
+void Toggle::FlipFromUser()
+{
+    if (!IsActive() || !IsInteractable())
+        return;
+    SetIsOn(!m_IsOn, true);
+}
+
+void Toggle::OnPointerClick(PointerEventData* record)
+{
+    if (record == nullptr || record->get_button() != PointerButton::Left)
+        return;
+    FlipFromUser();
+}
+
+void Toggle::OnSubmit(BaseEventData*)
+{
+    FlipFromUser();
+}
+
+void Toggle::OnEnableOfToggle()
+{
+    OnEnableOfSelectable();
+    JoinGroup(m_Group, false);
+    PlayCheckEffect(true);
+}
+
+void Toggle::OnDisableOfToggle()
+{
+    JoinGroup(nullptr, false);
+    OnDisableOfSelectable();
+}
+
+void Toggle::OnDidApplyAnimationPropertiesOfToggle()
+{
+    if (RazezAraruz::Object::IsAlive(checkGraphic) && checkGraphic->get_canvasRenderer() != nullptr)
+    {
+        const bool shownOn = !Mathf::Approximately(checkGraphic->get_canvasRenderer()->GetColor().a, 0.0f);
+        if (m_IsOn != shownOn)
+        {
+            // Back to the stored value: the check graphic fades to it and the listeners hear it.
+            m_IsOn = shownOn;
+            SetIsOn(!shownOn, true);
+        }
+    }
+    OnDidApplyAnimationPropertiesOfSelectable();
+}
+
+void ToggleGroup::Construct()
+{
+    m_Members = ToggleList::New();
+}
+
+ToggleGroup::ToggleList* ToggleGroup::Members()
+{
+    if (m_Members == nullptr)
+        m_Members = ToggleList::New();
+    return m_Members;
+}
+
+void ToggleGroup::RegisterMember(Toggle* toggle)
+{
+    if (!Members()->Contains(toggle))
+        Members()->Add(toggle);
+}
+
+void ToggleGroup::UnregisterMember(Toggle* toggle)
+{
+    Members()->Remove(toggle);
+}
+
+void ToggleGroup::CheckMember(Toggle* toggle)
+{
+    if (toggle == nullptr || !Members()->Contains(toggle))
+    {
+        const std::string message =
+            "Toggle " + TextOf(toggle) + " is not part of ToggleGroup " + TextOf(this);
+        scripting::Raise(
+            scripting::ExceptionNew(scripting::ArgumentException::ManagedClass(), message.c_str()));
+    }
+}
+
+void ToggleGroup::NotifyMemberOn(Toggle* toggle)
+{
+    CheckMember(toggle);
+    ToggleList* members = Members();
+    // By index with the count read every step: a listener may change the list.
+    for (std::int32_t i = 0; i < members->GetCount(); ++i)
+    {
+        Toggle* member = members->GetItem(i);
+        if (RazezAraruz::Object::CompareBaseObjects(member, toggle))
+            continue;
+        member->set_isOn(false);
+    }
+}
+
+bool ToggleGroup::AnyMemberOn()
+{
+    ToggleList* members = Members();
+    for (std::int32_t i = 0; i < members->GetCount(); ++i)
+        if (members->GetItem(i)->get_isOn())
+            return true;
+    return false;
+}
+
+ToggleGroup::ToggleList* ToggleGroup::ActiveMembers()
+{
+    ToggleList* members = Members();
+    ToggleList* on = ToggleList::New();
+    for (std::int32_t i = 0; i < members->GetCount(); ++i)
+        if (members->GetItem(i)->get_isOn())
+            on->Add(members->GetItem(i));
+    return on;
+}
+
+void ToggleGroup::SetAllMembersOff()
+{
+    const bool allowed = m_AllowSwitchOff;
+    m_AllowSwitchOff = true;
+    ToggleList* members = Members();
+    for (std::int32_t i = 0; i < members->GetCount(); ++i)
+        members->GetItem(i)->set_isOn(false);
+    m_AllowSwitchOff = allowed;
+}
+} // namespace RazezAraruz::UI
+
+using namespace RazezAraruz;
+using namespace RazezAraruz::UI;
+using namespace RazezAraruz::EventSystems;
+
+SCRIPTING_VALUE_TYPE(CheckTransition, kUINamespace, "CheckTransition", kUIFileName) {}
+
+SCRIPTING_CLASS(Toggle, kUINamespace, "Toggle", kUIFileName)
+{
+    builder.Attribute<ComponentMenuAttribute>(kToggleMenuPath, kToggleMenuOrder);
+    builder.Implements<IPointerClickHandler>();
+    builder.Implements<ISubmitHandler>();
+    SCRIPTING_FIELD(checkTransition);
+    SCRIPTING_FIELD(checkGraphic);
+    StoredField(SCRIPTING_FIELD(m_Group, scripting::kFieldPrivate), {});
+    SCRIPTING_FIELD(onValueChanged);
+    StoredField(SCRIPTING_FIELD(m_IsOn, scripting::kFieldPrivate), {"m_IsActive"});
+    builder.Constructor<&Toggle::Construct>();
+    SCRIPTING_METHOD(get_isOn);
+    SCRIPTING_METHOD(set_isOn);
+    SCRIPTING_METHOD(SetIsOnWithoutNotify);
+    SCRIPTING_METHOD(get_group);
+    SCRIPTING_METHOD(set_group);
+    SCRIPTING_METHOD(get_onValueChanged);
+    SCRIPTING_METHOD(SetIsOn, scripting::kMethodPrivate);
+    builder.Method<&Toggle::SetIsOnWithNotify>("Set");
+    SCRIPTING_METHOD(PlayCheckEffect, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(JoinGroup, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(FlipFromUser, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnPointerClick);
+    SCRIPTING_METHOD(OnSubmit);
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnEnable, OnEnableOfToggle, "OnEnable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDisable, OnDisableOfToggle, "OnDisable");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Start, StartOfToggle, "Start");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, OnDidApplyAnimationProperties,
+                          OnDidApplyAnimationPropertiesOfToggle, "OnDidApplyAnimationProperties");
+    DescribeCanvasElement(builder);
+}
+
+SCRIPTING_CLASS(ToggleGroup, kUINamespace, "ToggleGroup", kUIFileName)
+{
+    builder.Attribute<ComponentMenuAttribute>(kToggleGroupMenuPath, kToggleGroupMenuOrder);
+    StoredField(SCRIPTING_FIELD(m_AllowSwitchOff, scripting::kFieldPrivate), {});
+    SCRIPTING_FIELD(m_Members, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
+    builder.Constructor<&ToggleGroup::Construct>();
+    SCRIPTING_METHOD(get_allowSwitchOff);
+    SCRIPTING_METHOD(set_allowSwitchOff);
+    SCRIPTING_METHOD(RegisterMember);
+    SCRIPTING_METHOD(UnregisterMember);
+    SCRIPTING_METHOD(NotifyMemberOn);
+    SCRIPTING_METHOD(CheckMember, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(AnyMemberOn);
+    SCRIPTING_METHOD(ActiveMembers);
+    SCRIPTING_METHOD(SetAllMembersOff);
+}

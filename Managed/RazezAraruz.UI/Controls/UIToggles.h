@@ -1,0 +1,121 @@
+#pragma once
+// Toggle and ToggleGroup ("RazezAraruz.UI"): an on/off control and the group that makes its member
+// toggles mutually exclusive.
+//
+// Toggle: a left click or a submit flips it while it is operational and interactable. Its check
+// graphic fades in (on) or out (off) over 0.1 s of unscaled time, or jumps with CheckTransition
+// None; onValueChanged is invoked with the new state whenever a real change is asked for, even when
+// the group keeps it on. The group rule: a toggle turned on turns the group's other members off
+// first (each invoking its own event); the last toggle on stays on unless the group allows
+// switching off. Setting the current value again does nothing. The toggle is a canvas element whose
+// operations do nothing.
+//
+// ToggleGroup: the enabled toggles that joined it, in the order they were enabled (a disabled toggle
+// leaves the list but keeps its group and rejoins at the end when enabled again).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+#include "ScriptingRuntime/List.h"
+
+namespace RazezAraruz::UI
+{
+struct Graphic;
+struct ToggleGroup;
+
+enum class CheckTransition : std::int32_t
+{
+    None = 0,
+    Fade = 1,
+};
+
+// The value-changed event: the engine's one-bool event.
+using ToggleChangedEvent = Events::DurezEvent<bool>;
+
+// The check graphic's fade when not instant, in unscaled seconds.
+inline constexpr float kToggleCheckFadeSeconds = 0.1f;
+
+struct Toggle : Selectable
+{
+    SCRIPTING_OBJECT(Toggle, Selectable)
+
+    inline static constexpr const char* kIsOnTooltip = "Is the toggle currently on or off?";
+
+    CheckTransition checkTransition;
+    Graphic* checkGraphic;
+    ToggleGroup* m_Group;
+    ToggleChangedEvent* onValueChanged;
+    bool m_IsOn;
+
+    void Construct();
+
+    bool get_isOn() { return m_IsOn; }
+    // With notification.
+    void set_isOn(bool value) { SetIsOn(value, true); }
+    // The same as writing isOn.
+    void SetIsOnWithNotify(bool value) { SetIsOn(value, true); }
+    // The value stored without invoking onValueChanged (the group rule and the check effect apply).
+    void SetIsOnWithoutNotify(bool value) { SetIsOn(value, false); }
+    ToggleGroup* get_group() { return m_Group; }
+    void set_group(ToggleGroup* value);
+    // The same event every time (made on first use for a toggle built without its constructor).
+    ToggleChangedEvent* get_onValueChanged();
+
+    void SetIsOn(bool value, bool notify);
+    void PlayCheckEffect(bool instant);
+    void JoinGroup(ToggleGroup* newGroup, bool assign);
+    // Flips the state when operational and interactable.
+    void FlipFromUser();
+
+    void OnPointerClick(EventSystems::PointerEventData* record);
+    void OnSubmit(EventSystems::BaseEventData* record);
+
+    // The canvas element's operations: nothing to rebuild.
+    void Rebuild(CanvasUpdateStage) {}
+    Transform* get_transformOfElement() { return get_transform(); }
+    void LayoutComplete() {}
+    void GraphicUpdateComplete() {}
+    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
+
+    // The hooks.
+    void OnEnableOfToggle();
+    void OnDisableOfToggle();
+    void StartOfToggle() { PlayCheckEffect(true); }
+    void OnDidApplyAnimationPropertiesOfToggle();
+};
+
+struct ToggleGroup : EventSystems::UIBehaviour
+{
+    SCRIPTING_OBJECT(ToggleGroup, EventSystems::UIBehaviour)
+
+    using ToggleList = scripting::List<Toggle*>;
+
+    bool m_AllowSwitchOff;
+    ToggleList* m_Members;
+
+    void Construct();
+
+    bool get_allowSwitchOff() { return m_AllowSwitchOff; }
+    void set_allowSwitchOff(bool value) { m_AllowSwitchOff = value; }
+    // The live member list (made on first use for a group built without its constructor).
+    ToggleList* Members();
+
+    void RegisterMember(Toggle* toggle);
+    void UnregisterMember(Toggle* toggle);
+    // Turns every other member off (with notification), in list order. Raises ArgumentException for a
+    // toggle that is null or not a member, before changing anything.
+    void NotifyMemberOn(Toggle* toggle);
+    void CheckMember(Toggle* toggle);
+    bool AnyMemberOn();
+    // The members that are on, read when called.
+    ToggleList* ActiveMembers();
+    // Every member off, with notification, even when switching off is not allowed.
+    void SetAllMembersOff();
+};
+} // namespace RazezAraruz::UI
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::CheckTransition)
