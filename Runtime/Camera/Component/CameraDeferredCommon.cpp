@@ -4,7 +4,9 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Camera/Component/Camera.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/Camera/CulledLights.h"
+#include "Runtime/Camera/LightProbeData.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ShadowMaps/ShadowMaps.h"
@@ -205,6 +207,25 @@ void AdoptLoopTextures(Camera& camera, const DeferredLoopOutput& output, RenderT
                 pool->ReleaseTemporary(previous);
         camera.SetDepthNormalsTexture(output.depthNormalsTexture);
     }
+}
+
+bool CameraHasOwnTargetWithDepth(const Camera& camera)
+{
+    const RenderTexture* target = camera.GetCurrentTargetTexture();
+    return target != nullptr && target->GetColorSurface() != nullptr && target->GetDepthSurface() != nullptr;
+}
+
+const CulledLights* SyncSceneLighting(SharedRendererScene* scene, ObjectLightingContext& lighting)
+{
+    if (scene != nullptr)
+    {
+        SyncFence(scene->m_PerObjectLightFence);
+        SyncFence(scene->m_PerObjectProbeFence);
+    }
+    BuildObjectLightingContext(
+        lighting, MakeObjectLightingSources(scene != nullptr ? scene->m_LightmapSettings : nullptr,
+                                            GetRenderSettingsPtr(), GetCurrentLightProbes()));
+    return scene != nullptr ? &scene->m_CulledLights : nullptr;
 }
 
 void BindColors(GfxDevice& device, RenderTexture* const* textures, int count, RenderTexture& depthOwner,

@@ -21,6 +21,8 @@ class GfxDevice;
 class Material;
 class RenderTexture;
 struct CameraCullResults;
+struct CulledLights;
+struct ObjectLightingContext;
 
 namespace CameraDeferred
 {
@@ -41,6 +43,12 @@ RenderTexture* MakeDepthCopy(GfxDevice& device, RenderTexture& target);
 // The loop's depth texture (when it is `depthCopy`) and depth-normals texture become the camera's,
 // which gives them back after its render; an unused depth copy goes back to the pool.
 void AdoptLoopTextures(Camera& camera, const DeferredLoopOutput& output, RenderTexture* depthCopy);
+// The camera renders into a texture of its own with colour and depth surfaces (the loops' targets
+// share its depth and stencil).
+bool CameraHasOwnTargetWithDepth(const Camera& camera);
+// Waits for the scene's per-object light and probe lists (final without deferred reflections), fills
+// the frame's object lighting and answers the scene's culled lights (null without a scene).
+const CulledLights* SyncSceneLighting(SharedRendererScene* scene, ObjectLightingContext& lighting);
 // The frame's fade vector from the camera's shadow-culling data.
 Vector4f FrameFade(const RenderLoopContext& context);
 // Binds `count` colour targets with `depthOwner`'s depth and stencil and a viewport over them.

@@ -308,9 +308,7 @@ RenderTexture* CameraDeferredLoopHost::CombineDepthNormals()
 // (the G-buffer shares its depth and stencil) and four render targets.
 bool CameraCanRenderDeferred(const Camera& camera)
 {
-    const RenderTexture* target = camera.GetCurrentTargetTexture();
-    return target != nullptr && target->GetColorSurface() != nullptr &&
-           target->GetDepthSurface() != nullptr && GetGraphicsCaps().maxRenderTargets >= 4;
+    return CameraHasOwnTargetWithDepth(camera) && GetGraphicsCaps().maxRenderTargets >= 4;
 }
 } // namespace
 
@@ -323,17 +321,8 @@ bool RunCameraDeferredShadingLoop(Camera& camera, CameraCullResults& results, Sh
     const GraphicsCaps& caps = GetGraphicsCaps();
     const ForwardLoopQuality quality = ReadForwardLoopQuality();
     DeferredLoopInput input;
-    if (scene != nullptr)
-    {
-        SyncFence(scene->m_PerObjectLightFence);
-        // Without deferred reflections the objects take their own probes: their lists are final.
-        SyncFence(scene->m_PerObjectProbeFence);
-        input.lights = &scene->m_CulledLights;
-    }
-    BuildObjectLightingContext(
-        input.gbuffer.lighting,
-        MakeObjectLightingSources(scene != nullptr ? scene->m_LightmapSettings : nullptr,
-                                  GetRenderSettingsPtr(), GetCurrentLightProbes()));
+    // Without deferred reflections the objects take their own probes: their lists are final.
+    input.lights = SyncSceneLighting(scene, input.gbuffer.lighting);
     const BuildSettings* build = GetBuildSettingsPtr();
     input.gbuffer.enableDynamicBatching = build == nullptr || build->enableDynamicBatching;
     input.gbuffer.shadowDistance = quality.shadowDistance;

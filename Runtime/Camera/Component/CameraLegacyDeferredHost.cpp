@@ -234,10 +234,7 @@ private:
 // on a device whose lights read the target's depth.
 bool CameraCanRenderLegacyDeferred(const Camera& camera)
 {
-    const RenderTexture* target = camera.GetCurrentTargetTexture();
-    return target != nullptr && target->GetColorSurface() != nullptr &&
-           target->GetDepthSurface() != nullptr &&
-           GetGraphicsCaps().renderer != GfxDeviceRenderer::OpenGLES20;
+    return CameraHasOwnTargetWithDepth(camera) && GetGraphicsCaps().renderer != GfxDeviceRenderer::OpenGLES20;
 }
 } // namespace
 
@@ -250,15 +247,7 @@ bool RunCameraLegacyDeferredLoop(Camera& camera, CameraCullResults& results, Sha
     const GraphicsCaps& caps = GetGraphicsCaps();
     const ForwardLoopQuality quality = ReadForwardLoopQuality();
     LegacyDeferredLoopInput input;
-    if (scene != nullptr)
-    {
-        SyncFence(scene->m_PerObjectLightFence);
-        SyncFence(scene->m_PerObjectProbeFence);
-        input.lights = &scene->m_CulledLights;
-    }
-    BuildObjectLightingContext(
-        input.lighting, MakeObjectLightingSources(scene != nullptr ? scene->m_LightmapSettings : nullptr,
-                                                  GetRenderSettingsPtr(), GetCurrentLightProbes()));
+    input.lights = SyncSceneLighting(scene, input.lighting);
     input.hdr = camera.GetAllowHDR() && GetCurrentTierGraphicsSettings().useHDR;
     input.cameraClearFlags = int32_t(camera.GetClearFlags());
     input.depthTextureMode = camera.GetDepthTextureMode();
