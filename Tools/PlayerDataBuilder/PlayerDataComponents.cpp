@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/Flare.h"
 #include "Runtime/Camera/Component/Light.h"
+#include "Runtime/Camera/Component/ReflectionProbe.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -263,6 +264,49 @@ const StoredField kLightFields[] = {
     BOOLEAN_FIELD("m_UseColorTemperature", LightData(c).m_UseColorTemperature = v),
 };
 
+// A probe's box sizes are kept as given: the probe code reads them through their absolute values.
+const StoredField kReflectionProbeFields[] = {
+    NUMBER_FIELD("m_Type", StoredKind::kInteger, 0, 1, As<ReflectionProbe>(c).m_Type = int32_t(v)),
+    NUMBER_FIELD("m_Mode", StoredKind::kInteger, 0, 2, As<ReflectionProbe>(c).m_Mode = int32_t(v)),
+    NUMBER_FIELD("m_RefreshMode", StoredKind::kInteger, 0, 2,
+                 As<ReflectionProbe>(c).m_RefreshMode = int32_t(v)),
+    NUMBER_FIELD("m_TimeSlicingMode", StoredKind::kInteger, 0, 2,
+                 As<ReflectionProbe>(c).m_TimeSlicingMode = int32_t(v)),
+    NUMBER_FIELD("m_Resolution", StoredKind::kInteger, 16, 2048,
+                 As<ReflectionProbe>(c).m_Resolution = int32_t(v)),
+    NUMBER_FIELD("m_UpdateFrequency", StoredKind::kInteger, 0, 2147483647.0,
+                 As<ReflectionProbe>(c).m_UpdateFrequency = int32_t(v)),
+    NUMBERS_FIELD("m_BoxSize", 3, "[x, y, z]", -kFloatLimit, kFloatLimit,
+                  As<ReflectionProbe>(c).m_BoxSize = Vector3f(float(v[0]), float(v[1]), float(v[2]))),
+    NUMBERS_FIELD("m_BoxOffset", 3, "[x, y, z]", -kFloatLimit, kFloatLimit,
+                  As<ReflectionProbe>(c).m_BoxOffset = Vector3f(float(v[0]), float(v[1]), float(v[2]))),
+    NUMBER_FIELD("m_NearClip", StoredKind::kFloat, 0.01, kFloatLimit,
+                 As<ReflectionProbe>(c).m_NearClip = float(v)),
+    NUMBER_FIELD("m_FarClip", StoredKind::kFloat, 0.0, kFloatLimit,
+                 As<ReflectionProbe>(c).m_FarClip = float(v)),
+    NUMBER_FIELD("m_ShadowDistance", StoredKind::kFloat, 0.0, kFloatLimit,
+                 As<ReflectionProbe>(c).m_ShadowDistance = float(v)),
+    NUMBER_FIELD("m_ClearFlags", StoredKind::kInteger, 1, 2,
+                 As<ReflectionProbe>(c).m_ClearFlags = uint32_t(v)),
+    NUMBERS_FIELD("m_BackGroundColor", 4, "[r, g, b, a]", -kFloatLimit, kFloatLimit,
+                  As<ReflectionProbe>(c).m_BackGroundColor =
+                      ColorRGBAf(float(v[0]), float(v[1]), float(v[2]), float(v[3]))),
+    NUMBER_FIELD("m_CullingMask", StoredKind::kInteger, 0, 4294967295.0,
+                 As<ReflectionProbe>(c).m_CullingMask = uint32_t(v)),
+    NUMBER_FIELD("m_IntensityMultiplier", StoredKind::kFloat, 0.0, kFloatLimit,
+                 As<ReflectionProbe>(c).m_IntensityMultiplier = float(v)),
+    NUMBER_FIELD("m_BlendDistance", StoredKind::kFloat, 0.0, kFloatLimit,
+                 As<ReflectionProbe>(c).m_BlendDistance = float(v)),
+    BOOLEAN_FIELD("m_HDR", As<ReflectionProbe>(c).m_HDR = v),
+    BOOLEAN_FIELD("m_BoxProjection", As<ReflectionProbe>(c).m_BoxProjection = v),
+    BOOLEAN_FIELD("m_RenderDynamicObjects", As<ReflectionProbe>(c).m_RenderDynamicObjects = v),
+    BOOLEAN_FIELD("m_UseOcclusionCulling", As<ReflectionProbe>(c).m_UseOcclusionCulling = v),
+    NUMBER_FIELD("m_Importance", StoredKind::kInteger, -32768, 32767,
+                 As<ReflectionProbe>(c).m_Importance = int16_t(v)),
+    REFERENCE_FIELD("m_CustomBakedTexture"),
+    REFERENCE_FIELD("m_BakedTexture"),
+};
+
 RenderSettings& Render(Object& object)
 {
     return As<RenderSettings>(object);
@@ -506,6 +550,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kCameraFields), std::end(kCameraFields)};
     if (component.Is<Light>())
         return {std::begin(kLightFields), std::end(kLightFields)};
+    if (component.Is<ReflectionProbe>())
+        return {std::begin(kReflectionProbeFields), std::end(kReflectionProbeFields)};
     if (component.Is<RenderSettings>())
         return {std::begin(kRenderSettingsFields), std::end(kRenderSettingsFields)};
     if (component.Is<MeshFilter>())
@@ -843,6 +889,17 @@ bool SetObjectValues(Object& component, const std::vector<DescribedScriptField>&
         {
             error = fieldsWhere + ".far clip plane: the field \"far clip plane\" of Camera takes a number above "
                             "\"near clip plane\"";
+            return false;
+        }
+    }
+    if (component.Is<ReflectionProbe>())
+    {
+        const ReflectionProbe& probe = As<ReflectionProbe>(component);
+        if (!(probe.m_FarClip > probe.m_NearClip))
+        {
+            error = fieldsWhere +
+                    ".m_FarClip: the field \"m_FarClip\" of ReflectionProbe takes a number above "
+                    "m_NearClip";
             return false;
         }
     }

@@ -15,7 +15,8 @@
 // copy decodes it (the shaders' convention).
 //
 // Process-wide caches (filled on first use, never released): the deferred shading, reflections and
-// depth-normals materials and the three light-volume meshes' instance IDs.
+// depth-normals materials. The light draws and their volume meshes are shared with the legacy
+// deferred host (CameraDeferredCommon.h).
 //
 // Threads: main thread; the G-buffer chunks run wherever the device runs its asynchronous commands.
 

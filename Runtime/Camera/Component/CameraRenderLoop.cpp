@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Component/CameraConversions.h"
 #include "Runtime/Camera/Component/CameraDeferredHost.h"
 #include "Runtime/Camera/Component/CameraImageFilters.h"
+#include "Runtime/Camera/Component/CameraLegacyDeferredHost.h"
 #include "Runtime/Camera/Component/CameraMotionVectors.h"
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CameraShadowMapCache.h"
@@ -475,11 +476,10 @@ public:
     {
         return RunCameraDeferredShadingLoop(m_Camera, m_Results, m_Scene, context, leftovers);
     }
-    // The legacy deferred loop has no targets over the device here yet: these cameras' opaque
-    // queues are drawn forward too.
-    bool RunLegacyDeferredLoop(RenderLoopContext&, dynamic_array<RenderQueueEntry>&) override
+    bool RunLegacyDeferredLoop(RenderLoopContext& context,
+                               dynamic_array<RenderQueueEntry>& leftovers) override
     {
-        return false;
+        return RunCameraLegacyDeferredLoop(m_Camera, m_Results, m_Scene, context, leftovers);
     }
     void RenderMotionVectors(RenderLoopContext& context) override
     {

@@ -238,12 +238,17 @@ void DeferredGBufferExecuteChunk(const DeferredGBufferLoop& loop, GfxDevice& dev
             object.mode == ObjectProbeMode::BakedAndRealtime)
             EntryProbeAnchor(loop.lighting, node, object.anchor);
         SetObjectSH(sh, loop.lighting, object);
-        const uint8_t reference = DeferredGBufferStencilRef(
-            loop.infos[index], loop.classification.lightLayers, loop.globalStencilBits);
+        const uint8_t reference =
+            loop.stencilRefs != nullptr
+                ? loop.stencilRefs[index]
+                : DeferredGBufferStencilRef(loop.infos[index], loop.classification.lightLayers,
+                                            loop.globalStencilBits);
+        if (loop.stencilRefs != nullptr && reference == 0)
+            continue;
         for (size_t p = 0; p < subShader->passes.size(); ++p)
         {
             ShaderScript::Pass* pass = subShader->passes[p];
-            if (pass == nullptr || pass->passType != ShaderPassType::Deferred)
+            if (pass == nullptr || pass->passType != loop.passType)
                 continue;
             DrawState next;
             next.sharedMaterial = material;
@@ -277,7 +282,8 @@ void DeferredGBufferExecuteChunk(const DeferredGBufferLoop& loop, GfxDevice& dev
                         loop.applyPass(loop.applyPassUserData, device, *material, *pass, keywords), mode,
                         false, info);
                 }
-                device.SetStencilState(stencil, reference);
+                if (loop.setStencil)
+                    device.SetStencilState(stencil, reference);
             }
             BatchItem item;
             item.nodeIndex = int32_t(entry.nodeIndex);

@@ -76,6 +76,12 @@ struct DeferredGBufferLoop
     DeferredClassifyResult classification;
     GfxStencilState stencilState;
     uint8_t globalStencilBits = 0;
+    // The passes drawn (type 10, "DEFERRED", for the G-buffer). With `stencilRefs` (one per entry) the
+    // references are taken from it and an entry of reference 0 is not drawn; with `setStencil` false
+    // the stencil state is left as it is (the legacy deferred final pass).
+    ShaderPassType passType = ShaderPassType::Deferred;
+    const uint8_t* stencilRefs = nullptr;
+    bool setStencil = true;
     // The frame's ambient and probes: each drawn object's spherical harmonics by its probe mode.
     ObjectLightingContext lighting;
     bool dynamicBatching = true;

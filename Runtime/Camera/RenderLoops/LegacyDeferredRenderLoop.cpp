@@ -156,10 +156,12 @@ void PrepareLegacyDeferredQueue(const RenderLoopContext& context,
 {
     out.entries.assign(queue.begin(), queue.end());
     const size_t count = out.entries.size();
-    if (!out.keys.resize(count) || !out.infos.resize(count) || !out.order.resize(count))
+    if (!out.keys.resize(count) || !out.infos.resize(count) || !out.order.resize(count) ||
+        !out.forms.resize(count, nullptr))
     {
         ErrorString("Legacy deferred lighting: no memory for the queue");
         out.entries.clear();
+        out.forms.clear();
         out.keys.clear();
         out.infos.clear();
         out.order.clear();
@@ -171,6 +173,7 @@ void PrepareLegacyDeferredQueue(const RenderLoopContext& context,
         RenderQueueEntry& entry = out.entries[i];
         DeferredEntryInfo& info = out.infos[i];
         info = DeferredEntryInfo();
+        out.forms[i] = nullptr;
         out.keys[i] = ForwardEntrySortKey();
         if (entry.nodeIndex >= nodeCount)
             continue;
@@ -179,6 +182,7 @@ void PrepareLegacyDeferredQueue(const RenderLoopContext& context,
                                 input.shaderLookup, input.shaderLookupUserData, out.keys[i], info);
         if (view.form == nullptr)
             continue;
+        out.forms[i] = view.form;
         const int32_t index =
             entry.subShaderIndex >= 0
                 ? entry.subShaderIndex

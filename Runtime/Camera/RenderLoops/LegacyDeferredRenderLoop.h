@@ -120,10 +120,12 @@ bool RenderLegacyDeferredLights(const LegacyDeferredLightsInput& input, LegacyDe
 struct LegacyDeferredQueue
 {
     explicit LegacyDeferredQueue(MemLabelId label)
-        : entries(label), keys(label), infos(label), order(label), base(label)
+        : entries(label), forms(label), keys(label), infos(label), order(label), base(label)
     {
     }
     dynamic_array<RenderQueueEntry> entries;
+    // Per entry: its shader's runtime form (null: none).
+    dynamic_array<const ShaderScript::IntShader*> forms;
     dynamic_array<ForwardEntrySortKey> keys;
     dynamic_array<DeferredEntryInfo> infos;
     dynamic_array<uint32_t> order;

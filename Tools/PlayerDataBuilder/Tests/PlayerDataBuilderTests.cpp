@@ -1052,6 +1052,59 @@ TEST(PlayerDataBuilderTest, LightStoresItsDescribedFieldsAndDefaults)
         EXPECT_NE(plain.find(line), std::string::npos) << line << plain;
 }
 
+// A reflection probe stores its described fields by their stored names; one without values keeps the
+// defaults.
+TEST(PlayerDataBuilderTest, ReflectionProbeStoresItsDescribedFieldsAndDefaults)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description =
+        input.Write("probe.json", R"({"scene": {"path": "Assets/Lit.durez", "objects": [
+        {"name": "Probe", "components": [{"class": "ReflectionProbe", "fields": {
+            "m_Enabled": true, "m_Type": 0, "m_Mode": 1, "m_RefreshMode": 2, "m_TimeSlicingMode": 2,
+            "m_Resolution": 64, "m_UpdateFrequency": 3, "m_BoxSize": [20, -4, 12], "m_BoxOffset": [0, 1.5, 0],
+            "m_NearClip": 0.5, "m_FarClip": 250, "m_ShadowDistance": 40, "m_ClearFlags": 2,
+            "m_BackGroundColor": [0.25, 0.5, 0.75, 1], "m_CullingMask": 255, "m_IntensityMultiplier": 1.5,
+            "m_BlendDistance": 2, "m_HDR": false, "m_BoxProjection": true, "m_RenderDynamicObjects": true,
+            "m_UseOcclusionCulling": false, "m_Importance": 7, "m_BakedTexture": null,
+            "m_CustomBakedTexture": null}}]},
+        {"name": "Plain", "components": ["ReflectionProbe"]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t first = level.find("(ReflectionProbe, class 215, ");
+    ASSERT_NE(first, std::string::npos) << level;
+    const size_t second = level.find("(ReflectionProbe, class 215, ", first + 1);
+    ASSERT_NE(second, std::string::npos) << level;
+    const std::string given = level.substr(first, second - first);
+    const std::string plain = level.substr(second);
+    for (const char* line : {"  m_Mode (int): 1\n",
+                             "  m_RefreshMode (int): 2\n",
+                             "  m_TimeSlicingMode (int): 2\n",
+                             "  m_Resolution (int): 64\n",
+                             "  m_UpdateFrequency (int): 3\n",
+                             "    y (float): -4\n",
+                             "    y (float): 1.5\n",
+                             "  m_NearClip (float): 0.5\n",
+                             "  m_FarClip (float): 250\n",
+                             "  m_ShadowDistance (float): 40\n",
+                             "  m_ClearFlags (unsigned int): 2\n",
+                             "    g (float): 0.5\n",
+                             "    m_Bits (unsigned int): 255\n",
+                             "  m_IntensityMultiplier (float): 1.5\n",
+                             "  m_BlendDistance (float): 2\n",
+                             "  m_HDR (bool): false\n",
+                             "  m_BoxProjection (bool): true\n",
+                             "  m_RenderDynamicObjects (bool): true\n",
+                             "  m_UseOcclusionCulling (bool): false\n",
+                             "  m_Importance (SInt16): 7\n",
+                             "  m_BakedTexture (PPtr<Texture>): file 0, path ID 0\n"})
+        EXPECT_NE(given.find(line), std::string::npos) << line << given;
+    for (const char* line : {"  m_Mode (int): 0\n", "  m_Resolution (int): 128\n", "    x (float): 10\n",
+                             "  m_FarClip (float): 1000\n", "  m_HDR (bool): true\n",
+                             "  m_Importance (SInt16): 1\n", "    m_Bits (unsigned int): 4294967295\n"})
+        EXPECT_NE(plain.find(line), std::string::npos) << line << plain;
+}
+
 // A scene's render settings store every field by its stored name, after the scene's objects; a scene
 // without them has none.
 TEST(PlayerDataBuilderTest, RenderSettingsStoreTheirDescribedFields)
@@ -1466,6 +1519,24 @@ std::vector<BadCase> BadCases()
          Scene(R"({"name": "A", "components": [{"class": "Camera", "fields": {"m_BackGroundColor": 1}}]})"),
          "fields.m_BackGroundColor: the field \"m_BackGroundColor\" of Camera takes an array of 4 numbers "
          "[r, g, b, a], not a whole number"},
+        {"ProbeResolutionOutOfRange",
+         Scene(
+             R"({"name": "A", "components": [{"class": "ReflectionProbe", "fields": {"m_Resolution": 4096}}]})"),
+         "fields.m_Resolution: the field \"m_Resolution\" of ReflectionProbe takes a number from 16 to 2048"},
+        {"ProbeImportanceBeyondItsStoredSize",
+         Scene(
+             R"({"name": "A", "components": [{"class": "ReflectionProbe", "fields": {"m_Importance": 40000}}]})"),
+         "fields.m_Importance: the field \"m_Importance\" of ReflectionProbe takes a number from -32768 to "
+         "32767"},
+        {"ProbeBoxNotThreeNumbers",
+         Scene(
+             R"({"name": "A", "components": [{"class": "ReflectionProbe", "fields": {"m_BoxSize": [1, 2]}}]})"),
+         "fields.m_BoxSize: the field \"m_BoxSize\" of ReflectionProbe takes an array of 3 numbers [x, y, "
+         "z]"},
+        {"ProbeFarNotBeyondNear",
+         Scene(R"({"name": "A", "components": [{"class": "ReflectionProbe", "fields": {"m_NearClip": 5,
+                                                                                       "m_FarClip": 5}}]})"),
+         "fields.m_FarClip: the field \"m_FarClip\" of ReflectionProbe takes a number above m_NearClip"},
         {"CameraFieldOfViewOutOfRange",
          Scene(R"({"name": "A", "components": [{"class": "Camera", "fields": {"field of view": 200}}]})"),
          "fields.field of view: the field \"field of view\" of Camera takes a number from 0.00001 to 179"},

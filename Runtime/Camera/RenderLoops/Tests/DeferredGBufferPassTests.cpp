@@ -165,6 +165,44 @@ TEST_F(DeferredGBufferPassTest, OnlyDeferredPassesDrawEachWithItsStencilReferenc
     EXPECT_EQ(leftovers[0].nodeIndex, 2u);
 }
 
+// The legacy deferred passes draw through the same walk: the passes of the type asked for, with the
+// references given (an entry of reference 0 is skipped), or with the stencil left alone.
+TEST_F(DeferredGBufferPassTest, GivenPassTypeAndReferencesDrawOnlyThoseEntriesWithThem)
+{
+    const Shader* shader = AddShader(
+        {ShaderPassType::PrePassBase, ShaderPassType::Deferred, ShaderPassType::PrePassFinal}, true);
+    for (uint32_t key = 1; key <= 3; ++key)
+        AddEntry(AddNode(0), shader, key);
+    const uint8_t references[3] = {0xC1, 0, 0x84};
+    struct Case
+    {
+        ShaderPassType type;
+        bool setStencil;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {ShaderPassType::PrePassBase,
+         true,
+         {"pass p0", "stencil " + std::to_string(0xC1), "draw 0:0", "pass p0",
+          "stencil " + std::to_string(0x84), "draw 2:0"}},
+        {ShaderPassType::PrePassFinal, false, {"pass p2", "draw 0:0", "pass p2", "draw 2:0"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(int(c.type));
+        log.clear();
+        DeferredGBufferLoop gbuffer(kMemTempAlloc);
+        DeferredGBufferPrepare(gbuffer, *context, entries, input);
+        DeferredGBufferSync(gbuffer);
+        ASSERT_EQ(gbuffer.entries.size(), 3u);
+        gbuffer.passType = c.type;
+        gbuffer.stencilRefs = references;
+        gbuffer.setStencil = c.setStencil;
+        DeferredGBufferExecuteChunk(gbuffer, device, 0, gbuffer.order.size());
+        EXPECT_EQ(log, c.expected);
+    }
+}
+
 TEST_F(DeferredGBufferPassTest, WithoutDeferredSubShadersNothingDrawsAndEverythingIsLeftOver)
 {
     const Shader* forwardOnly = AddShader({ShaderPassType::ForwardBase}, false);

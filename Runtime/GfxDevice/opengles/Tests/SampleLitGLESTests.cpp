@@ -9,6 +9,7 @@
 // with the view at the origin looking down -z, and two squares side by side at depth 10 drawn in
 // immediate mode, the left one with its normal towards the camera and the right one with its normal
 // away from it. The squares cover pixels 4 to 11 and 20 to 27 across, 12 to 19 up.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,6 +32,7 @@
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Shaders/MaterialRendering.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Shaders/ShaderSelection.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -242,6 +244,23 @@ protected:
         MaterialSetTextureProperty(*material, FastPropertyNameFromString("_ShadowMapTexture"), map);
         return map;
     }
+    // A 32 x 32 colour target the legacy deferred passes are read back from (its alpha kept),
+    // cleared to `clear`; null when it cannot be made.
+    RenderTexture* MakeColorTarget(const ColorRGBAf& clear)
+    {
+        RenderTexture* target = Make<RenderTexture>();
+        RenderTextureDescriptor desc;
+        desc.width = desc.height = kSide;
+        desc.depthFormat = kShadowDepthFormat16;
+        target->SetDescriptor(desc);
+        TextureSetFilterMode(*target, kTexFilterPoint);
+        if (!target->Create())
+            return nullptr;
+        RenderTextureSetActive(target);
+        device->Clear(kGLClearAll, clear, 1.0f, 0);
+        RenderTextureSetActive(nullptr);
+        return target;
+    }
     // A white "_ShadowMapTexture" (the screen-space mask with every pixel lit), or black.
     void SetScreenMask(bool lit)
     {
@@ -312,7 +331,7 @@ TEST_F(SampleLitOnGLES, EveryVariantOfBothPassesDraws)
     ShaderScript::Pass* add = PassNamed("FORWARDADD");
     ASSERT_NE(base, nullptr);
     ASSERT_NE(add, nullptr);
-    EXPECT_EQ(shader->GetCompiledForm()->subShaders[0]->passes.size(), 4u);
+    EXPECT_EQ(shader->GetCompiledForm()->subShaders[0]->passes.size(), 6u);
     Cubemap* blackCube = GetBlackCubeTexture();
     Texture2D* white = GetWhiteTexture();
     ASSERT_NE(blackCube, nullptr);
@@ -761,6 +780,90 @@ TEST_F(SampleLitOnGLES, APointLightsWallSeenAtAGrazingAngleDoesNotShadowItself)
             }
         EXPECT_GT(litPixels, 200);
         EXPECT_GT(darkPixels, 2);
+    }
+}
+// The legacy deferred base pass writes the world normal (0.5 + 0.5 n) and the shininess, for either
+// facing of the squares, into a target whose alpha is kept.
+TEST_F(SampleLitOnGLES, TheLegacyBasePassWritesTheNormalAndTheShininess)
+{
+    ShaderScript::Pass* base = PassNamed("PREPASSBASE");
+    ASSERT_NE(base, nullptr);
+    ASSERT_NE(PassNamed("PREPASSFINAL"), nullptr);
+    // The legacy deferred loop finds the sub-shader through the path its passes belong to.
+    EXPECT_EQ(
+        shader->GetCompiledForm()->pathSubShader[ShaderRenderingPathOfPassType(ShaderPassType::PrePassBase)],
+        0);
+    for (float shininess : {0.25f, 0.75f})
+    {
+        MaterialSetFloatProperty(*material, FastPropertyNameFromString("_Shininess"), shininess);
+        RenderTexture* target = MakeColorTarget(ColorRGBAf(0, 0, 0, 0));
+        ASSERT_NE(target, nullptr);
+        RenderTextureSetActive(target);
+        ShaderKeywordSet state = keywords;
+        EXPECT_EQ(MaterialApplyPass(*device, *material, *base, state, shader, PassIndex(base)), 0x3);
+        Square(-3.0f, 1.0f);
+        Square(1.0f, -1.0f);
+        std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
+        ASSERT_TRUE(device->ReadbackPixels(0, 0, kSide, kSide, pixels.data(), kSide, kSide, 0, 0));
+        RenderTextureSetActive(nullptr);
+        for (int x : {8, 24})
+        {
+            const float normalZ = x < 16 ? 1.0f : -1.0f;
+            const float expected[4] = {0.5f, 0.5f, 0.5f + 0.5f * normalZ, shininess};
+            const uint8_t* p = &pixels[size_t(16 * kSide + x) * 4];
+            for (int c = 0; c < 4; ++c)
+                EXPECT_NEAR(float(p[c]), expected[c] * 255.0f, 2.0f)
+                    << "shininess " << shininess << " x " << x << " channel " << c;
+        }
+        const uint8_t* outside = &pixels[size_t(16 * kSide + 16) * 4];
+        EXPECT_EQ(int(outside[0]) + outside[1] + outside[2] + outside[3], 0) << "between the squares";
+    }
+}
+
+// The legacy deferred final pass lights the squares from the light buffer (exp2 of minus the
+// diffuse light in RGB, minus the highlight in A) at the pixel, with the ambient in gamma space as
+// the forward base pass has it: diffuse x (ambient + light) + highlight colour x highlight.
+TEST_F(SampleLitOnGLES, TheLegacyFinalPassLightsFromTheLightBuffer)
+{
+    ShaderScript::Pass* final = PassNamed("PREPASSFINAL");
+    ASSERT_NE(final, nullptr);
+    struct Case
+    {
+        float ambient;
+        float light[3];
+        float highlight;
+        float specular;
+    };
+    const Case cases[] = {
+        {0.0f, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f},   {0.0f, {0.5f, 0.5f, 0.5f}, 0.0f, 0.0f},
+        {0.3f, {0.25f, 0.5f, 0.75f}, 0.0f, 0.0f}, {0.0f, {0.4f, 0.4f, 0.4f}, 0.3f, 0.5f},
+        {0.2f, {0.3f, 0.3f, 0.3f}, 0.5f, 0.2f},
+    };
+    const float diffuse[3] = {0.8f, 0.6f, 0.4f};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "ambient " << c.ambient << " light " << c.light[0] << " "
+                                        << c.light[1] << " " << c.light[2] << " highlight " << c.highlight);
+        SetUpBasePass(std::pow((c.ambient + 0.055f) / 1.055f, 2.4f));
+        MaterialSetColor(*material, FastPropertyNameFromString("_SpecColor"),
+                         ColorRGBAf(c.specular, c.specular, c.specular, 1.0f));
+        const ColorRGBAf encoded(std::exp2(-c.light[0]), std::exp2(-c.light[1]), std::exp2(-c.light[2]),
+                                 std::exp2(-c.highlight));
+        RenderTexture* buffer = MakeColorTarget(encoded);
+        ASSERT_NE(buffer, nullptr);
+        MaterialSetTextureProperty(*material, FastPropertyNameFromString("_LightBuffer"), buffer);
+        const std::vector<uint8_t> pixels = Draw(*final);
+        for (int x : {8, 24})
+        {
+            const uint8_t* p = &pixels[size_t(16 * kSide + x) * 4];
+            for (int ch = 0; ch < 3; ++ch)
+            {
+                const float expected =
+                    std::min(1.0f, diffuse[ch] * (c.ambient + c.light[ch]) + c.specular * c.highlight);
+                EXPECT_NEAR(float(p[ch]), expected * 255.0f, 3.0f) << "x " << x << " channel " << ch;
+            }
+        }
+        EXPECT_EQ(Brightness(pixels, 16, 16), 0) << "between the squares";
     }
 }
 } // namespace

@@ -1,0 +1,27 @@
+#pragma once
+// A camera's legacy deferred lighting loop over the graphics device: the camera side of
+// LegacyDeferredLoopHost (RenderLoops/LegacyDeferredRenderLoop.h). The loop decides what runs and in
+// which order; this unit makes "Deferred NormalsSpec" and the light buffer over the camera target's
+// depth and stencil, draws the base and final passes of the drawn objects, fills "Deferred Depth"
+// from that depth with the device's depth resolve, draws each light with the legacy deferred
+// material (through the light draws the deferred shading host uses, CameraDeferredCommon.h) and
+// gives its temporary textures back to the pool.
+//
+// The targets have the camera target's size, so the camera must render into a texture of its own; a
+// camera without one or without the legacy deferred material is left to the forward loop, as is one
+// on OpenGL ES 2.0, whose lights would need the base pass's depth drawn into a texture of its own
+// ("Deferred BasePassDepth"), which this host does not draw.
+//
+// Threads: main thread.
+
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class Camera;
+struct CameraCullResults;
+
+// Draws the camera's opaque queue through the legacy deferred loop and appends its leftovers for
+// the forward loop; the loop's depth texture becomes the camera's. False, with nothing drawn, when
+// the camera cannot draw it (see above).
+bool RunCameraLegacyDeferredLoop(Camera& camera, CameraCullResults& results, SharedRendererScene* scene,
+                                 RenderLoopContext& context, dynamic_array<RenderQueueEntry>& leftovers);
