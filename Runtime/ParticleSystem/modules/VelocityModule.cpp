@@ -322,7 +322,8 @@ void RunOrbitalKernels(const VelocityModule& m, ParticleStorage& storage, size_t
     alignas(16) float laneSteps[4];
     for (size_t lane = 0; lane < 4; ++lane)
         laneSteps[lane] = deltaTimes[(lane - shift) & 3u];
-    const auto run = [&](size_t from, size_t to, const float* steps) {
+    const auto run = [&](size_t from, size_t to, const float* steps)
+    {
         DispatchOrbitalVelocity(orbitalForm, m.orbitalX, m.orbitalY, m.orbitalZ, m.orbitalOffsetX,
                                 m.orbitalOffsetY, m.orbitalOffsetZ, m.radial, storage, uint32_t(from),
                                 uint32_t(to), orbitToSimulation, simulationToOrbit, steps);
