@@ -3,7 +3,10 @@
 //   modifier on; the engine's four-lane instance against a plain one-particle loop of the same
 //   steps with std::sin, std::cos, a square root and true divisions (Scalar);
 // - KeyframeOrbital100k: the same with the orbital curves in the keyframe form, both making the same
-//   keyframe evaluator calls.
+//   keyframe evaluator calls;
+// - Linear100k: linear velocity curves between two curves each (TwoPolyCurves), in world space for a
+//   local system, through the module's update (Engine) against a plain loop that reads the same
+//   curves through the keyframe evaluator and the same random factors (Scalar).
 
 #include <benchmark/benchmark.h>
 
@@ -12,11 +15,16 @@
 #include <cstdint>
 
 #include "Benchmarks/BenchmarkMain.h"
+#include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticlesModule.h"
 #include "Runtime/ParticleSystem/modules/VelocityKernels.h"
+#include "Runtime/ParticleSystem/modules/VelocityModule.h"
 
 namespace
 {
@@ -186,12 +194,109 @@ void RunCase(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
 }
+// The linear sequence of the module: the seed plus this offset seeds the x, y, z factors.
+constexpr uint32_t kLinearStream = 0xE0FBD834u;
+
+struct LinearWorld
+{
+    LinearWorld() : storage(ParticleStorageCreate(kMemParticles))
+    {
+        ParticleStorageResize(*storage, kCount);
+        RandomState random;
+        RandomSeed(random, 9);
+        for (size_t i = 0; i < storage->GetCapacity(); ++i)
+        {
+            for (int c = 0; c < 3; ++c)
+                storage->animatedVelocity[c].data()[i] = 0.0f;
+            storage->agePercent.data()[i] = RandomRangeFloat(random, 0.0f, 100.0f);
+            storage->randomSeed.data()[i] = RandomStep(random);
+        }
+        MinMaxCurve* axes[3] = {&module.x, &module.y, &module.z};
+        for (int a = 0; a < 3; ++a)
+        {
+            MinMaxCurve& curve = *axes[a];
+            MinMaxCurveInit(curve, kCurveModeRandomCurves, 2.0f);
+            Keyframe low[3] = {CurveKeyInit(0.0f, -1.0f), CurveKeyInit(0.5f, 0.2f * float(a)),
+                               CurveKeyInit(1.0f, 0.5f)};
+            Keyframe high[3] = {CurveKeyInit(0.0f, 1.0f), CurveKeyInit(0.5f, 1.5f),
+                                CurveKeyInit(1.0f, -0.5f)};
+            AnimationCurveSetKeys(MinMaxCurveEditMinCurve(curve), low, 3);
+            AnimationCurveSetKeys(MinMaxCurveEditMaxCurve(curve), high, 3);
+            MinMaxCurveUpdateOptimized(curve);
+        }
+        module.inWorldSpace = true;
+        // A system turned a quarter about y: world vectors are turned back into its space.
+        Matrix4x4fSetIdentity(state.localToWorld);
+        state.localToWorld.Get(0, 0) = 0.0f;
+        state.localToWorld.Get(2, 0) = -1.0f;
+        state.localToWorld.Get(0, 2) = 1.0f;
+        state.localToWorld.Get(2, 2) = 0.0f;
+        state.worldToLocal = state.localToWorld;
+        state.worldToLocal.Get(2, 0) = 1.0f;
+        state.worldToLocal.Get(0, 2) = -1.0f;
+        for (float& step : timeStep)
+            step = kStep;
+    }
+    ~LinearWorld() { ParticleStorageRelease(storage); }
+    LinearWorld(const LinearWorld&) = delete;
+    LinearWorld& operator=(const LinearWorld&) = delete;
+
+    ParticleStorage* storage;
+    VelocityModule module;
+    ParticleSystemParameters parameters;
+    ParticleSystemState state;
+    alignas(16) float timeStep[4];
+};
+
+// The linear step one particle at a time, every curve through the keyframe evaluator.
+void RunLinearScalar(LinearWorld& world)
+{
+    ParticleStorage& s = *world.storage;
+    const Matrix3x3f M = ModuleSpaceScaledRotation(false, true, world.state.localToWorld,
+                                                   world.state.worldToLocal, world.state.particleScale);
+    const MinMaxCurve* const axes[3] = {&world.module.x, &world.module.y, &world.module.z};
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        const float t = s.agePercent[i] * 0.01f;
+        float r[3];
+        Factors(s.randomSeed[i], kLinearStream, 3, r);
+        float v[3];
+        for (int a = 0; a < 3; ++a)
+        {
+            float lo = 0.0f, hi = 0.0f;
+            AnimationCurveEvaluateWithoutCache(axes[a]->minCurve->curve, t, lo);
+            AnimationCurveEvaluateWithoutCache(axes[a]->maxCurve->curve, t, hi);
+            lo *= axes[a]->scalar;
+            hi *= axes[a]->scalar;
+            v[a] = lo + r[a] * (hi - lo);
+        }
+        for (int k = 0; k < 3; ++k)
+            s.animatedVelocity[k][i] += (v[0] * M.Get(k, 0) + v[1] * M.Get(k, 1)) + v[2] * M.Get(k, 2);
+    }
+}
+
+template <bool kEngine>
+void RunLinearCase(benchmark::State& state)
+{
+    LinearWorld world;
+    for (auto _ : state)
+    {
+        if constexpr (kEngine)
+            world.module.Update(world.parameters, world.state, *world.storage, 0, kCount, world.timeStep);
+        else
+            RunLinearScalar(world);
+        benchmark::DoNotOptimize(world.storage->animatedVelocity[0][7]);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
+}
 } // namespace
 
 BENCHMARK(RunCase<false, true>)->Name("BM_Orbital100k/Engine");
 BENCHMARK(RunCase<false, false>)->Name("BM_Orbital100k/Scalar");
 BENCHMARK(RunCase<true, true>)->Name("BM_KeyframeOrbital100k/Engine");
 BENCHMARK(RunCase<true, false>)->Name("BM_KeyframeOrbital100k/Scalar");
+BENCHMARK(RunLinearCase<true>)->Name("BM_Linear100k/Engine");
+BENCHMARK(RunLinearCase<false>)->Name("BM_Linear100k/Scalar");
 
 int main(int argc, char** argv)
 {

@@ -20,7 +20,9 @@
 // collision planes and world settings and a sub-emitter list naming the system itself; seeds 22 and
 // 23 the sample's fountain with its floor plane, death sub-emitter and lights. Seeds 8 to
 // 19 are the systems of the particle sample as the data builder writes them
-// (Tools/Particles/fuzz-seeds.py cuts them out of the sample's level).
+// (Tools/Particles/fuzz-seeds.py cuts them out of the sample's level); seeds 24 to 35 the velocity
+// module in every curve mode and in mixed modes (Tools/Particles/velocity-modes.json), the last two
+// with a curve stored in state 7.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -13,13 +13,36 @@ the type-checked read), numbered from FIRST on.
 Seeds 8 to 15 are the sample's four systems; 16 to 19 come from Tools/Particles/module-modes.json,
 whose two systems give every motion, noise, colour and custom data module a curve (one of them)
 and two curves (the other) wherever the module takes one.
+
+From 24 on come Tools/Particles/velocity-modes.json's five systems: the velocity module with every
+curve in one mode (constants, two constants, curves with keyframe ones among them, two curves) and
+in mixed modes. A stored curve whose max scalar is the marker 4242.5 in the two-constants mode (3)
+also gives two more seeds with that curve's stored state raised to 7, a state no writer stores,
+numbered after the others.
 """
 
 import os
+import struct
 import subprocess
 import sys
 
 PARTICLE_SYSTEM_CLASS = 198
+RAISED_STATE_MARKER = struct.pack("<f", 4242.5)
+TWO_CONSTANTS_STATE = 3
+RAISED_STATE = 7
+
+
+def raised_state(stored):
+    """The object's bytes with the marked curve's state raised, or None without a marked curve.
+
+    The state is a 16-bit word stored before the max scalar, aligned to four bytes."""
+    at = stored.find(RAISED_STATE_MARKER)
+    if at < 4 or stored.find(RAISED_STATE_MARKER, at + 1) != -1:
+        return None
+    state = at - 4
+    if struct.unpack_from("<H", stored, state)[0] != TWO_CONSTANTS_STATE:
+        return None
+    return stored[:state] + struct.pack("<H", RAISED_STATE) + stored[state + 2 :]
 
 
 def main():
@@ -32,6 +55,7 @@ def main():
         data = handle.read()
     index = first
     in_objects = False
+    raised = []
     for line in table.splitlines():
         words = line.split()
         if line.startswith("Objects:"):
@@ -45,9 +69,18 @@ def main():
         if offset + size > len(data):
             sys.stderr.write(f"object at {offset} ({size} bytes) lies past the end of {level}\n")
             return 1
+        stored = data[offset : offset + size]
         for mode in (0, 1):
             with open(os.path.join(corpus, f"seed{index}"), "wb") as out:
-                out.write(bytes([mode]) + data[offset : offset + size])
+                out.write(bytes([mode]) + stored)
+            index += 1
+        changed = raised_state(stored)
+        if changed is not None:
+            raised.append(changed)
+    for stored in raised:
+        for mode in (0, 1):
+            with open(os.path.join(corpus, f"seed{index}"), "wb") as out:
+                out.write(bytes([mode]) + stored)
             index += 1
     print(f"wrote seeds {first} to {index - 1}")
     return 0 if index > first else 1

@@ -698,3 +698,57 @@ TEST(VelocityModule, OrbitFormsAndWorldSimulation)
         ExpectNear(OrbitStepAdds(m, c.position, 1.0f, c.worldSystem), c.added, 1e-5);
     }
 }
+
+// Ranges that start inside a group of four, with the count filling the capacity: the particles
+// before first keep their velocity, every other one gets the same bits as from a whole run, and
+// lane k of the steps serves first + k, first + k + 4, ...
+TEST(VelocityModule, OrbitRangesStartingInsideAGroup)
+{
+    constexpr size_t kCount = 32;
+    VelocityModule m;
+    MinMaxCurveInit(m.orbitalZ, kCurveModeRandomConstants, 2.0f);
+    m.orbitalZ.minScalar = -1.0f;
+    MinMaxCurveInit(m.radial, kCurveModeConstant, 0.5f);
+    const float steps[4] = {0.1f, 0.2f, 0.0f, 0.4f};
+    ParticleSystemParameters parameters;
+    ParticleSystemState state;
+    const auto fill = [](Particles& p)
+    {
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            p->position[0][i] = 1.0f + float(i);
+            p->position[1][i] = 0.5f * float(i);
+            p->animatedVelocity[0][i] = -3.0f;
+        }
+    };
+    for (size_t first : {size_t(0), size_t(1), size_t(3), size_t(5), size_t(31)})
+    {
+        SCOPED_TRACE(first);
+        Particles p(kCount);
+        ASSERT_EQ(p->GetCapacity(), kCount);
+        fill(p);
+        m.Update(parameters, state, *p, first, kCount, steps);
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            SCOPED_TRACE(i);
+            if (i < first)
+            {
+                EXPECT_EQ(p->animatedVelocity[0][i], -3.0f);
+                EXPECT_EQ(p->animatedVelocity[1][i], 0.0f);
+                continue;
+            }
+            // The same particle alone, as the first of its own range, with its lane's step.
+            Particles single(kCount);
+            fill(single);
+            const float dt = steps[(i - first) & 3u];
+            const float own[4] = {dt, dt, dt, dt};
+            m.Update(parameters, state, *single, i, i + 1, own);
+            for (int axis = 0; axis < 3; ++axis)
+                EXPECT_EQ(p->animatedVelocity[axis][i], single->animatedVelocity[axis][i]) << axis;
+            if (dt == 0.0f)
+                EXPECT_EQ(p->animatedVelocity[0][i], -3.0f);
+            else
+                EXPECT_NE(p->animatedVelocity[1][i], 0.0f);
+        }
+    }
+}

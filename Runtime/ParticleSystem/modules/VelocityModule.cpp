@@ -12,6 +12,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticlesModule.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
+#include "Runtime/ParticleSystem/modules/VelocityKernels.h"
 
 namespace
 {
@@ -19,13 +20,8 @@ namespace
 // the axes x, y, z.
 constexpr uint32_t kLinearSequence = 0xE0FBD834u;
 constexpr uint32_t kSpeedModifierSequence = 0xBA821F34u;
-constexpr uint32_t kOrbitalSequence = 0xD1293BACu;
-constexpr uint32_t kOffsetSequence = 0x348BBBC3u;
-constexpr uint32_t kRadialSequence = 0xCAB3921Du;
 // 0.01: an age percentage to normalised age.
 constexpr float kPercentToAge = 0.01f;
-constexpr float kRadialLengthGuard = 1e-30f;
-constexpr float kSpeedModifierGuard = 1e-9f;
 
 // How a curve is evaluated, chosen once per call.
 enum class EvalForm
@@ -307,13 +303,43 @@ void ProceduralVelocityKernel(const AxisIntegral records[3], const VelocityModul
     }
 }
 
-void OrbitalGroupValues(EvalForm form, const MinMaxCurve* const curves[3], uint32_t seed, uint32_t sequence,
-                        float t, float out[3])
+// The orbital step through the four-lane kernels over [first, end). The kernels run whole groups of
+// four, so the groups here are those of the storage (index multiple of 4): the storage's capacity is
+// a multiple of 32, so a group never reaches past it, and entries past the count are padding. Lanes
+// of the first group below first take a zero step, which adds nothing; lane k of deltaTimes still
+// serves the particles first + k, first + k + 4, ...
+void RunOrbitalKernels(const VelocityModule& m, ParticleStorage& storage, size_t first, size_t end,
+                       const Matrix4x4f& orbitToSimulation, const Matrix4x4f& simulationToOrbit,
+                       const float deltaTimes[4])
 {
-    float r[3];
-    SequenceOf(seed, sequence, r);
-    for (int axis = 0; axis < 3; ++axis)
-        out[axis] = EvaluateAs(form, *curves[axis], t, r[axis]);
+    if (end > storage.GetCapacity() || end > size_t(UINT32_MAX) - 4)
+    {
+        ErrorString("Particle velocity: the orbital step's range is past the particle storage");
+        return;
+    }
+    const CurveForm orbitalForm = ChooseCurveTripleForm(m.orbitalX, m.orbitalY, m.orbitalZ);
+    const size_t shift = first & 3u;
+    alignas(16) float laneSteps[4];
+    for (size_t lane = 0; lane < 4; ++lane)
+        laneSteps[lane] = deltaTimes[(lane - shift) & 3u];
+    const auto run = [&](size_t from, size_t to, const float* steps)
+    {
+        DispatchOrbitalVelocity(orbitalForm, m.orbitalX, m.orbitalY, m.orbitalZ, m.orbitalOffsetX,
+                                m.orbitalOffsetY, m.orbitalOffsetZ, m.radial, storage, uint32_t(from),
+                                uint32_t(to), orbitToSimulation, simulationToOrbit, steps);
+    };
+    size_t from = first;
+    if (shift != 0)
+    {
+        from = first - shift;
+        alignas(16) float headSteps[4];
+        for (size_t lane = 0; lane < 4; ++lane)
+            headSteps[lane] = lane < shift ? 0.0f : laneSteps[lane];
+        run(from, std::min(end, from + 4), headSteps);
+        from += 4;
+    }
+    if (from < end)
+        run(from, end, laneSteps);
 }
 } // namespace
 
@@ -370,7 +396,7 @@ void VelocityModule::Update(const ParticleSystemParameters& parameters, const Pa
             direction = state.localToWorld;
             position = state.worldToLocal;
         }
-        VelocityModuleRunOrbital(*this, storage, first, end, direction, position, deltaTimes);
+        RunOrbitalKernels(*this, storage, first, end, direction, position, deltaTimes);
     }
 }
 
@@ -401,67 +427,5 @@ void VelocityModule::UpdateProcedural(const ParticleSystemParameters& parameters
             return ProceduralVelocityKernel<ProceduralForm::kOptimizedCurves>(records, *this, storage, M);
         case ProceduralForm::kGenericCurves:
             return ProceduralVelocityKernel<ProceduralForm::kGenericCurves>(records, *this, storage, M);
-    }
-}
-
-void VelocityModuleRunOrbital(const VelocityModule& m, ParticleStorage& storage, size_t first, size_t end,
-                              const Matrix4x4f& directionMatrix, const Matrix4x4f& positionMatrix,
-                              const float deltaTimes[4])
-{
-    // Placeholder body: the four-lane kernels over the 125 form combinations take its place.
-    const MinMaxCurve* const orbital[3] = {&m.orbitalX, &m.orbitalY, &m.orbitalZ};
-    const MinMaxCurve* const offset[3] = {&m.orbitalOffsetX, &m.orbitalOffsetY, &m.orbitalOffsetZ};
-    const EvalForm orbitalForm = GroupFormOf(m.orbitalX, m.orbitalY, m.orbitalZ);
-    const EvalForm offsetForm = GroupFormOf(m.orbitalOffsetX, m.orbitalOffsetY, m.orbitalOffsetZ);
-    const EvalForm radialForm = FormOf(m.radial);
-    const bool modifier = storage.usesSpeedMultiplier;
-    const float* b = directionMatrix.m_Data;
-    const float* pm = positionMatrix.m_Data;
-    for (size_t i = first; i < end; ++i)
-    {
-        const float dt = deltaTimes[(i - first) & 3u];
-        // A step of no time has no velocity to give (its reciprocal would turn 0 into NaN).
-        if (dt == 0.0f)
-            continue;
-        const uint32_t seed = storage.randomSeed[i];
-        const float t = storage.agePercent[i] * kPercentToAge;
-        float v[3], o[3];
-        OrbitalGroupValues(orbitalForm, orbital, seed, kOrbitalSequence, t, v);
-        OrbitalGroupValues(offsetForm, offset, seed, kOffsetSequence, t, o);
-        const float rho = EvaluateAs(radialForm, m.radial, t, ParticleRandom01(seed, kRadialSequence));
-        const float mod = modifier ? storage.speedMultiplier[i] : 1.0f;
-        float angle[3], c[3], s[3];
-        for (int a = 0; a < 3; ++a)
-        {
-            angle[a] = (modifier ? v[a] * mod : v[a]) * dt;
-            c[a] = std::cos(angle[a]);
-            s[a] = std::sin(angle[a]);
-        }
-        const float R = (modifier ? rho * mod : rho) * dt;
-        const float px = storage.position[0][i], py = storage.position[1][i], pz = storage.position[2][i];
-        float d[3];
-        for (int k = 0; k < 3; ++k)
-            d[k] = pm[12 + k] + ((pm[k] * px + pm[4 + k] * py) + pm[8 + k] * pz) - o[k];
-        float r[3];
-        r[0] = (c[1] * c[2] + s[0] * s[1] * s[2]) * d[0] + (s[0] * s[1] * c[2] - c[1] * s[2]) * d[1] +
-               (c[0] * s[1]) * d[2];
-        r[1] = (c[0] * s[2]) * d[0] + (c[0] * c[2]) * d[1] - s[0] * d[2];
-        r[2] = (s[0] * c[1] * s[2] - s[1] * c[2]) * d[0] + (s[0] * c[1] * c[2] + s[1] * s[2]) * d[1] +
-               (c[0] * c[1]) * d[2];
-        const float l = (r[0] * r[0] + r[1] * r[1]) + r[2] * r[2];
-        const float inverseLength = l > kRadialLengthGuard ? 1.0f / std::sqrt(l) : 0.0f;
-        float delta[3];
-        for (int k = 0; k < 3; ++k)
-            delta[k] = (r[k] + r[k] * inverseLength * R) - d[k];
-        float w[3];
-        for (int k = 0; k < 3; ++k)
-            w[k] = (delta[2] * b[8 + k]) + ((delta[0] * b[k]) + (delta[1] * b[4 + k]));
-        if (modifier)
-        {
-            for (int k = 0; k < 3; ++k)
-                w[k] = std::fabs(mod) > kSpeedModifierGuard ? w[k] / mod : 0.0f;
-        }
-        for (int k = 0; k < 3; ++k)
-            storage.animatedVelocity[k][i] += w[k] / dt;
     }
 }

@@ -139,10 +139,3 @@ public:
 // The message of the update's same-mode rule.
 inline constexpr const char* kVelocityModuleMixedModesError =
     "Particle Velocity curves must all be in the same mode";
-
-// The orbital, offset and radial step of the update over [first, end): plain per-particle code with
-// the library's sine, cosine and divisions, adding the motion over dt divided by dt to the animated
-// velocity. The four-lane orbital kernels replace this body; a lane whose dt is 0 adds nothing.
-void VelocityModuleRunOrbital(const VelocityModule& module, ParticleStorage& storage, size_t first,
-                              size_t end, const Matrix4x4f& directionMatrix, const Matrix4x4f& positionMatrix,
-                              const float deltaTimes[4]);

@@ -27,6 +27,7 @@
 #include "Runtime/ParticleSystem/modules/ColorKernels.h"
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
 #include "Runtime/ParticleSystem/modules/LightsModule.h"
+#include "Runtime/ParticleSystem/modules/VelocityModule.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Runtime/Transform/Transform.h"
@@ -818,5 +819,108 @@ TEST_F(PlayerDataParticlesTest, ACamerasLightStageOverTheSampleReceivesAtMostEig
     EXPECT_GT(mostLit, 8u) << "more particles carry a light than a camera takes";
     EXPECT_EQ(mostOffered, 8u);
     EXPECT_GT(framesWithLights, 60u);
+}
+// The first factor in [0, 1] of the particle generator seeded from seed + stream, written out here:
+// x = seed + stream, then y, z, w each the previous word times 1812433253 plus 1; one xorshift draw.
+double FirstRandomFactor(uint32_t seed, uint32_t stream)
+{
+    const uint32_t x = seed + stream;
+    const uint32_t y = x * 1812433253u + 1u;
+    const uint32_t z = y * 1812433253u + 1u;
+    const uint32_t w = z * 1812433253u + 1u;
+    const uint32_t q = x ^ (x << 11);
+    const uint32_t drawn = w ^ (w >> 19) ^ q ^ (q >> 8);
+    return double(drawn & 0x7FFFFFu) / 8388607.0;
+}
+
+// The sample's Orbit (a local system: no start speed, no shape, orbital z 1.5 rad/s about a centre
+// offset in x between -1 and 1, a radial speed falling from 0.5 to 0 over the life, a speed modifier
+// between 0.5 and 2 and a world upward drift of 0.5) played at 60 frames a second: from the state
+// after frame 30, every particle's position through frame 120 follows the same rules integrated here
+// in double precision, turning about its own centre.
+TEST_F(PlayerDataParticlesTest, TheSampleOrbitsParticlesCircleTheirCentresForTwoSeconds)
+{
+    std::optional<PlayerDataEngine> engine;
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd;
+    LoadSample(engine);
+    ASSERT_FALSE(HasFatalFailure());
+    ParticleSystem* orbit = StartSystem("Orbit");
+    ASSERT_NE(orbit, nullptr);
+    const VelocityModule& velocity = orbit->GetModules().velocity;
+    ASSERT_TRUE(velocity.enabled);
+    ASSERT_TRUE(velocity.inWorldSpace);
+    ASSERT_EQ(velocity.radial.minMaxState, kCurveModeCurve);
+    ASSERT_TRUE(velocity.radial.IsOptimized()) << "the radial curve runs in its polynomial form";
+    ASSERT_EQ(velocity.orbitalOffsetX.minMaxState, kCurveModeRandomConstants);
+    ASSERT_EQ(velocity.speedModifier.minMaxState, kCurveModeRandomConstants);
+
+    const float dt = 1.0f / 60.0f;
+    ParticleFrameTime time;
+    time.deltaTime = dt;
+    time.unscaledDeltaTime = dt;
+    time.maximumParticleDeltaTime = 0.03f;
+    for (int frame = 1; frame <= 30; ++frame)
+        UpdateImmediate(*orbit, dt, 0, 0, time);
+    const ParticleStorage& p = orbit->GetParticles();
+    ASSERT_TRUE(p.usesSpeedMultiplier);
+
+    struct Tracked
+    {
+        uint32_t seed;
+        double position[3], age, rate, centreX, modifier, turned;
+    };
+    std::vector<Tracked> tracked;
+    for (size_t i = 0; i < p.GetParticleCount(); ++i)
+    {
+        Tracked t{p.randomSeed[i],
+                  {p.position[0][i], p.position[1][i], p.position[2][i]},
+                  p.agePercent[i],
+                  p.invStartLifetime[i],
+                  0.0,
+                  0.0,
+                  0.0};
+        t.centreX = -1.0 + 2.0 * FirstRandomFactor(t.seed, 0x348BBBC3u);
+        t.modifier = 0.5 + 1.5 * FirstRandomFactor(t.seed, 0xBA821F34u);
+        EXPECT_NEAR(p.speedMultiplier[i], t.modifier, 1e-6);
+        tracked.push_back(t);
+    }
+    ASSERT_GE(tracked.size(), 5u);
+
+    const double h = double(dt);
+    for (int frame = 31; frame <= 120; ++frame)
+    {
+        UpdateImmediate(*orbit, dt, 0, 0, time);
+        for (Tracked& t : tracked)
+        {
+            const double rho = 0.5 - 0.5 * (t.age * 0.01);
+            const double angle = 1.5 * t.modifier * h;
+            const double rx = t.position[0] - t.centreX, ry = t.position[1];
+            const double qx = std::cos(angle) * rx - std::sin(angle) * ry;
+            const double qy = std::sin(angle) * rx + std::cos(angle) * ry;
+            const double qz = t.position[2];
+            const double length = std::sqrt(qx * qx + qy * qy + qz * qz);
+            const double push = length > 0.0 ? rho * t.modifier * h / length : 0.0;
+            t.position[0] = t.centreX + qx * (1.0 + push);
+            t.position[1] = qy * (1.0 + push) + 0.5 * t.modifier * h;
+            t.position[2] = qz * (1.0 + push);
+            t.age += t.rate * h * 100.0;
+            t.turned += angle;
+
+            size_t i = 0;
+            while (i < p.GetParticleCount() && p.randomSeed[i] != t.seed)
+                ++i;
+            ASSERT_LT(i, p.GetParticleCount()) << "frame " << frame << ": the particle lives 4 s";
+            const double reference = std::sqrt(t.position[0] * t.position[0] + t.position[1] * t.position[1] +
+                                               t.position[2] * t.position[2]);
+            for (int axis = 0; axis < 3; ++axis)
+                ASSERT_NEAR(p.position[axis][i], t.position[axis], 1e-3 * reference + 1e-6)
+                    << "frame " << frame << " axis " << axis << " seed " << t.seed;
+        }
+    }
+    for (const Tracked& t : tracked)
+        EXPECT_GT(t.turned, 1.0) << "every particle turned most of a radian about its centre";
 }
 } // namespace
