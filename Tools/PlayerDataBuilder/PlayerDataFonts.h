@@ -37,6 +37,8 @@ inline constexpr int64_t kPlayerDataTextShaderPathID = 10101;
 inline constexpr int64_t kPlayerDataBuiltinFontPathID = 10102;
 inline constexpr int64_t kPlayerDataBuiltinFontTexturePathID = 10103;
 inline constexpr char kPlayerDataBuiltinFontName[] = "Arial";
+// The name the built-in resource table lists the font under (what a script field names it by).
+inline constexpr char kPlayerDataBuiltinFontResourceName[] = "Arial.ttf";
 inline constexpr int32_t kPlayerDataBuiltinFontSize = 16;
 // The face the built-in font carries, as the Debian package installs it.
 inline constexpr char kPlayerDataBuiltinFontFace[] = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";

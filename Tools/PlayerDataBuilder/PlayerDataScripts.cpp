@@ -23,6 +23,7 @@
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/Samples/Samples.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "Modules/TextRendering/Public/GUIText.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
@@ -612,6 +613,9 @@ std::pair<std::string, std::string> SplitClassName(const std::string& fullName)
     return {fullName.substr(0, dot), fullName.substr(dot + 1)};
 }
 
+// The interface framework's text graphic.
+constexpr char kFrameworkTextClassName[] = "RazezAraruz.UI.Text";
+
 scripting::ClassRecord* ClassOfImage(scripting::ImageRecord* image, const std::string& fullName)
 {
     const auto [nameSpace, name] = SplitClassName(fullName);
@@ -689,18 +693,18 @@ bool DescriptionDrawsWithGUI(const PlayerDataDescription& description)
         });
 }
 
-// Whether an object of the description names a native component of the interface module ("UI"),
-// whose managed class the interface module's assembly holds.
-bool DescriptionUsesInterfaceComponents(const PlayerDataDescription& description)
+// Whether an object of the description names a native component whose type passes the test.
+template <class Test>
+bool DescriptionHasComponent(const PlayerDataDescription& description, const Test& test)
 {
-    auto inHierarchy = [](const DescribedHierarchy& hierarchy)
+    auto inHierarchy = [&test](const DescribedHierarchy& hierarchy)
     {
         for (const DescribedObject& object : hierarchy.objects)
         {
             for (const std::string& component : object.components)
             {
                 const RuntimeTypeRecord* type = FindRuntimeTypeByName(component.c_str());
-                if (type != nullptr && type->moduleName != nullptr && std::strcmp(type->moduleName, "UI") == 0)
+                if (type != nullptr && test(*type))
                     return true;
             }
         }
@@ -716,6 +720,24 @@ bool DescriptionUsesInterfaceComponents(const PlayerDataDescription& description
     }
     return false;
 }
+
+// Whether a script of the description is the interface framework's text graphic or derives from it:
+// its font settings hold a font, whose managed class the text module's assembly holds.
+bool DescriptionUsesFrameworkText(const PlayerDataDescription& description)
+{
+    if (!IsScriptingRuntimeStarted())
+        return false;
+    scripting::ImageRecord* image = scripting::ImageFind(RazezAraruz::kUIFileName);
+    scripting::ClassRecord* text = image != nullptr ? ClassOfImage(image, kFrameworkTextClassName) : nullptr;
+    if (text == nullptr)
+        return false;
+    return AnyDescribedScriptClass(description,
+                                   [image, text](const std::string& name)
+                                   {
+                                       scripting::ClassRecord* klass = ClassOfImage(image, name);
+                                       return klass != nullptr && ScriptingClassDerivesFrom(klass, text);
+                                   });
+}
 } // namespace
 
 std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescription& description)
@@ -726,14 +748,21 @@ std::vector<DescribedAssembly> AssembliesForDescription(const PlayerDataDescript
     // The interface module (an engine module, like the core module) maps the native canvas group to its
     // managed class; the interface framework's scripts need it too.
     const bool usesFramework = DescriptionUsesClassesOf(description, RazezAraruz::kUIFileName);
-    if (usesFramework || DescriptionUsesInterfaceComponents(description))
+    // (The interface module maps its native components, the canvas group among them, to its classes.)
+    const bool usesInterfaceComponents = DescriptionHasComponent(
+        description, [](const RuntimeTypeRecord& type)
+        { return type.moduleName != nullptr && std::strcmp(type.moduleName, "UI") == 0; });
+    if (usesFramework || usesInterfaceComponents)
         assemblies.push_back({RazezAraruz::kUIModuleFileName, kAssemblyTypeEngine});
-    // A script drawing in OnGUI needs the GUI module (whose skin's font is the text module's).
-    if (DescriptionDrawsWithGUI(description))
-    {
+    // A script drawing in OnGUI needs the GUI module (whose skin's font is the text module's); the
+    // screen text and the framework's text hold fonts, whose managed class is the text module's.
+    const bool drawsWithGUI = DescriptionDrawsWithGUI(description);
+    const bool usesScreenText = DescriptionHasComponent(description, [](const RuntimeTypeRecord& type)
+                                                        { return &type == GUIText::GetClassRuntimeType(); });
+    if (drawsWithGUI || usesScreenText || DescriptionUsesFrameworkText(description))
         assemblies.push_back({RazezAraruz::kTextRenderingModuleFileName, kAssemblyTypeEngine});
+    if (drawsWithGUI)
         assemblies.push_back({RazezAraruz::kIMGUIModuleFileName, kAssemblyTypeEngine});
-    }
     if (DescriptionHasScripts(description))
         assemblies.push_back({SampleScriptsAssemblyName(), 0});
     // The interface framework before the game, whose screens build on it.

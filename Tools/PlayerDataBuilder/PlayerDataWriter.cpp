@@ -1600,6 +1600,16 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
     for (const DescribedTexture& texture : description.textures)
         if (Object* found = built ? findListed(texture.path) : nullptr)
             scriptAssets.emplace(texture.path, found);
+    // And the fonts: the described ones by their path, the built-in one by its resource name, so an
+    // interface text's font settings can name either.
+    for (const DescribedFont& font : description.fonts)
+        if (Object* found = built ? findListed(font.path) : nullptr)
+            scriptAssets.emplace(font.path, found);
+    if (Object* builtinFont =
+            built ? FindObjectInInstanceIDMap(GetPersistentManager().GetInstanceIDFromPathAndPathID(
+                        kDefaultResourcesPath, kPlayerDataBuiltinFontPathID))
+                  : nullptr)
+        scriptAssets.emplace(kPlayerDataBuiltinFontResourceName, builtinFont);
     built = built && SetPendingScripts(pending, resourceRoots, assets, scriptAssets, error);
     if (!built)
     {

@@ -56,6 +56,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
+#include "Tests/BuildPaths.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
@@ -848,6 +849,76 @@ TEST(PlayerDataBuilderTest, InterfaceObjectsStoreTheirRectsNativeComponentsAndFr
                             "  m_AssemblyTypes (vector): 5 elements: 2, 2, 2, 0, 0\n"),
               std::string::npos)
         << managers;
+}
+
+// Texts hold fonts, whose managed class is the text module's: a description with the framework's text or
+// the screen text lists the text module's assembly among the engine's (a framework image alone does
+// not), and the framework text's font settings reach the built-in font by its resource name.
+TEST(PlayerDataBuilderTest, TextsListTheTextModuleAndReachTheBuiltinFontByItsResourceName)
+{
+    const struct
+    {
+        const char* object;
+        bool listsTextModule;
+        const char* storedLine; // in level0, or null
+    } cases[] = {
+        {R"({"name": "Label", "rect": {}, "scripts": [{"class": "RazezAraruz.UI.Text", "fields":
+             {"m_FontSettings": {"m_Font": {"resource": "Arial.ttf"}, "m_FontSize": 30}, "m_Text": "Hello"}}]})",
+         true, "    m_Font (PPtr<$Font>): file 2, path ID 10102\n    m_FontSize (int): 30\n"},
+        {R"({"name": "Score", "components": [{"class": "GUIText", "fields": {"m_Text": "Score"}}]})", true,
+         "  m_Text (string): \"Score\"\n"},
+        {R"({"name": "Picture", "rect": {}, "scripts": [{"class": "RazezAraruz.UI.Image"}]})", false,
+         nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.object);
+        TemporaryDirectory input{"player-data-input"};
+        const std::string description =
+            input.Write("texts.json", std::string(R"({"scene": {"path": "Assets/T.durez", "objects": [)") +
+                                          c.object + "]}}");
+        BuiltFolder built({}, description);
+        ASSERT_FALSE(HasFailure());
+        const std::string managers = DumpObjects(built.data + "/globalgamemanagers");
+        EXPECT_EQ(managers.find("(string): \"RazezAraruz.TextRenderingModule.dll\"\n") != std::string::npos,
+                  c.listsTextModule)
+            << managers;
+        if (c.storedLine != nullptr)
+        {
+            const std::string level = DumpObjects(built.data + "/level0");
+            EXPECT_NE(level.find(c.storedLine), std::string::npos) << level;
+        }
+    }
+}
+
+// A framework text's font that names no font (or a texture) is refused with the field named.
+TEST(PlayerDataBuilderTest, AFrameworkTextFontNamingNoFontIsRefused)
+{
+    const struct
+    {
+        const char* font;
+        const char* error;
+    } cases[] = {
+        {R"({"resource": "Missing.ttf"})", "names no resource \"Missing.ttf\""},
+        {R"({"resource": "t/tex"})", "cannot hold \"t/tex\": it is a Texture2D, not a RazezAraruz.Font"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.font);
+        TemporaryDirectory input{"player-data-input"};
+        std::ifstream picture(std::string(EngineBuildPath("SCENE_DESCRIPTIONS")) + "/ui/checker.png",
+                              std::ios::binary);
+        input.Write("tex.png", std::string(std::istreambuf_iterator<char>(picture), {}));
+        const std::string description =
+            input.Write("texts.json", std::string(R"({"textures": [{"path": "t/tex", "file": "tex.png"}],
+                "scene": {"path": "Assets/T.durez", "objects": [{"name": "Label", "rect": {},
+                "scripts": [{"class": "RazezAraruz.UI.Text", "fields": {"m_FontSettings": {"m_Font": )") +
+                                          c.font + "}}}]}]}}");
+        const ChildProcessResult run = RunBuilder({description, input.Path() + "/out"});
+        EXPECT_EQ(run.exitCode, 1) << run.err;
+        EXPECT_NE(run.err.find("m_FontSettings.m_Font"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.error), std::string::npos) << run.err;
+    }
 }
 
 // Native components with stored values: the values given replace the defaults, every other stored field
