@@ -296,7 +296,7 @@ struct InterfaceAnswer
     ClassRecord* interfaceClass = nullptr;
     bool implements = false;
 };
-constexpr std::size_t kInterfaceAnswers = 64;
+constexpr std::size_t kInterfaceAnswers = 256;
 
 bool CachedImplementsInterface(ClassRecord* klass, ClassRecord* interfaceClass)
 {
