@@ -558,6 +558,7 @@ void RectTransform::ApplyPendingChanges(RectTransform& transform, bool notify)
     if (h == nullptr)
         return;
     const uint64_t bit = GlobalSystemBit();
+    bool ranUpdates = false;
     if (bit != 0)
     {
         int32_t top = access.index;
@@ -575,11 +576,14 @@ void RectTransform::ApplyPendingChanges(RectTransform& transform, bool notify)
                 if (RectTransform* rect = AsRect(h->transforms[s]))
                     pending.push_back(rect->GetInstanceID());
         }
+        ranUpdates = !pending.empty();
         ForEachLiveRect(pending,
                         [notify](RectTransform& rect) { rect.UpdateAnchoredPositionFromLocal(notify); });
     }
-    const int32_t self = transform.GetInstanceID();
-    if (FindObjectInInstanceIDMap(self) == &transform && transform.GetHierarchyInternal() != nullptr)
+    // Only the updates above can run code that destroys this transform; with none run it is still
+    // alive and need not be looked up again.
+    if ((!ranUpdates || FindObjectInInstanceIDMap(transform.GetInstanceID()) == &transform) &&
+        transform.GetHierarchyInternal() != nullptr)
         TransformQueueChange(TransformGetTransformAccess(transform));
 }
 

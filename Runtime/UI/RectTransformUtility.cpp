@@ -140,12 +140,14 @@ bool PointInRectangle(const Vector2f& screenPoint, RectTransform& rectTransform,
     if (!std::isfinite(screenPoint.x) || !std::isfinite(screenPoint.y))
         return false;
     const Rectf rect = RectTransformGetRect(rectTransform);
-    const TransformAccess access = rectTransform.GetAccess();
+    // One walk up the parent chain for all four corners rather than one per corner.
+    Matrix4x4f localToWorld;
+    TransformGetLocalToWorldMatrix(rectTransform.GetAccess(), localToWorld);
     const Vector3f corners[4] = {
-        TransformTransformPoint(access, Vector3f(rect.x, rect.y, 0.0f)),
-        TransformTransformPoint(access, Vector3f(rect.x, rect.y + rect.height, 0.0f)),
-        TransformTransformPoint(access, Vector3f(rect.x + rect.width, rect.y + rect.height, 0.0f)),
-        TransformTransformPoint(access, Vector3f(rect.x + rect.width, rect.y, 0.0f)),
+        localToWorld.MultiplyPoint3(Vector3f(rect.x, rect.y, 0.0f)),
+        localToWorld.MultiplyPoint3(Vector3f(rect.x, rect.y + rect.height, 0.0f)),
+        localToWorld.MultiplyPoint3(Vector3f(rect.x + rect.width, rect.y + rect.height, 0.0f)),
+        localToWorld.MultiplyPoint3(Vector3f(rect.x + rect.width, rect.y, 0.0f)),
     };
     if (camera == nullptr)
     {

@@ -272,20 +272,54 @@ bool ClassHasParent(ClassRecord* klass, ClassRecord* other)
     return false;
 }
 
-bool ClassIsSubclassOf(ClassRecord* klass, ClassRecord* other, bool checkInterfaces)
+namespace
 {
-    if (ClassHasParent(klass, other))
-        return true;
-    if (!checkInterfaces || other == nullptr || other->m_Kind != ClassKind::kInterface)
-        return false;
+bool ImplementsInterface(ClassRecord* klass, ClassRecord* interfaceClass)
+{
     for (ClassRecord* current = klass; current != nullptr; current = current->m_Parent)
     {
         EnsureClassDescribed(current);
         for (ClassRecord* implemented : current->m_Interfaces)
-            if (InterfaceExtends(implemented, other))
+            if (InterfaceExtends(implemented, interfaceClass))
                 return true;
     }
     return false;
+}
+
+// The interface walk visits every base and every interface each base lists; the same few pairs are
+// asked about over and over (a raycast asks it of each component it meets), so the answers are kept
+// per thread while the class tables stay as they are.
+struct InterfaceAnswer
+{
+    std::uint32_t stamp = 0;
+    ClassRecord* klass = nullptr;
+    ClassRecord* interfaceClass = nullptr;
+    bool implements = false;
+};
+constexpr std::size_t kInterfaceAnswers = 256;
+
+bool CachedImplementsInterface(ClassRecord* klass, ClassRecord* interfaceClass)
+{
+    thread_local InterfaceAnswer answers[kInterfaceAnswers] = {};
+    const std::uintptr_t key = (reinterpret_cast<std::uintptr_t>(klass) >> 4) ^
+                               (reinterpret_cast<std::uintptr_t>(interfaceClass) >> 6);
+    InterfaceAnswer& answer = answers[key % kInterfaceAnswers];
+    const std::uint32_t stamp = ClassTablesStamp();
+    if (answer.stamp == stamp && answer.klass == klass && answer.interfaceClass == interfaceClass) [[likely]]
+        return answer.implements;
+    const bool implements = ImplementsInterface(klass, interfaceClass);
+    answer = InterfaceAnswer{stamp, klass, interfaceClass, implements};
+    return implements;
+}
+} // namespace
+
+bool ClassIsSubclassOf(ClassRecord* klass, ClassRecord* other, bool checkInterfaces)
+{
+    if (ClassHasParent(klass, other))
+        return true;
+    if (!checkInterfaces || other == nullptr || other->m_Kind != ClassKind::kInterface || klass == nullptr)
+        return false;
+    return CachedImplementsInterface(klass, other);
 }
 
 bool ClassHasAttribute(ClassRecord* klass, ClassRecord* attributeClass)

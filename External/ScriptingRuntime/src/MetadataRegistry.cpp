@@ -198,7 +198,11 @@ void AddInterface(ClassRecord& klass, ClassRecord* interfaceClass)
     }
     if (std::find(klass.m_Interfaces.begin(), klass.m_Interfaces.end(), interfaceClass) ==
         klass.m_Interfaces.end())
+    {
         klass.m_Interfaces.push_back(interfaceClass);
+        // Answers to "does this class implement that interface" kept under the old stamp are stale.
+        ClassTablesChanged();
+    }
 }
 
 void SetGenericArguments(ClassRecord& klass, std::initializer_list<ClassRecord*> arguments)

@@ -136,6 +136,35 @@ TEST(ClassLookup, ParentsInterfacesAndPredicates)
     EXPECT_FALSE(ClassHasAttribute(animal, fixture::SpecialTagAttribute::ManagedClass()));
 }
 
+TEST(ClassLookup, InterfaceAnswersStayRightWhenAskedAgain)
+{
+    struct Case
+    {
+        ClassRecord* klass;
+        ClassRecord* interfaceClass;
+        bool implements;
+    };
+    const Case cases[] = {
+        {Dog::ManagedClass(), fixture::IShape::ManagedClass(), true},
+        {Animal::ManagedClass(), fixture::IShape::ManagedClass(), false},
+        {ObjectClass(), fixture::IShape::ManagedClass(), false},
+        {ManagedClassOf<fixture::Vector2>::Get(), fixture::IShape::ManagedClass(), false},
+    };
+    // Interleaved rounds, with the class tables' stamp moving between some of them: a kept answer
+    // must never be handed to another pair, nor outlive a change of the tables.
+    for (int round = 0; round < 4; ++round)
+    {
+        if (round == 2)
+            ClassTablesChanged();
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(std::string(ClassGetName(c.klass)) + " round " + std::to_string(round));
+            EXPECT_EQ(ClassIsSubclassOf(c.klass, c.interfaceClass, true), c.implements);
+            EXPECT_FALSE(ClassIsSubclassOf(c.klass, c.interfaceClass, false));
+        }
+    }
+}
+
 TEST(ClassRecords, FieldsInDeclarationOrderWithOffsetsFlagsAndTypes)
 {
     struct Expected
