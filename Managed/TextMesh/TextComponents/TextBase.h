@@ -677,8 +677,20 @@ public:
         m_LayoutInputDirty |= layoutInput;
         m_ParseRequired |= parse;
     }
-    // The codes array written by the input operations, grown as needed.
-    void WriteCode(std::int32_t& index, std::int32_t code);
+    // The codes array written by the input operations, grown as needed (the store inline, the first
+    // array and its growth out of line: every input character comes through here).
+    void WriteCode(std::int32_t& index, std::int32_t code)
+    {
+        if (m_CharCodes != nullptr && index >= 0 &&
+            static_cast<std::size_t>(index) < scripting::ArrayLength(m_CharCodes)) [[likely]]
+        {
+            scripting::ArrayData<std::int32_t>(m_CharCodes)[index] = code;
+            index += 1;
+            return;
+        }
+        WriteCodeGrowing(index, code);
+    }
+    void WriteCodeGrowing(std::int32_t& index, std::int32_t code);
 };
 
 // The text component on an interface canvas.

@@ -311,7 +311,7 @@ void LogBadRange()
 }
 } // namespace
 
-void TMP_TextBase::WriteCode(std::int32_t& index, std::int32_t code)
+void TMP_TextBase::WriteCodeGrowing(std::int32_t& index, std::int32_t code)
 {
     if (m_CharCodes == nullptr)
         m_CharCodes = scripting::collections::NewStorage(
