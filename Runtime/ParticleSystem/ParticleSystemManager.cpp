@@ -684,28 +684,11 @@ void UpdateAllComplete()
     EndUpdateAll();
 }
 
-namespace
-{
-// Whether WaitForManagerJobs would wait for anything.
-bool ManagerJobsPending()
-{
-    const ParticleSystemManager* manager = GetParticleSystemManagerPtr();
-    if (manager == nullptr)
-        return false;
-    for (const JobFence& fence : manager->rendererFences)
-    {
-        if (fence.group != nullptr)
-            return true;
-    }
-    return !manager->rendererFenceList.empty();
-}
-} // namespace
-
 void ParticleSystemSyncJobs(ParticleSystem& system, bool waitForManager)
 {
     // With no job of the system and nothing of the manager's to wait for there is nothing to do;
     // the frame's clock is read only when there is (animated writes come here once per value).
-    if (!system.jobPending && (!waitForManager || !ManagerJobsPending()))
+    if (!system.jobPending && (!waitForManager || !ParticleManagerJobsPending()))
         return;
     ParticleSystemSyncJobs(system, waitForManager, ParticleFrameTimeFromTimeManager());
 }

@@ -71,6 +71,20 @@ ParticleSystemManager* GetParticleSystemManagerPtr();
 void ParticleSystemManagerCreate(ParticleSeedSource seedSource = nullptr);
 void ParticleSystemManagerDestroy();
 
+// Whether WaitForManagerJobs would wait for anything. Inline: every script setter asks it first.
+inline bool ParticleManagerJobsPending()
+{
+    const ParticleSystemManager* manager = GetParticleSystemManagerPtr();
+    if (manager == nullptr)
+        return false;
+    for (const JobFence& fence : manager->rendererFences)
+    {
+        if (fence.group != nullptr)
+            return true;
+    }
+    return !manager->rendererFenceList.empty();
+}
+
 // Per frame, main thread.
 void BeginUpdateAll();
 void EndUpdateAll();

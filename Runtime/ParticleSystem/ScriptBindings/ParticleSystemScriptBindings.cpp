@@ -123,6 +123,9 @@ ParticleSystem* ParticleSystemFromModuleStructLenient(ScriptingObjectPtr system)
 
 void ParticleScriptWait(ParticleSystem& system)
 {
+    // The usual case, no job of the system's or the manager's, stays in the caller.
+    if (!system.jobPending && !ParticleManagerJobsPending()) [[likely]]
+        return;
     ParticleSystemSyncJobs(system, true);
 }
 
