@@ -206,6 +206,11 @@ TEST_F(TextBaseTest, ANewTextStartsWithItsDefaults)
         {"m_TagBuffer length", static_cast<double>(scripting::ArrayLength(t->m_TagBuffer)), 128},
         {"m_TagValues length", static_cast<double>(scripting::ArrayLength(t->m_TagValues)), 16},
         {"m_ColorStack length", static_cast<double>(t->m_ColorStack.Length()), 16},
+        {"m_MaterialReferences length", static_cast<double>(scripting::ArrayLength(t->m_MaterialReferences)),
+         32},
+        {"m_MaterialStack length", static_cast<double>(t->m_MaterialStack.Length()), 16},
+        {"m_MaterialStack count", static_cast<double>(t->m_MaterialStack.count), 0},
+        {"m_CurrentMaterialIndex", static_cast<double>(t->m_CurrentMaterialIndex), 0},
         {"m_StyleStack length", static_cast<double>(t->m_StyleStack.Length()), 16},
         {"m_FontSizeStack length", static_cast<double>(t->m_FontSizeStack.Length()), 16},
         {"m_RoundingOffsets[0]", TMP_TextBase::m_RoundingOffsets[0], 0.5f},
@@ -217,6 +222,16 @@ TEST_F(TextBaseTest, ANewTextStartsWithItsDefaults)
     for (const Case& c : cases)
         EXPECT_EQ(c.actual, c.expected) << c.field;
     EXPECT_NE(t->m_MaterialIndexById, nullptr);
+    EXPECT_EQ(t->m_MaterialIndexById->GetCount(), 0);
+    // Every slot starts empty: no material, no font, nothing counted.
+    const TextMesh::MaterialReference* slots =
+        scripting::ArrayData<TextMesh::MaterialReference>(t->m_MaterialReferences);
+    for (std::int32_t i = 0; i < 32; ++i)
+    {
+        EXPECT_EQ(slots[i].material, nullptr) << "slot " << i;
+        EXPECT_EQ(slots[i].fontAsset, nullptr) << "slot " << i;
+        EXPECT_EQ(slots[i].referenceCount, 0) << "slot " << i;
+    }
     EXPECT_EQ(t->m_CharCodes, nullptr) << "made by the first conversion";
 }
 
