@@ -42,6 +42,8 @@ scripting::Array* NewArray(std::int32_t length)
 
 constexpr RazezAraruz::Color32 kWhite32{255, 255, 255, 255};
 constexpr std::int32_t kTopLeft = 257;
+// Distinct materials a text starts with room for (fonts, fallbacks and sprite sheets).
+constexpr std::int32_t kMaterialReferenceCount = 32;
 } // namespace
 
 namespace
@@ -80,7 +82,9 @@ TMP_StyleQueries& StyleQueries()
 void TMP_TextBase::Construct()
 {
     const RazezAraruz::Color white{1.0f, 1.0f, 1.0f, 1.0f};
+    m_MaterialReferences = NewArray<MaterialReference>(kMaterialReferenceCount);
     m_MaterialIndexById = scripting::Dictionary<std::int32_t, std::int32_t>::New();
+    m_MaterialStack = TMP_TagStack<MaterialReference>::WithLength(16);
     m_Color32 = kWhite32;
     m_UnderlineColor = s_DefaultDecorationColor;
     m_StrikethroughColor = s_DefaultDecorationColor;
@@ -210,6 +214,7 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_Mesh)>(builder, "m_Mesh");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_TextInfo)>(builder, "m_TextInfo");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_CharCodes)>(builder, "m_CharCodes");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_MaterialReferences)>(builder, "m_MaterialReferences");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_FormatBuffer)>(builder, "m_FormatBuffer");
     builder.Constructor<&TMP_TextBase::Construct>();
     SCRIPTING_METHOD(get_text, scripting::kMethodPublic | scripting::kMethodVirtual);

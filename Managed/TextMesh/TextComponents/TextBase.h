@@ -40,6 +40,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/TextMesh/Assets/FontAsset.h"
+#include "Managed/TextMesh/Assets/MaterialReferences.h"
 #include "Managed/TextMesh/Assets/SpriteAsset.h"
 #include "Managed/TextMesh/Assets/TextElement.h"
 #include "Managed/TextMesh/Utilities/TextMeshRecords.h"
@@ -188,8 +189,9 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     bool m_PaddingPropertyPresent;
     Material* m_SharedMaterial;
     Material* m_CurrentMaterial;
-    scripting::Array* m_MaterialReferences; // MaterialReference[], made with the material references
+    scripting::Array* m_MaterialReferences; // MaterialReference[]; grown when a text needs more
     scripting::Dictionary<std::int32_t, std::int32_t>* m_MaterialIndexById;
+    TMP_TagStack<MaterialReference> m_MaterialStack;
     std::int32_t m_CurrentMaterialIndex;
     scripting::Array* m_SharedMaterials; // Material[]
     Material* m_MaterialInstance;

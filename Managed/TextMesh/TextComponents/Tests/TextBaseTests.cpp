@@ -160,6 +160,11 @@ protected:
         t->set_font(NewAsset<TextMesh::TMP_FontAsset>());
         t->set_spriteAsset(NewAsset<TextMesh::TMP_SpriteAsset>());
         t->set_gradientPreset(NewAsset<TextMesh::TMP_ColorGradient>());
+        // A text's first materials, and the growth of its reference array past them.
+        RazezAraruz::Shader* shader = NewShader("Probe", {});
+        for (std::int32_t i = 0; i < 33; ++i)
+            TextMesh::MaterialReference::FindOrAddFontMaterial(
+                NewMaterial(shader), t->m_FontAsset, t->m_MaterialReferences, t->m_MaterialIndexById);
     }
 };
 void RunTextBaseWarmUp()
@@ -206,6 +211,11 @@ TEST_F(TextBaseTest, ANewTextStartsWithItsDefaults)
         {"m_TagBuffer length", static_cast<double>(scripting::ArrayLength(t->m_TagBuffer)), 128},
         {"m_TagValues length", static_cast<double>(scripting::ArrayLength(t->m_TagValues)), 16},
         {"m_ColorStack length", static_cast<double>(t->m_ColorStack.Length()), 16},
+        {"m_MaterialReferences length", static_cast<double>(scripting::ArrayLength(t->m_MaterialReferences)),
+         32},
+        {"m_MaterialStack length", static_cast<double>(t->m_MaterialStack.Length()), 16},
+        {"m_MaterialStack count", static_cast<double>(t->m_MaterialStack.count), 0},
+        {"m_CurrentMaterialIndex", static_cast<double>(t->m_CurrentMaterialIndex), 0},
         {"m_StyleStack length", static_cast<double>(t->m_StyleStack.Length()), 16},
         {"m_FontSizeStack length", static_cast<double>(t->m_FontSizeStack.Length()), 16},
         {"m_RoundingOffsets[0]", TMP_TextBase::m_RoundingOffsets[0], 0.5f},
@@ -217,6 +227,16 @@ TEST_F(TextBaseTest, ANewTextStartsWithItsDefaults)
     for (const Case& c : cases)
         EXPECT_EQ(c.actual, c.expected) << c.field;
     EXPECT_NE(t->m_MaterialIndexById, nullptr);
+    EXPECT_EQ(t->m_MaterialIndexById->GetCount(), 0);
+    // Every slot starts empty: no material, no font, nothing counted.
+    const TextMesh::MaterialReference* slots =
+        scripting::ArrayData<TextMesh::MaterialReference>(t->m_MaterialReferences);
+    for (std::int32_t i = 0; i < 32; ++i)
+    {
+        EXPECT_EQ(slots[i].material, nullptr) << "slot " << i;
+        EXPECT_EQ(slots[i].fontAsset, nullptr) << "slot " << i;
+        EXPECT_EQ(slots[i].referenceCount, 0) << "slot " << i;
+    }
     EXPECT_EQ(t->m_CharCodes, nullptr) << "made by the first conversion";
 }
 
@@ -311,6 +331,41 @@ TEST_F(TextBaseTest, EverySetterActsOnlyOnAChangeWithItsOwnFlagsAndCalls)
         EXPECT_EQ(Read(t), row.flags) << row.property;
         EXPECT_EQ(Joined(g_TextCalls), Joined(row.calls)) << row.property;
     }
+}
+
+TEST_F(TextBaseTest, ATextsMaterialReferencesTakeItsMaterialsAndGrowPastTheirFirstSlots)
+{
+    TextProbe* t = NewProbe();
+    auto* font = NewAsset<TextMesh::TMP_FontAsset>();
+    RazezAraruz::Shader* shader = NewShader("Probe", {});
+    scripting::Array* first = t->m_MaterialReferences;
+    std::vector<RazezAraruz::Material*> materials;
+    for (std::int32_t i = 0; i < 33; ++i)
+        materials.push_back(NewMaterial(shader));
+    for (std::int32_t i = 0; i < 33; ++i)
+        EXPECT_EQ(TextMesh::MaterialReference::FindOrAddFontMaterial(
+                      materials[i], font, t->m_MaterialReferences, t->m_MaterialIndexById),
+                  i);
+    // Asked again, a material keeps its slot.
+    EXPECT_EQ(TextMesh::MaterialReference::FindOrAddFontMaterial(materials[3], font, t->m_MaterialReferences,
+                                                                 t->m_MaterialIndexById),
+              3);
+    EXPECT_EQ(t->m_MaterialIndexById->GetCount(), 33);
+    ASSERT_NE(t->m_MaterialReferences, first) << "the 33rd material needs a larger array";
+    ASSERT_GT(scripting::ArrayLength(t->m_MaterialReferences), 32u);
+    const TextMesh::MaterialReference* slots =
+        scripting::ArrayData<TextMesh::MaterialReference>(t->m_MaterialReferences);
+    for (std::int32_t i = 0; i < 33; ++i)
+    {
+        EXPECT_EQ(slots[i].material, materials[i]) << "slot " << i;
+        EXPECT_EQ(slots[i].index, i) << "slot " << i;
+    }
+
+    // The material stack keeps what font and material tags push, down to its base.
+    t->m_MaterialStack.ResetTo(slots[0]);
+    t->m_MaterialStack.Add(slots[32]);
+    EXPECT_EQ(t->m_MaterialStack.Remove().material, materials[0]);
+    EXPECT_EQ(t->m_MaterialStack.count, 1);
 }
 
 TEST_F(TextBaseTest, ObjectAndRecordPropertiesHaveTheirOwnTests)
