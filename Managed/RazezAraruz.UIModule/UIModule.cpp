@@ -440,6 +440,65 @@ bool RectTransformUtility::ScreenPointToLocalPointInRectangle(RectTransform* rec
     return true;
 }
 
+namespace
+{
+// The child's rect transform, or null when the child is a plain transform.
+RectTransform* ChildRect(RectTransform* rect, std::int32_t index)
+{
+    return static_cast<RectTransform*>(
+        scripting::ObjectIsInstance(rect->GetChild(index), RectTransform::ManagedClass()));
+}
+Vector2 Swapped(Vector2 v)
+{
+    return Vector2{v.y, v.x};
+}
+float& OnAxis(Vector2& v, std::int32_t axis)
+{
+    return axis == 0 ? v.x : v.y;
+}
+} // namespace
+
+void RectTransformUtility::FlipLayoutAxes(RectTransform* rect, bool keepPositioning, bool recursive)
+{
+    if (!RazezAraruz::Object::op_Implicit(rect))
+        return;
+    if (recursive)
+        for (std::int32_t i = 0; i < rect->get_childCount(); ++i)
+            FlipLayoutAxes(ChildRect(rect, i), false, true);
+    rect->set_pivot(Swapped(rect->get_pivot()));
+    rect->set_sizeDelta(Swapped(rect->get_sizeDelta()));
+    if (keepPositioning)
+        return;
+    rect->set_anchoredPosition(Swapped(rect->get_anchoredPosition()));
+    rect->set_anchorMin(Swapped(rect->get_anchorMin()));
+    rect->set_anchorMax(Swapped(rect->get_anchorMax()));
+}
+
+void RectTransformUtility::FlipLayoutOnAxis(RectTransform* rect, std::int32_t axis, bool keepPositioning,
+                                            bool recursive)
+{
+    if (!RazezAraruz::Object::op_Implicit(rect) || axis < 0 || axis > 1)
+        return;
+    if (recursive)
+        for (std::int32_t i = 0; i < rect->get_childCount(); ++i)
+            FlipLayoutOnAxis(ChildRect(rect, i), axis, false, true);
+    Vector2 pivot = rect->get_pivot();
+    OnAxis(pivot, axis) = 1.0f - OnAxis(pivot, axis);
+    rect->set_pivot(pivot);
+    if (keepPositioning)
+        return;
+    Vector2 position = rect->get_anchoredPosition();
+    OnAxis(position, axis) = -OnAxis(position, axis);
+    rect->set_anchoredPosition(position);
+    Vector2 anchorMin = rect->get_anchorMin();
+    Vector2 anchorMax = rect->get_anchorMax();
+    const float oldMin = OnAxis(anchorMin, axis);
+    OnAxis(anchorMin, axis) = 1.0f - OnAxis(anchorMax, axis);
+    OnAxis(anchorMax, axis) = 1.0f - oldMin;
+    rect->set_anchorMin(anchorMin);
+    rect->set_anchorMax(anchorMax);
+}
+
 void UISystemProfilerApi::BeginSample(std::int32_t type)
 {
     g_BeginSample(type);

@@ -204,6 +204,16 @@ struct RectTransformUtility : scripting::Object
     // The same point in the rect's own space (x and y).
     static bool ScreenPointToLocalPointInRectangle(RectTransform* rect, Vector2 screenPoint, Camera* cam,
                                                    Vector2& localPoint);
+    // Swaps x and y of the pivot and size delta (and, unless keepPositioning, of the anchored
+    // position and both anchors). Recursive first flips every child rect transform, which never
+    // keeps positioning. Nothing for a null or destroyed rect.
+    static void FlipLayoutAxes(RectTransform* rect, bool keepPositioning, bool recursive);
+    // Mirrors the rect on one axis (0 x, 1 y): the pivot becomes 1 - pivot and, unless
+    // keepPositioning, the anchored position is negated and the anchors become 1 - max and 1 - min.
+    // Recursive first mirrors every child rect transform (recursively, never keeping positioning).
+    // Nothing for a null or destroyed rect or an axis other than 0 and 1.
+    static void FlipLayoutOnAxis(RectTransform* rect, std::int32_t axis, bool keepPositioning,
+                                 bool recursive);
 };
 
 struct UISystemProfilerApi : scripting::Object

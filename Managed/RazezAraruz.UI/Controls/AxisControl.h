@@ -7,6 +7,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 
 namespace RazezAraruz::UI::axiscontrol
 {
@@ -19,6 +20,18 @@ inline std::int32_t AxisOf(std::int32_t direction)
 inline bool IsReversed(std::int32_t direction)
 {
     return direction == 1 || direction == 3;
+}
+// A direction change's layout: the control's own rect swaps its axes when the axis changed and is
+// mirrored on the new axis when the reversal changed, children included, its position kept. A
+// transform that is not a rect transform is left alone.
+inline void FlipLayoutForDirection(Transform* transform, std::int32_t oldDirection, std::int32_t newDirection)
+{
+    auto* rect =
+        static_cast<RectTransform*>(scripting::ObjectIsInstance(transform, RectTransform::ManagedClass()));
+    if (AxisOf(oldDirection) != AxisOf(newDirection))
+        RectTransformUtility::FlipLayoutAxes(rect, true, true);
+    if (IsReversed(oldDirection) != IsReversed(newDirection))
+        RectTransformUtility::FlipLayoutOnAxis(rect, AxisOf(newDirection), true, true);
 }
 inline float Along(Vector2 v, std::int32_t axis)
 {

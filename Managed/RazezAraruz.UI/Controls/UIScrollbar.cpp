@@ -85,6 +85,15 @@ void Scrollbar::set_direction(ScrollbarDirection value)
         RefreshVisuals();
 }
 
+void Scrollbar::SetDirection(ScrollbarDirection direction, bool includeRectLayouts)
+{
+    const auto oldDirection = static_cast<std::int32_t>(m_Direction);
+    set_direction(direction);
+    if (includeRectLayouts)
+        axiscontrol::FlipLayoutForDirection(get_transform(), oldDirection,
+                                            static_cast<std::int32_t>(direction));
+}
+
 float Scrollbar::get_value()
 {
     if (m_NumberOfSteps <= 1)
@@ -302,6 +311,7 @@ SCRIPTING_CLASS(Scrollbar, kUINamespace, "Scrollbar", kUIFileName)
     SCRIPTING_METHOD(set_handleRect);
     SCRIPTING_METHOD(get_direction);
     SCRIPTING_METHOD(set_direction);
+    SCRIPTING_METHOD(SetDirection);
     SCRIPTING_METHOD(get_value);
     SCRIPTING_METHOD(set_value);
     SCRIPTING_METHOD(get_size);

@@ -62,6 +62,9 @@ struct Scrollbar : Selectable
     void set_handleRect(RectTransform* value);
     ScrollbarDirection get_direction() { return m_Direction; }
     void set_direction(ScrollbarDirection value);
+    // Sets direction; with includeRectLayouts the own rect's layout follows the new axis and
+    // reversal (see axiscontrol::FlipLayoutForDirection).
+    void SetDirection(ScrollbarDirection direction, bool includeRectLayouts);
     // The stored value, rounded to the nearest step with more than one step.
     float get_value();
     void set_value(float value) { SetValue(value, true); }

@@ -83,6 +83,15 @@ void Slider::set_direction(SliderDirection value)
         RefreshVisuals();
 }
 
+void Slider::SetDirection(SliderDirection direction, bool includeRectLayouts)
+{
+    const auto oldDirection = static_cast<std::int32_t>(m_Direction);
+    set_direction(direction);
+    if (includeRectLayouts)
+        axiscontrol::FlipLayoutForDirection(get_transform(), oldDirection,
+                                            static_cast<std::int32_t>(direction));
+}
+
 void Slider::set_minValue(float value)
 {
     if (SetPropertyUtility::SetStruct(m_MinValue, value))
@@ -377,6 +386,7 @@ SCRIPTING_CLASS(Slider, kUINamespace, "Slider", kUIFileName)
     SCRIPTING_METHOD(set_handleRect);
     SCRIPTING_METHOD(get_direction);
     SCRIPTING_METHOD(set_direction);
+    SCRIPTING_METHOD(SetDirection);
     SCRIPTING_METHOD(get_minValue);
     SCRIPTING_METHOD(set_minValue);
     SCRIPTING_METHOD(get_maxValue);

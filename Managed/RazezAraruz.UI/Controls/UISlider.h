@@ -72,6 +72,9 @@ struct Slider : Selectable
     void set_handleRect(RectTransform* value);
     SliderDirection get_direction() { return m_Direction; }
     void set_direction(SliderDirection value);
+    // Sets direction; with includeRectLayouts the own rect's layout follows the new axis and
+    // reversal (see axiscontrol::FlipLayoutForDirection).
+    void SetDirection(SliderDirection direction, bool includeRectLayouts);
     float get_minValue() { return m_MinValue; }
     void set_minValue(float value);
     float get_maxValue() { return m_MaxValue; }
