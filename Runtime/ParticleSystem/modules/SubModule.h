@@ -81,7 +81,17 @@ bool SubModuleStoredEqual(const SubModule& a, const SubModule& b);
 // The number of entries; the empty slot (a list of exactly one entry whose emitter is not a live
 // system) counts as none.
 size_t SubEmittersModuleGetCount(const SubModule& module);
-// Appends (the emitter's instance ID, 0 for null; type; properties), stored unchecked. The empty slot
-// is dropped first, so the new entry takes its place.
-void SubEmittersModuleAddSubEmitter(SubModule& module, const ParticleSystem* emitter, int32_t type,
+// Appends (the emitter's instance ID, 0 for null; type; properties), the properties unchecked. The
+// empty slot is dropped first, so the new entry takes its place. A type outside 0 to 4 is refused
+// with an error naming it and leaves the list as it was; the result says whether the entry was added.
+bool SubEmittersModuleAddSubEmitter(SubModule& module, const ParticleSystem* emitter, int32_t type,
                                     int32_t properties);
+
+// Collects the valid sub-emitters: entries of a type 0 to 4 whose emitter is a live system on a game
+// object that is itself active. They come out grouped by type in ascending order, within a type by
+// instance ID ascending, each system at most once per type (which of two duplicates' properties is
+// kept is not fixed). `systems` (and `properties` when given) have room for the list's size;
+// counts[type] receives the number collected per type. Returns the number collected, 0 when the
+// module is off.
+size_t SubEmittersModuleGetSubEmitters(const SubModule& module, ParticleSystem** systems, int32_t* properties,
+                                       int32_t counts[kSubEmitterTypeCount]);
