@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <climits>
+#include <cstdint>
 #include <vector>
 
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestWorld.h"
 #include "Runtime/ParticleSystem/modules/SubModule.h"
 #include "Tests/LogCapture.h"
@@ -234,6 +237,119 @@ TEST_F(SubEmitterCollection, AddRefusesTypesOutsideTheRange)
             EXPECT_EQ(capture.Count(row.named), 1u);
             ASSERT_EQ(module.subEmitters.size(), 1u);
             EXPECT_EQ(module.subEmitters[0].emitter.GetInstanceID(), 0) << "the slot stays";
+        }
+    }
+}
+
+namespace
+{
+// The birth window in double precision: the delay's share of the life, the part since, seconds since.
+struct BirthModel
+{
+    double fraction, time, previousTime;
+    bool active;
+};
+BirthModel ModelBirthTimes(double delay, double limit, double agePercent, double lifetime, double step)
+{
+    const double q = 1.0 / lifetime;
+    BirthModel m;
+    m.fraction = agePercent * 0.01 - delay * q;
+    m.time = m.fraction / q;
+    m.active = m.fraction >= 0.0 && m.fraction < 1.0 && m.time < limit;
+    m.previousTime = ((agePercent - step * 100.0 * q) * 0.01 - delay * q) / q;
+    return m;
+}
+} // namespace
+
+// Non-looping systems stop at their cycle length; a delay past the parent's life is never reached.
+TEST(SubEmitterBirth, TimesAndActivityFollowTheDelayAndTheLimit)
+{
+    ParticleSystemParameters looping;
+    looping.looping = true;
+    ParticleSystemParameters once;
+    once.looping = false;
+    once.lengthInSec = 2.0f;
+    EXPECT_EQ(SubEmitterBirthLimit(looping), FLT_MAX);
+    EXPECT_EQ(SubEmitterBirthLimit(once), 2.0f);
+
+    struct Row
+    {
+        const char* name;
+        float delay, limit, agePercent, lifetime;
+        bool active;
+    };
+    const Row rows[] = {
+        {"half way, looping", 0.0f, FLT_MAX, 50.0f, 4.0f, true},
+        {"late in life, looping", 0.0f, FLT_MAX, 99.0f, 4.0f, true},
+        {"at the non-looping limit", 0.0f, 2.0f, 50.0f, 4.0f, false},
+        {"just below the limit", 0.0f, 2.0f, 49.0f, 4.0f, true},
+        {"past the limit", 0.0f, 2.0f, 75.0f, 4.0f, false},
+        {"within the delay", 1.0f, FLT_MAX, 20.0f, 4.0f, false},
+        {"after the delay", 1.0f, FLT_MAX, 50.0f, 4.0f, true},
+        {"delay past the lifetime", 5.0f, FLT_MAX, 99.9f, 4.0f, false},
+        {"negative delay past the end", -2.0f, FLT_MAX, 60.0f, 4.0f, false},
+    };
+    const float step = 0.1f;
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        MinMaxCurve delay;
+        MinMaxCurveInit(delay, kCurveModeConstant, row.delay);
+        const SubEmitterBirthTimes got =
+            SubEmitterBirthTimesFor(delay, row.limit, 1234u, row.agePercent, 1.0f / row.lifetime, step);
+        const BirthModel want = ModelBirthTimes(row.delay, row.limit, row.agePercent, row.lifetime, step);
+        EXPECT_EQ(got.active, want.active);
+        EXPECT_EQ(got.active, row.active) << "the model's reading of the row";
+        EXPECT_NEAR(got.lifeFraction, want.fraction, 1e-6);
+        EXPECT_NEAR(got.time, want.time, 1e-5);
+        EXPECT_NEAR(got.previousTime, want.previousTime, 1e-5);
+        EXPECT_NEAR(got.time - got.previousTime, step, 1e-5) << "one step back";
+    }
+
+    // A zero inverse lifetime gives no number to emit at.
+    MinMaxCurve none;
+    MinMaxCurveInit(none, kCurveModeConstant, 0.0f);
+    EXPECT_FALSE(SubEmitterBirthTimesFor(none, FLT_MAX, 1u, 50.0f, 0.0f, step).active);
+}
+
+// A random delay between two constants is drawn from the particle's seed with the module's stream.
+TEST(SubEmitterBirth, RandomDelaysDrawPerParticle)
+{
+    MinMaxCurve delay;
+    MinMaxCurveInit(delay, kCurveModeRandomConstants, 3.0f);
+    delay.minScalar = 1.0f;
+    for (uint32_t seed : {1u, 77u, 0xDEADBEEFu, 0xFFFFFFFFu})
+    {
+        SCOPED_TRACE(seed);
+        const double r = ParticleRandom01(seed, kSubModuleDelaySeedOffset);
+        const BirthModel want = ModelBirthTimes(1.0 + 2.0 * r, FLT_MAX, 80.0, 5.0, 0.02);
+        const SubEmitterBirthTimes got = SubEmitterBirthTimesFor(delay, FLT_MAX, seed, 80.0f, 0.2f, 0.02f);
+        EXPECT_NEAR(got.time, want.time, 1e-5);
+        EXPECT_EQ(got.active, want.active);
+    }
+}
+
+// The generator words follow from the summed seed by x * 1812433253 + 1, wrapping.
+TEST(SubEmitterBirth, EmissionStateSeedsItsGenerator)
+{
+    struct Row
+    {
+        uint32_t particleSeed, parentWord;
+        float accumulator;
+    };
+    const Row rows[] = {{7u, 10u, 0.25f}, {0xFFFFFFFFu, 2u, 0.0f}, {0u, 0u, 3.5f}};
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.particleSeed);
+        const SubEmitterEmissionState state =
+            SubEmitterEmissionStateFor(row.accumulator, row.particleSeed, row.parentWord);
+        EXPECT_EQ(state.zero, 0u);
+        EXPECT_EQ(state.accumulator, row.accumulator);
+        uint64_t x = (uint64_t(row.particleSeed) + row.parentWord) % (uint64_t(1) << 32);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(state.random[i], uint32_t(x)) << "word " << i;
+            x = (x * 1812433253u + 1u) % (uint64_t(1) << 32);
         }
     }
 }

@@ -1,11 +1,15 @@
 #include "Runtime/ParticleSystem/modules/SubModule.h"
 
 #include <algorithm>
+#include <cfloat>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 template <class TransferFunction>
@@ -174,6 +178,38 @@ size_t SubEmittersModuleGetSubEmitters(const SubModule& module, ParticleSystem**
         ++n;
     }
     return n;
+}
+
+float SubEmitterBirthLimit(const ParticleSystemParameters& subSystem)
+{
+    return subSystem.looping ? FLT_MAX : subSystem.lengthInSec;
+}
+
+SubEmitterBirthTimes SubEmitterBirthTimesFor(const MinMaxCurve& startDelay, float limit, uint32_t randomSeed,
+                                             float agePercent, float invStartLifetime, float step)
+{
+    const float r = ParticleRandom01(randomSeed, kSubModuleDelaySeedOffset);
+    const float delay = MinMaxCurveEvaluate(startDelay, 0.0f, r);
+    const float delayFraction = delay * invStartLifetime;
+    SubEmitterBirthTimes times;
+    times.lifeFraction = agePercent * 0.01f - delayFraction;
+    times.time = times.lifeFraction / invStartLifetime;
+    // A NaN (from a zero inverse lifetime) fails every comparison and is never active.
+    times.active = times.lifeFraction >= 0.0f && times.lifeFraction < 1.0f && times.time < limit;
+    const float previousFraction = (agePercent - step * 100.0f * invStartLifetime) * 0.01f - delayFraction;
+    times.previousTime = previousFraction / invStartLifetime;
+    return times;
+}
+
+SubEmitterEmissionState SubEmitterEmissionStateFor(float accumulator, uint32_t particleSeed,
+                                                   uint32_t parentRandomWord)
+{
+    SubEmitterEmissionState state;
+    state.accumulator = accumulator;
+    state.random[0] = particleSeed + parentRandomWord;
+    for (int i = 1; i < 4; ++i)
+        state.random[i] = state.random[i - 1] * 1812433253u + 1u;
+    return state;
 }
 
 #define INSTANTIATE_SUB_TRANSFERS(Kind)                                                                      \

@@ -95,3 +95,41 @@ bool SubEmittersModuleAddSubEmitter(SubModule& module, const ParticleSystem* emi
 // module is off.
 size_t SubEmittersModuleGetSubEmitters(const SubModule& module, ParticleSystem** systems, int32_t* properties,
                                        int32_t counts[kSubEmitterTypeCount]);
+
+// The birth sub-emitters' per-particle timing. Their start delay is drawn per parent particle with
+// this stream.
+inline constexpr uint32_t kSubModuleDelaySeedOffset = 0x34BFA39Au;
+
+struct ParticleSystemParameters;
+class MinMaxCurve;
+
+// How long a birth sub-emitter emits after its delay: its cycle length when it does not loop, else
+// without end (the largest float).
+float SubEmitterBirthLimit(const ParticleSystemParameters& subSystem);
+
+// Where a parent particle stands in a birth sub-emitter's window this step and one step back.
+struct SubEmitterBirthTimes
+{
+    float lifeFraction = 0.0f; // the part of the parent's life since the delay ended
+    float time = 0.0f;         // seconds since the delay ended
+    float previousTime = 0.0f; // the same one step earlier
+    bool active = false;       // 0 <= lifeFraction < 1 and time below the limit
+};
+
+// From the particle's random seed, its age percentage (0 to 100) and inverse start lifetime, the
+// sub-system's start delay (evaluated at time 0) and limit, and the step in seconds.
+SubEmitterBirthTimes SubEmitterBirthTimesFor(const MinMaxCurve& startDelay, float limit, uint32_t randomSeed,
+                                             float agePercent, float invStartLifetime, float step);
+
+// The 24-byte state one birth emission starts from: a zero word, the accumulator, and a generator of
+// four words seeded from the particle's seed plus the parent system's first random word.
+struct SubEmitterEmissionState
+{
+    uint32_t zero = 0;
+    float accumulator = 0.0f;
+    uint32_t random[4] = {};
+};
+static_assert(sizeof(SubEmitterEmissionState) == 24, "the emission state is six words");
+
+SubEmitterEmissionState SubEmitterEmissionStateFor(float accumulator, uint32_t particleSeed,
+                                                   uint32_t parentRandomWord);
