@@ -1,8 +1,8 @@
 #pragma once
 // The sub-emitters module of a particle system: other systems that emit when one of this system's
 // particles is born, collides, dies or meets a trigger, each with the values the new particles
-// take over from the parent particle. So far it carries its stored list; the collection by event
-// kind and the birth emission build on it.
+// take over from the parent particle. It carries the stored list, collects the valid entries by
+// event kind, and times the birth sub-emitters per parent particle.
 //
 // A checked read of data of version 1 or older rebuilds the list from the six single references
 // of that form; when none of them names a system, the list holds one empty entry, which the count
