@@ -273,7 +273,7 @@ TEST_F(ModuleReferenceTest, SubEmitterListSurvivesBothReads)
 }
 
 // The count leaves out only the empty slot: a lone entry naming no live system. Adding replaces the
-// slot and otherwise appends, storing type and properties unchecked.
+// slot and otherwise appends, storing the properties unchecked.
 TEST_F(ModuleReferenceTest, TheCountAndTheAddTreatTheEmptySlotAsNoEntry)
 {
     ParticleSystem* a = Produce<ParticleSystem>();
@@ -303,12 +303,12 @@ TEST_F(ModuleReferenceTest, TheCountAndTheAddTreatTheEmptySlotAsNoEntry)
             module.subEmitters.push_back(entry);
         EXPECT_EQ(SubEmittersModuleGetCount(module), row.count);
 
-        SubEmittersModuleAddSubEmitter(module, b, 99, -7);
+        EXPECT_TRUE(SubEmittersModuleAddSubEmitter(module, b, kSubEmitterManual, -7));
         EXPECT_EQ(SubEmittersModuleGetCount(module), row.count + 1);
         ASSERT_EQ(module.subEmitters.size(), row.count + 1) << "the slot gives way to the new entry";
         const SubEmitterData& added = module.subEmitters[row.count];
         EXPECT_EQ(added.emitter.GetInstanceID(), b->GetInstanceID());
-        EXPECT_EQ(added.type, 99);
+        EXPECT_EQ(added.type, kSubEmitterManual);
         EXPECT_EQ(added.properties, -7);
     }
 

@@ -1,6 +1,15 @@
 #include "Runtime/ParticleSystem/modules/SubModule.h"
 
+#include <algorithm>
+#include <cfloat>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Logging/LogAssert.h"
+
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 template <class TransferFunction>
@@ -85,9 +94,15 @@ size_t SubEmittersModuleGetCount(const SubModule& module)
     return IsEmptySlot(module) ? 0 : module.subEmitters.size();
 }
 
-void SubEmittersModuleAddSubEmitter(SubModule& module, const ParticleSystem* emitter, int32_t type,
+bool SubEmittersModuleAddSubEmitter(SubModule& module, const ParticleSystem* emitter, int32_t type,
                                     int32_t properties)
 {
+    if (type < 0 || type >= kSubEmitterTypeCount)
+    {
+        ErrorStringMsg("Sub-emitter type %d is not one of 0 to %d; the sub-emitter was not added", type,
+                       kSubEmitterTypeCount - 1);
+        return false;
+    }
     if (IsEmptySlot(module))
         module.subEmitters.resize(0);
     SubEmitterData entry;
@@ -95,6 +110,106 @@ void SubEmittersModuleAddSubEmitter(SubModule& module, const ParticleSystem* emi
     entry.type = type;
     entry.properties = properties;
     module.subEmitters.push_back(entry);
+    return true;
+}
+
+namespace
+{
+// The system an entry names when it counts as a sub-emitter: live, on a game object whose own flag
+// is on, and of a type that has a count slot.
+ParticleSystem* ValidSubEmitter(const SubEmitterData& data)
+{
+    if (data.type < 0 || data.type >= kSubEmitterTypeCount)
+        return nullptr;
+    ParticleSystem* system = data.emitter;
+    if (system == nullptr)
+        return nullptr;
+    const GameObject* gameObject = system->GetGameObjectPtr();
+    return gameObject != nullptr && gameObject->IsSelfActive() ? system : nullptr;
+}
+
+bool SubEmitterDataLess(const SubEmitterData* a, const SubEmitterData* b)
+{
+    if (a->type != b->type)
+        return a->type < b->type;
+    return a->emitter.GetInstanceID() < b->emitter.GetInstanceID();
+}
+
+// Lists below this size gather on the stack.
+constexpr size_t kSubEmitterStackEntries = 500;
+} // namespace
+
+size_t SubEmittersModuleGetSubEmitters(const SubModule& module, ParticleSystem** systems, int32_t* properties,
+                                       int32_t counts[kSubEmitterTypeCount])
+{
+    std::fill(counts, counts + kSubEmitterTypeCount, 0);
+    if (!module.enabled || module.subEmitters.empty())
+        return 0;
+    const size_t size = module.subEmitters.size();
+    const SubEmitterData* stackEntries[kSubEmitterStackEntries];
+    dynamic_array<const SubEmitterData*> heapEntries(kMemTempAlloc);
+    const SubEmitterData** entries = stackEntries;
+    if (size >= kSubEmitterStackEntries)
+    {
+        if (!heapEntries.resize_uninitialized(size))
+        {
+            ErrorString("Out of memory collecting the sub-emitters");
+            return 0;
+        }
+        entries = heapEntries.data();
+    }
+    size_t valid = 0;
+    for (const SubEmitterData& data : module.subEmitters)
+        if (ValidSubEmitter(data) != nullptr)
+            entries[valid++] = &data;
+    std::sort(entries, entries + valid, SubEmitterDataLess);
+
+    size_t n = 0;
+    for (size_t i = 0; i < valid; ++i)
+    {
+        const SubEmitterData& data = *entries[i];
+        if (i > 0 && entries[i - 1]->type == data.type &&
+            entries[i - 1]->emitter.GetInstanceID() == data.emitter.GetInstanceID())
+            continue;
+        if (properties != nullptr)
+            properties[n] = data.properties;
+        systems[n] = data.emitter;
+        ++counts[data.type];
+        ++n;
+    }
+    return n;
+}
+
+float SubEmitterBirthLimit(const ParticleSystemParameters& subSystem)
+{
+    return subSystem.looping ? FLT_MAX : subSystem.lengthInSec;
+}
+
+SubEmitterBirthTimes SubEmitterBirthTimesFor(const MinMaxCurve& startDelay, float limit, uint32_t randomSeed,
+                                             float agePercent, float invStartLifetime, float step)
+{
+    const float r = ParticleRandom01(randomSeed, kSubModuleDelaySeedOffset);
+    const float delay = MinMaxCurveEvaluate(startDelay, 0.0f, r);
+    const float delayFraction = delay * invStartLifetime;
+    SubEmitterBirthTimes times;
+    times.lifeFraction = agePercent * 0.01f - delayFraction;
+    times.time = times.lifeFraction / invStartLifetime;
+    // A NaN (from a zero inverse lifetime) fails every comparison and is never active.
+    times.active = times.lifeFraction >= 0.0f && times.lifeFraction < 1.0f && times.time < limit;
+    const float previousFraction = (agePercent - step * 100.0f * invStartLifetime) * 0.01f - delayFraction;
+    times.previousTime = previousFraction / invStartLifetime;
+    return times;
+}
+
+SubEmitterEmissionState SubEmitterEmissionStateFor(float accumulator, uint32_t particleSeed,
+                                                   uint32_t parentRandomWord)
+{
+    SubEmitterEmissionState state;
+    state.accumulator = accumulator;
+    state.random[0] = particleSeed + parentRandomWord;
+    for (int i = 1; i < 4; ++i)
+        state.random[i] = state.random[i - 1] * 1812433253u + 1u;
+    return state;
 }
 
 #define INSTANTIATE_SUB_TRANSFERS(Kind)                                                                      \

@@ -1,8 +1,8 @@
 #pragma once
 // The sub-emitters module of a particle system: other systems that emit when one of this system's
 // particles is born, collides, dies or meets a trigger, each with the values the new particles
-// take over from the parent particle. So far it carries its stored list; the collection by event
-// kind and the birth emission build on it.
+// take over from the parent particle. It carries the stored list, collects the valid entries by
+// event kind, and times the birth sub-emitters per parent particle.
 //
 // A checked read of data of version 1 or older rebuilds the list from the six single references
 // of that form; when none of them names a system, the list holds one empty entry, which the count
@@ -81,7 +81,55 @@ bool SubModuleStoredEqual(const SubModule& a, const SubModule& b);
 // The number of entries; the empty slot (a list of exactly one entry whose emitter is not a live
 // system) counts as none.
 size_t SubEmittersModuleGetCount(const SubModule& module);
-// Appends (the emitter's instance ID, 0 for null; type; properties), stored unchecked. The empty slot
-// is dropped first, so the new entry takes its place.
-void SubEmittersModuleAddSubEmitter(SubModule& module, const ParticleSystem* emitter, int32_t type,
+// Appends (the emitter's instance ID, 0 for null; type; properties), the properties unchecked. The
+// empty slot is dropped first, so the new entry takes its place. A type outside 0 to 4 is refused
+// with an error naming it and leaves the list as it was; the result says whether the entry was added.
+bool SubEmittersModuleAddSubEmitter(SubModule& module, const ParticleSystem* emitter, int32_t type,
                                     int32_t properties);
+
+// Collects the valid sub-emitters: entries of a type 0 to 4 whose emitter is a live system on a game
+// object that is itself active. They come out grouped by type in ascending order, within a type by
+// instance ID ascending, each system at most once per type (which of two duplicates' properties is
+// kept is not fixed). `systems` (and `properties` when given) have room for the list's size;
+// counts[type] receives the number collected per type. Returns the number collected, 0 when the
+// module is off.
+size_t SubEmittersModuleGetSubEmitters(const SubModule& module, ParticleSystem** systems, int32_t* properties,
+                                       int32_t counts[kSubEmitterTypeCount]);
+
+// The birth sub-emitters' per-particle timing. Their start delay is drawn per parent particle with
+// this stream.
+inline constexpr uint32_t kSubModuleDelaySeedOffset = 0x34BFA39Au;
+
+struct ParticleSystemParameters;
+class MinMaxCurve;
+
+// How long a birth sub-emitter emits after its delay: its cycle length when it does not loop, else
+// without end (the largest float).
+float SubEmitterBirthLimit(const ParticleSystemParameters& subSystem);
+
+// Where a parent particle stands in a birth sub-emitter's window this step and one step back.
+struct SubEmitterBirthTimes
+{
+    float lifeFraction = 0.0f; // the part of the parent's life since the delay ended
+    float time = 0.0f;         // seconds since the delay ended
+    float previousTime = 0.0f; // the same one step earlier
+    bool active = false;       // 0 <= lifeFraction < 1 and time below the limit
+};
+
+// From the particle's random seed, its age percentage (0 to 100) and inverse start lifetime, the
+// sub-system's start delay (evaluated at time 0) and limit, and the step in seconds.
+SubEmitterBirthTimes SubEmitterBirthTimesFor(const MinMaxCurve& startDelay, float limit, uint32_t randomSeed,
+                                             float agePercent, float invStartLifetime, float step);
+
+// The 24-byte state one birth emission starts from: a zero word, the accumulator, and a generator of
+// four words seeded from the particle's seed plus the parent system's first random word.
+struct SubEmitterEmissionState
+{
+    uint32_t zero = 0;
+    float accumulator = 0.0f;
+    uint32_t random[4] = {};
+};
+static_assert(sizeof(SubEmitterEmissionState) == 24, "the emission state is six words");
+
+SubEmitterEmissionState SubEmitterEmissionStateFor(float accumulator, uint32_t particleSeed,
+                                                   uint32_t parentRandomWord);

@@ -22,6 +22,7 @@
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestWorld.h"
 #include "Runtime/ParticleSystem/modules/SubModule.h"
 #include "Runtime/ParticleSystem/modules/UVModule.h"
+#include "Tests/LogCapture.h"
 
 namespace
 {
@@ -222,10 +223,16 @@ TEST_F(SubEmitterCalls, AddAppendsEntriesStoredUncheckedAndRemoveKeepsTheOrder)
     ParticleSystem* c = NewSystem("C");
     EXPECT_EQ(Count(), 0);
     Add(a, kSubEmitterBirth, kSubEmitterInheritColor);
-    Add(b, 17, -1); // type and properties as given
+    Add(b, kSubEmitterManual, -1); // properties as given
+    {
+        LogCapture capture;
+        Add(c, 17, 0);
+        EXPECT_EQ(capture.Count("Sub-emitter type 17"), 1u) << "a type without a count slot is refused";
+        EXPECT_EQ(Count(), 2);
+    }
     Add(c, kSubEmitterDeath, kSubEmitterInheritSize | kSubEmitterInheritLifetime);
     ASSERT_EQ(Count(), 3);
-    EXPECT_EQ(Call<IndexIntGetter>(sub::GetSubEmitterType)(self, 1), 17);
+    EXPECT_EQ(Call<IndexIntGetter>(sub::GetSubEmitterType)(self, 1), kSubEmitterManual);
     EXPECT_EQ(Call<IndexIntGetter>(sub::GetSubEmitterProperties)(self, 1), -1);
     EXPECT_EQ(Call<IndexObjectGetter>(sub::GetSubEmitterSystem)(self, 2), Wrapper(c));
     EXPECT_FALSE(parent->GetState().changedByScript) << "the list calls do not mark the system";
