@@ -43,6 +43,7 @@
 #include "Managed/TextMesh/Assets/MaterialReferences.h"
 #include "Managed/TextMesh/Assets/SpriteAsset.h"
 #include "Managed/TextMesh/Assets/TextElement.h"
+#include "Managed/TextMesh/TextComponents/WordWrapState.h"
 #include "Managed/TextMesh/Utilities/TextMeshRecords.h"
 #include "Managed/TextMesh/Utilities/TextMeshSharedObjects.h"
 #include "Managed/TextMesh/Utilities/TextMeshUtilities.h"
@@ -363,6 +364,10 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     float m_Padding;
     float m_BaselineOffset;
     TMP_TagStack<float> m_BaselineOffsetStack;
+    TMP_TagStack<MaterialReference> m_MaterialStack;
+    // The snapshots of the last break opportunity and of the line start (WordWrapState.cpp).
+    WordWrapState m_WrapState;
+    WordWrapState m_LineState;
     float m_PenX;
     std::int32_t m_ElementType;
     TMP_TextElement* m_CachedElement;
@@ -561,6 +566,14 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
                                         scripting::Array* values);
     static float PackTexCoord(float x, float y);
     static Vector2 PackTexCoord(float x, float y, float scale);
+
+    // ---- Word-wrap snapshots (WordWrapState.cpp); both need m_TextInfo ----
+    // Takes the snapshot at code index `index` with `count` characters laid out. The line record is
+    // copied only while m_LineNumber has one; otherwise the state keeps the one it held.
+    void SaveWrapState(WordWrapState& state, std::int32_t index, std::int32_t count);
+    // Puts the snapshot back (the character count becomes its count + 1, the line record is written
+    // back while it exists) and answers the code index the snapshot was taken at.
+    std::int32_t RestoreWrapState(const WordWrapState& state);
 
     // ---- Input (TextInput.cpp) ----
     void ConvertInput();
