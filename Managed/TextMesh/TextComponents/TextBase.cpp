@@ -126,7 +126,6 @@ void TMP_TextBase::Construct()
     m_StyleStack = TMP_TagStack<std::int32_t>::WithLength(16);
     m_ActionStack = TMP_TagStack<std::int32_t>::WithLength(16);
     m_BaselineOffsetStack = TMP_TagStack<float>::WithLength(16);
-    m_MaterialStack = TMP_TagStack<MaterialReference>::WithLength(16);
     MaskableGraphic::Construct();
 }
 

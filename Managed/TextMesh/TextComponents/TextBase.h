@@ -364,7 +364,6 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     float m_Padding;
     float m_BaselineOffset;
     TMP_TagStack<float> m_BaselineOffsetStack;
-    TMP_TagStack<MaterialReference> m_MaterialStack;
     // The snapshots of the last break opportunity and of the line start (WordWrapState.cpp).
     WordWrapState m_WrapState;
     WordWrapState m_LineState;
