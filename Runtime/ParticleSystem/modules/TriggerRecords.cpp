@@ -1,0 +1,74 @@
+#include "Runtime/ParticleSystem/modules/TriggerRecords.h"
+
+#include <algorithm>
+
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+
+void BuildParticleTriggerRecords(const ParticleStorage& storage, size_t first, float deltaTime,
+                                 float radiusScale, const Matrix4x4f* localToWorld,
+                                 ParticleTriggerRecord* records)
+{
+    const size_t count = storage.GetParticleCount();
+    const size_t recordCount = ParticleTriggerRecordCount(first, count);
+    const ParticleFloatArray* sizes = storage.usesSize ? storage.size : storage.startSize;
+    const bool threeD = storage.uses3DSize;
+    for (size_t r = 0; r < recordCount; ++r)
+    {
+        ParticleTriggerRecord& record = records[r];
+        for (size_t lane = 0; lane < 4; ++lane)
+        {
+            const size_t i = first + r * 4 + lane;
+            if (i >= count)
+            {
+                // Padding: lane 0's particle again, marked by an index no particle has.
+                record.index[lane] = static_cast<uint32_t>(count);
+                record.previousX[lane] = record.previousX[0];
+                record.previousY[lane] = record.previousY[0];
+                record.previousZ[lane] = record.previousZ[0];
+                record.currentX[lane] = record.currentX[0];
+                record.currentY[lane] = record.currentY[0];
+                record.currentZ[lane] = record.currentZ[0];
+                record.radius[lane] = record.radius[0];
+                record.result[lane] = 0;
+                continue;
+            }
+            Vector3f current(storage.position[0][i], storage.position[1][i], storage.position[2][i]);
+            Vector3f previous(
+                current.x - (storage.velocity[0][i] + storage.animatedVelocity[0][i]) * deltaTime,
+                current.y - (storage.velocity[1][i] + storage.animatedVelocity[1][i]) * deltaTime,
+                current.z - (storage.velocity[2][i] + storage.animatedVelocity[2][i]) * deltaTime);
+            if (localToWorld != nullptr)
+            {
+                current = localToWorld->MultiplyPoint3(current);
+                previous = localToWorld->MultiplyPoint3(previous);
+            }
+            float size = sizes[0][i];
+            if (threeD)
+                size = std::max(size, std::max(sizes[1][i], sizes[2][i]));
+            record.index[lane] = static_cast<uint32_t>(i);
+            record.previousX[lane] = previous.x;
+            record.previousY[lane] = previous.y;
+            record.previousZ[lane] = previous.z;
+            record.currentX[lane] = current.x;
+            record.currentY[lane] = current.y;
+            record.currentZ[lane] = current.z;
+            record.radius[lane] = 0.5f * radiusScale * size;
+            record.result[lane] = 0;
+        }
+    }
+}
+
+void ParticleTriggerResults(const ParticleTriggerRecord* records, size_t first, size_t count,
+                            uint32_t* results)
+{
+    if (first >= count)
+        return;
+    const size_t n = count - first;
+    for (size_t k = 0; k < n; ++k)
+    {
+        const ParticleTriggerRecord& record = records[k / 4];
+        const size_t lane = k % 4;
+        results[k] = record.index[lane] * 2u + (record.result[lane] != 0 ? 1u : 0u);
+    }
+}
