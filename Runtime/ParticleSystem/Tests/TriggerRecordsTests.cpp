@@ -5,6 +5,7 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/modules/TriggerModule.h"
 #include "Runtime/ParticleSystem/modules/TriggerRecords.h"
 
 namespace
@@ -131,4 +132,168 @@ TEST_F(TriggerRecordsFixture, ResultsDropPaddingAndMarkInside)
     std::vector<uint32_t> results(5, 99u);
     ParticleTriggerResults(records.data(), 2, 7, results.data());
     EXPECT_EQ(results, (std::vector<uint32_t>{4, 7, 8, 10, 13}));
+}
+
+namespace
+{
+struct TriggerActionsFixture : ::testing::Test
+{
+    ParticleStorage* storage = ParticleStorageCreate(kMemParticles);
+    TriggerModule module;
+    std::vector<size_t> fired;
+    ~TriggerActionsFixture() override { ParticleStorageRelease(storage); }
+
+    static void Fire(void* user, size_t index)
+    {
+        static_cast<TriggerActionsFixture*>(user)->fired.push_back(index);
+    }
+    TriggerFireHook Hook() { return TriggerFireHook{&Fire, this}; }
+
+    void Make(size_t count)
+    {
+        ASSERT_TRUE(ParticleStorageResize(*storage, count));
+        for (size_t i = 0; i < count; ++i)
+            storage->agePercent[i] = 10.0f;
+    }
+    // One update over all particles with the given inside flags.
+    void Step(const std::vector<bool>& inside)
+    {
+        TriggerUpdateInsideState(module, *storage);
+        std::vector<uint32_t> results;
+        for (size_t i = 0; i < inside.size(); ++i)
+            results.push_back(uint32_t(i * 2 + (inside[i] ? 1 : 0)));
+        ApplyTriggerActions(module, *storage, results.data(), results.size(), Hook());
+    }
+    std::vector<uint32_t> List(int k) const
+    {
+        return std::vector<uint32_t>(storage->triggerLists[k].begin(), storage->triggerLists[k].end());
+    }
+    std::vector<size_t> Killed() const
+    {
+        std::vector<size_t> killed;
+        for (size_t i = 0; i < storage->GetParticleCount(); ++i)
+            if (storage->agePercent[i] >= 100.0f)
+                killed.push_back(i);
+        return killed;
+    }
+    void SetActions(int32_t inside, int32_t outside, int32_t enter, int32_t exit)
+    {
+        module.inside = inside;
+        module.outside = outside;
+        module.enter = enter;
+        module.exit = exit;
+    }
+};
+} // namespace
+
+TEST_F(TriggerActionsFixture, OneUpdateAppliesEachAction)
+{
+    // Particles 0 and 2 inside, 1 and 3 outside, no state yet.
+    const struct
+    {
+        int32_t inside, outside, enter, exit;
+        std::vector<uint32_t> lists[4];
+        std::vector<size_t> killed, fired;
+    } cases[] = {
+        {1, 0, 0, 0, {{}, {}, {}, {}}, {0, 2}, {0, 2}},
+        {2, 0, 0, 0, {{0, 2}, {}, {}, {}}, {}, {0, 2}},
+        {0, 2, 0, 0, {{}, {1, 3}, {}, {}}, {}, {1, 3}},
+        {0, 1, 0, 0, {{}, {}, {}, {}}, {1, 3}, {1, 3}},
+        {0, 0, 2, 0, {{}, {}, {0, 2}, {}}, {}, {0, 2}},
+        {0, 0, 1, 0, {{}, {}, {}, {}}, {0, 2}, {0, 2}},
+        {0, 0, 0, 2, {{}, {}, {}, {}}, {}, {}}, // nothing was inside before
+        {2, 2, 0, 0, {{0, 2}, {1, 3}, {}, {}}, {}, {0, 2, 1, 3}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << c.inside << c.outside << c.enter << c.exit);
+        for (auto& list : storage->triggerLists)
+            list.clear();
+        fired.clear();
+        Make(4);
+        SetActions(c.inside, c.outside, c.enter, c.exit);
+        Step({true, false, true, false});
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(List(k), c.lists[k]) << k;
+        EXPECT_EQ(Killed(), c.killed);
+        EXPECT_EQ(fired, c.fired);
+    }
+}
+
+TEST_F(TriggerActionsFixture, EnterIsRecordedOnceWhileStayingInside)
+{
+    Make(2);
+    SetActions(0, 0, 2, 0);
+    for (int update = 0; update < 3; ++update)
+        Step({true, false});
+    EXPECT_TRUE(storage->usesTriggerBits);
+    EXPECT_EQ(List(2), (std::vector<uint32_t>{0}));
+    EXPECT_EQ(fired, (std::vector<size_t>{0}));
+}
+
+TEST_F(TriggerActionsFixture, ExitKillsOrRecordsOnLeaving)
+{
+    const struct
+    {
+        int32_t exit;
+        std::vector<uint32_t> exitList;
+        std::vector<size_t> killed;
+    } cases[] = {{1, {}, {0}}, {2, {0}, {}}};
+    for (const auto& c : cases)
+    {
+        storage->triggerLists[3].clear();
+        fired.clear();
+        Make(2);
+        SetActions(0, 0, 0, c.exit);
+        Step({true, false});
+        EXPECT_TRUE(Killed().empty());
+        Step({false, false});
+        Step({false, false});
+        EXPECT_EQ(List(3), c.exitList) << c.exit;
+        EXPECT_EQ(Killed(), c.killed) << c.exit;
+        EXPECT_EQ(fired, (std::vector<size_t>{0})) << c.exit;
+    }
+}
+
+TEST_F(TriggerActionsFixture, WithoutCollidersThoseInsideHaveLeft)
+{
+    const struct
+    {
+        int32_t outside, exit;
+        std::vector<uint32_t> exitList;
+        std::vector<size_t> killed;
+    } cases[] = {{1, 1, {}, {1}}, {1, 2, {1}, {}}, {1, 0, {}, {}}};
+    for (const auto& c : cases)
+    {
+        storage->triggerLists[3].clear();
+        Make(3);
+        // Particle 1 was inside in the last update.
+        SetActions(0, 0, 0, 1);
+        Step({false, true, false});
+        SetActions(0, c.outside, 0, c.exit);
+        TriggerUpdateInsideState(module, *storage);
+        TriggerWithoutColliders(module, *storage);
+        EXPECT_EQ(List(3), c.exitList) << c.exit;
+        EXPECT_EQ(Killed(), c.killed) << c.exit;
+        for (size_t i = 0; storage->usesTriggerBits && i < 3; ++i)
+            EXPECT_FALSE(storage->triggerBits.Get(i));
+    }
+    EXPECT_TRUE(fired.empty());
+}
+
+TEST_F(TriggerActionsFixture, InsideStateExistsOnlyWhileNeeded)
+{
+    const struct
+    {
+        int32_t enter, exit;
+        bool needed;
+    } cases[] = {{0, 0, false}, {1, 0, false}, {2, 0, true}, {0, 1, true}, {0, 2, true}, {1, 1, true}};
+    Make(40);
+    for (const auto& c : cases)
+    {
+        SetActions(0, 0, c.enter, c.exit);
+        TriggerUpdateInsideState(module, *storage);
+        EXPECT_EQ(storage->usesTriggerBits, c.needed) << c.enter << c.exit;
+        EXPECT_EQ(storage->triggerBits.words.size(), c.needed ? 2u : 0u);
+    }
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/modules/TriggerModule.h"
 
 void BuildParticleTriggerRecords(const ParticleStorage& storage, size_t first, float deltaTime,
                                  float radiusScale, const Matrix4x4f* localToWorld,
@@ -71,4 +72,116 @@ void ParticleTriggerResults(const ParticleTriggerRecord* records, size_t first, 
         const size_t lane = k % 4;
         results[k] = record.index[lane] * 2u + (record.result[lane] != 0 ? 1u : 0u);
     }
+}
+
+namespace
+{
+enum TriggerList
+{
+    kTriggerListInside = 0,
+    kTriggerListOutside = 1,
+    kTriggerListEnter = 2,
+    kTriggerListExit = 3,
+};
+
+constexpr float kTriggerKillAgePercent = 100.0f;
+} // namespace
+
+bool TriggerNeedsInsideState(const TriggerModule& module)
+{
+    return module.enter == kOverlapActionCallback || module.exit == kOverlapActionKill ||
+           module.exit == kOverlapActionCallback;
+}
+
+void TriggerUpdateInsideState(const TriggerModule& module, ParticleStorage& storage)
+{
+    dynamic_array<uint32_t, 16>& words = storage.triggerBits.words;
+    if (!TriggerNeedsInsideState(module))
+    {
+        storage.usesTriggerBits = false;
+        words.clear();
+        return;
+    }
+    if (!storage.usesTriggerBits)
+        words.clear();
+    storage.usesTriggerBits = true;
+    words.resize((storage.GetParticleCount() + 31) / 32, 0u);
+}
+
+void TriggerWithoutColliders(const TriggerModule& module, ParticleStorage& storage)
+{
+    if (!storage.usesTriggerBits)
+        return;
+    ParticleBitSet& bits = storage.triggerBits;
+    const size_t count = std::min(storage.GetParticleCount(), bits.words.size() * 32);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (!bits.Get(i))
+            continue;
+        if (module.exit == kOverlapActionCallback)
+            RecordTriggerEvent(&storage.triggerLists[kTriggerListExit], uint32_t(i), TriggerFireHook{});
+        else if (module.exit == kOverlapActionKill)
+            storage.agePercent[i] = kTriggerKillAgePercent;
+    }
+    std::fill(bits.words.begin(), bits.words.end(), 0u);
+}
+
+void ApplyTriggerActions(const TriggerModule& module, ParticleStorage& storage, const uint32_t* results,
+                         size_t n, const TriggerFireHook& hook)
+{
+    dynamic_array<uint32_t>* lists = storage.triggerLists;
+    const bool hasBits = storage.usesTriggerBits;
+    const size_t bitCount = hasBits ? storage.triggerBits.words.size() * 32 : 0;
+    const size_t count = storage.GetParticleCount();
+    auto wasInside = [&](uint32_t i) { return i < bitCount && storage.triggerBits.Get(i); };
+    auto record = [&](int list, bool wantInside, bool (*also)(bool wasIn))
+    {
+        for (size_t k = 0; k < n; ++k)
+        {
+            const uint32_t i = results[k] >> 1;
+            const bool inside = (results[k] & 1u) != 0;
+            if (i < count && inside == wantInside && also(wasInside(i)))
+                RecordTriggerEvent(&lists[list], i, hook);
+        }
+    };
+    auto kill = [&](bool wantInside, bool (*also)(bool wasIn))
+    {
+        for (size_t k = 0; k < n; ++k)
+        {
+            const uint32_t i = results[k] >> 1;
+            const bool inside = (results[k] & 1u) != 0;
+            if (i < count && inside == wantInside && also(wasInside(i)))
+            {
+                storage.agePercent[i] = kTriggerKillAgePercent;
+                RecordTriggerEvent<dynamic_array<uint32_t>>(nullptr, i, hook);
+            }
+        }
+    };
+    auto any = [](bool) { return true; };
+    auto was = [](bool wasIn) { return wasIn; };
+    auto wasNot = [](bool wasIn) { return !wasIn; };
+
+    if (module.inside == kOverlapActionCallback)
+        record(kTriggerListInside, true, any);
+    if (module.outside == kOverlapActionCallback)
+        record(kTriggerListOutside, false, any);
+    if (module.enter == kOverlapActionCallback)
+        record(kTriggerListEnter, true, wasNot);
+    if (module.exit == kOverlapActionCallback)
+        record(kTriggerListExit, false, was);
+    else if (module.exit == kOverlapActionKill)
+        kill(false, was);
+    if (hasBits)
+    {
+        for (size_t k = 0; k < n; ++k)
+        {
+            const uint32_t i = results[k] >> 1;
+            if (i < bitCount)
+                storage.triggerBits.Set(i, (results[k] & 1u) != 0);
+        }
+    }
+    if (module.inside == kOverlapActionKill || module.enter == kOverlapActionKill)
+        kill(true, any);
+    if (module.outside == kOverlapActionKill)
+        kill(false, any);
 }

@@ -40,3 +40,41 @@ void BuildParticleTriggerRecords(const ParticleStorage& storage, size_t first, f
 // each (particle index * 2) + inside; the padding lanes are dropped.
 void ParticleTriggerResults(const ParticleTriggerRecord* records, size_t first, size_t count,
                             uint32_t* results);
+
+class TriggerModule;
+
+// Fires the trigger sub-emitters for one particle; null fires nothing.
+struct TriggerFireHook
+{
+    void (*fire)(void* user, size_t particleIndex) = nullptr;
+    void* user = nullptr;
+};
+
+// Appends index to list when one is given (its capacity doubles from 1), then fires the hook for
+// the particle. False (error logged by the list) when the list cannot grow; the hook still fires.
+template <class List>
+bool RecordTriggerEvent(List* list, uint32_t index, const TriggerFireHook& hook)
+{
+    const bool ok = list == nullptr || list->push_back(index);
+    if (hook.fire != nullptr)
+        hook.fire(hook.user, index);
+    return ok;
+}
+
+// True while the enter or exit situation needs each particle's inside state of the last update.
+bool TriggerNeedsInsideState(const TriggerModule& module);
+
+// Makes the storage's inside-state bits exist, one per particle, exactly while the module needs
+// them, and frees them otherwise. New bits read as clear.
+void TriggerUpdateInsideState(const TriggerModule& module, ParticleStorage& storage);
+
+// The update without any collider: particles (from index 0) whose inside bit is set have left; exit
+// 2 records them in the exit list, exit 1 kills them, neither firing sub-emitters. Then every inside
+// bit is cleared.
+void TriggerWithoutColliders(const TriggerModule& module, ParticleStorage& storage);
+
+// Applies the module's four actions over results (each (particle index * 2) + inside), in the
+// order: inside records, outside records, enter records, exit records or kills, inside-state
+// update, inside (or else enter) kills, outside kills. A kill sets the age percentage to 100.
+void ApplyTriggerActions(const TriggerModule& module, ParticleStorage& storage, const uint32_t* results,
+                         size_t n, const TriggerFireHook& hook);
