@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/TypeRegistry.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/modules/TriggerModule.h"
@@ -184,4 +187,38 @@ void ApplyTriggerActions(const TriggerModule& module, ParticleStorage& storage, 
         kill(true, any);
     if (module.outside == kOverlapActionKill)
         kill(false, any);
+}
+
+void TriggerGatherColliders(const TriggerModule& module, dynamic_array<Component*>& colliders3D,
+                            dynamic_array<Component*>& colliders2D)
+{
+    const RuntimeTypeRecord* collider3DType = FindRuntimeTypeByName("Collider");
+    const RuntimeTypeRecord* collider2DType = FindRuntimeTypeByName("Collider2D");
+    if (collider3DType == nullptr && collider2DType == nullptr)
+        return;
+    for (const PPtr<Component>& reference : module.collisionShapes)
+    {
+        Object* object = FindObjectInInstanceIDMap(reference.GetInstanceID());
+        if (object == nullptr || !object->Is<Component>())
+            continue;
+        GameObject* gameObject = static_cast<Component*>(object)->GetGameObjectPtr();
+        if (gameObject == nullptr)
+            continue;
+        for (const ComponentPair& pair : gameObject->GetComponentList())
+        {
+            Component* component = pair.component;
+            if (component == nullptr)
+                continue;
+            if (collider3DType != nullptr && component->IsDerivedFrom(collider3DType))
+            {
+                colliders3D.push_back(component);
+                break;
+            }
+            if (collider2DType != nullptr && component->IsDerivedFrom(collider2DType))
+            {
+                colliders2D.push_back(component);
+                break;
+            }
+        }
+    }
 }

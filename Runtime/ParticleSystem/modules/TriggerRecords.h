@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Utilities/DynamicArrayFwd.h"
+
 struct Matrix4x4f;
 struct ParticleStorage;
 
@@ -78,3 +80,12 @@ void TriggerWithoutColliders(const TriggerModule& module, ParticleStorage& stora
 // update, inside (or else enter) kills, outside kills. A kill sets the age percentage to 100.
 void ApplyTriggerActions(const TriggerModule& module, ParticleStorage& storage, const uint32_t* results,
                          size_t n, const TriggerFireHook& hook);
+
+class Component;
+
+// The colliders behind the module's six references, in slot order: for each reference loaded in the
+// instance-ID map (nothing is loaded), the first component of its game object whose class derives
+// from the registered "Collider" (into colliders3D) or "Collider2D" (into colliders2D). References
+// that are null, not loaded or whose game object has neither add nothing.
+void TriggerGatherColliders(const TriggerModule& module, dynamic_array<Component*>& colliders3D,
+                            dynamic_array<Component*>& colliders2D);
