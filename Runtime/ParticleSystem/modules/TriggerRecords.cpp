@@ -5,6 +5,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/TypeRegistry.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/modules/TriggerModule.h"
@@ -221,4 +222,44 @@ void TriggerGatherColliders(const TriggerModule& module, dynamic_array<Component
             }
         }
     }
+}
+
+void TriggerModuleUpdate(const TriggerModule& module, ParticleStorage& storage, size_t first, float deltaTime,
+                         const Matrix4x4f* localToWorld, const TriggerFireHook& hook)
+{
+    storage.triggerLists[kTriggerListInside].resize(0);
+    storage.triggerLists[kTriggerListOutside].resize(0);
+    const size_t count = storage.GetParticleCount();
+    if (first >= count)
+        return;
+    if (module.inside == kOverlapActionIgnore && module.outside == kOverlapActionIgnore &&
+        module.enter == kOverlapActionIgnore && module.exit == kOverlapActionIgnore)
+        return;
+    TriggerUpdateInsideState(module, storage);
+
+    dynamic_array<Component*> colliders3D(kMemTempJobAlloc), colliders2D(kMemTempJobAlloc);
+    TriggerGatherColliders(module, colliders3D, colliders2D);
+    if (colliders3D.empty() && colliders2D.empty())
+    {
+        TriggerWithoutColliders(module, storage);
+        return;
+    }
+
+    const size_t n = count - first;
+    const size_t recordCount = ParticleTriggerRecordCount(first, count);
+    dynamic_array<ParticleTriggerRecord, 16> records(kMemTempJobAlloc);
+    dynamic_array<uint32_t> results(kMemTempJobAlloc);
+    if (!records.resize_uninitialized(recordCount) || !results.resize_uninitialized(n))
+        return;
+    BuildParticleTriggerRecords(storage, first, deltaTime, module.radiusScale, localToWorld, records.data());
+    if (!colliders3D.empty())
+        if (IRaycast* raycast = GetIRaycast())
+            raycast->OverlapParticleTriggers(records.data(), recordCount, colliders3D.data(),
+                                             colliders3D.size());
+    if (!colliders2D.empty())
+        if (IPhysics2D* physics2D = GetPhysicsManager2D())
+            physics2D->OverlapParticleTriggers(records.data(), recordCount, colliders2D.data(),
+                                               colliders2D.size());
+    ParticleTriggerResults(records.data(), first, count, results.data());
+    ApplyTriggerActions(module, storage, results.data(), n, hook);
 }

@@ -89,3 +89,11 @@ class Component;
 // that are null, not loaded or whose game object has neither add nothing.
 void TriggerGatherColliders(const TriggerModule& module, dynamic_array<Component*>& colliders3D,
                             dynamic_array<Component*>& colliders2D);
+
+// One update of the module over the particles first .. the particle count - 1: the inside and
+// outside lists emptied; nothing more when first is the count or all four actions are 0; the inside
+// state made or freed; the colliders gathered; without any, TriggerWithoutColliders; otherwise the
+// records (positions by localToWorld when given) handed to the 3D and 2D physics interfaces whose
+// lists are non-empty, a particle inside when either marks it, and the actions applied.
+void TriggerModuleUpdate(const TriggerModule& module, ParticleStorage& storage, size_t first, float deltaTime,
+                         const Matrix4x4f* localToWorld, const TriggerFireHook& hook);
