@@ -37,6 +37,7 @@ struct Vector2f;
 class Camera;
 struct Matrix4x4f;
 struct ParticleCollisionQuery;
+struct ParticleTriggerRecord;
 struct ParticleColliderForce;
 
 // A rectangle as fractions of a render target's width and height.
@@ -247,6 +248,15 @@ public:
     }
     // The particle collision query against the 2D colliders (the contract of the 3D one).
     virtual void FindParticleCollisions(const ParticleCollisionQuery& query) { (void)query; }
+    // The particle trigger query against the 2D colliders (the contract of the 3D one).
+    virtual void OverlapParticleTriggers(ParticleTriggerRecord* records, size_t recordCount,
+                                         Component* const* colliders, size_t colliderCount)
+    {
+        (void)records;
+        (void)recordCount;
+        (void)colliders;
+        (void)colliderCount;
+    }
     // Main thread: the forces queued by 2D particle collisions.
     virtual void ApplyParticleColliderForces(const ParticleColliderForce* forces, size_t count)
     {
@@ -271,6 +281,17 @@ public:
     // Any thread (inside a particle job): sweeps the query's segments against the colliders and
     // appends one record per hit segment; see ParticleCollisionQuery.
     virtual void FindParticleCollisions(const ParticleCollisionQuery& query) { (void)query; }
+    // Any thread (inside a particle job): sets the result lane of every particle of the records
+    // whose sphere overlaps one of the colliders; other lanes are left as they are. Without a
+    // physics module nothing overlaps.
+    virtual void OverlapParticleTriggers(ParticleTriggerRecord* records, size_t recordCount,
+                                         Component* const* colliders, size_t colliderCount)
+    {
+        (void)records;
+        (void)recordCount;
+        (void)colliders;
+        (void)colliderCount;
+    }
 };
 
 namespace TextRendering
