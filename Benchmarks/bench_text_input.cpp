@@ -2,7 +2,8 @@
 // - StringToCodes4K: a 4 KiB stored text holding escapes (\n, \t, \u....) and surrogate pairs,
 //   converted into the component's character codes with escapes on (/Engine), against a plain
 //   UTF-16 to UTF-32 loop over the same units into a reserved vector (/PlainLoop), which reads no
-//   escapes.
+//   escapes. The conversion is timed alone: the array-sizing pass that follows it in a text's
+//   update has its own benchmark.
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +49,7 @@ void BM_StringToCodes4K_Engine(benchmark::State& state)
     {
         g_Text->m_Text = text;
         g_Text->m_InputSource = 0;
-        g_Text->ConvertInput();
+        g_Text->StringToCodes(text);
         benchmark::DoNotOptimize(g_Text->CharacterCodeCount());
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(units.size() * 2));

@@ -110,6 +110,11 @@ bool IsLowSurrogate(std::int32_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+std::int32_t LengthOf(const scripting::Array* array)
+{
+    return static_cast<std::int32_t>(scripting::ArrayLength(array));
+}
+
 // The walk over one source into the component's codes.
 class CodeWriter
 {
@@ -138,6 +143,11 @@ private:
         m_Text.WriteCode(m_Index, code);
     }
 
+    // Plain units from i (none of the ones a rule may read: a backslash, '<', 0 or a surrogate)
+    // copied straight into the codes while the array has room; the position of the first unit
+    // left for the general walk.
+    template <class Unit>
+    std::int32_t WriteRun(const Unit* units, std::int32_t count, std::int32_t i);
     template <class Unit>
     std::int32_t Escape(const Unit* units, std::int32_t count, std::int32_t i, const Rules& rules);
     // A tag at i: the position of its last character, or -1 when it is not one.
@@ -151,6 +161,28 @@ private:
     std::int32_t m_Index = 0;
     bool m_Full = false;
 };
+
+template <class Unit>
+std::int32_t CodeWriter::WriteRun(const Unit* units, std::int32_t count, std::int32_t i)
+{
+    scripting::Array* array = m_Text.m_CharCodes;
+    if (array == nullptr)
+        return i;
+    const std::int32_t length = LengthOf(array);
+    const std::int32_t limit = length < kMaxCharacterCodes - 1 ? length : kMaxCharacterCodes - 1;
+    std::int32_t* codes = scripting::ArrayData<std::int32_t>(array);
+    std::int32_t index = m_Index;
+    while (i < count && index < limit)
+    {
+        const std::int32_t c = UnitAt(units, i);
+        if (c == '\\' || c == '<' || c == 0 || (c >= 0xD800 && c <= 0xDFFF))
+            break;
+        codes[index++] = c;
+        ++i;
+    }
+    m_Index = index;
+    return i;
+}
 
 template <class Unit>
 std::int32_t CodeWriter::Escape(const Unit* units, std::int32_t count, std::int32_t i, const Rules& rules)
@@ -263,6 +295,9 @@ void CodeWriter::Convert(const Unit* units, std::int32_t count, const Rules& rul
 {
     for (std::int32_t i = 0; i < count && !m_Full; ++i)
     {
+        i = WriteRun(units, count, i);
+        if (i >= count)
+            break;
         const std::int32_t c = UnitAt(units, i);
         if (c == 0 && rules.stopAtZero)
             break;
@@ -292,11 +327,6 @@ void CodeWriter::Convert(const Unit* units, std::int32_t count, const Rules& rul
         }
         Write(c);
     }
-}
-
-std::int32_t LengthOf(const scripting::Array* array)
-{
-    return static_cast<std::int32_t>(scripting::ArrayLength(array));
 }
 
 // The source range start .. start + length - 1 inside the array, or false.

@@ -341,6 +341,32 @@ TEST_F(TextInputTest, LongTextsGrowTheCodeArray)
     t->SetTextDirect(S(text));
     EXPECT_EQ(t->CharacterCodeCount(), 1000);
     EXPECT_EQ(scripting::ArrayLength(t->m_CharCodes), 1024u);
+
+    // Plain runs broken by surrogate pairs and tags at every offset around the growth steps.
+    std::u16string mixed;
+    Codes expected;
+    for (int k = 0; k < 300; ++k)
+    {
+        if (k % 5 == 3)
+        {
+            mixed += u"\U0001F600";
+            expected.push_back(0x1F600);
+        }
+        else if (k % 7 == 6)
+        {
+            mixed += u"<br>";
+            expected.push_back(10);
+        }
+        else
+        {
+            mixed.push_back(static_cast<char16_t>(u'a' + k % 26));
+            expected.push_back(u'a' + k % 26);
+        }
+    }
+    t->SetTextDirect(S(mixed));
+    const std::int32_t* codes = scripting::ArrayData<std::int32_t>(t->m_CharCodes);
+    EXPECT_EQ(Codes(codes, codes + t->CharacterCodeCount()), expected);
+    EXPECT_EQ(codes[expected.size()], 0);
 }
 } // namespace
 // Styles found through the sheet the resources hold, as a player finds "textmesh/Style Sheet".
