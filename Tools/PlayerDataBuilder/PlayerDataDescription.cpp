@@ -1748,6 +1748,12 @@ std::set<std::string> ListedPaths(const PlayerDataDescription& description)
         paths.insert(flare.path);
     for (const DescribedFont& font : description.fonts)
         paths.insert(font.path);
+    for (const DescribedSdfFont& font : description.sdfFonts)
+    {
+        paths.insert(font.path);
+        paths.insert(font.path + kSdfFontAtlasSuffix);
+        paths.insert(font.path + kSdfFontMaterialSuffix);
+    }
     return paths;
 }
 
@@ -1784,15 +1790,21 @@ bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDa
     std::vector<DescribedSprite> sprites = description.sprites;
     std::vector<DescribedShader> ownShaders = description.shaders;
     std::vector<DescribedMaterial> materials = description.materials;
+    std::vector<DescribedSdfFont> sdfFonts = included.sdfFonts;
+    for (DescribedSdfFont& font : sdfFonts)
+        if (font.folder.empty())
+            font.folder = includedFolder.empty() ? std::string(".") : includedFolder;
+    std::vector<DescribedSdfFont> ownSdfFonts = description.sdfFonts;
     if (!PrependIncluded(resources, included.resources, kDescriptionMaxResources) ||
         !PrependIncluded(assets, included.assets, kDescriptionMaxAssets) ||
         !PrependIncluded(textures, included.textures, kDescriptionMaxTextures) ||
         !PrependIncluded(sprites, included.sprites, kDescriptionMaxSprites) ||
         !PrependIncluded(ownShaders, shaders, kDescriptionMaxShaders) ||
-        !PrependIncluded(materials, included.materials, kDescriptionMaxMaterials))
+        !PrependIncluded(materials, included.materials, kDescriptionMaxMaterials) ||
+        !PrependIncluded(ownSdfFonts, sdfFonts, kDescriptionMaxSdfFonts))
     {
-        error = "the included description brings more resources, assets, textures, sprites, shaders or "
-                "materials than one description may hold";
+        error = "the included description brings more resources, assets, textures, sprites, shaders, "
+                "materials or SDF fonts than one description may hold";
         return false;
     }
     description.resources = std::move(resources);
@@ -1801,6 +1813,7 @@ bool MergeIncludedDescription(PlayerDataDescription& description, const PlayerDa
     description.sprites = std::move(sprites);
     description.shaders = std::move(ownShaders);
     description.materials = std::move(materials);
+    description.sdfFonts = std::move(ownSdfFonts);
     return true;
 }
 

@@ -83,6 +83,9 @@ struct DescribedSdfFont
     std::vector<std::string> fallbacks;
     std::vector<std::pair<int32_t, std::string>> weights; // (weight, font path), as written
     std::string where;                                    // "sdfFonts[0]"
+    // The folder "charactersFrom" is read from: set for a font of an included description (its
+    // own folder); empty for the description's own fonts (the description's folder).
+    std::string folder;
 };
 
 // Reads "sdfFonts". Paths (with their atlas and material paths) are unique and not in `usedPaths`;

@@ -518,7 +518,8 @@ bool AddDescribedSdfFonts(PlayerDataDescription& description, std::vector<std::s
         std::vector<int32_t> codes;
         SdfFontBuild build;
         if (!FindSdfFontFace(font.family, font.style, face, error) ||
-            !CollectSdfFontCodes(font, description.baseFolder, codes, error) ||
+            !CollectSdfFontCodes(font, font.folder.empty() ? description.baseFolder : font.folder, codes,
+                                 error) ||
             !BuildSdfFont(face, font.pointSize, font.spread, codes, build, error))
         {
             error = named + ": " + error;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,52 @@ TEST(PlayerDataSdfFonts, TheDescriptionRefusesBadFonts)
     EXPECT_EQ(description.sdfFonts[0].style, "Regular");
     ASSERT_EQ(description.sdfFonts[0].weights.size(), 1u);
     EXPECT_EQ(description.sdfFonts[0].weights[0].first, 700);
+}
+
+// An included description's fonts come first and read their character files beside it; a path one
+// of them takes (its own, its atlas's or its material's) given by the including one is refused.
+TEST(PlayerDataSdfFonts, AnIncludedDescriptionsFontsJoinReadingBesideIt)
+{
+    auto parse = [](const std::string& text)
+    {
+        PlayerDataDescription description;
+        std::string error;
+        EXPECT_TRUE(ParsePlayerDataDescription(text, description, error)) << error;
+        return description;
+    };
+    const PlayerDataDescription included = parse(
+        WithSdfFonts(R"({"path": "fonts/a", "family": "DejaVu Sans", "charactersFrom": ["chars.txt"]})"));
+    PlayerDataDescription game = parse(WithSdfFonts(R"({"path": "fonts/b", "family": "DejaVu Sans"})"));
+    std::string error;
+    ASSERT_TRUE(MergeIncludedDescription(game, included, "../pack", error)) << error;
+    ASSERT_EQ(game.sdfFonts.size(), 2u);
+    EXPECT_EQ(game.sdfFonts[0].path, "fonts/a");
+    EXPECT_EQ(game.sdfFonts[0].folder, "../pack");
+    EXPECT_EQ(game.sdfFonts[1].path, "fonts/b");
+    EXPECT_EQ(game.sdfFonts[1].folder, "");
+
+    // The character file is read from the included folder.
+    TemporaryDirectory root{"sdf-include"};
+    std::filesystem::create_directories(root.Path() + "/pack");
+    root.Write("pack/chars.txt", "zy");
+    const PlayerDataDescription beside = parse(
+        WithSdfFonts(R"({"path": "fonts/a", "family": "DejaVu Sans", "charactersFrom": ["chars.txt"]})"));
+    PlayerDataDescription other = parse(WithSdfFonts(R"({"path": "fonts/c", "family": "DejaVu Sans"})"));
+    ASSERT_TRUE(MergeIncludedDescription(other, beside, root.Path() + "/pack", error)) << error;
+    std::vector<int32_t> codes;
+    ASSERT_TRUE(CollectSdfFontCodes(other.sdfFonts[0], other.sdfFonts[0].folder, codes, error)) << error;
+    EXPECT_EQ(codes, (std::vector<int32_t>{'y', 'z'}));
+
+    for (const char* taken : {"fonts/a", "fonts/a Atlas", "fonts/a Material"})
+    {
+        PlayerDataDescription again =
+            parse(WithSdfFonts(R"({"path": ")" + std::string(taken) + R"(", "family": "DejaVu Sans"})"));
+        EXPECT_FALSE(MergeIncludedDescription(again, included, "../pack", error)) << taken;
+        EXPECT_NE(error.find("the path \"" + std::string(taken) +
+                             "\" is given here and by the included description"),
+                  std::string::npos)
+            << error;
+    }
 }
 
 TEST(PlayerDataSdfFonts, AnotherFamilysMatchIsRefused)
