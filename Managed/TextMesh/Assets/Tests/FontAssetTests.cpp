@@ -302,6 +302,25 @@ TEST_F(TextMeshFontAssetTest, GlyphRecordsPastTheLimitAreIgnoredWithAWarning)
     EXPECT_EQ(logs.Count("those past 65536 are ignored"), 1u);
 }
 
+TEST_F(TextMeshFontAssetTest, KerningPairsPastTheLimitAreIgnoredWithAWarning)
+{
+    TMP_FontAsset* font = NewFont("Dense", {PlainGlyph('A')});
+    // 1,048,577 distinct pairs: (first, second) over 1,024 x 1,025 codes, in key order of the list.
+    for (std::int32_t i = 0; i <= TextMesh::kMaxFontKerningPairs; ++i)
+    {
+        TMP_KerningPair* pair = TMP_KerningPair::New();
+        pair->Construct(static_cast<std::uint32_t>(i % 1024), static_cast<std::uint32_t>(i / 1024), 1.0f);
+        font->kerningTable->kerningPairs->Add(pair);
+    }
+    LogCapture logs;
+    font->BuildCharacterTable();
+    EXPECT_EQ(font->get_kerningLookup()->GetCount(), TextMesh::kMaxFontKerningPairs);
+    TMP_KerningPair* pair = nullptr;
+    EXPECT_TRUE(font->get_kerningLookup()->TryGetValue(TextMesh::KerningKeyOf(1023, 1023), pair));
+    EXPECT_FALSE(font->get_kerningLookup()->TryGetValue(TextMesh::KerningKeyOf(0, 1024), pair));
+    EXPECT_EQ(logs.Count("1048577 kerning pairs; those past 1048576 are ignored"), 1u);
+}
+
 TEST_F(TextMeshFontAssetTest, SetGlyphRecordsCopiesSortsAndKeepsTheGivenOrderInTheCharacterSet)
 {
     TMP_FontAsset* font = NewFont("Set", {});
