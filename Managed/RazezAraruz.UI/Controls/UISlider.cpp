@@ -119,7 +119,7 @@ void Slider::set_wholeNumbers(bool value)
     }
 }
 
-float Slider::get_value()
+float Slider::GetValueBody()
 {
     return m_WholeNumbers ? std::nearbyint(m_Value) : m_Value;
 }
@@ -152,7 +152,7 @@ float Slider::ClampToRange(float input)
     return m_WholeNumbers ? std::nearbyint(clamped) : clamped;
 }
 
-void Slider::SetValue(float input, bool notify)
+void Slider::SetValueBody(float input, bool notify)
 {
     const float clamped = ClampToRange(input);
     if (m_Value == clamped)
@@ -393,16 +393,16 @@ SCRIPTING_CLASS(Slider, kUINamespace, "Slider", kUIFileName)
     SCRIPTING_METHOD(set_maxValue);
     SCRIPTING_METHOD(get_wholeNumbers);
     SCRIPTING_METHOD(set_wholeNumbers);
-    SCRIPTING_METHOD(get_value);
-    SCRIPTING_METHOD(set_value);
+    SCRIPTING_OVERRIDE_AS(SliderVirtuals, get_value, GetValueBody, "get_value");
+    SCRIPTING_OVERRIDE_AS(SliderVirtuals, set_value, SetValuePropertyBody, "set_value");
     SCRIPTING_METHOD(get_normalizedValue);
     SCRIPTING_METHOD(set_normalizedValue);
     SCRIPTING_METHOD(get_onValueChanged);
     SCRIPTING_METHOD(set_onValueChanged);
     SCRIPTING_METHOD(get_stepSize, scripting::kMethodPrivate);
     SCRIPTING_METHOD(SetValueWithoutNotify);
-    SCRIPTING_METHOD(SetValue, scripting::kMethodPrivate);
-    builder.Method<&Slider::set_value>("Set");
+    SCRIPTING_OVERRIDE_AS(SliderVirtuals, SetValue, SetValueBody, "SetValue");
+    SCRIPTING_METHOD(Set);
     SCRIPTING_METHOD(ClampToRange, scripting::kMethodPrivate);
     SCRIPTING_METHOD(RefreshReferences, scripting::kMethodPrivate);
     SCRIPTING_METHOD(RefreshVisuals, scripting::kMethodPrivate);

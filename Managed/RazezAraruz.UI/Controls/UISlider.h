@@ -44,6 +44,17 @@ enum class SliderDirection : std::int32_t
 // The value-changed event: the engine's one-float event.
 using SliderChangedEvent = Events::DurezEvent<float>;
 
+struct Slider;
+
+// The members a control derived from the slider overrides, in slot order: the value property and
+// the store every change of the value goes through.
+struct SliderVirtuals
+{
+    float (*get_value)(Slider*);
+    void (*set_value)(Slider*, float);
+    void (*SetValue)(Slider*, float, bool);
+};
+
 struct Slider : Selectable
 {
     SCRIPTING_OBJECT(Slider, Selectable)
@@ -81,8 +92,8 @@ struct Slider : Selectable
     void set_maxValue(float value);
     bool get_wholeNumbers() { return m_WholeNumbers; }
     void set_wholeNumbers(bool value);
-    float get_value();
-    void set_value(float value) { SetValue(value, true); }
+    float get_value() { return Virtuals().get_value(this); }
+    void set_value(float value) { Virtuals().set_value(this, value); }
     float get_normalizedValue();
     void set_normalizedValue(float value);
     // The same event every time (made on first use for a slider built without its constructor).
@@ -92,7 +103,13 @@ struct Slider : Selectable
 
     // The value stored without invoking onValueChanged.
     void SetValueWithoutNotify(float input) { SetValue(input, false); }
-    void SetValue(float input, bool notify);
+    // The value given alone, notifying (the second entry point of the store).
+    void Set(float input) { SetValue(input, true); }
+    void SetValue(float input, bool notify) { Virtuals().SetValue(this, input, notify); }
+    // The slider's own bodies of the three.
+    float GetValueBody();
+    void SetValuePropertyBody(float value) { SetValue(value, true); }
+    void SetValueBody(float input, bool notify);
     float ClampToRange(float input);
     void RefreshReferences();
     void RefreshVisuals();
@@ -118,6 +135,8 @@ struct Slider : Selectable
 
     // The canvas element's operations: nothing to rebuild.
     void Rebuild(CanvasUpdateStage) {}
+
+    const SliderVirtuals& Virtuals() { return scripting::VirtualsOf<SliderVirtuals>(this); }
     Transform* get_transformOfElement() { return get_transform(); }
     void LayoutComplete() {}
     void GraphicUpdateComplete() {}

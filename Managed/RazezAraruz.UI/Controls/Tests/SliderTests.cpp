@@ -5,14 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.UI/Controls/Tests/ControlsTestSupport.h"
 #include "Managed/RazezAraruz.UI/Controls/UISlider.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Invoke.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/VirtualTables.h"
 
 namespace uitests
 {
@@ -32,6 +36,18 @@ struct SliderListener : scripting::Object
 {
     SCRIPTING_OBJECT(SliderListener, scripting::Object)
     void Heard(float value) { g_Values.push_back(value); }
+};
+
+// A slider of quarter steps: its store snaps every input before the slider's own store, and its
+// value reads back as stored plus 10, so the callers of both are seen going through the overrides.
+struct QuarterSlider : Slider
+{
+    SCRIPTING_OBJECT(QuarterSlider, Slider)
+    void SetValueOfQuarter(float input, bool notify)
+    {
+        SetValueBody(std::round(input * 4.0f) / 4.0f, notify);
+    }
+    float GetValueOfQuarter() { return m_Value + 10.0f; }
 };
 
 RectTransform* RectOf(RazezAraruz::GameObject* gameObject)
@@ -306,10 +322,47 @@ TEST_F(SliderTest, MovesAlongTheAxisStepAndAcrossItNavigate)
     EXPECT_EQ(system->get_currentSelectedGameObject(), above->get_gameObject()) << "up navigates";
     EXPECT_EQ(slider->get_value(), 1.0f);
 }
+TEST_F(SliderTest, DerivedSlidersOverrideTheValueAndItsStore)
+{
+    RazezAraruz::GameObject* gameObject = NewPlaced("Quarter", Vector2{0, 0}, Vector2{100, 20});
+    AddScriptTo<RazezAraruz::UI::Image>(gameObject);
+    auto* slider = AddScriptTo<QuarterSlider>(gameObject);
+    ASSERT_NE(slider, nullptr);
+    auto* listener = static_cast<SliderListener*>(scripting::ObjectNew(SliderListener::ManagedClass()));
+    ListenTo(slider->get_onValueChanged(), listener, "Heard");
+    Slider* base = slider;
+    base->set_value(0.3f);
+    EXPECT_EQ(slider->m_Value, 0.25f);
+    EXPECT_EQ(g_Values, (std::vector<float>{0.25f}));
+    base->Set(0.6f);
+    base->SetValueWithoutNotify(0.9f);
+    EXPECT_EQ(slider->m_Value, 1.0f);
+    EXPECT_EQ(g_Values, (std::vector<float>{0.25f, 0.5f})) << "without notify nothing is heard";
+    base->set_normalizedValue(0.4f);
+    EXPECT_EQ(slider->m_Value, 0.5f);
+    EXPECT_EQ(base->get_value(), 10.5f) << "the value read through the override";
+    // The managed members are the overrides too.
+    scripting::MethodRecord* setValue =
+        scripting::ClassGetMethodFromName(QuarterSlider::ManagedClass(), "SetValue", 2);
+    ASSERT_NE(setValue, nullptr);
+    float input = 0.1f;
+    bool notify = true;
+    void* arguments[] = {&input, &notify};
+    scripting::Exception* exception = nullptr;
+    scripting::RuntimeInvoke(setValue, slider, arguments, 2, &exception);
+    EXPECT_EQ(exception, nullptr);
+    EXPECT_EQ(slider->m_Value, 0.0f);
+}
 } // namespace
 } // namespace uitests
 
 using namespace uitests;
+
+SCRIPTING_CLASS(QuarterSlider, "ControlsFixture", "QuarterSlider", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::SliderVirtuals, SetValue, SetValueOfQuarter, "SetValue");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::SliderVirtuals, get_value, GetValueOfQuarter, "get_value");
+}
 
 SCRIPTING_CLASS(SliderListener, "ControlsFixture", "SliderListener", enginetests::kExportTestAssembly)
 {
