@@ -8,6 +8,7 @@
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -197,14 +198,49 @@ bool ToggleGroup::AnyMemberOn()
     return false;
 }
 
-ToggleGroup::ToggleList* ToggleGroup::ActiveMembers()
+ToggleGroup::ActiveMemberSequence* ToggleGroup::ActiveMembers()
 {
-    ToggleList* members = Members();
-    ToggleList* on = ToggleList::New();
-    for (std::int32_t i = 0; i < members->GetCount(); ++i)
-        if (members->GetItem(i)->get_isOn())
-            on->Add(members->GetItem(i));
-    return on;
+    auto* sequence = static_cast<ActiveMemberSequence*>(
+        scripting::ObjectNew(scripting::ManagedClassOf<ActiveMemberSequence>::Get()));
+    sequence->m_Group = this;
+    return sequence;
+}
+
+ToggleGroup::ActiveMemberEnumerator* ToggleGroup::ActiveMemberSequence::GetEnumerator()
+{
+    auto* walk = static_cast<ActiveMemberEnumerator*>(
+        scripting::ObjectNew(scripting::ManagedClassOf<ActiveMemberEnumerator>::Get()));
+    walk->m_Group = m_Group;
+    walk->Reset();
+    return walk;
+}
+
+void ToggleGroup::ActiveMemberEnumerator::Reset()
+{
+    m_Index = -1;
+    m_Current = nullptr;
+    m_Version = m_Group != nullptr ? m_Group->Members()->m_Version : 0;
+}
+
+bool ToggleGroup::ActiveMemberEnumerator::MoveNext()
+{
+    m_Current = nullptr;
+    if (m_Group == nullptr)
+        return false;
+    ToggleList* members = m_Group->Members();
+    if (members->m_Version != m_Version)
+        scripting::collections::RaiseCollectionModified();
+    while (m_Index + 1 < members->GetCount())
+    {
+        m_Index += 1;
+        Toggle* member = members->GetItem(m_Index);
+        if (member != nullptr && member->get_isOn())
+        {
+            m_Current = member;
+            return true;
+        }
+    }
+    return false;
 }
 
 void ToggleGroup::SetAllMembersOff()
@@ -271,4 +307,25 @@ SCRIPTING_CLASS(ToggleGroup, kUINamespace, "ToggleGroup", kUIFileName)
     SCRIPTING_METHOD(AnyMemberOn);
     SCRIPTING_METHOD(ActiveMembers);
     SCRIPTING_METHOD(SetAllMembersOff);
+}
+
+SCRIPTING_NESTED_CLASS(ToggleGroup::ActiveMemberSequence, ToggleGroup, "ActiveMemberSequence")
+{
+    builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
+    SCRIPTING_FIELD(m_Group, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(GetEnumerator);
+}
+
+SCRIPTING_NESTED_CLASS(ToggleGroup::ActiveMemberEnumerator, ToggleGroup, "ActiveMemberEnumerator")
+{
+    builder.Flags(scripting::kTypeNestedPrivate | scripting::kTypeSealed);
+    builder.Implements<scripting::IEnumerator>();
+    SCRIPTING_FIELD(m_Group, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Index, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Version, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Current, scripting::kFieldPrivate);
+    const std::uint16_t member = scripting::kMethodPublic | scripting::kMethodVirtual;
+    SCRIPTING_METHOD(MoveNext, member);
+    SCRIPTING_METHOD(get_Current, member);
+    SCRIPTING_METHOD(Reset, member);
 }

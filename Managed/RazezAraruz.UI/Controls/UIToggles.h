@@ -94,6 +94,34 @@ struct ToggleGroup : EventSystems::UIBehaviour
 
     using ToggleList = scripting::List<Toggle*>;
 
+    // The walk over the members that are on: each step reads the live member list and the
+    // members' states then, so a member turned on or off before it is reached counts as it is
+    // then. A change of the list itself ends the walk with InvalidOperationException, as the
+    // list's own enumerator does.
+    struct ActiveMemberEnumerator : scripting::Object
+    {
+        SCRIPTING_OBJECT(ActiveMemberEnumerator, scripting::Object)
+
+        ToggleGroup* m_Group;
+        std::int32_t m_Index;   // the member list position of the current member; -1 before the first
+        std::int32_t m_Version; // the member list's version when the walk began
+        Toggle* m_Current;
+
+        bool MoveNext();
+        Toggle* get_Current() { return m_Current; }
+        void Reset();
+    };
+    // The members that are on, as a sequence: nothing is read until it is walked, and every walk
+    // reads the group anew.
+    struct ActiveMemberSequence : scripting::Object
+    {
+        SCRIPTING_OBJECT(ActiveMemberSequence, scripting::Object)
+
+        ToggleGroup* m_Group;
+
+        ActiveMemberEnumerator* GetEnumerator();
+    };
+
     bool m_AllowSwitchOff;
     ToggleList* m_Members;
 
@@ -111,8 +139,8 @@ struct ToggleGroup : EventSystems::UIBehaviour
     void NotifyMemberOn(Toggle* toggle);
     void CheckMember(Toggle* toggle);
     bool AnyMemberOn();
-    // The members that are on, read when called.
-    ToggleList* ActiveMembers();
+    // The members that are on, read when the sequence is walked.
+    ActiveMemberSequence* ActiveMembers();
     // Every member off, with notification, even when switching off is not allowed.
     void SetAllMembersOff();
 };

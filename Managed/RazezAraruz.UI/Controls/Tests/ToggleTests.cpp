@@ -91,6 +91,14 @@ protected:
             states.push_back(toggle->get_isOn());
         return states;
     }
+    static std::vector<Toggle*> Walk(ToggleGroup::ActiveMemberSequence* sequence)
+    {
+        std::vector<Toggle*> walked;
+        ToggleGroup::ActiveMemberEnumerator* walk = sequence->GetEnumerator();
+        while (walk->MoveNext())
+            walked.push_back(walk->get_Current());
+        return walked;
+    }
     static std::vector<Toggle*> Members(ToggleGroup* group)
     {
         std::vector<Toggle*> members;
@@ -165,8 +173,36 @@ TEST_F(ToggleTest, TurningAMemberOnTurnsTheOthersOffFirst)
     EXPECT_EQ(States({a, b, c}), (std::vector<bool>{false, false, true}));
     EXPECT_EQ(g_Heard, (Heard{"A false", "C true"})) << "B was off already and hears nothing";
     EXPECT_TRUE(group->AnyMemberOn());
-    ASSERT_EQ(group->ActiveMembers()->GetCount(), 1);
-    EXPECT_EQ(group->ActiveMembers()->GetItem(0), c);
+    EXPECT_EQ(Walk(group->ActiveMembers()), (std::vector<Toggle*>{c}));
+}
+
+TEST_F(ToggleTest, ActiveMembersAreReadWhenWalked)
+{
+    ToggleGroup* group = NewGroup(true);
+    ASSERT_NE(group, nullptr);
+    Toggle* a = NewToggle("A", false, group);
+    Toggle* b = NewToggle("B", false, group);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    ToggleGroup::ActiveMemberSequence* active = group->ActiveMembers();
+    EXPECT_TRUE(Walk(active).empty());
+    b->set_isOn(true);
+    EXPECT_EQ(Walk(active), (std::vector<Toggle*>{b})) << "the same sequence reads the group anew";
+    // A member turned off after the walk began but before it is reached is skipped.
+    ToggleGroup::ActiveMemberEnumerator* walk = active->GetEnumerator();
+    b->set_isOn(false);
+    EXPECT_FALSE(walk->MoveNext());
+    // A member leaving the group mid-walk ends it as the list's own enumerator would.
+    a->set_isOn(true);
+    walk = active->GetEnumerator();
+    ASSERT_TRUE(walk->MoveNext());
+    EXPECT_EQ(walk->get_Current(), a);
+    a->set_group(nullptr);
+    scripting::Exception* raised = Raised([&] { walk->MoveNext(); });
+    ASSERT_NE(raised, nullptr);
+    EXPECT_TRUE(
+        scripting::ClassHasParent(raised->m_Class, scripting::InvalidOperationException::ManagedClass()));
+    walk->Reset();
+    EXPECT_FALSE(walk->MoveNext()) << "after a reset the walk starts over the changed list";
 }
 
 TEST_F(ToggleTest, SetAllMembersOffTurnsEveryoneOffAndKeepsTheSetting)
