@@ -1,5 +1,8 @@
 // RazezAraruz.Event, GUIUtility, GUIClip, GUITargetAttribute and ExitGUIException (IMGUIModule.h).
 
+#include <cstdio>
+#include <cwctype>
+#include <iterator>
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
@@ -43,6 +46,88 @@ SCRIPTING_INTERNAL_CALL(g_EventCommandName, icall::Event::get_commandName, scrip
 SCRIPTING_INTERNAL_CALL(g_EventUse, icall::Event::Internal_Use, void(Event*));
 SCRIPTING_INTERNAL_CALL(g_EventPop, icall::Event::PopEvent, bool(Event*));
 SCRIPTING_INTERNAL_CALL(g_EventSetNative, icall::Event::Internal_SetNativeEvent, void(void*));
+
+bool IsKeyType(EventType type)
+{
+    return type == EventType::KeyDown || type == EventType::KeyUp;
+}
+
+bool IsMouseType(EventType type)
+{
+    return std::int32_t(type) < 4 || type == EventType::DragExited || type == EventType::ContextClick ||
+           type == EventType::MouseEnterWindow;
+}
+
+std::string EventTypeName(EventType type)
+{
+    static constexpr const char* kNames[] = {"MouseDown", "MouseUp",         "MouseMove",     "MouseDrag",
+                                             "KeyDown",   "KeyUp",           "ScrollWheel",   "Repaint",
+                                             "Layout",    "DragUpdated",     "DragPerform",   "Ignore",
+                                             "Used",      "ValidateCommand", "ExecuteCommand"};
+    const std::int32_t value = std::int32_t(type);
+    if (value >= 0 && value < 15)
+        return kNames[value];
+    if (type == EventType::DragExited)
+        return "DragExited";
+    if (type == EventType::ContextClick)
+        return "ContextClick";
+    if (type == EventType::MouseEnterWindow)
+        return "MouseEnterWindow";
+    return std::to_string(value);
+}
+
+std::string Utf8Text(scripting::String* text)
+{
+    std::string out;
+    if (text != nullptr)
+        scripting::StringToUtf8(text, out);
+    return out;
+}
+
+char16_t LowerUnit(char16_t unit)
+{
+    if (unit >= u'A' && unit <= u'Z')
+        return static_cast<char16_t>(unit - u'A' + u'a');
+    if (unit < 0x80 || (unit >= 0xD800 && unit <= 0xDFFF))
+        return unit;
+    const std::wint_t lower = std::towlower(static_cast<std::wint_t>(unit));
+    return lower <= 0xFFFF ? static_cast<char16_t>(lower) : unit;
+}
+
+// The GUI's key names: what a key description's name sets (a character of -1 sets none; function
+// 1 sets the function-key modifier, -1 clears it, 0 leaves it).
+struct KeyNameRow
+{
+    const char16_t* name;
+    std::int32_t character;
+    std::int32_t keyCode;
+    std::int32_t function;
+};
+
+constexpr KeyNameRow kKeyNameRows[] = {
+    {u"[0]", '0', 256, 0},      {u"[1]", '1', 257, 0},    {u"[2]", '2', 258, 0},  {u"[3]", '3', 259, 0},
+    {u"[4]", '4', 260, 0},      {u"[5]", '5', 261, 0},    {u"[6]", '6', 262, 0},  {u"[7]", '7', 263, 0},
+    {u"[8]", '8', 264, 0},      {u"[9]", '9', 265, 0},    {u"[.]", '.', 266, 0},  {u"[/]", '/', 267, 0},
+    {u"[-]", '-', 269, 0},      {u"[+]", '+', 270, 0},    {u"[=]", '=', 272, 0},  {u"equals", '=', 272, 0},
+    {u"[enter]", 10, 271, 0},   {u"up", -1, 273, 1},      {u"down", -1, 274, 1},  {u"left", -1, 276, 1},
+    {u"right", -1, 275, 1},     {u"insert", -1, 277, 1},  {u"home", -1, 278, 1},  {u"end", -1, 279, 1},
+    {u"page down", -1, 281, 1}, {u"page up", -1, 280, 1}, {u"pgup", -1, 280, 1},  {u"pgdown", -1, 281, 1},
+    {u"backspace", -1, 8, 1},   {u"delete", -1, 127, 1},  {u"tab", -1, 9, 0},     {u"f1", -1, 282, 1},
+    {u"f2", -1, 283, 1},        {u"f3", -1, 284, 1},      {u"f4", -1, 285, 1},    {u"f5", -1, 286, 1},
+    {u"f6", -1, 287, 1},        {u"f7", -1, 288, 1},      {u"f8", -1, 289, 1},    {u"f9", -1, 290, 1},
+    {u"f10", -1, 291, 1},       {u"f11", -1, 292, 1},     {u"f12", -1, 293, 1},   {u"f13", -1, 294, 1},
+    {u"f14", -1, 295, 1},       {u"f15", -1, 296, 1},     {u"escape", -1, 27, 0}, {u"return", 10, 13, -1},
+    {u"space", ' ', 32, -1},
+};
+static_assert(std::size(kKeyNameRows) == 49, "the key-name map has 49 rows");
+
+const KeyNameRow* FindKeyNameRow(const std::u16string& name)
+{
+    for (const KeyNameRow& row : kKeyNameRows)
+        if (name == row.name)
+            return &row;
+    return nullptr;
+}
 
 SCRIPTING_INTERNAL_CALL(g_PixelsPerPoint, icall::GUIUtility::get_pixelsPerPoint, float());
 SCRIPTING_INTERNAL_CALL(g_GuiDepth, icall::GUIUtility::get_guiDepth, std::int32_t());
@@ -178,6 +263,10 @@ bool Event::get_shift()
 {
     return (g_EventGetModifiers(this) & std::int32_t(EventModifiers::Shift)) != 0;
 }
+bool Event::get_alt()
+{
+    return (g_EventGetModifiers(this) & std::int32_t(EventModifiers::Alt)) != 0;
+}
 std::int32_t Event::get_clickCount()
 {
     return g_EventClickCount(this);
@@ -190,13 +279,13 @@ void Event::set_character(std::uint16_t value)
 {
     g_EventSetCharacter(this, value);
 }
-std::int32_t Event::get_keyCode()
+KeyCode Event::get_keyCode()
 {
-    return g_EventGetKeyCode(this);
+    return KeyCode(g_EventGetKeyCode(this));
 }
-void Event::set_keyCode(std::int32_t value)
+void Event::set_keyCode(KeyCode value)
 {
-    g_EventSetKeyCode(this, value);
+    g_EventSetKeyCode(this, std::int32_t(value));
 }
 void Event::set_displayIndex(std::int32_t value)
 {
@@ -204,15 +293,15 @@ void Event::set_displayIndex(std::int32_t value)
 }
 bool Event::get_isMouse()
 {
-    const EventType type = get_type();
-    return type == EventType::MouseMove || type == EventType::MouseDown || type == EventType::MouseUp ||
-           type == EventType::MouseDrag || type == EventType::ContextClick ||
-           type == EventType::MouseEnterWindow;
+    return IsMouseType(get_type());
 }
 bool Event::get_isKey()
 {
-    const EventType type = get_type();
-    return type == EventType::KeyDown || type == EventType::KeyUp;
+    return IsKeyType(get_type());
+}
+bool Event::get_isScrollWheel()
+{
+    return get_type() == EventType::ScrollWheel;
 }
 scripting::String* Event::get_commandName()
 {
@@ -220,15 +309,131 @@ scripting::String* Event::get_commandName()
 }
 void Event::Use()
 {
-    const EventType type = get_rawType();
+    const EventType type = get_type();
     if (type == EventType::Repaint || type == EventType::Layout)
     {
         const std::string message = std::string("Event.Use() should not be called for events of type ") +
                                     (type == EventType::Repaint ? "Repaint" : "Layout");
-        Debug::LogError(scripting::StringNew(message.c_str()));
-        return;
+        Debug::LogWarning(scripting::StringNew(message.c_str()));
     }
     g_EventUse(this);
+}
+Event* Event::FromKeyDescription(scripting::String* description)
+{
+    Event* event = New(0);
+    event->set_type(EventType::KeyDown);
+    const std::int32_t length = description != nullptr ? scripting::StringLength(description) : 0;
+    if (length == 0)
+        return event;
+    const char16_t* units = scripting::StringChars(description);
+    std::int32_t modifiers = 0;
+    std::int32_t at = 0;
+    for (; at < length; ++at)
+    {
+        const std::int32_t bit = units[at] == u'&'   ? std::int32_t(EventModifiers::Alt)
+                                 : units[at] == u'^' ? std::int32_t(EventModifiers::Control)
+                                 : units[at] == u'%' ? std::int32_t(EventModifiers::Command)
+                                 : units[at] == u'#' ? std::int32_t(EventModifiers::Shift)
+                                                     : 0;
+        if (bit == 0)
+            break;
+        modifiers |= bit;
+    }
+    std::u16string rest(units + at, units + length);
+    for (char16_t& unit : rest)
+        unit = LowerUnit(unit);
+    event->set_modifiers(EventModifiers(modifiers));
+    if (const KeyNameRow* row = FindKeyNameRow(rest))
+    {
+        if (row->character >= 0)
+            event->set_character(static_cast<std::uint16_t>(row->character));
+        event->set_keyCode(KeyCode(row->keyCode));
+        if (row->function > 0)
+            modifiers |= std::int32_t(EventModifiers::FunctionKey);
+        else if (row->function < 0)
+            modifiers &= ~std::int32_t(EventModifiers::FunctionKey);
+        event->set_modifiers(EventModifiers(modifiers));
+        return event;
+    }
+    if (rest.size() == 1)
+    {
+        event->set_character(modifiers != 0 ? 0 : static_cast<std::uint16_t>(rest[0]));
+        event->set_keyCode(KeyCode(rest[0]));
+        return event;
+    }
+    std::string name;
+    bool ascii = true;
+    for (char16_t unit : rest)
+    {
+        ascii = ascii && unit < 0x80;
+        name.push_back(static_cast<char>(unit < 0x80 ? unit : '?'));
+    }
+    KeyCode code = KeyCode::None;
+    if (ascii && KeyCodeFromMemberName(name, code))
+    {
+        event->set_keyCode(code);
+        return event;
+    }
+    const std::string shown = Utf8Text(scripting::StringNewUtf16(rest.data(), rest.size()));
+    Debug::LogError(scripting::StringNew(("Unable to find key name that matches '" + shown + "'").c_str()));
+    return event;
+}
+bool Event::Equals(scripting::Object* other)
+{
+    if (other == nullptr)
+        return false;
+    if (other == this)
+        return true;
+    if (other->m_Class != m_Class)
+        return false;
+    Event* event = static_cast<Event*>(other);
+    const EventType type = get_type();
+    if (type != event->get_type())
+        return false;
+    constexpr std::int32_t kIgnoredModifier = std::int32_t(EventModifiers::CapsLock);
+    if (((std::int32_t(get_modifiers()) ^ std::int32_t(event->get_modifiers())) & ~kIgnoredModifier) != 0)
+        return false;
+    if (IsKeyType(type))
+        return get_keyCode() == event->get_keyCode();
+    if (IsMouseType(type))
+        return get_mousePosition() == event->get_mousePosition();
+    return false;
+}
+std::int32_t Event::GetHashCode()
+{
+    const EventType type = get_type();
+    std::int32_t hash = 1;
+    if (IsKeyType(type))
+        hash = std::int32_t(get_keyCode());
+    if (IsMouseType(type))
+        hash = get_mousePosition().GetHashCode();
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(hash) * 37u) | std::int32_t(get_modifiers());
+}
+scripting::String* Event::ToString()
+{
+    const EventType type = get_type();
+    const std::string name = EventTypeName(type);
+    const std::string modifiers = std::to_string(std::int32_t(get_modifiers()));
+    std::string text;
+    if (IsKeyType(type))
+    {
+        const std::uint16_t character = get_character();
+        text = "Event:" + name +
+               (character != 0 ? "   Character:" + std::to_string(character) : std::string()) +
+               "   Modifiers:" + modifiers + "   KeyCode:" + std::to_string(std::int32_t(get_keyCode()));
+    }
+    else if (IsMouseType(type))
+    {
+        const Vector2 position = get_mousePosition();
+        char buffer[96];
+        std::snprintf(buffer, sizeof(buffer), "(%.2f, %.2f)", double(position.x), double(position.y));
+        text = "Event: " + name + "   Position: " + buffer + " Modifiers: " + modifiers;
+    }
+    else if (type == EventType::ValidateCommand || type == EventType::ExecuteCommand)
+        text = "Event: " + name + "  \"" + Utf8Text(get_commandName()) + "\"";
+    else
+        text = name;
+    return scripting::StringNew(text.c_str());
 }
 bool Event::PopEvent(Event* outEvent)
 {
@@ -502,6 +707,7 @@ SCRIPTING_CLASS(RazezAraruz::Event, "RazezAraruz", "Event", RazezAraruz::kIMGUIM
     SCRIPTING_METHOD(get_modifiers);
     SCRIPTING_METHOD(set_modifiers);
     SCRIPTING_METHOD(get_shift);
+    SCRIPTING_METHOD(get_alt);
     SCRIPTING_METHOD(get_clickCount);
     SCRIPTING_METHOD(get_character);
     SCRIPTING_METHOD(set_character);
@@ -510,6 +716,11 @@ SCRIPTING_CLASS(RazezAraruz::Event, "RazezAraruz", "Event", RazezAraruz::kIMGUIM
     SCRIPTING_METHOD(set_displayIndex);
     SCRIPTING_METHOD(get_isMouse);
     SCRIPTING_METHOD(get_isKey);
+    SCRIPTING_METHOD(get_isScrollWheel);
+    SCRIPTING_METHOD(FromKeyDescription);
+    SCRIPTING_METHOD(Equals, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(GetHashCode, scripting::kMethodPublic | scripting::kMethodVirtual);
+    SCRIPTING_METHOD(ToString, scripting::kMethodPublic | scripting::kMethodVirtual);
     SCRIPTING_METHOD(get_commandName);
     SCRIPTING_METHOD(Use);
     SCRIPTING_METHOD(PopEvent);

@@ -19,6 +19,7 @@
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleKeyCode.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMatrix4x4.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
@@ -113,18 +114,31 @@ struct Event : scripting::Object
     EventModifiers get_modifiers();
     void set_modifiers(EventModifiers value);
     bool get_shift();
+    bool get_alt();
     std::int32_t get_clickCount();
     std::uint16_t get_character();
     void set_character(std::uint16_t value);
-    std::int32_t get_keyCode();
-    void set_keyCode(std::int32_t value);
+    KeyCode get_keyCode();
+    void set_keyCode(KeyCode value);
     void set_displayIndex(std::int32_t value);
+    // Below MouseKey... the mouse class: types 0-3, 16, 20 and 21.
     bool get_isMouse();
     bool get_isKey();
+    bool get_isScrollWheel();
     // Never null: "" without a command.
     scripting::String* get_commandName();
-    // Marks the event used; a repaint or layout event logs an error and stays as it is.
+    // Marks the event used; a repaint or layout event is marked too, with a warning.
     void Use();
+
+    // A key-down event from a description: modifier prefixes ('&' alt, '^' control, '%' command,
+    // '#' shift), then a key name of the GUI's table, one character, or a KeyCode member name
+    // (ignoring case; an unknown name logs an error and leaves key code 0).
+    static Event* FromKeyDescription(scripting::String* description);
+    // Key events are equal by type, modifiers (bit 32 aside) and key code; mouse events by type,
+    // modifiers and (tolerantly) position; no other events are ever equal.
+    bool Equals(scripting::Object* other);
+    std::int32_t GetHashCode();
+    scripting::String* ToString();
 
     // The oldest queued input event copied into outEvent (false, untouched, when the queue is empty).
     static bool PopEvent(Event* outEvent);

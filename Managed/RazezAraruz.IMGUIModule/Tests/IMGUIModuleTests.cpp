@@ -16,6 +16,7 @@
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
 #include "Runtime/Input/InputEventQueue.h"
+#include "Runtime/Input/InputManagerKeyCodes.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -158,9 +159,121 @@ TEST_F(IMGUIManagedTest, ANewEventIsIgnoreAndUseMarksItUsedButNotARepaint)
     }
     event->set_type(EventType::Repaint);
     event->Use();
-    EXPECT_EQ(event->get_rawType(), EventType::Repaint);
+    EXPECT_EQ(event->get_rawType(), EventType::Used) << "a repaint is marked used too";
     EXPECT_EQ(capture.Count("Event.Use() should not be called for events of type Repaint"), 1u);
     event->Finalize();
+}
+
+TEST_F(IMGUIManagedTest, KeyDescriptionsSetTypeModifiersKeyCodeAndCharacter)
+{
+    using RazezAraruz::KeyCode;
+    constexpr std::int32_t kShift = 1, kControl = 2, kAlt = 4, kCommand = 8, kFunction = 64;
+    const struct
+    {
+        const char* description;
+        std::int32_t modifiers;
+        std::int32_t keyCode;
+        std::int32_t character;
+    } cases[] = {
+        {"#a", kShift, 97, 0},
+        {"a", 0, 97, 'a'},
+        {"A", 0, 97, 'a'},
+        {"^home", kControl | kFunction, 278, 0},
+        {"#return", kShift, 13, 10},
+        {"&%[enter]", kAlt | kCommand, 271, 10},
+        {"[+]", 0, 270, '+'},
+        {"page down", kFunction, 281, 0},
+        {"pgup", kFunction, 280, 0},
+        {"space", 0, 32, ' '},
+        {"tab", 0, 9, 0},
+        {"F15", kFunction, 296, 0},
+        {"LeftControl", 0, 306, 0},
+        {"joystick3button5", 0, 330 + 3 * 20 + 5, 0},
+        {"", 0, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.description);
+        LogCapture capture;
+        Event* event = Event::FromKeyDescription(scripting::StringNew(c.description));
+        EXPECT_EQ(event->get_type(), EventType::KeyDown);
+        EXPECT_EQ(std::int32_t(event->get_modifiers()), c.modifiers);
+        EXPECT_EQ(std::int32_t(event->get_keyCode()), c.keyCode);
+        EXPECT_EQ(std::int32_t(event->get_character()), c.character);
+        EXPECT_EQ(capture.Count("Unable to find key name"), 0u);
+        event->Finalize();
+    }
+    // Prefixes alone, or a name of nothing: one error, key code 0, the prefixes' modifiers kept.
+    for (const char* unknown : {"#", "^nokey"})
+    {
+        SCOPED_TRACE(unknown);
+        LogCapture capture;
+        Event* event = Event::FromKeyDescription(scripting::StringNew(unknown));
+        EXPECT_EQ(event->get_keyCode(), KeyCode::None);
+        EXPECT_NE(std::int32_t(event->get_modifiers()), 0);
+        EXPECT_EQ(capture.Count("Unable to find key name"), 1u);
+        event->Finalize();
+    }
+}
+
+TEST_F(IMGUIManagedTest, EventsAreEqualByKindAndHashAlike)
+{
+    auto key = [](const char* description, std::int32_t extraModifiers)
+    {
+        Event* event = Event::FromKeyDescription(scripting::StringNew(description));
+        event->set_modifiers(
+            RazezAraruz::EventModifiers(std::int32_t(event->get_modifiers()) | extraModifiers));
+        return event;
+    };
+    Event* a = key("#a", 0);
+    Event* capsA = key("#a", 32);
+    Event* b = key("#b", 0);
+    EXPECT_TRUE(a->Equals(capsA)) << "bit 32 is ignored";
+    EXPECT_EQ(a->GetHashCode(), (97 * 37) | 1);
+    EXPECT_FALSE(a->Equals(b));
+    EXPECT_FALSE(a->Equals(nullptr));
+    EXPECT_FALSE(a->Equals(scripting::StringNew("a")));
+    Event* repaint = Event::New(0);
+    Event* repaintToo = Event::New(0);
+    repaint->set_type(EventType::Repaint);
+    repaintToo->set_type(EventType::Repaint);
+    EXPECT_FALSE(repaint->Equals(repaintToo)) << "pass events are never equal";
+    EXPECT_TRUE(repaint->Equals(repaint));
+    EXPECT_EQ(repaint->GetHashCode(), 37);
+    for (Event* event : {a, capsA, b, repaint, repaintToo})
+        event->Finalize();
+}
+
+TEST_F(IMGUIManagedTest, OneMasterEventFollowsTheDisplays)
+{
+    Event::Internal_MakeMasterEventCurrent(0);
+    Event* master = Event::get_current();
+    ASSERT_NE(master, nullptr);
+    Event::Internal_MakeMasterEventCurrent(1);
+    EXPECT_EQ(Event::get_current(), master);
+}
+
+// The managed key codes: one member per code the input manager names, and None.
+TEST(KeyCodeMembers, OneMemberPerNamedCode)
+{
+    ASSERT_TRUE(BuildKeyNameTable());
+    for (std::int32_t code = 0; code < kKeyCodeCount; ++code)
+    {
+        SCOPED_TRACE(code);
+        const std::string member = RazezAraruz::KeyCodeMemberName(code);
+        const bool named = code == 0 || KeyCodeToName(code)[0] != '\0';
+        EXPECT_EQ(!member.empty(), named) << KeyCodeToName(code);
+        if (member.empty())
+            continue;
+        RazezAraruz::KeyCode parsed = RazezAraruz::KeyCode::None;
+        ASSERT_TRUE(RazezAraruz::KeyCodeFromMemberName(member, parsed)) << member;
+        EXPECT_EQ(std::int32_t(parsed), code) << member << " names one code";
+    }
+    EXPECT_EQ(RazezAraruz::KeyCodeMemberName('1'), "Alpha1");
+    EXPECT_EQ(RazezAraruz::KeyCodeMemberName(256), "Keypad0");
+    EXPECT_EQ(RazezAraruz::KeyCodeMemberName(273), "UpArrow");
+    EXPECT_EQ(RazezAraruz::KeyCodeMemberName(306), "LeftControl");
+    EXPECT_EQ(RazezAraruz::KeyCodeMemberName(669), "Joystick16Button19");
 }
 
 TEST_F(IMGUIManagedTest, PopEventTakesTheOldestQueuedEventOrLeavesTheEventAlone)
