@@ -114,9 +114,13 @@ GUIStatics* GUIStaticsOf()
     return scripting::StaticsOf<GUI, GUIStatics>();
 }
 
+// The three temporaries (only sharedText is handed out; the other two are only cleared) and none,
+// made on first use.
 struct GUIContentStatics
 {
     GUIContent* s_Text;
+    GUIContent* s_Image;
+    GUIContent* s_TextImage;
     GUIContent* s_None;
 };
 GUIContentStatics* ContentStaticsOf()
@@ -174,6 +178,26 @@ void GUIContent::ConstructWithText(scripting::String* text)
     Construct();
     m_Text = text;
 }
+void GUIContent::ConstructWithTextAndTooltip(scripting::String* text, scripting::String* tooltip)
+{
+    Construct();
+    m_Text = text;
+    m_Tooltip = tooltip;
+}
+void GUIContent::ConstructWithAll(scripting::String* text, Texture* image, scripting::String* tooltip)
+{
+    m_Text = text;
+    m_Image = image;
+    m_Tooltip = tooltip;
+}
+void GUIContent::ConstructCopy(GUIContent* source)
+{
+    if (source == nullptr)
+        scripting::RaiseNullReference();
+    m_Text = source->m_Text;
+    m_Image = source->m_Image;
+    m_Tooltip = source->m_Tooltip;
+}
 GUIContent* GUIContent::New(scripting::String* text)
 {
     auto* content = NewIMGUIObject<GUIContent>();
@@ -215,11 +239,29 @@ GUIContent* GUIContent::Temp(scripting::String* text)
 {
     GUIContentStatics* statics = ContentStaticsOf();
     if (statics->s_Text == nullptr)
-        statics->s_Text = New(nullptr);
+        statics->s_Text = New(scripting::StringNew(""));
     statics->s_Text->m_Text = text;
-    statics->s_Text->m_Image = nullptr;
     statics->s_Text->m_Tooltip = scripting::StringNew("");
     return statics->s_Text;
+}
+void GUIContent::ClearSharedContents()
+{
+    GUIContentStatics* statics = ContentStaticsOf();
+    if (statics->s_Text != nullptr)
+    {
+        statics->s_Text->m_Text = nullptr;
+        statics->s_Text->m_Tooltip = scripting::StringNew("");
+    }
+    if (statics->s_Image != nullptr)
+    {
+        statics->s_Image->m_Image = nullptr;
+        statics->s_Image->m_Tooltip = scripting::StringNew("");
+    }
+    if (statics->s_TextImage != nullptr)
+    {
+        statics->s_TextImage->m_Text = nullptr;
+        statics->s_TextImage->m_Image = nullptr;
+    }
 }
 
 // ---- GUIStyleState ----
@@ -761,9 +803,14 @@ SCRIPTING_CLASS(RazezAraruz::GUIContent, "RazezAraruz", "GUIContent", RazezAraru
     SCRIPTING_FIELD(m_Image, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Tooltip, scripting::kFieldPrivate);
     scripting::StaticField<&GUIContentStatics::s_Text>(builder, "s_Text");
+    scripting::StaticField<&GUIContentStatics::s_Image>(builder, "s_Image");
+    scripting::StaticField<&GUIContentStatics::s_TextImage>(builder, "s_TextImage");
     scripting::StaticField<&GUIContentStatics::s_None>(builder, "s_None");
     builder.Constructor<&GUIContent::Construct>();
     builder.Constructor<&GUIContent::ConstructWithText>();
+    builder.Constructor<&GUIContent::ConstructWithTextAndTooltip>();
+    builder.Constructor<&GUIContent::ConstructWithAll>();
+    builder.Constructor<&GUIContent::ConstructCopy>();
     SCRIPTING_METHOD(get_text);
     SCRIPTING_METHOD(set_text);
     SCRIPTING_METHOD(get_image);
@@ -772,6 +819,7 @@ SCRIPTING_CLASS(RazezAraruz::GUIContent, "RazezAraruz", "GUIContent", RazezAraru
     SCRIPTING_METHOD(set_tooltip);
     SCRIPTING_METHOD(get_none);
     SCRIPTING_METHOD(Temp, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ClearSharedContents, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIStyleState, "RazezAraruz", "GUIStyleState", RazezAraruz::kIMGUIModuleFileName)

@@ -158,8 +158,13 @@ struct GUIContent : scripting::Object
     Texture* m_Image;
     scripting::String* m_Tooltip;
 
+    // Empty text and tooltip, no image; the text; the text and tooltip; all three as given (null
+    // kept); a copy of another content (null raises NullReferenceException).
     void Construct();
     void ConstructWithText(scripting::String* text);
+    void ConstructWithTextAndTooltip(scripting::String* text, scripting::String* tooltip);
+    void ConstructWithAll(scripting::String* text, Texture* image, scripting::String* tooltip);
+    void ConstructCopy(GUIContent* source);
     static GUIContent* New(scripting::String* text);
     scripting::String* get_text();
     void set_text(scripting::String* value);
@@ -169,8 +174,11 @@ struct GUIContent : scripting::Object
     void set_tooltip(scripting::String* value);
     // The shared empty content.
     static GUIContent* get_none();
-    // One reused content holding the text (the GUI's string overloads use it).
+    // One reused content holding the text and an empty tooltip (the GUI's string overloads use it);
+    // valid until the next call. Never none.
     static GUIContent* Temp(scripting::String* text);
+    // Lets go of the temporaries' texts and images (the end of every GUI pass).
+    static void ClearSharedContents();
 };
 
 struct GUIStyle;

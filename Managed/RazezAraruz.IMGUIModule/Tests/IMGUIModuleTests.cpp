@@ -253,6 +253,29 @@ TEST_F(IMGUIManagedTest, OneMasterEventFollowsTheDisplays)
     EXPECT_EQ(Event::get_current(), master);
 }
 
+TEST_F(IMGUIManagedTest, TheSharedTemporaryContentIsReusedAndCleared)
+{
+    using RazezAraruz::GUIContent;
+    GUIContent* first = GUIContent::Temp(scripting::StringNew("one"));
+    GUIContent* second = GUIContent::Temp(scripting::StringNew("two"));
+    ASSERT_EQ(first, second);
+    EXPECT_TRUE(scripting::StringEqualsUtf8(first->get_text(), "two"));
+    EXPECT_NE(first, GUIContent::get_none());
+    GUIContent::ClearSharedContents();
+    EXPECT_EQ(GUIContent::Temp(nullptr)->get_text(), nullptr);
+    EXPECT_EQ(GUIContent::get_none(), GUIContent::get_none());
+    EXPECT_EQ(scripting::StringLength(GUIContent::get_none()->get_text()), 0);
+
+    // The constructors: all three kept as given, a copy, a null source refused.
+    auto* content = static_cast<GUIContent*>(scripting::ObjectNew(GUIContent::ManagedClass()));
+    content->ConstructWithAll(nullptr, nullptr, scripting::StringNew("tip"));
+    EXPECT_EQ(content->get_text(), nullptr);
+    auto* copy = static_cast<GUIContent*>(scripting::ObjectNew(GUIContent::ManagedClass()));
+    copy->ConstructCopy(content);
+    EXPECT_EQ(copy->get_tooltip(), content->get_tooltip());
+    EXPECT_THROW(copy->ConstructCopy(nullptr), scripting::ExceptionCarrier);
+}
+
 // The managed key codes: one member per code the input manager names, and None.
 TEST(KeyCodeMembers, OneMemberPerNamedCode)
 {
