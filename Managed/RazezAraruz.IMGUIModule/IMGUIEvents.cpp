@@ -1,4 +1,5 @@
-// RazezAraruz.Event, GUIUtility, GUIClip, GUITargetAttribute and ExitGUIException (IMGUIModule.h).
+// RazezAraruz.Event, GUIUtility, GUIClip, GUITargetAttribute, GUIExitSignal and the control states
+// (IMGUIModule.h).
 
 #include <cstdio>
 #include <cwctype>
@@ -12,10 +13,13 @@
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/ClassRecord.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -170,24 +174,38 @@ EventStatics* EventStaticsOf()
 struct GUIUtilityStatics
 {
     std::int32_t s_SkinMode;
-    std::int32_t s_OriginalID;
+    std::int32_t s_OwnerID;
     // The skin made in code while the built-in resources hold none.
     GUISkin* s_MadeSkin;
+    // The hooks an embedding container may fill; nothing here does.
+    scripting::Delegate* s_TakeCaptureHandler;
+    scripting::Delegate* s_ReleaseCaptureHandler;
+    scripting::Delegate* s_ProcessEventHandler;
+    scripting::Delegate* s_ContainerExceptionHandler;
 };
 GUIUtilityStatics* UtilityStaticsOf()
 {
     return scripting::StaticsOf<GUIUtility, GUIUtilityStatics>();
 }
 
-bool IsExitGUI(scripting::Exception* exception)
+struct ControlStateStatics
 {
-    for (int depth = 0; exception != nullptr && depth < 16; ++depth)
-    {
-        if ((scripting::ObjectIsInstance(exception, ExitGUIException::ManagedClass()) != nullptr))
-            return true;
-        exception = exception->m_InnerException;
-    }
-    return false;
+    scripting::Dictionary<std::int32_t, scripting::Object*>* s_States;
+};
+ControlStateStatics* ControlStatesOf()
+{
+    return scripting::StaticsOf<ControlStateStore, ControlStateStatics>();
+}
+
+// A hook's bool answer; false for an unset hook or a result that is no bool.
+bool HookAnswer(scripting::Delegate* hook, void* const* arguments, std::size_t count)
+{
+    if (hook == nullptr)
+        return false;
+    scripting::Object* result = scripting::DelegateInvoke(hook, arguments, count, nullptr);
+    if (result == nullptr || result->m_Class != scripting::ManagedClassOf<bool>::Get())
+        return false;
+    return *static_cast<const bool*>(scripting::ObjectUnbox(result));
 }
 } // namespace
 
@@ -464,9 +482,25 @@ void Event::set_current(Event* value)
         Internal_SetNativeEvent(statics->s_Current->m_Ptr);
 }
 
-// ---- ExitGUIException ----
+// ---- GUIExitSignal and the control states ----
 
-void ExitGUIException::Construct() {}
+void GUIExitSignal::Construct() {}
+
+scripting::Object* ControlStateStore::GetState(scripting::SystemType* type, std::int32_t controlID)
+{
+    scripting::ClassRecord* klass = type != nullptr ? scripting::ClassFromSystemType(type) : nullptr;
+    if (klass == nullptr)
+        scripting::RaiseArgumentNull("type");
+    ControlStateStatics* statics = ControlStatesOf();
+    if (statics->s_States == nullptr)
+        statics->s_States = scripting::Dictionary<std::int32_t, scripting::Object*>::New();
+    scripting::Object* found = nullptr;
+    if (statics->s_States->TryGetValue(controlID, found) && found != nullptr && found->m_Class == klass)
+        return found;
+    scripting::Object* made = scripting::ActivatorCreateInstance(klass);
+    statics->s_States->Set(controlID, made);
+    return made;
+}
 
 // ---- GUIUtility ----
 
@@ -474,27 +508,90 @@ void GUIUtility::BeginGUI(std::int32_t skinMode, std::int32_t instanceID, std::i
 {
     GUIUtilityStatics* statics = UtilityStaticsOf();
     statics->s_SkinMode = skinMode;
-    statics->s_OriginalID = instanceID;
-    GUI::set_skin(nullptr);
+    statics->s_OwnerID = instanceID;
+    ResetPassState();
 }
-void GUIUtility::EndGUI(std::int32_t) {}
+void GUIUtility::EndGUI(std::int32_t)
+{
+    try
+    {
+        GUIContent::ClearSharedContents();
+    }
+    catch (...)
+    {
+        g_ExitGUI();
+        throw;
+    }
+    g_ExitGUI();
+}
 bool GUIUtility::EndGUIFromException(scripting::Exception* exception)
 {
-    return IsExitGUI(exception);
+    g_ExitGUI();
+    return IsExitRequest(exception);
 }
 bool GUIUtility::EndContainerGUIFromException(scripting::Exception* exception)
 {
-    return IsExitGUI(exception);
+    void* arguments[] = {exception};
+    return HookAnswer(UtilityStaticsOf()->s_ContainerExceptionHandler, arguments, 1);
 }
-bool GUIUtility::ProcessEvent(std::int32_t, void*)
+bool GUIUtility::ProcessEvent(std::int32_t instanceID, void* nativeEventPtr)
 {
-    return false;
+    void* arguments[] = {&instanceID, &nativeEventPtr};
+    return HookAnswer(UtilityStaticsOf()->s_ProcessEventHandler, arguments, 2);
 }
-void GUIUtility::TakeCapture() {}
-void GUIUtility::RemoveCapture() {}
+void GUIUtility::TakeCapture()
+{
+    if (scripting::Delegate* hook = UtilityStaticsOf()->s_TakeCaptureHandler)
+        scripting::DelegateInvoke(hook, nullptr, 0, nullptr);
+}
+void GUIUtility::RemoveCapture()
+{
+    if (scripting::Delegate* hook = UtilityStaticsOf()->s_ReleaseCaptureHandler)
+        scripting::DelegateInvoke(hook, nullptr, 0, nullptr);
+}
+void GUIUtility::ResetPassState()
+{
+    GUI::set_skin(nullptr);
+    GUI::set_changed(false);
+}
+bool GUIUtility::IsExitRequest(scripting::Exception* exception)
+{
+    while (exception != nullptr &&
+           exception->m_Class == scripting::TargetInvocationException::ManagedClass() &&
+           exception->m_InnerException != nullptr)
+        exception = exception->m_InnerException;
+    return exception != nullptr && exception->m_Class == GUIExitSignal::ManagedClass();
+}
+void GUIUtility::RotateAboutPoint(float angle, Vector2 pivot)
+{
+    const Matrix4x4 current = GUI::get_matrix();
+    GUI::set_matrix(Matrix4x4::get_identity());
+    const Vector2 screen = GUIClip::Unclip(pivot);
+    const Matrix4x4 turn = Matrix4x4::TRS(Vector3{screen.x, screen.y, 0.0f},
+                                          Quaternion::Euler(0.0f, 0.0f, angle), Vector3{1.0f, 1.0f, 1.0f});
+    const Matrix4x4 back = Matrix4x4::TRS(Vector3{-screen.x, -screen.y, 0.0f}, Quaternion::get_identity(),
+                                          Vector3{1.0f, 1.0f, 1.0f});
+    GUI::set_matrix(turn * back * current);
+}
+std::int32_t GUIUtility::CheckInsideGUIPass()
+{
+    const std::int32_t depth = get_guiDepth();
+    if (depth <= 0)
+        scripting::Raise(
+            scripting::ExceptionNewArgument("You can only call GUI functions from inside OnGUI.", nullptr));
+    return depth;
+}
+scripting::Object* GUIUtility::GetControlState(scripting::SystemType* type, std::int32_t controlID)
+{
+    return ControlStateStore::GetState(type, controlID);
+}
 std::int32_t GUIUtility::GetControlID(FocusType focus)
 {
     return GetControlID(0, focus);
+}
+std::int32_t GUIUtility::GetControlID(FocusType focus, Rect position)
+{
+    return GetControlID(0, focus, position);
 }
 std::int32_t GUIUtility::GetControlID(std::int32_t hint, FocusType focus)
 {
@@ -563,7 +660,7 @@ GUISkin* GUIUtility::GetDefaultSkin(std::int32_t skinMode)
 void GUIUtility::ExitGUI()
 {
     g_ExitGUI();
-    scripting::Raise(NewIMGUIObject<ExitGUIException>());
+    scripting::Raise(NewIMGUIObject<GUIExitSignal>());
 }
 Vector2 GUIUtility::GUIToScreenPoint(Vector2 guiPoint)
 {
@@ -730,18 +827,40 @@ SCRIPTING_CLASS(RazezAraruz::Event, "RazezAraruz", "Event", RazezAraruz::kIMGUIM
     SCRIPTING_METHOD(set_current);
 }
 
-SCRIPTING_CLASS(RazezAraruz::ExitGUIException, "RazezAraruz", "ExitGUIException",
-                RazezAraruz::kIMGUIModuleFileName)
+SCRIPTING_CLASS(RazezAraruz::GUIExitSignal, "RazezAraruz", "GUIExitSignal", RazezAraruz::kIMGUIModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    builder.Constructor<&ExitGUIException::Construct>();
+    builder.Constructor<&GUIExitSignal::Construct>();
+}
+
+SCRIPTING_CLASS(RazezAraruz::ScrollViewState, "RazezAraruz", "ScrollViewState",
+                RazezAraruz::kIMGUIModuleFileName)
+{
+    builder.Constructor<&ScrollViewState::Construct>();
+}
+
+SCRIPTING_CLASS(RazezAraruz::SliderState, "RazezAraruz", "SliderState", RazezAraruz::kIMGUIModuleFileName)
+{
+    builder.Constructor<&SliderState::Construct>();
+}
+
+SCRIPTING_CLASS(RazezAraruz::ControlStateStore, "RazezAraruz", "ControlStateStore",
+                RazezAraruz::kIMGUIModuleFileName)
+{
+    scripting::StaticField<&ControlStateStatics::s_States>(builder, "s_States");
+    SCRIPTING_METHOD(GetState);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraruz::kIMGUIModuleFileName)
 {
     scripting::StaticField<&GUIUtilityStatics::s_SkinMode>(builder, "s_SkinMode");
-    scripting::StaticField<&GUIUtilityStatics::s_OriginalID>(builder, "s_OriginalID");
+    scripting::StaticField<&GUIUtilityStatics::s_OwnerID>(builder, "s_OriginalID");
     scripting::StaticField<&GUIUtilityStatics::s_MadeSkin>(builder, "s_MadeSkin");
+    scripting::StaticField<&GUIUtilityStatics::s_TakeCaptureHandler>(builder, "takeCaptureHandler");
+    scripting::StaticField<&GUIUtilityStatics::s_ReleaseCaptureHandler>(builder, "releaseCaptureHandler");
+    scripting::StaticField<&GUIUtilityStatics::s_ProcessEventHandler>(builder, "processEventHandler");
+    scripting::StaticField<&GUIUtilityStatics::s_ContainerExceptionHandler>(builder,
+                                                                            "containerExceptionHandler");
     const std::uint16_t engine = scripting::kMethodPrivate;
     SCRIPTING_METHOD(BeginGUI, engine);
     SCRIPTING_METHOD(EndGUI, engine);
@@ -752,6 +871,7 @@ SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraru
     SCRIPTING_METHOD(RemoveCapture, engine);
     SCRIPTING_OVERLOAD(GetControlID, std::int32_t(FocusType));
     SCRIPTING_OVERLOAD(GetControlID, std::int32_t(std::int32_t, FocusType));
+    SCRIPTING_OVERLOAD(GetControlID, std::int32_t(FocusType, Rect));
     SCRIPTING_OVERLOAD(GetControlID, std::int32_t(std::int32_t, FocusType, Rect));
     SCRIPTING_METHOD(get_hotControl);
     SCRIPTING_METHOD(set_hotControl);
@@ -767,6 +887,11 @@ SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraru
     SCRIPTING_OVERLOAD(GetDefaultSkin, GUISkin * (std::int32_t), engine);
     SCRIPTING_METHOD(ExitGUI);
     SCRIPTING_METHOD(GUIToScreenPoint);
+    SCRIPTING_METHOD(ResetPassState, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(IsExitRequest, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(RotateAboutPoint);
+    SCRIPTING_METHOD(CheckInsideGUIPass, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(GetControlState);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUILayoutUtility, "RazezAraruz", "GUILayoutUtility",

@@ -319,31 +319,67 @@ struct GUISkin : ScriptableObject
     void MakeCurrent();
 };
 
-// Raised by GUIUtility.ExitGUI to leave the OnGUI pass; the pass's end takes it over.
-struct ExitGUIException : scripting::Exception
+// Raised by GUIUtility.ExitGUI to leave the OnGUI pass; the pass's end takes it for a normal end.
+struct GUIExitSignal : scripting::Exception
 {
-    SCRIPTING_OBJECT(ExitGUIException, scripting::Exception)
+    SCRIPTING_OBJECT(GUIExitSignal, scripting::Exception)
     void Construct();
+};
+
+// The state object of a scroll view, kept per control by GUIUtility.GetControlState; its fields
+// come with the scroll views.
+struct ScrollViewState : scripting::Object
+{
+    SCRIPTING_OBJECT(ScrollViewState, scripting::Object)
+    void Construct() {}
+};
+
+// The state object of a slider's drag, kept per control by GUIUtility.GetControlState; its fields
+// come with the slider handler.
+struct SliderState : scripting::Object
+{
+    SCRIPTING_OBJECT(SliderState, scripting::Object)
+    void Construct() {}
+};
+
+// The per-control state objects: at most one per control ID, replaced when another class is asked
+// for under the same ID; nothing removes entries.
+struct ControlStateStore : scripting::Object
+{
+    SCRIPTING_OBJECT(ControlStateStore, scripting::Object)
+    static scripting::Object* GetState(scripting::SystemType* type, std::int32_t controlID);
 };
 
 struct GUIUtility : scripting::Object
 {
     SCRIPTING_OBJECT(GUIUtility, scripting::Object)
 
-    // The engine's calls around one behaviour's pass.
+    // The engine's calls around one behaviour's pass: the skin mode and the pass's owner stored and
+    // the pass state reset; at the end the shared contents cleared and, always, the native exit.
     static void BeginGUI(std::int32_t skinMode, std::int32_t instanceID, std::int32_t useGUILayout);
     static void EndGUI(std::int32_t layoutType);
-    // True when the exception is the GUI's own (ExitGUIException, directly or as the inner
-    // exception): the pass then ends quietly.
+    // The native exit, then whether the exception is an exit request (the pass then ends quietly).
     static bool EndGUIFromException(scripting::Exception* exception);
+    // The container hook's answer; false without one.
     static bool EndContainerGUIFromException(scripting::Exception* exception);
-    // No managed GUI containers in the player: false.
+    // The event hook's answer; false without one.
     static bool ProcessEvent(std::int32_t instanceID, void* nativeEventPtr);
+    // The capture hooks, when set.
     static void TakeCapture();
     static void RemoveCapture();
+    // The skin back to the default and GUI.changed false.
+    static void ResetPassState();
+    // A GUIExitSignal, directly or inside TargetInvocationExceptions.
+    static bool IsExitRequest(scripting::Exception* exception);
+    // The GUI matrix turned by angle degrees about the clip-space pivot.
+    static void RotateAboutPoint(float angle, Vector2 pivot);
+    // The GUI depth inside a pass; ArgumentException outside one.
+    static std::int32_t CheckInsideGUIPass();
+    static scripting::Object* GetControlState(scripting::SystemType* type, std::int32_t controlID);
 
     static std::int32_t GetControlID(FocusType focus);
     static std::int32_t GetControlID(std::int32_t hint, FocusType focus);
+    static std::int32_t GetControlID(FocusType focus, Rect position);
     static std::int32_t GetControlID(std::int32_t hint, FocusType focus, Rect position);
     static std::int32_t get_hotControl();
     static void set_hotControl(std::int32_t value);

@@ -23,6 +23,7 @@
 #include "ScriptingRuntime/AttributeArguments.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/LogCapture.h"
@@ -274,6 +275,43 @@ TEST_F(IMGUIManagedTest, TheSharedTemporaryContentIsReusedAndCleared)
     copy->ConstructCopy(content);
     EXPECT_EQ(copy->get_tooltip(), content->get_tooltip());
     EXPECT_THROW(copy->ConstructCopy(nullptr), scripting::ExceptionCarrier);
+}
+
+TEST_F(IMGUIManagedTest, ExitRequestsStateObjectsAndTheHooksWithoutAContainer)
+{
+    using RazezAraruz::GUIExitSignal;
+    using RazezAraruz::GUIUtility;
+    auto* signal = static_cast<GUIExitSignal*>(scripting::ObjectNew(GUIExitSignal::ManagedClass()));
+    auto* wrapped = static_cast<scripting::Exception*>(
+        scripting::ObjectNew(scripting::TargetInvocationException::ManagedClass()));
+    wrapped->m_InnerException = signal;
+    auto* empty = static_cast<scripting::Exception*>(
+        scripting::ObjectNew(scripting::TargetInvocationException::ManagedClass()));
+    EXPECT_TRUE(GUIUtility::IsExitRequest(signal));
+    EXPECT_TRUE(GUIUtility::IsExitRequest(wrapped));
+    EXPECT_FALSE(GUIUtility::IsExitRequest(empty));
+    EXPECT_FALSE(GUIUtility::IsExitRequest(nullptr));
+
+    // A slider state asked for again as a scroll view state is replaced; the same class is kept.
+    scripting::Object* slider = GUIUtility::GetControlState(
+        scripting::ClassGetSystemType(RazezAraruz::SliderState::ManagedClass()), 7);
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(GUIUtility::GetControlState(
+                  scripting::ClassGetSystemType(RazezAraruz::SliderState::ManagedClass()), 7),
+              slider);
+    scripting::Object* scroll = GUIUtility::GetControlState(
+        scripting::ClassGetSystemType(RazezAraruz::ScrollViewState::ManagedClass()), 7);
+    EXPECT_EQ(scroll->m_Class, RazezAraruz::ScrollViewState::ManagedClass());
+    EXPECT_NE(GUIUtility::GetControlState(
+                  scripting::ClassGetSystemType(RazezAraruz::SliderState::ManagedClass()), 7),
+              slider);
+
+    // Outside a pass, and with no hooks installed.
+    EXPECT_THROW(GUIUtility::CheckInsideGUIPass(), scripting::ExceptionCarrier);
+    EXPECT_FALSE(GUIUtility::ProcessEvent(1, nullptr));
+    EXPECT_FALSE(GUIUtility::EndContainerGUIFromException(signal));
+    GUIUtility::TakeCapture();
+    GUIUtility::RemoveCapture();
 }
 
 // The managed key codes: one member per code the input manager names, and None.
