@@ -219,7 +219,7 @@ ScriptingObjectPtr GUIUtility_Internal_GetDefaultSkin(int32_t)
     shared->builtinSkinID = skin->GetInstanceID();
     return ManagedObjectForNative(skin);
 }
-// Leaves the pass the managed way: the managed side raises ExitGUIException around this call.
+// Leaves the pass the managed way: the managed side raises GUIExitSignal around this call.
 void GUIUtility_Internal_ExitGUI() {}
 
 // The player keeps no GUI windows (nothing makes one): every window's rect is empty and a move
