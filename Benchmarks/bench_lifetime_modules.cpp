@@ -3,12 +3,19 @@
 // - SizeOverLifetime100k/Engine: SizeModule::Update, one four-lane kernel per axis;
 // - SizeOverLifetime100k/Scalar: a plain one-particle loop of the same two polynomials per axis,
 //   the same random factor (ParticleRandom01) and the same clamp.
+// The texture sheet's frame pass over 100,000 particles, one row of a 4 x 8 sheet picked at random,
+// frameOverTime the default curve (its polynomial form), startFrame two constants, two cycles:
+// - SheetFrames100k/Engine: UVModule::Update, the one-row four-lane kernel;
+// - SheetFrames100k/Scalar: a plain one-particle loop of the same polynomial, the same three draws
+//   (ParticleRandom01) and floors.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Benchmarks/BenchmarkMain.h"
 #include "Runtime/Math/Random.h"
@@ -16,6 +23,8 @@
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
 #include "Runtime/ParticleSystem/modules/SizeModule.h"
+#include "Runtime/ParticleSystem/modules/UVFrameKernels.h"
+#include "Runtime/ParticleSystem/modules/UVModule.h"
 
 namespace
 {
@@ -93,10 +102,77 @@ void RunCase(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
 }
+
+struct SheetWorld
+{
+    SheetWorld() : storage(ParticleStorageCreate(kMemParticles)), frames((kCount + 3) & ~size_t(3), 0.0f)
+    {
+        ParticleStorageResize(*storage, kCount);
+        RandomState random;
+        RandomSeed(random, 5);
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            storage->agePercent[i] = RandomRangeFloat(random, 0.0f, 100.0f);
+            storage->randomSeed[i] = RandomStep(random);
+        }
+        module.enabled = true;
+        module.animationType = kAnimationTypeOneRow;
+        module.randomRow = true;
+        module.tilesX = 4;
+        module.tilesY = 8;
+        module.cycles = 2.0f;
+        MinMaxCurveInit(module.startFrame, kCurveModeRandomConstants, 0.5f);
+        module.startFrame.minScalar = 0.125f;
+        UVModuleClampFrameCurve(module.startFrame);
+    }
+    ~SheetWorld() { ParticleStorageRelease(storage); }
+    SheetWorld(const SheetWorld&) = delete;
+    SheetWorld& operator=(const SheetWorld&) = delete;
+
+    ParticleStorage* storage;
+    UVModule module;
+    std::vector<float> frames;
+};
+
+void RunSheetScalar(SheetWorld& world)
+{
+    const ParticleStorage& s = *world.storage;
+    const UVModule& m = world.module;
+    const TwoSegmentPolyCurve& frameCurve = m.frameOverTime.maxCurve->polyCurve;
+    const float share = float(m.tilesX) * (1.0f / float(m.tilesX * m.tilesY));
+    for (size_t i = 0; i < kCount; ++i)
+    {
+        const uint32_t seed = s.randomSeed[i];
+        const float f = TwoSegmentPolyCurveEvaluate(frameCurve, s.agePercent[i] * 0.01f);
+        const float start = m.startFrame.minScalar + (m.startFrame.scalar - m.startFrame.minScalar) *
+                                                         ParticleRandom01(seed, kUVStartFrameStream);
+        const float v = start + f * m.cycles;
+        const float p = v - std::floor(v);
+        const float rowStart = std::floor(float(m.tilesY) * ParticleRandom01(seed, kUVRowStream)) * share;
+        world.frames[i] = rowStart + p * share;
+    }
+}
+
+template <bool kEngine>
+void RunSheetCase(benchmark::State& state)
+{
+    SheetWorld world;
+    for (auto _ : state)
+    {
+        if constexpr (kEngine)
+            world.module.Update(*world.storage, world.frames.data());
+        else
+            RunSheetScalar(world);
+        benchmark::DoNotOptimize(world.frames[7]);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
+}
 } // namespace
 
 BENCHMARK(RunCase<true>)->Name("BM_SizeOverLifetime100k/Engine");
 BENCHMARK(RunCase<false>)->Name("BM_SizeOverLifetime100k/Scalar");
+BENCHMARK(RunSheetCase<true>)->Name("BM_SheetFrames100k/Engine");
+BENCHMARK(RunSheetCase<false>)->Name("BM_SheetFrames100k/Scalar");
 
 int main(int argc, char** argv)
 {

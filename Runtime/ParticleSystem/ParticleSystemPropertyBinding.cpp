@@ -755,6 +755,9 @@ constexpr ModulePropertyTable kUVTable{"UVModule",
                                            }
                                            const CurveConstant c = UVCurve(m, i);
                                            StoreCurveConstant(c, v);
+                                           // Waits again before the clamp rebuilds the curve: no
+                                           // update of the system may read it half rebuilt.
+                                           ParticleSystemSyncJobs(s, true);
                                            UVModuleClampFrameCurve(*c.curve);
                                        }};
 

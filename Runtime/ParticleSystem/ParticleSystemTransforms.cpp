@@ -419,11 +419,11 @@ uint8_t ParticleGammaToLinear(uint8_t value)
 void BuildRenderColors(const ParticleModuleSet& modules, const ParticleStorage& storage, ColorRGBA32* colors,
                        float* frames, bool linear)
 {
-    (void)frames;
     const size_t count = storage.GetParticleCount();
     std::copy(storage.color.begin(), storage.color.begin() + count, colors);
-    // Colour over lifetime first, then colour by speed; the texture-sheet module writes the frames as
-    // it gains its frame curves.
+    if (frames != nullptr && modules.uv.enabled)
+        modules.uv.Update(storage, frames);
+    // Colour over lifetime first, then colour by speed.
     if (modules.color.enabled || modules.colorBySpeed.enabled)
     {
         // The kernels write whole groups of four; the caller's array holds `count` entries only, so

@@ -81,7 +81,8 @@ void UpdateBounds(const ParticleSystem& system, ParticleStorage& storage, Partic
                   const ParticleRendererBoundsInfo* renderer = nullptr);
 
 // Render-time colours of every particle (count entries), converted to linear when asked. frames, when
-// given, receives each particle's texture-sheet frame.
+// given, receives each particle's texture-sheet frame while the texture-sheet module is on (else it
+// is left as it is); it holds the count rounded up to a multiple of four, padding slots written too.
 void BuildRenderColors(const ParticleModuleSet& modules, const ParticleStorage& storage, ColorRGBA32* colors,
                        float* frames, bool linear);
 // One 8-bit gamma channel in linear space by the sRGB curve.

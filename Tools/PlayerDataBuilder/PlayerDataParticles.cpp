@@ -22,6 +22,8 @@ using Kind = DescribedValue::Kind;
 constexpr double kFloatLimit = FLT_MAX;
 constexpr double kSigned = kParticleCurveSignedLimit;
 constexpr double kRotation = kParticleCurveRotationLimit;
+// The frame curves' limit as written (the stored float is a little below the decimal 0.9999).
+constexpr double kFrameLimit = 0.9999;
 
 enum class FieldKind
 {
@@ -255,6 +257,43 @@ const ParticleField kSubModuleFields[] = {
     FIELD("subEmitters", FieldKind::kSubEmitters, 0, 0, M(s).sub),
 };
 
+// Sizes and angular speeds are stored unclamped.
+const ParticleField kSizeModuleFields[] = {
+    FLAG("enabled", M(s).size.enabled),
+    FIELD("curve", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).size.curve),
+    FIELD("y", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).size.y),
+    FIELD("z", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).size.z),
+    FLAG("separateAxes", M(s).size.separateAxes),
+};
+
+const ParticleField kRotationModuleFields[] = {
+    FLAG("enabled", M(s).rotation.enabled),
+    FIELD("x", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).rotation.x),
+    FIELD("y", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).rotation.y),
+    FIELD("curve", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).rotation.curve),
+    FLAG("separateAxes", M(s).rotation.separateAxes),
+};
+
+// The texture sheet's stored fields in the ranges its reads keep them in (the fixed row is checked
+// against the rows once everything is set). The sprite list is not described: a sheet described here
+// runs over the tiles of the renderer's texture.
+const ParticleField kUVModuleFields[] = {
+    FLAG("enabled", M(s).uv.enabled),
+    FIELD("mode", FieldKind::kInteger, kUVModeTileSheet, kUVModeSpriteList, M(s).uv.mode),
+    FIELD("frameOverTime", FieldKind::kCurve, 0.0, kFrameLimit, M(s).uv.frameOverTime),
+    FIELD("startFrame", FieldKind::kCurve, 0.0, kFrameLimit, M(s).uv.startFrame),
+    FIELD("tilesX", FieldKind::kInteger, 1, 2147483647.0, M(s).uv.tilesX),
+    FIELD("tilesY", FieldKind::kInteger, 1, 2147483647.0, M(s).uv.tilesY),
+    FIELD("animationType", FieldKind::kInteger, kAnimationTypeFullSheet, kAnimationTypeOneRow,
+          M(s).uv.animationType),
+    FIELD("rowIndex", FieldKind::kInteger, 0, 2147483647.0, M(s).uv.rowIndex),
+    FIELD("cycles", FieldKind::kFloat, 1.0, kFloatLimit, M(s).uv.cycles),
+    FIELD("uvChannelMask", FieldKind::kInteger, -2147483648.0, 2147483647.0, M(s).uv.uvChannelMask),
+    FIELD("flipU", FieldKind::kFloat, 0.0, 1.0, M(s).uv.flipU),
+    FIELD("flipV", FieldKind::kFloat, 0.0, 1.0, M(s).uv.flipV),
+    FLAG("randomRow", M(s).uv.randomRow),
+};
+
 #define STREAM(i)                                                                                            \
     FIELD("mode" #i, FieldKind::kInteger, kCustomDataModeDisabled, kCustomDataModeColor,                     \
           M(s).customData.mode[i]),                                                                          \
@@ -293,6 +332,9 @@ const ParticleModuleTable kModules[] = {
     {"ExternalForcesModule", std::begin(kExternalForcesModuleFields), std::end(kExternalForcesModuleFields)},
     {"SubModule", std::begin(kSubModuleFields), std::end(kSubModuleFields)},
     {"LightsModule", std::begin(kLightsModuleFields), std::end(kLightsModuleFields)},
+    {"SizeModule", std::begin(kSizeModuleFields), std::end(kSizeModuleFields)},
+    {"RotationModule", std::begin(kRotationModuleFields), std::end(kRotationModuleFields)},
+    {"UVModule", std::begin(kUVModuleFields), std::end(kUVModuleFields)},
 };
 
 std::string Number(double value)
@@ -907,6 +949,13 @@ bool CheckTogether(ParticleSystem& system, const std::string& where, std::string
                     Number(p.lengthInSec) + ")";
             return false;
         }
+    }
+    const UVModule& uv = system.GetModules().uv;
+    if (uv.rowIndex > uv.tilesY - 1)
+    {
+        error = where + ".modules.UVModule.rowIndex: the row " + std::to_string(uv.rowIndex) +
+                " lies past the sheet's last row (\"tilesY\" " + std::to_string(uv.tilesY) + ")";
+        return false;
     }
     return true;
 }

@@ -125,6 +125,25 @@ protected:
         return system;
     }
 
+    // Modules described on a system of default fields: built, or refused with one line holding error.
+    struct ModuleCase
+    {
+        std::string modules;
+        const char* error; // null: built
+    };
+    static void ExpectModulesBuild(const ModuleCase& c)
+    {
+        PlayerDataBuild build;
+        std::string error;
+        const bool built = Build(Scene("{}", c.modules), build, error);
+        EXPECT_EQ(built, c.error == nullptr) << c.modules << "\n" << error;
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.modules << "\n" << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+        }
+    }
+
     TemporaryDirectory folder{"builder-particles"};
 };
 
@@ -269,14 +288,9 @@ TEST_F(PlayerDataParticlesTest, EachFormIsTakenAndEveryRefusalIsOneLineNamingIts
 
 TEST_F(PlayerDataParticlesTest, TheMotionAndColourModulesTakeTheirStoredFieldsAndRefuseTheRest)
 {
-    struct Case
-    {
-        std::string modules;
-        const char* error; // null: built
-    };
     const std::string gradient =
         R"({"gradient": {"colorKeys": [[0, 1, 1, 1], [1, 1, 0.5, 0]], "alphaKeys": [[0, 1], [1, 0]]}})";
-    const Case cases[] = {
+    const ModuleCase cases[] = {
         // Every field of each module.
         {R"({"ForceModule": {"enabled": true, "x": 1, "y": {"min": -2, "max": 2},
              "z": {"curve": )" +
@@ -375,18 +389,55 @@ TEST_F(PlayerDataParticlesTest, TheMotionAndColourModulesTakeTheirStoredFieldsAn
          "\"vectorComponentCount0\" takes a whole number from 1 to 4"},
         {R"({"CustomDataModule": {"color0": [1, 1, 1]}})", "\"color0\" takes a colour [r, g, b, a]"},
     };
-    for (const Case& c : cases)
-    {
-        PlayerDataBuild build;
-        std::string error;
-        const bool built = Build(Scene("{}", c.modules), build, error);
-        EXPECT_EQ(built, c.error == nullptr) << c.modules << "\n" << error;
-        if (c.error != nullptr)
-        {
-            EXPECT_NE(error.find(c.error), std::string::npos) << c.modules << "\n" << error;
-            EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
-        }
-    }
+    for (const ModuleCase& c : cases)
+        ExpectModulesBuild(c);
+}
+
+TEST_F(PlayerDataParticlesTest, TheSheetSizeAndRotationModulesTakeTheirStoredFieldsAndRefuseTheRest)
+{
+    const ModuleCase cases[] = {
+        // Every field of each module.
+        {R"({"UVModule": {"enabled": true, "mode": 1, "frameOverTime": {"curve": )" + std::string(kRising) +
+             R"(, "multiplier": 0.9999}, "startFrame": {"min": 0, "max": 0.5}, "tilesX": 4, "tilesY": 2,
+             "animationType": 1, "rowIndex": 1, "cycles": 2.5, "uvChannelMask": -1, "flipU": 1,
+             "flipV": 0.5, "randomRow": false}})",
+         nullptr},
+        {R"({"SizeModule": {"enabled": true, "curve": {"minCurve": )" + std::string(kRising) +
+             R"(, "maxCurve": )" + std::string(kRising) + R"(}, "y": -2, "z": {"min": 0, "max": 3},
+             "separateAxes": true}})",
+         nullptr},
+        {R"({"RotationModule": {"enabled": true, "x": 1e30, "y": {"min": -1, "max": 1}, "curve": {"curve": )" +
+             std::string(kRising) + R"(}, "separateAxes": true}})",
+         nullptr},
+        // Unknown fields: the sprite list is not described.
+        {R"({"UVModule": {"sprites": []}})",
+         "UVModule stores no field \"sprites\" the builder sets (it takes: enabled, mode, frameOverTime, "
+         "startFrame, tilesX, tilesY, animationType, rowIndex, cycles, uvChannelMask, flipU, flipV, "
+         "randomRow)"},
+        {R"({"SizeModule": {"x": 1}})", "SizeModule stores no field \"x\""},
+        {R"({"RotationModule": {"z": 1}})", "RotationModule stores no field \"z\""},
+        // Out of the stored ranges: refused, never clamped.
+        {R"({"UVModule": {"tilesX": 0}})", "\"tilesX\" takes a whole number from 1 to 2147483647"},
+        {R"({"UVModule": {"tilesY": -3}})", "\"tilesY\" takes a whole number from 1 to 2147483647"},
+        {R"({"UVModule": {"cycles": 0.5}})", "\"cycles\" takes a number of at least 1"},
+        {R"({"UVModule": {"mode": 2}})", "\"mode\" takes a whole number from 0 to 1"},
+        {R"({"UVModule": {"animationType": 7}})", "\"animationType\" takes a whole number from 0 to 1"},
+        {R"({"UVModule": {"flipU": -1}})", "\"flipU\" takes a number from 0 to 1"},
+        {R"({"UVModule": {"flipV": 1.5}})", "\"flipV\" takes a number from 0 to 1"},
+        {R"({"UVModule": {"frameOverTime": 1.5}})", "\"frameOverTime\" takes numbers from 0 to 0.9999"},
+        {R"({"UVModule": {"startFrame": {"min": -0.2, "max": 0.5}}})",
+         "\"startFrame\" takes \"min\" and \"max\" as numbers from 0 to 0.9999"},
+        {R"({"UVModule": {"frameOverTime": {"curve": )" + std::string(kRising) + R"(, "multiplier": 2}}})",
+         "\"frameOverTime\" takes a \"multiplier\" from 0 to 0.9999"},
+        {R"({"UVModule": {"rowIndex": -1}})", "\"rowIndex\" takes a whole number from 0 to 2147483647"},
+        {R"({"UVModule": {"tilesY": 4, "rowIndex": 4}})",
+         "modules.UVModule.rowIndex: the row 4 lies past the sheet's last row (\"tilesY\" 4)"},
+        {R"({"UVModule": {"randomRow": 1}})", "\"randomRow\" takes a boolean, not a whole number"},
+        {R"({"SizeModule": {"curve": 1e39}})", "\"curve\" takes numbers within the float range"},
+        {R"({"RotationModule": {"separateAxes": "yes"}})", "\"separateAxes\" takes a boolean, not a string"},
+    };
+    for (const ModuleCase& c : cases)
+        ExpectModulesBuild(c);
 }
 
 TEST_F(PlayerDataParticlesTest, ModulesAreTakenOnlyByAParticleSystem)
@@ -922,5 +973,80 @@ TEST_F(PlayerDataParticlesTest, TheSampleOrbitsParticlesCircleTheirCentresForTwo
     }
     for (const Tracked& t : tracked)
         EXPECT_GT(t.turned, 1.0) << "every particle turned most of a radian about its centre";
+}
+} // namespace
+
+namespace
+{
+// The sample's Flipbook (a local system of 2 s particles growing between two linear curves, turning
+// at 1 to 3 rad/s about z, running twice through one row of a 4 x 2 sheet picked at random from a
+// start frame between 0 and 0.5) stepped on its procedural path at 60 frames a second: after 90
+// frames every particle's size, rotation and frame value equal the module rules evaluated here in
+// double precision from its age and seed.
+TEST_F(PlayerDataParticlesTest, TheSampleFlipbookGrowsTurnsAndFlipsFramesAsTheScalarModel)
+{
+    std::optional<PlayerDataEngine> engine;
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd;
+    LoadSample(engine);
+    ASSERT_FALSE(HasFatalFailure());
+    ParticleSystem* flipbook = StartSystem("Flipbook");
+    ASSERT_NE(flipbook, nullptr);
+    const ParticleModuleSet& modules = flipbook->GetModules();
+    ASSERT_TRUE(modules.uv.enabled && modules.size.enabled && modules.rotation.enabled);
+    ASSERT_EQ(modules.uv.animationType, kAnimationTypeOneRow);
+    ASSERT_EQ(modules.uv.startFrame.minMaxState, kCurveModeRandomConstants);
+    ASSERT_EQ(modules.size.curve.minMaxState, kCurveModeRandomCurves);
+    ASSERT_TRUE(modules.size.curve.IsOptimized()) << "the size curves run in their polynomial form";
+    ASSERT_EQ(modules.rotation.curve.minMaxState, kCurveModeRandomConstants);
+    ASSERT_TRUE(flipbook->GetState().proceduralCapable);
+
+    const float dt = 1.0f / 60.0f;
+    ParticleFrameTime time;
+    time.deltaTime = dt;
+    time.unscaledDeltaTime = dt;
+    time.maximumParticleDeltaTime = 0.03f;
+    for (int frame = 1; frame <= 90; ++frame)
+        UpdateImmediate(*flipbook, dt, kParticleUpdateProcedural, 0, time);
+    const ParticleStorage& p = flipbook->GetParticles();
+    const size_t count = p.GetParticleCount();
+    ASSERT_GE(count, 12u) << "12 a second for 1.5 s, none older than 2 s";
+    ASSERT_TRUE(p.usesSize);
+
+    std::vector<float> frames((count + 3) & ~size_t(3), -1.0f);
+    std::vector<ColorRGBA32> colors(count);
+    BuildRenderColors(modules, p, colors.data(), frames.data(), false);
+
+    bool wrapped = false;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t seed = p.randomSeed[i];
+        const double t = double(p.agePercent[i]) * 0.01;
+        const double lifetime = 1.0 / double(p.invStartLifetime[i]);
+        ASSERT_NEAR(lifetime, 2.0, 1e-5);
+
+        const double hi = 0.5 + t, lo = 1.0 - 0.5 * t;
+        const double factor = lo + (hi - lo) * FirstRandomFactor(seed, 0x8D2C8431u);
+        EXPECT_NEAR(p.size[0][i], 0.4 * std::max(0.0, factor), 1e-5) << "particle " << i;
+
+        const double sign = FirstRandomFactor(seed, 0xFF2BB1A4u) > 0.0 ? 1.0 : -1.0;
+        const double omega = 1.0 + 2.0 * FirstRandomFactor(seed, 0x6AED452Eu);
+        EXPECT_NEAR(p.rotation[2][i], sign * lifetime * omega * t, 1e-4) << "particle " << i;
+
+        const double start = 0.5 * FirstRandomFactor(seed, 0x56B3DBB0u);
+        const double v = start + 0.9999 * t * 2.0;
+        const double fraction = v - std::floor(v);
+        const double rowStart = std::floor(2.0 * FirstRandomFactor(seed, 0xAF502044u)) * 0.5;
+        wrapped = wrapped || v >= 1.0;
+        const double got = (double(frames[i]) - rowStart) / 0.5;
+        ASSERT_GE(got, -1e-6) << "particle " << i << " stays on its row";
+        ASSERT_LE(got, 1.0 + 1e-6) << "particle " << i << " stays on its row";
+        const double distance = std::fabs(got - fraction);
+        EXPECT_LE(std::min(distance, 1.0 - distance), 1e-5)
+            << "particle " << i << " frame " << frames[i] << " model " << rowStart + 0.5 * fraction;
+    }
+    EXPECT_TRUE(wrapped) << "some particle ran past the row's end into its second cycle";
 }
 } // namespace
