@@ -30,6 +30,7 @@
 #include "Managed/TextMesh/TextComponents/UpdateQueues.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/VirtualDispatch.h"
@@ -118,6 +119,21 @@ protected:
         EXPECT_NE(object->AddComponent<RazezAraruz::CanvasRenderer>(), nullptr);
         return AddScriptTo<TMP_UIText>(object);
     }
+    // A sub-mesh drawing `material` on a new text (its owner in m_OwnerText); null with a failure.
+    TMP_SubMesh* NewWorldSubMesh(Material* material)
+    {
+        TMP_WorldText* owner = NewWorldText();
+        TMP_SubMesh* subMesh = owner != nullptr ? TMP_SubMesh::Create(owner, Reference(material)) : nullptr;
+        EXPECT_NE(subMesh, nullptr);
+        return subMesh;
+    }
+    TMP_SubMeshUI* NewUISubMesh(Material* material, GameObject* parent = nullptr)
+    {
+        TMP_UIText* owner = NewUIText(parent);
+        TMP_SubMeshUI* subMesh = owner != nullptr ? TMP_SubMeshUI::Create(owner, Reference(material)) : nullptr;
+        EXPECT_NE(subMesh, nullptr);
+        return subMesh;
+    }
     static void ClearOwnerFlags(tm::TMP_TextBase* owner)
     {
         owner->m_PropertiesChanged = owner->m_ParseRequired = false;
@@ -204,6 +220,29 @@ void RunSubMeshWarmUp()
 }
 const bool g_SubMeshWarmUpAdded = enginetests::AddTestWarmUp(&RunSubMeshWarmUp);
 
+// Both texts start with eight empty slots of their own sub-mesh kind.
+TEST_F(SubMeshTest, TextsStartWithEightEmptySubMeshSlots)
+{
+    TMP_WorldText* world = NewWorldText();
+    TMP_UIText* ui = NewUIText();
+    ASSERT_TRUE(world != nullptr && ui != nullptr);
+    struct Case
+    {
+        scripting::Array* slots;
+        scripting::ClassRecord* element;
+    };
+    const Case cases[] = {{world->m_SubMeshes, TMP_SubMesh::ManagedClass()},
+                          {ui->m_SubMeshes, TMP_SubMeshUI::ManagedClass()}};
+    for (const Case& c : cases)
+    {
+        ASSERT_NE(c.slots, nullptr);
+        EXPECT_EQ(scripting::ArrayLength(c.slots), 8u);
+        EXPECT_EQ(scripting::ClassGetElementClass(scripting::ObjectGetClass(c.slots)), c.element);
+        for (std::size_t i = 0; i < scripting::ArrayLength(c.slots); ++i)
+            EXPECT_EQ(scripting::ArrayGetReference(c.slots, i), nullptr) << i;
+    }
+}
+
 // ---- TMP_SubMesh ----
 
 TEST_F(SubMeshTest, AWorldSubMeshIsAChildOnTheOwnersLayerAndSorting)
@@ -248,11 +287,10 @@ TEST_F(SubMeshTest, AWorldSubMeshIsAChildOnTheOwnersLayerAndSorting)
 
 TEST_F(SubMeshTest, AWorldSubMeshMaterialSetChangesOnlyForAnotherMaterial)
 {
-    TMP_WorldText* owner = NewWorldText();
-    ASSERT_NE(owner, nullptr);
     Material* drawn = TextMaterial("Drawn");
-    TMP_SubMesh* subMesh = TMP_SubMesh::Create(owner, Reference(drawn));
+    TMP_SubMesh* subMesh = NewWorldSubMesh(drawn);
     ASSERT_NE(subMesh, nullptr);
+    TMP_WorldText* owner = subMesh->m_OwnerText;
     struct Case
     {
         bool same;
@@ -280,11 +318,9 @@ TEST_F(SubMeshTest, AWorldSubMeshMaterialSetChangesOnlyForAnotherMaterial)
 
 TEST_F(SubMeshTest, AWorldSubMeshMakesItsPrivateCopyOncePerMaterial)
 {
-    TMP_WorldText* owner = NewWorldText();
-    ASSERT_NE(owner, nullptr);
     Material* shared = TextMaterial("Face");
     shared->EnableKeyword(scripting::StringNew("OUTLINE_ON"));
-    TMP_SubMesh* subMesh = TMP_SubMesh::Create(owner, Reference(shared));
+    TMP_SubMesh* subMesh = NewWorldSubMesh(shared);
     ASSERT_NE(subMesh, nullptr);
 
     Material* copy = subMesh->get_material();
@@ -310,19 +346,15 @@ TEST_F(SubMeshTest, AWorldSubMeshMakesItsPrivateCopyOncePerMaterial)
 
 TEST_F(SubMeshTest, AWorldSubMeshFallbackSwapCountsOnce)
 {
-    TMP_WorldText* owner = NewWorldText();
-    ASSERT_NE(owner, nullptr);
-    TMP_SubMesh* subMesh = TMP_SubMesh::Create(owner, Reference(TextMaterial("Drawn")));
+    TMP_SubMesh* subMesh = NewWorldSubMesh(TextMaterial("Drawn"));
     ASSERT_NE(subMesh, nullptr);
     ExpectFallbackSwapCountsOnce(subMesh);
 }
 
 TEST_F(SubMeshTest, AWorldSubMeshShowsItsMeshWhileEnabled)
 {
-    TMP_WorldText* owner = NewWorldText();
-    ASSERT_NE(owner, nullptr);
     Material* material = TextMaterial("Drawn");
-    TMP_SubMesh* subMesh = TMP_SubMesh::Create(owner, Reference(material));
+    TMP_SubMesh* subMesh = NewWorldSubMesh(material);
     ASSERT_NE(subMesh, nullptr);
     // Enabled before its material arrived: enabling again sets the material's clip rectangle.
     subMesh->set_enabled(false);
@@ -450,11 +482,9 @@ TEST_F(SubMeshUITest, AUISubMeshIsNotCulledWhenItsOwnerIgnoresMaskCulling)
         {false, true, true}, {false, false, true}, {true, true, false}, {true, false, false}};
     for (const Case& c : cases)
     {
-        TMP_UIText* owner = NewUIText();
-        ASSERT_NE(owner, nullptr);
-        owner->m_IgnoreMaskCulling = c.ignore;
-        TMP_SubMeshUI* subMesh = TMP_SubMeshUI::Create(owner, Reference(TextMaterial("Drawn")));
+        TMP_SubMeshUI* subMesh = NewUISubMesh(TextMaterial("Drawn"));
         ASSERT_NE(subMesh, nullptr);
+        subMesh->m_OwnerText->m_IgnoreMaskCulling = c.ignore;
         RazezAraruz::Rect faraway{5000.0f, 5000.0f, 10.0f, 10.0f};
         // As a rect mask calls it.
         scripting::VirtualsOf<RazezAraruz::UI::ClippableVirtuals>(subMesh).Cull(subMesh, faraway,
@@ -467,10 +497,8 @@ TEST_F(SubMeshUITest, AUISubMeshIsNotCulledWhenItsOwnerIgnoresMaskCulling)
 TEST_F(SubMeshUITest, AUISubMeshPushesItsMaterialAtOnceAndAtThePreRenderStage)
 {
     using RazezAraruz::UI::CanvasUpdateStage;
-    TMP_UIText* owner = NewUIText();
-    ASSERT_NE(owner, nullptr);
     Material* material = TextMaterial("Drawn");
-    TMP_SubMeshUI* subMesh = TMP_SubMeshUI::Create(owner, Reference(material));
+    TMP_SubMeshUI* subMesh = NewUISubMesh(material);
     ASSERT_NE(subMesh, nullptr);
     RazezAraruz::CanvasRenderer* renderer = subMesh->get_canvasRenderer();
     ASSERT_TRUE(Alive(renderer));
@@ -508,10 +536,9 @@ TEST_F(SubMeshUITest, AUISubMeshPushesItsMaterialAtOnceAndAtThePreRenderStage)
 
 TEST_F(SubMeshUITest, AUISubMeshMarksItsOwnerInsteadOfItself)
 {
-    TMP_UIText* owner = NewUIText();
-    ASSERT_NE(owner, nullptr);
-    TMP_SubMeshUI* subMesh = TMP_SubMeshUI::Create(owner, Reference(TextMaterial("Drawn")));
+    TMP_SubMeshUI* subMesh = NewUISubMesh(TextMaterial("Drawn"));
     ASSERT_NE(subMesh, nullptr);
+    TMP_UIText* owner = subMesh->m_OwnerText;
     ClearOwnerFlags(owner);
     subMesh->MarkVerticesDirty();
     EXPECT_TRUE(owner->m_PropertiesChanged);
@@ -532,9 +559,7 @@ TEST_F(SubMeshUITest, AUISubMeshMarksItsOwnerInsteadOfItself)
 
 TEST_F(SubMeshUITest, AUISubMeshLeavesThePackagesQueuesWhenDisabled)
 {
-    TMP_UIText* owner = NewUIText();
-    ASSERT_NE(owner, nullptr);
-    TMP_SubMeshUI* subMesh = TMP_SubMeshUI::Create(owner, Reference(TextMaterial("Drawn")));
+    TMP_SubMeshUI* subMesh = NewUISubMesh(TextMaterial("Drawn"));
     ASSERT_NE(subMesh, nullptr);
     EXPECT_TRUE(tm::TMP_UpdateRegistry::RegisterForGraphicRebuild(subMesh));
     EXPECT_TRUE(tm::TMP_UpdateRegistry::RegisterForLayoutRebuild(subMesh));
@@ -547,9 +572,7 @@ TEST_F(SubMeshUITest, AUISubMeshLeavesThePackagesQueuesWhenDisabled)
 
 TEST_F(SubMeshUITest, AUISubMeshFallbackSwapCountsOnce)
 {
-    TMP_UIText* owner = NewUIText();
-    ASSERT_NE(owner, nullptr);
-    TMP_SubMeshUI* subMesh = TMP_SubMeshUI::Create(owner, Reference(TextMaterial("Drawn")));
+    TMP_SubMeshUI* subMesh = NewUISubMesh(TextMaterial("Drawn"));
     ASSERT_NE(subMesh, nullptr);
     ExpectFallbackSwapCountsOnce(subMesh);
     EXPECT_EQ(subMesh->m_Material, subMesh->get_sharedMaterial()) << "the graphic's material follows";
@@ -557,10 +580,8 @@ TEST_F(SubMeshUITest, AUISubMeshFallbackSwapCountsOnce)
 
 TEST_F(SubMeshUITest, AUISubMeshMakesItsPrivateCopyOnceAndDestroysItsMesh)
 {
-    TMP_UIText* owner = NewUIText();
-    ASSERT_NE(owner, nullptr);
     Material* shared = TextMaterial("Face");
-    TMP_SubMeshUI* subMesh = TMP_SubMeshUI::Create(owner, Reference(shared));
+    TMP_SubMeshUI* subMesh = NewUISubMesh(shared);
     ASSERT_NE(subMesh, nullptr);
     Material* copy = subMesh->get_material();
     Track(copy);
