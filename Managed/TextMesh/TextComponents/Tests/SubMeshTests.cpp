@@ -130,7 +130,8 @@ protected:
     TMP_SubMeshUI* NewUISubMesh(Material* material, GameObject* parent = nullptr)
     {
         TMP_UIText* owner = NewUIText(parent);
-        TMP_SubMeshUI* subMesh = owner != nullptr ? TMP_SubMeshUI::Create(owner, Reference(material)) : nullptr;
+        TMP_SubMeshUI* subMesh =
+            owner != nullptr ? TMP_SubMeshUI::Create(owner, Reference(material)) : nullptr;
         EXPECT_NE(subMesh, nullptr);
         return subMesh;
     }
