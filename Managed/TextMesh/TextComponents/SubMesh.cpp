@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/TextMesh/Materials/MaterialManager.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
+#include "Managed/TextMesh/TextComponents/SubMeshRegistration.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -269,18 +270,7 @@ SCRIPTING_CLASS(TMP_SubMesh, TextMesh::kTextMeshNamespace, "TMP_SubMesh", TextMe
     // Adding the component gives its object the renderer and the filter it draws through.
     builder.Attribute<RazezAraruz::RequiresComponents>(RazezAraruz::MeshRenderer::ManagedClass(),
                                                        RazezAraruz::MeshFilter::ManagedClass());
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Font, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_SpriteSet, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_MaterialInstance, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_SharedMaterial, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_FallbackMaterial, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_FallbackSourceMaterial, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_IsDefaultMaterial, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Padding, scripting::kFieldPrivate));
+    TextMesh::RegisterSubMeshMaterialMembers(builder);
     scripting::AddAttribute<RazezAraruz::SerializeField>(
         SCRIPTING_FIELD(m_Renderer, scripting::kFieldPrivate));
     scripting::AddAttribute<RazezAraruz::SerializeField>(
@@ -291,12 +281,6 @@ SCRIPTING_CLASS(TMP_SubMesh, TextMesh::kTextMeshNamespace, "TMP_SubMesh", TextMe
         SCRIPTING_FIELD(m_OwnerText, scripting::kFieldPrivate));
     SCRIPTING_METHOD(get_material);
     SCRIPTING_METHOD(set_material);
-    SCRIPTING_METHOD(get_sharedMaterial);
-    SCRIPTING_METHOD(set_sharedMaterial);
-    SCRIPTING_METHOD(get_fallbackMaterial);
-    SCRIPTING_METHOD(set_fallbackMaterial);
-    SCRIPTING_METHOD(get_mesh);
-    SCRIPTING_METHOD(UpdatePadding);
     SCRIPTING_METHOD(DestroyDelayed);
     SCRIPTING_METHOD(OnEnable, scripting::kMethodPrivate);
     SCRIPTING_METHOD(OnDisable, scripting::kMethodPrivate);

@@ -10,6 +10,7 @@
 #include "Managed/TextMesh/Materials/MaterialManager.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
 #include "Managed/TextMesh/TextComponents/SubMesh.h"
+#include "Managed/TextMesh/TextComponents/SubMeshRegistration.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/UpdateQueues.h"
 #include "ScriptingRuntime/Classes.h"
@@ -271,29 +272,12 @@ SCRIPTING_CLASS(TMP_SubMeshUI, TextMesh::kTextMeshNamespace, "TMP_SubMeshUI", Te
 {
     // Adding the graphic gives its object the canvas renderer it draws through.
     builder.Attribute<RazezAraruz::RequiresComponents>(RazezAraruz::CanvasRenderer::ManagedClass());
-    scripting::AddAttribute<RazezAraruz::SerializeField>(SCRIPTING_FIELD(m_Font, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_SpriteSet, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_MaterialInstance, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_SharedMaterial, scripting::kFieldPrivate));
-    SCRIPTING_FIELD(m_FallbackMaterial, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_FIELD(m_FallbackSourceMaterial, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_IsDefaultMaterial, scripting::kFieldPrivate));
-    scripting::AddAttribute<RazezAraruz::SerializeField>(
-        SCRIPTING_FIELD(m_Padding, scripting::kFieldPrivate));
+    TextMesh::RegisterSubMeshMaterialMembers(builder);
     SCRIPTING_FIELD(m_Mesh, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     scripting::AddAttribute<RazezAraruz::SerializeField>(
         SCRIPTING_FIELD(m_OwnerText, scripting::kFieldPrivate));
     SCRIPTING_FIELD(m_MaterialUpdatePending, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
     SCRIPTING_FIELD(m_MaterialIndex, scripting::kFieldPrivate | scripting::kFieldNotSerialized);
-    SCRIPTING_METHOD(get_sharedMaterial);
-    SCRIPTING_METHOD(set_sharedMaterial);
-    SCRIPTING_METHOD(get_fallbackMaterial);
-    SCRIPTING_METHOD(set_fallbackMaterial);
-    SCRIPTING_METHOD(get_mesh);
-    SCRIPTING_METHOD(UpdatePadding);
     SCRIPTING_METHOD(SyncPivot);
     SCRIPTING_METHOD(RefreshMaterial);
     SCRIPTING_OVERRIDE_AS(GraphicVirtuals, get_mainTexture, get_mainTextureOfSubMesh, "get_mainTexture");
