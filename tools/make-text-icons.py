@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the text package's eight 32 x 32 inline icons side by side into Tools/TextMesh/icons.png
-(256 x 32, RGBA): a circle, a square, a triangle, a diamond, a star, a heart, a cross and a ring,
-each in its own colour on a clear background, with soft (2 x 2 supersampled) edges. Pure Python:
+"""Draws the text package's ten 32 x 32 inline icons side by side into Tools/TextMesh/icons.png
+(320 x 32, RGBA): a circle, a square, a triangle, a diamond, a star, a heart, a cross, a ring, a
+solid five-pointed star and the same star's outline (the sprites of U+2605 and U+2606), each in its
+own colour on a clear background, with soft (2 x 2 supersampled) edges. Pure Python:
 run it again after changing a shape; the sprite records in Tools/TextMesh/text.json follow the
 order below (icon i at x = 32 i)."""
 import math
@@ -19,7 +20,27 @@ ICONS = [
     ("heart", (235, 64, 128)),
     ("cross", (79, 79, 79)),
     ("ring", (242, 153, 74)),
+    ("solid star", (242, 180, 40)),
+    ("outline star", (242, 180, 40)),
 ]
+
+
+def five_point_star(x, y, outer):
+    """Whether (x, y) lies in the straight-edged five-pointed star of outer radius `outer`, one
+    point up: the union of the five triangles from the centre's pentagon to each point."""
+    inner = outer * 0.382
+    corners = []
+    for k in range(10):
+        angle = math.pi / 2 + k * math.pi / 5
+        radius = outer if k % 2 == 0 else inner
+        corners.append((radius * math.cos(angle), radius * math.sin(angle)))
+    # Even-odd crossing test over the ten-cornered outline.
+    inside_star = False
+    for i in range(10):
+        (x1, y1), (x2, y2) = corners[i], corners[(i + 1) % 10]
+        if (y1 > y) != (y2 > y) and x < x1 + (y - y1) * (x2 - x1) / (y2 - y1):
+            inside_star = not inside_star
+    return inside_star
 
 
 def inside(shape, x, y):
@@ -45,6 +66,10 @@ def inside(shape, x, y):
         return (abs(x) <= 0.22 and abs(y) <= 0.8) or (abs(y) <= 0.22 and abs(x) <= 0.8)
     if shape == "ring":
         return 0.5 <= r <= 0.82
+    if shape == "solid star":
+        return five_point_star(x, y + 0.08, 0.9)
+    if shape == "outline star":
+        return five_point_star(x, y + 0.08, 0.9) and not five_point_star(x, y + 0.08, 0.55)
     raise ValueError(shape)
 
 

@@ -44,7 +44,7 @@ if(NOT status EQUAL 0 OR NOT output STREQUAL "${codes_lines}")
 endif()
 
 # The fuzz seed is this data's resources file (the settings asset, its two text assets, the shader,
-# the probe material, the two SDF fonts with their atlases and materials, the sprite set with its
+# the probe material, the three SDF fonts with their atlases and materials, the sprite set with its
 # sheet and material, and the style sheet): it must
 # follow the builder's output.
 execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${DATA}/resources.assets ${SEED} RESULT_VARIABLE differs)
@@ -62,9 +62,9 @@ if(NOT status EQUAL 0 OR NOT output MATCHES "${font_line}")
     message(FATAL_ERROR "text-run --font: exit ${status}\n--- printed:\n${output}${log}")
 endif()
 
-# The default sprite set (eight icons of Tools/TextMesh/icons.png, each found by name and code point)
+# The default sprite set (ten icons of Tools/TextMesh/icons.png, each found by name and code point)
 # and the two styles of the style sheet, read back as text.json describes them.
-set(sprite_line "text-run: sprites 'sprites/Default': 8 sprites on a 256 x 32 sheet, material 'Default Material': circle square triangle diamond star heart cross ring\n")
+set(sprite_line "text-run: sprites 'sprites/Default': 10 sprites on a 320 x 32 sheet, material 'Default Material': circle square triangle diamond star heart cross ring solid star outline star\n")
 set(style_lines "text-run: style 'Title': opens '<size=48><b>' (12 codes), closes '</b></size>'\ntext-run: style 'Note': opens '<size=24><i><color=#808080>' (27 codes), closes '</color></i></size>'\n")
 execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --sprites sprites/Default --style Title --style Note
     RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)

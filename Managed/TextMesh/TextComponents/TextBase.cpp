@@ -5,6 +5,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/TextMesh/Assets/StyleSheet.h"
+#include "Managed/TextMesh/TextComponents/SubMesh.h"
+#include "Managed/TextMesh/TextComponents/SubMeshUI.h"
 #include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "ScriptingRuntime/Classes.h"
@@ -129,17 +131,50 @@ void TMP_TextBase::Construct()
     MaskableGraphic::Construct();
 }
 
-RazezAraruz::Material* TMP_TextBase::CloneMaterialBody(Material* source)
+RazezAraruz::Material* CopyMaterialWithKeywords(RazezAraruz::Material* source)
 {
     if (!RazezAraruz::Object::IsAlive(source))
         return nullptr;
-    Material* copy = Material::New(source);
+    RazezAraruz::Material* copy = RazezAraruz::Material::New(source);
     copy->set_shaderKeywords(source->get_shaderKeywords());
     std::string name;
     scripting::StringToUtf8(copy->get_name(), name);
     name += kMaterialInstanceSuffix;
     copy->set_name(scripting::StringNew(name.c_str()));
     return copy;
+}
+
+RazezAraruz::Material* TMP_TextBase::CloneMaterialBody(Material* source)
+{
+    return CopyMaterialWithKeywords(source);
+}
+
+void TMP_TextBase::set_propertiesChanged(bool value)
+{
+    if (m_PropertiesChanged == value)
+        return;
+    m_PropertiesChanged = value;
+    MarkAllDirty();
+}
+
+void TMP_TextBase::MarkAllDirty()
+{
+    m_ParseRequired = true;
+    MarkLayoutDirty();
+    MarkVerticesDirty();
+    MarkMaterialDirty();
+}
+
+void TMP_UIText::Construct()
+{
+    m_SubMeshes = scripting::collections::NewStorage(TMP_SubMeshUI::ManagedClass(), kInitialSubMeshSlots);
+    TMP_TextBase::Construct();
+}
+
+void TMP_WorldText::Construct()
+{
+    m_SubMeshes = scripting::collections::NewStorage(TMP_SubMesh::ManagedClass(), kInitialSubMeshSlots);
+    TMP_TextBase::Construct();
 }
 
 void TMP_TextBase::ApplyGradientPreset(TMP_ColorGradient* gradient)
@@ -264,5 +299,13 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, set_fitContainerToText, set_fitContainerToTextBody);
 }
 
-SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName) {}
-SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", TextMesh::kTextMeshFileName) {}
+SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName)
+{
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
+    builder.Constructor<&TMP_UIText::Construct>();
+}
+SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", TextMesh::kTextMeshFileName)
+{
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
+    builder.Constructor<&TMP_WorldText::Construct>();
+}

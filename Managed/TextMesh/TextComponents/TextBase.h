@@ -82,6 +82,10 @@ inline constexpr const char* kMaterialInstanceSuffix = " (Instance)";
 struct TMP_TextInfo;
 struct TMP_TextBase;
 
+// A copy of the material with its shader keywords, named after it with kMaterialInstanceSuffix;
+// null for a missing or destroyed source. The texts' and the sub-meshes' private instances.
+RazezAraruz::Material* CopyMaterialWithKeywords(RazezAraruz::Material* source);
+
 // Four corner colours.
 struct TMP_VertexGradient
 {
@@ -516,6 +520,8 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     std::int32_t get_firstOverflowCharacter() { return m_FirstOverflowCharacter; }
     bool get_isTruncated() { return m_IsTruncated; }
     bool get_propertiesChanged() { return m_PropertiesChanged; }
+    // A change of the flag also asks for a new conversion and marks everything (MarkAllDirty).
+    void set_propertiesChanged(bool value);
     RazezAraruz::Mesh* get_mesh() { return m_Mesh; }
     RazezAraruz::Bounds get_bounds();
     // Fetched, or added, on first use.
@@ -637,6 +643,8 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     void MarkVerticesDirty() { Virtuals().MarkVerticesDirty(this); }
     void MarkLayoutDirty() { Virtuals().MarkLayoutDirty(this); }
     void MarkMaterialDirty() { Virtuals().MarkMaterialDirty(this); }
+    // m_ParseRequired, then the layout, vertex and material marks in this order.
+    void MarkAllDirty();
     void ComputeTextInfo() { MeshVirtuals().ComputeTextInfo(this); }
     void UploadGeometry() { MeshVirtuals().UploadGeometry(this); }
     void UploadVertexData() { MeshVirtuals().UploadVertexData(this); }
@@ -707,15 +715,26 @@ public:
     void WriteCodeGrowing(std::int32_t& index, std::int32_t code);
 };
 
+// Sub-mesh slots a text starts with; slot 0 stays empty (the text draws material 0 itself).
+inline constexpr std::int32_t kInitialSubMeshSlots = 8;
+
 // The text component on an interface canvas.
 struct TMP_UIText : TMP_TextBase
 {
     SCRIPTING_OBJECT(TMP_UIText, TMP_TextBase)
+
+    scripting::Array* m_SubMeshes; // TMP_SubMeshUI[]; slot k draws material reference k
+
+    void Construct();
 };
 
 // The text component drawn in world space.
 struct TMP_WorldText : TMP_TextBase
 {
     SCRIPTING_OBJECT(TMP_WorldText, TMP_TextBase)
+
+    scripting::Array* m_SubMeshes; // TMP_SubMesh[]; slot k draws material reference k
+
+    void Construct();
 };
 } // namespace TextMesh

@@ -1,0 +1,127 @@
+#pragma once
+// TMP_SubMesh: the child object that draws one further material of a world-space text (a fallback
+// font's atlas, a sprite sheet, a font chosen by a tag). The text keeps these in its m_SubMeshes
+// (slot k for material reference k); the array-sizing pass makes them and the generation pass
+// writes their meshes. The component keeps the material it draws (m_SharedMaterial, pushed to its
+// own mesh renderer at once), its padding for the owner's settings, its mesh (made on first use,
+// never saved) and at most one fallback material, counted with the material manager: a new one is
+// referenced once and the previous one released once; disabling and destroying release it too.
+//
+// The shared helpers below serve the UI sub-mesh as well (SubMeshUI.h): the name of a sub-mesh
+// object, the swap of a held fallback material and the test for a new private copy.
+//
+// The box collider waits for the physics module's wrappers: until then `collider` answers null and
+// FitCollider does nothing (nothing in the package calls either).
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRenderers.h"
+#include "Managed/TextMesh/Assets/MaterialReferences.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace TextMesh
+{
+struct TMP_WorldText;
+
+// The object names: prefix, the material's name (empty without one), suffix.
+inline constexpr const char* kSubMeshNamePrefix = "Sub-mesh [";
+inline constexpr const char* kSubMeshUINamePrefix = "UI sub-mesh [";
+inline constexpr const char* kSubMeshNameSuffix = "]";
+// The clip rectangle a world-space sub-mesh's material gets when it is enabled: no clipping.
+inline constexpr RazezAraruz::Vector4 kUnclippedRect{-32767.0f, -32767.0f, 32767.0f, 32767.0f};
+// A sub-mesh object is destroyed this long after DestroyDelayed.
+inline constexpr float kSubMeshDestroyDelay = 1.0f;
+
+// prefix + the material's name + kSubMeshNameSuffix.
+scripting::String* SubMeshObjectName(const char* prefix, RazezAraruz::Material* material);
+// The fallback swap of both sub-meshes: nothing (false) when `material` is the held one; otherwise
+// the held one is released, `material` is referenced and held (true).
+bool SwapFallbackMaterial(RazezAraruz::Material*& held, RazezAraruz::Material* material);
+// A held fallback material released and cleared (nothing without one).
+void ReleaseHeldFallback(RazezAraruz::Material*& held);
+// Whether `instance` must be replaced by a new copy of `material`: missing, or another instance id.
+bool NeedsMaterialCopy(RazezAraruz::Material* instance, RazezAraruz::Material* material);
+// A new game object of that name with a component of the class (GameObject's constructor with a
+// component list).
+RazezAraruz::GameObject* NewObjectWithComponent(scripting::String* name, scripting::ClassRecord* component);
+// A new mesh that is never saved, shown or edited.
+RazezAraruz::Mesh* NewSubMeshMesh();
+
+struct TMP_SubMesh : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(TMP_SubMesh, RazezAraruz::MonoBehaviour)
+
+    using Material = RazezAraruz::Material;
+
+    TMP_FontAsset* m_Font;
+    TMP_SpriteAsset* m_SpriteSet;
+    Material* m_MaterialInstance;
+    Material* m_SharedMaterial;
+    Material* m_FallbackMaterial;
+    Material* m_FallbackSourceMaterial;
+    bool m_IsDefaultMaterial;
+    float m_Padding;
+    RazezAraruz::Renderer* m_Renderer;
+    RazezAraruz::MeshFilter* m_MeshFilter;
+    RazezAraruz::Mesh* m_Mesh;
+    RazezAraruz::Component* m_Collider; // the box collider, once the physics wrappers exist
+    TMP_WorldText* m_OwnerText;
+
+    // A new child object of the owner (local placement reset, the owner's layer and sorting) that
+    // draws the reference's material.
+    static TMP_SubMesh* Create(TMP_WorldText* owner, const MaterialReference& reference);
+    // A copy with the source's keywords and a suffixed name.
+    static Material* CopyMaterial(Material* source);
+
+    TMP_FontAsset* get_font() { return m_Font; }
+    void set_font(TMP_FontAsset* value) { m_Font = value; }
+    TMP_SpriteAsset* get_spriteSet() { return m_SpriteSet; }
+    void set_spriteSet(TMP_SpriteAsset* value) { m_SpriteSet = value; }
+    bool get_isDefaultMaterial() { return m_IsDefaultMaterial; }
+    void set_isDefaultMaterial(bool value) { m_IsDefaultMaterial = value; }
+    float get_padding() { return m_Padding; }
+    void set_padding(float value) { m_Padding = value; }
+    Material* get_fallbackSourceMaterial() { return m_FallbackSourceMaterial; }
+    void set_fallbackSourceMaterial(Material* value) { m_FallbackSourceMaterial = value; }
+
+    // The private copy of the shared material (made once per material).
+    Material* get_material() { return EnsureMaterialInstance(m_SharedMaterial); }
+    // Nothing when `value` is the material drawn (by instance id); otherwise it becomes the drawn
+    // material and the instance, and the owner is marked changed.
+    void set_material(Material* value);
+    Material* get_sharedMaterial() { return m_SharedMaterial; }
+    void set_sharedMaterial(Material* value) { ApplySharedMaterial(value); }
+    Material* get_fallbackMaterial() { return m_FallbackMaterial; }
+    void set_fallbackMaterial(Material* value);
+    RazezAraruz::Renderer* get_renderer();
+    RazezAraruz::MeshFilter* get_meshFilter();
+    RazezAraruz::Mesh* get_mesh();
+    void set_mesh(RazezAraruz::Mesh* value) { m_Mesh = value; }
+    // Null until the physics module's box collider exists.
+    RazezAraruz::Component* get_collider() { return nullptr; }
+
+    Material* EnsureMaterialInstance(Material* material);
+    Material* ReadRendererMaterial();
+    void ApplySharedMaterial(Material* material);
+    float ComputeOwnPadding();
+    void UpdatePadding(bool extraPadding, bool bold);
+    void MarkOwnerDirty();
+    void PushMaterialToRenderer();
+    // Fits the box collider to the first `vertexCount` positions; without a collider, nothing.
+    void FitCollider(std::int32_t vertexCount);
+    void DestroyDelayed();
+
+    void OnEnable();
+    void OnDisable();
+    void OnDestroy();
+
+private:
+    // The drawn material's padding recomputed, then the owner marked changed and the material pushed.
+    void AdoptMaterial();
+};
+} // namespace TextMesh
