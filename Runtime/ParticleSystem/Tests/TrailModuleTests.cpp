@@ -245,6 +245,29 @@ TEST(TrailModule, TheLargestRingDropsItsOldestPoint)
     EXPECT_EQ(sizeof(t.newest[0]) + sizeof(t.oldest[0]) + sizeof(t.pointCount[0]), 12u);
 }
 
+// Rings double below the largest ring while all rings together stay within the store's budget.
+TEST(TrailModule, RingsDoubleOnlyWithinTheLargestRingAndTheStoresBudget)
+{
+    const struct
+    {
+        size_t particles;
+        int32_t ring;
+        bool doubles;
+    } rows[] = {
+        {1, 4, true},
+        {1, kTrailMaxRingPoints / 2, true},
+        {1, kTrailMaxRingPoints, false},
+        {kTrailMaxStorePoints / 8, 4, true},
+        {kTrailMaxStorePoints / 8 + 1, 4, false},
+        {kTrailMaxStorePoints / kTrailMaxRingPoints, kTrailMaxRingPoints / 2, true},
+        {kTrailMaxStorePoints / kTrailMaxRingPoints + 1, kTrailMaxRingPoints / 2, false},
+        {size_t(-1), 4, false},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(TrailRingsMayDouble(row.particles, row.ring), row.doubles)
+            << row.particles << " " << row.ring;
+}
+
 // The trail lifetime against the double model: the curve at the particle's age with its own random,
 // times the largest size (x only without 3D sizes, the start sizes without a size pass), times the
 // start lifetime.

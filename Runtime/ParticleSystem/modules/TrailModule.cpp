@@ -174,7 +174,8 @@ void TrailModule::UpdateTrails(ParticleStorage& storage, size_t first, float clo
         }
         if (n >= ring)
         {
-            if (ring < kTrailMaxRingPoints && TrailStoreResize(trails, trails.newest.size(), ring * 2))
+            const size_t slots = std::max(trails.newest.size(), trails.newest.capacity());
+            if (TrailRingsMayDouble(slots, ring) && TrailStoreResize(trails, trails.newest.size(), ring * 2))
             {
                 ring = CurrentRingSize(trails);
                 mask = uint32_t(ring) - 1;
@@ -186,7 +187,7 @@ void TrailModule::UpdateTrails(ParticleStorage& storage, size_t first, float clo
             }
             else
             {
-                // At the largest ring the oldest point makes room.
+                // A ring that may not grow makes room by dropping its oldest point.
                 oldest[i] = int32_t((uint32_t(oldest[i]) + 1) & mask);
                 pointCount[i] = --n;
             }

@@ -5,7 +5,8 @@
 //
 // Points live in the storage's trail history: particle p's ring is the slice [p × R, p × R + R) of
 // one array, R a power of two that doubles for every particle at once when any ring is full, up to
-// kTrailMaxRingPoints; a full ring of that size drops its oldest point instead.
+// kTrailMaxRingPoints (and kTrailMaxStorePoints for all rings); a full ring that may not double
+// drops its oldest point instead.
 //
 // Threads: UpdateTrails runs in the system's update job and is the only writer of the points and
 // the clock; writers of the settings run on the main thread after the job completed.
@@ -31,6 +32,16 @@ inline constexpr uint32_t kTrailModuleLifetimeSeedOffset = 0x34BBAB1Bu;
 inline constexpr uint32_t kTrailModuleRatioSeedOffset = 0x8ABFF360u;
 // The largest ring: 1,024 points of 16 bytes per particle.
 inline constexpr int32_t kTrailMaxRingPoints = 1024;
+// The most points one system's rings hold together (256 MiB): a system of many particles stops
+// doubling its rings before that and drops oldest points instead.
+inline constexpr size_t kTrailMaxStorePoints = size_t(1) << 24;
+
+// Whether rings of `ringSize` points for `particles` slots may double: below the largest ring and
+// within the store's budget.
+inline bool TrailRingsMayDouble(size_t particles, int32_t ringSize)
+{
+    return ringSize < kTrailMaxRingPoints && particles <= kTrailMaxStorePoints / (2 * size_t(ringSize));
+}
 
 struct ParticleStorage;
 struct ParticleTrailHistory;
