@@ -8,6 +8,9 @@
 // - SheetFrames100k/Engine: UVModule::Update, the one-row four-lane kernel;
 // - SheetFrames100k/Scalar: a plain one-particle loop of the same polynomial, the same three draws
 //   (ParticleRandom01) and floors.
+// Trail recording over 100,000 moving particles in rings of 8 (16 bytes a point, 12 a particle):
+// - TrailRecord100k/Engine: TrailModule::UpdateTrails over the storage's rings;
+// - TrailRecord100k/StdDeque: a std::deque of points per particle under the same rules.
 
 #include <benchmark/benchmark.h>
 
@@ -15,6 +18,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "Benchmarks/BenchmarkMain.h"
@@ -23,6 +27,7 @@
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/PolynomialCurve.h"
 #include "Runtime/ParticleSystem/modules/SizeModule.h"
+#include "Runtime/ParticleSystem/modules/TrailModule.h"
 #include "Runtime/ParticleSystem/modules/UVFrameKernels.h"
 #include "Runtime/ParticleSystem/modules/UVModule.h"
 
@@ -167,12 +172,135 @@ void RunSheetCase(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
 }
+
+// Trails: 100,000 moving particles whose points last half a second at ten passes a second, so that
+// about six points live per particle in rings of 8. The baseline keeps a std::deque of points per
+// particle with the same lifetime, choice, distance and expiry rules.
+constexpr float kTrailStep = 0.1f;
+
+struct TrailWorld
+{
+    TrailWorld() : storage(ParticleStorageCreate(kMemParticles)), deques(kCount)
+    {
+        EnableTrails(*storage);
+        ParticleStorageResize(*storage, kCount);
+        TrailStoreResize(storage->trails, kCount, 8);
+        RandomState random;
+        RandomSeed(random, 5);
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            for (int a = 0; a < 3; ++a)
+            {
+                storage->position[a][i] = RandomRangeFloat(random, -10.0f, 10.0f);
+                storage->velocity[a][i] = RandomRangeFloat(random, -1.0f, 1.0f);
+            }
+            storage->agePercent[i] = RandomRangeFloat(random, 0.0f, 50.0f);
+            storage->invStartLifetime[i] = 0.2f;
+            storage->randomSeed[i] = RandomStep(random);
+        }
+        module.enabled = true;
+        module.minVertexDistance = 0.01f;
+        // 0.1 of a 5 s start lifetime.
+        MinMaxCurveInit(module.lifetime, kCurveModeConstant, 0.1f);
+        Matrix4x4fSetIdentity(identity);
+    }
+    ~TrailWorld() { ParticleStorageRelease(storage); }
+    TrailWorld(const TrailWorld&) = delete;
+    TrailWorld& operator=(const TrailWorld&) = delete;
+
+    void Move()
+    {
+        for (int a = 0; a < 3; ++a)
+        {
+            float* p = storage->position[a].data();
+            const float* v = storage->velocity[a].data();
+            for (size_t i = 0; i < kCount; ++i)
+                p[i] += v[i] * kTrailStep;
+        }
+    }
+
+    void RecordDeques()
+    {
+        clock += kTrailStep;
+        const float minDistanceSquared = module.minVertexDistance * module.minVertexDistance;
+        const ParticleStorage& s = *storage;
+        for (size_t i = 0; i < kCount; ++i)
+        {
+            std::deque<ParticleTrailPoint>& points = deques[i];
+            if (!points.empty())
+            {
+                const float life = module.ComputeTrailLifetime(s, i);
+                while (points.size() >= 2 && clock > points[1].time + life)
+                    points.pop_front();
+                if (points.size() == 1 && clock > points.front().time + life)
+                    points.pop_front();
+            }
+            if (ParticleRandom01(s.randomSeed[i], kTrailModuleRatioSeedOffset) > module.ratio ||
+                s.agePercent[i] >= 100.0f)
+                continue;
+            const Vector3f p(s.position[0][i], s.position[1][i], s.position[2][i]);
+            if (!points.empty())
+            {
+                const Vector3f d = p - points.back().position;
+                if (!(d.x * d.x + d.y * d.y + d.z * d.z > minDistanceSquared))
+                    continue;
+            }
+            if (points.size() == size_t(kTrailMaxRingPoints))
+                points.pop_front();
+            ParticleTrailPoint point;
+            point.position = p;
+            point.time = clock;
+            points.push_back(point);
+        }
+    }
+
+    ParticleStorage* storage;
+    TrailModule module;
+    Matrix4x4f identity;
+    std::vector<std::deque<ParticleTrailPoint>> deques;
+    float clock = 0.0f;
+};
+
+template <bool kEngine>
+void RunTrails(benchmark::State& state)
+{
+    TrailWorld world;
+    // Into the steady state: every ring holds its live points before timing starts.
+    for (int pass = 0; pass < 10; ++pass)
+    {
+        world.Move();
+        if constexpr (kEngine)
+            world.module.UpdateTrails(*world.storage, 0, kTrailStep, world.identity, false);
+        else
+            world.RecordDeques();
+    }
+    for (auto _ : state)
+    {
+        world.Move();
+        if constexpr (kEngine)
+            world.module.UpdateTrails(*world.storage, 0, kTrailStep, world.identity, false);
+        else
+            world.RecordDeques();
+        benchmark::ClobberMemory();
+    }
+    if constexpr (kEngine)
+    {
+        const ParticleTrailHistory& t = world.storage->trails;
+        state.counters["ringSize"] = double(t.slots);
+        state.counters["bytesPerPoint"] = double(sizeof(ParticleTrailPoint));
+        state.counters["bytesPerParticle"] =
+            double(sizeof(t.newest[0]) + sizeof(t.oldest[0]) + sizeof(t.pointCount[0]));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
+}
 } // namespace
 
 BENCHMARK(RunCase<true>)->Name("BM_SizeOverLifetime100k/Engine");
 BENCHMARK(RunCase<false>)->Name("BM_SizeOverLifetime100k/Scalar");
 BENCHMARK(RunSheetCase<true>)->Name("BM_SheetFrames100k/Engine");
 BENCHMARK(RunSheetCase<false>)->Name("BM_SheetFrames100k/Scalar");
+BENCHMARK(RunTrails<true>)->Name("BM_TrailRecord100k/Engine");
+BENCHMARK(RunTrails<false>)->Name("BM_TrailRecord100k/StdDeque");
 
 int main(int argc, char** argv)
 {

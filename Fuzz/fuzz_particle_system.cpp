@@ -22,7 +22,8 @@
 // 19 are the systems of the particle sample as the data builder writes them
 // (Tools/Particles/fuzz-seeds.py cuts them out of the sample's level); seeds 24 to 35 the velocity
 // module in every curve mode and in mixed modes (Tools/Particles/velocity-modes.json), the last two
-// with a curve stored in state 7.
+// with a curve stored in state 7; seeds 36 to 39 the trail module per particle and in ribbon mode
+// with every stored field set (Tools/Particles/trail-modes.json).
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

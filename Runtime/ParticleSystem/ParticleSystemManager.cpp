@@ -1061,6 +1061,12 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     }
     if (modules.lights.enabled)
         LightsModuleUpdate(writable.lights, job, storage);
+    // Trails record after the particles moved. The clock is the system's own time: the catch-up
+    // steps of particles a sub-emitter event spawned late do not advance it again.
+    if (trail.KeepsParticlePaths())
+        writable.trail.UpdateTrails(job, storage, first, mainStep != 0 ? dt : 0.0f);
+    else if (storage.usesTrails)
+        TrailStoreClear(storage.trails);
     if (ParticleSystemNeedsSizesDuringStep(modules))
         ApplySizeModules(*job.system, storage, first, storage.GetParticleCount());
 }

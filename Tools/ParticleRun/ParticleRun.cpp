@@ -13,6 +13,7 @@
 // on every run of the same data, whatever the number of workers.
 //
 // Threads: the main thread runs everything; the job system's workers run the update jobs.
+#include <algorithm>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdint>
@@ -240,6 +241,24 @@ void HashSystem(XXH64_state_t& state, ParticleSystem& system)
     HashArray(state, p.randomSeed, count);
     HashArray(state, p.agePercent, count);
     HashArray(state, p.invStartLifetime, count);
+    // Trail points, oldest first per particle, when the system keeps them.
+    HashValue(state, uint8_t(p.usesTrails));
+    if (!p.usesTrails)
+        return;
+    const ParticleTrailHistory& trails = p.trails;
+    const size_t ring = size_t(trails.slots);
+    const size_t covered = std::min(count, trails.pointCount.size());
+    for (size_t i = 0; i < covered; ++i)
+    {
+        const int32_t points = trails.pointCount[i];
+        HashValue(state, points);
+        for (int32_t k = 0; k < points; ++k)
+        {
+            const size_t at = i * ring + (size_t(trails.oldest[i]) + size_t(k)) % ring;
+            if (at < trails.points.size())
+                HashValue(state, trails.points[at]);
+        }
+    }
 }
 
 class ParticleRun

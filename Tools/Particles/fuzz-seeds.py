@@ -19,6 +19,10 @@ curve in one mode (constants, two constants, curves with keyframe ones among the
 in mixed modes. A stored curve whose max scalar is the marker 4242.5 in the two-constants mode (3)
 also gives two more seeds with that curve's stored state raised to 7, a state no writer stores,
 numbered after the others.
+
+Seeds 36 to 39 come from Tools/Particles/trail-modes.json's two systems: the trail module recording
+points per particle with every stored field set (random lifetimes, world space, a width curve, colour
+gradients), and in ribbon mode with curves in both random forms.
 """
 
 import os

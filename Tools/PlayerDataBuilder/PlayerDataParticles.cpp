@@ -294,6 +294,26 @@ const ParticleField kUVModuleFields[] = {
     FLAG("randomRow", M(s).uv.randomRow),
 };
 
+const ParticleField kTrailModuleFields[] = {
+    FLAG("enabled", M(s).trail.enabled),
+    FIELD("mode", FieldKind::kInteger, kTrailModePerParticle, kTrailModeRibbon, M(s).trail.mode),
+    FIELD("ratio", FieldKind::kFloat, 0.0, 1.0, M(s).trail.ratio),
+    FIELD("lifetime", FieldKind::kCurve, 0.0, 1.0, M(s).trail.lifetime),
+    FIELD("minVertexDistance", FieldKind::kFloat, 0.0, kFloatLimit, M(s).trail.minVertexDistance),
+    FIELD("textureMode", FieldKind::kInteger, 0, kTrailTextureModeLast, M(s).trail.textureMode),
+    FIELD("ribbonCount", FieldKind::kInteger, 1, 2147483647.0, M(s).trail.ribbonCount),
+    FLAG("worldSpace", M(s).trail.worldSpace),
+    FLAG("dieWithParticles", M(s).trail.dieWithParticles),
+    FLAG("sizeAffectsWidth", M(s).trail.sizeAffectsWidth),
+    FLAG("sizeAffectsLifetime", M(s).trail.sizeAffectsLifetime),
+    FLAG("inheritParticleColor", M(s).trail.inheritParticleColor),
+    FLAG("generateLightingData", M(s).trail.generateLightingData),
+    FLAG("splitSubEmitterRibbons", M(s).trail.splitSubEmitterRibbons),
+    FIELD("colorOverLifetime", FieldKind::kGradient, 0, 0, M(s).trail.colorOverLifetime),
+    FIELD("widthOverTrail", FieldKind::kCurve, 0.0, kFloatLimit, M(s).trail.widthOverTrail),
+    FIELD("colorOverTrail", FieldKind::kGradient, 0, 0, M(s).trail.colorOverTrail),
+};
+
 #define STREAM(i)                                                                                            \
     FIELD("mode" #i, FieldKind::kInteger, kCustomDataModeDisabled, kCustomDataModeColor,                     \
           M(s).customData.mode[i]),                                                                          \
@@ -335,6 +355,7 @@ const ParticleModuleTable kModules[] = {
     {"SizeModule", std::begin(kSizeModuleFields), std::end(kSizeModuleFields)},
     {"RotationModule", std::begin(kRotationModuleFields), std::end(kRotationModuleFields)},
     {"UVModule", std::begin(kUVModuleFields), std::end(kUVModuleFields)},
+    {"TrailModule", std::begin(kTrailModuleFields), std::end(kTrailModuleFields)},
 };
 
 std::string Number(double value)

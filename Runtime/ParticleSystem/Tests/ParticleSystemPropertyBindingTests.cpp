@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -687,6 +688,60 @@ TEST_F(ParticleBindingWorld, WritesReachTheModuleFieldsAndFlags)
     EXPECT_EQ(modules.customData.color[1].maxColor.a, 0.125f);
     Write("EmissionModule.m_Bursts.Array.data[3].time", 1.5f);
     EXPECT_EQ(modules.emission.m_Bursts[3].time, 1.5f);
+}
+
+// Each of the trail module's 27 properties writes its own field and reads it back: a distinct value
+// per property, then every field checked, so no property reaches another's field.
+TEST_F(ParticleBindingWorld, EveryTrailPropertyReachesItsOwnField)
+{
+    TrailModule& t = system->GetModules().trail;
+    MinMaxCurveInit(t.lifetime, kCurveModeRandomConstants, 0.0f);
+    MinMaxCurveInit(t.widthOverTrail, kCurveModeRandomConstants, 0.0f);
+    t.enabled = t.dieWithParticles = t.sizeAffectsWidth = t.sizeAffectsLifetime = t.inheritParticleColor =
+        false;
+    const char* const channels = "rgba";
+    std::vector<std::pair<std::string, float*>> floats = {
+        {"TrailModule.ratio", &t.ratio},
+        {"TrailModule.lifetime.scalar", &t.lifetime.scalar},
+        {"TrailModule.lifetime.minScalar", &t.lifetime.minScalar},
+        {"TrailModule.minVertexDistance", &t.minVertexDistance},
+        {"TrailModule.widthOverTrail.scalar", &t.widthOverTrail.scalar},
+        {"TrailModule.widthOverTrail.minScalar", &t.widthOverTrail.minScalar},
+    };
+    StoredColorRGBAf* colors[4] = {&t.colorOverLifetime.minColor, &t.colorOverLifetime.maxColor,
+                                   &t.colorOverTrail.minColor, &t.colorOverTrail.maxColor};
+    const char* colorNames[4] = {"colorOverLifetime.minColor", "colorOverLifetime.maxColor",
+                                 "colorOverTrail.minColor", "colorOverTrail.maxColor"};
+    for (int c = 0; c < 4; ++c)
+    {
+        float* parts[4] = {&colors[c]->r, &colors[c]->g, &colors[c]->b, &colors[c]->a};
+        for (int k = 0; k < 4; ++k)
+            floats.push_back({std::string("TrailModule.") + colorNames[c] + "." + channels[k], parts[k]});
+    }
+    ASSERT_EQ(floats.size(), 22u);
+    // Values in [0, 1] that no clamp changes, each one apart.
+    for (size_t k = 0; k < floats.size(); ++k)
+        Write(floats[k].first.c_str(), 0.01f * float(k + 1));
+    for (size_t k = 0; k < floats.size(); ++k)
+    {
+        EXPECT_EQ(*floats[k].second, 0.01f * float(k + 1)) << floats[k].first;
+        EXPECT_EQ(Read(floats[k].first.c_str()), 0.01f * float(k + 1)) << floats[k].first;
+    }
+    const std::pair<const char*, bool*> flags[] = {
+        {"TrailModule.enabled", &t.enabled},
+        {"TrailModule.dieWithParticles", &t.dieWithParticles},
+        {"TrailModule.sizeAffectsWidth", &t.sizeAffectsWidth},
+        {"TrailModule.sizeAffectsLifetime", &t.sizeAffectsLifetime},
+        {"TrailModule.inheritParticleColor", &t.inheritParticleColor},
+    };
+    for (size_t k = 0; k < std::size(flags); ++k)
+    {
+        Write(flags[k].first, 1.0f);
+        for (size_t j = 0; j < std::size(flags); ++j)
+            EXPECT_EQ(*flags[j].second, j <= k) << flags[k].first << " then " << flags[j].first;
+        EXPECT_EQ(Read(flags[k].first), 1.0f);
+    }
+    EXPECT_EQ(t.mode, kTrailModePerParticle) << "the mode is not animatable";
 }
 
 // The lights module so far has only its switch: its other properties resolve, read 0 and ignore

@@ -570,3 +570,50 @@ TEST_F(ParticleSimulateTest, BirthInInitialModeAddsTheScaledEmitterVelocityOrKee
         }
     }
 }
+
+// The step loop records trail points after it moved the particles, at the system's own time: a
+// catch-up step (not the main step) records without advancing the clock. With the module off the
+// rings it left are emptied.
+TEST_F(ParticleSimulateTest, TheStepLoopRecordsTrailsAfterMovingAndClearsThemWhenOff)
+{
+    ParticleSystem* system = MakeSystem();
+    TrailModule& trail = system->GetModules().trail;
+    trail.enabled = true;
+    ParticleStorage& storage = system->GetParticles();
+    EnableTrails(storage);
+    ASSERT_TRUE(ParticleStorageResize(storage, 2));
+    for (size_t i = 0; i < 2; ++i)
+    {
+        for (int axis = 0; axis < 3; ++axis)
+        {
+            storage.position[axis][i] = 0.0f;
+            storage.velocity[axis][i] = 0.0f;
+            storage.animatedVelocity[axis][i] = 0.0f;
+        }
+        storage.velocity[0][i] = float(i + 1);
+        storage.agePercent[i] = 0.0f;
+        storage.invStartLifetime[i] = 0.1f;
+        storage.randomSeed[i] = 77u + uint32_t(i);
+    }
+    ParticleUpdateJob job = JobOf(*system);
+    for (int step = 0; step < 3; ++step)
+        SimulateStep(job, storage, 0, 0.5f);
+    SimulateStep(job, storage, 0, 0.5f, 0);
+    EXPECT_FLOAT_EQ(trail.GetClock(), 1.5f);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        SCOPED_TRACE(i);
+        const ParticleTrailHistory& t = storage.trails;
+        ASSERT_EQ(t.pointCount[i], 4);
+        const size_t ring = size_t(t.slots);
+        const ParticleTrailPoint& newest = t.points[i * ring + size_t(t.newest[i])];
+        EXPECT_FLOAT_EQ(newest.position.x, 2.0f * float(i + 1)) << "recorded after the move";
+        EXPECT_FLOAT_EQ(newest.time, 1.5f);
+        EXPECT_FLOAT_EQ(t.points[i * ring + size_t(t.oldest[i])].time, 0.5f);
+    }
+    trail.enabled = false;
+    SimulateStep(job, storage, 0, 0.5f);
+    EXPECT_EQ(storage.trails.pointCount[0], 0);
+    EXPECT_EQ(storage.trails.pointCount[1], 0);
+    EXPECT_FLOAT_EQ(trail.GetClock(), 1.5f);
+}

@@ -543,6 +543,7 @@ TEST(ParticleSystemTransfer, TrailResetOnlyWhenModeOrSpaceChanges)
         {"same", kTrailModePerParticle, false, false},
         {"mode", kTrailModeRibbon, false, true},
         {"space", kTrailModePerParticle, true, true},
+        {"mode 5", 5, false, true},
     };
     for (const auto& c : cases)
         for (bool checked : {false, true})
@@ -559,7 +560,9 @@ TEST(ParticleSystemTransfer, TrailResetOnlyWhenModeOrSpaceChanges)
                 StreamedRead(written, target);
             EXPECT_EQ(target.modules.trail.ratio, 0.5f);
             EXPECT_EQ(target.modules.trail.needsReset, c.reset);
-            EXPECT_FALSE(written.modules.trail.needsReset) << "writing changed nothing";
+            EXPECT_EQ(target.modules.trail.mode, std::min(c.mode, int32_t(kTrailModeRibbon)));
+            // Writing stores the mode as it stands, then clamps the member like every pass.
+            EXPECT_EQ(written.modules.trail.needsReset, c.mode > kTrailModeRibbon);
         }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -23,10 +24,12 @@
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
+#include "Runtime/ParticleSystem/Tests/TrailModel.h"
 #include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/ColorKernels.h"
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
 #include "Runtime/ParticleSystem/modules/LightsModule.h"
+#include "Runtime/ParticleSystem/modules/TrailModule.h"
 #include "Runtime/ParticleSystem/modules/VelocityModule.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
@@ -66,7 +69,6 @@ protected:
         EXPECT_TRUE(engine.IsReady());
         return BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error);
     }
-
 
     // Builds Tools/Particles/sample.json into the folder, starts the engine (kept in `engine` for the
     // caller) and loads the level.
@@ -188,8 +190,9 @@ TEST_F(PlayerDataParticlesTest, EachFormIsTakenAndEveryRefusalIsOneLineNamingIts
         {"{}", R"({"InitialModule": {"startColor": {"randomFromGradient": )" + gradient + "}}}", nullptr},
         {R"({"prewarm": true})", R"({"ShapeModule": {"enabled": false}})", nullptr},
         // Unknown module or field.
-        {"{}", R"({"TrailModule": {}})",
-         "components[0].modules.TrailModule: ParticleSystem has no module \"TrailModule\" the builder sets"},
+        {"{}", R"({"TrailsModule": {}})",
+         "components[0].modules.TrailsModule: ParticleSystem has no module \"TrailsModule\" the builder "
+         "sets"},
         {R"({"speed": 1})", "{}", "components[0].fields.speed: ParticleSystem stores no field \"speed\""},
         {"{}", R"({"EmissionModule": {"rate": 4}})",
          "modules.EmissionModule.rate: EmissionModule stores no field \"rate\""},
@@ -438,6 +441,50 @@ TEST_F(PlayerDataParticlesTest, TheSheetSizeAndRotationModulesTakeTheirStoredFie
     };
     for (const ModuleCase& c : cases)
         ExpectModulesBuild(c);
+}
+
+// The trail module's fields reach the built system; a field out of its stored range refuses the
+// whole description with one line naming it.
+TEST_F(PlayerDataParticlesTest, TheTrailModuleTakesItsStoredFieldsAndRefusesTheRest)
+{
+    PlayerDataBuild build;
+    std::string error;
+    const std::string every = R"({"TrailModule": {"enabled": true, "mode": 0, "ratio": 0.5,
+        "lifetime": {"min": 0.2, "max": 0.3}, "minVertexDistance": 0.05, "textureMode": 3,
+        "ribbonCount": 2, "worldSpace": true, "dieWithParticles": false, "sizeAffectsWidth": false,
+        "sizeAffectsLifetime": true, "inheritParticleColor": false, "generateLightingData": true,
+        "splitSubEmitterRibbons": true, "colorOverLifetime": [1, 0.5, 0, 1], "widthOverTrail": {"curve": )" +
+                              std::string(kRising) + R"(}, "colorOverTrail": [0, 0, 1, 0.5]}})";
+    EXPECT_TRUE(Build(Scene("{}", every), build, error)) << error;
+
+    const struct
+    {
+        const char* field;
+        const char* error;
+    } refused[] = {
+        {R"("mode": 2)", "\"mode\" takes a whole number from 0 to 1"},
+        {R"("mode": -1)", "\"mode\" takes a whole number from 0 to 1"},
+        {R"("ratio": 1.5)", "\"ratio\" takes a number from 0 to 1"},
+        {R"("ratio": -0.1)", "\"ratio\" takes a number from 0 to 1"},
+        {R"("lifetime": 2)", "\"lifetime\" takes numbers from 0 to 1"},
+        {R"("lifetime": {"min": -0.5, "max": 0.5})", "\"lifetime\" takes \"min\" and \"max\" as"},
+        {R"("minVertexDistance": -1)", "\"minVertexDistance\" takes a number of at least 0"},
+        {R"("textureMode": 4)", "\"textureMode\" takes a whole number from 0 to 3"},
+        {R"("ribbonCount": 0)", "\"ribbonCount\" takes a whole number"},
+        {R"("widthOverTrail": -1)", "\"widthOverTrail\" takes numbers of at least 0"},
+        {R"("worldSpace": 1)", "\"worldSpace\" takes a boolean"},
+        {R"("points": 8)", "TrailModule stores no field \"points\""},
+    };
+    for (const auto& row : refused)
+    {
+        PlayerDataBuild refusedBuild;
+        std::string message;
+        const std::string modules = std::string(R"({"TrailModule": {"enabled": true, )") + row.field + "}}";
+        EXPECT_FALSE(Build(Scene("{}", modules), refusedBuild, message)) << modules;
+        EXPECT_NE(message.find(row.error), std::string::npos) << modules << "\n" << message;
+        EXPECT_NE(message.find("modules.TrailModule."), std::string::npos) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos) << "one line: " << message;
+    }
 }
 
 TEST_F(PlayerDataParticlesTest, ModulesAreTakenOnlyByAParticleSystem)
@@ -973,6 +1020,81 @@ TEST_F(PlayerDataParticlesTest, TheSampleOrbitsParticlesCircleTheirCentresForTwo
     }
     for (const Tracked& t : tracked)
         EXPECT_GT(t.turned, 1.0) << "every particle turned most of a radian about its centre";
+}
+
+// The sample's Comet (trail points for half its particles, lasting 0.3 of a 1.3 s start lifetime,
+// at least 0.05 apart) played at 60 frames a second for 90 frames: after every frame each particle's
+// ring holds exactly the points the model keeps. The model follows each particle by its seed: born
+// after the frame's trail pass, it records from the next frame on, where it is after the frame's
+// move, when its seed chooses it and it moved far enough; points expire by the model's rule.
+TEST_F(PlayerDataParticlesTest, TheSampleCometsRingsHoldThePointsTheModelKeeps)
+{
+    std::optional<PlayerDataEngine> engine;
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd;
+    LoadSample(engine);
+    ASSERT_FALSE(HasFatalFailure());
+    ParticleSystem* comet = StartSystem("Comet");
+    ASSERT_NE(comet, nullptr);
+    const TrailModule& trail = comet->GetModules().trail;
+    ASSERT_TRUE(trail.KeepsParticlePaths());
+    EXPECT_EQ(trail.ratio, 0.5f);
+    EXPECT_EQ(trail.lifetime.minMaxState, kCurveModeConstant);
+    EXPECT_EQ(trail.lifetime.scalar, 0.3f);
+    EXPECT_EQ(trail.minVertexDistance, 0.05f);
+
+    const float dt = 1.0f / 60.0f;
+    ParticleFrameTime time;
+    time.deltaTime = dt;
+    time.unscaledDeltaTime = dt;
+    time.maximumParticleDeltaTime = 0.03f;
+    std::map<uint32_t, std::vector<trail_model::Point>> model;
+    size_t mostPoints = 0, withTrails = 0, without = 0;
+    float clock = trail.GetClock();
+    for (int frame = 1; frame <= 90; ++frame)
+    {
+        // A step over no particles has no pass to run: the clock moves with steps that have them.
+        const bool hadParticles = comet->GetParticles().GetParticleCount() > 0;
+        UpdateImmediate(*comet, dt, 0, 0, time);
+        const ParticleStorage& p = comet->GetParticles();
+        ASSERT_TRUE(p.usesTrails);
+        const float now = trail.GetClock();
+        ASSERT_NEAR(now - clock, hadParticles ? dt : 0.0f, 1e-6) << "frame " << frame << ": one step a frame";
+        clock = now;
+        std::map<uint32_t, std::vector<trail_model::Point>> next;
+        for (size_t i = 0; i < p.GetParticleCount(); ++i)
+        {
+            const uint32_t seed = p.randomSeed[i];
+            ASSERT_EQ(next.count(seed), 0u) << "seeds tell the particles apart";
+            std::vector<trail_model::Point>& points = next[seed];
+            const auto known = model.find(seed);
+            if (known != model.end())
+            {
+                points = known->second;
+                const double life = 0.3 / double(p.invStartLifetime[i]);
+                const trail_model::Point at{p.position[0][i], p.position[1][i], p.position[2][i], 0.0};
+                trail_model::Pass(points, now, life, trail_model::Chosen(seed, 0.5), true, at, 0.05);
+            }
+            const std::vector<ParticleTrailPoint> ring = trail_model::Ring(p.trails, i);
+            ASSERT_EQ(ring.size(), points.size()) << "frame " << frame << " seed " << seed;
+            for (size_t k = 0; k < ring.size(); ++k)
+            {
+                ASSERT_EQ(double(ring[k].position.x), points[k].x) << "frame " << frame << " point " << k;
+                ASSERT_EQ(double(ring[k].position.y), points[k].y) << "frame " << frame << " point " << k;
+                ASSERT_EQ(double(ring[k].position.z), points[k].z) << "frame " << frame << " point " << k;
+                ASSERT_EQ(double(ring[k].time), points[k].time) << "frame " << frame << " point " << k;
+            }
+            mostPoints = std::max(mostPoints, points.size());
+            if (frame == 90)
+                (points.empty() ? without : withTrails) += 1;
+        }
+        model.swap(next);
+    }
+    EXPECT_GT(withTrails, 5u) << "half the particles keep trails";
+    EXPECT_GT(without, 5u) << "the other half keep none";
+    EXPECT_GT(mostPoints, 8u) << "rings grew past their first sizes";
 }
 } // namespace
 
