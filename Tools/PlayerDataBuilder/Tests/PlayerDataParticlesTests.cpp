@@ -76,9 +76,14 @@ protected:
         ASSERT_TRUE(file.good()) << PARTICLE_SAMPLES;
         std::stringstream text;
         text << file.rdbuf();
+        LoadDescription(text.str(), engine);
+    }
+    // Builds the description into the folder, starts the engine and loads the level.
+    void LoadDescription(const std::string& json, std::optional<PlayerDataEngine>& engine)
+    {
         PlayerDataBuild build;
         std::string error;
-        ASSERT_TRUE(Build(text.str(), build, error)) << error;
+        ASSERT_TRUE(Build(json, build, error)) << error;
         engine.emplace(nullptr, PlayerDataScripting::kNone);
         ASSERT_TRUE(engine->IsReady());
         ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
@@ -387,6 +392,118 @@ TEST_F(PlayerDataParticlesTest, TheMotionAndColourModulesTakeTheirStoredFieldsAn
             EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
         }
     }
+}
+
+TEST_F(PlayerDataParticlesTest, TheSizeRotationAndTriggerModulesTakeTheirStoredFieldsAndRefuseTheRest)
+{
+    struct Case
+    {
+        std::string modules;
+        const char* error; // null: built
+    };
+    const Case cases[] = {
+        {R"({"SizeModule": {"enabled": true, "curve": {"curve": )" + std::string(kRising) +
+             R"(, "multiplier": 2}, "y": {"min": 0, "max": 3}, "z": 0.5, "separateAxes": true}})",
+         nullptr},
+        {R"({"SizeBySpeedModule": {"enabled": true, "curve": 1, "y": 2, "z": {"curve": )" +
+             std::string(kRising) + R"(}, "range": [0, 5], "separateAxes": false}})",
+         nullptr},
+        {R"({"RotationModule": {"enabled": true, "x": -1e30, "y": {"min": -3, "max": 3}, "curve": 6.25,
+             "separateAxes": true}})",
+         nullptr},
+        {R"({"RotationBySpeedModule": {"enabled": true, "x": 0, "y": 0, "curve": {"curve": )" +
+             std::string(kRising) + R"(, "multiplier": -4}, "separateAxes": false, "range": [3, 3]}})",
+         nullptr},
+        {R"({"TriggerModule": {"enabled": true, "collisionShape0": {"object": "Sparks"},
+             "collisionShape5": null, "inside": 0, "outside": 1, "enter": 2, "exit": 2,
+             "radiusScale": 0.0001}})",
+         nullptr},
+        {R"({"SizeModule": {"size": 1}})", "modules.SizeModule.size: SizeModule stores no field \"size\" the "
+                                           "builder sets (it takes: enabled, curve, y, z, separateAxes)"},
+        {R"({"RotationBySpeedModule": {"angularVelocity": 1}})",
+         "RotationBySpeedModule stores no field \"angularVelocity\""},
+        {R"({"TriggerModule": {"collisionShape6": null}})",
+         "TriggerModule stores no field \"collisionShape6\""},
+        {R"({"SizeModule": {"curve": -0.5}})", "\"curve\" takes numbers from 0 to 100000"},
+        {R"({"SizeModule": {"z": {"min": 0, "max": 100001}}})", "\"z\" takes \"min\" and \"max\" as numbers"},
+        {R"({"SizeModule": {"separateAxes": 1}})", "\"separateAxes\" takes a boolean"},
+        {R"({"SizeBySpeedModule": {"range": [-3, 5]}})", "\"range\" takes [x, y] of numbers of at least 0"},
+        {R"({"SizeBySpeedModule": {"y": -1}})", "\"y\" takes numbers from 0 to 100000"},
+        {R"({"RotationModule": {"curve": 1e39}})", "\"curve\" takes numbers within the float range"},
+        {R"({"RotationModule": {"x": "fast"}})", "\"x\" takes a number, {\"min\", \"max\"}"},
+        {R"({"RotationBySpeedModule": {"range": [1]}})", "\"range\" takes [x, y] of numbers"},
+        {R"({"TriggerModule": {"inside": 3}})", "\"inside\" takes a whole number from 0 to 2"},
+        {R"({"TriggerModule": {"exit": -1}})", "\"exit\" takes a whole number from 0 to 2"},
+        {R"({"TriggerModule": {"enter": 1.5}})", "\"enter\" takes a whole number from 0 to 2"},
+        {R"({"TriggerModule": {"radiusScale": 0}})", "\"radiusScale\" takes a number of at least 0.0001"},
+        {R"({"TriggerModule": {"collisionShape2": {"object": "Gate"}}})",
+         "modules.TriggerModule.collisionShape2: names no object \"Gate\" of its own hierarchy"},
+        {R"({"TriggerModule": {"collisionShape1": "Gate"}})", "\"collisionShape1\" takes {\"object\": name}"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataBuild build;
+        std::string error;
+        const bool built = Build(Scene("{}", c.modules), build, error);
+        EXPECT_EQ(built, c.error == nullptr) << c.modules << "\n" << error;
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.modules << "\n" << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+        }
+    }
+}
+
+TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSizeRotationAndTriggerModulesAsDescribed)
+{
+    std::optional<PlayerDataEngine> engine;
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd;
+    LoadDescription(Scene("{}", R"({"SizeModule": {"enabled": true, "curve": {"min": 0.5, "max": 2},
+                                      "z": 3, "separateAxes": true},
+                       "SizeBySpeedModule": {"enabled": true, "curve": 0.25, "range": [1, 4]},
+                       "RotationModule": {"enabled": true, "curve": -2.5},
+                       "RotationBySpeedModule": {"enabled": true, "y": 1.5, "separateAxes": true,
+                                                 "range": [2, 8]},
+                       "TriggerModule": {"enabled": true, "collisionShape3": {"object": "Sparks"},
+                                         "inside": 0, "enter": 2, "exit": 1, "radiusScale": 0.5}})"),
+                    engine);
+    ASSERT_FALSE(HasFatalFailure());
+    ParticleSystem* system = FindSystem("Sparks");
+    ASSERT_NE(system, nullptr);
+    const ParticleModuleSet& m = system->GetModules();
+    EXPECT_TRUE(m.size.enabled);
+    EXPECT_EQ(m.size.curve.GetMode(), kCurveModeRandomConstants);
+    EXPECT_EQ(m.size.curve.minScalar, 0.5f);
+    EXPECT_EQ(m.size.curve.scalar, 2.0f);
+    EXPECT_EQ(m.size.z.GetMode(), kCurveModeConstant);
+    EXPECT_EQ(m.size.z.scalar, 3.0f);
+    EXPECT_EQ(m.size.y.GetMode(), kCurveModeCurve) << "not given: the default";
+    EXPECT_TRUE(m.size.separateAxes);
+    EXPECT_TRUE(m.sizeBySpeed.enabled);
+    EXPECT_EQ(m.sizeBySpeed.curve.scalar, 0.25f);
+    EXPECT_EQ(m.sizeBySpeed.range, Vector2f(1.0f, 4.0f));
+    EXPECT_TRUE(m.rotation.enabled);
+    EXPECT_EQ(m.rotation.curve.scalar, -2.5f);
+    EXPECT_FALSE(m.rotation.separateAxes);
+    EXPECT_TRUE(m.rotationBySpeed.enabled);
+    EXPECT_EQ(m.rotationBySpeed.y.scalar, 1.5f);
+    EXPECT_TRUE(m.rotationBySpeed.separateAxes);
+    EXPECT_EQ(m.rotationBySpeed.range, Vector2f(2.0f, 8.0f));
+    const TriggerModule& trigger = m.trigger;
+    EXPECT_TRUE(trigger.enabled);
+    EXPECT_EQ(trigger.inside, kOverlapActionIgnore);
+    EXPECT_EQ(trigger.outside, kOverlapActionIgnore);
+    EXPECT_EQ(trigger.enter, kOverlapActionCallback);
+    EXPECT_EQ(trigger.exit, kOverlapActionKill);
+    EXPECT_EQ(trigger.radiusScale, 0.5f);
+    Component* transform =
+        GameObjectQueryComponent(system->GetGameObject(), Transform::GetClassRuntimeType());
+    ASSERT_NE(transform, nullptr);
+    for (int i = 0; i < kTriggerCollisionShapeCount; ++i)
+        EXPECT_EQ(trigger.collisionShapes[i].GetInstanceID(), i == 3 ? transform->GetInstanceID() : 0) << i;
 }
 
 TEST_F(PlayerDataParticlesTest, ModulesAreTakenOnlyByAParticleSystem)
