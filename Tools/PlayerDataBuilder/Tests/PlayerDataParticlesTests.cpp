@@ -1040,4 +1040,86 @@ TEST_F(PlayerDataParticlesTest, TheSampleOrbitsParticlesCircleTheirCentresForTwo
     for (const Tracked& t : tracked)
         EXPECT_GT(t.turned, 1.0) << "every particle turned most of a radian about its centre";
 }
+
+// The sample's Spinner (a local system of resting particles, 3 s lives, start size 0.5, no rotation
+// over the life) speeds up along y with the velocity module's ramp 3 × age; its size is scaled by
+// the speed over the range 1 to 3 (0.5 rising to 2) and it turns by the speed over the range 0 to
+// 1.5 (0 rising to 4 rad/s). Played at 60 frames a second, one step a frame: from the state after
+// frame 30, every particle's size and rotation through frame 120 follow the same rules evaluated
+// here in double precision, each step reading the speed of the age it starts at.
+TEST_F(PlayerDataParticlesTest, TheSampleSpinnerGrowsAndTurnsWithItsSpeedForNinetyFrames)
+{
+    std::optional<PlayerDataEngine> engine;
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd;
+    LoadSample(engine);
+    ASSERT_FALSE(HasFatalFailure());
+    ParticleSystem* spinner = StartSystem("Spinner");
+    ASSERT_NE(spinner, nullptr);
+    const ParticleModuleSet& m = spinner->GetModules();
+    ASSERT_TRUE(m.velocity.enabled);
+    ASSERT_TRUE(m.sizeBySpeed.enabled);
+    ASSERT_TRUE(m.rotationBySpeed.enabled);
+    ASSERT_FALSE(m.size.enabled);
+    ASSERT_FALSE(m.rotation.enabled);
+    ASSERT_EQ(m.sizeBySpeed.range, Vector2f(1.0f, 3.0f));
+    ASSERT_EQ(m.rotationBySpeed.range, Vector2f(0.0f, 1.5f));
+    ASSERT_TRUE(m.sizeBySpeed.curve.IsOptimized()) << "the size curve runs in its polynomial form";
+    ASSERT_TRUE(m.rotationBySpeed.curve.IsOptimized());
+
+    const float dt = 1.0f / 60.0f;
+    ParticleFrameTime time;
+    time.deltaTime = dt;
+    time.unscaledDeltaTime = dt;
+    time.maximumParticleDeltaTime = 0.03f;
+    for (int frame = 1; frame <= 30; ++frame)
+        UpdateImmediate(*spinner, dt, 0, 0, time);
+    const ParticleStorage& p = spinner->GetParticles();
+    ASSERT_TRUE(p.usesSize);
+    ASSERT_TRUE(p.usesRotationalSpeed);
+
+    struct Tracked
+    {
+        uint32_t seed;
+        double age, rate, rotation;
+    };
+    std::vector<Tracked> tracked;
+    for (size_t i = 0; i < p.GetParticleCount(); ++i)
+        tracked.push_back({p.randomSeed[i], p.agePercent[i], p.invStartLifetime[i], p.rotation[2][i]});
+    ASSERT_GE(tracked.size(), 4u);
+
+    const double h = double(dt);
+    int turningAtFullSpeed = 0, atSmallestSize = 0, growing = 0;
+    for (int frame = 31; frame <= 120; ++frame)
+    {
+        UpdateImmediate(*spinner, dt, 0, 0, time);
+        for (Tracked& t : tracked)
+        {
+            const double speed = 3.0 * (t.age * 0.01);
+            const double turnTime = std::clamp(speed / 1.5, 0.0, 1.0);
+            const double sizeTime = std::clamp((speed - 1.0) / 2.0, 0.0, 1.0);
+            t.rotation += 4.0 * turnTime * h;
+            t.age += t.rate * h * 100.0;
+            const double size = 0.5 * (0.5 + 1.5 * sizeTime);
+            turningAtFullSpeed += turnTime == 1.0 ? 1 : 0;
+            atSmallestSize += sizeTime == 0.0 ? 1 : 0;
+            growing += sizeTime > 0.0 && sizeTime < 1.0 ? 1 : 0;
+
+            size_t i = 0;
+            while (i < p.GetParticleCount() && p.randomSeed[i] != t.seed)
+                ++i;
+            ASSERT_LT(i, p.GetParticleCount()) << "frame " << frame << ": the particle lives 3 s";
+            for (int axis = 0; axis < 3; ++axis)
+                ASSERT_EQ(p.velocity[axis][i], 0.0f) << "the speed is the ramp's alone";
+            ASSERT_NEAR(p.size[0][i], size, 1e-5 * size) << "frame " << frame << " seed " << t.seed;
+            ASSERT_NEAR(p.rotation[2][i], t.rotation, 5e-5 + 1e-5 * std::fabs(t.rotation))
+                << "frame " << frame << " seed " << t.seed;
+        }
+    }
+    EXPECT_GT(turningAtFullSpeed, 0) << "some particles reach the top of the turning range";
+    EXPECT_GT(atSmallestSize, 0);
+    EXPECT_GT(growing, 0) << "some particles pass through the growing range";
+}
 } // namespace
