@@ -22,7 +22,9 @@
 // 19 are the systems of the particle sample as the data builder writes them
 // (Tools/Particles/fuzz-seeds.py cuts them out of the sample's level); seeds 24 to 35 the velocity
 // module in every curve mode and in mixed modes (Tools/Particles/velocity-modes.json), the last two
-// with a curve stored in state 7.
+// with a curve stored in state 7; seeds 36 to 43 the size, size-by-speed, rotation,
+// rotation-by-speed and trigger modules in each curve mode with collider slots
+// (Tools/Particles/lifetime-modes.json), the last two with a curve stored in state 7.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

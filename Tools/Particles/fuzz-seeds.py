@@ -19,6 +19,11 @@ curve in one mode (constants, two constants, curves with keyframe ones among the
 in mixed modes. A stored curve whose max scalar is the marker 4242.5 in the two-constants mode (3)
 also gives two more seeds with that curve's stored state raised to 7, a state no writer stores,
 numbered after the others.
+
+From 36 on come Tools/Particles/lifetime-modes.json's three systems: the size, size-by-speed,
+rotation, rotation-by-speed and trigger modules with their curves in one mode each (curves on
+separate axes, two curves, constants), by-speed ranges that are empty, inverted or ordinary, and
+trigger collider slots naming objects; seeds 42 and 43 raise the marked rotation curve's state.
 """
 
 import os
