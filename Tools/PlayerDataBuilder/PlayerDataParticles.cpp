@@ -877,41 +877,22 @@ bool SetField(ParticleSystem& system, const ParticleField& field, const Describe
         case FieldKind::kSubEmitters:
             return ReadSubEmitters(system, value, where, references, error);
         case FieldKind::kPlane:
-        {
-            std::string name;
-            ok = ReadObjectName(value, name) && (name.empty() || references != nullptr);
-            if (ok && !name.empty())
-                references->push_back({&system, false, size_t(field.low), name, where});
-            if (!ok)
-                problem = "takes {\"object\": name} of an object of the same hierarchy, or null";
-            break;
-        }
         case FieldKind::kLight:
-        {
-            std::string name;
-            ok = ReadObjectName(value, name) && (name.empty() || references != nullptr);
-            if (ok && !name.empty())
-            {
-                PendingParticleReference reference{&system, false, 0, name, where};
-                reference.light = true;
-                references->push_back(reference);
-            }
-            if (!ok)
-                problem = "takes {\"object\": name} of an object of the scene with a light, or null";
-            break;
-        }
         case FieldKind::kTriggerShape:
         {
+            const bool light = field.kind == FieldKind::kLight;
             std::string name;
             ok = ReadObjectName(value, name) && (name.empty() || references != nullptr);
             if (ok && !name.empty())
             {
                 PendingParticleReference reference{&system, false, size_t(field.low), name, where};
-                reference.triggerShape = true;
+                reference.light = light;
+                reference.triggerShape = field.kind == FieldKind::kTriggerShape;
                 references->push_back(reference);
             }
             if (!ok)
-                problem = "takes {\"object\": name} of an object of the same hierarchy, or null";
+                problem = light ? "takes {\"object\": name} of an object of the scene with a light, or null"
+                                : "takes {\"object\": name} of an object of the same hierarchy, or null";
             break;
         }
         case FieldKind::kPair:
@@ -1061,31 +1042,24 @@ bool ResolveParticleReferences(const std::vector<PendingParticleReference>& refe
             pending.system->GetModules().lights.light = light;
             continue;
         }
-        if (pending.triggerShape)
-        {
-            // The module looks for the colliders among the components of the object it reaches
-            // through the reference: the transform every object carries reaches them all.
-            auto* transform =
-                static_cast<Transform*>(GameObjectQueryComponent(*go, Transform::GetClassRuntimeType()));
-            if (transform == nullptr || pending.index >= size_t(kTriggerCollisionShapeCount))
-            {
-                error =
-                    pending.where + ": \"" + pending.name + "\" has no transform to reach its colliders by";
-                return false;
-            }
-            pending.system->GetModules().trigger.collisionShapes[pending.index] = transform;
-            continue;
-        }
         if (!pending.subEmitter)
         {
+            // A trigger slot reaches the colliders among the components of the object it names
+            // through the transform every object carries.
             auto* transform =
                 static_cast<Transform*>(GameObjectQueryComponent(*go, Transform::GetClassRuntimeType()));
-            if (transform == nullptr || pending.index >= size_t(kCollisionMaxPlanes))
+            const size_t slots =
+                pending.triggerShape ? size_t(kTriggerCollisionShapeCount) : size_t(kCollisionMaxPlanes);
+            if (transform == nullptr || pending.index >= slots)
             {
-                error = pending.where + ": \"" + pending.name + "\" has no transform to collide with";
+                error = pending.where + ": \"" + pending.name + "\" has no transform to " +
+                        (pending.triggerShape ? "reach its colliders by" : "collide with");
                 return false;
             }
-            pending.system->GetModules().collision.planes[pending.index] = transform;
+            if (pending.triggerShape)
+                pending.system->GetModules().trigger.collisionShapes[pending.index] = transform;
+            else
+                pending.system->GetModules().collision.planes[pending.index] = transform;
             continue;
         }
         auto* child = static_cast<ParticleSystem*>(
