@@ -23,7 +23,9 @@
 // (Tools/Particles/fuzz-seeds.py cuts them out of the sample's level); seeds 24 to 35 the velocity
 // module in every curve mode and in mixed modes (Tools/Particles/velocity-modes.json), the last two
 // with a curve stored in state 7; seeds 36 to 39 the trail module per particle and in ribbon mode
-// with every stored field set (Tools/Particles/trail-modes.json).
+// with every stored field set (Tools/Particles/trail-modes.json); seeds 40 to 47 the size,
+// size-by-speed, rotation, rotation-by-speed and trigger modules in each curve mode with collider
+// slots (Tools/Particles/lifetime-modes.json), the last two with a curve stored in state 7.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

@@ -23,6 +23,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemSpawn.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
+#include "Runtime/ParticleSystem/modules/TriggerRecords.h"
 
 namespace
 {
@@ -1061,6 +1062,9 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
     }
     if (modules.lights.enabled)
         LightsModuleUpdate(writable.lights, job, storage);
+    // Particles the triggers kill stay until the next step's removal, like those aged to 100.
+    if (modules.trigger.enabled)
+        TriggerModuleStep(modules.trigger, job, storage, first, dt);
     // Trails record after the particles moved. The clock is the system's own time: the catch-up
     // steps of particles a sub-emitter event spawned late do not advance it again.
     if (trail.KeepsParticlePaths())

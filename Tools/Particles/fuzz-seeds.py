@@ -23,6 +23,11 @@ numbered after the others.
 Seeds 36 to 39 come from Tools/Particles/trail-modes.json's two systems: the trail module recording
 points per particle with every stored field set (random lifetimes, world space, a width curve, colour
 gradients), and in ribbon mode with curves in both random forms.
+
+From 40 on come Tools/Particles/lifetime-modes.json's three systems: the size, size-by-speed,
+rotation, rotation-by-speed and trigger modules with their curves in one mode each (curves on
+separate axes, two curves, constants), by-speed ranges that are empty, inverted or ordinary, and
+trigger collider slots naming objects; seeds 46 and 47 raise the marked rotation curve's state.
 """
 
 import os

@@ -35,10 +35,11 @@ enum class FieldKind
     kGradient,
     kNull, // a reference the builder does not make: null only
     kBursts,
-    kPair,        // Vector2f: [x, y], each within the range
-    kPlane,       // a collision plane slot (low): {"object": name} of the hierarchy, or null
-    kSubEmitters, // the sub-emitters module's list
-    kLight,       // the lights module's prefab light: {"object": name} of a light of the scene, or null
+    kPair,         // Vector2f: [x, y], each within the range
+    kPlane,        // a collision plane slot (low): {"object": name} of the hierarchy, or null
+    kSubEmitters,  // the sub-emitters module's list
+    kLight,        // the lights module's prefab light: {"object": name} of a light of the scene, or null
+    kTriggerShape, // a trigger collider slot (low): {"object": name} of the hierarchy, or null
 };
 
 // A stored field of the parameters or of a module: its name, kind, range (numbers and curve values)
@@ -257,23 +258,6 @@ const ParticleField kSubModuleFields[] = {
     FIELD("subEmitters", FieldKind::kSubEmitters, 0, 0, M(s).sub),
 };
 
-// Sizes and angular speeds are stored unclamped.
-const ParticleField kSizeModuleFields[] = {
-    FLAG("enabled", M(s).size.enabled),
-    FIELD("curve", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).size.curve),
-    FIELD("y", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).size.y),
-    FIELD("z", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).size.z),
-    FLAG("separateAxes", M(s).size.separateAxes),
-};
-
-const ParticleField kRotationModuleFields[] = {
-    FLAG("enabled", M(s).rotation.enabled),
-    FIELD("x", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).rotation.x),
-    FIELD("y", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).rotation.y),
-    FIELD("curve", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).rotation.curve),
-    FLAG("separateAxes", M(s).rotation.separateAxes),
-};
-
 // The texture sheet's stored fields in the ranges its reads keep them in (the fixed row is checked
 // against the rows once everything is set). The sprite list is not described: a sheet described here
 // runs over the tiles of the renderer's texture.
@@ -332,6 +316,61 @@ const ParticleField kCustomDataModuleFields[] = {
 };
 
 #undef STREAM
+// ---- size, rotation and triggers ----
+
+// Size factors are never negative; angular speeds (radians a second) are stored unclamped.
+const ParticleField kSizeModuleFields[] = {
+    FLAG("enabled", M(s).size.enabled),
+    FIELD("curve", FieldKind::kCurve, 0.0, kSigned, M(s).size.curve),
+    FIELD("y", FieldKind::kCurve, 0.0, kSigned, M(s).size.y),
+    FIELD("z", FieldKind::kCurve, 0.0, kSigned, M(s).size.z),
+    FLAG("separateAxes", M(s).size.separateAxes),
+};
+
+const ParticleField kSizeBySpeedModuleFields[] = {
+    FLAG("enabled", M(s).sizeBySpeed.enabled),
+    FIELD("curve", FieldKind::kCurve, 0.0, kSigned, M(s).sizeBySpeed.curve),
+    FIELD("y", FieldKind::kCurve, 0.0, kSigned, M(s).sizeBySpeed.y),
+    FIELD("z", FieldKind::kCurve, 0.0, kSigned, M(s).sizeBySpeed.z),
+    FIELD("range", FieldKind::kPair, 0.0, kFloatLimit, M(s).sizeBySpeed.range),
+    FLAG("separateAxes", M(s).sizeBySpeed.separateAxes),
+};
+
+const ParticleField kRotationModuleFields[] = {
+    FLAG("enabled", M(s).rotation.enabled),
+    FIELD("x", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).rotation.x),
+    FIELD("y", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).rotation.y),
+    FIELD("curve", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).rotation.curve),
+    FLAG("separateAxes", M(s).rotation.separateAxes),
+};
+
+const ParticleField kRotationBySpeedModuleFields[] = {
+    FLAG("enabled", M(s).rotationBySpeed.enabled),
+    FIELD("x", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).rotationBySpeed.x),
+    FIELD("y", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).rotationBySpeed.y),
+    FIELD("curve", FieldKind::kCurve, -kFloatLimit, kFloatLimit, M(s).rotationBySpeed.curve),
+    FLAG("separateAxes", M(s).rotationBySpeed.separateAxes),
+    FIELD("range", FieldKind::kPair, 0.0, kFloatLimit, M(s).rotationBySpeed.range),
+};
+
+#define SHAPE(i) FIELD("collisionShape" #i, FieldKind::kTriggerShape, i, i, M(s).trigger.collisionShapes[i])
+
+const ParticleField kTriggerModuleFields[] = {
+    FLAG("enabled", M(s).trigger.enabled),
+    SHAPE(0),
+    SHAPE(1),
+    SHAPE(2),
+    SHAPE(3),
+    SHAPE(4),
+    SHAPE(5),
+    FIELD("inside", FieldKind::kInteger, kOverlapActionIgnore, kOverlapActionCallback, M(s).trigger.inside),
+    FIELD("outside", FieldKind::kInteger, kOverlapActionIgnore, kOverlapActionCallback, M(s).trigger.outside),
+    FIELD("enter", FieldKind::kInteger, kOverlapActionIgnore, kOverlapActionCallback, M(s).trigger.enter),
+    FIELD("exit", FieldKind::kInteger, kOverlapActionIgnore, kOverlapActionCallback, M(s).trigger.exit),
+    FIELD("radiusScale", FieldKind::kFloat, kTriggerMinRadiusScale, kFloatLimit, M(s).trigger.radiusScale),
+};
+
+#undef SHAPE
 #undef FLAG
 #undef FIELD
 
@@ -352,8 +391,13 @@ const ParticleModuleTable kModules[] = {
     {"ExternalForcesModule", std::begin(kExternalForcesModuleFields), std::end(kExternalForcesModuleFields)},
     {"SubModule", std::begin(kSubModuleFields), std::end(kSubModuleFields)},
     {"LightsModule", std::begin(kLightsModuleFields), std::end(kLightsModuleFields)},
+    // Size, rotation and triggers.
     {"SizeModule", std::begin(kSizeModuleFields), std::end(kSizeModuleFields)},
+    {"SizeBySpeedModule", std::begin(kSizeBySpeedModuleFields), std::end(kSizeBySpeedModuleFields)},
     {"RotationModule", std::begin(kRotationModuleFields), std::end(kRotationModuleFields)},
+    {"RotationBySpeedModule", std::begin(kRotationBySpeedModuleFields),
+     std::end(kRotationBySpeedModuleFields)},
+    {"TriggerModule", std::begin(kTriggerModuleFields), std::end(kTriggerModuleFields)},
     {"UVModule", std::begin(kUVModuleFields), std::end(kUVModuleFields)},
     {"TrailModule", std::begin(kTrailModuleFields), std::end(kTrailModuleFields)},
 };
@@ -877,27 +921,22 @@ bool SetField(ParticleSystem& system, const ParticleField& field, const Describe
         case FieldKind::kSubEmitters:
             return ReadSubEmitters(system, value, where, references, error);
         case FieldKind::kPlane:
-        {
-            std::string name;
-            ok = ReadObjectName(value, name) && (name.empty() || references != nullptr);
-            if (ok && !name.empty())
-                references->push_back({&system, false, size_t(field.low), name, where});
-            if (!ok)
-                problem = "takes {\"object\": name} of an object of the same hierarchy, or null";
-            break;
-        }
         case FieldKind::kLight:
+        case FieldKind::kTriggerShape:
         {
+            const bool light = field.kind == FieldKind::kLight;
             std::string name;
             ok = ReadObjectName(value, name) && (name.empty() || references != nullptr);
             if (ok && !name.empty())
             {
-                PendingParticleReference reference{&system, false, 0, name, where};
-                reference.light = true;
+                PendingParticleReference reference{&system, false, size_t(field.low), name, where};
+                reference.light = light;
+                reference.triggerShape = field.kind == FieldKind::kTriggerShape;
                 references->push_back(reference);
             }
             if (!ok)
-                problem = "takes {\"object\": name} of an object of the scene with a light, or null";
+                problem = light ? "takes {\"object\": name} of an object of the scene with a light, or null"
+                                : "takes {\"object\": name} of an object of the same hierarchy, or null";
             break;
         }
         case FieldKind::kPair:
@@ -1056,14 +1095,22 @@ bool ResolveParticleReferences(const std::vector<PendingParticleReference>& refe
         }
         if (!pending.subEmitter)
         {
+            // A trigger slot reaches the colliders among the components of the object it names
+            // through the transform every object carries.
             auto* transform =
                 static_cast<Transform*>(GameObjectQueryComponent(*go, Transform::GetClassRuntimeType()));
-            if (transform == nullptr || pending.index >= size_t(kCollisionMaxPlanes))
+            const size_t slots =
+                pending.triggerShape ? size_t(kTriggerCollisionShapeCount) : size_t(kCollisionMaxPlanes);
+            if (transform == nullptr || pending.index >= slots)
             {
-                error = pending.where + ": \"" + pending.name + "\" has no transform to collide with";
+                error = pending.where + ": \"" + pending.name + "\" has no transform to " +
+                        (pending.triggerShape ? "reach its colliders by" : "collide with");
                 return false;
             }
-            pending.system->GetModules().collision.planes[pending.index] = transform;
+            if (pending.triggerShape)
+                pending.system->GetModules().trigger.collisionShapes[pending.index] = transform;
+            else
+                pending.system->GetModules().collision.planes[pending.index] = transform;
             continue;
         }
         auto* child = static_cast<ParticleSystem*>(

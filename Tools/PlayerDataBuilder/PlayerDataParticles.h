@@ -34,7 +34,8 @@ class ParticleSystem;
 // hierarchy is made: a collision plane ("CollisionModule": {"plane0": {"object": "Floor"}}), the
 // system of a sub-emitter entry ("SubModule": {"subEmitters": [{"emitter": {"object": "Sparks"},
 // "type": 2, "properties": 1}]}) or the lights module's prefab light ("LightsModule": {"light":
-// {"object": "Glow"}}).
+// {"object": "Glow"}}) or a collider slot of the triggers module ("TriggerModule": {"collisionShape0":
+// {"object": "Gate"}}).
 struct PendingParticleReference
 {
     ParticleSystem* system = nullptr;
@@ -45,6 +46,8 @@ struct PendingParticleReference
     std::string where;
     // The prefab light of the lights module (the object's Light component).
     bool light = false;
+    // A collider slot of the triggers module (the object's transform; index is the slot).
+    bool triggerShape = false;
 };
 
 // The module classes "modules" takes, in the order the messages list them.
@@ -59,8 +62,9 @@ bool SetParticleSystemValues(ParticleSystem& system, const std::vector<Described
                              const std::vector<DescribedScriptField>& modules, const std::string& where,
                              std::string& error, std::vector<PendingParticleReference>* references = nullptr);
 
-// Sets the pending references through the hierarchy's objects by name: a plane takes the object's
-// transform, a sub-emitter the object's particle system, the prefab light the object's light. A name
+// Sets the pending references through the hierarchy's objects by name: a plane and a trigger collider
+// slot take the object's transform, a sub-emitter the object's particle system, the prefab light the
+// object's light. A name
 // of no object, or of one without a particle system for a sub-emitter or a light for the prefab,
 // fails naming the field's place.
 bool ResolveParticleReferences(const std::vector<PendingParticleReference>& references,

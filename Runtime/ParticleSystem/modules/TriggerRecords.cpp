@@ -1,6 +1,7 @@
 #include "Runtime/ParticleSystem/modules/TriggerRecords.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -8,6 +9,12 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSubEmitters.h"
+#include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleUpdateJob.h"
+#include "Runtime/ParticleSystem/modules/EmissionModule.h"
+#include "Runtime/ParticleSystem/modules/SubModule.h"
 #include "Runtime/ParticleSystem/modules/TriggerModule.h"
 
 void BuildParticleTriggerRecords(const ParticleStorage& storage, size_t first, float deltaTime,
@@ -262,4 +269,56 @@ void TriggerModuleUpdate(const TriggerModule& module, ParticleStorage& storage, 
                                                colliders2D.size());
     ParticleTriggerResults(records.data(), first, count, results.data());
     ApplyTriggerActions(module, storage, results.data(), n, hook);
+}
+
+void TriggerFireSubEmitters(ParticleUpdateJob& job, const ParticleStorage& storage, size_t index)
+{
+    if (job.state == nullptr || index >= storage.GetParticleCount())
+        return;
+    const size_t entries = job.subEmitters[kSubEmitterTrigger].size();
+    if (entries == 0)
+        return;
+    // NaN and negative ages read as 0.
+    const float percent = storage.agePercent[index];
+    const float a = percent > 0.0f ? std::min(percent * 0.01f, 1.0f) : 0.0f;
+    const float inverse = storage.invStartLifetime[index];
+    const float seconds = inverse > 0.0f && std::isfinite(inverse) ? a / inverse : 0.0f;
+    const uint32_t seed = storage.randomSeed[index];
+    const uint32_t systemWord = job.state->emissionState.random.x;
+    for (size_t k = 0; k < entries; ++k)
+    {
+        EmissionState state;
+        SubEmitterEventEmissionState(state, seed, systemWord);
+        SubEmitterEvent(state, job, storage, ParticleSubEmitterEvent::kTrigger, k, index, 0.0f, seconds, a,
+                        0.0f);
+    }
+}
+
+namespace
+{
+struct TriggerJobFire
+{
+    ParticleUpdateJob* job;
+    const ParticleStorage* storage;
+};
+} // namespace
+
+void TriggerModuleStep(const TriggerModule& module, ParticleUpdateJob& job, ParticleStorage& storage,
+                       size_t first, float deltaTime)
+{
+    TriggerJobFire fire{&job, &storage};
+    TriggerFireHook hook;
+    if (!job.subEmitters[kSubEmitterTrigger].empty())
+    {
+        hook.fire = [](void* user, size_t index)
+        {
+            TriggerJobFire& target = *static_cast<TriggerJobFire*>(user);
+            TriggerFireSubEmitters(*target.job, *target.storage, index);
+        };
+        hook.user = &fire;
+    }
+    const bool worldSpace =
+        job.parameters == nullptr || job.parameters->moveWithTransform == kParticleSimulationSpaceWorld;
+    const Matrix4x4f* localToWorld = worldSpace || job.state == nullptr ? nullptr : &job.state->localToWorld;
+    TriggerModuleUpdate(module, storage, first, deltaTime, localToWorld, hook);
 }

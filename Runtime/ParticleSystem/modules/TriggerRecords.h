@@ -9,6 +9,7 @@
 
 struct Matrix4x4f;
 struct ParticleStorage;
+struct ParticleUpdateJob;
 
 // Four particles: their indices, previous and current positions and radii, and a result lane the
 // physics side sets non-zero when the particle overlaps one of its colliders (zero on input).
@@ -97,3 +98,14 @@ void TriggerGatherColliders(const TriggerModule& module, dynamic_array<Component
 // lists are non-empty, a particle inside when either marks it, and the actions applied.
 void TriggerModuleUpdate(const TriggerModule& module, ParticleStorage& storage, size_t first, float deltaTime,
                          const Matrix4x4f* localToWorld, const TriggerFireHook& hook);
+
+// Fires every trigger sub-emitter entry of the job for the particle at index: each from the
+// particle's age in seconds (its age percentage clamped to 0..100, over its inverse lifetime), with
+// the emission state seeded from the particle's seed plus the first word of the system's generator.
+void TriggerFireSubEmitters(ParticleUpdateJob& job, const ParticleStorage& storage, size_t index);
+
+// The step's call: TriggerModuleUpdate over the particles first .. the count - 1 with the step's
+// length, positions taken to world space unless the system simulates in world space, and the job's
+// trigger sub-emitters fired from each recorded or killed particle.
+void TriggerModuleStep(const TriggerModule& module, ParticleUpdateJob& job, ParticleStorage& storage,
+                       size_t first, float deltaTime);

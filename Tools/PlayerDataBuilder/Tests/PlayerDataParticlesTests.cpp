@@ -78,9 +78,14 @@ protected:
         ASSERT_TRUE(file.good()) << PARTICLE_SAMPLES;
         std::stringstream text;
         text << file.rdbuf();
+        LoadDescription(text.str(), engine);
+    }
+    // Builds the description into the folder, starts the engine and loads the level.
+    void LoadDescription(const std::string& json, std::optional<PlayerDataEngine>& engine)
+    {
         PlayerDataBuild build;
         std::string error;
-        ASSERT_TRUE(Build(text.str(), build, error)) << error;
+        ASSERT_TRUE(Build(json, build, error)) << error;
         engine.emplace(nullptr, PlayerDataScripting::kNone);
         ASSERT_TRUE(engine->IsReady());
         ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
@@ -406,7 +411,7 @@ TEST_F(PlayerDataParticlesTest, TheSheetSizeAndRotationModulesTakeTheirStoredFie
              "flipV": 0.5, "randomRow": false}})",
          nullptr},
         {R"({"SizeModule": {"enabled": true, "curve": {"minCurve": )" + std::string(kRising) +
-             R"(, "maxCurve": )" + std::string(kRising) + R"(}, "y": -2, "z": {"min": 0, "max": 3},
+             R"(, "maxCurve": )" + std::string(kRising) + R"(}, "y": 2, "z": {"min": 0, "max": 3},
              "separateAxes": true}})",
          nullptr},
         {R"({"RotationModule": {"enabled": true, "x": 1e30, "y": {"min": -1, "max": 1}, "curve": {"curve": )" +
@@ -436,7 +441,6 @@ TEST_F(PlayerDataParticlesTest, TheSheetSizeAndRotationModulesTakeTheirStoredFie
         {R"({"UVModule": {"tilesY": 4, "rowIndex": 4}})",
          "modules.UVModule.rowIndex: the row 4 lies past the sheet's last row (\"tilesY\" 4)"},
         {R"({"UVModule": {"randomRow": 1}})", "\"randomRow\" takes a boolean, not a whole number"},
-        {R"({"SizeModule": {"curve": 1e39}})", "\"curve\" takes numbers within the float range"},
         {R"({"RotationModule": {"separateAxes": "yes"}})", "\"separateAxes\" takes a boolean, not a string"},
     };
     for (const ModuleCase& c : cases)
@@ -485,6 +489,118 @@ TEST_F(PlayerDataParticlesTest, TheTrailModuleTakesItsStoredFieldsAndRefusesTheR
         EXPECT_NE(message.find("modules.TrailModule."), std::string::npos) << message;
         EXPECT_EQ(message.find('\n'), std::string::npos) << "one line: " << message;
     }
+}
+
+TEST_F(PlayerDataParticlesTest, TheSizeRotationAndTriggerModulesTakeTheirStoredFieldsAndRefuseTheRest)
+{
+    struct Case
+    {
+        std::string modules;
+        const char* error; // null: built
+    };
+    const Case cases[] = {
+        {R"({"SizeModule": {"enabled": true, "curve": {"curve": )" + std::string(kRising) +
+             R"(, "multiplier": 2}, "y": {"min": 0, "max": 3}, "z": 0.5, "separateAxes": true}})",
+         nullptr},
+        {R"({"SizeBySpeedModule": {"enabled": true, "curve": 1, "y": 2, "z": {"curve": )" +
+             std::string(kRising) + R"(}, "range": [0, 5], "separateAxes": false}})",
+         nullptr},
+        {R"({"RotationModule": {"enabled": true, "x": -1e30, "y": {"min": -3, "max": 3}, "curve": 6.25,
+             "separateAxes": true}})",
+         nullptr},
+        {R"({"RotationBySpeedModule": {"enabled": true, "x": 0, "y": 0, "curve": {"curve": )" +
+             std::string(kRising) + R"(, "multiplier": -4}, "separateAxes": false, "range": [3, 3]}})",
+         nullptr},
+        {R"({"TriggerModule": {"enabled": true, "collisionShape0": {"object": "Sparks"},
+             "collisionShape5": null, "inside": 0, "outside": 1, "enter": 2, "exit": 2,
+             "radiusScale": 0.0001}})",
+         nullptr},
+        {R"({"SizeModule": {"size": 1}})", "modules.SizeModule.size: SizeModule stores no field \"size\" the "
+                                           "builder sets (it takes: enabled, curve, y, z, separateAxes)"},
+        {R"({"RotationBySpeedModule": {"angularVelocity": 1}})",
+         "RotationBySpeedModule stores no field \"angularVelocity\""},
+        {R"({"TriggerModule": {"collisionShape6": null}})",
+         "TriggerModule stores no field \"collisionShape6\""},
+        {R"({"SizeModule": {"curve": -0.5}})", "\"curve\" takes numbers from 0 to 100000"},
+        {R"({"SizeModule": {"z": {"min": 0, "max": 100001}}})", "\"z\" takes \"min\" and \"max\" as numbers"},
+        {R"({"SizeModule": {"separateAxes": 1}})", "\"separateAxes\" takes a boolean"},
+        {R"({"SizeBySpeedModule": {"range": [-3, 5]}})", "\"range\" takes [x, y] of numbers of at least 0"},
+        {R"({"SizeBySpeedModule": {"y": -1}})", "\"y\" takes numbers from 0 to 100000"},
+        {R"({"RotationModule": {"curve": 1e39}})", "\"curve\" takes numbers within the float range"},
+        {R"({"RotationModule": {"x": "fast"}})", "\"x\" takes a number, {\"min\", \"max\"}"},
+        {R"({"RotationBySpeedModule": {"range": [1]}})", "\"range\" takes [x, y] of numbers"},
+        {R"({"TriggerModule": {"inside": 3}})", "\"inside\" takes a whole number from 0 to 2"},
+        {R"({"TriggerModule": {"exit": -1}})", "\"exit\" takes a whole number from 0 to 2"},
+        {R"({"TriggerModule": {"enter": 1.5}})", "\"enter\" takes a whole number from 0 to 2"},
+        {R"({"TriggerModule": {"radiusScale": 0}})", "\"radiusScale\" takes a number of at least 0.0001"},
+        {R"({"TriggerModule": {"collisionShape2": {"object": "Gate"}}})",
+         "modules.TriggerModule.collisionShape2: names no object \"Gate\" of its own hierarchy"},
+        {R"({"TriggerModule": {"collisionShape1": "Gate"}})", "\"collisionShape1\" takes {\"object\": name}"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataBuild build;
+        std::string error;
+        const bool built = Build(Scene("{}", c.modules), build, error);
+        EXPECT_EQ(built, c.error == nullptr) << c.modules << "\n" << error;
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.modules << "\n" << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+        }
+    }
+}
+
+TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSizeRotationAndTriggerModulesAsDescribed)
+{
+    std::optional<PlayerDataEngine> engine;
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd;
+    LoadDescription(Scene("{}", R"({"SizeModule": {"enabled": true, "curve": {"min": 0.5, "max": 2},
+                                      "z": 3, "separateAxes": true},
+                       "SizeBySpeedModule": {"enabled": true, "curve": 0.25, "range": [1, 4]},
+                       "RotationModule": {"enabled": true, "curve": -2.5},
+                       "RotationBySpeedModule": {"enabled": true, "y": 1.5, "separateAxes": true,
+                                                 "range": [2, 8]},
+                       "TriggerModule": {"enabled": true, "collisionShape3": {"object": "Sparks"},
+                                         "inside": 0, "enter": 2, "exit": 1, "radiusScale": 0.5}})"),
+                    engine);
+    ASSERT_FALSE(HasFatalFailure());
+    ParticleSystem* system = FindSystem("Sparks");
+    ASSERT_NE(system, nullptr);
+    const ParticleModuleSet& m = system->GetModules();
+    EXPECT_TRUE(m.size.enabled);
+    EXPECT_EQ(m.size.curve.GetMode(), kCurveModeRandomConstants);
+    EXPECT_EQ(m.size.curve.minScalar, 0.5f);
+    EXPECT_EQ(m.size.curve.scalar, 2.0f);
+    EXPECT_EQ(m.size.z.GetMode(), kCurveModeConstant);
+    EXPECT_EQ(m.size.z.scalar, 3.0f);
+    EXPECT_EQ(m.size.y.GetMode(), kCurveModeCurve) << "not given: the default";
+    EXPECT_TRUE(m.size.separateAxes);
+    EXPECT_TRUE(m.sizeBySpeed.enabled);
+    EXPECT_EQ(m.sizeBySpeed.curve.scalar, 0.25f);
+    EXPECT_EQ(m.sizeBySpeed.range, Vector2f(1.0f, 4.0f));
+    EXPECT_TRUE(m.rotation.enabled);
+    EXPECT_EQ(m.rotation.curve.scalar, -2.5f);
+    EXPECT_FALSE(m.rotation.separateAxes);
+    EXPECT_TRUE(m.rotationBySpeed.enabled);
+    EXPECT_EQ(m.rotationBySpeed.y.scalar, 1.5f);
+    EXPECT_TRUE(m.rotationBySpeed.separateAxes);
+    EXPECT_EQ(m.rotationBySpeed.range, Vector2f(2.0f, 8.0f));
+    const TriggerModule& trigger = m.trigger;
+    EXPECT_TRUE(trigger.enabled);
+    EXPECT_EQ(trigger.inside, kOverlapActionIgnore);
+    EXPECT_EQ(trigger.outside, kOverlapActionIgnore);
+    EXPECT_EQ(trigger.enter, kOverlapActionCallback);
+    EXPECT_EQ(trigger.exit, kOverlapActionKill);
+    EXPECT_EQ(trigger.radiusScale, 0.5f);
+    Component* transform =
+        GameObjectQueryComponent(system->GetGameObject(), Transform::GetClassRuntimeType());
+    ASSERT_NE(transform, nullptr);
+    for (int i = 0; i < kTriggerCollisionShapeCount; ++i)
+        EXPECT_EQ(trigger.collisionShapes[i].GetInstanceID(), i == 3 ? transform->GetInstanceID() : 0) << i;
 }
 
 TEST_F(PlayerDataParticlesTest, ModulesAreTakenOnlyByAParticleSystem)
@@ -1095,6 +1211,88 @@ TEST_F(PlayerDataParticlesTest, TheSampleCometsRingsHoldThePointsTheModelKeeps)
     EXPECT_GT(withTrails, 5u) << "half the particles keep trails";
     EXPECT_GT(without, 5u) << "the other half keep none";
     EXPECT_GT(mostPoints, 8u) << "rings grew past their first sizes";
+}
+
+// The sample's Spinner (a local system of resting particles, 3 s lives, start size 0.5, no rotation
+// over the life) speeds up along y with the velocity module's ramp 3 × age; its size is scaled by
+// the speed over the range 1 to 3 (0.5 rising to 2) and it turns by the speed over the range 0 to
+// 1.5 (0 rising to 4 rad/s). Played at 60 frames a second, one step a frame: from the state after
+// frame 30, every particle's size and rotation through frame 120 follow the same rules evaluated
+// here in double precision, each step reading the speed of the age it starts at.
+TEST_F(PlayerDataParticlesTest, TheSampleSpinnerGrowsAndTurnsWithItsSpeedForNinetyFrames)
+{
+    std::optional<PlayerDataEngine> engine;
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd;
+    LoadSample(engine);
+    ASSERT_FALSE(HasFatalFailure());
+    ParticleSystem* spinner = StartSystem("Spinner");
+    ASSERT_NE(spinner, nullptr);
+    const ParticleModuleSet& m = spinner->GetModules();
+    ASSERT_TRUE(m.velocity.enabled);
+    ASSERT_TRUE(m.sizeBySpeed.enabled);
+    ASSERT_TRUE(m.rotationBySpeed.enabled);
+    ASSERT_FALSE(m.size.enabled);
+    ASSERT_FALSE(m.rotation.enabled);
+    ASSERT_EQ(m.sizeBySpeed.range, Vector2f(1.0f, 3.0f));
+    ASSERT_EQ(m.rotationBySpeed.range, Vector2f(0.0f, 1.5f));
+    ASSERT_TRUE(m.sizeBySpeed.curve.IsOptimized()) << "the size curve runs in its polynomial form";
+    ASSERT_TRUE(m.rotationBySpeed.curve.IsOptimized());
+
+    const float dt = 1.0f / 60.0f;
+    ParticleFrameTime time;
+    time.deltaTime = dt;
+    time.unscaledDeltaTime = dt;
+    time.maximumParticleDeltaTime = 0.03f;
+    for (int frame = 1; frame <= 30; ++frame)
+        UpdateImmediate(*spinner, dt, 0, 0, time);
+    const ParticleStorage& p = spinner->GetParticles();
+    ASSERT_TRUE(p.usesSize);
+    ASSERT_TRUE(p.usesRotationalSpeed);
+
+    struct Tracked
+    {
+        uint32_t seed;
+        double age, rate, rotation;
+    };
+    std::vector<Tracked> tracked;
+    for (size_t i = 0; i < p.GetParticleCount(); ++i)
+        tracked.push_back({p.randomSeed[i], p.agePercent[i], p.invStartLifetime[i], p.rotation[2][i]});
+    ASSERT_GE(tracked.size(), 4u);
+
+    const double h = double(dt);
+    int turningAtFullSpeed = 0, atSmallestSize = 0, growing = 0;
+    for (int frame = 31; frame <= 120; ++frame)
+    {
+        UpdateImmediate(*spinner, dt, 0, 0, time);
+        for (Tracked& t : tracked)
+        {
+            const double speed = 3.0 * (t.age * 0.01);
+            const double turnTime = std::clamp(speed / 1.5, 0.0, 1.0);
+            const double sizeTime = std::clamp((speed - 1.0) / 2.0, 0.0, 1.0);
+            t.rotation += 4.0 * turnTime * h;
+            t.age += t.rate * h * 100.0;
+            const double size = 0.5 * (0.5 + 1.5 * sizeTime);
+            turningAtFullSpeed += turnTime == 1.0 ? 1 : 0;
+            atSmallestSize += sizeTime == 0.0 ? 1 : 0;
+            growing += sizeTime > 0.0 && sizeTime < 1.0 ? 1 : 0;
+
+            size_t i = 0;
+            while (i < p.GetParticleCount() && p.randomSeed[i] != t.seed)
+                ++i;
+            ASSERT_LT(i, p.GetParticleCount()) << "frame " << frame << ": the particle lives 3 s";
+            for (int axis = 0; axis < 3; ++axis)
+                ASSERT_EQ(p.velocity[axis][i], 0.0f) << "the speed is the ramp's alone";
+            ASSERT_NEAR(p.size[0][i], size, 1e-5 * size) << "frame " << frame << " seed " << t.seed;
+            ASSERT_NEAR(p.rotation[2][i], t.rotation, 5e-5 + 1e-5 * std::fabs(t.rotation))
+                << "frame " << frame << " seed " << t.seed;
+        }
+    }
+    EXPECT_GT(turningAtFullSpeed, 0) << "some particles reach the top of the turning range";
+    EXPECT_GT(atSmallestSize, 0);
+    EXPECT_GT(growing, 0) << "some particles pass through the growing range";
 }
 } // namespace
 
