@@ -1,7 +1,6 @@
 #include "Runtime/ParticleSystem/ParticleSubEmitters.h"
 
 #include <algorithm>
-
 #include <cstdint>
 #include <new>
 
