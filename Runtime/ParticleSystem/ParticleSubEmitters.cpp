@@ -1,45 +1,208 @@
 #include "Runtime/ParticleSystem/ParticleSubEmitters.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 
+#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleOptionalArrays.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemSpawn.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/modules/CollisionModule.h"
 #include "Runtime/ParticleSystem/modules/ColorBySpeedModule.h"
 #include "Runtime/ParticleSystem/modules/ColorKernels.h"
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
 #include "Runtime/ParticleSystem/modules/EmissionModule.h"
+#include "Runtime/ParticleSystem/modules/ExternalForcesModule.h"
+
+SubEmitterTableStorage& SubEmitterTableStorage::operator=(SubEmitterTableStorage&& other) noexcept
+{
+    if (this != &other)
+    {
+        Release();
+        m_Data = other.m_Data;
+        other.m_Data = nullptr;
+    }
+    return *this;
+}
+
+SubEmitterEntry* SubEmitterTableStorage::Allocate(size_t count)
+{
+    Release();
+    if (count == 0 || count > SIZE_MAX / sizeof(SubEmitterEntry))
+        return nullptr;
+    m_Data =
+        static_cast<SubEmitterEntry*>(MALLOC_ALIGNED(kMemTempJobAlloc, count * sizeof(SubEmitterEntry), 16));
+    return m_Data;
+}
+
+void SubEmitterTableStorage::Release()
+{
+    if (m_Data != nullptr)
+        FREE_WITH_LABEL(kMemTempJobAlloc, m_Data);
+    m_Data = nullptr;
+}
+
+ParticleUpdateJob::~ParticleUpdateJob()
+{
+    ParticleUpdateJobClearSubEmitters(*this);
+    CollisionModuleReleasePlanes(*this);
+    ExternalForcesRelease(*this);
+}
 
 void ParticleUpdateJobClearSubEmitters(ParticleUpdateJob& job)
 {
-    for (auto& list : job.subEmitters)
-        list.resize(0);
+    job.subEmitterStorage.Release();
+    job.subEmitterCount = 0;
+    for (SubEmitterTypeRange& range : job.subEmitters)
+        range = SubEmitterTypeRange();
     job.deathSubEmitterCount = 0;
 }
 
-void ParticleUpdateJobBuildSubEmitters(ParticleUpdateJob& job, ParticleSystem& system)
+namespace
 {
-    ParticleUpdateJobClearSubEmitters(job);
-    const SubModule& sub = system.GetModules().sub;
-    if (!sub.enabled)
-        return;
-    for (const SubEmitterData& data : sub.subEmitters)
+// The runs of the table from the per-type counts: type 0 at the block's start, each next type right
+// after the one before it.
+void SetSubEmitterRuns(ParticleUpdateJob& job, const int32_t counts[kSubEmitterTypeCount])
+{
+    SubEmitterEntry* start = job.subEmitterStorage.data();
+    uint32_t total = 0;
+    for (int type = 0; type < kSubEmitterTypeCount; ++type)
     {
-        if (data.type < kSubEmitterBirth || data.type > kSubEmitterTrigger)
-            continue;
-        ParticleSystem* child = data.emitter;
-        if (child == nullptr || child == &system)
-            continue;
-        ParticleSubEmitterEntry entry;
-        entry.inheritFlags = static_cast<uint32_t>(data.properties);
-        entry.child = child;
-        job.subEmitters[data.type].push_back(entry);
+        job.subEmitters[type].start = start;
+        job.subEmitters[type].count = counts[type];
+        if (start != nullptr)
+            start += counts[type];
+        total += static_cast<uint32_t>(counts[type]);
     }
-    job.deathSubEmitterCount = static_cast<uint32_t>(job.subEmitters[kSubEmitterDeath].size());
+    job.subEmitterCount = total;
+    job.deathSubEmitterCount = static_cast<uint32_t>(counts[kSubEmitterDeath]);
+}
+
+// Scratch for the collection: both arrays on the stack while together they stay below 2,000 bytes.
+constexpr size_t kSubEmitterScratchStackEntries = 1992 / (sizeof(ParticleSystem*) + sizeof(int32_t));
+} // namespace
+
+void ParticleUpdateJob::BuildSubEmitterTable(ParticleSystem& owner)
+{
+    ParticleUpdateJobClearSubEmitters(*this);
+    const SubModule& sub = owner.GetModules().sub;
+    const size_t n = SubEmittersModuleGetCount(sub);
+    if (!sub.enabled || n == 0)
+        return;
+
+    ParticleSystem* stackSystems[kSubEmitterScratchStackEntries];
+    int32_t stackProperties[kSubEmitterScratchStackEntries];
+    dynamic_array<ParticleSystem*> heapSystems(kMemTempAlloc);
+    dynamic_array<int32_t> heapProperties(kMemTempAlloc);
+    ParticleSystem** systems = stackSystems;
+    int32_t* properties = stackProperties;
+    // The collection needs room for the whole list.
+    const size_t room = sub.subEmitters.size();
+    if (room > kSubEmitterScratchStackEntries)
+    {
+        if (!heapSystems.resize_uninitialized(room) || !heapProperties.resize_uninitialized(room))
+        {
+            ErrorStringObject(owner.GetInstanceID(), "Out of memory building the sub-emitter table");
+            return;
+        }
+        systems = heapSystems.data();
+        properties = heapProperties.data();
+    }
+
+    int32_t counts[kSubEmitterTypeCount];
+    const size_t collected = SubEmittersModuleGetSubEmitters(sub, systems, properties, counts);
+    // The system itself is left out of its own table: its storage is the one the update walks. The
+    // collection is grouped by type, so each type's run is walked with its count.
+    size_t kept = 0;
+    size_t next = 0;
+    for (int type = 0; type < kSubEmitterTypeCount; ++type)
+    {
+        const size_t runEnd = std::min(collected, next + static_cast<size_t>(counts[type]));
+        for (; next < runEnd; ++next)
+        {
+            if (systems[next] == &owner)
+            {
+                --counts[type];
+                continue;
+            }
+            systems[kept] = systems[next];
+            properties[kept] = properties[next];
+            ++kept;
+        }
+    }
+    if (kept == 0)
+        return;
+
+    SubEmitterEntry* entries = subEmitterStorage.Allocate(kept);
+    if (entries == nullptr)
+    {
+        ErrorStringObject(owner.GetInstanceID(), "Out of memory building the sub-emitter table");
+        return;
+    }
+    for (size_t i = 0; i < kept; ++i)
+        new (entries + i) SubEmitterEntry(systems[i], properties[i]);
+    SetSubEmitterRuns(*this, counts);
+}
+
+void ParticleUpdateJobDropUnscheduledSubEmitters(ParticleUpdateJob& job)
+{
+    SubEmitterEntry* entries = job.subEmitterStorage.data();
+    if (entries == nullptr)
+        return;
+    int32_t counts[kSubEmitterTypeCount];
+    size_t kept = 0;
+    for (int type = 0; type < kSubEmitterTypeCount; ++type)
+    {
+        const SubEmitterTypeRange range = job.subEmitters[type];
+        counts[type] = 0;
+        for (const SubEmitterEntry& entry : range)
+        {
+            if (entry.childJob == nullptr)
+                continue;
+            entries[kept++] = entry;
+            ++counts[type];
+        }
+    }
+    SetSubEmitterRuns(job, counts);
+}
+
+void MarkSubEmitterChildState(ParticleSystemState& state)
+{
+    state.stopEmitting = true;
+    state.isSubEmitterChild = true;
+    state.changedByScript = true;
+}
+
+void ParticleUpdateJobPrepareSubEmitters(ParticleUpdateJob& job)
+{
+    for (const SubEmitterTypeRange& range : job.subEmitters)
+    {
+        for (const SubEmitterEntry& entry : range)
+        {
+            ParticleSystem& child = *entry.child;
+            ParticleSystemState& childState = child.GetState();
+            ParticleArrayRequests requests;
+            requests.forced3DRotation = childState.forced3DRotation;
+            requests.forced3DSize = childState.forced3DSize;
+            ParticleSystemUpdateOptionalArrays(child.GetParticles(), child.GetModules(), requests);
+            MarkSubEmitterChildState(childState);
+        }
+    }
+    const int32_t births = job.subEmitters[kSubEmitterBirth].count;
+    if (births != 0 && job.system != nullptr)
+    {
+        ParticleStorage& storage = job.system->GetParticles();
+        const int32_t wanted = std::min(births, kParticleMaxEmitAccumulators);
+        if (storage.emitAccumulatorCount < wanted)
+            SetEmitAccumulatorCount(storage, wanted);
+    }
 }
 
 void SubEmitterParentWorldMotion(Vector3f& position, Vector3f& velocity, const ParticleStorage& storage,
@@ -103,7 +266,7 @@ void SubEmitterEvent(EmissionState& state, ParticleUpdateJob& job, const Particl
     if (list < 0 || list >= kParticleSubEmitterEventCount || entryIndex >= job.subEmitters[list].size() ||
         particleIndex >= storage.GetParticleCount())
         return;
-    const ParticleSubEmitterEntry& entry = job.subEmitters[list][entryIndex];
+    const SubEmitterEntry& entry = job.subEmitters[list][entryIndex];
     if (entry.child == nullptr)
         return;
     ParticleSystem& child = *entry.child;

@@ -22,13 +22,21 @@ struct Matrix4x4f;
 struct ParticleRecord;
 struct ParticleStorage;
 struct ParticleSystemParameters;
+struct ParticleSystemState;
 
-// Fills the job's sub-emitter lists from the system's sub-emitters module (nothing when it is
-// disabled): entries of the four raised event kinds whose emitter is alive and not the system itself,
-// in list order, without their child records.
-void ParticleUpdateJobBuildSubEmitters(ParticleUpdateJob& job, ParticleSystem& system);
-// Empties the lists.
+// Releases the job's sub-emitter table: every type's run empty.
 void ParticleUpdateJobClearSubEmitters(ParticleUpdateJob& job);
+// Drops the table's entries that have no child record, keeping the rest in order with the runs
+// recomputed (the scheduler's pass: a child not scheduled below its parent is not written into).
+void ParticleUpdateJobDropUnscheduledSubEmitters(ParticleUpdateJob& job);
+// Main thread, once the jobs of the system and of every child in its table have completed and before
+// the system's job runs: each child's storage gets the optional arrays its modules need and its state
+// is marked as a sub-emitter's (emitting nothing itself, changed from outside); the system's storage
+// gets min(birth entries, 2) birth accumulators when there is a birth entry.
+void ParticleUpdateJobPrepareSubEmitters(ParticleUpdateJob& job);
+// Marks a system's state as that of a sub-emitter child: it does not emit on its own, it is a child,
+// and it was changed from outside its own update.
+void MarkSubEmitterChildState(ParticleSystemState& state);
 
 // The parent particle at index in world space: its position, and its velocity plus animated velocity;
 // outside world simulation space they go through localToWorld as a point and a direction.

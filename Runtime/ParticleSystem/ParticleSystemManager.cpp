@@ -81,7 +81,7 @@ void BuildJob(ParticleUpdateJob& job, ParticleSystem& system, float dt, const Pa
     job.deltaTime = dt;
     job.time = time;
     job.collisionBudget = system.collisionBudget;
-    ParticleUpdateJobBuildSubEmitters(job, system);
+    job.BuildSubEmitterTable(system);
 }
 
 // Main thread, before a job is scheduled or run at once: the emitter's transforms and the rigid body
@@ -455,23 +455,18 @@ void ResolveSubEmitterJobs(dynamic_array<ScheduledEntry>& entries)
         ParticleUpdateJob* job = entries[e].job;
         if (job == nullptr)
             continue;
-        for (auto& list : job->subEmitters)
+        for (const SubEmitterTypeRange& range : job->subEmitters)
         {
-            size_t kept = 0;
-            for (size_t k = 0; k < list.size(); ++k)
+            for (SubEmitterEntry& item : range)
             {
-                ParticleSubEmitterEntry item = list[k];
                 item.childJob = nullptr;
                 for (size_t c = 0; c < entries.size(); ++c)
                     if (entries[c].system == item.child && entries[c].job != nullptr &&
                         HasAncestor(entries, c, entries[e].system))
                         item.childJob = entries[c].job;
-                if (item.childJob != nullptr)
-                    list[kept++] = item;
             }
-            list.resize(kept);
         }
-        job->deathSubEmitterCount = uint32_t(job->subEmitters[kSubEmitterDeath].size());
+        ParticleUpdateJobDropUnscheduledSubEmitters(*job);
     }
 }
 
@@ -527,10 +522,7 @@ void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, 
     }
     for (ParticleSystem* child : marked)
     {
-        ParticleSystemState& childState = child->GetState();
-        childState.stopEmitting = true;
-        childState.changedByScript = true;
-        childState.isSubEmitterChild = true;
+        MarkSubEmitterChildState(child->GetState());
     }
 
     const QualitySettings* quality = GetQualitySettingsPtr();
@@ -574,9 +566,9 @@ void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, 
                 StartSubEmitter(manager, system, now);
             // The children this job writes into: one already scheduled elsewhere this frame has two
             // parents, and finishes before this one starts.
-            for (const auto& list : entry.job->subEmitters)
+            for (const SubEmitterTypeRange& range : entry.job->subEmitters)
             {
-                for (const ParticleSubEmitterEntry& item : list)
+                for (const SubEmitterEntry& item : range)
                 {
                     if (!item.child->jobPending)
                         continue;
@@ -585,6 +577,7 @@ void ScheduleAll(ParticleSystemManager& manager, const ParticleFrameTime& time, 
                 }
             }
             CompleteJob(system);
+            ParticleUpdateJobPrepareSubEmitters(*entry.job);
             PrepareJob(system, time);
             PrepareJobModules(system, *entry.job);
             entry.job->flags = flags;
@@ -744,9 +737,10 @@ void UpdateImmediate(ParticleSystem& system, float dt, uint32_t flags, int32_t c
     BuildJob(job, system, playing ? dt : 0.0f, time);
     PrepareJobModules(system, job);
     // The sub-emitters are written from this thread: their own jobs finish first.
-    for (const auto& list : job.subEmitters)
-        for (const ParticleSubEmitterEntry& entry : list)
+    for (const SubEmitterTypeRange& range : job.subEmitters)
+        for (const SubEmitterEntry& entry : range)
             CompleteJob(*entry.child);
+    ParticleUpdateJobPrepareSubEmitters(job);
     job.stepObserver = observer;
     job.stepObserverData = observerData;
     UpdateSystem(job, flags, collisionBudget);
@@ -1073,4 +1067,9 @@ void SimulateStep(ParticleUpdateJob& job, ParticleStorage& storage, size_t first
         TrailStoreClear(storage.trails);
     if (ParticleSystemNeedsSizesDuringStep(modules))
         ApplySizeModules(*job.system, storage, first, storage.GetParticleCount());
+    if (modules.sub.enabled)
+    {
+        alignas(16) const float deltaTimes[4] = {dt, dt, dt, dt};
+        modules.sub.UpdateBirthEmitters(job, storage, first, storage.GetParticleCount(), deltaTimes);
+    }
 }

@@ -9,6 +9,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/modules/SubModule.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class ParticleSystem;
@@ -50,11 +51,54 @@ inline constexpr int kParticleSubEmitterEventCount = 4;
 
 // One sub-emitter of the job's system for one event kind: the inherit bits (SubEmitterInherit), the
 // child system and its record of this frame (null when it has none, e.g. an immediate update).
-struct ParticleSubEmitterEntry
+struct SubEmitterEntry
 {
+    SubEmitterEntry() = default;
+    SubEmitterEntry(ParticleSystem* system, int32_t properties)
+        : inheritFlags(static_cast<uint32_t>(properties)), child(system)
+    {
+    }
+
     uint32_t inheritFlags = 0;
     ParticleSystem* child = nullptr;
     ParticleUpdateJob* childJob = nullptr;
+};
+
+// The entries of one sub-emitter type: a run of the job's table.
+struct SubEmitterTypeRange
+{
+    SubEmitterEntry* start = nullptr;
+    int32_t count = 0;
+
+    size_t size() const { return static_cast<size_t>(count); }
+    bool empty() const { return count == 0; }
+    SubEmitterEntry& operator[](size_t index) const { return start[index]; }
+    SubEmitterEntry* begin() const { return start; }
+    SubEmitterEntry* end() const { return start + count; }
+};
+
+// Owns the block of a job's sub-emitter table (per-job temporary memory); moving hands it over.
+class SubEmitterTableStorage
+{
+public:
+    SubEmitterTableStorage() = default;
+    SubEmitterTableStorage(const SubEmitterTableStorage&) = delete;
+    SubEmitterTableStorage& operator=(const SubEmitterTableStorage&) = delete;
+    SubEmitterTableStorage(SubEmitterTableStorage&& other) noexcept : m_Data(other.m_Data)
+    {
+        other.m_Data = nullptr;
+    }
+    SubEmitterTableStorage& operator=(SubEmitterTableStorage&& other) noexcept;
+    ~SubEmitterTableStorage() { Release(); }
+
+    // Room for count entries (the previous block is released first); null when count is 0 or the
+    // memory is not there.
+    SubEmitterEntry* Allocate(size_t count);
+    void Release();
+    SubEmitterEntry* data() const { return m_Data; }
+
+private:
+    SubEmitterEntry* m_Data = nullptr;
 };
 
 // A collision plane of a step in the system's simulation space: points p with normal · p + d = 0.
@@ -81,6 +125,19 @@ struct WindSourceRecord
 // and freed by the job itself; UpdateImmediate keeps it on its stack.
 struct ParticleUpdateJob
 {
+    ParticleUpdateJob() = default;
+    ParticleUpdateJob(const ParticleUpdateJob&) = delete;
+    ParticleUpdateJob& operator=(const ParticleUpdateJob&) = delete;
+    ParticleUpdateJob(ParticleUpdateJob&&) noexcept = default;
+    ParticleUpdateJob& operator=(ParticleUpdateJob&&) noexcept = default;
+    // Releases the sub-emitter table, then the collision planes, then the wind sources.
+    ~ParticleUpdateJob();
+
+    // Fills the sub-emitter table from the system's sub-emitters module (empty when it is off), the
+    // entries without child records. Touches no storage: the preparation of the children and of this
+    // system's birth accumulators is ParticleUpdateJobPrepareSubEmitters'.
+    void BuildSubEmitterTable(ParticleSystem& system);
+
     ParticleSystem* system = nullptr;
     ParticleSystemParameters* parameters = nullptr;
     ParticleSystemState* state = nullptr;
@@ -93,13 +150,12 @@ struct ParticleUpdateJob
     uint32_t emissionRequested = 0;
     ParticleStepObserver stepObserver = nullptr;
     void* stepObserverData = nullptr;
-    // The sub-emitter entries by event kind, in the order of the system's list; never the system
-    // itself (its own storage is the one being walked).
-    dynamic_array<ParticleSubEmitterEntry> subEmitters[kParticleSubEmitterEventCount] = {
-        dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
-        dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
-        dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc),
-        dynamic_array<ParticleSubEmitterEntry>(kMemTempJobAlloc)};
+    // The sub-emitter table: every usable sub-emitter once per (system, type), grouped by type in type
+    // order and by instance ID within a type, in one block; subEmitters[type] is the run of that type.
+    // Never the system itself (its own storage is the one being walked).
+    SubEmitterTableStorage subEmitterStorage;
+    uint32_t subEmitterCount = 0;
+    SubEmitterTypeRange subEmitters[kSubEmitterTypeCount];
     // The count of death entries: the one load the removal of a particle makes.
     uint32_t deathSubEmitterCount = 0;
     // The collision planes of this update, from the live plane transforms in reference order.

@@ -86,7 +86,7 @@ protected:
         job.system = &system;
         job.parameters = &system.GetParameters();
         job.state = &system.GetState();
-        ParticleUpdateJobBuildSubEmitters(job, system);
+        job.BuildSubEmitterTable(system);
         CollisionModule& collision = system.GetModules().collision;
         CollisionModulePrepareStep(collision, job);
         CollisionModuleTransformPlanes(collision, job);

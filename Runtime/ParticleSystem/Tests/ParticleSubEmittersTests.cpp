@@ -78,7 +78,7 @@ protected:
         job.system = &parent;
         job.parameters = &parent.GetParameters();
         job.state = &parent.GetState();
-        ParticleUpdateJobBuildSubEmitters(job, parent);
+        job.BuildSubEmitterTable(parent);
         ParticleStorage& storage = parent.GetParticles();
         size_t count = storage.GetParticleCount();
         KillParticle(&job, storage, 0, count);
@@ -248,14 +248,14 @@ TEST_F(ParticleSubEmitterTest, TheListsSkipDeadEmittersOtherKindsAndTheSystemIts
     data.type = kSubEmitterCollision;
     sub.subEmitters.push_back(data);
     ParticleUpdateJob job;
-    ParticleUpdateJobBuildSubEmitters(job, *parent);
+    job.BuildSubEmitterTable(*parent);
     EXPECT_EQ(job.deathSubEmitterCount, 1u);
     ASSERT_EQ(job.subEmitters[kSubEmitterDeath].size(), 1u);
     EXPECT_EQ(job.subEmitters[kSubEmitterDeath][0].child, child);
     EXPECT_EQ(job.subEmitters[kSubEmitterCollision].size(), 1u);
     EXPECT_EQ(job.subEmitters[kSubEmitterBirth].size(), 0u);
     sub.enabled = false;
-    ParticleUpdateJobBuildSubEmitters(job, *parent);
+    job.BuildSubEmitterTable(*parent);
     EXPECT_EQ(job.deathSubEmitterCount, 0u);
     EXPECT_EQ(job.subEmitters[kSubEmitterCollision].size(), 0u);
 }

@@ -15,6 +15,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/modules/InitialModuleStart.h"
+#include "Runtime/ParticleSystem/modules/SubModule.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tests/LogCapture.h"
 
@@ -628,6 +629,45 @@ TEST_F(ParticleUpdateTest, SubEmittersRunAfterTheirParentWithoutEmitting)
     EXPECT_NEAR(parent->GetState().time, 0.06f, 1e-6f);
     // The first frame's record was built while the sub-emitter was still stopped: no time for it.
     EXPECT_NEAR(child->GetParticles().position[0][0], 0.04f, 1e-6f) << "the sub-emitter's particles move";
+}
+
+// Through the update: each parent particle emits into its birth sub-emitter at the child's rate
+// over the time it has lived (the window's fraction carried from step to step), and a child on an
+// inactive object gets nothing.
+TEST_F(ParticleUpdateTest, BirthSubEmittersEmitOverEachParentsLife)
+{
+    for (const bool active : {true, false})
+    {
+        SCOPED_TRACE(active ? "active child" : "inactive child");
+        ParticleSystem* parent = MakePlaying(40.0f);
+        ParticleSystem* child = MakePlaying(100.0f);
+        child->GetState().playState = kParticlePlayStateStopped;
+        MinMaxCurveInit(child->GetParameters().startDelay, kCurveModeConstant, 0.0f);
+        child->GetModules().initial.maxNumParticles = 100000;
+        SubModule& sub = parent->GetModules().sub;
+        sub.enabled = true;
+        SubEmitterData data;
+        data.emitter = child;
+        data.type = kSubEmitterBirth;
+        sub.subEmitters.push_back(data);
+        if (!active)
+            GameObjectSetActive(*child->GetGameObjectPtr(), false);
+
+        for (int frame = 0; frame < 10; ++frame)
+            UpdateImmediate(*parent, 0.05f, 0, 0, FrameTime(0.05f));
+
+        const ParticleStorage& parents = parent->GetParticles();
+        ASSERT_GT(parents.GetParticleCount(), 10u);
+        EXPECT_EQ(parents.emitAccumulatorCount, active ? 1 : 0);
+        double model = 0.0;
+        for (size_t i = 0; i < parents.GetParticleCount(); ++i)
+            model += 100.0 * double(parents.agePercent[i]) * 0.01 / double(parents.invStartLifetime[i]);
+        const double births = double(child->GetParticles().GetParticleCount());
+        if (active)
+            EXPECT_NEAR(births, model, double(parents.GetParticleCount()));
+        else
+            EXPECT_EQ(births, 0.0);
+    }
 }
 
 TEST_F(ParticleUpdateTest, ASubEmitterOfTwoParentsIsReported)

@@ -341,14 +341,15 @@ TEST(SubEmitterBirth, EmissionStateSeedsItsGenerator)
     for (const Row& row : rows)
     {
         SCOPED_TRACE(row.particleSeed);
-        const SubEmitterEmissionState state =
+        const EmissionState state =
             SubEmitterEmissionStateFor(row.accumulator, row.particleSeed, row.parentWord);
-        EXPECT_EQ(state.zero, 0u);
-        EXPECT_EQ(state.accumulator, row.accumulator);
+        EXPECT_EQ(state.interval, 0.0f);
+        EXPECT_EQ(state.carry, row.accumulator);
+        const uint32_t words[4] = {state.random.x, state.random.y, state.random.z, state.random.w};
         uint64_t x = (uint64_t(row.particleSeed) + row.parentWord) % (uint64_t(1) << 32);
         for (int i = 0; i < 4; ++i)
         {
-            EXPECT_EQ(state.random[i], uint32_t(x)) << "word " << i;
+            EXPECT_EQ(words[i], uint32_t(x)) << "word " << i;
             x = (x * 1812433253u + 1u) % (uint64_t(1) << 32);
         }
     }

@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
 
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSubEmitters.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Runtime/ParticleSystem/ParticleUpdateJob.h"
+#include "Runtime/ParticleSystem/modules/EmissionModule.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 
 template <class TransferFunction>
@@ -201,15 +207,81 @@ SubEmitterBirthTimes SubEmitterBirthTimesFor(const MinMaxCurve& startDelay, floa
     return times;
 }
 
-SubEmitterEmissionState SubEmitterEmissionStateFor(float accumulator, uint32_t particleSeed,
-                                                   uint32_t parentRandomWord)
+EmissionState SubEmitterEmissionStateFor(float accumulator, uint32_t particleSeed, uint32_t parentRandomWord)
 {
-    SubEmitterEmissionState state;
-    state.accumulator = accumulator;
-    state.random[0] = particleSeed + parentRandomWord;
-    for (int i = 1; i < 4; ++i)
-        state.random[i] = state.random[i - 1] * 1812433253u + 1u;
+    static_assert(sizeof(EmissionState) == 24, "a birth emission starts from six words");
+    EmissionState state;
+    SubEmitterEventEmissionState(state, particleSeed, parentRandomWord);
+    state.carry = accumulator;
     return state;
+}
+
+void SubModule::UpdateBirthEmitters(ParticleUpdateJob& job, ParticleStorage& storage, size_t first,
+                                    size_t end, const float stepTimes[4]) const
+{
+    const SubEmitterTypeRange births = job.subEmitters[kSubEmitterBirth];
+    end = std::min(end, storage.GetParticleCount());
+    if (first >= end || births.empty() || job.state == nullptr)
+        return;
+    const uint32_t systemWord = job.state->emissionState.random.x;
+    for (size_t k = 0; k < births.size(); ++k)
+    {
+        const ParticleSystem& sub = *births[k].child;
+        const ParticleSystemParameters& subParameters = sub.GetParameters();
+        const float limit = SubEmitterBirthLimit(subParameters);
+        const EmissionModule& subEmission = sub.GetModules().emission;
+        const float distanceRate = subEmission.rateOverDistance.scalar;
+        const float timeRate = subEmission.rateOverTime.scalar;
+        // The first two entries keep their fraction per particle (when the storage carries it).
+        const bool keepsAccumulator = k < size_t(kParticleMaxEmitAccumulators);
+        float* accumulators = keepsAccumulator && int32_t(k) < storage.emitAccumulatorCount
+                                  ? storage.emitAccumulator[k].data()
+                                  : nullptr;
+        for (size_t group = first; group < end; group += 4)
+        {
+            const size_t lanes = std::min<size_t>(4, end - group);
+            SubEmitterBirthTimes times[4];
+            bool anyActive = false;
+            for (size_t lane = 0; lane < lanes; ++lane)
+            {
+                const size_t i = group + lane;
+                times[lane] = SubEmitterBirthTimesFor(subParameters.startDelay, limit, storage.randomSeed[i],
+                                                      storage.agePercent[i], storage.invStartLifetime[i],
+                                                      stepTimes[lane]);
+                anyActive |= times[lane].active;
+            }
+            if (!anyActive)
+                continue;
+            for (size_t lane = 0; lane < lanes; ++lane)
+            {
+                if (!times[lane].active)
+                    continue;
+                const size_t i = group + lane;
+                float accumulator = 0.0f;
+                if (accumulators != nullptr)
+                {
+                    accumulator = accumulators[i];
+                }
+                else if (!keepsAccumulator)
+                {
+                    float speed2 = 0.0f;
+                    for (int axis = 0; axis < 3; ++axis)
+                    {
+                        const float v = storage.velocity[axis][i] + storage.animatedVelocity[axis][i];
+                        speed2 += v * v;
+                    }
+                    const float x = times[lane].time * (std::sqrt(speed2) * distanceRate + timeRate);
+                    accumulator = x - std::floor(x);
+                }
+                EmissionState state =
+                    SubEmitterEmissionStateFor(accumulator, storage.randomSeed[i], systemWord);
+                SubEmitterEvent(state, job, storage, ParticleSubEmitterEvent::kBirth, k, i,
+                                times[lane].previousTime, times[lane].time, times[lane].lifeFraction, limit);
+                if (accumulators != nullptr)
+                    accumulators[i] = state.carry;
+            }
+        }
+    }
 }
 
 #define INSTANTIATE_SUB_TRANSFERS(Kind)                                                                      \

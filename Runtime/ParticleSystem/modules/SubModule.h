@@ -19,6 +19,9 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class ParticleSystem;
+struct EmissionState;
+struct ParticleStorage;
+struct ParticleUpdateJob;
 
 // The event that fires a sub-emitter. Only the first four are raised by a system; the stored form
 // keeps whatever value the data holds.
@@ -72,6 +75,15 @@ public:
     template <class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+    // Runs the birth sub-emitters of the job's table (not this list) for the particles first <= i <
+    // end of the job's system, stepTimes holding the step's time per lane of each group of four.
+    // A parent particle emits while it is past its drawn start delay, within its life and within
+    // the sub-system's limit (SubEmitterBirthLimit); the first two birth entries carry their
+    // emission fraction per particle in the storage's birth accumulators, the others start each
+    // step from a phase of the particle's time since its delay.
+    void UpdateBirthEmitters(ParticleUpdateJob& job, ParticleStorage& storage, size_t first, size_t end,
+                             const float stepTimes[4]) const;
+
     dynamic_array<SubEmitterData> subEmitters;
 };
 
@@ -121,15 +133,7 @@ struct SubEmitterBirthTimes
 SubEmitterBirthTimes SubEmitterBirthTimesFor(const MinMaxCurve& startDelay, float limit, uint32_t randomSeed,
                                              float agePercent, float invStartLifetime, float step);
 
-// The 24-byte state one birth emission starts from: a zero word, the accumulator, and a generator of
-// four words seeded from the particle's seed plus the parent system's first random word.
-struct SubEmitterEmissionState
-{
-    uint32_t zero = 0;
-    float accumulator = 0.0f;
-    uint32_t random[4] = {};
-};
-static_assert(sizeof(SubEmitterEmissionState) == 24, "the emission state is six words");
-
-SubEmitterEmissionState SubEmitterEmissionStateFor(float accumulator, uint32_t particleSeed,
-                                                   uint32_t parentRandomWord);
+// The state one birth emission starts from: a zero interval, the accumulator as the carried
+// fraction, and the generator seeded from the particle's seed plus the parent system's first random
+// word (as for the other events).
+EmissionState SubEmitterEmissionStateFor(float accumulator, uint32_t particleSeed, uint32_t parentRandomWord);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -29,6 +30,7 @@
 #include "Runtime/ParticleSystem/modules/ColorKernels.h"
 #include "Runtime/ParticleSystem/modules/ColorModule.h"
 #include "Runtime/ParticleSystem/modules/LightsModule.h"
+#include "Runtime/ParticleSystem/modules/SubModule.h"
 #include "Runtime/ParticleSystem/modules/TrailModule.h"
 #include "Runtime/ParticleSystem/modules/VelocityModule.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
@@ -941,7 +943,7 @@ TEST_F(PlayerDataParticlesTest, TheSampleFountainBouncesOnTheFloorAndBurstsSpark
     EXPECT_STREQ(floor->GetGameObject().GetName(), "Floor");
     const float floorHeight = floor->GetPosition().y;
     const SubModule& sub = fountain->GetModules().sub;
-    ASSERT_EQ(sub.subEmitters.size(), 1u);
+    ASSERT_EQ(sub.subEmitters.size(), 2u);
     EXPECT_EQ(static_cast<ParticleSystem*>(sub.subEmitters[0].emitter), sparks);
     EXPECT_EQ(sub.subEmitters[0].type, kSubEmitterDeath);
     EXPECT_EQ(sub.subEmitters[0].properties, kSubEmitterInheritColor);
@@ -976,6 +978,90 @@ TEST_F(PlayerDataParticlesTest, TheSampleFountainBouncesOnTheFloorAndBurstsSpark
     EXPECT_GT(deaths, 20u);
     EXPECT_GT(bounced, 0u) << "some particle rose again off the floor";
 }
+// The sample's "Puffs" is a birth sub-emitter of Fountain: 12 a second from each Fountain particle
+// while the particle is between 0.25 s (Puffs' delay) and 1 s old (its 0.75 s cycle, not looping),
+// at half the parent's size. Over 90 frames every frame's puffs are the scalar model's: each
+// parent's window of the step at the rate, its fraction carried to the next step (the parent's
+// first step, shorter than a frame, lies within the delay and so is always a whole frame's).
+TEST_F(PlayerDataParticlesTest, TheSamplePuffsFollowTheRateOverEachFountainParticlesActiveWindow)
+{
+    std::optional<PlayerDataEngine> engine;
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd;
+    LoadSample(engine);
+    ASSERT_FALSE(HasFatalFailure());
+    ParticleSystem* fountain = StartSystem("Fountain", false);
+    ParticleSystem* puffs = FindSystem("Puffs");
+    ASSERT_NE(fountain, nullptr);
+    ASSERT_NE(puffs, nullptr);
+    const SubModule& sub = fountain->GetModules().sub;
+    ASSERT_EQ(sub.subEmitters.size(), 2u);
+    EXPECT_EQ(static_cast<ParticleSystem*>(sub.subEmitters[1].emitter), puffs);
+    EXPECT_EQ(sub.subEmitters[1].type, kSubEmitterBirth);
+    EXPECT_EQ(sub.subEmitters[1].properties, kSubEmitterInheritSize);
+    const ParticleSystemParameters& pp = puffs->GetParameters();
+    ASSERT_FALSE(pp.looping);
+    ASSERT_FLOAT_EQ(pp.lengthInSec, 0.75f);
+    ASSERT_FLOAT_EQ(pp.startDelay.scalar, 0.25f);
+    ASSERT_FLOAT_EQ(puffs->GetModules().emission.rateOverTime.scalar, 12.0f);
+
+    const float dt = 1.0f / 60.0f, rate = 12.0f, delay = 0.25f, limit = 0.75f;
+    ParticleFrameTime time;
+    time.deltaTime = dt;
+    time.unscaledDeltaTime = dt;
+    time.maximumParticleDeltaTime = 0.03f;
+    const ParticleStorage& p = fountain->GetParticles();
+    ParticleStorage& s = puffs->GetParticles();
+    // Per parent (by seed): the carried fraction, and the seconds of window it has emitted over.
+    std::vector<std::pair<uint32_t, float>> carry;
+    double windowSeconds = 0.0, births = 0.0;
+    size_t parents = 0;
+    for (int frame = 1; frame <= 90; ++frame)
+    {
+        UpdateImmediate(*fountain, dt, 0, 0, time);
+        uint32_t model = 0;
+        for (size_t i = 0; i < p.GetParticleCount(); ++i)
+        {
+            // The parent's seconds past the delay now and a frame ago, as the update forms them.
+            const float q = p.invStartLifetime[i];
+            const float u = p.agePercent[i] * 0.01f - delay * q;
+            const float t1 = u / q;
+            const float t0 = ((p.agePercent[i] - dt * 100.0f * q) * 0.01f - delay * q) / q;
+            if (!(u >= 0.0f && u < 1.0f && t1 < limit))
+                continue;
+            auto at = std::find_if(carry.begin(), carry.end(),
+                                   [&](const auto& entry) { return entry.first == p.randomSeed[i]; });
+            if (at == carry.end())
+            {
+                carry.emplace_back(p.randomSeed[i], 0.0f);
+                at = carry.end() - 1;
+            }
+            const float a = std::max(t0, 0.0f), b = std::max(t1, 0.0f);
+            const float total = at->second + rate * (b - a);
+            const uint32_t n = total > 0.0f ? uint32_t(total) : 0u;
+            at->second = total - float(n);
+            model += n;
+            windowSeconds += double(b) - double(a);
+        }
+        const size_t made = s.GetParticleCount();
+        EXPECT_EQ(made, model) << "frame " << frame;
+        for (size_t i = 0; i < made; ++i)
+        {
+            EXPECT_GE(s.startSize[0][i], 0.5f * 0.1f - 1e-5f) << "half the parent's size";
+            EXPECT_LE(s.startSize[0][i], 0.5f * 0.3f + 1e-5f) << "half the parent's size";
+        }
+        births += double(made);
+        ParticleStorageClear(s);
+    }
+    parents = carry.size();
+    EXPECT_GT(parents, 30u) << "many Fountain particles reached their window";
+    // In all, the rate over the windows, less under one puff a parent for the fractions kept.
+    EXPECT_LE(births, rate * windowSeconds + 1e-3);
+    EXPECT_GT(births, rate * windowSeconds - double(parents));
+}
+
 // The sample's Fountain lights a tenth of its particles with copies of the "Glow" light: a camera's
 // light stage over the running sample receives them, at most 8.
 TEST_F(PlayerDataParticlesTest, ACamerasLightStageOverTheSampleReceivesAtMostEightParticleLights)
