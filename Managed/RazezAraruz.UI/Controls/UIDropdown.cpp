@@ -82,7 +82,8 @@ scripting::String* ItemName(std::int32_t index, DropdownOptionData* option)
 
 scripting::CoroutineBody DestroyingListAfter(Dropdown* dropdown, float delay)
 {
-    auto* wait = static_cast<WaitForSecondsRealtime*>(scripting::ObjectNew(WaitForSecondsRealtime::ManagedClass()));
+    auto* wait =
+        static_cast<WaitForSecondsRealtime*>(scripting::ObjectNew(WaitForSecondsRealtime::ManagedClass()));
     wait->Construct(delay);
     co_yield wait;
     dropdown->DestroyOpenList();
@@ -114,7 +115,8 @@ DropdownOptionDataList::OptionList* DropdownOptionDataList::get_options()
 
 DropdownOptionDataList* DropdownOptionDataList::New()
 {
-    auto* list = static_cast<DropdownOptionDataList*>(scripting::ObjectNew(DropdownOptionDataList::ManagedClass()));
+    auto* list =
+        static_cast<DropdownOptionDataList*>(scripting::ObjectNew(DropdownOptionDataList::ManagedClass()));
     if (list != nullptr)
         list->Construct();
     return list;
@@ -299,7 +301,8 @@ void Dropdown::SetupTemplate()
     Toggle* itemToggle = m_ListTemplate->GetComponentInChildren<Toggle>();
     m_TemplateValid = true;
     const char* problem = nullptr;
-    if (!Alive(itemToggle) || RazezAraruz::Object::CompareBaseObjects(itemToggle->get_transform(), m_ListTemplate))
+    if (!Alive(itemToggle) ||
+        RazezAraruz::Object::CompareBaseObjects(itemToggle->get_transform(), m_ListTemplate))
         problem = kDropdownNoItemError;
     else if (RectOf(itemToggle->get_transform()->get_parent()) == nullptr)
         problem = kDropdownItemParentError;
@@ -400,7 +403,8 @@ void Dropdown::Show()
         if (!Alive(toggle))
             continue;
         toggle->set_isOn(i == m_Value);
-        auto* choice = static_cast<DropdownItemChoice*>(scripting::ObjectNew(DropdownItemChoice::ManagedClass()));
+        auto* choice =
+            static_cast<DropdownItemChoice*>(scripting::ObjectNew(DropdownItemChoice::ManagedClass()));
         choice->m_Dropdown = this;
         choice->m_Toggle = toggle;
         toggle->get_onValueChanged()->AddListener(
@@ -465,9 +469,9 @@ void Dropdown::Show()
             continue;
         rect->set_anchorMin(Vector2{rect->get_anchorMin().x, 0.0f});
         rect->set_anchorMax(Vector2{rect->get_anchorMin().x, 0.0f});
-        rect->set_anchoredPosition(Vector2{rect->get_anchoredPosition().x,
-                                           offsetMin.y + itemSize.y * float(count - 1 - i) +
-                                               itemSize.y * rect->get_pivot().y});
+        rect->set_anchoredPosition(
+            Vector2{rect->get_anchoredPosition().x,
+                    offsetMin.y + itemSize.y * float(count - 1 - i) + itemSize.y * rect->get_pivot().y});
         rect->set_sizeDelta(Vector2{rect->get_sizeDelta().x, itemSize.y});
     }
 
@@ -477,7 +481,8 @@ void Dropdown::Show()
     m_Blocker = CreateBlocker(rootCanvas);
 }
 
-DropdownListItem* Dropdown::AddItem(DropdownOptionData* option, DropdownListItem* itemTemplate, ItemList* items)
+DropdownListItem* Dropdown::AddItem(DropdownOptionData* option, DropdownListItem* itemTemplate,
+                                    ItemList* items)
 {
     DropdownListItem* item = CreateItem(itemTemplate);
     if (!Alive(item))
@@ -720,7 +725,8 @@ SCRIPTING_CLASS(Dropdown, kUINamespace, "Dropdown", kUIFileName)
     builder.Implements<IPointerClickHandler>();
     builder.Implements<ISubmitHandler>();
     builder.Implements<ICancelHandler>();
-    scripting::StaticField<&DropdownStatics::s_EmptyOption>(builder, "s_EmptyOption", scripting::kFieldPrivate);
+    scripting::StaticField<&DropdownStatics::s_EmptyOption>(builder, "s_EmptyOption",
+                                                            scripting::kFieldPrivate);
     constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
     StoredField(SCRIPTING_FIELD(m_ListTemplate, scripting::kFieldPrivate), {"m_Template"});
     StoredField(SCRIPTING_FIELD(m_CaptionText, scripting::kFieldPrivate), {"m_CaptionLabel"});

@@ -190,9 +190,15 @@ struct Dropdown : Selectable
     // The overridable operations.
     GameObject* CreateBlocker(Canvas* rootCanvas) { return Virtuals().CreateBlocker(this, rootCanvas); }
     void DestroyBlocker(GameObject* blocker) { Virtuals().DestroyBlocker(this, blocker); }
-    GameObject* CreateListObject(GameObject* listTemplate) { return Virtuals().CreateListObject(this, listTemplate); }
+    GameObject* CreateListObject(GameObject* listTemplate)
+    {
+        return Virtuals().CreateListObject(this, listTemplate);
+    }
     void DestroyListObject(GameObject* list) { Virtuals().DestroyListObject(this, list); }
-    DropdownListItem* CreateItem(DropdownListItem* itemTemplate) { return Virtuals().CreateItem(this, itemTemplate); }
+    DropdownListItem* CreateItem(DropdownListItem* itemTemplate)
+    {
+        return Virtuals().CreateItem(this, itemTemplate);
+    }
     void DestroyItem(DropdownListItem* item) { Virtuals().DestroyItem(this, item); }
 
     GameObject* CreateBlockerBody(Canvas* rootCanvas);
