@@ -19,11 +19,11 @@
 #include "Managed/RazezAraruz.UI/Core/MaskUtilities.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
-#include "ScriptingRuntime/ManagedArray.h"
-#include "ScriptingRuntime/Registration.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/Registration.h"
 #include "Tests/LogCapture.h"
 
 namespace uitests
@@ -70,10 +70,12 @@ protected:
     {
         std::vector<int>().swap(g_Values);
         // The scripts the engine's AddComponent made for the classes the dropdowns used.
-        scripting::ClassRecord* const classes[] = {
-            Toggle::ManagedClass(), RazezAraruz::UI::Image::ManagedClass(), UIText::ManagedClass(),
-            DropdownListItem::ManagedClass(), RazezAraruz::UI::GraphicRaycaster::ManagedClass(),
-            RazezAraruz::UI::Button::ManagedClass()};
+        scripting::ClassRecord* const classes[] = {Toggle::ManagedClass(),
+                                                   RazezAraruz::UI::Image::ManagedClass(),
+                                                   UIText::ManagedClass(),
+                                                   DropdownListItem::ManagedClass(),
+                                                   RazezAraruz::UI::GraphicRaycaster::ManagedClass(),
+                                                   RazezAraruz::UI::Button::ManagedClass()};
         for (scripting::ClassRecord* klass : classes)
             if (MonoScript* script = FindMonoScriptByClass(klass))
                 DestroyObjectImmediately(script, true);
@@ -118,8 +120,8 @@ protected:
 
     // A listened dropdown at the position on the canvas with the option texts and value, its template
     // complete unless withToggle is false (the item then has no toggle).
-    Parts NewDropdown(std::vector<const char*> texts, std::int32_t value = 0, Vector2 position = Vector2{0, 0},
-                      bool withToggle = true)
+    Parts NewDropdown(std::vector<const char*> texts, std::int32_t value = 0,
+                      Vector2 position = Vector2{0, 0}, bool withToggle = true)
     {
         Parts parts;
         parts.canvas = NewDrawnObject("Canvas", 2.0f * kCanvasHalfWidth, 2.0f * kCanvasHalfHeight);
@@ -145,7 +147,8 @@ protected:
         AddEngineScript<RazezAraruz::UI::Image>(parts.item);
         if (withToggle)
             AddEngineScript<Toggle>(parts.item);
-        RazezAraruz::GameObject* itemLabel = NewPlaced("Item Label", Vector2{0, 0}, Vector2{100, 20}, parts.item);
+        RazezAraruz::GameObject* itemLabel =
+            NewPlaced("Item Label", Vector2{0, 0}, Vector2{100, 20}, parts.item);
         parts.itemLabel = AddEngineScript<UIText>(itemLabel);
         if (parts.dropdown == nullptr || parts.caption == nullptr || parts.itemLabel == nullptr)
         {
@@ -159,7 +162,8 @@ protected:
             parts.dropdown->get_options()->Add(DropdownOptionData::New(scripting::StringNew(text)));
         parts.dropdown->m_Value = value;
         parts.dropdown->RefreshShownValue();
-        auto* listener = static_cast<DropdownListener*>(scripting::ObjectNew(DropdownListener::ManagedClass()));
+        auto* listener =
+            static_cast<DropdownListener*>(scripting::ObjectNew(DropdownListener::ManagedClass()));
         ListenTo(parts.dropdown->get_onValueChanged(), listener, "Heard");
         return parts;
     }
@@ -196,7 +200,8 @@ protected:
             return;
         parts.dropdown->Show();
         if (parts.dropdown->IsListOpen() && parts.dropdown->m_Items->GetCount() == 2)
-            parts.dropdown->m_Items->GetItem(1)->m_Toggle->OnPointerClick(Pointer(nullptr, PointerButton::Left));
+            parts.dropdown->m_Items->GetItem(1)->m_Toggle->OnPointerClick(
+                Pointer(nullptr, PointerButton::Left));
         RunFrames(20, kFrameStep);
         parts.dropdown->OnSubmit(nullptr);
         parts.dropdown->OnCancel(nullptr);
@@ -282,7 +287,8 @@ TEST_F(DropdownTest, ThreeOptionsWithValueOneOpenWithTheSecondOnAndExplicitNavig
 
     // The first option is at the top of the content, each next one an item height lower.
     for (std::size_t i = 1; i < items.size(); ++i)
-        EXPECT_FLOAT_EQ(items[i - 1]->m_Rect->get_anchoredPosition().y - items[i]->m_Rect->get_anchoredPosition().y,
+        EXPECT_FLOAT_EQ(items[i - 1]->m_Rect->get_anchoredPosition().y -
+                            items[i]->m_Rect->get_anchoredPosition().y,
                         kItemHeight);
 }
 
@@ -373,7 +379,8 @@ TEST_F(DropdownTest, EveryTemplateProblemLogsItsErrorAndOpensNothing)
         {"no toggle", [](Parts& p) { RazezAraruz::Object::DestroyImmediate(p.item->GetComponent<Toggle>()); },
          RazezAraruz::UI::kDropdownNoItemError, true},
         {"toggle on the template",
-         [&](Parts& p) {
+         [&](Parts& p)
+         {
              RazezAraruz::Object::DestroyImmediate(p.item->GetComponent<Toggle>());
              AddEngineScript<Toggle>(p.listTemplate);
          },
@@ -384,7 +391,8 @@ TEST_F(DropdownTest, EveryTemplateProblemLogsItsErrorAndOpensNothing)
          [](Parts& p) { p.dropdown->set_itemIcon(p.dropdown->GetComponent<RazezAraruz::UI::Image>()); },
          RazezAraruz::UI::kDropdownItemIconError, true},
         {"item under a plain transform",
-         [&](Parts& p) {
+         [&](Parts& p)
+         {
              RazezAraruz::GameObject* holder = NewObject("Holder", p.listTemplate);
              p.item->get_transform()->SetParent(holder->get_transform(), false);
          },
