@@ -80,13 +80,15 @@ scripting::String* ItemName(std::int32_t index, DropdownOptionData* option)
     return scripting::StringNew(name.c_str());
 }
 
-scripting::CoroutineBody DestroyingListAfter(Dropdown* dropdown, float delay)
+// Destroys the list that was open when the wait began, unless it has gone already: a second close
+// during the fade must not take a list opened after the first close finished.
+scripting::CoroutineBody DestroyingListAfter(Dropdown* dropdown, GameObject* list, float delay)
 {
-    auto* wait =
-        static_cast<WaitForSecondsRealtime*>(scripting::ObjectNew(WaitForSecondsRealtime::ManagedClass()));
+    auto* wait = static_cast<WaitForSecondsRealtime*>(scripting::ObjectNew(WaitForSecondsRealtime::ManagedClass()));
     wait->Construct(delay);
     co_yield wait;
-    dropdown->DestroyOpenList();
+    if (dropdown->m_OpenList == list)
+        dropdown->DestroyOpenList();
 }
 
 template <class Delegate>
@@ -588,7 +590,7 @@ void Dropdown::DestroyOpenList()
 
 scripting::IEnumerator* Dropdown::DestroyListAfter(float delay)
 {
-    return scripting::CoroutineEnumerator::Start(DestroyingListAfter(this, delay));
+    return scripting::CoroutineEnumerator::Start(DestroyingListAfter(this, m_OpenList, delay));
 }
 
 void Dropdown::FadeList(float duration, float alpha)
@@ -703,9 +705,9 @@ SCRIPTING_CLASS(DropdownListItem, kUINamespace, "DropdownListItem", kUIFileName)
 {
     builder.Implements<IPointerEnterHandler>();
     builder.Implements<ICancelHandler>();
-    StoredField(SCRIPTING_FIELD(m_Label, scripting::kFieldPrivate), {"m_Text"});
-    StoredField(SCRIPTING_FIELD(m_Icon, scripting::kFieldPrivate), {"m_Image"});
-    StoredField(SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate), {"m_RectTransform"});
+    StoredField(SCRIPTING_FIELD(m_Label, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Icon, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate), {});
     StoredField(SCRIPTING_FIELD(m_Toggle, scripting::kFieldPrivate), {});
     SCRIPTING_METHOD(get_label);
     SCRIPTING_METHOD(set_label);
@@ -728,13 +730,13 @@ SCRIPTING_CLASS(Dropdown, kUINamespace, "Dropdown", kUIFileName)
     scripting::StaticField<&DropdownStatics::s_EmptyOption>(builder, "s_EmptyOption",
                                                             scripting::kFieldPrivate);
     constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
-    StoredField(SCRIPTING_FIELD(m_ListTemplate, scripting::kFieldPrivate), {"m_Template"});
-    StoredField(SCRIPTING_FIELD(m_CaptionText, scripting::kFieldPrivate), {"m_CaptionLabel"});
-    StoredField(SCRIPTING_FIELD(m_CaptionIcon, scripting::kFieldPrivate), {"m_CaptionImage"});
-    StoredField(SCRIPTING_FIELD(m_ItemLabel, scripting::kFieldPrivate), {"m_ItemText"});
-    StoredField(SCRIPTING_FIELD(m_ItemIcon, scripting::kFieldPrivate), {"m_ItemImage"});
-    StoredField(SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate), {"m_SelectedIndex"});
-    StoredField(SCRIPTING_FIELD(m_Options, scripting::kFieldPrivate), {"m_OptionList"});
+    StoredField(SCRIPTING_FIELD(m_ListTemplate, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_CaptionText, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_CaptionIcon, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_ItemLabel, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_ItemIcon, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Options, scripting::kFieldPrivate), {});
     StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate), {});
     SCRIPTING_FIELD(m_OpenList, kRunTime);
     SCRIPTING_FIELD(m_Blocker, kRunTime);

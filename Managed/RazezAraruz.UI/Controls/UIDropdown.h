@@ -17,7 +17,8 @@
 // - Closing fades the list out over 0.15 s of real time, destroys the blocker at once and selects
 //   the dropdown again; the list and its items go when the fade ends. A dropdown that is no longer
 //   operational when it closes (disabled by a listener) destroys them through the engine's deferred
-//   destroy instead of a coroutine it could not run, so a later Show opens again.
+//   destroy instead of a coroutine it could not run, so a later Show opens again. A close repeated
+//   during the fade destroys only the list it was closing, never one opened after it.
 // - The virtual operations CreateBlocker, DestroyBlocker, CreateListObject, DestroyListObject,
 //   CreateItem and DestroyItem let a derived control build its own pieces.
 //

@@ -617,6 +617,26 @@ TEST_F(DropdownTest, AListClosedOnADisabledDropdownGoesAndTheDropdownOpensAgain)
     EXPECT_TRUE(parts.dropdown->IsListOpen());
     EXPECT_EQ(Items(parts.dropdown).size(), 2u);
 }
+TEST_F(DropdownTest, ASecondCloseDuringTheFadeLeavesALaterListOpen)
+{
+    Parts parts = NewDropdown({"A", "B"});
+    ASSERT_NE(parts.dropdown, nullptr);
+    parts.dropdown->Show();
+    ASSERT_TRUE(parts.dropdown->IsListOpen());
+    parts.dropdown->Hide();
+    // A second close 0.1 s later: its wait ends 0.1 s after the first one's.
+    RunFrames(6, kFrameStep);
+    ASSERT_TRUE(parts.dropdown->IsListOpen());
+    parts.dropdown->OnCancel(nullptr);
+    ASSERT_GT(FramesUntilClosed(parts.dropdown), 0);
+    parts.dropdown->Show();
+    ASSERT_TRUE(parts.dropdown->IsListOpen());
+    RazezAraruz::GameObject* reopened = parts.dropdown->m_OpenList;
+    RunFrames(30, kFrameStep);
+    EXPECT_EQ(parts.dropdown->m_OpenList, reopened);
+    EXPECT_TRUE(RazezAraruz::Object::op_Implicit(reopened));
+    EXPECT_EQ(Items(parts.dropdown).size(), 2u);
+}
 } // namespace
 } // namespace uitests
 
