@@ -91,23 +91,25 @@ struct BenchEngine
         if (canvas == nullptr)
             return false;
         canvas->set_renderMode(RazezAraruz::RenderMode::WorldSpace);
-        RazezAraruz::GameObject* root =
-            NewRectObject("Dropdown", canvasObject, middle, middle, middle, Vector2{0, 200}, Vector2{160, 30});
+        RazezAraruz::GameObject* root = NewRectObject("Dropdown", canvasObject, middle, middle, middle,
+                                                      Vector2{0, 200}, Vector2{160, 30});
         root->AddComponent<RazezAraruz::UI::Image>();
         dropdown = root->AddComponent<RazezAraruz::UI::Dropdown>();
-        RazezAraruz::GameObject* label = NewRectObject("Label", root, Vector2{0, 0}, Vector2{1, 1}, middle,
-                                                       Vector2{0, 0}, Vector2{0, 0});
+        RazezAraruz::GameObject* label =
+            NewRectObject("Label", root, Vector2{0, 0}, Vector2{1, 1}, middle, Vector2{0, 0}, Vector2{0, 0});
         auto* caption = label->AddComponent<RazezAraruz::UI::UIText>();
-        RazezAraruz::GameObject* listTemplate = NewRectObject("Template", root, Vector2{0, 0}, Vector2{1, 0},
-                                                              Vector2{0.5f, 1}, Vector2{0, -2}, Vector2{0, 300});
-        RazezAraruz::GameObject* content = NewRectObject("Content", listTemplate, Vector2{0, 1}, Vector2{1, 1},
-                                                         Vector2{0.5f, 1}, Vector2{0, 0}, Vector2{0, 28});
-        RazezAraruz::GameObject* item = NewRectObject("Item", content, Vector2{0, 0.5f}, Vector2{1, 0.5f}, middle,
-                                                      Vector2{0, 0}, Vector2{0, 20});
+        RazezAraruz::GameObject* listTemplate =
+            NewRectObject("Template", root, Vector2{0, 0}, Vector2{1, 0}, Vector2{0.5f, 1}, Vector2{0, -2},
+                          Vector2{0, 300});
+        RazezAraruz::GameObject* content =
+            NewRectObject("Content", listTemplate, Vector2{0, 1}, Vector2{1, 1}, Vector2{0.5f, 1},
+                          Vector2{0, 0}, Vector2{0, 28});
+        RazezAraruz::GameObject* item = NewRectObject("Item", content, Vector2{0, 0.5f}, Vector2{1, 0.5f},
+                                                      middle, Vector2{0, 0}, Vector2{0, 20});
         item->AddComponent<RazezAraruz::UI::Image>();
         auto* toggle = item->AddComponent<RazezAraruz::UI::Toggle>();
-        RazezAraruz::GameObject* itemLabelObject =
-            NewRectObject("Item Label", item, Vector2{0, 0}, Vector2{1, 1}, middle, Vector2{0, 0}, Vector2{0, 0});
+        RazezAraruz::GameObject* itemLabelObject = NewRectObject(
+            "Item Label", item, Vector2{0, 0}, Vector2{1, 1}, middle, Vector2{0, 0}, Vector2{0, 0});
         auto* itemLabel = itemLabelObject->AddComponent<RazezAraruz::UI::UIText>();
         if (dropdown == nullptr || caption == nullptr || toggle == nullptr || itemLabel == nullptr)
             return false;
@@ -117,7 +119,8 @@ struct BenchEngine
         for (int i = 0; i < kOptionCount; ++i)
         {
             const std::string text = "Choice " + std::to_string(i);
-            dropdown->get_options()->Add(RazezAraruz::UI::DropdownOptionData::New(scripting::StringNew(text.c_str())));
+            dropdown->get_options()->Add(
+                RazezAraruz::UI::DropdownOptionData::New(scripting::StringNew(text.c_str())));
         }
         // The first opening fits the template; the cases then measure later openings.
         dropdown->Show();
@@ -196,7 +199,8 @@ void BM_DropdownShow50_InstantiateOnly(benchmark::State& state)
     for (auto _ : state)
     {
         for (int i = 0; i < kOptionCount; ++i)
-            copies[size_t(i)] = RazezAraruz::Object::Instantiate<RazezAraruz::UI::DropdownListItem>(engine->activeItem);
+            copies[size_t(i)] =
+                RazezAraruz::Object::Instantiate<RazezAraruz::UI::DropdownListItem>(engine->activeItem);
         benchmark::DoNotOptimize(copies.back());
         state.PauseTiming();
         for (RazezAraruz::UI::DropdownListItem* copy : copies)

@@ -84,7 +84,8 @@ scripting::String* ItemName(std::int32_t index, DropdownOptionData* option)
 // during the fade must not take a list opened after the first close finished.
 scripting::CoroutineBody DestroyingListAfter(Dropdown* dropdown, GameObject* list, float delay)
 {
-    auto* wait = static_cast<WaitForSecondsRealtime*>(scripting::ObjectNew(WaitForSecondsRealtime::ManagedClass()));
+    auto* wait =
+        static_cast<WaitForSecondsRealtime*>(scripting::ObjectNew(WaitForSecondsRealtime::ManagedClass()));
     wait->Construct(delay);
     co_yield wait;
     if (dropdown->m_OpenList == list)
