@@ -471,7 +471,7 @@ void Dropdown::Show()
         if (!Alive(rect))
             continue;
         rect->set_anchorMin(Vector2{rect->get_anchorMin().x, 0.0f});
-        rect->set_anchorMax(Vector2{rect->get_anchorMin().x, 0.0f});
+        rect->set_anchorMax(Vector2{rect->get_anchorMax().x, 0.0f});
         rect->set_anchoredPosition(
             Vector2{rect->get_anchoredPosition().x,
                     offsetMin.y + itemSize.y * float(count - 1 - i) + itemSize.y * rect->get_pivot().y});
@@ -556,7 +556,10 @@ void Dropdown::DestroyListObjectBody(GameObject* list)
 
 DropdownListItem* Dropdown::CreateItemBody(DropdownListItem* itemTemplate)
 {
-    return RazezAraruz::Object::Instantiate<DropdownListItem>(itemTemplate);
+    // Made in the template's parent, where AddItem puts it: a copy made loose and moved there would
+    // have every graphic of the item re-find its canvas and mark its layout a second time.
+    Transform* parent = Alive(itemTemplate->m_Rect) ? itemTemplate->m_Rect->get_parent() : nullptr;
+    return RazezAraruz::Object::Instantiate<DropdownListItem>(itemTemplate, parent, false);
 }
 
 void Dropdown::Hide()

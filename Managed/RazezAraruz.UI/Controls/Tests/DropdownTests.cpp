@@ -475,7 +475,15 @@ TEST_F(DropdownTest, TheContentFitsItsItemsAndATallerListShrinksToIt)
             static_cast<RazezAraruz::RectTransform*>(items[0]->m_Rect->get_parent());
         EXPECT_FLOAT_EQ(content->get_rect().get_height(), c.contentHeight);
         EXPECT_FLOAT_EQ(RectOf(parts.dropdown->m_OpenList)->get_rect().get_height(), c.listHeight);
-        EXPECT_FLOAT_EQ(items[0]->m_Rect->get_rect().get_height(), kItemHeight);
+        for (DropdownListItem* item : items)
+        {
+            // Each item keeps its horizontal anchors: as wide as the content.
+            EXPECT_FLOAT_EQ(item->m_Rect->get_rect().get_height(), kItemHeight);
+            EXPECT_FLOAT_EQ(item->m_Rect->get_rect().get_width(), content->get_rect().get_width());
+            EXPECT_EQ(item->m_Rect->get_anchorMin().y, 0.0f);
+            EXPECT_EQ(item->m_Rect->get_anchorMax().y, 0.0f);
+        }
+        EXPECT_FLOAT_EQ(content->get_rect().get_width(), 200.0f);
         RazezAraruz::Object::DestroyImmediate(parts.canvas);
     }
 }
