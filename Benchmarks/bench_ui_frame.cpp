@@ -18,6 +18,7 @@
 
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
+#include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
@@ -70,8 +71,6 @@ struct BenchEngine
 {
     RazezAraruz::UI::Dropdown* dropdown = nullptr;
     RazezAraruz::UI::DropdownListItem* activeItem = nullptr;
-    bool started = false;
-
     bool Start()
     {
         if (!StartManagedBenchmarkScene({RazezAraruz::kUIModuleFileName, RazezAraruz::kUIFileName}))
@@ -151,26 +150,9 @@ struct BenchEngine
     }
 };
 
-BenchEngine& Engine()
-{
-    static BenchEngine engine;
-    if (!engine.started)
-        engine.started = engine.Start();
-    return engine;
-}
-
-BenchEngine* StartedEngine(benchmark::State& state)
-{
-    BenchEngine& engine = Engine();
-    if (engine.started)
-        return &engine;
-    state.SkipWithError("the engine did not start");
-    return nullptr;
-}
-
 void BM_DropdownShow50_Engine(benchmark::State& state)
 {
-    BenchEngine* engine = StartedEngine(state);
+    BenchEngine* engine = LazyBenchmarkFixture<BenchEngine>(state, "the engine did not start");
     if (engine == nullptr)
         return;
     for (auto _ : state)
@@ -192,7 +174,7 @@ BENCHMARK(BM_DropdownShow50_Engine)->Name("BM_DropdownShow50/Engine")->Unit(benc
 
 void BM_DropdownShow50_InstantiateOnly(benchmark::State& state)
 {
-    BenchEngine* engine = StartedEngine(state);
+    BenchEngine* engine = LazyBenchmarkFixture<BenchEngine>(state, "the engine did not start");
     if (engine == nullptr)
         return;
     std::vector<RazezAraruz::UI::DropdownListItem*> copies(kOptionCount, nullptr);
