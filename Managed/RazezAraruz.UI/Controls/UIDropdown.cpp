@@ -475,7 +475,10 @@ void Dropdown::Show()
         rect->set_anchoredPosition(
             Vector2{rect->get_anchoredPosition().x,
                     offsetMin.y + itemSize.y * float(count - 1 - i) + itemSize.y * rect->get_pivot().y});
-        rect->set_sizeDelta(Vector2{rect->get_sizeDelta().x, itemSize.y});
+        // Written only when it changes: each write has the item's graphics mark their layout again.
+        const Vector2 size = rect->get_sizeDelta();
+        if (size.y != itemSize.y)
+            rect->set_sizeDelta(Vector2{size.x, itemSize.y});
     }
 
     FadeListBetween(kDropdownFadeSeconds, 0.0f, 1.0f);
