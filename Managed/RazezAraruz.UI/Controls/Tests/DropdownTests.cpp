@@ -258,6 +258,8 @@ TEST_F(DropdownTest, ThreeOptionsWithValueOneOpenWithTheSecondOnAndExplicitNavig
         EXPECT_EQ(items[i]->m_Toggle->get_navigation().get_mode(), NavigationMode::Explicit);
     }
     EXPECT_EQ(system->get_currentSelectedGameObject(), items[1]->get_gameObject());
+    items[2]->OnPointerEnter(Pointer(system, PointerButton::Left));
+    EXPECT_EQ(system->get_currentSelectedGameObject(), items[2]->get_gameObject()) << "entering selects";
 
     struct Link
     {
@@ -645,6 +647,19 @@ TEST_F(DropdownTest, ASecondCloseDuringTheFadeLeavesALaterListOpen)
     EXPECT_TRUE(RazezAraruz::Object::op_Implicit(reopened));
     EXPECT_EQ(Items(parts.dropdown).size(), 2u);
 }
+TEST_F(DropdownTest, WithoutACanvasAboveShowOpensNothingAndReportsNothing)
+{
+    Parts parts = NewDropdown({"A", "B"});
+    ASSERT_NE(parts.dropdown, nullptr);
+    RazezAraruz::Object::DestroyImmediate(parts.canvas->GetComponent<RazezAraruz::Canvas>());
+    LogCapture log;
+    parts.dropdown->Show();
+    EXPECT_FALSE(parts.dropdown->IsListOpen());
+    EXPECT_EQ(parts.dropdown->m_Blocker, nullptr);
+    EXPECT_EQ(log.entries().size(), 0u);
+    EXPECT_FALSE(parts.listTemplate->get_activeSelf());
+}
+
 } // namespace
 } // namespace uitests
 
