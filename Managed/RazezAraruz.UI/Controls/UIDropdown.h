@@ -20,7 +20,7 @@
 //   destroy instead of a coroutine it could not run, so a later Show opens again. A close repeated
 //   during the fade destroys only the list it was closing, never one opened after it.
 // - The virtual operations CreateBlocker, DestroyBlocker, CreateListObject, DestroyListObject,
-//   CreateItem and DestroyItem let a derived control build its own pieces.
+//   CreateItem and DestroyItem let a derived control build its own list, items and blocker.
 //
 // DropdownListItem: the behaviour on each item; entering it with the pointer selects it, a cancel on
 // it closes the dropdown above it.

@@ -106,8 +106,8 @@ protected:
         rect->set_sizeDelta(size);
     }
 
-    // The pieces a test may change before Show.
-    struct Parts
+    // The objects of a dropdown that a test may change before Show.
+    struct DropdownScene
     {
         Dropdown* dropdown = nullptr;
         RazezAraruz::GameObject* canvas = nullptr;
@@ -120,52 +120,52 @@ protected:
 
     // A listened dropdown at the position on the canvas with the option texts and value, its template
     // complete unless withToggle is false (the item then has no toggle).
-    Parts NewDropdown(std::vector<const char*> texts, std::int32_t value = 0,
+    DropdownScene NewDropdown(std::vector<const char*> texts, std::int32_t value = 0,
                       Vector2 position = Vector2{0, 0}, bool withToggle = true)
     {
-        Parts parts;
-        parts.canvas = NewDrawnObject("Canvas", 2.0f * kCanvasHalfWidth, 2.0f * kCanvasHalfHeight);
-        auto* canvas = parts.canvas->AddComponent<RazezAraruz::Canvas>();
+        DropdownScene scene;
+        scene.canvas = NewDrawnObject("Canvas", 2.0f * kCanvasHalfWidth, 2.0f * kCanvasHalfHeight);
+        auto* canvas = scene.canvas->AddComponent<RazezAraruz::Canvas>();
         EXPECT_NE(canvas, nullptr);
         if (canvas != nullptr)
             canvas->set_renderMode(RazezAraruz::RenderMode::WorldSpace);
-        RazezAraruz::GameObject* root = NewPlaced("Dropdown", position, Vector2{160, 30}, parts.canvas);
+        RazezAraruz::GameObject* root = NewPlaced("Dropdown", position, Vector2{160, 30}, scene.canvas);
         AddScriptTo<RazezAraruz::UI::Image>(root);
-        parts.dropdown = AddScriptTo<Dropdown>(root);
+        scene.dropdown = AddScriptTo<Dropdown>(root);
         RazezAraruz::GameObject* label = NewPlaced("Label", Vector2{0, 0}, Vector2{160, 30}, root);
-        parts.caption = AddScriptTo<UIText>(label);
+        scene.caption = AddScriptTo<UIText>(label);
 
-        parts.listTemplate = NewPlaced("Template", Vector2{0, 0}, Vector2{0, 0}, root);
-        Anchor(parts.listTemplate, Vector2{0, 0}, Vector2{0, 0}, Vector2{0, 1}, Vector2{0, -2},
+        scene.listTemplate = NewPlaced("Template", Vector2{0, 0}, Vector2{0, 0}, root);
+        Anchor(scene.listTemplate, Vector2{0, 0}, Vector2{0, 0}, Vector2{0, 1}, Vector2{0, -2},
                Vector2{200, kListHeight});
-        parts.content = NewPlaced("Content", Vector2{0, 0}, Vector2{0, 0}, parts.listTemplate);
-        Anchor(parts.content, Vector2{0, 1}, Vector2{1, 1}, Vector2{0.5f, 1}, Vector2{0, 0},
+        scene.content = NewPlaced("Content", Vector2{0, 0}, Vector2{0, 0}, scene.listTemplate);
+        Anchor(scene.content, Vector2{0, 1}, Vector2{1, 1}, Vector2{0.5f, 1}, Vector2{0, 0},
                Vector2{0, kContentHeight});
-        parts.item = NewPlaced("Item", Vector2{0, 0}, Vector2{0, 0}, parts.content);
-        Anchor(parts.item, Vector2{0, 0.5f}, Vector2{1, 0.5f}, Vector2{0.5f, 0.5f}, Vector2{0, 0},
+        scene.item = NewPlaced("Item", Vector2{0, 0}, Vector2{0, 0}, scene.content);
+        Anchor(scene.item, Vector2{0, 0.5f}, Vector2{1, 0.5f}, Vector2{0.5f, 0.5f}, Vector2{0, 0},
                Vector2{0, kItemHeight});
-        AddEngineScript<RazezAraruz::UI::Image>(parts.item);
+        AddEngineScript<RazezAraruz::UI::Image>(scene.item);
         if (withToggle)
-            AddEngineScript<Toggle>(parts.item);
+            AddEngineScript<Toggle>(scene.item);
         RazezAraruz::GameObject* itemLabel =
-            NewPlaced("Item Label", Vector2{0, 0}, Vector2{100, 20}, parts.item);
-        parts.itemLabel = AddEngineScript<UIText>(itemLabel);
-        if (parts.dropdown == nullptr || parts.caption == nullptr || parts.itemLabel == nullptr)
+            NewPlaced("Item Label", Vector2{0, 0}, Vector2{100, 20}, scene.item);
+        scene.itemLabel = AddEngineScript<UIText>(itemLabel);
+        if (scene.dropdown == nullptr || scene.caption == nullptr || scene.itemLabel == nullptr)
         {
             ADD_FAILURE() << "the dropdown was not built";
-            return parts;
+            return scene;
         }
-        parts.dropdown->set_listTemplate(RectOf(parts.listTemplate));
-        parts.dropdown->set_captionText(parts.caption);
-        parts.dropdown->set_itemLabel(parts.itemLabel);
+        scene.dropdown->set_listTemplate(RectOf(scene.listTemplate));
+        scene.dropdown->set_captionText(scene.caption);
+        scene.dropdown->set_itemLabel(scene.itemLabel);
         for (const char* text : texts)
-            parts.dropdown->get_options()->Add(DropdownOptionData::New(scripting::StringNew(text)));
-        parts.dropdown->m_Value = value;
-        parts.dropdown->RefreshShownValue();
+            scene.dropdown->get_options()->Add(DropdownOptionData::New(scripting::StringNew(text)));
+        scene.dropdown->m_Value = value;
+        scene.dropdown->RefreshShownValue();
         auto* listener =
             static_cast<DropdownListener*>(scripting::ObjectNew(DropdownListener::ManagedClass()));
-        ListenTo(parts.dropdown->get_onValueChanged(), listener, "Heard");
-        return parts;
+        ListenTo(scene.dropdown->get_onValueChanged(), listener, "Heard");
+        return scene;
     }
 
     static std::vector<DropdownListItem*> Items(Dropdown* dropdown)
@@ -195,33 +195,33 @@ protected:
     void Exercise() override
     {
         NewEventSystem();
-        Parts parts = NewDropdown({"A", "B"});
-        if (parts.dropdown == nullptr)
+        DropdownScene scene = NewDropdown({"A", "B"});
+        if (scene.dropdown == nullptr)
             return;
-        parts.dropdown->Show();
-        if (parts.dropdown->IsListOpen() && parts.dropdown->m_Items->GetCount() == 2)
-            parts.dropdown->m_Items->GetItem(1)->m_Toggle->OnPointerClick(
+        scene.dropdown->Show();
+        if (scene.dropdown->IsListOpen() && scene.dropdown->m_Items->GetCount() == 2)
+            scene.dropdown->m_Items->GetItem(1)->m_Toggle->OnPointerClick(
                 Pointer(nullptr, PointerButton::Left));
         RunFrames(20, kFrameStep);
-        parts.dropdown->OnSubmit(nullptr);
-        parts.dropdown->OnCancel(nullptr);
+        scene.dropdown->OnSubmit(nullptr);
+        scene.dropdown->OnCancel(nullptr);
         RunFrames(20, kFrameStep);
         auto* texts = scripting::List<scripting::String*>::New();
         texts->Add(scripting::StringNew("C"));
-        parts.dropdown->AddOptionTexts(texts);
+        scene.dropdown->AddOptionTexts(texts);
         RazezAraruz::Sprite* sprite = NewSprite(RazezAraruz::Vector4{0, 0, 0, 0});
         auto* images = scripting::List<RazezAraruz::Sprite*>::New();
         images->Add(sprite);
         auto* icon = AddScriptTo<RazezAraruz::UI::Image>(NewPlaced("Icon", Vector2{0, 0}));
-        parts.dropdown->set_captionIcon(icon);
-        parts.dropdown->AddOptionImages(images);
-        parts.dropdown->set_value(3);
-        parts.dropdown->ClearOptions();
+        scene.dropdown->set_captionIcon(icon);
+        scene.dropdown->AddOptionImages(images);
+        scene.dropdown->set_value(3);
+        scene.dropdown->ClearOptions();
         DestroySprite(sprite);
         LogCapture quiet;
-        parts.dropdown->set_listTemplate(nullptr);
-        parts.dropdown->m_TemplateValid = false;
-        parts.dropdown->Show();
+        scene.dropdown->set_listTemplate(nullptr);
+        scene.dropdown->m_TemplateValid = false;
+        scene.dropdown->Show();
     }
 };
 
@@ -236,15 +236,15 @@ TEST_F(DropdownTest, ThreeOptionsWithValueOneOpenWithTheSecondOnAndExplicitNavig
 {
     RazezAraruz::EventSystems::EventSystem* system = NewEventSystem();
     ASSERT_NE(system, nullptr);
-    Parts parts = NewDropdown({"Red", "Green", "Blue"}, 1);
-    ASSERT_NE(parts.dropdown, nullptr);
-    EXPECT_EQ(Utf8(parts.caption->get_text()), "Green");
-    parts.dropdown->OnPointerClick(Pointer(system, PointerButton::Left));
-    ASSERT_TRUE(parts.dropdown->IsListOpen());
-    EXPECT_EQ(NameOf(parts.dropdown->m_OpenList), RazezAraruz::UI::kDropdownListName);
-    EXPECT_FALSE(parts.listTemplate->get_activeSelf()) << "the template is put away again";
+    DropdownScene scene = NewDropdown({"Red", "Green", "Blue"}, 1);
+    ASSERT_NE(scene.dropdown, nullptr);
+    EXPECT_EQ(Utf8(scene.caption->get_text()), "Green");
+    scene.dropdown->OnPointerClick(Pointer(system, PointerButton::Left));
+    ASSERT_TRUE(scene.dropdown->IsListOpen());
+    EXPECT_EQ(NameOf(scene.dropdown->m_OpenList), RazezAraruz::UI::kDropdownListName);
+    EXPECT_FALSE(scene.listTemplate->get_activeSelf()) << "the template is put away again";
 
-    const std::vector<DropdownListItem*> items = Items(parts.dropdown);
+    const std::vector<DropdownListItem*> items = Items(scene.dropdown);
     ASSERT_EQ(items.size(), 3u);
     const char* const names[] = {"Option 0 - Red", "Option 1 - Green", "Option 2 - Blue"};
     for (std::size_t i = 0; i < items.size(); ++i)
@@ -254,7 +254,7 @@ TEST_F(DropdownTest, ThreeOptionsWithValueOneOpenWithTheSecondOnAndExplicitNavig
         EXPECT_EQ(Utf8(items[i]->m_Label->get_text()), std::string(names[i]).substr(11));
         EXPECT_EQ(items[i]->m_Toggle->get_isOn(), i == 1);
         EXPECT_TRUE(items[i]->get_gameObject()->get_activeSelf());
-        EXPECT_TRUE(items[i]->get_transform()->IsChildOf(parts.dropdown->m_OpenList->get_transform()));
+        EXPECT_TRUE(items[i]->get_transform()->IsChildOf(scene.dropdown->m_OpenList->get_transform()));
         EXPECT_EQ(items[i]->m_Toggle->get_navigation().get_mode(), NavigationMode::Explicit);
     }
     EXPECT_EQ(system->get_currentSelectedGameObject(), items[1]->get_gameObject());
@@ -297,8 +297,8 @@ TEST_F(DropdownTest, ThreeOptionsWithValueOneOpenWithTheSecondOnAndExplicitNavig
 TEST_F(DropdownTest, EachChoiceRaisesOneEventAndTheChosenItemAgainRaisesNone)
 {
     NewEventSystem();
-    Parts parts = NewDropdown({"A", "B", "C"}, 0);
-    ASSERT_NE(parts.dropdown, nullptr);
+    DropdownScene scene = NewDropdown({"A", "B", "C"}, 0);
+    ASSERT_NE(scene.dropdown, nullptr);
     struct Case
     {
         int item;
@@ -311,17 +311,17 @@ TEST_F(DropdownTest, EachChoiceRaisesOneEventAndTheChosenItemAgainRaisesNone)
     {
         SCOPED_TRACE("item " + std::to_string(c.item));
         g_Values.clear();
-        parts.dropdown->Show();
-        ASSERT_TRUE(parts.dropdown->IsListOpen());
-        const std::vector<DropdownListItem*> items = Items(parts.dropdown);
+        scene.dropdown->Show();
+        ASSERT_TRUE(scene.dropdown->IsListOpen());
+        const std::vector<DropdownListItem*> items = Items(scene.dropdown);
         ASSERT_EQ(items.size(), 3u);
         items[c.item]->m_Toggle->OnPointerClick(Pointer(nullptr, PointerButton::Left));
-        EXPECT_EQ(parts.dropdown->get_value(), c.expectedValue);
+        EXPECT_EQ(scene.dropdown->get_value(), c.expectedValue);
         EXPECT_EQ(g_Values, c.expectedEvents);
-        EXPECT_EQ(Utf8(parts.caption->get_text()), c.caption);
+        EXPECT_EQ(Utf8(scene.caption->get_text()), c.caption);
         EXPECT_TRUE(items[c.item]->m_Toggle->get_isOn()) << "the chosen item shows on while it fades";
-        EXPECT_EQ(parts.dropdown->m_Blocker, nullptr);
-        EXPECT_GT(FramesUntilClosed(parts.dropdown), 0) << "the list goes after its fade";
+        EXPECT_EQ(scene.dropdown->m_Blocker, nullptr);
+        EXPECT_GT(FramesUntilClosed(scene.dropdown), 0) << "the list goes after its fade";
     }
 }
 
@@ -343,11 +343,11 @@ TEST_F(DropdownTest, AListLeavingTheCanvasIsMirroredOnThatAxis)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Parts parts = NewDropdown({"A", "B", "C"}, 0, c.position);
-        ASSERT_NE(parts.dropdown, nullptr);
-        parts.dropdown->Show();
-        ASSERT_TRUE(parts.dropdown->IsListOpen());
-        RazezAraruz::RectTransform* list = RectOf(parts.dropdown->m_OpenList);
+        DropdownScene scene = NewDropdown({"A", "B", "C"}, 0, c.position);
+        ASSERT_NE(scene.dropdown, nullptr);
+        scene.dropdown->Show();
+        ASSERT_TRUE(scene.dropdown->IsListOpen());
+        RazezAraruz::RectTransform* list = RectOf(scene.dropdown->m_OpenList);
         EXPECT_EQ(list->get_pivot().x, c.mirroredX ? 1.0f : 0.0f);
         EXPECT_EQ(list->get_pivot().y, c.mirroredY ? 0.0f : 1.0f);
         EXPECT_EQ(list->get_anchorMin().x, c.mirroredX ? 1.0f : 0.0f);
@@ -362,7 +362,7 @@ TEST_F(DropdownTest, AListLeavingTheCanvasIsMirroredOnThatAxis)
             EXPECT_GE(world[corner].y, -kCanvasHalfHeight) << "corner " << corner;
             EXPECT_LE(world[corner].y, kCanvasHalfHeight) << "corner " << corner;
         }
-        RazezAraruz::Object::DestroyImmediate(parts.canvas);
+        RazezAraruz::Object::DestroyImmediate(scene.canvas);
     }
 }
 
@@ -371,29 +371,29 @@ TEST_F(DropdownTest, EveryTemplateProblemLogsItsErrorAndOpensNothing)
     struct Case
     {
         const char* name;
-        std::function<void(Parts&)> spoil;
+        std::function<void(DropdownScene&)> spoil;
         const char* error;
         bool namesTemplate;
     };
     const Case cases[] = {
-        {"no template", [](Parts& p) { p.dropdown->set_listTemplate(nullptr); },
+        {"no template", [](DropdownScene& p) { p.dropdown->set_listTemplate(nullptr); },
          RazezAraruz::UI::kDropdownNoTemplateError, false},
-        {"no toggle", [](Parts& p) { RazezAraruz::Object::DestroyImmediate(p.item->GetComponent<Toggle>()); },
+        {"no toggle", [](DropdownScene& p) { RazezAraruz::Object::DestroyImmediate(p.item->GetComponent<Toggle>()); },
          RazezAraruz::UI::kDropdownNoItemError, true},
         {"toggle on the template",
-         [&](Parts& p)
+         [&](DropdownScene& p)
          {
              RazezAraruz::Object::DestroyImmediate(p.item->GetComponent<Toggle>());
              AddEngineScript<Toggle>(p.listTemplate);
          },
          RazezAraruz::UI::kDropdownNoItemError, true},
-        {"item label elsewhere", [](Parts& p) { p.dropdown->set_itemLabel(p.caption); },
+        {"item label elsewhere", [](DropdownScene& p) { p.dropdown->set_itemLabel(p.caption); },
          RazezAraruz::UI::kDropdownItemLabelError, true},
         {"item icon elsewhere",
-         [](Parts& p) { p.dropdown->set_itemIcon(p.dropdown->GetComponent<RazezAraruz::UI::Image>()); },
+         [](DropdownScene& p) { p.dropdown->set_itemIcon(p.dropdown->GetComponent<RazezAraruz::UI::Image>()); },
          RazezAraruz::UI::kDropdownItemIconError, true},
         {"item under a plain transform",
-         [&](Parts& p)
+         [&](DropdownScene& p)
          {
              RazezAraruz::GameObject* holder = NewObject("Holder", p.listTemplate);
              p.item->get_transform()->SetParent(holder->get_transform(), false);
@@ -403,48 +403,48 @@ TEST_F(DropdownTest, EveryTemplateProblemLogsItsErrorAndOpensNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Parts parts = NewDropdown({"A", "B"});
-        ASSERT_NE(parts.dropdown, nullptr);
-        c.spoil(parts);
+        DropdownScene scene = NewDropdown({"A", "B"});
+        ASSERT_NE(scene.dropdown, nullptr);
+        c.spoil(scene);
         for (int attempt = 0; attempt < 2; ++attempt)
         {
             LogCapture log;
-            parts.dropdown->Show();
+            scene.dropdown->Show();
             EXPECT_EQ(log.Count(c.error), 1u) << "each attempt reports again";
-            EXPECT_FALSE(parts.dropdown->IsListOpen());
-            EXPECT_EQ(parts.dropdown->m_Blocker, nullptr);
+            EXPECT_FALSE(scene.dropdown->IsListOpen());
+            EXPECT_EQ(scene.dropdown->m_Blocker, nullptr);
             if (!c.namesTemplate)
                 continue;
             EXPECT_EQ(log.Count("(Template)"), 1u);
-            EXPECT_FALSE(parts.listTemplate->get_activeSelf()) << "a rejected template is put away";
+            EXPECT_FALSE(scene.listTemplate->get_activeSelf()) << "a rejected template is put away";
         }
-        RazezAraruz::Object::DestroyImmediate(parts.canvas);
+        RazezAraruz::Object::DestroyImmediate(scene.canvas);
     }
 }
 
 TEST_F(DropdownTest, AFixedTemplateOpensOnTheNextShow)
 {
-    Parts parts = NewDropdown({"A", "B"}, 0, Vector2{0, 0}, false);
-    ASSERT_NE(parts.dropdown, nullptr);
+    DropdownScene scene = NewDropdown({"A", "B"}, 0, Vector2{0, 0}, false);
+    ASSERT_NE(scene.dropdown, nullptr);
     {
         LogCapture log;
-        parts.dropdown->Show();
+        scene.dropdown->Show();
         EXPECT_EQ(log.Count(RazezAraruz::UI::kDropdownNoItemError), 1u);
     }
-    EXPECT_FALSE(parts.dropdown->IsListOpen());
-    AddEngineScript<Toggle>(parts.item);
+    EXPECT_FALSE(scene.dropdown->IsListOpen());
+    AddEngineScript<Toggle>(scene.item);
     LogCapture log;
-    parts.dropdown->Show();
-    EXPECT_TRUE(parts.dropdown->IsListOpen());
-    EXPECT_EQ(Items(parts.dropdown).size(), 2u);
+    scene.dropdown->Show();
+    EXPECT_TRUE(scene.dropdown->IsListOpen());
+    EXPECT_EQ(Items(scene.dropdown).size(), 2u);
     EXPECT_EQ(log.entries().size(), 0u);
     // The template was fitted once with the list's own canvas, raycaster and group.
-    auto* canvas = parts.listTemplate->GetComponent<RazezAraruz::Canvas>();
+    auto* canvas = scene.listTemplate->GetComponent<RazezAraruz::Canvas>();
     ASSERT_NE(canvas, nullptr);
     EXPECT_TRUE(canvas->get_overrideSorting());
     EXPECT_EQ(canvas->get_sortingOrder(), RazezAraruz::UI::kDropdownListSortingOrder);
-    EXPECT_NE(parts.listTemplate->GetComponent<RazezAraruz::UI::GraphicRaycaster>(), nullptr);
-    EXPECT_NE(parts.listTemplate->GetComponent<RazezAraruz::CanvasGroup>(), nullptr);
+    EXPECT_NE(scene.listTemplate->GetComponent<RazezAraruz::UI::GraphicRaycaster>(), nullptr);
+    EXPECT_NE(scene.listTemplate->GetComponent<RazezAraruz::CanvasGroup>(), nullptr);
 }
 
 TEST_F(DropdownTest, TheContentFitsItsItemsAndATallerListShrinksToIt)
@@ -467,16 +467,16 @@ TEST_F(DropdownTest, TheContentFitsItsItemsAndATallerListShrinksToIt)
             texts.push_back("Option text " + std::to_string(i));
         for (const std::string& text : texts)
             pointers.push_back(text.c_str());
-        Parts parts = NewDropdown(pointers);
-        ASSERT_NE(parts.dropdown, nullptr);
-        parts.dropdown->Show();
-        ASSERT_TRUE(parts.dropdown->IsListOpen());
-        const std::vector<DropdownListItem*> items = Items(parts.dropdown);
+        DropdownScene scene = NewDropdown(pointers);
+        ASSERT_NE(scene.dropdown, nullptr);
+        scene.dropdown->Show();
+        ASSERT_TRUE(scene.dropdown->IsListOpen());
+        const std::vector<DropdownListItem*> items = Items(scene.dropdown);
         ASSERT_EQ(items.size(), std::size_t(c.options));
         RazezAraruz::RectTransform* content =
             static_cast<RazezAraruz::RectTransform*>(items[0]->m_Rect->get_parent());
         EXPECT_FLOAT_EQ(content->get_rect().get_height(), c.contentHeight);
-        EXPECT_FLOAT_EQ(RectOf(parts.dropdown->m_OpenList)->get_rect().get_height(), c.listHeight);
+        EXPECT_FLOAT_EQ(RectOf(scene.dropdown->m_OpenList)->get_rect().get_height(), c.listHeight);
         for (DropdownListItem* item : items)
         {
             // Each item keeps its horizontal anchors: as wide as the content.
@@ -486,39 +486,39 @@ TEST_F(DropdownTest, TheContentFitsItsItemsAndATallerListShrinksToIt)
             EXPECT_EQ(item->m_Rect->get_anchorMax().y, 0.0f);
         }
         EXPECT_FLOAT_EQ(content->get_rect().get_width(), 200.0f);
-        RazezAraruz::Object::DestroyImmediate(parts.canvas);
+        RazezAraruz::Object::DestroyImmediate(scene.canvas);
     }
 }
 
 TEST_F(DropdownTest, AddOptionsAndClearOptionsRefreshTheCaption)
 {
-    Parts parts = NewDropdown({});
-    ASSERT_NE(parts.dropdown, nullptr);
-    EXPECT_EQ(Utf8(parts.caption->get_text()), "");
+    DropdownScene scene = NewDropdown({});
+    ASSERT_NE(scene.dropdown, nullptr);
+    EXPECT_EQ(Utf8(scene.caption->get_text()), "");
     auto* texts = scripting::List<scripting::String*>::New();
     texts->Add(scripting::StringNew("One"));
     texts->Add(scripting::StringNew("Two"));
-    parts.dropdown->AddOptionTexts(texts);
-    ASSERT_EQ(parts.dropdown->get_options()->GetCount(), 2);
-    EXPECT_EQ(Utf8(parts.dropdown->get_options()->GetItem(1)->get_text()), "Two");
-    EXPECT_EQ(parts.dropdown->get_options()->GetItem(1)->get_image(), nullptr);
-    EXPECT_EQ(Utf8(parts.caption->get_text()), "One");
+    scene.dropdown->AddOptionTexts(texts);
+    ASSERT_EQ(scene.dropdown->get_options()->GetCount(), 2);
+    EXPECT_EQ(Utf8(scene.dropdown->get_options()->GetItem(1)->get_text()), "Two");
+    EXPECT_EQ(scene.dropdown->get_options()->GetItem(1)->get_image(), nullptr);
+    EXPECT_EQ(Utf8(scene.caption->get_text()), "One");
 
     RazezAraruz::Sprite* sprite = NewSprite(RazezAraruz::Vector4{0, 0, 0, 0});
     RazezAraruz::GameObject* iconObject = NewPlaced("Icon", Vector2{0, 0}, Vector2{20, 20});
     auto* icon = AddScriptTo<RazezAraruz::UI::Image>(iconObject);
     ASSERT_NE(icon, nullptr);
-    parts.dropdown->ClearOptions();
-    EXPECT_EQ(parts.dropdown->get_options()->GetCount(), 0);
-    EXPECT_EQ(Utf8(parts.caption->get_text()), "");
-    parts.dropdown->set_captionIcon(icon);
+    scene.dropdown->ClearOptions();
+    EXPECT_EQ(scene.dropdown->get_options()->GetCount(), 0);
+    EXPECT_EQ(Utf8(scene.caption->get_text()), "");
+    scene.dropdown->set_captionIcon(icon);
     auto* images = scripting::List<RazezAraruz::Sprite*>::New();
     images->Add(sprite);
-    parts.dropdown->AddOptionImages(images);
+    scene.dropdown->AddOptionImages(images);
     EXPECT_EQ(icon->get_sprite(), sprite);
     EXPECT_TRUE(icon->get_enabled());
-    EXPECT_EQ(Utf8(parts.caption->get_text()), "") << "an image-only option has no text";
-    parts.dropdown->ClearOptions();
+    EXPECT_EQ(Utf8(scene.caption->get_text()), "") << "an image-only option has no text";
+    scene.dropdown->ClearOptions();
     EXPECT_EQ(icon->get_sprite(), nullptr);
     EXPECT_FALSE(icon->get_enabled());
     EXPECT_TRUE(g_Values.empty()) << "changing the options raises no value event";
@@ -527,8 +527,8 @@ TEST_F(DropdownTest, AddOptionsAndClearOptionsRefreshTheCaption)
 
 TEST_F(DropdownTest, ValuesAreClampedToTheOptionsAndTheSameValueRaisesNothing)
 {
-    Parts parts = NewDropdown({"A", "B", "C", "D", "E"}, 2);
-    ASSERT_NE(parts.dropdown, nullptr);
+    DropdownScene scene = NewDropdown({"A", "B", "C", "D", "E"}, 2);
+    ASSERT_NE(scene.dropdown, nullptr);
     struct Case
     {
         std::int32_t written;
@@ -539,27 +539,27 @@ TEST_F(DropdownTest, ValuesAreClampedToTheOptionsAndTheSameValueRaisesNothing)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.written);
-        parts.dropdown->set_value(c.written);
-        EXPECT_EQ(parts.dropdown->get_value(), c.stored);
+        scene.dropdown->set_value(c.written);
+        EXPECT_EQ(scene.dropdown->get_value(), c.stored);
         EXPECT_EQ(g_Values, c.events);
     }
-    EXPECT_EQ(Utf8(parts.caption->get_text()), "E");
-    parts.dropdown->ClearOptions();
-    parts.dropdown->set_value(1);
-    EXPECT_EQ(parts.dropdown->get_value(), 4) << "no options: the write is ignored";
+    EXPECT_EQ(Utf8(scene.caption->get_text()), "E");
+    scene.dropdown->ClearOptions();
+    scene.dropdown->set_value(1);
+    EXPECT_EQ(scene.dropdown->get_value(), 4) << "no options: the write is ignored";
     EXPECT_EQ(g_Values, (std::vector<int>{0, 4}));
 }
 
 TEST_F(DropdownTest, ATapOnTheBlockerClosesTheListAndKeepsTheValue)
 {
-    Parts parts = NewDropdown({"A", "B", "C"}, 1);
-    ASSERT_NE(parts.dropdown, nullptr);
-    parts.dropdown->Show();
-    ASSERT_TRUE(parts.dropdown->IsListOpen());
-    RazezAraruz::GameObject* blocker = parts.dropdown->m_Blocker;
+    DropdownScene scene = NewDropdown({"A", "B", "C"}, 1);
+    ASSERT_NE(scene.dropdown, nullptr);
+    scene.dropdown->Show();
+    ASSERT_TRUE(scene.dropdown->IsListOpen());
+    RazezAraruz::GameObject* blocker = scene.dropdown->m_Blocker;
     ASSERT_NE(blocker, nullptr);
     EXPECT_EQ(NameOf(blocker), RazezAraruz::UI::kDropdownBlockerName);
-    EXPECT_EQ(blocker->get_transform()->get_parent(), parts.canvas->get_transform());
+    EXPECT_EQ(blocker->get_transform()->get_parent(), scene.canvas->get_transform());
     RazezAraruz::RectTransform* rect = RectOf(blocker);
     EXPECT_EQ(rect->get_anchorMin().x, 0.0f);
     EXPECT_EQ(rect->get_anchorMin().y, 0.0f);
@@ -577,33 +577,33 @@ TEST_F(DropdownTest, ATapOnTheBlockerClosesTheListAndKeepsTheValue)
     ASSERT_NE(button, nullptr);
 
     button->OnPointerClick(Pointer(nullptr, PointerButton::Left));
-    EXPECT_EQ(parts.dropdown->m_Blocker, nullptr);
-    EXPECT_EQ(parts.dropdown->get_value(), 1);
+    EXPECT_EQ(scene.dropdown->m_Blocker, nullptr);
+    EXPECT_EQ(scene.dropdown->get_value(), 1);
     EXPECT_TRUE(g_Values.empty());
-    EXPECT_GT(FramesUntilClosed(parts.dropdown), 0);
+    EXPECT_GT(FramesUntilClosed(scene.dropdown), 0);
     EXPECT_FALSE(RazezAraruz::Object::op_Implicit(blocker));
-    EXPECT_EQ(parts.content->get_transform()->get_parent(), parts.listTemplate->get_transform())
+    EXPECT_EQ(scene.content->get_transform()->get_parent(), scene.listTemplate->get_transform())
         << "the template stays";
 }
 
 TEST_F(DropdownTest, TheListFadesInAndOutAndACancelOnAnItemClosesIt)
 {
-    Parts parts = NewDropdown({"A", "B"});
-    ASSERT_NE(parts.dropdown, nullptr);
+    DropdownScene scene = NewDropdown({"A", "B"});
+    ASSERT_NE(scene.dropdown, nullptr);
     RunFrame(kFrameStep);
-    parts.dropdown->OnSubmit(nullptr);
-    ASSERT_TRUE(parts.dropdown->IsListOpen());
-    RazezAraruz::GameObject* list = parts.dropdown->m_OpenList;
-    EXPECT_LT(ListAlpha(parts.dropdown), 1.0f);
-    EXPECT_GT(FramesUntil([&] { return ListAlpha(parts.dropdown) == 1.0f; }, 60), 0);
-    parts.dropdown->OnSubmit(nullptr);
-    EXPECT_EQ(parts.dropdown->m_OpenList, list) << "an open list is not opened again";
+    scene.dropdown->OnSubmit(nullptr);
+    ASSERT_TRUE(scene.dropdown->IsListOpen());
+    RazezAraruz::GameObject* list = scene.dropdown->m_OpenList;
+    EXPECT_LT(ListAlpha(scene.dropdown), 1.0f);
+    EXPECT_GT(FramesUntil([&] { return ListAlpha(scene.dropdown) == 1.0f; }, 60), 0);
+    scene.dropdown->OnSubmit(nullptr);
+    EXPECT_EQ(scene.dropdown->m_OpenList, list) << "an open list is not opened again";
 
-    Items(parts.dropdown)[0]->OnCancel(nullptr);
-    EXPECT_TRUE(parts.dropdown->IsListOpen()) << "closing waits for the fade";
-    parts.dropdown->Show();
-    EXPECT_EQ(parts.dropdown->m_OpenList, list) << "a closing list is not opened again";
-    const int frames = FramesUntilClosed(parts.dropdown);
+    Items(scene.dropdown)[0]->OnCancel(nullptr);
+    EXPECT_TRUE(scene.dropdown->IsListOpen()) << "closing waits for the fade";
+    scene.dropdown->Show();
+    EXPECT_EQ(scene.dropdown->m_OpenList, list) << "a closing list is not opened again";
+    const int frames = FramesUntilClosed(scene.dropdown);
     EXPECT_GT(frames, 1);
     RunFrame(kFrameStep);
     EXPECT_FALSE(RazezAraruz::Object::op_Implicit(list));
@@ -611,53 +611,53 @@ TEST_F(DropdownTest, TheListFadesInAndOutAndACancelOnAnItemClosesIt)
 
 TEST_F(DropdownTest, AListClosedOnADisabledDropdownGoesAndTheDropdownOpensAgain)
 {
-    Parts parts = NewDropdown({"A", "B"});
-    ASSERT_NE(parts.dropdown, nullptr);
-    parts.dropdown->Show();
-    ASSERT_TRUE(parts.dropdown->IsListOpen());
-    RazezAraruz::GameObject* list = parts.dropdown->m_OpenList;
-    parts.dropdown->set_enabled(false);
-    parts.dropdown->Hide();
-    EXPECT_FALSE(parts.dropdown->IsListOpen());
-    EXPECT_TRUE(parts.dropdown->m_Items->GetCount() == 0);
+    DropdownScene scene = NewDropdown({"A", "B"});
+    ASSERT_NE(scene.dropdown, nullptr);
+    scene.dropdown->Show();
+    ASSERT_TRUE(scene.dropdown->IsListOpen());
+    RazezAraruz::GameObject* list = scene.dropdown->m_OpenList;
+    scene.dropdown->set_enabled(false);
+    scene.dropdown->Hide();
+    EXPECT_FALSE(scene.dropdown->IsListOpen());
+    EXPECT_TRUE(scene.dropdown->m_Items->GetCount() == 0);
     RunFrame(kFrameStep);
     EXPECT_FALSE(RazezAraruz::Object::op_Implicit(list)) << "destroyed at the frame's end";
-    parts.dropdown->set_enabled(true);
-    parts.dropdown->Show();
-    EXPECT_TRUE(parts.dropdown->IsListOpen());
-    EXPECT_EQ(Items(parts.dropdown).size(), 2u);
+    scene.dropdown->set_enabled(true);
+    scene.dropdown->Show();
+    EXPECT_TRUE(scene.dropdown->IsListOpen());
+    EXPECT_EQ(Items(scene.dropdown).size(), 2u);
 }
 TEST_F(DropdownTest, ASecondCloseDuringTheFadeLeavesALaterListOpen)
 {
-    Parts parts = NewDropdown({"A", "B"});
-    ASSERT_NE(parts.dropdown, nullptr);
-    parts.dropdown->Show();
-    ASSERT_TRUE(parts.dropdown->IsListOpen());
-    parts.dropdown->Hide();
+    DropdownScene scene = NewDropdown({"A", "B"});
+    ASSERT_NE(scene.dropdown, nullptr);
+    scene.dropdown->Show();
+    ASSERT_TRUE(scene.dropdown->IsListOpen());
+    scene.dropdown->Hide();
     // A second close 0.1 s later: its wait ends 0.1 s after the first one's.
     RunFrames(6, kFrameStep);
-    ASSERT_TRUE(parts.dropdown->IsListOpen());
-    parts.dropdown->OnCancel(nullptr);
-    ASSERT_GT(FramesUntilClosed(parts.dropdown), 0);
-    parts.dropdown->Show();
-    ASSERT_TRUE(parts.dropdown->IsListOpen());
-    RazezAraruz::GameObject* reopened = parts.dropdown->m_OpenList;
+    ASSERT_TRUE(scene.dropdown->IsListOpen());
+    scene.dropdown->OnCancel(nullptr);
+    ASSERT_GT(FramesUntilClosed(scene.dropdown), 0);
+    scene.dropdown->Show();
+    ASSERT_TRUE(scene.dropdown->IsListOpen());
+    RazezAraruz::GameObject* reopened = scene.dropdown->m_OpenList;
     RunFrames(30, kFrameStep);
-    EXPECT_EQ(parts.dropdown->m_OpenList, reopened);
+    EXPECT_EQ(scene.dropdown->m_OpenList, reopened);
     EXPECT_TRUE(RazezAraruz::Object::op_Implicit(reopened));
-    EXPECT_EQ(Items(parts.dropdown).size(), 2u);
+    EXPECT_EQ(Items(scene.dropdown).size(), 2u);
 }
 TEST_F(DropdownTest, WithoutACanvasAboveShowOpensNothingAndReportsNothing)
 {
-    Parts parts = NewDropdown({"A", "B"});
-    ASSERT_NE(parts.dropdown, nullptr);
-    RazezAraruz::Object::DestroyImmediate(parts.canvas->GetComponent<RazezAraruz::Canvas>());
+    DropdownScene scene = NewDropdown({"A", "B"});
+    ASSERT_NE(scene.dropdown, nullptr);
+    RazezAraruz::Object::DestroyImmediate(scene.canvas->GetComponent<RazezAraruz::Canvas>());
     LogCapture log;
-    parts.dropdown->Show();
-    EXPECT_FALSE(parts.dropdown->IsListOpen());
-    EXPECT_EQ(parts.dropdown->m_Blocker, nullptr);
+    scene.dropdown->Show();
+    EXPECT_FALSE(scene.dropdown->IsListOpen());
+    EXPECT_EQ(scene.dropdown->m_Blocker, nullptr);
     EXPECT_EQ(log.entries().size(), 0u);
-    EXPECT_FALSE(parts.listTemplate->get_activeSelf());
+    EXPECT_FALSE(scene.listTemplate->get_activeSelf());
 }
 
 } // namespace
