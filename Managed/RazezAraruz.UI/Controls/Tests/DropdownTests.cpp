@@ -121,7 +121,7 @@ protected:
     // A listened dropdown at the position on the canvas with the option texts and value, its template
     // complete unless withToggle is false (the item then has no toggle).
     DropdownScene NewDropdown(std::vector<const char*> texts, std::int32_t value = 0,
-                      Vector2 position = Vector2{0, 0}, bool withToggle = true)
+                              Vector2 position = Vector2{0, 0}, bool withToggle = true)
     {
         DropdownScene scene;
         scene.canvas = NewDrawnObject("Canvas", 2.0f * kCanvasHalfWidth, 2.0f * kCanvasHalfHeight);
@@ -378,7 +378,8 @@ TEST_F(DropdownTest, EveryTemplateProblemLogsItsErrorAndOpensNothing)
     const Case cases[] = {
         {"no template", [](DropdownScene& p) { p.dropdown->set_listTemplate(nullptr); },
          RazezAraruz::UI::kDropdownNoTemplateError, false},
-        {"no toggle", [](DropdownScene& p) { RazezAraruz::Object::DestroyImmediate(p.item->GetComponent<Toggle>()); },
+        {"no toggle",
+         [](DropdownScene& p) { RazezAraruz::Object::DestroyImmediate(p.item->GetComponent<Toggle>()); },
          RazezAraruz::UI::kDropdownNoItemError, true},
         {"toggle on the template",
          [&](DropdownScene& p)
@@ -390,7 +391,8 @@ TEST_F(DropdownTest, EveryTemplateProblemLogsItsErrorAndOpensNothing)
         {"item label elsewhere", [](DropdownScene& p) { p.dropdown->set_itemLabel(p.caption); },
          RazezAraruz::UI::kDropdownItemLabelError, true},
         {"item icon elsewhere",
-         [](DropdownScene& p) { p.dropdown->set_itemIcon(p.dropdown->GetComponent<RazezAraruz::UI::Image>()); },
+         [](DropdownScene& p)
+         { p.dropdown->set_itemIcon(p.dropdown->GetComponent<RazezAraruz::UI::Image>()); },
          RazezAraruz::UI::kDropdownItemIconError, true},
         {"item under a plain transform",
          [&](DropdownScene& p)
