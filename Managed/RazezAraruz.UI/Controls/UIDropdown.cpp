@@ -681,6 +681,7 @@ using namespace RazezAraruz::EventSystems;
 
 SCRIPTING_NESTED_CLASS(DropdownOptionData, Dropdown, "OptionData")
 {
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSerializable);
     StoredField(SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate), {});
     StoredField(SCRIPTING_FIELD(m_Image, scripting::kFieldPrivate), {});
     builder.Constructor<&DropdownOptionData::Construct>();
@@ -695,6 +696,7 @@ SCRIPTING_NESTED_CLASS(DropdownOptionData, Dropdown, "OptionData")
 
 SCRIPTING_NESTED_CLASS(DropdownOptionDataList, Dropdown, "OptionDataList")
 {
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSerializable);
     StoredField(SCRIPTING_FIELD(m_Options, scripting::kFieldPrivate), {});
     builder.Constructor<&DropdownOptionDataList::Construct>();
     SCRIPTING_METHOD(get_options);

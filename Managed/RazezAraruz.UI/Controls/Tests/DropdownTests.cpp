@@ -662,6 +662,20 @@ TEST_F(DropdownTest, WithoutACanvasAboveShowOpensNothingAndReportsNothing)
     EXPECT_FALSE(scene.listTemplate->get_activeSelf());
 }
 
+TEST_F(DropdownTest, ACopyOfADropdownKeepsItsOptionsAndValue)
+{
+    DropdownScene scene = NewDropdown({"Low", "High"}, 1);
+    ASSERT_NE(scene.dropdown, nullptr);
+    auto* copy = RazezAraruz::Object::Instantiate<Dropdown>(scene.dropdown);
+    ASSERT_NE(copy, nullptr);
+    Track(copy->get_gameObject());
+    ASSERT_EQ(copy->get_options()->GetCount(), 2);
+    EXPECT_NE(copy->get_options(), scene.dropdown->get_options()) << "the copy has a list of its own";
+    EXPECT_EQ(Utf8(copy->get_options()->GetItem(0)->get_text()), "Low");
+    EXPECT_EQ(Utf8(copy->get_options()->GetItem(1)->get_text()), "High");
+    EXPECT_EQ(copy->get_value(), 1);
+}
+
 } // namespace
 } // namespace uitests
 
