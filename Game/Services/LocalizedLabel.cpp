@@ -3,6 +3,7 @@
 #include "Game/Services/Localization.h"
 #include "Game/Services/LocalizedTMPText.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.UI/Controls/UIDropdown.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "ScriptingRuntime/List.h"
 #include "ScriptingRuntime/ManagedArray.h"

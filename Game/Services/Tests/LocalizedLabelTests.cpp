@@ -10,6 +10,7 @@
 #include "Game/Services/LocalizationSample.h"
 #include "Game/Services/LocalizedLabel.h"
 #include "Game/Services/Tests/ServicesTestSupport.h"
+#include "Managed/RazezAraruz.UI/Controls/UIDropdown.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "Runtime/BaseClasses/GameObject.h"

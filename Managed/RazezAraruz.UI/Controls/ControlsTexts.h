@@ -30,4 +30,30 @@ inline constexpr const char* kScrollRectMenuPath = "UI/Scroll Rect";
 inline constexpr std::int32_t kScrollRectMenuOrder = 37;
 // The profiler marker recorded with the scroll rect when its value event runs.
 inline constexpr const char* kScrollRectValueMarkerName = "ScrollRect.value";
+// The dropdown's texts.
+inline constexpr const char* kDropdownMenuPath = "UI/Dropdown";
+inline constexpr std::int32_t kDropdownMenuOrder = 35;
+// The profiler marker recorded with the dropdown when its value event runs.
+inline constexpr const char* kDropdownValueMarkerName = "Dropdown.value";
+// The names of the open list, of its blocker and of each item ("Option N - text", or "Option N"
+// for an option without a text).
+inline constexpr const char* kDropdownListName = "Open Options";
+inline constexpr const char* kDropdownBlockerName = "Options Blocker";
+inline constexpr const char* kDropdownItemPrefix = "Option ";
+inline constexpr const char* kDropdownItemSeparator = " - ";
+// The sorting order of the open list's canvas (its blocker is one below).
+inline constexpr std::int32_t kDropdownListSortingOrder = 30000;
+// The list's fades, in real seconds.
+inline constexpr float kDropdownFadeSeconds = 0.15f;
+// The template problems; each error names the template (or the dropdown when there is none).
+inline constexpr const char* kDropdownNoTemplateError =
+    "The dropdown has no list template assigned; assign one with a Toggle item below it.";
+inline constexpr const char* kDropdownNoItemError =
+    "The dropdown template has no child with a Toggle to serve as its item.";
+inline constexpr const char* kDropdownItemParentError =
+    "The dropdown template's item must sit under a RectTransform (the list content).";
+inline constexpr const char* kDropdownItemLabelError =
+    "The dropdown's item label must be on the template's item or below it.";
+inline constexpr const char* kDropdownItemIconError =
+    "The dropdown's item icon must be on the template's item or below it.";
 } // namespace RazezAraruz::UI

@@ -329,43 +329,6 @@ float UIText::get_preferredHeight()
         GetGenerationSettings(Vector2{GetPixelAdjustedRect().m_Width, 0.0f});
     return get_layoutTextGenerator()->GetPreferredHeight(m_Text, settings) / get_pixelsPerUnit();
 }
-
-DropdownOptionData* DropdownOptionData::New(scripting::String* text)
-{
-    auto* option = static_cast<DropdownOptionData*>(scripting::ObjectNew(DropdownOptionData::ManagedClass()));
-    if (option == nullptr)
-        return nullptr;
-    option->ConstructWithText(text);
-    return option;
-}
-
-void Dropdown::Construct()
-{
-    Selectable::Construct();
-}
-
-Dropdown::OptionList* Dropdown::get_options()
-{
-    if (m_Options == nullptr)
-        m_Options = OptionList::New();
-    return m_Options;
-}
-
-void Dropdown::set_value(std::int32_t value)
-{
-    const std::int32_t count = get_options()->GetCount();
-    m_Value = count == 0 ? 0 : std::clamp(value, 0, count - 1);
-    RefreshShownValue();
-}
-
-void Dropdown::RefreshShownValue()
-{
-    OptionList* options = get_options();
-    if (m_CaptionText == nullptr || m_Value < 0 || m_Value >= options->GetCount())
-        return;
-    DropdownOptionData* option = options->GetItem(m_Value);
-    m_CaptionText->set_text(option != nullptr ? option->get_text() : scripting::StringNew(""));
-}
 } // namespace RazezAraruz::UI
 
 using namespace RazezAraruz::UI;
@@ -430,27 +393,4 @@ SCRIPTING_CLASS(UIText, kUINamespace, "Text", kUIFileName)
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredHeight, get_preferredHeight);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleHeight, get_flexibleHeight);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_priority, get_priority);
-}
-
-SCRIPTING_NESTED_CLASS(DropdownOptionData, Dropdown, "OptionData")
-{
-    SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate);
-    builder.Constructor<&DropdownOptionData::Construct>();
-    builder.Constructor<&DropdownOptionData::ConstructWithText>();
-    SCRIPTING_METHOD(get_text);
-    SCRIPTING_METHOD(set_text);
-}
-
-SCRIPTING_CLASS(Dropdown, kUINamespace, "Dropdown", kUIFileName)
-{
-    SCRIPTING_FIELD(m_CaptionText, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Options, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate);
-    builder.Constructor<&Dropdown::Construct>();
-    SCRIPTING_METHOD(get_captionText);
-    SCRIPTING_METHOD(set_captionText);
-    SCRIPTING_METHOD(get_options);
-    SCRIPTING_METHOD(get_value);
-    SCRIPTING_METHOD(set_value);
-    SCRIPTING_METHOD(RefreshShownValue);
 }

@@ -17,9 +17,6 @@
 //   Enabled texts with a font are tracked by FontTextTracker; when their font's texture is rebuilt
 //   they regenerate (at once while the canvas update is rebuilding, else marked), except the text
 //   whose own generation caused the rebuild.
-// - Dropdown: its options (each with a settable text), the caption text element showing the
-//   selected option, and the selected index (`value`). Opening the list and choosing with the
-//   pointer come with the interface's renderer.
 //
 // Threads: main thread only.
 
@@ -27,7 +24,6 @@
 
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingGenerator.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
-#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Core/FontSettings.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "ScriptingRuntime/CollectionTypes.h"
@@ -121,39 +117,4 @@ private:
     void SetFontValue(T& field, T value, bool marksLayout = true);
 };
 
-// Dropdown.OptionData: one entry of the list.
-struct DropdownOptionData : scripting::Object
-{
-    SCRIPTING_OBJECT(DropdownOptionData, scripting::Object)
-
-    scripting::String* m_Text;
-
-    void Construct() {}
-    void ConstructWithText(scripting::String* text) { m_Text = text; }
-    scripting::String* get_text() { return m_Text; }
-    void set_text(scripting::String* value) { m_Text = value; }
-    static DropdownOptionData* New(scripting::String* text);
-};
-
-struct Dropdown : Selectable
-{
-    SCRIPTING_OBJECT(Dropdown, Selectable)
-
-    using OptionList = scripting::List<DropdownOptionData*>;
-
-    UIText* m_CaptionText;
-    OptionList* m_Options;
-    std::int32_t m_Value;
-
-    void Construct();
-    UIText* get_captionText() { return m_CaptionText; }
-    void set_captionText(UIText* value) { m_CaptionText = value; }
-    // The options, made empty on first use.
-    OptionList* get_options();
-    std::int32_t get_value() { return m_Value; }
-    // The selected index, kept within the options (0 while there are none); the caption shows the
-    // option's text.
-    void set_value(std::int32_t value);
-    void RefreshShownValue();
-};
 } // namespace RazezAraruz::UI

@@ -1,0 +1,797 @@
+#include "Managed/RazezAraruz.UI/Controls/UIDropdown.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
+#include "Managed/RazezAraruz.UI/Controls/UIToggles.h"
+#include "Managed/RazezAraruz.UI/Core/MaskUtilities.h"
+#include "Managed/RazezAraruz.UI/Core/UICollections.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
+#include "Managed/RazezAraruz.UI/Core/UIText.h"
+#include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
+#include "Managed/RazezAraruz.UI/EventSystem/GraphicRaycaster.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/Coroutine.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz::UI
+{
+using EventSystems::BaseEventData;
+using EventSystems::EventSystem;
+using EventSystems::PointerEventData;
+
+namespace
+{
+bool Alive(RazezAraruz::Object* object)
+{
+    return RazezAraruz::Object::op_Implicit(object);
+}
+
+// The component of the class on the game object, added when it has none.
+template <class T>
+T* GetOrAddComponent(GameObject* gameObject)
+{
+    T* component = gameObject->GetComponent<T>();
+    if (!Alive(component))
+        component = gameObject->AddComponent<T>();
+    return component;
+}
+
+RectTransform* RectOf(RazezAraruz::Object* transform)
+{
+    if (transform == nullptr || !scripting::ClassHasParent(transform->m_Class, RectTransform::ManagedClass()))
+        return nullptr;
+    return static_cast<RectTransform*>(transform);
+}
+
+std::string NameOf(RazezAraruz::Object* object)
+{
+    std::string out;
+    if (Alive(object))
+        scripting::StringToUtf8(object->get_name(), out);
+    return out;
+}
+
+// The item's name: the prefix, its index and, for an option with a text, the separator and the text.
+scripting::String* ItemName(std::int32_t index, DropdownOptionData* option)
+{
+    std::string name = std::string(kDropdownItemPrefix) + std::to_string(index);
+    if (option != nullptr && option->get_text() != nullptr)
+    {
+        std::string text;
+        scripting::StringToUtf8(option->get_text(), text);
+        name += kDropdownItemSeparator + text;
+    }
+    return scripting::StringNew(name.c_str());
+}
+
+// Destroys the list that was open when the wait began, unless it has gone already: a second close
+// during the fade must not take a list opened after the first close finished.
+scripting::CoroutineBody DestroyingListAfter(Dropdown* dropdown, GameObject* list, float delay)
+{
+    auto* wait =
+        static_cast<WaitForSecondsRealtime*>(scripting::ObjectNew(WaitForSecondsRealtime::ManagedClass()));
+    wait->Construct(delay);
+    co_yield wait;
+    if (dropdown->m_OpenList == list)
+        dropdown->DestroyOpenList();
+}
+
+template <class Delegate>
+Delegate* MethodDelegate(scripting::Object* target, const char* method, int arguments)
+{
+    scripting::MethodRecord* record = scripting::ClassGetMethodFromName(target->m_Class, method, arguments);
+    return static_cast<Delegate*>(scripting::DelegateNew(Delegate::ManagedClass(), target, record, nullptr));
+}
+} // namespace
+
+DropdownOptionData* DropdownOptionData::New(scripting::String* text, Sprite* image)
+{
+    auto* option = static_cast<DropdownOptionData*>(scripting::ObjectNew(DropdownOptionData::ManagedClass()));
+    if (option == nullptr)
+        return nullptr;
+    option->ConstructWithTextAndImage(text, image);
+    return option;
+}
+
+DropdownOptionDataList::OptionList* DropdownOptionDataList::get_options()
+{
+    if (m_Options == nullptr)
+        m_Options = OptionList::New();
+    return m_Options;
+}
+
+DropdownOptionDataList* DropdownOptionDataList::New()
+{
+    auto* list =
+        static_cast<DropdownOptionDataList*>(scripting::ObjectNew(DropdownOptionDataList::ManagedClass()));
+    if (list != nullptr)
+        list->Construct();
+    return list;
+}
+
+void DropdownListItem::OnPointerEnter(PointerEventData*)
+{
+    if (EventSystem* system = EventSystem::get_current())
+        system->SetSelectedGameObject(get_gameObject());
+}
+
+void DropdownListItem::OnCancel(BaseEventData*)
+{
+    Dropdown* dropdown = GetComponentInParent<Dropdown>();
+    if (Alive(dropdown))
+        dropdown->Hide();
+}
+
+void Dropdown::Construct()
+{
+    m_Options = DropdownOptionDataList::New();
+    m_OnValueChanged = DropdownValueEvent::New();
+    m_Items = ItemList::New();
+    Selectable::Construct();
+}
+
+Dropdown::ItemList* Dropdown::Items()
+{
+    if (m_Items == nullptr)
+        m_Items = ItemList::New();
+    return m_Items;
+}
+
+void Dropdown::set_listTemplate(RectTransform* value)
+{
+    m_ListTemplate = value;
+    RefreshShownValue();
+}
+
+void Dropdown::set_captionText(UIText* value)
+{
+    m_CaptionText = value;
+    RefreshShownValue();
+}
+
+void Dropdown::set_captionIcon(Image* value)
+{
+    m_CaptionIcon = value;
+    RefreshShownValue();
+}
+
+void Dropdown::set_itemLabel(UIText* value)
+{
+    m_ItemLabel = value;
+    RefreshShownValue();
+}
+
+void Dropdown::set_itemIcon(Image* value)
+{
+    m_ItemIcon = value;
+    RefreshShownValue();
+}
+
+Dropdown::OptionList* Dropdown::get_options()
+{
+    if (m_Options == nullptr)
+        m_Options = DropdownOptionDataList::New();
+    return m_Options->get_options();
+}
+
+void Dropdown::set_options(OptionList* value)
+{
+    if (m_Options == nullptr)
+        m_Options = DropdownOptionDataList::New();
+    m_Options->set_options(value);
+    RefreshShownValue();
+}
+
+DropdownValueEvent* Dropdown::get_onValueChanged()
+{
+    if (m_OnValueChanged == nullptr)
+        m_OnValueChanged = DropdownValueEvent::New();
+    return m_OnValueChanged;
+}
+
+DropdownOptionData* Dropdown::get_emptyOption()
+{
+    DropdownStatics* statics = scripting::StaticsOf<Dropdown, DropdownStatics>();
+    if (statics->s_EmptyOption == nullptr)
+        statics->s_EmptyOption = DropdownOptionData::New(nullptr);
+    return statics->s_EmptyOption;
+}
+
+void Dropdown::set_value(std::int32_t value)
+{
+    const std::int32_t count = get_options()->GetCount();
+    if (Application::get_isPlaying() && (value == m_Value || count == 0))
+        return;
+    // Outside play with no options the bounds cross (0 .. -1): below 0 gives 0, anything else -1.
+    m_Value = count == 0 ? (value < 0 ? 0 : -1) : std::clamp(value, 0, count - 1);
+    RefreshShownValue();
+    UISystemProfilerApi::AddMarker(scripting::StringNew(kDropdownValueMarkerName), this);
+    get_onValueChanged()->Invoke(m_Value);
+}
+
+void Dropdown::RefreshShownValue()
+{
+    OptionList* options = get_options();
+    DropdownOptionData* option = get_emptyOption();
+    if (options->GetCount() > 0)
+        option = options->GetItem(std::clamp(m_Value, 0, options->GetCount() - 1));
+    if (Alive(m_CaptionText))
+    {
+        scripting::String* text = option != nullptr ? option->get_text() : nullptr;
+        m_CaptionText->set_text(text != nullptr ? text : scripting::StringNew(""));
+    }
+    if (Alive(m_CaptionIcon))
+    {
+        Sprite* image = option != nullptr ? option->get_image() : nullptr;
+        m_CaptionIcon->set_sprite(image);
+        m_CaptionIcon->set_enabled(Alive(image));
+    }
+}
+
+void Dropdown::AddOptions(OptionList* options)
+{
+    OptionList* own = get_options();
+    for (std::int32_t i = 0; options != nullptr && i < options->GetCount(); ++i)
+        own->Add(options->GetItem(i));
+    RefreshShownValue();
+}
+
+void Dropdown::AddOptionTexts(scripting::List<scripting::String*>* texts)
+{
+    OptionList* own = get_options();
+    for (std::int32_t i = 0; texts != nullptr && i < texts->GetCount(); ++i)
+        own->Add(DropdownOptionData::New(texts->GetItem(i)));
+    RefreshShownValue();
+}
+
+void Dropdown::AddOptionImages(scripting::List<Sprite*>* images)
+{
+    OptionList* own = get_options();
+    for (std::int32_t i = 0; images != nullptr && i < images->GetCount(); ++i)
+        own->Add(DropdownOptionData::New(nullptr, images->GetItem(i)));
+    RefreshShownValue();
+}
+
+void Dropdown::ClearOptions()
+{
+    get_options()->Clear();
+    RefreshShownValue();
+}
+
+void Dropdown::AwakeOfDropdown()
+{
+    AwakeOfSelectable();
+    m_FadeRunner = TweenRunner<FloatTween>::New();
+    m_FadeRunner->Attach(this);
+    if (Alive(m_CaptionIcon))
+        m_CaptionIcon->set_enabled(Alive(m_CaptionIcon->get_sprite()));
+    if (Alive(m_ListTemplate))
+        m_ListTemplate->get_gameObject()->SetActive(false);
+}
+
+void Dropdown::LogTemplateError(const char* problem, RazezAraruz::Object* context)
+{
+    const std::string message = std::string(problem) + " (" + NameOf(context) + ")";
+    Debug::LogErrorWithContext(scripting::StringNew(message.c_str()), context);
+}
+
+void Dropdown::SetupTemplate()
+{
+    m_TemplateValid = false;
+    if (!Alive(m_ListTemplate))
+    {
+        LogTemplateError(kDropdownNoTemplateError, this);
+        return;
+    }
+    GameObject* templateObject = m_ListTemplate->get_gameObject();
+    templateObject->SetActive(true);
+    Toggle* itemToggle = m_ListTemplate->GetComponentInChildren<Toggle>();
+    m_TemplateValid = true;
+    const char* problem = nullptr;
+    if (!Alive(itemToggle) ||
+        RazezAraruz::Object::CompareBaseObjects(itemToggle->get_transform(), m_ListTemplate))
+        problem = kDropdownNoItemError;
+    else if (RectOf(itemToggle->get_transform()->get_parent()) == nullptr)
+        problem = kDropdownItemParentError;
+    else if (Alive(m_ItemLabel) && !m_ItemLabel->get_transform()->IsChildOf(itemToggle->get_transform()))
+        problem = kDropdownItemLabelError;
+    else if (Alive(m_ItemIcon) && !m_ItemIcon->get_transform()->IsChildOf(itemToggle->get_transform()))
+        problem = kDropdownItemIconError;
+    if (problem != nullptr)
+    {
+        m_TemplateValid = false;
+        LogTemplateError(problem, m_ListTemplate);
+        templateObject->SetActive(false);
+        return;
+    }
+    DropdownListItem* item = itemToggle->get_gameObject()->AddComponent<DropdownListItem>();
+    if (Alive(item))
+    {
+        item->m_Label = m_ItemLabel;
+        item->m_Icon = m_ItemIcon;
+        item->m_Toggle = itemToggle;
+        item->m_Rect = RectOf(itemToggle->get_transform());
+    }
+    Canvas* popupCanvas = GetOrAddComponent<Canvas>(templateObject);
+    if (Alive(popupCanvas))
+    {
+        popupCanvas->set_overrideSorting(true);
+        popupCanvas->set_sortingOrder(kDropdownListSortingOrder);
+    }
+    GetOrAddComponent<GraphicRaycaster>(templateObject);
+    GetOrAddComponent<CanvasGroup>(templateObject);
+    templateObject->SetActive(false);
+    m_TemplateValid = Alive(item);
+}
+
+void Dropdown::Show()
+{
+    if (!IsActive() || !IsInteractable() || m_OpenList != nullptr)
+        return;
+    if (!m_TemplateValid)
+    {
+        SetupTemplate();
+        if (!m_TemplateValid)
+            return;
+    }
+    scripting::List<Canvas*>* canvases = ListPool<Canvas*>::Acquire();
+    get_gameObject()->GetComponentsInParent<Canvas>(false, canvases);
+    Canvas* rootCanvas = canvases->GetCount() > 0 ? canvases->GetItem(0) : nullptr;
+    ListPool<Canvas*>::Release(canvases);
+    if (rootCanvas == nullptr)
+        return;
+
+    GameObject* templateObject = m_ListTemplate->get_gameObject();
+    templateObject->SetActive(true);
+    GameObject* list = CreateListObject(templateObject);
+    if (!Alive(list))
+    {
+        templateObject->SetActive(false);
+        return;
+    }
+    m_OpenList = list;
+    list->set_name(scripting::StringNew(kDropdownListName));
+    list->SetActive(true);
+    RectTransform* listRect = RectOf(list->get_transform());
+    list->get_transform()->SetParent(m_ListTemplate->get_transform()->get_parent(), false);
+
+    DropdownListItem* itemTemplate = list->GetComponentInChildren<DropdownListItem>(true);
+    RectTransform* content = itemTemplate != nullptr && Alive(itemTemplate->m_Rect)
+                                 ? RectOf(itemTemplate->m_Rect->get_parent())
+                                 : nullptr;
+    if (listRect == nullptr || content == nullptr)
+    {
+        // The copy lost its item (a derived CreateListObject): nothing to show.
+        DestroyOpenList();
+        templateObject->SetActive(false);
+        return;
+    }
+    itemTemplate->get_gameObject()->SetActive(true);
+
+    const Rect contentRect = content->get_rect();
+    const Rect itemRect = itemTemplate->m_Rect->get_rect();
+    const Vector3 itemPosition = itemTemplate->m_Rect->get_localPosition();
+    const Vector2 offsetMin{itemRect.get_xMin() - contentRect.get_xMin() + itemPosition.x,
+                            itemRect.get_yMin() - contentRect.get_yMin() + itemPosition.y};
+    const Vector2 offsetMax{itemRect.get_xMax() - contentRect.get_xMax() + itemPosition.x,
+                            itemRect.get_yMax() - contentRect.get_yMax() + itemPosition.y};
+    const Vector2 itemSize = itemRect.get_size();
+
+    ItemList* items = Items();
+    items->Clear();
+    OptionList* options = get_options();
+    Toggle* previous = nullptr;
+    for (std::int32_t i = 0; i < options->GetCount(); ++i)
+    {
+        DropdownListItem* item = AddItem(options->GetItem(i), itemTemplate, items);
+        if (item == nullptr)
+            continue;
+        Toggle* toggle = item->m_Toggle;
+        if (!Alive(toggle))
+            continue;
+        toggle->set_isOn(i == m_Value);
+        auto* choice =
+            static_cast<DropdownItemChoice*>(scripting::ObjectNew(DropdownItemChoice::ManagedClass()));
+        choice->m_Dropdown = this;
+        choice->m_Toggle = toggle;
+        toggle->get_onValueChanged()->AddListener(
+            MethodDelegate<Events::EngineDelegate<bool>>(choice, "Chosen", 1));
+        if (toggle->get_isOn())
+            toggle->Select();
+        if (previous != nullptr)
+        {
+            Navigation before = previous->get_navigation();
+            Navigation after = toggle->get_navigation();
+            before.set_mode(NavigationMode::Explicit);
+            after.set_mode(NavigationMode::Explicit);
+            before.set_selectOnDown(toggle);
+            before.set_selectOnRight(toggle);
+            after.set_selectOnLeft(previous);
+            after.set_selectOnUp(previous);
+            previous->set_navigation(before);
+            toggle->set_navigation(after);
+        }
+        previous = toggle;
+    }
+
+    const Vector2 contentSize = content->get_sizeDelta();
+    content->set_sizeDelta(
+        Vector2{contentSize.x, itemSize.y * float(items->GetCount()) + offsetMin.y - offsetMax.y});
+    const float extra = listRect->get_rect().get_height() - content->get_rect().get_height();
+    if (extra > 0.0f)
+    {
+        const Vector2 listSize = listRect->get_sizeDelta();
+        listRect->set_sizeDelta(Vector2{listSize.x, listSize.y - extra});
+    }
+
+    // Mirrored on each axis where a corner leaves the reference canvas.
+    scripting::Array* corners = NewCorners();
+    listRect->GetWorldCorners(corners);
+    RectTransform* rootRect = RectOf(rootCanvas->get_transform());
+    if (rootRect != nullptr)
+    {
+        const Rect rootArea = rootRect->get_rect();
+        const Vector3* world = scripting::ArrayData<Vector3>(corners);
+        for (std::int32_t axis = 0; axis < 2; ++axis)
+        {
+            const float low = axis == 0 ? rootArea.get_xMin() : rootArea.get_yMin();
+            const float high = axis == 0 ? rootArea.get_xMax() : rootArea.get_yMax();
+            bool outside = false;
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                const Vector3 local = rootRect->InverseTransformPoint(world[corner]);
+                const float v = axis == 0 ? local.x : local.y;
+                outside = outside || v < low || v > high;
+            }
+            if (outside)
+                RectTransformUtility::FlipLayoutOnAxis(listRect, axis, false, false);
+        }
+    }
+
+    const std::int32_t count = items->GetCount();
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        RectTransform* rect = items->GetItem(i)->m_Rect;
+        if (!Alive(rect))
+            continue;
+        rect->set_anchorMin(Vector2{rect->get_anchorMin().x, 0.0f});
+        rect->set_anchorMax(Vector2{rect->get_anchorMax().x, 0.0f});
+        rect->set_anchoredPosition(
+            Vector2{rect->get_anchoredPosition().x,
+                    offsetMin.y + itemSize.y * float(count - 1 - i) + itemSize.y * rect->get_pivot().y});
+        // Written only when it changes: each write has the item's graphics mark their layout again.
+        const Vector2 size = rect->get_sizeDelta();
+        if (size.y != itemSize.y)
+            rect->set_sizeDelta(Vector2{size.x, itemSize.y});
+    }
+
+    FadeListBetween(kDropdownFadeSeconds, 0.0f, 1.0f);
+    templateObject->SetActive(false);
+    itemTemplate->get_gameObject()->SetActive(false);
+    m_Blocker = CreateBlocker(rootCanvas);
+}
+
+DropdownListItem* Dropdown::AddItem(DropdownOptionData* option, DropdownListItem* itemTemplate,
+                                    ItemList* items)
+{
+    DropdownListItem* item = CreateItem(itemTemplate);
+    if (!Alive(item))
+        return nullptr;
+    if (Alive(item->m_Rect))
+        item->m_Rect->SetParent(itemTemplate->m_Rect->get_parent(), false);
+    item->get_gameObject()->SetActive(true);
+    item->get_gameObject()->set_name(ItemName(items->GetCount(), option));
+    if (Alive(item->m_Toggle))
+        item->m_Toggle->set_isOn(false);
+    if (Alive(item->m_Label))
+        item->m_Label->set_text(option != nullptr ? option->get_text() : nullptr);
+    if (Alive(item->m_Icon))
+    {
+        Sprite* image = option != nullptr ? option->get_image() : nullptr;
+        item->m_Icon->set_sprite(image);
+        item->m_Icon->set_enabled(Alive(image));
+    }
+    items->Add(item);
+    return item;
+}
+
+GameObject* Dropdown::CreateBlockerBody(Canvas* rootCanvas)
+{
+    auto* blocker = static_cast<GameObject*>(scripting::ObjectNew(GameObject::ManagedClass()));
+    blocker->ConstructWithName(scripting::StringNew(kDropdownBlockerName));
+    RectTransform* rect = blocker->AddComponent<RectTransform>();
+    if (rect != nullptr)
+    {
+        rect->SetParent(rootCanvas->get_transform(), false);
+        rect->set_anchorMin(Vector2{0.0f, 0.0f});
+        rect->set_anchorMax(Vector2{1.0f, 1.0f});
+        rect->set_sizeDelta(Vector2{0.0f, 0.0f});
+    }
+    Canvas* canvas = blocker->AddComponent<Canvas>();
+    Canvas* listCanvas = Alive(m_OpenList) ? m_OpenList->GetComponent<Canvas>() : nullptr;
+    if (Alive(canvas))
+    {
+        canvas->set_overrideSorting(true);
+        if (Alive(listCanvas))
+        {
+            canvas->set_sortingLayerID(listCanvas->get_sortingLayerID());
+            canvas->set_sortingOrder(listCanvas->get_sortingOrder() - 1);
+        }
+    }
+    blocker->AddComponent<GraphicRaycaster>();
+    if (Image* image = blocker->AddComponent<Image>())
+        image->set_color(Color{0.0f, 0.0f, 0.0f, 0.0f});
+    if (Button* button = blocker->AddComponent<Button>())
+        button->get_onClick()->AddListener(MethodDelegate<Events::EngineDelegate<>>(this, "Hide", 0));
+    return blocker;
+}
+
+void Dropdown::DestroyBlockerBody(GameObject* blocker)
+{
+    RazezAraruz::Object::Destroy(blocker);
+}
+
+GameObject* Dropdown::CreateListObjectBody(GameObject* listTemplate)
+{
+    return RazezAraruz::Object::Instantiate<GameObject>(listTemplate);
+}
+
+void Dropdown::DestroyListObjectBody(GameObject* list)
+{
+    RazezAraruz::Object::Destroy(list);
+}
+
+DropdownListItem* Dropdown::CreateItemBody(DropdownListItem* itemTemplate)
+{
+    // Made in the template's parent, where AddItem puts it: a copy made loose and moved there would
+    // have every graphic of the item re-find its canvas and mark its layout a second time.
+    Transform* parent = Alive(itemTemplate->m_Rect) ? itemTemplate->m_Rect->get_parent() : nullptr;
+    return RazezAraruz::Object::Instantiate<DropdownListItem>(itemTemplate, parent, false);
+}
+
+void Dropdown::Hide()
+{
+    if (m_OpenList != nullptr)
+    {
+        FadeList(kDropdownFadeSeconds, 0.0f);
+        if (IsActive())
+            StartCoroutine(DestroyListAfter(kDropdownFadeSeconds));
+        else
+            // No coroutine can run on this dropdown: the engine destroys the list at the end of the
+            // frame, and the list counts as closed now.
+            DestroyOpenList();
+    }
+    if (m_Blocker != nullptr)
+        DestroyBlocker(m_Blocker);
+    m_Blocker = nullptr;
+    Select();
+}
+
+void Dropdown::DestroyOpenList()
+{
+    ItemList* items = Items();
+    for (std::int32_t i = 0; i < items->GetCount(); ++i)
+        if (DropdownListItem* item = items->GetItem(i); Alive(item))
+            DestroyItem(item);
+    items->Clear();
+    if (m_OpenList != nullptr)
+        DestroyListObject(m_OpenList);
+    m_OpenList = nullptr;
+}
+
+scripting::IEnumerator* Dropdown::DestroyListAfter(float delay)
+{
+    return scripting::CoroutineEnumerator::Start(DestroyingListAfter(this, m_OpenList, delay));
+}
+
+void Dropdown::FadeList(float duration, float alpha)
+{
+    if (!Alive(m_OpenList))
+        return;
+    CanvasGroup* group = m_OpenList->GetComponent<CanvasGroup>();
+    const float start = Alive(group) ? group->get_alpha() : 1.0f;
+    FadeListBetween(duration, start, alpha);
+}
+
+void Dropdown::FadeListBetween(float duration, float start, float end)
+{
+    if (start == end || (std::isnan(start) && std::isnan(end)))
+        return;
+    if (m_FadeRunner == nullptr)
+    {
+        m_FadeRunner = TweenRunner<FloatTween>::New();
+        m_FadeRunner->Attach(this);
+    }
+    FloatTween tween{};
+    tween.set_duration(duration);
+    tween.set_startValue(start);
+    tween.set_targetValue(end);
+    tween.AddListener(MethodDelegate<Events::EngineDelegate<float>>(this, "SetListAlpha", 1));
+    tween.set_ignoreTimeScale(true);
+    m_FadeRunner->Play(tween);
+}
+
+void Dropdown::SetListAlpha(float alpha)
+{
+    if (!Alive(m_OpenList))
+        return;
+    if (CanvasGroup* group = m_OpenList->GetComponent<CanvasGroup>(); Alive(group))
+        group->set_alpha(alpha);
+}
+
+void Dropdown::OnItemChosen(Toggle* toggle)
+{
+    if (!Alive(toggle))
+        return;
+    if (!toggle->get_isOn())
+        toggle->set_isOn(true);
+    Transform* transform = toggle->get_transform();
+    Transform* parent = transform->get_parent();
+    std::int32_t chosen = -1;
+    for (std::int32_t i = 0; Alive(parent) && i < parent->get_childCount(); ++i)
+    {
+        if (RazezAraruz::Object::CompareBaseObjects(parent->GetChild(i), transform))
+        {
+            // The content's first child is the deactivated template item.
+            chosen = i - 1;
+            break;
+        }
+    }
+    if (chosen < 0)
+        return;
+    set_value(chosen);
+    Hide();
+}
+
+void Dropdown::OnPointerClick(PointerEventData*)
+{
+    Show();
+}
+
+void Dropdown::OnSubmit(BaseEventData*)
+{
+    Show();
+}
+
+void Dropdown::OnCancel(BaseEventData*)
+{
+    Hide();
+}
+} // namespace RazezAraruz::UI
+
+using namespace RazezAraruz;
+using namespace RazezAraruz::UI;
+using namespace RazezAraruz::EventSystems;
+
+SCRIPTING_NESTED_CLASS(DropdownOptionData, Dropdown, "OptionData")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSerializable);
+    StoredField(SCRIPTING_FIELD(m_Text, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Image, scripting::kFieldPrivate), {});
+    builder.Constructor<&DropdownOptionData::Construct>();
+    builder.Constructor<&DropdownOptionData::ConstructWithText>();
+    builder.Constructor<&DropdownOptionData::ConstructWithImage>();
+    builder.Constructor<&DropdownOptionData::ConstructWithTextAndImage>();
+    SCRIPTING_METHOD(get_text);
+    SCRIPTING_METHOD(set_text);
+    SCRIPTING_METHOD(get_image);
+    SCRIPTING_METHOD(set_image);
+}
+
+SCRIPTING_NESTED_CLASS(DropdownOptionDataList, Dropdown, "OptionDataList")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSerializable);
+    StoredField(SCRIPTING_FIELD(m_Options, scripting::kFieldPrivate), {});
+    builder.Constructor<&DropdownOptionDataList::Construct>();
+    SCRIPTING_METHOD(get_options);
+    SCRIPTING_METHOD(set_options);
+}
+
+SCRIPTING_NESTED_CLASS(DropdownItemChoice, Dropdown, "ItemChoice")
+{
+    SCRIPTING_FIELD(m_Dropdown);
+    SCRIPTING_FIELD(m_Toggle);
+    SCRIPTING_METHOD(Chosen);
+}
+
+SCRIPTING_CLASS(DropdownListItem, kUINamespace, "DropdownListItem", kUIFileName)
+{
+    builder.Implements<IPointerEnterHandler>();
+    builder.Implements<ICancelHandler>();
+    StoredField(SCRIPTING_FIELD(m_Label, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Icon, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Rect, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Toggle, scripting::kFieldPrivate), {});
+    SCRIPTING_METHOD(get_label);
+    SCRIPTING_METHOD(set_label);
+    SCRIPTING_METHOD(get_icon);
+    SCRIPTING_METHOD(set_icon);
+    SCRIPTING_METHOD(get_rect);
+    SCRIPTING_METHOD(set_rect);
+    SCRIPTING_METHOD(get_toggle);
+    SCRIPTING_METHOD(set_toggle);
+    SCRIPTING_METHOD(OnPointerEnter);
+    SCRIPTING_METHOD(OnCancel);
+}
+
+SCRIPTING_CLASS(Dropdown, kUINamespace, "Dropdown", kUIFileName)
+{
+    builder.Attribute<ComponentMenuAttribute>(kDropdownMenuPath, kDropdownMenuOrder);
+    builder.Implements<IPointerClickHandler>();
+    builder.Implements<ISubmitHandler>();
+    builder.Implements<ICancelHandler>();
+    scripting::StaticField<&DropdownStatics::s_EmptyOption>(builder, "s_EmptyOption",
+                                                            scripting::kFieldPrivate);
+    constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
+    StoredField(SCRIPTING_FIELD(m_ListTemplate, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_CaptionText, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_CaptionIcon, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_ItemLabel, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_ItemIcon, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Value, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_Options, scripting::kFieldPrivate), {});
+    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate), {});
+    SCRIPTING_FIELD(m_OpenList, kRunTime);
+    SCRIPTING_FIELD(m_Blocker, kRunTime);
+    SCRIPTING_FIELD(m_Items, kRunTime);
+    SCRIPTING_FIELD(m_FadeRunner, kRunTime);
+    SCRIPTING_FIELD(m_TemplateValid, kRunTime);
+    builder.Constructor<&Dropdown::Construct>();
+    SCRIPTING_METHOD(get_listTemplate);
+    SCRIPTING_METHOD(set_listTemplate);
+    SCRIPTING_METHOD(get_captionText);
+    SCRIPTING_METHOD(set_captionText);
+    SCRIPTING_METHOD(get_captionIcon);
+    SCRIPTING_METHOD(set_captionIcon);
+    SCRIPTING_METHOD(get_itemLabel);
+    SCRIPTING_METHOD(set_itemLabel);
+    SCRIPTING_METHOD(get_itemIcon);
+    SCRIPTING_METHOD(set_itemIcon);
+    SCRIPTING_METHOD(get_options);
+    SCRIPTING_METHOD(set_options);
+    SCRIPTING_METHOD(get_onValueChanged);
+    SCRIPTING_METHOD(set_onValueChanged);
+    SCRIPTING_METHOD(get_value);
+    SCRIPTING_METHOD(set_value);
+    SCRIPTING_METHOD(RefreshShownValue);
+    SCRIPTING_METHOD(AddOptions);
+    builder.Method<&Dropdown::AddOptionTexts>("AddOptions");
+    builder.Method<&Dropdown::AddOptionImages>("AddOptions");
+    SCRIPTING_METHOD(ClearOptions);
+    SCRIPTING_METHOD(Show);
+    SCRIPTING_METHOD(Hide);
+    SCRIPTING_METHOD(SetupTemplate, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(AddItem, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnItemChosen, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(FadeList, scripting::kMethodPrivate);
+    builder.Method<&Dropdown::FadeListBetween>("FadeList", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(SetListAlpha, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(DestroyListAfter, scripting::kMethodPrivate);
+    SCRIPTING_OVERRIDE(DropdownVirtuals, CreateBlocker, CreateBlockerBody);
+    SCRIPTING_OVERRIDE(DropdownVirtuals, DestroyBlocker, DestroyBlockerBody);
+    SCRIPTING_OVERRIDE(DropdownVirtuals, CreateListObject, CreateListObjectBody);
+    SCRIPTING_OVERRIDE(DropdownVirtuals, DestroyListObject, DestroyListObjectBody);
+    SCRIPTING_OVERRIDE(DropdownVirtuals, CreateItem, CreateItemBody);
+    SCRIPTING_OVERRIDE(DropdownVirtuals, DestroyItem, DestroyItemBody);
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Awake, AwakeOfDropdown, "Awake");
+    SCRIPTING_OVERRIDE_AS(UIBehaviourVirtuals, Start, StartOfDropdown, "Start");
+    SCRIPTING_METHOD(OnPointerClick);
+    SCRIPTING_METHOD(OnSubmit);
+    SCRIPTING_METHOD(OnCancel);
+}

@@ -1,0 +1,249 @@
+#pragma once
+// Dropdown ("RazezAraruz.UI", menu "UI/Dropdown"): a selectable that shows one chosen option (a text
+// and an image) in its caption and, on a click or a submit, opens a pop-up list of every option.
+//
+// - The options live in a DropdownOptionDataList; `options` hands out the live list, which callers
+//   (the game's localised drop-down) change in place. `value` is the chosen index, clamped to the
+//   options; while playing, writing the current value or writing without options does nothing. A
+//   real change refreshes the caption and raises onValueChanged once with the new index.
+// - The pop-up is a copy of the template hierarchy (`listTemplate`), named "Open Options", placed
+//   beside the template, drawn by the template's own canvas at sorting order 30000. The template is
+//   checked once (PrepareTemplate: a toggle item below it, its parent a rect transform, the item
+//   label and icon on or below the item); each problem logs its own error naming the template and
+//   the list does not open. A copy of the item is made per option, named "Option N - text"; items
+//   navigate explicitly to their neighbours. The list is mirrored on an axis when it would leave the
+//   nearest canvas on that axis. An invisible "Options Blocker" just under the list covers that
+//   canvas; a tap on it closes the list.
+// - Closing fades the list out over 0.15 s of real time, destroys the blocker at once and selects
+//   the dropdown again; the list and its items go when the fade ends. A dropdown that is no longer
+//   operational when it closes (disabled by a listener) destroys them through the engine's deferred
+//   destroy instead of a coroutine it could not run, so a later Show opens again. A close repeated
+//   during the fade destroys only the list it was closing, never one opened after it.
+// - The virtual operations CreateBlocker, DestroyBlocker, CreateListObject, DestroyListObject,
+//   CreateItem and DestroyItem let a derived control build its own list, items and blocker.
+//
+// DropdownListItem: the behaviour on each item; entering it with the pointer selects it, a cancel on
+// it closes the dropdown above it.
+//
+// Threads: main thread only (handlers, hooks, tweens and coroutines all run in the player loop).
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Core/Tweens.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
+
+namespace RazezAraruz
+{
+struct Canvas;
+struct GameObject;
+struct RectTransform;
+struct Sprite;
+} // namespace RazezAraruz
+
+namespace RazezAraruz::UI
+{
+struct Dropdown;
+struct Image;
+struct Toggle;
+struct UIText;
+
+// Dropdown.OptionData: one entry of the list, a text and an image.
+struct DropdownOptionData : scripting::Object
+{
+    SCRIPTING_OBJECT(DropdownOptionData, scripting::Object)
+
+    scripting::String* m_Text;
+    Sprite* m_Image;
+
+    void Construct() {}
+    void ConstructWithText(scripting::String* text) { m_Text = text; }
+    void ConstructWithImage(Sprite* image) { m_Image = image; }
+    void ConstructWithTextAndImage(scripting::String* text, Sprite* image)
+    {
+        m_Text = text;
+        m_Image = image;
+    }
+    scripting::String* get_text() { return m_Text; }
+    void set_text(scripting::String* value) { m_Text = value; }
+    Sprite* get_image() { return m_Image; }
+    void set_image(Sprite* value) { m_Image = value; }
+    static DropdownOptionData* New(scripting::String* text, Sprite* image = nullptr);
+};
+
+// Dropdown.OptionDataList: the stored list of options.
+struct DropdownOptionDataList : scripting::Object
+{
+    SCRIPTING_OBJECT(DropdownOptionDataList, scripting::Object)
+
+    using OptionList = scripting::List<DropdownOptionData*>;
+
+    OptionList* m_Options;
+
+    void Construct() { m_Options = OptionList::New(); }
+    // The live list (made on first use for a wrapper built without its constructor).
+    OptionList* get_options();
+    void set_options(OptionList* value) { m_Options = value; }
+    static DropdownOptionDataList* New();
+};
+
+// The value-changed event: the engine's one-int event.
+using DropdownValueEvent = Events::DurezEvent<std::int32_t>;
+
+struct DropdownListItem : MonoBehaviour
+{
+    SCRIPTING_OBJECT(DropdownListItem, MonoBehaviour)
+
+    UIText* m_Label;
+    Image* m_Icon;
+    RectTransform* m_Rect;
+    Toggle* m_Toggle;
+
+    UIText* get_label() { return m_Label; }
+    void set_label(UIText* value) { m_Label = value; }
+    Image* get_icon() { return m_Icon; }
+    void set_icon(Image* value) { m_Icon = value; }
+    RectTransform* get_rect() { return m_Rect; }
+    void set_rect(RectTransform* value) { m_Rect = value; }
+    Toggle* get_toggle() { return m_Toggle; }
+    void set_toggle(Toggle* value) { m_Toggle = value; }
+
+    // The current event system selects this item's object.
+    void OnPointerEnter(EventSystems::PointerEventData* record);
+    // The dropdown above the item closes.
+    void OnCancel(EventSystems::BaseEventData* record);
+};
+
+// The operations a derived dropdown may override, in slot order.
+struct DropdownVirtuals
+{
+    GameObject* (*CreateBlocker)(Dropdown*, Canvas*);
+    void (*DestroyBlocker)(Dropdown*, GameObject*);
+    GameObject* (*CreateListObject)(Dropdown*, GameObject*);
+    void (*DestroyListObject)(Dropdown*, GameObject*);
+    DropdownListItem* (*CreateItem)(Dropdown*, DropdownListItem*);
+    void (*DestroyItem)(Dropdown*, DropdownListItem*);
+};
+
+struct DropdownStatics
+{
+    DropdownOptionData* s_EmptyOption;
+};
+
+struct Dropdown : Selectable
+{
+    SCRIPTING_OBJECT(Dropdown, Selectable)
+
+    using OptionList = DropdownOptionDataList::OptionList;
+    using ItemList = scripting::List<DropdownListItem*>;
+
+    RectTransform* m_ListTemplate;
+    UIText* m_CaptionText;
+    Image* m_CaptionIcon;
+    UIText* m_ItemLabel;
+    Image* m_ItemIcon;
+    std::int32_t m_Value;
+    DropdownOptionDataList* m_Options;
+    DropdownValueEvent* m_OnValueChanged;
+    GameObject* m_OpenList;
+    GameObject* m_Blocker;
+    ItemList* m_Items;
+    TweenRunner<FloatTween>* m_FadeRunner;
+    bool m_TemplateValid;
+
+    void Construct();
+
+    // The stores are plain; each but onValueChanged refreshes the caption.
+    RectTransform* get_listTemplate() { return m_ListTemplate; }
+    void set_listTemplate(RectTransform* value);
+    UIText* get_captionText() { return m_CaptionText; }
+    void set_captionText(UIText* value);
+    Image* get_captionIcon() { return m_CaptionIcon; }
+    void set_captionIcon(Image* value);
+    UIText* get_itemLabel() { return m_ItemLabel; }
+    void set_itemLabel(UIText* value);
+    Image* get_itemIcon() { return m_ItemIcon; }
+    void set_itemIcon(Image* value);
+    // The live options (the wrapper and its list made on first use).
+    OptionList* get_options();
+    void set_options(OptionList* value);
+    DropdownValueEvent* get_onValueChanged();
+    void set_onValueChanged(DropdownValueEvent* value) { m_OnValueChanged = value; }
+    std::int32_t get_value() { return m_Value; }
+    void set_value(std::int32_t value);
+    // The option with no text and no image that an empty list shows.
+    static DropdownOptionData* get_emptyOption();
+
+    // The caption shows the chosen option (the empty option without options).
+    void RefreshShownValue();
+    void AddOptions(OptionList* options);
+    void AddOptionTexts(scripting::List<scripting::String*>* texts);
+    void AddOptionImages(scripting::List<Sprite*>* images);
+    void ClearOptions();
+
+    void Show();
+    void Hide();
+    bool IsListOpen() const { return m_OpenList != nullptr; }
+
+    // The overridable operations.
+    GameObject* CreateBlocker(Canvas* rootCanvas) { return Virtuals().CreateBlocker(this, rootCanvas); }
+    void DestroyBlocker(GameObject* blocker) { Virtuals().DestroyBlocker(this, blocker); }
+    GameObject* CreateListObject(GameObject* listTemplate)
+    {
+        return Virtuals().CreateListObject(this, listTemplate);
+    }
+    void DestroyListObject(GameObject* list) { Virtuals().DestroyListObject(this, list); }
+    DropdownListItem* CreateItem(DropdownListItem* itemTemplate)
+    {
+        return Virtuals().CreateItem(this, itemTemplate);
+    }
+    void DestroyItem(DropdownListItem* item) { Virtuals().DestroyItem(this, item); }
+
+    GameObject* CreateBlockerBody(Canvas* rootCanvas);
+    void DestroyBlockerBody(GameObject* blocker);
+    GameObject* CreateListObjectBody(GameObject* listTemplate);
+    void DestroyListObjectBody(GameObject* list);
+    DropdownListItem* CreateItemBody(DropdownListItem* itemTemplate);
+    void DestroyItemBody(DropdownListItem*) {}
+
+    // The receivers.
+    void OnPointerClick(EventSystems::PointerEventData* record);
+    void OnSubmit(EventSystems::BaseEventData* record);
+    void OnCancel(EventSystems::BaseEventData* record);
+
+    // The hooks.
+    void AwakeOfDropdown();
+    void StartOfDropdown() { RefreshShownValue(); }
+
+    // Validates the template and fits it with its canvas, raycaster and canvas group.
+    void SetupTemplate();
+    DropdownListItem* AddItem(DropdownOptionData* option, DropdownListItem* itemTemplate, ItemList* items);
+    // An item's toggle changed: its index becomes the value and the list closes.
+    void OnItemChosen(Toggle* toggle);
+    void FadeList(float duration, float alpha);
+    void FadeListBetween(float duration, float start, float end);
+    void SetListAlpha(float alpha);
+    // Every item and the list object go; the list is closed.
+    void DestroyOpenList();
+    scripting::IEnumerator* DestroyListAfter(float delay);
+
+private:
+    const DropdownVirtuals& Virtuals() { return scripting::VirtualsOf<DropdownVirtuals>(this); }
+    ItemList* Items();
+    void LogTemplateError(const char* problem, RazezAraruz::Object* context);
+};
+
+// The listener an item's toggle calls with the dropdown and the toggle it was made for.
+struct DropdownItemChoice : scripting::Object
+{
+    SCRIPTING_OBJECT(DropdownItemChoice, scripting::Object)
+
+    Dropdown* m_Dropdown;
+    Toggle* m_Toggle;
+
+    void Chosen(bool) { m_Dropdown->OnItemChosen(m_Toggle); }
+};
+} // namespace RazezAraruz::UI
