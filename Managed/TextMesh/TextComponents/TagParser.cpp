@@ -65,7 +65,8 @@ void RecomputeFontScale(TMP_TextBase& text)
 scripting::String* TagAssetPath(scripting::String* folder, const ScannedTag& tag,
                                 const TMP_TagAttribute& record)
 {
-    if (folder == nullptr)
+    // Without settings there is no folder for tag-named assets (never the whole resource tree).
+    if (folder == nullptr || TMP_Settings::TryGetCurrent() == nullptr)
         return nullptr;
     std::u16string path(scripting::StringChars(folder),
                         static_cast<std::size_t>(scripting::StringLength(folder)));

@@ -59,7 +59,7 @@ float InUnit(TMP_TextBase& text, const ScannedTag& tag, float number, float perc
 // After a size or font change.
 void RecomputeFontScale(TMP_TextBase& text);
 
-// The settings' `folder` followed by the record's value text; null without a folder.
+// The settings' `folder` followed by the record's value text; null without settings or a folder.
 scripting::String* TagAssetPath(scripting::String* folder, const ScannedTag& tag,
                                 const TMP_TagAttribute& record);
 // The asset of type T at that path; null when there is no path or nothing of that type is there.
