@@ -346,18 +346,27 @@ TagAnswer SizeTag(TMP_TextBase& text, const ScannedTag& tag)
     return TagAnswer::Valid;
 }
 
+TMP_FaceInfo* CurrentFace(TMP_TextBase& text)
+{
+    TMP_FontAsset* font = text.m_CurrentFontAsset;
+    return RazezAraruz::Object::IsAlive(font) ? font->faceInfo : nullptr;
+}
+
+// The glyph scale of superscript and subscript: the face's sub size, 1 when it has none.
+float SubScale(TMP_FaceInfo* face)
+{
+    const float factor = face != nullptr ? face->subSize : 1.0f;
+    return factor > 0.0f ? factor : 1.0f;
+}
+
 // Superscript and subscript: the face's sub size scales the glyphs, the offset moves the baseline.
 TagAnswer ScriptTag(TMP_TextBase& text, std::int32_t style)
 {
-    TMP_FontAsset* font = text.m_CurrentFontAsset;
-    TMP_FaceInfo* face = RazezAraruz::Object::IsAlive(font) ? font->faceInfo : nullptr;
-    float factor = face != nullptr ? face->subSize : 1.0f;
-    if (factor <= 0.0f)
-        factor = 1.0f;
+    TMP_FaceInfo* face = CurrentFace(text);
     const float offset = face == nullptr                  ? kNoBaseline
                          : style == kFontStyleSuperscript ? face->superscriptOffset
                                                           : face->subscriptOffset;
-    text.m_ScaleMultiplier *= factor;
+    text.m_ScaleMultiplier *= SubScale(face);
     text.m_BaselineOffsetStack.Push(text.m_BaselineOffset);
     text.m_BaselineOffset += offset * text.m_FontScale * text.m_ScaleMultiplier;
     SetStyle(text, style);
@@ -370,13 +379,8 @@ TagAnswer ScriptEndTag(TMP_TextBase& text, std::int32_t style)
         return TagAnswer::Valid;
     if (text.m_ScaleMultiplier < 1.0f)
     {
-        TMP_FontAsset* font = text.m_CurrentFontAsset;
-        TMP_FaceInfo* face = RazezAraruz::Object::IsAlive(font) ? font->faceInfo : nullptr;
-        float factor = face != nullptr ? face->subSize : 1.0f;
-        if (factor <= 0.0f)
-            factor = 1.0f;
         text.m_BaselineOffset = text.m_BaselineOffsetStack.Pop();
-        text.m_ScaleMultiplier /= factor;
+        text.m_ScaleMultiplier /= SubScale(CurrentFace(text));
     }
     ReleaseStyle(text, style);
     return TagAnswer::Valid;

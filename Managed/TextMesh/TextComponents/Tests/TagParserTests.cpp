@@ -475,6 +475,35 @@ TEST_F(TagParserTest, InvalidScansAnswerFalseWithTheEndAtTheStart)
     EXPECT_EQ(end, 30);
 }
 
+TEST_F(TagParserTest, EveryTagCutBeforeItsBracketIsText)
+{
+    m_Text->m_SpriteAsset = NewSprites("Four", 4);
+    ASSERT_NE(AddScriptTo<TextMesh::TMP_SpriteFrameAnimator>(m_Text->get_gameObject()), nullptr);
+    m_Text->m_LayoutTagParse = true;
+    const char* tags[] = {
+        "<u color=#FF0000>",
+        "<sprite index=1 color=#FF000080 tint=1>",
+        "<size=+4>",
+        "<font=\"default\">",
+        "<link=\"id\">",
+        "<color=#00FF0080>",
+        "<#F00>",
+        "<sprite anim=0,3,12>",
+        "<td align=right width=4em>",
+    };
+    for (const char* tag : tags)
+    {
+        const std::u16string whole = Units(tag);
+        EXPECT_TRUE(Parse(whole)) << tag;
+        for (std::size_t cut = 1; cut + 1 < whole.size(); ++cut)
+        {
+            std::int32_t end = -1;
+            EXPECT_FALSE(Parse(whole.substr(0, cut), &end)) << tag << " cut at " << cut;
+            EXPECT_EQ(end, 1) << tag << " cut at " << cut;
+        }
+    }
+}
+
 TEST_F(TagParserTest, A127UnitTagIsReadAndA128UnitTagIsText)
 {
     // link="..." takes any id; without a layout pass it records nothing.
