@@ -629,8 +629,10 @@ bool TMP_TextBase::ParseTag(scripting::Array* chars, std::int32_t start, std::in
     TMP_TagValueKind kind = TMP_TagValueKind::None;
     TMP_TagUnit unit = TMP_TagUnit::Pixels;
     bool spaceSeen = false;
+    // Every record's name is cleared, not only the first few: the attribute walks stop at the first
+    // record without a name, and a longer earlier tag must not lend this one its attributes.
     records[0] = TMP_TagAttribute{};
-    for (std::int32_t k = 1; k <= 4; ++k)
+    for (std::int32_t k = 1; k < kTagAttributeCount; ++k)
         records[k].nameHash = 0;
     // Moves to the next record; a tag that would need a ninth one is invalid.
     auto nextRecord = [&]()

@@ -871,8 +871,12 @@ TEST_F(TagParserTest, LayoutTagsTakeTheirUnitsAndRefuseTheOthers)
         {"rotate",
          {u"<rotate=90>"},
          true,
-         [](TMP_UIText* t) {
-             return Expect(t->m_CharTransformSet && std::abs(t->m_CharTransform.m01 + 1.0f) < 1e-5f,
+         [](TMP_UIText* t)
+         {
+             const RazezAraruz::Matrix4x4& m = t->m_CharTransform;
+             return Expect(t->m_CharTransformSet && std::abs(m.m01 + 1.0f) < 1e-6f &&
+                               std::abs(m.m10 - 1.0f) < 1e-6f && std::abs(m.m00) < 1e-6f && m.m22 == 1.0f &&
+                               m.m33 == 1.0f && m.m03 == 0.0f,
                            "rotation");
          }},
         {"scale then /scale",
@@ -1014,6 +1018,20 @@ TEST_F(TagParserTest, SpriteTagsChooseASpriteOrAreText)
         EXPECT_EQ(m_Text->m_CurrentSpriteAsset, four) << c.tag;
         EXPECT_EQ(m_Text->m_CurrentMaterialIndex, 1) << c.tag;
     }
+}
+
+TEST_F(TagParserTest, AnEarlierLongerTagLendsNoAttributes)
+{
+    m_Text->m_SpriteAsset = NewSprites("Four", 4);
+    // Seven attributes fill every record; the next tag's attribute walk ends with its own.
+    ASSERT_TRUE(Parse(u"<u a=1 b=2 c=3 d=4 e=5 f=6 g=7>"));
+    EXPECT_TRUE(Parse(u"<sprite tint=1 color=#FF0000 tint=0 index=2>"));
+    EXPECT_EQ(m_Text->m_SpriteIndex, 2);
+    LogCapture capture;
+    ASSERT_TRUE(Parse(u"<td a=1 b=2 c=3 d=4 e=5 width=9>"));
+    EXPECT_TRUE(Parse(u"<td b=1 c=2 d=3 align=left>"));
+    EXPECT_EQ(capture.Count("Table markup width"), 1u);
+    EXPECT_EQ(capture.Count("Table cell aligned left"), 1u);
 }
 
 TEST_F(TagParserTest, SpriteColourTintAndAnimationRequests)
