@@ -4,11 +4,11 @@
 // layout (link records, action lines, the spacing correction, sprite animation) happen only while a
 // layout pass has marked the parse with m_LayoutTagParse.
 
+#include <cmath>
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/TextMesh/Assets/MaterialReferences.h"
 #include "Managed/TextMesh/Assets/Settings.h"
 #include "Managed/TextMesh/TextComponents/TagParserDetail.h"
@@ -157,18 +157,28 @@ TagAnswer PageTag(TMP_TextBase& text)
     return TagAnswer::Valid;
 }
 
+// The character transforms: a rotation about the view axis in degrees, or a horizontal scale, both
+// about the character's origin. Built in place (the general translation-rotation-scale builder would
+// go through the engine for every tag).
 TagAnswer TransformTag(TMP_TextBase& text, const ScannedTag& tag, bool rotate)
 {
     float number = 0.0f;
     if (!RecordNumber(tag, tag.Tag(), number))
         return TagAnswer::Invalid;
-    using RazezAraruz::Vector3;
-    text.m_CharTransform =
-        rotate ? RazezAraruz::Matrix4x4::TRS(Vector3::get_zero(),
-                                             RazezAraruz::Quaternion::Euler(0.0f, 0.0f, number),
-                                             Vector3::get_one())
-               : RazezAraruz::Matrix4x4::TRS(Vector3::get_zero(), RazezAraruz::Quaternion::get_identity(),
-                                             Vector3{number, 1.0f, 1.0f});
+    RazezAraruz::Matrix4x4 m = RazezAraruz::Matrix4x4::get_identity();
+    if (rotate)
+    {
+        const double radians = static_cast<double>(number) * (3.14159265358979323846 / 180.0);
+        const auto c = static_cast<float>(std::cos(radians));
+        const auto s = static_cast<float>(std::sin(radians));
+        m.m00 = c;
+        m.m01 = -s;
+        m.m10 = s;
+        m.m11 = c;
+    }
+    else
+        m.m00 = number;
+    text.m_CharTransform = m;
     text.m_CharTransformSet = true;
     return TagAnswer::Valid;
 }
