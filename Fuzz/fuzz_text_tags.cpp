@@ -16,19 +16,14 @@
 #include <fstream>
 #include <string>
 
-#include "Fuzz/FuzzEntry.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Fuzz/TextFuzzSupport.h"
 #include "Managed/TextMesh/TextComponents/TagParser.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
-#include "Runtime/Definitions/ApplicationCalls.h"
 #include "Runtime/Definitions/ResourcesCalls.h"
-#include "Runtime/Logging/LogSystem.h"
 #include "ScriptingRuntime/Collections.h"
-#include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedArray.h"
-#include "ScriptingRuntime/Runtime.h"
 
 namespace
 {
@@ -73,7 +68,6 @@ bool WriteSeeds(const char* folder)
     return true;
 }
 
-void QuietManagedLog(RazezAraruz::LogType, scripting::String*, RazezAraruz::Object*) {}
 RazezAraruz::Object* NoResource(scripting::String*, scripting::SystemType*)
 {
     return nullptr;
@@ -123,21 +117,11 @@ void CheckTag(scripting::Array* codes, std::int32_t start, bool valid, std::int3
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzWriteSeedsIfAsked("TEXT_TAGS_SEED_DIR", WriteSeeds);
-    SetConsoleHook(&FuzzQuietConsole);
-    scripting::RuntimeInitialize(scripting::RuntimeOptions{});
-    scripting::InternalCallRegisterTyped(
-        icall::DebugLogHandler::Internal_Log,
-        reinterpret_cast<scripting::InternalCallFunction>(&QuietManagedLog),
-        scripting::InternalCallTypeText<void(RazezAraruz::LogType, scripting::String*,
-                                             RazezAraruz::Object*)>());
+    g_Text = FuzzStartTextRuntime();
     scripting::InternalCallRegisterTyped(
         icall::Resources::Load, reinterpret_cast<scripting::InternalCallFunction>(&NoResource),
         scripting::InternalCallTypeText<RazezAraruz::Object*(scripting::String*, scripting::SystemType*)>());
-    g_Text = static_cast<TextMesh::TMP_UIText*>(scripting::ObjectNew(TextMesh::TMP_UIText::ManagedClass()));
-    g_Text->Construct();
     g_Text->m_TextInfo = TextMesh::TMP_TextInfo::New(g_Text);
-    // Kept for the run: the collector must not take the component between inputs.
-    scripting::GCHandleNew(g_Text, false);
     return 0;
 }
 
