@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "Fuzz/FuzzEntry.h"
+#include "Fuzz/TextFuzzSupport.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
@@ -106,9 +106,6 @@ bool WriteSeeds(const char* folder)
     return true;
 }
 
-// The package logs through the managed log; without the engine's log bindings it goes nowhere.
-void QuietManagedLog(RazezAraruz::LogType, scripting::String*, RazezAraruz::Object*) {}
-
 scripting::Array* NewArrayOf(scripting::ClassRecord* element, std::size_t length)
 {
     return scripting::collections::NewStorage(element, length);
@@ -192,23 +189,13 @@ void RunInputs(const std::u16string& units, std::uint8_t flags)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzWriteSeedsIfAsked("TEXT_INPUT_SEED_DIR", WriteSeeds);
-    SetConsoleHook(&FuzzQuietConsole);
-    scripting::RuntimeInitialize(scripting::RuntimeOptions{});
-    scripting::InternalCallRegisterTyped(
-        icall::DebugLogHandler::Internal_Log,
-        reinterpret_cast<scripting::InternalCallFunction>(&QuietManagedLog),
-        scripting::InternalCallTypeText<void(RazezAraruz::LogType, scripting::String*,
-                                             RazezAraruz::Object*)>());
+    g_Text = FuzzStartTextRuntime();
     g_Styles = new std::map<std::int32_t, Style>();
     AddStyle("Title", "<b>", "</b>");
     AddStyle("Ping", "<style=Pong>p", "</style>q");
     AddStyle("Pong", "<style=Ping>o<br>", "</style></style>");
     AddStyle("Self", "<style=Self><style=\"Self\">", "</style><style=Self>");
     TextMesh::StyleQueries().find = &FindStyle;
-    g_Text = static_cast<TextMesh::TMP_UIText*>(scripting::ObjectNew(TextMesh::TMP_UIText::ManagedClass()));
-    g_Text->Construct();
-    // Kept for the run: the collector must not take the component between inputs.
-    scripting::GCHandleNew(g_Text, false);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "Managed/TextMesh/Assets/StyleSheet.h"
 #include "Managed/TextMesh/TextComponents/SubMesh.h"
 #include "Managed/TextMesh/TextComponents/SubMeshUI.h"
+#include "Managed/TextMesh/TextComponents/TagParser.h"
 #include "Managed/TextMesh/TextComponents/TextBaseQueries.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "ScriptingRuntime/Classes.h"
@@ -115,8 +116,9 @@ void TMP_TextBase::Construct()
     m_TagWidth = -1.0f;
     m_FlexibleHeight = -1.0f;
     m_FlexibleWidth = -1.0f;
-    m_TagBuffer = NewArray<char16_t>(128);
-    m_TagValues = NewArray<float>(16);
+    m_TagBuffer = NewArray<char16_t>(kTagBufferLength);
+    m_TagAttributes = NewArray<TMP_TagAttribute>(kTagAttributeCount);
+    m_TagValues = NewArray<float>(kTagValueCount);
     m_IndentStack = TMP_TagStack<float>::WithLength(16);
     m_FormatBuffer = NewArray<char16_t>(kFormatBufferLength);
     m_VertexColor = kWhite32;

@@ -105,15 +105,29 @@ struct TMP_VertexGradient
     }
 };
 
-// Plays the animated sprites of a text; the frames come with the components that draw them.
+// Plays the animated sprites of a text; the frames come with the components that draw them. Until
+// they do, the animator keeps the requests it was given (their count and the last one).
+struct TMP_SpriteAnimationRequest
+{
+    std::int32_t character;
+    std::int32_t start;
+    std::int32_t end;
+    std::int32_t frameRate;
+};
+
 struct TMP_SpriteFrameAnimator : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(TMP_SpriteFrameAnimator, RazezAraruz::MonoBehaviour)
 
+    std::int32_t m_RequestCount;
+    TMP_SpriteAnimationRequest m_LastRequest;
+
     void StopAll() {}
-    void Animate(std::int32_t /*currentCharacter*/, TMP_SpriteAsset* /*spriteAsset*/, std::int32_t /*start*/,
-                 std::int32_t /*end*/, std::int32_t /*frameRate*/)
+    void Animate(std::int32_t currentCharacter, TMP_SpriteAsset* /*spriteAsset*/, std::int32_t start,
+                 std::int32_t end, std::int32_t frameRate)
     {
+        m_RequestCount += 1;
+        m_LastRequest = TMP_SpriteAnimationRequest{currentCharacter, start, end, frameRate};
     }
 };
 
@@ -324,7 +338,7 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     float m_ScaleMultiplier;
     // Tag parser state.
     scripting::Array* m_TagBuffer;     // char[128]
-    scripting::Array* m_TagAttributes; // tag attribute records, made with the tag parser
+    scripting::Array* m_TagAttributes; // TMP_TagAttribute[8] (TagParser.h)
     scripting::Array* m_TagValues;     // float[16]
     float m_LineIndent;
     float m_Indent;
@@ -571,6 +585,13 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
                                         scripting::Array* values);
     static float PackTexCoord(float x, float y);
     static Vector2 PackTexCoord(float x, float y, float scale);
+
+    // ---- Rich-text tags (TagParser.cpp, TagParserLayout.cpp) ----
+    // Reads the tag whose first unit after "<" is at `start` in `chars` (int32 codes) and applies it
+    // to the layout state. True: valid and applied, `end` at its ">". False: drawn as text, `end` =
+    // start. The layout passes set m_LayoutTagParse (and m_ElementType to glyph) before each call;
+    // when the answer is true with m_ElementType sprite, the sprite the tag chose is laid out.
+    bool ParseTag(scripting::Array* chars, std::int32_t start, std::int32_t& end);
 
     // ---- Word-wrap snapshots (WordWrapState.cpp); both need m_TextInfo ----
     // Takes the snapshot at code index `index` with `count` characters laid out. The line record is

@@ -7,7 +7,8 @@
 //   base entry); Push and Pop grow the storage by doubling (4 from empty) and empty slots.
 // - TMP_ArrayGrowth: resizers of the layout-record arrays. Above 1024 elements growth adds 256,
 //   below it rounds up to a power of two.
-// - TMP_FontStyleStack: per-style nesting counters of the rich-text parser (wrap at 256, floor 0).
+// - TMP_FontStyleStack: per-style nesting counters of the rich-text parser (wrap at 256, floor 0);
+//   the three case styles have no counter (they never nest: Add and Remove answer 0).
 // - ConvertLegacyAlignment: a legacy alignment index (4 x row + column) to the alignment flags.
 // - SetPropertyUtility: change-detecting setters of the controls; the colour, reference and record
 //   forms are the interface framework's.
@@ -175,6 +176,9 @@ enum TMP_FontStyleFlags : std::int32_t
     kFontStyleBold = 1,
     kFontStyleItalic = 2,
     kFontStyleUnderline = 4,
+    kFontStyleLowercase = 8,
+    kFontStyleUppercase = 16,
+    kFontStyleSmallCaps = 32,
     kFontStyleStrikethrough = 64,
     kFontStyleSuperscript = 128,
     kFontStyleSubscript = 256,
