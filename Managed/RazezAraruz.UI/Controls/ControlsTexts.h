@@ -30,4 +30,13 @@ inline constexpr const char* kScrollRectMenuPath = "UI/Scroll Rect";
 inline constexpr std::int32_t kScrollRectMenuOrder = 37;
 // The profiler marker recorded with the scroll rect when its value event runs.
 inline constexpr const char* kScrollRectValueMarkerName = "ScrollRect.value";
+// ---- The input field ----
+inline constexpr const char* kInputFieldMenuPath = "UI/Input Field";
+inline constexpr std::int32_t kInputFieldMenuOrder = 31;
+// The profiler markers recorded with the field when its value-changed and end-edit events run.
+inline constexpr const char* kInputFieldValueMarkerName = "InputField.value";
+inline constexpr const char* kInputFieldEndEditMarkerName = "InputField.onEndEdit";
+// The command of the immediate-mode events that selects the whole text.
+inline constexpr const char* kSelectAllCommandName = "SelectAll";
+inline constexpr const char* kOnValueChangeObsoleteMessage = "onValueChange has been renamed to onValueChanged";
 } // namespace RazezAraruz::UI
