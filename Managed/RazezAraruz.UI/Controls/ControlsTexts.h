@@ -38,5 +38,6 @@ inline constexpr const char* kInputFieldValueMarkerName = "InputField.value";
 inline constexpr const char* kInputFieldEndEditMarkerName = "InputField.onEndEdit";
 // The command of the immediate-mode events that selects the whole text.
 inline constexpr const char* kSelectAllCommandName = "SelectAll";
-inline constexpr const char* kOnValueChangeObsoleteMessage = "onValueChange has been renamed to onValueChanged";
+inline constexpr const char* kOnValueChangeObsoleteMessage =
+    "onValueChange has been renamed to onValueChanged";
 } // namespace RazezAraruz::UI

@@ -142,20 +142,20 @@ std::uint16_t Filter(std::int32_t filter, const FilterContext& context, std::uin
 {
     switch (filter)
     {
-    case 0:
-        return c;
-    case 1:
-        return FilterNumber(false, context, c);
-    case 2:
-        return FilterNumber(true, context, c);
-    case 3:
-        return IsAsciiLetterOrDigit(c) ? c : 0;
-    case 4:
-        return FilterName(context, c);
-    case 5:
-        return FilterEmail(context, c);
-    default:
-        return 0;
+        case 0:
+            return c;
+        case 1:
+            return FilterNumber(false, context, c);
+        case 2:
+            return FilterNumber(true, context, c);
+        case 3:
+            return IsAsciiLetterOrDigit(c) ? c : 0;
+        case 4:
+            return FilterName(context, c);
+        case 5:
+            return FilterEmail(context, c);
+        default:
+            return 0;
     }
 }
 

@@ -61,7 +61,8 @@ bool SameText(scripting::String* a, scripting::String* b)
     const std::int32_t length = scripting::StringLength(a);
     if ((a == nullptr) != (b == nullptr) || length != scripting::StringLength(b))
         return false;
-    return length == 0 || Units(scripting::StringChars(a), length) == Units(scripting::StringChars(b), length);
+    return length == 0 ||
+           Units(scripting::StringChars(a), length) == Units(scripting::StringChars(b), length);
 }
 
 constexpr std::int32_t kKeyDown = static_cast<std::int32_t>(EventType::KeyDown);
@@ -195,8 +196,8 @@ void InputField::set_text(scripting::String* value)
         m_Text = scripting::StringNew("");
         m_CaretAnchor = cleanedLength;
         m_CaretFocus = cleanedLength;
-        const std::int32_t n = m_CharacterLimit > 0 && m_CharacterLimit < cleanedLength ? m_CharacterLimit
-                                                                                         : cleanedLength;
+        const std::int32_t n =
+            m_CharacterLimit > 0 && m_CharacterLimit < cleanedLength ? m_CharacterLimit : cleanedLength;
         Units built;
         for (std::int32_t i = 0; i < n; ++i)
         {
@@ -374,7 +375,8 @@ void InputField::set_caretWidth(std::int32_t value)
 
 bool InputField::get_multiLine()
 {
-    return m_LineMode == InputLineMode::MultiLineReturnSubmits || m_LineMode == InputLineMode::MultiLineReturnBreaks;
+    return m_LineMode == InputLineMode::MultiLineReturnSubmits ||
+           m_LineMode == InputLineMode::MultiLineReturnBreaks;
 }
 
 // ---- Text model ----
@@ -392,35 +394,35 @@ void InputField::ApplyContentType()
     };
     switch (m_ContentType)
     {
-    case InputContentType::PlainText:
-        apply(false, InputTextMode::Plain, Type::Default, CharacterFilter::None);
-        break;
-    case InputContentType::AutocorrectedText:
-        apply(false, InputTextMode::Autocorrect, Type::Default, CharacterFilter::None);
-        break;
-    case InputContentType::WholeNumber:
-        apply(true, InputTextMode::Plain, Type::NumberPad, CharacterFilter::Integer);
-        break;
-    case InputContentType::DecimalNumber:
-        apply(true, InputTextMode::Plain, Type::NumbersAndPunctuation, CharacterFilter::Decimal);
-        break;
-    case InputContentType::LettersAndDigits:
-        apply(true, InputTextMode::Plain, Type::ASCIICapable, CharacterFilter::Alphanumeric);
-        break;
-    case InputContentType::PersonName:
-        apply(true, InputTextMode::Plain, Type::NamePhonePad, CharacterFilter::PersonName);
-        break;
-    case InputContentType::EmailAddress:
-        apply(true, InputTextMode::Plain, Type::EmailAddress, CharacterFilter::Email);
-        break;
-    case InputContentType::Password:
-        apply(true, InputTextMode::Masked, Type::Default, CharacterFilter::None);
-        break;
-    case InputContentType::PinCode:
-        apply(true, InputTextMode::Masked, Type::NumberPad, CharacterFilter::Integer);
-        break;
-    default:
-        break;
+        case InputContentType::PlainText:
+            apply(false, InputTextMode::Plain, Type::Default, CharacterFilter::None);
+            break;
+        case InputContentType::AutocorrectedText:
+            apply(false, InputTextMode::Autocorrect, Type::Default, CharacterFilter::None);
+            break;
+        case InputContentType::WholeNumber:
+            apply(true, InputTextMode::Plain, Type::NumberPad, CharacterFilter::Integer);
+            break;
+        case InputContentType::DecimalNumber:
+            apply(true, InputTextMode::Plain, Type::NumbersAndPunctuation, CharacterFilter::Decimal);
+            break;
+        case InputContentType::LettersAndDigits:
+            apply(true, InputTextMode::Plain, Type::ASCIICapable, CharacterFilter::Alphanumeric);
+            break;
+        case InputContentType::PersonName:
+            apply(true, InputTextMode::Plain, Type::NamePhonePad, CharacterFilter::PersonName);
+            break;
+        case InputContentType::EmailAddress:
+            apply(true, InputTextMode::Plain, Type::EmailAddress, CharacterFilter::Email);
+            break;
+        case InputContentType::Password:
+            apply(true, InputTextMode::Masked, Type::Default, CharacterFilter::None);
+            break;
+        case InputContentType::PinCode:
+            apply(true, InputTextMode::Masked, Type::NumberPad, CharacterFilter::Integer);
+            break;
+        default:
+            break;
     }
     ApplyWrapMode();
 }
@@ -508,7 +510,8 @@ float InputField::get_preferredHeight()
 
 bool InputField::KeyboardSupported()
 {
-    return g_KeyboardSupportForTests.has_value() ? *g_KeyboardSupportForTests : TouchScreenKeyboard::get_isSupported();
+    return g_KeyboardSupportForTests.has_value() ? *g_KeyboardSupportForTests
+                                                 : TouchScreenKeyboard::get_isSupported();
 }
 
 bool InputField::HidesNativeInputOnThisPlatform()
@@ -551,9 +554,9 @@ void InputField::StartEditingNow()
     {
         if (source != nullptr && source->get_touchSupported())
             TouchScreenKeyboard::set_hideInput(get_hidesNativeInput());
-        m_Keyboard = TouchScreenKeyboard::Open(m_Text, m_KeyboardType, m_TextMode == InputTextMode::Autocorrect,
-                                               get_multiLine(), m_TextMode == InputTextMode::Masked, false,
-                                               scripting::StringNew(""), m_CharacterLimit);
+        m_Keyboard = TouchScreenKeyboard::Open(
+            m_Text, m_KeyboardType, m_TextMode == InputTextMode::Autocorrect, get_multiLine(),
+            m_TextMode == InputTextMode::Masked, false, scripting::StringNew(""), m_CharacterLimit);
         MoveToEnd(false);
     }
     else
@@ -758,71 +761,71 @@ KeyResult InputField::HandleKey(Event* event)
     const bool returnEnds = m_LineMode != InputLineMode::MultiLineReturnBreaks;
     switch (event->get_keyCode())
     {
-    case kBackspace:
-        DeleteBackward();
-        return KeyResult::KeepEditing;
-    case kDelete:
-        DeleteForward();
-        return KeyResult::KeepEditing;
-    case kHome:
-        MoveToStart(shift);
-        return KeyResult::KeepEditing;
-    case kEnd:
-        MoveToEnd(shift);
-        return KeyResult::KeepEditing;
-    case kKeyA:
-        if (shortcutOnly)
-        {
-            SelectAll();
+        case kBackspace:
+            DeleteBackward();
             return KeyResult::KeepEditing;
-        }
-        break;
-    case kKeyC:
-        if (shortcutOnly)
-        {
-            CopySelection();
+        case kDelete:
+            DeleteForward();
             return KeyResult::KeepEditing;
-        }
-        break;
-    case kKeyV:
-        if (shortcutOnly)
-        {
-            AppendText(GUIUtility::get_systemCopyBuffer());
+        case kHome:
+            MoveToStart(shift);
             return KeyResult::KeepEditing;
-        }
-        break;
-    case kKeyX:
-        if (shortcutOnly)
-        {
-            CopySelection();
-            DeleteSelection();
-            RaiseValueChanged();
-            RefreshLabel();
+        case kEnd:
+            MoveToEnd(shift);
             return KeyResult::KeepEditing;
-        }
-        break;
-    case kLeftArrow:
-        MoveLeft(shift, shortcut);
-        return KeyResult::KeepEditing;
-    case kRightArrow:
-        MoveRight(shift, shortcut);
-        return KeyResult::KeepEditing;
-    case kUpArrow:
-        MoveUp(shift, true);
-        return KeyResult::KeepEditing;
-    case kDownArrow:
-        MoveDown(shift, true);
-        return KeyResult::KeepEditing;
-    case kReturn:
-    case kKeypadEnter:
-        if (returnEnds)
+        case kKeyA:
+            if (shortcutOnly)
+            {
+                SelectAll();
+                return KeyResult::KeepEditing;
+            }
+            break;
+        case kKeyC:
+            if (shortcutOnly)
+            {
+                CopySelection();
+                return KeyResult::KeepEditing;
+            }
+            break;
+        case kKeyV:
+            if (shortcutOnly)
+            {
+                AppendText(GUIUtility::get_systemCopyBuffer());
+                return KeyResult::KeepEditing;
+            }
+            break;
+        case kKeyX:
+            if (shortcutOnly)
+            {
+                CopySelection();
+                DeleteSelection();
+                RaiseValueChanged();
+                RefreshLabel();
+                return KeyResult::KeepEditing;
+            }
+            break;
+        case kLeftArrow:
+            MoveLeft(shift, shortcut);
+            return KeyResult::KeepEditing;
+        case kRightArrow:
+            MoveRight(shift, shortcut);
+            return KeyResult::KeepEditing;
+        case kUpArrow:
+            MoveUp(shift, true);
+            return KeyResult::KeepEditing;
+        case kDownArrow:
+            MoveDown(shift, true);
+            return KeyResult::KeepEditing;
+        case kReturn:
+        case kKeypadEnter:
+            if (returnEnds)
+                return KeyResult::EndEdit;
+            break;
+        case kEscape:
+            m_Cancelled = true;
             return KeyResult::EndEdit;
-        break;
-    case kEscape:
-        m_Cancelled = true;
-        return KeyResult::EndEdit;
-    default:
-        break;
+        default:
+            break;
     }
     std::uint16_t c = event->get_character();
     if (m_LineMode == InputLineMode::SingleLine)
@@ -971,7 +974,7 @@ scripting::String* InputField::get_SelectedText()
 void InputField::CopySelection()
 {
     GUIUtility::set_systemCopyBuffer(m_TextMode == InputTextMode::Masked ? scripting::StringNew("")
-                                                                        : get_SelectedText());
+                                                                         : get_SelectedText());
 }
 
 void InputField::MoveLeft(bool shift, bool word)
@@ -1226,8 +1229,10 @@ SCRIPTING_CLASS(InputField, kUINamespace, "InputField", kUIFileName)
     StoredField(SCRIPTING_FIELD(m_HideNativeInput, scripting::kFieldPrivate), {"hideMobileInput"});
     StoredField(SCRIPTING_FIELD(m_CharacterFilter, scripting::kFieldPrivate), {"validation"});
     StoredField(SCRIPTING_FIELD(m_CharacterLimit, scripting::kFieldPrivate), {"characterLimit"});
-    StoredField(SCRIPTING_FIELD(m_OnEndEdit, scripting::kFieldPrivate), {"onSubmit", "m_OnSubmit", "m_EndEdit"});
-    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate), {"onValueChange", "m_OnValueChange"});
+    StoredField(SCRIPTING_FIELD(m_OnEndEdit, scripting::kFieldPrivate),
+                {"onSubmit", "m_OnSubmit", "m_EndEdit"});
+    StoredField(SCRIPTING_FIELD(m_OnValueChanged, scripting::kFieldPrivate),
+                {"onValueChange", "m_OnValueChange"});
     StoredField(SCRIPTING_FIELD(m_OnValidateChar, scripting::kFieldPrivate), {"onValidateInput"});
     StoredField(SCRIPTING_FIELD(m_CaretColor, scripting::kFieldPrivate), {});
     StoredField(SCRIPTING_FIELD(m_UseCaretColor, scripting::kFieldPrivate), {});
@@ -1348,7 +1353,8 @@ SCRIPTING_CLASS(InputField, kUINamespace, "InputField", kUIFileName)
     builder.Implements<ILayoutSizeSource>();
     SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeHorizontalInput, ComputeInput,
                           "ComputeHorizontalInput");
-    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeInput, "ComputeVerticalInput");
+    SCRIPTING_OVERRIDE_AS(LayoutSizeSourceVirtuals, ComputeVerticalInput, ComputeInput,
+                          "ComputeVerticalInput");
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_minWidth, get_minWidth);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_preferredWidth, get_preferredWidth);
     SCRIPTING_OVERRIDE(LayoutSizeSourceVirtuals, get_flexibleWidth, get_flexibleWidth);
