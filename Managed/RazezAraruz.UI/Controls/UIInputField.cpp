@@ -185,9 +185,7 @@ void InputField::set_caretPosition(std::int32_t value)
 
 void InputField::set_text(scripting::String* value)
 {
-    if (SameText(value, m_Text) && value != nullptr && m_Text != nullptr)
-        return;
-    if (value == nullptr && m_Text == nullptr)
+    if (SameText(value, m_Text))
         return;
     const Units cleaned = inputfieldchars::Clean(UnitsOf(value), m_LineMode == InputLineMode::SingleLine);
     const std::int32_t cleanedLength = static_cast<std::int32_t>(cleaned.size());
@@ -621,8 +619,14 @@ void InputField::LateUpdate()
     TouchScreenKeyboardStatus status = m_Keyboard->get_status();
     if (status != TouchScreenKeyboardStatus::Visible)
     {
+        // The keyboard's last text, held to what typing may add.
         if (!m_ReadOnly)
-            set_text(m_Keyboard->get_text());
+        {
+            Units last = UnitsOf(m_Keyboard->get_text());
+            if (static_cast<std::int32_t>(last.size()) > kMaxTypedLength)
+                last.resize(static_cast<std::size_t>(kMaxTypedLength));
+            set_text(NewString(last));
+        }
         if (status == TouchScreenKeyboardStatus::Canceled)
             m_Cancelled = true;
         OnDeselect(nullptr);

@@ -565,6 +565,16 @@ TEST_F(InputFieldTest, KeyboardReturnsCancelAndTheCap)
         EXPECT_LE(field->get_caretPosition(), scripting::StringLength(field->get_text()));
         field->EndEditing();
     }
+    // A keyboard that reports done with an over-long text leaves the text at the cap.
+    field->set_contentType(InputContentType::PlainText);
+    field->set_characterLimit(0);
+    field->set_text(S(u""));
+    StartEdit(field);
+    SetKeyboardText(std::string(20000, 'b'));
+    g_Keyboard.status = 1;
+    field->LateUpdate();
+    EXPECT_FALSE(field->get_isEditing());
+    EXPECT_EQ(scripting::StringLength(field->get_text()), kMaxTypedLength);
 }
 
 TEST_F(InputFieldTest, WordJumpsAndLineMoves)
