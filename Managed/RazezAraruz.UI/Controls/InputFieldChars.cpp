@@ -7,16 +7,16 @@ namespace
 constexpr std::int32_t kAbsent = -1;
 
 // The code unit at i, or kAbsent outside the text.
-std::int32_t At(const Units& text, std::int64_t i)
+std::int32_t At(UnitsView text, std::int64_t i)
 {
     if (i < 0 || i >= static_cast<std::int64_t>(text.size()))
         return kAbsent;
     return text[static_cast<std::size_t>(i)];
 }
 
-bool Contains(const Units& text, char16_t c)
+bool Contains(UnitsView text, char16_t c)
 {
-    return text.find(c) != Units::npos;
+    return text.find(c) != UnitsView::npos;
 }
 
 bool IsDigit(std::uint16_t c)
@@ -42,7 +42,7 @@ bool PairedExtendedA(char16_t c)
 
 std::uint16_t FilterNumber(bool decimal, const FilterContext& context, std::uint16_t c)
 {
-    const Units& text = context.text;
+    const UnitsView text = context.text;
     const bool startsWithMinus = !text.empty() && text[0] == u'-';
     const bool beforeMinus = context.index == 0 && startsWithMinus;
     const bool minusSelected = startsWithMinus && ((context.anchor == 0 && context.focus > 0) ||
@@ -94,7 +94,7 @@ std::uint16_t FilterName(const FilterContext& context, std::uint16_t c)
 
 std::uint16_t FilterEmail(const FilterContext& context, std::uint16_t c)
 {
-    const Units& text = context.text;
+    const UnitsView text = context.text;
     if (IsAsciiLetterOrDigit(c))
         return c;
     if (c == u'@' && !Contains(text, u'@'))

@@ -8,10 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace RazezAraruz::UI::inputfieldchars
 {
 using Units = std::u16string;
+using UnitsView = std::u16string_view;
 
 // The strings a set text loses: the terminator everywhere, the line break and the tab in single-line
 // mode (removed in that order).
@@ -31,10 +33,11 @@ bool IsWordSeparator(char16_t c);
 
 Units Clean(const Units& value, bool singleLine);
 
-// Where a filter looks: the text, the insertion index and the field's anchor and focus reads.
+// Where a filter looks: the text (viewed, not copied), the insertion index and the field's anchor
+// and focus reads.
 struct FilterContext
 {
-    Units text;
+    UnitsView text;
     std::int32_t index;
     std::int32_t anchor;
     std::int32_t focus;

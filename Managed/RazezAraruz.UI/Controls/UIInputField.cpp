@@ -50,6 +50,14 @@ scripting::String* NewString(const Units& units)
     return scripting::StringNewUtf16(units.data(), units.size());
 }
 
+inputfieldchars::UnitsView ViewOf(scripting::String* text)
+{
+    const char16_t* chars = scripting::StringChars(text);
+    if (chars == nullptr)
+        return inputfieldchars::UnitsView();
+    return inputfieldchars::UnitsView(chars, static_cast<std::size_t>(scripting::StringLength(text)));
+}
+
 Units UnitsOf(scripting::String* text)
 {
     const char16_t* chars = scripting::StringChars(text);
@@ -197,15 +205,11 @@ void InputField::set_text(scripting::String* value)
         const std::int32_t n =
             m_CharacterLimit > 0 && m_CharacterLimit < cleanedLength ? m_CharacterLimit : cleanedLength;
         Units built;
+        built.reserve(static_cast<std::size_t>(n));
         for (std::int32_t i = 0; i < n; ++i)
-        {
-            const std::uint16_t c = PassChar(m_Text, scripting::StringLength(m_Text), cleaned[i]);
-            if (c != 0)
-            {
+            if (const std::uint16_t c = PassBuilt(built, cleaned[static_cast<std::size_t>(i)]); c != 0)
                 built.push_back(static_cast<char16_t>(c));
-                m_Text = NewString(built);
-            }
-        }
+        m_Text = NewString(built);
     }
     else
     {
@@ -448,9 +452,14 @@ void InputField::ApplyWrapMode()
 
 std::uint16_t InputField::FilterChar(scripting::String* text, std::int32_t index, std::uint16_t c)
 {
+    return FilterUnits(ViewOf(text), index, c);
+}
+
+std::uint16_t InputField::FilterUnits(inputfieldchars::UnitsView text, std::int32_t index, std::uint16_t c)
+{
     if (m_CharacterFilter == CharacterFilter::None || !get_enabled())
         return c;
-    inputfieldchars::FilterContext context{UnitsOf(text), index, get_anchor(), get_focus()};
+    inputfieldchars::FilterContext context{text, index, get_anchor(), get_focus()};
     return inputfieldchars::Filter(static_cast<std::int32_t>(m_CharacterFilter), context, c);
 }
 
@@ -460,6 +469,19 @@ std::uint16_t InputField::PassChar(scripting::String* text, std::int32_t index, 
         return m_OnValidateChar->Invoke(text, index, c);
     if (m_CharacterFilter != CharacterFilter::None)
         return FilterChar(text, index, c);
+    return c;
+}
+
+std::uint16_t InputField::PassBuilt(const inputfieldchars::Units& built, std::uint16_t c)
+{
+    // A validator sees the text built so far as the field's text; the filter only views it.
+    if (m_OnValidateChar != nullptr)
+    {
+        m_Text = NewString(built);
+        return m_OnValidateChar->Invoke(m_Text, static_cast<std::int32_t>(built.size()), c);
+    }
+    if (m_CharacterFilter != CharacterFilter::None)
+        return FilterUnits(built, static_cast<std::int32_t>(built.size()), c);
     return c;
 }
 
@@ -641,29 +663,27 @@ void InputField::LateUpdate()
         }
         else
         {
-            // Built locally and published after every accepted unit, so a validator sees the text so far.
             m_Text = scripting::StringNew("");
             Units built;
-            const Units source = UnitsOf(typed);
+            const inputfieldchars::UnitsView source = ViewOf(typed);
             for (char16_t unit : source)
             {
                 std::uint16_t c = unit;
                 if (c == 13 || c == 3)
                     c = 10;
-                c = PassChar(m_Text, scripting::StringLength(m_Text), c);
+                c = PassBuilt(built, c);
                 if (m_LineMode == InputLineMode::MultiLineReturnSubmits && c == 10)
                 {
+                    m_Text = NewString(built);
                     m_Keyboard->set_text(m_Text);
                     OnDeselect(nullptr);
                     return;
                 }
-                // The typed length never grows past the limit of typing, nor past the character limit.
+                // Typing never makes the text longer than the cap.
                 if (c != 0 && static_cast<std::int32_t>(built.size()) < kMaxTypedLength)
-                {
                     built.push_back(static_cast<char16_t>(c));
-                    m_Text = NewString(built);
-                }
             }
+            m_Text = NewString(built);
             if (m_CharacterLimit > 0 && static_cast<std::int32_t>(built.size()) > m_CharacterLimit)
                 m_Text = NewString(built.substr(0, static_cast<std::size_t>(m_CharacterLimit)));
             if (m_Keyboard->get_canGetSelection())

@@ -27,6 +27,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
+#include "Managed/RazezAraruz.UI/Controls/InputFieldChars.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
 #include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
 #include "ScriptingRuntime/Delegate.h"
@@ -247,8 +248,13 @@ struct InputField : Selectable
     void MarkCustomUnlessPlain();
     void ApplyWrapMode();
     std::uint16_t FilterChar(scripting::String* text, std::int32_t index, std::uint16_t c);
+    // FilterChar over a view of the text (no copy).
+    std::uint16_t FilterUnits(inputfieldchars::UnitsView text, std::int32_t index, std::uint16_t c);
     // The validator when set, else FilterChar when the filter is not None, else c.
     std::uint16_t PassChar(scripting::String* text, std::int32_t index, std::uint16_t c);
+    // PassChar for c at the end of built, a text being built in place of the field's (a validator
+    // sees it as the field's text, the filter only views it).
+    std::uint16_t PassBuilt(const inputfieldchars::Units& built, std::uint16_t c);
     void ForceRefreshLabel() { RefreshLabel(); }
     void RaiseValueChanged();
     void RaiseEndEdit();

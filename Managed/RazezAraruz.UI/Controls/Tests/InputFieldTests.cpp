@@ -7,18 +7,17 @@
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.UI/Controls/InputFieldChars.h"
 #include "Managed/RazezAraruz.UI/Controls/Tests/ControlsTestSupport.h"
+#include "Managed/RazezAraruz.UI/Controls/Tests/FakeHostKeyboard.h"
 #include "Managed/RazezAraruz.UI/Controls/UIInputField.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/Tests/BoxFont.h"
-#include "PlatformDependent/Linux/HostKeyboard.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -34,16 +33,10 @@ using RazezAraruz::EventType;
 using RazezAraruz::TouchScreenKeyboardType;
 using namespace RazezAraruz::UI;
 
-// ---- A host keyboard the test types into ----
-struct FakeKeyboard
+void SetKeyboardText(const std::string& text)
 {
-    std::array<char, 65536> text{};
-    std::size_t length = 0;
-    int32_t status = 0;
-    bool active = false;
-    int created = 0;
-};
-FakeKeyboard g_Keyboard;
+    FakeHostKeyboard::SetText(text);
+}
 
 // The field's value-changed events heard.
 int g_Heard = 0;
@@ -51,35 +44,15 @@ struct InputListener : scripting::Object
 {
     SCRIPTING_OBJECT(InputListener, scripting::Object)
     void Heard(scripting::String*) { ++g_Heard; }
-};
-
-void SetKeyboardText(const std::string& text)
-{
-    g_Keyboard.length = text.size() < g_Keyboard.text.size() ? text.size() : g_Keyboard.text.size();
-    std::memcpy(g_Keyboard.text.data(), text.data(), g_Keyboard.length);
-}
-
-const HostKeyboardCalls kFakeKeyboardCalls = []
-{
-    HostKeyboardCalls calls;
-    calls.create = [](int32_t, bool, bool, bool, bool, const char* text, const char*, int32_t)
+    // A validator: refuses 'x', upper-cases 'a', and refuses anything at an index other than the
+    // text's length (so a call with a stale text shows).
+    std::uint16_t Validate(scripting::String* text, std::int32_t index, std::uint16_t c)
     {
-        SetKeyboardText(text);
-        g_Keyboard.status = 0;
-        g_Keyboard.active = true;
-        ++g_Keyboard.created;
-    };
-    calls.show = [] { g_Keyboard.active = true; };
-    calls.hide = [] { g_Keyboard.active = false; };
-    calls.setText = [](const char* text) { SetKeyboardText(text); };
-    calls.getText = [] { return std::string(g_Keyboard.text.data(), g_Keyboard.length); };
-    calls.isActive = [] { return g_Keyboard.active; };
-    calls.getStatus = [] { return g_Keyboard.status; };
-    calls.setCharacterLimit = [](int32_t) {};
-    calls.getSelection = [](int32_t& location, int32_t& length) { location = length = 0; };
-    calls.setSelection = [](int32_t, int32_t) {};
-    return calls;
-}();
+        if (c == u'x' || index != scripting::StringLength(text))
+            return 0;
+        return c == u'a' ? u'A' : c;
+    }
+};
 
 class InputFieldTest : public ControlsTest
 {
@@ -89,9 +62,9 @@ protected:
         ControlsTest::SetUp();
         // Class records, virtual tables and statics of the field made on first use stay.
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        g_Keyboard = FakeKeyboard{};
+        FakeHostKeyboard::Reset();
         g_Heard = 0;
-        SetHostKeyboardCalls(&kFakeKeyboardCalls);
+        SetHostKeyboardCalls(&FakeHostKeyboard::Calls());
     }
     void TearDown() override
     {
@@ -375,6 +348,35 @@ TEST_F(InputFieldTest, SettingTheHeldTextRaisesNothingAndCleaningStillRaises)
     }
 }
 
+TEST_F(InputFieldTest, AValidatorTakesThePlaceOfTheFilter)
+{
+    InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    auto* target = static_cast<InputListener*>(scripting::ObjectNew(InputListener::ManagedClass()));
+    scripting::MethodRecord* method =
+        scripting::ClassFindMethod(target->m_Class, "Validate", 3, scripting::kFindInstanceOnly);
+    ASSERT_NE(method, nullptr);
+    field->set_onValidateChar(
+        static_cast<CharValidator*>(scripting::DelegateNew(CharValidator::ManagedClass(), target, method, nullptr)));
+    field->set_characterFilter(CharacterFilter::Integer); // the validator wins over the filter
+    field->set_text(S(u"banxana"));
+    EXPECT_EQ(U(field->get_text()), u"bAnAnA");
+
+    // The keyboard path sees the text built so far, so every index matches its text.
+    StartEdit(field);
+    SetKeyboardText("axbxc");
+    field->LateUpdate();
+    EXPECT_EQ(U(field->get_text()), u"Abc");
+
+    // In place the index is the insertion point in the whole text.
+    field->EndEditing();
+    SetKeyboardSupportForTests(false);
+    field->set_text(S(u""));
+    StartEdit(field);
+    field->AppendText(S(u"axa"));
+    EXPECT_EQ(U(field->get_text()), u"AA");
+}
+
 TEST_F(InputFieldTest, InPlaceKeys)
 {
     SetKeyboardSupportForTests(false);
@@ -533,7 +535,7 @@ TEST_F(InputFieldTest, KeyboardReturnsCancelAndTheCap)
     SetKeyboardText("new");
     field->LateUpdate();
     EXPECT_EQ(U(field->get_text()), u"new");
-    g_Keyboard.status = 2;
+    FakeHostKeyboard::Get().status = 2;
     field->LateUpdate();
     EXPECT_FALSE(field->get_isEditing());
     EXPECT_TRUE(field->get_wasCancelled());
@@ -571,7 +573,7 @@ TEST_F(InputFieldTest, KeyboardReturnsCancelAndTheCap)
     field->set_text(S(u""));
     StartEdit(field);
     SetKeyboardText(std::string(20000, 'b'));
-    g_Keyboard.status = 1;
+    FakeHostKeyboard::Get().status = 1;
     field->LateUpdate();
     EXPECT_FALSE(field->get_isEditing());
     EXPECT_EQ(scripting::StringLength(field->get_text()), kMaxTypedLength);
@@ -607,4 +609,5 @@ using namespace uitests;
 SCRIPTING_CLASS(InputListener, "ControlsFixture", "InputListener", enginetests::kExportTestAssembly)
 {
     SCRIPTING_METHOD(Heard);
+    SCRIPTING_METHOD(Validate);
 }
