@@ -39,9 +39,11 @@ struct FakeHostKeyboard
     static void SetText(const std::string& text) { SetText(text.data(), text.size()); }
     static const HostKeyboardCalls& Calls()
     {
-        static const HostKeyboardCalls calls = [] {
+        static const HostKeyboardCalls calls = []
+        {
             HostKeyboardCalls table;
-            table.create = [](std::int32_t, bool, bool, bool, bool, const char* text, const char*, std::int32_t)
+            table.create =
+                [](std::int32_t, bool, bool, bool, bool, const char* text, const char*, std::int32_t)
             {
                 SetText(text, std::strlen(text));
                 Get().status = 0;

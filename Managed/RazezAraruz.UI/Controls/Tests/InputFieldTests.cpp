@@ -356,8 +356,8 @@ TEST_F(InputFieldTest, AValidatorTakesThePlaceOfTheFilter)
     scripting::MethodRecord* method =
         scripting::ClassFindMethod(target->m_Class, "Validate", 3, scripting::kFindInstanceOnly);
     ASSERT_NE(method, nullptr);
-    field->set_onValidateChar(
-        static_cast<CharValidator*>(scripting::DelegateNew(CharValidator::ManagedClass(), target, method, nullptr)));
+    field->set_onValidateChar(static_cast<CharValidator*>(
+        scripting::DelegateNew(CharValidator::ManagedClass(), target, method, nullptr)));
     field->set_characterFilter(CharacterFilter::Integer); // the validator wins over the filter
     field->set_text(S(u"banxana"));
     EXPECT_EQ(U(field->get_text()), u"bAnAnA");
