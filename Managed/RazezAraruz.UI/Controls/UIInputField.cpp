@@ -674,6 +674,9 @@ void InputField::LateUpdate()
                 c = PassBuilt(built, c);
                 if (m_LineMode == InputLineMode::MultiLineReturnSubmits && c == 10)
                 {
+                    // The text before the return, held to the limit like any typed text.
+                    if (m_CharacterLimit > 0 && static_cast<std::int32_t>(built.size()) > m_CharacterLimit)
+                        built.resize(static_cast<std::size_t>(m_CharacterLimit));
                     m_Text = NewString(built);
                     m_Keyboard->set_text(m_Text);
                     OnDeselect(nullptr);

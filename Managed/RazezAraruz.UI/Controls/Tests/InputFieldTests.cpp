@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
@@ -377,6 +378,40 @@ TEST_F(InputFieldTest, AValidatorTakesThePlaceOfTheFilter)
     EXPECT_EQ(U(field->get_text()), u"AA");
 }
 
+TEST_F(InputFieldTest, TheTextGraphicsCallbacksFollowTheGraphic)
+{
+    InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    UIText* first = field->get_textGraphic();
+    UIText* second = AddScriptTo<UIText>(NewPlaced("Other", RazezAraruz::Vector2{0, 0}));
+    ASSERT_NE(second, nullptr);
+    auto callbacks = [](UIText* text)
+    {
+        return std::pair<std::size_t, std::size_t>{
+            scripting::DelegateInvocationCount(text->m_VerticesDirtyListeners),
+            scripting::DelegateInvocationCount(text->m_MaterialDirtyListeners)};
+    };
+    const auto held = callbacks(first);
+    const auto bare = callbacks(second);
+    EXPECT_EQ(held.first, bare.first + 2) << "caret rebuild and label refresh";
+    EXPECT_EQ(held.second, bare.second + 1) << "caret material";
+
+    field->set_textGraphic(first);
+    EXPECT_EQ(callbacks(first), held) << "the same graphic keeps its three callbacks";
+    field->set_textGraphic(second);
+    EXPECT_EQ(callbacks(first), bare) << "the old graphic loses all three";
+    EXPECT_EQ(callbacks(second), held);
+    field->set_enabled(false);
+    EXPECT_EQ(callbacks(second), bare) << "disabling takes them away";
+    field->set_enabled(true);
+    EXPECT_EQ(callbacks(second), held);
+
+    // A change of the label's vertices refreshes it from the field.
+    field->set_text(S(u"shown"));
+    second->set_text(S(u"other"));
+    EXPECT_EQ(U(second->get_text()), u"shown");
+}
+
 TEST_F(InputFieldTest, InPlaceKeys)
 {
     SetKeyboardSupportForTests(false);
@@ -567,6 +602,18 @@ TEST_F(InputFieldTest, KeyboardReturnsCancelAndTheCap)
         EXPECT_LE(field->get_caretPosition(), scripting::StringLength(field->get_text()));
         field->EndEditing();
     }
+    // A submitting return keeps the text before it within the limit.
+    field->set_contentType(InputContentType::PlainText);
+    field->set_characterLimit(3);
+    field->m_LineMode = InputLineMode::MultiLineReturnSubmits;
+    field->set_text(S(u""));
+    StartEdit(field);
+    SetKeyboardText("abcdef\nxy");
+    field->LateUpdate();
+    EXPECT_FALSE(field->get_isEditing());
+    EXPECT_EQ(U(field->get_text()), u"abc");
+    field->m_LineMode = InputLineMode::SingleLine;
+
     // A keyboard that reports done with an over-long text leaves the text at the cap.
     field->set_contentType(InputContentType::PlainText);
     field->set_characterLimit(0);
