@@ -193,7 +193,12 @@ void MoveStep(Reader& in)
 void Step(Reader& in)
 {
     InputField* field = g_Field;
-    switch (in.Byte() % 10)
+    const int kind = in.Byte() % 10;
+    if (std::getenv("FUZZ_INPUT_FIELD_TRACE") != nullptr)
+        std::fprintf(stderr, "step %d: length %d anchor %d focus %d editing %d\n", kind,
+                     scripting::StringLength(field->m_Text), field->m_CaretAnchor, field->m_CaretFocus,
+                     field->m_Editing ? 1 : 0);
+    switch (kind)
     {
         case 0:
             EnsureEditing(false);

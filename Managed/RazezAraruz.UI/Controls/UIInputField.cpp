@@ -678,6 +678,9 @@ void InputField::LateUpdate()
                     if (m_CharacterLimit > 0 && static_cast<std::int32_t>(built.size()) > m_CharacterLimit)
                         built.resize(static_cast<std::size_t>(m_CharacterLimit));
                     m_Text = NewString(built);
+                    // The indices stay within the shorter text, also where ending keeps them.
+                    m_CaretAnchor = ClampIndex(m_CaretAnchor);
+                    m_CaretFocus = ClampIndex(m_CaretFocus);
                     m_Keyboard->set_text(m_Text);
                     OnDeselect(nullptr);
                     return;

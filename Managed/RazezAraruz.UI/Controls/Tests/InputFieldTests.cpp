@@ -612,6 +612,22 @@ TEST_F(InputFieldTest, KeyboardReturnsCancelAndTheCap)
     field->LateUpdate();
     EXPECT_FALSE(field->get_isEditing());
     EXPECT_EQ(U(field->get_text()), u"abc");
+
+    // Where ending keeps the indices (a field no longer interactable), they stay within the text.
+    field->set_characterLimit(0);
+    field->set_text(S(u""));
+    StartEdit(field);
+    SetKeyboardText("abcdef");
+    field->LateUpdate();
+    ASSERT_EQ(field->m_CaretAnchor, 6);
+    field->m_Interactable = false;
+    SetKeyboardText("ab\ncdef");
+    field->LateUpdate();
+    EXPECT_FALSE(field->get_isEditing());
+    EXPECT_EQ(U(field->get_text()), u"ab");
+    EXPECT_EQ(field->m_CaretAnchor, 2);
+    EXPECT_EQ(field->m_CaretFocus, 2);
+    field->m_Interactable = true;
     field->m_LineMode = InputLineMode::SingleLine;
 
     // A keyboard that reports done with an over-long text leaves the text at the cap.
