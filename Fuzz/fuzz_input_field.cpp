@@ -261,10 +261,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     scripting::GCHandleNew(g_Field, false);
     g_Event = RazezAraruz::Event::New(0);
     scripting::GCHandleNew(g_Event, false);
-    // The two key events' native records go back before the exit's leak check.
+    // The two key events' and the last keyboard's native records go back before the exit's leak
+    // check.
     std::atexit(
         []
         {
+            if (g_HeldKeyboard != nullptr)
+                g_HeldKeyboard->Destroy();
             g_Event->Finalize();
             if (g_Field->m_KeyEvent != nullptr)
                 g_Field->m_KeyEvent->Finalize();
