@@ -19,6 +19,8 @@
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/Tests/BoxFont.h"
+#include "Runtime/Definitions/IMGUICalls.h"
+#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -37,6 +39,22 @@ using namespace RazezAraruz::UI;
 void SetKeyboardText(const std::string& text)
 {
     FakeHostKeyboard::SetText(text);
+}
+
+// The system copy buffer, standing in for the player's binding (fixed storage, no allocation).
+std::array<char16_t, 256> g_CopyBuffer{};
+std::size_t g_CopyLength = 0;
+scripting::String* GetCopyBuffer()
+{
+    return scripting::StringNewUtf16(g_CopyBuffer.data(), g_CopyLength);
+}
+void SetCopyBuffer(scripting::String* value)
+{
+    const char16_t* chars = scripting::StringChars(value);
+    const auto length = static_cast<std::size_t>(scripting::StringLength(value));
+    g_CopyLength = length < g_CopyBuffer.size() ? length : g_CopyBuffer.size();
+    for (std::size_t i = 0; i < g_CopyLength; ++i)
+        g_CopyBuffer[i] = chars[i];
 }
 
 // The field's value-changed events heard.
@@ -504,6 +522,54 @@ TEST_F(InputFieldTest, InPlaceEscapeRestoresDeletesAndJumps)
     EXPECT_EQ(field->get_caretPosition(), 0) << "a word jump left from 5 reaches the start";
     Key(field, 275, 0, EventModifiers::Control);
     EXPECT_EQ(field->get_caretPosition(), 5);
+}
+
+TEST_F(InputFieldTest, MaskedTextCopiesTheEmptyString)
+{
+    scripting::InternalCallRegisterFunction(icall::GUIUtility::get_systemCopyBuffer, &GetCopyBuffer);
+    scripting::InternalCallRegisterFunction(icall::GUIUtility::set_systemCopyBuffer, &SetCopyBuffer);
+    SetKeyboardSupportForTests(false);
+    InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    struct Row
+    {
+        InputContentType type;
+        std::int32_t shortcut;
+        const char16_t* copied;
+        const char16_t* left;
+    };
+    const Row rows[] = {
+        {InputContentType::Password, 99, u"", u"abc"},
+        {InputContentType::Password, 120, u"", u""},
+        {InputContentType::PlainText, 99, u"abc", u"abc"},
+        {InputContentType::PlainText, 120, u"abc", u""},
+    };
+    for (const Row& row : rows)
+    {
+        field->set_contentType(row.type);
+        field->set_text(S(u"abc"));
+        StartEdit(field); // selects the whole text
+        RazezAraruz::GUIUtility::set_systemCopyBuffer(S(u"before"));
+        Key(field, row.shortcut, 0, EventModifiers::Control);
+        EXPECT_EQ(U(RazezAraruz::GUIUtility::get_systemCopyBuffer()), row.copied) << row.shortcut;
+        EXPECT_EQ(U(field->get_text()), row.left) << row.shortcut;
+        field->EndEditing();
+    }
+    // Paste goes through the filter like typing.
+    field->set_contentType(InputContentType::WholeNumber);
+    field->set_text(S(u""));
+    StartEdit(field);
+    RazezAraruz::GUIUtility::set_systemCopyBuffer(S(u"4x2"));
+    Key(field, 118, 0, EventModifiers::Control);
+    EXPECT_EQ(U(field->get_text()), u"42");
+    // With shift the shortcut is not one: the letter is typed.
+    field->set_contentType(InputContentType::PlainText);
+    field->set_text(S(u""));
+    StartEdit(field);
+    Key(field, 99, u'C',
+        static_cast<EventModifiers>(static_cast<int>(EventModifiers::Control) |
+                                    static_cast<int>(EventModifiers::Shift)));
+    EXPECT_EQ(U(field->get_text()), u"C");
 }
 
 TEST_F(InputFieldTest, TypingNeverGrowsPastTheCap)
