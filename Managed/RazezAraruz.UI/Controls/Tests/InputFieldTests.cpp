@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
 #include "Managed/RazezAraruz.UI/Controls/InputFieldChars.h"
 #include "Managed/RazezAraruz.UI/Controls/Tests/ControlsTestSupport.h"
 #include "Managed/RazezAraruz.UI/Controls/Tests/FakeHostKeyboard.h"
@@ -20,6 +21,8 @@
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/Tests/BoxFont.h"
 #include "Runtime/Definitions/IMGUICalls.h"
+#include "Runtime/Input/InputEvent.h"
+#include "Runtime/Input/InputEventQueue.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -570,6 +573,41 @@ TEST_F(InputFieldTest, MaskedTextCopiesTheEmptyString)
         static_cast<EventModifiers>(static_cast<int>(EventModifiers::Control) |
                                     static_cast<int>(EventModifiers::Shift)));
     EXPECT_EQ(U(field->get_text()), u"C");
+}
+
+TEST_F(InputFieldTest, TheSelectionUpdateDrainsTheQueueAndTakesTheSelectAllCommand)
+{
+    SetKeyboardSupportForTests(false);
+    InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    GUIEventManager* queue = GetInputEventQueue();
+    ASSERT_NE(queue, nullptr);
+    queue->Clear();
+    auto queueEvent = [&](std::int32_t type, const char* command)
+    {
+        InputEvent event;
+        event.type = static_cast<InputEventType>(type);
+        event.commandName = command;
+        queue->QueueEvent(event);
+    };
+    auto* record =
+        RazezAraruz::EventSystems::BaseEventData::New(RazezAraruz::EventSystems::EventSystem::get_current());
+
+    field->OnSelectionUpdate(record);
+    EXPECT_FALSE(record->isUsed()) << "not editing: the record is left alone";
+
+    field->set_text(S(u"abc"));
+    StartEdit(field);
+    field->m_CaretAnchor = field->m_CaretFocus = 1;
+    queueEvent(0, "");      // a mouse down: not a key, not a command
+    queueEvent(14, "Copy"); // another command
+    queueEvent(static_cast<std::int32_t>(EventType::ExecuteCommand), kSelectAllCommandName);
+    field->OnSelectionUpdate(record);
+    EXPECT_TRUE(record->isUsed());
+    EXPECT_EQ(queue->GetEventCount(), 0u) << "the queue is drained";
+    EXPECT_EQ(field->get_selectionAnchor(), 3);
+    EXPECT_EQ(field->get_selectionFocus(), 0);
+    EXPECT_TRUE(field->get_isEditing());
 }
 
 TEST_F(InputFieldTest, TypingNeverGrowsPastTheCap)
