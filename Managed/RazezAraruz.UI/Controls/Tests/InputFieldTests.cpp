@@ -27,6 +27,8 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/Engine/WarmUpRun.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
 namespace uitests
@@ -82,8 +84,6 @@ protected:
     void SetUp() override
     {
         ControlsTest::SetUp();
-        // Class records, virtual tables and statics of the field made on first use stay.
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
         FakeHostKeyboard::Reset();
         g_Heard = 0;
         SetHostKeyboardCalls(&FakeHostKeyboard::Calls());
@@ -153,6 +153,70 @@ protected:
         event->Finalize();
     }
 };
+
+// One run through what the field's tests use (the listener and validator classes, the field's class
+// records and events, both edit paths, the stand-in copy buffer, the event queue), so their first-use
+// state exists before the first test.
+class InputFieldWarmUp : public enginetests::WarmUpRun<InputFieldTest>
+{
+protected:
+    void Exercise() override
+    {
+        scripting::InternalCallRegisterFunction(icall::GUIUtility::get_systemCopyBuffer, &GetCopyBuffer);
+        scripting::InternalCallRegisterFunction(icall::GUIUtility::set_systemCopyBuffer, &SetCopyBuffer);
+        InputField* field = NewField();
+        if (field == nullptr)
+            return;
+        auto* target = static_cast<InputListener*>(scripting::ObjectNew(InputListener::ManagedClass()));
+        scripting::MethodRecord* method =
+            scripting::ClassFindMethod(target->m_Class, "Validate", 3, scripting::kFindInstanceOnly);
+        for (int type = 0; type <= 9; ++type)
+        {
+            field->set_contentType(static_cast<InputContentType>(type));
+            field->set_text(S(u"a-1.b' @c"));
+            for (std::int32_t filter = 0; filter <= 6; ++filter)
+            {
+                field->m_CharacterFilter = static_cast<CharacterFilter>(filter);
+                field->FilterChar(field->m_Text, 1, u'x');
+            }
+        }
+        field->set_contentType(InputContentType::PlainText);
+        StartEdit(field);
+        SetKeyboardText("typed\n");
+        field->LateUpdate();
+        FakeHostKeyboard::Get().status = 2;
+        field->LateUpdate();
+        SetKeyboardSupportForTests(false);
+        StartEdit(field);
+        for (std::int32_t key : {8, 127, 276, 275, 273, 274, 278, 279, 97, 99, 118, 120, 0, 27})
+            Key(field, key, u'x', key >= 97 && key <= 120 ? EventModifiers::Control : EventModifiers::None);
+        StartEdit(field);
+        field->AppendText(S(u"typed"));
+        if (GUIEventManager* queue = GetInputEventQueue())
+        {
+            InputEvent command;
+            command.type = static_cast<InputEventType>(EventType::ExecuteCommand);
+            command.commandName = kSelectAllCommandName;
+            queue->QueueEvent(command);
+        }
+        field->OnSelectionUpdate(RazezAraruz::EventSystems::BaseEventData::New(
+            RazezAraruz::EventSystems::EventSystem::get_current()));
+        field->EndEditing();
+        if (method != nullptr)
+            field->set_onValidateChar(static_cast<CharValidator*>(
+                scripting::DelegateNew(CharValidator::ManagedClass(), target, method, nullptr)));
+        field->set_text(S(u"validated"));
+        field->set_enabled(false);
+        field->set_enabled(true);
+    }
+};
+
+void RunInputFieldWarmUp()
+{
+    InputFieldWarmUp warm;
+    warm.Run();
+}
+[[maybe_unused]] const bool g_InputFieldWarmUpAdded = enginetests::AddTestWarmUp(&RunInputFieldWarmUp);
 
 TEST_F(InputFieldTest, EveryFilterCase)
 {
@@ -529,6 +593,7 @@ TEST_F(InputFieldTest, InPlaceEscapeRestoresDeletesAndJumps)
 
 TEST_F(InputFieldTest, MaskedTextCopiesTheEmptyString)
 {
+    // Registered again in case the warm-up did not run (the table keeps one entry per name).
     scripting::InternalCallRegisterFunction(icall::GUIUtility::get_systemCopyBuffer, &GetCopyBuffer);
     scripting::InternalCallRegisterFunction(icall::GUIUtility::set_systemCopyBuffer, &SetCopyBuffer);
     SetKeyboardSupportForTests(false);
