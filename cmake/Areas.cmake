@@ -809,13 +809,14 @@ engine_area(GameConsole
 
 # The managed interface framework "RazezAraruz.UI.dll": selectables and buttons (whose animation
 # transition sets the animator's triggers), graphics, the canvas scaler and the event system, which
-# reads the input kit's pointer and asks a raycaster for targets.
+# reads the input kit's pointer and asks a raycaster for targets. The input field reads the
+# immediate-mode key events and the copy buffer (ManagedIMGUIModule).
 engine_area(ManagedUI
     DIRS Managed/RazezAraruz.UI Managed/RazezAraruz.UI/EventSystem Managed/RazezAraruz.UI/Core
         Managed/RazezAraruz.UI/Layout Managed/RazezAraruz.UI/Controls
-    DEPS ManagedUIModule ManagedTextRenderingModule ManagedAnimationModule
+    DEPS ManagedUIModule ManagedTextRenderingModule ManagedAnimationModule ManagedIMGUIModule
     LIBS ScriptingRuntime InputKit
-    TEST_DEPS Export TextRendering EngineTestSupport)
+    TEST_DEPS Export TextRendering IMGUI EngineTestSupport)
 
 # The samples of "Samples.dll" that answer the interface framework's buttons (Samples.ClickLogger),
 # apart like the immediate-mode GUI's samples; the player and the data builder link them.

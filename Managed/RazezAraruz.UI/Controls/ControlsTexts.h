@@ -56,4 +56,14 @@ inline constexpr const char* kDropdownItemLabelError =
     "The dropdown's item label must be on the template's item or below it.";
 inline constexpr const char* kDropdownItemIconError =
     "The dropdown's item icon must be on the template's item or below it.";
+// ---- The input field ----
+inline constexpr const char* kInputFieldMenuPath = "UI/Input Field";
+inline constexpr std::int32_t kInputFieldMenuOrder = 31;
+// The profiler markers recorded with the field when its value-changed and end-edit events run.
+inline constexpr const char* kInputFieldValueMarkerName = "InputField.value";
+inline constexpr const char* kInputFieldEndEditMarkerName = "InputField.onEndEdit";
+// The command of the immediate-mode events that selects the whole text.
+inline constexpr const char* kSelectAllCommandName = "SelectAll";
+inline constexpr const char* kOnValueChangeObsoleteMessage =
+    "onValueChange has been renamed to onValueChanged";
 } // namespace RazezAraruz::UI

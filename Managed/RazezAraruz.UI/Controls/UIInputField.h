@@ -1,0 +1,352 @@
+#pragma once
+// InputField ("RazezAraruz.UI"): the editable text control, a selectable that owns a string and
+// shows it (or a mask of it) through a text graphic, with a placeholder graphic while it is empty.
+//
+// Text model: setting the text drops every "\0", and in single-line mode every "\n" and "\t"; with a
+// character filter or a validator each character passes it, and the result is cut to the character
+// limit. The content type picks the line mode, text mode, keyboard type and filter together; setting
+// any of those by hand makes the content type Custom.
+//
+// Editing takes one of two paths. Where the on-screen keyboard is supported (this device) a
+// keyboard opens and its text is copied back, filtered and cut to the limit, every LateUpdate;
+// a line feed from it in MultiLineReturnSubmits mode ends the edit, a cancelled keyboard restores
+// the text held when the edit began. Elsewhere key events are popped from the immediate-mode queue
+// and applied in place: caret moves and word jumps, deletion, select all, copy, cut and paste
+// through the system copy buffer (masked text copies the empty string). Typed text, in place or from
+// the keyboard, never grows past kMaxTypedLength code units.
+//
+// The display is kept to what editing needs: the label shows the text or its mask, the placeholder
+// shows while the text is empty, the blink phase restarts with each edit, and line moves go by the
+// line feeds of the text.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+#include <optional>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleInputDevices.h"
+#include "Managed/RazezAraruz.UI/Controls/InputFieldChars.h"
+#include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
+#include "Managed/RazezAraruz.UI/Core/CanvasUpdateRegistry.h"
+#include "ScriptingRuntime/Delegate.h"
+
+namespace RazezAraruz
+{
+struct Event;
+struct Mesh;
+struct RectTransform;
+struct CanvasRenderer;
+struct TextGenerator;
+} // namespace RazezAraruz
+
+namespace RazezAraruz::EventSystems
+{
+struct InputSource;
+} // namespace RazezAraruz::EventSystems
+
+namespace RazezAraruz::UI
+{
+struct UIText;
+struct Graphic;
+
+enum class InputContentType : std::int32_t
+{
+    PlainText = 0,
+    AutocorrectedText = 1,
+    WholeNumber = 2,
+    DecimalNumber = 3,
+    LettersAndDigits = 4,
+    PersonName = 5,
+    EmailAddress = 6,
+    Password = 7,
+    PinCode = 8,
+    Custom = 9,
+};
+
+enum class InputLineMode : std::int32_t
+{
+    SingleLine = 0,
+    MultiLineReturnSubmits = 1,
+    MultiLineReturnBreaks = 2,
+};
+
+enum class InputTextMode : std::int32_t
+{
+    Plain = 0,
+    Autocorrect = 1,
+    Masked = 2,
+};
+
+enum class CharacterFilter : std::int32_t
+{
+    None = 0,
+    Integer = 1,
+    Decimal = 2,
+    Alphanumeric = 3,
+    PersonName = 4,
+    Email = 5,
+};
+
+enum class KeyResult : std::int32_t
+{
+    KeepEditing = 0,
+    EndEdit = 1,
+};
+
+// The events: the engine's one-string event.
+using InputEndEditEvent = Events::DurezEvent<scripting::String*>;
+using InputValueChangedEvent = Events::DurezEvent<scripting::String*>;
+
+// (text, charIndex, addedChar) -> the character to insert, 0 to refuse it.
+struct CharValidator : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(CharValidator, scripting::MulticastDelegate)
+    std::uint16_t Invoke(scripting::String* text, std::int32_t charIndex, std::uint16_t addedChar);
+};
+
+struct InputField;
+
+// The operations a derived field overrides, in slot order.
+struct InputFieldVirtuals
+{
+    void (*AppendText)(InputField*, scripting::String*);
+    void (*AppendChar)(InputField*, std::uint16_t);
+};
+
+struct InputFieldStatics
+{
+    scripting::Array* s_WordSeparators; // char[]
+};
+
+// Typing, in place or on the keyboard, never makes the text longer than this many code units.
+inline constexpr std::int32_t kMaxTypedLength = 16381;
+
+// The keyboard-support answer the fields use: the platform's (nullopt) or a fixed one, so that tests
+// on this device can reach the in-place path. Main thread only.
+void SetKeyboardSupportForTests(std::optional<bool> answer);
+
+struct InputField : Selectable
+{
+    SCRIPTING_OBJECT(InputField, Selectable)
+
+    TouchScreenKeyboard* m_Keyboard;
+    UIText* m_TextGraphic;
+    Graphic* m_Placeholder;
+    InputContentType m_ContentType;
+    InputTextMode m_TextMode;
+    std::uint16_t m_MaskChar;
+    TouchScreenKeyboardType m_KeyboardType;
+    InputLineMode m_LineMode;
+    bool m_HideNativeInput;
+    CharacterFilter m_CharacterFilter;
+    std::int32_t m_CharacterLimit;
+    InputEndEditEvent* m_OnEndEdit;
+    InputValueChangedEvent* m_OnValueChanged;
+    CharValidator* m_OnValidateChar;
+    Color m_CaretColor;
+    bool m_UseCaretColor;
+    Color m_SelectionColor;
+    scripting::String* m_Text;
+    float m_CaretBlinkRate;
+    std::int32_t m_CaretWidth;
+    bool m_ReadOnly;
+    std::int32_t m_CaretAnchor;
+    std::int32_t m_CaretFocus;
+    RectTransform* m_CaretRect;
+    scripting::Array* m_CaretVertices;
+    TextGenerator* m_LabelGenerator;
+    CanvasRenderer* m_CaretRenderer;
+    bool m_UpdatingLabel;
+    Mesh* m_CaretMesh;
+    bool m_Editing;
+    bool m_ActivatePending;
+    bool m_Dragging;
+    bool m_DragOutside;
+    bool m_CaretShown;
+    scripting::Object* m_BlinkRoutine;
+    float m_BlinkStart;
+    std::int32_t m_VisibleStart;
+    std::int32_t m_VisibleEnd;
+    scripting::Object* m_DragScrollRoutine;
+    scripting::String* m_TextAtActivation;
+    bool m_Cancelled;
+    bool m_FocusLookShown;
+    Event* m_KeyEvent;
+
+    void Construct();
+
+    // ---- Indices (the internal reads add the composition length; writes clamp) ----
+    std::int32_t CompositionLength();
+    std::int32_t get_anchor() { return m_CaretAnchor + CompositionLength(); }
+    void set_anchor(std::int32_t value) { m_CaretAnchor = ClampIndex(value); }
+    std::int32_t get_focus() { return m_CaretFocus + CompositionLength(); }
+    void set_focus(std::int32_t value) { m_CaretFocus = ClampIndex(value); }
+    std::int32_t ClampIndex(std::int32_t value);
+    bool get_hasTextSelection() { return get_anchor() != get_focus(); }
+    std::int32_t get_selectionAnchor() { return get_anchor(); }
+    void set_selectionAnchor(std::int32_t value);
+    std::int32_t get_selectionFocus() { return get_focus(); }
+    void set_selectionFocus(std::int32_t value);
+    std::int32_t get_caretPosition() { return get_focus(); }
+    void set_caretPosition(std::int32_t value);
+
+    // ---- Properties ----
+    scripting::String* get_text() { return m_Text; }
+    void set_text(scripting::String* value);
+    UIText* get_textGraphic() { return m_TextGraphic; }
+    void set_textGraphic(UIText* value);
+    Graphic* get_placeholder() { return m_Placeholder; }
+    void set_placeholder(Graphic* value);
+    InputContentType get_contentType() { return m_ContentType; }
+    void set_contentType(InputContentType value);
+    InputTextMode get_textMode() { return m_TextMode; }
+    void set_textMode(InputTextMode value);
+    std::uint16_t get_maskChar() { return m_MaskChar; }
+    void set_maskChar(std::uint16_t value);
+    TouchScreenKeyboardType get_keyboardType() { return m_KeyboardType; }
+    void set_keyboardType(TouchScreenKeyboardType value);
+    InputLineMode get_lineMode() { return m_LineMode; }
+    void set_lineMode(InputLineMode value);
+    bool get_hideNativeInput() { return m_HideNativeInput; }
+    void set_hideNativeInput(bool value);
+    CharacterFilter get_characterFilter() { return m_CharacterFilter; }
+    void set_characterFilter(CharacterFilter value);
+    std::int32_t get_characterLimit() { return m_CharacterLimit; }
+    void set_characterLimit(std::int32_t value);
+    InputEndEditEvent* get_onEndEdit() { return m_OnEndEdit; }
+    void set_onEndEdit(InputEndEditEvent* value);
+    InputValueChangedEvent* get_onValueChanged() { return m_OnValueChanged; }
+    void set_onValueChanged(InputValueChangedEvent* value);
+    // The older name of onValueChanged (kOnValueChangeObsoleteMessage).
+    InputValueChangedEvent* get_onValueChange() { return get_onValueChanged(); }
+    void set_onValueChange(InputValueChangedEvent* value) { set_onValueChanged(value); }
+    CharValidator* get_onValidateChar() { return m_OnValidateChar; }
+    void set_onValidateChar(CharValidator* value);
+    Color get_caretColor();
+    void set_caretColor(Color value);
+    bool get_useCaretColor() { return m_UseCaretColor; }
+    void set_useCaretColor(bool value);
+    Color get_selectionColor() { return m_SelectionColor; }
+    void set_selectionColor(Color value);
+    float get_caretBlinkRate() { return m_CaretBlinkRate; }
+    void set_caretBlinkRate(float value);
+    std::int32_t get_caretWidth() { return m_CaretWidth; }
+    void set_caretWidth(std::int32_t value);
+    bool get_readOnly() { return m_ReadOnly; }
+    void set_readOnly(bool value) { m_ReadOnly = value; }
+    bool get_multiLine();
+    bool get_isEditing() { return m_Editing; }
+    bool get_wasCancelled() { return m_Cancelled; }
+    TouchScreenKeyboard* get_keyboard() { return m_Keyboard; }
+
+    // ---- Text model ----
+    void ApplyContentType();
+    void MarkCustom();
+    // Custom unless the content type is Custom, PlainText or AutocorrectedText.
+    void MarkCustomUnlessPlain();
+    void ApplyWrapMode();
+    std::uint16_t FilterChar(scripting::String* text, std::int32_t index, std::uint16_t c);
+    // FilterChar over a view of the text (no copy).
+    std::uint16_t FilterUnits(inputfieldchars::UnitsView text, std::int32_t index, std::uint16_t c);
+    // The validator when set, else FilterChar when the filter is not None, else c.
+    std::uint16_t PassChar(scripting::String* text, std::int32_t index, std::uint16_t c);
+    // PassChar for c at the end of built, a text being built in place of the field's (a validator
+    // sees it as the field's text, the filter only views it).
+    std::uint16_t PassBuilt(const inputfieldchars::Units& built, std::uint16_t c);
+    void ForceRefreshLabel() { RefreshLabel(); }
+    void RaiseValueChanged();
+    void RaiseEndEdit();
+    void RaiseValueChangedAndRefresh();
+
+    // ---- Layout size source ----
+    void ComputeInput() {}
+    float get_minWidth() { return 0.0f; }
+    float get_preferredWidth();
+    float get_flexibleWidth() { return -1.0f; }
+    float get_minHeight() { return 0.0f; }
+    float get_preferredHeight();
+    float get_flexibleHeight() { return -1.0f; }
+    std::int32_t get_priority() { return 1; }
+
+    // ---- Editing ----
+    static bool KeyboardSupported();
+    static bool HidesNativeInputOnThisPlatform();
+    bool get_hidesNativeInput();
+    bool get_activatesOnSelect();
+    void BeginEditing();
+    void StartEditingNow();
+    void EndEditing();
+    void LateUpdate();
+    void ReadKeyboardSelection();
+    void SelectAll();
+    void MoveToStart(bool shift);
+    void MoveToEnd(bool shift);
+    KeyResult ProcessKeyEvent(Event* event) { return HandleKey(event); }
+    KeyResult HandleKey(Event* event);
+    bool CanDisplayChar(std::uint16_t c);
+    void AppendText(scripting::String* text) { Virtuals().AppendText(this, text); }
+    void AppendChar(std::uint16_t c) { Virtuals().AppendChar(this, c); }
+    void AppendTextBody(scripting::String* text);
+    void AppendCharBody(std::uint16_t c);
+    void InsertChar(std::uint16_t c);
+    void DeleteSelection();
+    void DeleteBackward();
+    void DeleteForward();
+    scripting::String* get_SelectedText();
+    void CopySelection();
+    void MoveLeft(bool shift, bool word);
+    void MoveRight(bool shift, bool word);
+    void MoveUp(bool shift, bool toFirst);
+    void MoveDown(bool shift, bool toLast);
+    std::int32_t PreviousWordStart();
+    std::int32_t NextWordStart();
+    void FocusHook() { SelectAll(); }
+
+    // ---- Display (the least editing needs) ----
+    // The label shows the text, or one mask character per code unit in Masked mode; the placeholder
+    // shows while the text is empty.
+    void RefreshLabel();
+    void RequestCaretRebuild();
+    void RefreshCaretMaterial() {}
+    void EnsureBlinking();
+    void RestartBlink();
+    void SyncCaretRect() {}
+    // The index on the line above (below) at the same column, clamped to that line; with no line
+    // there, the start (end) of the text when toFirst (toLast), else the index itself.
+    std::int32_t CharAbove(std::int32_t index, bool toFirst);
+    std::int32_t CharBelow(std::int32_t index, bool toLast);
+
+    // ---- Receivers ----
+    void OnSelectionUpdate(EventSystems::BaseEventData* record);
+    void OnPointerClick(EventSystems::PointerEventData* record);
+    void OnSubmit(EventSystems::BaseEventData* record);
+    void OnSelect(EventSystems::BaseEventData* record);
+    void OnDeselect(EventSystems::BaseEventData* record);
+    void ApplyStateTransitionOfInputField(SelectionState state, bool instant);
+
+    // The canvas element's operations: nothing to rebuild in this form.
+    void Rebuild(CanvasUpdateStage) {}
+    Transform* get_transformOfElement() { return get_transform(); }
+    void LayoutComplete() {}
+    void GraphicUpdateComplete() {}
+    bool IsDestroyedOfElement() { return IsDestroyedBody(); }
+
+    // The hooks.
+    void OnEnableOfInputField();
+    void OnDisableOfInputField();
+
+private:
+    const InputFieldVirtuals& Virtuals() { return scripting::VirtualsOf<InputFieldVirtuals>(this); }
+    // The three callbacks on the text graphic: added or removed.
+    void ListenToGraphic(bool add);
+    EventSystems::InputSource* CurrentInputSource();
+};
+} // namespace RazezAraruz::UI
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::InputContentType)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::InputLineMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::InputTextMode)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::CharacterFilter)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::UI::KeyResult)
