@@ -142,7 +142,7 @@ void KeyStep(Reader& in)
     EnsureEditing(false);
     const std::uint8_t pick = in.Byte();
     g_Event->set_type(RazezAraruz::EventType::KeyDown);
-    g_Event->set_keyCode(kKeys[pick % (sizeof(kKeys) / sizeof(kKeys[0]))]);
+    g_Event->set_keyCode(RazezAraruz::KeyCode(kKeys[pick % (sizeof(kKeys) / sizeof(kKeys[0]))]));
     g_Event->set_modifiers(static_cast<RazezAraruz::EventModifiers>(in.Byte() & 0x0F));
     g_Event->set_character(in.Unit());
     if (g_Field->ProcessKeyEvent(g_Event) == KeyResult::EndEdit)

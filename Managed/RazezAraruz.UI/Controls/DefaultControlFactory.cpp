@@ -7,6 +7,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/Controls/UIDropdown.h"
+#include "Managed/RazezAraruz.UI/Controls/UIInputField.h"
 #include "Managed/RazezAraruz.UI/Controls/UIScrollRect.h"
 #include "Managed/RazezAraruz.UI/Controls/UIScrollbar.h"
 #include "Managed/RazezAraruz.UI/Controls/UISelectables.h"
@@ -261,6 +262,38 @@ GameObject* DefaultControlFactory::CreateToggle(Resources resources)
     return root;
 }
 
+GameObject* DefaultControlFactory::CreateInputField(Resources resources)
+{
+    GameObject* root = CreateRoot(names::kInputField, kWideElementSize);
+    GameObject* placeholder = CreateChild(names::kPlaceholder, root);
+    GameObject* textObject = CreateChild(names::kText, root);
+
+    AddImage(root, resources.inputFieldBackground, true, kSelectableColor);
+    InputField* field = root->AddComponent<InputField>();
+    ApplyTransitionDefaults(field);
+
+    UIText* text = AddText(textObject, "");
+    text->set_richText(false);
+    ApplyTextDefaults(text);
+
+    UIText* prompt = AddText(placeholder, names::kPromptWording);
+    prompt->set_fontStyle(FontStyle::Italic);
+    Color faded = text->get_color();
+    faded.a *= 0.5f;
+    prompt->set_color(faded);
+
+    for (GameObject* part : {textObject, placeholder})
+    {
+        RectTransform* rect = RectOf(part);
+        Stretch(rect);
+        rect->set_offsetMin(Vector2{10.0f, 6.0f});
+        rect->set_offsetMax(Vector2{-10.0f, -7.0f});
+    }
+    field->set_textGraphic(text);
+    field->set_placeholder(prompt);
+    return root;
+}
+
 GameObject* DefaultControlFactory::CreateDropdown(Resources resources)
 {
     GameObject* root = CreateRoot(names::kDropdown, kWideElementSize);
@@ -455,6 +488,7 @@ SCRIPTING_CLASS(DefaultControlFactory, kUINamespace, "DefaultControlFactory", kU
     SCRIPTING_METHOD(CreateSlider);
     SCRIPTING_METHOD(CreateScrollbar);
     SCRIPTING_METHOD(CreateToggle);
+    SCRIPTING_METHOD(CreateInputField);
     SCRIPTING_METHOD(CreateDropdown);
     SCRIPTING_METHOD(CreateScrollView);
 }

@@ -98,6 +98,7 @@ struct DefaultControlFactory : scripting::Object
     static GameObject* CreateSlider(Resources resources);
     static GameObject* CreateScrollbar(Resources resources);
     static GameObject* CreateToggle(Resources resources);
+    static GameObject* CreateInputField(Resources resources);
     static GameObject* CreateDropdown(Resources resources);
     static GameObject* CreateScrollView(Resources resources);
 

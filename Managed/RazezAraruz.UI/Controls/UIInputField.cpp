@@ -78,7 +78,7 @@ constexpr std::int32_t kValidateCommand = static_cast<std::int32_t>(EventType::V
 constexpr std::int32_t kExecuteCommand = static_cast<std::int32_t>(EventType::ExecuteCommand);
 
 // The engine's key codes the in-place path answers.
-enum KeyCode : std::int32_t
+enum Key : std::int32_t
 {
     kBackspace = 8,
     kReturn = 13,
@@ -789,7 +789,7 @@ KeyResult InputField::HandleKey(Event* event)
     const bool shortcut = (modifiers & shortcutBit) != 0;
     const bool shortcutOnly = shortcut && !shift && !alt;
     const bool returnEnds = m_LineMode != InputLineMode::MultiLineReturnBreaks;
-    switch (event->get_keyCode())
+    switch (static_cast<std::int32_t>(event->get_keyCode()))
     {
         case kBackspace:
             DeleteBackward();

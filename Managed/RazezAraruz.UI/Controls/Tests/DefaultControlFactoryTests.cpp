@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.UI/Controls/DefaultControlFactory.h"
 #include "Managed/RazezAraruz.UI/Controls/Tests/ControlsTestSupport.h"
 #include "Managed/RazezAraruz.UI/Controls/UIDropdown.h"
+#include "Managed/RazezAraruz.UI/Controls/UIInputField.h"
 #include "Managed/RazezAraruz.UI/Controls/UIScrollRect.h"
 #include "Managed/RazezAraruz.UI/Controls/UIScrollbar.h"
 #include "Managed/RazezAraruz.UI/Controls/UISlider.h"
@@ -79,11 +80,11 @@ protected:
     void TearDown() override
     {
         // The scripts the engine's AddComponent made for the controls' classes.
-        scripting::ClassRecord* const classes[] = {Image::ManagedClass(),      UIText::ManagedClass(),
-                                                   Button::ManagedClass(),     Slider::ManagedClass(),
-                                                   Scrollbar::ManagedClass(),  Toggle::ManagedClass(),
-                                                   ScrollRect::ManagedClass(), Mask::ManagedClass(),
-                                                   RawImage::ManagedClass(),   Dropdown::ManagedClass()};
+        scripting::ClassRecord* const classes[] = {
+            Image::ManagedClass(),      UIText::ManagedClass(),    Button::ManagedClass(),
+            Slider::ManagedClass(),     Scrollbar::ManagedClass(), Toggle::ManagedClass(),
+            ScrollRect::ManagedClass(), Mask::ManagedClass(),      RawImage::ManagedClass(),
+            Dropdown::ManagedClass(),   InputField::ManagedClass()};
         for (scripting::ClassRecord* klass : classes)
             if (MonoScript* script = FindMonoScriptByClass(klass))
                 DestroyObjectImmediately(script, true);
@@ -116,6 +117,7 @@ TEST_F(DefaultControlFactoryTest, EveryControlIsAnUnparentedRootOfItsSize)
         {&DefaultControlFactory::CreateSlider, names::kSlider, kNarrowElementSize},
         {&DefaultControlFactory::CreateScrollbar, names::kScrollbar, kNarrowElementSize},
         {&DefaultControlFactory::CreateToggle, names::kToggle, kNarrowElementSize},
+        {&DefaultControlFactory::CreateInputField, names::kInputField, kWideElementSize},
         {&DefaultControlFactory::CreateDropdown, names::kDropdown, kWideElementSize},
         {&DefaultControlFactory::CreateScrollView, names::kScrollView, Vector2{200, 200}},
     };
@@ -194,6 +196,22 @@ TEST_F(DefaultControlFactoryTest, ADropdownStartsWithThreeOptionsAndAHiddenTempl
     EXPECT_EQ(dropdown->get_listTemplate(), RectOf(listTemplate));
     EXPECT_FALSE(listTemplate->get_activeSelf());
     EXPECT_EQ(NameOf(Find(listTemplate, names::kScrollbar)), names::kScrollbar);
+}
+
+TEST_F(DefaultControlFactoryTest, AnInputFieldsPlaceholderIsItalicAtHalfTheTextsAlpha)
+{
+    GameObject* root = Made(DefaultControlFactory::CreateInputField(resources));
+    InputField* field = root->GetComponent<InputField>();
+    ASSERT_NE(field, nullptr);
+    UIText* text = Find(root, names::kText)->GetComponent<UIText>();
+    UIText* prompt = Find(root, names::kPlaceholder)->GetComponent<UIText>();
+    EXPECT_EQ(field->get_textGraphic(), text);
+    EXPECT_EQ(field->get_placeholder(), prompt);
+    EXPECT_FALSE(text->get_richText());
+    EXPECT_EQ(prompt->get_fontStyle(), RazezAraruz::FontStyle::Italic);
+    EXPECT_FLOAT_EQ(prompt->get_color().a, text->get_color().a * 0.5f);
+    EXPECT_EQ(TextOf(prompt), names::kPromptWording);
+    EXPECT_EQ(RectOf(Find(root, names::kText))->get_offsetMin(), (Vector2{10.0f, 6.0f}));
 }
 
 TEST_F(DefaultControlFactoryTest, TransitionDefaultsChangeOnlyTheirThreeColours)

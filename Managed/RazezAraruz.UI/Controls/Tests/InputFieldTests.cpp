@@ -145,7 +145,7 @@ protected:
     {
         Event* event = Event::New(0);
         event->set_type(EventType::KeyDown);
-        event->set_keyCode(keyCode);
+        event->set_keyCode(RazezAraruz::KeyCode(keyCode));
         event->set_character(character);
         event->set_modifiers(modifiers);
         if (field->ProcessKeyEvent(event) == KeyResult::EndEdit)
