@@ -1538,7 +1538,9 @@ SCRIPTING_CLASS(RazezAraruz::GUISkin, "RazezAraruz", "GUISkin", RazezAraruz::kIM
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbarUpButton, hidden));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbarDownButton, hidden));
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ScrollView, hidden));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_CustomStyles, hidden));
+    auto& customStyles = SCRIPTING_FIELD(m_CustomStyles, hidden);
+    customStyles.m_Type = scripting::ClassGetType(scripting::ArrayClassOf(GUIStyle::ManagedClass(), 1));
+    scripting::AddAttribute<SerializeField>(customStyles);
     scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Settings, hidden));
     SCRIPTING_FIELD(m_StyleCache, hidden);
     scripting::StaticField<&GUISkinStatics::ms_Error>(builder, "ms_Error");
