@@ -613,7 +613,11 @@ void GUIStyle::DrawWithTextSelection(Rect position, GUIContent* content, std::in
     const bool isActive = controlID == GUIUtility::get_hotControl();
     const bool hasKeyboardFocus =
         controlID == GUIUtility::get_keyboardControl() && StyleStaticsOf()->s_DrawKeyboardFocus;
-    GUISettings* settings = GUI::get_skin()->get_settings();
+    // A stored skin without settings draws with the defaults.
+    GUISkin* skin = GUI::get_skin();
+    GUISettings* settings = skin != nullptr ? skin->get_settings() : nullptr;
+    if (settings == nullptr)
+        settings = GUISettings::New();
     const Color cursorColor = CursorColorAt(Time::get_realtimeSinceStartup(), Internal_GetCursorFlashOffset(),
                                             settings->get_cursorFlashPeriod(), settings->get_cursorColor());
     Event* current = Event::get_current();

@@ -74,9 +74,9 @@ struct StyledPanel : RazezAraruz::MonoBehaviour
     RazezAraruz::GUIStyle* style;
 };
 
-// A panel of a box between two plain IDs, a texture without an image and a button: it records the
-// IDs around the box in mouse-down and repaint events, whether a null skin set gave the default
-// skin, the button's clicks and GUI.changed after each mouse-up.
+// A panel of a box between two plain IDs, a texture without an image, a button and (in repaints) a
+// selected text: it records the IDs around the box in mouse-down and repaint events, whether a null
+// skin set gave the default skin, the button's clicks and GUI.changed after each mouse-up.
 struct ControlsPanel : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(ControlsPanel, RazezAraruz::MonoBehaviour)
@@ -109,6 +109,11 @@ struct ControlsPanel : RazezAraruz::MonoBehaviour
             ++clicks;
         if (type == EventType::MouseUp)
             changedAfterUp = GUI::get_changed();
+        // A text field's look with a selection, its cursor coloured by the skin's settings.
+        if (type == EventType::Repaint)
+            GUI::get_skin()->get_label()->DrawWithTextSelection(
+                Rect{10, 130, 100, 20}, RazezAraruz::GUIContent::Temp(scripting::StringNew("text")), after, 1,
+                3);
     }
 };
 
@@ -1096,6 +1101,12 @@ TEST_F(IMGUIManagedTest, AStylesCursorQueriesAndTextDrawingGoThroughItsRecord)
     style->Internal_DrawWithTextSelection(rect, content, false, false, false, true, false, 0, 0, white,
                                           white);
     EXPECT_EQ(capture.Count("Style.Draw may not be called if it is not a repaint event"), 2u);
+    // Null content is refused before the event is looked at, and only in that form.
+    style->Draw(rect, nullptr, 3);
+    EXPECT_EQ(capture.Count("GUIContent that is null"), 1u);
+    EXPECT_EQ(capture.Count("Style.Draw may not be called if it is not a repaint event"), 2u);
+    style->Draw(rect, false, false, false, false);
+    EXPECT_EQ(capture.Count("Style.Draw may not be called if it is not a repaint event"), 3u);
     Event::set_current(previous);
     mouseDown->Finalize();
 }
