@@ -8,20 +8,25 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
+#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManagerKeyCodes.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "ScriptingRuntime/AttributeArguments.h"
@@ -117,6 +122,23 @@ struct ControlsPanel : RazezAraruz::MonoBehaviour
     }
 };
 
+// Draws its image into (10, 20, 200, 100) with the mode, blending and border width it is given.
+struct TexturePanel : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(TexturePanel, RazezAraruz::MonoBehaviour)
+    RazezAraruz::Texture* image;
+    std::int32_t mode;
+    bool alphaBlend;
+    float borderWidth;
+
+    void OnGUI()
+    {
+        using namespace RazezAraruz;
+        GUI::DrawTexture(Rect{10, 20, 200, 100}, image, ScaleMode(mode), alphaBlend, 0.0f, GUI::get_color(),
+                         borderWidth, 0.0f);
+    }
+};
+
 // Records the order of skin-changed callbacks as decimal digits (12: the first, then the second).
 struct SkinChangeRecorder : scripting::Object
 {
@@ -157,6 +179,15 @@ SCRIPTING_CLASS(enginetests::ControlsPanel, "ExportFixture", "ControlsPanel",
     SCRIPTING_FIELD(repaintAfter);
     SCRIPTING_FIELD(skinIsDefault);
     SCRIPTING_FIELD(changedAfterUp);
+    SCRIPTING_METHOD(OnGUI);
+}
+
+SCRIPTING_CLASS(enginetests::TexturePanel, "ExportFixture", "TexturePanel", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(image);
+    SCRIPTING_FIELD(mode);
+    SCRIPTING_FIELD(alphaBlend);
+    SCRIPTING_FIELD(borderWidth);
     SCRIPTING_METHOD(OnGUI);
 }
 
@@ -1006,6 +1037,80 @@ TEST_F(IMGUIManagedTest, TextureRectsFollowTheScaleMode)
     EXPECT_FALSE(GUI::ScaleTextureRects(Rect{0, 0, 10, 10}, ScaleMode(7), 1, &untouched, &alsoUntouched));
     EXPECT_TRUE(same(untouched, Rect{1, 2, 3, 4}));
     EXPECT_TRUE(same(alsoUntouched, Rect{5, 6, 7, 8}));
+}
+
+// The texture draws the GUI hands to the engine, recorded in place of the engine's call.
+struct DrawnTextures
+{
+    RazezAraruz::Internal_DrawTextureArguments draws[8];
+    std::size_t count;
+};
+DrawnTextures& Drawn()
+{
+    static DrawnTextures drawn{};
+    return drawn;
+}
+void RecordDrawTexture(RazezAraruz::Internal_DrawTextureArguments* arguments)
+{
+    DrawnTextures& drawn = Drawn();
+    if (drawn.count < std::size(drawn.draws))
+        drawn.draws[drawn.count] = *arguments;
+    ++drawn.count;
+}
+
+TEST_F(IMGUIManagedTest, ATextureIsDrawnInRepaintsOnlyWithItsRectsAndMaterial)
+{
+    using RazezAraruz::GUI;
+    using RazezAraruz::Rect;
+    using RazezAraruz::ScaleMode;
+    scripting::InternalCallRegisterFunction(icall::Graphics::Internal_DrawTexture, &RecordDrawTexture);
+    auto* native = NewManagerObject<::Texture2D>();
+    ASSERT_TRUE(native->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1));
+    MonoBehaviour* behaviour = AddScript(*NewGameObject("Textured"), TexturePanel::ManagedClass());
+    ASSERT_NE(behaviour, nullptr);
+    auto* panel = static_cast<TexturePanel*>(behaviour->GetInstance());
+    panel->image = static_cast<RazezAraruz::Texture*>(ManagedObjectForNative(native));
+    ASSERT_NE(panel->image, nullptr);
+
+    const struct
+    {
+        ScaleMode mode;
+        bool alphaBlend;
+        float borderWidth;
+        Rect screen, source;
+        RazezAraruz::Material* (*material)();
+    } cases[] = {
+        {ScaleMode::ScaleToFit, true, 0, {60, 20, 100, 100}, {0, 0, 1, 1}, &GUI::get_blendMaterial},
+        {ScaleMode::ScaleAndCrop, true, 0, {10, 20, 200, 100}, {0, 0.25f, 1, 0.5f}, &GUI::get_blendMaterial},
+        {ScaleMode::StretchToFill, false, 0, {10, 20, 200, 100}, {0, 0, 1, 1}, &GUI::get_blitMaterial},
+        {ScaleMode::StretchToFill, true, 2, {10, 20, 200, 100}, {0, 0, 1, 1}, &GUI::get_roundedRectMaterial},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.mode) * 10 + int(c.borderWidth));
+        panel->mode = std::int32_t(c.mode);
+        panel->alphaBlend = c.alphaBlend;
+        panel->borderWidth = c.borderWidth;
+        Drawn().count = 0;
+        Click(20, 30);
+        EXPECT_EQ(Drawn().count, 0u) << "nothing is drawn outside repaints";
+        IMGUIRepaintDisplay(0);
+        ASSERT_EQ(Drawn().count, 1u);
+        const RazezAraruz::Internal_DrawTextureArguments& drawn = Drawn().draws[0];
+        EXPECT_EQ(drawn.screenRect.m_XMin, c.screen.m_XMin);
+        EXPECT_EQ(drawn.screenRect.m_YMin, c.screen.m_YMin);
+        EXPECT_EQ(drawn.screenRect.m_Width, c.screen.m_Width);
+        EXPECT_EQ(drawn.screenRect.m_Height, c.screen.m_Height);
+        EXPECT_EQ(drawn.sourceRect.m_YMin, c.source.m_YMin);
+        EXPECT_EQ(drawn.sourceRect.m_Height, c.source.m_Height);
+        EXPECT_EQ(drawn.texture, panel->image);
+        EXPECT_EQ(drawn.mat, c.material());
+        EXPECT_EQ(drawn.borderWidths.x, c.borderWidth);
+        EXPECT_EQ(drawn.borderWidths.w, c.borderWidth);
+        EXPECT_EQ(drawn.leftBorder, 0);
+        EXPECT_EQ(drawn.pass, 0);
+        EXPECT_EQ(drawn.color.a, 1.0f) << "GUI.color";
+    }
 }
 
 TEST_F(IMGUIManagedTest, ControlsOutsideAPassRaiseTheArgumentError)
