@@ -1,13 +1,23 @@
-// RazezAraruz.GUI, GUIContent, GUIStyle, GUIStyleState and GUISkin (IMGUIModule.h).
+// RazezAraruz.GUI, GUIContent, GUIStyle, GUIStyleState, GUISettings and GUISkin (IMGUIModule.h).
+
+#include <cmath>
+#include <cwctype>
+#include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "Runtime/Definitions/IMGUICalls.h"
+#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "ScriptingRuntime/AttributeArguments.h"
+#include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -89,6 +99,16 @@ SCRIPTING_INTERNAL_CALL(g_StyleCalcHeight, icall::GUIStyle::Internal_CalcHeight,
 SCRIPTING_INTERNAL_CALL(g_StyleCalcMinMax, icall::GUIStyle::Internal_CalcMinMaxWidth_Injected,
                         void(GUIStyle*, GUIContent*, Vector2*));
 SCRIPTING_INTERNAL_CALL(g_StyleSetDefaultFont, icall::GUIStyle::SetDefaultFont, void(Font*));
+SCRIPTING_INTERNAL_CALL(g_StyleSetClipOffset, icall::GUIStyle::set_Internal_clipOffset_Injected,
+                        void(GUIStyle*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_StyleCalcSizeConstrained,
+                        icall::GUIStyle::Internal_CalcSizeWithConstraints_Injected,
+                        void(GUIStyle*, GUIContent*, Vector2*, Vector2*));
+SCRIPTING_INTERNAL_CALL(g_StyleCursorFlashOffset, icall::GUIStyle::Internal_GetCursorFlashOffset, float());
+SCRIPTING_INTERNAL_CALL(g_SettingsFlashSpeed, icall::GUISettings::Internal_GetCursorFlashSpeed, float());
+SCRIPTING_INTERNAL_CALL(g_DrawTexture, icall::Graphics::Internal_DrawTexture,
+                        void(Internal_DrawTextureArguments*));
+SCRIPTING_INTERNAL_CALL(g_RepaintEditorWindow, icall::GUI::InternalRepaintEditorWindow, void());
 
 SCRIPTING_INTERNAL_CALL(g_StateInit, icall::GUIStyleState::Init, void*());
 SCRIPTING_INTERNAL_CALL(g_StateCleanup, icall::GUIStyleState::Cleanup, void(GUIStyleState*));
@@ -101,13 +121,20 @@ SCRIPTING_INTERNAL_CALL(g_StateGetTextColor, icall::GUIStyleState::get_textColor
 SCRIPTING_INTERNAL_CALL(g_StateSetTextColor, icall::GUIStyleState::set_textColor_Injected,
                         void(GUIStyleState*, Color*));
 
-// The control-ID hints of the toggle and the box.
-constexpr std::int32_t kToggleHint = 0x54F6C6A2;
-constexpr std::int32_t kBoxHint = 0x0B01A3D7;
-
+// The GUI's managed statics; the hints are the string hashes of the control kinds' names, so ids of
+// different kinds never match in the native id list.
 struct GUIStatics
 {
     GUISkin* s_Skin;
+    std::int32_t s_ScrollControlId;
+    std::int32_t s_HotTextField;
+    std::int32_t s_BoxHash;
+    std::int32_t s_RepeatButtonHash;
+    std::int32_t s_ToggleHash;
+    std::int32_t s_SliderHash;
+    std::int32_t s_BeginGroupHash;
+    std::int32_t s_ScrollviewHash;
+    std::int32_t s_SliderTroughSide;
 };
 GUIStatics* GUIStaticsOf()
 {
@@ -131,15 +158,20 @@ GUIContentStatics* ContentStaticsOf()
 struct GUIStyleStatics
 {
     GUIStyle* s_None;
+    GUIStyle* s_Plain;
+    bool s_DrawKeyboardFocus;
 };
 GUIStyleStatics* StyleStaticsOf()
 {
     return scripting::StaticsOf<GUIStyle, GUIStyleStatics>();
 }
 
+// A control reads its style's record: a null style is a null reference.
 void* StylePtr(GUIStyle* style)
 {
-    return style != nullptr ? style->m_Ptr : nullptr;
+    if (style == nullptr)
+        scripting::RaiseNullReference();
+    return style->m_Ptr;
 }
 
 // A null skin (none could be made) gives null styles, which the controls refuse.
@@ -147,6 +179,23 @@ GUIStyle* SkinStyle(GUIStyle* (GUISkin::*getter)())
 {
     GUISkin* skin = GUI::get_skin();
     return skin != nullptr ? (skin->*getter)() : nullptr;
+}
+
+// Banker's rounding, whatever the floating-point environment's rounding mode.
+float RoundHalfToEven(float value)
+{
+    const float floor = std::floor(value);
+    const float fraction = value - floor;
+    if (fraction < 0.5f)
+        return floor;
+    if (fraction > 0.5f)
+        return floor + 1.0f;
+    return std::fmod(floor, 2.0f) == 0.0f ? floor : floor + 1.0f;
+}
+
+bool SkinIsMissing(GUISkin* skin)
+{
+    return !RazezAraruz::Object::IsAlive(skin);
 }
 
 bool IsRepaint()
@@ -271,18 +320,25 @@ void GUIStyleState::Construct()
     m_Ptr = Init();
     m_SourceStyle = nullptr;
 }
+void GUIStyleState::ConstructForStyle(GUIStyle* style, void* record)
+{
+    m_Ptr = record;
+    m_SourceStyle = style;
+}
 GUIStyleState* GUIStyleState::ForStyle(GUIStyle* style, void* record)
 {
     auto* state = NewIMGUIObject<GUIStyleState>();
-    state->m_Ptr = record;
-    state->m_SourceStyle = style;
+    state->ConstructForStyle(style, record);
     return state;
 }
 // Only a stand-alone record is this wrapper's to free.
 void GUIStyleState::Finalize()
 {
     if (m_SourceStyle == nullptr && m_Ptr != nullptr)
+    {
         Cleanup();
+        m_Ptr = nullptr;
+    }
 }
 void* GUIStyleState::Init()
 {
@@ -439,9 +495,21 @@ void GUIStyle::set_contentOffset(Vector2 value)
 {
     g_StyleSetContentOffset(this, &value);
 }
+void GUIStyle::set_Internal_clipOffset(Vector2 value)
+{
+    g_StyleSetClipOffset(this, &value);
+}
 float GUIStyle::get_lineHeight()
 {
-    return g_StyleLineHeight(m_Ptr);
+    return RoundLineHeight(g_StyleLineHeight(m_Ptr));
+}
+float GUIStyle::RoundLineHeight(float nativeLineHeight)
+{
+    return RoundHalfToEven(nativeLineHeight);
+}
+bool GUIStyle::get_heightDependsOnWidth()
+{
+    return get_fixedHeight() == 0.0f && get_wordWrap() && get_imagePosition() != ImagePosition::ImageOnly;
 }
 GUIStyleState* GUIStyle::StateAt(GUIStyleState*& slot, std::int32_t index)
 {
@@ -507,6 +575,10 @@ RectOffset* GUIStyle::get_overflow()
 {
     return OffsetAt(m_Overflow, 3);
 }
+void GUIStyle::Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus)
+{
+    Draw(position, GUIContent::get_none(), isHover, isActive, on, hasKeyboardFocus);
+}
 void GUIStyle::Draw(Rect position, GUIContent* content, bool isHover, bool isActive, bool on,
                     bool hasKeyboardFocus)
 {
@@ -514,11 +586,56 @@ void GUIStyle::Draw(Rect position, GUIContent* content, bool isHover, bool isAct
         return;
     g_StyleDraw(this, &position, content, isHover, isActive, on, hasKeyboardFocus);
 }
+void GUIStyle::Draw(Rect position, GUIContent* content, std::int32_t controlID)
+{
+    Draw(position, content, controlID, false);
+}
 void GUIStyle::Draw(Rect position, GUIContent* content, std::int32_t controlID, bool on)
 {
+    if (content == nullptr)
+    {
+        Debug::LogError(scripting::StringNew("Style.Draw may not be called with GUIContent that is null."));
+        return;
+    }
     if (!RepaintOrReport())
         return;
     g_StyleDraw2(this, &position, content, controlID, on);
+}
+void GUIStyle::DrawWithTextSelection(Rect position, GUIContent* content, std::int32_t controlID,
+                                     std::int32_t firstSelectedCharacter, std::int32_t lastSelectedCharacter)
+{
+    DrawWithTextSelection(position, content, controlID, firstSelectedCharacter, lastSelectedCharacter, false);
+}
+void GUIStyle::DrawWithTextSelection(Rect position, GUIContent* content, std::int32_t controlID,
+                                     std::int32_t firstSelectedCharacter, std::int32_t lastSelectedCharacter,
+                                     bool drawSelectionAsComposition)
+{
+    const bool isActive = controlID == GUIUtility::get_hotControl();
+    const bool hasKeyboardFocus =
+        controlID == GUIUtility::get_keyboardControl() && StyleStaticsOf()->s_DrawKeyboardFocus;
+    // A stored skin without settings draws with the defaults.
+    GUISkin* skin = GUI::get_skin();
+    GUISettings* settings = skin != nullptr ? skin->get_settings() : nullptr;
+    if (settings == nullptr)
+        settings = GUISettings::New();
+    const Color cursorColor = CursorColorAt(Time::get_realtimeSinceStartup(), Internal_GetCursorFlashOffset(),
+                                            settings->get_cursorFlashPeriod(), settings->get_cursorColor());
+    Event* current = Event::get_current();
+    const bool isHover = current != nullptr && position.Contains(current->get_mousePosition());
+    Internal_DrawWithTextSelection(position, content, isHover, isActive, false, hasKeyboardFocus,
+                                   drawSelectionAsComposition, firstSelectedCharacter, lastSelectedCharacter,
+                                   cursorColor, settings->get_selectionColor());
+}
+Color GUIStyle::CursorColorAt(float realTime, float flashOffset, float flashPeriod, Color cursorColor)
+{
+    const float elapsed = realTime - flashOffset;
+    if (flashPeriod == 0.0f || std::fmod(elapsed, flashPeriod) / flashPeriod < 0.5f)
+        return cursorColor;
+    return Color{0.0f, 0.0f, 0.0f, 0.0f};
+}
+float GUIStyle::Internal_GetCursorFlashOffset()
+{
+    return g_StyleCursorFlashOffset();
 }
 void GUIStyle::Internal_DrawWithTextSelection(Rect position, GUIContent* content, bool isHover, bool isActive,
                                               bool on, bool hasKeyboardFocus, bool drawSelectionAsComposition,
@@ -552,6 +669,12 @@ Vector2 GUIStyle::CalcSize(GUIContent* content)
     g_StyleCalcSize(this, content, &size);
     return size;
 }
+Vector2 GUIStyle::CalcSizeWithConstraints(GUIContent* content, Vector2 maxSize)
+{
+    Vector2 size{};
+    g_StyleCalcSizeConstrained(this, content, &maxSize, &size);
+    return size;
+}
 float GUIStyle::CalcHeight(GUIContent* content, float width)
 {
     return g_StyleCalcHeight(this, content, width);
@@ -577,25 +700,135 @@ GUIStyle* GUIStyle::get_none()
     }
     return statics->s_None;
 }
+GUIStyle* GUIStyle::get_plain()
+{
+    GUIStyleStatics* statics = StyleStaticsOf();
+    if (statics->s_Plain == nullptr)
+        statics->s_Plain = New();
+    return statics->s_Plain;
+}
+bool GUIStyle::get_drawKeyboardFocus()
+{
+    return StyleStaticsOf()->s_DrawKeyboardFocus;
+}
+void GUIStyle::set_drawKeyboardFocus(bool value)
+{
+    StyleStaticsOf()->s_DrawKeyboardFocus = value;
+}
+GUIStyle* GUIStyle::FromName(scripting::String* name)
+{
+    GUISkin* skin = GUISkin::get_current();
+    if (SkinIsMissing(skin))
+    {
+        Debug::LogError(scripting::StringNew("GUIStyle.FromName: there is no current GUISkin to look in."));
+        return GUISkin::get_errorStyle();
+    }
+    return skin->GetStyle(name);
+}
+scripting::String* GUIStyle::ToString()
+{
+    std::string name;
+    scripting::StringToUtf8(get_name(), name);
+    return scripting::StringNew(("GUIStyle '" + name + "'").c_str());
+}
+
+// ---- GUISettings ----
+
+void GUISettings::Construct()
+{
+    m_WordOnDoubleClick = true;
+    m_LineOnTripleClick = true;
+    m_CursorColor = Color{1.0f, 1.0f, 1.0f, 1.0f};
+    m_CursorFlashPeriod = -1.0f;
+    m_SelectionColor = Color{0.5f, 0.5f, 1.0f, 1.0f};
+}
+GUISettings* GUISettings::New()
+{
+    auto* settings = NewIMGUIObject<GUISettings>();
+    settings->Construct();
+    return settings;
+}
+bool GUISettings::get_wordOnDoubleClick()
+{
+    return m_WordOnDoubleClick;
+}
+bool GUISettings::get_lineOnTripleClick()
+{
+    return m_LineOnTripleClick;
+}
+Color GUISettings::get_cursorColor()
+{
+    return m_CursorColor;
+}
+float GUISettings::get_cursorFlashPeriod()
+{
+    return m_CursorFlashPeriod >= 0.0f ? m_CursorFlashPeriod : Internal_GetCursorFlashSpeed();
+}
+Color GUISettings::get_selectionColor()
+{
+    return m_SelectionColor;
+}
+float GUISettings::Internal_GetCursorFlashSpeed()
+{
+    return g_SettingsFlashSpeed();
+}
 
 // ---- GUISkin ----
 
 namespace
 {
-GUIStyle* StyleOrMade(GUIStyle*& slot, const char* name)
+struct GUISkinStatics
 {
-    if (slot == nullptr)
-    {
-        slot = GUIStyle::New();
-        slot->set_name(scripting::StringNew(name));
-    }
-    return slot;
+    GUIStyle* ms_Error;
+    GUISkin* current;
+    scripting::Delegate* m_SkinChanged;
+};
+GUISkinStatics* SkinStaticsOf()
+{
+    return scripting::StaticsOf<GUISkin, GUISkinStatics>();
+}
+
+// The cache's key of a name: ordinal comparison without regard to case, as upper-case text.
+scripting::String* StyleKey(scripting::String* name)
+{
+    const std::int32_t length = scripting::StringLength(name);
+    std::u16string folded(scripting::StringChars(name) != nullptr ? scripting::StringChars(name) : u"",
+                          std::size_t(length));
+    for (char16_t& unit : folded)
+        unit = char16_t(std::towupper(wint_t(unit)));
+    return scripting::StringNewUtf16(folded.data(), folded.size());
 }
 } // namespace
 
 void GUISkin::Construct()
 {
     ScriptableObject::Construct();
+    m_CustomStyles = scripting::collections::NewStorage(GUIStyle::ManagedClass(), 1);
+    m_Settings = GUISettings::New();
+}
+GUIStyle** GUISkin::BuiltinStyle(std::size_t slot)
+{
+    GUIStyle** fields[kGUISkinBuiltinStyleCount] = {&m_box,
+                                                    &m_button,
+                                                    &m_toggle,
+                                                    &m_label,
+                                                    &m_textField,
+                                                    &m_textArea,
+                                                    &m_window,
+                                                    &m_horizontalSlider,
+                                                    &m_horizontalSliderThumb,
+                                                    &m_verticalSlider,
+                                                    &m_verticalSliderThumb,
+                                                    &m_horizontalScrollbar,
+                                                    &m_horizontalScrollbarThumb,
+                                                    &m_horizontalScrollbarLeftButton,
+                                                    &m_horizontalScrollbarRightButton,
+                                                    &m_verticalScrollbar,
+                                                    &m_verticalScrollbarThumb,
+                                                    &m_verticalScrollbarUpButton,
+                                                    &m_verticalScrollbarDownButton,
+                                                    &m_ScrollView};
+    return slot < kGUISkinBuiltinStyleCount ? fields[slot] : nullptr;
 }
 Font* GUISkin::get_font()
 {
@@ -607,23 +840,15 @@ void GUISkin::set_font(Font* value)
 }
 GUIStyle* GUISkin::get_box()
 {
-    return StyleOrMade(m_box, "box");
+    return m_box;
 }
 void GUISkin::set_box(GUIStyle* value)
 {
     m_box = value;
 }
-GUIStyle* GUISkin::get_label()
-{
-    return StyleOrMade(m_label, "label");
-}
-void GUISkin::set_label(GUIStyle* value)
-{
-    m_label = value;
-}
 GUIStyle* GUISkin::get_button()
 {
-    return StyleOrMade(m_button, "button");
+    return m_button;
 }
 void GUISkin::set_button(GUIStyle* value)
 {
@@ -631,15 +856,189 @@ void GUISkin::set_button(GUIStyle* value)
 }
 GUIStyle* GUISkin::get_toggle()
 {
-    return StyleOrMade(m_toggle, "toggle");
+    return m_toggle;
 }
 void GUISkin::set_toggle(GUIStyle* value)
 {
     m_toggle = value;
 }
-void GUISkin::MakeCurrent()
+GUIStyle* GUISkin::get_label()
 {
+    return m_label;
+}
+void GUISkin::set_label(GUIStyle* value)
+{
+    m_label = value;
+}
+GUIStyle* GUISkin::get_textField()
+{
+    return m_textField;
+}
+void GUISkin::set_textField(GUIStyle* value)
+{
+    m_textField = value;
+}
+GUIStyle* GUISkin::get_textArea()
+{
+    return m_textArea;
+}
+void GUISkin::set_textArea(GUIStyle* value)
+{
+    m_textArea = value;
+}
+GUIStyle* GUISkin::get_window()
+{
+    return m_window;
+}
+void GUISkin::set_window(GUIStyle* value)
+{
+    m_window = value;
+}
+GUIStyle* GUISkin::get_horizontalSlider()
+{
+    return m_horizontalSlider;
+}
+GUIStyle* GUISkin::get_horizontalSliderThumb()
+{
+    return m_horizontalSliderThumb;
+}
+GUIStyle* GUISkin::get_verticalSlider()
+{
+    return m_verticalSlider;
+}
+GUIStyle* GUISkin::get_verticalSliderThumb()
+{
+    return m_verticalSliderThumb;
+}
+GUIStyle* GUISkin::get_horizontalScrollbar()
+{
+    return m_horizontalScrollbar;
+}
+GUIStyle* GUISkin::get_horizontalScrollbarThumb()
+{
+    return m_horizontalScrollbarThumb;
+}
+GUIStyle* GUISkin::get_horizontalScrollbarLeftButton()
+{
+    return m_horizontalScrollbarLeftButton;
+}
+GUIStyle* GUISkin::get_horizontalScrollbarRightButton()
+{
+    return m_horizontalScrollbarRightButton;
+}
+GUIStyle* GUISkin::get_verticalScrollbar()
+{
+    return m_verticalScrollbar;
+}
+GUIStyle* GUISkin::get_verticalScrollbarThumb()
+{
+    return m_verticalScrollbarThumb;
+}
+GUIStyle* GUISkin::get_verticalScrollbarFirstButton()
+{
+    return m_verticalScrollbarUpButton;
+}
+GUIStyle* GUISkin::get_verticalScrollbarSecondButton()
+{
+    return m_verticalScrollbarDownButton;
+}
+GUIStyle* GUISkin::get_scrollView()
+{
+    return m_ScrollView;
+}
+scripting::Array* GUISkin::get_customStyles()
+{
+    return m_CustomStyles;
+}
+void GUISkin::set_customStyles(scripting::Array* value)
+{
+    m_CustomStyles = value;
+}
+GUISettings* GUISkin::get_settings()
+{
+    return m_Settings;
+}
+void GUISkin::Activate()
+{
+    GUISkinStatics* statics = SkinStaticsOf();
+    statics->current = this;
     GUIStyle::SetDefaultFont(m_Font);
+    if (statics->m_SkinChanged != nullptr)
+        scripting::DelegateInvoke(statics->m_SkinChanged, nullptr, 0, nullptr);
+}
+void GUISkin::RebuildStyleCache()
+{
+    for (std::size_t slot = 0; slot < kGUISkinBuiltinStyleCount; ++slot)
+        if (GUIStyle** field = BuiltinStyle(slot); *field == nullptr)
+            *field = GUIStyle::New();
+    m_StyleCache = scripting::Dictionary<scripting::String*, GUIStyle*>::New();
+    for (std::size_t slot = 0; slot < kGUISkinBuiltinStyleCount; ++slot)
+    {
+        scripting::String* key = scripting::StringNew(kGUISkinStyleKeys[slot]);
+        GUIStyle* style = *BuiltinStyle(slot);
+        m_StyleCache->Set(StyleKey(key), style);
+        style->set_name(key);
+    }
+    const std::size_t customCount = m_CustomStyles != nullptr ? scripting::ArrayLength(m_CustomStyles) : 0;
+    for (std::size_t i = 0; i < customCount; ++i)
+    {
+        GUIStyle* custom = *static_cast<GUIStyle**>(scripting::ArrayElementAddress(m_CustomStyles, i));
+        if (custom != nullptr)
+            m_StyleCache->Set(StyleKey(custom->get_name()), custom);
+    }
+    GUIStyle* error = get_errorStyle();
+    error->set_stretchHeight(true);
+    error->get_normal()->set_textColor(Color{1.0f, 0.0f, 0.0f, 1.0f});
+}
+GUIStyle* GUISkin::TryFindStyle(scripting::String* styleName)
+{
+    if (SkinIsMissing(this))
+    {
+        Debug::LogError(scripting::StringNew("GUISkin is missing: the style cannot be looked up."));
+        return nullptr;
+    }
+    if (m_StyleCache == nullptr)
+        RebuildStyleCache();
+    GUIStyle* found = nullptr;
+    if (styleName != nullptr)
+        m_StyleCache->TryGetValue(StyleKey(styleName), found);
+    return found;
+}
+GUIStyle* GUISkin::GetStyle(scripting::String* styleName)
+{
+    if (GUIStyle* found = TryFindStyle(styleName))
+        return found;
+    std::string style, skin;
+    scripting::StringToUtf8(styleName, style);
+    if (!SkinIsMissing(this))
+        scripting::StringToUtf8(get_name(), skin);
+    Event* current = Event::get_current();
+    const std::string eventType = current != nullptr ? EventTypeName(current->get_type()) : "no event";
+    const std::string text = "Unable to find style '" + style + "' in skin '" + skin + "' " + eventType;
+    Debug::LogWarning(scripting::StringNew(text.c_str()));
+    return get_errorStyle();
+}
+GUIStyle* GUISkin::get_errorStyle()
+{
+    GUISkinStatics* statics = SkinStaticsOf();
+    if (statics->ms_Error == nullptr)
+    {
+        statics->ms_Error = GUIStyle::New();
+        statics->ms_Error->set_name(scripting::StringNew(kGUISkinErrorStyleName));
+    }
+    return statics->ms_Error;
+}
+GUISkin* GUISkin::get_current()
+{
+    return SkinStaticsOf()->current;
+}
+scripting::Delegate* GUISkin::get_skinChanged()
+{
+    return SkinStaticsOf()->m_SkinChanged;
+}
+void GUISkin::set_skinChanged(scripting::Delegate* value)
+{
+    SkinStaticsOf()->m_SkinChanged = value;
 }
 
 // ---- GUI ----
@@ -714,19 +1113,47 @@ void GUI::set_matrix(Matrix4x4 value)
 {
     GUIClip::SetMatrix(value);
 }
+std::int32_t GUI::BoxHint()
+{
+    return GUIStaticsOf()->s_BoxHash;
+}
+std::int32_t GUI::RepeatButtonHint()
+{
+    return GUIStaticsOf()->s_RepeatButtonHash;
+}
+std::int32_t GUI::ToggleHint()
+{
+    return GUIStaticsOf()->s_ToggleHash;
+}
+std::int32_t GUI::SliderHint()
+{
+    return GUIStaticsOf()->s_SliderHash;
+}
+std::int32_t GUI::BeginGroupHint()
+{
+    return GUIStaticsOf()->s_BeginGroupHash;
+}
+std::int32_t GUI::ScrollviewHint()
+{
+    return GUIStaticsOf()->s_ScrollviewHash;
+}
 GUISkin* GUI::get_skin()
 {
-    GUIStatics* statics = GUIStaticsOf();
-    if (statics->s_Skin == nullptr)
-        statics->s_Skin = GUIUtility::GetDefaultSkin();
-    return statics->s_Skin;
+    GUIUtility::CheckInsideGUIPass();
+    return GUIStaticsOf()->s_Skin;
 }
 void GUI::set_skin(GUISkin* value)
 {
-    GUIStatics* statics = GUIStaticsOf();
-    statics->s_Skin = value != nullptr ? value : GUIUtility::GetDefaultSkin();
-    if (statics->s_Skin != nullptr)
-        statics->s_Skin->MakeCurrent();
+    GUIUtility::CheckInsideGUIPass();
+    ApplySkin(value);
+}
+void GUI::ApplySkin(GUISkin* value)
+{
+    if (SkinIsMissing(value))
+        value = GUIUtility::GetDefaultSkin();
+    GUIStaticsOf()->s_Skin = value;
+    if (value != nullptr)
+        value->Activate();
 }
 void GUI::Label(Rect position, scripting::String* text)
 {
@@ -742,19 +1169,29 @@ void GUI::Label(Rect position, scripting::String* text, GUIStyle* style)
 }
 void GUI::Label(Rect position, GUIContent* content, GUIStyle* style)
 {
+    GUIUtility::CheckInsideGUIPass();
     g_DoLabel(&position, content, StylePtr(style));
 }
 void GUI::Box(Rect position, scripting::String* text)
 {
     Box(position, GUIContent::Temp(text), SkinStyle(&GUISkin::get_box));
 }
+void GUI::Box(Rect position, GUIContent* content)
+{
+    Box(position, content, SkinStyle(&GUISkin::get_box));
+}
+void GUI::Box(Rect position, scripting::String* text, GUIStyle* style)
+{
+    Box(position, GUIContent::Temp(text), style);
+}
 void GUI::Box(Rect position, GUIContent* content, GUIStyle* style)
 {
-    const std::int32_t id = GUIUtility::GetControlID(kBoxHint, FocusType::Passive);
+    GUIUtility::CheckInsideGUIPass();
+    const std::int32_t id = GUIUtility::GetControlID(BoxHint(), FocusType::Passive);
     if (style == nullptr)
-        scripting::Raise(scripting::ExceptionNewArgumentNull("style"));
+        scripting::RaiseNullReference();
     if (IsRepaint())
-        style->Draw(position, content, id, false);
+        style->Draw(position, content, id);
 }
 bool GUI::Button(Rect position, scripting::String* text)
 {
@@ -764,8 +1201,13 @@ bool GUI::Button(Rect position, GUIContent* content)
 {
     return Button(position, content, SkinStyle(&GUISkin::get_button));
 }
+bool GUI::Button(Rect position, scripting::String* text, GUIStyle* style)
+{
+    return Button(position, GUIContent::Temp(text), style);
+}
 bool GUI::Button(Rect position, GUIContent* content, GUIStyle* style)
 {
+    GUIUtility::CheckInsideGUIPass();
     return g_DoButton(&position, content, StylePtr(style));
 }
 bool GUI::Toggle(Rect position, bool value, scripting::String* text)
@@ -776,10 +1218,111 @@ bool GUI::Toggle(Rect position, bool value, GUIContent* content)
 {
     return Toggle(position, value, content, SkinStyle(&GUISkin::get_toggle));
 }
+bool GUI::Toggle(Rect position, bool value, scripting::String* text, GUIStyle* style)
+{
+    return Toggle(position, value, GUIContent::Temp(text), style);
+}
 bool GUI::Toggle(Rect position, bool value, GUIContent* content, GUIStyle* style)
 {
-    const std::int32_t id = GUIUtility::GetControlID(kToggleHint, FocusType::Passive, position);
+    GUIUtility::CheckInsideGUIPass();
+    const std::int32_t id = GUIUtility::GetControlID(ToggleHint(), FocusType::Passive, position);
     return g_DoToggle(&position, id, value, content, StylePtr(style));
+}
+void GUI::DrawTexture(Rect position, Texture* image)
+{
+    DrawTexture(position, image, ScaleMode::StretchToFill);
+}
+void GUI::DrawTexture(Rect position, Texture* image, ScaleMode scaleMode)
+{
+    DrawTexture(position, image, scaleMode, true);
+}
+void GUI::DrawTexture(Rect position, Texture* image, ScaleMode scaleMode, bool alphaBlend)
+{
+    DrawTexture(position, image, scaleMode, alphaBlend, 0.0f);
+}
+void GUI::DrawTexture(Rect position, Texture* image, ScaleMode scaleMode, bool alphaBlend, float imageAspect)
+{
+    DrawTexture(position, image, scaleMode, alphaBlend, imageAspect, get_color(), 0.0f, 0.0f);
+}
+void GUI::DrawTexture(Rect position, Texture* image, ScaleMode scaleMode, bool alphaBlend, float imageAspect,
+                      Color color, float borderWidth, float borderRadius)
+{
+    DrawTexture(position, image, scaleMode, alphaBlend, imageAspect, color,
+                Vector4::op_Multiply(Vector4::get_one(), borderWidth), borderRadius);
+}
+void GUI::DrawTexture(Rect position, Texture* image, ScaleMode scaleMode, bool alphaBlend, float imageAspect,
+                      Color color, Vector4 borderWidths, float borderRadius)
+{
+    DrawTexture(position, image, scaleMode, alphaBlend, imageAspect, color, borderWidths,
+                Vector4::op_Multiply(Vector4::get_one(), borderRadius));
+}
+void GUI::DrawTexture(Rect position, Texture* image, ScaleMode scaleMode, bool alphaBlend, float imageAspect,
+                      Color color, Vector4 borderWidths, Vector4 borderRadiuses)
+{
+    GUIUtility::CheckInsideGUIPass();
+    if (!IsRepaint())
+        return;
+    if (!RazezAraruz::Object::IsAlive(image))
+    {
+        Debug::LogWarning(scripting::StringNew("null texture passed to GUI.DrawTexture"));
+        return;
+    }
+    if (imageAspect == 0.0f)
+        imageAspect = float(image->get_width()) / float(image->get_height());
+    const Vector4 none{0.0f, 0.0f, 0.0f, 0.0f};
+    Material* material = nullptr;
+    if (Vector4::op_Inequality(borderWidths, none) || Vector4::op_Inequality(borderRadiuses, none))
+        material = get_roundedRectMaterial();
+    else
+        material = alphaBlend ? get_blendMaterial() : get_blitMaterial();
+    Rect screenRect{0.0f, 0.0f, 0.0f, 0.0f};
+    Rect sourceRect{0.0f, 0.0f, 0.0f, 0.0f};
+    ScaleTextureRects(position, scaleMode, imageAspect, &screenRect, &sourceRect);
+    Internal_DrawTextureArguments arguments{screenRect,   sourceRect,     0, 0,     0,       0, color,
+                                            borderWidths, borderRadiuses, 0, image, material};
+    g_DrawTexture(&arguments);
+}
+bool GUI::ScaleTextureRects(Rect position, ScaleMode scaleMode, float imageAspect, Rect* outScreenRect,
+                            Rect* outSourceRect)
+{
+    const float destinationAspect = position.m_Width / position.m_Height;
+    switch (scaleMode)
+    {
+        case ScaleMode::StretchToFill:
+            *outScreenRect = position;
+            *outSourceRect = Rect{0.0f, 0.0f, 1.0f, 1.0f};
+            return true;
+        case ScaleMode::ScaleAndCrop:
+            *outScreenRect = position;
+            if (!(imageAspect < destinationAspect))
+            {
+                const float r = destinationAspect / imageAspect;
+                *outSourceRect = Rect{0.5f - r * 0.5f, 0.0f, r, 1.0f};
+            }
+            else
+            {
+                const float r = imageAspect / destinationAspect;
+                *outSourceRect = Rect{0.0f, (1.0f - r) * 0.5f, 1.0f, r};
+            }
+            return true;
+        case ScaleMode::ScaleToFit:
+            *outSourceRect = Rect{0.0f, 0.0f, 1.0f, 1.0f};
+            if (!(imageAspect < destinationAspect))
+            {
+                const float r = destinationAspect / imageAspect;
+                *outScreenRect =
+                    Rect{position.m_XMin, position.m_YMin + (1.0f - r) * position.m_Height * 0.5f,
+                         position.m_Width, r * position.m_Height};
+            }
+            else
+            {
+                const float r = imageAspect / destinationAspect;
+                *outScreenRect = Rect{position.m_XMin + (1.0f - r) * position.m_Width * 0.5f, position.m_YMin,
+                                      r * position.m_Width, position.m_Height};
+            }
+            return true;
+    }
+    return false;
 }
 void GUI::SetNextControlName(scripting::String* name)
 {
@@ -789,10 +1332,36 @@ void GUI::FocusControl(scripting::String* name)
 {
     g_FocusControl(name);
 }
+void GUI::InternalRepaintEditorWindow()
+{
+    g_RepaintEditorWindow();
+}
 void GUI::CallWindowDelegate(scripting::Object*, std::int32_t, std::int32_t, GUISkin*, std::int32_t, float,
                              float, GUIStyle*)
 {
 }
+
+namespace
+{
+// The type initialisers.
+void GUIStaticConstructor()
+{
+    GUIStatics* statics = GUIStaticsOf();
+    statics->s_HotTextField = -1;
+    const auto hash = [](const char* name)
+    { return scripting::collections::HashString(scripting::StringNew(name)); };
+    statics->s_BoxHash = hash("GUI.Box");
+    statics->s_RepeatButtonHash = hash("GUI.RepeatButton");
+    statics->s_ToggleHash = hash("GUI.Toggle");
+    statics->s_SliderHash = hash("GUI.Slider");
+    statics->s_BeginGroupHash = hash("GUI.BeginGroup");
+    statics->s_ScrollviewHash = hash("GUI.BeginScrollView");
+}
+void GUIStyleStaticConstructor()
+{
+    StyleStaticsOf()->s_DrawKeyboardFocus = true;
+}
+} // namespace
 } // namespace RazezAraruz
 
 using namespace RazezAraruz;
@@ -827,6 +1396,7 @@ SCRIPTING_CLASS(RazezAraruz::GUIStyleState, "RazezAraruz", "GUIStyleState", Raze
     SCRIPTING_FIELD(m_Ptr, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_SourceStyle, scripting::kFieldPrivate);
     builder.Constructor<&GUIStyleState::Construct>();
+    builder.Constructor<&GUIStyleState::ConstructForStyle>(scripting::kMethodPrivate);
     SCRIPTING_METHOD(Finalize, scripting::kMethodPrivate | scripting::kMethodVirtual);
     SCRIPTING_METHOD(Init, scripting::kMethodPrivate);
     SCRIPTING_METHOD(Cleanup, scripting::kMethodPrivate);
@@ -853,6 +1423,9 @@ SCRIPTING_CLASS(RazezAraruz::GUIStyle, "RazezAraruz", "GUIStyle", RazezAraruz::k
     SCRIPTING_FIELD(m_Margin, hidden);
     SCRIPTING_FIELD(m_Overflow, hidden);
     scripting::StaticField<&GUIStyleStatics::s_None>(builder, "s_None");
+    scripting::StaticField<&GUIStyleStatics::s_Plain>(builder, "s_Plain");
+    scripting::StaticField<&GUIStyleStatics::s_DrawKeyboardFocus>(builder, "s_DrawKeyboardFocus");
+    builder.Method<&GUIStyleStaticConstructor>(".cctor", scripting::kMethodPrivate);
     builder.Constructor<&GUIStyle::Construct>();
     builder.Constructor<&GUIStyle::ConstructCopy>();
     const std::uint16_t engine = scripting::kMethodPrivate;
@@ -883,7 +1456,10 @@ SCRIPTING_CLASS(RazezAraruz::GUIStyle, "RazezAraruz", "GUIStyle", RazezAraruz::k
     SCRIPTING_METHOD(set_stretchHeight);
     SCRIPTING_METHOD(get_contentOffset);
     SCRIPTING_METHOD(set_contentOffset);
+    SCRIPTING_METHOD(set_Internal_clipOffset, engine);
     SCRIPTING_METHOD(get_lineHeight);
+    SCRIPTING_METHOD(RoundLineHeight, engine);
+    SCRIPTING_METHOD(get_heightDependsOnWidth);
     SCRIPTING_METHOD(get_normal);
     SCRIPTING_METHOD(get_hover);
     SCRIPTING_METHOD(get_active);
@@ -896,44 +1472,147 @@ SCRIPTING_CLASS(RazezAraruz::GUIStyle, "RazezAraruz", "GUIStyle", RazezAraruz::k
     SCRIPTING_METHOD(get_margin);
     SCRIPTING_METHOD(get_padding);
     SCRIPTING_METHOD(get_overflow);
+    SCRIPTING_OVERLOAD(Draw, void(Rect, bool, bool, bool, bool));
     SCRIPTING_OVERLOAD(Draw, void(Rect, GUIContent*, bool, bool, bool, bool));
+    SCRIPTING_OVERLOAD(Draw, void(Rect, GUIContent*, std::int32_t));
     SCRIPTING_OVERLOAD(Draw, void(Rect, GUIContent*, std::int32_t, bool));
+    SCRIPTING_OVERLOAD(DrawWithTextSelection,
+                       void(Rect, GUIContent*, std::int32_t, std::int32_t, std::int32_t));
+    SCRIPTING_OVERLOAD(DrawWithTextSelection,
+                       void(Rect, GUIContent*, std::int32_t, std::int32_t, std::int32_t, bool));
+    SCRIPTING_METHOD(CursorColorAt, engine);
     SCRIPTING_METHOD(Internal_DrawWithTextSelection);
     SCRIPTING_METHOD(Internal_DrawCursor);
+    SCRIPTING_METHOD(Internal_GetCursorFlashOffset, engine);
     SCRIPTING_METHOD(GetCursorPixelPosition);
     SCRIPTING_METHOD(GetCursorStringIndex);
     SCRIPTING_METHOD(CalcSize);
+    SCRIPTING_METHOD(CalcSizeWithConstraints);
     SCRIPTING_METHOD(CalcHeight);
     SCRIPTING_METHOD(CalcMinMaxWidth);
     SCRIPTING_METHOD(SetDefaultFont, engine);
     SCRIPTING_METHOD(get_none);
+    SCRIPTING_METHOD(get_plain);
+    SCRIPTING_METHOD(get_drawKeyboardFocus);
+    SCRIPTING_METHOD(set_drawKeyboardFocus);
+    SCRIPTING_METHOD(FromName);
+    SCRIPTING_METHOD(ToString, scripting::kMethodVirtual);
+}
+
+SCRIPTING_CLASS(RazezAraruz::GUISettings, "RazezAraruz", "GUISettings", RazezAraruz::kIMGUIModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed | scripting::kTypeSerializable);
+    const std::uint16_t hidden = scripting::kFieldPrivate;
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_WordOnDoubleClick, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_LineOnTripleClick, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_CursorColor, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_CursorFlashPeriod, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_SelectionColor, hidden));
+    builder.Constructor<&GUISettings::Construct>();
+    SCRIPTING_METHOD(get_wordOnDoubleClick);
+    SCRIPTING_METHOD(get_lineOnTripleClick);
+    SCRIPTING_METHOD(get_cursorColor);
+    SCRIPTING_METHOD(get_cursorFlashPeriod);
+    SCRIPTING_METHOD(get_selectionColor);
+    SCRIPTING_METHOD(Internal_GetCursorFlashSpeed, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUISkin, "RazezAraruz", "GUISkin", RazezAraruz::kIMGUIModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Font, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_box, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_button, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_toggle, scripting::kFieldPrivate));
-    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_label, scripting::kFieldPrivate));
+    const std::uint16_t hidden = scripting::kFieldPrivate;
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Font, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_box, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_button, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_toggle, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_label, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_textField, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_textArea, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_window, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalSlider, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalSliderThumb, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalSlider, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalSliderThumb, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalScrollbar, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalScrollbarThumb, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalScrollbarLeftButton, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_horizontalScrollbarRightButton, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbar, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbarThumb, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbarUpButton, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_verticalScrollbarDownButton, hidden));
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_ScrollView, hidden));
+    auto& customStyles = SCRIPTING_FIELD(m_CustomStyles, hidden);
+    customStyles.m_Type = scripting::ClassGetType(scripting::ArrayClassOf(GUIStyle::ManagedClass(), 1));
+    scripting::AddAttribute<SerializeField>(customStyles);
+    scripting::AddAttribute<SerializeField>(SCRIPTING_FIELD(m_Settings, hidden));
+    SCRIPTING_FIELD(m_StyleCache, hidden);
+    scripting::StaticField<&GUISkinStatics::ms_Error>(builder, "ms_Error");
+    scripting::StaticField<&GUISkinStatics::current>(builder, "current");
+    scripting::StaticField<&GUISkinStatics::m_SkinChanged>(builder, "m_SkinChanged");
     builder.Constructor<&GUISkin::Construct>();
     SCRIPTING_METHOD(get_font);
     SCRIPTING_METHOD(set_font);
     SCRIPTING_METHOD(get_box);
     SCRIPTING_METHOD(set_box);
-    SCRIPTING_METHOD(get_label);
-    SCRIPTING_METHOD(set_label);
     SCRIPTING_METHOD(get_button);
     SCRIPTING_METHOD(set_button);
     SCRIPTING_METHOD(get_toggle);
     SCRIPTING_METHOD(set_toggle);
-    SCRIPTING_METHOD(MakeCurrent, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_label);
+    SCRIPTING_METHOD(set_label);
+    SCRIPTING_METHOD(get_textField);
+    SCRIPTING_METHOD(set_textField);
+    SCRIPTING_METHOD(get_textArea);
+    SCRIPTING_METHOD(set_textArea);
+    SCRIPTING_METHOD(get_window);
+    SCRIPTING_METHOD(set_window);
+    SCRIPTING_METHOD(get_horizontalSlider);
+    SCRIPTING_METHOD(get_horizontalSliderThumb);
+    SCRIPTING_METHOD(get_verticalSlider);
+    SCRIPTING_METHOD(get_verticalSliderThumb);
+    SCRIPTING_METHOD(get_horizontalScrollbar);
+    SCRIPTING_METHOD(get_horizontalScrollbarThumb);
+    SCRIPTING_METHOD(get_horizontalScrollbarLeftButton);
+    SCRIPTING_METHOD(get_horizontalScrollbarRightButton);
+    SCRIPTING_METHOD(get_verticalScrollbar);
+    SCRIPTING_METHOD(get_verticalScrollbarThumb);
+    SCRIPTING_METHOD(get_verticalScrollbarFirstButton);
+    SCRIPTING_METHOD(get_verticalScrollbarSecondButton);
+    SCRIPTING_METHOD(get_scrollView);
+    SCRIPTING_METHOD(get_customStyles);
+    SCRIPTING_METHOD(set_customStyles);
+    SCRIPTING_METHOD(get_settings);
+    SCRIPTING_METHOD(Activate, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(RebuildStyleCache, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(TryFindStyle, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(GetStyle);
+    SCRIPTING_METHOD(get_errorStyle, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_current, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_skinChanged, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(set_skinChanged, scripting::kMethodPrivate);
+}
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::ScaleMode, "RazezAraruz", "ScaleMode", RazezAraruz::kIMGUIModuleFileName)
+{
+    builder.Value("StretchToFill", 0);
+    builder.Value("ScaleAndCrop", 1);
+    builder.Value("ScaleToFit", 2);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUI, "RazezAraruz", "GUI", RazezAraruz::kIMGUIModuleFileName)
 {
     scripting::StaticField<&GUIStatics::s_Skin>(builder, "s_Skin");
+    scripting::StaticField<&GUIStatics::s_ScrollControlId>(builder, "s_ScrollControlId");
+    scripting::StaticField<&GUIStatics::s_HotTextField>(builder, "s_HotTextField");
+    scripting::StaticField<&GUIStatics::s_BoxHash>(builder, "s_BoxHash");
+    scripting::StaticField<&GUIStatics::s_RepeatButtonHash>(builder, "s_RepeatButtonHash");
+    scripting::StaticField<&GUIStatics::s_ToggleHash>(builder, "s_ToggleHash");
+    scripting::StaticField<&GUIStatics::s_SliderHash>(builder, "s_SliderHash");
+    scripting::StaticField<&GUIStatics::s_BeginGroupHash>(builder, "s_BeginGroupHash");
+    scripting::StaticField<&GUIStatics::s_ScrollviewHash>(builder, "s_ScrollviewHash");
+    scripting::StaticField<&GUIStatics::s_SliderTroughSide>(builder, "s_SliderTroughSide");
+    builder.Method<&GUIStaticConstructor>(".cctor", scripting::kMethodPrivate);
     SCRIPTING_METHOD(get_color);
     SCRIPTING_METHOD(set_color);
     SCRIPTING_METHOD(get_backgroundColor);
@@ -952,18 +1631,38 @@ SCRIPTING_CLASS(RazezAraruz::GUI, "RazezAraruz", "GUI", RazezAraruz::kIMGUIModul
     SCRIPTING_METHOD(set_matrix);
     SCRIPTING_METHOD(get_skin);
     SCRIPTING_METHOD(set_skin);
+    SCRIPTING_METHOD(ApplySkin, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(BoxHint, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(RepeatButtonHint, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ToggleHint, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(SliderHint, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(BeginGroupHint, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ScrollviewHint, scripting::kMethodPrivate);
     SCRIPTING_OVERLOAD(Label, void(Rect, scripting::String*));
     SCRIPTING_OVERLOAD(Label, void(Rect, GUIContent*));
     SCRIPTING_OVERLOAD(Label, void(Rect, scripting::String*, GUIStyle*));
     SCRIPTING_OVERLOAD(Label, void(Rect, GUIContent*, GUIStyle*));
     SCRIPTING_OVERLOAD(Box, void(Rect, scripting::String*));
+    SCRIPTING_OVERLOAD(Box, void(Rect, GUIContent*));
+    SCRIPTING_OVERLOAD(Box, void(Rect, scripting::String*, GUIStyle*));
     SCRIPTING_OVERLOAD(Box, void(Rect, GUIContent*, GUIStyle*));
     SCRIPTING_OVERLOAD(Button, bool(Rect, scripting::String*));
     SCRIPTING_OVERLOAD(Button, bool(Rect, GUIContent*));
+    SCRIPTING_OVERLOAD(Button, bool(Rect, scripting::String*, GUIStyle*));
     SCRIPTING_OVERLOAD(Button, bool(Rect, GUIContent*, GUIStyle*));
     SCRIPTING_OVERLOAD(Toggle, bool(Rect, bool, scripting::String*));
     SCRIPTING_OVERLOAD(Toggle, bool(Rect, bool, GUIContent*));
+    SCRIPTING_OVERLOAD(Toggle, bool(Rect, bool, scripting::String*, GUIStyle*));
     SCRIPTING_OVERLOAD(Toggle, bool(Rect, bool, GUIContent*, GUIStyle*));
+    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*));
+    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, ScaleMode));
+    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, ScaleMode, bool));
+    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, ScaleMode, bool, float));
+    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, ScaleMode, bool, float, Color, float, float));
+    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, ScaleMode, bool, float, Color, Vector4, float));
+    SCRIPTING_OVERLOAD(DrawTexture, void(Rect, Texture*, ScaleMode, bool, float, Color, Vector4, Vector4));
+    SCRIPTING_METHOD(ScaleTextureRects, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(InternalRepaintEditorWindow, scripting::kMethodPrivate);
     SCRIPTING_METHOD(SetNextControlName);
     SCRIPTING_METHOD(FocusControl);
     SCRIPTING_METHOD(CallWindowDelegate, scripting::kMethodPrivate);

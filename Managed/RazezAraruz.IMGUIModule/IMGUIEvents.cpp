@@ -62,6 +62,9 @@ bool IsMouseType(EventType type)
            type == EventType::MouseEnterWindow;
 }
 
+} // namespace
+
+// The event type as its member name; a number for a value outside the enum.
 std::string EventTypeName(EventType type)
 {
     static constexpr const char* kNames[] = {"MouseDown", "MouseUp",         "MouseMove",     "MouseDrag",
@@ -80,6 +83,8 @@ std::string EventTypeName(EventType type)
     return std::to_string(value);
 }
 
+namespace
+{
 std::string Utf8Text(scripting::String* text)
 {
     std::string out;
@@ -645,7 +650,8 @@ GUISkin* GUIUtility::GetDefaultSkin()
 {
     return GetDefaultSkin(UtilityStaticsOf()->s_SkinMode);
 }
-// The engine's built-in skin for every mode; without one, a skin made here once (styles empty).
+// The engine's built-in skin for every mode; without one, a skin made here once (default styles named
+// after their slots).
 GUISkin* GUIUtility::GetDefaultSkin(std::int32_t skinMode)
 {
     RazezAraruz::Object* builtin = g_GetDefaultSkin(skinMode);
@@ -654,7 +660,12 @@ GUISkin* GUIUtility::GetDefaultSkin(std::int32_t skinMode)
     GUIUtilityStatics* statics = UtilityStaticsOf();
     // Only its managed half: no engine object is made (nor left behind) for a skin nobody stores.
     if (statics->s_MadeSkin == nullptr)
-        statics->s_MadeSkin = NewIMGUIObject<GUISkin>();
+    {
+        auto* made = NewIMGUIObject<GUISkin>();
+        made->m_Settings = GUISettings::New();
+        made->RebuildStyleCache();
+        statics->s_MadeSkin = made;
+    }
     return statics->s_MadeSkin;
 }
 void GUIUtility::ExitGUI()

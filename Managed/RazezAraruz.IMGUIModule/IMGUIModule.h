@@ -1,12 +1,13 @@
 #pragma once
 // The managed immediate-mode GUI module, "RazezAraruz.IMGUIModule.dll", in its least form: Event (one
 // native event record each, the current and master events, PopEvent over the input queue), GUI
-// (Label, Button, Toggle, Box, the colours, enabled and changed, the skin, the materials), GUIUtility
-// (the pass entry points the engine calls around every OnGUI, control IDs, hot and keyboard control,
-// the copy buffer), GUIClip, GUIContent, GUIStyle and GUIStyleState over the native style records,
-// GUISkin (box, label, button, toggle) and GUITargetAttribute. The GUI's state is native (the current
-// GUI context's); the members are internal calls (Runtime/Definitions/IMGUICalls.h) except what the
-// managed side keeps: the current event, the skin in use and the skin mode.
+// (Label, Button, Toggle, Box, DrawTexture, the colours, enabled and changed, the skin, the materials),
+// GUIUtility (the pass entry points the engine calls around every OnGUI, control IDs, hot and keyboard
+// control, the copy buffer), GUIClip, GUIContent, GUIStyle and GUIStyleState over the native style
+// records, GUISkin (twenty styles, custom styles, the name cache) with GUISettings, and
+// GUITargetAttribute. The GUI's state is native (the current GUI context's); the members are internal
+// calls (Runtime/Definitions/IMGUICalls.h) except what the managed side keeps: the current event, the
+// skin in use and the skin mode.
 //
 // Ownership: Event, GUIStyle and a stand-alone GUIStyleState own their native records through the
 // first field and free them when finalised; the state and offset wrappers of a style point into the
@@ -16,6 +17,7 @@
 //
 // Threads: the main thread (OnGUI passes).
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
@@ -25,7 +27,9 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
+#include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
 
@@ -182,6 +186,7 @@ struct GUIContent : scripting::Object
 };
 
 struct GUIStyle;
+struct GUISkin;
 
 struct GUIStyleState : scripting::Object
 {
@@ -191,6 +196,8 @@ struct GUIStyleState : scripting::Object
     GUIStyle* m_SourceStyle;
 
     void Construct();
+    // A wrapper over a state record of the style (no native call; the style keeps the record).
+    void ConstructForStyle(GUIStyle* style, void* record);
     static GUIStyleState* ForStyle(GUIStyle* style, void* record);
     void Finalize();
     static void* Init();
@@ -250,7 +257,12 @@ struct GUIStyle : scripting::Object
     void set_stretchHeight(bool value);
     Vector2 get_contentOffset();
     void set_contentOffset(Vector2 value);
+    void set_Internal_clipOffset(Vector2 value);
+    // The record's line height rounded to a whole pixel, halves to the even neighbour.
     float get_lineHeight();
+    static float RoundLineHeight(float nativeLineHeight);
+    // No fixed height, wrapping words and not image-only: the height follows the width.
+    bool get_heightDependsOnWidth();
 
     // The eight states and four offsets, made on first use.
     GUIStyleState* get_normal();
@@ -266,10 +278,23 @@ struct GUIStyle : scripting::Object
     RectOffset* get_padding();
     RectOffset* get_overflow();
 
-    // Drawing is for repaint events only: another event logs an error and draws nothing.
+    // Drawing is for repaint events only: another event logs an error and draws nothing. The first
+    // form draws the style without content; a null content logs an error and draws nothing.
+    void Draw(Rect position, bool isHover, bool isActive, bool on, bool hasKeyboardFocus);
     void Draw(Rect position, GUIContent* content, bool isHover, bool isActive, bool on,
               bool hasKeyboardFocus);
+    void Draw(Rect position, GUIContent* content, std::int32_t controlID);
     void Draw(Rect position, GUIContent* content, std::int32_t controlID, bool on);
+    // A text field drawn with its cursor and selection: active and focus from the hot and keyboard
+    // controls, the cursor colour flashing with the current skin's settings.
+    void DrawWithTextSelection(Rect position, GUIContent* content, std::int32_t controlID,
+                               std::int32_t firstSelectedCharacter, std::int32_t lastSelectedCharacter);
+    void DrawWithTextSelection(Rect position, GUIContent* content, std::int32_t controlID,
+                               std::int32_t firstSelectedCharacter, std::int32_t lastSelectedCharacter,
+                               bool drawSelectionAsComposition);
+    // The cursor's colour at a real time: the settings' colour in the first half of every flash
+    // period (always, for a period of 0), transparent black in the second.
+    static Color CursorColorAt(float realTime, float flashOffset, float flashPeriod, Color cursorColor);
     // A text field's cursor, selection or highlighted range drawn with its content (repaint only, as
     // Draw), and the cursor bar alone.
     void Internal_DrawWithTextSelection(Rect position, GUIContent* content, bool isHover, bool isActive,
@@ -277,24 +302,84 @@ struct GUIStyle : scripting::Object
                                         std::int32_t first, std::int32_t last, Color cursorColor,
                                         Color selectionColor);
     void Internal_DrawCursor(Rect position, GUIContent* content, std::int32_t pos, Color cursorColor);
+    static float Internal_GetCursorFlashOffset();
     // Where the character at the index lies with the content laid out in the rect, and the index
     // nearest to a point.
     Vector2 GetCursorPixelPosition(Rect position, GUIContent* content, std::int32_t cursorStringIndex);
     std::int32_t GetCursorStringIndex(Rect position, GUIContent* content, Vector2 cursorPixelPosition);
     Vector2 CalcSize(GUIContent* content);
+    // A 0 in a component of maxSize leaves that direction unbounded.
+    Vector2 CalcSizeWithConstraints(GUIContent* content, Vector2 maxSize);
     float CalcHeight(GUIContent* content, float width);
     void CalcMinMaxWidth(GUIContent* content, float* minWidth, float* maxWidth);
     static void SetDefaultFont(Font* font);
     // The style named "none", made once.
     static GUIStyle* get_none();
+    // A default style, made once and kept.
+    static GUIStyle* get_plain();
+    static bool get_drawKeyboardFocus();
+    static void set_drawKeyboardFocus(bool value);
+    // The current skin's style of the name (its error style, with a warning, for a name it lacks);
+    // without a current skin an error and the error style.
+    static GUIStyle* FromName(scripting::String* name);
+    scripting::String* ToString();
 
 private:
     GUIStyleState* StateAt(GUIStyleState*& slot, std::int32_t index);
     RectOffset* OffsetAt(RectOffset*& slot, std::int32_t index);
 };
 
-// A skin: the font and the styles of the built-in controls. A skin the engine loads has its styles
-// from the stored form; one made in code gets empty styles named after their controls.
+// The text cursor and selection look of a skin and the double- and triple-click selections.
+struct GUISettings : scripting::Object
+{
+    SCRIPTING_OBJECT(GUISettings, scripting::Object)
+    bool m_WordOnDoubleClick;
+    bool m_LineOnTripleClick;
+    Color m_CursorColor;
+    float m_CursorFlashPeriod;
+    Color m_SelectionColor;
+
+    void Construct();
+    static GUISettings* New();
+    bool get_wordOnDoubleClick();
+    bool get_lineOnTripleClick();
+    Color get_cursorColor();
+    // The stored period when it is 0 or more, else the engine's (2 seconds here).
+    float get_cursorFlashPeriod();
+    Color get_selectionColor();
+    static float Internal_GetCursorFlashSpeed();
+};
+
+// The keys of a skin's twenty built-in styles, in field order.
+inline constexpr const char* kGUISkinStyleKeys[] = {
+    "box",
+    "button",
+    "toggle",
+    "label",
+    "textfield",
+    "textarea",
+    "window",
+    "horizontalslider",
+    "horizontalsliderthumb",
+    "verticalslider",
+    "verticalsliderthumb",
+    "horizontalscrollbar",
+    "horizontalscrollbarthumb",
+    "horizontalscrollbarleftbutton",
+    "horizontalscrollbarrightbutton",
+    "verticalscrollbar",
+    "verticalscrollbarthumb",
+    "verticalscrollbarupbutton",
+    "verticalscrollbardownbutton",
+    "scrollview",
+};
+inline constexpr std::size_t kGUISkinBuiltinStyleCount = 20;
+// The name of the style handed out for names a skin does not hold.
+inline constexpr char kGUISkinErrorStyleName[] = "StyleNotFoundError";
+
+// A skin: a font, the twenty built-in styles, custom styles and the settings. The first lookup by name
+// builds the case-insensitive cache (every built-in style renamed to its key, then the custom styles
+// by their names, later ones winning); the cache is kept for the skin's life.
 struct GUISkin : ScriptableObject
 {
     SCRIPTING_OBJECT(GUISkin, ScriptableObject)
@@ -303,20 +388,74 @@ struct GUISkin : ScriptableObject
     GUIStyle* m_button;
     GUIStyle* m_toggle;
     GUIStyle* m_label;
+    GUIStyle* m_textField;
+    GUIStyle* m_textArea;
+    GUIStyle* m_window;
+    GUIStyle* m_horizontalSlider;
+    GUIStyle* m_horizontalSliderThumb;
+    GUIStyle* m_verticalSlider;
+    GUIStyle* m_verticalSliderThumb;
+    GUIStyle* m_horizontalScrollbar;
+    GUIStyle* m_horizontalScrollbarThumb;
+    GUIStyle* m_horizontalScrollbarLeftButton;
+    GUIStyle* m_horizontalScrollbarRightButton;
+    GUIStyle* m_verticalScrollbar;
+    GUIStyle* m_verticalScrollbarThumb;
+    GUIStyle* m_verticalScrollbarUpButton;
+    GUIStyle* m_verticalScrollbarDownButton;
+    GUIStyle* m_ScrollView;
+    scripting::Array* m_CustomStyles; // GUIStyle[], elements may be null
+    GUISettings* m_Settings;
+    // Name (folded to upper case) to style; null until the first lookup.
+    scripting::Dictionary<scripting::String*, GUIStyle*>* m_StyleCache;
 
     void Construct();
+    // The twenty built-in style fields in order.
+    GUIStyle** BuiltinStyle(std::size_t slot);
     Font* get_font();
     void set_font(Font* value);
     GUIStyle* get_box();
     void set_box(GUIStyle* value);
-    GUIStyle* get_label();
-    void set_label(GUIStyle* value);
     GUIStyle* get_button();
     void set_button(GUIStyle* value);
     GUIStyle* get_toggle();
     void set_toggle(GUIStyle* value);
-    // The default font goes to the styles' fallback.
-    void MakeCurrent();
+    GUIStyle* get_label();
+    void set_label(GUIStyle* value);
+    GUIStyle* get_textField();
+    void set_textField(GUIStyle* value);
+    GUIStyle* get_textArea();
+    void set_textArea(GUIStyle* value);
+    GUIStyle* get_window();
+    void set_window(GUIStyle* value);
+    GUIStyle* get_horizontalSlider();
+    GUIStyle* get_horizontalSliderThumb();
+    GUIStyle* get_verticalSlider();
+    GUIStyle* get_verticalSliderThumb();
+    GUIStyle* get_horizontalScrollbar();
+    GUIStyle* get_horizontalScrollbarThumb();
+    GUIStyle* get_horizontalScrollbarLeftButton();
+    GUIStyle* get_horizontalScrollbarRightButton();
+    GUIStyle* get_verticalScrollbar();
+    GUIStyle* get_verticalScrollbarThumb();
+    GUIStyle* get_verticalScrollbarFirstButton();
+    GUIStyle* get_verticalScrollbarSecondButton();
+    GUIStyle* get_scrollView();
+    scripting::Array* get_customStyles();
+    void set_customStyles(scripting::Array* value);
+    GUISettings* get_settings();
+
+    // Makes this skin current: the styles' default font becomes its font, then skinChanged runs.
+    void Activate();
+    void RebuildStyleCache();
+    // Null (with an error) for a destroyed skin or a name it lacks.
+    GUIStyle* TryFindStyle(scripting::String* styleName);
+    // Never null: the error style, with a warning, for a name the skin lacks.
+    GUIStyle* GetStyle(scripting::String* styleName);
+    static GUIStyle* get_errorStyle();
+    static GUISkin* get_current();
+    static scripting::Delegate* get_skinChanged();
+    static void set_skinChanged(scripting::Delegate* value);
 };
 
 // Raised by GUIUtility.ExitGUI to leave the OnGUI pass; the pass's end takes it for a normal end.
@@ -408,9 +547,30 @@ struct GUIClip : scripting::Object
     static void SetMatrix(Matrix4x4 m);
 };
 
+// How GUI.DrawTexture fits an image into its rectangle.
+enum class ScaleMode : std::int32_t
+{
+    StretchToFill = 0,
+    ScaleAndCrop = 1,
+    ScaleToFit = 2,
+};
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::ScaleMode)
+
+namespace RazezAraruz
+{
 struct GUI : scripting::Object
 {
     SCRIPTING_OBJECT(GUI, scripting::Object)
+
+    // The control hints: the managed string hashes of the control kinds' names.
+    static std::int32_t BoxHint();
+    static std::int32_t RepeatButtonHint();
+    static std::int32_t ToggleHint();
+    static std::int32_t SliderHint();
+    static std::int32_t BeginGroupHint();
+    static std::int32_t ScrollviewHint();
 
     static Color get_color();
     static void set_color(Color value);
@@ -428,22 +588,45 @@ struct GUI : scripting::Object
     static Material* get_roundedRectMaterial();
     static Matrix4x4 get_matrix();
     static void set_matrix(Matrix4x4 value);
-    // The skin set in this pass, else the default skin (a null set goes back to the default).
+    // The skin set in this pass (inside a pass only); a null or destroyed skin set is replaced by
+    // the default skin of the pass's skin mode, which is then made current.
     static GUISkin* get_skin();
     static void set_skin(GUISkin* value);
+    static void ApplySkin(GUISkin* value);
 
     static void Label(Rect position, scripting::String* text);
     static void Label(Rect position, GUIContent* content);
     static void Label(Rect position, scripting::String* text, GUIStyle* style);
     static void Label(Rect position, GUIContent* content, GUIStyle* style);
     static void Box(Rect position, scripting::String* text);
+    static void Box(Rect position, GUIContent* content);
+    static void Box(Rect position, scripting::String* text, GUIStyle* style);
     static void Box(Rect position, GUIContent* content, GUIStyle* style);
     static bool Button(Rect position, scripting::String* text);
     static bool Button(Rect position, GUIContent* content);
+    static bool Button(Rect position, scripting::String* text, GUIStyle* style);
     static bool Button(Rect position, GUIContent* content, GUIStyle* style);
     static bool Toggle(Rect position, bool value, scripting::String* text);
     static bool Toggle(Rect position, bool value, GUIContent* content);
+    static bool Toggle(Rect position, bool value, scripting::String* text, GUIStyle* style);
     static bool Toggle(Rect position, bool value, GUIContent* content, GUIStyle* style);
+    // Textures are drawn in repaints only; a null or destroyed texture there warns and draws nothing.
+    static void DrawTexture(Rect position, Texture* image);
+    static void DrawTexture(Rect position, Texture* image, ScaleMode scaleMode);
+    static void DrawTexture(Rect position, Texture* image, ScaleMode scaleMode, bool alphaBlend);
+    static void DrawTexture(Rect position, Texture* image, ScaleMode scaleMode, bool alphaBlend,
+                            float imageAspect);
+    static void DrawTexture(Rect position, Texture* image, ScaleMode scaleMode, bool alphaBlend,
+                            float imageAspect, Color color, float borderWidth, float borderRadius);
+    static void DrawTexture(Rect position, Texture* image, ScaleMode scaleMode, bool alphaBlend,
+                            float imageAspect, Color color, Vector4 borderWidths, float borderRadius);
+    static void DrawTexture(Rect position, Texture* image, ScaleMode scaleMode, bool alphaBlend,
+                            float imageAspect, Color color, Vector4 borderWidths, Vector4 borderRadiuses);
+    // The screen and texture-space source rectangles of an image of the aspect in position; false
+    // (both left alone) for an unknown mode.
+    static bool ScaleTextureRects(Rect position, ScaleMode scaleMode, float imageAspect, Rect* outScreenRect,
+                                  Rect* outSourceRect);
+    static void InternalRepaintEditorWindow();
     static void SetNextControlName(scripting::String* name);
     static void FocusControl(scripting::String* name);
     // Windows are not kept in the player's least GUI: nothing runs.

@@ -1,6 +1,10 @@
 #pragma once
 // The module's way of making a managed object of one of its classes: a new zeroed instance, or
-// OutOfMemoryException raised when the collector has none to give. Main thread.
+// OutOfMemoryException raised when the collector has none to give; and the event types' names.
+// Main thread.
+
+#include <cstdint>
+#include <string>
 
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
@@ -8,6 +12,11 @@
 
 namespace RazezAraruz
 {
+enum class EventType : std::int32_t;
+
+// The event type as its member name ("Repaint"); a number for a value outside the enum.
+std::string EventTypeName(EventType type);
+
 template <class T>
 T* NewIMGUIObject()
 {

@@ -46,6 +46,9 @@ struct GUIStateShared
     // from asking (and reporting) again while these states live.
     int32_t builtinSkinID = 0;
     bool builtinSkinMissing = false;
+    // The real time the text cursor's flashing counts from (it shows in the first half of each
+    // period); a text field moving its cursor sets it so the cursor shows at once.
+    float cursorFlashOffset = 0.0f;
 };
 
 // What the GUI state asks of the managed side; any entry may be null (nothing is run).

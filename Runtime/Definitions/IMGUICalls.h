@@ -176,6 +176,8 @@ inline constexpr char Internal_GetCursorStringIndex_Injected[] =
     "RazezAraruz.GUIStyle::Internal_GetCursorStringIndex_Injected(RazezAraruz.Rect&,RazezAraruz.GUIContent,"
     "RazezAraruz.Vector2&)";
 inline constexpr char SetDefaultFont[] = "RazezAraruz.GUIStyle::SetDefaultFont(RazezAraruz.Font)";
+inline constexpr char Internal_GetCursorFlashOffset[] =
+    "RazezAraruz.GUIStyle::Internal_GetCursorFlashOffset()";
 } // namespace icall::GUIStyle
 
 namespace icall::GUIStyleState

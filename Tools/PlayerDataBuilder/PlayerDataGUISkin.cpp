@@ -1,5 +1,5 @@
-// The built-in GUI skin of the default resources: its drawn backgrounds, its script asset and the
-// skin behaviour with its four styles.
+// The built-in GUI skin of the default resources: its drawn backgrounds and step buttons, its script
+// asset and the skin behaviour with its twenty styles and settings.
 #include "Tools/PlayerDataBuilder/PlayerDataGUISkin.h"
 
 #include <algorithm>
@@ -70,6 +70,9 @@ constexpr BackgroundLook kLooks[] = {
     {kSoftOutline, Grey(0.14f, 0.90f)},                             // verticalslider
     {kSoftOutline, Grey(0.24f, 0.95f)},                             // window on
     {kSoftOutline, Grey(0.18f, 0.95f)},                             // window
+    {kOutline, Grey(0.10f, 0.95f)},                                 // textfield
+    {Rgba{0.10f, 0.18f, 0.34f, 1.0f}, Grey(0.08f, 0.95f)},          // textfield on
+    {kOutline, Grey(0.14f, 0.95f)},                                 // textfield hover
 };
 static_assert(std::size(kLooks) == kPlayerDataGUISkinBackgroundCount, "one look a background");
 
@@ -83,14 +86,50 @@ Rgba Mix(const Rgba& a, const Rgba& b, float t)
     return Rgba{a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
+// The step buttons: a button's outline and bevel with a light arrow in the centre.
+constexpr BackgroundLook kArrowLook{kOutline, Grey(0.33f)};
+constexpr Rgba kArrowColour{0.85f, 0.85f, 0.88f, 1.0f};
+
+// Whether texel (x, y) (rows bottom first) lies in the arrow: a triangle inside the 4-texel border
+// whose tip points the arrow's way.
+bool InArrow(GUISkinArrow arrow, int x, int y)
+{
+    constexpr int kSide = kPlayerDataGUISkinBackgroundSide;
+    // Along: texels from the base towards the tip (0 to 5); across: the distance from the middle.
+    int along = 0;
+    float across = 0.0f;
+    switch (arrow)
+    {
+        case GUISkinArrow::kUp:
+            along = y - 5, across = std::fabs(float(x) - 7.5f);
+            break;
+        case GUISkinArrow::kDown:
+            along = (kSide - 1 - y) - 5, across = std::fabs(float(x) - 7.5f);
+            break;
+        case GUISkinArrow::kRight:
+            along = x - 5, across = std::fabs(float(y) - 7.5f);
+            break;
+        case GUISkinArrow::kLeft:
+            along = (kSide - 1 - x) - 5, across = std::fabs(float(y) - 7.5f);
+            break;
+    }
+    return along >= 0 && along <= 5 && across <= 3.5f - float(along) * 0.6f;
+}
+
 // ---- The styles ----
 
 constexpr int64_t kBox = 11001, kButtonActive = 11002, kButtonHover = 11003, kButtonOnHover = 11004,
-                  kButtonOn = 11005, kButton = 11006, kToggleActive = 11013, kToggleHover = 11014,
-                  kToggleOnHover = 11015, kToggleOn = 11016, kToggleOnActive = 11017, kToggle = 11018;
+                  kButtonOn = 11005, kButton = 11006, kHorizontalThumb = 11007, kHorizontalTrack = 11008,
+                  kHorizontalGroove = 11009, kSliderThumbActive = 11010, kSliderThumb = 11011,
+                  kSliderThumbHover = 11012, kToggleActive = 11013, kToggleHover = 11014,
+                  kToggleOnHover = 11015, kToggleOn = 11016, kToggleOnActive = 11017, kToggle = 11018,
+                  kVerticalThumb = 11019, kVerticalTrack = 11020, kVerticalGroove = 11021, kWindowOn = 11022,
+                  kWindow = 11023, kTextField = 11024, kTextFieldOn = 11025, kTextFieldHover = 11026;
 
 // Text anchors of the style's alignment.
 constexpr int32_t kUpperLeft = 0, kUpperCenter = 1, kMiddleLeft = 3, kMiddleCenter = 4;
+// The text clipping of fields: text past the edge is cut.
+constexpr int32_t kClipText = 1;
 
 StoredRectOffset Offset(int32_t left, int32_t right, int32_t top, int32_t bottom)
 {
@@ -157,31 +196,138 @@ GUIStyleValues ToggleStyle()
                  0.90f, 1.0f, kMiddleLeft, Offset(8, 6, 3, 3));
 }
 
-bool MakeBackgrounds(const MakeFileObject& make, std::string& error)
+// The fields and text areas: a dark bordered field, its outline lit while focused.
+GUIStyleValues TextFieldStyle(const char* name, bool wrapped)
+{
+    GUIStyleValues style = Style(name,
+                                 {kTextField, kTextFieldHover, kTextFieldOn, kTextFieldOn, kTextFieldOn,
+                                  kTextFieldOn, kTextFieldOn, kTextFieldOn},
+                                 0.92f, 1.0f, wrapped ? kUpperLeft : kMiddleLeft, Offset(4, 4, 3, 3));
+    style.m_WordWrap = wrapped;
+    style.m_TextClipping = kClipText;
+    return style;
+}
+GUIStyleValues WindowStyle()
+{
+    GUIStyleValues style = Style("window", {kWindow, 0, 0, 0, kWindowOn, 0, 0, 0}, 0.90f, 0.90f, kUpperCenter,
+                                 Offset(8, 8, 20, 8));
+    style.m_Margin = Offset(0, 0, 0, 0);
+    style.m_ContentOffset = Vector2f(0.0f, -16.0f);
+    return style;
+}
+// A slider's groove (horizontal stretches in width, vertical in height) and its thumb.
+GUIStyleValues GrooveStyle(const char* name, int64_t background, bool vertical)
+{
+    GUIStyleValues style = Style(name, {background, 0, 0, 0, 0, 0, 0, 0}, 0.0f, 0.0f, kUpperLeft,
+                                 vertical ? Offset(0, 0, 3, 3) : Offset(3, 3, 0, 0));
+    style.m_Border = Offset(3, 3, 3, 3);
+    (vertical ? style.m_FixedWidth : style.m_FixedHeight) = 12.0f;
+    style.m_StretchWidth = !vertical;
+    style.m_StretchHeight = vertical;
+    return style;
+}
+GUIStyleValues SliderThumbStyle(const char* name, bool vertical)
+{
+    GUIStyleValues style =
+        Style(name, {kSliderThumb, kSliderThumbHover, kSliderThumbActive, kSliderThumbHover, 0, 0, 0, 0},
+              0.0f, 0.0f, kUpperLeft, Offset(0, 0, 0, 0));
+    style.m_Border = Offset(3, 3, 3, 3);
+    style.m_Margin = Offset(0, 0, 0, 0);
+    style.m_FixedWidth = vertical ? 12.0f : 10.0f;
+    style.m_FixedHeight = vertical ? 10.0f : 12.0f;
+    return style;
+}
+// A scroll bar's track and thumb, 15 pixels across; its step buttons 15 x 15.
+GUIStyleValues ScrollbarPartStyle(const char* name, int64_t background, bool vertical)
+{
+    GUIStyleValues style =
+        Style(name, {background, 0, 0, 0, 0, 0, 0, 0}, 0.0f, 0.0f, kUpperLeft, Offset(0, 0, 0, 0));
+    style.m_Margin = Offset(0, 0, 0, 0);
+    (vertical ? style.m_FixedWidth : style.m_FixedHeight) = kPlayerDataGUISkinScrollbarSize;
+    style.m_StretchWidth = !vertical;
+    style.m_StretchHeight = vertical;
+    return style;
+}
+GUIStyleValues StepButtonStyle(const char* name, size_t arrowIndex)
+{
+    const int64_t background = kPlayerDataGUISkinArrowButtons[arrowIndex].pathID;
+    GUIStyleValues style =
+        Style(name, {background, 0, 0, 0, 0, 0, 0, 0}, 0.0f, 0.0f, kUpperLeft, Offset(0, 0, 0, 0));
+    style.m_Margin = Offset(0, 0, 0, 0);
+    style.m_FixedWidth = style.m_FixedHeight = kPlayerDataGUISkinScrollbarSize;
+    style.m_StretchWidth = false;
+    return style;
+}
+GUIStyleValues ScrollViewStyle()
+{
+    GUIStyleValues style = Style("scrollview", {}, 0.90f, 0.90f, kUpperLeft, Offset(0, 0, 0, 0));
+    style.m_Margin = Offset(0, 0, 0, 0);
+    style.m_StretchHeight = true;
+    return style;
+}
+
+// The twenty built-in styles in the skin's field order.
+std::array<GUIStyleValues, RazezAraruz::kGUISkinBuiltinStyleCount> BuiltinStyles()
+{
+    return {BoxStyle(),
+            ButtonStyle(),
+            ToggleStyle(),
+            LabelStyle(),
+            TextFieldStyle("textfield", false),
+            TextFieldStyle("textarea", true),
+            WindowStyle(),
+            GrooveStyle("horizontalslider", kHorizontalGroove, false),
+            SliderThumbStyle("horizontalsliderthumb", false),
+            GrooveStyle("verticalslider", kVerticalGroove, true),
+            SliderThumbStyle("verticalsliderthumb", true),
+            ScrollbarPartStyle("horizontalscrollbar", kHorizontalTrack, false),
+            ScrollbarPartStyle("horizontalscrollbarthumb", kHorizontalThumb, false),
+            StepButtonStyle("horizontalscrollbarleftbutton", 2),
+            StepButtonStyle("horizontalscrollbarrightbutton", 3),
+            ScrollbarPartStyle("verticalscrollbar", kVerticalTrack, true),
+            ScrollbarPartStyle("verticalscrollbarthumb", kVerticalThumb, true),
+            StepButtonStyle("verticalscrollbarupbutton", 0),
+            StepButtonStyle("verticalscrollbardownbutton", 1),
+            ScrollViewStyle()};
+}
+
+// A 16 x 16 RGBA texture at the path ID with the pixels, bilinear and clamped.
+bool MakeSkinTexture(const MakeFileObject& make, int64_t pathID, const std::string& name,
+                     const GUISkinBackgroundPixels& pixels, std::string& error)
 {
     constexpr int kSide = kPlayerDataGUISkinBackgroundSide;
+    auto* texture = static_cast<Texture2D*>(make(Texture2D::GetClassRuntimeType(), pathID));
+    if (texture == nullptr || !texture->InitTexture(kSide, kSide, kTexFormatRGBA32, 0, 1, -1))
+    {
+        error = name + ": the skin's background could not be made";
+        return false;
+    }
+    auto& image = texture->GetSharedData()->imageData;
+    if (image.size() < pixels.size())
+    {
+        error = name + ": the skin's background has no room for its pixels";
+        return false;
+    }
+    std::memcpy(image.data(), pixels.data(), pixels.size());
+    texture->SetName(name.c_str());
+    GLTextureSettings& settings = texture->GetSettings();
+    settings.m_FilterMode = 1;                                  // bilinear
+    settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = 1; // clamp
+    return true;
+}
+
+bool MakeBackgrounds(const MakeFileObject& make, std::string& error)
+{
     for (size_t i = 0; i < kPlayerDataGUISkinBackgroundCount; ++i)
     {
         const PlayerDataGUISkinBackground& row = kPlayerDataGUISkinBackgrounds[i];
-        auto* texture = static_cast<Texture2D*>(make(Texture2D::GetClassRuntimeType(), row.pathID));
-        if (texture == nullptr || !texture->InitTexture(kSide, kSide, kTexFormatRGBA32, 0, 1, -1))
-        {
-            error = std::string(row.resourceName) + ": the skin's background could not be made";
+        if (!MakeSkinTexture(make, row.pathID, GUISkinBackgroundObjectName(row.resourceName),
+                             MakeGUISkinBackgroundPixels(i), error))
             return false;
-        }
-        const GUISkinBackgroundPixels pixels = MakeGUISkinBackgroundPixels(i);
-        auto& image = texture->GetSharedData()->imageData;
-        if (image.size() < pixels.size())
-        {
-            error = std::string(row.resourceName) + ": the skin's background has no room for its pixels";
-            return false;
-        }
-        std::memcpy(image.data(), pixels.data(), pixels.size());
-        texture->SetName(GUISkinBackgroundObjectName(row.resourceName).c_str());
-        GLTextureSettings& settings = texture->GetSettings();
-        settings.m_FilterMode = 1;                                  // bilinear
-        settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = 1; // clamp
     }
+    for (const PlayerDataGUISkinArrowButton& row : kPlayerDataGUISkinArrowButtons)
+        if (!MakeSkinTexture(make, row.pathID, row.objectName, MakeGUISkinArrowPixels(row.arrow), error))
+            return false;
     return true;
 }
 
@@ -191,12 +337,12 @@ ScriptingClassPtr SkinClass()
 }
 } // namespace
 
-GUISkinBackgroundPixels MakeGUISkinBackgroundPixels(size_t index)
+namespace
+{
+// The outline, the bevel and the centre of the look; with an arrow, the arrow's texels lit.
+GUISkinBackgroundPixels DrawBackground(const BackgroundLook& look, const GUISkinArrow* arrow)
 {
     GUISkinBackgroundPixels pixels{};
-    if (index >= kPlayerDataGUISkinBackgroundCount)
-        return pixels;
-    const BackgroundLook& look = kLooks[index];
     // The bevel runs from a lighter rim next to the outline into the fill.
     const Rgba rim = Mix(look.fill, Rgba{1.0f, 1.0f, 1.0f, look.fill.a}, 0.18f);
     constexpr int kSide = kPlayerDataGUISkinBackgroundSide;
@@ -214,6 +360,8 @@ GUISkinBackgroundPixels MakeGUISkinBackgroundPixels(size_t index)
                 colour = Mix(rim, look.fill, float(depth - 1) / float(kPlayerDataGUISkinBorder - 1));
             else if (look.marked)
                 colour = look.mark;
+            if (arrow != nullptr && InArrow(*arrow, x, y))
+                colour = kArrowColour;
             uint8_t* pixel = pixels.data() + (size_t(y) * kSide + size_t(x)) * 4;
             pixel[0] = Byte(colour.r);
             pixel[1] = Byte(colour.g);
@@ -222,6 +370,20 @@ GUISkinBackgroundPixels MakeGUISkinBackgroundPixels(size_t index)
         }
     }
     return pixels;
+}
+
+} // namespace
+
+GUISkinBackgroundPixels MakeGUISkinBackgroundPixels(size_t index)
+{
+    if (index >= kPlayerDataGUISkinBackgroundCount)
+        return GUISkinBackgroundPixels{};
+    return DrawBackground(kLooks[index], nullptr);
+}
+
+GUISkinBackgroundPixels MakeGUISkinArrowPixels(GUISkinArrow arrow)
+{
+    return DrawBackground(kArrowLook, &arrow);
 }
 
 std::string GUISkinBackgroundObjectName(const char* resourceName)
@@ -288,12 +450,19 @@ bool MakeBuiltinGUISkin(const MakeFileObject& make, Object* font, std::string& e
         field = static_cast<RazezAraruz::GUIStyle*>(slot);
         return slot != nullptr;
     };
-    if (!store(BoxStyle(), managed->m_box) || !store(LabelStyle(), managed->m_label) ||
-        !store(ButtonStyle(), managed->m_button) || !store(ToggleStyle(), managed->m_toggle))
+    const auto styles = BuiltinStyles();
+    for (size_t slot = 0; slot < styles.size(); ++slot)
     {
-        error = std::string(where) + ": the skin's styles could not be made";
-        return false;
+        if (!store(styles[slot], *managed->BuiltinStyle(slot)))
+        {
+            error = std::string(where) + ": the skin's style \"" + styles[slot].m_Name.c_str() +
+                    "\" could not be made";
+            return false;
+        }
     }
+    // The defaults: the engine's cursor flash period, white cursor, light blue selection.
+    if (managed->m_Settings == nullptr)
+        managed->m_Settings = RazezAraruz::GUISettings::New();
     if (font != nullptr)
         managed->m_Font = static_cast<RazezAraruz::Font*>(ManagedObjectForNative(font));
     return true;

@@ -6,21 +6,33 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <iterator>
+#include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
+#include "Runtime/Definitions/ImmediateGraphicsCalls.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Runtime/Input/InputManagerKeyCodes.h"
 #include "Runtime/Mono/Serialization/SerializationCommands.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Scripting/ScriptingManager.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "ScriptingRuntime/AttributeArguments.h"
+#include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Dictionary.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Reflection.h"
@@ -67,6 +79,79 @@ struct StyledPanel : RazezAraruz::MonoBehaviour
     RazezAraruz::GUIStyle* style;
 };
 
+// A panel of a box between two plain IDs, a texture without an image, a button and (in repaints) a
+// selected text: it records the IDs around the box in mouse-down and repaint events, whether a null
+// skin set gave the default skin, the button's clicks and GUI.changed after each mouse-up.
+struct ControlsPanel : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(ControlsPanel, RazezAraruz::MonoBehaviour)
+    std::int32_t clicks;
+    std::int32_t downBefore, downAfter, repaintBefore, repaintAfter;
+    bool skinIsDefault;
+    bool changedAfterUp;
+
+    void OnGUI()
+    {
+        using namespace RazezAraruz;
+        const EventType type = Event::get_current()->get_rawType();
+        GUI::set_skin(nullptr);
+        skinIsDefault = GUI::get_skin() != nullptr && GUI::get_skin() == GUIUtility::GetDefaultSkin();
+        const std::int32_t before = GUIUtility::GetControlID(FocusType::Passive);
+        GUI::Box(Rect{0, 0, 50, 50}, scripting::StringNew("box"));
+        const std::int32_t after = GUIUtility::GetControlID(FocusType::Passive);
+        if (type == EventType::MouseDown)
+        {
+            downBefore = before;
+            downAfter = after;
+        }
+        if (type == EventType::Repaint)
+        {
+            repaintBefore = before;
+            repaintAfter = after;
+        }
+        GUI::DrawTexture(Rect{0, 0, 10, 10}, nullptr);
+        if (GUI::Button(Rect{10, 100, 100, 20}, scripting::StringNew("Go")))
+            ++clicks;
+        if (type == EventType::MouseUp)
+            changedAfterUp = GUI::get_changed();
+        // A text field's look with a selection, its cursor coloured by the skin's settings.
+        if (type == EventType::Repaint)
+            GUI::get_skin()->get_label()->DrawWithTextSelection(
+                Rect{10, 130, 100, 20}, RazezAraruz::GUIContent::Temp(scripting::StringNew("text")), after, 1,
+                3);
+    }
+};
+
+// Draws its image into (10, 20, 200, 100) with the mode, blending and border width it is given.
+struct TexturePanel : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(TexturePanel, RazezAraruz::MonoBehaviour)
+    RazezAraruz::Texture* image;
+    std::int32_t mode;
+    bool alphaBlend;
+    float borderWidth;
+
+    void OnGUI()
+    {
+        using namespace RazezAraruz;
+        GUI::DrawTexture(Rect{10, 20, 200, 100}, image, ScaleMode(mode), alphaBlend, 0.0f, GUI::get_color(),
+                         borderWidth, 0.0f);
+    }
+};
+
+// Records the order of skin-changed callbacks as decimal digits (12: the first, then the second).
+struct SkinChangeRecorder : scripting::Object
+{
+    SCRIPTING_OBJECT(SkinChangeRecorder, scripting::Object)
+    static std::int32_t& Calls()
+    {
+        static std::int32_t calls = 0;
+        return calls;
+    }
+    static void First() { Calls() = Calls() * 10 + 1; }
+    static void Second() { Calls() = Calls() * 10 + 2; }
+};
+
 // A behaviour whose OnGUI targets display 1 only.
 struct SecondDisplayGui : RazezAraruz::MonoBehaviour
 {
@@ -82,6 +167,35 @@ SCRIPTING_CLASS(enginetests::GuiPanelFixture, "ExportFixture", "GuiPanelFixture"
     SCRIPTING_FIELD(toggled);
     SCRIPTING_FIELD(exitOnRepaint);
     SCRIPTING_METHOD(OnGUI);
+}
+
+SCRIPTING_CLASS(enginetests::ControlsPanel, "ExportFixture", "ControlsPanel",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(clicks);
+    SCRIPTING_FIELD(downBefore);
+    SCRIPTING_FIELD(downAfter);
+    SCRIPTING_FIELD(repaintBefore);
+    SCRIPTING_FIELD(repaintAfter);
+    SCRIPTING_FIELD(skinIsDefault);
+    SCRIPTING_FIELD(changedAfterUp);
+    SCRIPTING_METHOD(OnGUI);
+}
+
+SCRIPTING_CLASS(enginetests::TexturePanel, "ExportFixture", "TexturePanel", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(image);
+    SCRIPTING_FIELD(mode);
+    SCRIPTING_FIELD(alphaBlend);
+    SCRIPTING_FIELD(borderWidth);
+    SCRIPTING_METHOD(OnGUI);
+}
+
+SCRIPTING_CLASS(enginetests::SkinChangeRecorder, "ExportFixture", "SkinChangeRecorder",
+                enginetests::kExportTestAssembly)
+{
+    SCRIPTING_METHOD(First);
+    SCRIPTING_METHOD(Second);
 }
 
 SCRIPTING_CLASS(enginetests::StyledPanel, "ExportFixture", "StyledPanel", enginetests::kExportTestAssembly)
@@ -112,9 +226,12 @@ protected:
         ScriptedEngineTest::SetUp();
         if (HasFatalFailure())
             return;
-        // Class records, statics and internal-call registrations made on first use stay.
+        // Class records, statics and internal-call registrations made on first use stay, and so do
+        // the names of the styles the statics hold (the skin made without a built-in one, the error
+        // style).
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         ExemptMemoryLabelFromThisTest(kMemEditorGui);
+        ExemptMemoryLabelFromThisTest(kMemString);
         ASSERT_TRUE(StartIMGUIModule());
         if (GUIEventManager* queue = GetInputEventQueue())
             queue->Clear();
@@ -614,14 +731,456 @@ TEST_F(IMGUIManagedTest, TheGUIsValuesAreTheCurrentStates)
     RazezAraruz::GUIUtility::set_keyboardControl(-1);
     EXPECT_EQ(RazezAraruz::GUIUtility::get_keyboardControl(), 0);
     LogCapture capture;
-    ASSERT_NE(GUI::get_skin(), nullptr);
+    EXPECT_EQ(ExceptionClassName(CatchManaged([] { GUI::get_skin(); })), "System.ArgumentException")
+        << "the skin is the pass's";
     // Without a built-in skin every mode gets the one made in code, and the miss is reported once.
-    EXPECT_EQ(RazezAraruz::GUIUtility::GetDefaultSkin(0), RazezAraruz::GUIUtility::GetDefaultSkin(2));
+    RazezAraruz::GUISkin* skin = RazezAraruz::GUIUtility::GetDefaultSkin(0);
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin, RazezAraruz::GUIUtility::GetDefaultSkin(2));
     EXPECT_EQ(capture.Count("Failed to find default skin in editor resources!"), 1u);
-    scripting::String* name = GUI::get_skin()->get_button()->get_name();
+    ASSERT_NE(skin->get_button(), nullptr);
+    scripting::String* name = skin->get_button()->get_name();
     std::string text;
     scripting::StringToUtf8(name, text);
     EXPECT_EQ(text, "button");
+}
+
+// ---- Styles ----
+
+TEST_F(IMGUIManagedTest, LineHeightsRoundHalvesToTheEvenNeighbour)
+{
+    const std::pair<float, float> cases[] = {{14.5f, 14.0f}, {15.5f, 16.0f}, {2.5f, 2.0f},   {3.5f, 4.0f},
+                                             {-2.5f, -2.0f}, {14.4f, 14.0f}, {14.6f, 15.0f}, {0.0f, 0.0f}};
+    for (const auto& [native, rounded] : cases)
+        EXPECT_EQ(GUIStyle::RoundLineHeight(native), rounded) << native;
+    // A style without a font has no line height.
+    GUIStyle* style = GUIStyle::New();
+    EXPECT_EQ(style->get_lineHeight(), 0.0f);
+    style->Finalize();
+}
+
+TEST_F(IMGUIManagedTest, HeightDependsOnWidthOnlyForUnfixedWrappingText)
+{
+    const struct
+    {
+        float fixedHeight;
+        bool wordWrap;
+        std::int32_t imagePosition;
+        bool depends;
+    } cases[] = {
+        {0, true, 0, true},  {20, true, 0, false}, {0, false, 0, false},
+        {0, true, 2, false}, {0, true, 3, true},
+    };
+    GUIStyle* style = GUIStyle::New();
+    auto* record = static_cast<GUIStyleRecord*>(style->m_Ptr);
+    for (const auto& c : cases)
+    {
+        record->values.m_FixedHeight = c.fixedHeight;
+        record->values.m_WordWrap = c.wordWrap;
+        record->values.m_ImagePosition = c.imagePosition;
+        EXPECT_EQ(style->get_heightDependsOnWidth(), c.depends)
+            << c.fixedHeight << " " << c.wordWrap << " " << c.imagePosition;
+    }
+    style->Finalize();
+}
+
+TEST_F(IMGUIManagedTest, ACopyKeepsItsOwnRecordAndTheNormalWrapperIsMadeOnce)
+{
+    GUIStyle* source = GUIStyle::New();
+    source->set_fontSize(11);
+    source->set_name(scripting::StringNew("panel"));
+    auto* copy = static_cast<GUIStyle*>(scripting::ObjectNew(GUIStyle::ManagedClass()));
+    copy->ConstructCopy(source);
+    copy->set_fontSize(30);
+    EXPECT_EQ(source->get_fontSize(), 11);
+    EXPECT_EQ(copy->get_fontSize(), 30);
+    EXPECT_EQ(copy->m_Normal, nullptr) << "the wrappers are not copied";
+
+    GUIStyleState* normal = source->get_normal();
+    EXPECT_EQ(source->get_normal(), normal);
+    EXPECT_EQ(normal->m_SourceStyle, source);
+    normal->Finalize();
+    EXPECT_EQ(normal->m_Ptr, source->GetStyleStatePtr(0)) << "a style's state is the style's to free";
+    normal->set_textColor(RazezAraruz::Color{0, 1, 0, 1});
+    EXPECT_EQ(static_cast<GUIStyleRecord*>(source->m_Ptr)->values.m_States[0].m_TextColor.g, 1.0f);
+
+    std::string text;
+    scripting::StringToUtf8(source->ToString(), text);
+    EXPECT_EQ(text, "GUIStyle 'panel'");
+    EXPECT_EQ(GUIStyle::get_plain(), GUIStyle::get_plain());
+    EXPECT_TRUE(GUIStyle::get_drawKeyboardFocus());
+    copy->Finalize();
+    source->Finalize();
+}
+
+TEST_F(IMGUIManagedTest, TheCursorShowsInTheFirstHalfOfEachFlashPeriod)
+{
+    const RazezAraruz::Color white{1, 1, 1, 1};
+    const struct
+    {
+        float time, offset, period;
+        bool shown;
+    } cases[] = {
+        {0.5f, 0, 2, true}, {1.5f, 0, 2, false}, {2.2f, 0, 2, true},  {1.5f, 1, 2, true},
+        {1.5f, 0, 0, true}, {3.0f, 0, 1, true},  {3.7f, 0, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        const RazezAraruz::Color colour = GUIStyle::CursorColorAt(c.time, c.offset, c.period, white);
+        EXPECT_EQ(colour.a, c.shown ? 1.0f : 0.0f) << c.time << " " << c.offset << " " << c.period;
+        EXPECT_EQ(colour.r, c.shown ? 1.0f : 0.0f);
+    }
+}
+
+TEST_F(IMGUIManagedTest, SettingsStartAsDocumentedAndANegativePeriodIsTheEngines)
+{
+    using RazezAraruz::GUISettings;
+    GUISettings* settings = GUISettings::New();
+    EXPECT_TRUE(settings->get_wordOnDoubleClick());
+    EXPECT_TRUE(settings->get_lineOnTripleClick());
+    EXPECT_EQ(settings->get_cursorColor().g, 1.0f);
+    EXPECT_EQ(settings->get_selectionColor().r, 0.5f);
+    EXPECT_EQ(settings->get_selectionColor().b, 1.0f);
+    const std::pair<float, float> periods[] = {{-1.0f, 2.0f}, {0.5f, 0.5f}, {0.0f, 0.0f}, {-7.0f, 2.0f}};
+    for (const auto& [stored, read] : periods)
+    {
+        settings->m_CursorFlashPeriod = stored;
+        EXPECT_EQ(settings->get_cursorFlashPeriod(), read) << stored;
+    }
+}
+
+// ---- Skins ----
+
+class IMGUISkinTest : public IMGUIManagedTest
+{
+protected:
+    RazezAraruz::GUISkin* NewSkin(const char* name)
+    {
+        auto* skin = RazezAraruz::ScriptableObject::CreateInstance<RazezAraruz::GUISkin>();
+        skin->set_name(scripting::StringNew(name));
+        DestroyAtTearDown(skin->GetInstanceID());
+        return skin;
+    }
+    static GUIStyle* Named(const char* name)
+    {
+        GUIStyle* style = GUIStyle::New();
+        style->set_name(scripting::StringNew(name));
+        return style;
+    }
+    static std::string NameOf(GUIStyle* style)
+    {
+        std::string text;
+        scripting::StringToUtf8(style->get_name(), text);
+        return text;
+    }
+    static void SetCustom(RazezAraruz::GUISkin* skin, std::initializer_list<GUIStyle*> styles)
+    {
+        scripting::Array* array = scripting::collections::NewStorage(GUIStyle::ManagedClass(), styles.size());
+        std::size_t i = 0;
+        for (GUIStyle* style : styles)
+            *static_cast<GUIStyle**>(scripting::ArrayElementAddress(array, i++)) = style;
+        skin->set_customStyles(array);
+    }
+};
+
+TEST_F(IMGUISkinTest, ANewSkinHasOneNullCustomStyleAndDefaultSettings)
+{
+    RazezAraruz::GUISkin* skin = NewSkin("fresh");
+    ASSERT_NE(skin->get_customStyles(), nullptr);
+    EXPECT_EQ(scripting::ArrayLength(skin->get_customStyles()), 1u);
+    EXPECT_EQ(*static_cast<GUIStyle**>(scripting::ArrayElementAddress(skin->get_customStyles(), 0)), nullptr);
+    ASSERT_NE(skin->get_settings(), nullptr);
+    EXPECT_EQ(skin->get_settings()->get_cursorFlashPeriod(), 2.0f);
+    EXPECT_EQ(skin->get_button(), nullptr) << "the styles come with the first lookup";
+}
+
+TEST_F(IMGUISkinTest, LookupsIgnoreCaseAndCustomStylesShadowBuiltins)
+{
+    RazezAraruz::GUISkin* skin = NewSkin("game");
+    GUIStyle* box = Named("whatever it was");
+    skin->set_box(box);
+    GUIStyle* shadow = Named("Button");
+    GUIStyle* first = Named("mine");
+    GUIStyle* second = Named("MINE");
+    SetCustom(skin, {nullptr, shadow, first, second, nullptr});
+
+    const struct
+    {
+        const char* name;
+        GUIStyle* expected;
+    } cases[] = {
+        {"box", box},       {"BOX", box},     {"button", shadow},
+        {"bUtToN", shadow}, {"Mine", second}, {"absent", nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(skin->TryFindStyle(scripting::StringNew(c.name)), c.expected) << c.name;
+
+    // Every built-in slot is filled and named after its key, whatever its name was.
+    for (std::size_t slot = 0; slot < RazezAraruz::kGUISkinBuiltinStyleCount; ++slot)
+    {
+        GUIStyle* style = *skin->BuiltinStyle(slot);
+        ASSERT_NE(style, nullptr) << slot;
+        EXPECT_EQ(NameOf(style), RazezAraruz::kGUISkinStyleKeys[slot]);
+    }
+    EXPECT_EQ(NameOf(skin->get_verticalScrollbarFirstButton()), "verticalscrollbarupbutton");
+    EXPECT_EQ(NameOf(skin->get_verticalScrollbarSecondButton()), "verticalscrollbardownbutton");
+    EXPECT_EQ(NameOf(skin->get_scrollView()), "scrollview");
+
+    // The cache is kept: a custom style added later is not seen.
+    SetCustom(skin, {Named("later")});
+    EXPECT_EQ(skin->TryFindStyle(scripting::StringNew("later")), nullptr);
+}
+
+TEST_F(IMGUISkinTest, AMissingNameGivesTheRedStretchingErrorStyleWithAWarning)
+{
+    RazezAraruz::GUISkin* skin = NewSkin("game");
+    LogCapture capture;
+    GUIStyle* error = skin->GetStyle(scripting::StringNew("nothing-here"));
+    ASSERT_EQ(error, RazezAraruz::GUISkin::get_errorStyle());
+    EXPECT_EQ(NameOf(error), RazezAraruz::kGUISkinErrorStyleName);
+    EXPECT_TRUE(error->get_stretchHeight());
+    EXPECT_EQ(error->get_normal()->get_textColor().r, 1.0f);
+    EXPECT_EQ(error->get_normal()->get_textColor().g, 0.0f);
+    EXPECT_EQ(capture.Count("nothing-here"), 1u);
+    EXPECT_EQ(capture.Count("'game'"), 1u) << "the warning names the skin";
+    EXPECT_EQ(skin->GetStyle(scripting::StringNew("label")), skin->get_label());
+
+    // A destroyed skin finds nothing and says so.
+    RazezAraruz::GUISkin* gone = NewSkin("gone");
+    RazezAraruz::Object::DestroyImmediate(gone);
+    LogCapture destroyed;
+    EXPECT_EQ(gone->TryFindStyle(scripting::StringNew("box")), nullptr);
+    EXPECT_EQ(destroyed.Count("GUISkin is missing"), 1u);
+}
+
+TEST_F(IMGUISkinTest, ActivatingMakesTheSkinCurrentAndRunsTheCallbacksInOrder)
+{
+    using RazezAraruz::GUISkin;
+    RazezAraruz::GUISkin* skin = NewSkin("current");
+    auto callback = [](const char* method)
+    {
+        return scripting::DelegateNew(
+            scripting::Action::ManagedClass(), nullptr,
+            scripting::ClassFindMethod(SkinChangeRecorder::ManagedClass(), method, 0, 0), nullptr);
+    };
+    SkinChangeRecorder::Calls() = 0;
+    GUISkin::set_skinChanged(scripting::DelegateCombine(callback("First"), callback("Second"), nullptr));
+    skin->Activate();
+    EXPECT_EQ(GUISkin::get_current(), skin);
+    EXPECT_EQ(SkinChangeRecorder::Calls(), 12);
+    EXPECT_EQ(skin->m_StyleCache, nullptr) << "activating builds no cache";
+
+    // The name conversion looks in the current skin.
+    EXPECT_EQ(GUIStyle::FromName(scripting::StringNew("TOGGLE")), skin->get_toggle());
+    GUISkin::set_skinChanged(nullptr);
+    RazezAraruz::Object::DestroyImmediate(skin);
+    LogCapture capture;
+    EXPECT_EQ(GUIStyle::FromName(scripting::StringNew("toggle")), GUISkin::get_errorStyle());
+    EXPECT_EQ(capture.Count("no current GUISkin"), 1u);
+}
+
+// ---- Controls ----
+
+TEST_F(IMGUIManagedTest, TheHintsAreTheStringHashesOfTheControlNames)
+{
+    using RazezAraruz::GUI;
+    const std::pair<std::int32_t, const char*> hints[] = {
+        {GUI::BoxHint(), "GUI.Box"},
+        {GUI::RepeatButtonHint(), "GUI.RepeatButton"},
+        {GUI::ToggleHint(), "GUI.Toggle"},
+        {GUI::SliderHint(), "GUI.Slider"},
+        {GUI::BeginGroupHint(), "GUI.BeginGroup"},
+        {GUI::ScrollviewHint(), "GUI.BeginScrollView"},
+    };
+    for (const auto& [hint, name] : hints)
+    {
+        EXPECT_EQ(hint, scripting::collections::HashString(scripting::StringNew(name))) << name;
+        for (const auto& [other, otherName] : hints)
+            if (otherName != name)
+                EXPECT_NE(hint, other) << name << " and " << otherName;
+    }
+}
+
+TEST_F(IMGUIManagedTest, TextureRectsFollowTheScaleMode)
+{
+    using RazezAraruz::GUI;
+    using RazezAraruz::Rect;
+    using RazezAraruz::ScaleMode;
+    const struct
+    {
+        ScaleMode mode;
+        Rect position;
+        float aspect;
+        Rect screen, source;
+    } cases[] = {
+        {ScaleMode::ScaleToFit, {10, 20, 200, 100}, 1, {60, 20, 100, 100}, {0, 0, 1, 1}},
+        {ScaleMode::ScaleAndCrop, {10, 20, 200, 100}, 1, {10, 20, 200, 100}, {0, 0.25f, 1, 0.5f}},
+        {ScaleMode::StretchToFill, {10, 20, 200, 100}, 1, {10, 20, 200, 100}, {0, 0, 1, 1}},
+        {ScaleMode::ScaleToFit, {0, 0, 100, 200}, 1, {0, 50, 100, 100}, {0, 0, 1, 1}},
+        {ScaleMode::ScaleAndCrop, {0, 0, 100, 200}, 1, {0, 0, 100, 200}, {0.25f, 0, 0.5f, 1}},
+    };
+    const auto same = [](Rect a, Rect b)
+    {
+        return a.m_XMin == b.m_XMin && a.m_YMin == b.m_YMin && a.m_Width == b.m_Width &&
+               a.m_Height == b.m_Height;
+    };
+    for (const auto& c : cases)
+    {
+        Rect screen{}, source{};
+        ASSERT_TRUE(GUI::ScaleTextureRects(c.position, c.mode, c.aspect, &screen, &source));
+        EXPECT_TRUE(same(screen, c.screen)) << int(c.mode) << ": " << screen.m_XMin << ", " << screen.m_YMin
+                                            << ", " << screen.m_Width << ", " << screen.m_Height;
+        EXPECT_TRUE(same(source, c.source)) << int(c.mode) << ": " << source.m_XMin << ", " << source.m_YMin
+                                            << ", " << source.m_Width << ", " << source.m_Height;
+    }
+    Rect untouched{1, 2, 3, 4}, alsoUntouched{5, 6, 7, 8};
+    EXPECT_FALSE(GUI::ScaleTextureRects(Rect{0, 0, 10, 10}, ScaleMode(7), 1, &untouched, &alsoUntouched));
+    EXPECT_TRUE(same(untouched, Rect{1, 2, 3, 4}));
+    EXPECT_TRUE(same(alsoUntouched, Rect{5, 6, 7, 8}));
+}
+
+// The texture draws the GUI hands to the engine, recorded in place of the engine's call.
+struct DrawnTextures
+{
+    RazezAraruz::Internal_DrawTextureArguments draws[8];
+    std::size_t count;
+};
+DrawnTextures& Drawn()
+{
+    static DrawnTextures drawn{};
+    return drawn;
+}
+void RecordDrawTexture(RazezAraruz::Internal_DrawTextureArguments* arguments)
+{
+    DrawnTextures& drawn = Drawn();
+    if (drawn.count < std::size(drawn.draws))
+        drawn.draws[drawn.count] = *arguments;
+    ++drawn.count;
+}
+
+TEST_F(IMGUIManagedTest, ATextureIsDrawnInRepaintsOnlyWithItsRectsAndMaterial)
+{
+    using RazezAraruz::GUI;
+    using RazezAraruz::Rect;
+    using RazezAraruz::ScaleMode;
+    scripting::InternalCallRegisterFunction(icall::Graphics::Internal_DrawTexture, &RecordDrawTexture);
+    auto* native = NewManagerObject<::Texture2D>();
+    ASSERT_TRUE(native->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, -1));
+    MonoBehaviour* behaviour = AddScript(*NewGameObject("Textured"), TexturePanel::ManagedClass());
+    ASSERT_NE(behaviour, nullptr);
+    auto* panel = static_cast<TexturePanel*>(behaviour->GetInstance());
+    panel->image = static_cast<RazezAraruz::Texture*>(ManagedObjectForNative(native));
+    ASSERT_NE(panel->image, nullptr);
+
+    const struct
+    {
+        ScaleMode mode;
+        bool alphaBlend;
+        float borderWidth;
+        Rect screen, source;
+        RazezAraruz::Material* (*material)();
+    } cases[] = {
+        {ScaleMode::ScaleToFit, true, 0, {60, 20, 100, 100}, {0, 0, 1, 1}, &GUI::get_blendMaterial},
+        {ScaleMode::ScaleAndCrop, true, 0, {10, 20, 200, 100}, {0, 0.25f, 1, 0.5f}, &GUI::get_blendMaterial},
+        {ScaleMode::StretchToFill, false, 0, {10, 20, 200, 100}, {0, 0, 1, 1}, &GUI::get_blitMaterial},
+        {ScaleMode::StretchToFill, true, 2, {10, 20, 200, 100}, {0, 0, 1, 1}, &GUI::get_roundedRectMaterial},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.mode) * 10 + int(c.borderWidth));
+        panel->mode = std::int32_t(c.mode);
+        panel->alphaBlend = c.alphaBlend;
+        panel->borderWidth = c.borderWidth;
+        Drawn().count = 0;
+        Click(20, 30);
+        EXPECT_EQ(Drawn().count, 0u) << "nothing is drawn outside repaints";
+        IMGUIRepaintDisplay(0);
+        ASSERT_EQ(Drawn().count, 1u);
+        const RazezAraruz::Internal_DrawTextureArguments& drawn = Drawn().draws[0];
+        EXPECT_EQ(drawn.screenRect.m_XMin, c.screen.m_XMin);
+        EXPECT_EQ(drawn.screenRect.m_YMin, c.screen.m_YMin);
+        EXPECT_EQ(drawn.screenRect.m_Width, c.screen.m_Width);
+        EXPECT_EQ(drawn.screenRect.m_Height, c.screen.m_Height);
+        EXPECT_EQ(drawn.sourceRect.m_YMin, c.source.m_YMin);
+        EXPECT_EQ(drawn.sourceRect.m_Height, c.source.m_Height);
+        EXPECT_EQ(drawn.texture, panel->image);
+        EXPECT_EQ(drawn.mat, c.material());
+        EXPECT_EQ(drawn.borderWidths.x, c.borderWidth);
+        EXPECT_EQ(drawn.borderWidths.w, c.borderWidth);
+        EXPECT_EQ(drawn.leftBorder, 0);
+        EXPECT_EQ(drawn.pass, 0);
+        EXPECT_EQ(drawn.color.a, 1.0f) << "GUI.color";
+    }
+}
+
+TEST_F(IMGUIManagedTest, ControlsOutsideAPassRaiseTheArgumentError)
+{
+    using RazezAraruz::GUI;
+    using RazezAraruz::Rect;
+    const std::pair<const char*, std::function<void()>> calls[] = {
+        {"Label",
+         [] {
+             GUI::Label(Rect{0, 0, 1, 1}, scripting::StringNew("a"));
+         }},
+        {"Box",
+         [] {
+             GUI::Box(Rect{0, 0, 1, 1}, scripting::StringNew("a"));
+         }},
+        {"Button",
+         [] {
+             GUI::Button(Rect{0, 0, 1, 1}, scripting::StringNew("a"));
+         }},
+        {"Toggle",
+         [] {
+             GUI::Toggle(Rect{0, 0, 1, 1}, false, scripting::StringNew("a"));
+         }},
+        {"DrawTexture",
+         [] {
+             GUI::DrawTexture(Rect{0, 0, 1, 1}, nullptr);
+         }},
+        {"set_skin", [] { GUI::set_skin(nullptr); }},
+    };
+    for (const auto& [name, call] : calls)
+        EXPECT_EQ(ExceptionClassName(CatchManaged(call)), "System.ArgumentException") << name;
+}
+
+TEST_F(IMGUIManagedTest, ABoxTakesAnIDInEveryEventAndAClickNeedsItsReleaseInside)
+{
+    LogCapture capture;
+    MonoBehaviour* behaviour = AddScript(*NewGameObject("Controls"), ControlsPanel::ManagedClass());
+    ASSERT_NE(behaviour, nullptr);
+    auto* panel = static_cast<ControlsPanel*>(behaviour->GetInstance());
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        const char* what;
+        float downX, downY, upX, upY;
+        std::int32_t clicks;
+        bool changed;
+    } cases[] = {
+        {"a click", 20, 110, 20, 110, 1, true},
+        {"pressed inside, released outside", 20, 110, 300, 300, 1, false},
+        {"pressed outside, released inside", 300, 300, 20, 110, 1, false},
+        {"not a number", nan, nan, nan, nan, 1, false},
+        {"far away", 1e30f, -1e30f, 3.4e38f, -3.4e38f, 1, false},
+        {"another click", 50, 105, 60, 115, 2, true},
+    };
+    for (const auto& c : cases)
+    {
+        QueueMouse(InputEventType::kMouseDown, c.downX, c.downY);
+        QueueMouse(InputEventType::kMouseUp, c.upX, c.upY);
+        IMGUISendQueuedEvents();
+        EXPECT_EQ(panel->clicks, c.clicks) << c.what;
+        EXPECT_EQ(panel->changedAfterUp, c.changed) << c.what;
+    }
+    EXPECT_EQ(capture.Count("GUI.DrawTexture"), 0u) << "no texture warning outside repaints";
+    IMGUIRepaintDisplay(0);
+    EXPECT_GE(capture.Count("null texture passed to GUI.DrawTexture"), 1u);
+    EXPECT_TRUE(panel->skinIsDefault);
+    EXPECT_EQ(panel->downAfter, panel->downBefore + 2) << "the box took the ID between";
+    EXPECT_EQ(panel->repaintBefore, panel->downBefore);
+    EXPECT_EQ(panel->repaintAfter, panel->downAfter);
+    EXPECT_EQ(capture.Count("Exception"), 0u);
 }
 
 // A text field's queries reach the style's own: without text the cursor sits at the padded corner and
@@ -647,6 +1206,12 @@ TEST_F(IMGUIManagedTest, AStylesCursorQueriesAndTextDrawingGoThroughItsRecord)
     style->Internal_DrawWithTextSelection(rect, content, false, false, false, true, false, 0, 0, white,
                                           white);
     EXPECT_EQ(capture.Count("Style.Draw may not be called if it is not a repaint event"), 2u);
+    // Null content is refused before the event is looked at, and only in that form.
+    style->Draw(rect, nullptr, 3);
+    EXPECT_EQ(capture.Count("GUIContent that is null"), 1u);
+    EXPECT_EQ(capture.Count("Style.Draw may not be called if it is not a repaint event"), 2u);
+    style->Draw(rect, false, false, false, false);
+    EXPECT_EQ(capture.Count("Style.Draw may not be called if it is not a repaint event"), 3u);
     Event::set_current(previous);
     mouseDown->Finalize();
 }

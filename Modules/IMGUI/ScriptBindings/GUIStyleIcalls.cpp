@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Modules/IMGUI/GUIMaterials.h"
+#include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/IMGUI/GUIStyleMeasure.h"
 #include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
@@ -253,6 +254,12 @@ void GUIStyle_SetDefaultFont(ScriptingObjectPtr font)
 {
     SetGUIDefaultFont(static_cast<Font*>(ObjectArgumentOfClass<Font>(font)));
 }
+// 0 while no GUI states exist.
+float GUIStyle_Internal_GetCursorFlashOffset()
+{
+    const GUIStateShared* shared = GetGUIStateShared();
+    return shared != nullptr ? shared->cursorFlashOffset : 0.0f;
+}
 
 // ---- GUIStyleState ----
 
@@ -344,4 +351,6 @@ ICALL_LIST(GUIStyleTextCursorIcalls,
            ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetCursorPixelPosition_Injected,
                            GUIStyle_Internal_GetCursorPixelPosition_Injected),
            ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetCursorStringIndex_Injected,
-                           GUIStyle_Internal_GetCursorStringIndex_Injected));
+                           GUIStyle_Internal_GetCursorStringIndex_Injected),
+           ICALL_ENTRY_FOR(icall::GUIStyle::Internal_GetCursorFlashOffset,
+                           GUIStyle_Internal_GetCursorFlashOffset));

@@ -81,6 +81,42 @@ TEST(PlayerDataGUISkin, EveryBackgroundIsAnOutlinedBevelAroundAFlatCentre)
     EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](uint8_t b) { return b == 0; }));
 }
 
+// A step button keeps the outlined ring; its arrow is widest at the base and points the button's way.
+TEST(PlayerDataGUISkin, EachStepButtonsArrowPointsItsWay)
+{
+    const struct
+    {
+        GUISkinArrow arrow;
+        int baseX, baseY; // a corner of the arrow's base: lit
+        int tipX, tipY;   // the same corner on the tip's side: not lit
+    } cases[] = {
+        {GUISkinArrow::kUp, 4, 5, 4, 10},
+        {GUISkinArrow::kDown, 4, 10, 4, 5},
+        {GUISkinArrow::kRight, 5, 4, 10, 4},
+        {GUISkinArrow::kLeft, 10, 4, 5, 4},
+    };
+    const GUISkinBackgroundPixels plain = MakeGUISkinBackgroundPixels(IndexOf("GameSkin/button.png"));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(int(c.arrow));
+        const GUISkinBackgroundPixels pixels = MakeGUISkinArrowPixels(c.arrow);
+        const std::vector<uint8_t> outline = Texel(pixels, 0, 0);
+        for (int t = 0; t < kSide; ++t)
+        {
+            ASSERT_EQ(Texel(pixels, t, kSide - 1), outline) << t;
+            ASSERT_EQ(Texel(pixels, kSide - 1, t), outline) << t;
+        }
+        const std::vector<uint8_t> lit = Texel(pixels, 7, 7);
+        EXPECT_NE(lit, Texel(plain, 7, 7)) << "the arrow shows against the button's face";
+        EXPECT_EQ(Texel(pixels, c.baseX, c.baseY), lit);
+        EXPECT_NE(Texel(pixels, c.tipX, c.tipY), lit);
+    }
+    // Each button has its own texture in the default resources, outside the named table.
+    for (const PlayerDataGUISkinArrowButton& row : kPlayerDataGUISkinArrowButtons)
+        for (const PlayerDataGUISkinBackground& named : kPlayerDataGUISkinBackgrounds)
+            EXPECT_NE(row.pathID, named.pathID) << row.objectName;
+}
+
 TEST(PlayerDataGUISkin, TheStatesOfAControlLookApart)
 {
     struct Pair
@@ -96,6 +132,7 @@ TEST(PlayerDataGUISkin, TheStatesOfAControlLookApart)
         {"GameSkin/toggle hover.png", "GameSkin/toggle on hover.png"},
         {"GameSkin/toggle active.png", "GameSkin/toggle on active.png"},
         {"GameSkin/box.png", "GameSkin/button.png"},
+        {"GameSkin/textfield.png", "GameSkin/textfield hover.png"},
     };
     for (const Pair& pair : pairs)
     {
@@ -174,6 +211,8 @@ protected:
     {
         ExemptMemoryLabelFromThisTest(kMemNewDelete);
         ExemptMemoryLabelFromThisTest(kMemEditorGui);
+        // The styles' longer names ("horizontalscrollbarthumb") live until their finalizers run.
+        ExemptMemoryLabelFromThisTest(kMemString);
         engine = std::make_unique<PlayerDataEngine>(nullptr, PlayerDataScripting::kStartRuntime);
         ASSERT_TRUE(engine->IsReady());
     }
@@ -222,6 +261,8 @@ TEST_F(PlayerDataGUISkinBuild, AFolderListingTheGUIsAssemblyCarriesTheSkinAndIts
     ASSERT_TRUE(Build(true, error)) << error;
     std::vector<int64_t> pathIDs = {kPlayerDataGUISkinPathID, kPlayerDataGUISkinScriptPathID};
     for (const PlayerDataGUISkinBackground& row : kPlayerDataGUISkinBackgrounds)
+        pathIDs.push_back(row.pathID);
+    for (const PlayerDataGUISkinArrowButton& row : kPlayerDataGUISkinArrowButtons)
         pathIDs.push_back(row.pathID);
     const std::vector<int32_t> classes = StoredClasses(pathIDs);
     ASSERT_EQ(classes.size(), pathIDs.size());
@@ -305,6 +346,38 @@ TEST_F(PlayerDataGUISkinBuild, TheSerializedFileFuzzSeedIsTheBuiltinSkinsStoredF
         "path ID 11016",
         "m_label (GUIStyle)",
         "m_WordWrap (bool): true",
+        "m_textField (GUIStyle)",
+        "path ID 11024",
+        "path ID 11026",
+        "path ID 11025",
+        "m_TextClipping (int): 1",
+        "m_textArea (GUIStyle)",
+        "m_WordWrap (bool): true",
+        "m_window (GUIStyle)",
+        "path ID 11023",
+        "m_horizontalSlider (GUIStyle)",
+        "path ID 11009",
+        "m_FixedHeight (float): 12",
+        "m_horizontalSliderThumb (GUIStyle)",
+        "path ID 11011",
+        "m_horizontalScrollbar (GUIStyle)",
+        "path ID 11008",
+        "m_FixedHeight (float): 15",
+        "m_horizontalScrollbarLeftButton (GUIStyle)",
+        "path ID 11029",
+        "m_FixedWidth (float): 15",
+        "m_FixedHeight (float): 15",
+        "m_verticalScrollbar (GUIStyle)",
+        "path ID 11020",
+        "m_FixedWidth (float): 15",
+        "m_verticalScrollbarUpButton (GUIStyle)",
+        "path ID 11027",
+        "m_verticalScrollbarDownButton (GUIStyle)",
+        "path ID 11028",
+        "m_ScrollView (GUIStyle)",
+        "m_CustomStyles",
+        "m_Settings",
+        "m_CursorFlashPeriod (float): -1",
         "Object 12001 (MonoScript",
         "\"GUISkin\"",
         "\"RazezAraruz.IMGUIModule.dll\"",
