@@ -1,7 +1,11 @@
 #pragma once
 // The module's way of making a managed object of one of its classes: a new zeroed instance, or
-// OutOfMemoryException raised when the collector has none to give. Main thread.
+// OutOfMemoryException raised when the collector has none to give; and the event types' names its
+// messages show. Main thread.
 
+#include <string>
+
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -16,4 +20,7 @@ T* NewIMGUIObject()
         scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
     return object;
 }
+
+// "MouseDown", "Layout" ...; a value without a name as its number.
+std::string EventTypeName(EventType type);
 } // namespace RazezAraruz

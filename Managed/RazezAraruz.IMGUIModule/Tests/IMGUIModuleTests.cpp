@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.IMGUIModule/Tests/IMGUIManagedTest.h"
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IMGUIModule.h"
@@ -103,44 +105,6 @@ using RazezAraruz::Event;
 using RazezAraruz::EventType;
 using RazezAraruz::GUIStyle;
 using RazezAraruz::GUIStyleState;
-
-class IMGUIManagedTest : public ScriptedEngineTest
-{
-protected:
-    void SetUp() override
-    {
-        ScriptedEngineTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // Class records, statics and internal-call registrations made on first use stay.
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ExemptMemoryLabelFromThisTest(kMemEditorGui);
-        ASSERT_TRUE(StartIMGUIModule());
-        if (GUIEventManager* queue = GetInputEventQueue())
-            queue->Clear();
-    }
-    void TearDown() override
-    {
-        if (GUIEventManager* queue = GetInputEventQueue())
-            queue->Clear();
-        ScriptedEngineTest::TearDown();
-        StopIMGUIModule();
-    }
-    static void QueueMouse(InputEventType type, float x, float y)
-    {
-        InputEvent event;
-        event.type = type;
-        event.mousePositionX = x;
-        event.mousePositionY = y;
-        GetInputEventQueue()->QueueEvent(event);
-    }
-    static void Click(float x, float y)
-    {
-        QueueMouse(InputEventType::kMouseDown, x, y);
-        QueueMouse(InputEventType::kMouseUp, x, y);
-        IMGUISendQueuedEvents();
-    }
-};
 
 TEST_F(IMGUIManagedTest, ANewEventIsIgnoreAndUseMarksItUsedButNotARepaint)
 {

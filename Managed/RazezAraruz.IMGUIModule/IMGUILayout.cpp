@@ -1,0 +1,1259 @@
+// RazezAraruz.GUILayoutOption, GUILayoutEntry, GUILayoutGroup, WrappedTextEntry, LayoutState,
+// GUILayout's options and GUILayoutUtility (IMGUILayout.h).
+
+#include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
+#include "Runtime/Definitions/IMGUICalls.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Reflection.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StackQueue.h"
+#include "ScriptingRuntime/StaticFields.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+SCRIPTING_INTERNAL_CALL(g_GetWindowRect, icall::GUILayoutUtility::Internal_GetWindowRect_Injected,
+                        void(std::int32_t, Rect*));
+SCRIPTING_INTERNAL_CALL(g_MoveWindow, icall::GUILayoutUtility::Internal_MoveWindow_Injected,
+                        void(std::int32_t, Rect*));
+SCRIPTING_INTERNAL_CALL(g_StyleCalcSizeWithConstraints,
+                        icall::GUIStyle::Internal_CalcSizeWithConstraints_Injected,
+                        void(GUIStyle*, GUIContent*, Vector2*, Vector2*));
+
+struct GUILayoutEntryStatics
+{
+    std::int32_t s_Indent;
+};
+GUILayoutEntryStatics* EntryStaticsOf()
+{
+    return scripting::StaticsOf<GUILayoutEntry, GUILayoutEntryStatics>();
+}
+
+struct GUILayoutUtilityStatics
+{
+    scripting::Dictionary<std::int32_t, LayoutState*>* s_OwnerLayouts;
+    scripting::Dictionary<std::int32_t, LayoutState*>* s_WindowLayouts;
+    LayoutState* s_Current;
+    GUIStyle* s_SpacingStyle;
+};
+GUILayoutUtilityStatics* UtilityStaticsOf()
+{
+    return scripting::StaticsOf<GUILayoutUtility, GUILayoutUtilityStatics>();
+}
+void GUILayoutUtilityStaticConstructor()
+{
+    GUILayoutUtilityStatics* statics = UtilityStaticsOf();
+    statics->s_OwnerLayouts = scripting::Dictionary<std::int32_t, LayoutState*>::New();
+    statics->s_WindowLayouts = scripting::Dictionary<std::int32_t, LayoutState*>::New();
+    statics->s_Current = LayoutState::New();
+}
+
+// The style that stands for none.
+GUIStyle* PlainStyle()
+{
+    return GUIStyle::get_none();
+}
+
+// Spaces carry the spacing style. Read without making it: before it exists nothing can carry it.
+bool IsSpace(const GUILayoutEntry* entry)
+{
+    const GUIStyle* spacing = UtilityStaticsOf()->s_SpacingStyle;
+    return spacing != nullptr && entry->m_Style == spacing;
+}
+
+// A height measured for the width the style is given: word-wrapped text that may also show an image.
+bool HeightDependsOnWidth(GUIStyle* style)
+{
+    return style->get_fixedHeight() == 0.0f && style->get_wordWrap() &&
+           style->get_imagePosition() != ImagePosition::ImageOnly;
+}
+
+// The four sides of an offset, read from its record.
+struct Sides
+{
+    std::int32_t left, right, top, bottom;
+    std::int32_t Horizontal() const { return left + right; }
+    std::int32_t Vertical() const { return top + bottom; }
+};
+Sides SidesOf(RectOffset* offset)
+{
+    if (offset == nullptr)
+        scripting::RaiseNullReference();
+    if (offset->m_Ptr != nullptr)
+        return Sides{offset->m_Ptr->m_Left, offset->m_Ptr->m_Right, offset->m_Ptr->m_Top,
+                     offset->m_Ptr->m_Bottom};
+    // A destroyed record: the accessors report it.
+    return Sides{offset->get_left(), offset->get_right(), offset->get_top(), offset->get_bottom()};
+}
+
+float ClampFloat(float value, float min, float max)
+{
+    if (value < min)
+        return min;
+    if (value > max)
+        return max;
+    return value;
+}
+
+// The parameter clamped to [0, 1].
+float LerpClamped(float a, float b, float t)
+{
+    return a + (b - a) * ClampFloat(t, 0.0f, 1.0f);
+}
+
+// To the nearest integer, exact halves to the even neighbour.
+float RoundHalfEven(float value)
+{
+    return std::nearbyint(value);
+}
+
+EventType CurrentEventType()
+{
+    Event* current = Event::get_current();
+    if (current == nullptr)
+        scripting::RaiseNullReference();
+    return current->get_type();
+}
+
+std::string Utf8Of(scripting::String* text)
+{
+    std::string out;
+    if (text != nullptr)
+        scripting::StringToUtf8(text, out);
+    return out;
+}
+
+std::string Number(float value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof(buffer), "%g", double(value));
+    return buffer;
+}
+
+std::int32_t OptionCount(scripting::Array* options)
+{
+    return options != nullptr ? static_cast<std::int32_t>(scripting::ArrayLength(options)) : 0;
+}
+GUILayoutOption* OptionAt(scripting::Array* options, std::int32_t index)
+{
+    return scripting::ArrayData<GUILayoutOption*>(options)[index];
+}
+
+[[noreturn]] void RaiseInvalidCast()
+{
+    scripting::Raise(scripting::ExceptionNew(scripting::InvalidCastException::ManagedClass(),
+                                             "Specified cast is not valid."));
+}
+
+// One axis of a group that shares its length among its children (a row's x, a column's y).
+struct ShareAxis
+{
+    float childMin, childMax;
+    std::int32_t stretchCount;
+    float spacing;
+};
+
+// A group's view of one axis, so that the two placements of each kind are written once.
+struct AxisOf
+{
+    bool horizontal;
+    float Min(const GUILayoutEntry* e) const { return horizontal ? e->minWidth : e->minHeight; }
+    float Max(const GUILayoutEntry* e) const { return horizontal ? e->maxWidth : e->maxHeight; }
+    std::int32_t Stretch(const GUILayoutEntry* e) const
+    {
+        return horizontal ? e->stretchWidth : e->stretchHeight;
+    }
+    std::int32_t Lead(const Sides& s) const { return horizontal ? s.left : s.top; }
+    std::int32_t Trail(const Sides& s) const { return horizontal ? s.right : s.bottom; }
+    void Place(GUILayoutEntry* e, float at, float length) const
+    {
+        if (horizontal)
+            e->SetHorizontal(at, length);
+        else
+            e->SetVertical(at, length);
+    }
+};
+
+// Children stacked along the axis: each gets its share of the group's length.
+void PlaceShared(GUILayoutGroup* group, const AxisOf& axis, const ShareAxis& share, float at, float length)
+{
+    scripting::List<GUILayoutEntry*>* entries = group->m_Entries;
+    const std::int32_t count = entries->GetCount();
+    if (group->m_Style != PlainStyle())
+    {
+        const Sides padding = SidesOf(group->m_Style->get_padding());
+        std::int32_t lead = axis.Lead(padding);
+        std::int32_t trail = axis.Trail(padding);
+        if (count > 0)
+        {
+            lead = std::max(lead, axis.Lead(SidesOf(entries->GetItem(0)->get_margin())));
+            trail = std::max(trail, axis.Trail(SidesOf(entries->GetItem(count - 1)->get_margin())));
+        }
+        at += float(lead);
+        length -= float(lead + trail);
+    }
+    const float available = length - share.spacing * float(count - 1);
+    float t = 0.0f;
+    if (share.childMin != share.childMax)
+        t = ClampFloat((available - share.childMin) / (share.childMax - share.childMin), 0.0f, 1.0f);
+    float extra = 0.0f;
+    if (available > share.childMax && share.stretchCount >= 1)
+        extra = (available - share.childMax) / float(share.stretchCount);
+    std::int32_t last = 0;
+    bool first = true;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        GUILayoutEntry* child = entries->GetItem(i);
+        const float size =
+            LerpClamped(axis.Min(child), axis.Max(child), t) + extra * float(axis.Stretch(child));
+        if (!IsSpace(child))
+        {
+            const Sides margin = SidesOf(child->get_margin());
+            at += float(std::max(last, first ? 0 : axis.Lead(margin)));
+            last = axis.Trail(margin);
+            first = false;
+        }
+        axis.Place(child, RoundHalfEven(at), RoundHalfEven(size));
+        at += size + share.spacing;
+    }
+}
+
+// Children side by side across the axis: each gets the group's whole length less its margins.
+void PlaceAcross(GUILayoutGroup* group, const AxisOf& axis, float at, float length)
+{
+    scripting::List<GUILayoutEntry*>* entries = group->m_Entries;
+    const std::int32_t count = entries->GetCount();
+    const bool plain = group->m_Style == PlainStyle();
+    Sides padding{};
+    if (!plain)
+        padding = SidesOf(group->m_Style->get_padding());
+    else
+    {
+        // The margins lent to the parent in the size pass are taken back.
+        const Sides lent = SidesOf(group->get_margin());
+        at -= float(axis.Lead(lent));
+        length += float(axis.Lead(lent) + axis.Trail(lent));
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        GUILayoutEntry* child = entries->GetItem(i);
+        const Sides margin = SidesOf(child->get_margin());
+        float childAt, childLength;
+        if (!plain)
+        {
+            const std::int32_t lead = std::max(axis.Lead(margin), axis.Lead(padding));
+            childAt = at + float(lead);
+            childLength = length - float(std::max(axis.Trail(margin), axis.Trail(padding))) - float(lead);
+        }
+        else
+        {
+            childAt = at + float(axis.Lead(margin));
+            childLength = length - float(axis.Lead(margin) + axis.Trail(margin));
+        }
+        if (axis.Stretch(child) == 0)
+            childLength = ClampFloat(childLength, axis.Min(child), axis.Max(child));
+        axis.Place(child, childAt, childLength);
+    }
+}
+
+// The sums of children stacked along the axis (gaps are the larger of neighbouring margins; spaces
+// add their sizes as they are); answers the leading margin of child 0 and the last trailing one.
+void SumStacked(GUILayoutGroup* group, const AxisOf& axis, float& childMin, float& childMax,
+                std::int32_t& stretch, std::int32_t& lead, std::int32_t& trail)
+{
+    scripting::List<GUILayoutEntry*>* entries = group->m_Entries;
+    const std::int32_t count = entries->GetCount();
+    std::int32_t last = 0;
+    bool first = true;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        GUILayoutEntry* child = entries->GetItem(i);
+        if (axis.horizontal)
+            child->CalcWidth();
+        else
+            child->CalcHeight();
+        const Sides margin = SidesOf(child->get_margin());
+        if (i == 0)
+            lead = axis.Lead(margin);
+        if (IsSpace(child))
+        {
+            childMin += axis.Min(child);
+            childMax += axis.Max(child);
+        }
+        else
+        {
+            const float gap = first ? 0.0f : float(std::max(last, axis.Lead(margin)));
+            childMin += gap + axis.Min(child) + group->spacing;
+            childMax += gap + axis.Max(child) + group->spacing;
+            last = axis.Trail(margin);
+            first = false;
+        }
+        stretch += axis.Stretch(child);
+    }
+    childMin -= group->spacing;
+    childMax -= group->spacing;
+    trail = last;
+}
+
+// The largest child across the axis; the margins shared by every child (their minimum) come back in
+// lead and trail. withMargins adds each child's margins to its size.
+void SumAcross(GUILayoutGroup* group, const AxisOf& axis, bool withMargins, float& childMin, float& childMax,
+               std::int32_t& stretch, std::int32_t& lead, std::int32_t& trail)
+{
+    scripting::List<GUILayoutEntry*>* entries = group->m_Entries;
+    const std::int32_t count = entries->GetCount();
+    bool first = true;
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        GUILayoutEntry* child = entries->GetItem(i);
+        if (axis.horizontal)
+            child->CalcWidth();
+        else
+            child->CalcHeight();
+        const Sides margin = SidesOf(child->get_margin());
+        if (!IsSpace(child))
+        {
+            lead = first ? axis.Lead(margin) : std::min(lead, axis.Lead(margin));
+            trail = first ? axis.Trail(margin) : std::min(trail, axis.Trail(margin));
+            first = false;
+            const float extent = withMargins ? float(axis.Lead(margin) + axis.Trail(margin)) : 0.0f;
+            childMin = std::max(childMin, axis.Min(child) + extent);
+            childMax = std::max(childMax, axis.Max(child) + extent);
+        }
+        stretch += axis.Stretch(child);
+    }
+}
+} // namespace
+
+// ---- GUILayoutOption ----
+
+void GUILayoutOption::Construct(std::int32_t optionType, scripting::Object* optionValue)
+{
+    type = optionType;
+    value = optionValue;
+}
+GUILayoutOption* GUILayoutOption::New(GUILayoutOptionType optionType, scripting::Object* optionValue)
+{
+    auto* option = NewIMGUIObject<GUILayoutOption>();
+    option->Construct(std::int32_t(optionType), optionValue);
+    return option;
+}
+float GUILayoutOption::FloatValue()
+{
+    if (value == nullptr || value->m_Class != scripting::ManagedClassOf<float>::Get())
+        RaiseInvalidCast();
+    return *static_cast<const float*>(scripting::ObjectUnbox(value));
+}
+std::int32_t GUILayoutOption::IntValue()
+{
+    if (value == nullptr || value->m_Class != scripting::ManagedClassOf<std::int32_t>::Get())
+        RaiseInvalidCast();
+    return *static_cast<const std::int32_t*>(scripting::ObjectUnbox(value));
+}
+
+// ---- GUILayoutEntry ----
+
+void GUILayoutEntry::Construct(float minW, float maxW, float minH, float maxH, GUIStyle* style)
+{
+    minWidth = minW;
+    maxWidth = maxW;
+    minHeight = minH;
+    maxHeight = maxH;
+    m_Rect = Rect{0, 0, 0, 0};
+    set_style(style);
+}
+void GUILayoutEntry::ConstructWithOptions(float minW, float maxW, float minH, float maxH, GUIStyle* style,
+                                          scripting::Array* options)
+{
+    Construct(minW, maxW, minH, maxH, style);
+    ApplyOptions(options);
+}
+GUILayoutEntry* GUILayoutEntry::New(float minW, float maxW, float minH, float maxH, GUIStyle* style,
+                                    scripting::Array* options)
+{
+    auto* entry = NewIMGUIObject<GUILayoutEntry>();
+    entry->ConstructWithOptions(minW, maxW, minH, maxH, style, options);
+    return entry;
+}
+GUIStyle* GUILayoutEntry::get_style()
+{
+    return m_Style;
+}
+void GUILayoutEntry::set_style(GUIStyle* value)
+{
+    m_Style = value != nullptr ? value : PlainStyle();
+    ApplyStyleSizes(m_Style);
+}
+RectOffset* GUILayoutEntry::get_margin()
+{
+    return scripting::VirtualsOf<GUILayoutEntryVirtuals>(this).Margin(this);
+}
+void GUILayoutEntry::CalcWidth()
+{
+    scripting::VirtualsOf<GUILayoutEntryVirtuals>(this).CalcWidth(this);
+}
+void GUILayoutEntry::CalcHeight()
+{
+    scripting::VirtualsOf<GUILayoutEntryVirtuals>(this).CalcHeight(this);
+}
+void GUILayoutEntry::SetHorizontal(float x, float width)
+{
+    scripting::VirtualsOf<GUILayoutEntryVirtuals>(this).SetHorizontal(this, x, width);
+}
+void GUILayoutEntry::SetVertical(float y, float height)
+{
+    scripting::VirtualsOf<GUILayoutEntryVirtuals>(this).SetVertical(this, y, height);
+}
+void GUILayoutEntry::ApplyStyleSizes(GUIStyle* style)
+{
+    scripting::VirtualsOf<GUILayoutEntryVirtuals>(this).ApplyStyleSizes(this, style);
+}
+void GUILayoutEntry::ApplyOptions(scripting::Array* options)
+{
+    scripting::VirtualsOf<GUILayoutEntryVirtuals>(this).ApplyOptions(this, options);
+}
+scripting::String* GUILayoutEntry::ToString()
+{
+    return scripting::VirtualsOf<GUILayoutEntryVirtuals>(this).ToString(this);
+}
+RectOffset* GUILayoutEntry::MarginBody()
+{
+    return m_Style->get_margin();
+}
+void GUILayoutEntry::SetHorizontalBody(float x, float width)
+{
+    m_Rect.m_XMin = x;
+    m_Rect.m_Width = width;
+}
+void GUILayoutEntry::SetVerticalBody(float y, float height)
+{
+    m_Rect.m_YMin = y;
+    m_Rect.m_Height = height;
+}
+void GUILayoutEntry::ApplyStyleSizesBody(GUIStyle* style)
+{
+    stretchWidth = style->get_fixedWidth() == 0.0f && style->get_stretchWidth() ? 1 : 0;
+    stretchHeight = style->get_fixedHeight() == 0.0f && style->get_stretchHeight() ? 1 : 0;
+    m_Style = style;
+}
+void GUILayoutEntry::ApplyOptionsBody(scripting::Array* options)
+{
+    const std::int32_t count = OptionCount(options);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        GUILayoutOption* option = OptionAt(options, i);
+        if (option == nullptr)
+            continue;
+        switch (GUILayoutOptionType(option->type))
+        {
+            case GUILayoutOptionType::fixedWidth:
+                minWidth = maxWidth = option->FloatValue();
+                stretchWidth = 0;
+                break;
+            case GUILayoutOptionType::fixedHeight:
+                minHeight = maxHeight = option->FloatValue();
+                stretchHeight = 0;
+                break;
+            case GUILayoutOptionType::minWidth:
+                minWidth = option->FloatValue();
+                if (minWidth > maxWidth)
+                    maxWidth = minWidth;
+                break;
+            case GUILayoutOptionType::maxWidth:
+                maxWidth = option->FloatValue();
+                if (maxWidth < minWidth)
+                    minWidth = maxWidth;
+                stretchWidth = 0;
+                break;
+            case GUILayoutOptionType::minHeight:
+                minHeight = option->FloatValue();
+                if (minHeight > maxHeight)
+                    maxHeight = minHeight;
+                break;
+            case GUILayoutOptionType::maxHeight:
+                maxHeight = option->FloatValue();
+                if (maxHeight < minHeight)
+                    minHeight = maxHeight;
+                stretchHeight = 0;
+                break;
+            case GUILayoutOptionType::stretchWidth:
+                stretchWidth = option->IntValue();
+                break;
+            case GUILayoutOptionType::stretchHeight:
+                stretchHeight = option->IntValue();
+                break;
+            default:
+                break;
+        }
+    }
+    // A maximum of 0 means none.
+    if (maxWidth != 0.0f && maxWidth < minWidth)
+        maxWidth = minWidth;
+    if (maxHeight != 0.0f && maxHeight < minHeight)
+        maxHeight = minHeight;
+}
+scripting::String* GUILayoutEntry::ToStringBody()
+{
+    std::string line(std::size_t(std::max(0, get_indent())), ' ');
+    line += m_Style != nullptr ? Utf8Of(m_Style->get_name()) : std::string("NULL");
+    line += ':';
+    line += scripting::ClassGetName(m_Class);
+    line += " (" + Number(m_Rect.m_XMin) + '-' + Number(m_Rect.m_XMin + m_Rect.m_Width) + ", " +
+            Number(m_Rect.m_YMin) + '-' + Number(m_Rect.m_YMin + m_Rect.m_Height) +
+            ") - W: " + Number(minWidth) + '-' + Number(maxWidth) + (stretchWidth != 0 ? "+" : "") +
+            ", H: " + Number(minHeight) + '-' + Number(maxHeight) + (stretchHeight != 0 ? "+" : "");
+    return scripting::StringNew(line.c_str());
+}
+std::int32_t GUILayoutEntry::get_indent()
+{
+    return EntryStaticsOf()->s_Indent;
+}
+void GUILayoutEntry::set_indent(std::int32_t value)
+{
+    EntryStaticsOf()->s_Indent = value;
+}
+
+// ---- GUILayoutGroup ----
+
+void GUILayoutGroup::Construct()
+{
+    m_Entries = scripting::List<GUILayoutEntry*>::New();
+    isVertical = true;
+    resetCoords = false;
+    spacing = 0.0f;
+    sameSize = true;
+    isWindow = false;
+    windowID = -1;
+    m_Cursor = 0;
+    m_StretchCountX = m_StretchCountY = 100;
+    m_HeightOptionGiven = m_WidthOptionGiven = false;
+    m_ChildMinWidth = m_ChildMaxWidth = m_ChildMinHeight = m_ChildMaxHeight = 100.0f;
+    m_Margin = NewIMGUIObject<RectOffset>();
+    m_Margin->Construct();
+    GUILayoutEntry::Construct(0.0f, 0.0f, 0.0f, 0.0f, PlainStyle());
+}
+GUILayoutGroup* GUILayoutGroup::New()
+{
+    auto* group = NewIMGUIObject<GUILayoutGroup>();
+    group->Construct();
+    return group;
+}
+GUILayoutEntry* GUILayoutGroup::GetNext()
+{
+    const std::int32_t count = m_Entries->GetCount();
+    if (m_Cursor < count)
+        return m_Entries->GetItem(m_Cursor++);
+    Event* current = Event::get_current();
+    const std::string type =
+        current != nullptr ? EventTypeName(current->get_rawType()) : std::string("no event");
+    const std::string message = "GUILayout: control " + std::to_string(m_Cursor) +
+                                " was asked for in a group of " + std::to_string(count) + " during " + type +
+                                "; the calls differ from those of the Layout event.";
+    scripting::Raise(scripting::ExceptionNewArgument(message.c_str(), nullptr));
+}
+Rect GUILayoutGroup::GetLast()
+{
+    const std::int32_t count = m_Entries->GetCount();
+    if (m_Cursor == 0)
+    {
+        Debug::LogError(
+            scripting::StringNew("GUILayout: no control has been laid out since the group began."));
+        return kFallbackRect;
+    }
+    if (m_Cursor <= count)
+        return m_Entries->GetItem(m_Cursor - 1)->m_Rect;
+    Event* current = Event::get_current();
+    const std::string type =
+        current != nullptr ? EventTypeName(current->get_type()) : std::string("no event");
+    const std::string message = "GUILayout: the last control " + std::to_string(m_Cursor) +
+                                " lies past a group of " + std::to_string(count) + " during " + type + ".";
+    Debug::LogError(scripting::StringNew(message.c_str()));
+    return kFallbackRect;
+}
+void GUILayoutGroup::Add(GUILayoutEntry* entry)
+{
+    m_Entries->Add(entry);
+}
+std::int32_t GUILayoutGroup::GetEntryCount()
+{
+    return m_Entries->GetCount();
+}
+RectOffset* GUILayoutGroup::MarginBody()
+{
+    return m_Margin;
+}
+void GUILayoutGroup::ApplyOptionsBody(scripting::Array* options)
+{
+    GUILayoutEntry::ApplyOptionsBody(options);
+    const std::int32_t count = OptionCount(options);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        GUILayoutOption* option = OptionAt(options, i);
+        if (option == nullptr)
+            continue;
+        switch (GUILayoutOptionType(option->type))
+        {
+            case GUILayoutOptionType::fixedWidth:
+            case GUILayoutOptionType::minWidth:
+            case GUILayoutOptionType::maxWidth:
+                m_WidthOptionGiven = true;
+                break;
+            case GUILayoutOptionType::fixedHeight:
+            case GUILayoutOptionType::minHeight:
+            case GUILayoutOptionType::maxHeight:
+                m_HeightOptionGiven = true;
+                break;
+            case GUILayoutOptionType::spacing:
+                spacing = float(option->IntValue());
+                break;
+            default:
+                break;
+        }
+    }
+}
+void GUILayoutGroup::ApplyStyleSizesBody(GUIStyle* style)
+{
+    GUILayoutEntry::ApplyStyleSizesBody(style);
+    const Sides margin = SidesOf(style->get_margin());
+    m_Margin->set_left(margin.left);
+    m_Margin->set_right(margin.right);
+    m_Margin->set_top(margin.top);
+    m_Margin->set_bottom(margin.bottom);
+}
+void GUILayoutGroup::CalcWidthBody()
+{
+    if (m_Entries->GetCount() == 0)
+    {
+        minWidth = maxWidth = float(SidesOf(m_Style->get_padding()).Horizontal());
+        return;
+    }
+    m_ChildMinWidth = m_ChildMaxWidth = 0.0f;
+    m_StretchCountX = 0;
+    std::int32_t lead = 0, trail = 0;
+    const AxisOf axis{true};
+    if (isVertical)
+    {
+        SumAcross(this, axis, true, m_ChildMinWidth, m_ChildMaxWidth, m_StretchCountX, lead, trail);
+        // The part of the margins every child shares is left to the group's edge.
+        m_ChildMinWidth -= float(lead + trail);
+        m_ChildMaxWidth -= float(lead + trail);
+    }
+    else
+        SumStacked(this, axis, m_ChildMinWidth, m_ChildMaxWidth, m_StretchCountX, lead, trail);
+
+    float leftEdge = 0.0f, rightEdge = 0.0f;
+    if (m_Style != PlainStyle() || m_HeightOptionGiven)
+    {
+        const Sides padding = SidesOf(m_Style->get_padding());
+        leftEdge = float(std::max(padding.left, lead));
+        rightEdge = float(std::max(padding.right, trail));
+    }
+    else
+    {
+        m_Margin->set_left(lead);
+        m_Margin->set_right(trail);
+    }
+    minWidth = std::max(minWidth, m_ChildMinWidth + leftEdge + rightEdge);
+    if (maxWidth == 0.0f)
+    {
+        stretchWidth += m_StretchCountX + (m_Style->get_stretchWidth() ? 1 : 0);
+        maxWidth = m_ChildMaxWidth + leftEdge + rightEdge;
+    }
+    else
+        stretchWidth = 0;
+    maxWidth = std::max(maxWidth, minWidth);
+    const float fixedWidth = m_Style->get_fixedWidth();
+    if (fixedWidth != 0.0f)
+    {
+        minWidth = maxWidth = fixedWidth;
+        stretchWidth = 0;
+    }
+}
+void GUILayoutGroup::CalcHeightBody()
+{
+    if (m_Entries->GetCount() == 0)
+    {
+        minHeight = maxHeight = float(SidesOf(m_Style->get_padding()).Vertical());
+        return;
+    }
+    m_ChildMinHeight = m_ChildMaxHeight = 0.0f;
+    m_StretchCountY = 0;
+    std::int32_t lead = 0, trail = 0;
+    const AxisOf axis{false};
+    if (isVertical)
+        SumStacked(this, axis, m_ChildMinHeight, m_ChildMaxHeight, m_StretchCountY, lead, trail);
+    else
+        SumAcross(this, axis, false, m_ChildMinHeight, m_ChildMaxHeight, m_StretchCountY, lead, trail);
+
+    float topEdge = 0.0f, bottomEdge = 0.0f;
+    if (m_Style != PlainStyle() || m_WidthOptionGiven)
+    {
+        const Sides padding = SidesOf(m_Style->get_padding());
+        topEdge = float(std::max(padding.top, lead));
+        bottomEdge = float(std::max(padding.bottom, trail));
+    }
+    else
+    {
+        m_Margin->set_top(lead);
+        m_Margin->set_bottom(trail);
+    }
+    minHeight = std::max(minHeight, m_ChildMinHeight + topEdge + bottomEdge);
+    if (maxHeight == 0.0f)
+    {
+        stretchHeight += m_StretchCountY + (m_Style->get_stretchHeight() ? 1 : 0);
+        maxHeight = m_ChildMaxHeight + topEdge + bottomEdge;
+    }
+    else
+        stretchHeight = 0;
+    maxHeight = std::max(maxHeight, minHeight);
+    const float fixedHeight = m_Style->get_fixedHeight();
+    if (fixedHeight != 0.0f)
+    {
+        minHeight = maxHeight = fixedHeight;
+        stretchHeight = 0;
+    }
+}
+void GUILayoutGroup::SetHorizontalBody(float x, float width)
+{
+    GUILayoutEntry::SetHorizontalBody(x, width);
+    if (resetCoords)
+        x = 0.0f;
+    const AxisOf axis{true};
+    if (isVertical)
+        PlaceAcross(this, axis, x, width);
+    else
+        PlaceShared(this, axis, ShareAxis{m_ChildMinWidth, m_ChildMaxWidth, m_StretchCountX, spacing}, x,
+                    width);
+}
+void GUILayoutGroup::SetVerticalBody(float y, float height)
+{
+    GUILayoutEntry::SetVerticalBody(y, height);
+    if (m_Entries->GetCount() == 0)
+        return;
+    if (resetCoords)
+        y = 0.0f;
+    const AxisOf axis{false};
+    if (isVertical)
+        PlaceShared(this, axis, ShareAxis{m_ChildMinHeight, m_ChildMaxHeight, m_StretchCountY, spacing}, y,
+                    height);
+    else
+        PlaceAcross(this, axis, y, height);
+}
+scripting::String* GUILayoutGroup::ToStringBody()
+{
+    std::string text = Utf8Of(GUILayoutEntry::ToStringBody()) + " " + Number(m_ChildMinHeight) + " {\n";
+    const std::int32_t indent = get_indent();
+    set_indent(indent + 4);
+    const std::int32_t count = m_Entries->GetCount();
+    for (std::int32_t i = 0; i < count; ++i)
+        text += Utf8Of(m_Entries->GetItem(i)->ToString()) + "\n";
+    set_indent(indent);
+    text += std::string(std::size_t(std::max(0, indent)), ' ') + "}";
+    return scripting::StringNew(text.c_str());
+}
+
+// ---- WrappedTextEntry ----
+
+void WrappedTextEntry::Construct(GUIStyle* style, GUIContent* source, scripting::Array* options)
+{
+    GUILayoutEntry::Construct(0.0f, 0.0f, 0.0f, 0.0f, style);
+    content = NewIMGUIObject<GUIContent>();
+    content->ConstructCopy(source != nullptr ? source : GUIContent::get_none());
+    ApplyOptions(options);
+    forcedMinHeight = minHeight;
+    forcedMaxHeight = maxHeight;
+}
+WrappedTextEntry* WrappedTextEntry::New(GUIStyle* style, GUIContent* source, scripting::Array* options)
+{
+    auto* entry = NewIMGUIObject<WrappedTextEntry>();
+    entry->Construct(style, source, options);
+    return entry;
+}
+void WrappedTextEntry::CalcWidthBody()
+{
+    if (minWidth != 0.0f && maxWidth != 0.0f)
+        return;
+    float narrowest = 0.0f, widest = 0.0f;
+    m_Style->CalcMinMaxWidth(content, &narrowest, &widest);
+    if (minWidth == 0.0f)
+        minWidth = std::ceil(narrowest);
+    if (maxWidth == 0.0f)
+        maxWidth = std::ceil(widest);
+}
+void WrappedTextEntry::CalcHeightBody()
+{
+    if (forcedMinHeight != 0.0f && forcedMaxHeight != 0.0f)
+        return;
+    const float height = m_Style->CalcHeight(content, m_Rect.m_Width);
+    minHeight = forcedMinHeight != 0.0f ? forcedMinHeight : height;
+    maxHeight = forcedMaxHeight != 0.0f ? forcedMaxHeight : height;
+}
+
+// ---- LayoutState ----
+
+void LayoutState::Construct()
+{
+    rootGroup = GUILayoutGroup::New();
+    groupStack = scripting::Stack<GUILayoutGroup*>::New();
+    groupStack->Push(rootGroup);
+    windowGroup = GUILayoutGroup::New();
+}
+LayoutState* LayoutState::New()
+{
+    auto* state = NewIMGUIObject<LayoutState>();
+    state->Construct();
+    return state;
+}
+
+// ---- GUILayout's options ----
+
+GUILayoutOption* GUILayout::Width(float width)
+{
+    return GUILayoutOption::New(GUILayoutOptionType::fixedWidth,
+                                scripting::ValueBox(scripting::ManagedClassOf<float>::Get(), &width));
+}
+GUILayoutOption* GUILayout::Height(float height)
+{
+    return GUILayoutOption::New(GUILayoutOptionType::fixedHeight,
+                                scripting::ValueBox(scripting::ManagedClassOf<float>::Get(), &height));
+}
+GUILayoutOption* GUILayout::ExpandWidth(bool expand)
+{
+    const std::int32_t weight = expand ? 1 : 0;
+    return GUILayoutOption::New(GUILayoutOptionType::stretchWidth,
+                                scripting::ValueBox(scripting::ManagedClassOf<std::int32_t>::Get(), &weight));
+}
+GUILayoutOption* GUILayout::ExpandHeight(bool expand)
+{
+    const std::int32_t weight = expand ? 1 : 0;
+    return GUILayoutOption::New(GUILayoutOptionType::stretchHeight,
+                                scripting::ValueBox(scripting::ManagedClassOf<std::int32_t>::Get(), &weight));
+}
+
+// ---- GUILayoutUtility ----
+
+Rect GUILayoutUtility::GetWindowRect(std::int32_t windowID)
+{
+    Rect rect{};
+    g_GetWindowRect(windowID, &rect);
+    return rect;
+}
+void GUILayoutUtility::MoveWindow(std::int32_t windowID, Rect rect)
+{
+    g_MoveWindow(windowID, &rect);
+}
+LayoutState* GUILayoutUtility::SelectLayoutState(std::int32_t id, bool isWindow)
+{
+    GUILayoutUtilityStatics* statics = UtilityStaticsOf();
+    scripting::Dictionary<std::int32_t, LayoutState*>* table =
+        isWindow ? statics->s_WindowLayouts : statics->s_OwnerLayouts;
+    LayoutState* state = nullptr;
+    if (!table->TryGetValue(id, state) || state == nullptr)
+    {
+        state = LayoutState::New();
+        table->Set(id, state);
+    }
+    LayoutState* current = statics->s_Current;
+    current->rootGroup = state->rootGroup;
+    current->groupStack = state->groupStack;
+    current->windowGroup = state->windowGroup;
+    return state;
+}
+void GUILayoutUtility::Begin(std::int32_t ownerID)
+{
+    LayoutState* state = SelectLayoutState(ownerID, false);
+    LayoutState* current = UtilityStaticsOf()->s_Current;
+    if (CurrentEventType() == EventType::Layout)
+    {
+        state->rootGroup = current->rootGroup = GUILayoutGroup::New();
+        current->groupStack->Clear();
+        current->groupStack->Push(current->rootGroup);
+        state->windowGroup = current->windowGroup = GUILayoutGroup::New();
+        return;
+    }
+    current->rootGroup = state->rootGroup;
+    current->groupStack = state->groupStack;
+    current->windowGroup = state->windowGroup;
+}
+void GUILayoutUtility::BeginWindowLayout(std::int32_t windowID, GUIStyle* style, scripting::Array* options)
+{
+    LayoutState* state = SelectLayoutState(windowID, true);
+    LayoutState* current = UtilityStaticsOf()->s_Current;
+    if (CurrentEventType() == EventType::Layout)
+    {
+        GUILayoutGroup* root = GUILayoutGroup::New();
+        root->set_style(style);
+        root->windowID = windowID;
+        if (options != nullptr)
+            root->ApplyOptions(options);
+        state->rootGroup = current->rootGroup = root;
+        current->groupStack->Clear();
+        current->groupStack->Push(root);
+        state->windowGroup = current->windowGroup = GUILayoutGroup::New();
+        return;
+    }
+    current->rootGroup = state->rootGroup;
+    current->groupStack = state->groupStack;
+    current->windowGroup = state->windowGroup;
+}
+void GUILayoutUtility::ComputeLayout()
+{
+    LayoutState* current = UtilityStaticsOf()->s_Current;
+    GUILayoutGroup* root = current->rootGroup;
+    if (root == nullptr)
+    {
+        Debug::LogError(scripting::StringNew("GUILayout: there is no layout group to lay out."));
+        return;
+    }
+    if (root->windowID == -1)
+    {
+        const float pixelsPerPoint = GUIUtility::get_pixelsPerPoint();
+        root->CalcWidth();
+        root->SetHorizontal(0.0f, std::min(float(Screen::get_width()) / pixelsPerPoint, root->maxWidth));
+        root->CalcHeight();
+        root->SetVertical(0.0f, std::min(float(Screen::get_height()) / pixelsPerPoint, root->maxHeight));
+    }
+    else
+        LayoutOneGroup(root);
+    LayoutWindowGroup(current->windowGroup);
+}
+void GUILayoutUtility::ComputeContainerLayout()
+{
+    LayoutState* current = UtilityStaticsOf()->s_Current;
+    GUILayoutGroup* root = current->rootGroup;
+    if (root == nullptr)
+    {
+        Debug::LogError(scripting::StringNew("GUILayout: the container has no layout group to lay out."));
+        return;
+    }
+    const float pixelsPerPoint = GUIUtility::get_pixelsPerPoint();
+    root->CalcWidth();
+    root->SetHorizontal(0.0f, float(Screen::get_width()) / pixelsPerPoint);
+    root->CalcHeight();
+    root->SetVertical(0.0f, float(Screen::get_height()) / pixelsPerPoint);
+    LayoutWindowGroup(current->windowGroup);
+}
+void GUILayoutUtility::LayoutWindowGroup(GUILayoutGroup* windowGroup)
+{
+    if (windowGroup == nullptr)
+        return;
+    const std::int32_t count = windowGroup->m_Entries->GetCount();
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        scripting::Object* entry = windowGroup->m_Entries->GetItem(i);
+        scripting::Exception* failure = nullptr;
+        auto* group = static_cast<GUILayoutGroup*>(
+            scripting::ObjectCastChecked(entry, GUILayoutGroup::ManagedClass(), &failure));
+        if (failure != nullptr)
+            scripting::Raise(failure);
+        if (group != nullptr)
+            LayoutOneGroup(group);
+    }
+    windowGroup->ResetCursor();
+}
+void GUILayoutUtility::LayoutOneGroup(GUILayoutGroup* group)
+{
+    const float minW = group->minWidth, maxW = group->maxWidth;
+    group->CalcWidth();
+    group->SetHorizontal(group->m_Rect.m_XMin, ClampFloat(group->maxWidth, minW, maxW));
+    const float minH = group->minHeight, maxH = group->maxHeight;
+    group->CalcHeight();
+    group->SetVertical(group->m_Rect.m_YMin, ClampFloat(group->maxHeight, minH, maxH));
+}
+GUILayoutGroup* GUILayoutUtility::CreateGroup(scripting::SystemType* groupClass)
+{
+    scripting::ClassRecord* klass =
+        groupClass != nullptr ? scripting::ClassFromSystemType(groupClass) : nullptr;
+    if (klass == nullptr || !scripting::ClassHasParent(klass, GUILayoutGroup::ManagedClass()))
+        scripting::Raise(scripting::ExceptionNewArgument(
+            "GUILayout: a layout group's class must be GUILayoutGroup or derive from it.", nullptr));
+    return static_cast<GUILayoutGroup*>(scripting::ActivatorCreateInstance(klass));
+}
+namespace
+{
+// Opens a group in `parent`: made and added in Layout and used events, taken back in the others.
+GUILayoutGroup* OpenGroup(GUILayoutGroup* parent, GUIStyle* style, scripting::Array* options,
+                          scripting::SystemType* groupClass)
+{
+    const EventType type = CurrentEventType();
+    GUILayoutGroup* group = nullptr;
+    if (type == EventType::Layout || type == EventType::Used)
+    {
+        group = GUILayoutUtility::CreateGroup(groupClass);
+        group->set_style(style);
+        if (options != nullptr)
+            group->ApplyOptions(options);
+        parent->Add(group);
+    }
+    else
+    {
+        scripting::Object* next = parent->GetNext();
+        group = static_cast<GUILayoutGroup*>(
+            next != nullptr ? scripting::ObjectIsInstance(next, GUILayoutGroup::ManagedClass()) : nullptr);
+        if (group == nullptr)
+            scripting::Raise(scripting::ExceptionNewArgument(
+                ("GUILayout: the entry in place of this group is no group (the calls differ from those of "
+                 "the Layout event) during " +
+                 EventTypeName(type))
+                    .c_str(),
+                nullptr));
+        group->ResetCursor();
+    }
+    LayoutState* current = GUILayoutUtility::get_currentState();
+    current->groupStack->Push(group);
+    current->rootGroup = group;
+    return group;
+}
+
+// The next entry's placed rect (outside Layout and used events).
+Rect NextRect()
+{
+    return GUILayoutUtility::get_currentState()->rootGroup->GetNext()->m_Rect;
+}
+} // namespace
+GUILayoutGroup* GUILayoutUtility::BeginGroup(GUIStyle* style, scripting::Array* options,
+                                             scripting::SystemType* groupClass)
+{
+    return OpenGroup(get_currentState()->rootGroup, style, options, groupClass);
+}
+void GUILayoutUtility::EndGroup()
+{
+    LayoutState* current = get_currentState();
+    scripting::Stack<GUILayoutGroup*>* stack = current->groupStack;
+    if (stack->GetCount() == 0)
+    {
+        Debug::LogError(scripting::StringNew("GUILayout: more groups were ended than begun."));
+        return;
+    }
+    stack->Pop();
+    current->rootGroup = stack->GetCount() > 0 ? stack->Peek() : GUILayoutGroup::New();
+}
+GUILayoutGroup* GUILayoutUtility::BeginArea(GUIStyle* style, scripting::SystemType* groupClass)
+{
+    return OpenGroup(get_currentState()->windowGroup, style, nullptr, groupClass);
+}
+Rect GUILayoutUtility::GetRect(GUIContent* content, GUIStyle* style, scripting::Array* options)
+{
+    GUIUtility::CheckInsideGUIPass();
+    const EventType type = CurrentEventType();
+    if (type == EventType::Layout)
+    {
+        if (style == nullptr)
+            style = PlainStyle();
+        GUILayoutGroup* root = get_currentState()->rootGroup;
+        if (HeightDependsOnWidth(style))
+        {
+            root->Add(WrappedTextEntry::New(style, content, options));
+            return kPlaceholderRect;
+        }
+        Vector2 constraints{0.0f, 0.0f};
+        const std::int32_t count = OptionCount(options);
+        for (std::int32_t i = 0; i < count; ++i)
+        {
+            GUILayoutOption* option = OptionAt(options, i);
+            if (option == nullptr)
+                continue;
+            if (option->type == std::int32_t(GUILayoutOptionType::maxWidth))
+                constraints.x = option->FloatValue();
+            else if (option->type == std::int32_t(GUILayoutOptionType::maxHeight))
+                constraints.y = option->FloatValue();
+        }
+        Vector2 size{};
+        g_StyleCalcSizeWithConstraints(style, content, &constraints, &size);
+        root->Add(GUILayoutEntry::New(size.x, size.x, size.y, size.y, style, options));
+        return kPlaceholderRect;
+    }
+    if (type == EventType::Used)
+        return kPlaceholderRect;
+    return NextRect();
+}
+Rect GUILayoutUtility::GetRect(float width, float height, GUIStyle* style, scripting::Array* options)
+{
+    return GetRect(width, width, height, height, style, options);
+}
+Rect GUILayoutUtility::GetRect(float minWidth, float maxWidth, float minHeight, float maxHeight,
+                               GUIStyle* style, scripting::Array* options)
+{
+    const EventType type = CurrentEventType();
+    if (type == EventType::Used)
+        return kPlaceholderRect;
+    if (type == EventType::Layout)
+    {
+        get_currentState()->rootGroup->Add(
+            GUILayoutEntry::New(minWidth, maxWidth, minHeight, maxHeight, style, options));
+        return kPlaceholderRect;
+    }
+    return NextRect();
+}
+Rect GUILayoutUtility::GetLastRect()
+{
+    const EventType type = CurrentEventType();
+    if (type == EventType::Layout || type == EventType::Used)
+        return kPlaceholderRect;
+    return get_currentState()->rootGroup->GetLast();
+}
+GUIStyle* GUILayoutUtility::get_spacingStyle()
+{
+    GUILayoutUtilityStatics* statics = UtilityStaticsOf();
+    if (statics->s_SpacingStyle == nullptr)
+        statics->s_SpacingStyle = GUIStyle::New();
+    statics->s_SpacingStyle->set_stretchWidth(false);
+    return statics->s_SpacingStyle;
+}
+LayoutState* GUILayoutUtility::get_currentState()
+{
+    return UtilityStaticsOf()->s_Current;
+}
+} // namespace RazezAraruz
+
+using namespace RazezAraruz;
+
+SCRIPTING_CLASS(RazezAraruz::GUILayoutOption, "RazezAraruz", "GUILayoutOption",
+                RazezAraruz::kIMGUIModuleFileName)
+{
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    SCRIPTING_FIELD(type, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(value, scripting::kFieldPrivate);
+    builder.Constructor<&GUILayoutOption::Construct>();
+}
+
+SCRIPTING_CLASS(RazezAraruz::GUILayoutEntry, "RazezAraruz", "GUILayoutEntry",
+                RazezAraruz::kIMGUIModuleFileName)
+{
+    SCRIPTING_FIELD(minWidth);
+    SCRIPTING_FIELD(maxWidth);
+    SCRIPTING_FIELD(minHeight);
+    SCRIPTING_FIELD(maxHeight);
+    SCRIPTING_FIELD(m_Rect);
+    SCRIPTING_FIELD(stretchWidth);
+    SCRIPTING_FIELD(stretchHeight);
+    SCRIPTING_FIELD(m_Style, scripting::kFieldPrivate);
+    scripting::StaticField<&GUILayoutEntryStatics::s_Indent>(builder, "indent");
+    builder.Constructor<&GUILayoutEntry::Construct>();
+    builder.Constructor<&GUILayoutEntry::ConstructWithOptions>();
+    SCRIPTING_METHOD(get_style);
+    SCRIPTING_METHOD(set_style);
+    SCRIPTING_OVERRIDE_AS(GUILayoutEntryVirtuals, Margin, MarginBody, "get_margin");
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetHorizontal, SetHorizontalBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetVertical, SetVerticalBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyStyleSizes, ApplyStyleSizesBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyOptions, ApplyOptionsBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ToString, ToStringBody);
+}
+
+SCRIPTING_CLASS(RazezAraruz::GUILayoutGroup, "RazezAraruz", "GUILayoutGroup",
+                RazezAraruz::kIMGUIModuleFileName)
+{
+    SCRIPTING_FIELD(m_Entries);
+    SCRIPTING_FIELD(isVertical);
+    SCRIPTING_FIELD(resetCoords);
+    SCRIPTING_FIELD(spacing);
+    SCRIPTING_FIELD(sameSize);
+    SCRIPTING_FIELD(isWindow);
+    SCRIPTING_FIELD(windowID);
+    SCRIPTING_FIELD(m_Cursor, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_StretchCountX, scripting::kFieldFamily);
+    SCRIPTING_FIELD(m_StretchCountY, scripting::kFieldFamily);
+    SCRIPTING_FIELD(m_HeightOptionGiven, scripting::kFieldFamily);
+    SCRIPTING_FIELD(m_WidthOptionGiven, scripting::kFieldFamily);
+    SCRIPTING_FIELD(m_ChildMinWidth, scripting::kFieldFamily);
+    SCRIPTING_FIELD(m_ChildMaxWidth, scripting::kFieldFamily);
+    SCRIPTING_FIELD(m_ChildMinHeight, scripting::kFieldFamily);
+    SCRIPTING_FIELD(m_ChildMaxHeight, scripting::kFieldFamily);
+    SCRIPTING_FIELD(m_Margin, scripting::kFieldPrivate);
+    builder.Constructor<&GUILayoutGroup::Construct>();
+    SCRIPTING_METHOD(ResetCursor);
+    SCRIPTING_METHOD(GetNext);
+    SCRIPTING_METHOD(GetLast);
+    SCRIPTING_METHOD(Add);
+    SCRIPTING_OVERRIDE_AS(GUILayoutEntryVirtuals, Margin, MarginBody, "get_margin");
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetHorizontal, SetHorizontalBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetVertical, SetVerticalBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyStyleSizes, ApplyStyleSizesBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyOptions, ApplyOptionsBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ToString, ToStringBody);
+}
+
+SCRIPTING_CLASS(RazezAraruz::WrappedTextEntry, "RazezAraruz", "WrappedTextEntry",
+                RazezAraruz::kIMGUIModuleFileName)
+{
+    builder.Flags(scripting::kTypeSealed);
+    SCRIPTING_FIELD(content);
+    SCRIPTING_FIELD(forcedMinHeight);
+    SCRIPTING_FIELD(forcedMaxHeight);
+    builder.Constructor<&WrappedTextEntry::Construct>();
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
+}
+
+SCRIPTING_NESTED_CLASS(RazezAraruz::LayoutState, RazezAraruz::GUILayoutUtility, "LayoutState")
+{
+    builder.Flags(scripting::kTypeSealed);
+    SCRIPTING_FIELD(rootGroup);
+    SCRIPTING_FIELD(groupStack);
+    SCRIPTING_FIELD(windowGroup);
+    builder.Constructor<&LayoutState::Construct>();
+}
+
+SCRIPTING_CLASS(RazezAraruz::GUILayout, "RazezAraruz", "GUILayout", RazezAraruz::kIMGUIModuleFileName)
+{
+    SCRIPTING_METHOD(Width);
+    SCRIPTING_METHOD(Height);
+    SCRIPTING_METHOD(ExpandWidth);
+    SCRIPTING_METHOD(ExpandHeight);
+}
+
+SCRIPTING_CLASS(RazezAraruz::GUILayoutUtility, "RazezAraruz", "GUILayoutUtility",
+                RazezAraruz::kIMGUIModuleFileName)
+{
+    scripting::StaticField<&GUILayoutUtilityStatics::s_OwnerLayouts>(builder, "ownerLayouts",
+                                                                     scripting::kFieldPrivate);
+    scripting::StaticField<&GUILayoutUtilityStatics::s_WindowLayouts>(builder, "windowLayouts",
+                                                                      scripting::kFieldPrivate);
+    scripting::StaticField<&GUILayoutUtilityStatics::s_Current>(builder, "currentState",
+                                                                scripting::kFieldPrivate);
+    scripting::StaticField<&GUILayoutUtilityStatics::s_SpacingStyle>(builder, "s_SpacingStyle",
+                                                                     scripting::kFieldPrivate);
+    builder.Method<&GUILayoutUtilityStaticConstructor>(".cctor", scripting::kMethodPrivate);
+    SCRIPTING_METHOD(GetWindowRect, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(MoveWindow, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(SelectLayoutState, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Begin, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(BeginWindowLayout, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ComputeLayout, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ComputeContainerLayout, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(LayoutWindowGroup, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(LayoutOneGroup, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(CreateGroup, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(BeginGroup, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(EndGroup, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(BeginArea, scripting::kMethodPrivate);
+    SCRIPTING_OVERLOAD(GetRect, Rect(GUIContent*, GUIStyle*, scripting::Array*));
+    SCRIPTING_OVERLOAD(GetRect, Rect(float, float, GUIStyle*, scripting::Array*));
+    SCRIPTING_OVERLOAD(GetRect, Rect(float, float, float, float, GUIStyle*, scripting::Array*));
+    SCRIPTING_METHOD(GetLastRect);
+    SCRIPTING_METHOD(get_spacingStyle);
+    SCRIPTING_METHOD(get_currentState, scripting::kMethodPrivate);
+}
