@@ -596,6 +596,10 @@ std::int32_t GUILayoutGroup::GetEntryCount()
 {
     return m_Entries->GetCount();
 }
+GUILayoutEntry* GUILayoutGroup::GetEntry(std::int32_t index)
+{
+    return m_Entries->GetItem(index);
+}
 RectOffset* GUILayoutGroup::MarginBody()
 {
     return m_Margin;

@@ -153,6 +153,8 @@ struct GUILayoutGroup : GUILayoutEntry
     Rect GetLast();
     void Add(GUILayoutEntry* entry);
     std::int32_t GetEntryCount();
+    // The child at the index (ArgumentOutOfRangeException outside the children).
+    GUILayoutEntry* GetEntry(std::int32_t index);
 
     RectOffset* MarginBody();
     void CalcWidthBody();
