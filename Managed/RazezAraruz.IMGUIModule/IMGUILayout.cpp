@@ -171,18 +171,36 @@ struct ShareAxis
     float spacing;
 };
 
-// A group's view of one axis, so that the two placements of each kind are written once.
+// A group's view of one axis, so that the passes of each kind are written once.
 struct AxisOf
 {
     bool horizontal;
-    float Min(const GUILayoutEntry* e) const { return horizontal ? e->minWidth : e->minHeight; }
-    float Max(const GUILayoutEntry* e) const { return horizontal ? e->maxWidth : e->maxHeight; }
-    std::int32_t Stretch(const GUILayoutEntry* e) const
-    {
-        return horizontal ? e->stretchWidth : e->stretchHeight;
-    }
+    float& Min(GUILayoutEntry* e) const { return horizontal ? e->minWidth : e->minHeight; }
+    float& Max(GUILayoutEntry* e) const { return horizontal ? e->maxWidth : e->maxHeight; }
+    std::int32_t& Stretch(GUILayoutEntry* e) const { return horizontal ? e->stretchWidth : e->stretchHeight; }
     std::int32_t Lead(const Sides& s) const { return horizontal ? s.left : s.top; }
     std::int32_t Trail(const Sides& s) const { return horizontal ? s.right : s.bottom; }
+    float FixedSize(GUIStyle* style) const
+    {
+        return horizontal ? style->get_fixedWidth() : style->get_fixedHeight();
+    }
+    bool StyleStretches(GUIStyle* style) const
+    {
+        return horizontal ? style->get_stretchWidth() : style->get_stretchHeight();
+    }
+    void Lend(RectOffset* margin, std::int32_t lead, std::int32_t trail) const
+    {
+        if (horizontal)
+        {
+            margin->set_left(lead);
+            margin->set_right(trail);
+        }
+        else
+        {
+            margin->set_top(lead);
+            margin->set_bottom(trail);
+        }
+    }
     void Place(GUILayoutEntry* e, float at, float length) const
     {
         if (horizontal)
@@ -191,6 +209,41 @@ struct AxisOf
             e->SetVertical(at, length);
     }
 };
+
+// The end of a size pass, from the children's sums: a group with a style (or a size option on the
+// other axis) keeps the children's margins inside its padded edges; a plain one lends them to its
+// parent. Then the group's own minimum, maximum (0 is none), stretch and the style's fixed size.
+void FinishSizePass(GUILayoutGroup* group, const AxisOf& axis, bool otherAxisOption, float childMin,
+                    float childMax, std::int32_t stretchCount, std::int32_t lead, std::int32_t trail)
+{
+    GUIStyle* style = group->m_Style;
+    float edges = 0.0f;
+    if (style != PlainStyle() || otherAxisOption)
+    {
+        const Sides padding = SidesOf(style->get_padding());
+        edges = float(std::max(axis.Lead(padding), lead) + std::max(axis.Trail(padding), trail));
+    }
+    else
+        axis.Lend(group->m_Margin, lead, trail);
+    float& min = axis.Min(group);
+    float& max = axis.Max(group);
+    std::int32_t& stretch = axis.Stretch(group);
+    min = std::max(min, childMin + edges);
+    if (max == 0.0f)
+    {
+        stretch += stretchCount + (axis.StyleStretches(style) ? 1 : 0);
+        max = childMax + edges;
+    }
+    else
+        stretch = 0;
+    max = std::max(max, min);
+    const float fixed = axis.FixedSize(style);
+    if (fixed != 0.0f)
+    {
+        min = max = fixed;
+        stretch = 0;
+    }
+}
 
 // Children stacked along the axis: each gets its share of the group's length.
 void PlaceShared(GUILayoutGroup* group, const AxisOf& axis, const ShareAxis& share, float at, float length)
@@ -644,6 +697,7 @@ void GUILayoutGroup::ApplyStyleSizesBody(GUIStyle* style)
 }
 void GUILayoutGroup::CalcWidthBody()
 {
+    const AxisOf axis{true};
     if (m_Entries->GetCount() == 0)
     {
         minWidth = maxWidth = float(SidesOf(m_Style->get_padding()).Horizontal());
@@ -652,7 +706,6 @@ void GUILayoutGroup::CalcWidthBody()
     m_ChildMinWidth = m_ChildMaxWidth = 0.0f;
     m_StretchCountX = 0;
     std::int32_t lead = 0, trail = 0;
-    const AxisOf axis{true};
     if (isVertical)
     {
         SumAcross(this, axis, true, m_ChildMinWidth, m_ChildMaxWidth, m_StretchCountX, lead, trail);
@@ -662,37 +715,13 @@ void GUILayoutGroup::CalcWidthBody()
     }
     else
         SumStacked(this, axis, m_ChildMinWidth, m_ChildMaxWidth, m_StretchCountX, lead, trail);
-
-    float leftEdge = 0.0f, rightEdge = 0.0f;
-    if (m_Style != PlainStyle() || m_HeightOptionGiven)
-    {
-        const Sides padding = SidesOf(m_Style->get_padding());
-        leftEdge = float(std::max(padding.left, lead));
-        rightEdge = float(std::max(padding.right, trail));
-    }
-    else
-    {
-        m_Margin->set_left(lead);
-        m_Margin->set_right(trail);
-    }
-    minWidth = std::max(minWidth, m_ChildMinWidth + leftEdge + rightEdge);
-    if (maxWidth == 0.0f)
-    {
-        stretchWidth += m_StretchCountX + (m_Style->get_stretchWidth() ? 1 : 0);
-        maxWidth = m_ChildMaxWidth + leftEdge + rightEdge;
-    }
-    else
-        stretchWidth = 0;
-    maxWidth = std::max(maxWidth, minWidth);
-    const float fixedWidth = m_Style->get_fixedWidth();
-    if (fixedWidth != 0.0f)
-    {
-        minWidth = maxWidth = fixedWidth;
-        stretchWidth = 0;
-    }
+    // A height option keeps the margins inside the edges as a style does.
+    FinishSizePass(this, axis, m_HeightOptionGiven, m_ChildMinWidth, m_ChildMaxWidth, m_StretchCountX, lead,
+                   trail);
 }
 void GUILayoutGroup::CalcHeightBody()
 {
+    const AxisOf axis{false};
     if (m_Entries->GetCount() == 0)
     {
         minHeight = maxHeight = float(SidesOf(m_Style->get_padding()).Vertical());
@@ -701,39 +730,12 @@ void GUILayoutGroup::CalcHeightBody()
     m_ChildMinHeight = m_ChildMaxHeight = 0.0f;
     m_StretchCountY = 0;
     std::int32_t lead = 0, trail = 0;
-    const AxisOf axis{false};
     if (isVertical)
         SumStacked(this, axis, m_ChildMinHeight, m_ChildMaxHeight, m_StretchCountY, lead, trail);
     else
         SumAcross(this, axis, false, m_ChildMinHeight, m_ChildMaxHeight, m_StretchCountY, lead, trail);
-
-    float topEdge = 0.0f, bottomEdge = 0.0f;
-    if (m_Style != PlainStyle() || m_WidthOptionGiven)
-    {
-        const Sides padding = SidesOf(m_Style->get_padding());
-        topEdge = float(std::max(padding.top, lead));
-        bottomEdge = float(std::max(padding.bottom, trail));
-    }
-    else
-    {
-        m_Margin->set_top(lead);
-        m_Margin->set_bottom(trail);
-    }
-    minHeight = std::max(minHeight, m_ChildMinHeight + topEdge + bottomEdge);
-    if (maxHeight == 0.0f)
-    {
-        stretchHeight += m_StretchCountY + (m_Style->get_stretchHeight() ? 1 : 0);
-        maxHeight = m_ChildMaxHeight + topEdge + bottomEdge;
-    }
-    else
-        stretchHeight = 0;
-    maxHeight = std::max(maxHeight, minHeight);
-    const float fixedHeight = m_Style->get_fixedHeight();
-    if (fixedHeight != 0.0f)
-    {
-        minHeight = maxHeight = fixedHeight;
-        stretchHeight = 0;
-    }
+    FinishSizePass(this, axis, m_WidthOptionGiven, m_ChildMinHeight, m_ChildMaxHeight, m_StretchCountY, lead,
+                   trail);
 }
 void GUILayoutGroup::SetHorizontalBody(float x, float width)
 {

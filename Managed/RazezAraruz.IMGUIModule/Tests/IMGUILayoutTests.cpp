@@ -25,6 +25,7 @@
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/VirtualTables.h"
 #include "Tests/LogCapture.h"
 
 namespace enginetests
@@ -238,6 +239,34 @@ TEST_F(IMGUILayoutTest, OptionsApplyInArrayOrder)
     untouched->ApplyOptions(Options({nullptr}));
     EXPECT_EQ(untouched->minWidth, 1.0f);
     EXPECT_EQ(untouched->maxHeight, 4.0f);
+}
+
+// Every class of the family fills its slots with managed virtuals of the slots' names.
+TEST_F(IMGUILayoutTest, TheEntryClassesOverrideTheirVirtualsConsistently)
+{
+    const std::size_t family = scripting::detail::VirtualFamilyId<RazezAraruz::GUILayoutEntryVirtuals>();
+    for (scripting::ClassRecord* klass : {GUILayoutEntry::ManagedClass(), GUILayoutGroup::ManagedClass(),
+                                          RazezAraruz::WrappedTextEntry::ManagedClass()})
+        EXPECT_TRUE(scripting::VirtualTableProblems(family, klass).empty()) << scripting::ClassGetName(klass);
+    // Managed callers reach the same bodies: a group's margin is its own record, not its style's.
+    GUILayoutGroup* group = GUILayoutGroup::New();
+    EXPECT_EQ(group->get_margin(), group->m_Margin);
+    GUILayoutEntry* entry = GUILayoutEntry::New(0, 0, 0, 0, nullptr);
+    EXPECT_EQ(entry->get_margin(), Plain()->get_margin());
+}
+
+TEST_F(IMGUILayoutTest, TheDebugTextIndentsChildrenAndMarksStretching)
+{
+    GUILayoutEntry* child = Fixed(10, 20);
+    child->stretchWidth = 1;
+    child->m_Rect = Rect{1, 2, 10, 20};
+    GUILayoutGroup* group = Column({child});
+    std::string text;
+    scripting::StringToUtf8(group->ToString(), text);
+    EXPECT_NE(text.find("GUILayoutGroup"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n    none:GUILayoutEntry (1-11, 2-22) - W: 10-10+, H: 20-20\n}"), std::string::npos)
+        << text;
+    EXPECT_EQ(GUILayoutEntry::get_indent(), 0);
 }
 
 TEST_F(IMGUILayoutTest, AnOptionOfTheWrongKindIsAnInvalidCast)
