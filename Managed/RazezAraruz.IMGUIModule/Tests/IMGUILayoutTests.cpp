@@ -595,6 +595,49 @@ TEST_F(IMGUILayoutTest, NestedGroupsAreTakenBackAndTheLastEndGroupLeavesAFreshRo
     EXPECT_EQ(GUILayoutUtility::get_currentState()->rootGroup, fresh);
 }
 
+TEST_F(IMGUILayoutTest, WindowsAndAreasArePlacedWithinTheirOwnLimits)
+{
+    PassScope pass(EventType::Layout);
+    // A window's tree: its root carries the window's ID, style and size options.
+    GUILayoutUtility::BeginWindowLayout(9, Plain(), Options({GUILayout::Width(200), GUILayout::Height(100)}));
+    GUILayoutGroup* window = GUILayoutUtility::get_currentState()->rootGroup;
+    EXPECT_EQ(window->windowID, 9);
+    EXPECT_TRUE(window->m_WidthOptionGiven);
+    window->m_Rect = Rect{30, 40, 0, 0};
+    GUILayoutUtility::GetRect(0, 1000, 0, 1000, Plain(), nullptr);
+    // An area: freely placed, collected by the window group, sized as the facade sizes it.
+    GUILayoutGroup* area = GUILayoutUtility::BeginArea(Plain(), GroupType());
+    area->minWidth = area->maxWidth = 50;
+    area->minHeight = area->maxHeight = 60;
+    area->m_Rect = Rect{5, 6, 0, 0};
+    GUILayoutUtility::GetRect(10, 10, Plain(), nullptr);
+    GUILayoutUtility::EndGroup();
+    EXPECT_EQ(GUILayoutUtility::get_currentState()->rootGroup, window);
+    EXPECT_EQ(GUILayoutUtility::get_currentState()->windowGroup->GetEntry(0), area);
+    GUILayoutUtility::ComputeLayout();
+    ExpectRect(window->m_Rect, 30, 40, 200, 100, "the window");
+    ExpectRect(area->m_Rect, 5, 6, 50, 60, "the area");
+
+    // Later events take the area back from the window group.
+    pass.SetType(EventType::Repaint);
+    GUILayoutUtility::BeginWindowLayout(9, Plain(), nullptr);
+    EXPECT_EQ(GUILayoutUtility::get_currentState()->rootGroup, window);
+    EXPECT_EQ(GUILayoutUtility::BeginArea(Plain(), GroupType()), area);
+    // A plain style stretches in width: the entry takes the area's width.
+    ExpectRect(GUILayoutUtility::GetRect(10, 10, Plain(), nullptr), 5, 6, 50, 10, "in the area");
+    GUILayoutUtility::EndGroup();
+
+    // Only groups may stand in the window group; a missing root is reported.
+    GUILayoutGroup* windows = GUILayoutGroup::New();
+    windows->Add(Fixed(1, 1));
+    EXPECT_EQ(ExceptionClassName(CatchManaged([&] { GUILayoutUtility::LayoutWindowGroup(windows); })),
+              "System.InvalidCastException");
+    GUILayoutUtility::get_currentState()->rootGroup = nullptr;
+    LogCapture capture;
+    GUILayoutUtility::ComputeContainerLayout();
+    EXPECT_EQ(capture.Count("the container has no layout group to lay out"), 1u);
+}
+
 TEST_F(IMGUILayoutTest, OnlyLayoutGroupClassesMakeGroups)
 {
     EXPECT_NE(GUILayoutUtility::CreateGroup(GroupType()), nullptr);
