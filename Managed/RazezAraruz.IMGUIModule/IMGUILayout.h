@@ -51,6 +51,9 @@ struct GUILayoutOption : scripting::Object
     // The value unboxed; a box of the other kind (or none) raises InvalidCastException.
     float FloatValue();
     std::int32_t IntValue();
+    // The length of an option array (0 for none) and its element at an index within it.
+    static std::int32_t CountOf(scripting::Array* options);
+    static GUILayoutOption* At(scripting::Array* options, std::int32_t index);
 };
 
 // The layout's leaf: the sizes a control may take, its stretch weights (0 means fixed along that
@@ -248,6 +251,8 @@ struct GUILayoutUtility : scripting::Object
 
     // The style spaces carry (made on first read; every read turns its stretch-width flag off).
     static GUIStyle* get_spacingStyle();
+    // The same without making it: null until first read.
+    static GUIStyle* SpacingStyleIfMade();
     // The state the operations act on (its fields alias the selected state's objects).
     static LayoutState* get_currentState();
     static constexpr Rect kPlaceholderRect{0.0f, 0.0f, 1.0f, 1.0f};
