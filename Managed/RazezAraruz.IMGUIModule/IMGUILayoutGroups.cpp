@@ -778,6 +778,24 @@ void WrappedTextEntry::CalcHeightBody()
 
 using namespace RazezAraruz;
 
+namespace
+{
+// The entry fills every slot of the family and a group overrides every one: the same lines for both
+// classes' own bodies.
+template <class Builder>
+void OverrideEveryEntryVirtual(Builder& builder)
+{
+    SCRIPTING_OVERRIDE_AS(GUILayoutEntryVirtuals, Margin, MarginBody, "get_margin");
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetHorizontal, SetHorizontalBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetVertical, SetVerticalBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyStyleSizes, ApplyStyleSizesBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyOptions, ApplyOptionsBody);
+    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ToString, ToStringBody);
+}
+} // namespace
+
 SCRIPTING_CLASS(RazezAraruz::GUILayoutOption, "RazezAraruz", "GUILayoutOption",
                 RazezAraruz::kIMGUIModuleFileName)
 {
@@ -803,14 +821,7 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutEntry, "RazezAraruz", "GUILayoutEntry",
     builder.Constructor<&GUILayoutEntry::ConstructWithOptions>();
     SCRIPTING_METHOD(get_style);
     SCRIPTING_METHOD(set_style);
-    SCRIPTING_OVERRIDE_AS(GUILayoutEntryVirtuals, Margin, MarginBody, "get_margin");
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetHorizontal, SetHorizontalBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetVertical, SetVerticalBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyStyleSizes, ApplyStyleSizesBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyOptions, ApplyOptionsBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ToString, ToStringBody);
+    OverrideEveryEntryVirtual(builder);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUILayoutGroup, "RazezAraruz", "GUILayoutGroup",
@@ -838,14 +849,7 @@ SCRIPTING_CLASS(RazezAraruz::GUILayoutGroup, "RazezAraruz", "GUILayoutGroup",
     SCRIPTING_METHOD(GetNext);
     SCRIPTING_METHOD(GetLast);
     SCRIPTING_METHOD(Add);
-    SCRIPTING_OVERRIDE_AS(GUILayoutEntryVirtuals, Margin, MarginBody, "get_margin");
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcWidth, CalcWidthBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, CalcHeight, CalcHeightBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetHorizontal, SetHorizontalBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, SetVertical, SetVerticalBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyStyleSizes, ApplyStyleSizesBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ApplyOptions, ApplyOptionsBody);
-    SCRIPTING_OVERRIDE(GUILayoutEntryVirtuals, ToString, ToStringBody);
+    OverrideEveryEntryVirtual(builder);
 }
 
 SCRIPTING_CLASS(RazezAraruz::WrappedTextEntry, "RazezAraruz", "WrappedTextEntry",

@@ -526,6 +526,13 @@ TEST_F(IMGUILayoutTest, GetRectRecordsInLayoutAndReplaysLater)
               "System.ArgumentException");
 }
 
+TEST_F(IMGUILayoutTest, AContentRectOutsideAPassIsRefused)
+{
+    EXPECT_EQ(ExceptionClassName(CatchManaged(
+                  [] { GUILayoutUtility::GetRect(RazezAraruz::GUIContent::get_none(), Plain(), nullptr); })),
+              "System.ArgumentException");
+}
+
 TEST_F(IMGUILayoutTest, TwoOwnersKeepTheirOwnTrees)
 {
     PassScope pass(EventType::Layout);
