@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "Runtime/Definitions/IMGUICalls.h"
@@ -62,29 +63,6 @@ bool IsMouseType(EventType type)
            type == EventType::MouseEnterWindow;
 }
 
-} // namespace
-
-// The event type as its member name; a number for a value outside the enum.
-std::string EventTypeName(EventType type)
-{
-    static constexpr const char* kNames[] = {"MouseDown", "MouseUp",         "MouseMove",     "MouseDrag",
-                                             "KeyDown",   "KeyUp",           "ScrollWheel",   "Repaint",
-                                             "Layout",    "DragUpdated",     "DragPerform",   "Ignore",
-                                             "Used",      "ValidateCommand", "ExecuteCommand"};
-    const std::int32_t value = std::int32_t(type);
-    if (value >= 0 && value < 15)
-        return kNames[value];
-    if (type == EventType::DragExited)
-        return "DragExited";
-    if (type == EventType::ContextClick)
-        return "ContextClick";
-    if (type == EventType::MouseEnterWindow)
-        return "MouseEnterWindow";
-    return std::to_string(value);
-}
-
-namespace
-{
 std::string Utf8Text(scripting::String* text)
 {
     std::string out;
@@ -154,10 +132,6 @@ SCRIPTING_INTERNAL_CALL(g_SetKeyboardControl, icall::GUIUtility::Internal_SetKey
 SCRIPTING_INTERNAL_CALL(g_GetDefaultSkin, icall::GUIUtility::Internal_GetDefaultSkin,
                         RazezAraruz::Object*(std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_ExitGUI, icall::GUIUtility::Internal_ExitGUI, void());
-SCRIPTING_INTERNAL_CALL(g_GetWindowRect, icall::GUILayoutUtility::Internal_GetWindowRect_Injected,
-                        void(std::int32_t, Rect*));
-SCRIPTING_INTERNAL_CALL(g_MoveWindow, icall::GUILayoutUtility::Internal_MoveWindow_Injected,
-                        void(std::int32_t, Rect*));
 
 SCRIPTING_INTERNAL_CALL(g_ClipPush, icall::GUIClip::Internal_Push_Injected,
                         void(Rect*, Vector2*, Vector2*, bool));
@@ -213,6 +187,24 @@ bool HookAnswer(scripting::Delegate* hook, void* const* arguments, std::size_t c
     return *static_cast<const bool*>(scripting::ObjectUnbox(result));
 }
 } // namespace
+
+std::string EventTypeName(EventType type)
+{
+    static constexpr const char* kNames[] = {"MouseDown", "MouseUp",         "MouseMove",     "MouseDrag",
+                                             "KeyDown",   "KeyUp",           "ScrollWheel",   "Repaint",
+                                             "Layout",    "DragUpdated",     "DragPerform",   "Ignore",
+                                             "Used",      "ValidateCommand", "ExecuteCommand"};
+    const std::int32_t value = std::int32_t(type);
+    if (value >= 0 && value < 15)
+        return kNames[value];
+    if (type == EventType::DragExited)
+        return "DragExited";
+    if (type == EventType::ContextClick)
+        return "ContextClick";
+    if (type == EventType::MouseEnterWindow)
+        return "MouseEnterWindow";
+    return std::to_string(value);
+}
 
 // ---- Event ----
 
@@ -509,17 +501,28 @@ scripting::Object* ControlStateStore::GetState(scripting::SystemType* type, std:
 
 // ---- GUIUtility ----
 
-void GUIUtility::BeginGUI(std::int32_t skinMode, std::int32_t instanceID, std::int32_t)
+void GUIUtility::BeginGUI(std::int32_t skinMode, std::int32_t instanceID, std::int32_t useGUILayout)
 {
     GUIUtilityStatics* statics = UtilityStaticsOf();
     statics->s_SkinMode = skinMode;
     statics->s_OwnerID = instanceID;
     ResetPassState();
+    if (useGUILayout != 0)
+        GUILayoutUtility::Begin(instanceID);
 }
-void GUIUtility::EndGUI(std::int32_t)
+void GUIUtility::EndGUI(std::int32_t layoutType)
 {
     try
     {
+        Event* current = Event::get_current();
+        if (current != nullptr && current->get_type() == EventType::Layout)
+        {
+            if (layoutType == 1)
+                GUILayoutUtility::ComputeLayout();
+            else if (layoutType == 2)
+                GUILayoutUtility::ComputeContainerLayout();
+        }
+        GUILayoutUtility::SelectLayoutState(UtilityStaticsOf()->s_OwnerID, false);
         GUIContent::ClearSharedContents();
     }
     catch (...)
@@ -676,19 +679,6 @@ void GUIUtility::ExitGUI()
 Vector2 GUIUtility::GUIToScreenPoint(Vector2 guiPoint)
 {
     return GUIClip::Unclip(guiPoint);
-}
-
-// ---- GUILayoutUtility ----
-
-Rect GUILayoutUtility::GetWindowRect(std::int32_t windowID)
-{
-    Rect rect{};
-    g_GetWindowRect(windowID, &rect);
-    return rect;
-}
-void GUILayoutUtility::MoveWindow(std::int32_t windowID, Rect rect)
-{
-    g_MoveWindow(windowID, &rect);
 }
 
 // ---- GUIClip ----
@@ -903,13 +893,6 @@ SCRIPTING_CLASS(RazezAraruz::GUIUtility, "RazezAraruz", "GUIUtility", RazezAraru
     SCRIPTING_METHOD(RotateAboutPoint);
     SCRIPTING_METHOD(CheckInsideGUIPass, scripting::kMethodPrivate);
     SCRIPTING_METHOD(GetControlState);
-}
-
-SCRIPTING_CLASS(RazezAraruz::GUILayoutUtility, "RazezAraruz", "GUILayoutUtility",
-                RazezAraruz::kIMGUIModuleFileName)
-{
-    SCRIPTING_METHOD(GetWindowRect, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(MoveWindow, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUIClip, "RazezAraruz", "GUIClip", RazezAraruz::kIMGUIModuleFileName)

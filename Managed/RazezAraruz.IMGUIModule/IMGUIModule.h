@@ -635,14 +635,7 @@ struct GUI : scripting::Object
                                    GUIStyle* style);
 };
 
-// The layout's window calls. The player keeps no GUI windows: a window's rect is empty and moving
-// one changes nothing.
-struct GUILayoutUtility : scripting::Object
-{
-    SCRIPTING_OBJECT(GUILayoutUtility, scripting::Object)
-    static Rect GetWindowRect(std::int32_t windowID);
-    static void MoveWindow(std::int32_t windowID, Rect rect);
-};
+// GUILayoutUtility, with the layout's records, is in IMGUILayout.h.
 
 // Which displays a behaviour's OnGUI draws on (a mask of display bits).
 struct GUITargetAttribute : scripting::Attribute

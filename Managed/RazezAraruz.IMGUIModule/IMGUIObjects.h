@@ -1,11 +1,12 @@
 #pragma once
 // The module's way of making a managed object of one of its classes: a new zeroed instance, or
-// OutOfMemoryException raised when the collector has none to give; and the event types' names.
-// Main thread.
+// OutOfMemoryException raised when the collector has none to give; and the event types' names its
+// messages show. Main thread.
 
 #include <cstdint>
 #include <string>
 
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Runtime.h"

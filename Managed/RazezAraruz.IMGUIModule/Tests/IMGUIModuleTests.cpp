@@ -16,7 +16,9 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGraphics.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.IMGUIModule/Tests/IMGUIManagedTest.h"
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IMGUIModule.h"
@@ -217,47 +219,6 @@ using RazezAraruz::Event;
 using RazezAraruz::EventType;
 using RazezAraruz::GUIStyle;
 using RazezAraruz::GUIStyleState;
-
-class IMGUIManagedTest : public ScriptedEngineTest
-{
-protected:
-    void SetUp() override
-    {
-        ScriptedEngineTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        // Class records, statics and internal-call registrations made on first use stay, and so do
-        // the names of the styles the statics hold (the skin made without a built-in one, the error
-        // style).
-        ExemptMemoryLabelFromThisTest(kMemNewDelete);
-        ExemptMemoryLabelFromThisTest(kMemEditorGui);
-        ExemptMemoryLabelFromThisTest(kMemString);
-        ASSERT_TRUE(StartIMGUIModule());
-        if (GUIEventManager* queue = GetInputEventQueue())
-            queue->Clear();
-    }
-    void TearDown() override
-    {
-        if (GUIEventManager* queue = GetInputEventQueue())
-            queue->Clear();
-        ScriptedEngineTest::TearDown();
-        StopIMGUIModule();
-    }
-    static void QueueMouse(InputEventType type, float x, float y)
-    {
-        InputEvent event;
-        event.type = type;
-        event.mousePositionX = x;
-        event.mousePositionY = y;
-        GetInputEventQueue()->QueueEvent(event);
-    }
-    static void Click(float x, float y)
-    {
-        QueueMouse(InputEventType::kMouseDown, x, y);
-        QueueMouse(InputEventType::kMouseUp, x, y);
-        IMGUISendQueuedEvents();
-    }
-};
 
 TEST_F(IMGUIManagedTest, ANewEventIsIgnoreAndUseMarksItUsedButNotARepaint)
 {

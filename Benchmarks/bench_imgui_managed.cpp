@@ -1,0 +1,352 @@
+// The managed GUI's automatic layout: a tree of 20 nested groups (rows and columns by turns, 4 points
+// of spacing) holding 200 entries with 2-point margins, sizes between minima and maxima and every
+// fifth entry stretching, measured and placed on an 800 x 600 area by the four group passes (width,
+// x, height, y) as a Layout event's end runs them (Layout200/Engine: GUILayoutGroup and
+// GUILayoutEntry on the collector's heap, their passes through the typed virtual tables, margins read
+// from the styles' records), against the same passes with the same rules over plain structs and
+// recursive functions (Layout200/PlainRecursive). Goal: within 3x. The tree is built once; only the
+// passes are timed. Everything runs on the main thread (the collector scans its stack).
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+#include "Benchmarks/BenchManagedScene.h"
+#include "Benchmarks/BenchmarkMain.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Modules/IMGUI/IMGUIModule.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "ScriptingRuntime/GCHandle.h"
+
+namespace
+{
+constexpr int kGroups = 20;
+constexpr int kEntriesPerGroup = 10;
+constexpr float kSpacing = 4.0f;
+constexpr int kMargin = 2;
+constexpr float kAreaWidth = 800.0f;
+constexpr float kAreaHeight = 600.0f;
+
+// The sizes of entry i of a group (the same in both trees).
+struct EntrySizes
+{
+    float minWidth, maxWidth, minHeight, maxHeight;
+    bool stretches;
+};
+EntrySizes SizesOf(int i)
+{
+    const float base = float(8 + (i * 7) % 23);
+    return EntrySizes{base, base * 2.0f, base * 0.5f, base, i % 5 == 0};
+}
+
+// ---- The plain baseline: the group passes for groups without a style ----
+
+struct PlainNode
+{
+    float minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
+    float x = 0, y = 0, width = 0, height = 0;
+    int stretchWidth = 0, stretchHeight = 0;
+    int left = 0, right = 0, top = 0, bottom = 0; // margins (a group's are lent by its children)
+    bool group = false, vertical = true;
+    float spacing = 0;
+    float childMinWidth = 0, childMaxWidth = 0, childMinHeight = 0, childMaxHeight = 0;
+    int stretchCountX = 0, stretchCountY = 0;
+    std::vector<PlainNode*> children;
+};
+
+struct PlainAxis
+{
+    bool horizontal;
+    float& Min(PlainNode* n) const { return horizontal ? n->minWidth : n->minHeight; }
+    float& Max(PlainNode* n) const { return horizontal ? n->maxWidth : n->maxHeight; }
+    int& Stretch(PlainNode* n) const { return horizontal ? n->stretchWidth : n->stretchHeight; }
+    int& Lead(PlainNode* n) const { return horizontal ? n->left : n->top; }
+    int& Trail(PlainNode* n) const { return horizontal ? n->right : n->bottom; }
+    float& ChildMin(PlainNode* n) const { return horizontal ? n->childMinWidth : n->childMinHeight; }
+    float& ChildMax(PlainNode* n) const { return horizontal ? n->childMaxWidth : n->childMaxHeight; }
+    int& StretchCount(PlainNode* n) const { return horizontal ? n->stretchCountX : n->stretchCountY; }
+    float& At(PlainNode* n) const { return horizontal ? n->x : n->y; }
+    float& Length(PlainNode* n) const { return horizontal ? n->width : n->height; }
+};
+
+void PlainCalc(PlainNode* g, const PlainAxis& a)
+{
+    if (!g->group)
+        return;
+    float& childMin = a.ChildMin(g);
+    float& childMax = a.ChildMax(g);
+    childMin = childMax = 0;
+    int& count = a.StretchCount(g);
+    count = 0;
+    int lead = 0, trail = 0;
+    const bool stacked = g->vertical != a.horizontal;
+    if (stacked)
+    {
+        int last = 0;
+        bool first = true;
+        for (PlainNode* c : g->children)
+        {
+            PlainCalc(c, a);
+            if (first)
+                lead = a.Lead(c);
+            const float gap = first ? 0.0f : float(std::max(last, a.Lead(c)));
+            childMin += gap + a.Min(c) + g->spacing;
+            childMax += gap + a.Max(c) + g->spacing;
+            last = a.Trail(c);
+            first = false;
+            count += a.Stretch(c);
+        }
+        childMin -= g->spacing;
+        childMax -= g->spacing;
+        trail = last;
+    }
+    else
+    {
+        bool first = true;
+        for (PlainNode* c : g->children)
+        {
+            PlainCalc(c, a);
+            lead = first ? a.Lead(c) : std::min(lead, a.Lead(c));
+            trail = first ? a.Trail(c) : std::min(trail, a.Trail(c));
+            first = false;
+            const float extent = a.horizontal ? float(a.Lead(c) + a.Trail(c)) : 0.0f;
+            childMin = std::max(childMin, a.Min(c) + extent);
+            childMax = std::max(childMax, a.Max(c) + extent);
+            count += a.Stretch(c);
+        }
+        if (a.horizontal)
+        {
+            childMin -= float(lead + trail);
+            childMax -= float(lead + trail);
+        }
+    }
+    a.Lead(g) = lead;
+    a.Trail(g) = trail;
+    a.Min(g) = std::max(a.Min(g), childMin);
+    if (a.Max(g) == 0)
+    {
+        // A group without a style stretches in width of its own, not in height.
+        a.Stretch(g) += count + (a.horizontal ? 1 : 0);
+        a.Max(g) = childMax;
+    }
+    else
+        a.Stretch(g) = 0;
+    a.Max(g) = std::max(a.Max(g), a.Min(g));
+}
+
+float Clamp(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+void PlainPlace(PlainNode* g, const PlainAxis& a, float at, float length)
+{
+    a.At(g) = at;
+    a.Length(g) = length;
+    if (!g->group || g->children.empty())
+        return;
+    const bool stacked = g->vertical != a.horizontal;
+    if (!stacked)
+    {
+        const float baseAt = at - float(a.Lead(g));
+        const float baseLength = length + float(a.Lead(g) + a.Trail(g));
+        for (PlainNode* c : g->children)
+        {
+            float l = baseLength - float(a.Lead(c) + a.Trail(c));
+            if (a.Stretch(c) == 0)
+                l = Clamp(l, a.Min(c), a.Max(c));
+            PlainPlace(c, a, baseAt + float(a.Lead(c)), l);
+        }
+        return;
+    }
+    const float available = length - g->spacing * float(g->children.size() - 1);
+    const float childMin = a.ChildMin(g), childMax = a.ChildMax(g);
+    const float t =
+        childMin == childMax ? 0.0f : Clamp((available - childMin) / (childMax - childMin), 0.0f, 1.0f);
+    const float extra = available > childMax && a.StretchCount(g) >= 1
+                            ? (available - childMax) / float(a.StretchCount(g))
+                            : 0.0f;
+    int last = 0;
+    bool first = true;
+    for (PlainNode* c : g->children)
+    {
+        const float l = a.Min(c) + (a.Max(c) - a.Min(c)) * t + extra * float(a.Stretch(c));
+        at += float(std::max(last, first ? 0 : a.Lead(c)));
+        last = a.Trail(c);
+        first = false;
+        PlainPlace(c, a, std::nearbyint(at), std::nearbyint(l));
+        at += l + g->spacing;
+    }
+}
+
+struct PlainTree
+{
+    std::vector<PlainNode> nodes;
+    PlainNode* root = nullptr;
+
+    PlainTree()
+    {
+        nodes.resize(std::size_t(kGroups * (kEntriesPerGroup + 1)));
+        std::size_t used = 0;
+        PlainNode* parent = nullptr;
+        for (int g = 0; g < kGroups; ++g)
+        {
+            PlainNode* group = &nodes[used++];
+            group->group = true;
+            group->vertical = g % 2 == 0;
+            group->spacing = kSpacing;
+            if (parent != nullptr)
+                parent->children.push_back(group);
+            else
+                root = group;
+            for (int i = 0; i < kEntriesPerGroup; ++i)
+            {
+                PlainNode* entry = &nodes[used++];
+                const EntrySizes s = SizesOf(g * kEntriesPerGroup + i);
+                *entry = PlainNode{};
+                entry->minWidth = s.minWidth;
+                entry->maxWidth = s.maxWidth;
+                entry->minHeight = s.minHeight;
+                entry->maxHeight = s.maxHeight;
+                entry->stretchWidth = s.stretches ? 1 : 0;
+                entry->left = entry->right = entry->top = entry->bottom = kMargin;
+                group->children.push_back(entry);
+            }
+            parent = group;
+        }
+    }
+    void Reset()
+    {
+        // Groups start each layout as a new one does: no sizes, no stretch.
+        for (PlainNode& n : nodes)
+            if (n.group)
+                n.minWidth = n.maxWidth = n.minHeight = n.maxHeight = 0, n.stretchWidth = n.stretchHeight = 0;
+    }
+    void Layout()
+    {
+        Reset();
+        PlainCalc(root, PlainAxis{true});
+        PlainPlace(root, PlainAxis{true}, 0, std::min(kAreaWidth, root->maxWidth));
+        PlainCalc(root, PlainAxis{false});
+        PlainPlace(root, PlainAxis{false}, 0, std::min(kAreaHeight, root->maxHeight));
+    }
+};
+
+// ---- The managed tree ----
+
+struct ManagedTree
+{
+    std::vector<scripting::GCHandle> handles;
+    std::vector<RazezAraruz::GUILayoutGroup*> groups;
+    RazezAraruz::GUILayoutGroup* root = nullptr;
+
+    void Build()
+    {
+        using namespace RazezAraruz;
+        GUIStyle* margins = GUIStyle::New();
+        margins->get_margin()->set_left(kMargin);
+        margins->get_margin()->set_right(kMargin);
+        margins->get_margin()->set_top(kMargin);
+        margins->get_margin()->set_bottom(kMargin);
+        GUILayoutGroup* parent = nullptr;
+        for (int g = 0; g < kGroups; ++g)
+        {
+            GUILayoutGroup* group = GUILayoutGroup::New();
+            group->isVertical = g % 2 == 0;
+            group->spacing = kSpacing;
+            if (parent != nullptr)
+                parent->Add(group);
+            else
+                root = group;
+            groups.push_back(group);
+            for (int i = 0; i < kEntriesPerGroup; ++i)
+            {
+                const EntrySizes s = SizesOf(g * kEntriesPerGroup + i);
+                GUILayoutEntry* entry =
+                    GUILayoutEntry::New(s.minWidth, s.maxWidth, s.minHeight, s.maxHeight, margins);
+                entry->stretchWidth = s.stretches ? 1 : 0;
+                entry->stretchHeight = 0;
+                group->Add(entry);
+            }
+            parent = group;
+        }
+        handles.push_back(scripting::GCHandleNew(root, false));
+    }
+    void Layout()
+    {
+        for (RazezAraruz::GUILayoutGroup* g : groups)
+            g->minWidth = g->maxWidth = g->minHeight = g->maxHeight = 0,
+            g->stretchWidth = g->stretchHeight = 0;
+        root->CalcWidth();
+        root->SetHorizontal(0, std::min(kAreaWidth, root->maxWidth));
+        root->CalcHeight();
+        root->SetVertical(0, std::min(kAreaHeight, root->maxHeight));
+    }
+};
+
+ManagedTree& Managed()
+{
+    static ManagedTree tree;
+    return tree;
+}
+
+void BM_Layout200_Engine(benchmark::State& state)
+{
+    ManagedTree& tree = Managed();
+    for (auto _ : state)
+    {
+        tree.Layout();
+        benchmark::DoNotOptimize(tree.root->m_Rect);
+    }
+    state.SetItemsProcessed(state.iterations() * kGroups * kEntriesPerGroup);
+}
+BENCHMARK(BM_Layout200_Engine)->Name("Layout200/Engine");
+
+void BM_Layout200_PlainRecursive(benchmark::State& state)
+{
+    PlainTree tree;
+    for (auto _ : state)
+    {
+        tree.Layout();
+        benchmark::DoNotOptimize(tree.root->width);
+    }
+    state.SetItemsProcessed(state.iterations() * kGroups * kEntriesPerGroup);
+    // Both trees give the innermost group the same rect.
+    ManagedTree& managed = Managed();
+    managed.Layout();
+    const PlainNode* inner = tree.root;
+    while (!inner->children.empty() && inner->children.back()->group)
+        inner = inner->children.back();
+    const RazezAraruz::Rect rect = managed.groups.back()->m_Rect;
+    if (rect.m_XMin != inner->x || rect.m_Width != inner->width || rect.m_YMin != inner->y ||
+        rect.m_Height != inner->height)
+        state.SkipWithError("the two layouts differ");
+}
+BENCHMARK(BM_Layout200_PlainRecursive)->Name("Layout200/PlainRecursive");
+
+int Quiet(int, const char*, va_list)
+{
+    return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    SetConsoleHook(&Quiet);
+    const bool started =
+        StartManagedBenchmarkScene({RazezAraruz::kIMGUIModuleFileName}) && StartIMGUIModule();
+    SetConsoleHook(nullptr);
+    if (!started)
+    {
+        std::fprintf(stderr, "bench_imgui_managed: the engine did not start\n");
+        return 1;
+    }
+    Managed().Build();
+    return RunSelectedBenchmarks(argc, argv);
+}

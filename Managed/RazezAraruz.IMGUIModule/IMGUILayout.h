@@ -1,0 +1,260 @@
+#pragma once
+// The immediate-mode GUI's automatic layout: the records of one tree per pass owner (GUILayoutEntry
+// for a control, GUILayoutGroup stacking its children, WrappedTextEntry for word-wrapped text), the
+// size wishes callers pass in (GUILayoutOption, made by GUILayout.Width and its kin), and
+// GUILayoutUtility, which keeps one tree per script owner and per window.
+//
+// How a pass uses it: in the Layout event every layout call only records an entry in the current
+// tree and gets a placeholder rect; EndGUI then measures the tree (widths from the leaves up, then
+// x and width from the root down, then the same for heights, so wrapped text measures its height
+// for the width it got); every later event of the pass replays the same calls in the same order and
+// each takes back its placed rect through the group's cursor.
+//
+// The four passes and the two option hooks are virtual (GUILayoutEntryVirtuals): groups, wrapped
+// text and the scroll group override them. Entries own nothing native; everything lives on the
+// collector's heap and is dropped when the next Layout event rebuilds the tree. Layout states are
+// kept for good once made (one per owner ID and per window ID).
+//
+// Threads: the main thread (OnGUI passes).
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "ScriptingRuntime/CollectionTypes.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
+
+namespace RazezAraruz
+{
+// What a GUILayoutOption asks for; the value is a boxed float for the sizes and a boxed int for the
+// stretch weights and the spacing.
+enum class GUILayoutOptionType : std::int32_t
+{
+    fixedWidth = 0,
+    fixedHeight = 1,
+    minWidth = 2,
+    maxWidth = 3,
+    minHeight = 4,
+    maxHeight = 5,
+    stretchWidth = 6,
+    stretchHeight = 7,
+    spacing = 13,
+};
+
+struct GUILayoutOption : scripting::Object
+{
+    SCRIPTING_OBJECT(GUILayoutOption, scripting::Object)
+    std::int32_t type; // GUILayoutOptionType
+    scripting::Object* value;
+
+    void Construct(std::int32_t optionType, scripting::Object* optionValue);
+    static GUILayoutOption* New(GUILayoutOptionType optionType, scripting::Object* optionValue);
+    // The value unboxed; a box of the other kind (or none) raises InvalidCastException.
+    float FloatValue();
+    std::int32_t IntValue();
+    // The length of an option array (0 for none) and its element at an index within it.
+    static std::int32_t CountOf(scripting::Array* options);
+    static GUILayoutOption* At(scripting::Array* options, std::int32_t index);
+};
+
+// The layout's leaf: the sizes a control may take, its stretch weights (0 means fixed along that
+// axis), its style (never null: GUIStyle.plain stands for none) and the rect it was given.
+struct GUILayoutEntry : scripting::Object
+{
+    SCRIPTING_OBJECT(GUILayoutEntry, scripting::Object)
+    float minWidth;
+    float maxWidth;
+    float minHeight;
+    float maxHeight;
+    Rect m_Rect;
+    std::int32_t stretchWidth;
+    std::int32_t stretchHeight;
+    GUIStyle* m_Style;
+
+    void Construct(float minW, float maxW, float minH, float maxH, GUIStyle* style);
+    void ConstructWithOptions(float minW, float maxW, float minH, float maxH, GUIStyle* style,
+                              scripting::Array* options);
+    static GUILayoutEntry* New(float minW, float maxW, float minH, float maxH, GUIStyle* style,
+                               scripting::Array* options = nullptr);
+
+    GUIStyle* get_style();
+    // Stores the style (null becomes GUIStyle.plain) and applies its sizes.
+    void set_style(GUIStyle* value);
+
+    // Virtual.
+    RectOffset* get_margin();
+    void CalcWidth();
+    void CalcHeight();
+    void SetHorizontal(float x, float width);
+    void SetVertical(float y, float height);
+    void ApplyStyleSizes(GUIStyle* style);
+    // Options in array order (null means none; null elements are skipped).
+    void ApplyOptions(scripting::Array* options);
+    // A debug line: indentation, style, class, rect ranges, sizes ('+' marks a stretching axis).
+    scripting::String* ToString();
+
+    // The entry's own forms.
+    RectOffset* MarginBody();
+    void CalcWidthBody() {}
+    void CalcHeightBody() {}
+    void SetHorizontalBody(float x, float width);
+    void SetVerticalBody(float y, float height);
+    void ApplyStyleSizesBody(GUIStyle* style);
+    void ApplyOptionsBody(scripting::Array* options);
+    scripting::String* ToStringBody();
+
+    // The rect a failed lookup answers.
+    static constexpr Rect kFallbackRect{0.0f, 0.0f, 1.0f, 1.0f};
+    // The indentation of the debug text.
+    static std::int32_t get_indent();
+    static void set_indent(std::int32_t value);
+};
+
+struct GUILayoutEntryVirtuals
+{
+    RectOffset* (*Margin)(GUILayoutEntry* self);
+    void (*CalcWidth)(GUILayoutEntry* self);
+    void (*CalcHeight)(GUILayoutEntry* self);
+    void (*SetHorizontal)(GUILayoutEntry* self, float x, float width);
+    void (*SetVertical)(GUILayoutEntry* self, float y, float height);
+    void (*ApplyStyleSizes)(GUILayoutEntry* self, GUIStyle* style);
+    void (*ApplyOptions)(GUILayoutEntry* self, scripting::Array* options);
+    scripting::String* (*ToString)(GUILayoutEntry* self);
+};
+
+// A group: its children stacked vertically or in a row, with the spacing between them. A group
+// without a style lends its children's shared margins to its parent in the size passes and takes
+// the room back when it places them.
+struct GUILayoutGroup : GUILayoutEntry
+{
+    SCRIPTING_OBJECT(GUILayoutGroup, GUILayoutEntry)
+    scripting::List<GUILayoutEntry*>* m_Entries;
+    bool isVertical;
+    bool resetCoords;
+    float spacing;
+    bool sameSize;
+    bool isWindow;
+    std::int32_t windowID;
+    std::int32_t m_Cursor;
+    std::int32_t m_StretchCountX;
+    std::int32_t m_StretchCountY;
+    bool m_HeightOptionGiven;
+    bool m_WidthOptionGiven;
+    float m_ChildMinWidth;
+    float m_ChildMaxWidth;
+    float m_ChildMinHeight;
+    float m_ChildMaxHeight;
+    RectOffset* m_Margin;
+
+    void Construct();
+    static GUILayoutGroup* New();
+
+    void ResetCursor() { m_Cursor = 0; }
+    // The next child; past the last one ArgumentException (a later event asked for more controls
+    // than the Layout event recorded).
+    GUILayoutEntry* GetNext();
+    // The rect of the child handed out last; kFallbackRect, with a logged error, when there is none.
+    Rect GetLast();
+    void Add(GUILayoutEntry* entry);
+    std::int32_t GetEntryCount();
+    // The child at the index (ArgumentOutOfRangeException outside the children).
+    GUILayoutEntry* GetEntry(std::int32_t index);
+
+    RectOffset* MarginBody();
+    void CalcWidthBody();
+    void CalcHeightBody();
+    void SetHorizontalBody(float x, float width);
+    void SetVerticalBody(float y, float height);
+    void ApplyStyleSizesBody(GUIStyle* style);
+    void ApplyOptionsBody(scripting::Array* options);
+    scripting::String* ToStringBody();
+};
+
+// Word-wrapped text: its widths are the content's narrowest and widest line, its height is measured
+// for the width it was placed with. Heights given by options are kept ("forced").
+struct WrappedTextEntry : GUILayoutEntry
+{
+    SCRIPTING_OBJECT(WrappedTextEntry, GUILayoutEntry)
+    GUIContent* content;
+    float forcedMinHeight;
+    float forcedMaxHeight;
+
+    // A null content is taken as an empty one.
+    void Construct(GUIStyle* style, GUIContent* source, scripting::Array* options);
+    static WrappedTextEntry* New(GUIStyle* style, GUIContent* source, scripting::Array* options);
+    void CalcWidthBody();
+    void CalcHeightBody();
+};
+
+// One owner's (or window's) tree: the group new entries go to, the open groups (innermost on top)
+// and the group that collects areas.
+struct LayoutState : scripting::Object
+{
+    SCRIPTING_OBJECT(LayoutState, scripting::Object)
+    GUILayoutGroup* rootGroup;
+    scripting::Stack<GUILayoutGroup*>* groupStack;
+    GUILayoutGroup* windowGroup;
+
+    void Construct();
+    static LayoutState* New();
+};
+
+struct GUILayout : scripting::Object
+{
+    SCRIPTING_OBJECT(GUILayout, scripting::Object)
+    static GUILayoutOption* Width(float width);
+    static GUILayoutOption* Height(float height);
+    static GUILayoutOption* ExpandWidth(bool expand);
+    static GUILayoutOption* ExpandHeight(bool expand);
+};
+
+// The automatic layout's driver: the trees of every owner and window, the current one, the group
+// passes at the end of a Layout event, and the rects handed out.
+struct GUILayoutUtility : scripting::Object
+{
+    SCRIPTING_OBJECT(GUILayoutUtility, scripting::Object)
+
+    // The window table is the engine's; the player keeps no GUI windows: a window's rect is empty
+    // and moving one changes nothing.
+    static Rect GetWindowRect(std::int32_t windowID);
+    static void MoveWindow(std::int32_t windowID, Rect rect);
+
+    // The state of the owner (or window), made on first use, becomes the current one.
+    static LayoutState* SelectLayoutState(std::int32_t id, bool isWindow);
+    // A pass of the owner begins: a Layout event starts a new tree, any other event replays the
+    // last one.
+    static void Begin(std::int32_t ownerID);
+    static void BeginWindowLayout(std::int32_t windowID, GUIStyle* style, scripting::Array* options);
+    // The end of a Layout event: the current tree measured and placed on the screen (a script's own
+    // layout no larger than the screen; a window's within its own limits), then the areas.
+    static void ComputeLayout();
+    // The same on the whole screen, without the root's maxima.
+    static void ComputeContainerLayout();
+    static void LayoutWindowGroup(GUILayoutGroup* windowGroup);
+    static void LayoutOneGroup(GUILayoutGroup* group);
+
+    // A new group of the class (GUILayoutGroup or derived; another class raises ArgumentException).
+    static GUILayoutGroup* CreateGroup(scripting::SystemType* groupClass);
+    // Opens a group: made and recorded in Layout (and used) events, taken back in the others.
+    static GUILayoutGroup* BeginGroup(GUIStyle* style, scripting::Array* options,
+                                      scripting::SystemType* groupClass);
+    static void EndGroup();
+    // As BeginGroup, but the group goes to the window group (a freely placed area).
+    static GUILayoutGroup* BeginArea(GUIStyle* style, scripting::SystemType* groupClass);
+
+    // In Layout: records an entry sized for the content and answers the placeholder; in a used
+    // event the placeholder; otherwise the next entry's placed rect.
+    static Rect GetRect(GUIContent* content, GUIStyle* style, scripting::Array* options);
+    static Rect GetRect(float width, float height, GUIStyle* style, scripting::Array* options);
+    static Rect GetRect(float minWidth, float maxWidth, float minHeight, float maxHeight, GUIStyle* style,
+                        scripting::Array* options);
+    static Rect GetLastRect();
+
+    // The style spaces carry (made on first read; every read turns its stretch-width flag off).
+    static GUIStyle* get_spacingStyle();
+    // The same without making it: null until first read.
+    static GUIStyle* SpacingStyleIfMade();
+    // The state the operations act on (its fields alias the selected state's objects).
+    static LayoutState* get_currentState();
+    static constexpr Rect kPlaceholderRect{0.0f, 0.0f, 1.0f, 1.0f};
+};
+} // namespace RazezAraruz
