@@ -62,6 +62,15 @@ UIText* AddText(GameObject* gameObject, const char* wording)
     return text;
 }
 
+// A viewport's mask that hides its own graphic, a sliced image of the mask sprite.
+void AddViewportMask(GameObject* viewport, Sprite* mask)
+{
+    viewport->AddComponent<Mask>()->set_showMaskGraphic(false);
+    Image* image = viewport->AddComponent<Image>();
+    image->set_sprite(mask);
+    image->set_type(ImageType::Sliced);
+}
+
 // The name of a game object as text for a label.
 const char* NameOf(GameObject* gameObject, std::string& storage)
 {
@@ -342,10 +351,7 @@ GameObject* DefaultControlFactory::CreateDropdown(Resources resources)
     scroll->set_verticalScrollbarVisibility(ScrollbarMode::AutoHideExpandView);
     scroll->set_verticalScrollbarSpacing(-3.0f);
 
-    viewport->AddComponent<Mask>()->set_showMaskGraphic(false);
-    Image* viewportImage = viewport->AddComponent<Image>();
-    viewportImage->set_sprite(resources.mask);
-    viewportImage->set_type(ImageType::Sliced);
+    AddViewportMask(viewport, resources.mask);
 
     UIText* caption = label->AddComponent<UIText>();
     ApplyTextDefaults(caption);
@@ -455,10 +461,7 @@ GameObject* DefaultControlFactory::CreateScrollView(Resources resources)
     scroll->set_verticalScrollbarSpacing(-3.0f);
     AddImage(root, resources.background, true, kPanelColor);
 
-    viewport->AddComponent<Mask>()->set_showMaskGraphic(false);
-    Image* viewportImage = viewport->AddComponent<Image>();
-    viewportImage->set_sprite(resources.mask);
-    viewportImage->set_type(ImageType::Sliced);
+    AddViewportMask(viewport, resources.mask);
     return root;
 }
 } // namespace RazezAraruz::UI
