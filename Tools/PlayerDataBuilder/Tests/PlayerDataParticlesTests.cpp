@@ -730,6 +730,61 @@ TEST_F(PlayerDataParticleSpritesTest, TheLevelStoresTheSpriteListAsDescribed)
     EXPECT_NE(uv.sprites[0].sprite.GetInstanceID(), uv.sprites[2].sprite.GetInstanceID());
 }
 
+// Only the level is loaded by name: its list reaches the sprites of the resources file (the load
+// reads the objects it references), and the renderer's preparation of the sprite frames turns them
+// into 16 x 32 halves of the 32 x 32 sheet, each twice as high as the first sprite is wide.
+TEST_F(PlayerDataParticleSpritesTest, TheSpriteFramesComeFromTheSpritesTheLevelNames)
+{
+    PlayerDataBuild build;
+    std::string error;
+    ASSERT_TRUE(BuildSprites(R"(["sprites/left", null, "sprites/right"])", build, error)) << error;
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    struct UnloadAtEnd
+    {
+        ~UnloadAtEnd() { UnloadResourcesAndLevel(); }
+    } unloadAtEnd;
+    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+    PersistentManager& manager = GetPersistentManager();
+    for (const PlayerDataFile& written : build.files)
+    {
+        const std::string path =
+            folder.Write("Data/" + written.name, std::string(written.bytes.begin(), written.bytes.end()));
+        if (written.name == "level0" || written.name == kPlayerDataResourcesName)
+            manager.SetPathRemap(written.name.c_str(), path.c_str());
+    }
+    ASSERT_EQ(LoadFileCompletely(manager, "level0"), 0);
+    ParticleSystem* system = FindSystem("Sparks");
+    ASSERT_NE(system, nullptr);
+    UVModule& uv = system->GetModules().uv;
+    ASSERT_EQ(uv.sprites.size(), 3u);
+    EXPECT_EQ(uv.sprites[1].sprite.GetInstanceID(), 0);
+    auto* renderer = static_cast<ParticleSystemRenderer*>(
+        GameObjectQueryComponent(system->GetGameObject(), ParticleSystemRenderer::GetClassRuntimeType()));
+    ASSERT_NE(renderer, nullptr);
+    uv.UpdateSpriteFrames(*renderer);
+    ASSERT_EQ(uv.spriteFrames.size(), 2u) << "the empty entry is skipped";
+    const float uMin[2] = {0.0f, 0.5f};
+    for (size_t j = 0; j < 2; ++j)
+    {
+        const SpriteFrame& frame = uv.spriteFrames[j];
+        EXPECT_FLOAT_EQ(frame.uvRect.x, uMin[j]) << j;
+        EXPECT_FLOAT_EQ(frame.uvRect.y, 0.0f) << j;
+        EXPECT_FLOAT_EQ(frame.uvRect.z, uMin[j] + 0.5f) << j;
+        EXPECT_FLOAT_EQ(frame.uvRect.w, 1.0f) << j;
+        EXPECT_FLOAT_EQ(frame.relativeSize.x, 1.0f) << j;
+        EXPECT_FLOAT_EQ(frame.relativeSize.y, 2.0f) << j;
+    }
+    EXPECT_TRUE(uv.mainTextureSet) << "the sheet's texture is the renderer's main texture";
+    const char* const names[2] = {"left", "right"};
+    for (size_t i : {size_t(0), size_t(2)})
+    {
+        const Sprite* sprite = PPtr<Sprite>::FromInstanceID(uv.sprites[i].sprite.GetInstanceID()).Get();
+        ASSERT_NE(sprite, nullptr) << i;
+        EXPECT_STREQ(sprite->GetName(), names[i / 2]) << i;
+    }
+}
+
 TEST_F(PlayerDataParticlesTest, ModulesAreTakenOnlyByAParticleSystem)
 {
     PlayerDataDescription description;
