@@ -358,8 +358,25 @@ TEST(UVModuleFrames, AStoredSpriteCountPastTheDataIsRefused)
     EXPECT_LE(target.sprites.size(), 1u);
 }
 
+// Reads `bytes` into `target` the streamed way or over the type tree of `written`'s stored form.
+template <class Module>
+void ReadStored(Module& written, dynamic_array<uint8_t>& bytes, Module& target, bool checked)
+{
+    if (!checked)
+    {
+        ReadValueFromMemory(target, bytes);
+        return;
+    }
+    TypeTree tree;
+    BuildTypeTreeOf(written, "Base", tree, 0);
+    MemoryCacheReader backend(bytes);
+    TypeTreeReader reader;
+    reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
+    reader.Transfer(target, "Base");
+}
+
 // `written` stored with its list's count (at countAt) replaced and the bytes cut right after it, then
-// read into a fresh module the streamed way or over the stored form's type tree; the list read.
+// read into a module with an empty list; the size of the list read.
 template <class Module, class List>
 size_t ReadWithCount(Module& written, size_t (*countAt)(size_t size), int32_t count, bool checked,
                      List Module::*list)
@@ -372,17 +389,7 @@ size_t ReadWithCount(Module& written, size_t (*countAt)(size_t size), int32_t co
     bytes.resize(at + 4);
     Module target;
     (target.*list).resize(0);
-    if (!checked)
-    {
-        ReadValueFromMemory(target, bytes);
-        return (target.*list).size();
-    }
-    TypeTree tree;
-    BuildTypeTreeOf(written, "Base", tree, 0);
-    MemoryCacheReader backend(bytes);
-    TypeTreeReader reader;
-    reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
-    reader.Transfer(target, "Base");
+    ReadStored(written, bytes, target, checked);
     return (target.*list).size();
 }
 
@@ -412,17 +419,7 @@ TEST(StoredParticleLists, CountsPastTheDataAreRefusedByBothReads)
         dynamic_array<uint8_t> bytes(kMemTempAlloc);
         ASSERT_TRUE(WriteValueToMemory(sheet, bytes));
         UVModule target;
-        if (checked)
-        {
-            TypeTree tree;
-            BuildTypeTreeOf(sheet, "Base", tree, 0);
-            MemoryCacheReader backend(bytes);
-            TypeTreeReader reader;
-            reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
-            reader.Transfer(target, "Base");
-        }
-        else
-            ReadValueFromMemory(target, bytes);
+        ReadStored(sheet, bytes, target, checked);
         EXPECT_EQ(target.sprites.size(), 2u) << checked;
     }
 }
