@@ -8,7 +8,10 @@
 // inherit-velocity mode and multiplier, the trail and texture-sheet settings and the speed range
 // of rotation, size and colour by speed, the velocity limits, drag and damping, the custom data
 // modes and component counts, the trigger actions, every shape setting, the collision and the lights
-// settings within their clamps. The system
+// settings within their clamps. A mode byte with bits 0 and 2 set reads the type-checked way over
+// the oldest sub-emitters form (the module at version 1 with its six single references in place of
+// the list, the rest as now), which must upgrade to at most six entries of birth, collision or
+// death that inherit nothing. The system
 // is then written again and the bytes read back into a second system, which must write the same bytes. Any
 // crash, sanitizer report, hang, unbounded allocation or broken promise is a finding.
 //
@@ -25,9 +28,12 @@
 // with a curve stored in state 7; seeds 36 to 39 the trail module per particle and in ribbon mode
 // with every stored field set (Tools/Particles/trail-modes.json); seeds 40 to 47 the size,
 // size-by-speed, rotation, rotation-by-speed and trigger modules in each curve mode with collider
-// slots (Tools/Particles/lifetime-modes.json), the last two with a curve stored in state 7.
+// slots (Tools/Particles/lifetime-modes.json), the last two with a curve stored in state 7; seeds 48
+// and 49 a texture sheet of 46 sprite entries (some empty); seeds 50 and 51 the oldest sub-emitters
+// form, read over its own tree (mode 5): four of the six references set, and none (the empty slot).
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "Fuzz/FuzzEntry.h"
@@ -40,10 +46,79 @@
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TypeTree.h"
+#include "Runtime/Serialize/TypeTreeBuilder.h"
 
 namespace
 {
 TypeTree* g_Tree = nullptr;
+// The stored form with the oldest sub-emitters module, and whether the input was read over it.
+TypeTree* g_LegacyTree = nullptr;
+bool g_LegacyRead = false;
+// The mode bits that read over g_LegacyTree: type-checked (bit 0) and the oldest form (bit 2).
+constexpr uint8_t kLegacyModeBits = 5;
+
+// The sub-emitters module as its first stored form held it: the enabled flag, then one reference per
+// event kind and slot in place of the list.
+struct LegacySubModule
+{
+    static constexpr const char* kNames[6] = {"subEmitterBirth",     "subEmitterBirth1",
+                                              "subEmitterCollision", "subEmitterCollision1",
+                                              "subEmitterDeath",     "subEmitterDeath1"};
+    bool enabled = true;
+    PPtr<ParticleSystem> emitters[6];
+
+    static const char* GetTypeString() { return "SubModule"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        for (int i = 0; i < 6; ++i)
+            transfer.Transfer(emitters[i], kNames[i]);
+    }
+};
+
+// Appends `source`'s nodes [begin, end) to `target`, their levels moved by `levelShift` and their
+// names stored anew in `target`.
+void AppendNodes(TypeTree& target, const TypeTree& source, size_t begin, size_t end, int levelShift)
+{
+    for (size_t i = begin; i < end; ++i)
+    {
+        TypeTreeNode node = source.m_Nodes[i];
+        node.m_Level = uint8_t(int(node.m_Level) + levelShift);
+        node.m_TypeStrOffset = TypeTreeStoreString(target, TypeTreeGetString(source, node.m_TypeStrOffset));
+        node.m_NameStrOffset = TypeTreeStoreString(target, TypeTreeGetString(source, node.m_NameStrOffset));
+        if (!target.m_Nodes.push_back(node))
+            std::exit(1);
+    }
+}
+
+// The current tree with its "SubModule" node and children replaced by the first form's.
+TypeTree* LegacyTreeOf(const TypeTree& current)
+{
+    size_t begin = 0;
+    while (begin < current.m_Nodes.size() &&
+           std::strcmp(TypeTreeGetString(current, current.m_Nodes[begin].m_TypeStrOffset), "SubModule") != 0)
+        ++begin;
+    if (begin == current.m_Nodes.size())
+        std::exit(1);
+    const uint8_t level = current.m_Nodes[begin].m_Level;
+    size_t end = begin + 1;
+    while (end < current.m_Nodes.size() && current.m_Nodes[end].m_Level > level)
+        ++end;
+    LegacySubModule legacy;
+    TypeTree form;
+    BuildTypeTreeOf(legacy, "SubModule", form, 0);
+    auto* tree = new TypeTree();
+    tree->m_Nodes.clear();
+    tree->m_ByteOffsets.clear();
+    AppendNodes(*tree, current, 0, begin, 0);
+    AppendNodes(*tree, form, 0, form.m_Nodes.size(), int(level));
+    AppendNodes(*tree, current, end, current.m_Nodes.size(), 0);
+    return tree;
+}
 
 ParticleSystem* NewSystem()
 {
@@ -174,6 +249,15 @@ void UseSystem(ParticleSystem& system)
     FuzzRequire(again->GetModules().emission.m_BurstCount == e.m_BurstCount);
     FuzzRequire(again->GetModules().sub.subEmitters.size() == m.sub.subEmitters.size());
     DeleteObjectInternal(again);
+    if (g_LegacyRead)
+    {
+        // The upgrade makes at most one entry a reference, each of the reference's event with no
+        // inherit bits (data that ends before the module leaves the module's empty default).
+        FuzzRequire(m.sub.subEmitters.size() <= 6);
+        for (const SubEmitterData& entry : m.sub.subEmitters)
+            FuzzRequire(entry.type >= kSubEmitterBirth && entry.type <= kSubEmitterDeath &&
+                        entry.properties == 0);
+    }
 }
 
 void SetUp()
@@ -186,6 +270,85 @@ void SetUp()
     InitializeAllRuntimeTypes();
     CallRuntimeTypeInitializers();
     g_Tree = FuzzTypeTreeOf(NewSystem());
+    g_LegacyTree = LegacyTreeOf(*g_Tree);
+}
+
+constexpr size_t kLegacySeedSprites = 46;
+// An instance ID that marks the list in the written bytes (no object of a seed run has it).
+constexpr int32_t kLegacyMarker = 0x4C454731;
+
+void PutBytes(dynamic_array<uint8_t>& bytes, const void* value, size_t size)
+{
+    const auto* at = static_cast<const uint8_t*>(value);
+    bytes.insert(bytes.end(), at, at + size);
+}
+
+// A seed of mode 5: a system written now whose sub-emitter list is cut out of the bytes and
+// replaced by the oldest form's six references (file ID the instance ID, path ID 0, as the memory
+// writer stores references), those of the set slots naming systems alive while the seed is made. The
+// seed is read back over that form first: the upgraded list must hold the set references in slot
+// order with their slot's event and no inherit bits, or the one empty entry when none is set. (In a
+// fuzzing run those systems are gone and every reference reads as null.)
+void WriteLegacySeed(const char* folder, int index, const bool (&set)[6])
+{
+    static const int32_t kSlotTypes[6] = {kSubEmitterBirth,     kSubEmitterBirth, kSubEmitterCollision,
+                                          kSubEmitterCollision, kSubEmitterDeath, kSubEmitterDeath};
+    ParticleSystem* system = NewSystem();
+    SubModule& sub = system->GetModules().sub;
+    sub.enabled = true;
+    SubEmitterData entry;
+    for (int i = 0; i < 6; ++i)
+    {
+        entry.emitter.SetInstanceID(kLegacyMarker + i);
+        sub.subEmitters.push_back(entry);
+    }
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    if (!WriteObjectToMemory(*system, bytes, 0))
+        std::exit(1);
+    DeleteObjectInternal(system);
+    // The list: its count (6), then six entries of 20 bytes whose first file ID is the marker.
+    const int32_t head[2] = {6, kLegacyMarker};
+    size_t at = 0;
+    while (at + sizeof(head) <= bytes.size() && std::memcmp(bytes.data() + at, head, sizeof(head)) != 0)
+        ++at;
+    const size_t listSize = 4 + 6 * 20;
+    if (at + listSize > bytes.size())
+        std::exit(1);
+    ParticleSystem* emitters[6] = {};
+    dynamic_array<uint8_t> legacy(kMemTempAlloc);
+    legacy.assign(bytes.data(), bytes.data() + at);
+    for (int i = 0; i < 6; ++i)
+    {
+        emitters[i] = set[i] ? NewSystem() : nullptr;
+        const int32_t id = emitters[i] != nullptr ? emitters[i]->GetInstanceID() : 0;
+        const int64_t path = 0;
+        PutBytes(legacy, &id, sizeof(id));
+        PutBytes(legacy, &path, sizeof(path));
+    }
+    legacy.insert(legacy.end(), bytes.data() + at + listSize, bytes.data() + bytes.size());
+
+    ParticleSystem* read = NewSystem();
+    FuzzReadObject(*read, *g_LegacyTree, kLegacyModeBits, legacy.data(), legacy.size());
+    const dynamic_array<SubEmitterData>& list = read->GetModules().sub.subEmitters;
+    bool expected = read->GetModules().sub.enabled;
+    size_t k = 0;
+    for (int i = 0; i < 6; ++i)
+    {
+        if (emitters[i] == nullptr)
+            continue;
+        expected = expected && k < list.size() && list[k].type == kSlotTypes[i] &&
+                   list[k].emitter.GetInstanceID() == emitters[i]->GetInstanceID() && list[k].properties == 0;
+        ++k;
+    }
+    expected =
+        expected && (k == 0 ? list.size() == 1 && list[0].emitter.GetInstanceID() == 0 : list.size() == k);
+    DeleteObjectInternal(read);
+    for (ParticleSystem* emitter : emitters)
+        if (emitter != nullptr)
+            DeleteObjectInternal(emitter);
+    if (!expected)
+        std::exit(1);
+    FuzzWriteSeed(folder, index, kLegacyModeBits, legacy.data(), legacy.size());
 }
 
 void WriteSeeds(const char* folder)
@@ -370,6 +533,33 @@ void WriteSeeds(const char* folder)
     FuzzWriteSeed(folder, 22, 0, bytes);
     FuzzWriteSeed(folder, 23, 1, bytes);
     DeleteObjectInternal(system);
+
+    // Seeds 48 and 49 (24 to 47 come from the data builder): a texture sheet running through a
+    // sprite list of 46 entries, every fifth one empty and the others IDs of no object here.
+    system = NewSystem();
+    UVModule& uv = system->GetModules().uv;
+    uv.enabled = true;
+    uv.mode = kUVModeSpriteList;
+    uv.cycles = 2.0f;
+    MinMaxCurveInit(uv.frameOverTime, kCurveModeRandomCurves, 0.9f);
+    MinMaxCurveInit(uv.startFrame, kCurveModeRandomConstants, 0.25f);
+    if (!uv.sprites.resize(kLegacySeedSprites))
+        std::exit(1);
+    for (size_t i = 0; i < kLegacySeedSprites; ++i)
+        if (i % 5 != 0)
+            uv.sprites[i].sprite.SetInstanceID(system->GetInstanceID() + 2 * int32_t(i + 1));
+    bytes.clear();
+    if (!WriteObjectToMemory(*system, bytes, 0))
+        std::exit(1);
+    FuzzWriteSeed(folder, 48, 0, bytes);
+    FuzzWriteSeed(folder, 49, 1, bytes);
+    DeleteObjectInternal(system);
+
+    // Seeds 50 and 51: the oldest sub-emitters form, four of its six references set and none set.
+    const bool someSet[6] = {true, false, true, true, false, true};
+    const bool noneSet[6] = {false, false, false, false, false, false};
+    WriteLegacySeed(folder, 50, someSet);
+    WriteLegacySeed(folder, 51, noneSet);
 }
 } // namespace
 
@@ -382,6 +572,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    FuzzReadUseDelete(data, size, *g_Tree, NewSystem, UseSystem);
+    g_LegacyRead = size > 0 && (data[0] & kLegacyModeBits) == kLegacyModeBits;
+    FuzzReadUseDelete(data, size, g_LegacyRead ? *g_LegacyTree : *g_Tree, NewSystem, UseSystem);
     return 0;
 }

@@ -28,6 +28,7 @@ From 40 on come Tools/Particles/lifetime-modes.json's three systems: the size, s
 rotation, rotation-by-speed and trigger modules with their curves in one mode each (curves on
 separate axes, two curves, constants), by-speed ranges that are empty, inverted or ordinary, and
 trigger collider slots naming objects; seeds 46 and 47 raise the marked rotation curve's state.
+Seeds 48 to 51 (a 46-entry sprite list, the oldest sub-emitters form) are the fuzz target's own.
 """
 
 import os

@@ -1,4 +1,5 @@
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
+#include "Tools/PlayerDataBuilder/PlayerDataParticles.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -21,6 +22,7 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
@@ -1069,6 +1071,12 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         if (component.Is<GUIText>())
         {
             if (!ResolveTextReference(pending, find, error))
+                return false;
+            continue;
+        }
+        if (component.Is<ParticleSystem>())
+        {
+            if (!ResolveParticleSprites(pending, find, error))
                 return false;
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Light.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
@@ -14,6 +15,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/Transform/Transform.h"
 #include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
+#include "Tools/PlayerDataBuilder/PlayerDataSprites.h"
 
 namespace
 {
@@ -40,6 +42,7 @@ enum class FieldKind
     kSubEmitters,  // the sub-emitters module's list
     kLight,        // the lights module's prefab light: {"object": name} of a light of the scene, or null
     kTriggerShape, // a trigger collider slot (low): {"object": name} of the hierarchy, or null
+    kSprites,      // the texture sheet's sprite list: listed sprites by path, or null
 };
 
 // A stored field of the parameters or of a module: its name, kind, range (numbers and curve values)
@@ -259,8 +262,7 @@ const ParticleField kSubModuleFields[] = {
 };
 
 // The texture sheet's stored fields in the ranges its reads keep them in (the fixed row is checked
-// against the rows once everything is set). The sprite list is not described: a sheet described here
-// runs over the tiles of the renderer's texture.
+// against the rows once everything is set). The sprite list names listed sprites by their path.
 const ParticleField kUVModuleFields[] = {
     FLAG("enabled", M(s).uv.enabled),
     FIELD("mode", FieldKind::kInteger, kUVModeTileSheet, kUVModeSpriteList, M(s).uv.mode),
@@ -276,6 +278,7 @@ const ParticleField kUVModuleFields[] = {
     FIELD("flipU", FieldKind::kFloat, 0.0, 1.0, M(s).uv.flipU),
     FIELD("flipV", FieldKind::kFloat, 0.0, 1.0, M(s).uv.flipV),
     FLAG("randomRow", M(s).uv.randomRow),
+    FIELD("sprites", FieldKind::kSprites, 0, 0, M(s).uv),
 };
 
 const ParticleField kTrailModuleFields[] = {
@@ -871,8 +874,67 @@ bool ReadSubEmitters(ParticleSystem& system, const DescribedValue& value, const 
     return true;
 }
 
+// The sprite list: as many entries as given (each a listed sprite's path or null for an empty
+// entry), the paths resolved once every listed object is made.
+bool ReadSprites(ParticleSystem& system, const DescribedValue& value, const std::string& where,
+                 std::vector<PendingComponentReference>* assetReferences, std::string& error)
+{
+    if (value.kind != Kind::kArray)
+    {
+        error = where +
+                ": the field \"sprites\" takes an array of listed sprites by their path (null for "
+                "an empty entry), not " +
+                DescribedKindName(value);
+        return false;
+    }
+    if (value.elements.size() > kDescriptionMaxSprites)
+    {
+        error = where + ": the field \"sprites\" takes at most " + std::to_string(kDescriptionMaxSprites) +
+                " entries, not " + std::to_string(value.elements.size());
+        return false;
+    }
+    PendingComponentReference pending;
+    pending.component = &system;
+    pending.field = "sprites";
+    pending.where = where;
+    bool named = false;
+    for (size_t i = 0; i < value.elements.size(); ++i)
+    {
+        const DescribedValue& entry = value.elements[i];
+        if (entry.kind == Kind::kNull)
+        {
+            pending.paths.emplace_back();
+            continue;
+        }
+        if (entry.kind != Kind::kString || entry.text.empty())
+        {
+            error = where + "[" + std::to_string(i) + "]: takes a listed sprite's path or null, not " +
+                    (entry.kind == Kind::kString ? std::string("an empty string") : DescribedKindName(entry));
+            return false;
+        }
+        if (assetReferences == nullptr)
+        {
+            error = where + "[" + std::to_string(i) + "]: the builder names no sprites here";
+            return false;
+        }
+        pending.paths.push_back(entry.text);
+        named = true;
+    }
+    UVModule& uv = system.GetModules().uv;
+    uv.sprites.resize(0);
+    if (!uv.sprites.resize(value.elements.size()))
+    {
+        error = where + ": the sprite list could not be stored";
+        return false;
+    }
+    if (named)
+        assetReferences->push_back(std::move(pending));
+    return true;
+}
+
 bool SetField(ParticleSystem& system, const ParticleField& field, const DescribedValue& value,
-              const std::string& where, std::vector<PendingParticleReference>* references, std::string& error)
+              const std::string& where, std::vector<PendingParticleReference>* references,
+              std::vector<PendingComponentReference>* assetReferences, std::string& error)
 {
     void* target = field.target(system);
     std::string problem;
@@ -920,6 +982,8 @@ bool SetField(ParticleSystem& system, const ParticleField& field, const Describe
             return ReadBursts(value, *static_cast<EmissionModule*>(target), where, error);
         case FieldKind::kSubEmitters:
             return ReadSubEmitters(system, value, where, references, error);
+        case FieldKind::kSprites:
+            return ReadSprites(system, value, where, assetReferences, error);
         case FieldKind::kPlane:
         case FieldKind::kLight:
         case FieldKind::kTriggerShape:
@@ -957,7 +1021,8 @@ bool SetField(ParticleSystem& system, const ParticleField& field, const Describe
 
 bool SetFields(ParticleSystem& system, const ParticleField* begin, const ParticleField* end,
                const char* owner, const std::vector<DescribedScriptField>& given, const std::string& where,
-               std::vector<PendingParticleReference>* references, std::string& error)
+               std::vector<PendingParticleReference>* references,
+               std::vector<PendingComponentReference>* assetReferences, std::string& error)
 {
     for (const DescribedScriptField& value : given)
     {
@@ -971,7 +1036,7 @@ bool SetFields(ParticleSystem& system, const ParticleField* begin, const Particl
                     "\" the builder sets (it takes: " + Names(begin, end) + ")";
             return false;
         }
-        if (!SetField(system, *field, value.value, at, references, error))
+        if (!SetField(system, *field, value.value, at, references, assetReferences, error))
             return false;
     }
     return true;
@@ -1035,12 +1100,13 @@ const std::vector<std::string>& DescribedParticleModuleNames()
 
 bool SetParticleSystemValues(ParticleSystem& system, const std::vector<DescribedScriptField>& fields,
                              const std::vector<DescribedScriptField>& modules, const std::string& where,
-                             std::string& error, std::vector<PendingParticleReference>* references)
+                             std::string& error, std::vector<PendingParticleReference>* references,
+                             std::vector<PendingComponentReference>* assetReferences)
 {
     // The seed a reset drew is not the description's: the stored seed is the given one.
     system.GetParameters().randomSeed = 0;
     if (!SetFields(system, std::begin(kParameterFields), std::end(kParameterFields), "ParticleSystem", fields,
-                   where + ".fields", references, error))
+                   where + ".fields", references, assetReferences, error))
         return false;
     for (const DescribedScriptField& module : modules)
     {
@@ -1064,7 +1130,8 @@ bool SetParticleSystemValues(ParticleSystem& system, const std::vector<Described
         std::vector<DescribedScriptField> given;
         for (size_t i = 0; i < module.value.memberNames.size(); ++i)
             given.push_back({module.value.memberNames[i], module.value.elements[i]});
-        if (!SetFields(system, table->begin, table->end, table->name, given, at, references, error))
+        if (!SetFields(system, table->begin, table->end, table->name, given, at, references, assetReferences,
+                       error))
             return false;
     }
     return CheckTogether(system, where, error);
@@ -1122,6 +1189,31 @@ bool ResolveParticleReferences(const std::vector<PendingParticleReference>& refe
             return false;
         }
         sub.subEmitters[pending.index].emitter = child;
+    }
+    return true;
+}
+
+bool ResolveParticleSprites(const PendingComponentReference& pending,
+                            const std::function<Object*(const std::string& path)>& find, std::string& error)
+{
+    auto* system = dynamic_cast<ParticleSystem*>(pending.component);
+    UVModule* uv = system != nullptr ? &system->GetModules().uv : nullptr;
+    if (uv == nullptr || pending.field != "sprites" || pending.paths.size() != uv->sprites.size())
+    {
+        error = pending.where + ": the sprite list does not match the system it was described on";
+        return false;
+    }
+    for (size_t i = 0; i < pending.paths.size(); ++i)
+    {
+        const std::string& path = pending.paths[i];
+        Object* target = path.empty() ? nullptr : find(path);
+        if (!path.empty() && (target == nullptr || !target->Is<Sprite>()))
+        {
+            error = pending.where + "[" + std::to_string(i) + "]: \"" + path +
+                    "\" names no sprite of the description (sprites are named by their path)";
+            return false;
+        }
+        uv->sprites[i].sprite = PPtr<Object>(target);
     }
     return true;
 }

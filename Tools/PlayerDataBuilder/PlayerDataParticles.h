@@ -21,13 +21,16 @@
 // Threads: the builder's main thread.
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "Tools/PlayerDataBuilder/PlayerDataComponents.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 
 class GameObject;
+class Object;
 class ParticleSystem;
 
 // A module reference given by the name of an object of the system's own hierarchy, set once the
@@ -57,10 +60,20 @@ const std::vector<std::string>& DescribedParticleModuleNames();
 // place ("scene.objects[0].components[1]"); false with `error` set otherwise (the system may then
 // hold some of the values).
 // References by object name go to `references`; without a list the fields that take them accept
-// only null.
+// only null. The texture sheet's sprite list ("UVModule": {"sprites": ["sprites/a", null, ...]},
+// listed sprites by their path, null for an empty entry, at most kDescriptionMaxSprites entries)
+// goes to `assetReferences` as one reference of the field "sprites"; without that list only
+// entries of null are taken.
 bool SetParticleSystemValues(ParticleSystem& system, const std::vector<DescribedScriptField>& fields,
                              const std::vector<DescribedScriptField>& modules, const std::string& where,
-                             std::string& error, std::vector<PendingParticleReference>* references = nullptr);
+                             std::string& error, std::vector<PendingParticleReference>* references = nullptr,
+                             std::vector<PendingComponentReference>* assetReferences = nullptr);
+
+// Sets a particle system's sprite list from a pending reference SetParticleSystemValues made:
+// find(path) is the listed object of the path. A path that names nothing or no sprite fails naming
+// the entry's place.
+bool ResolveParticleSprites(const PendingComponentReference& pending,
+                            const std::function<Object*(const std::string& path)>& find, std::string& error);
 
 // Sets the pending references through the hierarchy's objects by name: a plane and a trigger collider
 // slot take the object's transform, a sub-emitter the object's particle system, the prefab light the

@@ -501,7 +501,8 @@ bool MakeHierarchy(FileObjects& file, const DescribedHierarchy& hierarchy, const
                     c < described.componentValues.size() ? described.componentValues[c] : kNone;
                 const auto& modules =
                     c < described.componentModules.size() ? described.componentModules[c] : kNone;
-                if (!SetParticleSystemValues(*system, fields, modules, where, error, &particleReferences))
+                if (!SetParticleSystemValues(*system, fields, modules, where, error, &particleReferences,
+                                             &references))
                     return false;
             }
             else if (c < described.componentValues.size() &&

@@ -850,6 +850,138 @@ TEST(ParticleSystemTransfer, TriggerSettingsAreClampedByEveryPass)
         }
 }
 
+// The reads and the write are tested above; the type-tree pass and the reference remapping clamp the
+// same members right after their fields, so a module holding values out of range leaves either pass
+// with them in range (NaN at the lower bound) and the trail marked for a reset on a clamped mode.
+class KeepingRemapper : public GenerateIDFunctor
+{
+public:
+    int32_t GenerateInstanceID(int32_t oldInstanceID, uint32_t) override { return oldInstanceID; }
+};
+
+TEST(ParticleSystemTransfer, TheTypeTreeAndRemapPassesClampLikeTheReads)
+{
+    const struct
+    {
+        const char* name;
+        int32_t tilesX, uvMode, trailMode, ribbonCount, action;
+        float cycles, ratio, radiusScale, rangeLo, frame;
+        int32_t readTilesX, readUVMode, readTrailMode, readRibbonCount, readAction;
+        float readCycles, readRatio, readRadiusScale, readRangeLo, readFrame;
+    } cases[] = {
+        {"in range", 3, 1, 1, 2, 1,    2.0f, 0.5f, 2.0f, 0.5f, 0.25f,
+         3,          1, 1, 2, 1, 2.0f, 0.5f, 2.0f, 0.5f, 0.25f},
+        {"out of range",
+         0,
+         5,
+         5,
+         0,
+         3,
+         0.5f,
+         2.0f,
+         0.0f,
+         -3.0f,
+         1.5f,
+         1,
+         1,
+         1,
+         1,
+         2,
+         1.0f,
+         1.0f,
+         kTriggerMinRadiusScale,
+         0.0f,
+         kParticleFrameCurveLimit},
+        {"below",
+         -4,
+         -1,
+         -2,
+         -7,
+         -1,
+         -2.0f,
+         -1.0f,
+         -1.0f,
+         -1.0f,
+         -0.5f,
+         1,
+         0,
+         0,
+         1,
+         0,
+         1.0f,
+         0.0f,
+         kTriggerMinRadiusScale,
+         0.0f,
+         0.0f},
+        {"NaN",
+         1,
+         0,
+         0,
+         1,
+         0,
+         kNaN,
+         kNaN,
+         kNaN,
+         kNaN,
+         kNaN,
+         1,
+         0,
+         0,
+         1,
+         0,
+         1.0f,
+         0.0f,
+         kTriggerMinRadiusScale,
+         0.0f,
+         0.0f},
+    };
+    for (const auto& c : cases)
+        for (bool remap : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (remap ? " (remap)" : " (type tree)"));
+            SystemHolder system;
+            ParticleModuleSet& m = system.modules;
+            m.uv.tilesX = c.tilesX;
+            m.uv.mode = c.uvMode;
+            m.uv.cycles = c.cycles;
+            MinMaxCurveInit(m.uv.frameOverTime, kCurveModeConstant, 0.0f);
+            m.uv.frameOverTime.scalar = c.frame;
+            m.trail.mode = c.trailMode;
+            m.trail.ribbonCount = c.ribbonCount;
+            m.trail.ratio = c.ratio;
+            m.trail.needsReset = false;
+            m.trigger.inside = m.trigger.outside = m.trigger.enter = m.trigger.exit = c.action;
+            m.trigger.radiusScale = c.radiusScale;
+            m.rotationBySpeed.range = Vector2f(c.rangeLo, 5.0f);
+            m.sizeBySpeed.range = Vector2f(c.rangeLo, 5.0f);
+            if (remap)
+            {
+                KeepingRemapper remapper;
+                ReferenceRemapTransfer pass(0, true, &remapper);
+                pass.Transfer(system, "Base");
+            }
+            else
+            {
+                TypeTree tree;
+                BuildTypeTreeOf(system, "Base", tree, 0);
+            }
+            EXPECT_EQ(m.uv.tilesX, c.readTilesX);
+            EXPECT_EQ(m.uv.mode, c.readUVMode);
+            EXPECT_EQ(m.uv.cycles, c.readCycles);
+            EXPECT_EQ(m.uv.frameOverTime.scalar, c.readFrame);
+            EXPECT_EQ(m.trail.mode, c.readTrailMode);
+            EXPECT_EQ(m.trail.needsReset, c.readTrailMode != c.trailMode)
+                << "a clamped mode is a changed one";
+            EXPECT_EQ(m.trail.ribbonCount, c.readRibbonCount);
+            EXPECT_EQ(m.trail.ratio, c.readRatio);
+            for (int32_t action : {m.trigger.inside, m.trigger.outside, m.trigger.enter, m.trigger.exit})
+                EXPECT_EQ(action, c.readAction);
+            EXPECT_EQ(m.trigger.radiusScale, c.readRadiusScale);
+            EXPECT_EQ(m.rotationBySpeed.range.x, c.readRangeLo);
+            EXPECT_EQ(m.sizeBySpeed.range.x, c.readRangeLo);
+        }
+}
+
 TEST(ParticleSystemTransfer, ProceduralCapabilityAfterEitherRead)
 {
     const struct

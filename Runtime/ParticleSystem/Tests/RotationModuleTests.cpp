@@ -189,6 +189,47 @@ TEST(RotationModules, DirectionThresholdsZeroAndOne)
         }
 }
 
+// The speed of velocity and animated velocity together picks the time of the default rising curve
+// (0 to 1) through the range: below the lower end 0, above the upper end 1; an empty range (lo, lo)
+// has the scale lo, so a speed up to lo reads 0 and one from lo + 1/lo up reads 1; (0, 0) reads 0.
+TEST(RotationBySpeedModule, RangesMapSpeedsToCurveTimes)
+{
+    struct Case
+    {
+        Vector2f range;
+        float speed;
+        double want; // the angular speed added with a direction threshold of 0
+    };
+    const Case cases[] = {
+        {{0.0f, 1.0f}, 0.0f, 0.0},  {{0.0f, 1.0f}, 0.5f, 0.5},  {{0.0f, 1.0f}, 2.0f, 1.0},
+        {{0.5f, 2.5f}, 0.25f, 0.0}, {{0.5f, 2.5f}, 1.0f, 0.25}, {{3.0f, 3.0f}, 3.0f, 0.0},
+        {{3.0f, 3.0f}, 3.34f, 1.0}, {{2.0f, 2.0f}, 2.0f, 0.0},  {{2.0f, 2.0f}, 2.5f, 1.0},
+        {{0.0f, 0.0f}, 4.0f, 0.0},  {{0.0f, 5.0f}, 2.5f, 0.5},
+    };
+    for (const Case& c : cases)
+    {
+        RotationWorld world(4, false, 6);
+        ParticleStorage& s = *world.storage;
+        RotationBySpeedModule module;
+        module.enabled = true;
+        module.range = c.range;
+        MinMaxCurveInit(module.curve, kCurveModeCurve, 1.0f);
+        // The speed split over velocity and animated velocity along two axes: 0.6 and 0.8 of it.
+        for (int a = 0; a < 3; ++a)
+            s.velocity[a][2] = s.animatedVelocity[a][2] = 0.0f;
+        s.velocity[0][2] = 0.6f * c.speed;
+        s.animatedVelocity[1][2] = 0.8f * c.speed;
+        s.rotationalSpeed[2][2] = 0.0f;
+        const float before1 = s.rotationalSpeed[2][1];
+        const float before3 = s.rotationalSpeed[2][3];
+        module.Update(s, 2, 3, 0.0f);
+        EXPECT_NEAR(s.rotationalSpeed[2][2], c.want, 1e-5)
+            << c.range.x << ", " << c.range.y << " at " << c.speed;
+        EXPECT_EQ(s.rotationalSpeed[2][1], before1) << "outside the range";
+        EXPECT_EQ(s.rotationalSpeed[2][3], before3) << "outside the range";
+    }
+}
+
 // Without separate axes only z turns, by `curve`; the angular speeds of x and y stay.
 TEST(RotationModules, OnlyZWithoutSeparateAxes)
 {

@@ -1,6 +1,7 @@
 // The texture sheet module as the renderer uses it: the frame pass routed to the layout's kernels,
 // the sprite table over sprites on one or two textures, without textures or without sprites, the
-// main texture on the renderer's own properties and its release, and the stored sprite count.
+// main texture on the renderer's own properties and its release, and the stored sprite count (with
+// the sub-emitter list's, both reads).
 #include "Runtime/ParticleSystem/modules/UVModule.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
+#include "Runtime/ParticleSystem/modules/SubModule.h"
 #include "Runtime/ParticleSystem/modules/UVFrameKernels.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
@@ -354,5 +356,71 @@ TEST(UVModuleFrames, AStoredSpriteCountPastTheDataIsRefused)
     UVModule target;
     ReadValueFromMemory(target, bytes);
     EXPECT_LE(target.sprites.size(), 1u);
+}
+
+// Reads `bytes` into `target` the streamed way or over the type tree of `written`'s stored form.
+template <class Module>
+void ReadStored(Module& written, dynamic_array<uint8_t>& bytes, Module& target, bool checked)
+{
+    if (!checked)
+    {
+        ReadValueFromMemory(target, bytes);
+        return;
+    }
+    TypeTree tree;
+    BuildTypeTreeOf(written, "Base", tree, 0);
+    MemoryCacheReader backend(bytes);
+    TypeTreeReader reader;
+    reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
+    reader.Transfer(target, "Base");
+}
+
+// `written` stored with its list's count (at countAt) replaced and the bytes cut right after it, then
+// read into a module with an empty list; the size of the list read.
+template <class Module, class List>
+size_t ReadWithCount(Module& written, size_t (*countAt)(size_t size), int32_t count, bool checked,
+                     List Module::*list)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    EXPECT_TRUE(WriteValueToMemory(written, bytes));
+    const size_t at = countAt(bytes.size());
+    EXPECT_LE(at + 4, bytes.size());
+    std::memcpy(bytes.data() + at, &count, 4);
+    bytes.resize(at + 4);
+    Module target;
+    (target.*list).resize(0);
+    ReadStored(written, bytes, target, checked);
+    return (target.*list).size();
+}
+
+// The sheet's sprite list and the sub-emitter list are sized from their stored counts only after the
+// count is checked against the bytes left: a count past them (or negative) leaves an empty list in
+// either read, with nothing allocated for it.
+TEST(StoredParticleLists, CountsPastTheDataAreRefusedByBothReads)
+{
+    UVModule sheet;
+    sheet.sprites.resize(2);
+    SubModule sub;
+    sub.subEmitters.resize(2);
+    // The sprite list ends the sheet: its count, then two references of 12 bytes. The sub-emitter
+    // list follows the enabled word: its count, then two entries of 20 bytes.
+    const auto sheetCount = [](size_t size) { return size - 4 - 2 * 12; };
+    const auto subCount = [](size_t) { return size_t(4); };
+    for (int32_t count : {0x7FFFFFFF, 1 << 20, 3, -1})
+        for (bool checked : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << "count " << count << (checked ? " (checked)" : " (streamed)"));
+            EXPECT_EQ(ReadWithCount(sheet, +sheetCount, count, checked, &UVModule::sprites), 0u);
+            EXPECT_EQ(ReadWithCount(sub, +subCount, count, checked, &SubModule::subEmitters), 0u);
+        }
+    // The stored count itself, with its entries present, is read back whole.
+    for (bool checked : {false, true})
+    {
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        ASSERT_TRUE(WriteValueToMemory(sheet, bytes));
+        UVModule target;
+        ReadStored(sheet, bytes, target, checked);
+        EXPECT_EQ(target.sprites.size(), 2u) << checked;
+    }
 }
 } // namespace

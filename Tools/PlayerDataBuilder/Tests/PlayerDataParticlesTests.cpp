@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Camera/CullResults.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -39,8 +40,10 @@
 #include "Tests/MemoryLabelLeakListener.h"
 #include "Tests/TemporaryDirectory.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
+#include "Tools/PlayerDataBuilder/PlayerDataSprites.h"
 #include "Tools/PlayerDataBuilder/PlayerDataWriter.h"
 #include "Tools/PlayerDataBuilder/Tests/PlayerDataReadBack.h"
+#include "Tools/TextureTool/TextureTool.h"
 
 namespace
 {
@@ -419,11 +422,11 @@ TEST_F(PlayerDataParticlesTest, TheSheetSizeAndRotationModulesTakeTheirStoredFie
         {R"({"RotationModule": {"enabled": true, "x": 1e30, "y": {"min": -1, "max": 1}, "curve": {"curve": )" +
              std::string(kRising) + R"(}, "separateAxes": true}})",
          nullptr},
-        // Unknown fields: the sprite list is not described.
-        {R"({"UVModule": {"sprites": []}})",
-         "UVModule stores no field \"sprites\" the builder sets (it takes: enabled, mode, frameOverTime, "
+        // Unknown fields.
+        {R"({"UVModule": {"sheet": []}})",
+         "UVModule stores no field \"sheet\" the builder sets (it takes: enabled, mode, frameOverTime, "
          "startFrame, tilesX, tilesY, animationType, rowIndex, cycles, uvChannelMask, flipU, flipV, "
-         "randomRow)"},
+         "randomRow, sprites)"},
         {R"({"SizeModule": {"x": 1}})", "SizeModule stores no field \"x\""},
         {R"({"RotationModule": {"z": 1}})", "RotationModule stores no field \"z\""},
         // Out of the stored ranges: refused, never clamped.
@@ -603,6 +606,183 @@ TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSizeRotationAndTriggerModulesAs
     ASSERT_NE(transform, nullptr);
     for (int i = 0; i < kTriggerCollisionShapeCount; ++i)
         EXPECT_EQ(trigger.collisionShapes[i].GetInstanceID(), i == 3 ? transform->GetInstanceID() : 0) << i;
+}
+
+// A scene of "Sparks" with the texture sheet's sprite list as given, over two sprites of one
+// listed 32 x 32 texture.
+std::string SpriteScene(const std::string& sprites)
+{
+    return R"({"scene": {"path": "Assets/Scenes/P.durez", "objects": [{"name": "Sparks", "components": [
+              {"class": "ParticleSystem", "modules": {"UVModule": {"enabled": true, "mode": 1,
+                "sprites": )" +
+           sprites + R"(}}}, {"class": "ParticleSystemRenderer"}]}]},
+            "textures": [{"path": "textures/sheet", "file": "sheet.png"}],
+            "sprites": [{"path": "sprites/left", "texture": "textures/sheet", "rect": [0, 0, 16, 32]},
+                        {"path": "sprites/right", "texture": "textures/sheet", "rect": [16, 0, 16, 32]}]})";
+}
+
+class PlayerDataParticleSpritesTest : public PlayerDataParticlesTest
+{
+protected:
+    void SetUp() override
+    {
+        PlayerDataParticlesTest::SetUp();
+        texturetool::RGBAImage image;
+        image.width = image.height = 32;
+        image.pixels.assign(32 * 32 * 4, 200);
+        std::string error;
+        ASSERT_TRUE(texturetool::WritePng(folder.Path() + "/sheet.png", image, error)) << error;
+    }
+    bool BuildSprites(const std::string& sprites, PlayerDataBuild& build, std::string& error)
+    {
+        PlayerDataDescription description;
+        if (!ParsePlayerDataDescription(SpriteScene(sprites), description, error) ||
+            !LoadDescribedTextureFiles(description.textures, folder.Path(), error))
+            return false;
+        PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+        EXPECT_TRUE(engine.IsReady());
+        return BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error);
+    }
+};
+
+// The sprite list takes listed sprites by path and null entries, as many as the description can
+// list; anything else refuses the whole description with one line naming the entry.
+TEST_F(PlayerDataParticleSpritesTest, TheSpriteListTakesListedSpritesByPathAndRefusesTheRest)
+{
+    std::string tooMany = "[null";
+    for (size_t i = 1; i <= kDescriptionMaxSprites; ++i)
+        tooMany += ", null";
+    tooMany += "]";
+    std::string most = "[\"sprites/left\"";
+    for (size_t i = 1; i < kDescriptionMaxSprites; ++i)
+        most += ", null";
+    most += "]";
+    struct Case
+    {
+        std::string sprites;
+        const char* error; // null: built
+    };
+    const Case cases[] = {
+        {R"(["sprites/left", null, "sprites/right", "sprites/left"])", nullptr},
+        {"[]", nullptr},
+        {"[null]", nullptr},
+        {most, nullptr},
+        {tooMany, "modules.UVModule.sprites: the field \"sprites\" takes at most 10000 entries, not 10001"},
+        {R"("sprites/left")", "the field \"sprites\" takes an array of listed sprites by their path"},
+        {R"({"object": "Sparks"})", "the field \"sprites\" takes an array of listed sprites"},
+        {R"(["sprites/left", ""])",
+         "modules.UVModule.sprites[1]: takes a listed sprite's path or null, not an empty string"},
+        {R"([3])", "sprites[0]: takes a listed sprite's path or null, not a whole number"},
+        {R"([{"object": "Sparks"}])", "sprites[0]: takes a listed sprite's path or null, not an object"},
+        {R"([null, "sprites/none"])",
+         "modules.UVModule.sprites[1]: \"sprites/none\" names no sprite of the description"},
+        {R"(["textures/sheet"])", "sprites[0]: \"textures/sheet\" names no sprite"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataBuild build;
+        std::string error;
+        const bool built = BuildSprites(c.sprites, build, error);
+        const std::string shown = c.sprites.substr(0, 80);
+        EXPECT_EQ(built, c.error == nullptr) << shown << "\n" << error;
+        if (c.error != nullptr)
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << shown << "\n" << error;
+            EXPECT_EQ(error.find('\n'), std::string::npos) << "one line: " << error;
+        }
+    }
+}
+
+// The loaded system's list holds the described entries in order: each path's sprite (from the
+// resources file), null where the description gave null, the same sprite twice where it repeats.
+TEST_F(PlayerDataParticleSpritesTest, TheLevelStoresTheSpriteListAsDescribed)
+{
+    PlayerDataBuild build;
+    std::string error;
+    ASSERT_TRUE(BuildSprites(R"(["sprites/right", null, "sprites/left", "sprites/right"])", build, error))
+        << error;
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    struct UnloadAtEnd
+    {
+        ~UnloadAtEnd() { UnloadResourcesAndLevel(); }
+    } unloadAtEnd;
+    ASSERT_TRUE(LoadBuiltResourcesAndLevel(folder, build));
+    ParticleSystem* system = FindSystem("Sparks");
+    ASSERT_NE(system, nullptr);
+    const UVModule& uv = system->GetModules().uv;
+    EXPECT_TRUE(uv.enabled);
+    EXPECT_EQ(uv.mode, kUVModeSpriteList);
+    ASSERT_EQ(uv.sprites.size(), 4u);
+    const char* const expected[] = {"right", nullptr, "left", "right"};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        const Sprite* sprite = PPtr<Sprite>::FromInstanceID(uv.sprites[i].sprite.GetInstanceID()).Get();
+        if (expected[i] == nullptr)
+        {
+            EXPECT_EQ(uv.sprites[i].sprite.GetInstanceID(), 0) << i;
+            continue;
+        }
+        ASSERT_NE(sprite, nullptr) << i;
+        EXPECT_STREQ(sprite->GetName(), expected[i]) << i;
+    }
+    EXPECT_EQ(uv.sprites[0].sprite.GetInstanceID(), uv.sprites[3].sprite.GetInstanceID());
+    EXPECT_NE(uv.sprites[0].sprite.GetInstanceID(), uv.sprites[2].sprite.GetInstanceID());
+}
+
+// Only the level is loaded by name: its list reaches the sprites of the resources file (the load
+// reads the objects it references), and the renderer's preparation of the sprite frames turns them
+// into 16 x 32 halves of the 32 x 32 sheet, each twice as high as the first sprite is wide.
+TEST_F(PlayerDataParticleSpritesTest, TheSpriteFramesComeFromTheSpritesTheLevelNames)
+{
+    PlayerDataBuild build;
+    std::string error;
+    ASSERT_TRUE(BuildSprites(R"(["sprites/left", null, "sprites/right"])", build, error)) << error;
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    struct UnloadAtEnd
+    {
+        ~UnloadAtEnd() { UnloadResourcesAndLevel(); }
+    } unloadAtEnd;
+    ASSERT_EQ(mkdir((folder.Path() + "/Data").c_str(), 0700), 0);
+    PersistentManager& manager = GetPersistentManager();
+    for (const PlayerDataFile& written : build.files)
+    {
+        const std::string path =
+            folder.Write("Data/" + written.name, std::string(written.bytes.begin(), written.bytes.end()));
+        if (written.name == "level0" || written.name == kPlayerDataResourcesName)
+            manager.SetPathRemap(written.name.c_str(), path.c_str());
+    }
+    ASSERT_EQ(LoadFileCompletely(manager, "level0"), 0);
+    ParticleSystem* system = FindSystem("Sparks");
+    ASSERT_NE(system, nullptr);
+    UVModule& uv = system->GetModules().uv;
+    ASSERT_EQ(uv.sprites.size(), 3u);
+    EXPECT_EQ(uv.sprites[1].sprite.GetInstanceID(), 0);
+    auto* renderer = static_cast<ParticleSystemRenderer*>(
+        GameObjectQueryComponent(system->GetGameObject(), ParticleSystemRenderer::GetClassRuntimeType()));
+    ASSERT_NE(renderer, nullptr);
+    uv.UpdateSpriteFrames(*renderer);
+    ASSERT_EQ(uv.spriteFrames.size(), 2u) << "the empty entry is skipped";
+    const float uMin[2] = {0.0f, 0.5f};
+    for (size_t j = 0; j < 2; ++j)
+    {
+        const SpriteFrame& frame = uv.spriteFrames[j];
+        EXPECT_FLOAT_EQ(frame.uvRect.x, uMin[j]) << j;
+        EXPECT_FLOAT_EQ(frame.uvRect.y, 0.0f) << j;
+        EXPECT_FLOAT_EQ(frame.uvRect.z, uMin[j] + 0.5f) << j;
+        EXPECT_FLOAT_EQ(frame.uvRect.w, 1.0f) << j;
+        EXPECT_FLOAT_EQ(frame.relativeSize.x, 1.0f) << j;
+        EXPECT_FLOAT_EQ(frame.relativeSize.y, 2.0f) << j;
+    }
+    EXPECT_TRUE(uv.mainTextureSet) << "the sheet's texture is the renderer's main texture";
+    const char* const names[2] = {"left", "right"};
+    for (size_t i : {size_t(0), size_t(2)})
+    {
+        const Sprite* sprite = PPtr<Sprite>::FromInstanceID(uv.sprites[i].sprite.GetInstanceID()).Get();
+        ASSERT_NE(sprite, nullptr) << i;
+        EXPECT_STREQ(sprite->GetName(), names[i / 2]) << i;
+    }
 }
 
 TEST_F(PlayerDataParticlesTest, ModulesAreTakenOnlyByAParticleSystem)
