@@ -29,6 +29,10 @@ using namespace CameraDeferred;
 
 namespace
 {
+// The built-in keyword of a camera rendering in HDR: the final pass reads an HDR light buffer as
+// the sum of the lights rather than exp2 of minus it.
+constexpr int32_t kHDROnKeyword = 23;
+
 // Process-wide: filled on first use, never released.
 PPtr<Material> g_LegacyDeferredMaterial;
 
@@ -210,6 +214,8 @@ private:
         loop.stencilRefs = queue.base.stencilRefs.data();
         loop.setStencil = stencil;
         loop.passType = type;
+        if (type == ShaderPassType::PrePassFinal && m_Input.hdr)
+            ShaderKeywordSetEnable(loop.keywords, kHDROnKeyword);
         loop.lighting = m_Input.lighting;
         const BuildSettings* build = GetBuildSettingsPtr();
         loop.dynamicBatching = build == nullptr || build->enableDynamicBatching;
