@@ -236,13 +236,26 @@ private:
     bool m_NormalsMade = false;
 };
 
+// The device's lights read the camera target's depth.
+bool DeviceDrawsLegacyDeferred()
+{
+    return GetGraphicsCaps().renderer != GfxDeviceRenderer::OpenGLES20;
+}
+
 // A target texture of its own with a depth surface (the loop's targets share its depth and stencil),
 // on a device whose lights read the target's depth.
 bool CameraCanRenderLegacyDeferred(const Camera& camera)
 {
-    return CameraHasOwnTargetWithDepth(camera) && GetGraphicsCaps().renderer != GfxDeviceRenderer::OpenGLES20;
+    return CameraHasOwnTargetWithDepth(camera) && DeviceDrawsLegacyDeferred();
 }
 } // namespace
+
+int32_t CameraLegacyDeferredCulledPath(int32_t path)
+{
+    constexpr int32_t kLegacyDeferredPath = 2;
+    constexpr int32_t kForwardPath = 1;
+    return path == kLegacyDeferredPath && !DeviceDrawsLegacyDeferred() ? kForwardPath : path;
+}
 
 bool RunCameraLegacyDeferredLoop(Camera& camera, CameraCullResults& results, SharedRendererScene* scene,
                                  RenderLoopContext& context, dynamic_array<RenderQueueEntry>& leftovers)
