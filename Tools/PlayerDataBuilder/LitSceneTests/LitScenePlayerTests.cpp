@@ -58,14 +58,12 @@ struct GroundProbe
     int x, y;
 };
 const GroundProbe kGroundProbes[] = {
-    {160, 430}, {250, 420}, {450, 420}, {560, 420}, {230, 330}, {270, 330}, {500, 330},
-    {470, 260}, {300, 215}, {460, 210}, {375, 330}, {390, 345}, {420, 300}, {405, 293}, {293, 385},
-    {285, 390},
+    {160, 430}, {250, 420}, {450, 420}, {560, 420}, {230, 330}, {270, 330}, {500, 330}, {470, 260},
+    {300, 215}, {460, 210}, {375, 330}, {390, 345}, {420, 300}, {405, 293}, {293, 385}, {285, 390},
 };
 constexpr int kDeferredGroundTolerance = 8;
 // The legacy deferred row starts this many pixel rows below the forward row.
 constexpr int kLegacyRowOffset = 889;
-
 
 // This build's program at `relative` from the folder of this test program.
 std::string BesideThisProgram(const std::string& relative)

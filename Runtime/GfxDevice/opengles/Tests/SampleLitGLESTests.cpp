@@ -849,16 +849,15 @@ TEST_F(SampleLitOnGLES, TheLegacyFinalPassLightsFromTheLightBufferInEitherEncodi
     const ShaderKeywordSet ldr = keywords;
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << (c.hdr ? "HDR" : "LDR") << " ambient " << c.ambient << " light "
-                                        << c.light[0] << " " << c.light[1] << " " << c.light[2]
-                                        << " highlight " << c.highlight);
+        SCOPED_TRACE(testing::Message()
+                     << (c.hdr ? "HDR" : "LDR") << " ambient " << c.ambient << " light " << c.light[0] << " "
+                     << c.light[1] << " " << c.light[2] << " highlight " << c.highlight);
         SetUpBasePass(std::pow((c.ambient + 0.055f) / 1.055f, 2.4f));
         MaterialSetColor(*material, FastPropertyNameFromString("_SpecColor"),
                          ColorRGBAf(c.specular, c.specular, c.specular, 1.0f));
-        const ColorRGBAf stored =
-            c.hdr ? ColorRGBAf(c.light[0], c.light[1], c.light[2], c.highlight)
-                  : ColorRGBAf(std::exp2(-c.light[0]), std::exp2(-c.light[1]), std::exp2(-c.light[2]),
-                               std::exp2(-c.highlight));
+        const ColorRGBAf stored = c.hdr ? ColorRGBAf(c.light[0], c.light[1], c.light[2], c.highlight)
+                                        : ColorRGBAf(std::exp2(-c.light[0]), std::exp2(-c.light[1]),
+                                                     std::exp2(-c.light[2]), std::exp2(-c.highlight));
         RenderTexture* buffer = MakeColorTarget(stored, c.hdr ? kRTFormatDefaultHDR : kRTFormatARGB32);
         if (buffer == nullptr && c.hdr)
             GTEST_SKIP() << "no HDR render texture on this level";
