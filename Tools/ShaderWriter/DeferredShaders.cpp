@@ -136,7 +136,21 @@ uniform mediump sampler2D _ShadowMapTexture;
 #endif
 #ifdef SHADOWS_DEPTH
 uniform highp mat4 durez_WorldToShadow0;
+#endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
 uniform highp vec4 _LightShadowData;
+#endif
+#ifdef SHADOWS_CUBE
+// A point light's cube map: on ES 3.00 a depth cube map with comparison sampling, the faces' depth
+// from the light's projection values; on ES 1.00 the distance to the light over its range in a
+// float colour channel, compared a little short of the point's (the projection values' w).
+uniform highp vec4 _LightPositionRange;
+uniform highp vec4 _LightProjectionParams;
+#if __VERSION__ >= 300
+uniform highp samplerCubeShadow _ShadowMapTexture;
+#else
+uniform highp samplerCube _ShadowMapTexture;
+#endif
 #endif
 mediump float Shadow(const Surface s)
 {
@@ -147,6 +161,18 @@ mediump float Shadow(const Surface s)
     highp vec4 coord = durez_WorldToShadow0 * vec4(s.world, 1.0);
     coord.xyz /= coord.w;
     return mix(_LightShadowData.x, 1.0, step(coord.z, TEX2D(_ShadowMapTexture, coord.xy).r));
+#elif defined(SHADOWS_CUBE)
+    highp vec3 toPoint = s.world - _LightPositionRange.xyz;
+#if __VERSION__ >= 300
+    highp vec3 a = abs(toPoint);
+    highp float axis = max(max(a.x, a.y), a.z);
+    highp float depth = -_LightProjectionParams.x + _LightProjectionParams.y / max(axis, 0.000001);
+    mediump float lit = texture(_ShadowMapTexture, vec4(toPoint, depth));
+#else
+    highp float distance = length(toPoint) * _LightPositionRange.w * _LightProjectionParams.w;
+    mediump float lit = step(distance, textureCube(_ShadowMapTexture, toPoint).r);
+#endif
+    return mix(_LightShadowData.x, 1.0, lit);
 #else
     return 1.0;
 #endif
@@ -398,8 +424,12 @@ Bindings NormalsBindings()
     return b;
 }
 
+// The texture dimension of a cube map in the variants' bindings.
+constexpr int kCubeDimension = 4;
+
 std::string LightVariant(const std::vector<const char*>& keywords, bool shadowMap, bool shadowMatrix,
-                         const Bindings& surface = GBufferBindings(), const char* program = "deferred-light")
+                         const Bindings& surface = GBufferBindings(), const char* program = "deferred-light",
+                         bool shadowCube = false)
 {
     Bindings b = surface;
     b.matrices.push_back("durez_WorldToLight");
@@ -413,6 +443,12 @@ std::string LightVariant(const std::vector<const char*>& keywords, bool shadowMa
     {
         b.matrices.push_back("durez_WorldToShadow0");
         b.vectors.push_back("_LightShadowData");
+    }
+    if (shadowCube)
+    {
+        for (const char* v : {"_LightShadowData", "_LightPositionRange", "_LightProjectionParams"})
+            b.vectors.push_back(v);
+        b.textures.push_back({"_ShadowMapTexture", kCubeDimension});
     }
     return Variant(keywords, b, program);
 }
@@ -429,7 +465,7 @@ std::string LightVariants(const Bindings& surface, const char* program)
     lights += LightVariant({"DIRECTIONAL", "SHADOWS_SCREEN"}, true, false, surface, program) + ", ";
     lights += LightVariant({"DIRECTIONAL_COOKIE", "SHADOWS_SCREEN"}, true, false, surface, program) + ", ";
     lights += LightVariant({"SPOT", "SHADOWS_DEPTH"}, true, true, surface, program) + ", ";
-    lights += LightVariant({"POINT", "SHADOWS_CUBE"}, false, false, surface, program);
+    lights += LightVariant({"POINT", "SHADOWS_CUBE"}, false, false, surface, program, true);
     return lights;
 }
 

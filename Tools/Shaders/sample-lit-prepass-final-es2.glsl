@@ -54,11 +54,15 @@ uniform lowp sampler2D durez_Lightmap;
 varying mediump vec3 vIndirect;
 varying highp vec2 vLightmapUV;
 varying highp vec4 vScreen;
-// The light buffer holds exp2(-light): the diffuse light in RGB, the highlight times the light's
-// luminance in A. The highlight takes the light's colour back from the diffuse light's hue.
+// The light buffer holds the diffuse light in RGB and the highlight times the light's luminance in
+// A: an LDR buffer as exp2(-light), an HDR one (DUREZ_HDR_ON) as the sum of the lights itself. The
+// highlight takes the light's colour back from the diffuse light's hue.
 void main()
 {
-    mediump vec4 light = -log2(max(texture2D(_LightBuffer, vScreen.xy / vScreen.w), vec4(0.000001)));
+    mediump vec4 light = texture2D(_LightBuffer, vScreen.xy / vScreen.w);
+#ifndef DUREZ_HDR_ON
+    light = -log2(max(light, vec4(0.000001)));
+#endif
     mediump vec3 indirect = vIndirect;
 #ifdef LIGHTMAP_ON
     indirect += 2.0 * texture2D(durez_Lightmap, vLightmapUV).rgb;

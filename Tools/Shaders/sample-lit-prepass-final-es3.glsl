@@ -57,11 +57,15 @@ in mediump vec3 vIndirect;
 in highp vec2 vLightmapUV;
 in highp vec4 vScreen;
 layout(location = 0) out mediump vec4 SV_Target0;
-// The light buffer holds exp2(-light): the diffuse light in RGB, the highlight times the light's
-// luminance in A. The highlight takes the light's colour back from the diffuse light's hue.
+// The light buffer holds the diffuse light in RGB and the highlight times the light's luminance in
+// A: an LDR buffer as exp2(-light), an HDR one (DUREZ_HDR_ON) as the sum of the lights itself. The
+// highlight takes the light's colour back from the diffuse light's hue.
 void main()
 {
-    mediump vec4 light = -log2(max(texture(_LightBuffer, vScreen.xy / vScreen.w), vec4(0.000001)));
+    mediump vec4 light = texture(_LightBuffer, vScreen.xy / vScreen.w);
+#ifndef DUREZ_HDR_ON
+    light = -log2(max(light, vec4(0.000001)));
+#endif
     mediump vec3 indirect = vIndirect;
 #ifdef LIGHTMAP_ON
     indirect += 2.0 * texture(durez_Lightmap, vLightmapUV).rgb;

@@ -382,9 +382,7 @@ void LightBufferDrawer::DrawLight(const DeferredLightDraw& draw, Material& mater
     // the camera's matrices come back afterwards.
     ForwardShadowedLight record;
     bool shadowed = false;
-    // The deferred shading shader reads 2D maps only (a screen-space mask, a spot light's map): a
-    // point light, whose map is a cube, draws unshadowed.
-    if (draw.shadowType != 0 && type != LightType::kPoint && RenderLightShadow(draw, record))
+    if (draw.shadowType != 0 && RenderLightShadow(draw, record))
     {
         Texture* map = record.screenSpace && record.screenSpaceMask != nullptr
                            ? static_cast<Texture*>(record.screenSpaceMask)
@@ -399,6 +397,13 @@ void LightBufferDrawer::DrawLight(const DeferredLightDraw& draw, Material& mater
             if (type == LightType::kDirectional)
                 SetCascadeReceiverParams(m_Device, record.worldToShadow, record.cascadeCount,
                                          record.splitDistances, record.splitSpheres, passState);
+            // A point light's cube faces: its position and range and their projection, also for a
+            // map taken from the cache (the values of its rendering are gone by then).
+            if (type == LightType::kPoint)
+                ComputePointShadowParams(Vector3f(draw.lightPos.x, draw.lightPos.y, draw.lightPos.z),
+                                         light.m_Range, light.m_Shadows.m_NearPlane, light.m_Shadows.m_Bias,
+                                         builtins.vectors[size_t(kShadowVectorLightPositionRange)],
+                                         builtins.vectors[size_t(kShadowVectorLightProjectionParams)]);
             MaterialSetTextureProperty(material, Property("_ShadowMapTexture"), map);
         }
         m_Device.SetProjectionMatrix(m_Projection);

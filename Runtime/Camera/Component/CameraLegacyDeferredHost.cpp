@@ -29,6 +29,10 @@ using namespace CameraDeferred;
 
 namespace
 {
+// The built-in keyword of a camera rendering in HDR: the final pass reads an HDR light buffer as
+// the sum of the lights rather than exp2 of minus it.
+constexpr int32_t kHDROnKeyword = 23;
+
 // Process-wide: filled on first use, never released.
 PPtr<Material> g_LegacyDeferredMaterial;
 
@@ -210,6 +214,8 @@ private:
         loop.stencilRefs = queue.base.stencilRefs.data();
         loop.setStencil = stencil;
         loop.passType = type;
+        if (type == ShaderPassType::PrePassFinal && m_Input.hdr)
+            ShaderKeywordSetEnable(loop.keywords, kHDROnKeyword);
         loop.lighting = m_Input.lighting;
         const BuildSettings* build = GetBuildSettingsPtr();
         loop.dynamicBatching = build == nullptr || build->enableDynamicBatching;
@@ -230,13 +236,26 @@ private:
     bool m_NormalsMade = false;
 };
 
+// The device's lights read the camera target's depth.
+bool DeviceDrawsLegacyDeferred()
+{
+    return GetGraphicsCaps().renderer != GfxDeviceRenderer::OpenGLES20;
+}
+
 // A target texture of its own with a depth surface (the loop's targets share its depth and stencil),
 // on a device whose lights read the target's depth.
 bool CameraCanRenderLegacyDeferred(const Camera& camera)
 {
-    return CameraHasOwnTargetWithDepth(camera) && GetGraphicsCaps().renderer != GfxDeviceRenderer::OpenGLES20;
+    return CameraHasOwnTargetWithDepth(camera) && DeviceDrawsLegacyDeferred();
 }
 } // namespace
+
+int32_t CameraLegacyDeferredCulledPath(int32_t path)
+{
+    constexpr int32_t kLegacyDeferredPath = 2;
+    constexpr int32_t kForwardPath = 1;
+    return path == kLegacyDeferredPath && !DeviceDrawsLegacyDeferred() ? kForwardPath : path;
+}
 
 bool RunCameraLegacyDeferredLoop(Camera& camera, CameraCullResults& results, SharedRendererScene* scene,
                                  RenderLoopContext& context, dynamic_array<RenderQueueEntry>& leftovers)

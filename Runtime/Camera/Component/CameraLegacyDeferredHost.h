@@ -20,6 +20,12 @@
 class Camera;
 struct CameraCullResults;
 
+// The rendering path a camera with the actual rendering path `path` is culled and drawn with: the
+// legacy deferred path (2) becomes forward (1) on a device this host does not draw it on (OpenGL ES
+// 2.0), so that its objects get the per-object lights the forward loop then draws them with; any
+// other path stays.
+int32_t CameraLegacyDeferredCulledPath(int32_t path);
+
 // Draws the camera's opaque queue through the legacy deferred loop and appends its leftovers for
 // the forward loop; the loop's depth texture becomes the camera's. False, with nothing drawn, when
 // the camera cannot draw it (see above).

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraCulling.h"
 #include "Runtime/Camera/Component/CameraImageFilters.h"
+#include "Runtime/Camera/Component/CameraLegacyDeferredHost.h"
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/CameraRenderTextures.h"
 #include "Runtime/Camera/Component/CameraStack.h"
@@ -230,7 +231,7 @@ bool CameraCullCore(Camera& camera, const CullingRequest& request, const core::s
     if (!camera.IsValidToRender() || !RunPreCull(camera, request.cullFlags))
         return false;
     CameraFlagScope culling(camera, &Camera::SetIsCulling);
-    const int32_t path = CameraGetActualRenderingPath(camera);
+    const int32_t path = CameraLegacyDeferredCulledPath(CameraGetActualRenderingPath(camera));
     CameraPrepareCullingParameters(camera, path, request.cullFlags, results.m_CameraParameters);
     results.m_ReplacementShader = request.replacementShader;
     results.m_ReplacementTag = replacementTag;

@@ -265,7 +265,7 @@ void DeferredGBufferExecuteChunk(const DeferredGBufferLoop& loop, GfxDevice& dev
                 previous = next;
                 hasPrevious = true;
                 SetWorldTransformSign(builtins, negative);
-                keywords = ShaderKeywordSet();
+                keywords = loop.keywords;
                 BatchPassInfo info;
                 info.supportsInstancing = pass->hasInstancingVariant;
                 info.supportsProceduralInstancing = pass->hasProceduralInstancingVariant;

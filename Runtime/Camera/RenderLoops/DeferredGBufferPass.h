@@ -82,6 +82,9 @@ struct DeferredGBufferLoop
     ShaderPassType passType = ShaderPassType::Deferred;
     const uint8_t* stencilRefs = nullptr;
     bool setStencil = true;
+    // The keywords every pass is applied with, before the material's own (the legacy deferred final
+    // pass's DUREZ_HDR_ON for an HDR light buffer).
+    ShaderKeywordSet keywords;
     // The frame's ambient and probes: each drawn object's spherical harmonics by its probe mode.
     ObjectLightingContext lighting;
     bool dynamicBatching = true;

@@ -7,8 +7,8 @@
 // forward row: a point in the sun's shadow of the front left cube, and one in the middle sphere's,
 // are each at least 30% darker than the lit ground beside them; and on the ground away from shadow
 // edges the deferred row is within 8 per channel of the forward row (the shaders share their
-// lighting; the deferred light buffer is 8-bit), and so is the legacy deferred row at OpenGL ES 3.0
-// and later. At OpenGL ES 2.0 both deferred rows draw forward.
+// lighting; the deferred light buffer is 8-bit), and so is the legacy deferred row. At OpenGL ES 2.0
+// both deferred rows draw forward, lit by every light as the forward row is.
 //
 // The probes are pixels of the 750 x 1334 frame the player presents on this host (rows top first).
 // Both driver levels draw the shadows: OpenGL ES 2.0 through its depth-texture shadow maps.
@@ -50,25 +50,20 @@ const ShadowProbe kProbes[] = {
 };
 // The deferred row starts this many pixel rows below the forward row.
 constexpr int kDeferredRowOffset = 445;
-// Ground pixels of the forward row away from shadow edges (lit, under the point lights, in shadow).
+// Ground pixels of the forward row away from shadow edges (lit, under the point lights, in shadow;
+// the last two in the warm point light's shadow of the front left cube, which the deferred rows
+// draw from the light's cube map as the forward row does).
 struct GroundProbe
 {
     int x, y;
 };
 const GroundProbe kGroundProbes[] = {
-    {160, 430}, {250, 420}, {450, 420}, {560, 420}, {230, 330}, {270, 330}, {500, 330},
-    {470, 260}, {300, 215}, {460, 210}, {375, 330}, {390, 345}, {420, 300}, {405, 293},
+    {160, 430}, {250, 420}, {450, 420}, {560, 420}, {230, 330}, {270, 330}, {500, 330}, {470, 260},
+    {300, 215}, {460, 210}, {375, 330}, {390, 345}, {420, 300}, {405, 293}, {293, 385}, {285, 390},
 };
 constexpr int kDeferredGroundTolerance = 8;
 // The legacy deferred row starts this many pixel rows below the forward row.
 constexpr int kLegacyRowOffset = 889;
-
-// The run's driver level is OpenGL ES 2.0 (the test's registration sets the override).
-bool RunsOnES2()
-{
-    const char* level = std::getenv("MESA_GLES_VERSION_OVERRIDE");
-    return level != nullptr && std::string(level) == "2.0";
-}
 
 // This build's program at `relative` from the folder of this test program.
 std::string BesideThisProgram(const std::string& relative)
@@ -152,8 +147,6 @@ TEST_F(LitScenePlayerTest, CastersShadowTheGroundAndTheDeferredRowsMatchTheForwa
         EXPECT_LE(MaxChannelDifference(last, probe.x, probe.y, probe.x, probe.y + kDeferredRowOffset),
                   kDeferredGroundTolerance)
             << "the deferred row at " << probe.x << ", " << probe.y;
-    if (RunsOnES2())
-        return;
     for (const GroundProbe& probe : kGroundProbes)
         EXPECT_LE(MaxChannelDifference(last, probe.x, probe.y, probe.x, probe.y + kLegacyRowOffset),
                   kDeferredGroundTolerance)

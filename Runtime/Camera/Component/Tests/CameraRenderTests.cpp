@@ -846,6 +846,39 @@ TEST(CameraRenderLoop, CollectedItemsNameTheSubMeshDrawn)
 
 // A cull over a scene with renderers runs the LOD step for the camera: the LOD group manager then
 // holds a record for it, which goes when the camera does.
+// A legacy deferred camera on a device whose legacy deferred host draws forward (OpenGL ES 2.0) is
+// culled for the forward path, so that its objects get the per-object lights they are drawn with;
+// elsewhere it keeps its path, and the other paths keep theirs everywhere.
+TEST_F(CameraRenderTest, ALegacyDeferredCameraIsCulledForwardWhereTheDeviceDrawsItForward)
+{
+    Camera* a = NewCamera("Cam", 0.0f);
+    ASSERT_NE(a, nullptr);
+    a->SetOrthographic(false);
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps saved = caps;
+    caps.hasDeferredRenderLoop = caps.hasPrePassRenderLoop = true;
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        int32_t path;
+        int32_t culled;
+    };
+    const Case cases[] = {
+        {GfxDeviceRenderer::OpenGLES20, 2, 1}, {GfxDeviceRenderer::OpenGLES3, 2, 2},
+        {GfxDeviceRenderer::Metal, 2, 2},      {GfxDeviceRenderer::OpenGLES20, 1, 1},
+        {GfxDeviceRenderer::OpenGLES20, 0, 0}, {GfxDeviceRenderer::OpenGLES20, 3, 3},
+    };
+    for (const Case& c : cases)
+    {
+        caps.renderer = c.renderer;
+        a->SetRenderingPath(c.path);
+        CameraCullResults results;
+        ASSERT_TRUE(CameraCull(*a, results, 0));
+        EXPECT_EQ(results.m_RenderingPath, c.culled) << "renderer " << int(c.renderer) << " path " << c.path;
+    }
+    caps = saved;
+}
+
 TEST_F(CameraRenderTest, CullingAScenesRenderersKeepsALODRecordForTheCamera)
 {
     LODGroupManager* lods = GetLODGroupManager();

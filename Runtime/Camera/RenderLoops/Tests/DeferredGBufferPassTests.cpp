@@ -203,6 +203,41 @@ TEST_F(DeferredGBufferPassTest, GivenPassTypeAndReferencesDrawOnlyThoseEntriesWi
     }
 }
 
+// Every pass applies with the loop's keywords (the legacy final pass's HDR keyword), for each
+// entry anew: a keyword the loop does not hold is never applied.
+int32_t ApplyLoggingKeyword(void*, GfxDevice&, SharedMaterialData&, ShaderScript::Pass& pass,
+                            ShaderKeywordSet& keywords)
+{
+    constexpr int32_t kHDROnKeyword = 23;
+    g_Log->push_back("pass " + std::string(pass.name.c_str()) +
+                     (ShaderKeywordSetIsEnabled(keywords, kHDROnKeyword) ? " hdr" : " ldr"));
+    return 1;
+}
+
+TEST_F(DeferredGBufferPassTest, EveryPassAppliesWithTheLoopsKeywords)
+{
+    const Shader* shader = AddShader({ShaderPassType::PrePassFinal}, true);
+    for (uint32_t key = 1; key <= 2; ++key)
+        AddEntry(AddNode(0), shader, key);
+    input.applyPass = &ApplyLoggingKeyword;
+    for (bool hdr : {true, false})
+    {
+        SCOPED_TRACE(hdr ? "HDR" : "LDR");
+        log.clear();
+        DeferredGBufferLoop gbuffer(kMemTempAlloc);
+        DeferredGBufferPrepare(gbuffer, *context, entries, input);
+        DeferredGBufferSync(gbuffer);
+        gbuffer.passType = ShaderPassType::PrePassFinal;
+        gbuffer.setStencil = false;
+        if (hdr)
+            ShaderKeywordSetEnable(gbuffer.keywords, 23);
+        DeferredGBufferExecuteChunk(gbuffer, device, 0, gbuffer.order.size());
+        const std::string applied = hdr ? "pass p0 hdr" : "pass p0 ldr";
+        const std::vector<std::string> expected = {applied, "draw 0:0", applied, "draw 1:0"};
+        EXPECT_EQ(log, expected);
+    }
+}
+
 TEST_F(DeferredGBufferPassTest, WithoutDeferredSubShadersNothingDrawsAndEverythingIsLeftOver)
 {
     const Shader* forwardOnly = AddShader({ShaderPassType::ForwardBase}, false);

@@ -246,11 +246,12 @@ protected:
     }
     // A 32 x 32 colour target the legacy deferred passes are read back from (its alpha kept),
     // cleared to `clear`; null when it cannot be made.
-    RenderTexture* MakeColorTarget(const ColorRGBAf& clear)
+    RenderTexture* MakeColorTarget(const ColorRGBAf& clear, int32_t colorFormat = kRTFormatARGB32)
     {
         RenderTexture* target = Make<RenderTexture>();
         RenderTextureDescriptor desc;
         desc.width = desc.height = kSide;
+        desc.colorFormat = colorFormat;
         desc.depthFormat = kShadowDepthFormat16;
         target->SetDescriptor(desc);
         TextureSetFilterMode(*target, kTexFilterPoint);
@@ -820,38 +821,51 @@ TEST_F(SampleLitOnGLES, TheLegacyBasePassWritesTheNormalAndTheShininess)
     }
 }
 
-// The legacy deferred final pass lights the squares from the light buffer (exp2 of minus the
-// diffuse light in RGB, minus the highlight in A) at the pixel, with the ambient in gamma space as
-// the forward base pass has it: diffuse x (ambient + light) + highlight colour x highlight.
-TEST_F(SampleLitOnGLES, TheLegacyFinalPassLightsFromTheLightBuffer)
+// The legacy deferred final pass lights the squares from the light buffer at the pixel, with the
+// ambient in gamma space as the forward base pass has it: diffuse x (ambient + light) + highlight
+// colour x highlight. An LDR buffer holds exp2 of minus the diffuse light in RGB and minus the
+// highlight in A; with DUREZ_HDR_ON the buffer is the camera's HDR format holding the light itself
+// (where an LDR reading would take full light for none and none for full light).
+TEST_F(SampleLitOnGLES, TheLegacyFinalPassLightsFromTheLightBufferInEitherEncoding)
 {
     ShaderScript::Pass* final = PassNamed("PREPASSFINAL");
     ASSERT_NE(final, nullptr);
     struct Case
     {
+        bool hdr;
         float ambient;
         float light[3];
         float highlight;
         float specular;
     };
     const Case cases[] = {
-        {0.0f, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f},   {0.0f, {0.5f, 0.5f, 0.5f}, 0.0f, 0.0f},
-        {0.3f, {0.25f, 0.5f, 0.75f}, 0.0f, 0.0f}, {0.0f, {0.4f, 0.4f, 0.4f}, 0.3f, 0.5f},
-        {0.2f, {0.3f, 0.3f, 0.3f}, 0.5f, 0.2f},
+        {false, 0.0f, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f},   {false, 0.0f, {0.5f, 0.5f, 0.5f}, 0.0f, 0.0f},
+        {false, 0.3f, {0.25f, 0.5f, 0.75f}, 0.0f, 0.0f}, {false, 0.0f, {0.4f, 0.4f, 0.4f}, 0.3f, 0.5f},
+        {false, 0.2f, {0.3f, 0.3f, 0.3f}, 0.5f, 0.2f},   {true, 0.0f, {0.0f, 0.0f, 0.0f}, 0.0f, 0.0f},
+        {true, 0.0f, {0.5f, 0.5f, 0.5f}, 0.0f, 0.0f},    {true, 0.3f, {0.25f, 0.5f, 0.75f}, 0.0f, 0.0f},
+        {true, 0.2f, {0.3f, 0.3f, 0.3f}, 0.5f, 0.2f},    {true, 0.0f, {1.0f, 0.9f, 0.6f}, 0.0f, 0.0f},
     };
     const float diffuse[3] = {0.8f, 0.6f, 0.4f};
+    const ShaderKeywordSet ldr = keywords;
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << "ambient " << c.ambient << " light " << c.light[0] << " "
-                                        << c.light[1] << " " << c.light[2] << " highlight " << c.highlight);
+        SCOPED_TRACE(testing::Message()
+                     << (c.hdr ? "HDR" : "LDR") << " ambient " << c.ambient << " light " << c.light[0] << " "
+                     << c.light[1] << " " << c.light[2] << " highlight " << c.highlight);
         SetUpBasePass(std::pow((c.ambient + 0.055f) / 1.055f, 2.4f));
         MaterialSetColor(*material, FastPropertyNameFromString("_SpecColor"),
                          ColorRGBAf(c.specular, c.specular, c.specular, 1.0f));
-        const ColorRGBAf encoded(std::exp2(-c.light[0]), std::exp2(-c.light[1]), std::exp2(-c.light[2]),
-                                 std::exp2(-c.highlight));
-        RenderTexture* buffer = MakeColorTarget(encoded);
+        const ColorRGBAf stored = c.hdr ? ColorRGBAf(c.light[0], c.light[1], c.light[2], c.highlight)
+                                        : ColorRGBAf(std::exp2(-c.light[0]), std::exp2(-c.light[1]),
+                                                     std::exp2(-c.light[2]), std::exp2(-c.highlight));
+        RenderTexture* buffer = MakeColorTarget(stored, c.hdr ? kRTFormatDefaultHDR : kRTFormatARGB32);
+        if (buffer == nullptr && c.hdr)
+            GTEST_SKIP() << "no HDR render texture on this level";
         ASSERT_NE(buffer, nullptr);
         MaterialSetTextureProperty(*material, FastPropertyNameFromString("_LightBuffer"), buffer);
+        keywords = ldr;
+        if (c.hdr)
+            ShaderKeywordSetEnable(keywords, ShaderKeywordGetOrCreate("DUREZ_HDR_ON"));
         const std::vector<uint8_t> pixels = Draw(*final);
         for (int x : {8, 24})
         {
