@@ -90,8 +90,10 @@ class ReflectionsDrawer final : public DeferredReflectionsHost
 {
 public:
     ReflectionsDrawer(Camera& camera, GfxDevice& device, Material& material,
-                      const std::vector<ReflectionProbe*>& probes)
-        : m_Camera(camera), m_Device(device), m_Material(material), m_Probes(probes)
+                      const std::vector<ReflectionProbe*>& probes, const Matrix4x4f& projection,
+                      const Matrix4x4f& view)
+        : m_Camera(camera), m_Device(device), m_Material(material), m_Probes(probes), m_Projection(projection),
+          m_View(view)
     {
         ReflectionProbes* manager = ReflectionProbes::Get();
         m_Default = manager != nullptr ? manager->GetDefaultTexture() : nullptr;
@@ -133,6 +135,9 @@ private:
     GfxDevice& m_Device;
     Material& m_Material;
     const std::vector<ReflectionProbe*>& m_Probes;
+    // The camera's matrices, which every draw leaves on the device.
+    const Matrix4x4f& m_Projection;
+    const Matrix4x4f& m_View;
     Texture* m_Default = nullptr;
     float m_DefaultIntensity = 1.0f;
     bool m_Linear = false;
@@ -154,8 +159,6 @@ void ReflectionsDrawer::DrawProbe(const DeferredProbeDraw& draw)
     }
     GetGlobalShaderProperties().SetFloat(Property("_LightAsQuad"), draw.lightAsQuad);
 
-    const Matrix4x4f savedProjection = m_Device.GetProjectionMatrix();
-    const Matrix4x4f savedView = m_Device.GetViewMatrix();
     Mesh* cube = draw.test.asQuad ? nullptr : CubeMesh();
     if (draw.test.asQuad || cube == nullptr)
         LoadFullScreenOrthoMatrix(0.0f, m_Camera.GetFar(), m_Device);
@@ -203,12 +206,12 @@ void ReflectionsDrawer::DrawProbe(const DeferredProbeDraw& draw)
         else
             DrawCube(*cube, draw.values.world, channels);
     }
-    m_Device.SetProjectionMatrix(savedProjection);
-    m_Device.SetViewMatrix(savedView);
+    m_Device.SetProjectionMatrix(m_Projection);
+    m_Device.SetViewMatrix(m_View);
 }
 
-void Composite(Camera& camera, GfxDevice& device, Material& material, RenderTexture& reflections,
-               RenderTexture& lightBuffer, RenderTexture& target, bool hdr)
+void Composite(GfxDevice& device, Material& material, RenderTexture& reflections, RenderTexture& lightBuffer,
+               RenderTexture& target, bool hdr, const Matrix4x4f& projection, const Matrix4x4f& view)
 {
     MaterialSetFloatProperty(material, Property("_SrcBlend"), hdr ? 1.0f : 2.0f);
     MaterialSetFloatProperty(material, Property("_DstBlend"), hdr ? 1.0f : 0.0f);
@@ -221,7 +224,7 @@ void Composite(Camera& camera, GfxDevice& device, Material& material, RenderText
     // The composite reads the reflections at the quad's texture coordinates.
     ShaderKeywordSet keywords = GetGlobalShaderKeywords();
     if (ApplyPass(device, material, kCompositePass, keywords) >= 0)
-        DrawFullTargetQuad(device, device.GetProjectionMatrix(), device.GetViewMatrix());
+        DrawFullTargetQuad(device, projection, view);
 }
 } // namespace
 
@@ -231,7 +234,8 @@ bool HasDeferredReflectionsMaterial()
 }
 
 RenderTexture* RenderDeferredReflections(Camera& camera, GfxDevice& device, RenderTexture& target,
-                                         RenderTexture* lightBuffer, bool hdr)
+                                         RenderTexture* lightBuffer, bool hdr, const Matrix4x4f& projection,
+                                         const Matrix4x4f& view)
 {
     Material* material = ReflectionsMaterial();
     if (material == nullptr)
@@ -266,17 +270,18 @@ RenderTexture* RenderDeferredReflections(Camera& camera, GfxDevice& device, Rend
             probes.push_back(probe);
             infos.push_back(info);
         }
-    DeferredReflectionsCamera view;
-    view.position = camera.GetPosition();
-    view.viewDirection = DeferredViewDirection(camera.GetCameraToWorldMatrix());
-    view.nearPlane = camera.GetNear();
-    view.farPlane = camera.GetFar();
-    ReflectionsDrawer drawer(camera, device, *material, probes);
-    RenderDeferredReflectionProbes(infos.data(), infos.size(), view, drawer);
+    DeferredReflectionsCamera eye;
+    eye.position = camera.GetPosition();
+    eye.viewDirection = DeferredViewDirection(camera.GetCameraToWorldMatrix());
+    eye.nearPlane = camera.GetNear();
+    eye.farPlane = camera.GetFar();
+    ReflectionsDrawer drawer(camera, device, *material, probes, projection, view);
+    RenderDeferredReflectionProbes(infos.data(), infos.size(), eye, drawer);
     device.SetStencilState(device.CreateStencilState(DeferredStencilOffState()), 0);
 
-    if (lightBuffer != nullptr && DeferredReflectionsComposite(true, MaterialGetPassCount(*material)))
-        Composite(camera, device, *material, *reflections, *lightBuffer, target, hdr);
+        Composite(device, *material, *reflections, *lightBuffer, target, hdr, projection, view);
+    device.SetProjectionMatrix(projection);
+    device.SetViewMatrix(view);
     return reflections;
 }
 } // namespace CameraDeferred

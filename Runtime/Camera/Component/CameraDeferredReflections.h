@@ -10,6 +10,8 @@
 // Process-wide cache (filled on first use, never released): the material and the cube mesh's
 // instance ID. Main thread.
 
+#include "Runtime/Math/Matrix4x4.h"
+
 class Camera;
 class GfxDevice;
 class RenderTexture;
@@ -21,7 +23,9 @@ bool HasDeferredReflectionsMaterial();
 
 // Draws the reflections with `target`'s depth and stencil and composites them into `lightBuffer` when
 // the material's active sub-shader has its composite pass. The reflections texture, for the caller to
-// give back (null when it could not be made).
+// give back (null when it could not be made). The camera's `projection` and `view` are the device's
+// again afterwards.
 RenderTexture* RenderDeferredReflections(Camera& camera, GfxDevice& device, RenderTexture& target,
-                                         RenderTexture* lightBuffer, bool hdr);
+                                         RenderTexture* lightBuffer, bool hdr, const Matrix4x4f& projection,
+                                         const Matrix4x4f& view);
 } // namespace CameraDeferred
