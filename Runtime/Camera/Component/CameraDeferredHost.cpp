@@ -183,8 +183,9 @@ public:
 
     void RenderReflections() override
     {
-        m_Reflections = RenderDeferredReflections(m_Camera, m_Device, *m_Target,
-                                                  m_GBuffer[kDeferredLightBufferTarget], m_Hdr, m_Projection, m_View);
+        m_Reflections =
+            RenderDeferredReflections(m_Camera, m_Device, *m_Target, m_GBuffer[kDeferredLightBufferTarget],
+                                      m_Hdr, m_Projection, m_View);
     }
 
     bool HasVolumeMesh(DeferredLightVolume volume) override { return m_Lights.HasVolumeMesh(volume); }

@@ -92,8 +92,8 @@ public:
     ReflectionsDrawer(Camera& camera, GfxDevice& device, Material& material,
                       const std::vector<ReflectionProbe*>& probes, const Matrix4x4f& projection,
                       const Matrix4x4f& view)
-        : m_Camera(camera), m_Device(device), m_Material(material), m_Probes(probes), m_Projection(projection),
-          m_View(view)
+        : m_Camera(camera), m_Device(device), m_Material(material), m_Probes(probes),
+          m_Projection(projection), m_View(view)
     {
         ReflectionProbes* manager = ReflectionProbes::Get();
         m_Default = manager != nullptr ? manager->GetDefaultTexture() : nullptr;
@@ -279,7 +279,7 @@ RenderTexture* RenderDeferredReflections(Camera& camera, GfxDevice& device, Rend
     RenderDeferredReflectionProbes(infos.data(), infos.size(), eye, drawer);
     device.SetStencilState(device.CreateStencilState(DeferredStencilOffState()), 0);
 
-        Composite(device, *material, *reflections, *lightBuffer, target, hdr, projection, view);
+    Composite(device, *material, *reflections, *lightBuffer, target, hdr, projection, view);
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     return reflections;

@@ -187,10 +187,12 @@ TEST_F(LitScenePlayerTest, CastersShadowTheGroundAndTheDeferredRowsMatchTheForwa
             << "the legacy deferred row at " << probe.x << ", " << probe.y;
     for (const GroundProbe& probe : kReflectingProbes)
     {
-        EXPECT_GE(MinChannelGain(last, probe.x, probe.y, probe.x, probe.y + kDeferredRowOffset), kReflectedGain)
-            << "the probe reflected in the deferred row at " << probe.x << ", " << probe.y;
-        EXPECT_GE(MinChannelGain(last, probe.x, probe.y + kLegacyRowOffset, probe.x, probe.y + kDeferredRowOffset),
+        EXPECT_GE(MinChannelGain(last, probe.x, probe.y, probe.x, probe.y + kDeferredRowOffset),
                   kReflectedGain)
+            << "the probe reflected in the deferred row at " << probe.x << ", " << probe.y;
+        EXPECT_GE(
+            MinChannelGain(last, probe.x, probe.y + kLegacyRowOffset, probe.x, probe.y + kDeferredRowOffset),
+            kReflectedGain)
             << "the legacy row draws no probe at " << probe.x << ", " << probe.y;
     }
 }
