@@ -14,6 +14,7 @@
 #include <string>
 
 #include "Player/InProcessTests/InProcessPlayerRun.h"
+#include "Player/InProcessTests/InProcessSceneObjects.h"
 #include "Player/InProcessTests/ScreenSampleShaders.h"
 #include "Player/Tests/PlayerTestData.h"
 #include "Runtime/BaseClasses/BaseObject.h"
@@ -87,20 +88,6 @@ struct MotionProbe
     FrameImage frame;
 };
 
-Transform* FindTransformOf(const char* name)
-{
-    dynamic_array<Object*> objects(kMemTempAlloc);
-    FindAllObjectsOfType(GameObject::GetClassRuntimeType(), objects, ObjectSortMode::kByInstanceID);
-    for (Object* object : objects)
-    {
-        auto* gameObject = static_cast<GameObject*>(object);
-        if (std::strcmp(gameObject->GetName(), name) == 0)
-            return static_cast<Transform*>(
-                GameObjectQueryComponent(*gameObject, Transform::GetClassRuntimeType()));
-    }
-    return nullptr;
-}
-
 void ProbeMotionFrames(const FrameSink& sink, void* user)
 {
     MotionProbe& probe = *static_cast<MotionProbe*>(user);
@@ -110,7 +97,7 @@ void ProbeMotionFrames(const FrameSink& sink, void* user)
     if (!probe.asked)
     {
         auto* camera = static_cast<Camera*>(FindMainCamera());
-        probe.cube = FindTransformOf("Moving Cube");
+        probe.cube = FindComponentOfNamed<Transform>("Moving Cube");
         if (camera == nullptr || probe.cube == nullptr)
             return;
         probe.supported = SupportsMotionVectors();

@@ -16,6 +16,7 @@
 #include "Runtime/Camera/Component/ReflectionProbe.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GameCode/Behaviour.h"
+#include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
@@ -305,8 +306,9 @@ const StoredField kReflectionProbeFields[] = {
     BOOLEAN_FIELD("m_UseOcclusionCulling", As<ReflectionProbe>(c).m_UseOcclusionCulling = v),
     NUMBER_FIELD("m_Importance", StoredKind::kInteger, -32768, 32767,
                  As<ReflectionProbe>(c).m_Importance = int16_t(v)),
-    REFERENCE_FIELD("m_CustomBakedTexture"),
-    REFERENCE_FIELD("m_BakedTexture"),
+    // Described cube maps by their path (kPath), or null.
+    {"m_CustomBakedTexture", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
+    {"m_BakedTexture", StoredKind::kPath, 0, 0, nullptr, nullptr, nullptr},
 };
 
 RenderSettings& Render(Object& object)
@@ -1078,6 +1080,20 @@ bool ResolveComponentReferences(const std::vector<PendingComponentReference>& re
         {
             if (!ResolveParticleSprites(pending, find, error))
                 return false;
+            continue;
+        }
+        if (component.Is<ReflectionProbe>())
+        {
+            Object* target = pending.paths[0].empty() ? nullptr : find(pending.paths[0]);
+            if (!pending.paths[0].empty() && (target == nullptr || !target->Is<Cubemap>()))
+            {
+                error = pending.where + ": \"" + pending.paths[0] +
+                        "\" names no cube map of the description (a texture of kind \"Cube\" by its path)";
+                return false;
+            }
+            ReflectionProbe& probe = As<ReflectionProbe>(component);
+            (pending.field == "m_BakedTexture" ? probe.m_BakedTexture : probe.m_CustomBakedTexture) =
+                PPtr<Texture>(static_cast<Texture*>(target));
             continue;
         }
         const bool wantsFlare = pending.field == "m_Flare";

@@ -6,6 +6,7 @@
 #include <set>
 #include <sys/stat.h>
 
+#include "Runtime/Graphics/Cubemap.h"
 #include "Tools/PlayerDataBuilder/PlayerDataDescription.h"
 #include "Tools/TextureTool/TextureTool.h"
 
@@ -86,12 +87,60 @@ bool ReadKind(const std::string& text, DescribedTextureKind& kind)
     return false;
 }
 
+// A colour of four numbers from 0 to 1.
+bool ReadColor(const rapidjson::Value& entry, const char* member, const std::string& where, float* out,
+               std::string& error)
+{
+    const rapidjson::Value* value = entry.HasMember(member) ? &entry[member] : nullptr;
+    bool shaped = value != nullptr && value->IsArray() && value->Size() == 4;
+    for (rapidjson::SizeType i = 0; shaped && i < 4; ++i)
+    {
+        const rapidjson::Value& channel = (*value)[i];
+        shaped = channel.IsNumber() && channel.GetDouble() >= 0.0 && channel.GetDouble() <= 1.0;
+        if (shaped)
+            out[i] = float(channel.GetDouble());
+    }
+    if (!shaped)
+        error = At(where, member) + ": must be [r, g, b, a], each a number from 0 to 1";
+    return shaped;
+}
+
+// "gradient": the painted cube map's face size and its three colours; nothing else.
+bool ReadGradient(const rapidjson::Value& entry, const std::string& where, DescribedCubeGradient& gradient,
+                  std::string& error)
+{
+    static const char* const kKeys[] = {"size", "top", "horizon", "bottom"};
+    if (!entry.IsObject())
+    {
+        error = where + ": must be an object of \"size\", \"top\", \"horizon\" and \"bottom\"";
+        return false;
+    }
+    for (auto member = entry.MemberBegin(); member != entry.MemberEnd(); ++member)
+        if (std::none_of(std::begin(kKeys), std::end(kKeys),
+                         [&](const char* key) { return std::strcmp(key, member->name.GetString()) == 0; }))
+        {
+            error = where + ": has an unknown key \"" +
+                    Shown(member->name.GetString(), member->name.GetStringLength()) + "\"";
+            return false;
+        }
+    if (!entry.HasMember("size"))
+    {
+        error = At(where, "size") + ": is required";
+        return false;
+    }
+    return ReadInt(entry, "size", where, kDescriptionCubeGradientMinSize, kDescriptionCubeGradientMaxSize,
+                   gradient.size, error) &&
+           ReadColor(entry, "top", where, gradient.top, error) &&
+           ReadColor(entry, "horizon", where, gradient.horizon, error) &&
+           ReadColor(entry, "bottom", where, gradient.bottom, error);
+}
+
 bool ReadEntry(const rapidjson::Value& entry, const std::string& where, DescribedTexture& texture,
                std::string& error)
 {
-    static const char* const kKeys[] = {"path",   "name",   "file",       "kind",    "format",
-                                        "width",  "height", "slices",     "mips",    "readable",
-                                        "filter", "wrap",   "colorSpace", "streamed"};
+    static const char* const kKeys[] = {"path",   "name",   "file",       "kind",     "format",
+                                        "width",  "height", "slices",     "mips",     "readable",
+                                        "filter", "wrap",   "colorSpace", "streamed", "gradient"};
     if (!entry.IsObject())
     {
         error = where + ": must be an object";
@@ -122,12 +171,14 @@ bool ReadEntry(const rapidjson::Value& entry, const std::string& where, Describe
         !ReadInt(entry, "colorSpace", where, 0, 1, texture.colorSpace, error) ||
         !ReadBool(entry, "streamed", where, texture.streamed, error))
         return false;
-    if (texture.path.empty() || texture.file.empty())
+    const bool painted = entry.HasMember("gradient");
+    if (texture.path.empty() || texture.file.empty() == !painted)
     {
-        error = where + ": needs a \"path\" and a \"file\"";
+        error = where + ": needs a \"path\" and either a \"file\" or a \"gradient\"";
         return false;
     }
-    if (!IsContainedRelativePath(texture.path, false) || !IsContainedRelativePath(texture.file, false))
+    if (!IsContainedRelativePath(texture.path, false) ||
+        (!painted && !IsContainedRelativePath(texture.file, false)))
     {
         error = where +
                 ": \"path\" and \"file\" must be relative paths of plain components (no \"..\", \".\", "
@@ -138,6 +189,28 @@ bool ReadEntry(const rapidjson::Value& entry, const std::string& where, Describe
     {
         error = At(where, "kind") + ": must be \"2D\", \"Cube\", \"2DArray\", \"3D\" or \"CubeArray\"";
         return false;
+    }
+    if (painted)
+    {
+        // The builder paints RGBA32 faces of the given size: nothing else describes the image.
+        for (const char* member : {"format", "width", "height", "slices"})
+            if (entry.HasMember(member))
+            {
+                error = At(where, member) + ": is not given with a \"gradient\"";
+                return false;
+            }
+        if (texture.kind != DescribedTextureKind::kCube)
+        {
+            error = At(where, "gradient") + ": paints a cube map only (\"kind\": \"Cube\")";
+            return false;
+        }
+        DescribedCubeGradient gradient;
+        if (!ReadGradient(entry["gradient"], At(where, "gradient"), gradient, error))
+            return false;
+        texture.format = int(kTexFormatRGBA32);
+        texture.rawWidth = gradient.size * kCubemapFaceCount;
+        texture.rawHeight = gradient.size;
+        texture.pixels = MakeCubeGradientPixels(gradient);
     }
     if (texture.name.empty())
         texture.name = texture.path.substr(texture.path.rfind('/') + 1);

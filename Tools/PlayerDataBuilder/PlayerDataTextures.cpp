@@ -353,3 +353,36 @@ bool MakeSpotCookie(const MakeFileObject& make, std::string& error)
     settings.m_WrapU = settings.m_WrapV = settings.m_WrapW = 1; // clamp
     return true;
 }
+
+std::vector<uint8_t> MakeCubeGradientPixels(const DescribedCubeGradient& gradient)
+{
+    const int size = gradient.size;
+    if (size < kDescriptionCubeGradientMinSize || size > kDescriptionCubeGradientMaxSize)
+        return {};
+    const size_t width = size_t(size) * kCubemapFaceCount;
+    std::vector<uint8_t> pixels(width * size_t(size) * 4);
+    for (int face = 0; face < kCubemapFaceCount; ++face)
+        for (int row = 0; row < size; ++row)
+            for (int column = 0; column < size; ++column)
+            {
+                // The face's coordinates at the texel's centre, -1 .. 1, and the direction they
+                // stand for on that face.
+                const float s = (float(column) + 0.5f) / float(size) * 2.0f - 1.0f;
+                const float t = (float(row) + 0.5f) / float(size) * 2.0f - 1.0f;
+                const float directions[kCubemapFaceCount][3] = {{1.0f, -t, -s}, {-1.0f, -t, s},
+                                                                {s, 1.0f, t},   {s, -1.0f, -t},
+                                                                {s, -t, 1.0f},  {-s, -t, -1.0f}};
+                const float* d = directions[face];
+                const float y = d[1] / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                const float* far = y >= 0.0f ? gradient.top : gradient.bottom;
+                const float amount = std::fabs(y);
+                uint8_t* pixel = pixels.data() + (size_t(row) * width + size_t(face * size + column)) * 4;
+                for (int channel = 0; channel < 4; ++channel)
+                {
+                    const float value =
+                        gradient.horizon[channel] + (far[channel] - gradient.horizon[channel]) * amount;
+                    pixel[channel] = uint8_t(std::lround(std::clamp(value, 0.0f, 1.0f) * 255.0f));
+                }
+            }
+    return pixels;
+}

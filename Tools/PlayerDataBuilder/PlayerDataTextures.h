@@ -7,7 +7,8 @@
 // stored format (uncompressed formats are converted from the image; block files keep
 // their own), whether the mip chain is made, whether the texture stays readable, its filter, wrap and
 // colour space, and whether its pixels are streamed into resources.assets.resS beside the file
-// (m_StreamData) instead of travelling inside it.
+// (m_StreamData) instead of travelling inside it. A "Cube" entry may give a "gradient" in place of
+// the file: the builder paints the six faces itself (MakeCubeGradientPixels).
 
 #include <cstdint>
 #include <functional>
@@ -54,6 +55,22 @@ struct DescribedTexture
 };
 inline constexpr size_t kDescriptionMaxTextures = 1000;
 inline constexpr char kPlayerDataStreamedResourcesName[] = "resources.assets.resS";
+
+// A cube map painted by the builder: every texel takes the colour of its direction's height, `top`
+// straight up, `horizon` level and `bottom` straight down, mixed linearly in the direction's y.
+struct DescribedCubeGradient
+{
+    int size = 0; // the side of a face, in texels
+    float top[4] = {};
+    float horizon[4] = {};
+    float bottom[4] = {};
+};
+inline constexpr int kDescriptionCubeGradientMinSize = 4;
+inline constexpr int kDescriptionCubeGradientMaxSize = 512;
+
+// The RGBA32 pixels of the six faces side by side (+X, -X, +Y, -Y, +Z, -Z; 6 x size by size), each
+// face's rows in the order the device reads a cube face (row 0 at t = 0).
+std::vector<uint8_t> MakeCubeGradientPixels(const DescribedCubeGradient& gradient);
 
 // Reads "textures" (checked: paths unique among themselves and not in `usedPaths`, contained file
 // paths, kinds, formats and ranges). False with `error` set ("textures[i].field: what").

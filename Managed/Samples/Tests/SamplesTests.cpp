@@ -16,6 +16,8 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/Samples/SampleAdditiveScene.h"
+#include "Managed/Samples/SampleDepthTextureRequest.h"
+#include "Managed/Samples/SampleSlider.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Collections.h"
@@ -195,6 +197,42 @@ TEST_F(SamplesTest, LapRunnerIsAScriptBehaviourWithItsSerializedFieldsInOrder)
     }
     for (const char* callback : {"Awake", "OnEnable", "Start", "Update", "LateUpdate", "FixedUpdate"})
         EXPECT_NE(scripting::ClassGetMethodFromName(klass, callback, 0), nullptr) << callback;
+}
+
+// The lit scene's scripts: each a MonoBehaviour whose one public field the scene's data sets, with its
+// callback.
+TEST_F(SamplesTest, TheLitScenesScriptsAreBehavioursWithTheirFields)
+{
+    struct ScriptCase
+    {
+        const char* className;
+        scripting::ClassRecord* expected;
+        const char* field;
+        scripting::ClassRecord* fieldType;
+        const char* callback;
+    };
+    const ScriptCase kScripts[] = {
+        {Samples::kSliderClassName, scripting::ManagedClassOf<Samples::Slider>::Get(), "velocity",
+         scripting::ManagedClassOf<RazezAraruz::Vector3>::Get(), "Update"},
+        {Samples::kDepthTextureRequestClassName,
+         scripting::ManagedClassOf<Samples::DepthTextureRequest>::Get(), "mode", scripting::Int32Class(),
+         "OnEnable"},
+    };
+    for (const ScriptCase& script : kScripts)
+    {
+        SCOPED_TRACE(script.className);
+        scripting::ClassRecord* klass = scripting::ClassFromName(
+            scripting::ImageFind(Samples::kSamplesImageName), Samples::kSamplesNamespace, script.className);
+        ASSERT_NE(klass, nullptr);
+        EXPECT_EQ(klass, script.expected);
+        EXPECT_TRUE(scripting::ClassIsSubclassOf(klass, CoreClass("MonoBehaviour"), false));
+        ASSERT_EQ(scripting::ClassGetFieldCount(klass), 1u);
+        scripting::FieldRecord* field = scripting::ClassGetField(klass, 0);
+        EXPECT_STREQ(scripting::FieldGetName(field), script.field);
+        EXPECT_EQ(scripting::FieldGetType(field), scripting::ClassGetType(script.fieldType));
+        EXPECT_EQ(scripting::FieldGetFlags(field) & 0x7, scripting::kFieldPublic);
+        EXPECT_NE(scripting::ClassGetMethodFromName(klass, script.callback, 0), nullptr);
+    }
 }
 
 TEST_F(SamplesTest, CallbacksLogTheirTextsWithTheLabel)

@@ -32,9 +32,6 @@ namespace CameraDeferred
 {
 namespace
 {
-// The light volumes' screen quad is drawn just beyond the near plane.
-constexpr float kQuadNearFactor = 1.001f;
-
 // Process-wide: filled on first use, never released.
 int32_t g_VolumeMeshes[4] = {0, 0, 0, 0};
 
@@ -88,9 +85,8 @@ void SetDeferredLightKeywords(ShaderKeywordSet& keywords, LightType type)
     }
 }
 
-// One screen quad over the viewport rectangle (x, y, w, h) through the applied pass, each corner
-// carrying its camera-space ray at distance z; the caller loaded the full-screen orthographic
-// projection.
+} // namespace
+
 void DrawScreenQuad(GfxDevice& device, const Matrix4x4f& cameraProjection, const float rect[4], float z)
 {
     float corners[4][2];
@@ -105,8 +101,6 @@ void DrawScreenQuad(GfxDevice& device, const Matrix4x4f& cameraProjection, const
     }
     device.ImmediateEnd();
 }
-
-} // namespace
 
 int32_t Property(const char* name)
 {

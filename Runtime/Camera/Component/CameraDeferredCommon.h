@@ -54,6 +54,12 @@ Vector4f FrameFade(const RenderLoopContext& context);
 // Binds `count` colour targets with `depthOwner`'s depth and stencil and a viewport over them.
 void BindColors(GfxDevice& device, RenderTexture* const* textures, int count, RenderTexture& depthOwner,
                 uint32_t flags);
+// The light and probe passes' screen quads are drawn this factor beyond the near plane.
+inline constexpr float kQuadNearFactor = 1.001f;
+// One screen quad over the viewport rectangle (x, y, w, h) through the applied pass, each corner
+// carrying its camera-space ray at distance z; the caller loaded the full-screen orthographic
+// projection.
+void DrawScreenQuad(GfxDevice& device, const Matrix4x4f& cameraProjection, const float rect[4], float z);
 // One quad over the whole bound target through the applied pass, texture coordinates 0-1; the
 // given matrices come back afterwards.
 void DrawFullTargetQuad(GfxDevice& device, const Matrix4x4f& projection, const Matrix4x4f& view);

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/CameraStackFormats.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraDeferredCommon.h"
+#include "Runtime/Camera/Component/CameraDeferredReflections.h"
 #include "Runtime/Camera/Component/CameraRender.h"
 #include "Runtime/Camera/Component/CameraRenderLoop.h"
 #include "Runtime/Camera/Component/SkyboxRendering.h"
@@ -95,7 +96,7 @@ public:
 
     // ---- DeferredLoopHost
     bool HasDeferredMaterial() override { return true; }
-    bool HasDeferredReflections() override { return false; }
+    bool HasDeferredReflections() override { return HasDeferredReflectionsMaterial(); }
     void FireCameraEvent(int32_t event) override { CameraFireEvent(m_Camera, event); }
     GfxDevice& Device() override { return m_Device; }
     RenderTexture* GBufferTexture(int32_t index) override
@@ -180,7 +181,12 @@ public:
                 globals.SetTextureObject(Property(kNames[i]), m_GBuffer[i]);
     }
 
-    void RenderReflections() override {}
+    void RenderReflections() override
+    {
+        m_Reflections =
+            RenderDeferredReflections(m_Camera, m_Device, *m_Target, m_GBuffer[kDeferredLightBufferTarget],
+                                      m_Hdr, m_Projection, m_View);
+    }
 
     bool HasVolumeMesh(DeferredLightVolume volume) override { return m_Lights.HasVolumeMesh(volume); }
 
@@ -215,6 +221,7 @@ public:
             m_GBuffer[i] = nullptr;
             m_Owned[i] = false;
         }
+        GiveBack(m_Reflections);
     }
 
     RenderTexture* DepthCopy() const { return m_DepthCopy; }
@@ -241,6 +248,7 @@ private:
     bool m_Owned[kDeferredGBufferMaxTargets] = {};
     int m_GBufferCount = 4;
     RenderTexture* m_DepthCopy = nullptr;
+    RenderTexture* m_Reflections = nullptr;
     bool m_Hdr = false;
     bool m_GBufferMade = false;
 };

@@ -10,6 +10,12 @@
 // lighting; the deferred light buffer is 8-bit), and so is the legacy deferred row. At OpenGL ES 2.0
 // both deferred rows draw forward, lit by every light as the forward row is.
 //
+// A reflection probe's box (a painted sky cube map) spans the objects just above the ground: at
+// OpenGL ES 3.0 and later the deferred shading row shows it reflected on them, every channel of their
+// faces at least kReflectedGain brighter than in the forward row and the legacy row, which draw no
+// probes; the ground below the box stays as the forward row draws it. At OpenGL ES 2.0 the deferred
+// row draws forward and shows no reflection.
+//
 // The probes are pixels of the 750 x 1334 frame the player presents on this host (rows top first).
 // Both driver levels draw the shadows: OpenGL ES 2.0 through its depth-texture shadow maps.
 #include <gtest/gtest.h>
@@ -62,8 +68,19 @@ const GroundProbe kGroundProbes[] = {
     {300, 215}, {460, 210}, {375, 330}, {390, 345}, {420, 300}, {405, 293}, {293, 385}, {285, 390},
 };
 constexpr int kDeferredGroundTolerance = 8;
+// Faces of the objects inside the probe's box (the front cubes' tops and fronts, the back left cube)
+// in the forward row.
+const GroundProbe kReflectingProbes[] = {{310, 325}, {300, 365}, {440, 330}, {440, 370}, {320, 240}};
+constexpr int kReflectedGain = 20;
 // The legacy deferred row starts this many pixel rows below the forward row.
 constexpr int kLegacyRowOffset = 889;
+
+// The run's driver level is OpenGL ES 2.0 (the test's registration sets the override).
+bool RunsOnES2()
+{
+    const char* level = std::getenv("MESA_GLES_VERSION_OVERRIDE");
+    return level != nullptr && std::string(level) == "2.0";
+}
 
 // This build's program at `relative` from the folder of this test program.
 std::string BesideThisProgram(const std::string& relative)
@@ -80,6 +97,17 @@ float Brightness(const FrameImage& frame, int x, int y)
 {
     const uint8_t* pixel = &frame.pixels[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
     return (float(pixel[0]) + float(pixel[1]) + float(pixel[2])) / 3.0f;
+}
+
+// The least of (other - this) over the three channels.
+int MinChannelGain(const FrameImage& frame, int x, int y, int otherX, int otherY)
+{
+    const uint8_t* a = &frame.pixels[(size_t(y) * size_t(frame.width) + size_t(x)) * 4];
+    const uint8_t* b = &frame.pixels[(size_t(otherY) * size_t(frame.width) + size_t(otherX)) * 4];
+    int least = 255;
+    for (int c = 0; c < 3; ++c)
+        least = std::min(least, int(b[c]) - int(a[c]));
+    return least;
 }
 
 int MaxChannelDifference(const FrameImage& frame, int x, int y, int otherX, int otherY)
@@ -147,10 +175,27 @@ TEST_F(LitScenePlayerTest, CastersShadowTheGroundAndTheDeferredRowsMatchTheForwa
         EXPECT_LE(MaxChannelDifference(last, probe.x, probe.y, probe.x, probe.y + kDeferredRowOffset),
                   kDeferredGroundTolerance)
             << "the deferred row at " << probe.x << ", " << probe.y;
+    if (RunsOnES2())
+        for (const GroundProbe& probe : kReflectingProbes)
+            EXPECT_LE(MaxChannelDifference(last, probe.x, probe.y, probe.x, probe.y + kDeferredRowOffset),
+                      kDeferredGroundTolerance)
+                << "the deferred row draws forward, without the probe, at " << probe.x << ", " << probe.y;
     for (const GroundProbe& probe : kGroundProbes)
         EXPECT_LE(MaxChannelDifference(last, probe.x, probe.y, probe.x, probe.y + kLegacyRowOffset),
                   kDeferredGroundTolerance)
             << "the legacy deferred row at " << probe.x << ", " << probe.y;
+    if (RunsOnES2())
+        return;
+    for (const GroundProbe& probe : kReflectingProbes)
+    {
+        EXPECT_GE(MinChannelGain(last, probe.x, probe.y, probe.x, probe.y + kDeferredRowOffset),
+                  kReflectedGain)
+            << "the probe reflected in the deferred row at " << probe.x << ", " << probe.y;
+        EXPECT_GE(
+            MinChannelGain(last, probe.x, probe.y + kLegacyRowOffset, probe.x, probe.y + kDeferredRowOffset),
+            kReflectedGain)
+            << "the legacy row draws no probe at " << probe.x << ", " << probe.y;
+    }
 }
 
 // Tools/Scenes/deferred-plane.json: one point light over a plane seen from above, the upper half of

@@ -1176,6 +1176,54 @@ TEST(PlayerDataBuilderTest, ReflectionProbeStoresItsDescribedFieldsAndDefaults)
         EXPECT_NE(plain.find(line), std::string::npos) << line << plain;
 }
 
+// A probe's baked and custom textures name the description's cube maps by their path: the one the
+// builder paints from a gradient is stored in resources.assets and the probe points at it.
+TEST(PlayerDataBuilderTest, ReflectionProbeTexturesNameDescribedCubeMaps)
+{
+    TemporaryDirectory input{"player-data-input"};
+    const std::string description = input.Write("probe.json", R"({
+        "textures": [{"path": "textures/sky", "kind": "Cube",
+                      "gradient": {"size": 16, "top": [0.3, 0.5, 0.9, 1], "horizon": [0.9, 0.9, 0.85, 1],
+                                   "bottom": [0.3, 0.25, 0.2, 1]}}],
+        "scene": {"path": "Assets/Lit.durez", "objects": [
+        {"name": "Baked", "components": [{"class": "ReflectionProbe", "fields": {"m_BakedTexture": "textures/sky"}}]},
+        {"name": "Custom", "components": [{"class": "ReflectionProbe", "fields": {"m_Mode": 2,
+            "m_CustomBakedTexture": "textures/sky", "m_BakedTexture": null}}]}]}})");
+    BuiltFolder built({}, description);
+    ASSERT_FALSE(HasFailure());
+    // "Object <path ID> (Cubemap, class 89, ...": the painted cube map's path ID in resources.assets.
+    const std::string resources = DumpObjects(built.data + "/resources.assets");
+    const size_t cube = resources.find(" (Cubemap, class 89, ");
+    ASSERT_NE(cube, std::string::npos) << resources;
+    const size_t object = resources.rfind("Object ", cube);
+    ASSERT_NE(object, std::string::npos);
+    const std::string pathID = resources.substr(object + 7, cube - object - 7);
+    const std::string level = DumpObjects(built.data + "/level0");
+    const size_t first = level.find("(ReflectionProbe, class 215, ");
+    ASSERT_NE(first, std::string::npos) << level;
+    const size_t second = level.find("(ReflectionProbe, class 215, ", first + 1);
+    ASSERT_NE(second, std::string::npos) << level;
+    const std::string baked = level.substr(first, second - first);
+    const std::string custom = level.substr(second);
+    // A reference into another file (never file 0, the level itself) at the cube map's path ID.
+    const auto pointsAtSky = [&](const std::string& probe, const std::string& field)
+    {
+        const size_t at = probe.find("  " + field + " (PPtr<Texture>): file ");
+        if (at == std::string::npos)
+            return false;
+        const std::string line = probe.substr(at, probe.find('\n', at) - at);
+        const std::string tail = ", path ID " + pathID;
+        return line.find(": file 0,") == std::string::npos && line.size() >= tail.size() &&
+               line.compare(line.size() - tail.size(), tail.size(), tail) == 0;
+    };
+    EXPECT_TRUE(pointsAtSky(baked, "m_BakedTexture")) << pathID << baked;
+    EXPECT_NE(baked.find("  m_CustomBakedTexture (PPtr<Texture>): file 0, path ID 0\n"), std::string::npos)
+        << baked;
+    EXPECT_TRUE(pointsAtSky(custom, "m_CustomBakedTexture")) << pathID << custom;
+    EXPECT_NE(custom.find("  m_BakedTexture (PPtr<Texture>): file 0, path ID 0\n"), std::string::npos)
+        << custom;
+}
+
 // A scene's render settings store every field by its stored name, after the scene's objects; a scene
 // without them has none.
 TEST(PlayerDataBuilderTest, RenderSettingsStoreTheirDescribedFields)
@@ -1604,6 +1652,21 @@ std::vector<BadCase> BadCases()
              R"({"name": "A", "components": [{"class": "ReflectionProbe", "fields": {"m_BoxSize": [1, 2]}}]})"),
          "fields.m_BoxSize: the field \"m_BoxSize\" of ReflectionProbe takes an array of 3 numbers [x, y, "
          "z]"},
+        {"ProbeBakedTextureNamesNoCubeMap",
+         Scene(R"({"name": "A", "components": [{"class": "ReflectionProbe", "fields": {
+             "m_BakedTexture": "textures/none"}}]})"),
+         "fields.m_BakedTexture: \"textures/none\" names no cube map of the description"},
+        {"ProbeCustomTextureNamesAMesh",
+         R"({"meshes": [{"path": "meshes/tri", "vertices": [[0, 0, 0], [1, 0, 0], [0, 1, 0]],
+             "subMeshes": [{"indices": [0, 1, 2]}]}],
+             "scene": {"path": "Assets/S.durez", "objects": [{"name": "A", "components": [
+             {"class": "ReflectionProbe", "fields": {"m_CustomBakedTexture": "meshes/tri"}}]}]}})",
+         "fields.m_CustomBakedTexture: \"meshes/tri\" names no cube map of the description"},
+        {"ProbeBakedTextureNotAPath",
+         Scene(
+             R"({"name": "A", "components": [{"class": "ReflectionProbe", "fields": {"m_BakedTexture": 3}}]})"),
+         "fields.m_BakedTexture: the field \"m_BakedTexture\" of ReflectionProbe takes a listed object by "
+         "path"},
         {"ProbeFarNotBeyondNear",
          Scene(R"({"name": "A", "components": [{"class": "ReflectionProbe", "fields": {"m_NearClip": 5,
                                                                                        "m_FarClip": 5}}]})"),

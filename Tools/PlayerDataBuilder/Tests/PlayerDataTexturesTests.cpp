@@ -2,6 +2,7 @@
 // the engine's loader from resources.assets and resources.assets.resS.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -285,6 +286,73 @@ TEST_F(PlayerDataTexturesTest, ACubeArrayIsStoredFaceAfterFaceAndReadsBack)
     DeleteLiveObjects();
 }
 
+// A painted cube map: each face's texel (column, row) stands for the direction the device samples it
+// from, and takes the colour of that direction's height between the horizon and the top or bottom.
+TEST_F(PlayerDataTexturesTest, AGradientCubeIsPaintedByDirectionAndReadsBack)
+{
+    std::string error;
+    PlayerDataDescription description;
+    ASSERT_TRUE(Describe(R"([
+        {"path": "textures/sky", "kind": "Cube", "filter": 1, "readable": true, "streamed": true,
+         "gradient": {"size": 8, "top": [0.2, 0.4, 1, 1], "horizon": [1, 1, 1, 1], "bottom": [0.4, 0.2, 0, 0.5]}}
+    ])",
+                         description, error))
+        << error;
+    ASSERT_EQ(description.textures.size(), 1u);
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    std::string path;
+    ASSERT_NO_FATAL_FAILURE(BuildWriteAndLoad(description, path));
+
+    Cubemap* sky = Loaded<Cubemap>(path, 1);
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->GetDataWidth(), 8);
+    EXPECT_EQ(sky->GetDataHeight(), 8);
+    EXPECT_EQ(sky->GetTextureFormat(), kTexFormatRGBA32);
+    const float top[4] = {0.2f, 0.4f, 1.0f, 1.0f};
+    const float horizon[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const float bottom[4] = {0.4f, 0.2f, 0.0f, 0.5f};
+    // The faces' directions at face coordinates (s, t) in -1 .. 1, as the device reads cube faces:
+    // constant + s * perS + t * perT.
+    struct Face
+    {
+        const char* name;
+        float constant[3];
+        float perS[3];
+        float perT[3];
+    };
+    const Face faces[6] = {
+        {"+X", {1, 0, 0}, {0, 0, -1}, {0, -1, 0}}, {"-X", {-1, 0, 0}, {0, 0, 1}, {0, -1, 0}},
+        {"+Y", {0, 1, 0}, {1, 0, 0}, {0, 0, 1}},   {"-Y", {0, -1, 0}, {1, 0, 0}, {0, 0, -1}},
+        {"+Z", {0, 0, 1}, {1, 0, 0}, {0, -1, 0}},  {"-Z", {0, 0, -1}, {-1, 0, 0}, {0, -1, 0}},
+    };
+    for (int f = 0; f < 6; ++f)
+    {
+        const uint8_t* data = sky->GetMipData(f, 0);
+        ASSERT_NE(data, nullptr) << faces[f].name;
+        for (int row = 0; row < 8; ++row)
+            for (int column = 0; column < 8; ++column)
+            {
+                const float sc = (column + 0.5f) / 8.0f * 2.0f - 1.0f;
+                const float tc = (row + 0.5f) / 8.0f * 2.0f - 1.0f;
+                const Face& face = faces[f];
+                float d[3];
+                for (int axis = 0; axis < 3; ++axis)
+                    d[axis] = face.constant[axis] + face.perS[axis] * sc + face.perT[axis] * tc;
+                const float height = d[1] / std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+                const float* far = height >= 0.0f ? top : bottom;
+                const uint8_t* texel = data + (row * 8 + column) * 4;
+                for (int c = 0; c < 4; ++c)
+                {
+                    const float expected = (horizon[c] + (far[c] - horizon[c]) * std::fabs(height)) * 255.0f;
+                    EXPECT_NEAR(float(texel[c]), expected, 0.51f)
+                        << face.name << " column " << column << " row " << row << " channel " << c;
+                }
+            }
+    }
+    DeleteLiveObjects();
+}
+
 TEST_F(PlayerDataTexturesTest, BadEntriesAreRefusedWithTheirPlace)
 {
     std::string error;
@@ -305,6 +373,35 @@ TEST_F(PlayerDataTexturesTest, BadEntriesAreRefusedWithTheirPlace)
         {R"([{"path": "t", "file": "missing.png"}])",
          "textures[0].file: \"missing.png\" is not a regular file"},
         {R"([{"path": "t", "file": "wide.png", "colour": 1}])", "textures[0]: has an unknown key \"colour\""},
+        // Painted cube maps: a whole, well-formed gradient of a cube, and no image given beside it.
+        {R"([{"path": "t", "gradient": {"size": 8, "top": [1, 1, 1, 1], "horizon": [0, 0, 0, 1],
+              "bottom": [0, 0, 0, 1]}}])",
+         "textures[0].gradient: paints a cube map only"},
+        {R"([{"path": "t", "kind": "Cube", "file": "wide.png", "gradient": {"size": 8}}])",
+         "textures[0]: needs a \"path\" and either a \"file\" or a \"gradient\""},
+        {R"([{"path": "t", "kind": "Cube"}])", "textures[0]: needs a \"path\" and either a \"file\" or a"},
+        {R"([{"path": "t", "kind": "Cube", "format": 4, "gradient": {"size": 8}}])",
+         "textures[0].format: is not given with a \"gradient\""},
+        {R"([{"path": "t", "kind": "Cube", "gradient": [8]}])", "textures[0].gradient: must be an object"},
+        {R"([{"path": "t", "kind": "Cube", "gradient": {"top": [1, 1, 1, 1]}}])",
+         "textures[0].gradient.size: is required"},
+        {R"([{"path": "t", "kind": "Cube", "gradient": {"size": 3, "top": [1, 1, 1, 1], "horizon": [0, 0, 0, 1],
+              "bottom": [0, 0, 0, 1]}}])",
+         "textures[0].gradient.size: must be a whole number from 4 to 512"},
+        {R"([{"path": "t", "kind": "Cube", "gradient": {"size": 1024, "top": [1, 1, 1, 1],
+              "horizon": [0, 0, 0, 1], "bottom": [0, 0, 0, 1]}}])",
+         "textures[0].gradient.size: must be a whole number from 4 to 512"},
+        {R"([{"path": "t", "kind": "Cube", "gradient": {"size": 8, "top": [1, 1, 1, 1], "horizon": [0, 0, 0, 1]}}])",
+         "textures[0].gradient.bottom: must be [r, g, b, a], each a number from 0 to 1"},
+        {R"([{"path": "t", "kind": "Cube", "gradient": {"size": 8, "top": [1.5, 1, 1, 1], "horizon": [0, 0, 0, 1],
+              "bottom": [0, 0, 0, 1]}}])",
+         "textures[0].gradient.top: must be [r, g, b, a], each a number from 0 to 1"},
+        {R"([{"path": "t", "kind": "Cube", "gradient": {"size": 8, "top": [1, 1, 1], "horizon": [0, 0, 0, 1],
+              "bottom": [0, 0, 0, 1]}}])",
+         "textures[0].gradient.top: must be [r, g, b, a]"},
+        {R"([{"path": "t", "kind": "Cube", "gradient": {"size": 8, "top": [1, 1, 1, 1], "horizon": [0, 0, 0, 1],
+              "bottom": [0, 0, 0, 1], "middle": [0, 0, 0, 1]}}])",
+         "textures[0].gradient: has an unknown key \"middle\""},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,33 @@
+// Samples.Slider: Transform.position moved by Time.deltaTime, through the core module's managed
+// members only, as a script would.
+#include "Managed/Samples/SampleSlider.h"
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/Samples/Samples.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Registration.h"
+
+namespace Samples
+{
+void Slider::Update()
+{
+    const float step = RazezAraruz::Time::get_deltaTime();
+    RazezAraruz::Transform* transform = get_transform();
+    RazezAraruz::Vector3 position = transform->get_position();
+    position.x += velocity.x * step;
+    position.y += velocity.y * step;
+    position.z += velocity.z * step;
+    transform->set_position(position);
+}
+} // namespace Samples
+
+SCRIPTING_CLASS(Samples::Slider, Samples::kSamplesNamespace, Samples::kSliderClassName,
+                Samples::kSamplesImageName)
+{
+    SCRIPTING_FIELD(velocity);
+    const std::uint16_t callback = scripting::kMethodPrivate;
+    SCRIPTING_METHOD(Update, callback);
+}
