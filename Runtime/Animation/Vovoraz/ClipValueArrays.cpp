@@ -613,4 +613,27 @@ void RebaseRootMotionBone(const RootMotionChain& chain, const NodeBindingIndices
         NodeToValues(l[j], bindings[static_cast<uint32_t>(chain.m_AvatarIndices[j])], values);
 }
 
+RootMotionChain AvatarRootMotionChain(const AvatarConstant& avatar)
+{
+    RootMotionChain chain;
+    if (!AvatarConstantHasRootMotionBone(avatar))
+        return chain;
+    chain.m_Skeleton = avatar.m_RootMotionSkeleton.Get();
+    chain.m_AvatarIndices = avatar.m_RootMotionSkeletonIndexArray.Get();
+    chain.m_AvatarPose = avatar.m_AvatarSkeletonPose.Get();
+    chain.m_DefaultPose =
+        avatar.m_DefaultPose.IsNull() ? avatar.m_AvatarSkeletonPose.Get() : avatar.m_DefaultPose.Get();
+    return chain;
+}
+
+void RebaseRootMotionBone(const AvatarConstant& avatar, const NodeBindingIndices* bindings,
+                          uint32_t bindingCount, const xform& root, ValueArray& values, SkeletonPose& local,
+                          SkeletonPose& global)
+{
+    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    if (skeleton == nullptr || bindingCount < skeleton->m_NodeCount)
+        return;
+    RebaseRootMotionBone(AvatarRootMotionChain(avatar), bindings, root, values, local, global);
+}
+
 } // namespace vovoraz

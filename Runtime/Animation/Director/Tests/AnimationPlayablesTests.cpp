@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -15,10 +16,13 @@
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/Animation/Director/AnimationSetBindingConstant.h"
 #include "Runtime/Animation/Director/AnimationTransformPlayables.h"
+#include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/ClipBuilder.h"
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
 #include "Runtime/Animation/Vovoraz/ControllerRecords.h"
+#include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
@@ -26,6 +30,7 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -700,5 +705,122 @@ TEST_F(AnimationPlayablesTest, AnimatedPropertiesHoldACountedClipReference)
     m_Graph->DestroyPendingPlayables();
     m_Graph->DestroyPendingPlayables();
     EXPECT_EQ(storage->GetReferenceCount(other->GetInstanceID()), 0) << "released with the node";
+}
+} // namespace
+
+namespace
+{
+uint32_t PathHash(const char* path)
+{
+    return ComputeCrc32(path, std::strlen(path));
+}
+
+AnimationCurveVector3 PositionKeys(const Vector3f& from, const Vector3f& to)
+{
+    AnimationCurveVector3 curve;
+    curve.m_Curve.push_back(KeyframeVector3(0.0f, from));
+    curve.m_Curve.push_back(KeyframeVector3(1.0f, to));
+    return curve;
+}
+
+// A generic rig (root, "Hips", "Hips/Bone") whose root-motion bone is "Hips/Bone", and a clip that moves
+// the hips to (1, 0, 0) and the bone from (0, 2, 0) to (0, 4, 0) below them. With root motion the clip
+// re-roots the bone: the hips take their default pose (5 along z, turned 90 degrees about z) and the bone
+// keeps the place the clip gives it, (1, 3, 0) at 0.5 s.
+TEST_F(AnimationPlayablesTest, ClipReRootsTheRootMotionBoneOfAGenericRig)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(ProduceObjectFromType(
+        nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(clip->AddPositionCurve(PositionKeys(Vector3f(1, 0, 0), Vector3f(1, 0, 0)), "Hips"));
+    ASSERT_TRUE(clip->AddPositionCurve(PositionKeys(Vector3f(0, 2, 0), Vector3f(0, 4, 0)), "Hips/Bone"));
+    EnsureMuscleClip(*clip);
+    ASSERT_NE(clip->GetMuscleClip(), nullptr);
+    AnimationSetBindingConstant set;
+    ASSERT_TRUE(set.Build(&clip, 1));
+    int32_t hipsValue = -1, boneValue = -1;
+    for (size_t i = 0; i < set.GetValueCount(); ++i)
+    {
+        const AnimationSetBindingValue& value = set.GetValue(i);
+        if (value.m_Type != kPositionValueType)
+            continue;
+        if (value.m_Path == PathHash("Hips"))
+            hipsValue = int32_t(value.m_Index);
+        if (value.m_Path == PathHash("Hips/Bone"))
+            boneValue = int32_t(value.m_Index);
+    }
+    ASSERT_GE(hipsValue, 0);
+    ASSERT_GE(boneValue, 0);
+
+    SkeletonNode nodes[3] = {{-1, -1}, {0, -1}, {1, -1}};
+    uint32_t ids[3] = {PathHash(""), PathHash("Hips"), PathHash("Hips/Bone")};
+    Skeleton skeleton;
+    skeleton.m_NodeCount = 3;
+    skeleton.m_Nodes.Set(nodes);
+    skeleton.m_NodeIDs.Set(ids);
+    xform poses[3], defaults[3];
+    defaults[1].t = float3{0, 0, 5, 0};
+    defaults[1].q = float4{0, 0, 0.70710678f, 0.70710678f};
+    SkeletonPose pose, defaultPose;
+    pose.m_Count = defaultPose.m_Count = 3;
+    pose.m_Poses.Set(poses);
+    defaultPose.m_Poses.Set(defaults);
+    NodeBindingIndices bindings[3];
+    bindings[1].m_PositionIndex = hipsValue;
+    bindings[2].m_PositionIndex = boneValue;
+
+    struct Case
+    {
+        const char* what;
+        bool rootMotion;
+        int32_t boneIndex;
+        float3 hips, bone;
+    };
+    const Case cases[] = {
+        {"re-rooted", true, 2, float3{0, 0, 5, 0}, float3{3, -1, -5, 0}},
+        {"no root motion", false, 2, float3{1, 0, 0, 0}, float3{0, 3, 0, 0}},
+        {"no root-motion bone", true, -1, float3{1, 0, 0, 0}, float3{0, 3, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        AvatarRootMotionDesc desc;
+        desc.m_DefaultPose = &defaultPose;
+        desc.m_BoneIndex = c.boneIndex;
+        AvatarConstant* avatar = CreateAvatarConstant(skeleton, pose, nullptr, desc, m_Allocator);
+        ASSERT_NE(avatar, nullptr) << c.what;
+        m_Constant = set.Get();
+        m_Constant.m_Avatar = avatar;
+        m_Constant.m_NodeBindings = bindings;
+        m_Constant.m_NodeBindingCount = 3;
+        m_Constant.m_RootMotion = c.rootMotion;
+        AnimationClipPlayable* node = CreateAnimationClipPlayable(*m_Graph, clip);
+        node->SetTime(0.5);
+        node->SetPreviousTime(0.25f);
+        AnimationMixerPlayable* mixer = Mixer({{node, 1.0f}});
+        AllocateAll(*mixer);
+        AnimationNodeOutput* output =
+            CreateAnimationNodeOutput(*m_Constant.m_Values, c.rootMotion, false, false, m_Allocator);
+        ASSERT_NE(output, nullptr);
+        AnimationFrameTime time;
+        time.m_DeltaTime = 0.25f;
+        AnimationPlayableEvaluationInput input;
+        input.m_Time = &time;
+        mixer->EvaluateRootMotion(m_Constant, input, *output);
+        mixer->Evaluate(m_Constant, input, *output);
+        const float3 hips = output->m_Values->m_PositionValues[hipsValue];
+        const float3 bone = output->m_Values->m_PositionValues[boneValue];
+        EXPECT_NEAR(hips.x, c.hips.x, 1e-5f) << c.what;
+        EXPECT_NEAR(hips.z, c.hips.z, 1e-5f) << c.what;
+        EXPECT_NEAR(bone.x, c.bone.x, 1e-4f) << c.what;
+        EXPECT_NEAR(bone.y, c.bone.y, 1e-4f) << c.what;
+        EXPECT_NEAR(bone.z, c.bone.z, 1e-4f) << c.what;
+        EXPECT_TRUE(output->m_Mask->m_PositionValues[boneValue]) << c.what;
+        DestroyAnimationNodeOutput(output, m_Allocator);
+        m_Graph->DestroyPlayable(mixer->GetHandle());
+        m_Graph->DestroyPlayable(node->GetHandle());
+        m_Graph->DestroyPendingPlayables();
+        m_Constant = AnimatorBindingConstant();
+        DestroyAvatarConstant(avatar, m_Allocator);
+    }
 }
 } // namespace
