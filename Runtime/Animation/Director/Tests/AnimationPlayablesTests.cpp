@@ -22,6 +22,7 @@
 #include "Runtime/Animation/Vovoraz/ClipBuilder.h"
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
 #include "Runtime/Animation/Vovoraz/ControllerRecords.h"
+#include "Runtime/Animation/Vovoraz/GenericBinding.h"
 #include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
@@ -822,5 +823,35 @@ TEST_F(AnimationPlayablesTest, ClipReRootsTheRootMotionBoneOfAGenericRig)
         m_Constant = AnimatorBindingConstant();
         DestroyAvatarConstant(avatar, m_Allocator);
     }
+}
+
+// The merged values of a clip set: a transform value is named by its path hash and any other by its
+// attribute; a muscle curve is matched but takes no value, so the floats hold only the property.
+TEST_F(AnimationPlayablesTest, SetBindingConstantNamesItsValuesAndLeavesMusclesOut)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(ProduceObjectFromType(
+        nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(clip->AddPositionCurve(PositionKeys(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), "Arm"));
+    AnimationCurve keys;
+    keys.m_Curve.push_back(Keyframe(0.0f, 0.0f));
+    keys.m_Curve.push_back(Keyframe(1.0f, 1.0f));
+    ASSERT_TRUE(
+        clip->AddFloatCurve(keys, "Body", TypeReferenceFromClassID(114), "m_A", MonoScriptReference()));
+    ASSERT_TRUE(clip->AddFloatCurve(keys, "", TypeReferenceFromClassID(kBindingAnimatorClassID),
+                                    "Spine Front-Back", MonoScriptReference()));
+    EnsureMuscleClip(*clip);
+    ASSERT_NE(clip->GetMuscleClip(), nullptr);
+    AnimationSetBindingConstant set;
+    ASSERT_TRUE(set.Build(&clip, 1));
+    const ValueArrayConstant& values = *set.Get().m_Values;
+    ASSERT_EQ(values.m_Count, 2u);
+    ASSERT_EQ(set.GetValueCount(), 2u);
+    EXPECT_EQ(values.m_ValueArray[0].m_Type, uint32_t(kPositionValueType));
+    EXPECT_EQ(values.m_ValueArray[0].m_ID, PathHash("Arm"));
+    EXPECT_EQ(values.m_ValueArray[1].m_Type, uint32_t(kFloatParameterType));
+    EXPECT_EQ(values.m_ValueArray[1].m_ID, PathHash("m_A"));
+    EXPECT_EQ(values.m_ValueArray[1].m_Index, 0u);
+    EXPECT_EQ(set.Get().m_Clips[0].m_Bindings.m_FloatCount, 1u);
 }
 } // namespace
