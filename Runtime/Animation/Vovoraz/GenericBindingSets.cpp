@@ -313,9 +313,15 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         if (clips[c] != nullptr && clips[c]->GetMuscleClipPointer() != nullptr)
             total += clips[c]->GetClipBindingConstant().genericBindings.size();
     ValueMerger merger(total);
-    // Each binding's merged value and the clip's curve count after it, clip after clip.
-    std::vector<std::pair<uint32_t, int64_t>> ends;
-    ends.reserve(total);
+    // Each clip's curves up to its last binding that is animated whatever the later clips hold, and its
+    // later bindings that are constant so far (their final state decides): the clip's range of them.
+    struct ClipCurves
+    {
+        int64_t animatedEnd = 0;
+        size_t firstCandidate = 0, endCandidate = 0;
+    };
+    std::vector<ClipCurves> clipCurves(count);
+    std::vector<std::pair<uint32_t, int64_t>> candidates; // merged value, curve count after it
     uint32_t flags = 0;
     for (size_t c = 0; c < count; ++c)
     {
@@ -325,6 +331,8 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         if (ClipHasMotionCurves(clipConstant) || ClipHasRootCurves(clipConstant))
             flags |= kAnimationSetRootMotion;
         const auto& bindings = clips[c]->GetClipBindingConstant().genericBindings;
+        ClipCurves& curveCount = clipCurves[c];
+        curveCount.firstCandidate = candidates.size();
         int64_t index = 0;
         for (const GenericBinding& binding : bindings)
         {
@@ -346,8 +354,15 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
                 merger.Place(at, uint32_t(c), entry);
             }
             index += curves;
-            ends.emplace_back(uint32_t(at), index);
+            if (merged.state == ValueState::kAnimated)
+            {
+                curveCount.animatedEnd = index;
+                candidates.resize(curveCount.firstCandidate);
+            }
+            else
+                candidates.emplace_back(uint32_t(at), index);
         }
+        curveCount.endCandidate = candidates.size();
     }
 
     const std::vector<FoundValue>& found = merger.Found();
@@ -384,16 +399,14 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
             return nullptr;
         }
         // A clip evaluates its curves up to its last animated value and past every humanoid curve.
-        size_t next = 0;
         for (size_t c = 0; c < count; ++c)
         {
-            int64_t needed = 0;
+            int64_t needed = clipCurves[c].animatedEnd;
             if (clips[c] != nullptr && clips[c]->GetMuscleClipPointer() != nullptr)
             {
-                const size_t bindings = clips[c]->GetClipBindingConstant().genericBindings.size();
-                for (size_t b = 0; b < bindings; ++b, ++next)
-                    if (found[ends[next].first].state == ValueState::kAnimated)
-                        needed = ends[next].second;
+                for (size_t k = clipCurves[c].firstCandidate; k < clipCurves[c].endCandidate; ++k)
+                    if (found[candidates[k].first].state == ValueState::kAnimated)
+                        needed = std::max(needed, candidates[k].second);
                 for (int32_t humanoid : clips[c]->GetMuscleClipPointer()->m_IndexArray)
                     needed = std::max<int64_t>(needed, int64_t(humanoid) + 1);
             }
