@@ -292,6 +292,39 @@ void FloatEntries(const ValueArray& defaults, const float* output, const ClipVal
     bool* flags = mask.m_FloatValues.Get();
     const bool* gates = gate != nullptr ? gate->m_FloatValues.Get() : nullptr;
     const uint32_t gateCount = gate != nullptr ? gate->m_FloatCount : 0;
+    const uint32_t n = values.m_FloatCount;
+    const float* defaultValues = defaults.m_FloatValues.Get();
+    // Every array covering every float (the usual case): one pass without the per-entry range checks.
+    if (slots != nullptr && flags != nullptr && mask.m_FloatCount >= n && bindings.m_FloatCurves != nullptr &&
+        bindings.m_FloatCount >= n && defaultValues != nullptr && defaults.m_FloatCount >= n &&
+        (gate == nullptr || (gates != nullptr && gateCount >= n)))
+    {
+        const int16_t* __restrict curves = bindings.m_FloatCurves;
+        float* __restrict to = slots;
+        bool* __restrict present = flags;
+        const uint32_t curveCount = bindings.m_CurveCount;
+        if (gates == nullptr)
+        {
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const int32_t c = curves[i];
+                const bool bound = static_cast<uint32_t>(c) < curveCount; // a negative index wraps past it
+                to[i] = bound ? output[c] : defaultValues[i];
+                present[i] = bound | unboundMask;
+            }
+            return;
+        }
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (!gates[i])
+                continue;
+            const int32_t c = curves[i];
+            const bool bound = static_cast<uint32_t>(c) < curveCount;
+            to[i] = bound ? output[c] : defaultValues[i];
+            present[i] = bound | unboundMask;
+        }
+        return;
+    }
     for (uint32_t i = 0; i < values.m_FloatCount; ++i)
     {
         if (Gated(gate, gates, gateCount, i))
