@@ -170,6 +170,17 @@ protected:
         return result;
     }
 
+    // The root-motion pass, then the full pass, of a frame of deltaTime seconds.
+    void EvaluateBothPasses(AnimationPlayable& node, AnimationNodeOutput& output, float deltaTime)
+    {
+        AnimationFrameTime time;
+        time.m_DeltaTime = deltaTime;
+        AnimationPlayableEvaluationInput input;
+        input.m_Time = &time;
+        node.EvaluateRootMotion(m_Constant, input, output);
+        node.Evaluate(m_Constant, input, output);
+    }
+
     AnimationMixerPlayable* Mixer(const std::vector<std::pair<AnimationPlayable*, float>>& inputs)
     {
         AnimationMixerPlayable* mixer = CreateAnimationMixerPlayable(*m_Graph, int32_t(inputs.size()));
@@ -606,12 +617,7 @@ TEST_F(AnimationPlayablesTest, RootMotionPassesThroughMixerAndOffset)
     offset->SetInputWeight(0, 1.0f);
     AllocateAll(*offset);
     AnimationNodeOutput* output = CreateAnimationNodeOutput(*m_Values, true, false, false, m_Allocator);
-    AnimationFrameTime time;
-    time.m_DeltaTime = 0.25f;
-    AnimationPlayableEvaluationInput input;
-    input.m_Time = &time;
-    offset->EvaluateRootMotion(m_Constant, input, *output);
-    offset->Evaluate(m_Constant, input, *output);
+    EvaluateBothPasses(*offset, *output, 0.25f);
     // The clips have no root curves: the motion transform stays put, then the offset moves it.
     EXPECT_FALSE(output->m_MotionPresent);
     EXPECT_NEAR(output->m_MotionOutput->m_MotionX.t.z, 5.0f, 1e-5f);
@@ -802,12 +808,7 @@ TEST_F(AnimationPlayablesTest, ClipReRootsTheRootMotionBoneOfAGenericRig)
         AnimationNodeOutput* output =
             CreateAnimationNodeOutput(*m_Constant.m_Values, c.rootMotion, false, false, m_Allocator);
         ASSERT_NE(output, nullptr);
-        AnimationFrameTime time;
-        time.m_DeltaTime = 0.25f;
-        AnimationPlayableEvaluationInput input;
-        input.m_Time = &time;
-        mixer->EvaluateRootMotion(m_Constant, input, *output);
-        mixer->Evaluate(m_Constant, input, *output);
+        EvaluateBothPasses(*mixer, *output, 0.25f);
         const float3 hips = output->m_Values->m_PositionValues[hipsValue];
         const float3 bone = output->m_Values->m_PositionValues[boneValue];
         EXPECT_NEAR(hips.x, c.hips.x, 1e-5f) << c.what;
