@@ -855,4 +855,58 @@ TEST_F(AnimationPlayablesTest, SetBindingConstantNamesItsValuesAndLeavesMusclesO
     EXPECT_EQ(values.m_ValueArray[1].m_Index, 0u);
     EXPECT_EQ(set.Get().m_Clips[0].m_Bindings.m_FloatCount, 1u);
 }
+
+// A masked layer carries root motion only when its mask lets the avatar's root-motion bone through (the
+// first element with the bone's path hash has a weight above 0); layer 0 and unmasked layers always do.
+TEST_F(AnimationPlayablesTest, MaskedLayersCarryRootMotionThroughTheRootMotionBone)
+{
+    SkeletonNode nodes[2] = {{-1, -1}, {0, -1}};
+    uint32_t ids[2] = {PathHash(""), PathHash("Hips")};
+    Skeleton skeleton;
+    skeleton.m_NodeCount = 2;
+    skeleton.m_Nodes.Set(nodes);
+    skeleton.m_NodeIDs.Set(ids);
+    xform poses[2];
+    SkeletonPose pose;
+    pose.m_Count = 2;
+    pose.m_Poses.Set(poses);
+    const uint32_t hips = PathHash("Hips"), other = PathHash("Other");
+    struct Case
+    {
+        const char* what;
+        int32_t bone;
+        SkeletonMaskElement elements[2];
+        bool carries;
+    };
+    const Case cases[] = {
+        {"the bone passes", 1, {{other, 0.0f}, {hips, 1.0f}}, true},
+        {"the bone's first element is off", 1, {{hips, 0.0f}, {hips, 1.0f}}, false},
+        {"the mask lacks the bone", 1, {{other, 1.0f}, {other, 1.0f}}, false},
+        {"no root-motion bone", -1, {{hips, 1.0f}, {other, 1.0f}}, false},
+    };
+    for (const Case& c : cases)
+    {
+        AvatarRootMotionDesc desc;
+        desc.m_BoneIndex = c.bone;
+        AvatarConstant* avatar = CreateAvatarConstant(skeleton, pose, nullptr, desc, m_Allocator);
+        ASSERT_NE(avatar, nullptr) << c.what;
+        m_Constant.m_Avatar = avatar;
+        memory::HeapAllocator scratch(kMemTempAlloc);
+        SkeletonMask* mask = CreateSkeletonMask(2, c.elements, scratch);
+        ASSERT_NE(mask, nullptr);
+        AnimationLayerMixerPlayable* mixer = CreateAnimationLayerMixerPlayable(*m_Graph, 3);
+        mixer->SetLayerMask(0, AnimationPlayableEvaluationInput::FullBodyMask(), mask);
+        mixer->SetLayerMask(1, AnimationPlayableEvaluationInput::FullBodyMask(), mask);
+        mixer->AllocateMemory(m_Constant);
+        EXPECT_TRUE(mixer->GetLayerRootMotion(0)) << c.what;
+        EXPECT_EQ(mixer->GetLayerRootMotion(1), c.carries) << c.what;
+        EXPECT_TRUE(mixer->GetLayerRootMotion(2)) << c.what << ": unmasked";
+        mixer->DeallocateMemory();
+        m_Graph->DestroyPlayable(mixer->GetHandle());
+        m_Graph->DestroyPendingPlayables();
+        DestroySkeletonMask(mask, scratch);
+        m_Constant.m_Avatar = nullptr;
+        DestroyAvatarConstant(avatar, m_Allocator);
+    }
+}
 } // namespace
