@@ -733,31 +733,47 @@ AnimationCurveVector3 PositionKeys(const Vector3f& from, const Vector3f& to)
 // A generic rig (root, "Hips", "Hips/Bone") whose root-motion bone is "Hips/Bone", and a clip that moves
 // the hips to (1, 0, 0) and the bone from (0, 2, 0) to (0, 4, 0) below them. With root motion the clip
 // re-roots the bone: the hips take their default pose (5 along z, turned 90 degrees about z) and the bone
-// keeps the place the clip gives it, (1, 3, 0) at 0.5 s.
+// keeps the place the clip gives it, (1, 3, 0) at 0.5 s, below the clip's motion transform: the identity
+// for a clip without root curves, (1, 0, 0) at 0.5 s for one whose root moves to (2, 0, 0) over 1 s.
 TEST_F(AnimationPlayablesTest, ClipReRootsTheRootMotionBoneOfAGenericRig)
 {
-    AnimationClip* clip = static_cast<AnimationClip*>(ProduceObjectFromType(
-        nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
-    ASSERT_NE(clip, nullptr);
-    ASSERT_TRUE(clip->AddPositionCurve(PositionKeys(Vector3f(1, 0, 0), Vector3f(1, 0, 0)), "Hips"));
-    ASSERT_TRUE(clip->AddPositionCurve(PositionKeys(Vector3f(0, 2, 0), Vector3f(0, 4, 0)), "Hips/Bone"));
-    EnsureMuscleClip(*clip);
-    ASSERT_NE(clip->GetMuscleClip(), nullptr);
-    AnimationSetBindingConstant set;
-    ASSERT_TRUE(set.Build(&clip, 1));
-    int32_t hipsValue = -1, boneValue = -1;
-    for (size_t i = 0; i < set.GetValueCount(); ++i)
+    struct Rig
     {
-        const AnimationSetBindingValue& value = set.GetValue(i);
-        if (value.m_Type != kPositionValueType)
-            continue;
-        if (value.m_Path == PathHash("Hips"))
-            hipsValue = int32_t(value.m_Index);
-        if (value.m_Path == PathHash("Hips/Bone"))
-            boneValue = int32_t(value.m_Index);
+        AnimationClip* clip = nullptr;
+        AnimationSetBindingConstant set;
+        int32_t hipsValue = -1, boneValue = -1;
+    };
+    Rig rigs[2];
+    for (int movingRoot = 0; movingRoot < 2; ++movingRoot)
+    {
+        Rig& rig = rigs[movingRoot];
+        rig.clip = static_cast<AnimationClip*>(ProduceObjectFromType(
+            nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+        ASSERT_NE(rig.clip, nullptr);
+        ASSERT_TRUE(rig.clip->AddPositionCurve(PositionKeys(Vector3f(1, 0, 0), Vector3f(1, 0, 0)), "Hips"));
+        ASSERT_TRUE(
+            rig.clip->AddPositionCurve(PositionKeys(Vector3f(0, 2, 0), Vector3f(0, 4, 0)), "Hips/Bone"));
+        if (movingRoot != 0)
+        {
+            ASSERT_TRUE(rig.clip->AddPositionCurve(PositionKeys(Vector3f(0, 0, 0), Vector3f(2, 0, 0)), ""));
+            rig.clip->SetGenerateMotionCurves(true);
+        }
+        EnsureMuscleClip(*rig.clip);
+        ASSERT_NE(rig.clip->GetMuscleClip(), nullptr);
+        ASSERT_TRUE(rig.set.Build(&rig.clip, 1));
+        for (size_t i = 0; i < rig.set.GetValueCount(); ++i)
+        {
+            const AnimationSetBindingValue& value = rig.set.GetValue(i);
+            if (value.m_Type != kPositionValueType)
+                continue;
+            if (value.m_Path == PathHash("Hips"))
+                rig.hipsValue = int32_t(value.m_Index);
+            if (value.m_Path == PathHash("Hips/Bone"))
+                rig.boneValue = int32_t(value.m_Index);
+        }
+        ASSERT_GE(rig.hipsValue, 0);
+        ASSERT_GE(rig.boneValue, 0);
     }
-    ASSERT_GE(hipsValue, 0);
-    ASSERT_GE(boneValue, 0);
 
     SkeletonNode nodes[3] = {{-1, -1}, {0, -1}, {1, -1}};
     uint32_t ids[3] = {PathHash(""), PathHash("Hips"), PathHash("Hips/Bone")};
@@ -772,35 +788,39 @@ TEST_F(AnimationPlayablesTest, ClipReRootsTheRootMotionBoneOfAGenericRig)
     pose.m_Count = defaultPose.m_Count = 3;
     pose.m_Poses.Set(poses);
     defaultPose.m_Poses.Set(defaults);
-    NodeBindingIndices bindings[3];
-    bindings[1].m_PositionIndex = hipsValue;
-    bindings[2].m_PositionIndex = boneValue;
 
     struct Case
     {
         const char* what;
+        int movingRoot;
         bool rootMotion;
         int32_t boneIndex;
         float3 hips, bone;
     };
     const Case cases[] = {
-        {"re-rooted", true, 2, float3{0, 0, 5, 0}, float3{3, -1, -5, 0}},
-        {"no root motion", false, 2, float3{1, 0, 0, 0}, float3{0, 3, 0, 0}},
-        {"no root-motion bone", true, -1, float3{1, 0, 0, 0}, float3{0, 3, 0, 0}},
+        {"re-rooted", 0, true, 2, float3{0, 0, 5, 0}, float3{3, -1, -5, 0}},
+        {"re-rooted below the moving root", 1, true, 2, float3{0, 0, 5, 0}, float3{3, 0, -5, 0}},
+        {"no root motion", 0, false, 2, float3{1, 0, 0, 0}, float3{0, 3, 0, 0}},
+        {"no root-motion bone", 0, true, -1, float3{1, 0, 0, 0}, float3{0, 3, 0, 0}},
     };
     for (const Case& c : cases)
     {
+        Rig& rig = rigs[c.movingRoot];
+        const int32_t hipsValue = rig.hipsValue, boneValue = rig.boneValue;
+        NodeBindingIndices bindings[3];
+        bindings[1].m_PositionIndex = hipsValue;
+        bindings[2].m_PositionIndex = boneValue;
         AvatarRootMotionDesc desc;
         desc.m_DefaultPose = &defaultPose;
         desc.m_BoneIndex = c.boneIndex;
         AvatarConstant* avatar = CreateAvatarConstant(skeleton, pose, nullptr, desc, m_Allocator);
         ASSERT_NE(avatar, nullptr) << c.what;
-        m_Constant = set.Get();
+        m_Constant = rig.set.Get();
         m_Constant.m_Avatar = avatar;
         m_Constant.m_NodeBindings = bindings;
         m_Constant.m_NodeBindingCount = 3;
         m_Constant.m_RootMotion = c.rootMotion;
-        AnimationClipPlayable* node = CreateAnimationClipPlayable(*m_Graph, clip);
+        AnimationClipPlayable* node = CreateAnimationClipPlayable(*m_Graph, rig.clip);
         node->SetTime(0.5);
         node->SetPreviousTime(0.25f);
         AnimationMixerPlayable* mixer = Mixer({{node, 1.0f}});
