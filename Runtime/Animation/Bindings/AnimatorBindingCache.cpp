@@ -159,16 +159,16 @@ namespace
 {
 bool IsValueProperty(const AnimatorBoundProperty& property)
 {
-    return property.m_Kind == AnimatorPropertyKind::kValue && property.m_Target != nullptr &&
+    return property.m_Kind >= AnimatorPropertyKind::kValue && property.m_Target != nullptr &&
            property.m_Binding.valueType != BoundValueType::kNone &&
            property.m_Binding.valueType != BoundValueType::kObjectReference;
 }
 } // namespace
 
-void ReadBoundValues(AnimatorBindingCache& cache)
+void ReadBoundValues(AnimatorBindingCache& cache, AnimatorPropertyKind kind)
 {
     for (AnimatorBoundProperty& property : cache.m_Properties)
-        if (IsValueProperty(property))
+        if (property.m_Kind >= kind && IsValueProperty(property))
             property.m_Value = GetBoundFloatValue(property.m_Binding);
 }
 
@@ -263,10 +263,10 @@ bool AddDefaultCurve(AnimationClip& clip, const AnimatorBoundProperty& property)
         case AnimatorPropertyKind::kQuaternion:
             return AddTransformCurve(clip, property, &Transform::GetLocalRotation,
                                      &AnimationClip::AddRotationCurve);
-        case AnimatorPropertyKind::kValue:
-            break;
         default:
-            return false;
+            if (property.m_Kind < AnimatorPropertyKind::kValue)
+                return false;
+            break;
     }
     if (property.m_Target == nullptr || property.m_Binding.valueType == BoundValueType::kNone)
         return false;

@@ -120,8 +120,10 @@ void RegisterBindingTarget(const AnimatorBoundProperty& property, AnimatorBindin
 void RefreshTransformAccess(AnimatorBindingCache& cache);
 // Queues a change notification for every live bound transform after the values were written.
 void WriteBoundTransformChanges(AnimatorBindingCache& cache);
-// Reads the current value of every bound value property into its cached float.
-void ReadBoundValues(AnimatorBindingCache& cache);
+// Reads the current value of every live bound property of the given kind or above into its cached
+// float. Only value properties (kValue and above) hold a cached float, so a lower kind reads the same as
+// kValue; the animator reads with kValue before each step.
+void ReadBoundValues(AnimatorBindingCache& cache, AnimatorPropertyKind kind);
 // Writes the cached float of every bound value property whose value is pending (clearing the flag),
 // tells each target whose stored value changed, then queues the bound transforms' change notification.
 void WriteBoundValues(AnimatorBindingCache& cache);

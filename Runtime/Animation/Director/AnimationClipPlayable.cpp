@@ -7,6 +7,7 @@
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
 #include "Runtime/Animation/Vovoraz/ClipHumanPose.h"
 #include "Runtime/Animation/Vovoraz/ClipRootMotion.h"
+#include "Runtime/Animation/Vovoraz/ClipValueArrays.h"
 #include "Runtime/Animation/Vovoraz/ControllerRecords.h"
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
@@ -25,6 +26,25 @@ HumanPoseMask FullMask()
     HumanPoseMask mask;
     HumanPoseMaskFull(mask);
     return mask;
+}
+
+bool HasRootMotionBone(const AnimatorBindingConstant& constant)
+{
+    return constant.m_Avatar != nullptr && AvatarConstantHasRootMotionBone(*constant.m_Avatar);
+}
+
+// Re-roots the avatar's root-motion bone in values under root, with the chain's poses made for the call.
+void RebaseRootMotion(const AnimatorBindingConstant& constant, const xform& root, ValueArray& values)
+{
+    const AvatarConstant& avatar = *constant.m_Avatar;
+    memory::HeapAllocator temporary(kMemTempAlloc);
+    SkeletonPose* local = CreateSkeletonPose(*avatar.m_RootMotionSkeleton, temporary);
+    SkeletonPose* global = CreateSkeletonPose(*avatar.m_RootMotionSkeleton, temporary);
+    if (local != nullptr && global != nullptr)
+        RebaseRootMotionBone(avatar, constant.m_NodeBindings, constant.m_NodeBindingCount, root, values,
+                             *local, *global);
+    DestroySkeletonPose(local, temporary);
+    DestroySkeletonPose(global, temporary);
 }
 
 // The start, stop and reference values of a clip, in temporaries for one evaluation.
@@ -325,7 +345,7 @@ void AnimationClipPlayable::EvaluateRootMotion(const AnimatorBindingConstant& co
         if (input.m_WriteValues && gravity >= 0 && uint32_t(gravity) < output.m_Values->m_FloatCount &&
             uint32_t(gravity) < output.m_Mask->m_FloatCount && output.m_Mask->m_FloatValues[gravity])
             result.m_GravityWeight = output.m_Values->m_FloatValues[gravity];
-        else if (constant.m_IsHuman)
+        else if (constant.m_IsHuman || HasRootMotionBone(constant))
             result.m_GravityWeight = m_ClipConstant->m_LoopBlendPositionY ? 1.0f : 0.0f;
         else
             result.m_GravityWeight = 1.0f;
@@ -397,6 +417,12 @@ void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
     ValueArrayFromClipOutput(defaults != nullptr ? *defaults : *output.m_Values, m_ClipOutput->m_Values,
                              *m_ClipBinding, sizeof(int32_t), *output.m_Values, *output.m_Mask,
                              !m_WriteDefaultValues, input.m_ValuesMask);
+    // A generic rig's root-motion bone moves with the root motion: it is re-rooted under the clip's
+    // motion transform, and the loop pose's start and stop values under theirs.
+    const bool rebase = !input.m_Additive && constant.m_RootMotion && m_RootMotionScratch != nullptr &&
+                        HasRootMotionBone(constant);
+    if (rebase)
+        RebaseRootMotion(constant, m_RootMotionScratch[kReferenceCurrent], *output.m_Values);
     const bool loopPose = m_ClipConstant->m_LoopTime && m_ClipConstant->m_LoopBlend;
     if ((input.m_Additive || loopPose) && constant.m_Values != nullptr)
     {
@@ -405,6 +431,11 @@ void AnimationClipPlayable::Evaluate(const AnimatorBindingConstant& constant,
         {
             ClipStartStopValues(*m_ClipConstant, *m_ClipBinding, *output.m_Mask, *deltas.m_Start,
                                 *deltas.m_Stop, *deltas.m_Reference);
+            if (rebase)
+            {
+                RebaseRootMotion(constant, m_RootMotionScratch[kReferenceStart], *deltas.m_Start);
+                RebaseRootMotion(constant, m_RootMotionScratch[kReferenceStop], *deltas.m_Stop);
+            }
             if (input.m_Additive)
                 ValueArraySubtractReference(*deltas.m_Reference, *output.m_Mask, *output.m_Values);
             else

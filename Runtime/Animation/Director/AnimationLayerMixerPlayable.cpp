@@ -1,5 +1,6 @@
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 
+#include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
 #include "Runtime/Animation/Vovoraz/ValueArrayOperations.h"
@@ -11,6 +12,22 @@ using namespace vovoraz;
 
 namespace
 {
+// True when the avatar names a root-motion bone and the mask's first element with the bone's path hash
+// has a weight above 0.
+bool MaskPassesRootMotionBone(const AnimatorBindingConstant& constant, const SkeletonMask& mask)
+{
+    const AvatarConstant* avatar = constant.m_Avatar;
+    if (avatar == nullptr || avatar->m_RootMotionBoneIndex < 0 ||
+        uint32_t(avatar->m_RootMotionBoneIndex) >= avatar->m_SkeletonNameIDCount ||
+        avatar->m_SkeletonNameIDArray.IsNull() || mask.m_Data.IsNull())
+        return false;
+    const uint32_t bone = avatar->m_SkeletonNameIDArray[uint32_t(avatar->m_RootMotionBoneIndex)];
+    for (uint32_t e = 0; e < mask.m_Count; ++e)
+        if (mask.m_Data[e].m_PathHash == bone)
+            return mask.m_Data[e].m_Weight > 0.0f;
+    return false;
+}
+
 HumanPoseMask FullMask()
 {
     HumanPoseMask mask;
@@ -194,8 +211,10 @@ void AnimationLayerMixerPlayable::DoAllocateMemory(const AnimatorBindingConstant
                     }
                 }
             }
-            // Without a root-motion bone only the first layer and the unmasked ones carry root motion.
-            m_LayerRootMotion[i] = (i == 0 || !masked) ? 1 : 0;
+            // The first layer and the unmasked ones carry root motion; a masked one only when the mask
+            // lets the avatar's root-motion bone through.
+            m_LayerRootMotion[i] =
+                (i == 0 || !masked || MaskPassesRootMotionBone(constant, *skeleton)) ? 1 : 0;
         }
     }
     AnimationPlayable::DoAllocateMemory(constant);

@@ -2,6 +2,7 @@
 
 #include <new>
 #include <optional>
+#include <span>
 
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
 #include "Runtime/Animation/Director/AnimationTransformPlayables.h"
@@ -122,14 +123,30 @@ void AnimationMixerPlayable::Mix(const AnimatorBindingConstant& constant,
     const bool motion = constant.Motion() && output.m_MotionOutput != nullptr;
     const bool humanoid = constant.m_IsHuman && output.m_HumanPose != nullptr;
 
-    dynamic_array<ActiveInput> active(kMemTempAlloc);
-    for (int32_t i = 0; i < GetInputCount(); ++i)
+    // The active inputs, on the stack for the usual few (a mix runs twice a frame for every mixer).
+    constexpr int32_t kInlineInputs = 16;
+    ActiveInput inlineInputs[kInlineInputs];
+    dynamic_array<ActiveInput> moreInputs(kMemTempAlloc);
+    const int32_t inputCount = GetInputCount();
+    ActiveInput* activeInputs = inlineInputs;
+    if (inputCount > kInlineInputs)
+    {
+        if (!moreInputs.resize_uninitialized(size_t(inputCount)))
+        {
+            ErrorStringMsg("Animation: no memory to mix %d inputs", int(inputCount));
+            return;
+        }
+        activeInputs = moreInputs.data();
+    }
+    size_t activeCount = 0;
+    for (int32_t i = 0; i < inputCount; ++i)
     {
         const float w = GetInputWeight(i);
         AnimationPlayable* child = w > 0.0f ? GetEffectiveInput(*this, i) : nullptr;
         if (child != nullptr && !(child->GetDelay() > 0.0))
-            active.push_back(ActiveInput{child, w});
+            activeInputs[activeCount++] = ActiveInput{child, w};
     }
+    const std::span<const ActiveInput> active(activeInputs, activeCount);
 
     if (active.empty())
     {

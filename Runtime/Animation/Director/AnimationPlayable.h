@@ -30,6 +30,7 @@ namespace vovoraz
 {
 struct AvatarConstant;
 struct ClipMuscleConstant;
+struct NodeBindingIndices;
 } // namespace vovoraz
 
 // One clip of the animator's clip set: its constant, the number of floats its sampling writes and the
@@ -64,6 +65,10 @@ struct AnimatorBindingConstant
     const AnimatorGenericBinding* m_GenericBindings = nullptr;
     uint32_t m_GenericBindingCount = 0;
     const vovoraz::AvatarConstant* m_Avatar = nullptr; // null for none
+    // Where each avatar-skeleton node's position, rotation and scale lie among the values (the
+    // root-motion bone is re-rooted through them); null for none.
+    const vovoraz::NodeBindingIndices* m_NodeBindings = nullptr;
+    uint32_t m_NodeBindingCount = 0;
     const AnimatorClipEntry* m_Clips = nullptr;
     uint32_t m_ClipCount = 0;
     int32_t m_GravityWeightIndex = -1; // among the floats

@@ -21,6 +21,7 @@ uint32_t TypeOf(AnimationSetValueKind kind)
         case kSetValueScale:
             return kScaleValueType;
         case kSetValueObjectReference:
+        case kSetValueInt:
             return kIntParameterType;
         case kSetValueFloat:
         default:
@@ -65,23 +66,32 @@ bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t coun
     m_Set = CreateAnimationSetBindings(clips, count, m_Allocator);
     if (m_Set == nullptr)
         return false;
-    const uint32_t valueCount = m_Set->m_ValueCount;
+    // One value per set value that has one (muscle curves and other transform attributes have none),
+    // at the index the set gave it among its kind: a transform value named by its path hash, any other
+    // by its attribute.
+    uint32_t valueCount = 0;
+    for (uint32_t v = 0; v < m_Set->m_ValueCount; ++v)
+        valueCount += m_Set->m_Values[v].valueIndex >= 0 ? 1 : 0;
     m_Values = CreateValueArrayConstant(kFloatParameterType, valueCount, m_Allocator);
     if (m_Values == nullptr || !m_Info.resize(valueCount))
     {
         Release();
         return false;
     }
-    uint32_t counts[kScaleValueType + 1] = {};
     ValueConstant* entries = m_Values->m_ValueArray.Get();
-    for (uint32_t v = 0; v < valueCount; ++v)
+    for (uint32_t v = 0, out = 0; v < m_Set->m_ValueCount; ++v)
     {
         const AnimationSetValue& value = m_Set->m_Values[v];
+        if (value.valueIndex < 0)
+            continue;
         const uint32_t type = TypeOf(value.kind);
-        entries[v].m_ID = value.path ^ value.attribute;
-        entries[v].m_Type = type;
-        entries[v].m_Index = counts[type]++;
-        m_Info[v] = AnimationSetBindingValue{value.path, value.attribute, type, entries[v].m_Index};
+        const bool transform =
+            type == kPositionValueType || type == kQuaternionValueType || type == kScaleValueType;
+        entries[out].m_ID = transform ? value.path : value.attribute;
+        entries[out].m_Type = type;
+        entries[out].m_Index = uint32_t(value.valueIndex);
+        m_Info[out++] =
+            AnimationSetBindingValue{value.path, value.attribute, type, uint32_t(value.valueIndex)};
     }
     m_Defaults = CreateValueArray(*m_Values, m_Allocator);
     if (m_Defaults == nullptr)
@@ -91,9 +101,8 @@ bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t coun
     }
 
     // Every clip's arrays in one pool, filled with "unbound" first; pointers are taken once it is full.
-    const uint32_t positions = counts[kPositionValueType], rotations = counts[kQuaternionValueType],
-                   scales = counts[kScaleValueType], floats = counts[kFloatParameterType],
-                   ints = counts[kIntParameterType];
+    const uint32_t positions = m_Set->m_PositionCount, rotations = m_Set->m_RotationCount,
+                   scales = m_Set->m_ScaleCount, floats = m_Set->m_FloatCount, ints = m_Set->m_IntCount;
     const size_t perClip = size_t(positions) + 3 * size_t(rotations) + scales + floats + 2 * size_t(ints);
     if (!m_Curves.resize(perClip * count, int16_t(-1)) || !m_Entries.resize(count))
     {
@@ -116,10 +125,11 @@ bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t coun
             m_Curves[at.order + i] = 0;
         for (size_t i = 0; i < ints; ++i)
             m_Curves[at.kinds + i] = 0;
-        for (uint32_t v = 0; v < valueCount; ++v)
+        for (uint32_t v = 0; v < m_Set->m_ValueCount; ++v)
         {
             const AnimationSetClipValue& where = m_Set->At(v, uint32_t(c));
-            if (where.index < 0)
+            const AnimationSetValue& value = m_Set->m_Values[v];
+            if (where.index < 0 || value.valueIndex < 0)
                 continue;
             if (where.index > INT16_MAX)
             {
@@ -128,8 +138,8 @@ bool AnimationSetBindingConstant::Build(AnimationClip* const* clips, size_t coun
                 return false;
             }
             const int16_t index = int16_t(where.index);
-            const uint32_t slot = m_Info[v].m_Index;
-            switch (m_Info[v].m_Type)
+            const uint32_t slot = uint32_t(value.valueIndex);
+            switch (TypeOf(value.kind))
             {
                 case kPositionValueType:
                     m_Curves[at.position + slot] = index;

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "Runtime/Animation/Vovoraz/HumanBody.h"
+#include "Runtime/Logging/LogAssert.h"
 
 namespace vovoraz
 {
@@ -157,10 +158,116 @@ bool NewIndexArray(OffsetPtr<int32_t>& slot, uint32_t count, memory::RuntimeBase
     return true;
 }
 
+// The root-motion part of a constant: the default pose, the bone and, without a human, the chain and
+// its map. False (logged for a bad description) when it cannot be made.
+bool BuildRootMotion(AvatarConstant& constant, const Skeleton& avatarSkeleton, const HumanConstant* human,
+                     const AvatarRootMotionDesc& desc, memory::RuntimeBaseAllocator& allocator)
+{
+    if (desc.m_DefaultPose != nullptr)
+    {
+        constant.m_DefaultPose.Set(ClonePose(avatarSkeleton, *desc.m_DefaultPose, allocator));
+        if (constant.m_DefaultPose.IsNull())
+            return false;
+    }
+    constant.m_RootMotionBoneX = desc.m_BoneX;
+    if (desc.m_BoneIndex == -1)
+        return true;
+    if (desc.m_BoneIndex < 0 || static_cast<uint32_t>(desc.m_BoneIndex) >= avatarSkeleton.m_NodeCount)
+    {
+        ErrorStringMsg("Animation: the root-motion bone %d is not a node of the avatar's %u",
+                       desc.m_BoneIndex, avatarSkeleton.m_NodeCount);
+        return false;
+    }
+    const uint32_t* ids = avatarSkeleton.m_NodeIDs.Get();
+    if (const Skeleton* given = desc.m_Skeleton)
+    {
+        const uint32_t* chainIDs = given->m_NodeIDs.Get();
+        if (given->m_NodeCount == 0 || chainIDs == nullptr || given->m_Nodes.IsNull() || ids == nullptr ||
+            chainIDs[given->m_NodeCount - 1] != ids[desc.m_BoneIndex])
+        {
+            ErrorStringMsg("Animation: the root-motion skeleton does not end at the root-motion bone %d",
+                           desc.m_BoneIndex);
+            return false;
+        }
+    }
+    constant.m_RootMotionBoneIndex = desc.m_BoneIndex;
+    if (human != nullptr)
+        return true;
+    Skeleton* chain = desc.m_Skeleton != nullptr
+                          ? CloneSkeleton(*desc.m_Skeleton, allocator)
+                          : CreateRootMotionSkeleton(avatarSkeleton, desc.m_BoneIndex, allocator);
+    if (chain == nullptr)
+        return false;
+    constant.m_RootMotionSkeleton.Set(chain);
+    constant.m_RootMotionSkeletonIndexCount = chain->m_NodeCount;
+    if (!NewIndexArray(constant.m_RootMotionSkeletonIndexArray, chain->m_NodeCount, allocator))
+        return false;
+    if (ids != nullptr && !chain->m_NodeIDs.IsNull())
+        SkeletonBuildIndexArray(constant.m_RootMotionSkeletonIndexArray.Get(), *chain, avatarSkeleton);
+    return true;
+}
+
 } // namespace
+
+Skeleton* CreateRootMotionSkeleton(const Skeleton& skeleton, int32_t bone,
+                                   memory::RuntimeBaseAllocator& allocator)
+{
+    const SkeletonNode* nodes = skeleton.m_Nodes.Get();
+    if (bone < 0 || static_cast<uint32_t>(bone) >= skeleton.m_NodeCount || nodes == nullptr)
+        return nullptr;
+    // The chain's length, bounded by the node count so that a parent loop ends.
+    uint32_t length = 0;
+    for (int32_t j = bone;
+         j >= 0 && static_cast<uint32_t>(j) < skeleton.m_NodeCount && length <= skeleton.m_NodeCount;
+         j = nodes[j].m_ParentIndex)
+        ++length;
+    if (length > skeleton.m_NodeCount)
+        return nullptr;
+    Skeleton* chain = NewRecord<Skeleton>(allocator);
+    if (chain == nullptr)
+        return nullptr;
+    chain->m_NodeCount = length;
+    void* nodeBlock = allocator.Allocate(sizeof(SkeletonNode) * length, alignof(SkeletonNode));
+    void* idBlock = allocator.Allocate(sizeof(uint32_t) * length, alignof(uint32_t));
+    if (nodeBlock == nullptr || idBlock == nullptr)
+    {
+        if (nodeBlock != nullptr)
+            allocator.Deallocate(nodeBlock);
+        if (idBlock != nullptr)
+            allocator.Deallocate(idBlock);
+        allocator.Deallocate(chain);
+        return nullptr;
+    }
+    SkeletonNode* chainNodes = static_cast<SkeletonNode*>(nodeBlock);
+    uint32_t* chainIDs = static_cast<uint32_t*>(idBlock);
+    const uint32_t* ids = skeleton.m_NodeIDs.Get();
+    uint32_t k = length;
+    for (int32_t j = bone; k > 0; j = nodes[j].m_ParentIndex)
+    {
+        --k;
+        new (chainNodes + k) SkeletonNode();
+        chainNodes[k].m_ParentIndex = static_cast<int32_t>(k) - 1;
+        chainIDs[k] = ids != nullptr ? ids[j] : 0;
+    }
+    chain->m_Nodes.Set(chainNodes);
+    chain->m_NodeIDs.Set(chainIDs);
+    return chain;
+}
+
+void DestroyRootMotionSkeleton(Skeleton* skeleton, memory::RuntimeBaseAllocator& allocator)
+{
+    DestroySkeletonCopy(skeleton, allocator);
+}
 
 AvatarConstant* CreateAvatarConstant(const Skeleton& skeleton, const SkeletonPose& pose,
                                      const HumanConstant* human, memory::RuntimeBaseAllocator& allocator)
+{
+    return CreateAvatarConstant(skeleton, pose, human, AvatarRootMotionDesc(), allocator);
+}
+
+AvatarConstant* CreateAvatarConstant(const Skeleton& skeleton, const SkeletonPose& pose,
+                                     const HumanConstant* human, const AvatarRootMotionDesc& rootMotion,
+                                     memory::RuntimeBaseAllocator& allocator)
 {
     AvatarConstant* constant = NewRecord<AvatarConstant>(allocator);
     if (constant == nullptr)
@@ -181,6 +288,9 @@ AvatarConstant* CreateAvatarConstant(const Skeleton& skeleton, const SkeletonPos
     constant->m_SkeletonNameIDCount = skeleton.m_NodeCount;
     if (!CopyArray(constant->m_SkeletonNameIDArray, skeleton.m_NodeIDs.Get(), skeleton.m_NodeCount,
                    allocator))
+        return fail();
+
+    if (!BuildRootMotion(*constant, *avatarSkeleton, human, rootMotion, allocator))
         return fail();
 
     if (human == nullptr)
@@ -217,6 +327,9 @@ void DestroyAvatarConstant(AvatarConstant* constant, memory::RuntimeBaseAllocato
     FreeArray(constant->m_HumanSkeletonIndexArray, allocator);
     FreeArray(constant->m_HumanSkeletonReverseIndexArray, allocator);
     FreeArray(constant->m_SkeletonNameIDArray, allocator);
+    DestroySkeletonPose(constant->m_DefaultPose.Get(), allocator);
+    DestroySkeletonCopy(constant->m_RootMotionSkeleton.Get(), allocator);
+    FreeArray(constant->m_RootMotionSkeletonIndexArray, allocator);
     allocator.Deallocate(constant);
 }
 

@@ -33,6 +33,29 @@ struct AvatarConstant
     // The transform path hash of each avatar-skeleton node.
     uint32_t m_SkeletonNameIDCount = 0;
     OffsetPtr<uint32_t> m_SkeletonNameIDArray;
+
+    // The pose the nodes above the root-motion bone take when it is re-rooted; null: the avatar
+    // skeleton pose.
+    OffsetPtr<SkeletonPose> m_DefaultPose;
+    // The avatar-skeleton node whose motion is the root motion of a generic rig, -1 for none.
+    int32_t m_RootMotionBoneIndex = -1;
+    xform m_RootMotionBoneX;
+    // The chain from the avatar root (node 0) down to the root-motion bone (the last node), and for
+    // each of its nodes the avatar-skeleton node with the same ID (-1 for none). Built only for an
+    // avatar without a human that names a root-motion bone.
+    OffsetPtr<Skeleton> m_RootMotionSkeleton;
+    uint32_t m_RootMotionSkeletonIndexCount = 0;
+    OffsetPtr<int32_t> m_RootMotionSkeletonIndexArray;
+};
+
+// What an avatar brings for the root motion of a generic rig. m_Skeleton null with a bone index: the
+// chain is taken from the avatar skeleton (CreateRootMotionSkeleton).
+struct AvatarRootMotionDesc
+{
+    const SkeletonPose* m_DefaultPose = nullptr; // copied when given (its first node-count entries)
+    const Skeleton* m_Skeleton = nullptr;
+    int32_t m_BoneIndex = -1; // avatar-skeleton node
+    xform m_BoneX;
 };
 
 // A constant with copies of skeleton, pose (its first min(pose count, node count) entries, identity
@@ -40,8 +63,29 @@ struct AvatarConstant
 // match the two skeletons by node ID. Null when the allocator refuses a block (what was taken goes back).
 AvatarConstant* CreateAvatarConstant(const Skeleton& skeleton, const SkeletonPose& pose,
                                      const HumanConstant* human, memory::RuntimeBaseAllocator& allocator);
+// The same with a root-motion bone: its index, transform and default pose are stored, and without a
+// human the root-motion skeleton is copied (or built) with its map into the avatar skeleton. A bone
+// index outside the avatar skeleton, or a given root-motion skeleton whose last node is not the bone,
+// is refused with an error (null).
+AvatarConstant* CreateAvatarConstant(const Skeleton& skeleton, const SkeletonPose& pose,
+                                     const HumanConstant* human, const AvatarRootMotionDesc& rootMotion,
+                                     memory::RuntimeBaseAllocator& allocator);
 // Gives back every block of a constant made by CreateAvatarConstant; null is ignored.
 void DestroyAvatarConstant(AvatarConstant* constant, memory::RuntimeBaseAllocator& allocator);
+
+// The chain of skeleton's nodes from its root down to bone as a skeleton of its own: node 0 the root,
+// the last node the bone, each node's parent the one before it and its ID the avatar node's. Null for a
+// bone outside the skeleton or when the allocator refuses a block. DestroyRootMotionSkeleton frees it.
+Skeleton* CreateRootMotionSkeleton(const Skeleton& skeleton, int32_t bone,
+                                   memory::RuntimeBaseAllocator& allocator);
+void DestroyRootMotionSkeleton(Skeleton* skeleton, memory::RuntimeBaseAllocator& allocator);
+
+// True when the avatar re-roots a root-motion bone: it names one and has the chain and its map.
+inline bool AvatarConstantHasRootMotionBone(const AvatarConstant& constant)
+{
+    return constant.m_RootMotionBoneIndex >= 0 && !constant.m_RootMotionSkeleton.IsNull() &&
+           !constant.m_RootMotionSkeletonIndexArray.IsNull() && !constant.m_AvatarSkeletonPose.IsNull();
+}
 
 inline bool AvatarConstantIsHumanoid(const AvatarConstant& constant)
 {

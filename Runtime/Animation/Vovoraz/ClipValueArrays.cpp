@@ -292,6 +292,39 @@ void FloatEntries(const ValueArray& defaults, const float* output, const ClipVal
     bool* flags = mask.m_FloatValues.Get();
     const bool* gates = gate != nullptr ? gate->m_FloatValues.Get() : nullptr;
     const uint32_t gateCount = gate != nullptr ? gate->m_FloatCount : 0;
+    const uint32_t n = values.m_FloatCount;
+    const float* defaultValues = defaults.m_FloatValues.Get();
+    // Every array covering every float (the usual case): one pass without the per-entry range checks.
+    if (slots != nullptr && flags != nullptr && mask.m_FloatCount >= n && bindings.m_FloatCurves != nullptr &&
+        bindings.m_FloatCount >= n && defaultValues != nullptr && defaults.m_FloatCount >= n &&
+        (gate == nullptr || (gates != nullptr && gateCount >= n)))
+    {
+        const int16_t* __restrict curves = bindings.m_FloatCurves;
+        float* __restrict to = slots;
+        bool* __restrict present = flags;
+        const uint32_t curveCount = bindings.m_CurveCount;
+        if (gates == nullptr)
+        {
+            for (uint32_t i = 0; i < n; ++i)
+            {
+                const int32_t c = curves[i];
+                const bool bound = static_cast<uint32_t>(c) < curveCount; // a negative index wraps past it
+                to[i] = bound ? output[c] : defaultValues[i];
+                present[i] = bound | unboundMask;
+            }
+            return;
+        }
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            if (!gates[i])
+                continue;
+            const int32_t c = curves[i];
+            const bool bound = static_cast<uint32_t>(c) < curveCount;
+            to[i] = bound ? output[c] : defaultValues[i];
+            present[i] = bound | unboundMask;
+        }
+        return;
+    }
     for (uint32_t i = 0; i < values.m_FloatCount; ++i)
     {
         if (Gated(gate, gates, gateCount, i))
@@ -611,6 +644,29 @@ void RebaseRootMotionBone(const RootMotionChain& chain, const NodeBindingIndices
     l[0] = xform{};
     for (int32_t j = bone; j > 0; j = nodes[j].m_ParentIndex)
         NodeToValues(l[j], bindings[static_cast<uint32_t>(chain.m_AvatarIndices[j])], values);
+}
+
+RootMotionChain AvatarRootMotionChain(const AvatarConstant& avatar)
+{
+    RootMotionChain chain;
+    if (!AvatarConstantHasRootMotionBone(avatar))
+        return chain;
+    chain.m_Skeleton = avatar.m_RootMotionSkeleton.Get();
+    chain.m_AvatarIndices = avatar.m_RootMotionSkeletonIndexArray.Get();
+    chain.m_AvatarPose = avatar.m_AvatarSkeletonPose.Get();
+    chain.m_DefaultPose =
+        avatar.m_DefaultPose.IsNull() ? avatar.m_AvatarSkeletonPose.Get() : avatar.m_DefaultPose.Get();
+    return chain;
+}
+
+void RebaseRootMotionBone(const AvatarConstant& avatar, const NodeBindingIndices* bindings,
+                          uint32_t bindingCount, const xform& root, ValueArray& values, SkeletonPose& local,
+                          SkeletonPose& global)
+{
+    const Skeleton* skeleton = avatar.m_AvatarSkeleton.Get();
+    if (skeleton == nullptr || bindingCount < skeleton->m_NodeCount)
+        return;
+    RebaseRootMotionBone(AvatarRootMotionChain(avatar), bindings, root, values, local, global);
 }
 
 } // namespace vovoraz

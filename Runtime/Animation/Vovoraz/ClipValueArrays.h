@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
@@ -116,5 +117,15 @@ struct RootMotionChain
 // a node mapped outside the avatar's poses leave everything as it was.
 void RebaseRootMotionBone(const RootMotionChain& chain, const NodeBindingIndices* bindings, const xform& root,
                           ValueArray& values, SkeletonPose& local, SkeletonPose& global);
+
+// The avatar's chain: its root-motion skeleton and map, its skeleton pose for unbound channels and its
+// default pose (the skeleton pose when it has none) above the bone. Empty (m_Skeleton null) when the
+// avatar has no root-motion bone.
+RootMotionChain AvatarRootMotionChain(const AvatarConstant& avatar);
+// The same over the avatar's chain; bindings holds one entry per avatar-skeleton node (bindingCount of
+// them: fewer leave everything as it was).
+void RebaseRootMotionBone(const AvatarConstant& avatar, const NodeBindingIndices* bindings,
+                          uint32_t bindingCount, const xform& root, ValueArray& values, SkeletonPose& local,
+                          SkeletonPose& global);
 
 } // namespace vovoraz

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/GenericBinding.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -23,18 +24,25 @@ AnimationSetValue ValueOf(const GenericBinding& binding)
     AnimationSetValue value;
     value.path = binding.path;
     value.typeID = binding.typeID;
+    const bool transform = IsTransformBinding(binding);
     if (binding.isPPtrCurve != 0)
         value.kind = kSetValueObjectReference;
-    else if (IsTransformBinding(binding) && binding.attribute == kBindTransformPosition)
+    else if (transform && binding.attribute == kBindTransformPosition)
         value.kind = kSetValuePosition;
-    else if (IsTransformBinding(binding) &&
+    else if (transform &&
              (binding.attribute == kBindTransformRotation || binding.attribute == kBindTransformEuler))
         value.kind = kSetValueRotation;
-    else if (IsTransformBinding(binding) && binding.attribute == kBindTransformScale)
+    else if (transform && binding.attribute == kBindTransformScale)
         value.kind = kSetValueScale;
+    else if (transform || IsMuscleBinding(binding))
+        value.kind = kSetValueNone;
+    else if (binding.isDiscreteCurve != 0)
+        value.kind = kSetValueInt;
     else
         value.kind = kSetValueFloat;
-    if (value.kind == kSetValueFloat || value.kind == kSetValueObjectReference)
+    if (transform && value.kind == kSetValueNone)
+        value.attribute = binding.attribute;
+    else if (!transform)
     {
         value.attribute = binding.attribute;
         value.script = binding.script.GetInstanceID();
@@ -43,23 +51,15 @@ AnimationSetValue ValueOf(const GenericBinding& binding)
     return value;
 }
 
-// The float index of the humanoid gravity weight value, -1 when absent. Muscle values are floats whose
-// attribute is a slot, not a name hash, so they never match.
+// The float index of the humanoid gravity weight value, -1 when absent. Muscle values have no float
+// index (their attribute is a slot, not a name hash).
 int32_t FindGravityWeight(const AnimationSetValue* values, size_t count)
 {
     static constexpr char kName[] = "GravityWeight";
     const uint32_t id = ComputeCrc32(kName, sizeof(kName) - 1);
-    int32_t floatIndex = 0;
     for (size_t v = 0; v < count; ++v)
-    {
-        if (values[v].kind != kSetValueFloat)
-            continue;
-        const bool muscle =
-            values[v].typeID == kBindingAnimatorClassID && values[v].customType == kMuscleBindingType;
-        if (!muscle && values[v].attribute == id)
-            return floatIndex;
-        ++floatIndex;
-    }
+        if (values[v].kind == kSetValueFloat && values[v].attribute == id)
+            return values[v].valueIndex;
     return -1;
 }
 
@@ -117,9 +117,17 @@ void MergeConstant(ValueState& state, uint32_t& storedForm, AnimationSetValue& v
             state = ValueState::kAnimated;
 }
 
-bool IsTransformKind(AnimationSetValueKind kind)
+bool IsTransformValue(const AnimationSetValue& value)
 {
-    return kind == kSetValuePosition || kind == kSetValueRotation || kind == kSetValueScale;
+    return value.kind == kSetValuePosition || value.kind == kSetValueRotation ||
+           value.kind == kSetValueScale ||
+           (value.kind == kSetValueNone && value.typeID == kBindingTransformClassID);
+}
+
+// Positions, rotations, scales, then the other transform attributes.
+uint64_t TransformRank(const AnimationSetValue& value)
+{
+    return value.kind == kSetValueNone ? 3u : uint64_t(value.kind);
 }
 
 // The set's value order: animated before constant; transform values first, by kind (positions,
@@ -144,11 +152,12 @@ uint64_t Biased(int32_t value)
 OrderKey OrderKeyOf(const AnimationSetValue& v, bool constant, uint32_t position)
 {
     OrderKey key;
-    const bool transform = IsTransformKind(v.kind);
+    const bool transform = IsTransformValue(v);
     const uint64_t flags = uint64_t(constant ? 1 : 0) << 63 | uint64_t(transform ? 0 : 1) << 62;
     if (transform)
     {
-        key.words[0] = flags | uint64_t(v.kind) << 32 | v.path;
+        key.words[0] = flags | TransformRank(v) << 32 | v.attribute;
+        key.words[1] = v.path;
         key.words[2] = position;
         return key;
     }
@@ -159,7 +168,8 @@ OrderKey OrderKeyOf(const AnimationSetValue& v, bool constant, uint32_t position
     return key;
 }
 
-// A value's identity packed into words: path and attribute, class and script, custom type and kind.
+// A value's identity packed into words: path and attribute, class and script, custom type and kind (an
+// enumeration and a float curve of one binding are one value).
 struct IdentityKey
 {
     uint64_t pathAttribute = 0;
@@ -177,7 +187,8 @@ IdentityKey IdentityOf(const AnimationSetValue& v)
     IdentityKey key;
     key.pathAttribute = uint64_t(v.path) << 32 | v.attribute;
     key.typeScript = uint64_t(uint32_t(v.typeID)) << 32 | uint32_t(v.script);
-    key.rest = uint32_t(v.customType) << 8 | uint32_t(v.kind);
+    const AnimationSetValueKind kind = v.kind == kSetValueInt ? kSetValueFloat : v.kind;
+    key.rest = uint32_t(v.customType) << 8 | uint32_t(kind);
     return key;
 }
 
@@ -279,6 +290,21 @@ private:
 };
 } // namespace
 
+uint32_t TransformAttributeCurveCount(uint32_t attribute)
+{
+    switch (attribute)
+    {
+        case kBindTransformRotation:
+            return 4;
+        case kBindTransformPosition:
+        case kBindTransformScale:
+        case kBindTransformEuler:
+            return 3;
+        default:
+            return 1;
+    }
+}
+
 AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, size_t count,
                                                  memory::RuntimeBaseAllocator& allocator)
 {
@@ -287,11 +313,26 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
         if (clips[c] != nullptr && clips[c]->GetMuscleClipPointer() != nullptr)
             total += clips[c]->GetClipBindingConstant().genericBindings.size();
     ValueMerger merger(total);
+    // Each clip's curves up to its last binding that is animated whatever the later clips hold, and its
+    // later bindings that are constant so far (their final state decides): the clip's range of them.
+    struct ClipCurves
+    {
+        int64_t animatedEnd = 0;
+        size_t firstCandidate = 0, endCandidate = 0;
+    };
+    std::vector<ClipCurves> clipCurves(count);
+    std::vector<std::pair<uint32_t, int64_t>> candidates; // merged value, curve count after it
+    uint32_t flags = 0;
     for (size_t c = 0; c < count; ++c)
     {
         if (clips[c] == nullptr || clips[c]->GetMuscleClipPointer() == nullptr)
             continue;
+        const ClipMuscleConstant& clipConstant = *clips[c]->GetMuscleClipPointer();
+        if (ClipHasMotionCurves(clipConstant) || ClipHasRootCurves(clipConstant))
+            flags |= kAnimationSetRootMotion;
         const auto& bindings = clips[c]->GetClipBindingConstant().genericBindings;
+        ClipCurves& curveCount = clipCurves[c];
+        curveCount.firstCandidate = candidates.size();
         int64_t index = 0;
         for (const GenericBinding& binding : bindings)
         {
@@ -313,7 +354,15 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
                 merger.Place(at, uint32_t(c), entry);
             }
             index += curves;
+            if (merged.state == ValueState::kAnimated)
+            {
+                curveCount.animatedEnd = index;
+                candidates.resize(curveCount.firstCandidate);
+            }
+            else
+                candidates.emplace_back(uint32_t(at), index);
         }
+        curveCount.endCandidate = candidates.size();
     }
 
     const std::vector<FoundValue>& found = merger.Found();
@@ -338,6 +387,32 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
     auto* set = new (record) AnimationSetBindings();
     set->m_ClipCount = static_cast<uint32_t>(count);
     set->m_ValueCount = static_cast<uint32_t>(found.size());
+    set->m_Flags = flags;
+    if (count != 0)
+    {
+        set->m_ClipCurveCounts =
+            static_cast<uint32_t*>(allocator.Allocate(sizeof(uint32_t) * count, alignof(uint32_t)));
+        if (set->m_ClipCurveCounts == nullptr)
+        {
+            ErrorString("Animation set: no memory for its bindings");
+            DestroyAnimationSetBindings(set, allocator);
+            return nullptr;
+        }
+        // A clip evaluates its curves up to its last animated value and past every humanoid curve.
+        for (size_t c = 0; c < count; ++c)
+        {
+            int64_t needed = clipCurves[c].animatedEnd;
+            if (clips[c] != nullptr && clips[c]->GetMuscleClipPointer() != nullptr)
+            {
+                for (size_t k = clipCurves[c].firstCandidate; k < clipCurves[c].endCandidate; ++k)
+                    if (found[candidates[k].first].state == ValueState::kAnimated)
+                        needed = std::max(needed, candidates[k].second);
+                for (int32_t humanoid : clips[c]->GetMuscleClipPointer()->m_IndexArray)
+                    needed = std::max<int64_t>(needed, int64_t(humanoid) + 1);
+            }
+            set->m_ClipCurveCounts[c] = uint32_t(std::min<int64_t>(needed, UINT32_MAX));
+        }
+    }
     if (!found.empty())
     {
         set->m_Values = static_cast<AnimationSetValue*>(
@@ -353,12 +428,47 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
             DestroyAnimationSetBindings(set, allocator);
             return nullptr;
         }
+        uint32_t enumerations = 0;
+        for (const FoundValue& value : found)
+            enumerations += value.value.kind == kSetValueInt ? 1 : 0;
+        set->m_EnumerationCount = enumerations;
+        uint32_t references = 0;
         for (size_t v = 0; v < found.size(); ++v)
         {
             const FoundValue& value = found[order[v]];
-            new (&set->m_Values[v]) AnimationSetValue(value.value);
-            set->m_Values[v].constant = value.state == ValueState::kConstant;
+            AnimationSetValue& out = *new (&set->m_Values[v]) AnimationSetValue(value.value);
+            out.constant = value.state == ValueState::kConstant;
+            switch (out.kind)
+            {
+                case kSetValuePosition:
+                    out.valueIndex = int32_t(set->m_PositionCount++);
+                    break;
+                case kSetValueRotation:
+                    out.valueIndex = int32_t(set->m_RotationCount++);
+                    break;
+                case kSetValueScale:
+                    out.valueIndex = int32_t(set->m_ScaleCount++);
+                    break;
+                case kSetValueFloat:
+                    out.valueIndex = int32_t(set->m_FloatCount++);
+                    break;
+                case kSetValueInt: // enumerations first, in value order
+                    out.valueIndex = int32_t(set->m_IntCount++);
+                    break;
+                case kSetValueObjectReference: // then the object references
+                    out.valueIndex = int32_t(enumerations + references++);
+                    break;
+                default:
+                    break;
+            }
+            if (IsTransformValue(out))
+            {
+                ++set->m_TransformCount;
+                if (!out.constant)
+                    set->m_AnimatedTransformCount = set->m_TransformCount;
+            }
         }
+        set->m_IntCount += references;
         std::uninitialized_fill_n(set->m_ClipValues, found.size() * count, AnimationSetClipValue());
         for (const Placement& placement : merger.Placements())
             set->m_ClipValues[size_t(rank[placement.value]) * count + placement.clip] = placement.entry;
@@ -367,8 +477,8 @@ AnimationSetBindings* CreateAnimationSetBindings(AnimationClip* const* clips, si
     return set;
 }
 
-AnimationSetBindings* CreateAnimationSetBindingsFromPPtrs(const dynamic_array<PPtr<AnimationClip>>& clips,
-                                                          memory::RuntimeBaseAllocator& allocator)
+AnimationSetBindings* CreateAnimationSetBindingsFromClipRefs(const dynamic_array<PPtr<AnimationClip>>& clips,
+                                                             memory::RuntimeBaseAllocator& allocator)
 {
     const size_t count = clips.size();
     std::vector<AnimationClip*> resolved(count, nullptr);
@@ -386,6 +496,8 @@ void DestroyAnimationSetBindings(AnimationSetBindings* bindings, memory::Runtime
 {
     if (bindings == nullptr)
         return;
+    if (bindings->m_ClipCurveCounts != nullptr)
+        allocator.Deallocate(bindings->m_ClipCurveCounts);
     if (bindings->m_ClipValues != nullptr)
         allocator.Deallocate(bindings->m_ClipValues);
     if (bindings->m_Values != nullptr)

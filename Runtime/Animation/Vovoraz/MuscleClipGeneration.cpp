@@ -373,6 +373,8 @@ void WriteReferencePose(ClipMuscleConstant& constant, const ClipMuscleConstant& 
                 copy(ours.index, theirs.index, 3);
                 break;
             case kSetValueFloat:
+            case kSetValueInt:
+            case kSetValueNone:
                 copy(ours.index, theirs.index, 1);
                 break;
             case kSetValueObjectReference:

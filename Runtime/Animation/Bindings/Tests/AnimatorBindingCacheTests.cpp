@@ -262,7 +262,7 @@ TEST_F(AnimatorBindingCacheTest, PendingValuesAreWrittenByKindAndCurrentOnesRead
         WriteBoundValues(cache);
         cache.m_Properties[0].m_Value = c.value;
         WriteBoundValues(cache);
-        ReadBoundValues(cache);
+        ReadBoundValues(cache, AnimatorPropertyKind::kValue);
         EXPECT_EQ(cache.m_Properties[0].m_Value, c.start)
             << c.attribute << ": nothing was pending, so nothing was written";
 
@@ -272,7 +272,7 @@ TEST_F(AnimatorBindingCacheTest, PendingValuesAreWrittenByKindAndCurrentOnesRead
         WriteBoundValues(cache);
         EXPECT_FALSE(cache.m_Properties[0].m_ValuePending);
         cache.m_Properties[0].m_Value = -100.0f;
-        ReadBoundValues(cache);
+        ReadBoundValues(cache, AnimatorPropertyKind::kValue);
         EXPECT_EQ(cache.m_Properties[0].m_Value, c.readBack) << c.attribute << " " << c.value;
         ASSERT_EQ(probe->awakeModes.size(), 1u) << c.attribute << ": a changed value wakes its target";
         EXPECT_EQ(probe->awakeModes[0], kAwakeFromAnimation);
@@ -282,6 +282,50 @@ TEST_F(AnimatorBindingCacheTest, PendingValuesAreWrittenByKindAndCurrentOnesRead
         WriteBoundValues(cache);
         EXPECT_EQ(probe->awakeModes.size(), 1u) << c.attribute << ": the same value again changes nothing";
     }
+}
+
+TEST_F(AnimatorBindingCacheTest, ReadingTakesTheValueKindsFromTheGivenKindUp)
+{
+    // A value property of kind 5, one of a later value kind (6), and the root's position (kind 2),
+    // whose cached float is not a value of the transform and is never read.
+    probe->m_Intensity = 0.75f;
+    probe->m_Count = 7;
+    const auto laterKind = static_cast<AnimatorPropertyKind>(6);
+    AddBoundProperty(cache, ValueProperty("m_Intensity"));
+    AnimatorBoundProperty later = ValueProperty("m_Count");
+    later.m_Kind = laterKind;
+    AddBoundProperty(cache, later);
+    AnimatorBoundProperty position = ValueProperty("m_Intensity");
+    position.m_Kind = AnimatorPropertyKind::kVector;
+    AddBoundProperty(cache, position);
+    struct Case
+    {
+        AnimatorPropertyKind kind;
+        float expected[3];
+    };
+    const Case cases[] = {
+        {AnimatorPropertyKind::kValue, {0.75f, 7.0f, -1.0f}},
+        {laterKind, {-1.0f, 7.0f, -1.0f}},
+        {AnimatorPropertyKind::kNone, {0.75f, 7.0f, -1.0f}},
+        {static_cast<AnimatorPropertyKind>(7), {-1.0f, -1.0f, -1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        for (AnimatorBoundProperty& property : cache.m_Properties)
+            property.m_Value = -1.0f;
+        ReadBoundValues(cache, c.kind);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(cache.m_Properties[i].m_Value, c.expected[i]) << int(c.kind) << " entry " << i;
+    }
+
+    // A later value kind is written like kind 5 and joins the default-values clip as a float curve.
+    cache.m_Properties[1].m_Value = 3.0f;
+    cache.m_Properties[1].m_ValuePending = true;
+    WriteBoundValues(cache);
+    EXPECT_EQ(probe->m_Count, 3);
+    AnimationClip* clip = GetDefaultValuesClip(cache);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->GetFloatCurves().size(), 2u);
 }
 
 TEST_F(AnimatorBindingCacheTest, ValuesOfADestroyedTargetAreNeitherWrittenNorRead)
@@ -309,7 +353,7 @@ TEST_F(AnimatorBindingCacheTest, ValuesOfADestroyedTargetAreNeitherWrittenNorRea
     WriteBoundValues(cache); // would write into freed memory through the first entry
     EXPECT_EQ(probe->m_Intensity, 4.0f);
     probe->m_Intensity = 6.0f;
-    ReadBoundValues(cache);
+    ReadBoundValues(cache, AnimatorPropertyKind::kValue);
     EXPECT_EQ(cache.m_Properties[0].m_Value, 4.0f);
     EXPECT_EQ(cache.m_Properties[1].m_Value, 6.0f);
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -15,10 +16,14 @@
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/Animation/Director/AnimationSetBindingConstant.h"
 #include "Runtime/Animation/Director/AnimationTransformPlayables.h"
+#include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/ClipBuilder.h"
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
 #include "Runtime/Animation/Vovoraz/ControllerRecords.h"
+#include "Runtime/Animation/Vovoraz/GenericBinding.h"
+#include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
@@ -26,6 +31,7 @@
 #include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Misc/DestroyObject.h"
+#include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tests/MemoryLabelLeakListener.h"
 
@@ -162,6 +168,17 @@ protected:
         const Result result{output->m_Values->m_FloatValues[0], output->m_Mask->m_FloatValues[0]};
         DestroyAnimationNodeOutput(output, m_Allocator);
         return result;
+    }
+
+    // The root-motion pass, then the full pass, of a frame of deltaTime seconds.
+    void EvaluateBothPasses(AnimationPlayable& node, AnimationNodeOutput& output, float deltaTime)
+    {
+        AnimationFrameTime time;
+        time.m_DeltaTime = deltaTime;
+        AnimationPlayableEvaluationInput input;
+        input.m_Time = &time;
+        node.EvaluateRootMotion(m_Constant, input, output);
+        node.Evaluate(m_Constant, input, output);
     }
 
     AnimationMixerPlayable* Mixer(const std::vector<std::pair<AnimationPlayable*, float>>& inputs)
@@ -600,12 +617,7 @@ TEST_F(AnimationPlayablesTest, RootMotionPassesThroughMixerAndOffset)
     offset->SetInputWeight(0, 1.0f);
     AllocateAll(*offset);
     AnimationNodeOutput* output = CreateAnimationNodeOutput(*m_Values, true, false, false, m_Allocator);
-    AnimationFrameTime time;
-    time.m_DeltaTime = 0.25f;
-    AnimationPlayableEvaluationInput input;
-    input.m_Time = &time;
-    offset->EvaluateRootMotion(m_Constant, input, *output);
-    offset->Evaluate(m_Constant, input, *output);
+    EvaluateBothPasses(*offset, *output, 0.25f);
     // The clips have no root curves: the motion transform stays put, then the offset moves it.
     EXPECT_FALSE(output->m_MotionPresent);
     EXPECT_NEAR(output->m_MotionOutput->m_MotionX.t.z, 5.0f, 1e-5f);
@@ -700,5 +712,221 @@ TEST_F(AnimationPlayablesTest, AnimatedPropertiesHoldACountedClipReference)
     m_Graph->DestroyPendingPlayables();
     m_Graph->DestroyPendingPlayables();
     EXPECT_EQ(storage->GetReferenceCount(other->GetInstanceID()), 0) << "released with the node";
+}
+} // namespace
+
+namespace
+{
+uint32_t PathHash(const char* path)
+{
+    return ComputeCrc32(path, std::strlen(path));
+}
+
+AnimationCurveVector3 PositionKeys(const Vector3f& from, const Vector3f& to)
+{
+    AnimationCurveVector3 curve;
+    curve.m_Curve.push_back(KeyframeVector3(0.0f, from));
+    curve.m_Curve.push_back(KeyframeVector3(1.0f, to));
+    return curve;
+}
+
+// A generic rig (root, "Hips", "Hips/Bone") whose root-motion bone is "Hips/Bone", and a clip that moves
+// the hips to (1, 0, 0) and the bone from (0, 2, 0) to (0, 4, 0) below them. With root motion the clip
+// re-roots the bone: the hips take their default pose (5 along z, turned 90 degrees about z) and the bone
+// keeps the place the clip gives it, (1, 3, 0) at 0.5 s, below the clip's motion transform: the identity
+// for a clip without root curves, (1, 0, 0) at 0.5 s for one whose root moves to (2, 0, 0) over 1 s.
+TEST_F(AnimationPlayablesTest, ClipReRootsTheRootMotionBoneOfAGenericRig)
+{
+    struct Rig
+    {
+        AnimationClip* clip = nullptr;
+        AnimationSetBindingConstant set;
+        int32_t hipsValue = -1, boneValue = -1;
+    };
+    Rig rigs[2];
+    for (int movingRoot = 0; movingRoot < 2; ++movingRoot)
+    {
+        Rig& rig = rigs[movingRoot];
+        rig.clip = static_cast<AnimationClip*>(ProduceObjectFromType(
+            nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+        ASSERT_NE(rig.clip, nullptr);
+        ASSERT_TRUE(rig.clip->AddPositionCurve(PositionKeys(Vector3f(1, 0, 0), Vector3f(1, 0, 0)), "Hips"));
+        ASSERT_TRUE(
+            rig.clip->AddPositionCurve(PositionKeys(Vector3f(0, 2, 0), Vector3f(0, 4, 0)), "Hips/Bone"));
+        if (movingRoot != 0)
+        {
+            ASSERT_TRUE(rig.clip->AddPositionCurve(PositionKeys(Vector3f(0, 0, 0), Vector3f(2, 0, 0)), ""));
+            rig.clip->SetGenerateMotionCurves(true);
+        }
+        EnsureMuscleClip(*rig.clip);
+        ASSERT_NE(rig.clip->GetMuscleClip(), nullptr);
+        ASSERT_TRUE(rig.set.Build(&rig.clip, 1));
+        for (size_t i = 0; i < rig.set.GetValueCount(); ++i)
+        {
+            const AnimationSetBindingValue& value = rig.set.GetValue(i);
+            if (value.m_Type != kPositionValueType)
+                continue;
+            if (value.m_Path == PathHash("Hips"))
+                rig.hipsValue = int32_t(value.m_Index);
+            if (value.m_Path == PathHash("Hips/Bone"))
+                rig.boneValue = int32_t(value.m_Index);
+        }
+        ASSERT_GE(rig.hipsValue, 0);
+        ASSERT_GE(rig.boneValue, 0);
+    }
+
+    SkeletonNode nodes[3] = {{-1, -1}, {0, -1}, {1, -1}};
+    uint32_t ids[3] = {PathHash(""), PathHash("Hips"), PathHash("Hips/Bone")};
+    Skeleton skeleton;
+    skeleton.m_NodeCount = 3;
+    skeleton.m_Nodes.Set(nodes);
+    skeleton.m_NodeIDs.Set(ids);
+    xform poses[3], defaults[3];
+    defaults[1].t = float3{0, 0, 5, 0};
+    defaults[1].q = float4{0, 0, 0.70710678f, 0.70710678f};
+    SkeletonPose pose, defaultPose;
+    pose.m_Count = defaultPose.m_Count = 3;
+    pose.m_Poses.Set(poses);
+    defaultPose.m_Poses.Set(defaults);
+
+    struct Case
+    {
+        const char* what;
+        int movingRoot;
+        bool rootMotion;
+        int32_t boneIndex;
+        float3 hips, bone;
+    };
+    const Case cases[] = {
+        {"re-rooted", 0, true, 2, float3{0, 0, 5, 0}, float3{3, -1, -5, 0}},
+        {"re-rooted below the moving root", 1, true, 2, float3{0, 0, 5, 0}, float3{3, 0, -5, 0}},
+        {"no root motion", 0, false, 2, float3{1, 0, 0, 0}, float3{0, 3, 0, 0}},
+        {"no root-motion bone", 0, true, -1, float3{1, 0, 0, 0}, float3{0, 3, 0, 0}},
+    };
+    for (const Case& c : cases)
+    {
+        Rig& rig = rigs[c.movingRoot];
+        const int32_t hipsValue = rig.hipsValue, boneValue = rig.boneValue;
+        NodeBindingIndices bindings[3];
+        bindings[1].m_PositionIndex = hipsValue;
+        bindings[2].m_PositionIndex = boneValue;
+        AvatarRootMotionDesc desc;
+        desc.m_DefaultPose = &defaultPose;
+        desc.m_BoneIndex = c.boneIndex;
+        AvatarConstant* avatar = CreateAvatarConstant(skeleton, pose, nullptr, desc, m_Allocator);
+        ASSERT_NE(avatar, nullptr) << c.what;
+        m_Constant = rig.set.Get();
+        m_Constant.m_Avatar = avatar;
+        m_Constant.m_NodeBindings = bindings;
+        m_Constant.m_NodeBindingCount = 3;
+        m_Constant.m_RootMotion = c.rootMotion;
+        AnimationClipPlayable* node = CreateAnimationClipPlayable(*m_Graph, rig.clip);
+        node->SetTime(0.5);
+        node->SetPreviousTime(0.25f);
+        AnimationMixerPlayable* mixer = Mixer({{node, 1.0f}});
+        AllocateAll(*mixer);
+        AnimationNodeOutput* output =
+            CreateAnimationNodeOutput(*m_Constant.m_Values, c.rootMotion, false, false, m_Allocator);
+        ASSERT_NE(output, nullptr);
+        EvaluateBothPasses(*mixer, *output, 0.25f);
+        const float3 hips = output->m_Values->m_PositionValues[hipsValue];
+        const float3 bone = output->m_Values->m_PositionValues[boneValue];
+        EXPECT_NEAR(hips.x, c.hips.x, 1e-5f) << c.what;
+        EXPECT_NEAR(hips.z, c.hips.z, 1e-5f) << c.what;
+        EXPECT_NEAR(bone.x, c.bone.x, 1e-4f) << c.what;
+        EXPECT_NEAR(bone.y, c.bone.y, 1e-4f) << c.what;
+        EXPECT_NEAR(bone.z, c.bone.z, 1e-4f) << c.what;
+        EXPECT_TRUE(output->m_Mask->m_PositionValues[boneValue]) << c.what;
+        DestroyAnimationNodeOutput(output, m_Allocator);
+        m_Graph->DestroyPlayable(mixer->GetHandle());
+        m_Graph->DestroyPlayable(node->GetHandle());
+        m_Graph->DestroyPendingPlayables();
+        m_Constant = AnimatorBindingConstant();
+        DestroyAvatarConstant(avatar, m_Allocator);
+    }
+}
+
+// The merged values of a clip set: a transform value is named by its path hash and any other by its
+// attribute; a muscle curve is matched but takes no value, so the floats hold only the property.
+TEST_F(AnimationPlayablesTest, SetBindingConstantNamesItsValuesAndLeavesMusclesOut)
+{
+    AnimationClip* clip = static_cast<AnimationClip*>(ProduceObjectFromType(
+        nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+    ASSERT_NE(clip, nullptr);
+    ASSERT_TRUE(clip->AddPositionCurve(PositionKeys(Vector3f(0, 0, 0), Vector3f(1, 0, 0)), "Arm"));
+    AnimationCurve keys;
+    keys.m_Curve.push_back(Keyframe(0.0f, 0.0f));
+    keys.m_Curve.push_back(Keyframe(1.0f, 1.0f));
+    ASSERT_TRUE(
+        clip->AddFloatCurve(keys, "Body", TypeReferenceFromClassID(114), "m_A", MonoScriptReference()));
+    ASSERT_TRUE(clip->AddFloatCurve(keys, "", TypeReferenceFromClassID(kBindingAnimatorClassID),
+                                    "Spine Front-Back", MonoScriptReference()));
+    EnsureMuscleClip(*clip);
+    ASSERT_NE(clip->GetMuscleClip(), nullptr);
+    AnimationSetBindingConstant set;
+    ASSERT_TRUE(set.Build(&clip, 1));
+    const ValueArrayConstant& values = *set.Get().m_Values;
+    ASSERT_EQ(values.m_Count, 2u);
+    ASSERT_EQ(set.GetValueCount(), 2u);
+    EXPECT_EQ(values.m_ValueArray[0].m_Type, uint32_t(kPositionValueType));
+    EXPECT_EQ(values.m_ValueArray[0].m_ID, PathHash("Arm"));
+    EXPECT_EQ(values.m_ValueArray[1].m_Type, uint32_t(kFloatParameterType));
+    EXPECT_EQ(values.m_ValueArray[1].m_ID, PathHash("m_A"));
+    EXPECT_EQ(values.m_ValueArray[1].m_Index, 0u);
+    EXPECT_EQ(set.Get().m_Clips[0].m_Bindings.m_FloatCount, 1u);
+}
+
+// A masked layer carries root motion only when its mask lets the avatar's root-motion bone through (the
+// first element with the bone's path hash has a weight above 0); layer 0 and unmasked layers always do.
+TEST_F(AnimationPlayablesTest, MaskedLayersCarryRootMotionThroughTheRootMotionBone)
+{
+    SkeletonNode nodes[2] = {{-1, -1}, {0, -1}};
+    uint32_t ids[2] = {PathHash(""), PathHash("Hips")};
+    Skeleton skeleton;
+    skeleton.m_NodeCount = 2;
+    skeleton.m_Nodes.Set(nodes);
+    skeleton.m_NodeIDs.Set(ids);
+    xform poses[2];
+    SkeletonPose pose;
+    pose.m_Count = 2;
+    pose.m_Poses.Set(poses);
+    const uint32_t hips = PathHash("Hips"), other = PathHash("Other");
+    struct Case
+    {
+        const char* what;
+        int32_t bone;
+        SkeletonMaskElement elements[2];
+        bool carries;
+    };
+    const Case cases[] = {
+        {"the bone passes", 1, {{other, 0.0f}, {hips, 1.0f}}, true},
+        {"the bone's first element is off", 1, {{hips, 0.0f}, {hips, 1.0f}}, false},
+        {"the mask lacks the bone", 1, {{other, 1.0f}, {other, 1.0f}}, false},
+        {"no root-motion bone", -1, {{hips, 1.0f}, {other, 1.0f}}, false},
+    };
+    for (const Case& c : cases)
+    {
+        AvatarRootMotionDesc desc;
+        desc.m_BoneIndex = c.bone;
+        AvatarConstant* avatar = CreateAvatarConstant(skeleton, pose, nullptr, desc, m_Allocator);
+        ASSERT_NE(avatar, nullptr) << c.what;
+        m_Constant.m_Avatar = avatar;
+        memory::HeapAllocator scratch(kMemTempAlloc);
+        SkeletonMask* mask = CreateSkeletonMask(2, c.elements, scratch);
+        ASSERT_NE(mask, nullptr);
+        AnimationLayerMixerPlayable* mixer = CreateAnimationLayerMixerPlayable(*m_Graph, 3);
+        mixer->SetLayerMask(0, AnimationPlayableEvaluationInput::FullBodyMask(), mask);
+        mixer->SetLayerMask(1, AnimationPlayableEvaluationInput::FullBodyMask(), mask);
+        mixer->AllocateMemory(m_Constant);
+        EXPECT_TRUE(mixer->GetLayerRootMotion(0)) << c.what;
+        EXPECT_EQ(mixer->GetLayerRootMotion(1), c.carries) << c.what;
+        EXPECT_TRUE(mixer->GetLayerRootMotion(2)) << c.what << ": unmasked";
+        mixer->DeallocateMemory();
+        m_Graph->DestroyPlayable(mixer->GetHandle());
+        m_Graph->DestroyPendingPlayables();
+        DestroySkeletonMask(mask, scratch);
+        m_Constant.m_Avatar = nullptr;
+        DestroyAvatarConstant(avatar, m_Allocator);
+    }
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/Vovoraz/HumanStickAvatar.h"
 #include "Runtime/Animation/Vovoraz/Tests/VovorazPoseTestSupport.h"
 #include "Runtime/Utilities/Crc32.h"
+#include "Tests/LogCapture.h"
 
 using namespace vovoraz;
 using namespace vovoraz_test;
@@ -196,4 +197,113 @@ TEST(Avatar, HoldsItsConstantAndTellsWhetherItHasAHuman)
     EXPECT_TRUE(AvatarHasHuman(&avatar));
     avatar.ClearAvatarConstant();
     EXPECT_FALSE(AvatarHasHuman(&avatar));
+}
+
+TEST(VovorazAvatarConstant, ARootMotionBoneWithoutAHumanGetsItsChainAndMap)
+{
+    // Bone 3 hangs below 1 below 0: the chain is 0 - 1 - 3, mapped back onto those avatar nodes.
+    SmallAvatar source;
+    TestPose defaults{source.avatar.Get()};
+    defaults[1].t = float3{0.0f, 0.0f, 5.0f, 0.0f};
+    AvatarRootMotionDesc desc;
+    desc.m_DefaultPose = &defaults.Get();
+    desc.m_BoneIndex = 3;
+    desc.m_BoneX.t = float3{0.0f, 1.0f, 0.0f, 0.0f};
+    RecordingAllocator allocator;
+    AvatarConstant* constant =
+        CreateAvatarConstant(source.avatar.Get(), source.pose.Get(), nullptr, desc, allocator);
+    ASSERT_NE(constant, nullptr);
+    defaults[1].t.z = -1.0f; // copied, not shared
+    EXPECT_TRUE(AvatarConstantHasRootMotionBone(*constant));
+    EXPECT_EQ(constant->m_RootMotionBoneIndex, 3);
+    EXPECT_EQ(constant->m_RootMotionBoneX.t.y, 1.0f);
+    ASSERT_FALSE(constant->m_DefaultPose.IsNull());
+    EXPECT_EQ(constant->m_DefaultPose->m_Poses[1].t.z, 5.0f);
+    const Skeleton& chain = *constant->m_RootMotionSkeleton;
+    ASSERT_EQ(chain.m_NodeCount, 3u);
+    ASSERT_EQ(constant->m_RootMotionSkeletonIndexCount, 3u);
+    const int32_t parents[3] = {-1, 0, 1}, mapped[3] = {0, 1, 3};
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(chain.m_Nodes[i].m_ParentIndex, parents[i]) << i;
+        EXPECT_EQ(chain.m_NodeIDs[i], source.avatar.Get().m_NodeIDs[mapped[i]]) << i;
+        EXPECT_EQ(constant->m_RootMotionSkeletonIndexArray[i], mapped[i]) << i;
+    }
+    DestroyAvatarConstant(constant, allocator);
+    EXPECT_TRUE(allocator.live.empty());
+}
+
+TEST(VovorazAvatarConstant, RootMotionDescriptionsItCannotUse)
+{
+    SmallAvatar source;
+    TestSkeleton wrongEnd{{-1, 0}, {100, 102}}; // ends at node 2, not at the bone 3
+    TestSkeleton rightEnd{{-1, 0, 1}, {100, 101, 103}};
+    struct Case
+    {
+        const char* what;
+        int32_t bone;
+        const Skeleton* chain;
+        bool human;
+        bool made;
+        bool chainBuilt;
+        const char* error; // the logged error, null for none
+    };
+    const Case cases[] = {
+        {"no bone", -1, nullptr, false, true, false, nullptr},
+        {"bone past the skeleton", 4, nullptr, false, false, false, "root-motion bone 4 is not a node"},
+        {"negative bone other than -1", -2, nullptr, false, false, false,
+         "root-motion bone -2 is not a node"},
+        {"chain ending elsewhere", 3, &wrongEnd.Get(), false, false, false,
+         "does not end at the root-motion bone"},
+        {"chain given", 3, &rightEnd.Get(), false, true, true, nullptr},
+        {"with a human the bone alone is kept", 3, nullptr, true, true, false, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        AvatarRootMotionDesc desc;
+        desc.m_BoneIndex = c.bone;
+        desc.m_Skeleton = c.chain;
+        RecordingAllocator allocator;
+        LogCapture capture;
+        AvatarConstant* constant = CreateAvatarConstant(source.avatar.Get(), source.pose.Get(),
+                                                        c.human ? &source.human : nullptr, desc, allocator);
+        ASSERT_EQ(constant != nullptr, c.made) << c.what;
+        EXPECT_EQ(capture.Count(c.error != nullptr ? c.error : "Animation:"), c.error != nullptr ? 1u : 0u)
+            << c.what;
+        if (constant != nullptr)
+        {
+            EXPECT_EQ(constant->m_RootMotionBoneIndex, c.bone) << c.what;
+            EXPECT_EQ(AvatarConstantHasRootMotionBone(*constant), c.chainBuilt) << c.what;
+            if (c.chainBuilt)
+                EXPECT_EQ(constant->m_RootMotionSkeletonIndexArray[2], 3) << c.what;
+        }
+        DestroyAvatarConstant(constant, allocator);
+        EXPECT_TRUE(allocator.live.empty()) << c.what;
+    }
+}
+
+TEST(VovorazAvatarConstant, ARefusedRootMotionBlockGivesNullAndReturnsWhatWasTaken)
+{
+    SmallAvatar source;
+    AvatarRootMotionDesc desc;
+    desc.m_DefaultPose = &source.pose.Get();
+    desc.m_BoneIndex = 3;
+    size_t blocks = 0;
+    {
+        RecordingAllocator counting;
+        AvatarConstant* constant =
+            CreateAvatarConstant(source.avatar.Get(), source.pose.Get(), nullptr, desc, counting);
+        ASSERT_NE(constant, nullptr);
+        blocks = counting.sizes.size();
+        DestroyAvatarConstant(constant, counting);
+    }
+    for (size_t refuse = 0; refuse < blocks; ++refuse)
+    {
+        RecordingAllocator allocator;
+        allocator.refuseFrom = static_cast<int>(refuse);
+        EXPECT_EQ(CreateAvatarConstant(source.avatar.Get(), source.pose.Get(), nullptr, desc, allocator),
+                  nullptr)
+            << refuse;
+        EXPECT_TRUE(allocator.live.empty()) << refuse;
+    }
 }

@@ -448,7 +448,7 @@ TEST_F(MuscleClipGenerationTest, SetBindingsMatchValuesAcrossClipsAndForms)
     references.push_back(PPtr<AnimationClip>(a));
     references.push_back(PPtr<AnimationClip>(b));
     references.push_back(PPtr<AnimationClip>::FromInstanceID(987654));
-    ::AnimationSetBindings* set = CreateAnimationSetBindingsFromPPtrs(references, allocator);
+    ::AnimationSetBindings* set = CreateAnimationSetBindingsFromClipRefs(references, allocator);
     ASSERT_NE(set, nullptr);
     ASSERT_EQ(set->m_ValueCount, 3u); // Arm position, Arm rotation, Leg position
     int rotations = 0;
@@ -740,4 +740,92 @@ TEST_F(MuscleClipGenerationTest, AnEulerReferencePoseValueIsConvertedFromTheRefe
     EXPECT_NEAR(pose[0], 0.0f, 1e-3f);
     EXPECT_NEAR(pose[1], 90.0f, 1e-3f);
     EXPECT_NEAR(pose[2], 0.0f, 1e-3f);
+}
+
+// Enumerations and object references of two classes share the int values, enumerations first even where
+// an object reference of one class sorts before an enumeration of the next; muscle curves and other
+// transform attributes are matched but get no value; each clip's evaluated curve count reaches its
+// last animated value and past its humanoid curves; a root curve sets the root-motion flag.
+TEST_F(MuscleClipGenerationTest, SetBindingsClassifyIntValuesInOneOrderAndCountEachClipsCurves)
+{
+    ClipMuscleConstant first, second; // mark the clips compiled; their bindings read nothing from them
+    second.m_IndexArray[20] = 9;      // a humanoid curve at index 9
+    second.m_IndexArray[8] = 1;       // a root curve
+    const auto binding = [](int32_t type, uint32_t path, uint32_t attribute, uint8_t reference,
+                            uint8_t discrete, uint8_t custom)
+    {
+        GenericBinding b;
+        b.typeID = type;
+        b.path = path;
+        b.attribute = attribute;
+        b.isPPtrCurve = reference;
+        b.isDiscreteCurve = discrete;
+        b.customType = custom;
+        return b;
+    };
+    AnimationClip* a = NewClip("A");
+    AnimationClip* b = NewClip("B");
+    a->SetMuscleClip(&first, 1);
+    b->SetMuscleClip(&second, 1);
+    a->GetClipBindingConstant().genericBindings = {
+        binding(23, 11, 101, 1, 0, 0),                                    // object reference of class 23
+        binding(114, 12, 102, 0, 1, 0),                                   // enumeration of class 114
+        binding(23, 13, 103, 0, 0, 0),                                    // float of class 23
+        binding(kBindingAnimatorClassID, 0, 5, 0, 0, kMuscleBindingType), // a muscle
+        binding(kBindingTransformClassID, 15, 7, 0, 0, 0),                // another transform attribute
+    };
+    b->GetClipBindingConstant().genericBindings = {
+        binding(23, 16, 104, 0, 1, 0),  // enumeration of class 23
+        binding(114, 17, 105, 1, 0, 0), // object reference of class 114
+        binding(23, 13, 103, 0, 1, 0),  // the float of A, here as a discrete curve: one value
+    };
+    struct Expected
+    {
+        uint32_t path;
+        AnimationSetValueKind kind;
+        int32_t valueIndex;
+    };
+    // transforms first; then by class (23, the animator's 95, 114), object-reference flag, path
+    const Expected expected[] = {
+        {15, kSetValueNone, -1},           {13, kSetValueFloat, 0}, {16, kSetValueInt, 0},
+        {11, kSetValueObjectReference, 2}, {0, kSetValueNone, -1},  {12, kSetValueInt, 1},
+        {17, kSetValueObjectReference, 3},
+    };
+    AnimationClip* clips[] = {a, nullptr, b};
+    memory::HeapAllocator allocator(kMemAnimation);
+    ::AnimationSetBindings* set = CreateAnimationSetBindings(clips, 3, allocator);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->m_ValueCount, std::size(expected));
+    for (uint32_t v = 0; v < set->m_ValueCount; ++v)
+    {
+        EXPECT_EQ(set->m_Values[v].path, expected[v].path) << v;
+        EXPECT_EQ(set->m_Values[v].kind, expected[v].kind) << v;
+        EXPECT_EQ(set->m_Values[v].valueIndex, expected[v].valueIndex) << v;
+    }
+    EXPECT_EQ(set->At(1, 0).index, 2) << "the float's place in A";
+    EXPECT_EQ(set->At(1, 2).index, 2) << "and in B";
+    EXPECT_EQ(set->m_FloatCount, 1u);
+    EXPECT_EQ(set->m_IntCount, 4u);
+    EXPECT_EQ(set->m_EnumerationCount, 2u);
+    EXPECT_EQ(set->m_PositionCount + set->m_RotationCount + set->m_ScaleCount, 0u);
+    EXPECT_EQ(set->m_TransformCount, 1u);
+    EXPECT_EQ(set->m_AnimatedTransformCount, 1u);
+    EXPECT_EQ(set->m_Flags & kAnimationSetRootMotion, kAnimationSetRootMotion);
+    EXPECT_EQ(set->m_ClipSetWord, 4);
+    ASSERT_NE(set->m_ClipCurveCounts, nullptr);
+    EXPECT_EQ(set->m_ClipCurveCounts[0], 5u);
+    EXPECT_EQ(set->m_ClipCurveCounts[1], 0u) << "a missing clip";
+    EXPECT_EQ(set->m_ClipCurveCounts[2], 10u) << "past the humanoid curve 9";
+    DestroyAnimationSetBindings(set, allocator);
+
+    set = CreateAnimationSetBindings(clips, 1, allocator);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->m_Flags, 0u) << "no clip with root curves";
+    DestroyAnimationSetBindings(set, allocator);
+    a->SetMuscleClip(nullptr, 0);
+    b->SetMuscleClip(nullptr, 0);
+
+    const uint32_t curves[6][2] = {{0, 1}, {1, 3}, {2, 4}, {3, 3}, {4, 3}, {5, 1}};
+    for (const auto& [attribute, count] : curves)
+        EXPECT_EQ(TransformAttributeCurveCount(attribute), count) << attribute;
 }
