@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleSprites.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/RazezAraruz.UI/Controls/DefaultControlFactory.h"
+#include "Managed/RazezAraruz.UI/Controls/SelectableRecords.h"
 #include "Managed/RazezAraruz.UI/Controls/UIDropdown.h"
 #include "Managed/RazezAraruz.UI/Controls/UIInputField.h"
 #include "Managed/RazezAraruz.UI/Controls/UIScrollRect.h"
@@ -23,6 +24,7 @@
 #include "Managed/RazezAraruz.UI/EventSystem/EventDispatch.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/RazezAraruz.UI/Layout/LinearLayoutGroup.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/Delegate.h"
@@ -118,6 +120,7 @@ void ShapeToggle(GameObject* toggle)
         UIText* text = label->GetComponent<UIText>();
         text->set_text(scripting::StringNew(kGalleryToggleLabel));
         text->set_alignment(RazezAraruz::TextAnchor::MiddleLeft);
+        text->set_color(kGalleryLabelColor);
     }
 }
 
@@ -147,6 +150,7 @@ void FillScrollView(GameObject* view, ScrollRect* scroll, DefaultControlResource
         rect->set_anchorMax(Vector2{1.0f, 1.0f});
         rect->set_pivot(Vector2{0.5f, 1.0f});
         rect->set_anchoredPosition(Vector2{0.0f, -row * kGalleryRowHeight});
+        rowObject->AddComponent<RazezAraruz::CanvasRenderer>();
         Image* shade = rowObject->AddComponent<Image>();
         const float grey = row % 2 == 0 ? 0.92f : 0.78f;
         shade->set_color(RazezAraruz::Color{grey, grey, grey, 1.0f});
@@ -313,13 +317,13 @@ SCRIPTING_CLASS(Samples::MenuGalleryRelease, Samples::kSamplesNamespace,
 SCRIPTING_CLASS(Samples::MenuGallery, Samples::kSamplesNamespace, Samples::kMenuGalleryClassName,
                 Samples::kSamplesImageName)
 {
-    SCRIPTING_FIELD(m_Standard, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Background, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_InputFieldBackground, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Knob, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Checkmark, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_DropdownArrow, scripting::kFieldPrivate);
-    SCRIPTING_FIELD(m_Mask, scripting::kFieldPrivate);
+    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Standard, scripting::kFieldPrivate), {});
+    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Background, scripting::kFieldPrivate), {});
+    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_InputFieldBackground, scripting::kFieldPrivate), {});
+    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Knob, scripting::kFieldPrivate), {});
+    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Checkmark, scripting::kFieldPrivate), {});
+    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_DropdownArrow, scripting::kFieldPrivate), {});
+    RazezAraruz::UI::StoredField(SCRIPTING_FIELD(m_Mask, scripting::kFieldPrivate), {});
     constexpr std::uint16_t kRunTime = scripting::kFieldPrivate | scripting::kFieldNotSerialized;
     SCRIPTING_FIELD(m_Toggle, kRunTime);
     SCRIPTING_FIELD(m_Slider, kRunTime);

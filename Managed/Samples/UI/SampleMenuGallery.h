@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleColors.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleEvents.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 
@@ -66,6 +67,8 @@ inline constexpr std::int32_t kGalleryRows = 20;
 inline constexpr float kGalleryRowHeight = 40.0f;
 inline constexpr float kGalleryItemHeight = 50.0f;
 inline constexpr std::int32_t kGalleryFontSize = 30;
+// The toggle's label stands on the screen's background, not on a control: light.
+inline constexpr RazezAraruz::Color kGalleryLabelColor{1.0f, 0.95f, 0.8f, 1.0f};
 
 // What a release relay reports.
 enum class GalleryRelease : std::int32_t
