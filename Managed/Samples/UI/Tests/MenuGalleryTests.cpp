@@ -71,6 +71,24 @@ protected:
         scripting::StringToUtf8(transform->get_gameObject()->get_name(), name);
         return name;
     }
+    // Through an event system: a tap on the slider, then a drag up on the scroll view (each made
+    // what the pointer hits, the scroll view last so that it lies on top).
+    void TouchAndDrag(MenuGallery* gallery)
+    {
+        if (NewEventSystem() == nullptr)
+            return;
+        AimAt(gallery->m_Slider->get_gameObject());
+        AimAt(gallery->m_Scroll->get_gameObject());
+        gallery->m_Scroll->get_gameObject()->SetActive(false);
+        Tap(40.0f, 40.0f);
+        gallery->m_Scroll->get_gameObject()->SetActive(true);
+        RunFrame(uitests::kFrameStep);
+        InputFrame(true, 40.0f, 40.0f);
+        InputFrame(true, 40.0f, 80.0f);
+        InputFrame(true, 40.0f, 200.0f);
+        InputFrame(true, 40.0f, 200.0f);
+        InputFrame(false, 40.0f, 200.0f);
+    }
     static MenuGalleryRelease* ReleaseOn(RazezAraruz::Component* control)
     {
         return control->get_gameObject()->GetComponent<MenuGalleryRelease>();
@@ -95,6 +113,7 @@ protected:
             gallery->m_Dropdown->set_value(2);
             gallery->m_Input->set_text(scripting::StringNew("hello"));
             gallery->m_Input->get_onEndEdit()->Invoke(gallery->m_Input->get_text());
+            TouchAndDrag(gallery);
         }
         RunFrames(2);
     }
@@ -186,6 +205,18 @@ TEST_F(MenuGalleryTest, EachControlLogsItsSettledValueOnce)
     EXPECT_EQ(log.Count("ui: input"), 0u) << "a text set is not the end of an edit";
     gallery->m_Input->get_onEndEdit()->Invoke(gallery->m_Input->get_text());
     EXPECT_EQ(log.Count("ui: input 'hello'"), 1u);
+}
+
+TEST_F(MenuGalleryTest, ATouchOnTheSliderAndADragOnTheScrollViewLogOneLineEach)
+{
+    MenuGallery* gallery = NewGallery();
+    ASSERT_NE(gallery, nullptr);
+    RunFrames(2);
+    LogCapture log;
+    TouchAndDrag(gallery);
+    EXPECT_EQ(log.Count("ui: slider "), 1u) << "the tap's end, once";
+    EXPECT_EQ(log.Count("ui: scroll "), 1u) << "the drag's end, once, however many frames it moved";
+    EXPECT_LT(gallery->m_Scroll->get_verticalNormalizedPosition(), 1.0f) << "the drag moved the rows";
 }
 
 TEST_F(MenuGalleryTest, WithoutARectTransformNothingIsBuilt)
