@@ -818,13 +818,13 @@ engine_area(ManagedUI
     LIBS ScriptingRuntime InputKit
     TEST_DEPS Export TextRendering IMGUI EngineTestSupport)
 
-# The samples of "Samples.dll" that answer the interface framework's buttons (Samples.ClickLogger),
-# apart like the immediate-mode GUI's samples; the player and the data builder link them.
+# The samples of "Samples.dll" that answer the interface framework's controls (Samples.ClickLogger,
+# Samples.MenuGallery), apart like the immediate-mode GUI's samples; the player and the data builder link them.
 engine_area(ManagedUISamples
     DIRS Managed/Samples/UI
     DEPS ManagedSamples ManagedUI
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export TextRendering IMGUI EngineTestSupport)
 
 # The managed interface framework drawn on the OpenGL ES device: its tests only
 # (Managed/RazezAraruz.UI/UIGLES/Tests), stencil masks and rect masks clipping pixels.

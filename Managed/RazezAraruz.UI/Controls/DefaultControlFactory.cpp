@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -69,6 +70,18 @@ void AddViewportMask(GameObject* viewport, Sprite* mask)
     Image* image = viewport->AddComponent<Image>();
     image->set_sprite(mask);
     image->set_type(ImageType::Sliced);
+}
+
+// A canvas renderer for every graphic of the hierarchy that has none: a graphic draws and takes
+// touches only through one, and adding a graphic does not bring it along.
+void GiveRenderers(GameObject* gameObject)
+{
+    if (gameObject->GetComponent<Graphic>() != nullptr &&
+        gameObject->GetComponent<CanvasRenderer>() == nullptr)
+        gameObject->AddComponent<CanvasRenderer>();
+    Transform* transform = gameObject->get_transform();
+    for (std::int32_t i = 0; i < transform->get_childCount(); ++i)
+        GiveRenderers(transform->GetChild(i)->get_gameObject());
 }
 
 // The name of a game object as text for a label.
@@ -136,6 +149,7 @@ GameObject* DefaultControlFactory::CreatePanel(Resources resources)
     rect->set_anchoredPosition(Vector2{0.0f, 0.0f});
     rect->set_sizeDelta(Vector2{0.0f, 0.0f});
     AddImage(root, resources.background, true, kPanelColor);
+    GiveRenderers(root);
     return root;
 }
 
@@ -151,6 +165,7 @@ GameObject* DefaultControlFactory::CreateButton(Resources resources)
     text->set_alignment(TextAnchor::MiddleCenter);
     ApplyTextDefaults(text);
     Stretch(RectOf(label));
+    GiveRenderers(root);
     return root;
 }
 
@@ -158,6 +173,7 @@ GameObject* DefaultControlFactory::CreateText(Resources)
 {
     GameObject* root = CreateRoot(names::kText, kWideElementSize);
     ApplyTextDefaults(AddText(root, names::kTextWording));
+    GiveRenderers(root);
     return root;
 }
 
@@ -165,6 +181,7 @@ GameObject* DefaultControlFactory::CreateImage(Resources)
 {
     GameObject* root = CreateRoot(names::kImage, kImageElementSize);
     root->AddComponent<Image>();
+    GiveRenderers(root);
     return root;
 }
 
@@ -172,6 +189,7 @@ GameObject* DefaultControlFactory::CreateRawImage(Resources)
 {
     GameObject* root = CreateRoot(names::kRawImage, kImageElementSize);
     root->AddComponent<RawImage>();
+    GiveRenderers(root);
     return root;
 }
 
@@ -210,6 +228,7 @@ GameObject* DefaultControlFactory::CreateSlider(Resources resources)
     slider->set_targetGraphic(handleImage);
     slider->set_direction(SliderDirection::LeftToRight);
     ApplyTransitionDefaults(slider);
+    GiveRenderers(root);
     return root;
 }
 
@@ -231,6 +250,7 @@ GameObject* DefaultControlFactory::CreateScrollbar(Resources resources)
     scrollbar->set_handleRect(RectOf(handle));
     scrollbar->set_targetGraphic(handleImage);
     ApplyTransitionDefaults(scrollbar);
+    GiveRenderers(root);
     return root;
 }
 
@@ -268,6 +288,7 @@ GameObject* DefaultControlFactory::CreateToggle(Resources resources)
     SetAnchors(labelRect, Vector2{0.0f, 0.0f}, Vector2{1.0f, 1.0f});
     labelRect->set_offsetMin(Vector2{23.0f, 1.0f});
     labelRect->set_offsetMax(Vector2{-5.0f, -2.0f});
+    GiveRenderers(root);
     return root;
 }
 
@@ -300,6 +321,7 @@ GameObject* DefaultControlFactory::CreateInputField(Resources resources)
     }
     field->set_textGraphic(text);
     field->set_placeholder(prompt);
+    GiveRenderers(root);
     return root;
 }
 
@@ -415,6 +437,7 @@ GameObject* DefaultControlFactory::CreateDropdown(Resources resources)
     itemLabelRect->set_offsetMax(Vector2{-10.0f, -2.0f});
 
     listTemplate->SetActive(false);
+    GiveRenderers(root);
     return root;
 }
 
@@ -462,6 +485,7 @@ GameObject* DefaultControlFactory::CreateScrollView(Resources resources)
     AddImage(root, resources.background, true, kPanelColor);
 
     AddViewportMask(viewport, resources.mask);
+    GiveRenderers(root);
     return root;
 }
 } // namespace RazezAraruz::UI

@@ -535,6 +535,8 @@ GameObject* Dropdown::CreateBlockerBody(Canvas* rootCanvas)
         }
     }
     blocker->AddComponent<GraphicRaycaster>();
+    // The invisible image takes the touches only through a canvas renderer of its own.
+    blocker->AddComponent<CanvasRenderer>();
     if (Image* image = blocker->AddComponent<Image>())
         image->set_color(Color{0.0f, 0.0f, 0.0f, 0.0f});
     if (Button* button = blocker->AddComponent<Button>())

@@ -19,7 +19,9 @@
 #include "Managed/RazezAraruz.UI/Controls/UIToggles.h"
 #include "Managed/RazezAraruz.UI/Core/Mask.h"
 #include "Managed/RazezAraruz.UI/Core/RawImage.h"
+#include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/Classes.h"
@@ -72,6 +74,18 @@ GameObject* Find(GameObject* root, const char* name)
             return found;
     }
     return nullptr;
+}
+
+// Every object of the hierarchy (inactive ones too) that holds a graphic also holds the canvas
+// renderer it draws through, and objects without a graphic hold none.
+void ExpectRenderersUnderGraphics(GameObject* gameObject)
+{
+    const bool drawn = gameObject->GetComponent<Graphic>() != nullptr;
+    EXPECT_EQ(gameObject->GetComponent<RazezAraruz::CanvasRenderer>() != nullptr, drawn)
+        << NameOf(gameObject);
+    RazezAraruz::Transform* transform = gameObject->get_transform();
+    for (std::int32_t i = 0; i < transform->get_childCount(); ++i)
+        ExpectRenderersUnderGraphics(transform->GetChild(i)->get_gameObject());
 }
 
 class DefaultControlFactoryTest : public ControlsTest
@@ -129,6 +143,7 @@ TEST_F(DefaultControlFactoryTest, EveryControlIsAnUnparentedRootOfItsSize)
         EXPECT_EQ(NameOf(root), c.name);
         EXPECT_EQ(root->get_transform()->get_parent(), nullptr);
         EXPECT_EQ(RectOf(root)->get_sizeDelta(), c.size);
+        ExpectRenderersUnderGraphics(root);
     }
 }
 

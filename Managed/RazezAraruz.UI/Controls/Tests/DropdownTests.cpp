@@ -575,6 +575,7 @@ TEST_F(DropdownTest, ATapOnTheBlockerClosesTheListAndKeepsTheValue)
     auto* image = blocker->GetComponent<RazezAraruz::UI::Image>();
     ASSERT_NE(image, nullptr);
     EXPECT_EQ(image->get_color().a, 0.0f);
+    EXPECT_NE(image->get_canvasRenderer(), nullptr) << "without one the blocker is never hit";
     auto* button = blocker->GetComponent<RazezAraruz::UI::Button>();
     ASSERT_NE(button, nullptr);
 
