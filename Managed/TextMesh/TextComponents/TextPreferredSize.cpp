@@ -5,7 +5,8 @@
 // the automatic size search, a step of the width reduction). Each restart is the pass's last action,
 // so it is a loop in the entry here rather than a call: no text can deepen the stack. The width
 // reduction takes at most kMaxWidthReductionSteps steps whatever the configured maximum, and the
-// size search ends after kMaxAutoSizePasses passes, so every measurement ends.
+// size search ends after kMaxAutoSizePasses passes, and a pass that rewinds to break opportunities
+// far more often than the text has codes stops, so every measurement ends.
 
 #include <cmath>
 
@@ -43,6 +44,9 @@ constexpr float kUnboundedMargin = 32767.0f;
 constexpr float kWidthReductionStep = 0.01f;
 constexpr std::int32_t kMaxWidthReductionSteps = 99;
 constexpr std::int32_t kMaxAutoSizePasses = 20;
+// The codes one pass may look at, rewinds included: kRevisitsPerCode per code and kRevisitSlack.
+constexpr std::int64_t kRevisitsPerCode = 64;
+constexpr std::int64_t kRevisitSlack = 4096;
 
 // trunc(1 + value x 100) / 100: the preferred sizes' rounding up to the next hundredth.
 float RoundPreferred(float value)
@@ -195,8 +199,18 @@ TMP_TextBase::PreferredPass TMP_TextBase::MeasureOnce(float fontSize, Vector2 ma
     const bool breaks = m_WordWrap || m_OverflowMode == 1 || m_OverflowMode == 3;
     TMP_BreakRuleSets* rules = nullptr;
 
+    // Rewinds to a break revisit codes; a pass that has looked at this many codes stops measuring.
+    std::int64_t budget = kRevisitsPerCode * static_cast<std::int64_t>(codeLength) + kRevisitSlack;
     for (std::int32_t i = 0; i < codeLength && codes[i] != 0; ++i)
     {
+        if (--budget < 0)
+        {
+            RazezAraruz::Debug::LogWarning(scripting::StringNew(
+                ("The text's line breaks keep rewinding; its measurement stops early. Text instance id " +
+                 std::to_string(GetInstanceID()))
+                    .c_str()));
+            break;
+        }
         std::int32_t c = codes[i];
         if (c == kTagOpen && m_RichText)
         {
