@@ -326,13 +326,17 @@ std::int32_t TMP_UIText::SizeTextArraysOfText(scripting::Array* codes)
         return m_TotalCharacterCount;
     if (n > static_cast<std::int32_t>(scripting::ArrayLength(m_SubMeshes)))
         TMP_ArrayGrowth::GrowTo<TMP_SubMeshUI*>(m_SubMeshes, RoundedCharacters(n + 1));
-    RazezAraruz::RectTransform* rect = get_rectTransform();
+    // A component outside any game object (made from code, never added) sizes its records only.
+    const bool attached = Alive(this);
+    RazezAraruz::RectTransform* rect = attached ? get_rectTransform() : nullptr;
     for (std::int32_t k = 0; k < n; ++k)
     {
         TMP_SubMeshUI* subMesh = nullptr;
         if (k > 0)
         {
             TMP_SubMeshUI*& slot = scripting::ArrayData<TMP_SubMeshUI*>(m_SubMeshes)[k];
+            if (!attached)
+                continue;
             if (!Alive(slot))
             {
                 slot = TMP_SubMeshUI::Create(this, ReferenceAt(m_MaterialReferences, k));
@@ -368,12 +372,15 @@ std::int32_t TMP_WorldText::SizeTextArraysOfText(scripting::Array* codes)
         return m_TotalCharacterCount;
     if (n > static_cast<std::int32_t>(scripting::ArrayLength(m_SubMeshes)))
         TMP_ArrayGrowth::GrowTo<TMP_SubMesh*>(m_SubMeshes, RoundedCharacters(n + 1));
+    const bool attached = Alive(this);
     for (std::int32_t k = 0; k < n; ++k)
     {
         TMP_SubMesh* subMesh = nullptr;
         if (k > 0)
         {
             TMP_SubMesh*& slot = scripting::ArrayData<TMP_SubMesh*>(m_SubMeshes)[k];
+            if (!attached)
+                continue;
             if (!Alive(slot))
             {
                 slot = TMP_SubMesh::Create(this, ReferenceAt(m_MaterialReferences, k));

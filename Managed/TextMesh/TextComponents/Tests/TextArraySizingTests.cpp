@@ -353,5 +353,20 @@ TEST_F(TextArraySizingTest, AUISubMeshFollowsTheTextsPivotAndLosesItsCanvasMeshW
     EXPECT_EQ(text->m_TextInfo->materialCount, 1);
     EXPECT_TRUE(RazezAraruz::Object::IsAlive(subMesh));
 }
+TEST_F(TextArraySizingTest, AComponentOutsideAnyObjectSizesItsRecordsOnly)
+{
+    auto* text = static_cast<TMP_UIText*>(scripting::ObjectNew(TMP_UIText::ManagedClass()));
+    ASSERT_NE(text, nullptr);
+    text->Construct();
+    text->m_FontAsset = m_Sans;
+    text->m_SharedMaterial = m_Sans->material;
+    ASSERT_EQ(Size(text, u"a\u0436"), 2);
+    EXPECT_EQ(text->m_TextInfo->materialCount, 2);
+    EXPECT_EQ(Record(text, 1).fontAsset, m_Serif);
+    EXPECT_EQ(scripting::ArrayData<TMP_SubMeshUI*>(text->m_SubMeshes)[1], nullptr)
+        << "no object to hang it on";
+    if (RazezAraruz::Object::IsAlive(text->m_Mesh))
+        Track(text->m_Mesh);
+}
 } // namespace
 } // namespace uitests
