@@ -88,7 +88,12 @@ RazezAraruz::Vector2 TMP_TextBase::ComputePreferredValuesBody(float fontSize, Ve
     {
         const PreferredPass pass = MeasureOnce(fontSize, marginSize, ignoreAutoSize, widthSteps);
         if (!pass.restart)
+        {
+            // Every way out ends the preferred pass: a flag left set would make the next pre-pass of
+            // the component's own text skip sizing its mesh buffers and sub-meshes.
+            m_InPreferredPass = false;
             return pass.result;
+        }
         fontSize = pass.fontSize;
         ignoreAutoSize = pass.ignoreAutoSize;
     }

@@ -175,6 +175,10 @@ TEST_F(TextPreferredSizeTest, NoTextNoFontOrNoSettingsMeasureZero)
         EXPECT_EQ(size.y, 0.0f);
         EXPECT_TRUE(capture.Contains(std::to_string(t->GetInstanceID()).c_str()))
             << "the warning names the text";
+        // Leaving early ends the preferred pass too: the next pre-pass sizes the text's arrays.
+        t->m_InPreferredPass = true;
+        t->ComputePreferredValues(36.0f, Vector2{100.0f, 100.0f}, true);
+        EXPECT_FALSE(t->m_InPreferredPass);
     }
     {
         TMP_UIText* t = Text(u"abc");
