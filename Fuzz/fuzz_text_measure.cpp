@@ -29,12 +29,12 @@
 #include "Fuzz/LevelFuzzEngine.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
-#include "Managed/RazezAraruz.UI/Tests/TestShaders.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/Assets/FontAsset.h"
 #include "Managed/TextMesh/Assets/Settings.h"
 #include "Managed/TextMesh/Assets/SpriteAsset.h"
 #include "Managed/TextMesh/TextComponents/TagParser.h"
+#include "Managed/TextMesh/TextComponents/Tests/BuilderShapedTextAssets.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
@@ -58,11 +58,7 @@ constexpr const char* kProgram = "fuzz_text_measure";
 constexpr std::size_t kLayoutBytes = 8;
 
 TextMesh::TMP_UIText* g_Text = nullptr;
-TextMesh::TMP_Settings* g_Settings = nullptr;
-TMP_FontAsset* g_Sans = nullptr;
-TMP_FontAsset* g_Bold = nullptr;
-TMP_FontAsset* g_Serif = nullptr;
-TextMesh::TMP_SpriteAsset* g_Sprites = nullptr;
+texttests::BuilderShapedAssets g_Assets;
 
 // The tags of both tables, each with a value where it takes one.
 const char* const kTags[] = {
@@ -198,139 +194,10 @@ void WriteSeeds(const char* folder)
                   std::vector<std::uint16_t>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(length)));
 }
 
-template <class T>
-T* NewAsset(const char* name)
-{
-    auto* asset = RazezAraruz::ScriptableObject::CreateInstance<T>();
-    if (asset == nullptr)
-        levelfuzz::Fail(kProgram, "no asset");
-    asset->set_name(scripting::StringNew(name));
-    if constexpr (std::is_base_of_v<TextMesh::TMP_Asset, T>)
-        asset->hashCode = TextMesh::TMP_TextTools::StringHash(asset->get_name());
-    scripting::GCHandleNew(asset, false);
-    return asset;
-}
-
-RazezAraruz::Material* NewMaterial(const char* name)
-{
-    static RazezAraruz::Shader* shader = uitests::NewTestShader(
-        "Fuzz/Text SDF",
-        {{"_MainTex", 0.0f, kSerializedPropertyTexture}, {"_ClipRect"}, {"_Stencil"}, {"_StencilComp"}});
-    RazezAraruz::Material* material = RazezAraruz::Material::New(shader);
-    if (material == nullptr)
-        levelfuzz::Fail(kProgram, "no material");
-    material->set_name(scripting::StringNew(name));
-    scripting::GCHandleNew(material, false);
-    return material;
-}
-
-// A face at 48 pixels with glyphs of varied widths for the codes, and a few kerning pairs.
-TMP_FontAsset* NewFont(const char* name, const std::vector<std::int32_t>& codes, float widthScale)
-{
-    TMP_FontAsset* font = NewAsset<TMP_FontAsset>(name);
-    TextMesh::TMP_FaceInfo* face = TextMesh::TMP_FaceInfo::New();
-    face->name = scripting::StringNew(name);
-    face->pointSize = 48;
-    face->scale = 1;
-    face->lineHeight = 56;
-    face->ascender = 45;
-    face->descender = -11;
-    face->tabWidth = 150;
-    face->subSize = 0.5f;
-    face->atlasPadding = 5;
-    face->atlasWidth = 1024;
-    face->atlasHeight = 1024;
-    font->faceInfo = face;
-    font->material = NewMaterial((std::string(name) + " Material").c_str());
-    font->glyphList = scripting::List<TextMesh::TMP_Glyph*>::New();
-    for (std::int32_t code : codes)
-    {
-        TextMesh::TMP_Glyph* glyph = TextMesh::TMP_Glyph::New();
-        glyph->id = code;
-        glyph->x = glyph->y = 10;
-        glyph->width = static_cast<float>(8 + code % 23);
-        glyph->height = 30;
-        glyph->xOffset = 1;
-        glyph->yOffset = 30;
-        glyph->xAdvance = widthScale * static_cast<float>(12 + code % 19);
-        glyph->scale = 1;
-        font->glyphList->Add(glyph);
-    }
-    font->kerningTable = TextMesh::TMP_KerningTable::New();
-    for (const char* pair : {"AV", "VA", "To", "Ya", "ly"})
-        font->kerningTable->AddGlyphPairAdjustmentRecord(
-            static_cast<std::uint32_t>(pair[0]), TextMesh::TMP_GlyphValueRecord{0, 0, -2.5f, 0},
-            static_cast<std::uint32_t>(pair[1]), TextMesh::TMP_GlyphValueRecord{});
-    font->BuildCharacterTable();
-    return font;
-}
-
-std::vector<std::int32_t> Codes(std::initializer_list<std::pair<std::int32_t, std::int32_t>> ranges)
-{
-    std::vector<std::int32_t> codes;
-    for (const auto& range : ranges)
-        for (std::int32_t c = range.first; c <= range.second; ++c)
-            codes.push_back(c);
-    return codes;
-}
-
-void MakeAssets()
-{
-    g_Sans = NewFont("DejaVu Sans SDF", Codes({{32, 126}, {160, 255}, {8211, 8212}, {8230, 8230}}), 1.0f);
-    g_Bold = NewFont("DejaVu Sans Bold SDF", Codes({{32, 126}, {160, 255}}), 1.1f);
-    g_Serif = NewFont("DejaVu Serif SDF", Codes({{32, 126}, {160, 255}, {8224, 8226}}), 0.95f);
-    scripting::ArrayData<TextMesh::TMP_FontWeights>(g_Sans->fontWeights)[7].regularTypeface = g_Bold;
-    g_Sans->fallbackFontAssets = scripting::List<TMP_FontAsset*>::New();
-    g_Sans->fallbackFontAssets->Add(g_Serif);
-
-    g_Sprites = NewAsset<TextMesh::TMP_SpriteAsset>("Default");
-    g_Sprites->material = NewMaterial("Default Material");
-    g_Sprites->records = scripting::List<TextMesh::TMP_SpriteRecord*>::New();
-    const char* const names[] = {"circle", "square", "triangle", "diamond",    "star",
-                                 "heart",  "cross",  "ring",     "solid star", "outline star"};
-    for (int i = 0; i < 10; ++i)
-    {
-        TextMesh::TMP_SpriteRecord* record = TextMesh::TMP_SpriteRecord::New();
-        record->id = i;
-        record->name = scripting::StringNew(names[i]);
-        record->nameHash = TextMesh::TMP_TextTools::StringHash(record->name);
-        record->codePoint = i < 8 ? TextMesh::kSpriteCodeBase + i : 0x2605 + (i - 8);
-        record->x = static_cast<float>(32 * i);
-        record->width = record->height = record->xAdvance = 32;
-        record->yOffset = 28;
-        record->scale = 1;
-        g_Sprites->records->Add(record);
-    }
-
-    g_Settings = NewAsset<TextMesh::TMP_Settings>("Settings");
-    g_Settings->m_FontResourcePath = scripting::StringNew("fonts/");
-    g_Settings->m_SpriteResourcePath = scripting::StringNew("sprites/");
-    g_Settings->m_GradientResourcePath = scripting::StringNew("gradients/");
-    g_Settings->m_DefaultFont = g_Sans;
-    g_Settings->m_DefaultSpriteSet = g_Sprites;
-    g_Settings->m_DefaultKerning = true;
-}
-
-// The resources: the settings, the three fonts, the serif material and the sprite set by path.
+// The resources: the builder-shaped settings, fonts, serif material and sprite set by path.
 RazezAraruz::Object* LoadResource(scripting::String* path, scripting::SystemType*)
 {
-    std::string name;
-    scripting::StringToUtf8(path, name);
-    for (char& c : name)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name == "textmesh/settings")
-        return g_Settings;
-    if (name == "fonts/dejavu sans sdf")
-        return g_Sans;
-    if (name == "fonts/dejavu sans bold sdf")
-        return g_Bold;
-    if (name == "fonts/dejavu serif sdf")
-        return g_Serif;
-    if (name == "fonts/dejavu serif sdf material")
-        return g_Serif->material;
-    if (name == "sprites/default")
-        return g_Sprites;
-    return nullptr;
+    return texttests::BuilderShapedResource(g_Assets, path);
 }
 
 void MakeText()
@@ -341,8 +208,8 @@ void MakeText()
     if (behaviour == nullptr)
         levelfuzz::Fail(kProgram, "no text component");
     g_Text = static_cast<TextMesh::TMP_UIText*>(behaviour->GetInstance());
-    g_Text->m_FontAsset = g_Sans;
-    g_Text->m_SharedMaterial = g_Sans->material;
+    g_Text->m_FontAsset = g_Assets.sans;
+    g_Text->m_SharedMaterial = g_Assets.sans->material;
 }
 
 float Pick(std::uint8_t byte, float scale)
@@ -426,7 +293,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     scripting::InternalCallRegisterTyped(
         icall::Resources::Load, reinterpret_cast<scripting::InternalCallFunction>(&LoadResource),
         scripting::InternalCallTypeText<RazezAraruz::Object*(scripting::String*, scripting::SystemType*)>());
-    MakeAssets();
+    g_Assets = texttests::MakeBuilderShapedAssets();
+    if (g_Assets.sans == nullptr || g_Assets.sprites == nullptr || g_Assets.settings == nullptr)
+        levelfuzz::Fail(kProgram, "the text assets were not made");
     MakeText();
     return 0;
 }
