@@ -93,12 +93,7 @@ std::int32_t TMP_TextBase::WalkCharacterCodes(scripting::Array* codes)
     m_InsideTag = false;
     m_CurrentFontWeight = (m_ActiveStyle & kFontStyleBold) != 0 ? kBoldWeight : m_FontWeight;
     m_FontWeightStack.ResetTo(m_CurrentFontWeight);
-    m_CurrentFontAsset = m_FontAsset;
-    m_CurrentMaterial = m_SharedMaterial;
-    m_CurrentMaterialIndex = 0;
-    MaterialReference base{};
-    base.Construct(0, m_CurrentFontAsset, nullptr, m_CurrentMaterial, m_Padding);
-    m_MaterialStack.ResetTo(base);
+    ResetToMainMaterial();
     m_MaterialIndexById->Clear();
     MaterialReference::FindOrAddFontMaterial(m_CurrentMaterial, m_CurrentFontAsset, m_MaterialReferences,
                                              m_MaterialIndexById);
@@ -272,6 +267,16 @@ std::int32_t TMP_TextBase::WalkCharacterCodes(scripting::Array* codes)
         m_TotalCharacterCount += 1;
     }
     return spriteCount;
+}
+
+void TMP_TextBase::ResetToMainMaterial()
+{
+    m_CurrentFontAsset = m_FontAsset;
+    m_CurrentMaterial = m_SharedMaterial;
+    m_CurrentMaterialIndex = 0;
+    MaterialReference base{};
+    base.Construct(0, m_FontAsset, nullptr, m_SharedMaterial, m_Padding);
+    m_MaterialStack.ResetTo(base);
 }
 
 bool TMP_TextBase::SizeCharacterRecords(std::int32_t spriteCount, std::int32_t& materialCount)

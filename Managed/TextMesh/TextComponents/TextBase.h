@@ -632,6 +632,8 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     // is sized); otherwise the sprite and material counts stored, the buffer list grown to the
     // material count and the character records shrunk when far too long.
     bool SizeCharacterRecords(std::int32_t spriteCount, std::int32_t& materialCount);
+    // The main font and material current (index 0), the material stack reset to their reference.
+    void ResetToMainMaterial();
     // Mesh buffer k made for its reference's characters (on `mesh`), or resized when too small or
     // far too large.
     void SizeMeshBuffer(std::int32_t k, RazezAraruz::Mesh* mesh, bool volumetric);

@@ -153,12 +153,7 @@ TMP_TextBase::PreferredPass TMP_TextBase::MeasureOnce(float fontSize, Vector2 ma
 
     const float viewScale = m_Orthographic ? 1.0f : 0.1f;
     const float baseScale = fontSize / face->pointSize * face->scale * viewScale;
-    m_CurrentFontAsset = m_FontAsset;
-    m_CurrentMaterial = m_SharedMaterial;
-    m_CurrentMaterialIndex = 0;
-    MaterialReference base{};
-    base.Construct(0, m_FontAsset, nullptr, m_SharedMaterial, m_Padding);
-    m_MaterialStack.ResetTo(base);
+    ResetToMainMaterial();
     if (m_CharRecords == nullptr ||
         static_cast<std::int32_t>(scripting::ArrayLength(m_CharRecords)) < counted)
         TMP_ArrayGrowth::ResizeTo<TMP_CharacterInfo>(m_CharRecords, counted, true);
