@@ -14,7 +14,8 @@
 // sanitizer report, hang or broken promise is a finding.
 //
 // TEXT_MEASURE_SEED_DIR=DIR writes the seed corpus (every tag of both tag tables, each nested
-// sixteen deep, and the whole set cut at every length) into DIR and exits.
+// sixteen deep, and each cut at every length) into DIR and exits; Fuzz/corpus/fuzz_text_measure
+// holds what it writes.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -174,7 +175,6 @@ void WriteSeed(const char* folder, int index, std::uint8_t layout, const std::ve
 void WriteSeeds(const char* folder)
 {
     int index = 0;
-    std::vector<std::uint16_t> all;
     for (const char* tag : kTags)
     {
         // The tag nested sixteen deep around a few letters, a star and a serif-only dagger.
@@ -186,12 +186,18 @@ void WriteSeeds(const char* folder)
         nested.push_back(0x2020);
         WriteSeed(folder, index, static_cast<std::uint8_t>(index), nested);
         index += 1;
-        Append(all, tag);
-        Append(all, "ab ");
+        // The tag and a letter cut at every length.
+        std::vector<std::uint16_t> single;
+        Append(single, tag);
+        Append(single, "x");
+        for (std::size_t length = 0; length < single.size(); ++length)
+        {
+            WriteSeed(folder, index, static_cast<std::uint8_t>(index),
+                      std::vector<std::uint16_t>(single.begin(),
+                                                 single.begin() + static_cast<std::ptrdiff_t>(length)));
+            index += 1;
+        }
     }
-    for (std::size_t length = 0; length <= all.size(); ++length)
-        WriteSeed(folder, index++, static_cast<std::uint8_t>(length),
-                  std::vector<std::uint16_t>(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(length)));
 }
 
 // The resources: the builder-shaped settings, fonts, serif material and sprite set by path.

@@ -353,6 +353,18 @@ TEST_F(TextArraySizingTest, AUISubMeshFollowsTheTextsPivotAndLosesItsCanvasMeshW
     EXPECT_EQ(text->m_TextInfo->materialCount, 1);
     EXPECT_TRUE(RazezAraruz::Object::IsAlive(subMesh));
 }
+TEST_F(TextArraySizingTest, TheLinkedTextIsEmptiedBeforeTheWalk)
+{
+    TMP_UIText* text = NewText<TMP_UIText>();
+    TMP_UIText* linked = NewText<TMP_UIText>();
+    ASSERT_NE(text, nullptr);
+    ASSERT_NE(linked, nullptr);
+    linked->set_text(scripting::StringNew("overflow"));
+    text->m_LinkedText = linked;
+    ASSERT_EQ(Size(text, u"ab"), 2);
+    EXPECT_TRUE(scripting::StringEqualsUtf8(linked->get_text(), "")) << "the overflow starts again";
+}
+
 TEST_F(TextArraySizingTest, AComponentOutsideAnyObjectSizesItsRecordsOnly)
 {
     auto* text = static_cast<TMP_UIText*>(scripting::ObjectNew(TMP_UIText::ManagedClass()));
