@@ -154,7 +154,8 @@ frame-texture: deps release-config
 # set and the style sheet) written into $(REL_DIR)/TextData, then text-run prints the settings
 # asset's values, the sizes of its two sets, the probe material's padding, the game's SDF font (its
 # face, atlas, glyph, synthesised and kerning counts), the default sprite set and the two styles,
-# then the character codes of a stored text with escapes ("text-run: codes 65 10 66 65";
+# then the character codes of a stored text with escapes ("text-run: codes 65 10 66 65"), then a rich
+# text measured ("text-run: 20 characters, 4 materials" and its preferred width and height;
 # Tools/TextRun/README.md). A font path naming nothing makes text-run exit 1.
 TEXT_DATA := Tools/TextMesh/text.json
 TEXT_ASSETS := --text-asset textmesh/line-breaking-leading=Tools/TextMesh/line-breaking-leading.txt \
@@ -166,6 +167,8 @@ text: deps release-config
 	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --settings --padding "textmesh/SDF Probe" \
 	    --sprites sprites/Default --style Title --style Note
 	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --font "fonts/DejaVu Sans SDF" --codes 'A\nB\u0041'
+	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --font "fonts/DejaVu Sans SDF" --size 36 --measure \
+	    '<b>Vantorel</b> <size=50%>puzzles</size> <sprite index=1> <font="DejaVu Serif SDF">x</font>'
 
 # A text drawn from the same data: frame-run lays "Vantorel 2018" out in the built-in font Arial.ttf
 # at 32 pixels, draws it with the font's material and glyph texture into

@@ -858,11 +858,13 @@ engine_area(ManagedTextMeshAssets
 
 # The text package's text components "TextMesh.dll", interface graphics; an OBJECT library like the
 # core module, so its registrations are kept.
+# Its tests compare the measured widths with FreeType's advances on an installed face.
 engine_area(ManagedTextMesh
     DIRS Managed/TextMesh/TextComponents
     DEPS ManagedUI ManagedTextMeshUtilities ManagedTextMeshMaterials ManagedTextMeshAssets
     LIBS ScriptingRuntime
-    TEST_DEPS Export EngineTestSupport)
+    TEST_DEPS Export EngineTestSupport
+    TEST_LIBS PkgConfig::FREETYPE PkgConfig::FONTCONFIG)
 
 engine_area(GameServices
     DIRS Game/Services

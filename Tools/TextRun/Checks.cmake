@@ -73,6 +73,30 @@ if(NOT status EQUAL 0 OR NOT output STREQUAL "${sprite_line}${style_lines}")
                         "${sprite_line}${style_lines}${log}")
 endif()
 
+# A rich text measured on an interface text: the pre-pass's records (the bold word, the half-size
+# word, a sprite, a serif letter and three spaces) over four materials (regular, the bold weight,
+# the sprites and the serif font through a tag), then the preferred sizes; wrapped into a narrow
+# rectangle the same words are taller.
+set(measured "<b>Vantorel</b> <size=50%>puzzles</size> <sprite index=1> <font=\"DejaVu Serif SDF\">x</font>")
+execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --font "fonts/DejaVu Sans SDF" --size 36 --measure "${measured}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+set(measure_lines "\ntext-run: 20 characters, 4 materials\ntext-run: preferred width ([0-9]+\\.[0-9][0-9]), height ([0-9]+\\.[0-9][0-9]) at 36 points in 200 x 50\n$")
+if(NOT status EQUAL 0 OR NOT output MATCHES "${measure_lines}")
+    message(FATAL_ERROR "text-run --measure: exit ${status}\n--- printed:\n${output}${log}")
+endif()
+execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --font "fonts/DejaVu Sans SDF" --measure "Vantorel puzzles"
+    --rect 100x50 --wrap RESULT_VARIABLE status OUTPUT_VARIABLE wide ERROR_VARIABLE log TIMEOUT 300)
+execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --font "fonts/DejaVu Sans SDF" --measure "Vantorel puzzles"
+    RESULT_VARIABLE status2 OUTPUT_VARIABLE narrow ERROR_VARIABLE log2 TIMEOUT 300)
+string(REGEX MATCH "height ([0-9.]+) at 36 points in 100 x 50, wrapped" wrapped "${wide}")
+set(wrapped_height ${CMAKE_MATCH_1})
+string(REGEX MATCH "height ([0-9.]+) at 36 points in 200 x 50\n" one_line "${narrow}")
+set(line_height ${CMAKE_MATCH_1})
+if(NOT status EQUAL 0 OR NOT status2 EQUAL 0 OR wrapped_height STREQUAL "" OR line_height STREQUAL ""
+   OR NOT wrapped_height GREATER line_height)
+    message(FATAL_ERROR "text-run --measure --wrap: a wrapped text is not taller\n${wide}${narrow}${log}${log2}")
+endif()
+
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 expect_status(64 "\"--data\" is required" --settings)
@@ -80,6 +104,13 @@ expect_status(64 "nothing to print" --data ${DATA})
 expect_status(64 "\"--padding\" needs a material path" --data ${DATA} --padding)
 expect_status(64 "\"--codes\" needs a text" --data ${DATA} --codes)
 expect_status(64 "unknown option|not an option|--size" --data ${DATA} --size 3)
+expect_status(64 "\"--measure\" needs a \"--font\" before it" --data ${DATA} --measure abc)
+expect_status(64 "\"--size\" needs a positive size in points, not '-1'" --data ${DATA} --font "fonts/DejaVu Sans SDF"
+    --size -1 --measure abc)
+expect_status(64 "\"--rect\" needs a rectangle WxH of positive numbers, not '3'" --data ${DATA}
+    --font "fonts/DejaVu Sans SDF" --rect 3 --measure abc)
+expect_status(64 "\"--measure\" needs a text" --data ${DATA} --font "fonts/DejaVu Sans SDF" --measure)
+expect_status(1 "no font asset at resource path 'fonts/Nothing'" --data ${DATA} --font fonts/Nothing --measure abc)
 expect_status(64 "unexpected argument" --data ${DATA} --settings extra)
 expect_status(1 "is not a folder" --data ${WORK}/no-such-folder --settings)
 expect_status(1 "no material at resource path 'textmesh/Nothing'" --data ${DATA} --padding textmesh/Nothing)

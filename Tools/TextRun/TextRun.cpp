@@ -3,21 +3,27 @@
 // two line-breaking sets (--settings), and a material's padding without and with extra padding and
 // whether it is set up for masking (--padding MATERIAL, a resource path), a font asset's face,
 // atlas, glyph, synthesised and kerning counts (--font PATH, a resource path), a sprite asset's
-// sprites and sheet (--sprites PATH), a style of the style sheet (--style NAME) and the character
-// codes a text component makes of a stored text, escapes on (--codes TEXT).
+// sprites and sheet (--sprites PATH), a style of the style sheet (--style NAME), the character
+// codes a text component makes of a stored text, escapes on (--codes TEXT), and a text measured on
+// an interface text in the last font given (--measure TEXT, with --size, --rect and --wrap): its
+// pre-pass's character and material counts and its preferred width and height.
 //
 // Standard output gets one "text-run: ..." line per request, in the order given; the engine's log
 // goes to standard error.
 //
 // Threads: the main thread runs everything.
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/TextMesh/Assets/FontAsset.h"
@@ -26,7 +32,9 @@
 #include "Managed/TextMesh/Assets/StyleSheet.h"
 #include "Managed/TextMesh/Assets/TextMeshAssetNames.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
+#include "Managed/TextMesh/TextComponents/SubMesh.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/UnknownOption.h"
@@ -44,6 +52,7 @@ constexpr int kExitUsage = 64;
 const char kUsage[] =
     "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL]... [--font PATH]\n"
     "                [--sprites PATH] [--style NAME]... [--codes TEXT]...\n"
+    "                [--size PT] [--rect WxH] [--wrap] [--measure TEXT]...\n"
     "       text-run --help\n";
 
 const char kHelp[] = "Starts the engine headless on a data folder and prints what the text package reads.\n"
@@ -58,6 +67,11 @@ const char kHelp[] = "Starts the engine headless on a data folder and prints wha
                      "  --sprites PATH     the sprite asset at that resource path: its sprites and sheet\n"
                      "  --style NAME       the style of that name in the style sheet: its two markups\n"
                      "  --codes TEXT       the character codes of TEXT as a stored text (escapes on)\n"
+                     "  --measure TEXT     TEXT on an interface text in the last --font: its character and\n"
+                     "                     material counts, then its preferred width and height\n"
+                     "  --size PT          the measured text's font size (default 36)\n"
+                     "  --rect WxH         the measured text's rectangle (default 200x50)\n"
+                     "  --wrap             the measured text wraps its words\n"
                      "  --help             print this text and exit\n"
                      "\n"
                      "Exit status:\n"
@@ -74,23 +88,58 @@ enum class RequestKind
     kSprites, // the sprite asset at `argument`
     kStyle,   // the style named `argument`
     kCodes,   // the codes of the text `argument`
+    kMeasure, // the text `argument` measured in `font`
 };
 
 struct Request
 {
     RequestKind kind;
     std::string argument; // the resource path, style name or text
+    std::string font;     // kMeasure: the font asset's resource path
+};
+
+// How --measure lays its text out.
+struct MeasureLayout
+{
+    float size = 36.0f;
+    float width = 200.0f;
+    float height = 50.0f;
+    bool wrap = false;
+    bool given = false; // --size, --rect or --wrap was given
 };
 
 struct Options
 {
     std::string dataFolder;
     std::vector<Request> requests;
+    MeasureLayout layout;
 };
+
+// A finite number above 0 filling the whole text.
+bool ReadPositive(const std::string& text, float& out)
+{
+    if (text.empty())
+        return false;
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || !(value > 0.0f))
+        return false;
+    out = value;
+    return true;
+}
+
+// WxH, both positive numbers.
+bool ReadRect(const std::string& text, float& width, float& height)
+{
+    const std::size_t x = text.find('x');
+    return x != std::string::npos && ReadPositive(text.substr(0, x), width) &&
+           ReadPositive(text.substr(x + 1), height);
+}
 
 std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
 {
     help = false;
+    std::string font;
     for (int i = 1; i < argc; ++i)
     {
         const std::string argument = argv[i];
@@ -100,13 +149,37 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             return "";
         }
         if (argument == "--settings")
-            options.requests.push_back(Request{RequestKind::kSettings, ""});
+            options.requests.push_back(Request{RequestKind::kSettings, "", ""});
         else if (argument == "--codes")
         {
             // Any text, empty or starting with a dash included.
             if (i + 1 >= argc)
                 return "\"--codes\" needs a text";
-            options.requests.push_back(Request{RequestKind::kCodes, argv[++i]});
+            options.requests.push_back(Request{RequestKind::kCodes, argv[++i], ""});
+        }
+        else if (argument == "--measure")
+        {
+            if (i + 1 >= argc)
+                return "\"--measure\" needs a text";
+            if (font.empty())
+                return "\"--measure\" needs a \"--font\" before it";
+            options.requests.push_back(Request{RequestKind::kMeasure, argv[++i], font});
+        }
+        else if (argument == "--wrap")
+            options.layout.wrap = options.layout.given = true;
+        else if (argument == "--size" || argument == "--rect")
+        {
+            const bool size = argument == "--size";
+            if (i + 1 >= argc)
+                return "\"" + argument + "\" needs " + (size ? "a size in points" : "a rectangle WxH");
+            const std::string value = argv[++i];
+            if (size ? !ReadPositive(value, options.layout.size)
+                     : !ReadRect(value, options.layout.width, options.layout.height))
+                return "\"" + argument + "\" needs " +
+                       (size ? "a positive size in points, not '"
+                             : "a rectangle WxH of positive numbers, not '") +
+                       value + "'";
+            options.layout.given = true;
         }
         else if (argument == "--data" || argument == "--padding" || argument == "--font" ||
                  argument == "--sprites" || argument == "--style")
@@ -121,16 +194,21 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             if (argument == "--data")
                 options.dataFolder = argv[++i];
             else
+            {
+                if (argument == "--font")
+                    font = argv[i + 1];
                 options.requests.push_back(Request{argument == "--padding"   ? RequestKind::kPadding
                                                    : argument == "--font"    ? RequestKind::kFont
                                                    : argument == "--sprites" ? RequestKind::kSprites
                                                                              : RequestKind::kStyle,
-                                                   argv[++i]});
+                                                   argv[++i], ""});
+            }
         }
         else
         {
-            static const char* const kOptionNames[] = {"--codes", "--data",    "--font",
-                                                       "--help",  "--padding", "--settings"};
+            static const char* const kOptionNames[] = {"--codes",   "--data",    "--font",  "--help",
+                                                       "--measure", "--padding", "--rect",  "--settings",
+                                                       "--size",    "--sprites", "--style", "--wrap"};
             if (argument.size() > 1 && argument[0] == '-')
                 return UnknownOptionMessage(argument, kOptionNames);
             return "unexpected argument '" + argument + "'";
@@ -138,9 +216,14 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
     }
     if (options.dataFolder.empty())
         return "\"--data\" is required";
+    bool measures = false;
+    for (const Request& request : options.requests)
+        measures = measures || request.kind == RequestKind::kMeasure;
+    if (options.layout.given && !measures)
+        return "\"--size\", \"--rect\" and \"--wrap\" lay out a \"--measure\" text: give one";
     if (options.requests.empty())
         return "nothing to print: give \"--settings\", \"--padding\", \"--font\", \"--sprites\", "
-               "\"--style\" or \"--codes\"";
+               "\"--style\", \"--codes\" or \"--measure\"";
     return "";
 }
 
@@ -208,6 +291,19 @@ bool PrintPadding(const std::string& path)
     return true;
 }
 
+TextMesh::TMP_FontAsset* LoadFont(const std::string& path)
+{
+    using TextMesh::TMP_FontAsset;
+    auto* font = static_cast<TMP_FontAsset*>(RazezAraruz::Resources::Load(
+        scripting::StringNew(path.c_str()), RazezAraruz::Resources::TypeOf(TMP_FontAsset::ManagedClass())));
+    if (!RazezAraruz::Object::IsAlive(font))
+    {
+        std::fprintf(stderr, "text-run: no font asset at resource path '%s'\n", path.c_str());
+        return nullptr;
+    }
+    return font;
+}
+
 // The records the character table adds when the font has none of its own: space, no-break space,
 // zero-width space, word joiner, line feed, carriage return and tab.
 int SynthesisedCount(TextMesh::TMP_FontAsset* font, TextMesh::TMP_GlyphLookup* lookup)
@@ -226,14 +322,9 @@ int SynthesisedCount(TextMesh::TMP_FontAsset* font, TextMesh::TMP_GlyphLookup* l
 
 bool PrintFont(const std::string& path)
 {
-    using TextMesh::TMP_FontAsset;
-    auto* font = static_cast<TMP_FontAsset*>(RazezAraruz::Resources::Load(
-        scripting::StringNew(path.c_str()), RazezAraruz::Resources::TypeOf(TMP_FontAsset::ManagedClass())));
-    if (!RazezAraruz::Object::IsAlive(font))
-    {
-        std::fprintf(stderr, "text-run: no font asset at resource path '%s'\n", path.c_str());
+    TextMesh::TMP_FontAsset* font = LoadFont(path);
+    if (font == nullptr)
         return false;
-    }
     TextMesh::TMP_GlyphLookup* lookup = font->get_characterLookup();
     TextMesh::TMP_FaceInfo* face = font->get_faceInfo();
     if (lookup == nullptr || face == nullptr)
@@ -325,7 +416,43 @@ bool PrintCodes(const std::string& text)
     return true;
 }
 
-bool Answer(const Request& request)
+// The text on a new interface text in the font: its pre-pass, then its preferred sizes.
+bool PrintMeasure(const Request& request, const MeasureLayout& layout)
+{
+    TextMesh::TMP_FontAsset* font = LoadFont(request.font);
+    if (font == nullptr)
+        return false;
+    RazezAraruz::GameObject* object = TextMesh::NewObjectWithComponent(
+        scripting::StringNew("text-run measure"), RazezAraruz::RectTransform::ManagedClass());
+    auto* text = object->AddComponent<TextMesh::TMP_UIText>();
+    if (text == nullptr)
+    {
+        std::fprintf(stderr, "text-run: no text component could be made\n");
+        return false;
+    }
+    text->m_FontAsset = font;
+    text->m_SharedMaterial = font->material;
+    text->m_FontSize = layout.size;
+    text->m_WordWrap = layout.wrap;
+    text->m_Kerning = true;
+    text->m_Orthographic = true;
+    text->m_MarginWidth = layout.width;
+    text->m_MarginHeight = layout.height;
+    text->m_InputSource = static_cast<std::int32_t>(TextMesh::TextInputSource::TextProperty);
+    text->m_Text = scripting::StringNewWithLength(request.argument.data(), request.argument.size());
+    text->ConvertInput();
+    const std::int32_t materials = text->m_TextInfo != nullptr ? text->m_TextInfo->materialCount : 0;
+    std::printf("text-run: %d characters, %d materials\n", text->m_TotalCharacterCount, materials);
+    text->m_PreferredWidthDirty = text->m_PreferredHeightDirty = true;
+    const float width = text->get_preferredWidth();
+    const float height = text->get_preferredHeight();
+    std::printf("text-run: preferred width %.2f, height %.2f at %g points in %g x %g%s\n", width, height,
+                layout.size, layout.width, layout.height, layout.wrap ? ", wrapped" : "");
+    RazezAraruz::Object::DestroyImmediate(object);
+    return true;
+}
+
+bool Answer(const Request& request, const MeasureLayout& layout)
 {
     switch (request.kind)
     {
@@ -341,6 +468,8 @@ bool Answer(const Request& request)
             return PrintStyle(request.argument);
         case RequestKind::kCodes:
             return PrintCodes(request.argument);
+        case RequestKind::kMeasure:
+            return PrintMeasure(request, layout);
     }
     return false;
 }
@@ -356,7 +485,7 @@ int Run(const Options& options)
     }
     int status = kExitOK;
     for (const Request& request : options.requests)
-        if (!Answer(request))
+        if (!Answer(request, options.layout))
             status = kExitFailed;
     std::fflush(stdout);
     return status;

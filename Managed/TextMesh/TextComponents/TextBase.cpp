@@ -200,6 +200,14 @@ void TMP_TextBase::CrossFadeAlpha(float alpha, float duration, bool ignoreTimeSc
     TweenAlpha(alpha, duration, ignoreTimeScale);
 }
 
+void TMP_TextBase::OnDestroyOfText()
+{
+    if (RazezAraruz::Object::IsAlive(m_Mesh))
+        RazezAraruz::Object::DestroyImmediate(m_Mesh);
+    m_Mesh = nullptr;
+    Graphic::OnDestroy();
+}
+
 void TMP_TextBase::LayoutWithoutRendering(scripting::String* text)
 {
     m_RenderMode = kRenderModeLayoutOnly;
@@ -261,6 +269,8 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     SCRIPTING_METHOD(set_font, scripting::kMethodPublic);
     SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, set_color, set_colorBody);
     SCRIPTING_OVERRIDE(RazezAraruz::UI::GraphicVirtuals, OnPopulateMesh, OnPopulateMeshOfText);
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfText,
+                          "OnDestroy");
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ResolveFontAsset, NothingBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterial, NothingWithMaterialBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetMaterialInstance, NoMaterialBody);
@@ -305,9 +315,11 @@ SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh
 {
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
     builder.Constructor<&TMP_UIText::Construct>();
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, SizeTextArrays, SizeTextArraysOfText);
 }
 SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", TextMesh::kTextMeshFileName)
 {
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
     builder.Constructor<&TMP_WorldText::Construct>();
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, SizeTextArrays, SizeTextArraysOfText);
 }

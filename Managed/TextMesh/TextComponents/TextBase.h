@@ -79,6 +79,25 @@ inline constexpr std::int32_t kRenderModeLayoutOnly = 0;
 // Appended by CloneMaterial to the copy's name.
 inline constexpr const char* kMaterialInstanceSuffix = " (Instance)";
 
+// The array-sizing pre-pass (TextArraySizing.cpp).
+inline constexpr std::int32_t kTagOpen = '<';
+// Sprites chosen by a tag get the private-use code kSpriteCodeBase + their index.
+inline constexpr std::int32_t kSpriteCodeBase = 0xE000;
+// The weight the bold style selects.
+inline constexpr std::int32_t kBoldWeight = 700;
+// Drawn for a code no font, fallback or sprite has when the settings name no replacement.
+inline constexpr std::int32_t kDefaultMissingCharacter = 9633;
+// Counted characters one material reference takes (a mesh buffer's capacity); the next one starts a
+// reference on a copy of the material.
+inline constexpr std::int32_t kMaxReferenceCharacters = 16383;
+// The character records shrink only with more than this many spare, and never below it.
+inline constexpr std::int32_t kRecordShrinkSlack = 256;
+// Arrays up to this many characters grow to powers of two, larger ones by kGrowthStep.
+inline constexpr std::int32_t kPowerOfTwoLimit = 1024;
+inline constexpr std::int32_t kGrowthStep = 256;
+// A mesh buffer shrinks only with at least this many spare vertices.
+inline constexpr std::int32_t kMeshShrinkSlack = 1025;
+
 struct TMP_TextInfo;
 struct TMP_TextBase;
 
@@ -344,6 +363,7 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     float m_Indent;
     TMP_TagStack<float> m_IndentStack;
     bool m_NoParse;
+    bool m_InsideTag;
     bool m_LayoutTagParse;
     RazezAraruz::Matrix4x4 m_CharTransform;
     bool m_CharTransformSet;
@@ -601,6 +621,58 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     // back while it exists) and answers the code index the snapshot was taken at.
     std::int32_t RestoreWrapState(const WordWrapState& state);
 
+    // ---- The array-sizing pre-pass (TextArraySizing.cpp) ----
+    // The walk both components share: tags through the parser, the case styles, a glyph of the current
+    // font (its weight's typeface, its fallbacks), the text's sprites, the settings' fallback fonts,
+    // default font and default sprites, else the replacement written into `codes` (the settings'
+    // character or 9633, else a space with a warning); each element gets its record and its material
+    // reference counted. Answers the number of sprites.
+    std::int32_t WalkCharacterCodes(scripting::Array* codes);
+    // After the walk: false in a preferred pass (the input is marked for conversion again and nothing
+    // is sized); otherwise the sprite and material counts stored, the buffer list grown to the
+    // material count and the character records shrunk when far too long.
+    bool SizeCharacterRecords(std::int32_t spriteCount, std::int32_t& materialCount);
+    // The main font and material current (index 0), the material stack reset to their reference.
+    void ResetToMainMaterial();
+    // Mesh buffer k made for its reference's characters (on `mesh`), or resized when too small or
+    // far too large.
+    void SizeMeshBuffer(std::int32_t k, RazezAraruz::Mesh* mesh, bool volumetric);
+
+    // ---- Preferred and rendered sizes (TextPreferredSize.cpp) ----
+    // The preferred sizes: the kept value while it is not dirty, else measured again. Both answer 0
+    // without a settings asset. The width is measured at the largest permitted size without limits,
+    // the height at the margin width (unbounded when 0) with the automatic size search when it is on.
+    float get_preferredWidth();
+    float get_preferredHeight();
+    float ComputePreferredWidth();
+    float ComputePreferredHeight();
+    float ComputePreferredWidth(Vector2 margin);
+    float ComputePreferredHeight(Vector2 margin);
+    // The input converted again first when it changed or was truncated.
+    Vector2 GetPreferredSize();
+    Vector2 GetPreferredSize(float width, float height);
+    // The sizes of another text, measured on this component (whose own input is converted again at
+    // its next layout).
+    Vector2 GetPreferredSize(scripting::String* text);
+    Vector2 GetPreferredSize(scripting::String* text, float width, float height);
+    // The size of the laid-out text's bounds.
+    float get_renderedWidth() { return GetRenderedSize().x; }
+    float get_renderedHeight() { return GetRenderedSize().y; }
+    Vector2 GetRenderedSize();
+    Vector2 GetRenderedSize(bool onlyVisible);
+    float GetRenderedWidth() { return GetRenderedSize().x; }
+    float GetRenderedHeight() { return GetRenderedSize().y; }
+    float GetRenderedWidth(bool onlyVisible) { return GetRenderedSize(onlyVisible).x; }
+    float GetRenderedHeight(bool onlyVisible) { return GetRenderedSize(onlyVisible).y; }
+    // The bounds of the visible characters (zero bounds without a layout); the onlyVisible form stops
+    // at the visibility limits and measures from each character's origin.
+    RazezAraruz::Bounds ComputeTextBounds();
+    RazezAraruz::Bounds ComputeTextBounds(bool onlyVisible);
+    RazezAraruz::Bounds get_textBounds()
+    {
+        return m_TextInfo != nullptr ? ComputeTextBounds() : RazezAraruz::Bounds{};
+    }
+
     // ---- Input (TextInput.cpp) ----
     void ConvertInput();
     void SetTextDirect(scripting::String* text);
@@ -693,8 +765,8 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     void TweenColorBody(Color, float, bool, bool) {}
     void TweenAlphaBody(float, float, bool) {}
     std::int32_t SizeTextArraysBody(scripting::Array*) { return 0; }
-    // The preferred-size measuring pass comes with the layout; until then nothing is measured.
-    Vector2 ComputePreferredValuesBody(float, Vector2, bool) { return Vector2{0.0f, 0.0f}; }
+    // The measuring pass (TextPreferredSize.cpp).
+    Vector2 ComputePreferredValuesBody(float fontSize, Vector2 marginSize, bool ignoreAutoSize);
     RazezAraruz::Bounds GetCombinedBoundsBody() { return RazezAraruz::Bounds{}; }
     void MarkVerticesDirtyBody() { SetVerticesDirty(); }
     void MarkLayoutDirtyBody() { m_LayoutDirty = true; }
@@ -702,10 +774,23 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     void NothingWithFlagBody(bool) {}
     void set_fitContainerToTextBody(bool value) { m_AutoSizeContainer = value; }
 
+    // The component's own mesh (made by the first pre-pass that needs it) goes with it.
+    void OnDestroyOfText();
+
     // The text mesh is generated by the text renderer; the graphic's own quad is never drawn.
     void OnPopulateMeshOfText(RazezAraruz::UI::VertexHelper* vh) { vh->Clear(); }
 
 private:
+    struct PreferredPass;
+    // One measuring pass, or the arguments of the next one.
+    PreferredPass MeasureOnce(float fontSize, Vector2 marginSize, bool ignoreAutoSize,
+                              std::int32_t& widthSteps);
+    PreferredPass SizeSearchStep(float fontSize, bool grow, float width, float height,
+                                 std::int32_t& widthSteps);
+    // The reset before a preferred pass; answers the size to measure at.
+    float ResetForPreferredPass();
+    void ConvertForPreferredPass();
+
     const TMP_TextBaseVirtuals& Virtuals() { return scripting::VirtualsOf<TMP_TextBaseVirtuals>(this); }
     const TMP_TextBaseMeshVirtuals& MeshVirtuals()
     {
@@ -747,6 +832,9 @@ struct TMP_UIText : TMP_TextBase
     scripting::Array* m_SubMeshes; // TMP_SubMeshUI[]; slot k draws material reference k
 
     void Construct();
+    // The pre-pass: the shared walk, then the mesh buffers and UI sub-meshes of the materials in use
+    // (their pivots following the text's); sub-meshes past them keep no canvas mesh.
+    std::int32_t SizeTextArraysOfText(scripting::Array* codes);
 };
 
 // The text component drawn in world space.
@@ -757,5 +845,8 @@ struct TMP_WorldText : TMP_TextBase
     scripting::Array* m_SubMeshes; // TMP_SubMesh[]; slot k draws material reference k
 
     void Construct();
+    // The pre-pass: the shared walk, then the mesh buffers (volumetric when the text is) and
+    // sub-meshes of the materials in use; the buffers of sub-meshes past them are zeroed and uploaded.
+    std::int32_t SizeTextArraysOfText(scripting::Array* codes);
 };
 } // namespace TextMesh

@@ -671,7 +671,7 @@ TEST_F(TextBaseTest, TheBaseMarksReachTheGraphic)
     EXPECT_TRUE(t->m_LayoutDirty);
     EXPECT_EQ(t->get_pixelsPerUnit(), 1.0f);
     EXPECT_EQ(t->ComputePadding(), 0.0f) << "the base body";
-    EXPECT_EQ(t->SizeTextArrays(nullptr), 0) << "the base body";
+    EXPECT_EQ(t->SizeTextArrays(nullptr), 0) << "no codes, no records";
 }
 
 TEST_F(TextBaseTest, BoundsAreZeroWithoutAMeshAndOverflowFollowsTheFirstOverflowCharacter)

@@ -1,0 +1,343 @@
+// Feeds arbitrary character codes through a text component's array-sizing pre-pass and its
+// measuring pass, on fonts and a sprite set shaped as the data builder makes the package's: a sans
+// face whose weight 700 is a bold face and whose fallback is a serif face with a few more codes,
+// and a default sprite set of ten sprites, two of them the star codes U+2605 and U+2606. The
+// settings asset, the fonts and the sprites are found under the settings' resource paths, so font,
+// sprite and material tags can name them.
+//
+// The first eight bytes pick the layout: font size, margin width, automatic sizing and its range,
+// the maximum width reduction, word wrapping, rich text, the font style and kerning; the rest is
+// UTF-16 text (bytes in pairs, little-endian). The promises are checked: the pre-pass fills at most
+// one record per code, every record names a material reference below the material count, every
+// glyph record has its glyph, the sub-mesh and mesh-buffer arrays cover the materials, and the
+// measurement ends (bounded restarts) with a finite result when the layout is finite. Any crash,
+// sanitizer report, hang or broken promise is a finding.
+//
+// TEXT_MEASURE_SEED_DIR=DIR writes the seed corpus (every tag of both tag tables, each nested
+// sixteen deep, and each cut at every length) into DIR and exits; Fuzz/corpus/fuzz_text_measure
+// holds what it writes.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "Fuzz/FuzzEntry.h"
+#include "Fuzz/LevelFuzzEngine.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "Managed/TextMesh/Assets/FontAsset.h"
+#include "Managed/TextMesh/Assets/Settings.h"
+#include "Managed/TextMesh/Assets/SpriteAsset.h"
+#include "Managed/TextMesh/TextComponents/TagParser.h"
+#include "Managed/TextMesh/TextComponents/Tests/BuilderShapedTextAssets.h"
+#include "Managed/TextMesh/TextComponents/TextBase.h"
+#include "Managed/TextMesh/TextComponents/TextInfo.h"
+#include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Definitions/ResourcesCalls.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "ScriptingRuntime/Collections.h"
+#include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/InternalCalls.h"
+#include "ScriptingRuntime/List.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
+
+namespace
+{
+using TextMesh::TMP_FontAsset;
+
+constexpr const char* kProgram = "fuzz_text_measure";
+constexpr std::size_t kLayoutBytes = 8;
+
+TextMesh::TMP_UIText* g_Text = nullptr;
+texttests::BuilderShapedAssets g_Assets;
+
+// The tags of both tables, each with a value where it takes one.
+const char* const kTags[] = {
+    "<b>",
+    "</b>",
+    "<i>",
+    "</i>",
+    "<u>",
+    "</u>",
+    "<s>",
+    "</s>",
+    "<mark=#FF000080>",
+    "</mark>",
+    "<sup>",
+    "</sup>",
+    "<sub>",
+    "</sub>",
+    "<lowercase>",
+    "</lowercase>",
+    "<uppercase>",
+    "</uppercase>",
+    "<allcaps>",
+    "</allcaps>",
+    "<smallcaps>",
+    "</smallcaps>",
+    "<color=red>",
+    "</color>",
+    "<alpha=#80>",
+    "<gradient=\"G\">",
+    "</gradient>",
+    "<font=\"DejaVu Serif SDF\">",
+    "</font>",
+    "<material=\"DejaVu Serif SDF Material\">",
+    "</material>",
+    "<font-weight=700>",
+    "</font-weight>",
+    "<size=50%>",
+    "</size>",
+    "<noparse>",
+    "</noparse>",
+    "<cspace=10>",
+    "</cspace>",
+    "<mspace=1em>",
+    "</mspace>",
+    "<space=5>",
+    "<pos=25%>",
+    "</pos>",
+    "<width=50%>",
+    "</width>",
+    "<indent=10>",
+    "</indent>",
+    "<line-indent=4>",
+    "</line-indent>",
+    "<line-height=0>",
+    "</line-height>",
+    "<margin=-5>",
+    "</margin>",
+    "<margin-left=3>",
+    "<margin-right=2em>",
+    "<voffset=1em>",
+    "</voffset>",
+    "<align=right>",
+    "</align>",
+    "<nobr>",
+    "</nobr>",
+    "<page>",
+    "<rotate=90>",
+    "</rotate>",
+    "<scale=2>",
+    "</scale>",
+    "<link=\"id\">",
+    "</link>",
+    "<action=go>",
+    "</action>",
+    "</a>",
+    "<td>",
+    "</td>",
+    "<th>",
+    "</th>",
+    "<tr>",
+    "</tr>",
+    "<table>",
+    "</table>",
+    "<sprite=1>",
+    "<sprite index=9>",
+    "<sprite name=\"star\">",
+    "<sprite=\"Default\" index=2 tint=1>",
+    "<sprite anim=0,3,12>",
+    "<br>",
+    "\xC2\xAD",
+};
+
+void Append(std::vector<std::uint16_t>& units, const char* text)
+{
+    for (const char* c = text; *c != '\0'; ++c)
+        units.push_back(static_cast<unsigned char>(*c));
+}
+
+void WriteSeed(const char* folder, int index, std::uint8_t layout, const std::vector<std::uint16_t>& units)
+{
+    std::string bytes;
+    for (std::size_t k = 0; k < kLayoutBytes; ++k)
+        bytes.push_back(static_cast<char>(layout + 37 * k));
+    for (std::uint16_t u : units)
+    {
+        bytes.push_back(static_cast<char>(u & 0xFF));
+        bytes.push_back(static_cast<char>(u >> 8));
+    }
+    std::ofstream out(std::string(folder) + "/seed" + std::to_string(index), std::ios::binary);
+    out << bytes;
+}
+
+void WriteSeeds(const char* folder)
+{
+    int index = 0;
+    for (const char* tag : kTags)
+    {
+        // The tag nested sixteen deep around a few letters, a star and a serif-only dagger.
+        std::vector<std::uint16_t> nested;
+        for (int depth = 0; depth < 16; ++depth)
+            Append(nested, tag);
+        Append(nested, "Vantorel puzzles ");
+        nested.push_back(0x2605);
+        nested.push_back(0x2020);
+        WriteSeed(folder, index, static_cast<std::uint8_t>(index), nested);
+        index += 1;
+        // The tag and a letter cut at every length.
+        std::vector<std::uint16_t> single;
+        Append(single, tag);
+        Append(single, "x");
+        for (std::size_t length = 0; length < single.size(); ++length)
+        {
+            WriteSeed(folder, index, static_cast<std::uint8_t>(index),
+                      std::vector<std::uint16_t>(single.begin(),
+                                                 single.begin() + static_cast<std::ptrdiff_t>(length)));
+            index += 1;
+        }
+    }
+}
+
+// The resources: the builder-shaped settings, fonts, serif material and sprite set by path.
+RazezAraruz::Object* LoadResource(scripting::String* path, scripting::SystemType*)
+{
+    return texttests::BuilderShapedResource(g_Assets, path);
+}
+
+void MakeText()
+{
+    GameObject* holder = levelfuzz::NewGameObject("Text", true);
+    MonoBehaviour* behaviour =
+        holder != nullptr ? levelfuzz::AddScript(*holder, TextMesh::TMP_UIText::ManagedClass()) : nullptr;
+    if (behaviour == nullptr)
+        levelfuzz::Fail(kProgram, "no text component");
+    g_Text = static_cast<TextMesh::TMP_UIText*>(behaviour->GetInstance());
+    g_Text->m_FontAsset = g_Assets.sans;
+    g_Text->m_SharedMaterial = g_Assets.sans->material;
+}
+
+float Pick(std::uint8_t byte, float scale)
+{
+    // A few bytes give the values a layout must survive.
+    switch (byte)
+    {
+        case 255:
+            return 0.0f;
+        case 254:
+            return -scale;
+        case 253:
+            return 1e30f;
+        default:
+            return scale * static_cast<float>(byte) / 16.0f;
+    }
+}
+
+void Layout(const std::uint8_t* bytes)
+{
+    TextMesh::TMP_UIText* t = g_Text;
+    t->m_FontSize = Pick(bytes[0], 8.0f);
+    t->m_MarginWidth = Pick(bytes[1], 64.0f);
+    t->m_AutoSize = (bytes[2] & 1) != 0;
+    t->m_MinFontSize = Pick(bytes[3], 2.0f);
+    t->m_MaxFontSize = t->m_MinFontSize + Pick(bytes[4], 8.0f);
+    t->m_MaxWidthReduction = Pick(bytes[5], 4.0f);
+    t->m_WordWrap = (bytes[2] & 2) != 0;
+    t->m_RichText = (bytes[2] & 4) == 0;
+    t->m_Kerning = (bytes[2] & 8) != 0;
+    t->m_Orthographic = (bytes[2] & 16) != 0;
+    t->m_Alignment = (bytes[2] & 32) != 0 ? 520 : 257;
+    t->m_FontStyle = bytes[6] & 0x3FF;
+    t->m_OverflowMode = bytes[7] % 4;
+    t->m_IsTruncated = false;
+}
+
+// A broken promise names itself before the abort.
+#define MEASURE_REQUIRE(condition)                                                                           \
+    do                                                                                                       \
+    {                                                                                                        \
+        if (!(condition))                                                                                    \
+            std::fprintf(stderr, "%s: broken promise: %s\n", kProgram, #condition);                          \
+        FuzzRequire(condition);                                                                              \
+    } while (false)
+
+bool Finite(float value)
+{
+    return std::isfinite(value);
+}
+
+void CheckPrePass(std::int32_t count, std::int32_t codes)
+{
+    TextMesh::TMP_TextInfo* info = g_Text->m_TextInfo;
+    MEASURE_REQUIRE(info != nullptr);
+    MEASURE_REQUIRE(count >= 0 && count <= codes);
+    const std::int32_t materials = info->materialCount;
+    MEASURE_REQUIRE(materials >= 1 && materials == g_Text->m_MaterialIndexById->GetCount());
+    MEASURE_REQUIRE(static_cast<std::int32_t>(scripting::ArrayLength(info->meshInfo)) >= materials);
+    MEASURE_REQUIRE(static_cast<std::int32_t>(scripting::ArrayLength(g_Text->m_SubMeshes)) >= materials);
+    MEASURE_REQUIRE(static_cast<std::int32_t>(scripting::ArrayLength(info->characterInfo)) >= count);
+    for (std::int32_t i = 0; i < count; ++i)
+    {
+        const TextMesh::TMP_CharacterInfo& record = info->Characters()[i];
+        MEASURE_REQUIRE(record.materialReferenceIndex >= 0 && record.materialReferenceIndex < materials);
+        if (record.elementType == TextMesh::TMP_TextElementKind::Glyph)
+            MEASURE_REQUIRE(record.textElement != nullptr);
+        else
+            MEASURE_REQUIRE(record.spriteAsset != nullptr && record.spriteIndex >= 0);
+    }
+    for (std::int32_t k = 0; k < materials; ++k)
+        MEASURE_REQUIRE(info->MeshBuffers()[k].vertices != nullptr);
+}
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzWriteSeedsIfAsked("TEXT_MEASURE_SEED_DIR", WriteSeeds);
+    SetConsoleHook(&FuzzQuietConsole);
+    levelfuzz::StartGameEngine(kProgram, {RazezAraruz::kUIModuleFileName, RazezAraruz::kUIFileName});
+    scripting::InternalCallRegisterTyped(
+        icall::Resources::Load, reinterpret_cast<scripting::InternalCallFunction>(&LoadResource),
+        scripting::InternalCallTypeText<RazezAraruz::Object*(scripting::String*, scripting::SystemType*)>());
+    g_Assets = texttests::MakeBuilderShapedAssets();
+    if (g_Assets.sans == nullptr || g_Assets.sprites == nullptr || g_Assets.settings == nullptr)
+        levelfuzz::Fail(kProgram, "the text assets were not made");
+    MakeText();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static std::size_t runs = 0;
+    if (size < kLayoutBytes)
+        return 0;
+    Layout(data);
+    const std::size_t count = (size - kLayoutBytes) / 2;
+    scripting::Array* codes =
+        scripting::collections::NewStorage(scripting::collections::ElementClassOf<std::int32_t>(), count + 1);
+    for (std::size_t i = 0; i < count; ++i)
+        scripting::ArrayData<std::int32_t>(codes)[i] =
+            data[kLayoutBytes + 2 * i] | (data[kLayoutBytes + 2 * i + 1] << 8);
+    g_Text->m_CharCodes = codes;
+    const std::int32_t records = g_Text->SizeTextArrays(codes);
+    CheckPrePass(records, static_cast<std::int32_t>(count));
+
+    // The preferred height's pass: the reset, then the measurement with the size search when on.
+    TextMesh::TMP_UIText* t = g_Text;
+    t->m_AutoSizeUpper = t->m_MaxFontSize;
+    t->m_AutoSizeLower = t->m_MinFontSize;
+    t->m_WidthReduction = 0.0f;
+    t->m_AutoSizePassCount = 0;
+    const float fontSize = t->m_AutoSize ? t->m_MaxFontSize : t->m_FontSize;
+    const RazezAraruz::Vector2 margin{t->m_MarginWidth, 32767.0f};
+    const RazezAraruz::Vector2 measured = t->ComputePreferredValues(fontSize, margin, !t->m_AutoSize);
+    const bool finiteLayout = Finite(fontSize) && fontSize < 1e6f && t->m_MaxWidthReduction < 1e6f &&
+                              t->m_MaxFontSize < 1e6f && Finite(t->m_MarginWidth);
+    if (finiteLayout)
+        MEASURE_REQUIRE(Finite(measured.x) && Finite(measured.y));
+    MEASURE_REQUIRE(!t->m_LayoutTagParse);
+
+    if (++runs % 256 == 0)
+        scripting::CollectGarbage();
+    return 0;
+}
