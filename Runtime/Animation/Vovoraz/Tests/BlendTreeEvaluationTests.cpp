@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
@@ -349,6 +351,29 @@ TEST(BlendTreeEvaluationTests, SimpleDirectionalWeightsRebuildThePointInsideTheD
     }
 }
 
+// Compares a weighting with its reference at 1,000 seeded points of the square [-range, range]^2 that
+// the reference accepts.
+void CompareAtSeededPoints(size_t children, uint32_t seed, float range, double tolerance,
+                           const std::function<bool(Vector2f, std::vector<double>&)>& reference,
+                           const std::function<void(Vector2f, float*)>& weigh)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> coordinate(-range, range);
+    std::vector<float> weights(children);
+    std::vector<double> expected;
+    int checked = 0;
+    while (checked < 1000)
+    {
+        Vector2f p(coordinate(random), coordinate(random));
+        if (!reference(p, expected))
+            continue;
+        ++checked;
+        weigh(p, weights.data());
+        for (size_t i = 0; i < children; ++i)
+            ASSERT_NEAR(weights[i], expected[i], tolerance) << "at " << p.x << " " << p.y << " child " << i;
+    }
+}
+
 // A plain reading of the simple directional weighting in double precision; false when p lies so close
 // to a child's direction, or the remainder so close to its limits, that float rounding may choose
 // differently.
@@ -424,25 +449,15 @@ TEST(BlendTreeEvaluationTests, SimpleDirectionalMatchesAPlainReference)
     };
     for (size_t l = 0; l < layouts.size(); ++l)
     {
+        SCOPED_TRACE("layout " + std::to_string(l));
         const std::vector<Vector2f>& positions = layouts[l];
         TreeBuilder builder;
         Blend2dDataConstant* data = builder.Points(positions, false);
-        std::mt19937 random(uint32_t(31 + l));
-        std::uniform_real_distribution<float> coordinate(-2.5f, 2.5f);
-        std::vector<float> weights(positions.size());
-        std::vector<double> expected;
-        int checked = 0;
-        while (checked < 1000)
-        {
-            Vector2f p(coordinate(random), coordinate(random));
-            if (!ReferenceSimpleDirectional(positions, p, expected))
-                continue;
-            ++checked;
-            Blend2DSimpleDirectionalWeights(*data, weights.data(), p.x, p.y);
-            for (size_t i = 0; i < positions.size(); ++i)
-                ASSERT_NEAR(weights[i], expected[i], 1e-4)
-                    << "layout " << l << " at " << p.x << " " << p.y << " child " << i;
-        }
+        CompareAtSeededPoints(
+            positions.size(), uint32_t(31 + l), 2.5f, 1e-4,
+            [&](Vector2f p, std::vector<double>& expected)
+            { return ReferenceSimpleDirectional(positions, p, expected); },
+            [&](Vector2f p, float* weights) { Blend2DSimpleDirectionalWeights(*data, weights, p.x, p.y); });
     }
 }
 
@@ -517,26 +532,18 @@ TEST(BlendTreeEvaluationTests, FreeformDirectionalMatchesAPlainReference)
     };
     for (size_t l = 0; l < layouts.size(); ++l)
     {
+        SCOPED_TRACE("layout " + std::to_string(l));
         const std::vector<Vector2f>& positions = layouts[l];
         TreeBuilder builder;
         Blend2dDataConstant* data = builder.Points(positions, true);
-        std::mt19937 random(uint32_t(57 + l));
-        std::uniform_real_distribution<float> coordinate(-3.0f, 3.0f);
-        std::vector<float> weights(positions.size()), scratch(positions.size());
+        std::vector<float> scratch(positions.size());
         std::vector<Vector2f> points(positions.size());
-        std::vector<double> expected;
-        int checked = 0;
-        while (checked < 1000)
-        {
-            Vector2f p(coordinate(random), coordinate(random));
-            if (!ReferenceFreeformDirectional(*data, positions, p, expected))
-                continue;
-            ++checked;
-            Blend2DFreeformDirectionalWeights(*data, weights.data(), scratch.data(), points.data(), p.x, p.y);
-            for (size_t i = 0; i < positions.size(); ++i)
-                ASSERT_NEAR(weights[i], expected[i], 1e-3)
-                    << "layout " << l << " at " << p.x << " " << p.y << " child " << i;
-        }
+        CompareAtSeededPoints(
+            positions.size(), uint32_t(57 + l), 3.0f, 1e-3,
+            [&](Vector2f p, std::vector<double>& expected)
+            { return ReferenceFreeformDirectional(*data, positions, p, expected); },
+            [&](Vector2f p, float* weights)
+            { Blend2DFreeformDirectionalWeights(*data, weights, scratch.data(), points.data(), p.x, p.y); });
     }
 }
 

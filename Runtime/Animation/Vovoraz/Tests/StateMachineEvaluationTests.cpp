@@ -288,6 +288,16 @@ public:
         }
     }
     int m_ConsumedCount = 0;
+
+    // Fires the transition on kGo and lets it run one more frame: it is running towards `next`.
+    void StartRunningTransition(uint32_t next)
+    {
+        m_Parameters.Set(kGo, 1);
+        Frame();
+        ASSERT_TRUE(m_Memory.m_InTransition);
+        ASSERT_EQ(m_Memory.m_NextStateIndex, next);
+        Frame();
+    }
 };
 
 TEST(StateMachineEvaluationTests, ExitTimesPassAcrossLoopsOnceOrBackwards)
@@ -563,11 +573,8 @@ TEST(StateMachineEvaluationTests, OrderedInterruptionTestsOnlyEarlierTransitions
         fixture.AddState(13, 1.0f, {});
         fixture.AddState(14, 1.0f, {});
         fixture.Finish();
-        fixture.m_Parameters.Set(kGo, 1);
-        fixture.Frame();
-        ASSERT_TRUE(fixture.m_Memory.m_InTransition);
-        ASSERT_EQ(fixture.m_Memory.m_NextStateIndex, 2u);
-        fixture.Frame();
+        fixture.StartRunningTransition(2);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         fixture.m_Parameters.Set(c.trigger, 1);
         fixture.Frame();
         EXPECT_EQ(fixture.m_Memory.m_NextStateIndex, c.next);
@@ -634,11 +641,8 @@ TEST(StateMachineEvaluationTests, InterruptionSourcesChooseTheListsAndTheirOrder
         fixture.AddState(13, 1.0f, {});
         fixture.AddState(14, 1.0f, {});
         fixture.Finish();
-        fixture.m_Parameters.Set(kGo, 1);
-        fixture.Frame();
-        ASSERT_TRUE(fixture.m_Memory.m_InTransition);
-        ASSERT_EQ(fixture.m_Memory.m_NextStateIndex, 1u);
-        fixture.Frame();
+        fixture.StartRunningTransition(1);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         if (c.other)
             fixture.m_Parameters.Set(kOther, 1);
         if (c.flag)
