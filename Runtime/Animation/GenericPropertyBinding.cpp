@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/BaseClasses/Component.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Crc32.h"
@@ -66,13 +67,16 @@ bool GenericPropertyBinding::ResolveAttribute(Object&, const char* propertyName,
     return true;
 }
 
-const AnimationValueType* GenericPropertyBinding::BindAttribute(Object&, const GenericBinding& binding,
+const AnimationValueType* GenericPropertyBinding::BindAttribute(Object& target, const GenericBinding& binding,
                                                                 BoundCurve& out) const
 {
     const int32_t index = FindIndex(binding.attribute);
-    if (index < 0 || binding.isPPtrCurve != 0)
+    if (index < 0 || binding.isPPtrCurve != 0 || !target.Is<Component>())
         return nullptr;
+    // The getters and setters run on the component bound here: without it every later read and write
+    // would be refused as unbound.
     out.bindingIndex = index;
+    out.targetObject = static_cast<Component*>(&target);
     return m_ValueTypes[index];
 }
 

@@ -27,8 +27,6 @@ IMPLEMENT_OBJECT_CLASS(Light, kLightClassID, "", kObjectClassNone)
 
 namespace
 {
-// The animation module's binding kind of lights.
-constexpr int32_t kLightAnimationBindingKind = 38;
 constexpr int32_t kBakingOutputVersion = 2;
 
 LightHaloServices g_HaloServices;

@@ -28,6 +28,8 @@ class Texture;
 class Transform;
 
 inline constexpr int32_t kLightClassID = 108;
+// The custom binding type lights register their animated properties under.
+inline constexpr int32_t kLightAnimationBindingKind = 25;
 inline constexpr int32_t kLightTransferVersion = 8;
 
 // What a light asks of the halo layer: a handle (0: none could be made), its values each time it

@@ -10,7 +10,9 @@
 
 #include "Runtime/Animation/Bindings/AnimationModule.h"
 #include "Runtime/Animation/Bindings/Tests/BindingTestSupport.h"
+#include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Utilities/Crc32.h"
@@ -200,6 +202,48 @@ TEST_F(GenericPropertyBinderTest, CustomTypesGoThroughTheirInterface)
     // Object-reference curves bind only through interfaces.
     EXPECT_FALSE(BindObjectReferenceProperty(*GetGenericBindingRegistry(),
                                              PropertyBinding(kProbeClassID, "m_Count"), *child, bound));
+}
+
+// A light registers its properties under its own custom type at start-up: a colour channel curve of
+// that type binds through the light's interface and writes through the light's colour setter.
+TEST_F(GenericPropertyBinderTest, ALightsColourBindsThroughItsCustomType)
+{
+    GenericBindingRegistry* registry = GetGenericBindingRegistry();
+    ASSERT_NE(registry, nullptr);
+    ASSERT_EQ(kLightAnimationBindingKind, 25);
+    const IAnimationBinding* lightBinding = Light::GetAnimationBindingForTests();
+    ASSERT_NE(lightBinding, nullptr);
+    EXPECT_EQ(registry->GetBinding(kLightAnimationBindingKind), lightBinding);
+    EXPECT_EQ(registry->FindCustomType(Light::GetClassRuntimeType()), kLightAnimationBindingKind);
+
+    auto* light = static_cast<Light*>(AddComponentByType(*child, Light::GetClassRuntimeType()));
+    ASSERT_NE(light, nullptr);
+    struct Case
+    {
+        const char* attribute;
+        float value;
+        int channel;
+    };
+    const std::vector<Case> cases = {{"m_Color.r", 0.25f, 0}, {"m_Color.b", 0.75f, 2}};
+    for (const Case& c : cases)
+    {
+        GenericBinding colour = PropertyBinding(kLightClassID, c.attribute);
+        colour.customType = uint8_t(kLightAnimationBindingKind);
+        BoundProperty bound;
+        ASSERT_TRUE(BindGenericProperty(*registry, colour, *child, bound)) << c.attribute;
+        EXPECT_EQ(bound.valueType, BoundValueType::kCustom) << c.attribute;
+        EXPECT_EQ(bound.binding, lightBinding) << c.attribute;
+        EXPECT_EQ(bound.targetObject, light) << c.attribute;
+        SetBoundFloatValue(bound, c.value);
+        const ColorRGBAf colourNow = light->GetColor();
+        EXPECT_EQ(c.channel == 0 ? colourNow.r : colourNow.b, c.value) << c.attribute;
+        EXPECT_EQ(GetBoundFloatValue(bound), c.value) << c.attribute;
+    }
+    // A game object without a light does not bind the light's curve.
+    GenericBinding colour = PropertyBinding(kLightClassID, "m_Color.r");
+    colour.customType = uint8_t(kLightAnimationBindingKind);
+    BoundProperty bound;
+    EXPECT_FALSE(BindGenericProperty(*registry, colour, *root, bound));
 }
 
 TEST_F(GenericPropertyBinderTest, UnboundPropertiesReadZeroAndChangeNothing)

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
@@ -345,6 +348,202 @@ TEST(BlendTreeEvaluationTests, SimpleDirectionalWeightsRebuildThePointInsideTheD
         ASSERT_NEAR(sum, 1.0f, 1e-5f) << p.x << " " << p.y;
         ASSERT_NEAR(rebuilt.x, p.x, 1e-5f);
         ASSERT_NEAR(rebuilt.y, p.y, 1e-5f);
+    }
+}
+
+// Compares a weighting with its reference at 1,000 seeded points of the square [-range, range]^2 that
+// the reference accepts.
+void CompareAtSeededPoints(size_t children, uint32_t seed, float range, double tolerance,
+                           const std::function<bool(Vector2f, std::vector<double>&)>& reference,
+                           const std::function<void(Vector2f, float*)>& weigh)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> coordinate(-range, range);
+    std::vector<float> weights(children);
+    std::vector<double> expected;
+    int checked = 0;
+    while (checked < 1000)
+    {
+        Vector2f p(coordinate(random), coordinate(random));
+        if (!reference(p, expected))
+            continue;
+        ++checked;
+        weigh(p, weights.data());
+        for (size_t i = 0; i < children; ++i)
+            ASSERT_NEAR(weights[i], expected[i], tolerance) << "at " << p.x << " " << p.y << " child " << i;
+    }
+}
+
+// A plain reading of the simple directional weighting in double precision; false when p lies so close
+// to a child's direction, or the remainder so close to its limits, that float rounding may choose
+// differently.
+bool ReferenceSimpleDirectional(const std::vector<Vector2f>& c, Vector2f p, std::vector<double>& w)
+{
+    const size_t n = c.size();
+    w.assign(n, 0.0);
+    const double px = p.x, py = p.y;
+    int centre = -1, f = -1, g = -1;
+    double bestF = -100000.0, bestG = -100000.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double cx = c[i].x, cy = c[i].y;
+        const double length = std::sqrt(cx * cx + cy * cy);
+        if (length == 0.0)
+        {
+            centre = int(i);
+            continue;
+        }
+        const double ux = cx / length, uy = cy / length;
+        const double u = px * ux + py * uy;
+        const double side = ux * py - uy * px;
+        if (std::fabs(side) < 1e-3)
+            return false;
+        if (side > 0.0 && u > bestG)
+        {
+            bestG = u;
+            g = int(i);
+        }
+        else if (side < 0.0 && u > bestF)
+        {
+            bestF = u;
+            f = int(i);
+        }
+    }
+    double r = 1.0;
+    if (f >= 0 && g >= 0)
+    {
+        const double fx = c[f].x, fy = c[f].y, gx = c[g].x, gy = c[g].y;
+        const double d = fy * gx - fx * gy;
+        const double a = (px * fy - py * fx) / d, b = (py * gx - px * gy) / d;
+        r = 1.0 - a - b;
+        if (std::fabs(a + b) < 1e-3)
+            return false;
+        if (r < 0.0)
+        {
+            w[g] = a / (a + b);
+            w[f] = b / (a + b);
+            r = 0.0;
+        }
+        else if (r > 1.0)
+            r = 1.0;
+        else
+        {
+            w[g] = a;
+            w[f] = b;
+        }
+    }
+    if (centre >= 0)
+        w[centre] = r;
+    else
+        for (double& v : w)
+            v += r / double(n);
+    return true;
+}
+
+TEST(BlendTreeEvaluationTests, SimpleDirectionalMatchesAPlainReference)
+{
+    const std::vector<std::vector<Vector2f>> layouts = {
+        {{1, 0}, {0.5f, 1.5f}, {-1, 0.7f}, {-0.3f, -1}, {1.2f, -0.8f}},
+        {{0, 0}, {1, 0}, {0.5f, 1.5f}, {-1, 0.7f}, {-0.3f, -1}},
+        {{0, 0}, {2, 1}, {-0.5f, 1}}, // a wide gap: p beyond it takes the remainder at the centre
+    };
+    for (size_t l = 0; l < layouts.size(); ++l)
+    {
+        SCOPED_TRACE("layout " + std::to_string(l));
+        const std::vector<Vector2f>& positions = layouts[l];
+        TreeBuilder builder;
+        Blend2dDataConstant* data = builder.Points(positions, false);
+        CompareAtSeededPoints(
+            positions.size(), uint32_t(31 + l), 2.5f, 1e-4,
+            [&](Vector2f p, std::vector<double>& expected)
+            { return ReferenceSimpleDirectional(positions, p, expected); },
+            [&](Vector2f p, float* weights) { Blend2DSimpleDirectionalWeights(*data, weights, p.x, p.y); });
+    }
+}
+
+// A plain reading of the freeform directional gradient bands in double precision, from the pair
+// vectors and scales stored in the data; false when p lies almost on a child's line through the
+// origin, where the angle's sign may round either way.
+bool ReferenceFreeformDirectional(const Blend2dDataConstant& data, const std::vector<Vector2f>& c, Vector2f p,
+                                  std::vector<double>& w)
+{
+    const size_t n = c.size();
+    const double pi = 3.14159265358979323846;
+    const double px = p.x, py = p.y, pm = std::sqrt(px * px + py * py);
+    std::vector<double> angle(n, 0.0), difference(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const double cx = c[i].x, cy = c[i].y, cm = std::sqrt(cx * cx + cy * cy);
+        if (pm != 0.0 && cm != 0.0)
+        {
+            const double cross = cx * py - cy * px;
+            if (std::fabs(cross) < 1e-3 * pm * cm)
+                return false;
+            angle[i] = std::acos(std::clamp((px * cx + py * cy) / (pm * cm), -1.0, 1.0));
+            if (cross < 0.0)
+                angle[i] = -angle[i];
+        }
+        difference[i] = pm - double(data.m_ChildMagnitudeArray[i]);
+    }
+    auto atOrigin = [&](size_t i) { return c[i].x == 0.0f && c[i].y == 0.0f; };
+    w.assign(n, 0.0);
+    double sum = 0.0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        double weight = 1.0 - std::fabs(angle[i]) / pi;
+        for (size_t j = 0; j < n; ++j)
+        {
+            if (j == i)
+                continue;
+            const Vector2f v = data.m_ChildPairVectorArray[j * n + i];
+            double vx = v.x;
+            const double vy = v.y;
+            const double m = difference[i] * double(data.m_ChildPairAvgMagInvArray[j * n + i]);
+            double a = angle[i];
+            if (atOrigin(i))
+                vx = angle[j];
+            else if (atOrigin(j))
+                vx = angle[i];
+            else if (vx == 0.0)
+                a = 0.0;
+            else if (pm == 0.0)
+                a = vx;
+            const double h = 1.0 - (a * vx + m * vy) / (vx * vx + vy * vy);
+            if (h <= 0.0)
+            {
+                weight = 0.0;
+                break;
+            }
+            weight = std::min(weight, h);
+        }
+        w[i] = weight;
+        sum += weight;
+    }
+    for (double& v : w)
+        v = sum > 0.0 ? v / sum : 1.0 / double(n);
+    return true;
+}
+
+TEST(BlendTreeEvaluationTests, FreeformDirectionalMatchesAPlainReference)
+{
+    const std::vector<std::vector<Vector2f>> layouts = {
+        {{1, 0}, {0, 2}, {-1.5f, 0.5f}, {0.2f, -1}, {2, 2}},
+        {{0, 0}, {1, 0.2f}, {-0.4f, 1.5f}, {-1.2f, -0.6f}, {0.8f, -1.4f}},
+    };
+    for (size_t l = 0; l < layouts.size(); ++l)
+    {
+        SCOPED_TRACE("layout " + std::to_string(l));
+        const std::vector<Vector2f>& positions = layouts[l];
+        TreeBuilder builder;
+        Blend2dDataConstant* data = builder.Points(positions, true);
+        std::vector<float> scratch(positions.size());
+        std::vector<Vector2f> points(positions.size());
+        CompareAtSeededPoints(
+            positions.size(), uint32_t(57 + l), 3.0f, 1e-3,
+            [&](Vector2f p, std::vector<double>& expected)
+            { return ReferenceFreeformDirectional(*data, positions, p, expected); },
+            [&](Vector2f p, float* weights)
+            { Blend2DFreeformDirectionalWeights(*data, weights, scratch.data(), points.data(), p.x, p.y); });
     }
 }
 

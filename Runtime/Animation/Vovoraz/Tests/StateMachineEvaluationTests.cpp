@@ -288,6 +288,16 @@ public:
         }
     }
     int m_ConsumedCount = 0;
+
+    // Fires the transition on kGo and lets it run one more frame: it is running towards `next`.
+    void StartRunningTransition(uint32_t next)
+    {
+        m_Parameters.Set(kGo, 1);
+        Frame();
+        ASSERT_TRUE(m_Memory.m_InTransition);
+        ASSERT_EQ(m_Memory.m_NextStateIndex, next);
+        Frame();
+    }
 };
 
 TEST(StateMachineEvaluationTests, ExitTimesPassAcrossLoopsOnceOrBackwards)
@@ -563,11 +573,8 @@ TEST(StateMachineEvaluationTests, OrderedInterruptionTestsOnlyEarlierTransitions
         fixture.AddState(13, 1.0f, {});
         fixture.AddState(14, 1.0f, {});
         fixture.Finish();
-        fixture.m_Parameters.Set(kGo, 1);
-        fixture.Frame();
-        ASSERT_TRUE(fixture.m_Memory.m_InTransition);
-        ASSERT_EQ(fixture.m_Memory.m_NextStateIndex, 2u);
-        fixture.Frame();
+        fixture.StartRunningTransition(2);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
         fixture.m_Parameters.Set(c.trigger, 1);
         fixture.Frame();
         EXPECT_EQ(fixture.m_Memory.m_NextStateIndex, c.next);
@@ -587,6 +594,69 @@ TEST(StateMachineEvaluationTests, OrderedInterruptionTestsOnlyEarlierTransitions
         EXPECT_FALSE(fixture.m_Memory.m_InInterruptedTransition);
         EXPECT_FALSE(fixture.m_Memory.m_CleanAfterTransition);
         EXPECT_FALSE(fixture.m_Memory.m_InTransition);
+    }
+}
+
+// The interruption source of the running transition decides which state's list may interrupt it, and
+// in which order: the source state's list (to 2 on kOther) or the destination's (to 3 on kFlag).
+TEST(StateMachineEvaluationTests, InterruptionSourcesChooseTheListsAndTheirOrder)
+{
+    struct Case
+    {
+        InterruptionSource source;
+        bool other, flag;
+        uint32_t next;
+    };
+    const std::vector<Case> cases = {
+        {InterruptionSource::kNone, true, false, 1},
+        {InterruptionSource::kNone, false, true, 1},
+        {InterruptionSource::kSource, true, false, 2},
+        {InterruptionSource::kSource, false, true, 1},
+        {InterruptionSource::kDestination, true, false, 1},
+        {InterruptionSource::kDestination, false, true, 3},
+        {InterruptionSource::kSourceThenDestination, true, true, 2},
+        {InterruptionSource::kSourceThenDestination, false, true, 3},
+        {InterruptionSource::kDestinationThenSource, true, true, 3},
+        {InterruptionSource::kDestinationThenSource, true, false, 2},
+    };
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const Case& c = cases[i];
+        SCOPED_TRACE("case " + std::to_string(i));
+        MachineFixture fixture;
+        TransitionSpec running, fromSource, fromDestination;
+        running.destination = 1;
+        running.conditions = {fixture.Condition(ConditionMode::kIf, kGo)};
+        running.duration = 10.0f;
+        running.interruption = int32_t(c.source);
+        running.ordered = false;
+        fromSource.destination = 2;
+        fromSource.conditions = {fixture.Condition(ConditionMode::kIf, kOther)};
+        fromSource.duration = 10.0f;
+        fromDestination.destination = 3;
+        fromDestination.conditions = {fixture.Condition(ConditionMode::kIf, kFlag)};
+        fromDestination.duration = 10.0f;
+        fixture.AddState(11, 1.0f, {running, fromSource});
+        fixture.AddState(12, 1.0f, {fromDestination});
+        fixture.AddState(13, 1.0f, {});
+        fixture.AddState(14, 1.0f, {});
+        fixture.Finish();
+        fixture.StartRunningTransition(1);
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+        if (c.other)
+            fixture.m_Parameters.Set(kOther, 1);
+        if (c.flag)
+            fixture.m_Parameters.Set(kFlag, 1);
+        fixture.Frame();
+        const bool interrupted = c.next != 1;
+        EXPECT_TRUE(fixture.m_Memory.m_InTransition);
+        EXPECT_EQ(fixture.m_Memory.m_NextStateIndex, c.next);
+        EXPECT_EQ(fixture.m_Memory.m_InInterruptedTransition, interrupted);
+        EXPECT_EQ(fixture.m_Playables.m_Interrupts, interrupted ? 1 : 0);
+        EXPECT_EQ(fixture.m_Workspace.m_EventCodes[kInterruptedSlot],
+                  interrupted ? kStateEndEvent : kNoStateMachineEvent);
+        // A trigger is consumed only by the transition that fires on it.
+        EXPECT_EQ(fixture.m_ConsumedCount, 1 + (c.other && c.next == 2 ? 1 : 0));
     }
 }
 
