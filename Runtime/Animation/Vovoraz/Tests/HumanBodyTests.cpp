@@ -98,7 +98,7 @@ TEST(VovorazHumanBody, FingersTakeSpreadAndStretchesByPhalanx)
     const float index[4] = {0.1f, 0.2f, 0.3f, 0.4f}; // 1 stretched, spread, 2 stretched, 3 stretched
     for (int i = 0; i < 4; ++i)
         pose.m_DoFArray[4 + i] = index[i];
-    pose.m_DoFArray[0] = 0.9f;     // the thumb has no bones
+    pose.m_DoFArray[0] = 0.9f;    // the thumb has no bones
     hand.m_HandBoneIndex[0] = -2; // any negative index is no bone, not only -1
     HandApplyFingerMuscles(hand, skeleton, pose, local.Get());
     EXPECT_TRUE(Near4(SkeletonNodeToMuscles(skeleton, local.Get(), 1), float4{0.0f, 0.2f, 0.1f, 0.0f}));
