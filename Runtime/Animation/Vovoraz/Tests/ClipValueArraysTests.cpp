@@ -466,6 +466,15 @@ TEST(VovorazClipValueArrays, SkeletonPoseFromValuesFallsBackToTheDefaultPose)
     EXPECT_EQ(out[2].q.y, 1.0f);
     EXPECT_EQ(out[2].s.x, 3.0f);
     EXPECT_EQ(out[3].t.x, -1.0f); // skipped
+
+    // And back: node 1's position and rotation into position 1 and rotation 0; node 0 is unbound.
+    TestValues back(2, 1, 1, 0, 0);
+    const NodeBindingIndices backBindings[2] = {{-1, -1, -1}, {1, 0, -1}};
+    ValuesFromSkeletonPose(2, pose, backBindings, back.values);
+    EXPECT_EQ(back.positions[1].x, 8.0f);
+    EXPECT_EQ(back.quaternions[0].w, 1.0f);
+    EXPECT_EQ(back.positions[0].x, 9.0f); // unbound: kept
+    EXPECT_EQ(back.scales[0].x, 1.0f);
 }
 
 TEST(VovorazClipValueArrays, ManyEulerValuesMatchOneByOne)
