@@ -140,7 +140,7 @@ inline constexpr int kHandFingerCount = 5;
 inline constexpr int kHandPhalangeCount = 3;
 inline constexpr int kHandFingerDoFCount = 4;
 // "Thumb" .. "Little", "Proximal" .. "Distal", "1 Stretched" .. "3 Stretched"; an empty text for an index
-// outside the table.
+// outside the table. ApplyFingerRotations (HumanBody.h) turns the finger values into bone rotations.
 const char* FingerName(int finger);
 const char* PhalangeName(int phalange);
 const char* FingerDoFName(int dof);
