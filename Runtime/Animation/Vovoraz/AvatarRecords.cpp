@@ -5,6 +5,7 @@
 #include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/BlobTransfer.h"
 #include "Runtime/Animation/Vovoraz/HumanPoseOperations.h"
+#include "Runtime/Animation/Vovoraz/RootMotionResult.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Serialize/StreamedBinaryWrite.h"
@@ -160,13 +161,19 @@ void DestroyAvatarOutput(AvatarOutput* output, memory::RuntimeBaseAllocator& all
     DeleteAvatarRecord(output, allocator);
 }
 
-bool CreateAvatarDynamicValues(AvatarOutput& output, const ValueArrayConstant& constant,
+bool CreateAvatarDynamicValues(AvatarOutput& output, bool rootMotion, const ValueArrayConstant& constant,
                                memory::RuntimeBaseAllocator& allocator)
 {
     DestroyAvatarDynamicValues(output, allocator);
     output.m_DynamicValuesOutput = CreateValueArray(constant, allocator);
     output.m_DynamicValuesMask = CreateValueArrayMask(constant, allocator);
-    if (output.m_DynamicValuesOutput == nullptr || output.m_DynamicValuesMask == nullptr)
+    bool ok = output.m_DynamicValuesOutput != nullptr && output.m_DynamicValuesMask != nullptr;
+    if (ok && rootMotion)
+    {
+        output.m_MotionOutput = NewAvatarRecord<RootMotionResult>(allocator, "motion output");
+        ok = output.m_MotionOutput != nullptr;
+    }
+    if (!ok)
     {
         ErrorStringMsg("Animation: no memory for the avatar dynamic values");
         DestroyAvatarDynamicValues(output, allocator);
@@ -179,8 +186,10 @@ void DestroyAvatarDynamicValues(AvatarOutput& output, memory::RuntimeBaseAllocat
 {
     DestroyValueArray(output.m_DynamicValuesOutput, allocator);
     DestroyValueArrayMask(output.m_DynamicValuesMask, allocator);
+    DeleteAvatarRecord(output.m_MotionOutput, allocator);
     output.m_DynamicValuesOutput = nullptr;
     output.m_DynamicValuesMask = nullptr;
+    output.m_MotionOutput = nullptr;
 }
 
 void UpdateAvatarMemoryFirstEval(AvatarMemory& memory, float deltaTime)

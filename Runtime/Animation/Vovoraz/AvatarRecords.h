@@ -65,6 +65,7 @@ struct alignas(16) AvatarMemory
 };
 
 struct AvatarConstant;
+struct RootMotionResult;
 struct ValueArray;
 struct ValueArrayConstant;
 struct ValueArrayMask;
@@ -83,14 +84,15 @@ struct alignas(16) AvatarWorkspace
 };
 
 // What an evaluation leaves for the animator: the dynamic values and their mask (CreateAvatarDynamicValues),
-// the avatar skeleton pose and a second pose of the avatar skeleton, and, for an avatar with a human, three
-// human poses.
+// the avatar skeleton pose and a second pose of the avatar skeleton, the root motion of the step (only when
+// the animator applies root motion) and, for an avatar with a human, three human poses.
 struct AvatarOutput
 {
     ValueArray* m_DynamicValuesOutput = nullptr;
     ValueArrayMask* m_DynamicValuesMask = nullptr;
     SkeletonPose* m_SkeletonPoseOutput = nullptr;
     SkeletonPose* m_SkeletonPoseDefault = nullptr;
+    RootMotionResult* m_MotionOutput = nullptr; // the motion output, with root motion only
     HumanPose* m_HumanPoseBaseOutput = nullptr;
     HumanPose* m_HumanPoseOutput = nullptr;
     HumanPose* m_HumanPoseLayerOutput = nullptr;
@@ -112,9 +114,9 @@ AvatarOutput* CreateAvatarOutput(const AvatarConstant& constant, bool hasTransfo
                                  memory::RuntimeBaseAllocator& allocator);
 // Frees the dynamic values too.
 void DestroyAvatarOutput(AvatarOutput* output, memory::RuntimeBaseAllocator& allocator);
-// The dynamic values and their mask from the bindings' value array constant (replacing any earlier ones);
-// false (both null, logged) when the allocator refuses.
-bool CreateAvatarDynamicValues(AvatarOutput& output, const ValueArrayConstant& constant,
+// The dynamic values and their mask from the bindings' value array constant, and the motion output when
+// rootMotion is set (replacing any earlier ones); false (all null, logged) when the allocator refuses.
+bool CreateAvatarDynamicValues(AvatarOutput& output, bool rootMotion, const ValueArrayConstant& constant,
                                memory::RuntimeBaseAllocator& allocator);
 void DestroyAvatarDynamicValues(AvatarOutput& output, memory::RuntimeBaseAllocator& allocator);
 
@@ -138,7 +140,7 @@ inline constexpr int kHandFingerCount = 5;
 inline constexpr int kHandPhalangeCount = 3;
 inline constexpr int kHandFingerDoFCount = 4;
 // "Thumb" .. "Little", "Proximal" .. "Distal", "1 Stretched" .. "3 Stretched"; an empty text for an index
-// outside the table.
+// outside the table. ApplyFingerRotations (HumanBody.h) turns the finger values into bone rotations.
 const char* FingerName(int finger);
 const char* PhalangeName(int phalange);
 const char* FingerDoFName(int dof);

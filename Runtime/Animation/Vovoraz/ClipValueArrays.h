@@ -97,6 +97,13 @@ void ClipStartStopXforms(int32_t positionIndex, int32_t quaternionIndex, int32_t
 void SkeletonPoseFromValues(uint32_t nodeCount, const SkeletonPose& defaultPose, const ValueArray& values,
                             const NodeBindingIndices* bindings, SkeletonPose& pose, const int32_t* skip,
                             uint32_t firstNode);
+// The other way: every bound channel of the first nodeCount nodes receives the node's t, q or s
+// (ValueArrayFromSkeletonPose with the arguments in this family's order).
+inline void ValuesFromSkeletonPose(uint32_t nodeCount, const SkeletonPose& pose,
+                                   const NodeBindingIndices* bindings, ValueArray& values)
+{
+    ValueArrayFromSkeletonPose(pose, bindings, nodeCount, values);
+}
 
 // The chain from an avatar's root to its root-motion bone: a skeleton whose node 0 is the root and whose
 // last node is the bone, each node mapped to an avatar-skeleton node; the avatar's pose for channels the

@@ -55,8 +55,8 @@ float4 HumanBoneMuscleVector(const HumanPose& pose, int32_t bone)
     return float4{value(row[2]), value(row[1]), value(row[0]), 0.0f};
 }
 
-void HandApplyFingerMuscles(const Hand& hand, const Skeleton& skeleton, const HandPose& pose,
-                            SkeletonPose& local)
+void ApplyFingerRotations(const HandPose& pose, const Skeleton& skeleton, SkeletonPose& local,
+                          const int32_t (&handBoneIndices)[kHandBoneCount])
 {
     for (int32_t f = 0; f < kHandFingers; ++f)
     {
@@ -65,11 +65,17 @@ void HandApplyFingerMuscles(const Hand& hand, const Skeleton& skeleton, const Ha
             {0.0f, values[1], values[0], 0.0f}, {0.0f, 0.0f, values[2], 0.0f}, {0.0f, 0.0f, values[3], 0.0f}};
         for (int32_t p = 0; p < kFingerPhalanges; ++p)
         {
-            const int32_t node = hand.m_HandBoneIndex[f * kFingerPhalanges + p];
-            if (node != -1)
+            const int32_t node = handBoneIndices[f * kFingerPhalanges + p];
+            if (node >= 0)
                 SkeletonNodeFromMuscles(skeleton, local, muscles[p], node);
         }
     }
+}
+
+void HandApplyFingerMuscles(const Hand& hand, const Skeleton& skeleton, const HandPose& pose,
+                            SkeletonPose& local)
+{
+    ApplyFingerRotations(pose, skeleton, local, hand.m_HandBoneIndex);
 }
 
 void HumanFoldAbsentMuscles(const HumanConstant& human, HumanPose& pose)

@@ -37,9 +37,12 @@ extern const int32_t kBoneMuscles[kLastBone][3];
 // The muscle vector (x, y, z, 0) of bone from the pose's muscles; lanes without a muscle are 0.
 float4 HumanBoneMuscleVector(const HumanPose& pose, int32_t bone);
 
-// Sets the local rotation of every present finger bone from the hand pose's finger values: the first
-// phalanx takes (0, spread, first stretch), the second (0, 0, second stretch), the third (0, 0, third
-// stretch).
+// Sets the local rotation of every finger bone whose index (phalanx p of finger f at f * 3 + p) is not
+// negative from the hand pose's finger values: the first phalanx takes (0, spread, first stretch), the
+// second (0, 0, second stretch), the third (0, 0, third stretch).
+void ApplyFingerRotations(const HandPose& pose, const Skeleton& skeleton, SkeletonPose& local,
+                          const int32_t (&handBoneIndices)[kHandBoneCount]);
+// The same over a hand record's bones.
 void HandApplyFingerMuscles(const Hand& hand, const Skeleton& skeleton, const HandPose& pose,
                             SkeletonPose& local);
 

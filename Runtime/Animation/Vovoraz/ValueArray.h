@@ -61,6 +61,12 @@ struct NodeBindingIndices
 // when the allocator refuses the block.
 ValueArrayConstant* CloneValueArrayConstant(const ValueArrayConstant& source, uint32_t count,
                                             memory::RuntimeBaseAllocator& allocator);
+// The controller records' name for the same copy.
+inline ValueArrayConstant* CopyValueArrayConstant(const ValueArrayConstant& source, uint32_t count,
+                                                  memory::RuntimeBaseAllocator& allocator)
+{
+    return CloneValueArrayConstant(source, count, allocator);
+}
 void DestroyValueArrayConstant(ValueArrayConstant* constant, memory::RuntimeBaseAllocator& allocator);
 
 // A constant of count values of the type, value i at index i of its array (IDs 0). Null (logged) when

@@ -14,6 +14,7 @@
 
 #include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
+#include "Runtime/Animation/Vovoraz/RootMotionResult.h"
 #include "Runtime/Animation/Vovoraz/Tests/VovorazPoseTestSupport.h"
 #include "Runtime/Animation/Vovoraz/ValueArray.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
@@ -318,20 +319,50 @@ TEST(VovorazAvatarRecords, DynamicValuesComeFromTheBindingsConstant)
     Rig rig(3, -1);
     AvatarOutput* output = CreateAvatarOutput(rig.constant, false, allocator);
     ASSERT_NE(output, nullptr);
-    ASSERT_TRUE(CreateAvatarDynamicValues(*output, *floats, allocator));
+    EXPECT_EQ(output->m_MotionOutput, nullptr);
+    ASSERT_TRUE(CreateAvatarDynamicValues(*output, false, *floats, allocator));
     ASSERT_TRUE(output->m_DynamicValuesOutput != nullptr && output->m_DynamicValuesMask != nullptr);
     EXPECT_EQ(output->m_DynamicValuesOutput->m_FloatCount, 3u);
-    // Made again from another constant: the first ones go back.
-    ASSERT_TRUE(CreateAvatarDynamicValues(*output, *positions, allocator));
+    EXPECT_EQ(output->m_MotionOutput, nullptr) << "no root motion, no motion output";
+    // Made again from another constant with root motion: the first ones go back.
+    ASSERT_TRUE(CreateAvatarDynamicValues(*output, true, *positions, allocator));
     EXPECT_EQ(output->m_DynamicValuesOutput->m_FloatCount, 0u);
     EXPECT_EQ(output->m_DynamicValuesOutput->m_PositionCount, 2u);
+    ASSERT_NE(output->m_MotionOutput, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(output->m_MotionOutput) % 16, 0u);
+    EXPECT_TRUE(IsIdentity(output->m_MotionOutput->m_MotionX));
     DestroyAvatarDynamicValues(*output, allocator);
     EXPECT_EQ(output->m_DynamicValuesOutput, nullptr);
     EXPECT_EQ(output->m_DynamicValuesMask, nullptr);
-    ASSERT_TRUE(CreateAvatarDynamicValues(*output, *floats, allocator));
-    DestroyAvatarOutput(output, allocator); // frees the dynamic values too
+    EXPECT_EQ(output->m_MotionOutput, nullptr);
+    ASSERT_TRUE(CreateAvatarDynamicValues(*output, true, *floats, allocator));
+    DestroyAvatarOutput(output, allocator); // frees the dynamic values and the motion output too
     DestroyValueArrayConstant(floats, allocator);
     DestroyValueArrayConstant(positions, allocator);
+    EXPECT_TRUE(allocator.live.empty());
+}
+
+TEST(VovorazAvatarRecords, RefusedDynamicValuesLeaveNothingBehind)
+{
+    Rig rig(3, -1);
+    RecordingAllocator allocator;
+    ValueArrayConstant* floats = CreateValueArrayConstant(kFloatParameterType, 2, allocator);
+    AvatarOutput* output = CreateAvatarOutput(rig.constant, false, allocator);
+    ASSERT_TRUE(floats != nullptr && output != nullptr);
+    const size_t kept = allocator.live.size();
+    // The values, the mask, then the motion output: each refused in turn.
+    for (int refused = 0; refused < 3; ++refused)
+    {
+        allocator.refuseFrom = int(allocator.sizes.size()) + refused;
+        EXPECT_FALSE(CreateAvatarDynamicValues(*output, true, *floats, allocator)) << refused;
+        EXPECT_TRUE(output->m_DynamicValuesOutput == nullptr && output->m_DynamicValuesMask == nullptr &&
+                    output->m_MotionOutput == nullptr)
+            << refused;
+        EXPECT_EQ(allocator.live.size(), kept) << refused;
+    }
+    allocator.refuseFrom = -1;
+    DestroyAvatarOutput(output, allocator);
+    DestroyValueArrayConstant(floats, allocator);
     EXPECT_TRUE(allocator.live.empty());
 }
 

@@ -397,6 +397,20 @@ TEST(VovorazClipValueArrays, StartStopAndReferenceValues)
         EXPECT_EQ(start.floats[0], 10.0f);
         EXPECT_EQ(stop.floats[0], 20.0f);
         EXPECT_EQ(reference.floats[0], withReference ? -10.0f : 10.0f);
+
+        // The float form writes the floats alone; a masked-out float keeps its value.
+        for (bool floatHeld : {true, false})
+        {
+            mask.flags[3][0] = floatHeld ? 1 : 0;
+            TestValues floatStart(2, 2, 1, 1, 0), floatStop(2, 2, 1, 1, 0), floatReference(2, 2, 1, 1, 0);
+            ClipStartStopFloats(clip.constant, clip.bindings, mask.mask, floatStart.values, floatStop.values,
+                                floatReference.values);
+            EXPECT_EQ(floatStart.floats[0], floatHeld ? 10.0f : 9.0f);
+            EXPECT_EQ(floatStop.floats[0], floatHeld ? 20.0f : 9.0f);
+            EXPECT_EQ(floatReference.floats[0], !floatHeld ? 9.0f : withReference ? -10.0f : 10.0f);
+            EXPECT_EQ(floatStart.positions[0].y, 9.0f) << "positions untouched";
+            EXPECT_EQ(floatStart.quaternions[0].w, 1.0f) << "quaternions untouched";
+        }
     }
 }
 
@@ -452,6 +466,15 @@ TEST(VovorazClipValueArrays, SkeletonPoseFromValuesFallsBackToTheDefaultPose)
     EXPECT_EQ(out[2].q.y, 1.0f);
     EXPECT_EQ(out[2].s.x, 3.0f);
     EXPECT_EQ(out[3].t.x, -1.0f); // skipped
+
+    // And back: node 1's position and rotation into position 1 and rotation 0; node 0 is unbound.
+    TestValues back(2, 1, 1, 0, 0);
+    const NodeBindingIndices backBindings[2] = {{-1, -1, -1}, {1, 0, -1}};
+    ValuesFromSkeletonPose(2, pose, backBindings, back.values);
+    EXPECT_EQ(back.positions[1].x, 8.0f);
+    EXPECT_EQ(back.quaternions[0].w, 1.0f);
+    EXPECT_EQ(back.positions[0].x, 9.0f); // unbound: kept
+    EXPECT_EQ(back.scales[0].x, 1.0f);
 }
 
 TEST(VovorazClipValueArrays, ManyEulerValuesMatchOneByOne)

@@ -98,12 +98,28 @@ TEST(VovorazHumanBody, FingersTakeSpreadAndStretchesByPhalanx)
     const float index[4] = {0.1f, 0.2f, 0.3f, 0.4f}; // 1 stretched, spread, 2 stretched, 3 stretched
     for (int i = 0; i < 4; ++i)
         pose.m_DoFArray[4 + i] = index[i];
-    pose.m_DoFArray[0] = 0.9f; // the thumb has no bones
+    pose.m_DoFArray[0] = 0.9f;    // the thumb has no bones
+    hand.m_HandBoneIndex[0] = -2; // any negative index is no bone, not only -1
     HandApplyFingerMuscles(hand, skeleton, pose, local.Get());
     EXPECT_TRUE(Near4(SkeletonNodeToMuscles(skeleton, local.Get(), 1), float4{0.0f, 0.2f, 0.1f, 0.0f}));
     EXPECT_TRUE(Near4(SkeletonNodeToMuscles(skeleton, local.Get(), 2), float4{0.0f, 0.0f, 0.3f, 0.0f}));
     EXPECT_TRUE(Near4(SkeletonNodeToMuscles(skeleton, local.Get(), 3), float4{0.0f, 0.0f, 0.4f, 0.0f}));
     EXPECT_TRUE(Near4(local[0].q, QuatIdentity(), 0.0f));
+
+    // The same rotations from the bare index list: the middle finger's phalanges on nodes 1 to 3.
+    TestPose other(skeleton);
+    int32_t indices[kHandBoneCount];
+    for (int32_t& i : indices)
+        i = -1;
+    indices[6] = 1;
+    indices[7] = 2;
+    indices[8] = 3;
+    HandPose middle;
+    for (int i = 0; i < 4; ++i)
+        middle.m_DoFArray[8 + i] = index[i];
+    ApplyFingerRotations(middle, skeleton, other.Get(), indices);
+    for (uint32_t node = 0; node < 4; ++node)
+        EXPECT_TRUE(Near4(other[node].q, local[node].q, 0.0f)) << node;
 }
 
 TEST(VovorazHumanBody, ApplyMusclesSetsEveryBoneButTheHips)

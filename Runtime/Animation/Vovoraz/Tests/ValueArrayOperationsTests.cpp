@@ -854,3 +854,44 @@ TEST(ValueArrayOperations, FloatFormsLeaveTheOtherKindsAlone)
         EXPECT_EQ(out.weights.m_PositionValues[0], 0.0f);
     }
 }
+
+TEST(ValueArrayOperations, FloatCopiesTakeTheCommonPrefixOrTheFlaggedEntries)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t destinationFloats;
+        bool masked;
+        std::vector<float> expected; // the destination floats, which start at -1
+    };
+    const Case cases[] = {
+        {"clamped to a shorter destination", 2, false, {10, 11}},
+        {"clamped to a longer destination", 4, false, {10, 11, 12, -1}},
+        {"masked", 3, true, {10, -1, 12}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        TestSet source({1, 1, 1, 3, 1}), destination({1, 1, 1, c.destinationFloats, 1});
+        for (uint32_t i = 0; i < 3; ++i)
+            source.F(i) = 10.0f + float(i);
+        for (uint32_t i = 0; i < c.destinationFloats; ++i)
+            destination.F(i) = -1.0f;
+        source.P(0) = {5, 5, 5, 0};
+        source.Q(0) = AxisAngle(1, 0, 0, 1.0f);
+        source.S(0) = {3, 3, 3, 0};
+        source.I(0) = 9;
+        source.mask.m_FloatValues[0] = source.mask.m_FloatValues[2] = true;
+        source.mask.m_PositionValues[0] = source.mask.m_IntValues[0] = true;
+        if (c.masked)
+            ValueArrayCopyFloatsMasked(source.values, destination.values, source.mask);
+        else
+            ValueArrayCopyFloatsClamped(source.values, destination.values);
+        for (uint32_t i = 0; i < c.destinationFloats; ++i)
+            EXPECT_EQ(destination.F(i), c.expected[i]) << i;
+        EXPECT_TRUE(Near3(destination.P(0), {0, 0, 0, 0}));
+        EXPECT_TRUE(Near4(destination.Q(0), {0, 0, 0, 1}));
+        EXPECT_TRUE(Near3(destination.S(0), {1, 1, 1, 0}));
+        EXPECT_EQ(destination.I(0), 0);
+    }
+}

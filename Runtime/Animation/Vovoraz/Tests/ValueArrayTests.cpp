@@ -70,19 +70,22 @@ TEST(ValueArray, ClonesTheFirstEntriesOfAConstant)
 {
     Description d({{1, kFloatParameterType, 0}, {2, kPositionValueType, 0}, {3, kScaleValueType, 0}});
     RecordingAllocator allocator;
-    for (uint32_t count : {0u, 2u, 3u, 99u})
+    for (auto copyOf : {&CloneValueArrayConstant, &CopyValueArrayConstant})
     {
-        ValueArrayConstant* copy = CloneValueArrayConstant(d.constant, count, allocator);
-        ASSERT_NE(copy, nullptr);
-        const uint32_t expected = count < 3 ? count : 3;
-        ASSERT_EQ(copy->m_Count, expected);
-        for (uint32_t i = 0; i < expected; ++i)
+        for (uint32_t count : {0u, 2u, 3u, 99u})
         {
-            EXPECT_EQ(copy->m_ValueArray[i].m_ID, d.entries[i].m_ID);
-            EXPECT_EQ(copy->m_ValueArray[i].m_Type, d.entries[i].m_Type);
+            ValueArrayConstant* copy = copyOf(d.constant, count, allocator);
+            ASSERT_NE(copy, nullptr);
+            const uint32_t expected = count < 3 ? count : 3;
+            ASSERT_EQ(copy->m_Count, expected);
+            for (uint32_t i = 0; i < expected; ++i)
+            {
+                EXPECT_EQ(copy->m_ValueArray[i].m_ID, d.entries[i].m_ID);
+                EXPECT_EQ(copy->m_ValueArray[i].m_Type, d.entries[i].m_Type);
+            }
+            EXPECT_NE(copy->m_ValueArray.Get(), d.entries.data());
+            DestroyValueArrayConstant(copy, allocator);
         }
-        EXPECT_NE(copy->m_ValueArray.Get(), d.entries.data());
-        DestroyValueArrayConstant(copy, allocator);
     }
     EXPECT_TRUE(allocator.live.empty());
 }
