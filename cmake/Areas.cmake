@@ -360,9 +360,9 @@ engine_area(ManagedIMGUIModule
     LIBS ScriptingRuntime
     TEST_DEPS IMGUI EngineTestSupport)
 
-# The samples of "Samples.dll" that draw with the immediate-mode GUI (Samples.GuiPanel), apart so that
-# programs with the other samples need not carry the GUI's managed module; the player and the data
-# builder link them.
+# The samples of "Samples.dll" that draw with the immediate-mode GUI (Samples.GuiPanel and the laid-out
+# Samples.GuiLayoutPanel), apart so that programs with the other samples need not carry the GUI's
+# managed module; the player and the data builder link them.
 engine_area(ManagedGuiSamples
     DIRS Managed/Samples/Gui
     DEPS ManagedSamples ManagedIMGUIModule
