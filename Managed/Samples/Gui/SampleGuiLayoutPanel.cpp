@@ -83,10 +83,12 @@ void GuiLayoutPanel::OnGUI()
     BeginGroup(plain, false, nullptr);
     scripting::Array* buttonSize = Options({GUILayout::Height(kGuiLayoutButtonHeight)});
     GUIContent* first = GUIContent::Temp(scripting::StringNew("One"));
-    if (GUI::Button(GUILayoutUtility::GetRect(first, skin->get_button(), buttonSize), first))
+    const Rect firstPlace = GUILayoutUtility::GetRect(first, skin->get_button(), buttonSize);
+    if (GUI::Button(firstPlace, first))
         RazezAraruz::Debug::Log(scripting::StringNew(kGuiLayoutPanelFirstClickedText));
     GUIContent* second = GUIContent::Temp(scripting::StringNew("Two"));
-    if (GUI::Button(GUILayoutUtility::GetRect(second, skin->get_button(), buttonSize), second))
+    const Rect secondPlace = GUILayoutUtility::GetRect(second, skin->get_button(), buttonSize);
+    if (GUI::Button(secondPlace, second))
         RazezAraruz::Debug::Log(scripting::StringNew(kGuiLayoutPanelSecondClickedText));
     GUILayoutUtility::EndGroup();
 
@@ -106,6 +108,13 @@ void GuiLayoutPanel::OnGUI()
         RazezAraruz::Vector2{place.m_XMin + place.m_Width * 0.5f, place.m_YMin + place.m_Height * 0.5f});
     GUI::Label(place, turned, skin->get_box());
     GUI::set_matrix(saved);
+    if (!IsLayout())
+    {
+        m_BoxRect = box->m_Rect;
+        m_FirstRect = firstPlace;
+        m_SecondRect = secondPlace;
+        m_TurnedRect = place;
+    }
 
     GUILayoutUtility::EndGroup();
     GUILayoutUtility::EndGroup();

@@ -8,6 +8,7 @@
 // Threads: its callbacks run on the main thread.
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 
 namespace Samples
 {
@@ -28,8 +29,13 @@ struct GuiLayoutPanel : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(GuiLayoutPanel, RazezAraruz::MonoBehaviour)
 
-    // Not serialized.
+    // Not serialized. The rects the box, the buttons and the turned label (before its turn) were
+    // given in the last event after a Layout event.
     bool m_On;
+    RazezAraruz::Rect m_BoxRect;
+    RazezAraruz::Rect m_FirstRect;
+    RazezAraruz::Rect m_SecondRect;
+    RazezAraruz::Rect m_TurnedRect;
 
     void OnGUI();
 };
