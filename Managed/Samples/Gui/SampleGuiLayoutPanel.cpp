@@ -73,8 +73,9 @@ void GuiLayoutPanel::OnGUI()
 
     GUILayoutGroup* box =
         BeginGroup(skin->get_box(), true, Options({GUILayout::Width(kGuiLayoutPanelWidth)}));
-    if (!IsLayout())
-        GUI::Box(box->m_Rect, GUIContent::get_none());
+    // Drawn in every event (a box takes a control ID in each), so the later controls' IDs are the
+    // same in all of them; the rect is the placed one after the Layout event.
+    GUI::Box(box->m_Rect, GUIContent::get_none());
     GUIContent* wrapped = GUIContent::Temp(
         scripting::StringNew("This panel is laid out by the layout utility: the label wraps to the box, "
                              "the buttons share a row."));
