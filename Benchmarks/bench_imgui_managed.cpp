@@ -5,7 +5,17 @@
 // GUILayoutEntry on the collector's heap, their passes through the typed virtual tables, margins read
 // from the styles' records), against the same passes with the same rules over plain structs and
 // recursive functions (Layout200/PlainRecursive). Goal: within 3x. The tree is built once; only the
-// passes are timed. Everything runs on the main thread (the collector scans its stack).
+// passes are timed.
+//
+// A managed OnGUI of 100 GUI.Buttons (ten rows of ten, 56 x 20 points, the mouse over one of them)
+// sent one layout and one repaint pass through the engine's dispatch (ManagedButtons100/Engine: the
+// managed controls, their control IDs and click logic, the skin's button style with a background on
+// each state drawn through the native style on the null device), against 100 ImGui::Button in a
+// frame and ImGui::Render building the draw lists only, no renderer (ManagedButtons100/DearImGui,
+// when the library is there). Goal: within 5x. The null device has no GUI shaders, so the texture
+// routine stops at its material: the engine row builds no vertices, the library's does.
+//
+// Everything runs on the main thread (the collector scans its stack).
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +31,52 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Modules/IMGUI/IMGUIModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Modules/IMGUI/GUIEvent.h"
+#include "Modules/IMGUI/GUIManager.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/Registration.h"
+#if BENCH_HAVE_IMGUI
+#include <imgui.h>
+#endif
+
+namespace benchimgui
+{
+constexpr const char* kBenchAssembly = "BenchImguiManaged.dll";
+constexpr int kButtons = 100;
+
+// The panel: 100 buttons of the skin's button style, counting clicks.
+struct ButtonPanel : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(ButtonPanel, RazezAraruz::MonoBehaviour)
+    std::int32_t clicks;
+    void OnGUI();
+};
+
+void ButtonPanel::OnGUI()
+{
+    for (int i = 0; i < kButtons; ++i)
+    {
+        const RazezAraruz::Rect rect{10.0f + float(i % 10) * 60.0f, 10.0f + float(i / 10) * 24.0f, 56.0f, 20.0f};
+        if (RazezAraruz::GUI::Button(rect, RazezAraruz::GUIContent::get_none()))
+            ++clicks;
+    }
+}
+} // namespace benchimgui
+
+SCRIPTING_CLASS(benchimgui::ButtonPanel, "BenchImgui", "ButtonPanel", benchimgui::kBenchAssembly)
+{
+    SCRIPTING_FIELD(clicks);
+    SCRIPTING_METHOD(OnGUI, scripting::kMethodPrivate);
+}
 
 namespace
 {
@@ -330,6 +384,102 @@ void BM_Layout200_PlainRecursive(benchmark::State& state)
 }
 BENCHMARK(BM_Layout200_PlainRecursive)->Name("Layout200/PlainRecursive");
 
+// ---- The managed button panel ----
+
+struct ButtonScene
+{
+    GfxDeviceNull device;
+    benchimgui::ButtonPanel* panel = nullptr;
+
+    bool Build()
+    {
+        SetGfxDevice(&device);
+        // The skin made in code (the benchmark has no data) gets a background on every state of its
+        // button style, as a skin from the data has.
+        auto* background = static_cast<Texture2D*>(ProduceObjectFromType(
+            nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+        if (background == nullptr || !background->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, -1))
+            return false;
+        auto* image = static_cast<RazezAraruz::Texture2D*>(ManagedObjectForNative(background));
+        RazezAraruz::GUIStyle* button = RazezAraruz::GUIUtility::GetDefaultSkin(0)->get_button();
+        for (RazezAraruz::GUIStyleState* state : {button->get_normal(), button->get_hover(), button->get_active()})
+            state->set_background(image);
+        RazezAraruz::RectOffset* border = button->get_border();
+        border->set_left(4);
+        border->set_right(4);
+        border->set_top(4);
+        border->set_bottom(4);
+        GameObject* holder = CreateGameObjectWithComponentsFlags("Panel", true, 0, "Transform", nullptr);
+        MonoBehaviour* behaviour =
+            holder != nullptr ? AddScriptBehaviourOfClass(*holder, benchimgui::ButtonPanel::ManagedClass())
+                              : nullptr;
+        if (behaviour == nullptr)
+            return false;
+        panel = static_cast<benchimgui::ButtonPanel*>(behaviour->GetInstance());
+        // The mouse rests over a button in the fourth row.
+        GUIEvent move(0);
+        move.type = kGUIEventMouseMove;
+        move.mousePosition = Vector2f(300.0f, 100.0f);
+        GetGUIManager()->DoGUIEvent(move, true);
+        return panel != nullptr;
+    }
+};
+
+ButtonScene& Buttons()
+{
+    static ButtonScene scene;
+    return scene;
+}
+
+void BM_ManagedButtons100_Engine(benchmark::State& state)
+{
+    ButtonScene& scene = Buttons();
+    for (auto _ : state)
+    {
+        // One repaint: the layout pass, then the repaint pass.
+        IMGUIRepaintDisplay(0);
+        benchmark::DoNotOptimize(scene.panel->clicks);
+    }
+    state.SetItemsProcessed(state.iterations() * benchimgui::kButtons);
+}
+BENCHMARK(BM_ManagedButtons100_Engine)->Name("ManagedButtons100/Engine");
+
+#if BENCH_HAVE_IMGUI
+void BM_ManagedButtons100_DearImGui(benchmark::State& state)
+{
+    ImGui::CreateContext();
+    ImGuiIO& io = ImGui::GetIO();
+    io.DisplaySize = ImVec2(750.0f, 1334.0f);
+    io.DeltaTime = 1.0f / 60.0f;
+    io.IniFilename = nullptr;
+    unsigned char* pixels = nullptr;
+    int width = 0, height = 0;
+    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
+    io.MousePos = ImVec2(300.0f, 100.0f);
+    for (auto _ : state)
+    {
+        ImGui::NewFrame();
+        ImGui::Begin("Panel");
+        int clicks = 0;
+        for (int i = 0; i < benchimgui::kButtons; ++i)
+        {
+            ImGui::PushID(i);
+            clicks += ImGui::Button("", ImVec2(56.0f, 20.0f)) ? 1 : 0;
+            if (i % 10 != 9)
+                ImGui::SameLine();
+            ImGui::PopID();
+        }
+        ImGui::End();
+        ImGui::Render();
+        benchmark::DoNotOptimize(ImGui::GetDrawData());
+        benchmark::DoNotOptimize(clicks);
+    }
+    state.SetItemsProcessed(state.iterations() * benchimgui::kButtons);
+    ImGui::DestroyContext();
+}
+BENCHMARK(BM_ManagedButtons100_DearImGui)->Name("ManagedButtons100/DearImGui");
+#endif
+
 int Quiet(int, const char*, va_list)
 {
     return 0;
@@ -340,7 +490,8 @@ int main(int argc, char** argv)
 {
     SetConsoleHook(&Quiet);
     const bool started =
-        StartManagedBenchmarkScene({RazezAraruz::kIMGUIModuleFileName}) && StartIMGUIModule();
+        StartManagedBenchmarkScene({RazezAraruz::kIMGUIModuleFileName, benchimgui::kBenchAssembly}) &&
+        StartIMGUIModule() && Buttons().Build();
     SetConsoleHook(nullptr);
     if (!started)
     {

@@ -22,8 +22,9 @@ ContentFields g_ContentFields;
 const ContentFields& FieldsOf(ScriptingClassPtr klass)
 {
     if (g_ContentFields.klass != klass)
-        g_ContentFields = ContentFields{klass, FindManagedField(klass, "m_Text"),
-                                        FindManagedField(klass, "m_Tooltip"), FindManagedField(klass, "m_Image")};
+        g_ContentFields =
+            ContentFields{klass, FindManagedField(klass, "m_Text"), FindManagedField(klass, "m_Tooltip"),
+                          FindManagedField(klass, "m_Image")};
     return g_ContentFields;
 }
 
