@@ -28,13 +28,13 @@
 
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
-#include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
-#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
-#include "Modules/IMGUI/IMGUIModule.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Modules/IMGUI/GUIEvent.h"
 #include "Modules/IMGUI/GUIManager.h"
+#include "Modules/IMGUI/IMGUIModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/GfxDeviceNull.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -65,7 +65,8 @@ void ButtonPanel::OnGUI()
 {
     for (int i = 0; i < kButtons; ++i)
     {
-        const RazezAraruz::Rect rect{10.0f + float(i % 10) * 60.0f, 10.0f + float(i / 10) * 24.0f, 56.0f, 20.0f};
+        const RazezAraruz::Rect rect{10.0f + float(i % 10) * 60.0f, 10.0f + float(i / 10) * 24.0f, 56.0f,
+                                     20.0f};
         if (RazezAraruz::GUI::Button(rect, RazezAraruz::GUIContent::get_none()))
             ++clicks;
     }
@@ -402,7 +403,8 @@ struct ButtonScene
             return false;
         auto* image = static_cast<RazezAraruz::Texture2D*>(ManagedObjectForNative(background));
         RazezAraruz::GUIStyle* button = RazezAraruz::GUIUtility::GetDefaultSkin(0)->get_button();
-        for (RazezAraruz::GUIStyleState* state : {button->get_normal(), button->get_hover(), button->get_active()})
+        for (RazezAraruz::GUIStyleState* state :
+             {button->get_normal(), button->get_hover(), button->get_active()})
             state->set_background(image);
         RazezAraruz::RectOffset* border = button->get_border();
         border->set_left(4);
