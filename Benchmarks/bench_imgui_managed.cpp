@@ -10,10 +10,11 @@
 // A managed OnGUI of 100 GUI.Buttons (ten rows of ten, 56 x 20 points, the mouse over one of them)
 // sent one layout and one repaint pass through the engine's dispatch (ManagedButtons100/Engine: the
 // managed controls, their control IDs and click logic, the skin's button style with a background on
-// each state drawn through the native style on the null device), against 100 ImGui::Button in a
-// frame and ImGui::Render building the draw lists only, no renderer (ManagedButtons100/DearImGui,
-// when the library is there). Goal: within 5x. The null device has no GUI shaders, so the texture
-// routine stops at its material: the engine row builds no vertices, the library's does.
+// each state drawn through the native style and the GUI's clip material) on the recording device: the
+// OpenGL ES device with its entry points recorded and not run (GLCallRecorder, Record mode), so only
+// the engine's side is measured; against 100 ImGui::Button in a frame and ImGui::Render building the
+// draw lists only, no renderer (ManagedButtons100/DearImGui, when the library is there). Goal: within
+// 5x. The device frame ends on the driver outside the measured time after each run.
 //
 // Everything runs on the main thread (the collector scans its stack).
 
@@ -24,8 +25,11 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
@@ -36,12 +40,18 @@
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/Registration.h"
 #if BENCH_HAVE_IMGUI
@@ -389,12 +399,54 @@ BENCHMARK(BM_Layout200_PlainRecursive)->Name("Layout200/PlainRecursive");
 
 struct ButtonScene
 {
-    GfxDeviceNull device;
+    std::unique_ptr<GfxDeviceGLES> device;
     benchimgui::ButtonPanel* panel = nullptr;
+
+    static bool Fail(const char* what)
+    {
+        std::fprintf(stderr, "bench_imgui_managed: %s\n", what);
+        return false;
+    }
+
+    // The GUI's built-in shaders, found by name through the script mapper as the player finds them.
+    static bool RegisterGUIShaders()
+    {
+        auto* mapper = static_cast<ScriptMapper*>(ProduceObjectFromType(
+            nullptr, ScriptMapper::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+        if (mapper == nullptr)
+            return false;
+        SetManagerInContext(kManagerScriptMapper, mapper);
+        for (bool (*build)(DescribedShaderAsset&, std::string&) :
+             {&BuildInternalGUITextureShader, &BuildInternalGUITextureClipShader,
+              &BuildInternalGUITextureBlitShader, &BuildInternalGUITextureClipTextShader,
+              &BuildInternalGUIRoundedRectShader})
+        {
+            DescribedShaderAsset asset;
+            std::string error;
+            Shader* shader = build(asset, error) ? BenchLoadShaderAsset(asset) : nullptr;
+            if (shader == nullptr || !shader->IsSupported())
+                return false;
+            NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader),
+                                  core::string(shader->GetName()));
+        }
+        NameToObjectMapRebuild(mapper->GetShaders());
+        return true;
+    }
 
     bool Build()
     {
-        SetGfxDevice(&device);
+        setenv("LP_NUM_THREADS", "1", 0);
+        BuildBuiltinParamNameMaps();
+        device.reset(new GfxDeviceGLES());
+        if (!device->Init(kGLContextLevelES30, 750, 1334))
+            return Fail("no OpenGL ES 3.0 context");
+        SetGfxDevice(device.get());
+        SetRealGfxDevice(device.get());
+        SetShaderTimeSource([] { return ShaderTimeInputs{1.0, 1.0f / 60.0f, 1.0f / 60.0f, 1.0}; });
+        InitializeBuiltinTextures();
+        device->BeginFrame();
+        if (!RegisterGUIShaders())
+            return Fail("the GUI shaders do not build");
         // The skin made in code (the benchmark has no data) gets a background on every state of its
         // button style, as a skin from the data has.
         auto* background = static_cast<Texture2D*>(ProduceObjectFromType(
@@ -423,25 +475,53 @@ struct ButtonScene
         move.type = kGUIEventMouseMove;
         move.mousePosition = Vector2f(300.0f, 100.0f);
         GetGUIManager()->DoGUIEvent(move, true);
+        // A few repaints on the driver first: what a first use makes (programs, buffers, materials)
+        // is never made while recording.
+        for (int i = 0; i < 3; ++i)
+        {
+            IMGUIRepaintDisplay(0);
+            NextFrame();
+        }
         return panel != nullptr;
+    }
+
+    void NextFrame()
+    {
+        device->EndFrame();
+        device->BeginFrame();
+    }
+
+    // One repaint (its layout pass, then its repaint pass) on the recording device; the draws.
+    std::uint64_t RecordedRepaint(benchmark::State& state)
+    {
+        device->ResetFrameStats();
+        {
+            GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::Record, false);
+            IMGUIRepaintDisplay(0);
+        }
+        const std::uint64_t draws = device->GetFrameStats().drawCalls;
+        state.PauseTiming();
+        device->InvalidateState(); // the device's shadow holds what the driver never saw
+        NextFrame();
+        state.ResumeTiming();
+        return draws;
     }
 };
 
+// Kept to the process's end: the device is never taken down under the engine's own exit.
 ButtonScene& Buttons()
 {
-    static ButtonScene scene;
-    return scene;
+    static ButtonScene* scene = new ButtonScene;
+    return *scene;
 }
 
 void BM_ManagedButtons100_Engine(benchmark::State& state)
 {
     ButtonScene& scene = Buttons();
+    std::uint64_t draws = 0;
     for (auto _ : state)
-    {
-        // One repaint: the layout pass, then the repaint pass.
-        IMGUIRepaintDisplay(0);
-        benchmark::DoNotOptimize(scene.panel->clicks);
-    }
+        draws = scene.RecordedRepaint(state);
+    state.counters["draws_per_run"] = double(draws);
     state.SetItemsProcessed(state.iterations() * benchimgui::kButtons);
 }
 BENCHMARK(BM_ManagedButtons100_Engine)->Name("ManagedButtons100/Engine");
