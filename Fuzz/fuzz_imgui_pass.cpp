@@ -49,7 +49,6 @@
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/GCHandle.h"
-#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -143,11 +142,9 @@ scripting::Array* SizeOptions(std::uint8_t param)
 {
     if ((param & 3) == 0)
         return nullptr;
-    scripting::Array* array = scripting::ArrayNew(GUILayoutOption::ManagedClass(), 2, nullptr);
-    auto* options = scripting::ArrayData<GUILayoutOption*>(array);
-    options[0] = (param & 1) != 0 ? GUILayout::Width(float(param)) : GUILayout::ExpandWidth((param & 4) != 0);
-    options[1] = (param & 2) != 0 ? GUILayout::Height(float(param >> 2)) : GUILayout::ExpandHeight(true);
-    return array;
+    return GUILayoutOption::NewArray(
+        {(param & 1) != 0 ? GUILayout::Width(float(param)) : GUILayout::ExpandWidth((param & 4) != 0),
+         (param & 2) != 0 ? GUILayout::Height(float(param >> 2)) : GUILayout::ExpandHeight(true)});
 }
 
 GUIContent* Text(std::uint8_t param)
@@ -473,16 +470,6 @@ void PutDescription(std::vector<std::uint8_t>& out, const char* text)
     }
 }
 
-void WriteSeed(const char* folder, int index, const std::vector<std::uint8_t>& bytes)
-{
-    const std::string path = std::string(folder) + "/seed" + std::to_string(index);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        std::exit(1);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
-
 void WriteSeeds(const char* folder)
 {
     // The laid-out panel: a boxed column with a wrapped label, a row of two buttons and a toggle;
@@ -499,7 +486,7 @@ void WriteSeeds(const char* folder)
     PutEvent(panel, kGUIEventMouseDown, 150, 40);
     PutEvent(panel, kGUIEventMouseUp, 150, 40);
     panel.push_back(1);
-    WriteSeed(folder, 0, panel);
+    FuzzWriteSeedBytes(folder, 0, panel);
 
     // Fixed controls with keys typed through descriptions.
     std::vector<std::uint8_t> keys;
@@ -509,7 +496,7 @@ void WriteSeeds(const char* folder)
     PutDescription(keys, "#return");
     PutDescription(keys, "f15");
     PutEvent(keys, kGUIEventKeyDown, 0, 0, 9, 9);
-    WriteSeed(folder, 1, keys);
+    FuzzWriteSeedBytes(folder, 1, keys);
 
     // Textures in each scale mode, fixed and laid out, with the event used part-way.
     std::vector<std::uint8_t> textures;
@@ -528,7 +515,7 @@ void WriteSeeds(const char* folder)
     const float at[2] = {60, 1300};
     Put(textures, at, sizeof(at));
     textures.push_back(1);
-    WriteSeed(folder, 2, textures);
+    FuzzWriteSeedBytes(folder, 2, textures);
 }
 
 void Start()

@@ -13,7 +13,6 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
-#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 
@@ -33,12 +32,7 @@ using RazezAraruz::Rect;
 
 scripting::Array* Options(std::initializer_list<GUILayoutOption*> options)
 {
-    scripting::Array* array =
-        scripting::ArrayNew(GUILayoutOption::ManagedClass(), std::intptr_t(options.size()), nullptr);
-    std::size_t at = 0;
-    for (GUILayoutOption* option : options)
-        scripting::ArrayData<GUILayoutOption*>(array)[at++] = option;
-    return array;
+    return GUILayoutOption::NewArray(options);
 }
 
 GUILayoutGroup* BeginGroup(GUIStyle* style, bool vertical, scripting::Array* options)
