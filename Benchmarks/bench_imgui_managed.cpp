@@ -401,6 +401,7 @@ struct ButtonScene
 {
     std::unique_ptr<GfxDeviceGLES> device;
     benchimgui::ButtonPanel* panel = nullptr;
+    bool ready = false;
 
     static bool Fail(const char* what)
     {
@@ -518,6 +519,11 @@ ButtonScene& Buttons()
 void BM_ManagedButtons100_Engine(benchmark::State& state)
 {
     ButtonScene& scene = Buttons();
+    if (!scene.ready)
+    {
+        state.SkipWithError("the OpenGL ES device or the GUI shaders could not be made");
+        return;
+    }
     std::uint64_t draws = 0;
     for (auto _ : state)
         draws = scene.RecordedRepaint(state);
@@ -545,7 +551,10 @@ int main(int argc, char** argv)
     SetConsoleHook(&Quiet);
     const bool started =
         StartManagedBenchmarkScene({RazezAraruz::kIMGUIModuleFileName, benchimgui::kBenchAssembly}) &&
-        StartIMGUIModule() && Buttons().Build();
+        StartIMGUIModule();
+    // Without an OpenGL ES context the button rows report it; the layout rows still run.
+    if (started)
+        Buttons().ready = Buttons().Build();
     SetConsoleHook(nullptr);
     if (!started)
     {
