@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,24 @@ inline void FuzzWriteSeedsIfAsked(const char* variable, bool (*writeSeeds)(const
     if (const char* folder = std::getenv(variable))
         std::exit(writeSeeds(folder) ? 0 : 1);
 }
+
+// Reads fixed-size values off the front of a fuzz input: false (nothing read) once too few bytes are
+// left for the value.
+struct FuzzRecordReader
+{
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    template <class T>
+    bool Read(T& out)
+    {
+        if (size - at < sizeof(T))
+            return false;
+        std::memcpy(&out, data + at, sizeof(T));
+        at += sizeof(T);
+        return true;
+    }
+};
 
 // Writes DIR/seed<index> holding the bytes. Exits with status 1 when the file cannot be written.
 inline void FuzzWriteSeedBytes(const char* folder, int index, const std::vector<uint8_t>& bytes)

@@ -282,22 +282,6 @@ int Console(int, const char* format, va_list args)
     std::abort();
 }
 
-struct Reader
-{
-    const std::uint8_t* data;
-    std::size_t size;
-    std::size_t at = 0;
-    template <class T>
-    bool Read(T& out)
-    {
-        if (size - at < sizeof(T))
-            return false;
-        std::memcpy(&out, data + at, sizeof(T));
-        at += sizeof(T);
-        return true;
-    }
-};
-
 void Dispatch(GUIEvent& event)
 {
     if (GUIManager* manager = GetGUIManager())
@@ -305,7 +289,7 @@ void Dispatch(GUIEvent& event)
     FuzzRequire(PopGUIContext() == -1);
 }
 
-void SendDescription(Reader& in)
+void SendDescription(FuzzRecordReader& in)
 {
     std::uint8_t length = 0;
     if (!in.Read(length))
@@ -342,7 +326,7 @@ void SendDescription(Reader& in)
 
 void Run(const std::uint8_t* data, std::size_t size)
 {
-    Reader in{data, size};
+    FuzzRecordReader in{data, size};
     g_Shape = Shape();
     g_Reference.clear();
     std::uint8_t count = 0;
