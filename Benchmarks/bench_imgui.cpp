@@ -26,7 +26,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Mono/Serialization/GUIStyleValues.h"
 #if BENCH_HAVE_IMGUI
-#include <imgui.h>
+#include "Benchmarks/BenchImGuiButtons.h"
 #endif
 
 namespace
@@ -184,35 +184,7 @@ void BM_Panel100_Engine(benchmark::State& state)
 #if BENCH_HAVE_IMGUI
 void BM_Panel100_DearImGui(benchmark::State& state)
 {
-    ImGui::CreateContext();
-    ImGuiIO& io = ImGui::GetIO();
-    io.DisplaySize = ImVec2(750.0f, 1334.0f);
-    io.DeltaTime = 1.0f / 60.0f;
-    io.IniFilename = nullptr;
-    unsigned char* pixels = nullptr;
-    int width = 0, height = 0;
-    io.Fonts->GetTexDataAsRGBA32(&pixels, &width, &height);
-    io.MousePos = ImVec2(300.0f, 100.0f);
-    for (auto _ : state)
-    {
-        ImGui::NewFrame();
-        ImGui::Begin("Panel");
-        int clicks = 0;
-        for (int i = 0; i < kButtons; ++i)
-        {
-            ImGui::PushID(i);
-            clicks += ImGui::Button("", ImVec2(56.0f, 20.0f)) ? 1 : 0;
-            if (i % 10 != 9)
-                ImGui::SameLine();
-            ImGui::PopID();
-        }
-        ImGui::End();
-        ImGui::Render();
-        benchmark::DoNotOptimize(ImGui::GetDrawData());
-        benchmark::DoNotOptimize(clicks);
-    }
-    state.SetItemsProcessed(state.iterations() * kButtons);
-    ImGui::DestroyContext();
+    BenchImGuiButtonPanel(state, kButtons);
 }
 #endif
 } // namespace

@@ -5,7 +5,18 @@
 // GUILayoutEntry on the collector's heap, their passes through the typed virtual tables, margins read
 // from the styles' records), against the same passes with the same rules over plain structs and
 // recursive functions (Layout200/PlainRecursive). Goal: within 3x. The tree is built once; only the
-// passes are timed. Everything runs on the main thread (the collector scans its stack).
+// passes are timed.
+//
+// A managed OnGUI of 100 GUI.Buttons (ten rows of ten, 56 x 20 points, the mouse over one of them)
+// sent one layout and one repaint pass through the engine's dispatch (ManagedButtons100/Engine: the
+// managed controls, their control IDs and click logic, the skin's button style with a background on
+// each state drawn through the native style and the GUI's clip material) on the recording device: the
+// OpenGL ES device with its entry points recorded and not run (GLCallRecorder, Record mode), so only
+// the engine's side is measured; against 100 ImGui::Button in a frame and ImGui::Render building the
+// draw lists only, no renderer (ManagedButtons100/DearImGui, when the library is there). Goal: within
+// 5x. The device frame ends on the driver outside the measured time after each run.
+//
+// Everything runs on the main thread (the collector scans its stack).
 
 #include <benchmark/benchmark.h>
 
@@ -14,15 +25,69 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Modules/IMGUI/GUIEvent.h"
+#include "Modules/IMGUI/GUIManager.h"
 #include "Modules/IMGUI/IMGUIModule.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
+#include "Runtime/GfxDevice/ShaderTimeValues.h"
+#include "Runtime/GfxDevice/opengles/GLCallRecorder.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "ScriptingRuntime/GCHandle.h"
+#include "ScriptingRuntime/Registration.h"
+#if BENCH_HAVE_IMGUI
+#include "Benchmarks/BenchImGuiButtons.h"
+#endif
+
+namespace benchimgui
+{
+constexpr const char* kBenchAssembly = "BenchImguiManaged.dll";
+constexpr int kButtons = 100;
+
+// The panel: 100 buttons of the skin's button style, counting clicks.
+struct ButtonPanel : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(ButtonPanel, RazezAraruz::MonoBehaviour)
+    std::int32_t clicks;
+    void OnGUI();
+};
+
+void ButtonPanel::OnGUI()
+{
+    for (int i = 0; i < kButtons; ++i)
+    {
+        const RazezAraruz::Rect rect{10.0f + float(i % 10) * 60.0f, 10.0f + float(i / 10) * 24.0f, 56.0f,
+                                     20.0f};
+        if (RazezAraruz::GUI::Button(rect, RazezAraruz::GUIContent::get_none()))
+            ++clicks;
+    }
+}
+} // namespace benchimgui
+
+SCRIPTING_CLASS(benchimgui::ButtonPanel, "BenchImgui", "ButtonPanel", benchimgui::kBenchAssembly)
+{
+    SCRIPTING_FIELD(clicks);
+    SCRIPTING_METHOD(OnGUI, scripting::kMethodPrivate);
+}
 
 namespace
 {
@@ -330,6 +395,151 @@ void BM_Layout200_PlainRecursive(benchmark::State& state)
 }
 BENCHMARK(BM_Layout200_PlainRecursive)->Name("Layout200/PlainRecursive");
 
+// ---- The managed button panel ----
+
+struct ButtonScene
+{
+    std::unique_ptr<GfxDeviceGLES> device;
+    benchimgui::ButtonPanel* panel = nullptr;
+    bool ready = false;
+
+    static bool Fail(const char* what)
+    {
+        std::fprintf(stderr, "bench_imgui_managed: %s\n", what);
+        return false;
+    }
+
+    // The GUI's built-in shaders, found by name through the script mapper as the player finds them.
+    static bool RegisterGUIShaders()
+    {
+        auto* mapper = static_cast<ScriptMapper*>(ProduceObjectFromType(
+            nullptr, ScriptMapper::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+        if (mapper == nullptr)
+            return false;
+        SetManagerInContext(kManagerScriptMapper, mapper);
+        for (bool (*build)(DescribedShaderAsset&, std::string&) :
+             {&BuildInternalGUITextureShader, &BuildInternalGUITextureClipShader,
+              &BuildInternalGUITextureBlitShader, &BuildInternalGUITextureClipTextShader,
+              &BuildInternalGUIRoundedRectShader})
+        {
+            DescribedShaderAsset asset;
+            std::string error;
+            Shader* shader = build(asset, error) ? BenchLoadShaderAsset(asset) : nullptr;
+            if (shader == nullptr || !shader->IsSupported())
+                return false;
+            NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader),
+                                  core::string(shader->GetName()));
+        }
+        NameToObjectMapRebuild(mapper->GetShaders());
+        return true;
+    }
+
+    bool Build()
+    {
+        setenv("LP_NUM_THREADS", "1", 0);
+        BuildBuiltinParamNameMaps();
+        device.reset(new GfxDeviceGLES());
+        if (!device->Init(kGLContextLevelES30, 750, 1334))
+            return Fail("no OpenGL ES 3.0 context");
+        SetGfxDevice(device.get());
+        SetRealGfxDevice(device.get());
+        SetShaderTimeSource([] { return ShaderTimeInputs{1.0, 1.0f / 60.0f, 1.0f / 60.0f, 1.0}; });
+        InitializeBuiltinTextures();
+        device->BeginFrame();
+        if (!RegisterGUIShaders())
+            return Fail("the GUI shaders do not build");
+        // The skin made in code (the benchmark has no data) gets a background on every state of its
+        // button style, as a skin from the data has.
+        auto* background = static_cast<Texture2D*>(ProduceObjectFromType(
+            nullptr, Texture2D::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+        if (background == nullptr || !background->InitTexture(16, 16, kTexFormatRGBA32, 0, 1, -1))
+            return false;
+        auto* image = static_cast<RazezAraruz::Texture2D*>(ManagedObjectForNative(background));
+        RazezAraruz::GUIStyle* button = RazezAraruz::GUIUtility::GetDefaultSkin(0)->get_button();
+        for (RazezAraruz::GUIStyleState* state :
+             {button->get_normal(), button->get_hover(), button->get_active()})
+            state->set_background(image);
+        RazezAraruz::RectOffset* border = button->get_border();
+        border->set_left(4);
+        border->set_right(4);
+        border->set_top(4);
+        border->set_bottom(4);
+        GameObject* holder = CreateGameObjectWithComponentsFlags("Panel", true, 0, "Transform", nullptr);
+        MonoBehaviour* behaviour =
+            holder != nullptr ? AddScriptBehaviourOfClass(*holder, benchimgui::ButtonPanel::ManagedClass())
+                              : nullptr;
+        if (behaviour == nullptr)
+            return false;
+        panel = static_cast<benchimgui::ButtonPanel*>(behaviour->GetInstance());
+        // The mouse rests over a button in the fourth row.
+        GUIEvent move(0);
+        move.type = kGUIEventMouseMove;
+        move.mousePosition = Vector2f(300.0f, 100.0f);
+        GetGUIManager()->DoGUIEvent(move, true);
+        // A few repaints on the driver first: what a first use makes (programs, buffers, materials)
+        // is never made while recording.
+        for (int i = 0; i < 3; ++i)
+        {
+            IMGUIRepaintDisplay(0);
+            NextFrame();
+        }
+        return panel != nullptr;
+    }
+
+    void NextFrame()
+    {
+        device->EndFrame();
+        device->BeginFrame();
+    }
+
+    // One repaint (its layout pass, then its repaint pass) on the recording device; the draws.
+    std::uint64_t RecordedRepaint(benchmark::State& state)
+    {
+        device->ResetFrameStats();
+        {
+            GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::Record, false);
+            IMGUIRepaintDisplay(0);
+        }
+        const std::uint64_t draws = device->GetFrameStats().drawCalls;
+        state.PauseTiming();
+        device->InvalidateState(); // the device's shadow holds what the driver never saw
+        NextFrame();
+        state.ResumeTiming();
+        return draws;
+    }
+};
+
+// Kept to the process's end: the device is never taken down under the engine's own exit.
+ButtonScene& Buttons()
+{
+    static ButtonScene* scene = new ButtonScene;
+    return *scene;
+}
+
+void BM_ManagedButtons100_Engine(benchmark::State& state)
+{
+    ButtonScene& scene = Buttons();
+    if (!scene.ready)
+    {
+        state.SkipWithError("the OpenGL ES device or the GUI shaders could not be made");
+        return;
+    }
+    std::uint64_t draws = 0;
+    for (auto _ : state)
+        draws = scene.RecordedRepaint(state);
+    state.counters["draws_per_run"] = double(draws);
+    state.SetItemsProcessed(state.iterations() * benchimgui::kButtons);
+}
+BENCHMARK(BM_ManagedButtons100_Engine)->Name("ManagedButtons100/Engine");
+
+#if BENCH_HAVE_IMGUI
+void BM_ManagedButtons100_DearImGui(benchmark::State& state)
+{
+    BenchImGuiButtonPanel(state, benchimgui::kButtons);
+}
+BENCHMARK(BM_ManagedButtons100_DearImGui)->Name("ManagedButtons100/DearImGui");
+#endif
+
 int Quiet(int, const char*, va_list)
 {
     return 0;
@@ -340,7 +550,11 @@ int main(int argc, char** argv)
 {
     SetConsoleHook(&Quiet);
     const bool started =
-        StartManagedBenchmarkScene({RazezAraruz::kIMGUIModuleFileName}) && StartIMGUIModule();
+        StartManagedBenchmarkScene({RazezAraruz::kIMGUIModuleFileName, benchimgui::kBenchAssembly}) &&
+        StartIMGUIModule();
+    // Without an OpenGL ES context the button rows report it; the layout rows still run.
+    if (started)
+        Buttons().ready = Buttons().Build();
     SetConsoleHook(nullptr);
     if (!started)
     {

@@ -10,7 +10,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
 
 // A target's own check of what a reader promises (a round trip, a bound): a broken promise aborts,
 // which the fuzzer reports as a crash with the input that broke it.
@@ -43,6 +45,35 @@ inline void FuzzWriteSeedsIfAsked(const char* variable, bool (*writeSeeds)(const
 {
     if (const char* folder = std::getenv(variable))
         std::exit(writeSeeds(folder) ? 0 : 1);
+}
+
+// Reads fixed-size values off the front of a fuzz input: false (nothing read) once too few bytes are
+// left for the value.
+struct FuzzRecordReader
+{
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+    template <class T>
+    bool Read(T& out)
+    {
+        if (size - at < sizeof(T))
+            return false;
+        std::memcpy(&out, data + at, sizeof(T));
+        at += sizeof(T);
+        return true;
+    }
+};
+
+// Writes DIR/seed<index> holding the bytes. Exits with status 1 when the file cannot be written.
+inline void FuzzWriteSeedBytes(const char* folder, int index, const std::vector<uint8_t>& bytes)
+{
+    const std::string path = std::string(folder) + "/seed" + std::to_string(index);
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr)
+        std::exit(1);
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
 }
 
 // Writes DIR/seed<index>: the mode byte, then the stored bytes. Exits with status 1 when the file

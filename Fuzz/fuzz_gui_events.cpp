@@ -121,22 +121,6 @@ const GUIBehaviourAccess kSampleAccess{
     [](MonoBehaviourListNode& node) { return &ByNode(node)->object; },
 };
 
-struct Reader
-{
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    template <class T>
-    bool Read(T& out)
-    {
-        if (size - at < sizeof(T))
-            return false;
-        std::memcpy(&out, data + at, sizeof(T));
-        at += sizeof(T);
-        return true;
-    }
-};
-
 GfxDeviceNull* g_Device = nullptr;
 FuzzScreen* g_Screen = nullptr;
 
@@ -153,7 +137,7 @@ void Run(const uint8_t* data, size_t size)
     manager->RegisterBehaviour(samples[0].node);
     manager->RegisterBehaviour(samples[1].node);
     GUIEventManager* queue = GetInputEventQueue();
-    Reader in{data, size};
+    FuzzRecordReader in{data, size};
     uint8_t op = 0;
     while (in.Read(op))
     {
@@ -271,16 +255,6 @@ void AppendPush(std::vector<uint8_t>& out, Rectf rect, uint8_t reset)
     out.push_back(reset);
 }
 
-void WriteSeed(const char* folder, int index, const std::vector<uint8_t>& bytes)
-{
-    const std::string path = std::string(folder) + "/seed" + std::to_string(index);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        std::exit(1);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
-
 void WriteSeeds(const char* folder)
 {
     std::vector<uint8_t> click;
@@ -289,14 +263,14 @@ void WriteSeeds(const char* folder)
     AppendEvent(click, kGUIEventMouseDown, 50, 40);
     AppendEvent(click, kGUIEventMouseUp, 50, 40);
     AppendEvent(click, kGUIEventRepaint, 50, 40);
-    WriteSeed(folder, 0, click);
+    FuzzWriteSeedBytes(folder, 0, click);
 
     std::vector<uint8_t> tab;
     AppendEvent(tab, kGUIEventRepaint, 0, 0);
     AppendEvent(tab, kGUIEventKeyDown, 0, 0, 9);
     AppendEvent(tab, kGUIEventKeyDown, 0, 0, 25, 1);
     AppendEvent(tab, kGUIEventKeyDown, 0, 0, 9, 0, 9);
-    WriteSeed(folder, 1, tab);
+    FuzzWriteSeedBytes(folder, 1, tab);
 
     std::vector<uint8_t> nested;
     AppendPush(nested, Rectf(0, 0, 60, 60), 0);
@@ -313,7 +287,7 @@ void WriteSeeds(const char* folder)
     Put(nested, at, sizeof(at));
     const int32_t display = 0;
     Put(nested, &display, sizeof(display));
-    WriteSeed(folder, 2, nested);
+    FuzzWriteSeedBytes(folder, 2, nested);
 }
 } // namespace
 

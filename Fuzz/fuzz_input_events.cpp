@@ -166,16 +166,6 @@ std::vector<std::vector<uint8_t>> BackendEvents()
     return events;
 }
 
-void WriteSeed(const char* folder, int index, const std::vector<uint8_t>& bytes)
-{
-    const std::string path = std::string(folder) + "/seed" + std::to_string(index);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr)
-        std::exit(1);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
-}
-
 void WriteSeeds(const char* folder)
 {
     const std::vector<std::vector<uint8_t>> events = BackendEvents();
@@ -183,14 +173,14 @@ void WriteSeeds(const char* folder)
     for (const std::vector<uint8_t>& event : events)
         Append(touch, event);
     touch.push_back(3);
-    WriteSeed(folder, 0, touch);
+    FuzzWriteSeedBytes(folder, 0, touch);
 
     std::vector<uint8_t> large(3000);
     InputInitStateEvent(large.data(), large.size(), 6, InputFourCC("TOUC"));
     std::vector<uint8_t> split;
     Append(split, large);
     split.push_back(3);
-    WriteSeed(folder, 1, split);
+    FuzzWriteSeedBytes(folder, 1, split);
 
     // Device 1 is the accelerometer: enabled, asked, its rate set, then the queue read.
     std::vector<uint8_t> commands;
@@ -206,7 +196,7 @@ void WriteSeeds(const char* folder)
     for (int i = 0; i < 8; ++i)
         commands.push_back(0xFF); // a negative time: the current input time
     commands.push_back(3);
-    WriteSeed(folder, 2, commands);
+    FuzzWriteSeedBytes(folder, 2, commands);
 }
 } // namespace
 

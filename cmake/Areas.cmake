@@ -360,13 +360,15 @@ engine_area(ManagedIMGUIModule
     LIBS ScriptingRuntime
     TEST_DEPS IMGUI EngineTestSupport)
 
-# The samples of "Samples.dll" that draw with the immediate-mode GUI (Samples.GuiPanel), apart so that
-# programs with the other samples need not carry the GUI's managed module; the player and the data
-# builder link them.
+# The samples of "Samples.dll" that draw with the immediate-mode GUI (Samples.GuiPanel and the laid-out
+# Samples.GuiLayoutPanel), apart so that programs with the other samples need not carry the GUI's
+# managed module; the player and the data builder link them. Their tests run them on the engine with
+# the GUI's bindings.
 engine_area(ManagedGuiSamples
     DIRS Managed/Samples/Gui
     DEPS ManagedSamples ManagedIMGUIModule
-    LIBS ScriptingRuntime)
+    LIBS ScriptingRuntime
+    TEST_DEPS IMGUI EngineTestSupport)
 
 # The managed image-conversion module "RazezAraruz.ImageConversionModule.dll" and the analytics
 # package "RazezAraruz.Analytics.dll"; OBJECT libraries like the core module, so their registrations

@@ -18,6 +18,7 @@
 // Threads: the main thread (OnGUI passes).
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "ScriptingRuntime/CollectionTypes.h"
@@ -54,6 +55,8 @@ struct GUILayoutOption : scripting::Object
     // The length of an option array (0 for none) and its element at an index within it.
     static std::int32_t CountOf(scripting::Array* options);
     static GUILayoutOption* At(scripting::Array* options, std::int32_t index);
+    // A new option array (GUILayoutOption[]) of the options in order, as a script's params list.
+    static scripting::Array* NewArray(std::initializer_list<GUILayoutOption*> options);
 };
 
 // The layout's leaf: the sizes a control may take, its stretch weights (0 means fixed along that

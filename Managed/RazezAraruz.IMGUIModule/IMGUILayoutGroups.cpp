@@ -394,6 +394,15 @@ GUILayoutOption* GUILayoutOption::At(scripting::Array* options, std::int32_t ind
 {
     return scripting::ArrayData<GUILayoutOption*>(options)[index];
 }
+scripting::Array* GUILayoutOption::NewArray(std::initializer_list<GUILayoutOption*> options)
+{
+    scripting::Array* array =
+        scripting::ArrayNew(GUILayoutOption::ManagedClass(), std::intptr_t(options.size()), nullptr);
+    std::size_t at = 0;
+    for (GUILayoutOption* option : options)
+        scripting::ArrayData<GUILayoutOption*>(array)[at++] = option;
+    return array;
+}
 
 // ---- GUILayoutEntry ----
 

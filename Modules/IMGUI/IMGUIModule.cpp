@@ -5,6 +5,7 @@
 #include "Modules/IMGUI/GUIMaterials.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyle.h"
+#include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
@@ -192,6 +193,7 @@ void SkipOnGUI()
 {
     if (GUIStateShared* shared = GetGUIStateShared())
         shared->skipOnGUI = true;
+    ForgetGUIContentFields();
 }
 void ResumeOnGUI()
 {
@@ -271,6 +273,7 @@ void StopIMGUIModule()
     SetGUIStateManagedCalls(GUIStateManagedCalls());
     SetGUIControlDrawing(GUIControlDrawing());
     ClearTempContents();
+    ForgetGUIContentFields();
     if (GetIMGUIModule() == g_Module.module)
         SetIMGUIModule(nullptr);
     DeleteWithLabel(g_Module.module, kMemEditorGui);

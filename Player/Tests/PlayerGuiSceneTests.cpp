@@ -1,7 +1,8 @@
 // The gui scene (Tools/Scenes/gui.json and its touch script) played by the player as a process: the
 // panel's OnGUI draws in the built-in skin the data builder wrote, its button and toggle take the
 // touches; without the skin in the default resources the miss is reported once and the panel still
-// works in a skin made in code, never a crash.
+// works in a skin made in code, never a crash. The gui-layout scene the same way: its panel placed by
+// the automatic layout, its second button and toggle touched, its label turned about its centre.
 
 #include <gtest/gtest.h>
 
@@ -42,24 +43,30 @@ Rgb RgbAt(const FrameImage& frame, int x, int y)
 class PlayerGuiScene : public ::testing::Test
 {
 protected:
+    // The build paths of the scene's description and touch script.
+    explicit PlayerGuiScene(const char* description = "GUI_SCENE_DESCRIPTION",
+                            const char* input = "GUI_SCENE_INPUT")
+        : description(description), input(input)
+    {
+    }
     void SetUp() override
     {
         setenv("LP_NUM_THREADS", "2", 0);
         setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
-        const ChildProcessResult built = RunChildProcess(
-            EngineBuildPath("PLAYER_DATA_BUILDER_PATH"),
-            {EngineBuildPath("GUI_SCENE_DESCRIPTION"), folder.Path()}, kPlayerDataBuilderDeadlineSeconds);
+        const ChildProcessResult built =
+            RunChildProcess(EngineBuildPath("PLAYER_DATA_BUILDER_PATH"),
+                            {EngineBuildPath(description), folder.Path()}, kPlayerDataBuilderDeadlineSeconds);
         ASSERT_EQ(built.exitCode, 0) << built.out << built.err;
     }
 
     // Plays the touch script; the last presented frame goes to `last`.
     ChildProcessResult Play(FrameImage& last)
     {
-        const ChildProcessResult run = RunChildProcess(
-            EngineBuildPath("VANTOREL_PATH"),
-            {"--data-dir", folder.Path() + "/Data", "--virtual-clock", "--workers", "1", "--input-script",
-             EngineBuildPath("GUI_SCENE_INPUT"), "--write-frames", frames.Path()},
-            kPlayerDeadlineSeconds);
+        const ChildProcessResult run =
+            RunChildProcess(EngineBuildPath("VANTOREL_PATH"),
+                            {"--data-dir", folder.Path() + "/Data", "--virtual-clock", "--workers", "1",
+                             "--input-script", EngineBuildPath(input), "--write-frames", frames.Path()},
+                            kPlayerDeadlineSeconds);
         int newest = 0;
         for (const auto& entry : std::filesystem::directory_iterator(frames.Path()))
         {
@@ -73,9 +80,22 @@ protected:
         return run;
     }
 
+    const char* description;
+    const char* input;
     TemporaryDirectory folder{"player-gui"};
     TemporaryDirectory frames{"player-gui-frames"};
 };
+
+class PlayerGuiLayoutScene : public PlayerGuiScene
+{
+protected:
+    PlayerGuiLayoutScene() : PlayerGuiScene("GUI_LAYOUT_SCENE_DESCRIPTION", "GUI_LAYOUT_SCENE_INPUT") {}
+};
+
+bool IsGrey(const Rgb& c)
+{
+    return std::abs(c.r - c.g) <= 8 && std::abs(c.r - c.b) <= 12;
+}
 } // namespace
 
 TEST_F(PlayerGuiScene, ThePanelDrawsInTheBuiltinSkinAndTakesBothTouches)
@@ -98,11 +118,8 @@ TEST_F(PlayerGuiScene, ThePanelDrawsInTheBuiltinSkinAndTakesBothTouches)
     const Rgb toggle = RgbAt(last, 220, 300);
     EXPECT_GT(clear.b, clear.r + 20);
     // The box is a dark grey over the blue clear, the button a lighter opaque grey.
-    for (const Rgb& grey : {box, button})
-    {
-        EXPECT_LE(std::abs(grey.r - grey.g), 8);
-        EXPECT_LE(std::abs(grey.r - grey.b), 12);
-    }
+    EXPECT_TRUE(IsGrey(box));
+    EXPECT_TRUE(IsGrey(button));
     EXPECT_LT(box.b, clear.b - 10);
     EXPECT_GT(button.r, box.r + 20);
     EXPECT_GT(toggle.b, toggle.r + 60);
@@ -125,4 +142,36 @@ TEST_F(PlayerGuiScene, WithoutTheSkinTheMissIsReportedOnceAndThePanelStillWorks)
     // Nothing is drawn in a skin of empty styles: the button's place shows the clear colour.
     const uint32_t clear = last.PixelAt(600, 700);
     EXPECT_EQ(last.PixelAt(220, 205), clear);
+}
+
+TEST_F(PlayerGuiLayoutScene, ThePanelIsLaidOutTurnedAndItsSecondButtonTakesTheTouch)
+{
+    FrameImage last;
+    const ChildProcessResult run = Play(last);
+    ASSERT_EQ(run.exitCode, 0) << run.out << run.err;
+    EXPECT_EQ(Count(run.out, "GuiLayoutPanel button 2 clicked"), 1u) << run.out;
+    EXPECT_EQ(Count(run.out, "GuiLayoutPanel button 1 clicked"), 0u) << run.out;
+    const std::string all = run.out + run.err;
+    EXPECT_EQ(Count(all, "Exception"), 0u) << all;
+    ASSERT_EQ(last.width, 750);
+    ASSERT_EQ(last.height, 1334);
+    // The box at (40, 80), 420 wide: its grey above the buttons; the second button a lighter grey
+    // in the right half of the row; the toggle below the row switched on (blue).
+    const Rgb clear = RgbAt(last, 600, 700);
+    const Rgb box = RgbAt(last, 250, 100);
+    const Rgb second = RgbAt(last, 358, 167);
+    const Rgb toggle = RgbAt(last, 254, 216);
+    EXPECT_GT(clear.b, clear.r + 20);
+    EXPECT_TRUE(IsGrey(box));
+    EXPECT_TRUE(IsGrey(second));
+    EXPECT_LT(box.b, clear.b - 10);
+    EXPECT_GT(toggle.b, toggle.r + 60);
+    // The label's 300 x 60 box below the panel, turned 30 degrees about its centre (193, 329): a
+    // point along its turned length is covered, a corner of the unturned rect is not.
+    EXPECT_TRUE(IsGrey(RgbAt(last, 314, 399)));
+    EXPECT_TRUE(IsGrey(RgbAt(last, 193, 329)));
+    const Rgb corner = RgbAt(last, 60, 350);
+    EXPECT_EQ(corner.r, clear.r);
+    EXPECT_EQ(corner.g, clear.g);
+    EXPECT_EQ(corner.b, clear.b);
 }

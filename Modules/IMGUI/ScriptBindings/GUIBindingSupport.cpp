@@ -8,11 +8,30 @@
 
 namespace
 {
-// A managed string field of the content as UTF-16; null gives empty.
-void ReadTextField(ScriptingObjectPtr content, ScriptingClassPtr klass, const char* name, std::u16string& out)
+// The content class's three fields, looked up once per class (every control converts its content,
+// and a lookup by name walks the class's fields). Forgotten before a domain unloads.
+struct ContentFields
+{
+    ScriptingClassPtr klass = nullptr;
+    ScriptingFieldPtr text = nullptr;
+    ScriptingFieldPtr tooltip = nullptr;
+    ScriptingFieldPtr image = nullptr;
+};
+ContentFields g_ContentFields;
+
+const ContentFields& FieldsOf(ScriptingClassPtr klass)
+{
+    if (g_ContentFields.klass != klass)
+        g_ContentFields =
+            ContentFields{klass, FindManagedField(klass, "m_Text"), FindManagedField(klass, "m_Tooltip"),
+                          FindManagedField(klass, "m_Image")};
+    return g_ContentFields;
+}
+
+// A managed string field of the content as UTF-16; null (or no such field) gives empty.
+void ReadTextField(ScriptingObjectPtr content, ScriptingFieldPtr field, std::u16string& out)
 {
     out.clear();
-    ScriptingFieldPtr field = FindManagedField(klass, name);
     if (field == nullptr)
         return;
     auto* slot = reinterpret_cast<ScriptingStringPtr*>(reinterpret_cast<unsigned char*>(content) +
@@ -25,9 +44,8 @@ void ReadTextField(ScriptingObjectPtr content, ScriptingClassPtr klass, const ch
         out.assign(chars, size_t(length));
 }
 
-int32_t ReadImageField(ScriptingObjectPtr content, ScriptingClassPtr klass)
+int32_t ReadImageField(ScriptingObjectPtr content, ScriptingFieldPtr field)
 {
-    ScriptingFieldPtr field = FindManagedField(klass, "m_Image");
     if (field == nullptr)
         return 0;
     auto* slot = reinterpret_cast<ScriptingObjectPtr*>(reinterpret_cast<unsigned char*>(content) +
@@ -42,11 +60,16 @@ GUIContent& GUIContentFromManagedTemp(ScriptingObjectPtr content)
     if (content == nullptr)
         return MakeTempContent(nullptr);
     GUIContent converted;
-    ScriptingClassPtr klass = ScriptingObjectGetClass(content);
-    ReadTextField(content, klass, "m_Text", converted.text);
-    ReadTextField(content, klass, "m_Tooltip", converted.tooltip);
-    converted.image = ReadImageField(content, klass);
+    const ContentFields& fields = FieldsOf(ScriptingObjectGetClass(content));
+    ReadTextField(content, fields.text, converted.text);
+    ReadTextField(content, fields.tooltip, converted.tooltip);
+    converted.image = ReadImageField(content, fields.image);
     return MakeTempContent(&converted);
+}
+
+void ForgetGUIContentFields()
+{
+    g_ContentFields = ContentFields();
 }
 
 GUIState& CurrentGUIStateOrThrow()

@@ -31,6 +31,8 @@ static_assert(offsetof(GUIStyleRecord, values) == 0);
 // The managed content (m_Text, m_Image, m_Tooltip) in the next slot of the temporary ring; a null
 // content logs "GUIContent is null. Use GUIContent.none." and gives empty texts.
 GUIContent& GUIContentFromManagedTemp(ScriptingObjectPtr content);
+// Drops the content fields the conversion keeps per class (before the classes go away).
+void ForgetGUIContentFields();
 
 // The current GUI context's state. The managed GUI only calls while the module runs; outside it (no
 // states) the call raises InvalidOperationException instead of reaching freed state.
