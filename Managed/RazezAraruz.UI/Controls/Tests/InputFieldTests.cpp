@@ -91,9 +91,20 @@ protected:
     void TearDown() override
     {
         // The fields' key events give back their native records (otherwise freed by the finalizer).
+        // and the generators their native blocks.
         for (InputField* field : m_Fields)
-            if (field != nullptr && field->m_KeyEvent != nullptr)
+        {
+            if (field == nullptr)
+                continue;
+            if (field->m_KeyEvent != nullptr)
                 field->m_KeyEvent->Finalize();
+            if (field->m_LabelGenerator != nullptr)
+                field->m_LabelGenerator->Dispose();
+            if (UIText* text = field->m_TextGraphic; text != nullptr)
+                for (RazezAraruz::TextGenerator* generator : {text->m_Generator, text->m_LayoutGenerator})
+                    if (generator != nullptr)
+                        generator->Dispose();
+        }
         SetKeyboardSupportForTests(std::nullopt);
         SetHostKeyboardCalls(nullptr);
         ControlsTest::TearDown();
@@ -491,7 +502,8 @@ TEST_F(InputFieldTest, TheTextGraphicsCallbacksFollowTheGraphic)
     field->set_enabled(true);
     EXPECT_EQ(callbacks(second), held);
 
-    // A change of the label's vertices refreshes it from the field.
+    // A change of the label's vertices refreshes it from the field (a graphic with a font).
+    second->set_font(NewFont());
     field->set_text(S(u"shown"));
     second->set_text(S(u"other"));
     EXPECT_EQ(U(second->get_text()), u"shown");
