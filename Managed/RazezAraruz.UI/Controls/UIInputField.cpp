@@ -1257,6 +1257,8 @@ void InputField::ScrollToChar(std::int32_t pos)
     const std::int32_t visible = gen.VisibleCount();
     pos = ClampTo(pos, 0, visible);
     m_VisibleEnd = ClampTo(m_VisibleEnd, 0, visible);
+    // A window left behind by a longer text starts no later than it ends.
+    m_VisibleStart = ClampTo(m_VisibleStart, 0, m_VisibleEnd);
     float width = 0.0f;
     if (pos > m_VisibleEnd || (pos == m_VisibleEnd && m_VisibleStart > 0))
     {
