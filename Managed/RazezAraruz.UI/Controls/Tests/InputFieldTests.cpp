@@ -1163,6 +1163,64 @@ TEST_F(InputFieldTest, ThePressThatStartsEditingKeepsTheSelection)
     EXPECT_EQ(field->get_selectionFocus(), 11) << "another button places nothing";
 }
 
+TEST_F(InputFieldTest, APressOnTheKeyboardPathOnlySelects)
+{
+    InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    field->set_text(S(u"hello"));
+    SetKeyboardSupportForTests(true);
+    field->set_hideNativeInput(true);
+    auto* record = PointerAt(-100 + 6 * 2 + 1, 0);
+    field->HandlePointerDown(record);
+    EXPECT_FALSE(record->isUsed()) << "without an active keyboard the press only selects the field";
+    EXPECT_EQ(RazezAraruz::EventSystems::EventSystem::get_current()->get_currentSelectedGameObject(),
+              field->get_gameObject());
+    field->LateUpdate();
+    ASSERT_TRUE(field->get_isEditing());
+    ASSERT_NE(field->get_keyboard(), nullptr);
+    FrameWithCanvasUpdate();
+    auto* again = PointerAt(-100 + 6 * 2 + 1, 0);
+    field->HandlePointerDown(again);
+    EXPECT_TRUE(again->isUsed()) << "with the keyboard open the press places the caret";
+    EXPECT_EQ(field->get_selectionFocus(), 2);
+    field->EndEditing();
+}
+
+TEST_F(InputFieldTest, ScreenPointsInTheLabelsSpace)
+{
+    InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    UIText* label = field->get_textGraphic();
+    label->get_rectTransform()->set_anchoredPosition(RazezAraruz::Vector2{30, 5});
+    const RazezAraruz::Vector2 point{50, 20};
+    RazezAraruz::Vector2 local = field->ScreenPointToLabelSpace(point);
+    EXPECT_FLOAT_EQ(local.x, 50) << "no canvas: the point unchanged";
+    EXPECT_FLOAT_EQ(local.y, 20);
+
+    auto* canvas = field->get_gameObject()->AddComponent<RazezAraruz::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    struct SpaceCase
+    {
+        RazezAraruz::RenderMode mode;
+        RazezAraruz::Vector2 expected;
+    };
+    const SpaceCase cases[] = {
+        {RazezAraruz::RenderMode::ScreenSpaceOverlay, {20, 15}}, // the label's inverse transform
+        {RazezAraruz::RenderMode::WorldSpace, {0, 0}},           // no camera to cast from
+    };
+    for (const SpaceCase& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        canvas->set_renderMode(c.mode);
+        local = field->ScreenPointToLabelSpace(point);
+        EXPECT_NEAR(local.x, c.expected.x, 1e-3f);
+        EXPECT_NEAR(local.y, c.expected.y, 1e-3f);
+    }
+    EXPECT_STREQ(kScreenPointToLabelSpaceObsoleteMessage,
+                 "This function is no longer used. Please use "
+                 "RectTransformUtility.ScreenPointToLocalPointInRectangle() instead.");
+}
+
 TEST_F(InputFieldTest, ADragOutsideScrollsTheSelection)
 {
     struct DragCase
