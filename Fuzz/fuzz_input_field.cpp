@@ -318,8 +318,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     GameObject* label =
         CreateGameObjectWithComponentsFlags("Text", true, 0, "RectTransform", "CanvasRenderer", nullptr);
     MonoBehaviour* text = label != nullptr ? levelfuzz::AddScript(*label, UIText::ManagedClass()) : nullptr;
-    auto* font = static_cast<::Font*>(
-        ProduceObjectFromType(nullptr, ::Font::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    auto* font = static_cast<::Font*>(ProduceObjectFromType(nullptr, ::Font::GetClassRuntimeType(), 0,
+                                                            kMemBaseObject, kCreateObjectDefault));
     if (text == nullptr || font == nullptr)
         levelfuzz::Fail("fuzz_input_field", "no label");
     MakeIntoBoxFont(*font);

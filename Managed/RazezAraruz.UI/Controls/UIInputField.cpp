@@ -1185,7 +1185,8 @@ void InputField::RefreshLabel()
         const auto at = static_cast<std::size_t>(ClampIndex(m_CaretAnchor));
         full = full.substr(0, at) + UnitsOf(composition) + full.substr(at);
     }
-    Units shown = m_TextMode == InputTextMode::Masked ? Units(full.size(), static_cast<char16_t>(m_MaskChar)) : full;
+    Units shown =
+        m_TextMode == InputTextMode::Masked ? Units(full.size(), static_cast<char16_t>(m_MaskChar)) : full;
     const bool empty = full.empty();
     if (Alive(m_Placeholder))
         m_Placeholder->set_enabled(empty);
@@ -1199,7 +1200,8 @@ void InputField::RefreshLabel()
         if (m_LabelGenerator == nullptr)
             m_LabelGenerator = TextGenerator::New();
         const Rect rect = m_TextGraphic->get_rectTransform()->get_rect();
-        TextGenerationSettings settings = m_TextGraphic->GetGenerationSettings(Vector2{rect.m_Width, rect.m_Height});
+        TextGenerationSettings settings =
+            m_TextGraphic->GetGenerationSettings(Vector2{rect.m_Width, rect.m_Height});
         settings.generateOutOfBounds = true;
         m_LabelGenerator->PopulateAndReport(NewString(shown), settings, get_gameObject());
         ScrollToChar(get_focus());
@@ -1384,15 +1386,16 @@ std::int32_t InputField::CharAtPoint(Vector2 point)
 
 bool InputField::CanDrag(PointerEventData* record)
 {
-    return record != nullptr && IsActive() && IsInteractable() && record->get_button() == PointerButton::Left &&
-           Alive(m_TextGraphic) && (m_Keyboard == nullptr || m_HideNativeInput);
+    return record != nullptr && IsActive() && IsInteractable() &&
+           record->get_button() == PointerButton::Left && Alive(m_TextGraphic) &&
+           (m_Keyboard == nullptr || m_HideNativeInput);
 }
 
 Vector2 InputField::LocalPointOf(PointerEventData* record)
 {
     Vector2 local{0.0f, 0.0f};
-    RectTransformUtility::ScreenPointToLocalPointInRectangle(m_TextGraphic->get_rectTransform(), record->get_position(),
-                                                             record->get_pressCamera(), local);
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        m_TextGraphic->get_rectTransform(), record->get_position(), record->get_pressCamera(), local);
     return local;
 }
 
@@ -1469,8 +1472,8 @@ scripting::CoroutineBody DragScrolling(InputField* field, PointerEventData* reco
                 field->MoveRight(true, false);
         }
         field->RefreshLabel();
-        auto* wait =
-            static_cast<WaitForSecondsRealtime*>(scripting::ObjectNew(WaitForSecondsRealtime::ManagedClass()));
+        auto* wait = static_cast<WaitForSecondsRealtime*>(
+            scripting::ObjectNew(WaitForSecondsRealtime::ManagedClass()));
         wait->Construct(multiLine ? 0.1f : 0.05f);
         co_yield wait;
     }
@@ -1587,8 +1590,8 @@ void InputField::BuildCaretQuad(VertexHelper* builder, Vector2 offset)
     const float h = gen.Height(line) / ppu;
     const Color32 color = Color::ToColor32(get_caretColor());
     UIVertex* quad = scripting::ArrayData<UIVertex>(m_CaretVertices);
-    const Vector3 corners[4] = {Vector3{x, top - h, 0.0f}, Vector3{x + w, top - h, 0.0f}, Vector3{x + w, top, 0.0f},
-                                Vector3{x, top, 0.0f}};
+    const Vector3 corners[4] = {Vector3{x, top - h, 0.0f}, Vector3{x + w, top - h, 0.0f},
+                                Vector3{x + w, top, 0.0f}, Vector3{x, top, 0.0f}};
     for (int i = 0; i < 4; ++i)
     {
         quad[i].color = color;
@@ -1624,8 +1627,8 @@ void InputField::BuildSelectionQuads(VertexHelper* builder, Vector2 offset)
     std::int32_t lineEnd = gen.LineEnd(line);
     UIVertex vertex = CaretVertexTemplate();
     vertex.color = Color::ToColor32(m_SelectionColor);
-    const std::int32_t count = generator->get_characterCount() < gen.charCount ? generator->get_characterCount()
-                                                                               : gen.charCount;
+    const std::int32_t count =
+        generator->get_characterCount() < gen.charCount ? generator->get_characterCount() : gen.charCount;
     std::int32_t start = first;
     for (std::int32_t c = first; c <= last && c < count && line < gen.lineCount; ++c)
     {
@@ -1639,7 +1642,8 @@ void InputField::BuildSelectionQuads(VertexHelper* builder, Vector2 offset)
         if (ex > rect.get_xMax() || ex < rect.get_xMin())
             ex = rect.get_xMax();
         const std::int32_t i = builder->get_currentVertCount();
-        const Vector2 corners[4] = {Vector2{sx, bottom}, Vector2{ex, bottom}, Vector2{ex, top}, Vector2{sx, top}};
+        const Vector2 corners[4] = {Vector2{sx, bottom}, Vector2{ex, bottom}, Vector2{ex, top},
+                                    Vector2{sx, top}};
         for (const Vector2& corner : corners)
         {
             vertex.position = Vector3{corner.x + offset.x, corner.y + offset.y, 0.0f};
@@ -1692,7 +1696,8 @@ void InputField::RefreshCaretMaterial()
     if (!Alive(m_TextGraphic) || !Alive(m_CaretRenderer))
         return;
     m_CaretRenderer->set_materialCount(1);
-    m_CaretRenderer->SetMaterial(m_TextGraphic->GetModifiedMaterial(Graphic::get_defaultGraphicMaterial()), 0);
+    m_CaretRenderer->SetMaterial(m_TextGraphic->GetModifiedMaterial(Graphic::get_defaultGraphicMaterial()),
+                                 0);
     m_CaretRenderer->SetTexture(Texture2D::get_whiteTexture());
 }
 

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
 #include "Managed/RazezAraruz.UI/Controls/InputFieldChars.h"
@@ -19,8 +21,6 @@
 #include "Managed/RazezAraruz.UI/Controls/UIInputField.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/Tests/BoxFont.h"
 #include "Runtime/Definitions/IMGUICalls.h"
@@ -531,8 +531,8 @@ TEST_F(InputFieldTest, TheTextGraphicsCallbacksFollowTheGraphic)
     InputField* field = NewField();
     ASSERT_NE(field, nullptr);
     UIText* first = field->get_textGraphic();
-    UIText* second = AddScriptTo<UIText>(
-        NewPlaced("Other", RazezAraruz::Vector2{0, 0}, RazezAraruz::Vector2{200, 20}));
+    UIText* second =
+        AddScriptTo<UIText>(NewPlaced("Other", RazezAraruz::Vector2{0, 0}, RazezAraruz::Vector2{200, 20}));
     ASSERT_NE(second, nullptr);
     auto callbacks = [](UIText* text)
     {
@@ -918,7 +918,8 @@ TEST_F(InputFieldTest, WordJumpsAndLineMoves)
         ASSERT_NE(field, nullptr);
         field->set_lineMode(InputLineMode::MultiLineReturnBreaks);
         field->set_text(S(c.text));
-        EXPECT_EQ(c.below ? field->CharBelow(c.index, c.toEnd) : field->CharAbove(c.index, c.toEnd), c.expected);
+        EXPECT_EQ(c.below ? field->CharBelow(c.index, c.toEnd) : field->CharAbove(c.index, c.toEnd),
+                  c.expected);
         field->set_enabled(false);
         m_FieldCount = 0;
         field->m_LabelGenerator->Dispose();
@@ -1000,7 +1001,8 @@ TEST_F(InputFieldTest, TheCaretObjectAndQuad)
     ASSERT_NE(element, nullptr);
     EXPECT_TRUE(element->get_excludeFromLayout());
     RazezAraruz::RectTransform* textRect = field->get_textGraphic()->get_rectTransform();
-    EXPECT_TRUE(RazezAraruz::Vector2::op_Equality(field->m_CaretRect->get_sizeDelta(), textRect->get_sizeDelta()));
+    EXPECT_TRUE(
+        RazezAraruz::Vector2::op_Equality(field->m_CaretRect->get_sizeDelta(), textRect->get_sizeDelta()));
 
     // The caret quad: at the cursor of character 2, the caret's width wide, the line's height high.
     RazezAraruz::TextGenerator* generator = field->get_textGraphic()->get_textGenerator();
@@ -1236,8 +1238,8 @@ TEST_F(InputFieldTest, ADragOutsideScrollsTheSelection)
         // 0.05 s is 3.2 frames: a step every 4th frame, one character right.
         {InputLineMode::SingleLine, u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", 150, 0, 0, 1, 4},
         // 0.1 s is 6.4 frames: a step every 7th frame, one line (two characters) up.
-        {InputLineMode::MultiLineReturnBreaks, u"a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\nq\nr\ns\nt", 0, 80,
-         39, -2, 7},
+        {InputLineMode::MultiLineReturnBreaks, u"a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\nq\nr\ns\nt",
+         0, 80, 39, -2, 7},
     };
     for (const DragCase& c : cases)
     {
