@@ -165,6 +165,17 @@ protected:
         field->set_hideNativeInput(true);
         StartEdit(field);
     }
+    // A field of the label size and line mode holding the text, edited in place.
+    InputField* NewEditedField(RazezAraruz::Vector2 labelSize, InputLineMode mode, const char16_t* text)
+    {
+        InputField* field = NewField(labelSize);
+        if (field == nullptr)
+            return nullptr;
+        field->set_lineMode(mode);
+        field->set_text(S(text));
+        EditInPlace(field);
+        return field;
+    }
     static std::u16string Label(InputField* field) { return U(field->get_textGraphic()->get_text()); }
     // The caret mesh's vertex positions (none before the first caret rebuild).
     static std::vector<RazezAraruz::Vector3> CaretVertices(InputField* field)
@@ -959,11 +970,9 @@ TEST_F(InputFieldTest, TheSingleLineWindowFollowsTheCaret)
 TEST_F(InputFieldTest, TheMultiLineWindowShowsTheLinesAroundTheFocus)
 {
     // One 12-unit box line fits in 20 units of height.
-    InputField* field = NewField(RazezAraruz::Vector2{200, 20});
+    InputField* field = NewEditedField(RazezAraruz::Vector2{200, 20}, InputLineMode::MultiLineReturnBreaks,
+                                       u"one\ntwo\nthree");
     ASSERT_NE(field, nullptr);
-    field->set_lineMode(InputLineMode::MultiLineReturnBreaks);
-    field->set_text(S(u"one\ntwo\nthree"));
-    EditInPlace(field);
     field->MoveToEnd(false);
     EXPECT_EQ(Label(field), u"three");
     field->set_caretPosition(5);
@@ -1031,11 +1040,9 @@ TEST_F(InputFieldTest, TheCaretObjectAndQuad)
 
 TEST_F(InputFieldTest, AThreeLineSelectionDrawsThreeQuads)
 {
-    InputField* field = NewField(RazezAraruz::Vector2{200, 60});
+    InputField* field = NewEditedField(RazezAraruz::Vector2{200, 60}, InputLineMode::MultiLineReturnBreaks,
+                                       u"abcd\nefgh\nijkl");
     ASSERT_NE(field, nullptr);
-    field->set_lineMode(InputLineMode::MultiLineReturnBreaks);
-    field->set_text(S(u"abcd\nefgh\nijkl"));
-    EditInPlace(field);
     field->set_selectionAnchor(2);
     field->set_selectionFocus(12);
     field->RefreshLabel();
@@ -1244,11 +1251,8 @@ TEST_F(InputFieldTest, ADragOutsideScrollsTheSelection)
     for (const DragCase& c : cases)
     {
         SCOPED_TRACE(static_cast<int>(c.mode));
-        InputField* field = NewField();
+        InputField* field = NewEditedField(RazezAraruz::Vector2{200, 20}, c.mode, c.text);
         ASSERT_NE(field, nullptr);
-        field->set_lineMode(c.mode);
-        field->set_text(S(c.text));
-        EditInPlace(field);
         field->set_caretPosition(c.start);
         field->RefreshLabel();
         field->HandleDragStart(PointerAt(c.x, c.y));
