@@ -150,12 +150,14 @@ void InputField::Construct()
 
 std::int32_t InputField::CompositionLength()
 {
-    scripting::String* composition = nullptr;
+    return scripting::StringLength(CompositionString());
+}
+
+scripting::String* InputField::CompositionString()
+{
     if (InputSource* source = CurrentInputSource())
-        composition = source->get_compositionString();
-    else
-        composition = Input::get_compositionString();
-    return scripting::StringLength(composition);
+        return source->get_compositionString();
+    return Input::get_compositionString();
 }
 
 InputSource* InputField::CurrentInputSource()
@@ -1175,11 +1177,7 @@ void InputField::RefreshLabel()
     // Assigning the graphic's text raises its dirty-vertices callbacks, this one among them.
     m_UpdatingLabel = true;
     Units full = UnitsOf(m_Text);
-    scripting::String* composition = nullptr;
-    if (InputSource* source = CurrentInputSource())
-        composition = source->get_compositionString();
-    else
-        composition = Input::get_compositionString();
+    scripting::String* composition = CompositionString();
     if (scripting::StringLength(composition) != 0)
     {
         const auto at = static_cast<std::size_t>(ClampIndex(m_CaretAnchor));
@@ -1342,7 +1340,7 @@ std::int32_t InputField::LineAtHeight(Vector2 point, TextGenerator* generator)
     if (!get_multiLine())
         return 0;
     const GeneratorRecords gen(generator);
-    const float y = point.y * m_TextGraphic->get_pixelsPerUnit();
+    const float y = point.y * (Alive(m_TextGraphic) ? m_TextGraphic->get_pixelsPerUnit() : 1.0f);
     float previousBottom = 0.0f;
     for (std::int32_t i = 0; i < gen.lineCount; ++i)
     {
@@ -1570,7 +1568,7 @@ void InputField::FillCaretMesh(Mesh* mesh)
 
 void InputField::BuildCaretQuad(VertexHelper* builder, Vector2 offset)
 {
-    if (!m_CaretShown)
+    if (!m_CaretShown || !Alive(m_TextGraphic))
         return;
     if (m_CaretVertices == nullptr)
         InitCaretVertices();
@@ -1613,6 +1611,8 @@ void InputField::BuildCaretQuad(VertexHelper* builder, Vector2 offset)
 
 void InputField::BuildSelectionQuads(VertexHelper* builder, Vector2 offset)
 {
+    if (!Alive(m_TextGraphic))
+        return;
     const std::int32_t a = get_anchor() - m_VisibleStart > 0 ? get_anchor() - m_VisibleStart : 0;
     const std::int32_t b = get_focus() - m_VisibleStart > 0 ? get_focus() - m_VisibleStart : 0;
     const std::int32_t first = a < b ? a : b;

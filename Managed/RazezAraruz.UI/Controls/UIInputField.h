@@ -385,6 +385,8 @@ private:
     // The three callbacks on the text graphic: added or removed.
     void ListenToGraphic(bool add);
     EventSystems::InputSource* CurrentInputSource();
+    // The input method's composition string: the current input source's, else the input's.
+    scripting::String* CompositionString();
 };
 } // namespace RazezAraruz::UI
 
