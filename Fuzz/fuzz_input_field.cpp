@@ -1,10 +1,12 @@
 // Drives one input field with arbitrary bytes: typed text (AppendText, through the character filter
 // of the run), key events (deletion, home and end, arrows with and without word jumps, select all,
 // returns and escape, characters), selections written from outside, texts set, keyboard text from a
-// host keyboard (done, cancelled or still open, long runs included), caret moves and direct
-// FilterChar calls, in the run's line mode, filter, limit and text mode. After every step the
-// field's promises must hold: both indices within the text, the text within the character limit
-// and never past the typing cap, the visible window ordered. No step may crash or hang.
+// host keyboard (done, cancelled or still open, long runs included), caret moves, direct FilterChar
+// calls, and presses and drags at any point on the label followed by the label's and the caret's
+// rebuilds, in the run's line mode, filter, limit and text mode. The label is a box-font text
+// graphic of a size the run picks. After every step the field's promises must hold: both indices
+// within the text, the text within the character limit and never past the typing cap, the visible
+// window ordered, and a refreshed label no longer than the text. No step may crash or hang.
 //
 // The copy-buffer shortcuts (C, X, V with the shortcut key) are left out: the copy buffer is the
 // player's binding, which this engine start does not carry; paste is AppendText, driven directly.
@@ -20,7 +22,13 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.UI/Controls/Tests/FakeHostKeyboard.h"
 #include "Managed/RazezAraruz.UI/Controls/UIInputField.h"
+#include "Managed/RazezAraruz.UI/Core/UIText.h"
+#include "Modules/TextRendering/Public/Font.h"
+#include "Modules/TextRendering/Public/Tests/BoxFont.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -41,6 +49,12 @@ using namespace RazezAraruz::UI;
 using uitests::FakeHostKeyboard;
 
 InputField* g_Field = nullptr;
+UIText* g_Label = nullptr;
+// The native blocks made before the first run (the two key events' and the label's two generators'),
+// held here as well: the leak checker does not look into managed objects, so without this every run
+// that keeps a new allocation (the caret object's, a coroutine's) would report them, and what the
+// generators allocate while laying out a run's text must stay reachable for it.
+void* volatile g_NativeBlocks[4] = {};
 RazezAraruz::Event* g_Event = nullptr;
 // The keyboard the field held before the step: one it let go of gives back its native record at
 // once (the collector would, later; the leak check runs first).
@@ -102,7 +116,8 @@ void CheckPromises()
     Require(field->m_CharacterLimit >= 0, "a limit of 0 or more");
     Require(field->m_CharacterLimit == 0 || length <= field->m_CharacterLimit, "the text within the limit");
     Require(length <= kMaxTypedLength, "the text within the typing cap");
-    Require(field->m_VisibleStart <= field->m_VisibleEnd, "the visible window in order");
+    Require(field->m_VisibleStart >= 0 && field->m_VisibleStart <= field->m_VisibleEnd,
+            "the visible window in order");
 }
 
 // Editing on, on the path asked for (the keyboard path opens a keyboard when none is open).
@@ -112,12 +127,49 @@ void EnsureEditing(bool keyboardPath)
     InputField* field = g_Field;
     if (keyboardPath && field->m_Keyboard == nullptr)
     {
+        // Held from the start, so that a keyboard the field lets go of in this step goes back too.
+        ReleaseDroppedKeyboard();
         field->m_Keyboard = RazezAraruz::TouchScreenKeyboard::Open(
             field->m_Text, field->m_KeyboardType, false, field->get_multiLine(), false, false,
             scripting::StringNew(""), field->m_CharacterLimit);
+        g_HeldKeyboard = field->m_Keyboard;
         FakeHostKeyboard::Get().status = 0;
     }
     field->m_Editing = true;
+}
+
+// A press, a drag or its end at a point around the label, then the label's and the caret's rebuilds
+// as the canvas update runs them.
+void PointerStep(Reader& in)
+{
+    EnsureEditing(false);
+    InputField* field = g_Field;
+    auto* record = RazezAraruz::EventSystems::PointerEventData::New(nullptr);
+    record->set_button(RazezAraruz::EventSystems::PointerButton::Left);
+    record->set_position(RazezAraruz::Vector2{static_cast<float>(static_cast<std::int8_t>(in.Byte())),
+                                              static_cast<float>(static_cast<std::int8_t>(in.Byte()))});
+    switch (in.Byte() % 4)
+    {
+        case 0:
+            field->HandlePointerDown(record);
+            break;
+        case 1:
+            field->HandleDragStart(record);
+            field->HandleDrag(record);
+            break;
+        case 2:
+            field->HandleDrag(record);
+            break;
+        default:
+            field->HandleDragEnd(record);
+            break;
+    }
+    g_Label->Rebuild(CanvasUpdateStage::BeforeRender);
+    field->Rebuild(CanvasUpdateStage::LateBeforeRender);
+    field->RefreshLabel();
+    Require(scripting::StringLength(g_Label->get_text()) <=
+                scripting::StringLength(field->m_Text) + field->CompositionLength(),
+            "the label no longer than the text");
 }
 
 void KeyboardStep(Reader& in, bool longRun)
@@ -234,7 +286,10 @@ void Step(Reader& in)
         {
             const std::int32_t index = in.Index();
             const std::uint16_t c = in.Unit();
-            field->FilterChar(field->m_Text, index, c);
+            if ((c & 1) != 0)
+                field->FilterChar(field->m_Text, index, c);
+            else
+                PointerStep(in);
             break;
         }
         default:
@@ -259,10 +314,31 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         levelfuzz::Fail("fuzz_input_field", "no input field");
     g_Field = static_cast<InputField*>(behaviour->GetInstance());
     scripting::GCHandleNew(g_Field, false);
+    // The label: a box-font text beside the field's transform, the caret drawn beside it.
+    GameObject* label =
+        CreateGameObjectWithComponentsFlags("Text", true, 0, "RectTransform", "CanvasRenderer", nullptr);
+    MonoBehaviour* text = label != nullptr ? levelfuzz::AddScript(*label, UIText::ManagedClass()) : nullptr;
+    auto* font = static_cast<::Font*>(ProduceObjectFromType(nullptr, ::Font::GetClassRuntimeType(), 0,
+                                                            kMemBaseObject, kCreateObjectDefault));
+    if (text == nullptr || font == nullptr)
+        levelfuzz::Fail("fuzz_input_field", "no label");
+    MakeIntoBoxFont(*font);
+    g_Label = static_cast<UIText*>(text->GetInstance());
+    g_Label->set_font(static_cast<RazezAraruz::Font*>(ManagedObjectForNative(font)));
+    g_Label->get_transform()->SetParent(g_Field->get_transform(), false);
+    g_Field->set_textGraphic(g_Label);
+    g_Field->set_hideNativeInput(true);
+    g_Field->set_text(scripting::StringNew("label"));
+    if (g_Field->m_LabelGenerator == nullptr)
+        levelfuzz::Fail("fuzz_input_field", "no label generator");
     g_Event = RazezAraruz::Event::New(0);
     scripting::GCHandleNew(g_Event, false);
-    // The two key events' and the last keyboard's native records go back before the exit's leak
-    // check.
+    g_NativeBlocks[0] = g_Event->m_Ptr;
+    g_NativeBlocks[1] = g_Field->m_KeyEvent->m_Ptr;
+    g_NativeBlocks[2] = g_Label->get_textGenerator()->m_Ptr;
+    g_NativeBlocks[3] = g_Field->m_LabelGenerator->m_Ptr;
+    // The two key events', the last keyboard's and the generators' native records go back before the
+    // exit's leak check.
     std::atexit(
         []
         {
@@ -271,6 +347,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
             g_Event->Finalize();
             if (g_Field->m_KeyEvent != nullptr)
                 g_Field->m_KeyEvent->Finalize();
+            g_Label->get_textGenerator()->Dispose();
+            g_Field->m_LabelGenerator->Dispose();
         });
     return 0;
 }
@@ -296,6 +374,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     field->set_textMode((modes & 0x80) != 0 ? InputTextMode::Masked : InputTextMode::Plain);
     field->set_characterLimit(static_cast<std::int8_t>(in.Byte()));
     field->set_readOnly(in.Byte() == 0xFF);
+    const std::uint8_t labelSize = in.Byte();
+    static_cast<RazezAraruz::RectTransform*>(g_Label->get_transform())
+        ->set_sizeDelta(
+            RazezAraruz::Vector2{static_cast<float>(labelSize & 0x7F), static_cast<float>(labelSize >> 3)});
+    field->RefreshLabel();
     CheckPromises();
     for (int steps = 0; in.More() && steps < 256; ++steps)
     {
@@ -304,6 +387,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CheckPromises();
     }
     SetKeyboardSupportForTests(false);
+    // The run's keyboard goes back now: the leak checker cannot see it held by the field.
+    field->EndEditing();
+    field->m_Keyboard = nullptr;
+    ReleaseDroppedKeyboard();
     if (++runs % 256 == 0)
         scripting::CollectGarbage();
     return 0;

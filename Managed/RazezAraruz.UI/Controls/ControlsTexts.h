@@ -66,4 +66,9 @@ inline constexpr const char* kInputFieldEndEditMarkerName = "InputField.onEndEdi
 inline constexpr const char* kSelectAllCommandName = "SelectAll";
 inline constexpr const char* kOnValueChangeObsoleteMessage =
     "onValueChange has been renamed to onValueChanged";
+// The input field's caret object is named after the field with this suffix.
+inline constexpr const char* kCaretObjectSuffix = " Caret";
+inline constexpr const char* kScreenPointToLabelSpaceObsoleteMessage =
+    "This function is no longer used. Please use RectTransformUtility.ScreenPointToLocalPointInRectangle() "
+    "instead.";
 } // namespace RazezAraruz::UI

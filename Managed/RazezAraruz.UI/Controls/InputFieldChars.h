@@ -1,6 +1,6 @@
 #pragma once
 // The input field's character rules over plain UTF-16 text: the cleaning of a set text, the
-// character filters, the word jumps and the line moves. No managed objects, so the field and the
+// character filters and the word jumps. No managed objects, so the field and the
 // fuzzer share them.
 //
 // Threads: any; no state.
@@ -56,8 +56,4 @@ char16_t ToLower(char16_t c);
 
 std::int32_t PreviousWordStart(const Units& text, std::int32_t focus);
 std::int32_t NextWordStart(const Units& text, std::int32_t focus);
-// The index on the line above (below) at the same column, within that line; without such a line,
-// 0 (the length) when toFirst (toLast), else the index clamped to the text.
-std::int32_t CharAbove(const Units& text, std::int32_t index, bool toFirst);
-std::int32_t CharBelow(const Units& text, std::int32_t index, bool toLast);
 } // namespace RazezAraruz::UI::inputfieldchars

@@ -1,11 +1,17 @@
 #include "Managed/RazezAraruz.UI/Controls/UIInputField.h"
 
+#include <cmath>
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleApplication.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleAttributes.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCamera.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleCoroutines.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
@@ -15,11 +21,14 @@
 #include "Managed/RazezAraruz.UI/Core/SetPropertyUtility.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
+#include "Managed/RazezAraruz.UI/Core/VertexHelper.h"
 #include "Managed/RazezAraruz.UI/EventSystem/EventSystem.h"
 #include "Managed/RazezAraruz.UI/EventSystem/InputModuleBase.h"
 #include "Managed/RazezAraruz.UI/EventSystem/InputSource.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutInterfaces.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -141,12 +150,14 @@ void InputField::Construct()
 
 std::int32_t InputField::CompositionLength()
 {
-    scripting::String* composition = nullptr;
+    return scripting::StringLength(CompositionString());
+}
+
+scripting::String* InputField::CompositionString()
+{
     if (InputSource* source = CurrentInputSource())
-        composition = source->get_compositionString();
-    else
-        composition = Input::get_compositionString();
-    return scripting::StringLength(composition);
+        return source->get_compositionString();
+    return Input::get_compositionString();
 }
 
 InputSource* InputField::CurrentInputSource()
@@ -1077,49 +1088,673 @@ std::int32_t InputField::NextWordStart()
 
 // ---- Display ----
 
+namespace
+{
+// A generator's records as plain arrays, empty for a missing generator; every read is bounded.
+struct GeneratorRecords
+{
+    const UILineInfo* lines = nullptr;
+    std::int32_t lineCount = 0;
+    const UICharInfo* chars = nullptr;
+    std::int32_t charCount = 0;
+
+    explicit GeneratorRecords(TextGenerator* generator)
+    {
+        if (generator == nullptr)
+            return;
+        if (scripting::List<UILineInfo>* list = generator->get_lines(); list != nullptr)
+        {
+            lines = list->Data();
+            lineCount = lines != nullptr ? list->GetCount() : 0;
+        }
+        if (scripting::List<UICharInfo>* list = generator->get_characters(); list != nullptr)
+        {
+            chars = list->Data();
+            charCount = chars != nullptr ? list->GetCount() : 0;
+        }
+    }
+    // The characters the generator placed, without its closing end-of-text record.
+    std::int32_t VisibleCount() const { return charCount > 0 ? charCount - 1 : 0; }
+    float CursorX(std::int32_t i) const { return i >= 0 && i < charCount ? chars[i].cursorPos.x : 0.0f; }
+    float Width(std::int32_t i) const { return i >= 0 && i < charCount ? chars[i].charWidth : 0.0f; }
+    std::int32_t Start(std::int32_t line) const
+    {
+        return line >= 0 && line < lineCount ? lines[line].startCharIdx : 0;
+    }
+    float Top(std::int32_t line) const { return line >= 0 && line < lineCount ? lines[line].topY : 0.0f; }
+    float Height(std::int32_t line) const
+    {
+        return line >= 0 && line < lineCount ? static_cast<float>(lines[line].height) : 0.0f;
+    }
+    // The line's bottom: its top minus its height, plus its leading on the last line.
+    float Bottom(std::int32_t line) const
+    {
+        if (line < 0 || line >= lineCount)
+            return 0.0f;
+        const float bottom = lines[line].topY - static_cast<float>(lines[line].height);
+        return line == lineCount - 1 ? bottom + lines[line].leading : bottom;
+    }
+    std::int32_t LineOf(std::int32_t index) const
+    {
+        for (std::int32_t i = 0; i + 1 < lineCount; ++i)
+            if (lines[i + 1].startCharIdx > index)
+                return i;
+        return lineCount - 1;
+    }
+    std::int32_t LineStart(std::int32_t line) const
+    {
+        if (lineCount == 0)
+            return 0;
+        return lines[line < 0 ? 0 : (line >= lineCount ? lineCount - 1 : line)].startCharIdx;
+    }
+    std::int32_t LineEnd(std::int32_t line) const
+    {
+        if (line < 0)
+            line = 0;
+        if (line + 1 < lineCount)
+            return lines[line + 1].startCharIdx - 1;
+        return VisibleCount();
+    }
+};
+
+std::int32_t ClampTo(std::int32_t value, std::int32_t low, std::int32_t high)
+{
+    return value < low ? low : (value > high ? high : value);
+}
+
+UIVertex CaretVertexTemplate()
+{
+    UIVertex vertex = UIVertex::get_simpleVert();
+    vertex.uv0 = Vector2{0.0f, 0.0f};
+    return vertex;
+}
+} // namespace
+
 void InputField::RefreshLabel()
 {
-    if (m_UpdatingLabel || !Alive(m_TextGraphic))
+    if (m_UpdatingLabel || !Alive(m_TextGraphic) || !Alive(m_TextGraphic->get_font()))
         return;
+    // Assigning the graphic's text raises its dirty-vertices callbacks, this one among them.
     m_UpdatingLabel = true;
-    const std::int32_t length = scripting::StringLength(m_Text);
+    Units full = UnitsOf(m_Text);
+    scripting::String* composition = CompositionString();
+    if (scripting::StringLength(composition) != 0)
+    {
+        const auto at = static_cast<std::size_t>(ClampIndex(m_CaretAnchor));
+        full = full.substr(0, at) + UnitsOf(composition) + full.substr(at);
+    }
+    Units shown =
+        m_TextMode == InputTextMode::Masked ? Units(full.size(), static_cast<char16_t>(m_MaskChar)) : full;
+    const bool empty = full.empty();
     if (Alive(m_Placeholder))
-        m_Placeholder->set_enabled(length == 0);
-    scripting::String* shown = m_Text;
-    if (m_TextMode == InputTextMode::Masked)
-        shown = NewString(Units(static_cast<std::size_t>(length), static_cast<char16_t>(m_MaskChar)));
-    m_VisibleStart = 0;
-    m_VisibleEnd = length;
-    m_TextGraphic->set_text(shown);
+        m_Placeholder->set_enabled(empty);
+    if (!m_Editing)
+    {
+        m_VisibleStart = 0;
+        m_VisibleEnd = scripting::StringLength(m_Text);
+    }
+    if (!empty)
+    {
+        if (m_LabelGenerator == nullptr)
+            m_LabelGenerator = TextGenerator::New();
+        const Rect rect = m_TextGraphic->get_rectTransform()->get_rect();
+        TextGenerationSettings settings =
+            m_TextGraphic->GetGenerationSettings(Vector2{rect.m_Width, rect.m_Height});
+        settings.generateOutOfBounds = true;
+        m_LabelGenerator->PopulateAndReport(NewString(shown), settings, get_gameObject());
+        ScrollToChar(get_focus());
+        const auto length = static_cast<std::int32_t>(shown.size());
+        const std::int32_t end = ClampTo(m_VisibleEnd, 0, length);
+        const std::int32_t start = ClampTo(m_VisibleStart, 0, end);
+        shown = shown.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
+        RestartBlink();
+    }
+    m_TextGraphic->set_text(NewString(shown));
+    RequestCaretRebuild();
     m_UpdatingLabel = false;
 }
 
+void InputField::ScrollToChar(std::int32_t pos)
+{
+    const GeneratorRecords gen(m_LabelGenerator);
+    if (gen.lineCount == 0)
+        return;
+    const Rect extents = m_LabelGenerator->get_rectExtents();
+    const float room = get_multiLine() ? extents.m_Height : extents.m_Width;
+    if (get_multiLine())
+    {
+        const std::int32_t line = ClampTo(gen.LineOf(pos), 0, gen.lineCount - 1);
+        if (pos > m_VisibleEnd)
+        {
+            m_VisibleEnd = gen.LineEnd(line);
+            const float bottom = gen.Bottom(line);
+            std::int32_t start = line;
+            while (start > 0 && !(gen.Top(start - 1) - bottom > room))
+                --start;
+            m_VisibleStart = gen.LineStart(start);
+            return;
+        }
+        if (pos < m_VisibleStart)
+            m_VisibleStart = gen.LineStart(line);
+        std::int32_t start = ClampTo(gen.LineOf(m_VisibleStart), 0, gen.lineCount - 1);
+        std::int32_t end = start;
+        const float top = gen.Top(start);
+        float bottom = gen.Bottom(start);
+        while (end < gen.lineCount - 1)
+        {
+            bottom = gen.Bottom(end + 1);
+            if (top - bottom > room)
+                break;
+            ++end;
+        }
+        m_VisibleEnd = gen.LineEnd(end);
+        while (start > 0 && !(gen.Top(start - 1) - bottom > room))
+            --start;
+        m_VisibleStart = gen.LineStart(start);
+        return;
+    }
+    // Single line: the window is as many characters as fit in the width.
+    const std::int32_t visible = gen.VisibleCount();
+    pos = ClampTo(pos, 0, visible);
+    m_VisibleEnd = ClampTo(m_VisibleEnd, 0, visible);
+    // A window left behind by a longer text starts no later than it ends.
+    m_VisibleStart = ClampTo(m_VisibleStart, 0, m_VisibleEnd);
+    float width = 0.0f;
+    if (pos > m_VisibleEnd || (pos == m_VisibleEnd && m_VisibleStart > 0))
+    {
+        m_VisibleEnd = pos;
+        std::int32_t s = pos - 1;
+        for (; s >= 0; --s)
+        {
+            if (width + gen.Width(s) > room)
+                break;
+            width += gen.Width(s);
+        }
+        m_VisibleStart = s + 1;
+    }
+    else
+    {
+        if (pos < m_VisibleStart)
+            m_VisibleStart = pos;
+        m_VisibleEnd = m_VisibleStart;
+    }
+    while (m_VisibleEnd < visible)
+    {
+        width += gen.Width(m_VisibleEnd);
+        if (width > room)
+            break;
+        ++m_VisibleEnd;
+    }
+}
+
+std::int32_t InputField::LineOfChar(std::int32_t index, TextGenerator* generator)
+{
+    return GeneratorRecords(generator).LineOf(index);
+}
+
+std::int32_t InputField::LineStartChar(TextGenerator* generator, std::int32_t line)
+{
+    return GeneratorRecords(generator).LineStart(line);
+}
+
+std::int32_t InputField::LineEndChar(TextGenerator* generator, std::int32_t line)
+{
+    return GeneratorRecords(generator).LineEnd(line);
+}
+
+std::int32_t InputField::CharAbove(std::int32_t pos, bool toFirst)
+{
+    const GeneratorRecords gen(m_LabelGenerator);
+    if (pos < 0 || pos >= gen.charCount || gen.lineCount == 0)
+        return 0;
+    const float x = gen.CursorX(pos);
+    const std::int32_t line = gen.LineOf(pos);
+    if (line <= 0)
+        return toFirst ? 0 : pos;
+    const std::int32_t end = gen.Start(line) - 1;
+    for (std::int32_t i = gen.Start(line - 1); i < end; ++i)
+        if (gen.CursorX(i) >= x)
+            return i;
+    return end;
+}
+
+std::int32_t InputField::CharBelow(std::int32_t pos, bool toLast)
+{
+    const GeneratorRecords gen(m_LabelGenerator);
+    const std::int32_t length = scripting::StringLength(m_Text);
+    if (pos < 0 || pos >= gen.VisibleCount() || gen.lineCount == 0)
+        return length;
+    const float x = gen.CursorX(pos);
+    const std::int32_t line = gen.LineOf(pos);
+    if (line + 1 >= gen.lineCount)
+        return toLast ? length : pos;
+    const std::int32_t end = gen.LineEnd(line + 1);
+    for (std::int32_t i = gen.Start(line + 1); i < end; ++i)
+        if (gen.CursorX(i) >= x)
+            return i;
+    return end;
+}
+
+std::int32_t InputField::LineAtHeight(Vector2 point, TextGenerator* generator)
+{
+    if (!get_multiLine())
+        return 0;
+    const GeneratorRecords gen(generator);
+    const float y = point.y * (Alive(m_TextGraphic) ? m_TextGraphic->get_pixelsPerUnit() : 1.0f);
+    float previousBottom = 0.0f;
+    for (std::int32_t i = 0; i < gen.lineCount; ++i)
+    {
+        const float top = gen.Top(i);
+        if (y > top)
+            return y > top - 0.5f * (top - previousBottom) ? i - 1 : i;
+        const float bottom = top - gen.Height(i);
+        if (y > bottom)
+            return i;
+        previousBottom = bottom;
+    }
+    return gen.lineCount;
+}
+
+std::int32_t InputField::CharAtPoint(Vector2 point)
+{
+    if (!Alive(m_TextGraphic))
+        return 0;
+    TextGenerator* generator = m_TextGraphic->get_textGenerator();
+    const GeneratorRecords gen(generator);
+    if (gen.lineCount == 0)
+        return 0;
+    const std::int32_t line = LineAtHeight(point, generator);
+    if (line < 0)
+        return 0;
+    if (line >= gen.lineCount)
+        return gen.VisibleCount();
+    const float ppu = m_TextGraphic->get_pixelsPerUnit();
+    const std::int32_t end = gen.LineEnd(line);
+    for (std::int32_t i = gen.Start(line); i < end && i < gen.VisibleCount(); ++i)
+    {
+        const float cx = gen.CursorX(i) / ppu;
+        const float w = gen.Width(i) / ppu;
+        if (point.x - cx < cx + w - point.x)
+            return i;
+    }
+    return end;
+}
+
+// ---- Pointer input ----
+
+bool InputField::CanDrag(PointerEventData* record)
+{
+    return record != nullptr && IsActive() && IsInteractable() &&
+           record->get_button() == PointerButton::Left && Alive(m_TextGraphic) &&
+           (m_Keyboard == nullptr || m_HideNativeInput);
+}
+
+Vector2 InputField::LocalPointOf(PointerEventData* record)
+{
+    Vector2 local{0.0f, 0.0f};
+    RectTransformUtility::ScreenPointToLocalPointInRectangle(
+        m_TextGraphic->get_rectTransform(), record->get_position(), record->get_pressCamera(), local);
+    return local;
+}
+
+void InputField::HandlePointerDown(PointerEventData* record)
+{
+    if (!CanDrag(record))
+        return;
+    if (EventSystem* system = EventSystem::get_current(); Alive(system))
+        system->SetSelectedGameObject(get_gameObject(), record);
+    const bool wasEditing = m_Editing;
+    Selectable::OnPointerDown(record);
+    if (KeyboardSupported() && (m_Keyboard == nullptr || !m_Keyboard->get_active()))
+    {
+        OnSelect(record);
+        return;
+    }
+    // A press that only gave focus keeps the selection made by focusing.
+    if (wasEditing)
+    {
+        const std::int32_t p = ClampIndex(CharAtPoint(LocalPointOf(record)) + m_VisibleStart);
+        set_anchor(p);
+        set_focus(p);
+    }
+    RefreshLabel();
+    record->MarkUsed();
+}
+
+void InputField::HandleDragStart(PointerEventData* record)
+{
+    if (CanDrag(record))
+        m_Dragging = true;
+}
+
+void InputField::HandleDrag(PointerEventData* record)
+{
+    if (!CanDrag(record))
+        return;
+    set_focus(CharAtPoint(LocalPointOf(record)) + m_VisibleStart);
+    RequestCaretRebuild();
+    m_DragOutside = !RectTransformUtility::RectangleContainsScreenPoint(
+        m_TextGraphic->get_rectTransform(), record->get_position(), record->get_pressCamera());
+    if (m_DragOutside && m_DragScrollRoutine == nullptr)
+        m_DragScrollRoutine = StartCoroutine(DragScrollRoutine(record));
+    record->MarkUsed();
+}
+
+void InputField::HandleDragEnd(PointerEventData* record)
+{
+    if (CanDrag(record))
+        m_Dragging = false;
+}
+
+namespace
+{
+scripting::CoroutineBody DragScrolling(InputField* field, PointerEventData* record)
+{
+    while (field->m_Dragging && field->m_DragOutside && Alive(field->m_TextGraphic))
+    {
+        const Vector2 local = field->LocalPointOf(record);
+        const Rect rect = field->m_TextGraphic->get_rectTransform()->get_rect();
+        const bool multiLine = field->get_multiLine();
+        if (multiLine)
+        {
+            if (local.y > rect.get_yMax())
+                field->MoveUp(true, true);
+            else if (local.y < rect.get_yMin())
+                field->MoveDown(true, true);
+        }
+        else
+        {
+            if (local.x < rect.get_xMin())
+                field->MoveLeft(true, false);
+            else if (local.x > rect.get_xMax())
+                field->MoveRight(true, false);
+        }
+        field->RefreshLabel();
+        auto* wait = static_cast<WaitForSecondsRealtime*>(
+            scripting::ObjectNew(WaitForSecondsRealtime::ManagedClass()));
+        wait->Construct(multiLine ? 0.1f : 0.05f);
+        co_yield wait;
+    }
+    field->m_DragScrollRoutine = nullptr;
+}
+
+scripting::CoroutineBody Blinking(InputField* field)
+{
+    field->m_CaretShown = true;
+    co_yield nullptr;
+    while (field->m_Editing && field->m_CaretBlinkRate > 0.0f)
+    {
+        const float period = 1.0f / field->m_CaretBlinkRate;
+        const bool on = std::fmod(Time::get_unscaledTime() - field->m_BlinkStart, period) < period * 0.5f;
+        if (on != field->m_CaretShown)
+        {
+            field->m_CaretShown = on;
+            if (!field->get_hasTextSelection())
+                field->RequestCaretRebuild();
+        }
+        co_yield nullptr;
+    }
+    field->m_BlinkRoutine = nullptr;
+}
+} // namespace
+
+scripting::IEnumerator* InputField::DragScrollRoutine(PointerEventData* record)
+{
+    return scripting::CoroutineEnumerator::Start(DragScrolling(this, record));
+}
+
+// ---- Caret and selection drawing ----
+
 void InputField::RequestCaretRebuild()
 {
-    // The caret mesh is rebuilt with the display; until then only the blink phase is kept.
+    CanvasUpdateRegistry::RegisterCanvasElementForGraphicRebuild(this);
+}
+
+void InputField::Rebuild(CanvasUpdateStage stage)
+{
+    if (stage == CanvasUpdateStage::LateBeforeRender)
+        RebuildCaret();
+}
+
+void InputField::RebuildCaret()
+{
+    if (!get_hidesNativeInput())
+        return;
+    if (!Alive(m_CaretRenderer) && Alive(m_TextGraphic))
+    {
+        std::string name;
+        scripting::StringToUtf8(get_transform()->get_name(), name);
+        name += kCaretObjectSuffix;
+        auto* caret = static_cast<GameObject*>(scripting::ObjectNew(GameObject::ManagedClass()));
+        caret->ConstructWithName(scripting::StringNew(name.c_str()));
+        RectTransform* rect = caret->AddComponent<RectTransform>();
+        CanvasRenderer* renderer = caret->AddComponent<CanvasRenderer>();
+        caret->set_hideFlags(HideFlags::DontSave);
+        caret->get_transform()->SetParent(m_TextGraphic->get_transform()->get_parent());
+        caret->get_transform()->SetAsFirstSibling();
+        caret->set_layer(get_gameObject()->get_layer());
+        m_CaretRect = rect;
+        m_CaretRenderer = renderer;
+        RefreshCaretMaterial();
+        if (LayoutElement* element = caret->AddComponent<LayoutElement>(); element != nullptr)
+            element->set_excludeFromLayout(true);
+        SyncCaretRect();
+    }
+    if (!Alive(m_CaretRenderer))
+        return;
+    if (m_CaretMesh == nullptr)
+    {
+        m_CaretMesh = static_cast<Mesh*>(scripting::ObjectNew(Mesh::ManagedClass()));
+        m_CaretMesh->Construct();
+    }
+    FillCaretMesh(m_CaretMesh);
+    m_CaretRenderer->SetMesh(m_CaretMesh);
+}
+
+void InputField::FillCaretMesh(Mesh* mesh)
+{
+    VertexHelper* builder = VertexHelper::New();
+    if (m_Editing && Alive(m_TextGraphic))
+    {
+        const Vector2 offset = m_TextGraphic->PixelAdjustPoint(Vector2{0.0f, 0.0f});
+        if (get_hasTextSelection())
+            BuildSelectionQuads(builder, offset);
+        else
+            BuildCaretQuad(builder, offset);
+    }
+    builder->FillMesh(mesh);
+    builder->Dispose();
+}
+
+void InputField::BuildCaretQuad(VertexHelper* builder, Vector2 offset)
+{
+    if (!m_CaretShown || !Alive(m_TextGraphic))
+        return;
+    if (m_CaretVertices == nullptr)
+        InitCaretVertices();
+    const float w = static_cast<float>(m_CaretWidth);
+    const std::int32_t p = get_anchor() - m_VisibleStart > 0 ? get_anchor() - m_VisibleStart : 0;
+    TextGenerator* generator = m_TextGraphic->get_textGenerator();
+    const GeneratorRecords gen(generator);
+    if (gen.lineCount == 0)
+        return;
+    const float ppu = m_TextGraphic->get_pixelsPerUnit();
+    float x = (p < gen.charCount ? gen.CursorX(p) : 0.0f) / ppu;
+    const float xMax = m_TextGraphic->get_rectTransform()->get_rect().get_xMax();
+    if (x > xMax)
+        x = xMax;
+    const std::int32_t line = ClampTo(gen.LineOf(p), 0, gen.lineCount - 1);
+    const float top = gen.Top(line) / ppu;
+    const float h = gen.Height(line) / ppu;
+    const Color32 color = Color::ToColor32(get_caretColor());
+    UIVertex* quad = scripting::ArrayData<UIVertex>(m_CaretVertices);
+    const Vector3 corners[4] = {Vector3{x, top - h, 0.0f}, Vector3{x + w, top - h, 0.0f},
+                                Vector3{x + w, top, 0.0f}, Vector3{x, top, 0.0f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        quad[i].color = color;
+        quad[i].position = Vector3{corners[i].x + offset.x, corners[i].y + offset.y, 0.0f};
+    }
+    builder->AddUIVertexQuad(m_CaretVertices);
+
+    // Where the input method shows its composition window: screen units from the top.
+    std::int32_t height = Screen::get_height();
+    Canvas* canvas = m_TextGraphic->get_canvas();
+    const std::int32_t display = Alive(canvas) ? canvas->get_targetDisplay() : 0;
+    scripting::Array* displays = display > 0 ? Display::get_displays() : nullptr;
+    if (displays != nullptr && display < static_cast<std::int32_t>(scripting::ArrayLength(displays)))
+        if (Display* target = scripting::ArrayData<Display*>(displays)[display]; target != nullptr)
+            height = target->get_renderingHeight();
+    if (InputSource* source = CurrentInputSource())
+        source->set_compositionCursorPos(Vector2{x, static_cast<float>(height) - top});
+}
+
+void InputField::BuildSelectionQuads(VertexHelper* builder, Vector2 offset)
+{
+    if (!Alive(m_TextGraphic))
+        return;
+    const std::int32_t a = get_anchor() - m_VisibleStart > 0 ? get_anchor() - m_VisibleStart : 0;
+    const std::int32_t b = get_focus() - m_VisibleStart > 0 ? get_focus() - m_VisibleStart : 0;
+    const std::int32_t first = a < b ? a : b;
+    const std::int32_t last = (a < b ? b : a) - 1;
+    TextGenerator* generator = m_TextGraphic->get_textGenerator();
+    const GeneratorRecords gen(generator);
+    if (gen.lineCount == 0)
+        return;
+    const float ppu = m_TextGraphic->get_pixelsPerUnit();
+    const Rect rect = m_TextGraphic->get_rectTransform()->get_rect();
+    std::int32_t line = gen.LineOf(first);
+    std::int32_t lineEnd = gen.LineEnd(line);
+    UIVertex vertex = CaretVertexTemplate();
+    vertex.color = Color::ToColor32(m_SelectionColor);
+    const std::int32_t count =
+        generator->get_characterCount() < gen.charCount ? generator->get_characterCount() : gen.charCount;
+    std::int32_t start = first;
+    for (std::int32_t c = first; c <= last && c < count && line < gen.lineCount; ++c)
+    {
+        if (c != lineEnd && c != last)
+            continue;
+        const float sx = gen.CursorX(start) / ppu;
+        const float top = gen.Top(line) / ppu;
+        float ex = (gen.CursorX(c) + gen.Width(c)) / ppu;
+        const float bottom = top - gen.Height(line) / ppu;
+        // A character the generator did not place reaches to the rect's right edge.
+        if (ex > rect.get_xMax() || ex < rect.get_xMin())
+            ex = rect.get_xMax();
+        const std::int32_t i = builder->get_currentVertCount();
+        const Vector2 corners[4] = {Vector2{sx, bottom}, Vector2{ex, bottom}, Vector2{ex, top},
+                                    Vector2{sx, top}};
+        for (const Vector2& corner : corners)
+        {
+            vertex.position = Vector3{corner.x + offset.x, corner.y + offset.y, 0.0f};
+            builder->AddVert(vertex);
+        }
+        builder->AddTriangle(i, i + 1, i + 2);
+        builder->AddTriangle(i + 2, i + 3, i);
+        start = c + 1;
+        ++line;
+        lineEnd = gen.LineEnd(line);
+    }
+}
+
+void InputField::InitCaretVertices()
+{
+    m_CaretVertices = scripting::ArrayNew(scripting::ManagedClassOf<UIVertex>::Get(), 4, nullptr);
+    UIVertex* vertices = scripting::ArrayData<UIVertex>(m_CaretVertices);
+    for (int i = 0; i < 4; ++i)
+        vertices[i] = CaretVertexTemplate();
+}
+
+void InputField::SyncCaretRect()
+{
+    if (!Alive(m_TextGraphic) || !Alive(m_CaretRect))
+        return;
+    RectTransform* source = m_TextGraphic->get_rectTransform();
+    RectTransform* caret = m_CaretRect;
+    if (Vector3::op_Inequality(caret->get_localPosition(), source->get_localPosition()) ||
+        Quaternion::op_Inequality(caret->get_localRotation(), source->get_localRotation()) ||
+        Vector3::op_Inequality(caret->get_localScale(), source->get_localScale()) ||
+        Vector2::op_Inequality(caret->get_anchorMin(), source->get_anchorMin()) ||
+        Vector2::op_Inequality(caret->get_anchorMax(), source->get_anchorMax()) ||
+        Vector2::op_Inequality(caret->get_anchoredPosition(), source->get_anchoredPosition()) ||
+        Vector2::op_Inequality(caret->get_sizeDelta(), source->get_sizeDelta()) ||
+        Vector2::op_Inequality(caret->get_pivot(), source->get_pivot()))
+    {
+        caret->set_localPosition(source->get_localPosition());
+        caret->set_localRotation(source->get_localRotation());
+        caret->set_localScale(source->get_localScale());
+        caret->set_anchorMin(source->get_anchorMin());
+        caret->set_anchorMax(source->get_anchorMax());
+        caret->set_anchoredPosition(source->get_anchoredPosition());
+        caret->set_sizeDelta(source->get_sizeDelta());
+        caret->set_pivot(source->get_pivot());
+    }
+}
+
+void InputField::RefreshCaretMaterial()
+{
+    if (!Alive(m_TextGraphic) || !Alive(m_CaretRenderer))
+        return;
+    m_CaretRenderer->set_materialCount(1);
+    m_CaretRenderer->SetMaterial(m_TextGraphic->GetModifiedMaterial(Graphic::get_defaultGraphicMaterial()),
+                                 0);
+    m_CaretRenderer->SetTexture(Texture2D::get_whiteTexture());
+}
+
+Vector2 InputField::ScreenPointToLabelSpace(Vector2 screenPoint)
+{
+    if (!Alive(m_TextGraphic))
+        return screenPoint;
+    Canvas* canvas = m_TextGraphic->get_canvas();
+    if (!Alive(canvas))
+        return screenPoint;
+    Transform* transform = m_TextGraphic->get_transform();
+    if (canvas->get_renderMode() != RenderMode::ScreenSpaceOverlay)
+    {
+        Camera* camera = canvas->get_worldCamera();
+        if (!Alive(camera))
+            return Vector2{0.0f, 0.0f};
+        const Ray ray = camera->ScreenPointToRay(Vector3{screenPoint.x, screenPoint.y, 0.0f});
+        Plane plane{};
+        plane.Construct(transform->get_forward(), transform->get_position());
+        float enter = 0.0f;
+        plane.Raycast(ray, enter);
+        const Vector3 local = transform->InverseTransformPoint(ray.GetPoint(enter));
+        return Vector2{local.x, local.y};
+    }
+    const Vector3 local = transform->InverseTransformPoint(Vector3{screenPoint.x, screenPoint.y, 0.0f});
+    return Vector2{local.x, local.y};
+}
+
+// ---- Caret blink ----
+
+void InputField::RestartBlink()
+{
+    if (!m_Editing)
+        return;
+    m_CaretShown = true;
+    m_BlinkStart = Time::get_unscaledTime();
+    EnsureBlinking();
 }
 
 void InputField::EnsureBlinking()
 {
-    if (m_CaretBlinkRate <= 0.0f)
+    if (!m_Editing)
+        return;
+    if (m_CaretBlinkRate > 0.0f)
+    {
+        if (m_BlinkRoutine == nullptr)
+            m_BlinkRoutine = StartCoroutine(BlinkRoutine());
+    }
+    else
+    {
         m_CaretShown = true;
+    }
 }
 
-void InputField::RestartBlink()
+scripting::IEnumerator* InputField::BlinkRoutine()
 {
-    m_BlinkStart = Time::get_unscaledTime();
-    m_CaretShown = true;
-    EnsureBlinking();
-}
-
-std::int32_t InputField::CharAbove(std::int32_t index, bool toFirst)
-{
-    return inputfieldchars::CharAbove(UnitsOf(m_Text), index, toFirst);
-}
-
-std::int32_t InputField::CharBelow(std::int32_t index, bool toLast)
-{
-    return inputfieldchars::CharBelow(UnitsOf(m_Text), index, toLast);
+    return scripting::CoroutineEnumerator::Start(Blinking(this));
 }
 
 // ---- Receivers ----
@@ -1370,6 +2005,26 @@ SCRIPTING_CLASS(InputField, kUINamespace, "InputField", kUIFileName)
     SCRIPTING_METHOD(RefreshLabel, scripting::kMethodPrivate);
     SCRIPTING_METHOD(RequestCaretRebuild, scripting::kMethodPrivate);
     SCRIPTING_METHOD(RefreshCaretMaterial, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ScrollToChar, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(LineOfChar, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(LineStartChar, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(LineEndChar, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(CharAbove, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(CharBelow, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(LineAtHeight, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(CharAtPoint, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(CanDrag, scripting::kMethodPrivate);
+    builder.Method<&InputField::HandlePointerDown>("OnPointerDown");
+    builder.Method<&InputField::HandleDragStart>("OnBeginDrag");
+    builder.Method<&InputField::HandleDrag>("OnDrag");
+    builder.Method<&InputField::HandleDragEnd>("OnEndDrag");
+    SCRIPTING_METHOD(DragScrollRoutine, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(RebuildCaret, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(SyncCaretRect, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ScreenPointToLabelSpace);
+    SCRIPTING_METHOD(RestartBlink, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(EnsureBlinking, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(BlinkRoutine, scripting::kMethodPrivate);
     SCRIPTING_METHOD(OnSelectionUpdate);
     SCRIPTING_METHOD(OnPointerClick);
     SCRIPTING_METHOD(OnSubmit);

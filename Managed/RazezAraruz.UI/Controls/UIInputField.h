@@ -15,9 +15,13 @@
 // through the system copy buffer (masked text copies the empty string). Typed text, in place or from
 // the keyboard, never grows past kMaxTypedLength code units.
 //
-// The display is kept to what editing needs: the label shows the text or its mask, the placeholder
-// shows while the text is empty, the blink phase restarts with each edit, and line moves go by the
-// line feeds of the text.
+// Display: a label generator lays out the whole shown text (the text or its mask, with any
+// composition string); only the visible window around the focus goes to the text graphic. The caret
+// or the selection highlight is a separate mesh on a caret object beside the text graphic (named
+// after the field with kCaretObjectSuffix, not saved), rebuilt in the canvas update's late pre-render
+// phase; it blinks at caretBlinkRate from the last caret move. Presses place the caret on a field
+// being edited, drags select, and a drag outside the text scrolls it. Where the platform's own input
+// line shows the text (hidesNativeInput false) no caret object is drawn.
 //
 // Threads: main thread only.
 
@@ -50,6 +54,7 @@ namespace RazezAraruz::UI
 {
 struct UIText;
 struct Graphic;
+struct VertexHelper;
 
 enum class InputContentType : std::int32_t
 {
@@ -304,19 +309,57 @@ struct InputField : Selectable
     std::int32_t NextWordStart();
     void FocusHook() { SelectAll(); }
 
-    // ---- Display (the least editing needs) ----
-    // The label shows the text, or one mask character per code unit in Masked mode; the placeholder
-    // shows while the text is empty.
+    // ---- Display ----
+    // The label: the text (or one mask character per code unit in Masked mode) with any composition
+    // string at the anchor, cut to the visible window that follows the focus while editing; the
+    // placeholder shows while the text is empty.
     void RefreshLabel();
-    void RequestCaretRebuild();
-    void RefreshCaretMaterial() {}
-    void EnsureBlinking();
-    void RestartBlink();
-    void SyncCaretRect() {}
-    // The index on the line above (below) at the same column, clamped to that line; with no line
-    // there, the start (end) of the text when toFirst (toLast), else the index itself.
+    // Moves the visible window of the label generator's text so that the index lies inside it.
+    void ScrollToChar(std::int32_t index);
+    // Line queries on a generator's records (a generator without lines answers 0 or -1).
+    static std::int32_t LineOfChar(std::int32_t index, TextGenerator* generator);
+    static std::int32_t LineStartChar(TextGenerator* generator, std::int32_t line);
+    static std::int32_t LineEndChar(TextGenerator* generator, std::int32_t line);
+    // The index on the line above (below) nearest the same x in the label's layout; on the first
+    // (last) line the start (end) of the text when toFirst (toLast), else the index itself.
     std::int32_t CharAbove(std::int32_t index, bool toFirst);
     std::int32_t CharBelow(std::int32_t index, bool toLast);
+    // Hit tests of a point in the text graphic's local space against the drawn (visible) text.
+    std::int32_t LineAtHeight(Vector2 point, TextGenerator* generator);
+    std::int32_t CharAtPoint(Vector2 point);
+
+    // ---- Pointer input ----
+    bool CanDrag(EventSystems::PointerEventData* record);
+    // The record's position in the text graphic's rect, seen by the press camera.
+    Vector2 LocalPointOf(EventSystems::PointerEventData* record);
+    void HandlePointerDown(EventSystems::PointerEventData* record);
+    void HandleDragStart(EventSystems::PointerEventData* record);
+    void HandleDrag(EventSystems::PointerEventData* record);
+    void HandleDragEnd(EventSystems::PointerEventData* record);
+    void OnPointerDown(EventSystems::PointerEventData* record) { HandlePointerDown(record); }
+    void OnBeginDrag(EventSystems::PointerEventData* record) { HandleDragStart(record); }
+    void OnDrag(EventSystems::PointerEventData* record) { HandleDrag(record); }
+    void OnEndDrag(EventSystems::PointerEventData* record) { HandleDragEnd(record); }
+    // While a drag is outside the text rect: one caret step towards the pointer every 0.1 s
+    // (multi-line) or 0.05 s (single-line) of real time.
+    scripting::IEnumerator* DragScrollRoutine(EventSystems::PointerEventData* record);
+
+    // ---- Caret and selection drawing ----
+    void RequestCaretRebuild();
+    void RebuildCaret();
+    void FillCaretMesh(Mesh* mesh);
+    void BuildCaretQuad(VertexHelper* builder, Vector2 offset);
+    void BuildSelectionQuads(VertexHelper* builder, Vector2 offset);
+    void InitCaretVertices();
+    void SyncCaretRect();
+    void RefreshCaretMaterial();
+    // kScreenPointToLabelSpaceObsoleteMessage.
+    Vector2 ScreenPointToLabelSpace(Vector2 screenPoint);
+
+    // ---- Caret blink ----
+    void RestartBlink();
+    void EnsureBlinking();
+    scripting::IEnumerator* BlinkRoutine();
 
     // ---- Receivers ----
     void OnSelectionUpdate(EventSystems::BaseEventData* record);
@@ -326,8 +369,8 @@ struct InputField : Selectable
     void OnDeselect(EventSystems::BaseEventData* record);
     void ApplyStateTransitionOfInputField(SelectionState state, bool instant);
 
-    // The canvas element's operations: nothing to rebuild in this form.
-    void Rebuild(CanvasUpdateStage) {}
+    // The canvas element's operations: the caret is rebuilt in the late pre-render phase.
+    void Rebuild(CanvasUpdateStage stage);
     Transform* get_transformOfElement() { return get_transform(); }
     void LayoutComplete() {}
     void GraphicUpdateComplete() {}
@@ -342,6 +385,8 @@ private:
     // The three callbacks on the text graphic: added or removed.
     void ListenToGraphic(bool add);
     EventSystems::InputSource* CurrentInputSource();
+    // The input method's composition string: the current input source's, else the input's.
+    scripting::String* CompositionString();
 };
 } // namespace RazezAraruz::UI
 

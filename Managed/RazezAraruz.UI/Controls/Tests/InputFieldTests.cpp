@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.UI/Controls/ControlsTexts.h"
 #include "Managed/RazezAraruz.UI/Controls/InputFieldChars.h"
@@ -18,11 +20,13 @@
 #include "Managed/RazezAraruz.UI/Controls/Tests/FakeHostKeyboard.h"
 #include "Managed/RazezAraruz.UI/Controls/UIInputField.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
 #include "Modules/TextRendering/Public/Font.h"
 #include "Modules/TextRendering/Public/Tests/BoxFont.h"
 #include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Input/InputEvent.h"
 #include "Runtime/Input/InputEventQueue.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -91,9 +95,23 @@ protected:
     void TearDown() override
     {
         // The fields' key events give back their native records (otherwise freed by the finalizer).
+        // and the generators their native blocks.
         for (InputField* field : m_Fields)
-            if (field != nullptr && field->m_KeyEvent != nullptr)
+        {
+            if (field == nullptr)
+                continue;
+            if (field->m_KeyEvent != nullptr)
                 field->m_KeyEvent->Finalize();
+            if (field->m_LabelGenerator != nullptr)
+                field->m_LabelGenerator->Dispose();
+            if (UIText* text = field->m_TextGraphic; text != nullptr)
+                for (RazezAraruz::TextGenerator* generator : {text->m_Generator, text->m_LayoutGenerator})
+                    if (generator != nullptr)
+                        generator->Dispose();
+        }
+        // The script the engine's AddComponent made for the caret object's layout element.
+        if (MonoScript* script = FindMonoScriptByClass(LayoutElement::ManagedClass()))
+            DestroyObjectImmediately(script, true);
         SetKeyboardSupportForTests(std::nullopt);
         SetHostKeyboardCalls(nullptr);
         ControlsTest::TearDown();
@@ -108,7 +126,7 @@ protected:
         return static_cast<RazezAraruz::Font*>(ManagedObjectForNative(font));
     }
     // A field with a text graphic in a box font, and a current event system.
-    InputField* NewField()
+    InputField* NewField(RazezAraruz::Vector2 labelSize = RazezAraruz::Vector2{200, 20})
     {
         if (RazezAraruz::EventSystems::EventSystem::get_current() == nullptr)
             NewEventSystem();
@@ -116,8 +134,8 @@ protected:
         if (field == nullptr || m_FieldCount == m_Fields.size())
             return nullptr;
         m_Fields[m_FieldCount++] = field;
-        RazezAraruz::GameObject* label = NewPlaced("Text", RazezAraruz::Vector2{0, 0},
-                                                   RazezAraruz::Vector2{200, 20}, field->get_gameObject());
+        RazezAraruz::GameObject* label =
+            NewPlaced("Text", RazezAraruz::Vector2{0, 0}, labelSize, field->get_gameObject());
         UIText* text = AddScriptTo<UIText>(label);
         text->set_font(NewFont());
         field->set_textGraphic(text);
@@ -139,6 +157,45 @@ protected:
     {
         field->BeginEditing();
         field->LateUpdate();
+    }
+    // Edits in place with the caret drawn (the field hides the platform's input line).
+    static void EditInPlace(InputField* field)
+    {
+        SetKeyboardSupportForTests(false);
+        field->set_hideNativeInput(true);
+        StartEdit(field);
+    }
+    // A field of the label size and line mode holding the text, edited in place.
+    InputField* NewEditedField(RazezAraruz::Vector2 labelSize, InputLineMode mode, const char16_t* text)
+    {
+        InputField* field = NewField(labelSize);
+        if (field == nullptr)
+            return nullptr;
+        field->set_lineMode(mode);
+        field->set_text(S(text));
+        EditInPlace(field);
+        return field;
+    }
+    static std::u16string Label(InputField* field) { return U(field->get_textGraphic()->get_text()); }
+    // The caret mesh's vertex positions (none before the first caret rebuild).
+    static std::vector<RazezAraruz::Vector3> CaretVertices(InputField* field)
+    {
+        std::vector<RazezAraruz::Vector3> out;
+        if (field->m_CaretMesh == nullptr)
+            return out;
+        scripting::Array* vertices = field->m_CaretMesh->get_vertices();
+        const auto* data = scripting::ArrayData<RazezAraruz::Vector3>(vertices);
+        for (std::size_t i = 0; i < scripting::ArrayLength(vertices); ++i)
+            out.push_back(data[i]);
+        return out;
+    }
+    // A left-button pointer record at the screen point.
+    static RazezAraruz::EventSystems::PointerEventData* PointerAt(float x, float y)
+    {
+        auto* record = Pointer(RazezAraruz::EventSystems::EventSystem::get_current(),
+                               RazezAraruz::EventSystems::PointerButton::Left);
+        record->set_position(RazezAraruz::Vector2{x, y});
+        return record;
     }
     static void Key(InputField* field, std::int32_t keyCode, std::uint16_t character = 0,
                     EventModifiers modifiers = EventModifiers::None)
@@ -208,6 +265,23 @@ protected:
         field->set_text(S(u"validated"));
         field->set_enabled(false);
         field->set_enabled(true);
+        // The display: the caret object and mesh, blinking, presses and a drag scrolling outside.
+        field->set_onValidateChar(nullptr);
+        field->set_lineMode(InputLineMode::MultiLineReturnBreaks);
+        field->set_text(S(u"one\ntwo\nthree"));
+        EditInPlace(field);
+        FrameWithCanvasUpdate();
+        field->HandlePointerDown(PointerAt(0, 0));
+        field->HandleDragStart(PointerAt(0, 0));
+        field->HandleDrag(PointerAt(500, 500));
+        RunFrames(10, 0.05);
+        field->HandleDragEnd(PointerAt(0, 0));
+        field->SelectAll();
+        field->RequestCaretRebuild();
+        FrameWithCanvasUpdate();
+        field->EndEditing();
+        FrameWithCanvasUpdate();
+        field->set_enabled(false);
     }
 };
 
@@ -468,7 +542,8 @@ TEST_F(InputFieldTest, TheTextGraphicsCallbacksFollowTheGraphic)
     InputField* field = NewField();
     ASSERT_NE(field, nullptr);
     UIText* first = field->get_textGraphic();
-    UIText* second = AddScriptTo<UIText>(NewPlaced("Other", RazezAraruz::Vector2{0, 0}));
+    UIText* second =
+        AddScriptTo<UIText>(NewPlaced("Other", RazezAraruz::Vector2{0, 0}, RazezAraruz::Vector2{200, 20}));
     ASSERT_NE(second, nullptr);
     auto callbacks = [](UIText* text)
     {
@@ -491,7 +566,8 @@ TEST_F(InputFieldTest, TheTextGraphicsCallbacksFollowTheGraphic)
     field->set_enabled(true);
     EXPECT_EQ(callbacks(second), held);
 
-    // A change of the label's vertices refreshes it from the field.
+    // A change of the label's vertices refreshes it from the field (a graphic with a font).
+    second->set_font(NewFont());
     field->set_text(S(u"shown"));
     second->set_text(S(u"other"));
     EXPECT_EQ(U(second->get_text()), u"shown");
@@ -813,8 +889,6 @@ TEST_F(InputFieldTest, KeyboardReturnsCancelAndTheCap)
 
 TEST_F(InputFieldTest, WordJumpsAndLineMoves)
 {
-    using inputfieldchars::CharAbove;
-    using inputfieldchars::CharBelow;
     using inputfieldchars::NextWordStart;
     using inputfieldchars::PreviousWordStart;
     const std::u16string text = u"one two-three.four";
@@ -824,14 +898,391 @@ TEST_F(InputFieldTest, WordJumpsAndLineMoves)
     EXPECT_EQ(NextWordStart(text, 0), 4);
     EXPECT_EQ(NextWordStart(text, 4), 8);
     EXPECT_EQ(NextWordStart(text, 15), 18);
-    const std::u16string lines = u"abcd\nxy\nlonger";
-    EXPECT_EQ(CharBelow(lines, 3, true), 7) << "column 3 clamped to the short line";
-    EXPECT_EQ(CharBelow(lines, 6, true), 9);
-    EXPECT_EQ(CharBelow(lines, 10, true), 14) << "last line: to the end";
-    EXPECT_EQ(CharBelow(lines, 10, false), 10);
-    EXPECT_EQ(CharAbove(lines, 9, true), 6);
-    EXPECT_EQ(CharAbove(lines, 2, true), 0);
-    EXPECT_EQ(CharAbove(lines, 2, false), 2);
+
+    // Line moves follow the laid-out lines: line feeds, and wrapping in a narrow field (five box
+    // characters of 6 units fit in 32).
+    struct LineCase
+    {
+        const char16_t* text;
+        float width;
+        bool below;
+        std::int32_t index;
+        bool toEnd;
+        std::int32_t expected;
+        const char* why;
+    };
+    const LineCase cases[] = {
+        {u"abcd\nxy\nlonger", 200, true, 3, true, 7, "column 3 clamped to the short line"},
+        {u"abcd\nxy\nlonger", 200, true, 6, true, 9, "column 1 on the next line"},
+        {u"abcd\nxy\nlonger", 200, true, 10, true, 14, "last line: to the end"},
+        {u"abcd\nxy\nlonger", 200, true, 10, false, 10, "last line: kept"},
+        {u"abcd\nxy\nlonger", 200, false, 9, true, 6, "column 1 on the line above"},
+        {u"abcd\nxy\nlonger", 200, false, 2, true, 0, "first line: to the start"},
+        {u"abcd\nxy\nlonger", 200, false, 2, false, 2, "first line: kept"},
+        {u"abcd efgh", 32, true, 1, true, 6, "into the wrapped line"},
+        {u"abcd efgh", 32, false, 7, true, 2, "back from the wrapped line"},
+    };
+    for (const LineCase& c : cases)
+    {
+        SCOPED_TRACE(c.why);
+        InputField* field = NewField(RazezAraruz::Vector2{c.width, 60});
+        ASSERT_NE(field, nullptr);
+        field->set_lineMode(InputLineMode::MultiLineReturnBreaks);
+        field->set_text(S(c.text));
+        EXPECT_EQ(c.below ? field->CharBelow(c.index, c.toEnd) : field->CharAbove(c.index, c.toEnd),
+                  c.expected);
+        field->set_enabled(false);
+        m_FieldCount = 0;
+        field->m_LabelGenerator->Dispose();
+        for (RazezAraruz::TextGenerator* generator :
+             {field->m_TextGraphic->m_Generator, field->m_TextGraphic->m_LayoutGenerator})
+            if (generator != nullptr)
+                generator->Dispose();
+    }
+}
+
+TEST_F(InputFieldTest, TheSingleLineWindowFollowsTheCaret)
+{
+    // Ten box characters (advance 6) fit in 62 units.
+    InputField* field = NewField(RazezAraruz::Vector2{62, 20});
+    ASSERT_NE(field, nullptr);
+    field->set_text(S(u"abcdefghijklmnopqrstuvwxyz"));
+    EXPECT_EQ(Label(field), u"abcdefghij") << "not editing: the window from the start";
+    EditInPlace(field);
+    field->MoveToEnd(false);
+    EXPECT_EQ(Label(field), u"qrstuvwxyz") << "the window ends at the caret, filled leftwards";
+    EXPECT_EQ(field->m_VisibleStart, 16);
+    Key(field, 276);
+    field->RefreshLabel();
+    EXPECT_EQ(Label(field), u"qrstuvwxyz") << "a move inside the window keeps it";
+    field->AppendChar(u'1');
+    field->RefreshLabel();
+    EXPECT_EQ(Label(field), u"qrstuvwxy1") << "typing keeps the window ending at the caret";
+    field->MoveToStart(false);
+    EXPECT_EQ(Label(field), u"abcdefghij") << "the caret at 0 shows the text from its start";
+
+    // Masked text windows the mask characters only.
+    field->set_contentType(InputContentType::Password);
+    field->MoveToEnd(false);
+    EXPECT_EQ(Label(field), u"**********");
+}
+
+TEST_F(InputFieldTest, TheMultiLineWindowShowsTheLinesAroundTheFocus)
+{
+    // One 12-unit box line fits in 20 units of height.
+    InputField* field = NewEditedField(RazezAraruz::Vector2{200, 20}, InputLineMode::MultiLineReturnBreaks,
+                                       u"one\ntwo\nthree");
+    ASSERT_NE(field, nullptr);
+    field->MoveToEnd(false);
+    EXPECT_EQ(Label(field), u"three");
+    field->set_caretPosition(5);
+    field->RefreshLabel();
+    EXPECT_EQ(Label(field), u"two") << "a line's window ends before its line feed";
+    field->MoveToStart(false);
+    EXPECT_EQ(Label(field), u"one");
+}
+
+TEST_F(InputFieldTest, TheCaretObjectAndQuad)
+{
+    InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    field->set_text(S(u"hello"));
+    SetKeyboardSupportForTests(false);
+    StartEdit(field);
+    FrameWithCanvasUpdate();
+    EXPECT_EQ(field->m_CaretRenderer, nullptr) << "the platform's own input line shows the text";
+
+    field->set_hideNativeInput(true);
+    field->set_caretPosition(2);
+    field->set_caretWidth(3);
+    field->set_useCaretColor(true);
+    field->set_caretColor(RazezAraruz::Color{1.0f, 0.0f, 0.0f, 1.0f});
+    field->RefreshLabel();
+    FrameWithCanvasUpdate();
+    ASSERT_NE(field->m_CaretRenderer, nullptr);
+    RazezAraruz::GameObject* caret = field->m_CaretRenderer->get_gameObject();
+    EXPECT_EQ(Utf8(caret->get_name()), "Field Caret");
+    EXPECT_EQ(static_cast<std::int32_t>(caret->get_hideFlags()), 52);
+    EXPECT_EQ(caret->get_transform()->get_parent(), field->get_transform()) << "beside the text graphic";
+    EXPECT_EQ(field->get_transform()->GetChild(0), caret->get_transform()) << "the first sibling";
+    EXPECT_EQ(caret->get_layer(), field->get_gameObject()->get_layer());
+    auto* element = caret->GetComponent<LayoutElement>();
+    ASSERT_NE(element, nullptr);
+    EXPECT_TRUE(element->get_excludeFromLayout());
+    RazezAraruz::RectTransform* textRect = field->get_textGraphic()->get_rectTransform();
+    EXPECT_TRUE(
+        RazezAraruz::Vector2::op_Equality(field->m_CaretRect->get_sizeDelta(), textRect->get_sizeDelta()));
+
+    // The caret quad: at the cursor of character 2, the caret's width wide, the line's height high.
+    RazezAraruz::TextGenerator* generator = field->get_textGraphic()->get_textGenerator();
+    const RazezAraruz::UICharInfo at = generator->get_characters()->GetItem(2);
+    const RazezAraruz::UILineInfo line = generator->get_lines()->GetItem(0);
+    const std::vector<RazezAraruz::Vector3> quad = CaretVertices(field);
+    ASSERT_EQ(quad.size(), 4u);
+    EXPECT_FLOAT_EQ(at.cursorPos.x, generator->get_characters()->GetItem(0).cursorPos.x + 2 * kBoxAdvance);
+    EXPECT_FLOAT_EQ(quad[0].x, at.cursorPos.x);
+    EXPECT_FLOAT_EQ(quad[1].x, at.cursorPos.x + 3.0f);
+    EXPECT_FLOAT_EQ(quad[2].y, line.topY);
+    EXPECT_FLOAT_EQ(quad[0].y, line.topY - static_cast<float>(line.height));
+    scripting::Array* colors = field->m_CaretMesh->get_colors32();
+    ASSERT_EQ(scripting::ArrayLength(colors), 4u);
+    const RazezAraruz::Color32 red = scripting::ArrayData<RazezAraruz::Color32>(colors)[0];
+    EXPECT_EQ(red.r, 255);
+    EXPECT_EQ(red.g, 0);
+
+    field->EndEditing();
+    FrameWithCanvasUpdate();
+    EXPECT_TRUE(CaretVertices(field).empty()) << "not editing: an empty mesh";
+    field->set_enabled(false);
+    EXPECT_EQ(field->m_CaretMesh, nullptr) << "disabling destroys the mesh, the object stays";
+    EXPECT_TRUE(RazezAraruz::Object::IsAlive(caret));
+}
+
+TEST_F(InputFieldTest, AThreeLineSelectionDrawsThreeQuads)
+{
+    InputField* field = NewEditedField(RazezAraruz::Vector2{200, 60}, InputLineMode::MultiLineReturnBreaks,
+                                       u"abcd\nefgh\nijkl");
+    ASSERT_NE(field, nullptr);
+    field->set_selectionAnchor(2);
+    field->set_selectionFocus(12);
+    field->RefreshLabel();
+    FrameWithCanvasUpdate();
+    const std::vector<RazezAraruz::Vector3> vertices = CaretVertices(field);
+    ASSERT_EQ(vertices.size(), 12u) << "three quads";
+    RazezAraruz::TextGenerator* generator = field->get_textGraphic()->get_textGenerator();
+    ASSERT_EQ(generator->get_lineCount(), 3);
+    const float left = generator->get_characters()->GetItem(0).cursorPos.x;
+    // (start column, end column) of each quad, in box advances from the line's left.
+    const std::pair<float, float> columns[] = {{2, 4}, {0, 4}, {0, 2}};
+    for (int q = 0; q < 3; ++q)
+    {
+        SCOPED_TRACE(q);
+        const RazezAraruz::UILineInfo line = generator->get_lines()->GetItem(q);
+        const RazezAraruz::Vector3* v = &vertices[static_cast<std::size_t>(q) * 4];
+        EXPECT_FLOAT_EQ(v[0].x, left + columns[q].first * kBoxAdvance);
+        EXPECT_FLOAT_EQ(v[1].x, left + columns[q].second * kBoxAdvance);
+        EXPECT_FLOAT_EQ(v[2].y, line.topY);
+        EXPECT_FLOAT_EQ(v[0].y, line.topY - static_cast<float>(line.height));
+    }
+}
+
+TEST_F(InputFieldTest, TheCaretBlinks)
+{
+    struct BlinkCase
+    {
+        float rate;
+        bool blinks;
+    };
+    for (const BlinkCase& c : {BlinkCase{0.0f, false}, BlinkCase{0.85f, true}})
+    {
+        SCOPED_TRACE(c.rate);
+        InputField* field = NewField();
+        ASSERT_NE(field, nullptr);
+        field->set_text(S(u"blink"));
+        field->set_caretBlinkRate(c.rate);
+        EditInPlace(field);
+        field->set_caretPosition(1);
+        field->RefreshLabel();
+        EXPECT_EQ(field->m_BlinkRoutine != nullptr, c.blinks);
+        // The phase flips each half period from the last caret move; frames of 1/64 s, over three
+        // seconds with one caret move after 0.9 s.
+        const double step = 1.0 / 64.0;
+        const float half = c.blinks ? 0.5f / c.rate : 0.0f;
+        std::vector<float> flips;
+        bool shown = field->m_CaretShown;
+        EXPECT_TRUE(shown);
+        bool moved = false;
+        for (int frame = 0; frame < 192; ++frame)
+        {
+            FrameWithCanvasUpdate();
+            const float elapsed = RazezAraruz::Time::get_unscaledTime() - field->m_BlinkStart;
+            if (!moved && elapsed >= 0.9f)
+            {
+                moved = true;
+                EXPECT_EQ(field->m_CaretShown, !c.blinks) << "hidden after 0.9 s when blinking";
+                Key(field, 275);
+                field->RefreshLabel();
+                EXPECT_TRUE(field->m_CaretShown) << "a caret move shows the caret";
+                flips.clear();
+                shown = true;
+                continue;
+            }
+            if (field->m_CaretShown != shown)
+            {
+                shown = field->m_CaretShown;
+                flips.push_back(elapsed);
+                EXPECT_EQ(CaretVertices(field).size(), shown ? 4u : 0u) << "the caret mesh follows the phase";
+            }
+        }
+        (void)step;
+        if (!c.blinks)
+        {
+            EXPECT_TRUE(flips.empty());
+            EXPECT_TRUE(field->m_CaretShown);
+        }
+        else
+        {
+            ASSERT_GE(flips.size(), 3u);
+            for (std::size_t k = 0; k < flips.size(); ++k)
+            {
+                EXPECT_GE(flips[k], half * float(k + 1)) << k;
+                EXPECT_LT(flips[k], half * float(k + 1) + float(step) + 1e-4f) << k;
+            }
+        }
+        field->EndEditing();
+        FrameWithCanvasUpdate();
+        EXPECT_EQ(field->m_BlinkRoutine, nullptr) << "the routine ends with the edit";
+    }
+}
+
+TEST_F(InputFieldTest, ThePressThatStartsEditingKeepsTheSelection)
+{
+    InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    field->set_text(S(u"hello world"));
+    SetKeyboardSupportForTests(false);
+    field->set_hideNativeInput(true);
+    // The label spans x -100 ... 100 on the screen; box characters are 6 units apart.
+    field->HandlePointerDown(PointerAt(-100 + 6 * 3 + 1, 0));
+    field->LateUpdate();
+    ASSERT_TRUE(field->get_isEditing());
+    EXPECT_EQ(field->get_selectionAnchor(), 11) << "focusing selected all";
+    EXPECT_EQ(field->get_selectionFocus(), 0);
+    // The hit tests read the drawn text's layout.
+    FrameWithCanvasUpdate();
+
+    struct PressCase
+    {
+        float x;
+        std::int32_t expected;
+    };
+    const PressCase presses[] = {{-100 + 6 * 3 + 1, 3}, {-100 + 6 * 3 + 4, 4}, {-150, 0}, {90, 11}};
+    for (const PressCase& press : presses)
+    {
+        SCOPED_TRACE(press.x);
+        auto* record = PointerAt(press.x, 0);
+        field->HandlePointerDown(record);
+        EXPECT_EQ(field->get_selectionAnchor(), press.expected);
+        EXPECT_EQ(field->get_selectionFocus(), press.expected);
+        EXPECT_TRUE(record->isUsed());
+    }
+    auto* right = PointerAt(-100 + 6 * 3 + 1, 0);
+    right->set_button(RazezAraruz::EventSystems::PointerButton::Right);
+    field->HandlePointerDown(right);
+    EXPECT_EQ(field->get_selectionFocus(), 11) << "another button places nothing";
+}
+
+TEST_F(InputFieldTest, APressOnTheKeyboardPathOnlySelects)
+{
+    InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    field->set_text(S(u"hello"));
+    SetKeyboardSupportForTests(true);
+    field->set_hideNativeInput(true);
+    auto* record = PointerAt(-100 + 6 * 2 + 1, 0);
+    field->HandlePointerDown(record);
+    EXPECT_FALSE(record->isUsed()) << "without an active keyboard the press only selects the field";
+    EXPECT_EQ(RazezAraruz::EventSystems::EventSystem::get_current()->get_currentSelectedGameObject(),
+              field->get_gameObject());
+    field->LateUpdate();
+    ASSERT_TRUE(field->get_isEditing());
+    ASSERT_NE(field->get_keyboard(), nullptr);
+    FrameWithCanvasUpdate();
+    auto* again = PointerAt(-100 + 6 * 2 + 1, 0);
+    field->HandlePointerDown(again);
+    EXPECT_TRUE(again->isUsed()) << "with the keyboard open the press places the caret";
+    EXPECT_EQ(field->get_selectionFocus(), 2);
+    field->EndEditing();
+}
+
+TEST_F(InputFieldTest, ScreenPointsInTheLabelsSpace)
+{
+    InputField* field = NewField();
+    ASSERT_NE(field, nullptr);
+    UIText* label = field->get_textGraphic();
+    label->get_rectTransform()->set_anchoredPosition(RazezAraruz::Vector2{30, 5});
+    const RazezAraruz::Vector2 point{50, 20};
+    RazezAraruz::Vector2 local = field->ScreenPointToLabelSpace(point);
+    EXPECT_FLOAT_EQ(local.x, 50) << "no canvas: the point unchanged";
+    EXPECT_FLOAT_EQ(local.y, 20);
+
+    auto* canvas = field->get_gameObject()->AddComponent<RazezAraruz::Canvas>();
+    ASSERT_NE(canvas, nullptr);
+    struct SpaceCase
+    {
+        RazezAraruz::RenderMode mode;
+        RazezAraruz::Vector2 expected;
+    };
+    const SpaceCase cases[] = {
+        {RazezAraruz::RenderMode::ScreenSpaceOverlay, {20, 15}}, // the label's inverse transform
+        {RazezAraruz::RenderMode::WorldSpace, {0, 0}},           // no camera to cast from
+    };
+    for (const SpaceCase& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        canvas->set_renderMode(c.mode);
+        local = field->ScreenPointToLabelSpace(point);
+        EXPECT_NEAR(local.x, c.expected.x, 1e-3f);
+        EXPECT_NEAR(local.y, c.expected.y, 1e-3f);
+    }
+    EXPECT_STREQ(kScreenPointToLabelSpaceObsoleteMessage,
+                 "This function is no longer used. Please use "
+                 "RectTransformUtility.ScreenPointToLocalPointInRectangle() instead.");
+}
+
+TEST_F(InputFieldTest, ADragOutsideScrollsTheSelection)
+{
+    struct DragCase
+    {
+        InputLineMode mode;
+        const char16_t* text;
+        float x, y;            // the pointer, outside the label
+        std::int32_t start;    // the caret before the drag
+        std::int32_t stepMove; // the focus change of one step
+        int framesPerStep;     // the real-time wait over frames of 1/64 s, rounded up
+    };
+    const DragCase cases[] = {
+        // 0.05 s is 3.2 frames: a step every 4th frame, one character right.
+        {InputLineMode::SingleLine, u"abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz", 150, 0, 0, 1, 4},
+        // 0.1 s is 6.4 frames: a step every 7th frame, one line (two characters) up.
+        {InputLineMode::MultiLineReturnBreaks, u"a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\nq\nr\ns\nt",
+         0, 80, 39, -2, 7},
+    };
+    for (const DragCase& c : cases)
+    {
+        SCOPED_TRACE(static_cast<int>(c.mode));
+        InputField* field = NewEditedField(RazezAraruz::Vector2{200, 20}, c.mode, c.text);
+        ASSERT_NE(field, nullptr);
+        field->set_caretPosition(c.start);
+        field->RefreshLabel();
+        field->HandleDragStart(PointerAt(c.x, c.y));
+        auto* record = PointerAt(c.x, c.y);
+        field->HandleDrag(record);
+        EXPECT_TRUE(record->isUsed());
+        ASSERT_NE(field->m_DragScrollRoutine, nullptr);
+        std::int32_t focus = field->get_selectionFocus();
+        std::vector<int> changes;
+        for (int frame = 1; frame <= 40; ++frame)
+        {
+            RunFrame(1.0 / 64.0);
+            if (field->get_selectionFocus() != focus)
+            {
+                EXPECT_EQ(field->get_selectionFocus() - focus, c.stepMove) << frame;
+                focus = field->get_selectionFocus();
+                changes.push_back(frame);
+            }
+        }
+        ASSERT_GE(changes.size(), 3u);
+        for (std::size_t k = 0; k < changes.size(); ++k)
+            EXPECT_EQ(changes[k], static_cast<int>(k + 1) * c.framesPerStep) << k;
+        EXPECT_EQ(field->get_selectionAnchor(), c.start) << "the drag moves the focus only";
+        field->HandleDragEnd(PointerAt(c.x, c.y));
+        RunFrames(10, 1.0 / 64.0);
+        EXPECT_EQ(field->m_DragScrollRoutine, nullptr) << "the drag's end stops the scrolling";
+        EXPECT_EQ(field->get_selectionFocus(), focus);
+        field->EndEditing();
+        field->set_enabled(false);
+    }
 }
 } // namespace
 } // namespace uitests
