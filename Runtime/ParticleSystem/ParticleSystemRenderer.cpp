@@ -48,21 +48,14 @@ constexpr MaskStreams kStreamMaskBits[] = {
 constexpr int32_t kDefaultStreamMask = 27;
 
 // ---- Mask-interaction stencil states ----
+static_assert(kParticleMaskInteractionCount == 3, "the sprite mask states come in three");
 DeviceStencilState* s_MaskStencilStates[kParticleMaskInteractionCount] = {};
 bool s_StateCreationRegistered = false;
 bool s_DeviceEventsRegistered = false;
 
-void CreateMaskStencilStates()
+void MakeMaskStencilStates()
 {
-    if (!IsGfxDeviceCreated())
-        return;
-    GfxDevice& device = GetGfxDevice();
-    for (int i = 0; i < kParticleMaskInteractionCount; ++i)
-    {
-        GfxStencilState description;
-        SpriteMaskStencilDescription(i, description);
-        s_MaskStencilStates[i] = device.CreateStencilState(description);
-    }
+    CreateMaskStencilStates(s_MaskStencilStates);
 }
 
 void ReleaseMaskStencilStates()
@@ -74,7 +67,7 @@ void ReleaseMaskStencilStates()
 void OnGraphicsDeviceEvent(int32_t event)
 {
     if (event == 0)
-        CreateMaskStencilStates();
+        MakeMaskStencilStates();
     else if (event == 1)
         ReleaseMaskStencilStates();
 }
@@ -94,18 +87,18 @@ void InitializeParticleSystemRendererClass()
                                 kDidModifyMeshDelete, &OnMeshDeleteMessage, Mesh::GetClassRuntimeType());
     if (!s_StateCreationRegistered)
         s_StateCreationRegistered =
-            GlobalCallbacksGet()[kGlobalCallbackGraphicsInitialized].RegisterWith(&CreateMaskStencilStates);
+            GlobalCallbacksGet()[kGlobalCallbackGraphicsInitialized].RegisterWith(&MakeMaskStencilStates);
     if (!s_DeviceEventsRegistered)
         s_DeviceEventsRegistered =
             GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].RegisterWith(&OnGraphicsDeviceEvent);
     // A device made before the class started gets its states now.
-    CreateMaskStencilStates();
+    MakeMaskStencilStates();
 }
 
 void CleanupParticleSystemRendererClass()
 {
     if (s_StateCreationRegistered)
-        GlobalCallbacksGet()[kGlobalCallbackGraphicsInitialized].UnregisterWith(&CreateMaskStencilStates);
+        GlobalCallbacksGet()[kGlobalCallbackGraphicsInitialized].UnregisterWith(&MakeMaskStencilStates);
     if (s_DeviceEventsRegistered)
         GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].UnregisterWith(&OnGraphicsDeviceEvent);
     s_StateCreationRegistered = false;
