@@ -505,8 +505,20 @@ public:
 TEST_F(ParticleRendererTest, MaskInteractionSelectsAPropertyAndAStencilState)
 {
     StencilRecordingDevice device;
-    SetGfxDevice(&device);
-    GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].InvokeAllWith(int32_t(0));
+    // The device is started and told to go away however the test ends.
+    struct DeviceInUse
+    {
+        explicit DeviceInUse(GfxDevice& device)
+        {
+            SetGfxDevice(&device);
+            GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].InvokeAllWith(int32_t(0));
+        }
+        ~DeviceInUse()
+        {
+            GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].InvokeAllWith(int32_t(1));
+            SetGfxDevice(nullptr);
+        }
+    } inUse(device);
     struct Case
     {
         int32_t stored;
@@ -539,9 +551,21 @@ TEST_F(ParticleRendererTest, MaskInteractionSelectsAPropertyAndAStencilState)
         EXPECT_EQ(state->writeMask, c.enabled ? 0 : 0xFF);
         EXPECT_EQ(state->passOp, 0);
     }
+    // A stored value outside the three is kept as read and drawn as 0 once awake.
+    r->SetMaskInteraction(7);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*r, bytes, 0));
+    ParticleSystemRenderer* read = NewRenderer("Read");
+    ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, 0));
+    read->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_EQ(read->GetMaskInteraction(), 7);
+    EXPECT_EQ(read->GetDrawnMaskInteraction(), 0);
+    const ShaderPropertySheet* sheet = read->GetCustomProperties();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetFloat(sheet->Find(name, ShaderPropertyKind::Float)), 0.0f);
+
     GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].InvokeAllWith(int32_t(1));
     EXPECT_EQ(GetParticleMaskStencilState(1), nullptr) << "released with the device";
-    SetGfxDevice(nullptr);
 }
 
 TEST_F(ParticleRendererTest, ANewRendererCastsNoShadowsAndUsesNoProbes)
@@ -579,6 +603,8 @@ struct OlderRendererForm
     bool hasMask = false;
     int32_t mask = 27;
     std::vector<uint8_t> streams;
+    // After the list: read in place only when the whole list was consumed.
+    int32_t maskInteraction = 2;
 
     static const char* GetTypeString() { return "ParticleSystemRenderer"; }
     template <class TransferFunction>
@@ -589,6 +615,7 @@ struct OlderRendererForm
         transfer.Align();
         transfer.Transfer(streams, "m_VertexStreams");
         transfer.Align();
+        transfer.Transfer(maskInteraction, "m_MaskInteraction");
         if (hasMask)
             transfer.Transfer(mask, "m_VertexStreamMask");
     }
@@ -652,6 +679,7 @@ TEST_F(ParticleRendererTest, OlderStreamMasksAndLongListsGiveTheStreamList)
         EXPECT_EQ(streams, expected);
         EXPECT_EQ(read->GetVertexStream(int(expected.size())), kParticleVertexStreamEnd);
         EXPECT_EQ(read->GetUseCustomVertexStreams(), c.custom);
+        EXPECT_EQ(read->GetMaskInteraction(), 2);
     }
 }
 
