@@ -23,6 +23,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleOptionalArrays.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
@@ -706,6 +707,29 @@ TEST_F(ParticleRendererTest, ConsistencyOrdersTheSizesAndClampsTheNormalBlend)
         EXPECT_EQ(r->GetMaxParticleSize(), c.expectedMax);
         EXPECT_EQ(r->GetNormalDirection(), c.expectedNormal);
     }
+}
+
+// Seen again, the renderer brings its culled system back; unseen, it leaves the system updating
+// while it takes no part in particle culling.
+TEST_F(ParticleRendererTest, VisibilityReachesTheParticleSystem)
+{
+    GameObject* gameObject = NewGameObject("Seen");
+    core::string error;
+    auto* system =
+        static_cast<ParticleSystem*>(AddComponent(*gameObject, ParticleSystem::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(system, nullptr) << error.c_str();
+    auto* r = static_cast<ParticleSystemRenderer*>(
+        GameObjectQueryComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType()));
+    ASSERT_NE(r, nullptr);
+    system->GetState().proceduralCapable = true;
+    r->BecameVisible();
+    EXPECT_TRUE(r->IsVisible());
+    r->BecameInvisible();
+    EXPECT_FALSE(r->IsVisible());
+    EXPECT_FALSE(system->GetState().culled) << "no culling before the renderer draws";
+    system->GetState().culled = true;
+    r->BecameVisible();
+    EXPECT_FALSE(system->GetState().culled);
 }
 
 TEST_F(ParticleRendererTest, ItDrawsNothingYetAndAsksOnlyForMeshAxes)
