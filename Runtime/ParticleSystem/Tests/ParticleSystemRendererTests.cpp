@@ -715,8 +715,8 @@ TEST_F(ParticleRendererTest, VisibilityReachesTheParticleSystem)
 {
     GameObject* gameObject = NewGameObject("Seen");
     core::string error;
-    auto* system =
-        static_cast<ParticleSystem*>(AddComponent(*gameObject, ParticleSystem::GetClassRuntimeType(), nullptr, &error));
+    auto* system = static_cast<ParticleSystem*>(
+        AddComponent(*gameObject, ParticleSystem::GetClassRuntimeType(), nullptr, &error));
     ASSERT_NE(system, nullptr) << error.c_str();
     auto* r = static_cast<ParticleSystemRenderer*>(
         GameObjectQueryComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType()));
