@@ -321,6 +321,20 @@ void SpriteMaskStencilDescription(int32_t interaction, GfxStencilState& out)
     out.backPassOp = out.backFailOp = out.backZFailOp = 0;
 }
 
+bool CreateMaskStencilStates(DeviceStencilState* states[3])
+{
+    if (!IsGfxDeviceCreated())
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    for (int i = 0; i < 3; ++i)
+    {
+        GfxStencilState description;
+        SpriteMaskStencilDescription(i, description);
+        states[i] = device.CreateStencilState(description);
+    }
+    return true;
+}
+
 void SetSpriteMaskStencilStates(DeviceStencilState* const states[3])
 {
     for (int i = 0; i < 3; ++i)

@@ -60,6 +60,9 @@ float SpriteGammaToLinear(float value);
 // greater, read mask 0xFF, write mask 0, every operation "keep", on both faces. Interactions outside
 // 0..2 answer the description of 0.
 void SpriteMaskStencilDescription(int32_t interaction, GfxStencilState& out);
+// The three interactions' device states, in order, made with the current graphics device (which
+// keeps them). False, states unchanged, when no device exists.
+bool CreateMaskStencilStates(DeviceStencilState* states[3]);
 // The device states of the three interactions, made by the sprite renderer module when the device
 // starts (null entries: the stencil state is left as the pass set it). Applied with reference 1.
 void SetSpriteMaskStencilStates(DeviceStencilState* const states[3]);

@@ -2,13 +2,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/SpriteRenderNodes.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/ParticleSystem/ParticleOptionalArrays.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 IMPLEMENT_OBJECT_CLASS(ParticleSystemRenderer, kParticleSystemRendererClassID, "", kObjectClassNone)
 
@@ -36,9 +47,97 @@ constexpr MaskStreams kStreamMaskBits[] = {
 };
 constexpr int32_t kDefaultStreamMask = 27;
 
+// ---- Mask-interaction stencil states ----
+static_assert(kParticleMaskInteractionCount == 3, "the sprite mask states come in three");
+DeviceStencilState* s_MaskStencilStates[kParticleMaskInteractionCount] = {};
+bool s_StateCreationRegistered = false;
+bool s_DeviceEventsRegistered = false;
+
+void MakeMaskStencilStates()
+{
+    CreateMaskStencilStates(s_MaskStencilStates);
+}
+
+void ReleaseMaskStencilStates()
+{
+    for (DeviceStencilState*& state : s_MaskStencilStates)
+        state = nullptr;
+}
+
+void OnGraphicsDeviceEvent(int32_t event)
+{
+    if (event == 0)
+        MakeMaskStencilStates();
+    else if (event == 1)
+        ReleaseMaskStencilStates();
+}
+
+// The renderer's own message: every other mesh message leaves the cache as it is.
+void OnMeshDeleteMessage(Object* receiver, int32_t, MessageData& data)
+{
+    const Object* object = data.GetObject();
+    if (object != nullptr && object->Is<Mesh>())
+        static_cast<ParticleSystemRenderer*>(receiver)->OnMeshDeleted(*static_cast<const Mesh*>(object));
+}
+
+void InitializeParticleSystemRendererClass()
+{
+    if (kDidModifyMeshDelete.messageID != kMessageIDNotNumbered)
+        RegisterMessageCallback(GetMessageHandler(), ParticleSystemRenderer::GetClassRuntimeType(),
+                                kDidModifyMeshDelete, &OnMeshDeleteMessage, Mesh::GetClassRuntimeType());
+    if (!s_StateCreationRegistered)
+        s_StateCreationRegistered =
+            GlobalCallbacksGet()[kGlobalCallbackGraphicsInitialized].RegisterWith(&MakeMaskStencilStates);
+    if (!s_DeviceEventsRegistered)
+        s_DeviceEventsRegistered =
+            GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].RegisterWith(&OnGraphicsDeviceEvent);
+    // A device made before the class started gets its states now.
+    MakeMaskStencilStates();
+}
+
+void CleanupParticleSystemRendererClass()
+{
+    if (s_StateCreationRegistered)
+        GlobalCallbacksGet()[kGlobalCallbackGraphicsInitialized].UnregisterWith(&MakeMaskStencilStates);
+    if (s_DeviceEventsRegistered)
+        GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].UnregisterWith(&OnGraphicsDeviceEvent);
+    s_StateCreationRegistered = false;
+    s_DeviceEventsRegistered = false;
+    ReleaseMaskStencilStates();
+}
+
 bool RegisterParticleSystemRendererEngineClass()
 {
     return RegisterParticleSystemRendererClass();
+}
+
+// The particle system the renderer draws (null when its game object has none).
+ParticleSystem* SystemOfRenderer(const ParticleSystemRenderer& renderer)
+{
+    const GameObject* gameObject = renderer.GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return nullptr;
+    return static_cast<ParticleSystem*>(
+        GameObjectQueryComponent(*gameObject, ParticleSystem::GetClassRuntimeType()));
+}
+
+// One index of an index buffer (2 or 4 bytes, at any byte offset).
+uint32_t LoadIndex(const uint8_t* at, uint32_t indexSize)
+{
+    if (indexSize == 2)
+    {
+        uint16_t index = 0;
+        std::memcpy(&index, at, 2);
+        return index;
+    }
+    uint32_t index = 0;
+    std::memcpy(&index, at, 4);
+    return index;
+}
+
+bool IsDrawnMaskInteraction(int32_t interaction)
+{
+    return interaction >= 0 && interaction < kParticleMaskInteractionCount;
 }
 } // namespace
 
@@ -47,17 +146,68 @@ REGISTER_ENGINE_CLASS("ParticleSystemRenderer", kEngineClassOrderBehaviours + 41
 
 bool RegisterParticleSystemRendererClass()
 {
-    return ParticleSystemRenderer::RegisterClass("ParticleSystem");
+    ObjectClassRegistrationExtras extras;
+    extras.initialize = &InitializeParticleSystemRendererClass;
+    extras.cleanup = &CleanupParticleSystemRendererClass;
+    return ParticleSystemRenderer::RegisterClass("ParticleSystem", extras);
+}
+
+DeviceStencilState* GetParticleMaskStencilState(int32_t interaction)
+{
+    return s_MaskStencilStates[IsDrawnMaskInteraction(interaction) ? interaction : 0];
 }
 
 ParticleSystemRenderer::ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Renderer(label, mode, RendererType::kParticleSystemRenderer)
+    : Renderer(label, mode, RendererType::kParticleSystemRenderer),
+      m_StripIndices{dynamic_array<uint32_t>(kMemDynamicArray), dynamic_array<uint32_t>(kMemDynamicArray),
+                     dynamic_array<uint32_t>(kMemDynamicArray), dynamic_array<uint32_t>(kMemDynamicArray)}
 {
+    for (MeshUserNode& link : m_MeshUserLinks)
+        link.user = this;
     SetVertexStreams(kDefaultVertexStreams, int(sizeof(kDefaultVertexStreams)));
-    RefreshMeshBounds();
+    ClearMeshCache();
+    // A new particle renderer neither casts nor receives shadows and uses no probes.
+    SetCastShadows(0);
+    SetReceiveShadows(false);
+    SetLightProbeUsage(0);
+    SetReflectionProbeUsage(0);
 }
 
-ParticleSystemRenderer::~ParticleSystemRenderer() = default;
+ParticleSystemRenderer::~ParticleSystemRenderer()
+{
+    // Cleanup left the user lists; a renderer destroyed without it leaves no link behind either.
+    for (MeshUserNode& link : m_MeshUserLinks)
+        link.Unlink();
+}
+
+void ParticleSystemRenderer::MainThreadCleanup()
+{
+    for (MeshUserNode& link : m_MeshUserLinks)
+        link.Unlink();
+    Super::MainThreadCleanup();
+}
+
+void ParticleSystemRenderer::SmartReset()
+{
+    SetMaterialCount(1);
+    Reset();
+}
+
+void ParticleSystemRenderer::BecameVisible()
+{
+    Super::BecameVisible();
+    if (ParticleSystem* system = SystemOfRenderer(*this))
+        system->Uncull();
+}
+
+void ParticleSystemRenderer::BecameInvisible()
+{
+    Super::BecameInvisible();
+    if (!TakesPartInParticleCulling())
+        return;
+    if (ParticleSystem* system = SystemOfRenderer(*this))
+        system->TryCull(ParticleFrameTimeFromTimeManager());
+}
 
 void ParticleSystemRenderer::Reset()
 {
@@ -81,7 +231,7 @@ void ParticleSystemRenderer::Reset()
         mesh = PPtr<Mesh>();
     m_MaskInteraction = 0;
     m_VertexLayoutWord = 0;
-    RefreshMeshBounds();
+    ClearMeshCache();
 }
 
 void ParticleSystemRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
@@ -90,6 +240,7 @@ void ParticleSystemRenderer::AwakeFromLoad(AwakeFromLoadMode mode)
     if (GetMaterialCount() < 2)
         SetMaterialCount(2);
     RefreshMeshBounds();
+    UpdateMaskInteractionProperty();
 }
 
 void ParticleSystemRenderer::CheckConsistency()
@@ -158,24 +309,171 @@ void ParticleSystemRenderer::SetMesh(int slot, PPtr<Mesh> mesh)
     RefreshMeshBounds();
 }
 
+void ParticleSystemRenderer::ClearMeshCache()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    m_MeshBoundsMin = Vector3f(inf, inf, inf);
+    m_MeshBoundsMax = Vector3f(-inf, -inf, -inf);
+    for (int entry = 0; entry < kParticleSystemRendererMeshSlots; ++entry)
+    {
+        m_CachedMeshes[entry] = nullptr;
+        m_MeshUserLinks[entry].Unlink();
+        m_StripIndices[entry].clear();
+    }
+}
+
 void ParticleSystemRenderer::RefreshMeshBounds()
 {
     const float inf = std::numeric_limits<float>::infinity();
     m_MeshBoundsMin = Vector3f(inf, inf, inf);
     m_MeshBoundsMax = Vector3f(-inf, -inf, -inf);
-    for (const PPtr<Mesh>& slot : m_Meshes)
+    // Every link leaves its list first: a link kept from the last refresh could otherwise stay in
+    // the list of a mesh no longer cached when a later slot finds the renderer already listed.
+    for (MeshUserNode& link : m_MeshUserLinks)
+        link.Unlink();
+    int usable = 0;
+    for (int slot = 0; slot < kParticleSystemRendererMeshSlots; ++slot)
     {
-        const Mesh* mesh = slot;
-        if (mesh == nullptr)
-            continue;
-        const Vector3f low = mesh->m_LocalAABB.GetMin();
-        const Vector3f high = mesh->m_LocalAABB.GetMax();
-        for (int axis = 0; axis < 3; ++axis)
+        m_CachedMeshes[slot] = nullptr;
+        Mesh* mesh = m_Meshes[slot];
+        const bool readable = mesh != nullptr && (mesh->m_IsReadable || mesh->m_KeepVertices);
+        if (mesh != nullptr && !readable)
         {
-            m_MeshBoundsMin[axis] = std::min(m_MeshBoundsMin[axis], low[axis]);
-            m_MeshBoundsMax[axis] = std::max(m_MeshBoundsMax[axis], high[axis]);
+            LogStringWithMode(kLogModeWarning, __LINE__, GetInstanceID(),
+                              "No mesh data available for mesh %s on particle system %s. Make sure "
+                              "Read/Write Enabled is set in the importer to work on the particle system "
+                              "renderer",
+                              mesh->GetName(), GetName());
+            m_Meshes[slot] = PPtr<Mesh>();
+        }
+        else if (mesh != nullptr && MeshGetSubMeshCount(*mesh) != 1)
+        {
+            ErrorStringObject(GetInstanceID(),
+                              "Particle system meshes will only work with exactly one (1) sub mesh");
+        }
+        else if (mesh != nullptr)
+        {
+            CacheMesh(usable, *mesh);
+            ++usable;
         }
     }
+    for (int entry = usable; entry < kParticleSystemRendererMeshSlots; ++entry)
+        m_StripIndices[entry].clear();
+}
+
+void ParticleSystemRenderer::CacheMesh(int entry, Mesh& mesh)
+{
+    m_CachedMeshes[entry] = &mesh;
+    FillStripCache(entry, mesh);
+    if (!IsMeshUser(mesh))
+    {
+        // At the front of the user list, as the mesh's first user to be told.
+        MeshUserNode& link = m_MeshUserLinks[entry];
+        link.previous = &mesh.m_Users;
+        link.next = mesh.m_Users.next;
+        mesh.m_Users.next->previous = &link;
+        mesh.m_Users.next = &link;
+    }
+    const Vector3f low = mesh.m_LocalAABB.GetMin();
+    const Vector3f high = mesh.m_LocalAABB.GetMax();
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        m_MeshBoundsMin[axis] = std::min(m_MeshBoundsMin[axis], low[axis]);
+        m_MeshBoundsMax[axis] = std::max(m_MeshBoundsMax[axis], high[axis]);
+    }
+}
+
+void ParticleSystemRenderer::FillStripCache(int entry, const Mesh& mesh)
+{
+    dynamic_array<uint32_t>& cache = m_StripIndices[entry];
+    cache.clear();
+    const SharedMeshData& data = mesh.GetSharedData();
+    const SubMesh& subMesh = data.subMeshes[0];
+    const uint8_t* indices = MeshGetSubMeshIndexData(mesh, 0);
+    if (subMesh.topology != MeshTopology::kTriangleStrip || indices == nullptr)
+        return;
+    // The sub-mesh's count is stored data: only the indices inside the index buffer are read.
+    const uint32_t indexSize = IndexFormatSize(data.indexFormat);
+    const uint32_t available = uint32_t((data.indexBuffer.size() - subMesh.firstByte) / indexSize);
+    dynamic_array<uint8_t> triangles(kMemTempAlloc);
+    const uint32_t count =
+        MeshAppendStripAsTriangles(indices, std::min(subMesh.indexCount, available), indexSize, triangles);
+    if (!cache.reserve(count))
+        return;
+    // A triangle naming a vertex the mesh does not have is dropped whole.
+    const uint32_t vertexCount = mesh.GetVertexCount();
+    for (uint32_t i = 0; i + 3 <= count; i += 3)
+    {
+        const uint8_t* at = triangles.data() + size_t(i) * indexSize;
+        const uint32_t triangle[3] = {LoadIndex(at, indexSize), LoadIndex(at + indexSize, indexSize),
+                                      LoadIndex(at + 2 * indexSize, indexSize)};
+        if (triangle[0] < vertexCount && triangle[1] < vertexCount && triangle[2] < vertexCount)
+            cache.insert(cache.end(), triangle, triangle + 3);
+    }
+}
+
+bool ParticleSystemRenderer::IsMeshUser(const Mesh& mesh) const
+{
+    for (const MeshUserNode* node = mesh.m_Users.next; node != &mesh.m_Users; node = node->next)
+        if (node->user == this)
+            return true;
+    return false;
+}
+
+void ParticleSystemRenderer::OnMeshDeleted(const Mesh& mesh)
+{
+    for (int entry = 0; entry < kParticleSystemRendererMeshSlots; ++entry)
+    {
+        if (m_CachedMeshes[entry] != &mesh)
+            continue;
+        m_CachedMeshes[entry] = nullptr;
+        m_MeshUserLinks[entry].Unlink();
+    }
+}
+
+Mesh* ParticleSystemRenderer::GetCachedMesh(int entry) const
+{
+    if (entry < 0 || entry >= kParticleSystemRendererMeshSlots)
+        return nullptr;
+    return m_CachedMeshes[entry];
+}
+
+int ParticleSystemRenderer::GetCachedMeshCount() const
+{
+    int count = 0;
+    while (count < kParticleSystemRendererMeshSlots && m_CachedMeshes[count] != nullptr)
+        ++count;
+    return count;
+}
+
+const dynamic_array<uint32_t>& ParticleSystemRenderer::GetStripIndices(int entry) const
+{
+    return m_StripIndices[std::clamp(entry, 0, kParticleSystemRendererMeshSlots - 1)];
+}
+
+void ParticleSystemRenderer::SetMaskInteraction(int32_t interaction)
+{
+    m_MaskInteraction = interaction;
+    UpdateMaskInteractionProperty();
+}
+
+int32_t ParticleSystemRenderer::GetDrawnMaskInteraction() const
+{
+    return IsDrawnMaskInteraction(m_MaskInteraction) ? m_MaskInteraction : 0;
+}
+
+void ParticleSystemRenderer::UpdateMaskInteractionProperty()
+{
+    if (!IsPropertyNameRegistryCreated())
+        return;
+    const int32_t name = FastPropertyNameFromString("_MaskInteractionEnabled");
+    ShaderPropertySheet* sheet = GetCustomPropertiesForWriting();
+    if (name < 0 || sheet == nullptr)
+        return;
+    sheet->Reserve(1);
+    // A stored interaction outside 0 to 2 draws without a mask, and its shaders are told so.
+    sheet->SetFloat(name, GetDrawnMaskInteraction() != 0 ? 1.0f : 0.0f);
+    sheet->UpdateHash();
 }
 
 template <class TransferFunction>

@@ -1,9 +1,9 @@
 #pragma once
 // ParticleSystemRenderer: the renderer component (renderer type 8, class 199) that draws the
-// particles of the ParticleSystem on its game object. This is the renderer's stored part and the
-// hooks the particle system calls; drawing comes later. Until then it joins no render node (its
-// node fill writes nothing), it takes part in no culling of the particle system, and its hooks do
-// nothing.
+// particles of the ParticleSystem on its game object. This is the renderer's stored part, its mesh
+// cache, its sprite-mask interaction and the hooks the particle system calls; the geometry comes
+// later. Until then it joins no render node (its node fill writes nothing) and it takes part in no
+// culling of the particle system.
 //
 // Stored form (version 6): the renderer's fields, then "m_RenderMode", "m_SortMode" (16-bit),
 // "m_MinParticleSize", "m_MaxParticleSize", "m_CameraVelocityScale", "m_VelocityScale",
@@ -11,11 +11,19 @@
 // "m_UseCustomVertexStreams", "m_EnableGPUInstancing", "m_ApplyActiveColorSpace" (align),
 // "m_VertexStreams" (bytes, align), "m_Mesh" to "m_Mesh3", "m_MaskInteraction". The checked read
 // brings older versions forward (instancing and colour-space off before 5 and 6, mesh alignment and
-// stretched pivots before 4, the stream mask before 3).
+// stretched pivots before 4, the stream mask before 3). A stored stream list longer than 45 keeps
+// its first 45 identifiers; the rest are read and dropped.
 //
-// The particle bounds read the render mode, the two stretch scales, the pivot and the cached mesh
-// bounds: the union of the bounds of the meshes its four slots resolve to (+infinity / -infinity
-// when none does), kept up to date by the awake hook and SetMesh.
+// Mesh cache: the awake hook (and SetMesh) resolves the four slots and moves the usable meshes
+// (readable, exactly one sub-mesh) to the front of a four-entry cache, in slot order. A strip mesh
+// gets a triangle-list copy of its strip; the renderer links itself once into each cached mesh's
+// user list, so a mesh being destroyed ("OnDidModifyMeshDelete") clears its entries. A mesh whose
+// data changes is not followed: the cache stays as it was until the next refresh. The mesh bounds
+// are the union of the cached meshes' bounds (+infinity / -infinity when there is none).
+//
+// Mask interaction: 0 none, 1 visible inside a sprite mask, 2 outside. The renderer's property
+// sheet carries "_MaskInteractionEnabled"; the draws take one of three stencil states made with the
+// graphics device. A stored value outside 0 to 2 draws as 0.
 //
 // Threads: main thread, like every component; the particle update jobs read the stored values
 // while no main-thread code changes them.
@@ -23,10 +31,12 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
-class Mesh;
+struct DeviceStencilState;
 struct ParticleArrayRequests;
 
 inline constexpr int32_t kParticleSystemRendererClassID = 199;
@@ -46,6 +56,9 @@ enum class ParticleRenderMode : uint16_t
     kNone = 5,
 };
 
+// The sprite-mask interactions the stencil states and the draws know.
+inline constexpr int32_t kParticleMaskInteractionCount = 3;
+
 class ParticleSystemRenderer : public Renderer
 {
     DECLARE_OBJECT_CLASS(ParticleSystemRenderer, Renderer)
@@ -54,12 +67,23 @@ public:
     ParticleSystemRenderer(MemLabelId label, ObjectCreationMode mode);
     ~ParticleSystemRenderer() override;
 
-    // The renderer's wake, at least two materials (the second draws trails), the mesh bounds.
+    // Leaves the user lists of the cached meshes, then the renderer's cleanup.
+    void MainThreadCleanup() override;
+    // The renderer's wake, at least two materials (the second draws trails), the mesh cache, the
+    // mask-interaction property.
     void AwakeFromLoad(AwakeFromLoadMode mode) override;
     // The renderer's check, then sizes kept ordered and non-negative, the normal blend in [0, 1].
     void CheckConsistency() override;
-    // Every stored field to its default; the mesh bounds empty.
+    // Every stored field to its default; the run-time layout values cleared, the mesh cache and
+    // bounds empty.
     void Reset() override;
+    // One material, then Reset.
+    void SmartReset();
+
+    // The renderer's visibility, then the particle system's: seen again, a culled system catches
+    // up; unseen, it may stop updating (only once the renderer takes part in particle culling).
+    void BecameVisible() override;
+    void BecameInvisible() override;
 
     // No node: particle geometry is not drawn yet.
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup) override;
@@ -110,8 +134,15 @@ public:
     void SetEnableGPUInstancing(bool enable) { m_EnableGPUInstancing = enable; }
     bool GetApplyActiveColorSpace() const { return m_ApplyActiveColorSpace; }
     void SetApplyActiveColorSpace(bool apply) { m_ApplyActiveColorSpace = apply; }
+    // The stored interaction, as read (any value).
     int32_t GetMaskInteraction() const { return m_MaskInteraction; }
-    void SetMaskInteraction(int32_t interaction) { m_MaskInteraction = interaction; }
+    // Stores the interaction and updates the mask-interaction property.
+    void SetMaskInteraction(int32_t interaction);
+    // The interaction the draws use: the stored one when it is 0 to 2, else 0 (no mask).
+    int32_t GetDrawnMaskInteraction() const;
+    // "_MaskInteractionEnabled" in the renderer's property sheet: 1 when the drawn interaction is
+    // not 0, else 0.
+    void UpdateMaskInteractionProperty();
 
     // The custom stream identifiers before the end marker (at most 45).
     int GetVertexStreamCount() const;
@@ -119,14 +150,27 @@ public:
     // Stores up to 45 identifiers (the rest are dropped) and the end marker.
     void SetVertexStreams(const uint8_t* streams, int count);
 
-    // Slot 0 to 3 ("m_Mesh" to "m_Mesh3"); the mesh bounds follow. An index outside 0..3 is ignored.
+    // Slot 0 to 3 ("m_Mesh" to "m_Mesh3"); the mesh cache follows. An index outside 0..3 is ignored.
     PPtr<Mesh> GetMesh(int slot) const;
     void SetMesh(int slot, PPtr<Mesh> mesh);
-    // The union of the live meshes' bounds; minimum +infinity and maximum -infinity when none lives.
+    // The union of the cached meshes' bounds; minimum +infinity and maximum -infinity when the cache
+    // is empty.
     const Vector3f& GetMeshBoundsMin() const { return m_MeshBoundsMin; }
     const Vector3f& GetMeshBoundsMax() const { return m_MeshBoundsMax; }
-    // Recomputes the mesh bounds from the slots.
+    // Rebuilds the mesh cache, the mesh-user links, the strip caches and the mesh bounds from the
+    // slots. An unreadable mesh is logged and its slot cleared for good; a mesh with other than one
+    // sub-mesh is logged and skipped but stays assigned.
     void RefreshMeshBounds();
+
+    // Cache entry 0 to 3: the usable meshes at the front, then null (null outside 0..3 too).
+    Mesh* GetCachedMesh(int entry) const;
+    // The leading non-null cache entries.
+    int GetCachedMeshCount() const;
+    // The triangle list of cached strip mesh `entry` (empty for other meshes; entry clamped to 0..3).
+    const dynamic_array<uint32_t>& GetStripIndices(int entry) const;
+    // "OnDidModifyMeshDelete": every cache entry holding mesh is cleared and the renderer leaves
+    // the mesh's user list.
+    void OnMeshDeleted(const Mesh& mesh);
 
     // The cached vertex-layout word (0: to be rebuilt); cleared when the render mode or the
     // instancing switch changes across a transfer.
@@ -138,6 +182,14 @@ private:
     void TransferStreams(TransferFunction& transfer);
     template <class TransferFunction>
     void UpgradeOlderVersions(TransferFunction& transfer);
+    // Stores a usable mesh in cache entry `entry`: its strip cache, the renderer's link in its user
+    // list (one a mesh), its bounds into the mesh bounds.
+    void CacheMesh(int entry, Mesh& mesh);
+    // Fills strip cache `entry` from the first sub-mesh's strip.
+    void FillStripCache(int entry, const Mesh& mesh);
+    // Whether one of the renderer's links is in the mesh's user list.
+    bool IsMeshUser(const Mesh& mesh) const;
+    void ClearMeshCache();
 
     uint16_t m_RenderMode = 0;
     uint16_t m_SortMode = 0;
@@ -161,7 +213,15 @@ private:
     uint32_t m_VertexLayoutWord = 0;
     Vector3f m_MeshBoundsMin;
     Vector3f m_MeshBoundsMax;
+    Mesh* m_CachedMeshes[kParticleSystemRendererMeshSlots] = {};
+    // One link a cache entry; a mesh's user list holds at most one of them.
+    MeshUserNode m_MeshUserLinks[kParticleSystemRendererMeshSlots];
+    dynamic_array<uint32_t> m_StripIndices[kParticleSystemRendererMeshSlots];
 };
+
+// The stencil state of a mask interaction as the draws use it (GetDrawnMaskInteraction); null
+// before the graphics device made the states.
+DeviceStencilState* GetParticleMaskStencilState(int32_t interaction);
 
 // How many of the renderer's four mesh slots resolve to a live mesh (0 to 4; the slots need not be
 // contiguous).

@@ -97,14 +97,15 @@ enum class StoredKind
     kFloat,
     kInteger,
     kCurve,
-    kReference, // a reference the builder cannot make yet: null only
-    kNumbers,   // a fixed count of floats, given as an array of numbers
-    kPath,      // a listed object by its path, or null
-    kPaths,     // an array of listed objects by path (null for an empty slot)
-    kObject,    // an object of the same hierarchy by name, or null
-    kObjects,   // an array of objects of the same hierarchy by name (null for an empty slot)
-    kFloatList, // an array of at most `count` floats
-    kText,      // a string
+    kReference,   // a reference the builder cannot make yet: null only
+    kNumbers,     // a fixed count of floats, given as an array of numbers
+    kPath,        // a listed object by its path, or null
+    kPaths,       // an array of listed objects by path (null for an empty slot)
+    kObject,      // an object of the same hierarchy by name, or null
+    kObjects,     // an array of objects of the same hierarchy by name (null for an empty slot)
+    kFloatList,   // an array of at most `count` floats
+    kIntegerList, // an array of at most `count` whole numbers
+    kText,        // a string
 };
 
 // A stored field: its stored name, kind and range (numbers), and where its value lives.
@@ -121,7 +122,7 @@ struct StoredField
     int count = 0;
     const char* members = nullptr;
     bool (*setNumbers)(Object&, const double*) = nullptr;
-    // kFloatList: the setter of the numbers given.
+    // kFloatList, kIntegerList: the setter of the numbers given.
     bool (*setList)(Object&, const double*, size_t) = nullptr;
     // kText: the setter of the string given.
     bool (*setText)(Object&, const std::string&) = nullptr;
@@ -471,6 +472,14 @@ const StoredField kParticleSystemRendererFields[] = {
     BOOLEAN_FIELD("m_UseCustomVertexStreams", Particles(c).SetUseCustomVertexStreams(v)),
     BOOLEAN_FIELD("m_EnableGPUInstancing", Particles(c).SetEnableGPUInstancing(v)),
     BOOLEAN_FIELD("m_ApplyActiveColorSpace", Particles(c).SetApplyActiveColorSpace(v)),
+    {"m_VertexStreams", StoredKind::kIntegerList, 0, kParticleVertexStreamEnd - 1, nullptr, nullptr, nullptr,
+     kParticleVertexStreamCapacity - 1, nullptr, nullptr,
+     [](Object& c, const double* v, size_t n)
+     {
+         std::vector<uint8_t> streams(v, v + n);
+         Particles(c).SetVertexStreams(streams.data(), int(streams.size()));
+         return true;
+     }},
     REFERENCE_FIELD("m_Mesh"),
     REFERENCE_FIELD("m_Mesh1"),
     REFERENCE_FIELD("m_Mesh2"),
@@ -694,20 +703,23 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
         return field.setNumbers(component, numbers);
     }
     case StoredKind::kFloatList:
+    case StoredKind::kIntegerList:
     {
         const size_t most = size_t(field.count);
+        const bool whole = field.kind == StoredKind::kIntegerList;
         bool shaped = value.kind == DescribedValue::Kind::kArray && value.elements.size() <= most;
         std::vector<double> numbers;
         for (size_t i = 0; shaped && i < value.elements.size(); ++i)
         {
             const DescribedValue& element = value.elements[i];
             shaped = element.kind == DescribedValue::Kind::kNumber && element.number >= field.low &&
-                     element.number <= field.high;
+                     element.number <= field.high && (!whole || element.integral);
             numbers.push_back(element.number);
         }
         if (!shaped)
         {
-            problem = "takes an array of at most " + std::to_string(most) + " numbers " + Range(field);
+            problem = "takes an array of at most " + std::to_string(most) +
+                      (whole ? " whole numbers " : " numbers ") + Range(field);
             return false;
         }
         return field.setList(component, numbers.data(), numbers.size());

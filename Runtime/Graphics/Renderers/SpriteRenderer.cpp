@@ -146,16 +146,8 @@ bool s_RecreateRegistered = false;
 
 void BuildMaskStencilStates()
 {
-    if (!IsGfxDeviceCreated())
-        return;
-    GfxDevice& device = GetGfxDevice();
-    for (int i = 0; i < kSpriteMaskInteractionCount; ++i)
-    {
-        GfxStencilState description;
-        SpriteMaskStencilDescription(i, description);
-        s_StencilStates[i] = device.CreateStencilState(description);
-    }
-    SetSpriteMaskStencilStates(s_StencilStates);
+    if (CreateMaskStencilStates(s_StencilStates))
+        SetSpriteMaskStencilStates(s_StencilStates);
 }
 
 void ReleaseSpriteGpuResources()

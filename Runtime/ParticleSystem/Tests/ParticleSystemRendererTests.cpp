@@ -1,26 +1,35 @@
 // The particle renderer's stored part: its defaults, the stored form in order and its round trip,
-// the older versions brought forward by the checked read, the mesh count and bounds, the hooks that
-// do nothing yet, and the renderer a new particle system adds to its game object.
+// the older versions brought forward by the checked read, the mesh cache with its strip caches and
+// user links, the mask interaction with its stencil states, the hooks, and the renderer a new
+// particle system adds to its game object.
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <deque>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GfxDeviceNull.h"
+#include "Runtime/GfxDevice/ShaderPropertySheet.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleOptionalArrays.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Serialize/TypeTreeReader.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
@@ -45,6 +54,36 @@ protected:
         DestroyAtTearDown(mesh->GetInstanceID());
         mesh->m_LocalAABB = AABB(center, extent);
         return mesh;
+    }
+
+    // A mesh of vertexCount positions and one sub-mesh over the given 16-bit or 32-bit indices;
+    // indexCount larger than the indices names indices past the buffer.
+    Mesh* NewIndexedMesh(uint32_t vertexCount, const std::vector<uint32_t>& indices, MeshTopology topology,
+                         IndexFormat format = IndexFormat::kUInt16, uint32_t indexCount = 0)
+    {
+        Mesh* mesh = NewMesh(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+        EXPECT_TRUE(MeshResizeVertices(*mesh, vertexCount, VertexChannelBit(VertexChannel::kPosition)));
+        SharedMeshData& data = mesh->GetWritableSharedData();
+        const uint32_t size = IndexFormatSize(format);
+        data.indexFormat = format;
+        EXPECT_TRUE(data.indexBuffer.resize(indices.size() * size, uint8_t(0)));
+        for (size_t i = 0; i < indices.size(); ++i)
+            std::memcpy(data.indexBuffer.data() + i * size, &indices[i], size);
+        SubMesh subMesh;
+        subMesh.indexCount = indexCount != 0 ? indexCount : uint32_t(indices.size());
+        subMesh.topology = topology;
+        subMesh.vertexCount = vertexCount;
+        data.SetSingleSubMesh(subMesh);
+        return mesh;
+    }
+
+    // How many of the renderer's links are in the mesh's user list.
+    static int LinksIn(const Mesh& mesh, const ParticleSystemRenderer& renderer)
+    {
+        int links = 0;
+        for (const MeshUserNode* node = mesh.m_Users.next; node != &mesh.m_Users; node = node->next)
+            links += node->user == &renderer ? 1 : 0;
+        return links;
     }
 };
 
@@ -247,6 +286,404 @@ TEST_F(ParticleRendererTest, MeshCountAndBoundsFollowTheLiveMeshesInAnySlot)
     EXPECT_EQ(r->GetMeshBoundsMax().x, 1.0f);
 }
 
+// Slots to cache entries: the usable meshes move to the front in slot order; an unreadable mesh is
+// reported and forgotten, a mesh with two sub-meshes is reported and skipped but stays assigned;
+// a mesh named twice takes two entries but links the renderer into its list once.
+TEST_F(ParticleRendererTest, TheMeshCacheHoldsTheUsableMeshesAtTheFront)
+{
+    Mesh* a = NewMesh(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    a->SetName("A");
+    Mesh* b = NewMesh(Vector3f(4, 0, 0), Vector3f(1, 1, 1));
+    b->SetName("B");
+    Mesh* unreadable = NewMesh(Vector3f(0, 0, 0), Vector3f(9, 9, 9));
+    unreadable->SetName("Locked");
+    unreadable->m_IsReadable = false;
+    Mesh* kept = NewMesh(Vector3f(0, 0, 0), Vector3f(9, 9, 9));
+    kept->m_IsReadable = false;
+    kept->m_KeepVertices = true;
+    Mesh* split = NewMesh(Vector3f(0, 0, 0), Vector3f(9, 9, 9));
+    split->GetWritableSharedData().subMeshes.push_back(SubMesh());
+
+    struct Case
+    {
+        const char* name;
+        Mesh* slots[4];
+        Mesh* entries[4];
+        int meshCount;     // Internal_GetMeshCount's answer after the refresh
+        Mesh* clearedSlot; // the slot reference the refresh forgets
+        const char* message;
+        float maxX;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const Case cases[] = {
+        {"second slot only",
+         {nullptr, a, nullptr, nullptr},
+         {a, nullptr, nullptr, nullptr},
+         1,
+         nullptr,
+         "",
+         1.0f},
+        {"gaps", {nullptr, b, nullptr, a}, {b, a, nullptr, nullptr}, 2, nullptr, "", 5.0f},
+        {"twice", {a, a, nullptr, nullptr}, {a, a, nullptr, nullptr}, 2, nullptr, "", 1.0f},
+        {"unreadable",
+         {unreadable, nullptr, b, nullptr},
+         {b, nullptr, nullptr, nullptr},
+         1,
+         unreadable,
+         "No mesh data available for mesh Locked on particle system Cache. Make sure Read/Write Enabled is "
+         "set in the importer to work on the particle system renderer",
+         5.0f},
+        {"vertices kept",
+         {kept, nullptr, nullptr, nullptr},
+         {kept, nullptr, nullptr, nullptr},
+         1,
+         nullptr,
+         "",
+         9.0f},
+        {"two sub-meshes",
+         {split, a, nullptr, nullptr},
+         {a, nullptr, nullptr, nullptr},
+         2,
+         nullptr,
+         "Particle system meshes will only work with exactly one (1) sub mesh",
+         1.0f},
+        {"none",
+         {nullptr, nullptr, nullptr, nullptr},
+         {nullptr, nullptr, nullptr, nullptr},
+         0,
+         nullptr,
+         "",
+         -inf},
+    };
+    ParticleSystemRenderer* r = NewRenderer("Cache");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        LogCapture capture;
+        for (int slot = 0; slot < 4; ++slot)
+            r->SetMesh(slot, PPtr<Mesh>(c.slots[slot]));
+        for (int entry = 0; entry < 4; ++entry)
+            EXPECT_EQ(r->GetCachedMesh(entry), c.entries[entry]) << entry;
+        EXPECT_EQ(ParticleSystemRendererMeshCount(*r), c.meshCount);
+        EXPECT_EQ(r->GetMeshBoundsMax().x, c.maxX);
+        for (int slot = 0; slot < 4; ++slot)
+            if (c.slots[slot] == c.clearedSlot && c.clearedSlot != nullptr)
+                EXPECT_EQ(r->GetMesh(slot), PPtr<Mesh>()) << slot;
+            else
+                EXPECT_EQ(r->GetMesh(slot), PPtr<Mesh>(c.slots[slot])) << slot;
+        // Each cached mesh lists the renderer once; the other meshes not at all.
+        for (Mesh* mesh : {a, b, unreadable, kept, split})
+        {
+            const bool cached =
+                std::find(std::begin(c.entries), std::end(c.entries), mesh) != std::end(c.entries);
+            EXPECT_EQ(LinksIn(*mesh, *r), cached ? 1 : 0) << mesh->GetName();
+        }
+        if (c.message[0] == '\0')
+            EXPECT_EQ(capture.entries().size(), 0u);
+        else
+        {
+            // Each of the four settings refreshes: the first message is the one the case is about.
+            const std::vector<CapturedLogEntry> entries = capture.entries();
+            ASSERT_FALSE(entries.empty());
+            EXPECT_EQ(entries[0].message, c.message);
+            EXPECT_EQ(entries[0].instanceId, r->GetInstanceID());
+            EXPECT_EQ(entries[0].mode & (kLogModeWarning | kLogModeError),
+                      c.clearedSlot != nullptr ? uint32_t(kLogModeWarning) : uint32_t(kLogModeError));
+        }
+    }
+}
+
+// A strip mesh's cache is its triangle list: degenerate strip triangles dropped, odd ones with their
+// first two indices swapped, triangles naming a vertex past the mesh dropped, never an index read
+// past the buffer.
+TEST_F(ParticleRendererTest, AStripMeshCachesItsTriangleList)
+{
+    struct Case
+    {
+        const char* name;
+        uint32_t vertexCount;
+        std::vector<uint32_t> indices;
+        MeshTopology topology;
+        IndexFormat format;
+        uint32_t indexCount;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"degenerates",
+         5,
+         {0, 1, 2, 2, 3, 4},
+         MeshTopology::kTriangleStrip,
+         IndexFormat::kUInt16,
+         0,
+         {0, 1, 2, 3, 2, 4}},
+        {"two indices", 5, {0, 1}, MeshTopology::kTriangleStrip, IndexFormat::kUInt16, 0, {}},
+        {"one triangle", 3, {2, 0, 1}, MeshTopology::kTriangleStrip, IndexFormat::kUInt16, 0, {2, 0, 1}},
+        {"32-bit",
+         4,
+         {0, 1, 2, 3},
+         MeshTopology::kTriangleStrip,
+         IndexFormat::kUInt32,
+         0,
+         {0, 1, 2, 2, 1, 3}},
+        {"past the vertices",
+         3,
+         {0, 1, 2, 3},
+         MeshTopology::kTriangleStrip,
+         IndexFormat::kUInt16,
+         0,
+         {0, 1, 2}},
+        {"count past the buffer",
+         4,
+         {0, 1, 2, 3},
+         MeshTopology::kTriangleStrip,
+         IndexFormat::kUInt16,
+         1000,
+         {0, 1, 2, 2, 1, 3}},
+        {"triangle list", 5, {0, 1, 2, 2, 3, 4}, MeshTopology::kTriangles, IndexFormat::kUInt16, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Mesh* mesh = NewIndexedMesh(c.vertexCount, c.indices, c.topology, c.format, c.indexCount);
+        ParticleSystemRenderer* r = NewRenderer("Strip");
+        r->SetMesh(1, PPtr<Mesh>(mesh));
+        ASSERT_EQ(r->GetCachedMesh(0), mesh);
+        const dynamic_array<uint32_t>& cache = r->GetStripIndices(0);
+        EXPECT_EQ(std::vector<uint32_t>(cache.begin(), cache.end()), c.expected);
+        EXPECT_TRUE(r->GetStripIndices(1).empty());
+    }
+}
+
+// A cached mesh being destroyed clears its entries (the others stay where they are); refreshing
+// moves the links with the cache; the renderer's cleanup leaves every list.
+TEST_F(ParticleRendererTest, TheRendererFollowsItsMeshesUserLists)
+{
+    Mesh* a = NewMesh(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    Mesh* b = NewMesh(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    Mesh* c = NewMesh(Vector3f(0, 0, 0), Vector3f(1, 1, 1));
+    ParticleSystemRenderer* r = NewRenderer("Users");
+    r->SetMesh(0, PPtr<Mesh>(a));
+    r->SetMesh(1, PPtr<Mesh>(b));
+    r->SetMesh(2, PPtr<Mesh>(a));
+    ASSERT_EQ(r->GetCachedMeshCount(), 3);
+
+    DestroyObjectImmediately(a);
+    EXPECT_EQ(r->GetCachedMesh(0), nullptr);
+    EXPECT_EQ(r->GetCachedMesh(1), b);
+    EXPECT_EQ(r->GetCachedMesh(2), nullptr);
+    EXPECT_EQ(LinksIn(*b, *r), 1);
+
+    // b leaves the cache: its list no longer holds the renderer, c's does.
+    r->SetMesh(1, PPtr<Mesh>(c));
+    EXPECT_EQ(r->GetCachedMesh(0), c);
+    EXPECT_EQ(LinksIn(*b, *r), 0);
+    EXPECT_EQ(LinksIn(*c, *r), 1);
+
+    // Another mesh message leaves the cache as it was.
+    MeshSendToUsers(*c, kDidModifyMesh);
+    EXPECT_EQ(r->GetCachedMesh(0), c);
+
+    GameObject* gameObject = r->GetGameObjectPtr();
+    DestroyObjectImmediately(gameObject);
+    EXPECT_EQ(c->m_Users.next, &c->m_Users) << "the destroyed renderer left the list";
+    MeshSendToUsers(*c, kDidModifyMeshDelete);
+}
+
+// A device whose stencil states are the descriptions it was given.
+class StencilRecordingDevice : public GfxDeviceNull
+{
+public:
+    DeviceStencilState* CreateStencilState(const GfxStencilState& state) override
+    {
+        states.push_back(state);
+        return reinterpret_cast<DeviceStencilState*>(&states.back());
+    }
+    std::deque<GfxStencilState> states;
+};
+
+// Mask interaction: the property and the stencil state follow the drawn interaction, which is the
+// stored one from 0 to 2 and 0 (no mask) for any other stored value.
+TEST_F(ParticleRendererTest, MaskInteractionSelectsAPropertyAndAStencilState)
+{
+    StencilRecordingDevice device;
+    // The device is started and told to go away however the test ends.
+    struct DeviceInUse
+    {
+        explicit DeviceInUse(GfxDevice& device)
+        {
+            SetGfxDevice(&device);
+            GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].InvokeAllWith(int32_t(0));
+        }
+        ~DeviceInUse()
+        {
+            GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].InvokeAllWith(int32_t(1));
+            SetGfxDevice(nullptr);
+        }
+    } inUse(device);
+    struct Case
+    {
+        int32_t stored;
+        int32_t drawn;
+        bool enabled;
+        int32_t func;
+    };
+    const Case cases[] = {{0, 0, false, 8}, {1, 1, true, 4},   {2, 2, true, 5},
+                          {3, 0, false, 8}, {-1, 0, false, 8}, {0x7FFFFFFF, 0, false, 8}};
+    ParticleSystemRenderer* r = NewRenderer("Mask");
+    const int32_t name = FastPropertyNameFromString("_MaskInteractionEnabled");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.stored);
+        r->SetMaskInteraction(c.stored);
+        EXPECT_EQ(r->GetMaskInteraction(), c.stored);
+        EXPECT_EQ(r->GetDrawnMaskInteraction(), c.drawn);
+        const ShaderPropertySheet* sheet = r->GetCustomProperties();
+        ASSERT_NE(sheet, nullptr);
+        const int index = sheet->Find(name, ShaderPropertyKind::Float);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(sheet->GetFloat(index), c.enabled ? 1.0f : 0.0f);
+        const auto* state =
+            reinterpret_cast<const GfxStencilState*>(GetParticleMaskStencilState(r->GetMaskInteraction()));
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->enabled, c.enabled);
+        EXPECT_EQ(state->func, c.func);
+        EXPECT_EQ(state->backFunc, c.func);
+        EXPECT_EQ(state->readMask, 0xFF);
+        EXPECT_EQ(state->writeMask, c.enabled ? 0 : 0xFF);
+        EXPECT_EQ(state->passOp, 0);
+    }
+    // A stored value outside the three is kept as read and drawn as 0 once awake.
+    r->SetMaskInteraction(7);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*r, bytes, 0));
+    ParticleSystemRenderer* read = NewRenderer("Read");
+    ASSERT_TRUE(ReadObjectFromMemory(*read, bytes, 0));
+    read->AwakeFromLoad(kAwakeAfterLoading);
+    EXPECT_EQ(read->GetMaskInteraction(), 7);
+    EXPECT_EQ(read->GetDrawnMaskInteraction(), 0);
+    const ShaderPropertySheet* sheet = read->GetCustomProperties();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->GetFloat(sheet->Find(name, ShaderPropertyKind::Float)), 0.0f);
+
+    GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].InvokeAllWith(int32_t(1));
+    EXPECT_EQ(GetParticleMaskStencilState(1), nullptr) << "released with the device";
+}
+
+TEST_F(ParticleRendererTest, ANewRendererCastsNoShadowsAndUsesNoProbes)
+{
+    ParticleSystemRenderer* r = NewRenderer("Shadows");
+    EXPECT_EQ(r->GetCastShadows(), 0u);
+    EXPECT_FALSE(r->GetReceiveShadows());
+    EXPECT_EQ(r->GetLightProbeUsage(), 0u);
+    EXPECT_EQ(r->GetReflectionProbeUsage(), 0u);
+    r->SetMaterialCount(3);
+    r->SmartReset();
+    EXPECT_EQ(r->GetMaterialCount(), 1);
+}
+
+// A write never clears the cached layout; a read always does.
+TEST_F(ParticleRendererTest, OnlyAReadClearsTheCachedLayout)
+{
+    ParticleSystemRenderer* r = NewRenderer("Layout");
+    r->SetVertexLayoutWord(0x55u);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    ASSERT_TRUE(WriteObjectToMemory(*r, bytes, 0));
+    EXPECT_EQ(r->GetVertexLayoutWord(), 0x55u);
+    TypeTree tree;
+    BuildObjectTypeTree(*r, tree, 0);
+    EXPECT_EQ(r->GetVertexLayoutWord(), 0x55u);
+    ASSERT_TRUE(ReadObjectFromMemory(*r, bytes, 0));
+    EXPECT_EQ(r->GetVertexLayoutWord(), 0u);
+}
+
+// An older stored renderer: the fields the upgrade reads, under a chosen version.
+struct OlderRendererForm
+{
+    int16_t version = 2;
+    bool custom = false;
+    bool hasMask = false;
+    int32_t mask = 27;
+    std::vector<uint8_t> streams;
+    // After the list: read in place only when the whole list was consumed.
+    int32_t maskInteraction = 2;
+
+    static const char* GetTypeString() { return "ParticleSystemRenderer"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(custom, "m_UseCustomVertexStreams");
+        transfer.Align();
+        transfer.Transfer(streams, "m_VertexStreams");
+        transfer.Align();
+        transfer.Transfer(maskInteraction, "m_MaskInteraction");
+        if (hasMask)
+            transfer.Transfer(mask, "m_VertexStreamMask");
+    }
+};
+
+// The older stream mask rebuilds the list bit by bit; at version 1 a mask other than the default
+// turns the custom list on. A stored list of more than 45 identifiers keeps the first 45.
+TEST_F(ParticleRendererTest, OlderStreamMasksAndLongListsGiveTheStreamList)
+{
+    struct Case
+    {
+        const char* name;
+        int16_t version;
+        bool hasMask;
+        int32_t mask;
+        size_t storedStreams;
+        std::vector<uint8_t> expected; // empty: the stored identifiers 0, 1, 2, ... cut to 45
+        bool custom;
+    };
+    const Case cases[] = {
+        {"version 1 without a mask", 1, false, 0, 0, {0, 1, 3, 4, 5}, false},
+        {"version 1 mask 3", 1, true, 3, 0, {0, 1}, true},
+        {"version 1 mask 27", 1, true, 27, 0, {0, 1, 3, 4, 5}, false},
+        {"version 2 mask 3", 2, true, 3, 0, {0, 1}, false},
+        {"every bit",
+         2,
+         true,
+         0x3FFF,
+         0,
+         {0, 1, 2, 3, 4, 5, 5, 8, 9, 10, 11, 14, 12, 16, 15, 19, 31, 21, 22, 34, 38, 25, 27},
+         false},
+        {"high bits ignored", 2, true, int32_t(0xFFFFC000u) | 1, 0, {0}, false},
+        {"version 3 list", 3, true, 3, 7, {}, false},
+        {"long list", 6, false, 0, 50, {}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OlderRendererForm stored;
+        stored.version = c.version;
+        stored.hasMask = c.hasMask;
+        stored.mask = c.mask;
+        for (size_t i = 0; i < c.storedStreams; ++i)
+            stored.streams.push_back(uint8_t(i % 45));
+        dynamic_array<uint8_t> bytes(kMemTempAlloc);
+        ASSERT_TRUE(WriteValueToMemory(stored, bytes));
+        TypeTree tree;
+        BuildTypeTreeOf(stored, "Base", tree, 0);
+        ParticleSystemRenderer* read = NewRenderer("Old");
+        MemoryCacheReader backend(bytes);
+        TypeTreeReader reader;
+        reader.Init(TypeTreeRoot(tree), &backend, 0, int64_t(bytes.size()), 0, kMemTempAlloc);
+        TypeTreeReaderTransferObject(reader, *read);
+        std::vector<uint8_t> expected = c.expected;
+        if (expected.empty())
+            expected.assign(stored.streams.begin(),
+                            stored.streams.begin() + std::min<size_t>(c.storedStreams, 45));
+        std::vector<uint8_t> streams;
+        for (int i = 0; i < read->GetVertexStreamCount(); ++i)
+            streams.push_back(read->GetVertexStream(i));
+        EXPECT_EQ(streams, expected);
+        EXPECT_EQ(read->GetVertexStream(int(expected.size())), kParticleVertexStreamEnd);
+        EXPECT_EQ(read->GetUseCustomVertexStreams(), c.custom);
+        EXPECT_EQ(read->GetMaskInteraction(), 2);
+    }
+}
+
 TEST_F(ParticleRendererTest, ConsistencyOrdersTheSizesAndClampsTheNormalBlend)
 {
     struct Case
@@ -255,9 +692,9 @@ TEST_F(ParticleRendererTest, ConsistencyOrdersTheSizesAndClampsTheNormalBlend)
         float expectedMin, expectedMax, expectedNormal;
     };
     const Case cases[] = {
-        {-1.0f, 0.5f, 2.0f, 0.0f, 0.5f, 1.0f},
-        {0.8f, 0.5f, -0.5f, 0.8f, 0.8f, 0.0f},
-        {0.1f, 0.2f, 0.3f, 0.1f, 0.2f, 0.3f},
+        {-1.0f, 0.5f, 2.0f, 0.0f, 0.5f, 1.0f}, {0.8f, 0.5f, -0.5f, 0.8f, 0.8f, 0.0f},
+        {0.1f, 0.2f, 0.3f, 0.1f, 0.2f, 0.3f},  {-1.0f, -2.0f, 0.5f, 0.0f, 0.0f, 0.5f},
+        {0.3f, 0.1f, 1.7f, 0.3f, 0.3f, 1.0f},
     };
     ParticleSystemRenderer* r = NewRenderer("Checked");
     for (const Case& c : cases)
@@ -270,6 +707,29 @@ TEST_F(ParticleRendererTest, ConsistencyOrdersTheSizesAndClampsTheNormalBlend)
         EXPECT_EQ(r->GetMaxParticleSize(), c.expectedMax);
         EXPECT_EQ(r->GetNormalDirection(), c.expectedNormal);
     }
+}
+
+// Seen again, the renderer brings its culled system back; unseen, it leaves the system updating
+// while it takes no part in particle culling.
+TEST_F(ParticleRendererTest, VisibilityReachesTheParticleSystem)
+{
+    GameObject* gameObject = NewGameObject("Seen");
+    core::string error;
+    auto* system = static_cast<ParticleSystem*>(
+        AddComponent(*gameObject, ParticleSystem::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(system, nullptr) << error.c_str();
+    auto* r = static_cast<ParticleSystemRenderer*>(
+        GameObjectQueryComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType()));
+    ASSERT_NE(r, nullptr);
+    system->GetState().proceduralCapable = true;
+    r->BecameVisible();
+    EXPECT_TRUE(r->IsVisible());
+    r->BecameInvisible();
+    EXPECT_FALSE(r->IsVisible());
+    EXPECT_FALSE(system->GetState().culled) << "no culling before the renderer draws";
+    system->GetState().culled = true;
+    r->BecameVisible();
+    EXPECT_FALSE(system->GetState().culled);
 }
 
 TEST_F(ParticleRendererTest, ItDrawsNothingYetAndAsksOnlyForMeshAxes)

@@ -797,6 +797,100 @@ TEST_F(PlayerDataParticlesTest, ModulesAreTakenOnlyByAParticleSystem)
         << error;
 }
 
+// Every stored field of the particle renderer: a value out of its range refuses the description
+// with one line naming the field.
+TEST_F(PlayerDataParticlesTest, RendererFieldsOutOfRangeRefuseTheDescription)
+{
+    std::string fortySix = "[";
+    for (int i = 0; i < 46; ++i)
+        fortySix += std::to_string(i % 45) + (i < 45 ? ", " : "]");
+    struct Case
+    {
+        std::string field;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"m_RenderMode", "6"},
+        {"m_RenderMode", "1.5"},
+        {"m_SortMode", "4"},
+        {"m_MinParticleSize", "-1"},
+        {"m_MaxParticleSize", "-0.5"},
+        {"m_NormalDirection", "1.5"},
+        {"m_RenderAlignment", "5"},
+        {"m_RenderAlignment", "-1"},
+        {"m_Pivot", "[1, 2]"},
+        {"m_VertexStreams", "[45]"},
+        {"m_VertexStreams", "[0, -1]"},
+        {"m_VertexStreams", "[0.5]"},
+        {"m_VertexStreams", "3"},
+        {"m_VertexStreams", fortySix},
+        {"m_MaskInteraction", "3"},
+        {"m_MaskInteraction", "-1"},
+        {"m_Mesh2", "1"},
+        {"m_EnableGPUInstancing", "1"},
+    };
+    for (const Case& c : cases)
+    {
+        PlayerDataBuild build;
+        std::string error;
+        EXPECT_FALSE(Build(Scene("{}", "{}", "{\"" + c.field + "\": " + c.value + "}"), build, error))
+            << c.field << " " << c.value;
+        const std::string place = "components[1].fields." + c.field + ": the field \"" + c.field +
+                                  "\" of ParticleSystemRenderer takes";
+        EXPECT_NE(error.find(place), std::string::npos) << c.field << " " << c.value << ": " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+// Each field given reaches the loaded renderer; the stream list at its longest keeps all 45.
+TEST_F(PlayerDataParticlesTest, EveryRendererFieldReachesTheLoadedRenderer)
+{
+    std::string streams = "[";
+    for (int i = 0; i < 45; ++i)
+        streams += std::to_string(44 - i) + (i < 44 ? ", " : "]");
+    std::optional<PlayerDataEngine> engine;
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd;
+    LoadDescription(Scene("{}", "{}",
+                          R"({"m_RenderMode": 4, "m_SortMode": 3, "m_MinParticleSize": 0.125,
+                              "m_MaxParticleSize": 0.75, "m_CameraVelocityScale": -2, "m_VelocityScale": 0.5,
+                              "m_LengthScale": 3, "m_SortingFudge": -7, "m_NormalDirection": 0.25,
+                              "m_RenderAlignment": 4, "m_Pivot": [1, -2, 3], "m_UseCustomVertexStreams": true,
+                              "m_EnableGPUInstancing": false, "m_ApplyActiveColorSpace": false,
+                              "m_VertexStreams": )" +
+                              streams + R"(, "m_Mesh": null, "m_Mesh3": null, "m_MaskInteraction": 2})"),
+                    engine);
+    ASSERT_FALSE(HasFatalFailure());
+    dynamic_array<Object*> renderers(kMemTempAlloc);
+    FindAllObjectsOfType(ParticleSystemRenderer::GetClassRuntimeType(), renderers,
+                         ObjectSortMode::kByInstanceID);
+    ASSERT_EQ(renderers.size(), 1u);
+    const auto* r = static_cast<const ParticleSystemRenderer*>(renderers[0]);
+    EXPECT_EQ(r->GetRenderMode(), ParticleRenderMode::kMesh);
+    EXPECT_EQ(r->GetSortMode(), 3);
+    EXPECT_EQ(r->GetMinParticleSize(), 0.125f);
+    EXPECT_EQ(r->GetMaxParticleSize(), 0.75f);
+    EXPECT_EQ(r->GetCameraVelocityScale(), -2.0f);
+    EXPECT_EQ(r->GetVelocityScale(), 0.5f);
+    EXPECT_EQ(r->GetLengthScale(), 3.0f);
+    EXPECT_EQ(r->GetSortingFudge(), -7.0f);
+    EXPECT_EQ(r->GetNormalDirection(), 0.25f);
+    EXPECT_EQ(r->GetRenderAlignment(), 4);
+    EXPECT_EQ(r->GetPivot().x, 1.0f);
+    EXPECT_EQ(r->GetPivot().y, -2.0f);
+    EXPECT_EQ(r->GetPivot().z, 3.0f);
+    EXPECT_TRUE(r->GetUseCustomVertexStreams());
+    EXPECT_FALSE(r->GetEnableGPUInstancing());
+    EXPECT_FALSE(r->GetApplyActiveColorSpace());
+    ASSERT_EQ(r->GetVertexStreamCount(), 45);
+    for (int i = 0; i < 45; ++i)
+        EXPECT_EQ(r->GetVertexStream(i), 44 - i) << i;
+    EXPECT_EQ(r->GetMaskInteraction(), 2);
+    EXPECT_EQ(r->GetMesh(0), PPtr<Mesh>());
+}
+
 TEST_F(PlayerDataParticlesTest, TheLevelStoresTheSystemAsDescribedAndTheBytesRepeat)
 {
     const std::string json =
