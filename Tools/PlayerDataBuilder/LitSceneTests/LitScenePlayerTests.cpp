@@ -8,7 +8,8 @@
 // are each at least 30% darker than the lit ground beside them; and on the ground away from shadow
 // edges the deferred row is within 8 per channel of the forward row (the shaders share their
 // lighting; the deferred light buffer is 8-bit), and so is the legacy deferred row. At OpenGL ES 2.0
-// both deferred rows draw forward, lit by every light as the forward row is.
+// the deferred shading row draws forward, lit by every light as the forward row is, while the legacy
+// deferred row keeps its path, its lights reading the base pass's depth texture.
 //
 // The probes are pixels of the 750 x 1334 frame the player presents on this host (rows top first).
 // Both driver levels draw the shadows: OpenGL ES 2.0 through its depth-texture shadow maps.
