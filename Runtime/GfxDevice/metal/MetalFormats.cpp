@@ -97,7 +97,14 @@ uint32_t MetalDepthPixelFormat(int depthFormat)
 
 uint32_t MetalStencilPixelFormat(int depthFormat)
 {
-    return depthFormat == 2 ? 253 : 0;
+    // The engine's 24-bit depth format, and the graphics formats D24 UNorm S8 UInt and D32 SFloat
+    // S8 UInt.
+    constexpr int kEngineDepth24 = 2;
+    constexpr int kGraphicsD24S8 = 92;
+    constexpr int kGraphicsD32S8 = 94;
+    const bool stencil =
+        depthFormat == kEngineDepth24 || depthFormat == kGraphicsD24S8 || depthFormat == kGraphicsD32S8;
+    return stencil ? 253 : 0;
 }
 
 uint32_t MetalReadbackTextureFormat(uint32_t pixelFormat)

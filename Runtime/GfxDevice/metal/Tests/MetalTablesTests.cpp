@@ -45,6 +45,17 @@ TEST(MetalFormats, RenderTextureDepthAndReadbackFormats)
     EXPECT_EQ(MetalDepthPixelFormat(1), 252u);
     EXPECT_EQ(MetalStencilPixelFormat(1), 0u);
     EXPECT_EQ(MetalStencilPixelFormat(2), 253u);
+    // The depth graphics formats render textures ask for: D16, D24, D24S8, D32, D32S8.
+    const struct
+    {
+        int format;
+        uint32_t stencil;
+    } graphicsDepth[] = {{90, 0u}, {91, 0u}, {92, 253u}, {93, 0u}, {94, 253u}};
+    for (const auto& c : graphicsDepth)
+    {
+        EXPECT_EQ(MetalDepthPixelFormat(c.format), 252u) << c.format;
+        EXPECT_EQ(MetalStencilPixelFormat(c.format), c.stencil) << c.format;
+    }
     EXPECT_EQ(MetalReadbackTextureFormat(71), 4u);
     EXPECT_EQ(MetalReadbackTextureFormat(115), 17u);
     EXPECT_EQ(MetalReadbackTextureFormat(80), 14u);
