@@ -347,9 +347,10 @@ void GfxDeviceMetalBase::BeforeCommitHook(void* device)
 
 void GfxDeviceMetalBase::InvalidateState()
 {
+    // A new encoder knows none of the state: the next draw sends it again, with the stencil
+    // reference the caller last set (which a pass begun by that draw must not lose).
     m_RasterDirty = true;
     m_DepthStencilDirty = true;
-    m_StencilRef = -1;
 }
 
 void GfxDeviceMetalBase::SetInvertProjectionMatrix(bool invert)
