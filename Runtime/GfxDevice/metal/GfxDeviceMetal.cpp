@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalCopies.h"
 #include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
+#include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalStateKeys.h"
@@ -1152,8 +1153,11 @@ void* GfxDeviceMetal::GetNativeBufferPointer(GfxBuffer* buffer)
 
 bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format)
 {
+    // Colour surfaces are asked for in graphics formats (render textures ask so); the sRGB choice
+    // comes with the surface's flags.
     RenderSurfaceMetal* s = MetalSurface(surface);
-    return s != nullptr && MetalCreateColorSurface(*s, format);
+    const int renderTextureFormat = MetalRenderTextureFormatForGraphicsFormat(format);
+    return s != nullptr && renderTextureFormat >= 0 && MetalCreateColorSurface(*s, renderTextureFormat);
 }
 
 bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat)

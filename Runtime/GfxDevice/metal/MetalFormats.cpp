@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
+
 namespace
 {
 struct TextureFormatRow
@@ -88,6 +90,19 @@ uint32_t MetalPixelFormatForRenderTextureFormat(int renderTextureFormat, bool sR
     if (renderTextureFormat < 0 || renderTextureFormat >= 28)
         return 0;
     return sRGB ? kRenderTextureSRGB[renderTextureFormat] : kRenderTextureLinear[renderTextureFormat];
+}
+
+int MetalRenderTextureFormatForGraphicsFormat(int graphicsFormat)
+{
+    if (graphicsFormat <= 0)
+        return -1;
+    for (int format = 0; format < int(std::size(kRenderTextureLinear)); ++format)
+    {
+        if (GetGraphicsFormatForRenderTextureFormat(format, false) == graphicsFormat ||
+            GetGraphicsFormatForRenderTextureFormat(format, true) == graphicsFormat)
+            return format;
+    }
+    return -1;
 }
 
 uint32_t MetalDepthPixelFormat(int depthFormat)

@@ -16,6 +16,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredLights.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DeferredShading.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
@@ -57,8 +58,9 @@ struct RecordedDraw
 class MetalDeferredPasses : public ::testing::Test
 {
 protected:
-    // The kit keeps a process-wide record the first time a pass draws into the G-buffer's targets;
-    // one such draw before the tests puts it in every test's baseline.
+    // The first cleared pass over the G-buffer's targets in the process leaves one allocation that
+    // outlives the device and the kit's reset (made once, kept for the process); drawing one such
+    // pass before the tests puts it in every test's baseline.
     static void SetUpTestSuite()
     {
         MetalDeferredPasses warm;
@@ -98,12 +100,12 @@ protected:
         StopMetalDevice(device);
     }
 
-    // A colour surface in the render-texture format (the format this device's colour surfaces take).
+    // A colour surface asked for as a render texture of the format asks for it (its graphics format).
     RenderSurfaceBase* Color(int renderTextureFormat)
     {
-        RenderSurfaceBase* surface =
-            device->CreateRenderColorSurface(TextureID(int(10 + colors.size())), kTargetSize, kTargetSize, 1,
-                                             1, kDimension2D, renderTextureFormat, 0);
+        RenderSurfaceBase* surface = device->CreateRenderColorSurface(
+            TextureID(int(10 + colors.size())), kTargetSize, kTargetSize, 1, 1, kDimension2D,
+            GetGraphicsFormatForRenderTextureFormat(renderTextureFormat, false), 0);
         colors.push_back(surface);
         return surface;
     }

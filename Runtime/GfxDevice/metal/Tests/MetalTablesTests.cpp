@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalCommandBuffers.h"
@@ -30,6 +31,33 @@ TEST(MetalFormats, TextureFormatsMapWithTheirUploadFormats)
         EXPECT_EQ(MetalPixelFormatForTextureFormat(c.format, c.colorSpace, &upload), c.pixel) << c.format;
         EXPECT_EQ(upload, c.upload) << c.format;
     }
+}
+
+// Colour surfaces are asked for in graphics formats: each render-texture format's linear and sRGB
+// graphics formats come back as a render-texture format of the same pixel formats; a format no
+// render texture uses, and none, give -1.
+TEST(MetalFormats, GraphicsFormatsOfColourSurfacesMapBackToTheirRenderTextureFormats)
+{
+    int mapped = 0;
+    for (int format = 0; format < 28; ++format)
+    {
+        for (bool sRGB : {false, true})
+        {
+            const int graphics = GetGraphicsFormatForRenderTextureFormat(format, sRGB);
+            if (graphics == 0)
+                continue;
+            SCOPED_TRACE(testing::Message() << "format " << format << " sRGB " << sRGB);
+            const int back = MetalRenderTextureFormatForGraphicsFormat(graphics);
+            ASSERT_GE(back, 0);
+            EXPECT_EQ(MetalPixelFormatForRenderTextureFormat(back, sRGB),
+                      MetalPixelFormatForRenderTextureFormat(format, sRGB));
+            ++mapped;
+        }
+    }
+    EXPECT_GT(mapped, 20);
+    EXPECT_EQ(MetalRenderTextureFormatForGraphicsFormat(0), -1);
+    EXPECT_EQ(MetalRenderTextureFormatForGraphicsFormat(-3), -1);
+    EXPECT_EQ(MetalRenderTextureFormatForGraphicsFormat(100000), -1);
 }
 
 TEST(MetalFormats, RenderTextureDepthAndReadbackFormats)
