@@ -122,6 +122,9 @@ protected:
                             kPlayerDeadlineSeconds);
         ASSERT_TRUE(played.started) << played.error;
         ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+        // Every light's shadow map reaches its light pass as it is (a point light's cube map too).
+        EXPECT_EQ((played.out + played.err).find("Dimensions must match"), std::string::npos)
+            << played.out << played.err;
         ASSERT_TRUE(ReadFramePNG((frames.Path() + kLastFrame).c_str(), last)) << played.out;
         ASSERT_EQ(last.width, kFrameWidth);
         ASSERT_EQ(last.height, kFrameHeight);
