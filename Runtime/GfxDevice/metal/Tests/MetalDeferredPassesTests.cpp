@@ -138,13 +138,9 @@ protected:
         return device->CommandState().renderEncoder.recordedCommands();
     }
     static std::vector<mtl::RecordedCommand> Named(const std::vector<mtl::RecordedCommand>& all,
-                                                   const char* name)
+                                                   const std::string& name)
     {
-        std::vector<mtl::RecordedCommand> out;
-        for (const mtl::RecordedCommand& c : all)
-            if (c.selector == name)
-                out.push_back(c);
-        return out;
+        return RecordedCommandsNamed(all, name);
     }
     // Draws three vertices and reads back what the encoder was given for them: the depth-stencil
     // state it recorded last (the device's state for its current depth and stencil states), the

@@ -138,11 +138,7 @@ protected:
     static std::vector<mtl::RecordedCommand> Named(const std::vector<mtl::RecordedCommand>& all,
                                                    const std::string& name)
     {
-        std::vector<mtl::RecordedCommand> out;
-        for (const mtl::RecordedCommand& c : all)
-            if (c.selector == name)
-                out.push_back(c);
-        return out;
+        return RecordedCommandsNamed(all, name);
     }
     void Draw(BufferMetal* index, const DrawBuffersRange& range)
     {
