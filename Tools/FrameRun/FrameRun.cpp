@@ -55,6 +55,7 @@
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
@@ -696,7 +697,8 @@ bool DrawMetalTriangle(GfxDeviceMetal& device)
 bool ReadBackMetal(GfxDeviceMetal& device, const Options& options)
 {
     const TextureID id = AllocateTextureID();
-    RenderSurfaceBase* target = device.CreateRenderColorSurface(id, 4, 4, 1, 1, 2, 7, 0);
+    RenderSurfaceBase* target = device.CreateRenderColorSurface(
+        id, 4, 4, 1, 1, 2, GetGraphicsFormatForRenderTextureFormat(7, false), 0);
     if (target == nullptr)
         return false;
     RenderTargetSetup setup;

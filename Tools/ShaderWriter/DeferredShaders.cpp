@@ -489,13 +489,15 @@ const char kLoopState[] =
     R"("state": { "zTest": 4, "zWrite": 0, "culling": 2, "srcBlend": "_SrcBlend", "destBlend": "_DstBlend" })";
 const char kCopyState[] = R"("state": { "zTest": 8, "zWrite": 0, "culling": 0 })";
 
+// "_ShadowMapTexture" holds a spot light's map, a directional light's screen-space mask or a point
+// light's cube map, so its property takes a texture of any dimension (1).
 std::string DeferredShadingJson()
 {
     const std::string lights = LightVariants(GBufferBindings(), "deferred-light");
     return std::string(R"({ "name": "Hidden/Internal-DeferredShading",
   "properties": [ { "name": "_LightTexture0", "type": "texture", "texture": "white", "dimension": 2 },
     { "name": "_LightTextureB0", "type": "texture", "texture": "white", "dimension": 2 },
-    { "name": "_ShadowMapTexture", "type": "texture", "texture": "white", "dimension": 2 },
+    { "name": "_ShadowMapTexture", "type": "texture", "texture": "white", "dimension": 1 },
     { "name": "_SrcBlend", "type": "float", "value": 1 },
     { "name": "_DstBlend", "type": "float", "value": 1 } ],
   "subShaders": [ { "passes": [ { )") +
@@ -510,7 +512,7 @@ std::string PrePassLightingJson()
     const char* const light =
         R"("properties": [ { "name": "_LightTexture0", "type": "texture", "texture": "white", "dimension": 2 },
     { "name": "_LightTextureB0", "type": "texture", "texture": "white", "dimension": 2 },
-    { "name": "_ShadowMapTexture", "type": "texture", "texture": "white", "dimension": 2 } ],)";
+    { "name": "_ShadowMapTexture", "type": "texture", "texture": "white", "dimension": 1 } ],)";
     return std::string(R"({ "name": "Hidden/Internal-PrePassLighting", )") + light +
            R"( "subShaders": [ { "passes": [ { "state": { "zTest": 4, "zWrite": 0, "culling": 2, "srcBlend": 2, "destBlend": 0 }, "variants": [ )" +
            LightVariants(NormalsBindings(), "prepass-light") +

@@ -124,9 +124,25 @@ public:
     RenderTexture* NormalsSpecTexture() override { return m_NormalsSpec; }
     void DrawBasePass(const LegacyDeferredQueue& queue) override
     {
-        DrawQueue(queue, ShaderPassType::PrePassBase, true);
+        DrawQueue(queue, ShaderPassType::PrePassBase, true, true);
     }
-    RenderTexture* RenderBasePassDepth(const LegacyDeferredQueue&) override { return nullptr; }
+    RenderTexture* RenderBasePassDepth(const LegacyDeferredQueue& queue) override
+    {
+        // The lights read positions from this texture: OpenGL ES 2.0 cannot resolve the target's
+        // depth into one. It becomes the camera's depth texture, as the depth copy does elsewhere.
+        RenderTexture* depth =
+            TakeTemporary(m_Target.GetDataWidth(), m_Target.GetDataHeight(), kRTFormatDepth, kDepthFormat24,
+                          kLegacyDeferredBasePassDepthName);
+        if (depth == nullptr)
+            return nullptr;
+        RenderTextureSetActive(depth, 0, -1, 0, kRTRequestNoViewport);
+        m_Device.SetViewport(RectInt{0, 0, depth->GetDataWidth(), depth->GetDataHeight()});
+        m_Device.Clear(kGfxClearAll, ColorRGBAf(0.0f, 0.0f, 0.0f, 0.0f), 1.0f, 0);
+        m_Device.SetViewMatrix(m_Lights.View());
+        DrawQueue(queue, ShaderPassType::PrePassBase, false, false);
+        m_DepthCopy = depth;
+        return depth;
+    }
     void DrawLeftoverDepth(const dynamic_array<RenderQueueEntry>& leftovers, bool) override
     {
         const BuildSettings* build = GetBuildSettingsPtr();
@@ -182,7 +198,7 @@ public:
     }
     void DrawFinalPass(const LegacyDeferredQueue& queue) override
     {
-        DrawQueue(queue, ShaderPassType::PrePassFinal, false);
+        DrawQueue(queue, ShaderPassType::PrePassFinal, false, true);
     }
     RenderTexture* CombineDepthNormals() override { return nullptr; }
     void RestoreCameraTarget() override
@@ -198,8 +214,8 @@ public:
 
 private:
     // The drawn entries (a non-zero base-pass reference) with their passes of `type`, each with its
-    // stencil reference in the base pass.
-    void DrawQueue(const LegacyDeferredQueue& queue, ShaderPassType type, bool stencil)
+    // stencil reference in the base pass; without `batching` every node is drawn alone.
+    void DrawQueue(const LegacyDeferredQueue& queue, ShaderPassType type, bool stencil, bool batching)
     {
         DeferredGBufferLoop loop(kMemTempAlloc);
         loop.nodes = m_Context.nodes;
@@ -218,7 +234,7 @@ private:
             ShaderKeywordSetEnable(loop.keywords, kHDROnKeyword);
         loop.lighting = m_Input.lighting;
         const BuildSettings* build = GetBuildSettingsPtr();
-        loop.dynamicBatching = build == nullptr || build->enableDynamicBatching;
+        loop.dynamicBatching = batching && (build == nullptr || build->enableDynamicBatching);
         DeferredGBufferExecuteChunk(loop, m_Device, 0, loop.order.size());
     }
 
@@ -236,10 +252,12 @@ private:
     bool m_NormalsMade = false;
 };
 
-// The device's lights read the camera target's depth.
+// The device's lights read the camera target's depth, or on OpenGL ES 2.0 the base pass's depth
+// drawn into a depth texture, which needs the device to sample one.
 bool DeviceDrawsLegacyDeferred()
 {
-    return GetGraphicsCaps().renderer != GfxDeviceRenderer::OpenGLES20;
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    return caps.renderer != GfxDeviceRenderer::OpenGLES20 || caps.hasNativeDepthTexture;
 }
 
 // A target texture of its own with a depth surface (the loop's targets share its depth and stencil),

@@ -3,14 +3,14 @@
 // LegacyDeferredLoopHost (RenderLoops/LegacyDeferredRenderLoop.h). The loop decides what runs and in
 // which order; this unit makes "Deferred NormalsSpec" and the light buffer over the camera target's
 // depth and stencil, draws the base and final passes of the drawn objects, fills "Deferred Depth"
-// from that depth with the device's depth resolve, draws each light with the legacy deferred
-// material (through the light draws the deferred shading host uses, CameraDeferredCommon.h) and
-// gives its temporary textures back to the pool.
+// from that depth with the device's depth resolve (on OpenGL ES 2.0, which has none, the base pass's
+// objects are drawn again into the depth texture "Deferred BasePassDepth" instead), draws each light
+// with the legacy deferred material (through the light draws the deferred shading host uses,
+// CameraDeferredCommon.h) and gives its temporary textures back to the pool.
 //
 // The targets have the camera target's size, so the camera must render into a texture of its own; a
 // camera without one or without the legacy deferred material is left to the forward loop, as is one
-// on OpenGL ES 2.0, whose lights would need the base pass's depth drawn into a texture of its own
-// ("Deferred BasePassDepth"), which this host does not draw.
+// on an OpenGL ES 2.0 device that cannot sample a depth texture (its lights could not read depth).
 //
 // Threads: main thread.
 
@@ -22,8 +22,8 @@ struct CameraCullResults;
 
 // The rendering path a camera with the actual rendering path `path` is culled and drawn with: the
 // legacy deferred path (2) becomes forward (1) on a device this host does not draw it on (OpenGL ES
-// 2.0), so that its objects get the per-object lights the forward loop then draws them with; any
-// other path stays.
+// 2.0 without depth textures), so that its objects get the per-object lights the forward loop then draws them
+// with; any other path stays.
 int32_t CameraLegacyDeferredCulledPath(int32_t path);
 
 // Draws the camera's opaque queue through the legacy deferred loop and appends its leftovers for

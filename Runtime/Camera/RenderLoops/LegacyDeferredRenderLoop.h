@@ -38,6 +38,7 @@ inline constexpr int32_t kLegacyDeferredLightBufferType = 8;
 inline constexpr const char* kLegacyDeferredNormalsSpecName = "Deferred NormalsSpec";
 inline constexpr const char* kLegacyDeferredLightBufferName = "Light Buffer";
 inline constexpr const char* kLegacyDeferredFakeLightBufferName = "Fake Light Buffer";
+inline constexpr const char* kLegacyDeferredBasePassDepthName = "Deferred BasePassDepth";
 // The light buffer made when no light was drawn.
 inline constexpr int32_t kLegacyDeferredFakeLightBufferSize = 16;
 // The legacy deferred material needs a pass for LDR (0) and one for HDR (1).

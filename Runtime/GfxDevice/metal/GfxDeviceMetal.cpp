@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalCopies.h"
 #include "Runtime/GfxDevice/metal/MetalDynamicVBO.h"
+#include "Runtime/GfxDevice/metal/MetalFormats.h"
 #include "Runtime/GfxDevice/metal/MetalPluginInterface.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/GfxDevice/metal/MetalStateKeys.h"
@@ -347,9 +348,10 @@ void GfxDeviceMetalBase::BeforeCommitHook(void* device)
 
 void GfxDeviceMetalBase::InvalidateState()
 {
+    // A new encoder knows none of the state: the next draw sends it again, with the stencil
+    // reference the caller last set (which a pass begun by that draw must not lose).
     m_RasterDirty = true;
     m_DepthStencilDirty = true;
-    m_StencilRef = -1;
 }
 
 void GfxDeviceMetalBase::SetInvertProjectionMatrix(bool invert)
@@ -1151,8 +1153,11 @@ void* GfxDeviceMetal::GetNativeBufferPointer(GfxBuffer* buffer)
 
 bool GfxDeviceMetal::CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int format)
 {
+    // Colour surfaces are asked for in graphics formats (render textures ask so); the sRGB choice
+    // comes with the surface's flags.
     RenderSurfaceMetal* s = MetalSurface(surface);
-    return s != nullptr && MetalCreateColorSurface(*s, format);
+    const int renderTextureFormat = MetalRenderTextureFormatForGraphicsFormat(format);
+    return s != nullptr && renderTextureFormat >= 0 && MetalCreateColorSurface(*s, renderTextureFormat);
 }
 
 bool GfxDeviceMetal::CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int depthFormat)

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
+
 namespace
 {
 struct TextureFormatRow
@@ -90,6 +92,19 @@ uint32_t MetalPixelFormatForRenderTextureFormat(int renderTextureFormat, bool sR
     return sRGB ? kRenderTextureSRGB[renderTextureFormat] : kRenderTextureLinear[renderTextureFormat];
 }
 
+int MetalRenderTextureFormatForGraphicsFormat(int graphicsFormat)
+{
+    if (graphicsFormat <= 0)
+        return -1;
+    for (int format = 0; format < int(std::size(kRenderTextureLinear)); ++format)
+    {
+        if (GetGraphicsFormatForRenderTextureFormat(format, false) == graphicsFormat ||
+            GetGraphicsFormatForRenderTextureFormat(format, true) == graphicsFormat)
+            return format;
+    }
+    return -1;
+}
+
 uint32_t MetalDepthPixelFormat(int depthFormat)
 {
     return depthFormat != 0 ? 252 : 0;
@@ -97,7 +112,14 @@ uint32_t MetalDepthPixelFormat(int depthFormat)
 
 uint32_t MetalStencilPixelFormat(int depthFormat)
 {
-    return depthFormat == 2 ? 253 : 0;
+    // The engine's 24-bit depth format, and the graphics formats D24 UNorm S8 UInt and D32 SFloat
+    // S8 UInt.
+    constexpr int kEngineDepth24 = 2;
+    constexpr int kGraphicsD24S8 = 92;
+    constexpr int kGraphicsD32S8 = 94;
+    const bool stencil =
+        depthFormat == kEngineDepth24 || depthFormat == kGraphicsD24S8 || depthFormat == kGraphicsD32S8;
+    return stencil ? 253 : 0;
 }
 
 uint32_t MetalReadbackTextureFormat(uint32_t pixelFormat)

@@ -16,6 +16,12 @@ uint32_t MetalPixelFormatForTextureFormat(uint32_t textureFormat, int colorSpace
 // a cube array where the caller keeps cube counts as array lengths, else 2D); 2D for any other.
 mtl::TextureType MetalTextureTypeForDimension(int dimension, bool cubeArrays);
 uint32_t MetalPixelFormatForRenderTextureFormat(int renderTextureFormat, bool sRGB);
+// The render-texture format whose linear or sRGB graphics format is `graphicsFormat` (colour surfaces
+// are asked for in graphics formats); -1 when none is.
+int MetalRenderTextureFormatForGraphicsFormat(int graphicsFormat);
+// A depth request is either the engine's depth format (1 16-bit, 2 24-bit with stencil) or, as render
+// textures ask, a depth graphics format (90-94, with stencil 92 and 94): any request gets a depth
+// texture, and those with stencil a stencil texture beside it.
 uint32_t MetalDepthPixelFormat(int depthFormat);
 uint32_t MetalStencilPixelFormat(int depthFormat);
 uint32_t MetalReadbackTextureFormat(uint32_t pixelFormat);

@@ -8,7 +8,8 @@
 // are each at least 30% darker than the lit ground beside them; and on the ground away from shadow
 // edges the deferred row is within 8 per channel of the forward row (the shaders share their
 // lighting; the deferred light buffer is 8-bit), and so is the legacy deferred row. At OpenGL ES 2.0
-// both deferred rows draw forward, lit by every light as the forward row is.
+// the deferred shading row draws forward, lit by every light as the forward row is, while the legacy
+// deferred row keeps its path, its lights reading the base pass's depth texture.
 //
 // A reflection probe's box (a painted sky cube map) spans the objects just above the ground: at
 // OpenGL ES 3.0 and later the deferred shading row shows it reflected on them, every channel of their
@@ -149,6 +150,9 @@ protected:
                             kPlayerDeadlineSeconds);
         ASSERT_TRUE(played.started) << played.error;
         ASSERT_EQ(played.exitCode, 0) << played.out << played.err;
+        // Every light's shadow map reaches its light pass as it is (a point light's cube map too).
+        EXPECT_EQ((played.out + played.err).find("Dimensions must match"), std::string::npos)
+            << played.out << played.err;
         ASSERT_TRUE(ReadFramePNG((frames.Path() + kLastFrame).c_str(), last)) << played.out;
         ASSERT_EQ(last.width, kFrameWidth);
         ASSERT_EQ(last.height, kFrameHeight);

@@ -844,11 +844,10 @@ TEST(CameraRenderLoop, CollectedItemsNameTheSubMeshDrawn)
 }
 } // namespace
 
-// A cull over a scene with renderers runs the LOD step for the camera: the LOD group manager then
-// holds a record for it, which goes when the camera does.
-// A legacy deferred camera on a device whose legacy deferred host draws forward (OpenGL ES 2.0) is
-// culled for the forward path, so that its objects get the per-object lights they are drawn with;
-// elsewhere it keeps its path, and the other paths keep theirs everywhere.
+// A legacy deferred camera on a device whose legacy deferred host draws forward (OpenGL ES 2.0
+// without depth textures, whose lights could not read depth) is culled for the forward path, so that
+// its objects get the per-object lights they are drawn with; elsewhere (OpenGL ES 2.0 with depth
+// textures included) it keeps its path, and the other paths keep theirs everywhere.
 TEST_F(CameraRenderTest, ALegacyDeferredCameraIsCulledForwardWhereTheDeviceDrawsItForward)
 {
     Camera* a = NewCamera("Cam", 0.0f);
@@ -860,25 +859,31 @@ TEST_F(CameraRenderTest, ALegacyDeferredCameraIsCulledForwardWhereTheDeviceDraws
     struct Case
     {
         GfxDeviceRenderer renderer;
+        bool depthTextures;
         int32_t path;
         int32_t culled;
     };
     const Case cases[] = {
-        {GfxDeviceRenderer::OpenGLES20, 2, 1}, {GfxDeviceRenderer::OpenGLES3, 2, 2},
-        {GfxDeviceRenderer::Metal, 2, 2},      {GfxDeviceRenderer::OpenGLES20, 1, 1},
-        {GfxDeviceRenderer::OpenGLES20, 0, 0}, {GfxDeviceRenderer::OpenGLES20, 3, 3},
+        {GfxDeviceRenderer::OpenGLES20, false, 2, 1}, {GfxDeviceRenderer::OpenGLES20, true, 2, 2},
+        {GfxDeviceRenderer::OpenGLES3, false, 2, 2},  {GfxDeviceRenderer::OpenGLES3, true, 2, 2},
+        {GfxDeviceRenderer::Metal, true, 2, 2},       {GfxDeviceRenderer::OpenGLES20, false, 1, 1},
+        {GfxDeviceRenderer::OpenGLES20, false, 0, 0}, {GfxDeviceRenderer::OpenGLES20, false, 3, 3},
     };
     for (const Case& c : cases)
     {
         caps.renderer = c.renderer;
+        caps.hasNativeDepthTexture = c.depthTextures;
         a->SetRenderingPath(c.path);
         CameraCullResults results;
         ASSERT_TRUE(CameraCull(*a, results, 0));
-        EXPECT_EQ(results.m_RenderingPath, c.culled) << "renderer " << int(c.renderer) << " path " << c.path;
+        EXPECT_EQ(results.m_RenderingPath, c.culled)
+            << "renderer " << int(c.renderer) << " depth textures " << c.depthTextures << " path " << c.path;
     }
     caps = saved;
 }
 
+// A cull over a scene with renderers runs the LOD step for the camera: the LOD group manager then
+// holds a record for it, which goes when the camera does.
 TEST_F(CameraRenderTest, CullingAScenesRenderersKeepsALODRecordForTheCamera)
 {
     LODGroupManager* lods = GetLODGroupManager();

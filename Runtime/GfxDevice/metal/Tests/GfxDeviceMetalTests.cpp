@@ -11,6 +11,7 @@
 #include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
 #include "Runtime/GfxDevice/ActiveColorGamut.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/GfxDevice/GfxResourceTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -73,7 +74,9 @@ protected:
                                 int format)
     {
         RenderSurfaceBase* s =
-            color ? device->CreateRenderColorSurface(1, width, height, samples, 1, dimension, format, flags)
+            color ? device->CreateRenderColorSurface(1, width, height, samples, 1, dimension,
+                                                     GetGraphicsFormatForRenderTextureFormat(format, false),
+                                                     flags)
                   : device->CreateRenderDepthSurface(1, width, height, samples, dimension, format, flags);
         return MetalSurface(s);
     }

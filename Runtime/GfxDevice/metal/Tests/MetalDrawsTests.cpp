@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/GfxDevice/GfxBatchItem.h"
 #include "Runtime/GfxDevice/metal/BufferMetal.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -137,11 +138,7 @@ protected:
     static std::vector<mtl::RecordedCommand> Named(const std::vector<mtl::RecordedCommand>& all,
                                                    const std::string& name)
     {
-        std::vector<mtl::RecordedCommand> out;
-        for (const mtl::RecordedCommand& c : all)
-            if (c.selector == name)
-                out.push_back(c);
-        return out;
+        return RecordedCommandsNamed(all, name);
     }
     void Draw(BufferMetal* index, const DrawBuffersRange& range)
     {
@@ -382,7 +379,8 @@ TEST_F(MetalDraws, CullingDepthAndStencilState)
     EXPECT_FALSE(Named(Commands(), "setStencilReferenceValue:").empty());
 
     // With a depth target, "less" is sent as "greater".
-    RenderSurfaceBase* color = device->CreateRenderColorSurface(1, 8, 8, 1, 1, 2, 7, 0);
+    RenderSurfaceBase* color = device->CreateRenderColorSurface(
+        1, 8, 8, 1, 1, 2, GetGraphicsFormatForRenderTextureFormat(7, false), 0);
     RenderSurfaceBase* depth = device->CreateRenderDepthSurface(2, 8, 8, 1, 2, 2, 0);
     RenderTargetSetup setup;
     setup.color[0] = color;

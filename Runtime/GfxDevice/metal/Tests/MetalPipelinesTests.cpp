@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PlatformDependent/Linux/QuartzCore/MetalLayer.h"
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
@@ -61,8 +62,9 @@ protected:
         RenderTargetSetup setup;
         for (int i = 0; i < count; ++i)
         {
-            RenderSurfaceBase* s =
-                device->CreateRenderColorSurface(1, 8, 8, samples, 1, 2, renderTextureFormat, 0);
+            RenderSurfaceBase* s = device->CreateRenderColorSurface(
+                1, 8, 8, samples, 1, 2, GetGraphicsFormatForRenderTextureFormat(renderTextureFormat, false),
+                0);
             surfaces.push_back(s);
             setup.color[i] = s;
         }

@@ -35,7 +35,8 @@ protected:
     }
     RenderSurfaceMetal* Target(int width, int height, int format, int samples = 1)
     {
-        RenderSurfaceBase* s = device->CreateRenderColorSurface(1, width, height, samples, 1, 2, format, 0);
+        RenderSurfaceBase* s = device->CreateRenderColorSurface(
+            1, width, height, samples, 1, 2, GetGraphicsFormatForRenderTextureFormat(format, false), 0);
         surfaces.push_back(s);
         return MetalSurface(s);
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Runtime/GfxDevice/Formats/GraphicsFormatInfo.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/MetalCaps.h"
 #include "Runtime/GfxDevice/metal/MetalCommandBuffers.h"
@@ -32,6 +33,33 @@ TEST(MetalFormats, TextureFormatsMapWithTheirUploadFormats)
     }
 }
 
+// Colour surfaces are asked for in graphics formats: each render-texture format's linear and sRGB
+// graphics formats come back as a render-texture format of the same pixel formats; a format no
+// render texture uses, and none, give -1.
+TEST(MetalFormats, GraphicsFormatsOfColourSurfacesMapBackToTheirRenderTextureFormats)
+{
+    int mapped = 0;
+    for (int format = 0; format < 28; ++format)
+    {
+        for (bool sRGB : {false, true})
+        {
+            const int graphics = GetGraphicsFormatForRenderTextureFormat(format, sRGB);
+            if (graphics == 0)
+                continue;
+            SCOPED_TRACE(testing::Message() << "format " << format << " sRGB " << sRGB);
+            const int back = MetalRenderTextureFormatForGraphicsFormat(graphics);
+            ASSERT_GE(back, 0);
+            EXPECT_EQ(MetalPixelFormatForRenderTextureFormat(back, sRGB),
+                      MetalPixelFormatForRenderTextureFormat(format, sRGB));
+            ++mapped;
+        }
+    }
+    EXPECT_GT(mapped, 20);
+    EXPECT_EQ(MetalRenderTextureFormatForGraphicsFormat(0), -1);
+    EXPECT_EQ(MetalRenderTextureFormatForGraphicsFormat(-3), -1);
+    EXPECT_EQ(MetalRenderTextureFormatForGraphicsFormat(100000), -1);
+}
+
 TEST(MetalFormats, RenderTextureDepthAndReadbackFormats)
 {
     for (int unsupported : {1, 3, 21})
@@ -45,6 +73,17 @@ TEST(MetalFormats, RenderTextureDepthAndReadbackFormats)
     EXPECT_EQ(MetalDepthPixelFormat(1), 252u);
     EXPECT_EQ(MetalStencilPixelFormat(1), 0u);
     EXPECT_EQ(MetalStencilPixelFormat(2), 253u);
+    // The depth graphics formats render textures ask for: D16, D24, D24S8, D32, D32S8.
+    const struct
+    {
+        int format;
+        uint32_t stencil;
+    } graphicsDepth[] = {{90, 0u}, {91, 0u}, {92, 253u}, {93, 0u}, {94, 253u}};
+    for (const auto& c : graphicsDepth)
+    {
+        EXPECT_EQ(MetalDepthPixelFormat(c.format), 252u) << c.format;
+        EXPECT_EQ(MetalStencilPixelFormat(c.format), c.stencil) << c.format;
+    }
     EXPECT_EQ(MetalReadbackTextureFormat(71), 4u);
     EXPECT_EQ(MetalReadbackTextureFormat(115), 17u);
     EXPECT_EQ(MetalReadbackTextureFormat(80), 14u);

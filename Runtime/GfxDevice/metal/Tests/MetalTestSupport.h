@@ -1,7 +1,7 @@
 #pragma once
 // Support of the Metal device's tests: a device on the kit made and taken down with the kit's
-// process-wide state, the console lines printed while a ConsoleCapture lives (one at a time), and
-// programs made from blobs by the blob writer.
+// process-wide state, the console lines printed while a ConsoleCapture lives (one at a time), the
+// recorded commands of one selector, and programs made from blobs by the blob writer.
 
 #include <cstdarg>
 #include <cstdio>
@@ -76,6 +76,17 @@ private:
         return 0;
     }
 };
+
+// The recorded commands of one selector, in order.
+inline std::vector<mtl::RecordedCommand> RecordedCommandsNamed(const std::vector<mtl::RecordedCommand>& all,
+                                                               const std::string& selector)
+{
+    std::vector<mtl::RecordedCommand> out;
+    for (const mtl::RecordedCommand& c : all)
+        if (c.selector == selector)
+            out.push_back(c);
+    return out;
+}
 
 inline std::unique_ptr<GpuProgramMetal>
 MakeMetalProgram(int type, const std::string& entry, const std::string& source,
