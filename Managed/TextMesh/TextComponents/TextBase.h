@@ -655,7 +655,10 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     // back face (the front moved by the font size along z, coloured (255, 255, 128, 255)). The
     // pre-pass sized the buffers: a quad that does not fit is not written (an error is logged).
     void CopyGlyphToMeshBuffers(std::int32_t characterIndex) { CopyQuadToMeshBuffers(characterIndex, false); }
-    void CopySpriteToMeshBuffers(std::int32_t characterIndex) { CopyQuadToMeshBuffers(characterIndex, false); }
+    void CopySpriteToMeshBuffers(std::int32_t characterIndex)
+    {
+        CopyQuadToMeshBuffers(characterIndex, false);
+    }
     void CopyGlyphToMeshBuffers(std::int32_t characterIndex, bool volumetric)
     {
         CopyQuadToMeshBuffers(characterIndex, volumetric);

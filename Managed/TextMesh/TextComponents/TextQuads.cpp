@@ -31,7 +31,6 @@ constexpr std::int32_t kHighlightVertices = 4;
 // The middle quad of a line samples this fraction either side of the glyph's centre column.
 constexpr float kCentreSliver = 0.001f;
 
-
 void LogQuadError(TMP_TextBase* text, const std::string& message)
 {
     RazezAraruz::Debug::LogErrorWithContext(scripting::StringNew(message.c_str()), text);
@@ -42,9 +41,11 @@ TMP_CharacterInfo* CurrentRecord(TMP_TextBase* text, const char* operation)
 {
     TMP_TextInfo* info = text->m_TextInfo;
     const std::int32_t i = text->m_CharacterCount;
-    if (info == nullptr || i < 0 || static_cast<std::size_t>(i) >= scripting::ArrayLength(info->characterInfo))
+    if (info == nullptr || i < 0 ||
+        static_cast<std::size_t>(i) >= scripting::ArrayLength(info->characterInfo))
     {
-        LogQuadError(text, std::string(operation) + ": the text has no character record " + std::to_string(i));
+        LogQuadError(text,
+                     std::string(operation) + ": the text has no character record " + std::to_string(i));
         return nullptr;
     }
     return &info->Characters()[i];
@@ -77,7 +78,8 @@ Color32 Times(Color corner, Color c)
 void ApplyGradient(TMP_CharacterInfo& r, const TMP_VertexGradient& g, Color32 vertexColor)
 {
     const Color c = Color32::ToColor(vertexColor);
-    SetCornerColors(r, Times(g.topLeft, c), Times(g.topRight, c), Times(g.bottomLeft, c), Times(g.bottomRight, c));
+    SetCornerColors(r, Times(g.topLeft, c), Times(g.topRight, c), Times(g.bottomLeft, c),
+                    Times(g.bottomRight, c));
 }
 
 TMP_VertexGradient CornersOf(const TMP_ColorGradient* g)
@@ -167,13 +169,14 @@ TMP_MeshInfo* DecorationBuffer(TMP_TextBase* text, std::int32_t index, std::int3
         const bool volumetric = HasVolumetricLayout(b);
         const std::int64_t perCharacter = volumetric ? 8 : 4;
         const std::int64_t characters = (end + perCharacter - 1) / perCharacter;
-        b.Resize(static_cast<std::int32_t>(std::min<std::int64_t>(characters, kMaxFlatCharacters)), volumetric);
+        b.Resize(static_cast<std::int32_t>(std::min<std::int64_t>(characters, kMaxFlatCharacters)),
+                 volumetric);
     }
     if (!HoldsVertices(b, end))
     {
         RazezAraruz::Debug::LogErrorWithContext(
-            scripting::StringNew(("Mesh buffer 0 cannot hold a text decoration at vertex " + std::to_string(index) +
-                                  "; it is not drawn.")
+            scripting::StringNew(("Mesh buffer 0 cannot hold a text decoration at vertex " +
+                                  std::to_string(index) + "; it is not drawn.")
                                      .c_str()),
             text);
         return nullptr;
@@ -320,7 +323,8 @@ void TMP_TextBase::BuildLineDecoration(Vector3 start, Vector3 end, std::int32_t&
     start.y = end.y = std::min(start.y, end.y);
     const TMP_TextElement& g = *m_UnderlineGlyph;
     const float p = m_Padding;
-    const float seg = end.x - start.x < g.width * maxScale ? (end.x - start.x) * 0.5f : g.width * 0.5f * maxScale;
+    const float seg =
+        end.x - start.x < g.width * maxScale ? (end.x - start.x) * 0.5f : g.width * 0.5f * maxScale;
     const float top = p * maxScale;
     const float bottom = -(g.height + p) * maxScale;
 
@@ -352,8 +356,8 @@ void TMP_TextBase::BuildLineDecoration(Vector3 start, Vector3 end, std::int32_t&
     const Vector2 K{G.x, A.y};
     const float sliverLeft = C.x + C.x * -kCentreSliver;
     const float sliverRight = C.x + C.x * kCentreSliver;
-    const Vector2 uvs[kLineVertices] = {A, B, C, D, {sliverLeft, A.y}, {sliverLeft, B.y}, {sliverRight, B.y},
-                                        {sliverRight, A.y}, F, E, G, K};
+    const Vector2 uvs[kLineVertices] = {
+        A, B, C, D, {sliverLeft, A.y}, {sliverLeft, B.y}, {sliverRight, B.y}, {sliverRight, A.y}, F, E, G, K};
     std::copy(uvs, uvs + kLineVertices, uv0);
 
     // The second channel maps the line's length to 0 .. 1 (a line without length maps to 0).
@@ -393,7 +397,8 @@ void TMP_TextBase::BuildHighlightQuad(Vector3 start, Vector3 end, std::int32_t& 
 
     const TMP_TextElement& g = *m_UnderlineGlyph;
     const TMP_FaceInfo& face = *m_FontAsset->faceInfo;
-    const Vector2 centre{(g.x + g.width * 0.5f) / face.atlasWidth, 1.0f - (g.y + g.height * 0.5f) / face.atlasHeight};
+    const Vector2 centre{(g.x + g.width * 0.5f) / face.atlasWidth,
+                         1.0f - (g.y + g.height * 0.5f) / face.atlasHeight};
     std::fill(uv0, uv0 + kHighlightVertices, centre);
     std::fill(uv1, uv1 + kHighlightVertices, Vector2{0.0f, 1.0f});
 
