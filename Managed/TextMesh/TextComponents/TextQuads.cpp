@@ -153,18 +153,17 @@ TMP_MeshInfo* DecorationBuffer(TMP_TextBase* text, std::int32_t index, std::int3
     }
     TMP_TextInfo* info = text->m_TextInfo;
     const TMP_FaceInfo* face = text->m_FontAsset != nullptr ? text->m_FontAsset->faceInfo : nullptr;
-    if (info == nullptr || LengthOf(info->meshInfo) == 0 || face == nullptr || index < 0)
+    if (info == nullptr || LengthOf(info->meshInfo) == 0 || face == nullptr)
     {
         RazezAraruz::Debug::LogErrorWithContext(
-            scripting::StringNew(("A text decoration at vertex " + std::to_string(index) +
-                                  " has no font face or mesh buffer to go to; it is not drawn.")
-                                     .c_str()),
+            scripting::StringNew(
+                "A text decoration has no font face or mesh buffer to go to; it is not drawn."),
             text);
         return nullptr;
     }
     TMP_MeshInfo& b = info->MeshBuffers()[0];
     const std::int64_t end = static_cast<std::int64_t>(index) + count;
-    if (LengthOf(b.vertices) < end)
+    if (index >= 0 && LengthOf(b.vertices) < end)
     {
         const bool volumetric = HasVolumetricLayout(b);
         const std::int64_t perCharacter = volumetric ? 8 : 4;
@@ -172,7 +171,7 @@ TMP_MeshInfo* DecorationBuffer(TMP_TextBase* text, std::int32_t index, std::int3
         b.Resize(static_cast<std::int32_t>(std::min<std::int64_t>(characters, kMaxFlatCharacters)),
                  volumetric);
     }
-    if (!HoldsVertices(b, end))
+    if (index < 0 || !HoldsVertices(b, end))
     {
         RazezAraruz::Debug::LogErrorWithContext(
             scripting::StringNew(("Mesh buffer 0 cannot hold a text decoration at vertex " +
