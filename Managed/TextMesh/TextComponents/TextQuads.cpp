@@ -138,6 +138,23 @@ Vector2 Packed(float u, float v, float sdfScale)
 {
     return Vector2{TMP_TextBase::PackTexCoord(u, v), std::fabs(sdfScale)};
 }
+// The per-vertex arrays a quad fills, from vertex `first` on.
+struct VertexSpan
+{
+    Vector3* positions;
+    Vector2* uv0;
+    Vector2* uv1;
+    Color32* colors;
+};
+
+VertexSpan SpanOf(TMP_MeshInfo& b, std::int32_t first)
+{
+    return VertexSpan{scripting::ArrayData<Vector3>(b.vertices) + first,
+                      scripting::ArrayData<Vector2>(b.texCoords0) + first,
+                      scripting::ArrayData<Vector2>(b.texCoords1) + first,
+                      scripting::ArrayData<Color32>(b.vertexColors) + first};
+}
+
 // Buffer 0 with room for `count` vertices at `index`, grown in its own layout when too short; null
 // (with a warning or an error) when the text cannot draw the decoration.
 TMP_MeshInfo* DecorationBuffer(TMP_TextBase* text, std::int32_t index, std::int32_t count)
@@ -285,24 +302,21 @@ void TMP_TextBase::CopyQuadToMeshBuffers(std::int32_t characterIndex, bool volum
 
     const TMP_CornerVertex* corners[4] = {&r.vertexBottomLeft, &r.vertexTopLeft, &r.vertexTopRight,
                                           &r.vertexBottomRight};
-    Vector3* positions = scripting::ArrayData<Vector3>(b.vertices);
-    Vector2* uv0 = scripting::ArrayData<Vector2>(b.texCoords0);
-    Vector2* uv1 = scripting::ArrayData<Vector2>(b.texCoords1);
-    Color32* colors = scripting::ArrayData<Color32>(b.vertexColors);
+    const auto [positions, uv0, uv1, colors] = SpanOf(b, v);
     const float depth = m_FontSize * m_FontScale;
     for (std::int32_t k = 0; k < 4; ++k)
     {
         const TMP_CornerVertex& corner = *corners[k];
-        positions[v + k] = corner.position;
-        uv0[v + k] = corner.uv;
-        uv1[v + k] = corner.uv2;
-        colors[v + k] = corner.color;
+        positions[k] = corner.position;
+        uv0[k] = corner.uv;
+        uv1[k] = corner.uv2;
+        colors[k] = corner.color;
         if (!volumetric)
             continue;
-        positions[v + 4 + k] = Vector3{corner.position.x, corner.position.y, corner.position.z + depth};
-        uv0[v + 4 + k] = corner.uv;
-        uv1[v + 4 + k] = corner.uv2;
-        colors[v + 4 + k] = kBackFaceColor;
+        positions[4 + k] = Vector3{corner.position.x, corner.position.y, corner.position.z + depth};
+        uv0[4 + k] = corner.uv;
+        uv1[4 + k] = corner.uv2;
+        colors[4 + k] = kBackFaceColor;
     }
     b.usedVertexCount = v + count;
 }
@@ -313,11 +327,7 @@ void TMP_TextBase::BuildLineDecoration(Vector3 start, Vector3 end, std::int32_t&
     TMP_MeshInfo* buffer = DecorationBuffer(this, index, kLineVertices);
     if (buffer == nullptr)
         return;
-    const std::int32_t i = index;
-    Vector3* v = scripting::ArrayData<Vector3>(buffer->vertices) + i;
-    Vector2* uv0 = scripting::ArrayData<Vector2>(buffer->texCoords0) + i;
-    Vector2* uv1 = scripting::ArrayData<Vector2>(buffer->texCoords1) + i;
-    Color32* colors = scripting::ArrayData<Color32>(buffer->vertexColors) + i;
+    const auto [v, uv0, uv1, colors] = SpanOf(*buffer, index);
 
     start.y = end.y = std::min(start.y, end.y);
     const TMP_TextElement& g = *m_UnderlineGlyph;
@@ -361,7 +371,8 @@ void TMP_TextBase::BuildLineDecoration(Vector3 start, Vector3 end, std::int32_t&
 
     // The second channel maps the line's length to 0 .. 1 (a line without length maps to 0).
     const float length = end.x - start.x;
-    const auto along = [&](std::int32_t k) { return length != 0.0f ? (v[k].x - start.x) / length : 0.0f; };
+    const auto along = [&, line = v](std::int32_t k)
+    { return length != 0.0f ? (line[k].x - start.x) / length : 0.0f; };
     const float u2 = along(2);
     const float u4 = along(4);
     const float u6 = along(6);
@@ -383,11 +394,7 @@ void TMP_TextBase::BuildHighlightQuad(Vector3 start, Vector3 end, std::int32_t& 
     TMP_MeshInfo* buffer = DecorationBuffer(this, index, kHighlightVertices);
     if (buffer == nullptr)
         return;
-    const std::int32_t i = index;
-    Vector3* v = scripting::ArrayData<Vector3>(buffer->vertices) + i;
-    Vector2* uv0 = scripting::ArrayData<Vector2>(buffer->texCoords0) + i;
-    Vector2* uv1 = scripting::ArrayData<Vector2>(buffer->texCoords1) + i;
-    Color32* colors = scripting::ArrayData<Color32>(buffer->vertexColors) + i;
+    const auto [v, uv0, uv1, colors] = SpanOf(*buffer, index);
 
     v[0] = start;
     v[1] = Vector3{start.x, end.y, 0.0f};

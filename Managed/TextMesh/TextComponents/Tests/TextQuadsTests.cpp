@@ -106,6 +106,33 @@ Corners CornerColors(const TMP_CharacterInfo& r)
                    r.vertexBottomRight.color};
 }
 
+using TextMesh::TMP_VertexGradient;
+const TMP_VertexGradient kVertexGradient =
+    TMP_VertexGradient::Of(kTopLeft, kTopRight, kBottomLeft, kBottomRight);
+const TMP_VertexGradient kPresetGradient =
+    TMP_VertexGradient::Of(kPresetTopLeft, kPresetTopRight, kPresetBottomLeft, kPresetBottomRight);
+const TMP_VertexGradient kTagGradient =
+    TMP_VertexGradient::Of(kTagTopLeft, kTagTopRight, kTagBottomLeft, kTagBottomRight);
+
+// Each corner colour times the matching corner of g: as float colours (glyphs) or by the byte
+// multiply of g's bytes (sprites).
+Corners ModelTint(const Corners& c, const TMP_VertexGradient& g, bool bytes)
+{
+    const auto times = [bytes](Color32 colour, Color corner)
+    { return bytes ? ModelByteTimes(colour, ModelBytes(corner)) : ModelFloatTimes(corner, colour); };
+    return Corners{times(c.topLeft, g.topLeft), times(c.topRight, g.topRight),
+                   times(c.bottomLeft, g.bottomLeft), times(c.bottomRight, g.bottomRight)};
+}
+
+void ExpectCorners(const TMP_CharacterInfo& r, const Corners& expected, const char* what)
+{
+    const Corners actual = CornerColors(r);
+    EXPECT_TRUE(NearColor(actual.topLeft, expected.topLeft)) << what << ": top left";
+    EXPECT_TRUE(NearColor(actual.topRight, expected.topRight)) << what << ": top right";
+    EXPECT_TRUE(NearColor(actual.bottomLeft, expected.bottomLeft)) << what << ": bottom left";
+    EXPECT_TRUE(NearColor(actual.bottomRight, expected.bottomRight)) << what << ": bottom right";
+}
+
 class TextQuadsTest : public TextSizingTest
 {
 protected:
@@ -240,8 +267,7 @@ TEST_F(TextQuadsTest, AGlyphsCornerColoursFollowGradientTagsAndTheAlphaCap)
         text->m_UseVertexGradient = c.useGradient;
         text->m_OverrideColorTags = c.overrideTags;
         text->m_ColorStack.count = c.colorStackCount;
-        text->m_VertexGradient =
-            TextMesh::TMP_VertexGradient::Of(kTopLeft, kTopRight, kBottomLeft, kBottomRight);
+        text->m_VertexGradient = kVertexGradient;
         text->m_GradientPreset = c.preset ? m_Preset : nullptr;
         text->m_CurrentGradient = c.tagGradient ? m_TagGradient : nullptr;
         text->m_Color32.a = c.textAlpha;
@@ -252,24 +278,10 @@ TEST_F(TextQuadsTest, AGlyphsCornerColoursFollowGradientTagsAndTheAlphaCap)
         v.a = std::min(v.a, c.textAlpha);
         Corners expected{v, v, v, v};
         if (c.useGradient && (c.overrideTags || c.colorStackCount < 2))
-        {
-            const TextMesh::TMP_VertexGradient g =
-                c.preset ? TextMesh::TMP_VertexGradient::Of(kPresetTopLeft, kPresetTopRight,
-                                                            kPresetBottomLeft, kPresetBottomRight)
-                         : text->m_VertexGradient;
-            expected = Corners{ModelFloatTimes(g.topLeft, v), ModelFloatTimes(g.topRight, v),
-                               ModelFloatTimes(g.bottomLeft, v), ModelFloatTimes(g.bottomRight, v)};
-        }
+            expected = ModelTint(expected, c.preset ? kPresetGradient : kVertexGradient, false);
         if (c.tagGradient)
-            expected = Corners{ModelFloatTimes(kTagTopLeft, expected.topLeft),
-                               ModelFloatTimes(kTagTopRight, expected.topRight),
-                               ModelFloatTimes(kTagBottomLeft, expected.bottomLeft),
-                               ModelFloatTimes(kTagBottomRight, expected.bottomRight)};
-        const Corners actual = CornerColors(Record(text, 0));
-        EXPECT_TRUE(NearColor(actual.topLeft, expected.topLeft)) << c.what << ": top left";
-        EXPECT_TRUE(NearColor(actual.topRight, expected.topRight)) << c.what << ": top right";
-        EXPECT_TRUE(NearColor(actual.bottomLeft, expected.bottomLeft)) << c.what << ": bottom left";
-        EXPECT_TRUE(NearColor(actual.bottomRight, expected.bottomRight)) << c.what << ": bottom right";
+            expected = ModelTint(expected, kTagGradient, false);
+        ExpectCorners(Record(text, 0), expected, c.what);
     }
 }
 
@@ -360,8 +372,7 @@ TEST_F(TextQuadsTest, ASpritesColoursFollowItsTintAndTheGradientsOnlyWhenTinted)
         text->m_TintSprite = false;
         text->m_UseVertexGradient = c.useGradient;
         text->m_ColorStack.count = c.colorStackCount;
-        text->m_VertexGradient =
-            TextMesh::TMP_VertexGradient::Of(kTopLeft, kTopRight, kBottomLeft, kBottomRight);
+        text->m_VertexGradient = kVertexGradient;
         text->m_GradientPreset = c.preset ? m_Preset : nullptr;
         text->m_CurrentGradient = c.tagGradient ? m_TagGradient : nullptr;
         text->m_SpriteColor = c.spriteColor;
@@ -373,26 +384,10 @@ TEST_F(TextQuadsTest, ASpritesColoursFollowItsTintAndTheGradientsOnlyWhenTinted)
         base.a = base.a < c.textAlpha ? std::min(base.a, c.vertexColor.a) : c.textAlpha;
         Corners expected{base, base, base, base};
         if (c.tintSprites && c.useGradient)
-        {
-            const TextMesh::TMP_VertexGradient g =
-                c.preset ? TextMesh::TMP_VertexGradient::Of(kPresetTopLeft, kPresetTopRight,
-                                                            kPresetBottomLeft, kPresetBottomRight)
-                         : text->m_VertexGradient;
-            expected = Corners{ModelByteTimes(base, ModelBytes(g.topLeft)),
-                               ModelByteTimes(base, ModelBytes(g.topRight)),
-                               ModelByteTimes(base, ModelBytes(g.bottomLeft)),
-                               ModelByteTimes(base, ModelBytes(g.bottomRight))};
-        }
+            expected = ModelTint(expected, c.preset ? kPresetGradient : kVertexGradient, true);
         if (c.tintSprites && c.tagGradient)
-            expected = Corners{ModelByteTimes(expected.topLeft, ModelBytes(kTagTopLeft)),
-                               ModelByteTimes(expected.topRight, ModelBytes(kTagTopRight)),
-                               ModelByteTimes(expected.bottomLeft, ModelBytes(kTagBottomLeft)),
-                               ModelByteTimes(expected.bottomRight, ModelBytes(kTagBottomRight))};
-        const Corners actual = CornerColors(Record(text, 0));
-        EXPECT_TRUE(NearColor(actual.topLeft, expected.topLeft)) << c.what << ": top left";
-        EXPECT_TRUE(NearColor(actual.topRight, expected.topRight)) << c.what << ": top right";
-        EXPECT_TRUE(NearColor(actual.bottomLeft, expected.bottomLeft)) << c.what << ": bottom left";
-        EXPECT_TRUE(NearColor(actual.bottomRight, expected.bottomRight)) << c.what << ": bottom right";
+            expected = ModelTint(expected, kTagGradient, true);
+        ExpectCorners(Record(text, 0), expected, c.what);
     }
 }
 
