@@ -682,6 +682,22 @@ TEST_F(TextQuadsTest, AShortRunSplitsBetweenTheEndQuadsAndTheMiddleHasNoWidth)
     EXPECT_EQ(At<Vector2>(b.texCoords1, 11).x, 2093056.0f);
 }
 
+TEST_F(TextQuadsTest, ALineWithoutLengthMapsItsSecondChannelToZero)
+{
+    TMP_UIText* text = LaidOutText();
+    ASSERT_NE(text, nullptr);
+    std::int32_t index = 0;
+    text->BuildLineDecoration(Vector3{5, 0, 0}, Vector3{5, 0, 0}, index, 1, 1, 1, 1, kWhite);
+    ASSERT_EQ(index, 12);
+    TMP_MeshInfo& b = Buffer(text, 0);
+    for (std::int32_t k = 0; k < 10; ++k)
+    {
+        const float packed = At<Vector2>(b.texCoords1, k).x;
+        EXPECT_TRUE(packed == 0.0f || packed == 511.0f) << k << ": " << packed;
+        EXPECT_FLOAT_EQ(At<Vector3>(b.vertices, k).x, 5.0f) << k;
+    }
+}
+
 TEST_F(TextQuadsTest, ChainedRunsFollowEachOtherAndBufferZeroGrowsInItsOwnLayout)
 {
     struct Case
@@ -778,6 +794,19 @@ TEST_F(TextQuadsTest, WithoutAnUnderlineGlyphNothingIsAppendedAndEachRunWarnsUnl
         EXPECT_EQ(logs.Count("has no underline character"), silenced ? 0u : 3u);
         EXPECT_TRUE(SameVector(At<Vector3>(b.vertices, 0), Vector3{-1, -2, -3})) << silenced;
     }
+}
+
+TEST_F(TextQuadsTest, ADecorationWithoutTheMainFontsFaceIsRefused)
+{
+    TMP_UIText* text = LaidOutText();
+    ASSERT_NE(text, nullptr);
+    text->m_FontAsset = nullptr;
+    LogCapture logs;
+    std::int32_t index = 0;
+    text->BuildLineDecoration(Vector3{0, 0, 0}, Vector3{100, 0, 0}, index, 1, 1, 1, 1, kWhite);
+    text->BuildHighlightQuad(Vector3{0, 0, 0}, Vector3{100, 10, 0}, index, kWhite);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(logs.Count("has no font face or mesh buffer"), 2u);
 }
 
 TEST_F(TextQuadsTest, ADecorationPastTheBuffersLimitOrAtANegativeIndexIsRefused)
