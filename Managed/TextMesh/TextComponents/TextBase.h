@@ -36,6 +36,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Layout/LayoutElement.h"
@@ -637,6 +638,45 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     // Mesh buffer k made for its reference's characters (on `mesh`), or resized when too small or
     // far too large.
     void SizeMeshBuffer(std::int32_t k, RazezAraruz::Mesh* mesh, bool volumetric);
+
+    // ---- Character quads (TextQuads.cpp) ----
+    // The generation pass has written the current character's (m_CharacterCount) four corner
+    // positions; these complete its corner vertices: positions, colours (the component colour's alpha
+    // caps them; the vertex gradient, unless a colour tag is in effect, and the tag gradient tint a
+    // glyph) and atlas coordinates (a glyph's grown by the padding, and by the style padding when the
+    // material has the padding property; a sprite's unpadded and not flipped). A sprite takes the
+    // sprite colour, tinted by the vertex colour and gradients once any sprite of the pass is tinted.
+    // The second and fourth UVs are left for the pass. Without a record for the character nothing is
+    // written (an error is logged); without an element or atlas size the UVs stay as they were.
+    void RecordGlyphQuad(float padding, float stylePadding, Color32 vertexColor);
+    void RecordSpriteQuad(Color32 vertexColor);
+    // Appends the character's quad (bottom-left, top-left, top-right, bottom-right) to the buffer of its
+    // material at its used count, which it records as the character's vertexIndex; volumetric adds the
+    // back face (the front moved by the font size along z, coloured (255, 255, 128, 255)). The
+    // pre-pass sized the buffers: a quad that does not fit is not written (an error is logged).
+    void CopyGlyphToMeshBuffers(std::int32_t characterIndex) { CopyQuadToMeshBuffers(characterIndex, false); }
+    void CopySpriteToMeshBuffers(std::int32_t characterIndex)
+    {
+        CopyQuadToMeshBuffers(characterIndex, false);
+    }
+    void CopyGlyphToMeshBuffers(std::int32_t characterIndex, bool volumetric)
+    {
+        CopyQuadToMeshBuffers(characterIndex, volumetric);
+    }
+    void CopyQuadToMeshBuffers(std::int32_t characterIndex, bool volumetric);
+
+    // ---- Decorations (TextQuads.cpp) ----
+    // Underline and strike-through: three quads at `index` in buffer 0 sampling the main font's
+    // underline glyph (its left half, a sliver of its centre column stretched over the middle, its
+    // right half), both ends at the lower of the two y; index += 12. Highlight: one quad from start
+    // (bottom left) to end (top right) at z 0 on its second and fourth corners, sampling the glyph's
+    // centre; index += 4. Buffer 0 grows (in its own layout) when too short. Without an underline
+    // glyph nothing is appended and one warning is logged per call, unless the settings silence
+    // missing-character warnings; a buffer that cannot hold the quads is left alone with an error.
+    void BuildLineDecoration(RazezAraruz::Vector3 start, RazezAraruz::Vector3 end, std::int32_t& index,
+                             float startScale, float endScale, float maxScale, float sdfScale, Color32 color);
+    void BuildHighlightQuad(RazezAraruz::Vector3 start, RazezAraruz::Vector3 end, std::int32_t& index,
+                            Color32 color);
 
     // ---- Preferred and rendered sizes (TextPreferredSize.cpp) ----
     // The preferred sizes: the kept value while it is not dirty, else measured again. Both answer 0
