@@ -710,7 +710,9 @@ void TMP_UIText::TurnMaskingOff()
         m_MaskingEnabled = false;
         return;
     }
-    if (m_StencilId > 0)
+    // Under masks the stencil material is drawn; otherwise the shared material must not stay the
+    // copy destroyed below, so the text goes back to its font's material.
+    if (m_StencilId > 0 && Alive(m_MaskMaterial))
         m_SharedMaterial = m_MaskMaterial;
     else if (m_SharedMaterial == m_MaterialInstance)
         m_SharedMaterial = Alive(m_FontAsset) ? m_FontAsset->material : nullptr;

@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
 #include "Managed/TextMesh/Assets/FontAsset.h"
+#include "Managed/TextMesh/Assets/Tests/AssetsTestSupport.h"
 #include "Managed/TextMesh/Materials/ShaderUtilities.h"
 #include "Managed/TextMesh/TextComponents/Tests/TextComponentTestFixture.h"
 #include "Managed/TextMesh/TextComponents/TextComponentNames.h"
@@ -62,7 +63,7 @@ bool HasKeyword(Material* material, const char* keyword)
     return false;
 }
 
-class TextComponentMaterialsTest : public TextComponentTest
+class TextComponentMaterialsTest : public WithResources<TextComponentTest>
 {
 protected:
     // A material of a shader with every property the components write, drawing `atlas`.
@@ -773,6 +774,37 @@ TEST_F(TextComponentMaterialsTest, ResolvingWithoutAnyFontWarnsAndKeepsNoMateria
         EXPECT_EQ(text->m_SharedMaterial, nullptr);
         EXPECT_EQ(log.Count(tm::kNoFontAssetMessage), 1u) << (world ? "world" : "UI");
         EXPECT_TRUE(log.Contains(world ? "World Text" : "UI Text"));
+    }
+}
+// Without a font the package's default one is loaded from the resources; its character table not
+// built yet is told once. The UI text takes its material; the world text gives it to its renderer
+// with culling off and depth 4, and turns shadows off.
+TEST_F(TextComponentMaterialsTest, WithoutAFontTheDefaultFontFromTheResourcesIsUsed)
+{
+    RazezAraruz::Texture2D* atlas = NewAtlas();
+    Material* fontMaterial = FullMaterial("Default material", atlas);
+    Set(fontMaterial, tm::kCullModePropertyName, 2.0f);
+    tm::TMP_FontAsset* font = NewFont("Default SDF", atlas, fontMaterial);
+    AddResource("fonts/default sdf", font); // the resources keep lower-case paths
+    for (const bool world : {true, false})
+    {
+        TMP_TextBase* text =
+            world ? static_cast<TMP_TextBase*>(NewWorldText()) : static_cast<TMP_TextBase*>(NewUIText());
+        ASSERT_NE(text, nullptr);
+        LogCapture log;
+        text->ResolveFontAsset();
+        EXPECT_EQ(text->m_FontAsset, font) << (world ? "world" : "UI");
+        EXPECT_EQ(text->m_SharedMaterial, fontMaterial);
+        EXPECT_EQ(log.Count(tm::kNoCharacterTableMessage), 1u);
+        EXPECT_EQ(log.Count(tm::kNoFontAssetMessage), 0u);
+        if (!world)
+            continue;
+        RazezAraruz::Renderer* renderer = static_cast<TMP_WorldText*>(text)->get_renderer();
+        EXPECT_EQ(renderer->get_sharedMaterial(), fontMaterial);
+        EXPECT_EQ(Get(fontMaterial, tm::kCullModePropertyName), 0.0f);
+        EXPECT_EQ(Get(fontMaterial, tm::kZTestPropertyName), 4.0f);
+        EXPECT_FALSE(renderer->get_receiveShadows());
+        EXPECT_EQ(renderer->get_shadowCastingMode(), RazezAraruz::Rendering::ShadowCastingMode::Off);
     }
 }
 } // namespace
