@@ -303,6 +303,32 @@ void TurnShadowsOff(RazezAraruz::Renderer* renderer)
     renderer->set_shadowCastingMode(RazezAraruz::Rendering::ShadowCastingMode::Off);
     renderer->set_receiveShadows(false);
 }
+
+// The colour written into the renderer's material; the text's instance (taken from the renderer
+// when missing) becomes its shared material.
+void WriteRendererColor(TMP_WorldText* text, std::int32_t propertyId, Color32 color)
+{
+    RazezAraruz::Renderer* renderer = text->get_renderer();
+    Material* material = renderer != nullptr ? renderer->get_material() : nullptr;
+    if (!Alive(material))
+        return;
+    material->SetColor(propertyId, ToColor(color));
+    if (!Alive(text->m_MaterialInstance))
+        text->m_MaterialInstance = material;
+    text->m_SharedMaterial = text->m_MaterialInstance;
+}
+
+// The colour written into the text's own copy (cloned when missing), which becomes its shared material.
+void WriteInstanceColor(TMP_UIText* text, std::int32_t propertyId, Color32 color)
+{
+    if (!Alive(text->m_MaterialInstance))
+        text->m_MaterialInstance = text->CloneMaterial(text->m_SharedMaterial);
+    if (!Alive(text->m_MaterialInstance))
+        return;
+    text->m_SharedMaterial = text->m_MaterialInstance;
+    text->m_Padding = text->ComputePadding();
+    text->m_SharedMaterial->SetColor(propertyId, ToColor(color));
+}
 } // namespace
 
 // ---------------------------------------------------------------- world text
@@ -383,28 +409,14 @@ void TMP_WorldText::AssignSharedMaterialsOfText(scripting::Array* materials)
 
 void TMP_WorldText::ApplyFaceColorOfText(Color32 color)
 {
-    TMP_ShaderUtilities::InitializePropertyIds();
-    RazezAraruz::Renderer* renderer = get_renderer();
-    Material* material = renderer != nullptr ? renderer->get_material() : nullptr;
-    if (!Alive(material))
-        return;
-    material->SetColor(TMP_ShaderUtilities::FaceColorId, ToColor(color));
-    if (!Alive(m_MaterialInstance))
-        m_MaterialInstance = material;
-    m_SharedMaterial = m_MaterialInstance;
+    TMP_ShaderUtilities::InitializePropertyIds(); // before the identifier is read
+    WriteRendererColor(this, TMP_ShaderUtilities::FaceColorId, color);
 }
 
 void TMP_WorldText::ApplyOutlineColorOfText(Color32 color)
 {
-    TMP_ShaderUtilities::InitializePropertyIds();
-    RazezAraruz::Renderer* renderer = get_renderer();
-    Material* material = renderer != nullptr ? renderer->get_material() : nullptr;
-    if (!Alive(material))
-        return;
-    material->SetColor(TMP_ShaderUtilities::OutlineColorId, ToColor(color));
-    if (!Alive(m_MaterialInstance))
-        m_MaterialInstance = material;
-    m_SharedMaterial = m_MaterialInstance;
+    TMP_ShaderUtilities::InitializePropertyIds(); // before the identifier is read
+    WriteRendererColor(this, TMP_ShaderUtilities::OutlineColorId, color);
 }
 
 void TMP_WorldText::ApplyOutlineWidthOfText(float width)
@@ -602,26 +614,14 @@ void TMP_UIText::UseMaterialInstance()
 
 void TMP_UIText::ApplyFaceColorOfText(Color32 color)
 {
-    TMP_ShaderUtilities::InitializePropertyIds();
-    if (!Alive(m_MaterialInstance))
-        m_MaterialInstance = CloneMaterial(m_SharedMaterial);
-    if (!Alive(m_MaterialInstance))
-        return;
-    m_SharedMaterial = m_MaterialInstance;
-    m_Padding = ComputePadding();
-    m_SharedMaterial->SetColor(TMP_ShaderUtilities::FaceColorId, ToColor(color));
+    TMP_ShaderUtilities::InitializePropertyIds(); // before the identifier is read
+    WriteInstanceColor(this, TMP_ShaderUtilities::FaceColorId, color);
 }
 
 void TMP_UIText::ApplyOutlineColorOfText(Color32 color)
 {
-    TMP_ShaderUtilities::InitializePropertyIds();
-    if (!Alive(m_MaterialInstance))
-        m_MaterialInstance = CloneMaterial(m_SharedMaterial);
-    if (!Alive(m_MaterialInstance))
-        return;
-    m_SharedMaterial = m_MaterialInstance;
-    m_Padding = ComputePadding();
-    m_SharedMaterial->SetColor(TMP_ShaderUtilities::OutlineColorId, ToColor(color));
+    TMP_ShaderUtilities::InitializePropertyIds(); // before the identifier is read
+    WriteInstanceColor(this, TMP_ShaderUtilities::OutlineColorId, color);
 }
 
 void TMP_UIText::ApplyOutlineWidthOfText(float width)

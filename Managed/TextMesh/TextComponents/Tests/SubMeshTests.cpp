@@ -55,18 +55,6 @@ using TextMesh::TMP_UIText;
 using TextMesh::TMP_WorldText;
 namespace tm = TextMesh;
 
-bool Alive(RazezAraruz::Object* object)
-{
-    return RazezAraruz::Object::IsAlive(object);
-}
-
-std::string Utf8(scripting::String* s)
-{
-    std::string out;
-    scripting::StringToUtf8(s, out);
-    return out;
-}
-
 class SubMeshTest : public TextComponentTest
 {
 protected:

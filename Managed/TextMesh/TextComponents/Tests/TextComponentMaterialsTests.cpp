@@ -42,18 +42,6 @@ using TextMesh::TMP_UIText;
 using TextMesh::TMP_WorldText;
 namespace tm = TextMesh;
 
-bool Alive(RazezAraruz::Object* object)
-{
-    return RazezAraruz::Object::IsAlive(object);
-}
-
-std::string Utf8(scripting::String* s)
-{
-    std::string out;
-    scripting::StringToUtf8(s, out);
-    return out;
-}
-
 bool HasKeyword(Material* material, const char* keyword)
 {
     scripting::Array* keywords = material->get_shaderKeywords();

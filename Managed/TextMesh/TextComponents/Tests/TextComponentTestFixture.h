@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMaterials.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
@@ -22,10 +24,23 @@
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "ScriptingRuntime/ManagedString.h"
 #include "Tests/LogCapture.h"
 
 namespace uitests
 {
+inline bool Alive(RazezAraruz::Object* object)
+{
+    return RazezAraruz::Object::IsAlive(object);
+}
+
+inline std::string Utf8(scripting::String* s)
+{
+    std::string out;
+    scripting::StringToUtf8(s, out);
+    return out;
+}
+
 class TextComponentTest : public TextMaterialTest
 {
 protected:
