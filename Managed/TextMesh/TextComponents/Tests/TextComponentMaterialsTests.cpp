@@ -23,6 +23,7 @@
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/VirtualDispatch.h"
 
 namespace uitests
 {
@@ -764,6 +765,57 @@ TEST_F(TextComponentMaterialsTest, ResolvingWithoutAnyFontWarnsAndKeepsNoMateria
         EXPECT_TRUE(log.Contains(world ? "World Text" : "UI Text"));
     }
 }
+// A material set takes its padding and marks the material; the same material again does nothing.
+TEST_F(TextComponentMaterialsTest, SettingTheSharedMaterialTakesItsPadding)
+{
+    for (const bool world : {true, false})
+    {
+        TMP_TextBase* text =
+            world ? static_cast<TMP_TextBase*>(NewWorldText()) : static_cast<TMP_TextBase*>(NewUIText());
+        ASSERT_NE(text, nullptr);
+        Material* material = FullMaterial("Face");
+        Set(material, tm::kGradientScalePropertyName, 4.0f);
+        Set(material, tm::kOutlineWidthPropertyName, 0.5f);
+        text->m_ExtraPadding = true;
+        text->m_MaterialDirty = false;
+        text->set_sharedMaterial(material);
+        EXPECT_EQ(text->get_sharedMaterial(), material) << (world ? "world" : "UI");
+        const float padding = TMP_ShaderUtilities::GetMaterialPadding(material, true, false);
+        EXPECT_GT(padding, 0.0f);
+        EXPECT_EQ(text->m_Padding, padding);
+        EXPECT_TRUE(text->m_PaddingPropertyPresent);
+        EXPECT_TRUE(text->m_MaterialDirty);
+
+        text->m_MaterialDirty = false;
+        text->m_Padding = -1.0f;
+        text->set_sharedMaterial(material);
+        EXPECT_EQ(text->m_Padding, -1.0f) << "the same material: nothing";
+        EXPECT_FALSE(text->m_MaterialDirty);
+    }
+}
+
+// A rect mask culls the UI text unless the text ignores mask culling.
+TEST_F(TextComponentMaterialsTest, AUITextIsNotCulledWhenItIgnoresMaskCulling)
+{
+    struct Case
+    {
+        bool ignore, validRect;
+        bool culled;
+    };
+    const Case cases[] = {{false, true, true}, {false, false, true}, {true, true, false}, {true, false, false}};
+    for (const Case& c : cases)
+    {
+        TMP_UIText* text = NewCanvasText();
+        ASSERT_NE(text, nullptr);
+        text->m_IgnoreMaskCulling = c.ignore;
+        const RazezAraruz::Rect faraway{5000.0f, 5000.0f, 10.0f, 10.0f};
+        scripting::VirtualsOf<RazezAraruz::UI::ClippableVirtuals>(text).Cull(text, faraway, c.validRect);
+        EXPECT_EQ(text->get_canvasRenderer()->get_cull(), c.culled)
+            << "ignore " << c.ignore << ", valid " << c.validRect;
+        RazezAraruz::Object::DestroyImmediate(RootOf(text->get_gameObject()));
+    }
+}
+
 // Without a font the package's default one is loaded from the resources; its character table not
 // built yet is told once. The UI text takes its material; the world text gives it to its renderer
 // with culling off and depth 4, and turns shadows off.
