@@ -802,7 +802,8 @@ TEST_F(TextComponentMaterialsTest, AUITextIsNotCulledWhenItIgnoresMaskCulling)
         bool ignore, validRect;
         bool culled;
     };
-    const Case cases[] = {{false, true, true}, {false, false, true}, {true, true, false}, {true, false, false}};
+    const Case cases[] = {
+        {false, true, true}, {false, false, true}, {true, true, false}, {true, false, false}};
     for (const Case& c : cases)
     {
         TMP_UIText* text = NewCanvasText();
