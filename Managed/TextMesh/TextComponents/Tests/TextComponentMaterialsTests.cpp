@@ -651,7 +651,7 @@ TEST_F(TextComponentMaterialsTest, AUITextMasksThroughItsOwnCopyAndDestroysItAft
 }
 
 // Under masks the UI text draws the manager's stencil material of its base (the stencil id 2^n - 1);
-// a replaced one is released, and disabling releases the held one.
+// a replaced one is released, and disabling or destroying the text releases the held one.
 TEST_F(TextComponentMaterialsTest, AUITextUnderMasksDrawsTheManagersStencilMaterial)
 {
     struct Case
@@ -690,7 +690,13 @@ TEST_F(TextComponentMaterialsTest, AUITextUnderMasksDrawsTheManagersStencilMater
         text->set_enabled(false);
         EXPECT_EQ(text->m_MaskMaterial, nullptr);
         EXPECT_EQ(TMP_MaterialManager::StencilReferenceCount(mask), 0);
+        // Enabled again it takes one anew; destroying the text releases that one too.
+        text->set_enabled(true);
+        text->RecomputeMasking();
+        Material* again = text->get_renderMaterial();
         RazezAraruz::Object::DestroyImmediate(root);
+        if (c.stencilId > 0)
+            EXPECT_EQ(TMP_MaterialManager::StencilReferenceCount(again), 0) << "released when destroyed";
     }
 }
 
