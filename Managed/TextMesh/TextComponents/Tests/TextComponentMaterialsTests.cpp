@@ -78,6 +78,11 @@ protected:
             material->SetTexture(scripting::StringNew(tm::kMainTexturePropertyName), atlas);
         return material;
     }
+    // A world text (with its mesh renderer) or a UI text (with its rect and canvas renderer).
+    TMP_TextBase* NewText(bool world)
+    {
+        return world ? static_cast<TMP_TextBase*>(NewWorldText()) : static_cast<TMP_TextBase*>(NewUIText());
+    }
     // A material without the clip rectangle or the weight-normal property.
     Material* PlainMaterial(const char* name)
     {
@@ -135,8 +140,7 @@ TEST_F(TextComponentMaterialsTest, ThePerspectiveFilterFollowsTheOrthographicFla
     for (const bool world : {true, false})
         for (const bool orthographic : {true, false})
         {
-            TMP_TextBase* text =
-                world ? static_cast<TMP_TextBase*>(NewWorldText()) : static_cast<TMP_TextBase*>(NewUIText());
+            TMP_TextBase* text = NewText(world);
             ASSERT_NE(text, nullptr);
             text->m_SharedMaterial = FullMaterial("Face");
             Set(text->m_SharedMaterial, tm::kPerspectiveFilterPropertyName, 3.0f);
@@ -261,8 +265,7 @@ TEST_F(TextComponentMaterialsTest, TheMaterialInstanceIsClonedOnlyForAnotherMate
 {
     for (const bool world : {true, false})
     {
-        TMP_TextBase* text =
-            world ? static_cast<TMP_TextBase*>(NewWorldText()) : static_cast<TMP_TextBase*>(NewUIText());
+        TMP_TextBase* text = NewText(world);
         ASSERT_NE(text, nullptr);
         Material* source = FullMaterial("Face");
         text->m_SharedMaterial = source;
@@ -388,8 +391,7 @@ TEST_F(TextComponentMaterialsTest, FaceAndOutlineColoursAreWrittenAsFloatColours
     for (const bool world : {true, false})
         for (const bool outline : {true, false})
         {
-            TMP_TextBase* text =
-                world ? static_cast<TMP_TextBase*>(NewWorldText()) : static_cast<TMP_TextBase*>(NewUIText());
+            TMP_TextBase* text = NewText(world);
             ASSERT_NE(text, nullptr);
             Material* source = FullMaterial("Face");
             text->m_SharedMaterial = source;
@@ -425,8 +427,7 @@ TEST_F(TextComponentMaterialsTest, TheOutlineWidthIsClampedIntoTheTextsOwnCopy)
     for (const bool world : {true, false})
         for (const Case c : {Case{0.25f, 0.25f}, Case{1.5f, 1.0f}, Case{-0.5f, 0.0f}})
         {
-            TMP_TextBase* text =
-                world ? static_cast<TMP_TextBase*>(NewWorldText()) : static_cast<TMP_TextBase*>(NewUIText());
+            TMP_TextBase* text = NewText(world);
             ASSERT_NE(text, nullptr);
             Material* source = FullMaterial("Face", NewAtlas());
             text->m_SharedMaterial = source;
@@ -511,8 +512,7 @@ TEST_F(TextComponentMaterialsTest, ThePaddingComesFromTheShaderUtilities)
     for (const bool world : {true, false})
         for (const Case& c : cases)
         {
-            TMP_TextBase* text =
-                world ? static_cast<TMP_TextBase*>(NewWorldText()) : static_cast<TMP_TextBase*>(NewUIText());
+            TMP_TextBase* text = NewText(world);
             ASSERT_NE(text, nullptr);
             EXPECT_EQ(text->ComputePadding(), 0.0f) << "no material";
             Material* material = c.full ? FullMaterial("Face") : PlainMaterial("Plain");
@@ -760,8 +760,7 @@ TEST_F(TextComponentMaterialsTest, ResolvingWithoutAnyFontWarnsAndKeepsNoMateria
 {
     for (const bool world : {true, false})
     {
-        TMP_TextBase* text =
-            world ? static_cast<TMP_TextBase*>(NewWorldText()) : static_cast<TMP_TextBase*>(NewUIText());
+        TMP_TextBase* text = NewText(world);
         ASSERT_NE(text, nullptr);
         LogCapture log;
         text->ResolveFontAsset();
@@ -776,8 +775,7 @@ TEST_F(TextComponentMaterialsTest, SettingTheSharedMaterialTakesItsPadding)
 {
     for (const bool world : {true, false})
     {
-        TMP_TextBase* text =
-            world ? static_cast<TMP_TextBase*>(NewWorldText()) : static_cast<TMP_TextBase*>(NewUIText());
+        TMP_TextBase* text = NewText(world);
         ASSERT_NE(text, nullptr);
         Material* material = FullMaterial("Face");
         Set(material, tm::kGradientScalePropertyName, 4.0f);
@@ -835,8 +833,7 @@ TEST_F(TextComponentMaterialsTest, WithoutAFontTheDefaultFontFromTheResourcesIsU
     AddResource("fonts/default sdf", font); // the resources keep lower-case paths
     for (const bool world : {true, false})
     {
-        TMP_TextBase* text =
-            world ? static_cast<TMP_TextBase*>(NewWorldText()) : static_cast<TMP_TextBase*>(NewUIText());
+        TMP_TextBase* text = NewText(world);
         ASSERT_NE(text, nullptr);
         LogCapture log;
         text->ResolveFontAsset();
