@@ -314,12 +314,55 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
 SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName)
 {
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_BaseMaterial)>(builder, "m_BaseMaterial");
     builder.Constructor<&TMP_UIText::Construct>();
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, SizeTextArrays, SizeTextArraysOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ResolveFontAsset, ResolveFontAssetOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterial, AssignSharedMaterialOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetMaterialInstance, GetMaterialInstanceOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CollectSharedMaterials, CollectSharedMaterialsOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterials, AssignSharedMaterialsOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CollectMaterialInstances, CollectMaterialInstancesOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyFaceColor, ApplyFaceColorOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineColor, ApplyOutlineColorOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineWidth, ApplyOutlineWidthOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyDepthMode, ApplyDepthModeOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyCullMode, ApplyCullModeOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePadding, ComputePaddingOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePaddingFor, ComputePaddingForOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, RefreshPadding, RefreshPaddingOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ApplyPerspectiveFilter, ApplyPerspectiveFilterOfText);
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::ClippableVirtuals, Cull, CullByClipRect, "Cull");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::ClippableVirtuals, RecalculateClipping, RecomputeClipping,
+                          "RecalculateClipping");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::MaskableVirtuals, RecalculateMasking, RecomputeMasking,
+                          "RecalculateMasking");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::MaterialModifierVirtuals, GetModifiedMaterial,
+                          ModifyMaterialForMask, "GetModifiedMaterial");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDisable, OnDisableOfText,
+                          "OnDisable");
+    SCRIPTING_OVERRIDE_AS(RazezAraruz::EventSystems::UIBehaviourVirtuals, OnDestroy, OnDestroyOfUIText,
+                          "OnDestroy");
 }
 SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", TextMesh::kTextMeshFileName)
 {
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_Renderer)>(builder, "m_Renderer");
     builder.Constructor<&TMP_WorldText::Construct>();
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, SizeTextArrays, SizeTextArraysOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ResolveFontAsset, ResolveFontAssetOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterial, AssignSharedMaterialOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetMaterialInstance, GetMaterialInstanceOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CollectSharedMaterials, CollectSharedMaterialsOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterials, AssignSharedMaterialsOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CollectMaterialInstances, CollectMaterialInstancesOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyFaceColor, ApplyFaceColorOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineColor, ApplyOutlineColorOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineWidth, ApplyOutlineWidthOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyDepthMode, ApplyDepthModeOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyCullMode, ApplyCullModeOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePadding, ComputePaddingOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePaddingFor, ComputePaddingForOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, RefreshPadding, RefreshPaddingOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ApplyPerspectiveFilter, ApplyPerspectiveFilterOfText);
 }

@@ -79,6 +79,8 @@ inline constexpr std::int32_t kRenderModeDraw = 255;
 inline constexpr std::int32_t kRenderModeLayoutOnly = 0;
 // Appended by CloneMaterial to the copy's name.
 inline constexpr const char* kMaterialInstanceSuffix = " (Instance)";
+// Appended to the name of a world text's mask copy of its material.
+inline constexpr const char* kMaskMaterialSuffix = " (Mask)";
 
 // The array-sizing pre-pass (TextArraySizing.cpp).
 inline constexpr std::int32_t kTagOpen = '<';
@@ -870,11 +872,57 @@ struct TMP_UIText : TMP_TextBase
     SCRIPTING_OBJECT(TMP_UIText, TMP_TextBase)
 
     scripting::Array* m_SubMeshes; // TMP_SubMeshUI[]; slot k draws material reference k
+    // A material given before the font was resolved; it becomes the shared material then.
+    Material* m_BaseMaterial;
+    std::int32_t m_StencilId;
+    bool m_MaskingEnabled;
+    RazezAraruz::Matrix4x4 m_EnvironmentMatrix;
 
     void Construct();
     // The pre-pass: the shared walk, then the mesh buffers and UI sub-meshes of the materials in use
     // (their pivots following the text's); sub-meshes past them keep no canvas mesh.
     std::int32_t SizeTextArraysOfText(scripting::Array* codes);
+
+    // ---- Materials and masking (TextComponentMaterials.cpp) ----
+    // The UI text clones the shared material itself and hands its private copy to the canvas
+    // renderer; masking is the soft-mask keyword with the clip rectangle, or the stencil material of
+    // the masks above it (counted by the material manager).
+    void ResolveFontAssetOfText();
+    Material* GetMaterialInstanceOfText(Material* material);
+    scripting::Array* CollectMaterialInstancesOfText(scripting::Array* unused);
+    void AssignSharedMaterialOfText(Material* material);
+    scripting::Array* CollectSharedMaterialsOfText();
+    void AssignSharedMaterialsOfText(scripting::Array* materials);
+    void ApplyFaceColorOfText(Color32 color);
+    void ApplyOutlineColorOfText(Color32 color);
+    void ApplyOutlineWidthOfText(float width);
+    void ApplyDepthModeOfText();
+    void ApplyCullModeOfText();
+    void ApplyPerspectiveFilterOfText();
+    float ComputePaddingForOfText(Material* material);
+    float ComputePaddingOfText();
+    void RefreshPaddingOfText();
+    void UpdateEnvironmentMatrix();
+    void TurnMaskingOn();
+    // Without a stencil the text goes back to its font's material, never to the destroyed copy.
+    void TurnMaskingOff();
+    // The clip rectangle of the rect inside the margins, grown by the mask softness.
+    void UpdateClipRect();
+    Material* get_renderMaterial();
+    Material* ModifyMaterialForMask(Material* baseMaterial);
+    void RecomputeMasking();
+    void RecomputeClipping() { RecalculateClipping(); }
+    void CullByClipRect(RazezAraruz::Rect clipRect, bool validRect);
+    // The stencil material goes back to the material manager (which counted it), then the graphic's.
+    void OnDisableOfText();
+    void OnDestroyOfUIText();
+
+private:
+    // The private copy, cloned from the shared material when missing, made the shared material and
+    // set on the canvas renderer with its main texture.
+    void UseMaterialInstance();
+    void SetCanvasMaterial(Material* material);
+    void ReleaseMaskMaterial();
 };
 
 // The text component drawn in world space.
@@ -883,10 +931,39 @@ struct TMP_WorldText : TMP_TextBase
     SCRIPTING_OBJECT(TMP_WorldText, TMP_TextBase)
 
     scripting::Array* m_SubMeshes; // TMP_SubMesh[]; slot k draws material reference k
+    RazezAraruz::Renderer* m_Renderer;
+    bool m_MaskingEnabled;
+    RazezAraruz::Matrix4x4 m_EnvironmentMatrix;
 
     void Construct();
     // The pre-pass: the shared walk, then the mesh buffers (volumetric when the text is) and
     // sub-meshes of the materials in use; the buffers of sub-meshes past them are zeroed and uploaded.
     std::int32_t SizeTextArraysOfText(scripting::Array* codes);
+
+    // ---- Materials and masking (TextComponentMaterials.cpp) ----
+    // The world text writes through its mesh renderer's material (the engine's per-renderer copy);
+    // masking is the soft-mask keyword with a private mask copy of the shared material.
+    RazezAraruz::Renderer* get_renderer();
+    void ResolveFontAssetOfText();
+    Material* GetMaterialInstanceOfText(Material* material);
+    scripting::Array* CollectMaterialInstancesOfText(scripting::Array* unused);
+    void AssignSharedMaterialOfText(Material* material);
+    scripting::Array* CollectSharedMaterialsOfText();
+    void AssignSharedMaterialsOfText(scripting::Array* materials);
+    void ApplyFaceColorOfText(Color32 color);
+    void ApplyOutlineColorOfText(Color32 color);
+    void ApplyOutlineWidthOfText(float width);
+    void ApplyDepthModeOfText();
+    void ApplyCullModeOfText();
+    void ApplyPerspectiveFilterOfText();
+    float ComputePaddingForOfText(Material* material);
+    float ComputePaddingOfText();
+    void RefreshPaddingOfText();
+    void UpdateEnvironmentMatrix();
+    // Both change nothing on a material without the clip rectangle.
+    void TurnMaskingOn();
+    void TurnMaskingOff();
+    void EnsureMaskMaterial();
+    void CreateMaskMaterialInstance();
 };
 } // namespace TextMesh

@@ -5,4 +5,12 @@ namespace TextMesh
 {
 inline constexpr const char* kLinkIdOutOfRangeMessage =
     "TMP_LinkInfo.CopyLinkId: the id range lies outside the characters; nothing was copied.";
+// The font and material messages of the components; the object's name follows each prefix.
+inline constexpr const char* kNoFontAssetMessage =
+    "TMP text: no font asset is assigned and no default font asset was found; nothing is drawn on ";
+inline constexpr const char* kNoCharacterTableMessage =
+    "TMP text: the default font asset's character table is not built yet; it is built on first use, for ";
+inline constexpr const char* kFontWithoutMaterialMessage =
+    "TMP text: the font asset has no material; the text keeps its previous material. Font: ";
+inline constexpr const char* kObjectNameSeparator = ", object: ";
 } // namespace TextMesh

@@ -26,6 +26,7 @@
 #include "Managed/TextMesh/Materials/TextMeshMaterialNames.h"
 #include "Managed/TextMesh/TextComponents/SubMesh.h"
 #include "Managed/TextMesh/TextComponents/SubMeshUI.h"
+#include "Managed/TextMesh/TextComponents/Tests/TextComponentTestFixture.h"
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/UpdateQueues.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -54,42 +55,9 @@ using TextMesh::TMP_UIText;
 using TextMesh::TMP_WorldText;
 namespace tm = TextMesh;
 
-bool Alive(RazezAraruz::Object* object)
-{
-    return RazezAraruz::Object::IsAlive(object);
-}
-
-std::string Utf8(scripting::String* s)
-{
-    std::string out;
-    scripting::StringToUtf8(s, out);
-    return out;
-}
-
-class SubMeshTest : public TextMaterialTest
+class SubMeshTest : public TextComponentTest
 {
 protected:
-    void TearDown() override
-    {
-        LogCapture quiet;
-        TMP_MaterialManager::ClearMaterials();
-        TMP_MaterialManager::CleanupFallbackMaterials();
-        RazezAraruz::UI::StencilMaterialCache::ClearAll();
-        // Adding a sub-mesh component from code made a script asset for its class.
-        for (scripting::ClassRecord* klass : {TMP_SubMesh::ManagedClass(), TMP_SubMeshUI::ManagedClass()})
-            if (MonoScript* script = FindMonoScriptByClass(klass))
-                DestroyObjectImmediately(script, true);
-        TextMaterialTest::TearDown();
-    }
-    // A material of a shader with the clip rectangle, the stencil properties and a main texture.
-    Material* TextMaterial(const char* name)
-    {
-        Material* material = NewMaterial(
-            NewShader("Tests/Sub-mesh Text", {tm::kClipRectPropertyName, tm::kStencilIdPropertyName,
-                                              tm::kStencilCompPropertyName, tm::kMainTexturePropertyName}));
-        material->set_name(scripting::StringNew(name));
-        return material;
-    }
     static MaterialReference Reference(Material* material, std::int32_t index = 1)
     {
         MaterialReference reference{};
@@ -97,27 +65,6 @@ protected:
         reference.material = material;
         reference.isDefaultMaterial = true;
         return reference;
-    }
-    // A world-space text on a new object with its mesh renderer (layer and sorting order given).
-    TMP_WorldText* NewWorldText(std::int32_t layer = 0, std::int32_t sortingOrder = 0)
-    {
-        GameObject* object = NewObject("World Text");
-        object->set_layer(layer);
-        auto* renderer = object->AddComponent<RazezAraruz::MeshRenderer>();
-        EXPECT_NE(renderer, nullptr);
-        if (renderer != nullptr)
-            renderer->set_sortingOrder(sortingOrder);
-        return AddScriptTo<TMP_WorldText>(object);
-    }
-    // A UI text on a rect transform under `parent` with its canvas renderer.
-    TMP_UIText* NewUIText(GameObject* parent = nullptr, std::int32_t layer = 0)
-    {
-        GameObject* object = NewObject("UI Text", parent);
-        object->set_layer(layer);
-        RazezAraruz::RectTransform* rect = AddRectTransformTo(object);
-        rect->set_sizeDelta(Vector2{100.0f, 40.0f});
-        EXPECT_NE(object->AddComponent<RazezAraruz::CanvasRenderer>(), nullptr);
-        return AddScriptTo<TMP_UIText>(object);
     }
     // A sub-mesh drawing `material` on a new text (its owner in m_OwnerText); null with a failure.
     TMP_SubMesh* NewWorldSubMesh(Material* material)
@@ -146,23 +93,6 @@ protected:
             TMP_MaterialManager::GetFallbackMaterial(TextMaterial("Source"), TextMaterial(name));
         Track(fallback);
         return fallback;
-    }
-    // A canvas root; with `masks`, that many mask levels below it (image, mask, canvas renderer).
-    GameObject* NewCanvasWithMasks(std::int32_t masks)
-    {
-        GameObject* parent = NewObject("Canvas");
-        AddRectTransformTo(parent);
-        EXPECT_NE(parent->AddComponent<RazezAraruz::Canvas>(), nullptr);
-        for (std::int32_t i = 0; i < masks; ++i)
-        {
-            GameObject* level = NewObject("Mask", parent);
-            AddRectTransformTo(level);
-            EXPECT_NE(level->AddComponent<RazezAraruz::CanvasRenderer>(), nullptr);
-            EXPECT_NE(AddScriptTo<RazezAraruz::UI::Image>(level), nullptr);
-            EXPECT_NE(AddScriptTo<RazezAraruz::UI::Mask>(level), nullptr);
-            parent = level;
-        }
-        return parent;
     }
     // The fallback swap of either sub-mesh: the new material is referenced once and the previous one
     // released once (each survives a clean-up exactly as long as the one extra reference here holds).
