@@ -308,7 +308,7 @@ void BM_BindingWrite1000_Engine(benchmark::State& state)
     for (size_t k = 0; k < kAnimatedCount; ++k)
     {
         GenericBinding generic;
-        if (!binding->ResolveAttribute(*target.system, kAnimatedPaths[k], false, generic) ||
+        if (!binding->ResolveAttribute(kAnimatedPaths[k], false, generic) ||
             binding->BindAttribute(*target.system, generic, bound[k]) == nullptr)
         {
             state.SkipWithError("a collision path did not bind");

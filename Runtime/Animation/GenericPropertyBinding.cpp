@@ -55,7 +55,7 @@ int32_t GenericPropertyBinding::GetObjectValue(const BoundCurve&) const
     return 0;
 }
 
-bool GenericPropertyBinding::ResolveAttribute(Object&, const char* propertyName, bool objectReference,
+bool GenericPropertyBinding::ResolveAttribute(const char* propertyName, bool objectReference,
                                               GenericBinding& out) const
 {
     const uint32_t hash = GenericPropertyNameHash(propertyName);
@@ -136,6 +136,6 @@ bool RegisterGenericPropertyBinding(const RuntimeTypeRecord* type, int32_t bindi
     IAnimation* animation = GetIAnimation();
     if (animation == nullptr)
         return false;
-    animation->RegisterBinding(type, bindingKind, binding);
+    animation->RegisterBindingInterface(type, bindingKind, binding);
     return true;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // The interface through which the animation system reads and writes an animated property of a
 // component that has no serialized-field path. A component class builds one binding object and
-// registers it for its class with the animation module (IAnimation::RegisterBinding); the module then
-// resolves curve attributes through it once and reads or writes floats each evaluation.
+// registers it for its class with the animation module (IAnimation::RegisterBindingInterface); the module
+// then resolves curve attributes through it once and reads or writes floats each evaluation.
 //
 // Ownership: the registering class owns its binding object; the module only points at it.
 // Threads: bindings are immutable once registered; their operations may run on the animation jobs.
@@ -95,9 +95,10 @@ public:
     virtual void SetValue(const BoundCurve& bound, float value) const = 0;
     virtual void SetObjectValue(const BoundCurve& bound, int32_t instanceID) const = 0;
     virtual int32_t GetObjectValue(const BoundCurve& bound) const = 0;
-    // Turns a property name into a binding; false when the name is unknown or cannot be animated as
-    // asked.
-    virtual bool ResolveAttribute(Object& target, const char* propertyName, bool objectReference,
+    // Turns a property name into a binding (its attribute and discrete flag); false when the name is
+    // unknown or cannot be animated as asked (what it wrote into out is then not used). It answers for
+    // the class, not for an object: clips are compiled before anything they animate exists.
+    virtual bool ResolveAttribute(const char* propertyName, bool objectReference,
                                   GenericBinding& out) const = 0;
     // The value type of the binding's property, with its index in out; null when there is none.
     virtual const AnimationValueType* BindAttribute(Object& target, const GenericBinding& binding,

@@ -65,8 +65,8 @@ public:
     virtual ~IAnimation() = default;
     // Registers a property binding for a class (binding kind 37 for cameras, 28 for rect
     // transforms); the animation system then calls the binding's operations.
-    virtual void RegisterBinding(const RuntimeTypeRecord* type, int32_t bindingKind,
-                                 IAnimationBinding* binding) = 0;
+    virtual void RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t bindingKind,
+                                          IAnimationBinding* binding) = 0;
 
     // Script-driven animation jobs: the extension object a playable keeps for its script instance.
     // A module that runs no such jobs makes none, and releasing or preparing none does nothing.

@@ -1,9 +1,9 @@
 #pragma once
 // What the animation property binder needs of the scripting layer to bind curves to the serialized
 // fields of script behaviours: the behaviour of a script on a game object, its live managed instance
-// and class, how a field of the class is typed, and object-reference slots of managed instances read
-// and written by instance ID. The scripting layer fills the table when it starts; without it script
-// fields do not bind.
+// and class, the class of a script asset, how a field of a class is typed, and object-reference slots
+// of managed instances read and written by instance ID. The scripting layer fills the table when it starts;
+// without it script fields do not bind.
 //
 // Classes are the scripting layer's class handles, passed through untouched. Threads: main thread.
 
@@ -34,6 +34,9 @@ struct ScriptFieldBindingServices
     // Stores the managed object of the instance ID (null when there is none or it is not of the class)
     // into the slot; true when the slot's reference changed.
     bool (*writeReference)(void* slot, int32_t instanceID, void* requiredClass);
+    // The managed class of the script asset with this instance ID; null when the ID names no script
+    // or the script has no class.
+    void* (*scriptClass)(int32_t scriptInstanceID);
 };
 
 // Installs the table (null removes it); the table must outlive its use.

@@ -169,10 +169,10 @@ int32_t RectTransformPropertyBinding::GetObjectValue(const BoundCurve& bound) co
     return m_Inner != nullptr ? m_Inner->GetObjectValue(bound) : 0;
 }
 
-bool RectTransformPropertyBinding::ResolveAttribute(Object& target, const char* propertyName,
-                                                    bool objectReference, GenericBinding& out) const
+bool RectTransformPropertyBinding::ResolveAttribute(const char* propertyName, bool objectReference,
+                                                    GenericBinding& out) const
 {
-    return m_Inner != nullptr && m_Inner->ResolveAttribute(target, propertyName, objectReference, out);
+    return m_Inner != nullptr && m_Inner->ResolveAttribute(propertyName, objectReference, out);
 }
 
 const AnimationValueType* RectTransformPropertyBinding::BindAttribute(Object& target,
@@ -206,7 +206,8 @@ bool CreateRectTransformPropertyBinding()
         DestroyRectTransformPropertyBinding();
         return false;
     }
-    animation->RegisterBinding(RectTransform::GetClassRuntimeType(), kRectTransformBindingKind, s_Binding);
+    animation->RegisterBindingInterface(RectTransform::GetClassRuntimeType(), kRectTransformBindingKind,
+                                        s_Binding);
     return true;
 }
 

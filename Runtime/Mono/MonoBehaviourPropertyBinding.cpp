@@ -7,6 +7,7 @@
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Interfaces/ScriptFieldBinding.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
@@ -87,8 +88,15 @@ bool WriteReferenceSlot(void* slot, int32_t instanceID, void* requiredClass)
     return changed;
 }
 
-constexpr ScriptFieldBindingServices kScriptFieldServices{
-    &FindScriptBehaviour, &LiveScriptInstance, &ScriptFieldKindOf, &ReadReferenceSlot, &WriteReferenceSlot};
+void* ClassOfScript(int32_t scriptInstanceID)
+{
+    MonoScript* script = PPtr<MonoScript>::FromInstanceID(scriptInstanceID);
+    return script != nullptr ? MonoScriptGetClass(*script) : nullptr;
+}
+
+constexpr ScriptFieldBindingServices kScriptFieldServices{&FindScriptBehaviour, &LiveScriptInstance,
+                                                          &ScriptFieldKindOf,   &ReadReferenceSlot,
+                                                          &WriteReferenceSlot,  &ClassOfScript};
 
 Behaviour* TargetBehaviour(const BoundCurve& bound)
 {
@@ -116,7 +124,7 @@ int32_t MonoBehaviourPropertyBinding::GetObjectValue(const BoundCurve&) const
     return 0;
 }
 
-bool MonoBehaviourPropertyBinding::ResolveAttribute(Object&, const char* propertyName, bool objectReference,
+bool MonoBehaviourPropertyBinding::ResolveAttribute(const char* propertyName, bool objectReference,
                                                     GenericBinding& out) const
 {
     if (propertyName == nullptr || objectReference || std::strcmp(propertyName, kEnabledProperty) != 0)
@@ -153,7 +161,8 @@ bool CreateMonoBehaviourPropertyBinding()
     s_Binding = NEW_WITH_LABEL(MonoBehaviourPropertyBinding, kMemAnimation)();
     if (s_Binding == nullptr)
         return false;
-    animation->RegisterBinding(MonoBehaviour::GetClassRuntimeType(), kMonoBehaviourBindingID, s_Binding);
+    animation->RegisterBindingInterface(MonoBehaviour::GetClassRuntimeType(), kMonoBehaviourBindingID,
+                                        s_Binding);
     SetScriptFieldBindingServices(&kScriptFieldServices);
     return true;
 }

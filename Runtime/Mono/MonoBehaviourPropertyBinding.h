@@ -18,8 +18,7 @@ public:
     void SetObjectValue(const BoundCurve& bound, int32_t instanceID) const override;
     int32_t GetObjectValue(const BoundCurve& bound) const override;
     // True exactly for "m_Enabled" when no object reference is asked for.
-    bool ResolveAttribute(Object& target, const char* propertyName, bool objectReference,
-                          GenericBinding& out) const override;
+    bool ResolveAttribute(const char* propertyName, bool objectReference, GenericBinding& out) const override;
     // The "bool" value type, bound to the target behaviour.
     const AnimationValueType* BindAttribute(Object& target, const GenericBinding& binding,
                                             BoundCurve& out) const override;

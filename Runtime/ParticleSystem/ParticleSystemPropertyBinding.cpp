@@ -1042,7 +1042,7 @@ int32_t ParticleSystemPropertyBinding::GetObjectValue(const BoundCurve&) const
     return 0;
 }
 
-bool ParticleSystemPropertyBinding::ResolveAttribute(Object&, const char* propertyName, bool,
+bool ParticleSystemPropertyBinding::ResolveAttribute(const char* propertyName, bool,
                                                      GenericBinding& out) const
 {
     out.attribute = ParticlePropertyAttribute(propertyName);
@@ -1083,8 +1083,8 @@ bool CreateParticleSystemPropertyBinding()
     if (s_Binding == nullptr)
         return false;
     if (IAnimation* animation = GetIAnimation())
-        animation->RegisterBinding(ParticleSystem::GetClassRuntimeType(), kParticleSystemBindingKind,
-                                   s_Binding);
+        animation->RegisterBindingInterface(ParticleSystem::GetClassRuntimeType(), kParticleSystemBindingKind,
+                                            s_Binding);
     return true;
 }
 

@@ -100,8 +100,7 @@ public:
     int32_t GetObjectValue(const BoundCurve& bound) const override;
     // Stores the path's attribute in out (also when no property matches) and answers whether a
     // property has it; the reference flag is not consulted.
-    bool ResolveAttribute(Object& target, const char* propertyName, bool objectReference,
-                          GenericBinding& out) const override;
+    bool ResolveAttribute(const char* propertyName, bool objectReference, GenericBinding& out) const override;
     // The property's value type with the attribute as the bound index; null for an object-reference
     // curve, an unknown attribute or a target that is not a particle system.
     const AnimationValueType* BindAttribute(Object& target, const GenericBinding& binding,

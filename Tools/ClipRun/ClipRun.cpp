@@ -40,6 +40,7 @@
 #include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
 #include "Runtime/Animation/Vovoraz/ClipRootMotion.h"
 #include "Runtime/Animation/Vovoraz/ClipSampling.h"
+#include "Runtime/Animation/Vovoraz/GenericBinding.h"
 #include "Runtime/Animation/Vovoraz/HumanBody.h"
 #include "Runtime/Animation/Vovoraz/HumanIK.h"
 #include "Runtime/Animation/Vovoraz/HumanRetarget.h"
@@ -341,6 +342,16 @@ uint32_t Hash(const std::string& text)
     return ComputeCrc32(text.data(), text.size());
 }
 
+// The attribute the engine gives a described property curve: its name's hash, unless an interface
+// registered for the class takes the property and keys it its own way (a sprite swap, a material slot).
+uint32_t CompiledAttribute(const Curve& curve, bool objectCurve)
+{
+    GenericBinding binding;
+    vovoraz::CreateGenericBinding(vovoraz::GetGenericBindingContext(), curve.path.c_str(), curve.classID,
+                                  PPtr<Object>(), curve.attribute.c_str(), objectCurve, binding);
+    return binding.attribute;
+}
+
 // --- Matching values to described curves ----------------------------------------------------------
 
 struct ValueSource
@@ -366,8 +377,9 @@ bool MatchValues(DescribedClip& described, const dynamic_array<GenericBinding>& 
         int width = 1;
         int component = 0;
         if (binding.isPPtrCurve != 0)
-            curve = find(kObject, [&](const Curve& c)
-                         { return Hash(c.path) == binding.path && Hash(c.attribute) == binding.attribute; });
+            curve = find(
+                kObject, [&](const Curve& c)
+                { return Hash(c.path) == binding.path && CompiledAttribute(c, true) == binding.attribute; });
         else if (binding.typeID == 4)
         {
             const Kind kinds[] = {kFloat, kPosition, kRotation, kScale, kEuler};
@@ -398,7 +410,7 @@ bool MatchValues(DescribedClip& described, const dynamic_array<GenericBinding>& 
                          [&](const Curve& c)
                          {
                              return c.classID == binding.typeID && Hash(c.path) == binding.path &&
-                                    Hash(c.attribute) == binding.attribute;
+                                    CompiledAttribute(c, false) == binding.attribute;
                          });
         if (curve == nullptr)
         {

@@ -10,11 +10,11 @@ namespace
 class AnimationModule final : public IAnimation
 {
 public:
-    void RegisterBinding(const RuntimeTypeRecord* type, int32_t bindingKind,
-                         IAnimationBinding* binding) override
+    void RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t bindingKind,
+                                  IAnimationBinding* binding) override
     {
         if (GenericBindingRegistry* registry = GetGenericBindingRegistry())
-            registry->RegisterBinding(type, bindingKind, binding);
+            registry->RegisterBindingInterface(type, bindingKind, binding);
     }
 };
 

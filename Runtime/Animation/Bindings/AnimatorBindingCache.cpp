@@ -169,7 +169,7 @@ void ReadBoundValues(AnimatorBindingCache& cache, AnimatorPropertyKind kind)
 {
     for (AnimatorBoundProperty& property : cache.m_Properties)
         if (property.m_Kind >= kind && IsValueProperty(property))
-            property.m_Value = GetBoundFloatValue(property.m_Binding);
+            property.m_Value = GetFloatValue(property.m_Binding);
 }
 
 void WriteBoundValues(AnimatorBindingCache& cache)
@@ -181,8 +181,7 @@ void WriteBoundValues(AnimatorBindingCache& cache)
         property.m_ValuePending = false;
         if (!IsValueProperty(property))
             continue;
-        if (SetBoundFloatValue(property.m_Binding, property.m_Value) &&
-            property.m_Binding.targetObject != nullptr)
+        if (SetFloatValue(property.m_Binding, property.m_Value) && property.m_Binding.targetObject != nullptr)
             NotifyBoundTarget(*property.m_Binding.targetObject);
     }
     WriteBoundTransformChanges(cache);
@@ -278,12 +277,12 @@ bool AddDefaultCurve(AnimationClip& clip, const AnimatorBoundProperty& property)
         curve.classID = CurveClass(property);
         curve.script = property.m_Script;
         PPtrKeyframe key;
-        key.value.SetInstanceID(GetBoundObjectReference(property.m_Binding));
+        key.value.SetInstanceID(GetObjectReference(property.m_Binding));
         curve.curve.push_back(key);
         return clip.AddPPtrCurve(curve);
     }
     AnimationCurve curve;
-    AnimationCurveAddKey(curve, Keyframe(0.0f, GetBoundFloatValue(property.m_Binding)));
+    AnimationCurveAddKey(curve, Keyframe(0.0f, GetFloatValue(property.m_Binding)));
     return clip.AddFloatCurve(curve, path, CurveClass(property), property.m_Attribute.c_str(),
                               property.m_Script);
 }

@@ -162,9 +162,9 @@ void BindProperties(const GenericBinding* bindings, uint32_t count, BoundPropert
             continue;
         GameObject& target = *entry->transform->GetGameObjectPtr();
         if (objects)
-            BindObjectReferenceProperty(*registry, bindings[i], target, out[i]);
+            BindObjectReference(*registry, bindings[i], target, out[i]);
         else
-            BindGenericProperty(*registry, bindings[i], target, out[i]);
+            BindValue(*registry, bindings[i], target, out[i]);
     }
 }
 
@@ -617,18 +617,18 @@ void ReadDefaultValues(GenericBindingConstant& constant, const AvatarConstant* a
     for (uint32_t i = 0; i < constant.floatBindingCount && i < values->m_FloatCount; ++i)
     {
         if (constant.floatBindings[i].targetObject != nullptr)
-            values->m_FloatValues[i] = GetBoundFloatValue(constant.floatBindings[i]);
+            values->m_FloatValues[i] = GetFloatValue(constant.floatBindings[i]);
     }
     for (uint32_t i = 0; i < constant.intBindingCount && i < values->m_IntCount; ++i)
     {
         if (constant.intBindings[i].targetObject != nullptr)
-            values->m_IntValues[i] = static_cast<int32_t>(GetBoundFloatValue(constant.intBindings[i]));
+            values->m_IntValues[i] = static_cast<int32_t>(GetFloatValue(constant.intBindings[i]));
     }
     for (uint32_t i = 0; i < constant.objectBindingCount; ++i)
     {
         const uint32_t slot = constant.intBindingCount + i;
         if (slot < values->m_IntCount && constant.objectBindings[i].targetObject != nullptr)
-            values->m_IntValues[slot] = GetBoundObjectReference(constant.objectBindings[i]);
+            values->m_IntValues[slot] = GetObjectReference(constant.objectBindings[i]);
     }
 }
 
@@ -638,7 +638,7 @@ void ApplyFloatValues(const GenericBindingConstant& constant, const ValueArray& 
     for (uint32_t i = 0; i < constant.floatBindingCount && i < values.m_FloatCount; ++i)
     {
         const BoundProperty& bound = constant.floatBindings[i];
-        if (bound.targetObject != nullptr && SetBoundFloatValue(bound, values.m_FloatValues[i]))
+        if (bound.targetObject != nullptr && SetFloatValue(bound, values.m_FloatValues[i]))
             notifier.Changed(bound.targetObject);
     }
     notifier.Flush();
@@ -650,8 +650,7 @@ void ApplyIntValues(const GenericBindingConstant& constant, const ValueArray& va
     for (uint32_t i = 0; i < constant.intBindingCount && i < values.m_IntCount; ++i)
     {
         const BoundProperty& bound = constant.intBindings[i];
-        if (bound.targetObject != nullptr &&
-            SetBoundFloatValue(bound, static_cast<float>(values.m_IntValues[i])))
+        if (bound.targetObject != nullptr && SetFloatValue(bound, static_cast<float>(values.m_IntValues[i])))
             notifier.Changed(bound.targetObject);
     }
     notifier.Flush();
@@ -665,7 +664,7 @@ void ApplyObjectReferenceValues(const GenericBindingConstant& constant, const Va
         const uint32_t slot = constant.intBindingCount + i;
         const BoundProperty& bound = constant.objectBindings[i];
         if (slot < values.m_IntCount && bound.targetObject != nullptr &&
-            SetBoundObjectReference(bound, values.m_IntValues[slot]))
+            SetObjectReference(bound, values.m_IntValues[slot]))
             notifier.Changed(bound.targetObject);
     }
     notifier.Flush();

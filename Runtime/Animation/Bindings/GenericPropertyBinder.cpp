@@ -88,8 +88,8 @@ GenericBindingRegistry::~GenericBindingRegistry()
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].UnregisterWith(&DropScriptTables, this);
 }
 
-bool GenericBindingRegistry::RegisterBinding(const RuntimeTypeRecord* type, int32_t customType,
-                                             IAnimationBinding* binding)
+bool GenericBindingRegistry::RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t customType,
+                                                      IAnimationBinding* binding)
 {
     if (type == nullptr || binding == nullptr || customType <= 0 || customType >= kCustomBindingTypeCount)
     {
@@ -118,6 +118,27 @@ int32_t GenericBindingRegistry::FindCustomType(const RuntimeTypeRecord* type) co
     {
         if (type->IsDerivedFrom(pair.type))
             return pair.customType;
+    }
+    return 0;
+}
+
+int32_t GenericBindingRegistry::GenerateCustomBinding(const RuntimeTypeRecord* type, const char* propertyPath,
+                                                      bool objectReference, GenericBinding& out) const
+{
+    if (type == nullptr || propertyPath == nullptr)
+        return 0;
+    for (const Pair& pair : m_Pairs)
+    {
+        const IAnimationBinding* binding = m_Bindings[pair.customType];
+        if (binding == nullptr || !type->IsDerivedFrom(pair.type))
+            continue;
+        // A refusing interface must leave no trace on the binding.
+        GenericBinding generated = out;
+        if (!binding->ResolveAttribute(propertyPath, objectReference, generated))
+            continue;
+        out = generated;
+        out.customType = static_cast<uint8_t>(pair.customType);
+        return pair.customType;
     }
     return 0;
 }
@@ -305,6 +326,20 @@ std::vector<NativePropertyEntry> BuildScriptPropertyTable(Object& behaviour, voi
         });
 }
 
+bool IsEnumerationScriptField(int32_t scriptInstanceID, const char* fieldName)
+{
+    const ScriptFieldBindingServices* services = GetScriptFieldBindingServices();
+    if (services == nullptr || services->scriptClass == nullptr || fieldName == nullptr ||
+        scriptInstanceID == 0)
+        return false;
+    void* scriptClass = services->scriptClass(scriptInstanceID);
+    if (scriptClass == nullptr)
+        return false;
+    void* referenceClass = nullptr;
+    int32_t offset = -1;
+    return services->fieldKind(scriptClass, fieldName, referenceClass, offset) == ScriptFieldKind::kEnum;
+}
+
 // ---- Binding ----
 
 namespace
@@ -321,11 +356,21 @@ Object* FindBindingTarget(const GenericBinding& binding, GameObject& target)
     return GameObjectQueryComponent(target, type);
 }
 
+// The behaviour on the game object whose script is the binding's script; null for none.
+Object* FindScriptBehaviour(const GenericBinding& binding, GameObject& target)
+{
+    const ScriptFieldBindingServices* services = GetScriptFieldBindingServices();
+    return services != nullptr ? services->findBehaviour(target, binding.script.GetInstanceID()) : nullptr;
+}
+
 bool BindCustom(GenericBindingRegistry& registry, const GenericBinding& binding, GameObject& target,
                 BoundProperty& out)
 {
     IAnimationBinding* interface = registry.GetBinding(binding.customType);
-    Object* object = FindBindingTarget(binding, target);
+    // A script behaviour's property belongs to the behaviour running the binding's script, not to
+    // whichever behaviour comes first.
+    Object* object = binding.typeID == kScriptBehaviourClassID ? FindScriptBehaviour(binding, target)
+                                                               : FindBindingTarget(binding, target);
     if (interface == nullptr || object == nullptr)
         return false;
     BoundCurve curve;
@@ -346,7 +391,7 @@ bool BindScriptField(GenericBindingRegistry& registry, const GenericBinding& bin
     const ScriptFieldBindingServices* services = GetScriptFieldBindingServices();
     if (services == nullptr)
         return false;
-    Object* behaviour = services->findBehaviour(target, binding.script.GetInstanceID());
+    Object* behaviour = FindScriptBehaviour(binding, target);
     void* scriptClass = nullptr;
     uint8_t* instance = behaviour != nullptr
                             ? static_cast<uint8_t*>(services->liveInstance(*behaviour, scriptClass))
@@ -369,8 +414,8 @@ bool BindScriptField(GenericBindingRegistry& registry, const GenericBinding& bin
 
 } // namespace
 
-bool BindGenericProperty(GenericBindingRegistry& registry, const GenericBinding& binding, GameObject& target,
-                         BoundProperty& out)
+bool BindValue(GenericBindingRegistry& registry, const GenericBinding& binding, GameObject& target,
+               BoundProperty& out)
 {
     out = BoundProperty();
     // Humanoid muscle curves are written by the humanoid evaluation, not through a bound property.
@@ -404,8 +449,8 @@ bool BindGenericProperty(GenericBindingRegistry& registry, const GenericBinding&
     return true;
 }
 
-bool BindObjectReferenceProperty(GenericBindingRegistry& registry, const GenericBinding& binding,
-                                 GameObject& target, BoundProperty& out)
+bool BindObjectReference(GenericBindingRegistry& registry, const GenericBinding& binding, GameObject& target,
+                         BoundProperty& out)
 {
     out = BoundProperty();
     if (binding.customType != 0)
@@ -417,7 +462,7 @@ bool BindObjectReferenceProperty(GenericBindingRegistry& registry, const Generic
 
 // ---- Values ----
 
-float GetBoundFloatValue(const BoundProperty& bound)
+float GetFloatValue(const BoundProperty& bound)
 {
     switch (bound.valueType)
     {
@@ -437,7 +482,7 @@ float GetBoundFloatValue(const BoundProperty& bound)
     }
 }
 
-bool SetBoundFloatValue(const BoundProperty& bound, float value)
+bool SetFloatValue(const BoundProperty& bound, float value)
 {
     switch (bound.valueType)
     {
@@ -478,7 +523,7 @@ bool SetBoundFloatValue(const BoundProperty& bound, float value)
     }
 }
 
-int32_t GetBoundObjectReference(const BoundProperty& bound)
+int32_t GetObjectReference(const BoundProperty& bound)
 {
     if (bound.valueType == BoundValueType::kObjectReference)
     {
@@ -490,7 +535,7 @@ int32_t GetBoundObjectReference(const BoundProperty& bound)
     return 0;
 }
 
-bool SetBoundObjectReference(const BoundProperty& bound, int32_t instanceID)
+bool SetObjectReference(const BoundProperty& bound, int32_t instanceID)
 {
     if (bound.valueType == BoundValueType::kObjectReference)
     {

@@ -5,8 +5,8 @@
 //
 // Properties that need code (blend shapes, camera and light values, rect transforms ...) go through
 // the IAnimationBinding a component class registered for its custom binding type; the registry of those
-// interfaces is filled through the animation module (IAnimation::RegisterBinding). Other properties of
-// native components bind to their serialized float, bool and int fields, found in the component's type
+// interfaces is filled through the animation module (IAnimation::RegisterBindingInterface). Other properties
+// of native components bind to their serialized float, bool and int fields, found in the component's type
 // tree by the CRC-32 of the dotted field path ("m_Color.r"); "m_IsActive" of a game object below the
 // root binds to its activation.
 //
@@ -33,9 +33,8 @@ class TypeTree;
 struct RuntimeTypeRecord;
 
 // Custom binding types are the slots 1 .. kCustomBindingTypeCount - 1 (0 means none). Clips use 8 for
-// humanoid muscles and 20 to 37 for component bindings; the slots go beyond, as the light's binding
-// registers under 38.
-inline constexpr int32_t kCustomBindingTypeCount = 64;
+// humanoid muscles and 20 to 37 for component bindings.
+inline constexpr int32_t kCustomBindingTypeCount = 38;
 
 // The awake-from-load mode with which an animated object hears that its values changed.
 inline constexpr AwakeFromLoadMode kAwakeFromAnimation = static_cast<AwakeFromLoadMode>(16);
@@ -83,12 +82,19 @@ public:
     // Remembers the pair and puts the interface in the slot of its custom type (a later registration
     // of the same type replaces the slot's interface). False (logged) for a null type or interface or a
     // custom type outside 1 .. kCustomBindingTypeCount - 1.
-    bool RegisterBinding(const RuntimeTypeRecord* type, int32_t customType, IAnimationBinding* binding);
+    bool RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t customType,
+                                  IAnimationBinding* binding);
     // Null for an empty or out-of-range slot.
     IAnimationBinding* GetBinding(int32_t customType) const;
     // The custom type of the first pair, in registration order, whose class is type or one of its
     // bases; 0 when none.
     int32_t FindCustomType(const RuntimeTypeRecord* type) const;
+    // Offers a curve's property to the registered pairs in registration order: the first whose class is
+    // type or one of its bases and whose interface accepts the property path (ResolveAttribute) fills
+    // out (the interface may set its attribute and discrete flag) and gives its custom type. 0 when
+    // none accepts; out is then unchanged.
+    int32_t GenerateCustomBinding(const RuntimeTypeRecord* type, const char* propertyPath,
+                                  bool objectReference, GenericBinding& out) const;
     const std::vector<Pair>& GetPairs() const { return m_Pairs; }
 
     // The sorted animatable fields of the object's class, built from its type tree on first use.
@@ -147,24 +153,28 @@ std::vector<NativePropertyEntry> BuildPropertyTableFromTree(const TypeTree& tree
 // the scripting services.
 std::vector<NativePropertyEntry> BuildScriptPropertyTable(Object& behaviour, void* scriptClass);
 
+// Whether the managed class of the script with this instance ID has a field named fieldName whose type
+// is an enumeration; false when the script does not resolve or the scripting services are absent.
+bool IsEnumerationScriptField(int32_t scriptInstanceID, const char* fieldName);
+
 // Binds a float or integer curve's binding on the game object it names (the caller has resolved the
 // path). False, with out cleared, when it cannot be bound.
-bool BindGenericProperty(GenericBindingRegistry& registry, const GenericBinding& binding, GameObject& target,
-                         BoundProperty& out);
+bool BindValue(GenericBindingRegistry& registry, const GenericBinding& binding, GameObject& target,
+               BoundProperty& out);
 // The same for object-reference curves: custom binding types, and object-reference fields of scripts.
-bool BindObjectReferenceProperty(GenericBindingRegistry& registry, const GenericBinding& binding,
-                                 GameObject& target, BoundProperty& out);
+bool BindObjectReference(GenericBindingRegistry& registry, const GenericBinding& binding, GameObject& target,
+                         BoundProperty& out);
 
 // The current value as a float: 1 or 0 for bool and active state, ints converted; 0 when unbound.
-float GetBoundFloatValue(const BoundProperty& bound);
+float GetFloatValue(const BoundProperty& bound);
 // Stores the value by kind and returns true when the stored value changed: float as is, bool as
 // |value| > 0.001, int and enumeration as floor(value + 0.5). The active state is set (and
 // reports no change); custom kinds go through their interface (and report no change).
-bool SetBoundFloatValue(const BoundProperty& bound, float value);
+bool SetFloatValue(const BoundProperty& bound, float value);
 // The current object reference's instance ID (custom kinds through the interface); 0 when none.
-int32_t GetBoundObjectReference(const BoundProperty& bound);
+int32_t GetObjectReference(const BoundProperty& bound);
 // Resolves and stores the object; true when it changed (direct references). Custom kinds go through the
 // interface and report no change.
-bool SetBoundObjectReference(const BoundProperty& bound, int32_t instanceID);
+bool SetObjectReference(const BoundProperty& bound, int32_t instanceID);
 // Tells an object that animation changed its values (AwakeFromLoad with kAwakeFromAnimation).
 void NotifyBoundTarget(Object& object);

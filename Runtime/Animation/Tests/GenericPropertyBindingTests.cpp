@@ -62,7 +62,8 @@ public:
         int32_t kind;
         IAnimationBinding* binding;
     };
-    void RegisterBinding(const RuntimeTypeRecord* type, int32_t kind, IAnimationBinding* binding) override
+    void RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t kind,
+                                  IAnimationBinding* binding) override
     {
         calls.push_back({type, kind, binding});
     }
@@ -112,7 +113,7 @@ protected:
 TEST_F(GenericPropertyBindingTest, FieldOfViewResolvesAsAFloatAndReadsAndWrites)
 {
     GenericBinding resolved;
-    ASSERT_TRUE(binding->ResolveAttribute(*camera, "field of view", false, resolved));
+    ASSERT_TRUE(binding->ResolveAttribute("field of view", false, resolved));
     EXPECT_EQ(resolved.attribute, GenericPropertyNameHash("field of view"));
     EXPECT_EQ(resolved.isDiscreteCurve, 0);
 
@@ -126,7 +127,7 @@ TEST_F(GenericPropertyBindingTest, FieldOfViewResolvesAsAFloatAndReadsAndWrites)
     EXPECT_EQ(camera->m_FocalLength, 50.0f);
 
     // Discrete properties carry their flag into the binding.
-    ASSERT_TRUE(binding->ResolveAttribute(*camera, "m_SortingOrder", false, resolved));
+    ASSERT_TRUE(binding->ResolveAttribute("m_SortingOrder", false, resolved));
     EXPECT_EQ(resolved.isDiscreteCurve, 1);
     EXPECT_EQ(binding->BindAttribute(*camera, resolved, bound), &kAnimationIntType);
     EXPECT_EQ(bound.bindingIndex, 2);
@@ -147,15 +148,15 @@ TEST_F(GenericPropertyBindingTest, NamesThatDoNotMatchOrAskForReferencesFail)
         SCOPED_TRACE(name);
         GenericBinding resolved;
         resolved.attribute = 77;
-        EXPECT_FALSE(binding->ResolveAttribute(*camera, name, false, resolved));
+        EXPECT_FALSE(binding->ResolveAttribute(name, false, resolved));
         EXPECT_EQ(resolved.attribute, 77u);
     }
     GenericBinding resolved;
-    EXPECT_FALSE(binding->ResolveAttribute(*camera, nullptr, false, resolved));
+    EXPECT_FALSE(binding->ResolveAttribute(nullptr, false, resolved));
     for (const char* name : {"field of view", "m_FocalLength", "m_SortingOrder"})
     {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(binding->ResolveAttribute(*camera, name, true, resolved));
+        EXPECT_FALSE(binding->ResolveAttribute(name, true, resolved));
     }
 
     BoundCurve bound;
@@ -175,7 +176,7 @@ TEST_F(GenericPropertyBindingTest, TheFirstOfTwoEqualNamesIsBound)
                                              &SetOrder, true),
               4);
     GenericBinding resolved;
-    ASSERT_TRUE(binding->ResolveAttribute(*camera, "m_FocalLength", false, resolved));
+    ASSERT_TRUE(binding->ResolveAttribute("m_FocalLength", false, resolved));
     EXPECT_EQ(resolved.isDiscreteCurve, 0);
     BoundCurve bound;
     bound.targetObject = camera;
@@ -204,10 +205,10 @@ TEST_F(GenericPropertyBindingTest, TheSeventeenthPropertyIsRefused)
     EXPECT_EQ(capture.Count("at most 16 properties"), 1u);
     EXPECT_EQ(binding->GetCount(), kMaxGenericProperties);
     GenericBinding resolved;
-    EXPECT_FALSE(binding->ResolveAttribute(*camera, "m_Overflow", false, resolved));
+    EXPECT_FALSE(binding->ResolveAttribute("m_Overflow", false, resolved));
     // The earlier entries are intact.
-    ASSERT_TRUE(binding->ResolveAttribute(*camera, "field of view", false, resolved));
-    ASSERT_TRUE(binding->ResolveAttribute(*camera, names.back().c_str(), false, resolved));
+    ASSERT_TRUE(binding->ResolveAttribute("field of view", false, resolved));
+    ASSERT_TRUE(binding->ResolveAttribute(names.back().c_str(), false, resolved));
     BoundCurve bound;
     EXPECT_EQ(binding->BindAttribute(*camera, resolved, bound), &kAnimationFloatType);
     EXPECT_EQ(bound.bindingIndex, kMaxGenericProperties - 1);

@@ -684,7 +684,7 @@ public:
         float time;
         scripting::Object* instance;
     };
-    void RegisterBinding(const RuntimeTypeRecord*, int32_t, IAnimationBinding*) override {}
+    void RegisterBindingInterface(const RuntimeTypeRecord*, int32_t, IAnimationBinding*) override {}
     void* CreatePlayableExtension(void* argument, scripting::Object* instance) override
     {
         arguments.push_back(argument);

@@ -67,7 +67,7 @@ int32_t BlendshapePropertyBinding::GetObjectValue(const BoundCurve&) const
     return 0;
 }
 
-bool BlendshapePropertyBinding::ResolveAttribute(Object&, const char* propertyName, bool objectReference,
+bool BlendshapePropertyBinding::ResolveAttribute(const char* propertyName, bool objectReference,
                                                  GenericBinding& out) const
 {
     if (objectReference || propertyName == nullptr ||
@@ -127,7 +127,7 @@ bool CreateBlendshapePropertyBinding(const RuntimeTypeRecord* skinnedMeshRendere
     s_Binding = NEW_WITH_LABEL(BlendshapePropertyBinding, kMemAnimation)();
     if (s_Binding == nullptr)
         return false;
-    animation->RegisterBinding(skinnedMeshRendererType, kBlendshapeBindingKind, s_Binding);
+    animation->RegisterBindingInterface(skinnedMeshRendererType, kBlendshapeBindingKind, s_Binding);
     return true;
 }
 

@@ -50,8 +50,7 @@ public:
     // Object references are not animated: nothing happens, and none is read.
     void SetObjectValue(const BoundCurve& bound, int32_t instanceID) const override;
     int32_t GetObjectValue(const BoundCurve& bound) const override;
-    bool ResolveAttribute(Object& target, const char* propertyName, bool objectReference,
-                          GenericBinding& out) const override;
+    bool ResolveAttribute(const char* propertyName, bool objectReference, GenericBinding& out) const override;
     const AnimationValueType* BindAttribute(Object& target, const GenericBinding& binding,
                                             BoundCurve& out) const override;
     core::string SerializedPropertyPathToCurveAttribute(Object& target, const char* path) const override;

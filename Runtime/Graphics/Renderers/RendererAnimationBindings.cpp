@@ -125,9 +125,11 @@ void RegisterWithAnimation()
         s_RegisteredWith = nullptr; // a module installed again registers them again
     if (animation == nullptr || animation == s_RegisteredWith || s_RendererType == nullptr)
         return;
-    animation->RegisterBinding(s_RendererType, kRendererMaterialReferenceBindingKind, s_ReferenceBinding);
-    animation->RegisterBinding(s_RendererType, kRendererMaterialPropertyBindingKind, s_MaterialBinding);
-    animation->RegisterBinding(s_RendererType, kRendererGenericBindingKind, s_GenericBinding);
+    animation->RegisterBindingInterface(s_RendererType, kRendererMaterialReferenceBindingKind,
+                                        s_ReferenceBinding);
+    animation->RegisterBindingInterface(s_RendererType, kRendererMaterialPropertyBindingKind,
+                                        s_MaterialBinding);
+    animation->RegisterBindingInterface(s_RendererType, kRendererGenericBindingKind, s_GenericBinding);
     s_RegisteredWith = animation;
 }
 } // namespace
@@ -247,7 +249,7 @@ int32_t RendererAnimationBinding::GetObjectValue(const BoundCurve& bound) const
     return renderer->GetMaterial(bound.bindingIndex).GetInstanceID();
 }
 
-bool RendererAnimationBinding::ResolveAttribute(Object&, const char* propertyName, bool objectReference,
+bool RendererAnimationBinding::ResolveAttribute(const char* propertyName, bool objectReference,
                                                 GenericBinding& out) const
 {
     int32_t index = -1;
@@ -366,8 +368,8 @@ int32_t RendererMaterialAnimationBinding::GetObjectValue(const BoundCurve&) cons
     return 0;
 }
 
-bool RendererMaterialAnimationBinding::ResolveAttribute(Object&, const char* propertyName,
-                                                        bool objectReference, GenericBinding& out) const
+bool RendererMaterialAnimationBinding::ResolveAttribute(const char* propertyName, bool objectReference,
+                                                        GenericBinding& out) const
 {
     uint32_t bound = 0;
     if (!ParseRendererMaterialPropertyPath(propertyName, objectReference, bound))

@@ -51,8 +51,7 @@ public:
     void SetValue(const BoundCurve& bound, float value) const override;
     void SetObjectValue(const BoundCurve& bound, int32_t instanceID) const override;
     int32_t GetObjectValue(const BoundCurve& bound) const override;
-    bool ResolveAttribute(Object& target, const char* propertyName, bool objectReference,
-                          GenericBinding& out) const override;
+    bool ResolveAttribute(const char* propertyName, bool objectReference, GenericBinding& out) const override;
     const AnimationValueType* BindAttribute(Object& target, const GenericBinding& binding,
                                             BoundCurve& out) const override;
     core::string SerializedPropertyPathToCurveAttribute(Object& target, const char* path) const override;
@@ -69,8 +68,7 @@ public:
     void SetValue(const BoundCurve& bound, float value) const override;
     void SetObjectValue(const BoundCurve& bound, int32_t instanceID) const override;
     int32_t GetObjectValue(const BoundCurve& bound) const override;
-    bool ResolveAttribute(Object& target, const char* propertyName, bool objectReference,
-                          GenericBinding& out) const override;
+    bool ResolveAttribute(const char* propertyName, bool objectReference, GenericBinding& out) const override;
     // Maps the parsed hash back to its shader property ID (only names parsed before bind).
     const AnimationValueType* BindAttribute(Object& target, const GenericBinding& binding,
                                             BoundCurve& out) const override;

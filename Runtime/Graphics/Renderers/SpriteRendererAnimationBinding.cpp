@@ -36,7 +36,7 @@ int32_t SpriteRendererAnimationBinding::GetObjectValue(const BoundCurve& bound) 
     return renderer != nullptr ? renderer->GetSprite().GetInstanceID() : 0;
 }
 
-bool SpriteRendererAnimationBinding::ResolveAttribute(Object&, const char* propertyName, bool objectReference,
+bool SpriteRendererAnimationBinding::ResolveAttribute(const char* propertyName, bool objectReference,
                                                       GenericBinding& out) const
 {
     if (!objectReference || propertyName == nullptr || std::strcmp(propertyName, "m_Sprite") != 0)
@@ -82,7 +82,7 @@ bool CreateSpriteRendererAnimationBinding(const RuntimeTypeRecord* spriteRendere
         if (s_Binding == nullptr)
             return false;
         if (IAnimation* animation = GetIAnimation())
-            animation->RegisterBinding(spriteRendererType, kSpriteRendererBindingKind, s_Binding);
+            animation->RegisterBindingInterface(spriteRendererType, kSpriteRendererBindingKind, s_Binding);
     }
     return true;
 }

@@ -9,7 +9,7 @@ namespace
 class FakeAnimation : public IAnimation
 {
 public:
-    void RegisterBinding(const RuntimeTypeRecord*, int32_t, IAnimationBinding*) override {}
+    void RegisterBindingInterface(const RuntimeTypeRecord*, int32_t, IAnimationBinding*) override {}
 };
 class FakeAssetBundle : public IAssetBundle
 {

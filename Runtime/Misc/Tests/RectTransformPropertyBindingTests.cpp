@@ -28,7 +28,8 @@ public:
         int32_t kind;
         IAnimationBinding* binding;
     };
-    void RegisterBinding(const RuntimeTypeRecord* type, int32_t kind, IAnimationBinding* binding) override
+    void RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t kind,
+                                  IAnimationBinding* binding) override
     {
         calls.push_back({type, kind, binding});
     }
@@ -129,7 +130,7 @@ protected:
         BoundCurve bound;
         bound.targetObject = &target;
         GenericBinding resolved;
-        if (!binding->ResolveAttribute(target, name, false, resolved))
+        if (!binding->ResolveAttribute(name, false, resolved))
             return bound;
         EXPECT_EQ(resolved.isDiscreteCurve, 0) << name;
         EXPECT_EQ(binding->BindAttribute(target, resolved, bound), &kAnimationFloatType) << name;
@@ -261,9 +262,9 @@ TEST_F(RectTransformPropertyBindingTest, UnknownNamesReferencesAndOtherTargetsFa
          {"m_anchoredPosition.x", "M_PIVOT.X", "m_LocalPosition.x", "m_Pivot", "m_Pivot.z", ""})
     {
         SCOPED_TRACE(name);
-        EXPECT_FALSE(binding->ResolveAttribute(*child, name, false, resolved));
+        EXPECT_FALSE(binding->ResolveAttribute(name, false, resolved));
     }
-    EXPECT_FALSE(binding->ResolveAttribute(*child, "m_Pivot.x", true, resolved)) << "object references";
+    EXPECT_FALSE(binding->ResolveAttribute("m_Pivot.x", true, resolved)) << "object references";
 
     const BoundCurve pivot = Bind(*child, "m_Pivot.x");
     binding->SetObjectValue(pivot, child->GetInstanceID());

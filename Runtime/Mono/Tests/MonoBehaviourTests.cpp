@@ -733,8 +733,8 @@ namespace
 class RecordingAnimation final : public IAnimation
 {
 public:
-    void RegisterBinding(const RuntimeTypeRecord* type, int32_t bindingKind,
-                         IAnimationBinding* binding) override
+    void RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t bindingKind,
+                                  IAnimationBinding* binding) override
     {
         registeredType = type;
         kind = bindingKind;
@@ -762,9 +762,9 @@ TEST_F(MonoBehaviourTest, TheEnabledBindingSwitchesOutsideTheDeadZoneAndReadsOne
     MonoBehaviour* behaviour = AddScript(*go, Class("Recorder"));
     ASSERT_NE(behaviour, nullptr);
     GenericBinding generic;
-    EXPECT_TRUE(binding->ResolveAttribute(*behaviour, "m_Enabled", false, generic));
-    EXPECT_FALSE(binding->ResolveAttribute(*behaviour, "m_Enabled", true, generic));
-    EXPECT_FALSE(binding->ResolveAttribute(*behaviour, "m_Health", false, generic));
+    EXPECT_TRUE(binding->ResolveAttribute("m_Enabled", false, generic));
+    EXPECT_FALSE(binding->ResolveAttribute("m_Enabled", true, generic));
+    EXPECT_FALSE(binding->ResolveAttribute("m_Health", false, generic));
     BoundCurve bound;
     EXPECT_EQ(binding->BindAttribute(*behaviour, generic, bound), &kAnimationBoolType);
     ASSERT_EQ(bound.targetObject, behaviour);

@@ -479,8 +479,8 @@ TEST(ParticleSystemPropertyBinding, LookupAgreesWithTheLowerBound)
 class RecordingAnimation final : public IAnimation
 {
 public:
-    void RegisterBinding(const RuntimeTypeRecord* type, int32_t bindingKind,
-                         IAnimationBinding* binding) override
+    void RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t bindingKind,
+                                  IAnimationBinding* binding) override
     {
         registeredType = type;
         registeredKind = bindingKind;
@@ -515,7 +515,7 @@ protected:
     BoundCurve Bind(const char* path)
     {
         GenericBinding generic;
-        EXPECT_TRUE(binding->ResolveAttribute(*system, path, false, generic)) << path;
+        EXPECT_TRUE(binding->ResolveAttribute(path, false, generic)) << path;
         BoundCurve bound;
         EXPECT_NE(binding->BindAttribute(*system, generic, bound), nullptr) << path;
         return bound;
@@ -546,7 +546,7 @@ TEST_F(ParticleBindingWorld, EveryPathBindsWithItsType)
     {
         SCOPED_TRACE(row.path);
         GenericBinding generic;
-        ASSERT_TRUE(binding->ResolveAttribute(*system, row.path, true, generic));
+        ASSERT_TRUE(binding->ResolveAttribute(row.path, true, generic));
         EXPECT_EQ(generic.attribute, ZlibCrc(row.path));
         BoundCurve bound;
         EXPECT_EQ(binding->BindAttribute(*system, generic, bound),
@@ -591,7 +591,7 @@ TEST_F(ParticleBindingWorld, CurveScalarScalesTheCurveAndRebuildsItsFlag)
 TEST_F(ParticleBindingWorld, MainSettingsAndSubEmittersByPath)
 {
     GenericBinding generic;
-    EXPECT_FALSE(binding->ResolveAttribute(*system, "SubModule.enabled", false, generic));
+    EXPECT_FALSE(binding->ResolveAttribute("SubModule.enabled", false, generic));
     EXPECT_EQ(generic.attribute, ZlibCrc("SubModule.enabled"));
     BoundCurve bound;
     EXPECT_EQ(binding->BindAttribute(*system, generic, bound), nullptr);
@@ -764,7 +764,7 @@ TEST_F(ParticleBindingWorld, LightsSettingsNotYetPresentReadZero)
 TEST_F(ParticleBindingWorld, ForeignTargetsDoNotBindAndUnboundValuesDoNothing)
 {
     GenericBinding generic;
-    ASSERT_TRUE(binding->ResolveAttribute(*system, "ForceModule.x.scalar", false, generic));
+    ASSERT_TRUE(binding->ResolveAttribute("ForceModule.x.scalar", false, generic));
     BoundCurve bound;
     GenericBinding reference = generic;
     reference.isPPtrCurve = 1;
@@ -790,7 +790,7 @@ TEST_F(ParticleBindingWorld, ForeignTargetsDoNotBindAndUnboundValuesDoNothing)
 
     binding->SetObjectValue(bound, 5);
     EXPECT_EQ(binding->GetObjectValue(bound), 0);
-    EXPECT_FALSE(binding->ResolveAttribute(*system, nullptr, false, generic));
+    EXPECT_FALSE(binding->ResolveAttribute(nullptr, false, generic));
     EXPECT_TRUE(binding->SerializedPropertyPathToCurveAttribute(*system, "looping").empty());
     EXPECT_TRUE(binding->CurveAttributeToSerializedPropertyPath(*system, generic).empty());
 }

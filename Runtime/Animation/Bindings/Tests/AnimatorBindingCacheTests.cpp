@@ -83,8 +83,8 @@ protected:
     AnimatorBoundProperty ValueProperty(const char* attribute)
     {
         AnimatorBoundProperty property;
-        BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, attribute), *child,
-                            property.m_Binding);
+        BindValue(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, attribute), *child,
+                  property.m_Binding);
         property.m_Kind = AnimatorPropertyKind::kValue;
         property.m_Target = probe;
         property.m_Component = probe;
@@ -336,9 +336,8 @@ TEST_F(AnimatorBindingCacheTest, ValuesOfADestroyedTargetAreNeitherWrittenNorRea
         static_cast<AnimatedProbe*>(AddComponentByType(*other, AnimatedProbe::GetClassRuntimeType()));
     ASSERT_NE(doomed, nullptr);
     AnimatorBoundProperty property;
-    ASSERT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(),
-                                    PropertyBinding(kProbeClassID, "m_Intensity"), *other,
-                                    property.m_Binding));
+    ASSERT_TRUE(BindValue(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, "m_Intensity"), *other,
+                          property.m_Binding));
     property.m_Kind = AnimatorPropertyKind::kValue;
     property.m_Target = doomed;
     property.m_Component = doomed;

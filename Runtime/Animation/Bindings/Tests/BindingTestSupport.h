@@ -74,7 +74,7 @@ public:
     void SetValue(const BoundCurve&, float value) const override { lastValue = value; }
     void SetObjectValue(const BoundCurve&, int32_t instanceID) const override { lastObject = instanceID; }
     int32_t GetObjectValue(const BoundCurve&) const override { return lastObject; }
-    bool ResolveAttribute(Object&, const char*, bool, GenericBinding&) const override { return false; }
+    bool ResolveAttribute(const char*, bool, GenericBinding&) const override { return false; }
     const AnimationValueType* BindAttribute(Object& target, const GenericBinding& binding,
                                             BoundCurve& out) const override;
     core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override

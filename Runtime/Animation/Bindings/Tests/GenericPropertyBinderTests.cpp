@@ -6,11 +6,17 @@
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Bindings/AnimationModule.h"
 #include "Runtime/Animation/Bindings/Tests/BindingTestSupport.h"
 #include "Runtime/Animation/GenericPropertyBinding.h"
+#include "Runtime/Animation/Vovoraz/ClipMuscleConstant.h"
+#include "Runtime/Animation/Vovoraz/ClipSampling.h"
+#include "Runtime/Animation/Vovoraz/GenericBinding.h"
+#include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Component/Light.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
@@ -33,7 +39,7 @@ TEST_F(GenericPropertyBinderTest, TheEngineStartsTheModuleAndItFillsTheRegistry)
     GenericBindingRegistry* registry = GetGenericBindingRegistry();
     ASSERT_NE(registry, nullptr);
     CountingBinding binding;
-    GetIAnimation()->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), 23, &binding);
+    GetIAnimation()->RegisterBindingInterface(AnimatedProbe::GetClassRuntimeType(), 23, &binding);
     EXPECT_EQ(registry->GetBinding(23), &binding);
     EXPECT_EQ(registry->FindCustomType(AnimatedProbe::GetClassRuntimeType()), 23);
     // A subclass finds its base's pair; an unrelated class none.
@@ -44,11 +50,11 @@ TEST_F(GenericPropertyBinderTest, TheEngineStartsTheModuleAndItFillsTheRegistry)
     // blend shapes hold it).
     const IAnimationBinding* kind20 = registry->GetBinding(20);
     LogCapture log;
-    EXPECT_FALSE(
-        registry->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), kCustomBindingTypeCount, &binding));
-    EXPECT_FALSE(registry->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), 0, &binding));
-    EXPECT_FALSE(registry->RegisterBinding(nullptr, 20, &binding));
-    EXPECT_FALSE(registry->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), 20, nullptr));
+    EXPECT_FALSE(registry->RegisterBindingInterface(AnimatedProbe::GetClassRuntimeType(),
+                                                    kCustomBindingTypeCount, &binding));
+    EXPECT_FALSE(registry->RegisterBindingInterface(AnimatedProbe::GetClassRuntimeType(), 0, &binding));
+    EXPECT_FALSE(registry->RegisterBindingInterface(nullptr, 20, &binding));
+    EXPECT_FALSE(registry->RegisterBindingInterface(AnimatedProbe::GetClassRuntimeType(), 20, nullptr));
     EXPECT_EQ(registry->GetBinding(20), kind20);
     EXPECT_EQ(registry->GetBinding(-1), nullptr);
     EXPECT_EQ(registry->GetBinding(1000), nullptr);
@@ -72,8 +78,8 @@ TEST_F(GenericPropertyBinderTest, NativeFieldsBindByTheirDottedPathAndKind)
     for (const Case& c : cases)
     {
         BoundProperty bound;
-        ASSERT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(),
-                                        PropertyBinding(kProbeClassID, c.attribute), *child, bound))
+        ASSERT_TRUE(BindValue(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, c.attribute),
+                              *child, bound))
             << c.attribute;
         EXPECT_EQ(bound.valueType, c.type) << c.attribute;
         EXPECT_EQ(bound.targetObject, probe);
@@ -91,19 +97,19 @@ TEST_F(GenericPropertyBinderTest, FieldsThatCannotBeAnimatedDoNotBind)
     {
         BoundProperty bound;
         bound.targetObject = probe;
-        EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, name),
-                                         *child, bound))
+        EXPECT_FALSE(
+            BindValue(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, name), *child, bound))
             << name;
         EXPECT_EQ(bound.targetObject, nullptr) << name;
         EXPECT_EQ(bound.valueType, BoundValueType::kNone) << name;
     }
     // A game object without the component, and a humanoid muscle curve.
     BoundProperty bound;
-    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(),
-                                     PropertyBinding(kProbeClassID, "m_Intensity"), *root, bound));
+    EXPECT_FALSE(
+        BindValue(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, "m_Intensity"), *root, bound));
     GenericBinding muscle = PropertyBinding(95, "Spine Front-Back");
     muscle.customType = 8;
-    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), muscle, *child, bound));
+    EXPECT_FALSE(BindValue(*GetGenericBindingRegistry(), muscle, *child, bound));
 }
 
 TEST_F(GenericPropertyBinderTest, ValuesAreStoredByKindAndReportTheirChanges)
@@ -111,15 +117,15 @@ TEST_F(GenericPropertyBinderTest, ValuesAreStoredByKindAndReportTheirChanges)
     auto bind = [&](const char* name)
     {
         BoundProperty bound;
-        EXPECT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, name),
-                                        *child, bound));
+        EXPECT_TRUE(
+            BindValue(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, name), *child, bound));
         return bound;
     };
     const BoundProperty intensity = bind("m_Intensity");
-    EXPECT_TRUE(SetBoundFloatValue(intensity, 2.5f));
-    EXPECT_FALSE(SetBoundFloatValue(intensity, 2.5f));
+    EXPECT_TRUE(SetFloatValue(intensity, 2.5f));
+    EXPECT_FALSE(SetFloatValue(intensity, 2.5f));
     EXPECT_EQ(probe->m_Intensity, 2.5f);
-    EXPECT_EQ(GetBoundFloatValue(intensity), 2.5f);
+    EXPECT_EQ(GetFloatValue(intensity), 2.5f);
 
     const BoundProperty enabled = bind("m_Enabled");
     struct BoolCase
@@ -130,9 +136,9 @@ TEST_F(GenericPropertyBinderTest, ValuesAreStoredByKindAndReportTheirChanges)
     for (const BoolCase& c : bools)
     {
         const bool before = probe->m_Enabled;
-        EXPECT_EQ(SetBoundFloatValue(enabled, c.value), before != c.stored) << c.value;
+        EXPECT_EQ(SetFloatValue(enabled, c.value), before != c.stored) << c.value;
         EXPECT_EQ(probe->m_Enabled, c.stored) << c.value;
-        EXPECT_EQ(GetBoundFloatValue(enabled), c.stored ? 1.0f : 0.0f);
+        EXPECT_EQ(GetFloatValue(enabled), c.stored ? 1.0f : 0.0f);
     }
 
     const BoundProperty count = bind("m_Count");
@@ -144,64 +150,61 @@ TEST_F(GenericPropertyBinderTest, ValuesAreStoredByKindAndReportTheirChanges)
                 {-0.5f, 0}, {3e9f, INT32_MAX}, {-3e9f, INT32_MIN}, {-1.5f, -1}, {2147483520.0f, 2147483520}};
     for (const IntCase& c : ints)
     {
-        SetBoundFloatValue(count, c.value);
+        SetFloatValue(count, c.value);
         EXPECT_EQ(probe->m_Count, c.stored) << c.value;
     }
     probe->m_Count = 7;
-    EXPECT_FALSE(SetBoundFloatValue(count, 7.2f));
-    EXPECT_TRUE(SetBoundFloatValue(count, 7.6f));
-    EXPECT_EQ(GetBoundFloatValue(count), 8.0f);
+    EXPECT_FALSE(SetFloatValue(count, 7.2f));
+    EXPECT_TRUE(SetFloatValue(count, 7.6f));
+    EXPECT_EQ(GetFloatValue(count), 8.0f);
 }
 
 TEST_F(GenericPropertyBinderTest, TheActiveStateOfAChildBindsButNotTheRoots)
 {
     BoundProperty bound;
-    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(1, "m_IsActive", 0),
-                                     *child, bound));
-    EXPECT_FALSE(
-        BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(1, "m_Layer"), *child, bound));
-    ASSERT_TRUE(
-        BindGenericProperty(*GetGenericBindingRegistry(), PropertyBinding(1, "m_IsActive"), *child, bound));
+    EXPECT_FALSE(BindValue(*GetGenericBindingRegistry(), PropertyBinding(1, "m_IsActive", 0), *child, bound));
+    EXPECT_FALSE(BindValue(*GetGenericBindingRegistry(), PropertyBinding(1, "m_Layer"), *child, bound));
+    ASSERT_TRUE(BindValue(*GetGenericBindingRegistry(), PropertyBinding(1, "m_IsActive"), *child, bound));
     EXPECT_EQ(bound.valueType, BoundValueType::kGameObjectActive);
     EXPECT_EQ(bound.targetObject, child);
-    EXPECT_EQ(GetBoundFloatValue(bound), 1.0f);
-    EXPECT_FALSE(SetBoundFloatValue(bound, 0.0f));
+    EXPECT_EQ(GetFloatValue(bound), 1.0f);
+    EXPECT_FALSE(SetFloatValue(bound, 0.0f));
     EXPECT_FALSE(child->IsSelfActive());
-    EXPECT_EQ(GetBoundFloatValue(bound), 0.0f);
-    SetBoundFloatValue(bound, -1.0f);
+    EXPECT_EQ(GetFloatValue(bound), 0.0f);
+    SetFloatValue(bound, -1.0f);
     EXPECT_TRUE(child->IsSelfActive());
 }
 
 TEST_F(GenericPropertyBinderTest, CustomTypesGoThroughTheirInterface)
 {
     CountingBinding binding;
-    GetIAnimation()->RegisterBinding(AnimatedProbe::GetClassRuntimeType(), 25, &binding);
+    GetIAnimation()->RegisterBindingInterface(AnimatedProbe::GetClassRuntimeType(), 25, &binding);
     GenericBinding custom = PropertyBinding(kProbeClassID, "m_Intensity");
     custom.customType = 25;
     BoundProperty bound;
-    ASSERT_TRUE(BindGenericProperty(*GetGenericBindingRegistry(), custom, *child, bound));
+    ASSERT_TRUE(BindValue(*GetGenericBindingRegistry(), custom, *child, bound));
     EXPECT_EQ(bound.valueType, BoundValueType::kCustom);
     EXPECT_EQ(bound.binding, &binding);
     EXPECT_EQ(bound.targetObject, probe);
     EXPECT_EQ(bound.curve.bindingIndex, 3);
-    EXPECT_FALSE(SetBoundFloatValue(bound, 4.0f)); // the interface reports no change
+    EXPECT_FALSE(SetFloatValue(bound, 4.0f)); // the interface reports no change
     EXPECT_EQ(binding.lastValue, 4.0f);
-    EXPECT_EQ(GetBoundFloatValue(bound), 4.0f);
+    EXPECT_EQ(GetFloatValue(bound), 4.0f);
 
     custom.isPPtrCurve = 1;
-    ASSERT_TRUE(BindObjectReferenceProperty(*GetGenericBindingRegistry(), custom, *child, bound));
-    EXPECT_FALSE(SetBoundObjectReference(bound, 1234));
-    EXPECT_EQ(GetBoundObjectReference(bound), 1234);
+    ASSERT_TRUE(BindObjectReference(*GetGenericBindingRegistry(), custom, *child, bound));
+    EXPECT_FALSE(SetObjectReference(bound, 1234));
+    EXPECT_EQ(GetObjectReference(bound), 1234);
 
     // No interface in the slot, or the interface refusing the attribute: not bound.
     custom.customType = 26;
-    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), custom, *child, bound));
+    EXPECT_FALSE(BindValue(*GetGenericBindingRegistry(), custom, *child, bound));
     custom.customType = 25;
     custom.attribute = Hash("refused");
-    EXPECT_FALSE(BindGenericProperty(*GetGenericBindingRegistry(), custom, *child, bound));
+    EXPECT_FALSE(BindValue(*GetGenericBindingRegistry(), custom, *child, bound));
     // Object-reference curves bind only through interfaces.
-    EXPECT_FALSE(BindObjectReferenceProperty(*GetGenericBindingRegistry(),
-                                             PropertyBinding(kProbeClassID, "m_Count"), *child, bound));
+    EXPECT_FALSE(BindObjectReference(*GetGenericBindingRegistry(), PropertyBinding(kProbeClassID, "m_Count"),
+                                     *child, bound));
 }
 
 // A light registers its properties under its own custom type at start-up: a colour channel curve of
@@ -230,29 +233,29 @@ TEST_F(GenericPropertyBinderTest, ALightsColourBindsThroughItsCustomType)
         GenericBinding colour = PropertyBinding(kLightClassID, c.attribute);
         colour.customType = uint8_t(kLightAnimationBindingKind);
         BoundProperty bound;
-        ASSERT_TRUE(BindGenericProperty(*registry, colour, *child, bound)) << c.attribute;
+        ASSERT_TRUE(BindValue(*registry, colour, *child, bound)) << c.attribute;
         EXPECT_EQ(bound.valueType, BoundValueType::kCustom) << c.attribute;
         EXPECT_EQ(bound.binding, lightBinding) << c.attribute;
         EXPECT_EQ(bound.targetObject, light) << c.attribute;
-        SetBoundFloatValue(bound, c.value);
+        SetFloatValue(bound, c.value);
         const ColorRGBAf colourNow = light->GetColor();
         EXPECT_EQ(c.channel == 0 ? colourNow.r : colourNow.b, c.value) << c.attribute;
-        EXPECT_EQ(GetBoundFloatValue(bound), c.value) << c.attribute;
+        EXPECT_EQ(GetFloatValue(bound), c.value) << c.attribute;
     }
     // A game object without a light does not bind the light's curve.
     GenericBinding colour = PropertyBinding(kLightClassID, "m_Color.r");
     colour.customType = uint8_t(kLightAnimationBindingKind);
     BoundProperty bound;
-    EXPECT_FALSE(BindGenericProperty(*registry, colour, *root, bound));
+    EXPECT_FALSE(BindValue(*registry, colour, *root, bound));
 }
 
 TEST_F(GenericPropertyBinderTest, UnboundPropertiesReadZeroAndChangeNothing)
 {
     const BoundProperty empty;
-    EXPECT_EQ(GetBoundFloatValue(empty), 0.0f);
-    EXPECT_FALSE(SetBoundFloatValue(empty, 1.0f));
-    EXPECT_EQ(GetBoundObjectReference(empty), 0);
-    EXPECT_FALSE(SetBoundObjectReference(empty, 5));
+    EXPECT_EQ(GetFloatValue(empty), 0.0f);
+    EXPECT_FALSE(SetFloatValue(empty, 1.0f));
+    EXPECT_EQ(GetObjectReference(empty), 0);
+    EXPECT_FALSE(SetObjectReference(empty, 5));
 }
 
 TEST_F(GenericPropertyBinderTest, NotifyingATargetWakesItForAnimation)
@@ -261,6 +264,170 @@ TEST_F(GenericPropertyBinderTest, NotifyingATargetWakesItForAnimation)
     ASSERT_EQ(probe->awakeModes.size(), 1u);
     EXPECT_EQ(probe->awakeModes[0], kAwakeFromAnimation);
     EXPECT_EQ(static_cast<int32_t>(kAwakeFromAnimation), 16);
+}
+
+// Accepts float curves of the names it is given, setting the attribute and discrete flag it is given;
+// with an empty list it refuses everything, after scribbling on the binding.
+class GeneratingBinding final : public IAnimationBinding
+{
+public:
+    GeneratingBinding(std::vector<std::string> names, uint32_t attribute, uint8_t discrete)
+        : m_Names(std::move(names)), m_Attribute(attribute), m_Discrete(discrete)
+    {
+    }
+    float GetValue(const BoundCurve&) const override { return 0.0f; }
+    void SetValue(const BoundCurve&, float) const override {}
+    void SetObjectValue(const BoundCurve&, int32_t) const override {}
+    int32_t GetObjectValue(const BoundCurve&) const override { return 0; }
+    bool ResolveAttribute(const char* propertyName, bool objectReference, GenericBinding& out) const override
+    {
+        const bool known = std::find(m_Names.begin(), m_Names.end(), propertyName) != m_Names.end();
+        if (!known || objectReference)
+        {
+            out.attribute = 777;
+            out.isDiscreteCurve = 1;
+            return false;
+        }
+        out.attribute = m_Attribute;
+        out.isDiscreteCurve = m_Discrete;
+        return true;
+    }
+    const AnimationValueType* BindAttribute(Object&, const GenericBinding&, BoundCurve&) const override
+    {
+        return nullptr;
+    }
+    core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override
+    {
+        return core::string();
+    }
+    core::string CurveAttributeToSerializedPropertyPath(Object&, const GenericBinding&) const override
+    {
+        return core::string();
+    }
+
+private:
+    std::vector<std::string> m_Names;
+    uint32_t m_Attribute;
+    uint8_t m_Discrete;
+};
+
+// A curve's property is offered to the interfaces registered for its class or a base of it, in
+// registration order; the first that accepts gives the custom type (and may rewrite the attribute and
+// the discrete flag), a refusing one leaves no trace, and humanoid names on the animator stay muscles.
+TEST_F(GenericPropertyBinderTest, CurvesTakeTheCustomTypeOfTheFirstInterfaceThatAccepts)
+{
+    GenericBindingRegistry* registry = GetGenericBindingRegistry();
+    ASSERT_NE(registry, nullptr);
+    GeneratingBinding refuser({}, 0, 0);
+    GeneratingBinding probes({"m_Glow", "m_Shared"}, 7, 1);
+    GeneratingBinding derived({"m_Shared", "m_Only"}, 9, 0);
+    ASSERT_TRUE(registry->RegisterBindingInterface(AnimatedProbe::GetClassRuntimeType(), 30, &refuser));
+    ASSERT_TRUE(registry->RegisterBindingInterface(AnimatedProbe::GetClassRuntimeType(), 31, &probes));
+    ASSERT_TRUE(registry->RegisterBindingInterface(DerivedProbe::GetClassRuntimeType(), 32, &derived));
+
+    struct Case
+    {
+        int32_t classID;
+        const char* property;
+        bool objectReference;
+        uint8_t customType;
+        uint32_t attribute; // 0: the hash of the property
+        uint8_t discrete;
+    };
+    const Case cases[] = {
+        {kProbeClassID, "m_Glow", false, 31, 7, 1},
+        {kDerivedProbeClassID, "m_Glow", false, 31, 7, 1},
+        {kDerivedProbeClassID, "m_Shared", false, 31, 7, 1}, // the base's pair was registered first
+        {kDerivedProbeClassID, "m_Only", false, 32, 9, 0},
+        {kProbeClassID, "m_Only", false, 0, 0, 0}, // the subclass's pair is not the base's
+        {kProbeClassID, "m_Glow", true, 0, 0, 0},  // refused as an object curve
+        {kProbeClassID, "m_Other", false, 0, 0, 0},
+        {kLightClassID, "m_Color.r", false, uint8_t(kLightAnimationBindingKind), 0, 0},
+        {kLightClassID, "m_DrawHalo", false, uint8_t(kLightAnimationBindingKind), 0, 1},
+        {kLightClassID, "m_Unknown", false, 0, 0, 0},
+        {kLightClassID, "m_Color.r", true, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.property) + (c.objectReference ? " (object curve)" : ""));
+        GenericBinding binding;
+        vovoraz::CreateGenericBinding(vovoraz::GetGenericBindingContext(), "Child", c.classID, PPtr<Object>(),
+                                      c.property, c.objectReference, binding);
+        EXPECT_EQ(binding.customType, c.customType);
+        EXPECT_EQ(binding.attribute, c.attribute != 0 ? c.attribute : Hash(c.property));
+        EXPECT_EQ(binding.isDiscreteCurve, c.discrete);
+        EXPECT_EQ(binding.isPPtrCurve, c.objectReference ? 1 : 0);
+        EXPECT_EQ(binding.typeID, c.classID);
+        EXPECT_EQ(binding.path, Hash("Child"));
+    }
+    GenericBinding muscle;
+    vovoraz::CreateGenericBinding(vovoraz::GetGenericBindingContext(), "", vovoraz::kBindingAnimatorClassID,
+                                  PPtr<Object>(), "Spine Front-Back", false, muscle);
+    EXPECT_TRUE(vovoraz::IsMuscleBinding(muscle));
+}
+
+// A clip described with float curves on a light's colour and intensity compiles them under the light's
+// custom type; bound on the light, the values the compiled clip samples are written through the light's
+// setters.
+TEST_F(GenericPropertyBinderTest, ALightCurveCompiledFromAClipAnimatesTheLight)
+{
+    auto* light = static_cast<Light*>(AddComponentByType(*child, Light::GetClassRuntimeType()));
+    ASSERT_NE(light, nullptr);
+    auto* clip = static_cast<AnimationClip*>(NewObjectOfType(AnimationClip::GetClassRuntimeType()));
+    ASSERT_NE(clip, nullptr);
+    struct Curve
+    {
+        const char* attribute;
+        float from, to, atHalf;
+    };
+    const Curve curves[] = {{"m_Color.r", 0.2f, 0.8f, 0.5f}, {"m_Intensity", 1.0f, 3.0f, 2.0f}};
+    for (const Curve& c : curves)
+    {
+        AnimationCurve keys;
+        Keyframe first(0.0f, c.from), last(1.0f, c.to);
+        first.inSlope = first.outSlope = last.inSlope = last.outSlope = c.to - c.from;
+        keys.m_Curve.push_back(first);
+        keys.m_Curve.push_back(last);
+        ASSERT_TRUE(clip->AddFloatCurve(keys, "Child", Light::GetClassRuntimeType(), c.attribute,
+                                        MonoScriptReference()));
+    }
+    vovoraz::EnsureMuscleClip(*clip);
+    const vovoraz::ClipMuscleConstant* constant = clip->GetMuscleClip();
+    ASSERT_NE(constant, nullptr);
+    const dynamic_array<GenericBinding>& bindings = clip->GetClipBindingConstant().genericBindings;
+    ASSERT_EQ(bindings.size(), 2u);
+
+    vovoraz::memory::HeapAllocator allocator(kMemAnimation);
+    const vovoraz::Clip& compiled = *constant->m_Clip.Get();
+    vovoraz::ClipMemory* memory = vovoraz::CreateClipMemory(compiled, allocator);
+    vovoraz::ClipOutput* output = vovoraz::CreateClipOutput(compiled, allocator);
+    ASSERT_TRUE(memory != nullptr && output != nullptr);
+    ASSERT_EQ(output->m_Count, 2u);
+    vovoraz::EvaluateClip(compiled, *memory, 0.5f, output->m_Values);
+
+    const IAnimationBinding* lightBinding = Light::GetAnimationBindingForTests();
+    for (const Curve& c : curves)
+    {
+        SCOPED_TRACE(c.attribute);
+        size_t index = 0;
+        while (index < bindings.size() && bindings[index].attribute != Hash(c.attribute))
+            ++index;
+        ASSERT_LT(index, bindings.size());
+        EXPECT_EQ(bindings[index].customType, kLightAnimationBindingKind);
+        EXPECT_EQ(bindings[index].typeID, kLightClassID);
+        EXPECT_NEAR(output->m_Values[index], c.atHalf, 1e-5f);
+
+        BoundProperty bound;
+        ASSERT_TRUE(BindValue(*GetGenericBindingRegistry(), bindings[index], *child, bound));
+        EXPECT_EQ(bound.valueType, BoundValueType::kCustom);
+        EXPECT_EQ(bound.binding, lightBinding);
+        SetFloatValue(bound, output->m_Values[index]);
+        EXPECT_NEAR(GetFloatValue(bound), c.atHalf, 1e-5f);
+    }
+    EXPECT_NEAR(light->GetColor().r, 0.5f, 1e-5f);
+    EXPECT_NEAR(light->GetIntensity(), 2.0f, 1e-5f);
+    vovoraz::DestroyClipOutput(output, allocator);
+    vovoraz::DestroyClipMemory(memory, allocator);
 }
 
 } // namespace

@@ -1,16 +1,23 @@
 // Curves bound to script behaviour fields: float, bool and int fields of the managed instance, an int
 // field declared as an enumeration rounded as one, object-reference fields for object curves (only
 // objects of the field's class stored), the behaviour chosen by its script, one table per script class,
-// and the tables dropped when the script domain unloads.
+// and the tables dropped when the script domain unloads; clips compiling an enumeration field's curve
+// as a discrete one.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Runtime/Animation/Assets/AnimationClip.h"
 #include "Runtime/Animation/Bindings/GenericPropertyBinder.h"
+#include "Runtime/Animation/Vovoraz/Allocator.h"
+#include "Runtime/Animation/Vovoraz/GenericBinding.h"
+#include "Runtime/Animation/Vovoraz/GenericBindingSets.h"
+#include "Runtime/Animation/Vovoraz/MuscleClipGeneration.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoScript.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Utilities/Crc32.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -123,11 +130,11 @@ TEST_F(ScriptFieldBindingTest, FieldsOfTheInstanceBindByKind)
     for (const Case& c : cases)
     {
         BoundProperty bound;
-        ASSERT_TRUE(BindGenericProperty(registry, Binding(*behaviour, c.field), *object, bound)) << c.field;
+        ASSERT_TRUE(BindValue(registry, Binding(*behaviour, c.field), *object, bound)) << c.field;
         EXPECT_EQ(bound.valueType, c.type) << c.field;
         EXPECT_EQ(bound.targetObject, behaviour);
-        EXPECT_TRUE(SetBoundFloatValue(bound, c.value)) << c.field;
-        EXPECT_EQ(GetBoundFloatValue(bound), c.readBack) << c.field;
+        EXPECT_TRUE(SetFloatValue(bound, c.value)) << c.field;
+        EXPECT_EQ(GetFloatValue(bound), c.readBack) << c.field;
     }
     AnimatedScript& managed = Managed(*behaviour);
     EXPECT_EQ(managed.speed, 2.25f);
@@ -136,10 +143,10 @@ TEST_F(ScriptFieldBindingTest, FieldsOfTheInstanceBindByKind)
     EXPECT_TRUE(managed.flag);
 
     BoundProperty none;
-    EXPECT_FALSE(BindGenericProperty(registry, Binding(*behaviour, "missing"), *object, none));
-    EXPECT_FALSE(BindGenericProperty(registry, Binding(*behaviour, "target"), *object, none))
+    EXPECT_FALSE(BindValue(registry, Binding(*behaviour, "missing"), *object, none));
+    EXPECT_FALSE(BindValue(registry, Binding(*behaviour, "target"), *object, none))
         << "a reference field takes object curves only";
-    EXPECT_FALSE(BindObjectReferenceProperty(registry, Binding(*behaviour, "speed", true), *object, none));
+    EXPECT_FALSE(BindObjectReference(registry, Binding(*behaviour, "speed", true), *object, none));
 }
 
 TEST_F(ScriptFieldBindingTest, ObjectReferenceFieldsHoldOnlyObjectsOfTheirClass)
@@ -149,17 +156,16 @@ TEST_F(ScriptFieldBindingTest, ObjectReferenceFieldsHoldOnlyObjectsOfTheirClass)
     MonoBehaviour* behaviour = Add<AnimatedScript>(*object);
     ASSERT_NE(behaviour, nullptr);
     BoundProperty bound;
-    ASSERT_TRUE(BindObjectReferenceProperty(*GetGenericBindingRegistry(), Binding(*behaviour, "target", true),
-                                            *object, bound));
+    ASSERT_TRUE(BindObjectReference(*GetGenericBindingRegistry(), Binding(*behaviour, "target", true),
+                                    *object, bound));
     EXPECT_EQ(bound.valueType, BoundValueType::kObjectReference);
-    EXPECT_EQ(GetBoundObjectReference(bound), 0);
-    EXPECT_TRUE(SetBoundObjectReference(bound, other->GetInstanceID()));
-    EXPECT_EQ(GetBoundObjectReference(bound), other->GetInstanceID());
+    EXPECT_EQ(GetObjectReference(bound), 0);
+    EXPECT_TRUE(SetObjectReference(bound, other->GetInstanceID()));
+    EXPECT_EQ(GetObjectReference(bound), other->GetInstanceID());
     EXPECT_EQ(ScriptingObjectPtr(Managed(*behaviour).target), ManagedObjectForNative(other));
-    EXPECT_FALSE(SetBoundObjectReference(bound, other->GetInstanceID())) << "the same object again";
-    EXPECT_TRUE(SetBoundObjectReference(bound, behaviour->GetInstanceID()))
-        << "a behaviour is no game object";
-    EXPECT_EQ(GetBoundObjectReference(bound), 0);
+    EXPECT_FALSE(SetObjectReference(bound, other->GetInstanceID())) << "the same object again";
+    EXPECT_TRUE(SetObjectReference(bound, behaviour->GetInstanceID())) << "a behaviour is no game object";
+    EXPECT_EQ(GetObjectReference(bound), 0);
 }
 
 TEST_F(ScriptFieldBindingTest, TablesAreSharedPerClassAndDroppedWithTheDomain)
@@ -174,18 +180,110 @@ TEST_F(ScriptFieldBindingTest, TablesAreSharedPerClassAndDroppedWithTheDomain)
     GenericBindingRegistry& registry = *GetGenericBindingRegistry();
     registry.ClearScriptTables();
     BoundProperty bound;
-    ASSERT_TRUE(BindGenericProperty(registry, Binding(*a, "speed"), *first, bound));
+    ASSERT_TRUE(BindValue(registry, Binding(*a, "speed"), *first, bound));
     EXPECT_EQ(bound.targetObject, a);
-    ASSERT_TRUE(BindGenericProperty(registry, Binding(*b, "speed"), *second, bound));
+    ASSERT_TRUE(BindValue(registry, Binding(*b, "speed"), *second, bound));
     EXPECT_EQ(bound.targetObject, b);
     EXPECT_EQ(registry.GetScriptTableCount(), 1u) << "two behaviours of one class, one table";
-    ASSERT_TRUE(BindGenericProperty(registry, Binding(*other, "speed"), *third, bound));
+    ASSERT_TRUE(BindValue(registry, Binding(*other, "speed"), *third, bound));
     EXPECT_EQ(bound.targetObject, other);
     EXPECT_EQ(registry.GetScriptTableCount(), 2u);
-    SetBoundFloatValue(bound, 4.0f);
+    SetFloatValue(bound, 4.0f);
     EXPECT_EQ(static_cast<OtherScript*>(static_cast<void*>(other->GetInstance()))->speed, 4.0f);
 
     GlobalCallbacksGet()[kGlobalCallbackBeforeDomainUnload].InvokeAll();
     EXPECT_EQ(registry.GetScriptTableCount(), 0u) << "the domain unload drops the script tables";
+}
+
+// A clip's float curve on a script field declared as an enumeration compiles as a discrete curve, and
+// so as an integer value of the animation set; the script's other fields, another script without the
+// field and object curves do not. "m_Enabled" compiles under the script behaviour binding's custom type
+// and binds the behaviour that runs the curve's script, not the first behaviour of the object.
+TEST_F(ScriptFieldBindingTest, AnEnumerationFieldCompilesAsADiscreteCurve)
+{
+    // Script assets first, so the behaviours added below run them.
+    MonoScript* scriptAsset = CreateMonoScriptForClass(scripting::ManagedClassOf<AnimatedScript>::Get());
+    MonoScript* otherAsset = CreateMonoScriptForClass(scripting::ManagedClassOf<OtherScript>::Get());
+    ASSERT_TRUE(scriptAsset != nullptr && otherAsset != nullptr);
+    Track(scriptAsset);
+    Track(otherAsset);
+    GameObject* object = NewGameObject("Scripted");
+    MonoBehaviour* other = Add<OtherScript>(*object);
+    MonoBehaviour* behaviour = Add<AnimatedScript>(*object);
+    ASSERT_TRUE(other != nullptr && behaviour != nullptr);
+    const int32_t script = scriptAsset->GetInstanceID();
+    const int32_t otherScript = otherAsset->GetInstanceID();
+    ASSERT_EQ(behaviour->GetScriptPPtr().GetInstanceID(), script);
+    ASSERT_EQ(other->GetScriptPPtr().GetInstanceID(), otherScript);
+    auto* clip = static_cast<AnimationClip*>(NewObjectOfType(AnimationClip::GetClassRuntimeType()));
+    ASSERT_NE(clip, nullptr);
+    struct Case
+    {
+        const char* path;
+        const char* field;
+        int32_t script;
+        uint8_t discrete;
+        uint8_t customType;
+    };
+    const Case cases[] = {
+        {"A", "mode", script, 1, 0},
+        {"B", "count", script, 0, 0},
+        {"C", "speed", script, 0, 0},
+        {"D", "missing", script, 0, 0},
+        {"E", "mode", otherScript, 0, 0},
+        {"F", "mode", 0, 0, 0},
+        {"G", "m_Enabled", script, 0, uint8_t(kMonoBehaviourBindingID)},
+    };
+    AnimationCurve keys;
+    keys.m_Curve.push_back(Keyframe(0.0f, 0.0f));
+    keys.m_Curve.push_back(Keyframe(1.0f, 2.0f));
+    for (const Case& c : cases)
+        ASSERT_TRUE(clip->AddFloatCurve(keys, c.path, MonoBehaviour::GetClassRuntimeType(), c.field,
+                                        MonoScriptReference::FromInstanceID(c.script)))
+            << c.path;
+    vovoraz::EnsureMuscleClip(*clip);
+    ASSERT_NE(clip->GetMuscleClip(), nullptr);
+    const dynamic_array<GenericBinding>& bindings = clip->GetClipBindingConstant().genericBindings;
+    ASSERT_EQ(bindings.size(), std::size(cases));
+    const GenericBinding* enabled = nullptr;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        const GenericBinding* found = nullptr;
+        for (const GenericBinding& b : bindings)
+            if (b.path == Hash(c.path))
+                found = &b;
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->isDiscreteCurve, c.discrete);
+        EXPECT_EQ(found->customType, c.customType);
+        EXPECT_EQ(found->script.GetInstanceID(), c.script);
+        if (c.customType != 0)
+            enabled = found;
+    }
+
+    // The discrete curve is the set's one enumeration.
+    vovoraz::memory::HeapAllocator allocator(kMemAnimation);
+    AnimationClip* clips[] = {clip};
+    AnimationSetBindings* set = vovoraz::CreateAnimationSetBindings(clips, 1, allocator);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->m_EnumerationCount, 1u);
+    for (uint32_t v = 0; v < set->m_ValueCount; ++v)
+        EXPECT_EQ(set->m_Values[v].kind == vovoraz::kSetValueInt, set->m_Values[v].path == Hash("A")) << v;
+    vovoraz::DestroyAnimationSetBindings(set, allocator);
+
+    // An object curve on the field is no discrete curve.
+    GenericBinding reference;
+    vovoraz::CreateGenericBinding(vovoraz::GetGenericBindingContext(), "A", kScriptClassID,
+                                  PPtr<Object>::FromInstanceID(script), "mode", true, reference);
+    EXPECT_EQ(reference.isDiscreteCurve, 0);
+
+    ASSERT_NE(enabled, nullptr);
+    BoundProperty bound;
+    ASSERT_TRUE(BindValue(*GetGenericBindingRegistry(), *enabled, *object, bound));
+    EXPECT_EQ(bound.valueType, BoundValueType::kCustom);
+    EXPECT_EQ(bound.targetObject, behaviour);
+    SetFloatValue(bound, 0.0f);
+    EXPECT_FALSE(behaviour->GetEnabled());
+    EXPECT_TRUE(other->GetEnabled());
 }
 } // namespace

@@ -557,8 +557,8 @@ TEST_F(CameraTest, AnimatedFieldOfViewFollowsThePhysicalLens)
     GenericPropertyBinding* binding = Camera::GetAnimationBindingForTests();
     ASSERT_NE(binding, nullptr);
     GenericBinding fov, focal;
-    ASSERT_TRUE(binding->ResolveAttribute(*camera, "field of view", false, fov));
-    ASSERT_TRUE(binding->ResolveAttribute(*camera, "m_FocalLength", false, focal));
+    ASSERT_TRUE(binding->ResolveAttribute("field of view", false, fov));
+    ASSERT_TRUE(binding->ResolveAttribute("m_FocalLength", false, focal));
     BoundCurve fovCurve, focalCurve;
     fovCurve.targetObject = camera;
     focalCurve.targetObject = camera;

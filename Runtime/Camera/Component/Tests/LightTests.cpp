@@ -406,7 +406,7 @@ TEST_F(LightTest, AnimatedPropertiesGoThroughTheSetters)
     for (const Case& c : cases)
     {
         GenericBinding attribute;
-        ASSERT_TRUE(binding->ResolveAttribute(*light, c.name, false, attribute)) << c.name;
+        ASSERT_TRUE(binding->ResolveAttribute(c.name, false, attribute)) << c.name;
         BoundCurve curve;
         curve.targetObject = light;
         ASSERT_NE(binding->BindAttribute(*light, attribute, curve), nullptr) << c.name;

@@ -52,7 +52,8 @@ void SetWeight(Component& renderer, int32_t channel, float value)
 class RecordingAnimation : public IAnimation
 {
 public:
-    void RegisterBinding(const RuntimeTypeRecord* type, int32_t kind, IAnimationBinding* binding) override
+    void RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t kind,
+                                  IAnimationBinding* binding) override
     {
         registered.push_back({type, kind, binding});
     }
@@ -136,7 +137,7 @@ TEST_F(BlendshapePropertyBindingTest, AttributesBindToTheChannelWithTheNamesCrc)
     {
         SCOPED_TRACE(c.attribute);
         GenericBinding generic;
-        EXPECT_EQ(binding.ResolveAttribute(*renderer, c.attribute, c.objectReference, generic), c.resolves);
+        EXPECT_EQ(binding.ResolveAttribute(c.attribute, c.objectReference, generic), c.resolves);
         if (!c.resolves)
             continue;
         const char* name = c.attribute + std::strlen(kBlendShapeAttributePrefix);
@@ -189,7 +190,7 @@ TEST_F(BlendshapePropertyBindingTest, PropertyPathsMapToAttributesAndBack)
         "");
 
     GenericBinding generic;
-    ASSERT_TRUE(binding.ResolveAttribute(*renderer, "blendShape.Blink", false, generic));
+    ASSERT_TRUE(binding.ResolveAttribute("blendShape.Blink", false, generic));
     EXPECT_EQ(Text(binding.CurveAttributeToSerializedPropertyPath(*renderer, generic)),
               "m_BlendShapeWeights.Array.data[2]");
 }
@@ -222,14 +223,14 @@ TEST_F(BlendshapePropertyBindingTest, RegistersWithTheStartedAnimationModuleForC
 
     // A curve on "blendShape.Blink" of the renderer's game object binds through it and writes the weight.
     GenericBinding curve;
-    ASSERT_TRUE(GetBlendshapePropertyBinding()->ResolveAttribute(*renderer, "blendShape.Blink", false, curve));
+    ASSERT_TRUE(GetBlendshapePropertyBinding()->ResolveAttribute("blendShape.Blink", false, curve));
     curve.typeID = TestBoxRenderer::GetClassRuntimeType()->persistentTypeID;
     curve.customType = kBlendshapeBindingKind;
     BoundProperty bound;
-    ASSERT_TRUE(BindGenericProperty(*registry, curve, *renderer->GetGameObjectPtr(), bound));
+    ASSERT_TRUE(BindValue(*registry, curve, *renderer->GetGameObjectPtr(), bound));
     EXPECT_EQ(bound.valueType, BoundValueType::kCustom);
     EXPECT_EQ(bound.targetObject, renderer);
-    SetBoundFloatValue(bound, 42.0f);
-    EXPECT_EQ(GetBoundFloatValue(bound), 42.0f);
+    SetFloatValue(bound, 42.0f);
+    EXPECT_EQ(GetFloatValue(bound), 42.0f);
 }
 } // namespace

@@ -14,7 +14,8 @@ namespace
 class RecordingAnimation : public IAnimation
 {
 public:
-    void RegisterBinding(const RuntimeTypeRecord* type, int32_t kind, IAnimationBinding* binding) override
+    void RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t kind,
+                                  IAnimationBinding* binding) override
     {
         registered.push_back({type, kind, binding});
     }
@@ -105,7 +106,7 @@ TEST_F(LineWidthBindingTest, WritingASharedRecordCopiesItAndStoresTheValueUnclam
     ASSERT_NE(binding, nullptr);
     GenericBinding generic;
     BoundCurve bound;
-    ASSERT_TRUE(binding->ResolveAttribute(*renderer, "m_Parameters.widthMultiplier", false, generic));
+    ASSERT_TRUE(binding->ResolveAttribute("m_Parameters.widthMultiplier", false, generic));
     ASSERT_NE(binding->BindAttribute(*renderer, generic, bound), nullptr);
     bound.targetObject = renderer;
 

@@ -19,7 +19,8 @@ namespace
 class RecordingAnimation : public IAnimation
 {
 public:
-    void RegisterBinding(const RuntimeTypeRecord* type, int32_t kind, IAnimationBinding* binding) override
+    void RegisterBindingInterface(const RuntimeTypeRecord* type, int32_t kind,
+                                  IAnimationBinding* binding) override
     {
         registered.push_back({type, kind, binding});
     }
@@ -66,7 +67,7 @@ protected:
     {
         GenericBinding generic;
         BoundCurve bound;
-        EXPECT_TRUE(binding.ResolveAttribute(*renderer, path, objectReference, generic)) << path;
+        EXPECT_TRUE(binding.ResolveAttribute(path, objectReference, generic)) << path;
         EXPECT_NE(binding.BindAttribute(*renderer, generic, bound), nullptr) << path;
         return bound;
     }
@@ -322,7 +323,7 @@ TEST_F(RendererAnimationBindingsTest, UnparsedHashesAndOtherObjectsDoNotBind)
     BoundCurve bound;
     EXPECT_EQ(binding->BindAttribute(*renderer, generic, bound), nullptr);
     Material* material = NewMaterial();
-    ASSERT_TRUE(binding->ResolveAttribute(*renderer, "material._Glossiness", false, generic));
+    ASSERT_TRUE(binding->ResolveAttribute("material._Glossiness", false, generic));
     EXPECT_EQ(binding->BindAttribute(*material, generic, bound), nullptr);
     EXPECT_EQ(GetRendererAnimationBinding()->BindAttribute(*material, generic, bound), nullptr);
 }

@@ -536,9 +536,9 @@ TEST_F(SpriteRendererTest, TheAnimationBindingSwapsTheSprite)
     SpriteRenderer* renderer = NewRenderer("Animated");
     GenericBinding generic;
     generic.attribute = 7;
-    EXPECT_FALSE(binding->ResolveAttribute(*renderer, "m_Sprite", false, generic));
-    EXPECT_FALSE(binding->ResolveAttribute(*renderer, "m_Color", true, generic));
-    ASSERT_TRUE(binding->ResolveAttribute(*renderer, "m_Sprite", true, generic));
+    EXPECT_FALSE(binding->ResolveAttribute("m_Sprite", false, generic));
+    EXPECT_FALSE(binding->ResolveAttribute("m_Color", true, generic));
+    ASSERT_TRUE(binding->ResolveAttribute("m_Sprite", true, generic));
     EXPECT_EQ(generic.attribute, 0u);
     BoundCurve bound;
     ASSERT_NE(binding->BindAttribute(*renderer, generic, bound), nullptr);
