@@ -931,8 +931,10 @@ TEST_F(IMGUISkinTest, ActivatingMakesTheSkinCurrentAndRunsTheCallbacksInOrder)
     EXPECT_EQ(SkinChangeRecorder::Calls(), 12);
     EXPECT_EQ(skin->m_StyleCache, nullptr) << "activating builds no cache";
 
-    // The name conversion looks in the current skin.
-    EXPECT_EQ(GUIStyle::FromName(scripting::StringNew("TOGGLE")), skin->get_toggle());
+    // The name conversion looks in the current skin (its first lookup fills the skin's empty slots, so
+    // it runs before the slot is read).
+    GUIStyle* found = GUIStyle::FromName(scripting::StringNew("TOGGLE"));
+    EXPECT_EQ(found, skin->get_toggle());
     GUISkin::set_skinChanged(nullptr);
     RazezAraruz::Object::DestroyImmediate(skin);
     LogCapture capture;
