@@ -114,7 +114,7 @@ void ComputeParticleSizeLimits(float minSize, float maxSize, const ParticleRende
     out[3] = cmax;
 }
 
-void PrepareParticleFrameParams(const ParticleSystemRenderer& renderer, const ParticleFrameSource& source,
+void PrepareParticleFrameParams(ParticleSystemRenderer& renderer, const ParticleFrameSource& source,
                                 const ParticleRenderContext& context, ParticleFrameParams& params,
                                 ParticleRenderSettingsCopy& settings)
 {
@@ -159,7 +159,7 @@ void PrepareParticleFrameParams(const ParticleSystemRenderer& renderer, const Pa
     params.linearColor = settings.applyActiveColorSpace && source.linearColorSpace ? 1 : 0;
 
     if (source.uv != nullptr)
-        source.uv->UpdateSpriteFrames(const_cast<ParticleSystemRenderer&>(renderer));
+        source.uv->UpdateSpriteFrames(renderer);
     const ParticleSheetValues sheet = ComputeParticleSheetValues(source.uv);
     params.sheetWord = sheet.word;
     params.totalFrames = sheet.totalFrames;

@@ -151,8 +151,9 @@ ParticleSheetValues ComputeParticleSheetValues(const UVModule* uv);
 void ComputeParticleSizeLimits(float minSize, float maxSize, const ParticleRenderContext& context,
                                float out[4]);
 
-// Main thread: fills the job's frame parameters and settings copy for one renderer and camera.
-void PrepareParticleFrameParams(const ParticleSystemRenderer& renderer, const ParticleFrameSource& source,
+// Main thread: fills the job's frame parameters and settings copy for one renderer and camera, and
+// rebuilds the texture-sheet module's sprite table for the renderer.
+void PrepareParticleFrameParams(ParticleSystemRenderer& renderer, const ParticleFrameSource& source,
                                 const ParticleRenderContext& context, ParticleFrameParams& params,
                                 ParticleRenderSettingsCopy& settings);
 

@@ -10,11 +10,15 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/modules/UVModule.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 
 namespace
 {
@@ -294,5 +298,134 @@ TEST(ParticlePrepareForGeometry, ColoursArePaddedAndTheOrderIsMadeOnlyForSorting
     }
     ParticleModuleSetDestroy(modules);
     ParticleStorageRelease(particles);
+}
+
+class ParticleFrameParamsTest : public enginetests::EngineTest
+{
+protected:
+    ParticleSystemRenderer* NewRenderer()
+    {
+        GameObject* gameObject = NewGameObject("Particles");
+        core::string error;
+        auto* renderer = static_cast<ParticleSystemRenderer*>(
+            AddComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType(), nullptr, &error));
+        EXPECT_NE(renderer, nullptr) << error.c_str();
+        return renderer;
+    }
+};
+
+TEST_F(ParticleFrameParamsTest, TheMainThreadStepFillsMatricesLimitsSheetAndCopy)
+{
+    ParticleSystemRenderer* renderer = NewRenderer();
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetRenderMode(ParticleRenderMode::kMesh);
+    renderer->SetSortMode(3);
+    renderer->SetMinParticleSize(0.1f);
+    renderer->SetMaxParticleSize(0.6f);
+    renderer->SetNormalDirection(0.25f);
+    renderer->SetRenderAlignment(0);
+
+    ParticleRenderContext context;
+    Matrix4x4f cameraToWorld;
+    MakeCamera(context.worldToCamera, cameraToWorld);
+    // A depth matrix unlike C, so that the plane shows which one was used.
+    Matrix4x4fSetTR(context.depthMatrix, Vector3f(0.5f, -1.0f, 2.0f),
+                    AxisAngle(Vector3f(1.0f, 0.0f, 0.0f), 0.4f));
+    context.projectionA = 1.7f;
+    context.projectionB = -0.9f;
+    context.cameraVelocity = Vector3f(0.25f, 0.0f, -1.0f);
+
+    UVModule uv;
+    uv.enabled = true;
+    uv.tilesX = 4096;
+    uv.tilesY = 3;
+    bool keepAxes = false;
+    ParticleFrameSource source;
+    source.simulatesInWorldSpace = false;
+    const Quaternionf rotation = AxisAngle(Normalize(Vector3f(0.0f, 1.0f, 1.0f)), 1.1f);
+    Matrix4x4fSetTRS(source.localToWorld, Vector3f(-4.0f, 2.0f, 1.0f), rotation, Vector3f(2.0f, 2.0f, 2.0f));
+    source.worldRotation = rotation;
+    source.scale = Vector3f(2.0f, 2.0f, 2.0f);
+    source.shapeAlignsToDirection = true;
+    source.linearColorSpace = true;
+    source.uv = &uv;
+    source.keepRotationAxes = &keepAxes;
+
+    ParticleFrameParams params;
+    ParticleRenderSettingsCopy settings;
+    PrepareParticleFrameParams(*renderer, source, context, params, settings);
+
+    EXPECT_TRUE(keepAxes) << "mesh particles keep their rotation axes";
+    EXPECT_EQ(settings.renderMode, uint16_t(ParticleRenderMode::kMesh));
+    EXPECT_EQ(settings.sortMode, 3);
+    EXPECT_EQ(settings.renderAlignment, 2) << "the shape module's alignment to direction makes it local";
+    EXPECT_EQ(params.linearColor, 1);
+    EXPECT_EQ(params.sheetWord & 0xFFFu, 4095u);
+    EXPECT_EQ(params.totalFrames, 4095.0f * 3.0f);
+    EXPECT_EQ(params.invTilesX, 1.0f / 4095.0f);
+
+    Matrix4x4f rotationOnly;
+    QuaternionToMatrix(rotation, rotationOnly);
+    for (int i = 0; i < 16; ++i)
+    {
+        EXPECT_EQ(params.particleToWorld[i], source.localToWorld[i]) << i;
+        EXPECT_EQ(params.worldToCamera[i], context.worldToCamera[i]) << i;
+        EXPECT_EQ(params.alignment[i], rotationOnly[i]) << i;
+        EXPECT_NEAR(params.cameraToWorld[i], cameraToWorld[i], 1e-5f) << i;
+    }
+    EXPECT_EQ(params.alignment[12], 0.0f);
+    // C·M and the depth plane (row 2 of D·M) in double precision.
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 4; ++column)
+        {
+            double cm = column == 3 ? context.worldToCamera.Get(row, 3) : 0.0;
+            for (int k = 0; k < 3; ++k)
+            {
+                cm += double(context.worldToCamera.Get(row, k)) * source.localToWorld.Get(k, column);
+            }
+            EXPECT_NEAR(params.particleToCamera.Get(row, column), cm, 1e-5) << row << ", " << column;
+            if (row == 2)
+            {
+                double plane = 0.0;
+                for (int k = 0; k < 4; ++k)
+                    plane += double(context.depthMatrix.Get(2, k)) * source.localToWorld.Get(k, column);
+                EXPECT_NEAR(params.depthPlane[column], plane, 1e-5) << column;
+            }
+        }
+    // Perspective limits: -(a · size) / b.
+    EXPECT_FLOAT_EQ(params.sizeLimits[0], -(1.7f * 0.1f) / -0.9f);
+    EXPECT_FLOAT_EQ(params.sizeLimits[1], -(1.7f * 0.6f) / -0.9f);
+    EXPECT_EQ(params.sizeLimits[2], 0.0f);
+    EXPECT_EQ(params.sizeLimits[3], 0.0f);
+    EXPECT_EQ(params.cameraVelocity.z, -1.0f) << "world-space until the job prepares it";
+    EXPECT_EQ(params.scale.x, 2.0f);
+
+    // World simulation: M is the identity; without the shape alignment the stored alignment stays
+    // and A is the identity; the colour byte needs both the renderer's flag and a linear player.
+    const struct
+    {
+        bool apply, linear;
+        uint8_t want;
+    } colourCases[] = {{true, true, 1}, {true, false, 0}, {false, true, 0}};
+    for (const auto& c : colourCases)
+    {
+        renderer->SetApplyActiveColorSpace(c.apply);
+        renderer->SetRenderMode(ParticleRenderMode::kBillboard);
+        source.simulatesInWorldSpace = true;
+        source.shapeAlignsToDirection = false;
+        source.linearColorSpace = c.linear;
+        source.uv = nullptr;
+        keepAxes = false;
+        PrepareParticleFrameParams(*renderer, source, context, params, settings);
+        EXPECT_EQ(params.linearColor, c.want);
+        EXPECT_FALSE(keepAxes);
+        EXPECT_EQ(settings.renderAlignment, 0);
+        EXPECT_EQ(params.totalFrames, 1.0f);
+        for (int i = 0; i < 16; ++i)
+        {
+            EXPECT_EQ(params.particleToWorld[i], (i % 5 == 0) ? 1.0f : 0.0f) << i;
+            EXPECT_EQ(params.alignment[i], (i % 5 == 0) ? 1.0f : 0.0f) << i;
+        }
+    }
 }
 } // namespace
