@@ -136,7 +136,7 @@ struct PreparedParticleData
 };
 
 // Allocates the record's block; any earlier block must have been released. Returns false with an
-// empty record when count is 0.
+// empty record when count is 0 or the block cannot be had.
 bool CreatePreparedParticleData(PreparedParticleData& record, size_t count, bool sheetAnimates, bool sorts);
 // Frees the record's block and empties it; an empty record is left as it is.
 void ReleasePreparedParticleData(PreparedParticleData& record);
