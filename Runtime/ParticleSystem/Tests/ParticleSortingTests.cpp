@@ -211,6 +211,41 @@ TEST(ParticleSortParticles, ByDistanceDrawsFarthestFirstAndThoseBehindLast)
     EXPECT_EQ(prepared.data.sortPairs[7].index, prepared.data.sortPairs[6].index);
 }
 
+TEST(ParticleSortParticles, ByDistanceOverAThousandParticlesFollowsTheModelOrder)
+{
+    const Matrix4x4f cm = MakeParticleToCamera();
+    Matrix4x4f inverse;
+    ASSERT_TRUE(Matrix4x4InvertAffine(cm, inverse));
+    const size_t count = 1001;
+    StorageHolder particles(count);
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<float> coordinate(-50.0f, 50.0f);
+    for (size_t i = 0; i < count; ++i)
+        for (int axis = 0; axis < 3; ++axis)
+            particles.storage->position[axis][i] = coordinate(random);
+    PreparedHolder prepared(count, true);
+    ASSERT_TRUE(SortParticles(cm, inverse, *particles.storage, 1, prepared.data));
+    std::vector<bool> seen(count, false);
+    double previous = 0.0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const uint32_t index = prepared.data.sortPairs[i].index;
+        ASSERT_LT(index, count);
+        ASSERT_FALSE(seen[index]) << index;
+        seen[index] = true;
+        const Vector3f p(particles.storage->position[0][index], particles.storage->position[1][index],
+                         particles.storage->position[2][index]);
+        const double depth = std::min(ModelDepth(cm, inverse, p), -1e-6);
+        EXPECT_NEAR(prepared.data.sortPairs[i].key, depth, 1e-5 * std::fabs(depth) + 1e-4) << i;
+        // Farthest first (the most negative camera-space depth), within the keys' float rounding.
+        if (i > 0)
+            EXPECT_GE(depth, previous - 1e-4) << i;
+        previous = depth;
+    }
+    for (size_t i = count; i < prepared.data.paddedCount; ++i)
+        EXPECT_EQ(prepared.data.sortPairs[i].index, prepared.data.sortPairs[count - 1].index) << i;
+}
+
 TEST(ParticleSortParticles, LifetimeModesOrderByRemainingLifetime)
 {
     // Remaining lifetimes 3, 1 and 2 of a start lifetime of 4.
