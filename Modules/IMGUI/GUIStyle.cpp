@@ -195,7 +195,8 @@ void DrawBackground(GUIState& state, const GUIStyleValues& style, const Rectf& r
 
 // The laid-out text drawn with the clip-text material in every pass, its origin at the generator's
 // anchor point in the text rect snapped to a device pixel. The vertex colours carry the text colour.
-void DrawText(const GUIStyleValues& style, const Rectf& textRect, const TextRendering::GeneratedTextMesh& text)
+void DrawText(const GUIStyleValues& style, const Rectf& textRect,
+              const TextRendering::GeneratedTextMesh& text)
 {
     Material* material = GetGUIClipTextMaterial();
     if (material == nullptr || text.mesh == nullptr || !IsGfxDeviceCreated())
@@ -232,8 +233,8 @@ void DrawContent(GUIState& state, const GUIStyleValues& style, const Rectf& rect
     TextRendering::GeneratedTextMesh text;
     const bool hasText =
         style.m_ImagePosition != 2 && !content.text.empty() &&
-        GUIStyleLayoutText(style, rect, content, Multiply(style.m_States[size_t(index)].m_TextColor, contentColor),
-                           text);
+        GUIStyleLayoutText(style, rect, content,
+                           Multiply(style.m_States[size_t(index)].m_TextColor, contentColor), text);
     const Vector2f textSize = hasText ? Vector2f(text.width, text.height) : Vector2f(0.0f, 0.0f);
     Texture* image = style.m_ImagePosition == 3 ? nullptr : ResolveTexture(content.image);
     const Vector2f imageSize = image != nullptr

@@ -178,14 +178,15 @@ public:
         out.entry = entry;
         return true;
     }
-    void GetMeshAnchor(const TextRendering::GeneratedTextMesh& text, float rectX, float rectY, float rectWidth,
-                       float rectHeight, float& x, float& y) override
+    void GetMeshAnchor(const TextRendering::GeneratedTextMesh& text, float rectX, float rectY,
+                       float rectWidth, float rectHeight, float& x, float& y) override
     {
         x = rectX;
         y = rectY;
         if (text.entry == nullptr)
             return;
-        const Vector2f anchor = GetTextMeshAnchorOffset(*text.entry, Rectf(rectX, rectY, rectWidth, rectHeight));
+        const Vector2f anchor =
+            GetTextMeshAnchorOffset(*text.entry, Rectf(rectX, rectY, rectWidth, rectHeight));
         x = anchor.x;
         y = anchor.y;
     }

@@ -366,8 +366,8 @@ public:
     }
     // Where the mesh's origin goes for the text placed in the rect (x, y, width, height) by the
     // request's alignment; the rect's top left for a generator without meshes.
-    virtual void GetMeshAnchor(const GeneratedTextMesh& /*text*/, float rectX, float rectY, float /*rectWidth*/,
-                               float /*rectHeight*/, float& x, float& y)
+    virtual void GetMeshAnchor(const GeneratedTextMesh& /*text*/, float rectX, float rectY,
+                               float /*rectWidth*/, float /*rectHeight*/, float& x, float& y)
     {
         x = rectX;
         y = rectY;

@@ -121,7 +121,8 @@ protected:
     {
         Texture2D* texture = Make<Texture2D>();
         EXPECT_TRUE(texture->InitTexture(4, 4, kTexFormatRGBA32, 0, 1, 1));
-        std::fill(texture->GetSharedData()->imageData.begin(), texture->GetSharedData()->imageData.end(), 255);
+        std::fill(texture->GetSharedData()->imageData.begin(), texture->GetSharedData()->imageData.end(),
+                  255);
         texture->GetSettings().m_FilterMode = kTexFilterPoint;
         texture->GetSettings().m_WrapU = texture->GetSettings().m_WrapV = kTexWrapClamp;
         texture->UploadTexture(0);
@@ -143,8 +144,8 @@ protected:
         GUIContent content;
         content.text.assign(text, text + std::char_traits<char16_t>::length(text));
         // Inside a clip the rect is in the clip's coordinates.
-        const Rectf local = clip != nullptr ? Rectf(rect.x - clip->x, rect.y - clip->y, rect.width, rect.height)
-                                            : rect;
+        const Rectf local =
+            clip != nullptr ? Rectf(rect.x - clip->x, rect.y - clip->y, rect.width, rect.height) : rect;
         DrawGUIStyle(style, local, content, false, false, false, false);
         if (clip != nullptr)
             clips.Pop(state->GetEvent());
@@ -210,7 +211,7 @@ TEST_F(GUIStyleTextOnGLES, AlignmentMovesTheTextByTheRoomLeftInTheRect)
         int32_t alignment;
         float dx, dy;
     } cases[] = {
-        {1, roomX * 0.5f, 0.0f}, {2, roomX, 0.0f},        {3, 0.0f, roomY * 0.5f},
+        {1, roomX * 0.5f, 0.0f},         {2, roomX, 0.0f},  {3, 0.0f, roomY * 0.5f},
         {4, roomX * 0.5f, roomY * 0.5f}, {8, roomX, roomY},
     };
     for (const auto& c : cases)
