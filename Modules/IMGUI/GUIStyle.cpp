@@ -21,9 +21,6 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mono/Serialization/GUIStyleValues.h"
 #include "Runtime/Shaders/Material.h"
-#include "Runtime/Shaders/MaterialRendering.h"
-#include "Runtime/Shaders/MaterialScriptingHelpers.h"
-#include "Runtime/Shaders/ShaderKeywords.h"
 
 namespace
 {
@@ -214,12 +211,7 @@ void DrawText(const GUIStyleValues& style, const Rectf& textRect,
     Matrix4x4f world;
     Matrix4x4SetTranslate(world, Vector3f(anchor.x, anchor.y, 0.0f));
     device.SetWorldMatrix(world);
-    ShaderKeywordSet keywords;
-    const int passes = MaterialGetPassCount(*material);
-    const int subShader = MaterialActiveSubShaderIndex(*material);
-    for (int pass = 0; pass < passes; ++pass)
-        if (MaterialSetPass(device, *material, pass, keywords, subShader))
-            DrawMeshForTextRendering(device, *text.mesh, text.channels);
+    DrawTextMeshInEveryPass(device, *material, *text.mesh, text.channels);
     device.SetWorldMatrix(savedWorld);
     device.SetViewMatrix(savedView);
 }

@@ -62,9 +62,9 @@ protected:
     {
         StartDevice(kWidth, kHeight, true);
         ASSERT_FALSE(HasFatalFailure());
-        ASSERT_TRUE(RegisterShader(&BuildInternalGUITextureShader));
-        ASSERT_TRUE(RegisterShader(&BuildInternalGUITextureClipShader));
-        ASSERT_TRUE(RegisterShader(&BuildInternalGUITextureClipTextShader));
+        ASSERT_TRUE(RegisterShader(&BuildInternalGUITextureShader, kGUITextureShaderName));
+        ASSERT_TRUE(RegisterShader(&BuildInternalGUITextureClipShader, kGUITextureClipShaderName));
+        ASSERT_TRUE(RegisterShader(&BuildInternalGUITextureClipTextShader, kGUITextureClipTextShaderName));
         SetScreenManager(&screen);
         ASSERT_TRUE(CreateGUIStates());
         state = GetGUIStateForDisplay(0);
@@ -94,25 +94,12 @@ protected:
         ClearGlobalShaderProperties();
         StopDevice(false);
     }
-    bool RegisterShader(bool (*build)(DescribedShaderAsset&, std::string&))
+    // The built-in shader read back as the player reads it and found by its name.
+    bool RegisterShader(bool (*build)(DescribedShaderAsset&, std::string&), const char* name)
     {
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
-        if (!build(asset, error) || !BuildShaderBlobTable(asset.programs, table))
-        {
-            ADD_FAILURE() << error;
+        Shader* shader = ReadBackBuiltinShader(build, name);
+        if (shader == nullptr)
             return false;
-        }
-        Shader* written = Make<Shader>();
-        *written->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        Shader* shader = Make<Shader>();
-        if (!ReadObjectFromMemory(*shader, stored, 0))
-            return false;
-        shader->AwakeFromLoad(kAwakeFromCode);
         NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader), core::string(shader->GetName()));
         NameToObjectMapRebuild(mapper->GetShaders());
         return true;
