@@ -8,12 +8,19 @@
 #include "Modules/IMGUI/GUIMaterials.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyleMeasure.h"
+#include "Modules/TextRendering/Public/Font.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/RenderLayers/GUITexture.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/BuiltinTextures.h"
+#include "Runtime/Graphics/Renderers/MeshDrawNow.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Mono/Serialization/GUIStyleValues.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -183,19 +190,51 @@ void DrawBackground(GUIState& state, const GUIStyleValues& style, const Rectf& r
     DrawGUITexture(args);
 }
 
-// The image of the content (text draws through the text module's generator, which has nothing to
-// draw while there is none: the text size is then zero and only the image is placed).
-void DrawContent(GUIState& state, const GUIStyleValues& style, const Rectf& rect, const GUIContent& content)
+// The laid-out text drawn with the clip-text material in every pass, its origin at the generator's
+// anchor point in the text rect snapped to a device pixel. The vertex colours carry the text colour.
+void DrawText(const GUIStyleValues& style, const Rectf& textRect,
+              const TextRendering::GeneratedTextMesh& text)
+{
+    Material* material = GetGUIClipTextMaterial();
+    if (material == nullptr || text.mesh == nullptr || !IsGfxDeviceCreated())
+        return;
+    MaterialEnsureBuilt(*material);
+    MaterialUnshareData(*material);
+    MaterialSetColor(*material, FastPropertyNameFromString("_Color"), ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f));
+    if (Font* font = GetGUIStyleFont(style.m_Font.GetInstanceID()))
+        MaterialSetTextureProperty(*material, FastPropertyNameFromString("_MainTex"), font->GetTexture());
+
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Vector2f anchor = SnapGUIPointToPixels(GUIStyleTextAnchor(text, textRect)).gui;
+    Matrix4x4f world;
+    Matrix4x4SetTranslate(world, Vector3f(anchor.x, anchor.y, 0.0f));
+    device.SetWorldMatrix(world);
+    DrawTextMeshInEveryPass(device, *material, *text.mesh, text.channels);
+    device.SetWorldMatrix(savedWorld);
+    device.SetViewMatrix(savedView);
+}
+
+// The content's text and image: the text laid out for the whole rect (its generated size placing it
+// beside the image), each clipped to the content rect when the style clips and they do not fit.
+void DrawContent(GUIState& state, const GUIStyleValues& style, const Rectf& rect, const GUIContent& content,
+                 GUIStyleStateIndex index)
 {
     const ColorRGBAf contentColor = GUIStyleContentColor(state);
+    TextRendering::GeneratedTextMesh text;
+    const bool hasText =
+        style.m_ImagePosition != 2 && !content.text.empty() &&
+        GUIStyleLayoutText(style, rect, content,
+                           Multiply(style.m_States[size_t(index)].m_TextColor, contentColor), text);
+    const Vector2f textSize = hasText ? Vector2f(text.width, text.height) : Vector2f(0.0f, 0.0f);
     Texture* image = style.m_ImagePosition == 3 ? nullptr : ResolveTexture(content.image);
     const Vector2f imageSize = image != nullptr
                                    ? Vector2f(float(image->GetDataWidth()), float(image->GetDataHeight()))
                                    : Vector2f(0.0f, 0.0f);
     const Rectf contentRect = SnapGUIRectToPixels(Shrunk(rect, style.m_Padding)).gui;
-    const GUIContentLayout layout =
-        LayoutGUIContent(contentRect, imageSize, Vector2f(0.0f, 0.0f), style.m_ImagePosition,
-                         style.m_Alignment, style.m_ContentOffset);
+    const GUIContentLayout layout = LayoutGUIContent(contentRect, imageSize, textSize, style.m_ImagePosition,
+                                                     style.m_Alignment, style.m_ContentOffset);
     const Rectf& visible = state.GetClipState().GetVisibleRect();
     bool clipped = false;
     if (style.m_TextClipping != 0 &&
@@ -214,6 +253,8 @@ void DrawContent(GUIState& state, const GUIStyleValues& style, const Rectf& rect
     }
     else
         SetGUIClipTextureMatrix(visible);
+    if (hasText && layout.textRect.width != 0.0f)
+        DrawText(style, SnapGUIRectToPixels(layout.textRect).gui, text);
     if (image != nullptr && layout.imageRect.width != 0.0f)
     {
         DrawGUITextureArgs args;
@@ -373,7 +414,7 @@ void DrawStyle(const GUIStyleValues& style, const Rectf& rect, const GUIContent&
         style, *state, isHover && state->GetShared().hoverEnabled, isActive, on, hasKeyboardFocus);
     DrawBackground(*state, style, r, index);
     between(*state, r, index);
-    DrawContent(*state, style, r, content);
+    DrawContent(*state, style, r, content, index);
 }
 } // namespace
 

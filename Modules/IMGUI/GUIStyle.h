@@ -3,8 +3,9 @@
 // focused, on or off, and normal when the GUI is disabled) as a nine-slice with the style's border,
 // grown by its overflow, and the content (image and text) laid out inside the padding by the image
 // position and alignment, moved by the content offset. Everything draws through the GUI texture
-// routine with the GUI's clip material, so the clip texture cuts it at the visible rect; text draws
-// nothing while the text module has no generator.
+// routine with the GUI's clip material, so the clip texture cuts it at the visible rect; text is laid
+// out by the text module's generator and drawn as its mesh with the clip-text material (nothing while
+// the text module has no generator).
 //
 // Main thread only, during a repaint (the current context's state).
 

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Mono/Serialization/GUIStyleValues.h"
 
 namespace
@@ -294,4 +295,24 @@ int32_t GUIStyleGetCursorStringIndex(const GUIStyleValues& style, const Rectf& r
     const int32_t index =
         generator->GetCursorIndex(RectRequest(style, rect, content), position.x, position.y);
     return std::clamp(index, 0, int32_t(content.text.size()));
+}
+
+bool GUIStyleLayoutText(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content,
+                        const ColorRGBAf& color, TextRendering::GeneratedTextMesh& text)
+{
+    TextRendering::ITextGenerator* generator = Generator();
+    if (generator == nullptr || content.text.empty())
+        return false;
+    const ColorRGBA32 bytes(UnitFloatToByte(color.r), UnitFloatToByte(color.g), UnitFloatToByte(color.b),
+                            UnitFloatToByte(color.a));
+    return generator->GenerateMesh(RectRequest(style, rect, content), bytes, text);
+}
+
+Vector2f GUIStyleTextAnchor(const TextRendering::GeneratedTextMesh& text, const Rectf& textRect)
+{
+    Vector2f anchor(textRect.x, textRect.y);
+    if (TextRendering::ITextGenerator* generator = Generator())
+        generator->GetMeshAnchor(text, textRect.x, textRect.y, textRect.width, textRect.height, anchor.x,
+                                 anchor.y);
+    return anchor;
 }

@@ -15,8 +15,13 @@
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector2.h"
 
+struct ColorRGBAf;
 struct GUIContent;
 struct GUIStyleValues;
+namespace TextRendering
+{
+struct GeneratedTextMesh;
+}
 
 // Font sizes above this measure as this.
 inline constexpr int32_t kGUIMaxFontSize = 500;
@@ -44,3 +49,11 @@ Vector2f GUIStyleGetCursorPixelPosition(const GUIStyleValues& style, const Rectf
 // The index whose cursor lies nearest to the position; 0 without a generator or text.
 int32_t GUIStyleGetCursorStringIndex(const GUIStyleValues& style, const Rectf& rect,
                                      const GUIContent& content, const Vector2f& position);
+
+// The content's text laid out for drawing in the rect (in the text rect, by the style's alignment and
+// word wrap, as the cursor queries place it) in the colour; false without a generator, a text or
+// anything to draw. The mesh is valid until the generator is asked again.
+bool GUIStyleLayoutText(const GUIStyleValues& style, const Rectf& rect, const GUIContent& content,
+                        const ColorRGBAf& color, TextRendering::GeneratedTextMesh& text);
+// Where the laid-out text's mesh origin goes for the text placed in the text rect.
+Vector2f GUIStyleTextAnchor(const TextRendering::GeneratedTextMesh& text, const Rectf& textRect);

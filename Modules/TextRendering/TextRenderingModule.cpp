@@ -11,6 +11,7 @@
 #include "Modules/TextRendering/TextMeshCache.h"
 #include "Modules/TextRendering/TextMeshGenerator.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
@@ -145,6 +146,49 @@ public:
                 best = distance, nearest = i;
         }
         return nearest;
+    }
+    // Drawn texts come from the text mesh cache: the same label drawn every repaint reuses its mesh.
+    bool GenerateMesh(const TextRendering::TextGenerationRequest& request, const ColorRGBA32& color,
+                      TextRendering::GeneratedTextMesh& out) override
+    {
+        Font* font = AsFont(request.font);
+        if (font == nullptr || request.text == nullptr || request.length == 0)
+            return false;
+        TextMeshRequest mesh;
+        mesh.text = request.text;
+        mesh.length = request.length;
+        mesh.font = font;
+        mesh.anchor = request.alignment >= 0 && request.alignment <= 8 ? request.alignment : 0;
+        mesh.alignment = kTextMeshAnchorAlignment;
+        mesh.wrapWidth = request.wordWrap && request.wrapWidth > 0.0f ? request.wrapWidth : 0.0f;
+        mesh.richText = request.richText;
+        mesh.pixelCorrect = true;
+        mesh.color = color;
+        mesh.pixelScale = std::isfinite(request.scale) && request.scale > 0.0f ? request.scale : 1.0f;
+        mesh.fontSize = request.fontSize;
+        mesh.fontStyle = request.fontStyle;
+        const CachedTextMesh* entry = ::GetCachedTextMesh(mesh);
+        Mesh* drawn = entry != nullptr ? static_cast<Mesh*>(entry->mesh) : nullptr;
+        if (drawn == nullptr || drawn->GetVertexCount() == 0)
+            return false;
+        out.mesh = drawn;
+        out.channels = GetTextMeshChannels();
+        out.width = entry->bounds.width;
+        out.height = entry->bounds.height;
+        out.entry = entry;
+        return true;
+    }
+    void GetMeshAnchor(const TextRendering::GeneratedTextMesh& text, float rectX, float rectY,
+                       float rectWidth, float rectHeight, float& x, float& y) override
+    {
+        x = rectX;
+        y = rectY;
+        if (text.entry == nullptr)
+            return;
+        const Vector2f anchor =
+            GetTextMeshAnchorOffset(*text.entry, Rectf(rectX, rectY, rectWidth, rectHeight));
+        x = anchor.x;
+        y = anchor.y;
     }
     bool GetFontMetrics(Object& object, float& fontSize, float& lineSpacing) override
     {

@@ -31,6 +31,8 @@ struct Object;
 class IAnimationBinding;
 class Font;
 struct CachedTextMesh;
+struct ColorRGBA32;
+class Mesh;
 struct TextMeshRequest;
 struct Rectf;
 struct Vector2f;
@@ -318,7 +320,20 @@ struct TextGenerationRequest
     int32_t alignment = 0;
 };
 
-// The text generator of the text-rendering module, as layout code measures with it.
+// A text laid out for drawing (valid until the generator is asked again): the mesh, in points with y
+// down, its lines hung from x = 0 by the request's alignment and its first line's top at y = 0; the
+// vertex channels to draw it with; the text's size in points; and what GetMeshAnchor needs to place
+// it (the generator's own entry).
+struct GeneratedTextMesh
+{
+    Mesh* mesh = nullptr;
+    uint32_t channels = 0;
+    float width = 0.0f;
+    float height = 0.0f;
+    const CachedTextMesh* entry = nullptr;
+};
+
+// The text generator of the text-rendering module, as layout code measures and draws with it.
 class ITextGenerator
 {
 public:
@@ -341,6 +356,21 @@ public:
     virtual int32_t GetCursorIndex(const TextGenerationRequest& /*request*/, float /*x*/, float /*y*/)
     {
         return 0;
+    }
+    // The request's text laid out in the colour as a mesh to draw; false (out untouched) when there
+    // is nothing to draw or the generator draws nothing.
+    virtual bool GenerateMesh(const TextGenerationRequest& /*request*/, const ColorRGBA32& /*color*/,
+                              GeneratedTextMesh& /*out*/)
+    {
+        return false;
+    }
+    // Where the mesh's origin goes for the text placed in the rect (x, y, width, height) by the
+    // request's alignment; the rect's top left for a generator without meshes.
+    virtual void GetMeshAnchor(const GeneratedTextMesh& /*text*/, float rectX, float rectY,
+                               float /*rectWidth*/, float /*rectHeight*/, float& x, float& y)
+    {
+        x = rectX;
+        y = rectY;
     }
 };
 

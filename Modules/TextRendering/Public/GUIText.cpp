@@ -290,12 +290,7 @@ void GUIText::RenderGUIElement(const Rectf& cameraRect, const GUIRenderArguments
         Matrix4x4fScale(world, Vector3f(sx, sy, 1.0f));
     }
     device.SetWorldMatrix(world);
-    ShaderKeywordSet keywords;
-    const int passes = MaterialGetPassCount(*material);
-    const int subShader = MaterialActiveSubShaderIndex(*material);
-    for (int pass = 0; pass < passes; ++pass)
-        if (MaterialSetPass(device, *material, pass, keywords, subShader))
-            DrawMeshForTextRendering(device, *mesh, GetTextMeshChannels());
+    DrawTextMeshInEveryPass(device, *material, *mesh, GetTextMeshChannels());
     device.SetWorldMatrix(savedWorld);
     device.SetViewMatrix(savedView);
     device.SetProjectionMatrix(savedProjection);

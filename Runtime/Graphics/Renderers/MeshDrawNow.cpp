@@ -5,7 +5,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Shaders/MaterialRendering.h"
 #include "Runtime/Shaders/MaterialScriptingHelpers.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 bool DeviceStreamsTextMeshes(int32_t renderer)
 {
@@ -99,4 +101,17 @@ bool DrawMeshNowAt(GfxDevice& device, Mesh& mesh, int32_t subMesh, const Vector3
     Matrix4x4f matrix;
     Matrix4x4fSetTR(matrix, position, rotation);
     return DrawMeshNow(device, mesh, subMesh, matrix, 0, pass, cameraView);
+}
+
+int DrawTextMeshInEveryPass(GfxDevice& device, Material& material, Mesh& mesh, uint32_t channels)
+{
+    ShaderKeywordSet keywords;
+    const int passes = MaterialGetPassCount(material);
+    const int subShader = MaterialActiveSubShaderIndex(material);
+    int drawn = 0;
+    for (int pass = 0; pass < passes; ++pass)
+        if (MaterialSetPass(device, material, pass, keywords, subShader) &&
+            DrawMeshForTextRendering(device, mesh, channels))
+            ++drawn;
+    return drawn;
 }

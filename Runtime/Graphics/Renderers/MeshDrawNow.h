@@ -13,6 +13,7 @@
 #include "Runtime/Math/Vector3.h"
 
 class GfxDevice;
+class Material;
 class Mesh;
 struct ImmediateModePassState;
 
@@ -25,6 +26,9 @@ bool DeviceStreamsTextMeshes(int32_t renderer);
 // and indices copied into a chunk of the device's dynamic vertex buffer and drawn from there; any
 // other mesh, and every mesh elsewhere, is drawn from its own buffers. False when nothing was drawn.
 bool DrawMeshForTextRendering(GfxDevice& device, Mesh& mesh, uint32_t channels);
+// The text mesh drawn so in each pass of the material that sets up (its active sub-shader, no
+// keywords); the number of passes drawn.
+int DrawTextMeshInEveryPass(GfxDevice& device, Material& material, Mesh& mesh, uint32_t channels);
 
 // Draws the mesh now: every sub-mesh for subMesh -1, else the one (clamped). Without a pass (state
 // as the last material.SetPass left it) logs "DrawMesh requires material.SetPass before!", after a
