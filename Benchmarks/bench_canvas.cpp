@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchCanvasGles.h"
+#include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -46,17 +48,6 @@
 #include "Runtime/UI/CanvasDrawing.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ShaderWriter/ShaderDescription.h"
-
-// The OpenGL ES side (bench_canvas_gles.cpp).
-struct BenchRawCanvas;
-std::unique_ptr<GfxDevice> BenchMakeCanvasDevice(int side);
-BenchRawCanvas* BenchMakeRawCanvas(GfxDevice& device, const std::string& glslText, const void* vertices,
-                                   size_t vertexBytes, const uint16_t* indices, size_t indexCount);
-uint32_t BenchBoundFramebuffer(GfxDevice& device);
-void BenchDrawRawCanvas(GfxDevice& device, const BenchRawCanvas& raw, uint32_t framebuffer, int side,
-                        TextureID texture, const uint32_t* runs, size_t runCount);
-void BenchFinishGL(GfxDevice& device);
-void BenchReadFramebuffer(GfxDevice& device, uint32_t framebuffer, int side, uint8_t* rgba);
 
 namespace
 {
@@ -301,19 +292,11 @@ struct OverlayFixture
     {
         DescribedShaderAsset asset;
         std::string error;
-        ShaderBlobTable table;
-        if (!BuildInternalUIDefaultShader(asset, error) || !BuildShaderBlobTable(asset.programs, table))
+        if (!BuildInternalUIDefaultShader(asset, error))
             return Fail("UI/Default does not build");
-        Shader* written = Produce<Shader>();
-        *written->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-        DeleteObjectInternal(written);
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        shader = Produce<Shader>();
-        if (!ReadObjectFromMemory(*shader, stored, 0))
+        shader = BenchLoadShaderAsset(asset);
+        if (shader == nullptr)
             return Fail("UI/Default does not read back");
-        shader->AwakeFromLoad(kAwakeFromCode);
         if (!shader->IsSupported())
             return Fail("UI/Default is not supported");
         material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
