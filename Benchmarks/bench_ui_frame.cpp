@@ -14,13 +14,14 @@
 //     OpenGL ES 3.0): the rect transforms and canvases updated (the managed "SendWillRenderCanvases",
 //     the graphic and layout rebuilds, the renderers' changes, the batch build and its geometry), then
 //     the overlay pass, finished with glFinish. The canvas holds what the bench can build without the
-//     player's data: the sample's Play and Options images and Samples.MenuGallery's toggle, slider,
-//     scroll view of 20 rows, dropdown and input field made by the default control factory, on plain
-//     images ("UI/Default" over the white texture) and their texts in the built-in "Arial.ttf" (a
-//     dynamic font over the system's DejaVu Sans, as the player's default resources hold it, made
-//     here at its resource identifier). The sample's title and the images' sprites come with the
-//     player's data and are left out. Each frame moves the slider, so every frame rebuilds the
-//     slider's graphics and the canvas's batches.
+//     player's data: the sample's Play and Options buttons with their labels, its title (best fit),
+//     rich, shadowed, outlined and size-fitted texts, and Samples.MenuGallery's toggle, slider, scroll
+//     view of 20 rows (masked), dropdown and input field made by the default control factory. The
+//     images are plain ("UI/Default" over the white texture: the sprites and the raw image's texture
+//     come with the player's data); the texts are in the built-in "Arial.ttf" (a dynamic font over
+//     the system's DejaVu Sans, as the player's default resources hold it, made here at its resource
+//     identifier). Each frame moves the slider, so every frame rebuilds the slider's graphics and the
+//     canvas's batches.
 //   BM_MenuFrame/RawGLES: the same quads drawn by plain GL calls on the same context: the canvas's
 //     vertices and indices read back once from the engine's buffers after a frame, the indices
 //     rebased on their sub-batch's first vertex into one 16-bit index buffer, and one glDrawElements
@@ -50,12 +51,15 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTransform.h"
+#include "Managed/RazezAraruz.TextRenderingModule/TextRenderingGenerator.h"
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "Managed/RazezAraruz.UI/Controls/UIDropdown.h"
 #include "Managed/RazezAraruz.UI/Controls/UISlider.h"
 #include "Managed/RazezAraruz.UI/Controls/UIToggles.h"
+#include "Managed/RazezAraruz.UI/Core/MeshEffects.h"
 #include "Managed/RazezAraruz.UI/Core/UIGraphics.h"
 #include "Managed/RazezAraruz.UI/Core/UIText.h"
+#include "Managed/RazezAraruz.UI/Layout/LayoutFitters.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/Samples/Samples.h"
 #include "Managed/Samples/UI/SampleMenuGallery.h"
@@ -336,6 +340,36 @@ struct MenuFrame
         return true;
     }
 
+    struct MenuText
+    {
+        const char* name;
+        Vector2 at;
+        Vector2 size;
+        const char* text;
+        std::int32_t fontSize;
+        bool bold;
+        RazezAraruz::Color colour;
+    };
+
+    // A centred text in the built-in font under the parent, as the sample describes it.
+    static RazezAraruz::UI::UIText* AddText(RazezAraruz::GameObject* parent, const MenuText& made)
+    {
+        const Vector2 middle{0.5f, 0.5f};
+        RazezAraruz::GameObject* object =
+            NewRectObject(made.name, parent, middle, middle, middle, made.at, made.size);
+        auto* text = object != nullptr ? object->AddComponent<RazezAraruz::UI::UIText>() : nullptr;
+        if (text == nullptr)
+            return nullptr;
+        text->AssignDefaultFont();
+        text->set_fontSize(made.fontSize);
+        text->set_alignment(RazezAraruz::TextAnchor::MiddleCenter);
+        if (made.bold)
+            text->set_fontStyle(RazezAraruz::FontStyle::Bold);
+        text->set_text(scripting::StringNew(made.text));
+        text->set_color(made.colour);
+        return text;
+    }
+
     // The sample's interface: an overlay canvas laid out for 750 x 1334 and scaled to the display,
     // its two buttons' images and the gallery between them.
     bool Build()
@@ -363,7 +397,48 @@ struct MenuFrame
             if (image == nullptr)
                 return Fail("no button image");
             image->set_color(button.colour);
+            if (AddText(object, MenuText{"Label", Vector2{0, 0}, Vector2{240, 100}, button.name, 40, true,
+                                         RazezAraruz::Color{1, 1, 1, 1}}) == nullptr)
+                return Fail("no button label");
         }
+        // The sample's texts on the canvas, each with what it shows off.
+        RazezAraruz::UI::UIText* title =
+            AddText(canvasObject, MenuText{"Title", Vector2{80, 595}, Vector2{520, 80}, "Interface Sample",
+                                           120, true, RazezAraruz::Color{1, 0.95f, 0.7f, 1}});
+        RazezAraruz::UI::UIText* rich = AddText(
+            canvasObject,
+            MenuText{
+                "Rich", Vector2{0, 520}, Vector2{720, 50},
+                "Plain, <b>bold</b>, <i>italic</i>, <color=#ff6060>red</color> and <size=40>large</size>", 28,
+                false, RazezAraruz::Color{1, 1, 1, 1}});
+        RazezAraruz::UI::UIText* shadowed =
+            AddText(canvasObject, MenuText{"Shadowed", Vector2{-190, 460}, Vector2{340, 50}, "Shadowed label",
+                                           32, false, RazezAraruz::Color{1, 1, 1, 1}});
+        RazezAraruz::UI::UIText* outlined =
+            AddText(canvasObject, MenuText{"Outlined", Vector2{180, 460}, Vector2{340, 50}, "Outlined label",
+                                           32, false, RazezAraruz::Color{1, 0.85f, 0.2f, 1}});
+        RazezAraruz::UI::UIText* fitted =
+            AddText(canvasObject, MenuText{"Fitted", Vector2{-190, -625}, Vector2{10, 10}, "Sized to fit", 30,
+                                           false, RazezAraruz::Color{0.8f, 1, 0.8f, 1}});
+        if (title == nullptr || rich == nullptr || shadowed == nullptr || outlined == nullptr ||
+            fitted == nullptr)
+            return Fail("no sample text");
+        title->set_bestFit(true);
+        title->set_minSize(10);
+        title->set_maxSize(200);
+        rich->set_richText(true);
+        rich->set_horizontalOverflow(RazezAraruz::HorizontalWrapMode::Overflow);
+        auto* shadow = shadowed->get_gameObject()->AddComponent<RazezAraruz::UI::Shadow>();
+        auto* outline = outlined->get_gameObject()->AddComponent<RazezAraruz::UI::Outline>();
+        auto* fitter = fitted->get_gameObject()->AddComponent<RazezAraruz::UI::ContentSizeFitter>();
+        if (shadow == nullptr || outline == nullptr || fitter == nullptr)
+            return Fail("no text effect or fitter");
+        shadow->set_effectColor(RazezAraruz::Color{0, 0, 0, 0.8f});
+        shadow->set_effectDistance(Vector2{3, -3});
+        outline->set_effectColor(RazezAraruz::Color{0.6f, 0, 0.2f, 1});
+        outline->set_effectDistance(Vector2{2, -2});
+        fitter->set_widthFit(RazezAraruz::UI::FitTarget::Preferred);
+        fitter->set_heightFit(RazezAraruz::UI::FitTarget::Preferred);
         RazezAraruz::GameObject* group =
             NewRectObject("Gallery", canvasObject, middle, middle, middle, Vector2{0, 0}, Vector2{600, 730});
         auto* gallery = group != nullptr ? group->AddComponent<Samples::MenuGallery>() : nullptr;
