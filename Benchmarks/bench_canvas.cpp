@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchCanvasGles.h"
+#include "Benchmarks/BenchCanvasPixels.h"
 #include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
@@ -442,23 +443,21 @@ struct OverlayFixture
 
     std::vector<uint8_t> Pixels(bool engine)
     {
-        RenderTextureSetActive(nullptr);
-        device->Clear(kGfxClearAll, ColorRGBAf(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 0.0f), 1.0f, 0);
-        if (engine)
-        {
-            UI::Canvas* canvases[] = {canvas};
-            UI::RenderCanvasOverlays(*device, canvases, 1, 0);
-        }
-        else
-        {
-            device->InvalidateState();
-            DrawRaw();
-        }
-        std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
-        BenchReadFramebuffer(*device, backBuffer, kSide, pixels.data());
-        device->InvalidateState();
-        NextFrame();
-        return pixels;
+        return BenchCanvasPixels(*device, kSide,
+                                 [&]
+                                 {
+                                     if (engine)
+                                     {
+                                         UI::Canvas* canvases[] = {canvas};
+                                         UI::RenderCanvasOverlays(*device, canvases, 1, 0);
+                                     }
+                                     else
+                                     {
+                                         device->InvalidateState();
+                                         DrawRaw();
+                                     }
+                                     return backBuffer;
+                                 });
     }
 
     // Both paths warm up, then draw the same pixels: every quad's inside in its vertex colour.
@@ -471,15 +470,10 @@ struct OverlayFixture
         }
         const std::vector<uint8_t> engine = Pixels(true);
         const std::vector<uint8_t> raw = Pixels(false);
-        size_t covered = 0, differ = 0;
+        const size_t differ = BenchDifferingPixels(engine, raw, 2);
+        size_t covered = 0;
         for (size_t p = 0; p + 3 < engine.size(); p += 4)
-        {
-            bool same = true;
-            for (int c = 0; c < 4; ++c)
-                same = same && std::abs(int(engine[p + size_t(c)]) - int(raw[p + size_t(c)])) <= 2;
-            differ += same ? 0 : 1;
             covered += engine[p] == 255 && engine[p + 1] >= 126 && engine[p + 1] <= 130 ? 1 : 0;
-        }
         std::fprintf(stderr,
                      "bench_canvas: an overlay frame makes %llu draws (the plain frame %zu); %zu pixels "
                      "covered, %zu differ\n",

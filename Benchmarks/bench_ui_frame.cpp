@@ -42,6 +42,7 @@
 #include <vector>
 
 #include "Benchmarks/BenchCanvasGles.h"
+#include "Benchmarks/BenchCanvasPixels.h"
 #include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchSquareScreen.h"
@@ -583,22 +584,20 @@ struct MenuFrame
 
     std::vector<uint8_t> Pixels(bool engine)
     {
-        RenderTextureSetActive(nullptr);
-        device->Clear(kGfxClearAll, ColorRGBAf(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 0.0f), 1.0f, 0);
-        if (engine)
-        {
-            EngineFrame(kSliderA);
-        }
-        else
-        {
-            device->InvalidateState();
-            DrawRaw();
-        }
-        std::vector<uint8_t> pixels(size_t(kMenuSide) * kMenuSide * 4);
-        BenchReadFramebuffer(*device, backBuffer, kMenuSide, pixels.data());
-        device->InvalidateState();
-        NextFrame();
-        return pixels;
+        return BenchCanvasPixels(*device, kMenuSide,
+                                 [&]
+                                 {
+                                     if (engine)
+                                     {
+                                         EngineFrame(kSliderA);
+                                     }
+                                     else
+                                     {
+                                         device->InvalidateState();
+                                         DrawRaw();
+                                     }
+                                     return backBuffer;
+                                 });
     }
 
     // A few frames settle the layout; the last one, with the slider where the plain frame has it,
@@ -614,15 +613,13 @@ struct MenuFrame
         NextFrame();
         const std::vector<uint8_t> engine = Pixels(true);
         const std::vector<uint8_t> plain = Pixels(false);
-        size_t covered = 0, differ = 0;
+        const size_t differ = BenchDifferingPixels(engine, plain, 2);
+        size_t covered = 0;
         for (size_t p = 0; p + 3 < engine.size(); p += 4)
-        {
-            bool same = true;
-            for (int c = 0; c < 4; ++c)
-                same = same && std::abs(int(engine[p + size_t(c)]) - int(plain[p + size_t(c)])) <= 2;
-            differ += same ? 0 : 1;
-            covered += engine[p] != 10 || engine[p + 1] != 20 || engine[p + 2] != 30 ? 1 : 0;
-        }
+            covered += engine[p] != kBenchCanvasBackground[0] || engine[p + 1] != kBenchCanvasBackground[1] ||
+                               engine[p + 2] != kBenchCanvasBackground[2]
+                           ? 1
+                           : 0;
         std::fprintf(stderr,
                      "bench_ui_frame: a menu frame makes %llu draws (the plain frame %zu); %zu pixels "
                      "covered, %zu differ\n",

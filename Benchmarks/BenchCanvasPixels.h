@@ -1,0 +1,48 @@
+#pragma once
+// The pixel check of the canvas frame benchmarks: a frame drawn over a cleared display and read back,
+// and two such frames compared, before the cases time the engine's frame against a plain one.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "Benchmarks/BenchCanvasGles.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderTexture.h"
+
+// The colour the display is cleared to before a checked frame, 8 bits a channel.
+inline constexpr uint8_t kBenchCanvasBackground[4] = {10, 20, 30, 0};
+
+// The display (side x side) cleared to kBenchCanvasBackground, `draw` run (it returns the
+// framebuffer it drew into), its RGBA pixels read back; the device's state is then dropped and the
+// frame ended.
+template <class Draw>
+std::vector<uint8_t> BenchCanvasPixels(GfxDevice& device, int side, Draw&& draw)
+{
+    RenderTextureSetActive(nullptr);
+    const ColorRGBAf background(kBenchCanvasBackground[0] / 255.0f, kBenchCanvasBackground[1] / 255.0f,
+                                kBenchCanvasBackground[2] / 255.0f, kBenchCanvasBackground[3] / 255.0f);
+    device.Clear(kGfxClearAll, background, 1.0f, 0);
+    const uint32_t framebuffer = draw();
+    std::vector<uint8_t> pixels(size_t(side) * size_t(side) * 4);
+    BenchReadFramebuffer(device, framebuffer, side, pixels.data());
+    device.InvalidateState();
+    device.EndFrame();
+    device.BeginFrame();
+    return pixels;
+}
+
+// The pixels of two frames of one size whose channels differ by more than `tolerance`.
+inline size_t BenchDifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                                   int tolerance)
+{
+    size_t differ = 0;
+    for (size_t p = 0; p + 3 < a.size() && p + 3 < b.size(); p += 4)
+    {
+        bool same = true;
+        for (size_t c = 0; c < 4; ++c)
+            same = same && std::abs(int(a[p + c]) - int(b[p + c])) <= tolerance;
+        differ += same ? 0 : 1;
+    }
+    return differ + (a.size() != b.size() ? 1 : 0);
+}
