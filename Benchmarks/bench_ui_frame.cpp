@@ -8,7 +8,8 @@
 // time and delayed-call managers the fade's coroutine needs; the template's behaviours are added as
 // the engine adds script components (with their scripts), so copies keep their classes. Each
 // iteration's clean-up (destroying the list, its blocker or the copies) runs with the timer paused.
-// main runs every case on the main thread (the collector scans its stack).
+// main runs every case on the main thread (the collector scans its stack), then destroys what the
+// fixtures made and collects its managed side, so the run ends with nothing left behind.
 //
 //   BM_MenuFrame/Engine: one frame of the ui sample's interface on llvmpipe (a 512 x 512 display,
 //     OpenGL ES 3.0): the rect transforms and canvases updated (the managed "SendWillRenderCanvases",
@@ -81,7 +82,9 @@
 #include "Runtime/UI/CanvasBatch.h"
 #include "Runtime/UI/CanvasDrawing.h"
 #include "Runtime/UI/CanvasManager.h"
+#include "ScriptingRuntime/Finalizers.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Runtime.h"
 #include "Tools/ShaderWriter/ShaderDescription.h"
 
 namespace uiframebench
@@ -118,6 +121,13 @@ RazezAraruz::GameObject* NewRectObject(const char* name, RazezAraruz::GameObject
     return gameObject;
 }
 
+// The root objects the fixtures made, destroyed before the program ends (TearDownUIScene).
+std::vector<RazezAraruz::GameObject*>& MadeRoots()
+{
+    static std::vector<RazezAraruz::GameObject*> roots;
+    return roots;
+}
+
 // The managed scene both fixtures stand on, started once: the interface's modules and the samples.
 bool StartUIScene()
 {
@@ -150,6 +160,7 @@ struct BenchEngine
         if (canvas == nullptr)
             return false;
         canvas->set_renderMode(RazezAraruz::RenderMode::WorldSpace);
+        MadeRoots().push_back(canvasObject);
         RazezAraruz::GameObject* root = NewRectObject("Dropdown", canvasObject, middle, middle, middle,
                                                       Vector2{0, 200}, Vector2{160, 30});
         root->AddComponent<RazezAraruz::UI::Image>();
@@ -272,6 +283,7 @@ struct MenuFrame
 {
     BenchSquareScreen screen{kMenuSide};
     std::unique_ptr<GfxDevice> device;
+    static inline MenuFrame* s_Made = nullptr;
     static constexpr float kSliderA = 0.75f;
     static constexpr float kSliderB = 0.25f;
     RazezAraruz::Canvas* canvas = nullptr;
@@ -382,6 +394,7 @@ struct MenuFrame
         if (canvas == nullptr)
             return Fail("no canvas");
         canvas->set_renderMode(RazezAraruz::RenderMode::ScreenSpaceOverlay);
+        MadeRoots().push_back(canvasObject);
         canvas->set_scaleFactor(float(kMenuSide) / 1334.0f);
         const struct
         {
@@ -447,6 +460,7 @@ struct MenuFrame
             return Fail("the gallery was not built");
         slider = gallery->m_Slider;
         this->canvas = canvas;
+        s_Made = this;
         return true;
     }
 
@@ -659,7 +673,33 @@ void BM_MenuFrame_RawGLES(benchmark::State& state)
 BENCHMARK(BM_MenuFrame_RawGLES)->Name("BM_MenuFrame/RawGLES")->Unit(benchmark::kMicrosecond);
 } // namespace uiframebench
 
+namespace uiframebench
+{
+// Everything the cases made goes before the program ends: the fixtures' objects destroyed, their
+// managed side collected and finalized (which frees the native text generators and coroutines
+// they hold), then the menu's device with its textures.
+void TearDownUIScene()
+{
+    for (RazezAraruz::GameObject* root : MadeRoots())
+        RazezAraruz::Object::DestroyImmediate(root, false);
+    MadeRoots().clear();
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        scripting::CollectGarbage();
+        scripting::FinalizersRun();
+    }
+    if (MenuFrame* menu = MenuFrame::s_Made)
+    {
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        menu->device.reset();
+    }
+}
+} // namespace uiframebench
+
 int main(int argc, char** argv)
 {
-    return RunSelectedBenchmarks(argc, argv);
+    const int result = RunSelectedBenchmarks(argc, argv);
+    uiframebench::TearDownUIScene();
+    return result;
 }
