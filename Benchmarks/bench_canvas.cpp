@@ -285,8 +285,12 @@ struct OverlayFixture
         InitializeBuiltinTextures();
         device->BeginFrame();
         UI::InstallCanvasBatching(nullptr);
+        s_Made = this;
         return MakeMaterial() && MakeCanvas() && MakeRaw() && CheckFrames();
     }
+
+    // The overlay fixture once made (its device deleted before the program ends).
+    static inline OverlayFixture* s_Made = nullptr;
 
     // "UI/Default" written, stored and read back as the player reads the default resources.
     bool MakeMaterial()
@@ -524,5 +528,13 @@ BENCHMARK(BM_Overlay1000_RawGLES)->Name("BM_Overlay1000/RawGLES")->Unit(benchmar
 
 int main(int argc, char** argv)
 {
-    return RunSelectedBenchmarks(argc, argv);
+    const int result = RunSelectedBenchmarks(argc, argv);
+    // The device goes with its texture records before the exit.
+    if (OverlayFixture* overlays = OverlayFixture::s_Made)
+    {
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        overlays->device.reset();
+    }
+    return result;
 }
