@@ -32,6 +32,29 @@ std::vector<uint8_t> BenchCanvasPixels(GfxDevice& device, int side, Draw&& draw)
     return pixels;
 }
 
+// The engine's frame (drawn by `drawEngine`) or the plain one (drawn by `drawPlain` after the
+// device's state is dropped, as plain GL calls leave it unknown) read as BenchCanvasPixels reads
+// them; both draw into `framebuffer` (read once the draw is done).
+template <class Engine, class Plain>
+std::vector<uint8_t> BenchFramePixels(GfxDevice& device, int side, bool engine, const uint32_t& framebuffer,
+                                      Engine&& drawEngine, Plain&& drawPlain)
+{
+    return BenchCanvasPixels(device, side,
+                             [&]
+                             {
+                                 if (engine)
+                                 {
+                                     drawEngine();
+                                 }
+                                 else
+                                 {
+                                     device.InvalidateState();
+                                     drawPlain();
+                                 }
+                                 return framebuffer;
+                             });
+}
+
 // The pixels of two frames of one size whose channels differ by more than `tolerance`.
 inline size_t BenchDifferingPixels(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
                                    int tolerance)

@@ -447,21 +447,14 @@ struct OverlayFixture
 
     std::vector<uint8_t> Pixels(bool engine)
     {
-        return BenchCanvasPixels(*device, kSide,
-                                 [&]
-                                 {
-                                     if (engine)
-                                     {
-                                         UI::Canvas* canvases[] = {canvas};
-                                         UI::RenderCanvasOverlays(*device, canvases, 1, 0);
-                                     }
-                                     else
-                                     {
-                                         device->InvalidateState();
-                                         DrawRaw();
-                                     }
-                                     return backBuffer;
-                                 });
+        return BenchFramePixels(
+            *device, kSide, engine, backBuffer,
+            [&]
+            {
+                UI::Canvas* canvases[] = {canvas};
+                UI::RenderCanvasOverlays(*device, canvases, 1, 0);
+            },
+            [&] { DrawRaw(); });
     }
 
     // Both paths warm up, then draw the same pixels: every quad's inside in its vertex colour.

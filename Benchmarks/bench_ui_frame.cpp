@@ -598,20 +598,8 @@ struct MenuFrame
 
     std::vector<uint8_t> Pixels(bool engine)
     {
-        return BenchCanvasPixels(*device, kMenuSide,
-                                 [&]
-                                 {
-                                     if (engine)
-                                     {
-                                         EngineFrame(kSliderA);
-                                     }
-                                     else
-                                     {
-                                         device->InvalidateState();
-                                         DrawRaw();
-                                     }
-                                     return backBuffer;
-                                 });
+        return BenchFramePixels(
+            *device, kMenuSide, engine, backBuffer, [&] { EngineFrame(kSliderA); }, [&] { DrawRaw(); });
     }
 
     // A few frames settle the layout; the last one, with the slider where the plain frame has it,
