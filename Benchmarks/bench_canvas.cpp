@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchCanvasFrame.h"
 #include "Benchmarks/BenchCanvasGles.h"
-#include "Benchmarks/BenchCanvasPixels.h"
 #include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
@@ -270,20 +270,13 @@ struct OverlayFixture
 
     bool Start()
     {
-        setenv("LP_NUM_THREADS", "2", 0);
-        setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
         InitializeRuntimeStatics();
         if (!InitializeEngineClassList())
             return Fail("the engine classes could not be registered");
-        BuildBuiltinParamNameMaps();
         SetScreenManager(&screen);
-        device = BenchMakeCanvasDevice(kSide);
+        device = BenchStartCanvasDevice(kSide);
         if (device == nullptr)
             return Fail("no OpenGL ES 3.0 context");
-        SetGfxDevice(device.get());
-        SetRealGfxDevice(device.get());
-        InitializeBuiltinTextures();
-        device->BeginFrame();
         UI::InstallCanvasBatching(nullptr);
         s_Made = this;
         return MakeMaterial() && MakeCanvas() && MakeRaw() && CheckFrames();
@@ -295,15 +288,9 @@ struct OverlayFixture
     // "UI/Default" written, stored and read back as the player reads the default resources.
     bool MakeMaterial()
     {
-        DescribedShaderAsset asset;
-        std::string error;
-        if (!BuildInternalUIDefaultShader(asset, error))
-            return Fail("UI/Default does not build");
-        shader = BenchLoadShaderAsset(asset);
+        shader = BenchLoadUIDefaultShader();
         if (shader == nullptr)
-            return Fail("UI/Default does not read back");
-        if (!shader->IsSupported())
-            return Fail("UI/Default is not supported");
+            return Fail("UI/Default does not build or is not supported");
         material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
         texture = Produce<Texture2D>();
         if (material == nullptr || !texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 1))

@@ -42,8 +42,8 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchCanvasFrame.h"
 #include "Benchmarks/BenchCanvasGles.h"
-#include "Benchmarks/BenchCanvasPixels.h"
 #include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchSquareScreen.h"
@@ -303,24 +303,15 @@ struct MenuFrame
 
     bool Start()
     {
-        setenv("LP_NUM_THREADS", "2", 0);
-        setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
         if (!StartUIScene())
             return Fail("the managed scene did not start");
-        BuildBuiltinParamNameMaps();
         SetScreenManager(&screen);
-        device = BenchMakeCanvasDevice(kMenuSide);
+        device = BenchStartCanvasDevice(kMenuSide);
         if (device == nullptr)
             return Fail("no OpenGL ES 3.0 context");
-        SetGfxDevice(device.get());
-        SetRealGfxDevice(device.get());
-        InitializeBuiltinTextures();
-        device->BeginFrame();
-        DescribedShaderAsset asset;
-        std::string error;
-        Shader* shader = BuildInternalUIDefaultShader(asset, error) ? BenchLoadShaderAsset(asset) : nullptr;
-        if (shader == nullptr || !shader->IsSupported())
-            return Fail("UI/Default does not build");
+        Shader* shader = BenchLoadUIDefaultShader();
+        if (shader == nullptr)
+            return Fail("UI/Default does not build or is not supported");
         g_MenuMaterial = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
         UI::SetCanvasBuiltinMaterialLookup(&MenuBuiltinMaterial);
         return MakeBuiltinFont(shader) && Build() && CheckFrames();

@@ -1,14 +1,50 @@
 #pragma once
-// The pixel check of the canvas frame benchmarks: a frame drawn over a cleared display and read back,
-// and two such frames compared, before the cases time the engine's frame against a plain one.
+// The canvas side of the canvas frame benchmarks: the OpenGL ES device started for the canvases,
+// "UI/Default" loaded as the player loads it, and the pixel check (a frame drawn over a cleared
+// display and read back, two such frames compared) before the cases time the engine's frame against
+// a plain one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "Benchmarks/BenchCanvasGles.h"
+#include "Benchmarks/BenchDescribedShader.h"
+#include "Runtime/GfxDevice/BuiltinShaderParams.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/BuiltinTextures.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Tools/ShaderWriter/ShaderDescription.h"
+
+// The device of a side x side display made, installed as the engine's device with the built-in
+// textures and a frame begun (llvmpipe on two threads); null without an OpenGL ES 3.0 context. The
+// caller has set the screen manager.
+inline std::unique_ptr<GfxDevice> BenchStartCanvasDevice(int side)
+{
+    setenv("LP_NUM_THREADS", "2", 0);
+    setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
+    BuildBuiltinParamNameMaps();
+    std::unique_ptr<GfxDevice> device = BenchMakeCanvasDevice(side);
+    if (device == nullptr)
+        return nullptr;
+    SetGfxDevice(device.get());
+    SetRealGfxDevice(device.get());
+    InitializeBuiltinTextures();
+    device->BeginFrame();
+    return device;
+}
+
+// "UI/Default" written, stored and read back as the player reads the default resources; null when
+// it does not build or is not supported.
+inline Shader* BenchLoadUIDefaultShader()
+{
+    DescribedShaderAsset asset;
+    std::string error;
+    Shader* shader = BuildInternalUIDefaultShader(asset, error) ? BenchLoadShaderAsset(asset) : nullptr;
+    return shader != nullptr && shader->IsSupported() ? shader : nullptr;
+}
 
 // The colour the display is cleared to before a checked frame, 8 bits a channel.
 inline constexpr uint8_t kBenchCanvasBackground[4] = {10, 20, 30, 0};
