@@ -24,6 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "Benchmarks/BenchCanvasFrame.h"
+#include "Benchmarks/BenchCanvasGles.h"
+#include "Benchmarks/BenchDescribedShader.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -46,17 +49,6 @@
 #include "Runtime/UI/CanvasDrawing.h"
 #include "Runtime/Utilities/RuntimeStatic.h"
 #include "Tools/ShaderWriter/ShaderDescription.h"
-
-// The OpenGL ES side (bench_canvas_gles.cpp).
-struct BenchRawCanvas;
-std::unique_ptr<GfxDevice> BenchMakeCanvasDevice(int side);
-BenchRawCanvas* BenchMakeRawCanvas(GfxDevice& device, const std::string& glslText, const void* vertices,
-                                   size_t vertexBytes, const uint16_t* indices, size_t indexCount);
-uint32_t BenchBoundFramebuffer(GfxDevice& device);
-void BenchDrawRawCanvas(GfxDevice& device, const BenchRawCanvas& raw, uint32_t framebuffer, int side,
-                        TextureID texture, const uint32_t* runs, size_t runCount);
-void BenchFinishGL(GfxDevice& device);
-void BenchReadFramebuffer(GfxDevice& device, uint32_t framebuffer, int side, uint8_t* rgba);
 
 namespace
 {
@@ -278,44 +270,27 @@ struct OverlayFixture
 
     bool Start()
     {
-        setenv("LP_NUM_THREADS", "2", 0);
-        setenv("LP_NATIVE_VECTOR_WIDTH", "128", 0);
         InitializeRuntimeStatics();
         if (!InitializeEngineClassList())
             return Fail("the engine classes could not be registered");
-        BuildBuiltinParamNameMaps();
         SetScreenManager(&screen);
-        device = BenchMakeCanvasDevice(kSide);
+        device = BenchStartCanvasDevice(kSide);
         if (device == nullptr)
             return Fail("no OpenGL ES 3.0 context");
-        SetGfxDevice(device.get());
-        SetRealGfxDevice(device.get());
-        InitializeBuiltinTextures();
-        device->BeginFrame();
         UI::InstallCanvasBatching(nullptr);
+        s_Made = this;
         return MakeMaterial() && MakeCanvas() && MakeRaw() && CheckFrames();
     }
+
+    // The overlay fixture once made (its device deleted before the program ends).
+    static inline OverlayFixture* s_Made = nullptr;
 
     // "UI/Default" written, stored and read back as the player reads the default resources.
     bool MakeMaterial()
     {
-        DescribedShaderAsset asset;
-        std::string error;
-        ShaderBlobTable table;
-        if (!BuildInternalUIDefaultShader(asset, error) || !BuildShaderBlobTable(asset.programs, table))
-            return Fail("UI/Default does not build");
-        Shader* written = Produce<Shader>();
-        *written->GetParsedForm() = asset.parsed;
-        const std::vector<uint8_t> bytes = WriteShaderObjectBytes(*written, table, 0);
-        DeleteObjectInternal(written);
-        dynamic_array<uint8_t> stored(kMemTempAlloc);
-        stored.assign(bytes.data(), bytes.data() + bytes.size());
-        shader = Produce<Shader>();
-        if (!ReadObjectFromMemory(*shader, stored, 0))
-            return Fail("UI/Default does not read back");
-        shader->AwakeFromLoad(kAwakeFromCode);
-        if (!shader->IsSupported())
-            return Fail("UI/Default is not supported");
+        shader = BenchLoadUIDefaultShader();
+        if (shader == nullptr)
+            return Fail("UI/Default does not build or is not supported");
         material = MaterialCreateWithShader(shader, kMaterialInternalHideFlags);
         texture = Produce<Texture2D>();
         if (material == nullptr || !texture->InitTexture(2, 2, kTexFormatRGBA32, 0, 1, 1))
@@ -459,23 +434,14 @@ struct OverlayFixture
 
     std::vector<uint8_t> Pixels(bool engine)
     {
-        RenderTextureSetActive(nullptr);
-        device->Clear(kGfxClearAll, ColorRGBAf(10 / 255.0f, 20 / 255.0f, 30 / 255.0f, 0.0f), 1.0f, 0);
-        if (engine)
-        {
-            UI::Canvas* canvases[] = {canvas};
-            UI::RenderCanvasOverlays(*device, canvases, 1, 0);
-        }
-        else
-        {
-            device->InvalidateState();
-            DrawRaw();
-        }
-        std::vector<uint8_t> pixels(size_t(kSide) * kSide * 4);
-        BenchReadFramebuffer(*device, backBuffer, kSide, pixels.data());
-        device->InvalidateState();
-        NextFrame();
-        return pixels;
+        return BenchFramePixels(
+            *device, kSide, engine, backBuffer,
+            [&]
+            {
+                UI::Canvas* canvases[] = {canvas};
+                UI::RenderCanvasOverlays(*device, canvases, 1, 0);
+            },
+            [&] { DrawRaw(); });
     }
 
     // Both paths warm up, then draw the same pixels: every quad's inside in its vertex colour.
@@ -488,15 +454,10 @@ struct OverlayFixture
         }
         const std::vector<uint8_t> engine = Pixels(true);
         const std::vector<uint8_t> raw = Pixels(false);
-        size_t covered = 0, differ = 0;
+        const size_t differ = BenchDifferingPixels(engine, raw, 2);
+        size_t covered = 0;
         for (size_t p = 0; p + 3 < engine.size(); p += 4)
-        {
-            bool same = true;
-            for (int c = 0; c < 4; ++c)
-                same = same && std::abs(int(engine[p + size_t(c)]) - int(raw[p + size_t(c)])) <= 2;
-            differ += same ? 0 : 1;
             covered += engine[p] == 255 && engine[p + 1] >= 126 && engine[p + 1] <= 130 ? 1 : 0;
-        }
         std::fprintf(stderr,
                      "bench_canvas: an overlay frame makes %llu draws (the plain frame %zu); %zu pixels "
                      "covered, %zu differ\n",
@@ -547,5 +508,13 @@ BENCHMARK(BM_Overlay1000_RawGLES)->Name("BM_Overlay1000/RawGLES")->Unit(benchmar
 
 int main(int argc, char** argv)
 {
-    return RunSelectedBenchmarks(argc, argv);
+    const int result = RunSelectedBenchmarks(argc, argv);
+    // The device goes with its texture records before the exit.
+    if (OverlayFixture* overlays = OverlayFixture::s_Made)
+    {
+        SetGfxDevice(nullptr);
+        SetRealGfxDevice(nullptr);
+        overlays->device.reset();
+    }
+    return result;
 }

@@ -28,12 +28,14 @@ inline bool StartDynamicFontClasses()
 }
 
 // A dynamic font over the face bytes at the size, with the names, drawing into `texture` when one is
-// given, awoken.
-inline Font* NewDynamicFont(const std::string& faceBytes, int32_t size,
-                            const std::vector<const char*>& names = {}, Texture2D* texture = nullptr)
+// given, awoken; made with the instance ID given (0: a new one), as a resource's font is.
+inline Font* NewDynamicFontWithID(int32_t instanceID, const std::string& faceBytes, int32_t size,
+                                  const std::vector<const char*>& names = {}, Texture2D* texture = nullptr)
 {
-    auto* font = static_cast<Font*>(
-        ProduceObjectFromType(nullptr, Font::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
+    auto* font = static_cast<Font*>(ProduceObjectFromType(nullptr, Font::GetClassRuntimeType(), instanceID,
+                                                          kMemBaseObject, kCreateObjectDefault));
+    if (font == nullptr)
+        return nullptr;
     font->Reset();
     font->SetFontSize(size);
     FontImpl& impl = font->GetImpl();
@@ -45,6 +47,13 @@ inline Font* NewDynamicFont(const std::string& faceBytes, int32_t size,
         font->SetTexture(texture);
     font->AwakeFromLoad(kAwakeAfterLoading);
     return font;
+}
+
+// The same with a new instance ID.
+inline Font* NewDynamicFont(const std::string& faceBytes, int32_t size,
+                            const std::vector<const char*>& names = {}, Texture2D* texture = nullptr)
+{
+    return NewDynamicFontWithID(0, faceBytes, size, names, texture);
 }
 
 // A new, empty glyph texture for a font.
