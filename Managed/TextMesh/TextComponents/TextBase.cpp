@@ -311,11 +311,12 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, set_fitContainerToText, set_fitContainerToTextBody);
 }
 
-SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName)
+namespace
 {
-    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
-    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_BaseMaterial)>(builder, "m_BaseMaterial");
-    builder.Constructor<&TMP_UIText::Construct>();
+// The operations both text components implement with their own bodies of the same names.
+template <class Builder>
+void DescribeComponentOverrides(Builder& builder)
+{
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, SizeTextArrays, SizeTextArraysOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ResolveFontAsset, ResolveFontAssetOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterial, AssignSharedMaterialOfText);
@@ -332,6 +333,15 @@ SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePaddingFor, ComputePaddingForOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, RefreshPadding, RefreshPaddingOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ApplyPerspectiveFilter, ApplyPerspectiveFilterOfText);
+}
+} // namespace
+
+SCRIPTING_CLASS(TMP_UIText, TextMesh::kTextMeshNamespace, "TMP_UIText", TextMesh::kTextMeshFileName)
+{
+    TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
+    TextMesh::SerializedField<SCRIPTING_MEMBER_POINTER(m_BaseMaterial)>(builder, "m_BaseMaterial");
+    builder.Constructor<&TMP_UIText::Construct>();
+    DescribeComponentOverrides(builder);
     SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::ClippableVirtuals, Cull, CullByClipRect, "Cull");
     SCRIPTING_OVERRIDE_AS(RazezAraruz::UI::ClippableVirtuals, RecalculateClipping, RecomputeClipping,
                           "RecalculateClipping");
@@ -349,20 +359,5 @@ SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", Te
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_SubMeshes)>(builder, "m_SubMeshes");
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_Renderer)>(builder, "m_Renderer");
     builder.Constructor<&TMP_WorldText::Construct>();
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, SizeTextArrays, SizeTextArraysOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ResolveFontAsset, ResolveFontAssetOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterial, AssignSharedMaterialOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetMaterialInstance, GetMaterialInstanceOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CollectSharedMaterials, CollectSharedMaterialsOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, AssignSharedMaterials, AssignSharedMaterialsOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, CollectMaterialInstances, CollectMaterialInstancesOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyFaceColor, ApplyFaceColorOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineColor, ApplyOutlineColorOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyOutlineWidth, ApplyOutlineWidthOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyDepthMode, ApplyDepthModeOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ApplyCullMode, ApplyCullModeOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePadding, ComputePaddingOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePaddingFor, ComputePaddingForOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, RefreshPadding, RefreshPaddingOfText);
-    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ApplyPerspectiveFilter, ApplyPerspectiveFilterOfText);
+    DescribeComponentOverrides(builder);
 }
