@@ -154,6 +154,33 @@ struct SkinChangeRecorder : scripting::Object
     static void Second() { Calls() = Calls() * 10 + 2; }
 };
 
+// A behaviour whose OnGUI records, in each pass, the pass depth, whether the GUI matrix reads back
+// as written, and the matrix a 90 degree turn about (10, 0) of a group at (100, 50) leaves.
+struct PassProbe : RazezAraruz::MonoBehaviour
+{
+    SCRIPTING_OBJECT(PassProbe, RazezAraruz::MonoBehaviour)
+    std::int32_t depth;
+    bool matrixRoundTrips;
+    RazezAraruz::Vector3 turnedOrigin;
+
+    void OnGUI()
+    {
+        using namespace RazezAraruz;
+        depth = GUIUtility::CheckInsideGUIPass();
+        const Matrix4x4 saved = GUI::get_matrix();
+        Matrix4x4 scaled = Matrix4x4::get_identity();
+        scaled.m00 = 2.0f;
+        GUI::set_matrix(scaled);
+        matrixRoundTrips = GUI::get_matrix().m00 == 2.0f;
+        GUI::set_matrix(saved);
+        GUIClip::Push(Rect{100, 50, 200, 200}, Vector2{0, 0}, Vector2{0, 0}, false);
+        GUIUtility::RotateAboutPoint(90.0f, Vector2{10.0f, 0.0f});
+        turnedOrigin = GUI::get_matrix().MultiplyPoint3x4(Vector3{0.0f, 0.0f, 0.0f});
+        GUI::set_matrix(saved);
+        GUIClip::Pop();
+    }
+};
+
 // A behaviour whose OnGUI targets display 1 only.
 struct SecondDisplayGui : RazezAraruz::MonoBehaviour
 {
@@ -203,6 +230,14 @@ SCRIPTING_CLASS(enginetests::SkinChangeRecorder, "ExportFixture", "SkinChangeRec
 SCRIPTING_CLASS(enginetests::StyledPanel, "ExportFixture", "StyledPanel", enginetests::kExportTestAssembly)
 {
     SCRIPTING_FIELD(style);
+}
+
+SCRIPTING_CLASS(enginetests::PassProbe, "ExportFixture", "PassProbe", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(depth);
+    SCRIPTING_FIELD(matrixRoundTrips);
+    SCRIPTING_FIELD(turnedOrigin);
+    SCRIPTING_METHOD(OnGUI);
 }
 
 SCRIPTING_CLASS(enginetests::SecondDisplayGui, "ExportFixture", "SecondDisplayGui",
@@ -619,6 +654,25 @@ TEST_F(IMGUIManagedTest, TheFifthContentConversionReusesTheFirstRecord)
     LogCapture capture;
     EXPECT_TRUE(GUIContentFromManagedTemp(nullptr).text.empty());
     EXPECT_EQ(capture.Count("GUIContent is null. Use GUIContent.none."), 1u);
+}
+
+// Inside a pass the depth is 1 and the matrix reads back as written; a turn of 90 degrees about the
+// group's point (10, 0), that is (110, 50) on the screen, takes the screen origin to (160, -60).
+TEST_F(IMGUIManagedTest, APassHasDepthOneAndTurnsAboutAClippedPivot)
+{
+    MonoBehaviour* behaviour = AddScript(*NewGameObject("Probe"), PassProbe::ManagedClass());
+    ASSERT_NE(behaviour, nullptr);
+    auto* probe = static_cast<PassProbe*>(behaviour->GetInstance());
+    ASSERT_NE(probe, nullptr);
+    Click(5, 5);
+    EXPECT_EQ(probe->depth, 1);
+    EXPECT_TRUE(probe->matrixRoundTrips);
+    EXPECT_NEAR(probe->turnedOrigin.x, 160.0f, 1e-3f);
+    EXPECT_NEAR(probe->turnedOrigin.y, -60.0f, 1e-3f);
+    EXPECT_EQ(RazezAraruz::GUITargetAttribute::GetGUITargetAttrValue(
+                  scripting::ClassGetSystemType(PassProbe::ManagedClass()), scripting::StringNew("OnGUI")),
+              -1)
+        << "a method without the attribute";
 }
 
 TEST_F(IMGUIManagedTest, AButtonClicksAndAToggleFlipsInRealPasses)
