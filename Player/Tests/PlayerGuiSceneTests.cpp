@@ -155,11 +155,12 @@ TEST_F(PlayerGuiLayoutScene, ThePanelIsLaidOutTurnedAndItsSecondButtonTakesTheTo
     EXPECT_EQ(Count(all, "Exception"), 0u) << all;
     ASSERT_EQ(last.width, 750);
     ASSERT_EQ(last.height, 1334);
-    // The box at (40, 80), 420 wide: its grey above the buttons; the second button a lighter grey
-    // in the right half of the row; the toggle below the row switched on (blue).
+    // The box at (40, 80), 420 wide: its grey right of the wrapped label's last line, above the buttons;
+    // the second button a lighter grey in the right half of the row, below its word; the toggle below
+    // the row switched on (blue).
     const Rgb clear = RgbAt(last, 600, 700);
-    const Rgb box = RgbAt(last, 250, 100);
-    const Rgb second = RgbAt(last, 358, 167);
+    const Rgb box = RgbAt(last, 430, 122);
+    const Rgb second = RgbAt(last, 400, 190);
     const Rgb toggle = RgbAt(last, 254, 216);
     EXPECT_GT(clear.b, clear.r + 20);
     EXPECT_TRUE(IsGrey(box));
