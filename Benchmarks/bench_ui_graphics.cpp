@@ -21,6 +21,7 @@
 
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
+#include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMesh.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
@@ -52,7 +53,6 @@ struct BenchEngine
 {
     std::vector<RazezAraruz::UI::Image*> images;
     std::vector<RazezAraruz::Mesh*> plainMeshes;
-    bool started = false;
 
     bool Start()
     {
@@ -103,22 +103,10 @@ struct BenchEngine
     }
 };
 
-BenchEngine& Engine()
-{
-    static BenchEngine engine;
-    if (!engine.started)
-        engine.started = engine.Start();
-    return engine;
-}
-
 // The engine, or null with the case skipped when it did not start.
 BenchEngine* StartedEngine(benchmark::State& state)
 {
-    BenchEngine& engine = Engine();
-    if (engine.started)
-        return &engine;
-    state.SkipWithError("the engine did not start");
-    return nullptr;
+    return LazyBenchmarkFixture<BenchEngine>(state, "the engine did not start");
 }
 
 void BM_RebuildImages1000_Engine(benchmark::State& state)

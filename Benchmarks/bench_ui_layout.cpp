@@ -20,6 +20,7 @@
 
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
+#include "Benchmarks/LazyBenchmarkFixture.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
@@ -240,7 +241,6 @@ struct BenchEngine
     std::vector<RectTransform*> rows;
     std::vector<RectTransform*> elements;
     PlainNode plain;
-    bool started = false;
 
     bool BuildTree()
     {
@@ -332,22 +332,10 @@ struct BenchEngine
     }
 };
 
-BenchEngine& Engine()
-{
-    static BenchEngine engine;
-    if (!engine.started)
-        engine.started = engine.Start();
-    return engine;
-}
-
 // The engine, or null with the case skipped when it did not start.
 BenchEngine* StartedEngine(benchmark::State& state)
 {
-    BenchEngine& engine = Engine();
-    if (engine.started)
-        return &engine;
-    state.SkipWithError("the engine did not start");
-    return nullptr;
+    return LazyBenchmarkFixture<BenchEngine>(state, "the engine did not start");
 }
 
 void BM_LayoutRebuild1000_Engine(benchmark::State& state)
