@@ -307,6 +307,8 @@ GameObject* DefaultControlFactory::CreateInputField(Resources resources)
     ApplyTextDefaults(text);
 
     UIText* prompt = AddText(placeholder, names::kPromptWording);
+    // The prompt keeps its own colour, but it needs the default font to be drawn at all.
+    prompt->AssignDefaultFont();
     prompt->set_fontStyle(FontStyle::Italic);
     Color faded = text->get_color();
     faded.a *= 0.5f;
