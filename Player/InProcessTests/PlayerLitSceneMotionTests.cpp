@@ -5,6 +5,11 @@
 // own screen position and writes the motion's size, much enlarged, in red and green. In the deferred
 // camera's row the moving cube shows motion (along x only); the ground, which nothing moved, shows
 // none.
+//
+// The same quad sampling "_CameraDepthNormalsTexture", with the forward and legacy cameras asked for
+// depth-normals too: each path makes the texture its own way (the forward one by a replacement pass,
+// both deferred ones by combining their depth and normals), so the three rows show the same view
+// normals and depths at the same points of the ground and the cube.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +27,7 @@
 #include "Player/Tests/PlayerTestData.h"
 #include "Runtime/Camera/Component/Camera.h"
 #include "Runtime/Camera/Component/CameraConversions.h"
+#include "Runtime/Camera/Component/CameraRenderTextures.h"
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 
 namespace
@@ -54,6 +60,11 @@ const Vector3f kGroundPoints[] = {
 
 struct LitMotionProbe
 {
+    bool depthNormals = false; // ask the forward and legacy cameras for depth-normals as well
+    bool asked = false;
+    Vector3f cubeIn[3];
+    Rectf rowRect[3];
+    Vector3f groundIn[3][std::size(kGroundPoints)];
     bool supported = false;
     int frames = 0;
     bool kept = false;
@@ -70,8 +81,31 @@ void ProbeLitFrames(const FrameSink& sink, void* user)
         return;
     Camera* camera = FindComponentOfNamed<Camera>("Deferred Camera");
     Transform* cube = FindComponentOfNamed<Transform>("Moving Cube");
-    if (camera == nullptr || cube == nullptr || ++probe.frames < kKeptFrame)
+    if (camera == nullptr || cube == nullptr)
         return;
+    const char* const names[3] = {"Forward Camera", "Deferred Camera", "Legacy Camera"};
+    if (probe.depthNormals && !probe.asked)
+    {
+        for (const char* name : names)
+            if (Camera* each = FindComponentOfNamed<Camera>(name))
+                each->SetDepthTextureMode(each->GetDepthTextureMode() | kCameraDepthTextureDepthNormals);
+        // The legacy camera stands a unit to the right: a row that showed another camera's texture
+        // would show it shifted.
+        if (Transform* legacy = FindComponentOfNamed<Transform>(names[2]))
+            legacy->SetPosition(legacy->GetPosition() + Vector3f(1.0f, 0.0f, 0.0f));
+        probe.asked = true;
+    }
+    if (++probe.frames < kKeptFrame)
+        return;
+    for (int row = 0; row < 3; ++row)
+        if (Camera* each = FindComponentOfNamed<Camera>(names[row]))
+        {
+            probe.rowRect[row] = each->GetPixelRect(false, false);
+            probe.cubeIn[row] = CameraWorldToScreenPoint(*each, cube->GetPosition());
+            for (size_t i = 0; i < std::size(kGroundPoints); ++i)
+                probe.groundIn[row][i] = CameraWorldToScreenPoint(*each, kGroundPoints[i]);
+        }
+
     probe.supported = SupportsMotionVectors();
     probe.frame = *latest;
     // The cube's centre where the camera saw it (it slides a step a frame: hundredths of a unit).
@@ -97,7 +131,8 @@ std::string LitSceneWithShowQuad(const std::string& lit)
     return text;
 }
 
-void RunLitMotion(const char* glesVersion)
+// Plays the lit scene with the showing quad sampling `texture` as `colour`; the probe keeps a frame.
+void RunLitScene(const char* glesVersion, const char* texture, const char* colour, LitMotionProbe& probe)
 {
     const std::string litPath = FindRepositoryFile("Tools/Scenes/lit.json");
     ASSERT_NE(litPath, "") << "Tools/Scenes/lit.json not found from the working directory";
@@ -113,15 +148,13 @@ void RunLitMotion(const char* glesVersion)
     std::error_code copied;
     std::filesystem::copy(shaders, std::filesystem::path(built.Path()) / "Shaders", copied);
     ASSERT_FALSE(copied) << copied.message();
-    built.Write("motion-show.json",
-                ScreenSampleShader("Tests/Motion Show", "_CameraMotionVectorsTexture", "motion-show"));
+    built.Write("motion-show.json", ScreenSampleShader("Tests/Motion Show", texture, "motion-show"));
     for (bool es3 : {false, true})
         built.Write(es3 ? "motion-show-es3.glsl" : "motion-show-es2.glsl",
-                    ScreenSampleProgram(es3, "_CameraMotionVectorsTexture", kShowColour));
+                    ScreenSampleProgram(es3, texture, colour));
     ASSERT_TRUE(CopyRepositoryShader(built, "sample-flat.metal"));
     ASSERT_EQ(BuildPlayerTestData(built, "none", false, {}, description), "");
     const std::string script = built.Write("wait.input", "wait frames 12\n");
-    LitMotionProbe probe;
     const PlayerRun run = RunPlayerWithListener({"--data-dir", PlayerTestDataFolder(built), "--virtual-clock",
                                                  "--workers", "1", "--input-script", script},
                                                 &ProbeLitFrames, &probe);
@@ -132,6 +165,14 @@ void RunLitMotion(const char* glesVersion)
               std::string::npos)
         << run.out;
     ASSERT_TRUE(probe.kept) << run.out;
+}
+
+void RunLitMotion(const char* glesVersion)
+{
+    LitMotionProbe probe;
+    RunLitScene(glesVersion, "_CameraMotionVectorsTexture", kShowColour, probe);
+    if (::testing::Test::HasFatalFailure())
+        return;
     if (!probe.supported)
         GTEST_SKIP() << "the OpenGL ES " << glesVersion << " context renders no motion vectors";
     const FrameImage& frame = probe.frame;
@@ -154,11 +195,72 @@ void RunLitMotion(const char* glesVersion)
     }
 }
 
+// Each row's colour at the cube's centre and at the ground points, against the forward row's.
+void RunLitDepthNormals(const char* glesVersion)
+{
+    LitMotionProbe probe;
+    probe.depthNormals = true;
+    RunLitScene(glesVersion, "_CameraDepthNormalsTexture", "vec4(value.rgb, 1.0)", probe);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    const FrameImage& frame = probe.frame;
+    const char* const rows[3] = {"forward", "deferred", "legacy"};
+    const auto inside = [&](const Vector3f& point, int row)
+    {
+        const Rectf& rect = probe.rowRect[row];
+        return point.z > 0.0f && point.x >= rect.x + 2.0f && point.x < rect.x + rect.width - 2.0f &&
+               point.y >= rect.y + 2.0f && point.y < rect.y + rect.height - 2.0f;
+    };
+    int compared = 0;
+    const auto compare = [&](const Vector3f(&in)[3], const char* what)
+    {
+        if (!inside(in[0], 0) || !inside(in[1], 1) || !inside(in[2], 2))
+            return;
+        ++compared;
+        const Rgb forward = At(frame, in[0].x, in[0].y);
+        // Not the clear (0.5, 0.5, 1): the ground faces up and the cube's top is seen from above.
+        EXPECT_FALSE(Near(forward, Rgb{128, 128, 255}, 8)) << what << " in the forward row";
+        for (int row = 1; row < 3; ++row)
+        {
+            const Rgb other = At(frame, in[row].x, in[row].y);
+            EXPECT_TRUE(Near(other, forward, 6))
+                << what << " in the " << rows[row] << " row: " << other.r << " " << other.g << " " << other.b
+                << " against " << forward.r << " " << forward.g << " " << forward.b;
+        }
+    };
+    compare(probe.cubeIn, "the cube");
+    for (size_t i = 0; i < std::size(kGroundPoints); ++i)
+    {
+        const Vector3f in[3] = {probe.groundIn[0][i], probe.groundIn[1][i], probe.groundIn[2][i]};
+        compare(in, "a ground point");
+    }
+    EXPECT_GE(compared, 3) << "points seen by all three cameras";
+    // The sky near each row's top left: nothing drawn there, so every path keeps the clear.
+    for (int row = 0; row < 3; ++row)
+    {
+        const Rectf& rect = probe.rowRect[row];
+        const Rgb sky = At(frame, rect.x + 10.0f, rect.y + rect.height - 10.0f);
+        EXPECT_TRUE(Near(sky, Rgb{128, 128, 255}, 1)) << "the sky in the " << rows[row] << " row";
+    }
+}
+
 constexpr char kFreshProcessVariable[] = "PLAYER_LIT_SCENE_MOTION_FRESH_PROCESS";
 
 TEST(PlayerLitSceneMotion, TheMovingCubeHasMotionAndTheGroundNoneInTheDeferredRowAtES30)
 {
     RunSceneInAFreshProcess(kFreshProcessVariable, &RunLitMotion, "3.0",
                             "the OpenGL ES 3.0 context renders no motion vectors");
+}
+
+TEST(PlayerLitSceneMotion, EveryRowsDepthNormalsTextureShowsTheSameNormalsAndDepthsAtES30)
+{
+    RunSceneInAFreshProcess(kFreshProcessVariable, &RunLitDepthNormals, "3.0",
+                            "the OpenGL ES 3.0 context samples no depth textures");
+}
+
+TEST(PlayerLitSceneMotion, EveryRowsDepthNormalsTextureShowsTheSameNormalsAndDepthsAtES20)
+{
+    RunSceneInAFreshProcess(kFreshProcessVariable, &RunLitDepthNormals, "2.0",
+                            "the OpenGL ES 2.0 context samples no depth textures");
 }
 } // namespace

@@ -311,15 +311,24 @@ const char kStencilFragment[] = R"(void main()
 // The depth-normals texture from the depth and the G-buffer's world normals: the view-space normal
 // stereographically in RG and the linear depth in two 8-bit parts in BA.
 const char kCombineFragment[] = R"(uniform highp vec4 _ZBufferParams;
-uniform highp mat4 durez_MatrixV;
+uniform highp mat4 durez_WorldToCamera;
 uniform highp sampler2D _CameraDepthTexture;
 uniform mediump sampler2D _CameraGBufferTexture2;
 VARYING highp vec2 vUV;
+// The quad is drawn with an identity view, so the normal goes into view space through the camera's
+// own matrix (z forwards there: turned back to the view's z towards the viewer).
 void main()
 {
-    highp float depth = 1.0 / (_ZBufferParams.x * TEX2D(_CameraDepthTexture, vUV).r + _ZBufferParams.y);
+    highp float raw = TEX2D(_CameraDepthTexture, vUV).r;
+    // Nothing drawn: the clear of the forward path's texture (a normal towards the viewer, far away).
+    if (raw >= 1.0)
+    {
+        FRAG_OUT = vec4(0.5, 0.5, 1.0, 1.0);
+        return;
+    }
+    highp float depth = 1.0 / (_ZBufferParams.x * raw + _ZBufferParams.y);
     highp vec3 world = TEX2D(_CameraGBufferTexture2, vUV).rgb * 2.0 - 1.0;
-    highp vec3 n = normalize((durez_MatrixV * vec4(world, 0.0)).xyz);
+    highp vec3 n = normalize((durez_WorldToCamera * vec4(world, 0.0)).xyz * vec3(1.0, 1.0, -1.0));
     highp vec2 normal = n.xy / (max(n.z, -0.999) + 1.0) / 1.7777 * 0.5 + 0.5;
     highp vec2 encoded = fract(vec2(1.0, 255.0) * clamp(depth, 0.0, 0.999));
     encoded.x -= encoded.y / 255.0;
@@ -475,7 +484,7 @@ std::string CopyVariant(const char* texture, const char* program, bool combine =
     b.matrices = {"durez_ObjectToWorld", "durez_MatrixVP"};
     if (combine)
     {
-        b.matrices.push_back("durez_MatrixV");
+        b.matrices.push_back("durez_WorldToCamera");
         b.vectors = {"_ZBufferParams"};
         b.textures = {{"_CameraDepthTexture", 2}};
     }

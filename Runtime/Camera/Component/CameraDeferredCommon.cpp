@@ -25,6 +25,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/MaterialRendering.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
 
@@ -34,6 +35,19 @@ namespace
 {
 // Process-wide: filled on first use, never released.
 int32_t g_VolumeMeshes[4] = {0, 0, 0, 0};
+PPtr<Material> g_CombineMaterial;
+
+Material* CombineDepthNormalsMaterial()
+{
+    if (Material* material = g_CombineMaterial)
+        return material;
+    Shader* shader =
+        ScriptMapperFindShader(GetScriptMapper(), core::string("Hidden/Internal-CombineDepthNormals"));
+    if (shader == nullptr)
+        return nullptr;
+    g_CombineMaterial = PPtr<Material>(MaterialCreateWithShader(shader, kMaterialInternalHideFlags));
+    return g_CombineMaterial;
+}
 
 // Looks each volume mesh up among the built-in resources while its cached ID does not resolve.
 void LoadLightVolumeMeshes()
@@ -250,6 +264,31 @@ void DrawFullTargetQuad(GfxDevice& device, const Matrix4x4f& projection, const M
     device.SetProjectionMatrix(projection);
     device.SetViewMatrix(view);
     device.SetWorldMatrix(savedWorld);
+}
+
+RenderTexture* CombineDepthNormals(GfxDevice& device, RenderTexture& target, RenderTexture* depthCopy,
+                                   RenderTexture* normals, const Matrix4x4f& projection,
+                                   const Matrix4x4f& view)
+{
+    Material* material = CombineDepthNormalsMaterial();
+    if (material == nullptr || depthCopy == nullptr || normals == nullptr)
+        return nullptr;
+    RenderTexture* texture = TakeTemporary(target.GetDataWidth(), target.GetDataHeight(), kRTFormatARGB32,
+                                           kDepthFormatNone, "Camera DepthNormals");
+    if (texture == nullptr)
+        return nullptr;
+    RenderTextureSetActive(texture);
+    device.SetViewport(RectInt{0, 0, texture->GetDataWidth(), texture->GetDataHeight()});
+    device.Clear(kGfxClearColor, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
+    MaterialSetTextureProperty(*material, Property("_CameraDepthTexture"), depthCopy);
+    MaterialSetTextureProperty(*material, Property("_CameraGBufferTexture2"), normals);
+    ShaderKeywordSet keywords = GetGlobalShaderKeywords();
+    if (ApplyPass(device, *material, 0, keywords) >= 0)
+        DrawFullTargetQuad(device, projection, view);
+    ShaderPropertySheet& globals = GetGlobalShaderProperties();
+    globals.SetTextureObject(Property("_CameraDepthNormalsTexture"), texture);
+    globals.SetTextureObject(Property("_LastCameraDepthNormalsTexture"), texture);
+    return texture;
 }
 
 LightBufferDrawer::LightBufferDrawer(Camera& camera, CameraCullResults& results, RenderLoopContext& context)

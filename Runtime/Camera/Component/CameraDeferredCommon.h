@@ -64,6 +64,15 @@ void DrawScreenQuad(GfxDevice& device, const Matrix4x4f& cameraProjection, const
 // given matrices come back afterwards.
 void DrawFullTargetQuad(GfxDevice& device, const Matrix4x4f& projection, const Matrix4x4f& view);
 
+// The depth-normals texture of both deferred paths: "Hidden/Internal-CombineDepthNormals" reads the
+// loop's depth copy and its world normals (the G-buffer's third target, or the legacy path's normals
+// buffer: both hold normal * 0.5 + 0.5) into a temporary "Camera DepthNormals" cleared to (0.5, 0.5,
+// 1, 1), published as "_CameraDepthNormalsTexture" and "_LastCameraDepthNormalsTexture". Null without
+// the shader, the depth copy or the normals; restores the given matrices, not the target.
+RenderTexture* CombineDepthNormals(GfxDevice& device, RenderTexture& target, RenderTexture* depthCopy,
+                                   RenderTexture* normals, const Matrix4x4f& projection,
+                                   const Matrix4x4f& view);
+
 // Draws lights into a light buffer bound over the camera target's depth and stencil: each light's
 // shadows first, then the stencil pre-pass and the light's volume or screen quad through a pass of
 // the light material.

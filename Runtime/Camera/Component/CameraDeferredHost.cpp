@@ -50,15 +50,12 @@ using namespace CameraDeferred;
 
 namespace
 {
-constexpr const char* kCombineDepthNormalsShaderName = "Hidden/Internal-CombineDepthNormals";
 constexpr const char* kGBufferTextureName = "Deferred GBuffer";
-constexpr const char* kDepthNormalsName = "Camera DepthNormals";
 constexpr int kLightPass = 0;
 constexpr int kFinalPass = 1;
 
 // Process-wide: filled on first use, never released.
 PPtr<Material> g_DeferredMaterial;
-PPtr<Material> g_CombineMaterial;
 
 Material* DeferredShadingMaterial()
 {
@@ -68,17 +65,6 @@ Material* DeferredShadingMaterial()
     EnsureBuiltinShaderMaterial(settings->GetBuiltinShaderSetting(BuiltinShaderType::kDeferred),
                                 g_DeferredMaterial, 2);
     return g_DeferredMaterial;
-}
-
-Material* CombineDepthNormalsMaterial()
-{
-    if (Material* material = g_CombineMaterial)
-        return material;
-    Shader* shader = ScriptMapperFindShader(GetScriptMapper(), core::string(kCombineDepthNormalsShaderName));
-    if (shader == nullptr)
-        return nullptr;
-    g_CombineMaterial = PPtr<Material>(MaterialCreateWithShader(shader, kMaterialInternalHideFlags));
-    return g_CombineMaterial;
 }
 
 class CameraDeferredLoopHost final : public DeferredLoopHost
@@ -291,25 +277,8 @@ void CameraDeferredLoopHost::FinalPass()
 
 RenderTexture* CameraDeferredLoopHost::CombineDepthNormals()
 {
-    Material* material = CombineDepthNormalsMaterial();
-    if (material == nullptr || m_DepthCopy == nullptr)
-        return nullptr;
-    RenderTexture* texture = TakeTemporary(m_Target->GetDataWidth(), m_Target->GetDataHeight(),
-                                           kRTFormatARGB32, kDepthFormatNone, kDepthNormalsName);
-    if (texture == nullptr)
-        return nullptr;
-    RenderTextureSetActive(texture);
-    m_Device.SetViewport(RectInt{0, 0, texture->GetDataWidth(), texture->GetDataHeight()});
-    m_Device.Clear(kGfxClearColor, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0);
-    ShaderKeywordSet keywords = GetGlobalShaderKeywords();
-    if (ApplyPass(m_Device, *material, 0, keywords) >= 0)
-    {
-        DrawFullTargetQuad();
-    }
-    ShaderPropertySheet& globals = GetGlobalShaderProperties();
-    globals.SetTextureObject(Property("_CameraDepthNormalsTexture"), texture);
-    globals.SetTextureObject(Property("_LastCameraDepthNormalsTexture"), texture);
-    return texture;
+    return CameraDeferred::CombineDepthNormals(m_Device, *m_Target, m_DepthCopy, m_GBuffer[2], m_Projection,
+                                               m_View);
 }
 
 // Whether the camera can draw the deferred loop: a target texture of its own with a depth surface

@@ -200,7 +200,11 @@ public:
     {
         DrawQueue(queue, ShaderPassType::PrePassFinal, false, true);
     }
-    RenderTexture* CombineDepthNormals() override { return nullptr; }
+    RenderTexture* CombineDepthNormals() override
+    {
+        return CameraDeferred::CombineDepthNormals(m_Device, m_Target, m_DepthCopy, m_NormalsSpec,
+                                                   m_Lights.Projection(), m_Lights.View());
+    }
     void RestoreCameraTarget() override
     {
         RenderTextureSetActive(&m_Target);
