@@ -1396,21 +1396,25 @@ bool ReadAlwaysIncludedShaders(Checker& check, const JsonValue& list, PlayerData
     return true;
 }
 
-// "graphicsSettings": {"builtinShaders": {kind: shader path}, "alwaysIncludedShaders": [shader path]},
-// each kind a built-in shader kind by its managed name and each path a described shader.
+// "graphicsSettings": {"builtinShaders": {kind: shader path}, "alwaysIncludedShaders": [shader path],
+// "useCascadedShadowMaps": bool, "useHDR": bool}, each kind a built-in shader kind by its managed name
+// and each path a described shader; the two flags set every tier.
 bool ReadGraphicsSettings(Checker& check, const JsonValue& value, PlayerDataDescription& out)
 {
     if (!ExpectKind(check, value, JsonKind::kObject, "an object", "graphicsSettings") ||
         !CheckKeys(check, value, "graphicsSettings",
-                   {"builtinShaders", "alwaysIncludedShaders", "useCascadedShadowMaps"}))
+                   {"builtinShaders", "alwaysIncludedShaders", "useCascadedShadowMaps", "useHDR"}))
         return false;
-    if (value.HasMember("useCascadedShadowMaps"))
+    for (const auto& [key, flag] : {std::pair<const char*, int32_t*>("useCascadedShadowMaps", &out.tierCascadedShadowMaps),
+                                    std::pair<const char*, int32_t*>("useHDR", &out.tierHDR)})
     {
-        const JsonValue& cascaded = value["useCascadedShadowMaps"];
-        if (!ExpectKind(check, cascaded, JsonKind::kBoolean, "a boolean",
-                        "graphicsSettings.useCascadedShadowMaps"))
+        if (!value.HasMember(key))
+            continue;
+        const JsonValue& given = value[key];
+        if (!ExpectKind(check, given, JsonKind::kBoolean, "a boolean",
+                        (std::string("graphicsSettings.") + key).c_str()))
             return false;
-        out.tierCascadedShadowMaps = cascaded.GetBool() ? 1 : 0;
+        *flag = given.GetBool() ? 1 : 0;
     }
     if (value.HasMember("alwaysIncludedShaders") &&
         !ReadAlwaysIncludedShaders(check, value["alwaysIncludedShaders"], out))

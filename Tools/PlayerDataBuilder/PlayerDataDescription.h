@@ -366,6 +366,7 @@ struct PlayerDataDescription
     float qualityShadowDistance = -1.0f;  // at least 0
     // "graphicsSettings.useCascadedShadowMaps": stored into all three tiers' settings when given.
     int32_t tierCascadedShadowMaps = -1; // -1 not given, 0 off, 1 on
+    int32_t tierHDR = -1;                // -1 not given, 0 off, 1 on
 };
 
 // The built-in shader kinds by their managed names, in the kinds' order (index = kind).

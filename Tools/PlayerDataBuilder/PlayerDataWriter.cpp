@@ -1539,12 +1539,16 @@ bool BuildPlayerData(const PlayerDataDescription& description, PlayerDataArchive
         if (description.qualityShadowDistance >= 0.0f)
             level.shadowDistance = description.qualityShadowDistance;
     }
-    // Cascaded shadow maps on every tier.
-    if (GraphicsSettings* graphics = managers.FindFirst<GraphicsSettings>();
-        built && graphics != nullptr && description.tierCascadedShadowMaps >= 0)
+    // Cascaded shadow maps and HDR on every tier.
+    if (GraphicsSettings* graphics = managers.FindFirst<GraphicsSettings>(); built && graphics != nullptr)
         for (TierGraphicsSettings* tier : {&graphics->m_TierSettings_Tier1, &graphics->m_TierSettings_Tier2,
                                            &graphics->m_TierSettings_Tier3})
-            tier->useCascadedShadowMaps = description.tierCascadedShadowMaps == 1;
+        {
+            if (description.tierCascadedShadowMaps >= 0)
+                tier->useCascadedShadowMaps = description.tierCascadedShadowMaps == 1;
+            if (description.tierHDR >= 0)
+                tier->useHDR = description.tierHDR == 1;
+        }
     // The splash's logos and background images, once the sprites and textures they name exist.
     if (PlayerSettings* player = managers.FindFirst<PlayerSettings>(); built && player != nullptr)
         built = ApplyDescribedSplashImages(

@@ -2185,7 +2185,7 @@ TEST(PlayerDataBuilderTest, TheQualityShadowsAndTierCascadesAreStored)
         "d.json", R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}, "quality": "High",
                      "qualityShadows": {"shadows": 1, "shadowDistance": 33.5, "shadowCascades": 4,
                                         "shadowProjection": 0, "shadowResolution": 3},
-                     "graphicsSettings": {"useCascadedShadowMaps": true}})");
+                     "graphicsSettings": {"useCascadedShadowMaps": true, "useHDR": true}})");
     const ChildProcessResult run = RunBuilder({description, root.Path() + "/out"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     ReadBackEngine engine;
@@ -2215,6 +2215,9 @@ TEST(PlayerDataBuilderTest, TheQualityShadowsAndTierCascadesAreStored)
     EXPECT_TRUE(graphics->m_TierSettings_Tier1.useCascadedShadowMaps);
     EXPECT_TRUE(graphics->m_TierSettings_Tier2.useCascadedShadowMaps);
     EXPECT_TRUE(graphics->m_TierSettings_Tier3.useCascadedShadowMaps);
+    EXPECT_TRUE(graphics->m_TierSettings_Tier1.useHDR);
+    EXPECT_TRUE(graphics->m_TierSettings_Tier2.useHDR);
+    EXPECT_TRUE(graphics->m_TierSettings_Tier3.useHDR);
 }
 
 // ---- Included descriptions ------------------------------------------------------------------------

@@ -509,7 +509,7 @@ TEST(PlayerDataDescriptionTest, TheQualityLevelIsADefaultLevelsName)
 }
 
 // "qualityShadows": the shadow values of the starting level, each optional and range-checked;
-// "graphicsSettings.useCascadedShadowMaps": a boolean for the tiers.
+// "graphicsSettings.useCascadedShadowMaps" and "useHDR": booleans for the tiers.
 TEST(PlayerDataDescriptionTest, TheQualityShadowsAndTierCascadesAreChecked)
 {
     const std::string head = R"({"scene": {"path": "Assets/S.durez", "objects": [{"name": "A"}]}, )";
@@ -521,6 +521,7 @@ TEST(PlayerDataDescriptionTest, TheQualityShadowsAndTierCascadesAreChecked)
         float distance;
         int32_t tierCascades;
         const char* error;
+        int32_t tierHDR = -1;
     } cases[] = {
         {R"("qualityShadows": {"shadows": 2, "shadowDistance": 40, "shadowCascades": 2, "shadowProjection": 1})",
          true, 2, -1, 1, 2, 40.0f, -1, ""},
@@ -529,6 +530,11 @@ TEST(PlayerDataDescriptionTest, TheQualityShadowsAndTierCascadesAreChecked)
         {R"("qualityShadows": {}, "graphicsSettings": {"useCascadedShadowMaps": true})", true, -1, -1, -1, -1,
          -1.0f, 1, ""},
         {R"("graphicsSettings": {"useCascadedShadowMaps": false})", true, -1, -1, -1, -1, -1.0f, 0, ""},
+        {R"("graphicsSettings": {"useHDR": true})", true, -1, -1, -1, -1, -1.0f, -1, "", 1},
+        {R"("graphicsSettings": {"useHDR": false, "useCascadedShadowMaps": true})", true, -1, -1, -1, -1, -1.0f,
+         1, "", 0},
+        {R"("graphicsSettings": {"useHDR": "yes"})", false, 0, 0, 0, 0, 0, 0,
+         "graphicsSettings.useHDR: must be a boolean"},
         {R"("qualityShadows": {"shadows": 3})", false, 0, 0, 0, 0, 0, 0,
          "qualityShadows.shadows: must be a whole number from 0 to 2"},
         {R"("qualityShadows": {"shadows": 1.5})", false, 0, 0, 0, 0, 0, 0, "qualityShadows.shadows"},
@@ -567,6 +573,7 @@ TEST(PlayerDataDescriptionTest, TheQualityShadowsAndTierCascadesAreChecked)
         EXPECT_EQ(d.qualityShadowCascades, c.cascades) << c.json;
         EXPECT_EQ(d.qualityShadowDistance, c.distance) << c.json;
         EXPECT_EQ(d.tierCascadedShadowMaps, c.tierCascades) << c.json;
+        EXPECT_EQ(d.tierHDR, c.tierHDR) << c.json;
     }
 }
 
