@@ -222,7 +222,11 @@ const char kDeferredLightMain[] = R"(void main()
     Surface s = ReadSurface();
     Lit lit = LightSurface(s);
     mediump vec3 color = lit.light * (s.albedo * lit.ndotl + s.specular * lit.highlight);
+#ifdef DUREZ_HDR_ON
+    FRAG_OUT = vec4(color, 0.0);
+#else
     FRAG_OUT = exp2(-vec4(color, 0.0));
+#endif
 }
 )";
 
@@ -285,11 +289,18 @@ void main()
     FRAG_OUT = vec4(reflection, weight);
 }
 )";
+// Into an LDR light buffer (exp2 of minus the light, multiplied in) or, with DUREZ_HDR_ON, into an
+// HDR one (the light itself, added).
 const char kCompositeFragment[] = R"(uniform mediump sampler2D _CameraReflectionsTexture;
 VARYING highp vec2 vUV;
 void main()
 {
-    FRAG_OUT = exp2(-vec4(TEX2D(_CameraReflectionsTexture, vUV).rgb, 0.0));
+    mediump vec3 reflection = TEX2D(_CameraReflectionsTexture, vUV).rgb;
+#ifdef DUREZ_HDR_ON
+    FRAG_OUT = vec4(reflection, 0.0);
+#else
+    FRAG_OUT = exp2(-vec4(reflection, 0.0));
+#endif
 }
 )";
 
@@ -356,6 +367,9 @@ std::map<std::string, std::string> DeferredProgramFiles()
         const std::string level = es3 ? "-es3.glsl" : "-es2.glsl";
         files["deferred-light" + level] =
             Program(kVolumeVertex, {kPositionRead, kGBufferRead, kLightFragment, kDeferredLightMain}, es3);
+        files["deferred-light-hdr" + level] = Program(
+            kVolumeVertex,
+            {"#define DUREZ_HDR_ON 1\n", kPositionRead, kGBufferRead, kLightFragment, kDeferredLightMain}, es3);
         files["prepass-light" + level] =
             Program(kVolumeVertex, {kPositionRead, kNormalsRead, kLightFragment, kPrePassLightMain}, es3);
         files["prepass-light-hdr" + level] = Program(
@@ -366,6 +380,8 @@ std::map<std::string, std::string> DeferredProgramFiles()
         files["deferred-probe" + level] =
             Program(kVolumeVertex, {kPositionRead, kGBufferRead, kProbeFragment}, es3);
         files["deferred-composite" + level] = Program(kCopyVertex, {kCompositeFragment}, es3);
+        files["deferred-composite-hdr" + level] =
+            Program(kCopyVertex, {"#define DUREZ_HDR_ON 1\n", kCompositeFragment}, es3);
         files["stencil-write" + level] = Program(kStencilVertex, {kStencilFragment}, es3);
         files["combine-depth-normals" + level] = Program(kCopyVertex, {kCombineFragment}, es3);
     }
@@ -464,21 +480,28 @@ std::string LightVariant(const std::vector<const char*>& keywords, bool shadowMa
 
 // Every light kind with the shadows it can have: without, a directional light's screen-space mask,
 // a spot light's map and a point light's cube map.
-std::string LightVariants(const Bindings& surface, const char* program)
+std::string LightVariants(const Bindings& surface, const char* program,
+                          const std::vector<const char*>& extra = {})
 {
+    const auto with = [&](std::vector<const char*> keywords)
+    {
+        keywords.insert(keywords.end(), extra.begin(), extra.end());
+        return keywords;
+    };
     std::string lights;
     const std::vector<std::vector<const char*>> plain = {
         {"DIRECTIONAL"}, {"DIRECTIONAL_COOKIE"}, {"POINT"}, {"POINT_COOKIE"}, {"SPOT"}};
     for (const std::vector<const char*>& keywords : plain)
-        lights += LightVariant(keywords, false, false, surface, program) + ", ";
-    lights += LightVariant({"DIRECTIONAL", "SHADOWS_SCREEN"}, true, false, surface, program) + ", ";
-    lights += LightVariant({"DIRECTIONAL_COOKIE", "SHADOWS_SCREEN"}, true, false, surface, program) + ", ";
-    lights += LightVariant({"SPOT", "SHADOWS_DEPTH"}, true, true, surface, program) + ", ";
-    lights += LightVariant({"POINT", "SHADOWS_CUBE"}, false, false, surface, program, true);
+        lights += LightVariant(with(keywords), false, false, surface, program) + ", ";
+    lights += LightVariant(with({"DIRECTIONAL", "SHADOWS_SCREEN"}), true, false, surface, program) + ", ";
+    lights += LightVariant(with({"DIRECTIONAL_COOKIE", "SHADOWS_SCREEN"}), true, false, surface, program) + ", ";
+    lights += LightVariant(with({"SPOT", "SHADOWS_DEPTH"}), true, true, surface, program) + ", ";
+    lights += LightVariant(with({"POINT", "SHADOWS_CUBE"}), false, false, surface, program, true);
     return lights;
 }
 
-std::string CopyVariant(const char* texture, const char* program, bool combine = false)
+std::string CopyVariant(const char* texture, const char* program, bool combine = false,
+                        const std::vector<const char*>& keywords = {})
 {
     Bindings b;
     b.matrices = {"durez_ObjectToWorld", "durez_MatrixVP"};
@@ -489,7 +512,7 @@ std::string CopyVariant(const char* texture, const char* program, bool combine =
         b.textures = {{"_CameraDepthTexture", 2}};
     }
     b.textures.push_back({texture, 2});
-    return Variant({}, b, program);
+    return Variant(keywords, b, program);
 }
 
 // A light or probe pass's state: the loop sets depth, culling and stencil itself; the blend comes
@@ -502,7 +525,9 @@ const char kCopyState[] = R"("state": { "zTest": 8, "zWrite": 0, "culling": 0 })
 // light's cube map, so its property takes a texture of any dimension (1).
 std::string DeferredShadingJson()
 {
-    const std::string lights = LightVariants(GBufferBindings(), "deferred-light");
+    // Into an LDR light buffer, then (DUREZ_HDR_ON) into an HDR one.
+    const std::string lights = LightVariants(GBufferBindings(), "deferred-light") + ", " +
+                               LightVariants(GBufferBindings(), "deferred-light-hdr", {"DUREZ_HDR_ON"});
     return std::string(R"({ "name": "Hidden/Internal-DeferredShading",
   "properties": [ { "name": "_LightTexture0", "type": "texture", "texture": "white", "dimension": 2 },
     { "name": "_LightTextureB0", "type": "texture", "texture": "white", "dimension": 2 },
@@ -542,7 +567,8 @@ std::string DeferredReflectionsJson()
   "subShaders": [ { "passes": [ { )") +
            kLoopState + R"(, "variants": [ )" + Variant({}, probe, "deferred-probe") + " ] }, { " +
            R"("state": { "zTest": 8, "zWrite": 0, "culling": 0, "srcBlend": "_SrcBlend", "destBlend": "_DstBlend" }, )" +
-           R"("variants": [ )" + CopyVariant("_CameraReflectionsTexture", "deferred-composite") +
+           R"("variants": [ )" + CopyVariant("_CameraReflectionsTexture", "deferred-composite") + ", " +
+           CopyVariant("_CameraReflectionsTexture", "deferred-composite-hdr", false, {"DUREZ_HDR_ON"}) +
            " ] } ] } ] }";
 }
 

@@ -56,7 +56,8 @@ in mediump vec3 vNormal;
 in mediump vec3 vIndirect;
 in highp vec2 vLightmapUV;
 // The G-buffer: albedo, highlight colour and shininess, the world normal, and the light buffer
-// started with the object's indirect light (exp2-encoded: the lights multiply into it).
+// started with the object's indirect light (exp2-encoded: the lights multiply into it; an HDR buffer,
+// DUREZ_HDR_ON, holds it as it is and the lights add to it).
 layout(location = 0) out mediump vec4 SV_Target0;
 layout(location = 1) out mediump vec4 SV_Target1;
 layout(location = 2) out mediump vec4 SV_Target2;
@@ -70,6 +71,10 @@ void main()
     SV_Target0 = vec4(_Color.rgb, 1.0);
     SV_Target1 = vec4(_SpecColor.rgb, _Shininess);
     SV_Target2 = vec4(normalize(vNormal) * 0.5 + 0.5, 1.0);
+#ifdef DUREZ_HDR_ON
+    SV_Target3 = vec4(_Color.rgb * indirect, 1.0);
+#else
     SV_Target3 = exp2(-vec4(_Color.rgb * indirect, 0.0));
+#endif
 }
 #endif

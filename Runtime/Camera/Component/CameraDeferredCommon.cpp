@@ -465,6 +465,8 @@ void LightBufferDrawer::DrawLight(const DeferredLightDraw& draw, Material& mater
         LoadFullScreenOrthoMatrix(0.0f, m_Camera.GetFar(), m_Device);
     }
     m_LightKeywords = passState.keywords;
+    if (m_HDRKeyword)
+        ShaderKeywordSetEnable(m_LightKeywords, kHDROnKeyword);
     ExecuteDeferredLightDraw(m_Device, draw, m_Device.GetInvertProjectionMatrix(), *this);
     m_Device.SetProjectionMatrix(m_Projection);
     m_Device.SetViewMatrix(m_View);

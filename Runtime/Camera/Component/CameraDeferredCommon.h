@@ -82,6 +82,8 @@ public:
     LightBufferDrawer(Camera& camera, CameraCullResults& results, RenderLoopContext& context);
     bool HasVolumeMesh(DeferredLightVolume volume);
     // One light into `lightBuffer` (bound with `depthOwner`'s depth) through `pass` of `material`.
+    // Whether the light passes write an HDR light buffer (the keyword kHDROnKeyword on).
+    void SetHDRKeyword(bool on) { m_HDRKeyword = on; }
     void DrawLight(const DeferredLightDraw& draw, Material& material, int pass, RenderTexture& lightBuffer,
                    RenderTexture& depthOwner);
 
@@ -112,6 +114,7 @@ private:
     Material* m_Material = nullptr;
     int m_Pass = 0;
     ShaderKeywordSet m_LightKeywords;
+    bool m_HDRKeyword = false;
     int32_t m_Channels = -1;
 };
 } // namespace CameraDeferred

@@ -94,6 +94,7 @@ public:
     {
         m_Device.SetUserBackfaceMode(false);
         m_Hdr = setup.hdr;
+        m_Lights.SetHDRKeyword(setup.hdr);
         const int width = m_Target->GetDataWidth();
         const int height = m_Target->GetDataHeight();
         for (int32_t i = 0; i < kDeferredGBufferMaxTargets; ++i)
@@ -303,7 +304,9 @@ bool RunCameraDeferredShadingLoop(Camera& camera, CameraCullResults& results, Sh
     const BuildSettings* build = GetBuildSettingsPtr();
     input.gbuffer.enableDynamicBatching = build == nullptr || build->enableDynamicBatching;
     input.gbuffer.shadowDistance = quality.shadowDistance;
-    input.hdr = camera.GetAllowHDR() && GetCurrentTierGraphicsSettings().useHDR;
+    // HDR where the camera's target is a floating-point one: the camera may allow HDR where the
+    // device renders no such format (OpenGL ES 2.0's deferred paths, for one).
+    input.hdr = camera.GetTargetIsHDR();
     input.cameraClearFlags = int32_t(camera.GetClearFlags());
     input.depthTextureMode = camera.GetDepthTextureMode();
     input.clearStencilAfterLighting = camera.GetClearStencilAfterLightingPass();

@@ -223,6 +223,8 @@ void Composite(GfxDevice& device, Material& material, RenderTexture& reflections
     device.SetViewport(RectInt{0, 0, lightBuffer.GetDataWidth(), lightBuffer.GetDataHeight()});
     // The composite reads the reflections at the quad's texture coordinates.
     ShaderKeywordSet keywords = GetGlobalShaderKeywords();
+    if (hdr)
+        ShaderKeywordSetEnable(keywords, kHDROnKeyword);
     if (ApplyPass(device, material, kCompositePass, keywords) >= 0)
         DrawFullTargetQuad(device, projection, view);
 }

@@ -29,10 +29,6 @@ using namespace CameraDeferred;
 
 namespace
 {
-// The built-in keyword of a camera rendering in HDR: the final pass reads an HDR light buffer as
-// the sum of the lights rather than exp2 of minus it.
-constexpr int32_t kHDROnKeyword = 23;
-
 // Process-wide: filled on first use, never released.
 PPtr<Material> g_LegacyDeferredMaterial;
 
@@ -289,7 +285,9 @@ bool RunCameraLegacyDeferredLoop(Camera& camera, CameraCullResults& results, Sha
     const ForwardLoopQuality quality = ReadForwardLoopQuality();
     LegacyDeferredLoopInput input;
     input.lights = SyncSceneLighting(scene, input.lighting);
-    input.hdr = camera.GetAllowHDR() && GetCurrentTierGraphicsSettings().useHDR;
+    // HDR where the camera's target is a floating-point one: the camera may allow HDR where the
+    // device renders no such format (OpenGL ES 2.0's deferred paths, for one).
+    input.hdr = camera.GetTargetIsHDR();
     input.cameraClearFlags = int32_t(camera.GetClearFlags());
     input.depthTextureMode = camera.GetDepthTextureMode();
     input.clearStencilAfterLighting = camera.GetClearStencilAfterLightingPass();

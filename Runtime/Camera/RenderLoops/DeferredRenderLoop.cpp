@@ -4,6 +4,7 @@
 #include "Runtime/Camera/RenderLoops/ObjectLighting.h"
 #include "Runtime/Camera/SharedLightData.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Shaders/ShaderKeywords.h"
 
 uint32_t VisibleLightsMaskUnion(const CulledLights* lights)
 {
@@ -147,6 +148,9 @@ DeferredLoopOutput RenderDeferredShadingLoop(const RenderLoopContext& context,
 
     DeferredGBufferLoop gbuffer(kMemTempJobAlloc);
     DeferredGBufferPrepare(gbuffer, context, queue, gbufferInput);
+    // An HDR light buffer starts with the objects' indirect light itself.
+    if (input.hdr)
+        ShaderKeywordSetEnable(gbuffer.keywords, kHDROnKeyword);
 
     DeferredGBufferSetup setup;
     for (int32_t i = 0; i < kDeferredGBufferMaxTargets; ++i)

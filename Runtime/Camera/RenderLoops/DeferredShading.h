@@ -199,6 +199,10 @@ bool DeferredDrawsLeftoverDepth(bool deviceSamplesDepth, uint32_t cameraDepthTex
 // shadow receivers whose shader has a shadow caster.
 bool DeferredLeftoverDrawsDepth(uint32_t cameraDepthTextureMode, const DeferredEntryInfo& info);
 inline constexpr uint32_t kDepthTextureModeDepth = 1;
+// The built-in keyword of a camera rendering in HDR: the passes that read or write its light buffer
+// take it as the sum of the lights rather than exp2 of minus it.
+inline constexpr int32_t kHDROnKeyword = 23;
+
 inline constexpr uint32_t kDepthTextureModeDepthNormals = 2;
 // "Deferred Depth" holds a copy of the G-buffer depth on these devices (OpenGL ES 3 and OpenGL core).
 bool DeferredNeedsDepthCopy(int32_t deviceRenderer);

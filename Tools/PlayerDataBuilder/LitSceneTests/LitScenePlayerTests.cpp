@@ -24,6 +24,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <unistd.h>
@@ -163,10 +166,10 @@ protected:
     TemporaryDirectory home{"lit-scene-home"};
 };
 
-TEST_F(LitScenePlayerTest, CastersShadowTheGroundAndTheDeferredRowsMatchTheForwardRow)
+// The shadows in the forward row, the deferred rows' ground against it and the probe's reflection in
+// the deferred shading row.
+void ExpectTheRowsAsTheForwardRow(const FrameImage& last)
 {
-    FrameImage last;
-    ASSERT_NO_FATAL_FAILURE(BuildAndPlay(SceneDescription(""), last));
     for (const ShadowProbe& probe : kProbes)
     {
         SCOPED_TRACE(probe.caster);
@@ -200,6 +203,71 @@ TEST_F(LitScenePlayerTest, CastersShadowTheGroundAndTheDeferredRowsMatchTheForwa
             kReflectedGain)
             << "the legacy row draws no probe at " << probe.x << ", " << probe.y;
     }
+}
+
+TEST_F(LitScenePlayerTest, CastersShadowTheGroundAndTheDeferredRowsMatchTheForwardRow)
+{
+    FrameImage last;
+    ASSERT_NO_FATAL_FAILURE(BuildAndPlay(SceneDescription(""), last));
+    ExpectTheRowsAsTheForwardRow(last);
+}
+
+// The same scene with HDR on every tier and both deferred cameras rendering in HDR: their light
+// buffers hold the light itself, so the probe's reflections are added to it rather than multiplied
+// in as exp2 of minus them; the frame keeps every check of the 8-bit one.
+TEST_F(LitScenePlayerTest, HdrCamerasLightTheRowsAlikeAndTheDeferredOneReflects)
+{
+    const std::string lit = SceneDescription("");
+    ASSERT_NE(lit, "") << "LIT_SCENE_DESCRIPTION names the lit scene's description";
+    std::ifstream file(lit);
+    std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    for (const auto& [from, to] :
+         {std::make_pair(std::string(R"("graphicsSettings": {)"), std::string(R"("graphicsSettings": {"useHDR": true, )")),
+          std::make_pair(std::string(R"("m_RenderingPath": 3)"), std::string(R"("m_RenderingPath": 3, "m_HDR": true)")),
+          std::make_pair(std::string(R"("m_RenderingPath": 2)"), std::string(R"("m_RenderingPath": 2, "m_HDR": true)"))})
+    {
+        const size_t at = text.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, from.size(), to);
+    }
+    // The description beside a copy of the scene's shaders.
+    TemporaryDirectory scene{"lit-scene-hdr"};
+    const std::filesystem::path shaders = std::filesystem::path(lit).parent_path() / "Shaders";
+    std::error_code copied;
+    std::filesystem::copy(shaders, std::filesystem::path(scene.Path()) / "Shaders",
+                          std::filesystem::copy_options::recursive, copied);
+    ASSERT_FALSE(copied) << copied.message();
+    const std::string description = scene.Write("lit-hdr.json", text);
+    FrameImage last;
+    ASSERT_NO_FATAL_FAILURE(BuildAndPlay(description, last));
+    // Both HDR rows light the ground alike (brighter than the 8-bit forward row under the point
+    // lights, whose light no longer saturates), the shadows stay, and only the deferred shading row
+    // reflects the probe. At OpenGL ES 2.0 the deferred shading path renders no HDR: that row draws
+    // forward into an 8-bit target, as the forward row does.
+    const int reference = RunsOnES2() ? 0 : kLegacyRowOffset;
+    for (const GroundProbe& probe : kGroundProbes)
+        EXPECT_LE(MaxChannelDifference(last, probe.x, probe.y + reference, probe.x, probe.y + kDeferredRowOffset),
+                  kDeferredGroundTolerance)
+            << "the deferred row against the " << (reference == 0 ? "forward" : "legacy") << " row at "
+            << probe.x << ", " << probe.y;
+    for (const ShadowProbe& probe : kProbes)
+        for (const int offset : {kDeferredRowOffset, kLegacyRowOffset})
+        {
+            SCOPED_TRACE(probe.caster);
+            const float shadowed = Brightness(last, probe.shadowX, probe.shadowY + offset);
+            const float lit = Brightness(last, probe.litX, probe.litY + offset);
+            EXPECT_LE(shadowed, kShadowedFraction * lit) << "row at " << offset;
+        }
+    for (const GroundProbe& probe : kReflectingProbes)
+        if (RunsOnES2())
+            EXPECT_LE(MaxChannelDifference(last, probe.x, probe.y, probe.x, probe.y + kDeferredRowOffset),
+                      kDeferredGroundTolerance)
+                << "the deferred row draws forward, without the probe, at " << probe.x << ", " << probe.y;
+        else
+            EXPECT_GE(MinChannelGain(last, probe.x, probe.y + kLegacyRowOffset, probe.x,
+                                     probe.y + kDeferredRowOffset),
+                      kReflectedGain)
+                << "the probe reflected in the deferred row at " << probe.x << ", " << probe.y;
 }
 
 // Tools/Scenes/deferred-plane.json: one point light over a plane seen from above, the upper half of

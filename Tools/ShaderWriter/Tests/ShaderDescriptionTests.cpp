@@ -521,7 +521,7 @@ TEST_F(ShaderDescription, TheDeferredShadersHaveTheirPasses)
         size_t firstPassPrograms;
     };
     const Case cases[] = {
-        {&BuildInternalDeferredShadingShader, "Hidden/Internal-DeferredShading", 2, 9 * 2},
+        {&BuildInternalDeferredShadingShader, "Hidden/Internal-DeferredShading", 2, 18 * 2},
         {&BuildInternalDeferredReflectionsShader, "Hidden/Internal-DeferredReflections", 2, 2},
         {&BuildInternalStencilWriteShader, "Hidden/Internal-StencilWrite", 1, 2},
         {&BuildInternalCombineDepthNormalsShader, "Hidden/Internal-CombineDepthNormals", 1, 2},
