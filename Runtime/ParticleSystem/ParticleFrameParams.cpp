@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
@@ -134,6 +135,14 @@ void PrepareParticleFrameParams(ParticleSystemRenderer& renderer, const Particle
         source.shapeAlignsToDirection ? kRenderAlignmentLocal : renderer.GetRenderAlignment();
     settings.pivot = renderer.GetPivot();
     settings.applyActiveColorSpace = renderer.GetApplyActiveColorSpace();
+    // Quads never draw instanced, so their layout is built here when it is missing; the mesh
+    // layout depends on the instancing decision and is built with it.
+    if (renderer.GetVertexLayoutWord() == 0 && renderer.GetRenderMode() != ParticleRenderMode::kMesh)
+        renderer.BuildVertexLayout(false);
+    const ParticleVertexLayout& layout = renderer.GetVertexLayout();
+    settings.useCustomVertexStreams = renderer.GetUseCustomVertexStreams();
+    std::memcpy(settings.vertexStreams, layout.streams, sizeof(settings.vertexStreams));
+    settings.blockStride = layout.customSize;
 
     if (source.simulatesInWorldSpace)
         Matrix4x4fSetIdentity(params.particleToWorld);

@@ -18,6 +18,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/ParticleSorting.h"
+#include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 
 class ParticleSystemRenderer;
 class UVModule;
@@ -83,6 +84,11 @@ struct ParticleRenderSettingsCopy
     int32_t renderAlignment = 0;
     Vector3f pivot{0.0f, 0.0f, 0.0f};
     bool applyActiveColorSpace = true;
+    // The renderer's effective stream list and its per-particle block stride in bytes (the layout's
+    // custom size); the writers make the block only with custom streams on.
+    bool useCustomVertexStreams = false;
+    uint8_t vertexStreams[kParticleStreamListBytes] = {};
+    uint16_t blockStride = 0;
 };
 
 // The texture-sheet values of the frame parameters.
