@@ -63,7 +63,8 @@ int ListLength(const uint8_t* list)
     return n;
 }
 
-void BuildEffectiveList(const ParticleStreamListSource& source, ParticleVertexLayout& layout)
+// False for mesh particles without a mesh: the list stays all zeros and nothing is packed.
+bool BuildEffectiveList(const ParticleStreamListSource& source, ParticleVertexLayout& layout)
 {
     uint8_t* list = layout.streams;
     int n = 0;
@@ -74,7 +75,7 @@ void BuildEffectiveList(const ParticleStreamListSource& source, ParticleVertexLa
         std::memcpy(list, source.customStreams, size_t(length));
         n = length;
         list[n] = kEnd;
-        return;
+        return true;
     }
     if (source.renderMode != 4)
     {
@@ -83,10 +84,10 @@ void BuildEffectiveList(const ParticleStreamListSource& source, ParticleVertexLa
         push(ParticleSystemVertexStream::kVertexColor);
         push(ParticleSystemVertexStream::kUV0);
         list[n] = kEnd;
-        return;
+        return true;
     }
     if (!source.hasMesh)
-        return;
+        return false;
     const int uvSets = std::clamp(source.meshUVSets, 0, 4);
     if (source.instancedMesh)
     {
@@ -95,7 +96,7 @@ void BuildEffectiveList(const ParticleStreamListSource& source, ParticleVertexLa
         push(ParticleSystemVertexStream::kFrameIndex);
         list[n] = kEnd;
         layout.uvSetCount = uint16_t(uvSets);
-        return;
+        return true;
     }
     push(ParticleSystemVertexStream::kPosition);
     if (source.meshHasNormals)
@@ -109,6 +110,7 @@ void BuildEffectiveList(const ParticleStreamListSource& source, ParticleVertexLa
     // A mesh's second UV set goes into the fixed part as four floats.
     if (uvSets >= 2)
         layout.fixedSize = uint16_t(layout.fixedSize + 8);
+    return true;
 }
 
 // The source arrays of one particle stream and how their values are made.
@@ -400,7 +402,11 @@ ParticleStreamKind GetParticleStreamKind(uint8_t id)
 void BuildParticleVertexLayout(const ParticleStreamListSource& source, ParticleVertexLayout& layout)
 {
     layout = ParticleVertexLayout();
-    BuildEffectiveList(source, layout);
+    if (!BuildEffectiveList(source, layout))
+    {
+        layout.key = HashStringBytes(reinterpret_cast<const char*>(layout.streams), kParticleStreamListBytes);
+        return;
+    }
 
     const bool custom = source.useCustomVertexStreams;
     const bool instanced = source.instancedMesh;
