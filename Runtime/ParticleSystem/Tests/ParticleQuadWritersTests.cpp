@@ -711,4 +711,280 @@ TEST(ParticleQuadWriters, TheDispatcherPicksTheInstanceOfTheSettings)
     scene.settings.renderMode = 4;
     EXPECT_EQ(SelectParticleQuadWriter(scene.settings, *scene.particles, *scene.modules), nullptr);
 }
+// ---- Edge cases on a plain scene: identity matrices, camera at the origin, no size limits ----
+
+struct PlainScene
+{
+    ParticleStorage* particles = ParticleStorageCreate(kMemParticles);
+    ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
+    ParticleFrameParams params;
+    ParticleRenderSettingsCopy settings;
+    PreparedParticleData prepared;
+
+    explicit PlainScene(size_t count, uint16_t mode = 0)
+    {
+        EXPECT_TRUE(ParticleStorageResize(*particles, count));
+        for (size_t p = 0; p < count; ++p)
+        {
+            particles->startSize[0][p] = 1.0f;
+            particles->position[2][p] = 5.0f;
+        }
+        for (Matrix4x4f* m : {&params.worldToCamera, &params.cameraToWorld, &params.particleToWorld,
+                              &params.particleToCamera, &params.alignment})
+            Matrix4x4fSetIdentity(*m);
+        settings.renderMode = mode;
+        settings.renderAlignment = 1;
+        PrepareParticleQuadValues(settings, params);
+        params.cameraVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+        if (count != 0)
+        {
+            EXPECT_TRUE(CreatePreparedParticleData(prepared, count, false, false));
+            for (size_t p = 0; p < prepared.paddedCount; ++p)
+                prepared.colors[p] = ColorRGBA32(1, 2, 3, 4);
+        }
+    }
+    ~PlainScene()
+    {
+        ReleasePreparedParticleData(prepared);
+        ParticleModuleSetDestroy(modules);
+        ParticleStorageRelease(particles);
+    }
+    PlainScene(const PlainScene&) = delete;
+    PlainScene& operator=(const PlainScene&) = delete;
+
+    // Runs the writer; the 36-byte vertices' positions, quad by quad.
+    std::vector<Vector3f> Corners(ParticleQuadWriterFunction writer, size_t* written = nullptr)
+    {
+        const size_t count = particles->GetParticleCount();
+        std::vector<uint8_t> out(((count + 3) & ~size_t(3)) * 4 * 36 + 36, 0);
+        uint8_t* cursor = out.data();
+        writer(cursor, params, settings, *modules, *particles, prepared);
+        if (written != nullptr)
+            *written = size_t(cursor - out.data());
+        std::vector<Vector3f> corners;
+        for (size_t v = 0; v < size_t(cursor - out.data()) / 36; ++v)
+        {
+            Vector3f c;
+            std::memcpy(&c, out.data() + 36 * v, 12);
+            corners.push_back(c);
+        }
+        return corners;
+    }
+};
+
+void ExpectCorners(const std::vector<Vector3f>& got, size_t quad, const Vector3f (&want)[4], float tolerance,
+                   const char* what)
+{
+    ASSERT_GE(got.size(), 4 * quad + 4) << what;
+    for (int k = 0; k < 4; ++k)
+    {
+        const Vector3f& g = got[4 * quad + size_t(k)];
+        EXPECT_NEAR(g.x, want[k].x, tolerance) << what << " corner " << k;
+        EXPECT_NEAR(g.y, want[k].y, tolerance) << what << " corner " << k;
+        EXPECT_NEAR(g.z, want[k].z, tolerance) << what << " corner " << k;
+    }
+}
+
+constexpr ParticleQuadWriterFunction kWorldBillboards =
+    &WriteBillboardQuads<false, false, BillboardAlignmentGroup::kViewWorldLocal>;
+constexpr ParticleQuadWriterFunction kWorldBillboardsPivot =
+    &WriteBillboardQuads<true, false, BillboardAlignmentGroup::kViewWorldLocal>;
+
+TEST(ParticleBillboards, SizeLimitsKeepTheAspect)
+{
+    const struct
+    {
+        const char* name;
+        float sizeX, sizeY;
+        float limits[4];
+        float halfX, halfY;
+    } cases[] = {
+        {"no limits: exact halves", 0.75f, 0.75f, {0.0f, 0.0f, 0.0f, 1e9f}, 0.375f, 0.375f},
+        {"1 x 4 under a maximum of 2", 1.0f, 4.0f, {0.0f, 0.0f, 0.0f, 2.0f}, 0.25f, 1.0f},
+        {"size 0 under a positive minimum", 0.0f, 0.0f, {0.0f, 0.0f, 3.0f, -1.0f}, 0.0f, 0.0f},
+        {"a minimum of 3 grows both", 1.0f, 0.5f, {0.0f, 0.0f, 3.0f, -1.0f}, 1.5f, 0.75f},
+        {"a negative minimum draws nothing", 1.0f, 1.0f, {0.0f, 0.0f, -0.1f, 5.0f}, 0.0f, 0.0f},
+    };
+    for (const auto& c : cases)
+    {
+        PlainScene scene(1);
+        Enable3DSize(*scene.particles);
+        scene.particles->startSize[0][0] = c.sizeX;
+        scene.particles->startSize[1][0] = c.sizeY;
+        std::memcpy(scene.params.sizeLimits, c.limits, sizeof(c.limits));
+        const Vector3f want[4] = {{-c.halfX, c.halfY, 5.0f},
+                                  {c.halfX, c.halfY, 5.0f},
+                                  {c.halfX, -c.halfY, 5.0f},
+                                  {-c.halfX, -c.halfY, 5.0f}};
+        ExpectCorners(scene.Corners(kWorldBillboardsPivot), 0, want, 0.0f, c.name);
+    }
+}
+
+TEST(ParticleBillboards, PivotRotationAndFallbackAxes)
+{
+    {
+        PlainScene scene(1);
+        scene.particles->startSize[0][0] = 2.0f;
+        scene.settings.pivot = Vector3f(0.5f, 0.0f, 0.0f);
+        const Vector3f want[4] = {{0.0f, 1.0f, 5.0f}, {2.0f, 1.0f, 5.0f}, {2.0f, -1.0f, 5.0f}, {0.0f, -1.0f, 5.0f}};
+        ExpectCorners(scene.Corners(kWorldBillboardsPivot), 0, want, 0.0f, "pivot x 0.5 of size 2 moves by 1");
+    }
+    {
+        PlainScene scene(1);
+        scene.particles->rotation[2][0] = 1.57079637f;
+        scene.particles->position[2][0] = 0.0f;
+        const Vector3f want[4] = {{0.5f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {-0.5f, -0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}};
+        ExpectCorners(scene.Corners(kWorldBillboards), 0, want, 1e-6f, "rotation pi/2");
+    }
+    {
+        // At the camera the quad faces +z: X = up × +z = +x, Y = +z × X = +y.
+        PlainScene scene(1);
+        scene.particles->position[2][0] = 0.0f;
+        const Vector3f want[4] = {{-0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {-0.5f, -0.5f, 0.0f}};
+        ExpectCorners(scene.Corners(&WriteBillboardQuads<false, false, BillboardAlignmentGroup::kFacing>), 0, want,
+                      1e-6f, "facing at the camera");
+    }
+    {
+        // Zero velocity: X (1, 0, 0), Z (0, 0, 1), Y = Z × X = (0, 1, 0).
+        PlainScene scene(1);
+        const Vector3f want[4] = {{-0.5f, 0.5f, 5.0f}, {0.5f, 0.5f, 5.0f}, {0.5f, -0.5f, 5.0f}, {-0.5f, -0.5f, 5.0f}};
+        ExpectCorners(scene.Corners(&WriteBillboardQuads<false, false, BillboardAlignmentGroup::kVelocity>), 0, want,
+                      1e-6f, "velocity at rest");
+    }
+    {
+        // A sprite scaled (2, 1) with pivot offset (0.25, 0): twice as wide, shifted by a quarter of that.
+        PlainScene scene(1);
+        UVModule& uv = scene.modules->uv;
+        uv.enabled = true;
+        uv.mode = kUVModeSpriteList;
+        uv.spriteFrames.resize(1);
+        uv.spriteFrames[0].uvRect = Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
+        uv.spriteFrames[0].relativeSize = Vector2f(2.0f, 1.0f);
+        uv.spriteFrames[0].pivotOffset = Vector2f(0.25f, 0.0f);
+        const ParticleSheetValues sheet = ComputeParticleSheetValues(&uv);
+        scene.params.sheetWord = sheet.word;
+        scene.params.totalFrames = sheet.totalFrames;
+        ReleasePreparedParticleData(scene.prepared);
+        ASSERT_TRUE(CreatePreparedParticleData(scene.prepared, 1, true, false));
+        for (size_t p = 0; p < 4; ++p)
+        {
+            scene.prepared.colors[p] = ColorRGBA32(1, 2, 3, 4);
+            scene.prepared.framePositions[p] = 0.0f;
+        }
+        scene.params.sizeLimits[3] = 1e9f;
+        const Vector3f want[4] = {{-0.5f, 0.5f, 5.0f}, {1.5f, 0.5f, 5.0f}, {1.5f, -0.5f, 5.0f}, {-0.5f, -0.5f, 5.0f}};
+        ExpectCorners(scene.Corners(kWorldBillboardsPivot), 0, want, 0.0f, "sprite scale and pivot");
+    }
+}
+
+TEST(ParticleBillboards, GroupsPaddingFlipsAndBadInput)
+{
+    size_t written = 0;
+    {
+        PlainScene scene(5);
+        scene.Corners(kWorldBillboards, &written);
+        EXPECT_EQ(written, 32u * 36u) << "two groups of 16 vertices";
+    }
+    {
+        PlainScene scene(0);
+        scene.Corners(kWorldBillboards, &written);
+        EXPECT_EQ(written, 0u);
+    }
+    {
+        // Prepared data made for another count: logged, nothing written.
+        PlainScene scene(5);
+        ASSERT_TRUE(ParticleStorageResize(*scene.particles, 9));
+        LogCapture capture;
+        scene.Corners(kWorldBillboards, &written);
+        EXPECT_EQ(written, 0u);
+        EXPECT_EQ(capture.entries().size(), 1u);
+    }
+    {
+        // flipU 0 flips nothing; the flip bit alone changes no coordinate.
+        PlainScene scene(8);
+        for (size_t p = 0; p < 8; ++p)
+            scene.particles->randomSeed[p] = uint32_t(p * 0x9E3779B9u);
+        scene.modules->uv.flipU = 0.0f;
+        scene.modules->uv.flipV = 0.0f;
+        scene.params.sheetWord = kParticleSheetFlipBit;
+        std::vector<uint8_t> out(8 * 4 * 36);
+        uint8_t* cursor = out.data();
+        WriteBillboardQuads<false, false, BillboardAlignmentGroup::kViewWorldLocal>(
+            cursor, scene.params, scene.settings, *scene.modules, *scene.particles, scene.prepared);
+        for (size_t v = 0; v < 32; ++v)
+        {
+            float uv[2];
+            std::memcpy(uv, out.data() + 36 * v + 28, 8);
+            const float wantU[4] = {0, 1, 1, 0}, wantV[4] = {1, 1, 0, 0};
+            EXPECT_EQ(uv[0], wantU[v % 4]) << v;
+            EXPECT_EQ(uv[1], wantV[v % 4]) << v;
+        }
+    }
+}
+
+TEST(ParticleBillboards, ASortModeThatSortsNothingDrawsUnsorted)
+{
+    PlainScene scene(6);
+    for (size_t p = 0; p < 6; ++p)
+        scene.particles->position[0][p] = float(p);
+    const std::vector<Vector3f> unsorted = scene.Corners(kWorldBillboards);
+    ReleasePreparedParticleData(scene.prepared);
+    ASSERT_TRUE(CreatePreparedParticleData(scene.prepared, 6, false, true));
+    for (size_t p = 0; p < scene.prepared.paddedCount; ++p)
+    {
+        scene.prepared.colors[p] = ColorRGBA32(1, 2, 3, 4);
+        // A table no sort filled.
+        scene.prepared.sortPairs[p] = ParticleSortPair{0xFFFFFFF0u, 0.0f};
+    }
+    scene.settings.sortMode = 5;
+    const std::vector<Vector3f> stored5 = scene.Corners(kWorldBillboards);
+    ASSERT_EQ(stored5.size(), unsorted.size());
+    for (size_t v = 0; v < 6 * 4; ++v)
+        EXPECT_EQ(stored5[v].x, unsorted[v].x) << v;
+}
+
+TEST(ParticleStretchedQuads, CornersFollowTheMotionAndTheCamera)
+{
+    {
+        PlainScene scene(1, 1);
+        scene.particles->velocity[1][0] = 2.0f;
+        scene.settings.velocityScale = 1.0f;
+        scene.settings.lengthScale = 2.0f;
+        const Vector3f want[4] = {{-0.5f, 0.0f, 5.0f}, {-0.5f, -4.0f, 5.0f}, {0.5f, -4.0f, 5.0f}, {0.5f, 0.0f, 5.0f}};
+        ExpectCorners(scene.Corners(&WriteStretchedQuadsNoPivot), 0, want, 0.01f, "the worked example");
+        scene.settings.pivot = Vector3f(0.0f, 0.5f, 0.0f);
+        const Vector3f forward[4] = {
+            {-0.5f, 1.0f, 5.0f}, {-0.5f, -3.0f, 5.0f}, {0.5f, -3.0f, 5.0f}, {0.5f, 1.0f, 5.0f}};
+        ExpectCorners(scene.Corners(&WriteStretchedQuads), 0, forward, 0.01f, "pivot y 0.5 moves one size forward");
+    }
+    {
+        // A camera moving with the particle: no relative motion, all corners on the head point.
+        PlainScene scene(1, 1);
+        scene.particles->velocity[0][0] = 1.0f;
+        scene.particles->velocity[2][0] = -2.0f;
+        scene.settings.cameraVelocityScale = 1.0f;
+        scene.settings.velocityScale = 1.0f;
+        scene.params.cameraVelocity = Vector3f(1.0f, 0.0f, -2.0f);
+        const Vector3f want[4] = {{0, 0, 5}, {0, 0, 5}, {0, 0, 5}, {0, 0, 5}};
+        ExpectCorners(scene.Corners(&WriteStretchedQuadsNoPivot), 0, want, 0.0f, "camera moving along");
+    }
+}
+
+TEST(ParticlePlaneQuads, HorizontalQuadsTurnAndScaleInTheGroundPlane)
+{
+    const float a = 0.35355339f;
+    {
+        PlainScene scene(1, 2);
+        scene.particles->position[2][0] = 0.0f;
+        // Mode 2 quad axes: X = world −x, Y = world +z.
+        const Vector3f want[4] = {{-a, 0, a}, {a, 0, a}, {a, 0, -a}, {-a, 0, -a}};
+        ExpectCorners(scene.Corners(&WriteHorizontalQuadsNoPivot), 0, want, 1e-6f, "rotation 0");
+        scene.particles->rotation[2][0] = -0.785398185f;
+        const Vector3f diamond[4] = {{-0.5f, 0, 0}, {0, 0, 0.5f}, {0.5f, 0, 0}, {0, 0, -0.5f}};
+        ExpectCorners(scene.Corners(&WriteHorizontalQuadsNoPivot), 0, diamond, 1e-6f, "rotation -pi/4");
+        scene.params.scale = Vector3f(1.0f, 2.0f, 3.0f);
+        const Vector3f scaled[4] = {{-0.5f, 0, 0}, {0, 0, 1.5f}, {0.5f, 0, 0}, {0, 0, -1.5f}};
+        ExpectCorners(scene.Corners(&WriteHorizontalQuadsNoPivot), 0, scaled, 1e-6f, "scale (1, 2, 3)");
+    }
+}
 } // namespace
