@@ -57,7 +57,8 @@ struct GeometryWorld
         Matrix4x4fSetTR(params.cameraToWorld, Vector3f(0.0f, 1.0f, -12.0f),
                         NormalizeSafe(Quaternionf(0.05f, 0.1f, 0.0f, 0.99f)));
         Matrix4x4InvertAffine(params.cameraToWorld, params.worldToCamera);
-        Matrix4x4fSetTR(params.particleToWorld, Vector3f(0.0f, 0.0f, 2.0f), Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
+        Matrix4x4fSetTR(params.particleToWorld, Vector3f(0.0f, 0.0f, 2.0f),
+                        Quaternionf(0.0f, 0.0f, 0.0f, 1.0f));
         Matrix4x4fMultiplyAffine(params.worldToCamera, params.particleToWorld, params.particleToCamera);
         Matrix4x4fSetIdentity(params.alignment);
         const float plane[4] = {0.0f, 0.0f, 1.0f, 12.0f};
@@ -145,14 +146,14 @@ void PutVertex(uint8_t*& out, Float3 position, Float3 normal, const ColorRGBA32&
     out += kVertexBytes;
 }
 
-void PutQuad(uint8_t*& out, const Float3 (&corners)[4], Float3 edge0, Float3 edge1, const GeometryWorld& world,
-             size_t p)
+void PutQuad(uint8_t*& out, const Float3 (&corners)[4], Float3 edge0, Float3 edge1,
+             const GeometryWorld& world, size_t p)
 {
     const Float3 base{world.params.baseNormal.x, world.params.baseNormal.y, world.params.baseNormal.z};
     const float bend = world.params.normalBend;
     const Float3 n0 = Normalized(edge0), n1 = Normalized(edge1);
-    const Float3 normals[4] = {Add(base, Scale(n0, bend)), Add(base, Scale(n1, bend)), Sub(base, Scale(n0, bend)),
-                               Sub(base, Scale(n1, bend))};
+    const Float3 normals[4] = {Add(base, Scale(n0, bend)), Add(base, Scale(n1, bend)),
+                               Sub(base, Scale(n0, bend)), Sub(base, Scale(n1, bend))};
     static constexpr float kU[4] = {0, 1, 1, 0}, kV[4] = {1, 1, 0, 0};
     for (int k = 0; k < 4; ++k)
         PutVertex(out, corners[k], normals[k], world.prepared.colors[p], kU[k], kV[k]);
@@ -188,14 +189,15 @@ void PlainStretched(GeometryWorld& world)
     const Matrix4x4f& camera = params.cameraToWorld;
     const Matrix4x4f& view = params.worldToCamera;
     const Float3 cameraPosition = Column(camera, 3);
-    const Float3 cameraVelocity = Scale(Float3{params.cameraVelocity.x, params.cameraVelocity.y,
-                                               params.cameraVelocity.z},
-                                        world.settings.cameraVelocityScale);
+    const Float3 cameraVelocity =
+        Scale(Float3{params.cameraVelocity.x, params.cameraVelocity.y, params.cameraVelocity.z},
+              world.settings.cameraVelocityScale);
     uint8_t* out = world.vertices.data();
     for (size_t p = 0; p < kParticles; ++p)
     {
         const Float3 position{s.position[0][p], s.position[1][p], s.position[2][p]};
-        const Float3 velocity{s.velocity[0][p] + s.animatedVelocity[0][p], s.velocity[1][p] + s.animatedVelocity[1][p],
+        const Float3 velocity{s.velocity[0][p] + s.animatedVelocity[0][p],
+                              s.velocity[1][p] + s.animatedVelocity[1][p],
                               s.velocity[2][p] + s.animatedVelocity[2][p]};
         const Float3 w = Add(Apply(m, position), Column(m, 3));
         const float half = HalfSize(world, p, position);
@@ -204,14 +206,16 @@ void PlainStretched(GeometryWorld& world)
         const float r = length > 0.0f ? 1.0f / length : 0.0f;
         const Float3 head = Apply(view, Sub(w, cameraPosition));
         const float size = s.startSize[0][p];
-        const Float3 tail = Sub(head, Scale(u, world.settings.velocityScale + world.settings.lengthScale * size * r));
+        const Float3 tail =
+            Sub(head, Scale(u, world.settings.velocityScale + world.settings.lengthScale * size * r));
         const Float3 across = Cross(tail, head);
         const float squared = across.x * across.x + across.y * across.y;
         const float inverse = squared > 1e-30f ? 1.0f / std::sqrt(squared) : 0.0f;
         const Float3 e{half * across.x * inverse, half * across.y * inverse, 0.0f};
         const Float3 width = Apply(camera, e);
         const Float3 tailWorld = Add(cameraPosition, Apply(camera, tail));
-        const Float3 corners[4] = {Add(w, width), Add(tailWorld, width), Sub(tailWorld, width), Sub(w, width)};
+        const Float3 corners[4] = {Add(w, width), Add(tailWorld, width), Sub(tailWorld, width),
+                                   Sub(w, width)};
         PutQuad(out, corners, width, width, world, p);
     }
     benchmark::DoNotOptimize(out);

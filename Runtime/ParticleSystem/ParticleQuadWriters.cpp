@@ -158,7 +158,8 @@ void Gather(const uint32_t* sortTable, size_t first, const ParticleStorage& part
     if (sortTable == nullptr && first + 4 <= count)
     {
         auto load = [&](const ParticleFloatArray& a) { return _mm_loadu_ps(a.data() + first); };
-        out.position = V{load(particles.position[0]), load(particles.position[1]), load(particles.position[2])};
+        out.position =
+            V{load(particles.position[0]), load(particles.position[1]), load(particles.position[2])};
         out.rotation.z = load(particles.rotation[2]);
         if (k3D && particles.uses3DRotation)
         {
@@ -178,7 +179,8 @@ void Gather(const uint32_t* sortTable, size_t first, const ParticleStorage& part
         out.sizeX = _mm_loadu_ps(sizeX + first);
         out.sizeY = _mm_loadu_ps(sizeY + first);
         out.agePercent = load(particles.agePercent);
-        out.randomSeed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(particles.randomSeed.data() + first));
+        out.randomSeed =
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(particles.randomSeed.data() + first));
         out.framePosition = frames != nullptr ? _mm_loadu_ps(frames + first) : _mm_setzero_ps();
         return;
     }
@@ -274,10 +276,10 @@ QuadSizes ComputeSizes(const QuadFrame& frame, const ParticleGatheredGroup& g)
     }
     const V& p = g.position;
     const float* plane = params.depthPlane;
-    const __m128 depth = _mm_add_ps(
-        _mm_add_ps(_mm_add_ps(_mm_mul_ps(Set(plane[0]), p.x), _mm_mul_ps(Set(plane[1]), p.y)),
-                   _mm_mul_ps(Set(plane[2]), p.z)),
-        Set(plane[3]));
+    const __m128 depth =
+        _mm_add_ps(_mm_add_ps(_mm_add_ps(_mm_mul_ps(Set(plane[0]), p.x), _mm_mul_ps(Set(plane[1]), p.y)),
+                              _mm_mul_ps(Set(plane[2]), p.z)),
+                   Set(plane[3]));
     const float* limits = params.sizeLimits;
     const __m128 minLimit = _mm_add_ps(Set(limits[2]), _mm_mul_ps(Set(limits[0]), depth));
     const __m128 maxLimit = _mm_add_ps(Set(limits[3]), _mm_mul_ps(Set(limits[1]), depth));
@@ -323,16 +325,17 @@ void RandomFlipMap(__m128i seeds, const UVModule& uv, ParticleCornerRecordMap& m
 // The common frame: setup, groups, the release. Builder::Build makes the corners and edge
 // directions of one group.
 template <bool k3D, class Builder>
-void RunQuadWriter(uint8_t*& cursor, const ParticleFrameParams& params, const ParticleRenderSettingsCopy& settings,
-                   const ParticleModuleSet& modules, const ParticleStorage& particles,
-                   const PreparedParticleData& prepared, Builder& builder)
+void RunQuadWriter(uint8_t*& cursor, const ParticleFrameParams& params,
+                   const ParticleRenderSettingsCopy& settings, const ParticleModuleSet& modules,
+                   const ParticleStorage& particles, const PreparedParticleData& prepared, Builder& builder)
 {
     const size_t count = particles.GetParticleCount();
     if (count == 0)
         return;
     if (prepared.colors == nullptr || prepared.count != count)
     {
-        ErrorStringMsg("Particle geometry for %zu particles has prepared data for %zu", count, prepared.count);
+        ErrorStringMsg("Particle geometry for %zu particles has prepared data for %zu", count,
+                       prepared.count);
         return;
     }
     LaneFlushToZeroScope flushToZero;
@@ -404,8 +407,8 @@ void RunQuadWriter(uint8_t*& cursor, const ParticleFrameParams& params, const Pa
         if (flip)
             RandomFlipMap(g.randomSeed, modules.uv, map);
         if (sheet)
-            ComputeSheetUVs(params, _mm_mul_ps(Set(params.totalFrames), g.framePosition), sheetFlags, modules.uv,
-                            !custom, uv0, uv1);
+            ComputeSheetUVs(params, _mm_mul_ps(Set(params.totalFrames), g.framePosition), sheetFlags,
+                            modules.uv, !custom, uv0, uv1);
         WriteQuadCorners(setup, i, quad, uv0, uv1, map, cursor);
     }
 }
@@ -428,8 +431,9 @@ void RotationColumns(const V& rotation, V (&columns)[3])
         sz = _mm_sub_ps(zero, sz);
         const __m128 sxsy = _mm_mul_ps(sx, sy);
         const __m128 sxcy = _mm_mul_ps(sx, cy);
-        columns[0] = V{_mm_sub_ps(_mm_mul_ps(cy, cz), _mm_mul_ps(sxsy, sz)), _mm_sub_ps(zero, _mm_mul_ps(cx, sz)),
-                       _mm_add_ps(_mm_mul_ps(sy, cz), _mm_mul_ps(sxcy, sz))};
+        columns[0] =
+            V{_mm_sub_ps(_mm_mul_ps(cy, cz), _mm_mul_ps(sxsy, sz)), _mm_sub_ps(zero, _mm_mul_ps(cx, sz)),
+              _mm_add_ps(_mm_mul_ps(sy, cz), _mm_mul_ps(sxcy, sz))};
         columns[1] = V{_mm_add_ps(_mm_mul_ps(cy, sz), _mm_mul_ps(sxsy, cz)), _mm_mul_ps(cx, cz),
                        _mm_sub_ps(_mm_mul_ps(sy, sz), _mm_mul_ps(sxcy, cz))};
         columns[2] = V{_mm_sub_ps(zero, _mm_mul_ps(cx, sy)), sx, _mm_mul_ps(cx, cy)};
@@ -447,8 +451,8 @@ void RotationColumns(const V& rotation, V (&columns)[3])
 
 // Corners from the alignment basis (columns X, Y, Z, already scaled).
 template <bool k3D>
-void BillboardCornersFromBasis(const BillboardCornerInputs& in, const V& axisX, const V& axisY, const V& axisZ,
-                               ParticleQuadGroup& out)
+void BillboardCornersFromBasis(const BillboardCornerInputs& in, const V& axisX, const V& axisY,
+                               const V& axisZ, ParticleQuadGroup& out)
 {
     V r[3];
     RotationColumns<k3D>(in.rotation, r);
@@ -538,8 +542,10 @@ struct BillboardBuilder
         if constexpr (kPivot)
         {
             const Vector3f& pivot = frame.settings->pivot;
-            in.pivot.x = _mm_add_ps(_mm_mul_ps(Set(pivot.x), s.sizeX), _mm_mul_ps(s.scaledSizeX, s.spritePivotX));
-            in.pivot.y = _mm_add_ps(_mm_mul_ps(Set(pivot.y), s.sizeY), _mm_mul_ps(s.scaledSizeY, s.spritePivotY));
+            in.pivot.x =
+                _mm_add_ps(_mm_mul_ps(Set(pivot.x), s.sizeX), _mm_mul_ps(s.scaledSizeX, s.spritePivotX));
+            in.pivot.y =
+                _mm_add_ps(_mm_mul_ps(Set(pivot.y), s.sizeY), _mm_mul_ps(s.scaledSizeY, s.spritePivotY));
             in.pivot.z = _mm_mul_ps(Set(pivot.z), s.sizeX);
         }
         if constexpr (kAlignment == BillboardAlignmentGroup::kFacing)
@@ -631,7 +637,8 @@ struct StretchedBuilder
         if constexpr (kPivot)
             head = Add(p, Mul(u, _mm_mul_ps(_mm_mul_ps(Set(headScale), s.scaledSizeY), r)));
         const V tail =
-            Sub(head, Mul(u, _mm_add_ps(Set(velocityScale), _mm_mul_ps(_mm_mul_ps(Set(lengthScale), s.scaledSizeY), r))));
+            Sub(head, Mul(u, _mm_add_ps(Set(velocityScale),
+                                        _mm_mul_ps(_mm_mul_ps(Set(lengthScale), s.scaledSizeY), r))));
         const V across = Cross(tail, head);
         const __m128 squared = _mm_add_ps(_mm_mul_ps(across.x, across.x), _mm_mul_ps(across.y, across.y));
         const __m128 keep = SquaredLengthAboveGuard(squared);
@@ -714,9 +721,9 @@ struct PlaneBuilder
 };
 
 template <bool k3D, class Builder>
-void RunWithBuilder(uint8_t*& cursor, const ParticleFrameParams& params, const ParticleRenderSettingsCopy& settings,
-                    const ParticleModuleSet& modules, const ParticleStorage& particles,
-                    const PreparedParticleData& prepared)
+void RunWithBuilder(uint8_t*& cursor, const ParticleFrameParams& params,
+                    const ParticleRenderSettingsCopy& settings, const ParticleModuleSet& modules,
+                    const ParticleStorage& particles, const PreparedParticleData& prepared)
 {
     Builder builder;
     RunQuadWriter<k3D>(cursor, params, settings, modules, particles, prepared, builder);
@@ -744,19 +751,19 @@ void WriteBillboardQuads(uint8_t*& cursor, const ParticleFrameParams& params,
                          const ParticleRenderSettingsCopy& settings, const ParticleModuleSet& modules,
                          const ParticleStorage& particles, const PreparedParticleData& prepared)
 {
-    RunWithBuilder<kRotation3D, BillboardBuilder<kPivot, kRotation3D, kAlignment>>(cursor, params, settings, modules,
-                                                                                   particles, prepared);
+    RunWithBuilder<kRotation3D, BillboardBuilder<kPivot, kRotation3D, kAlignment>>(
+        cursor, params, settings, modules, particles, prepared);
 }
 
-#define INSTANTIATE_BILLBOARDS(kPivot, kRotation3D)                                                                    \
-    template void WriteBillboardQuads<kPivot, kRotation3D, BillboardAlignmentGroup::kViewWorldLocal>(                  \
-        uint8_t*&, const ParticleFrameParams&, const ParticleRenderSettingsCopy&, const ParticleModuleSet&,            \
-        const ParticleStorage&, const PreparedParticleData&);                                                          \
-    template void WriteBillboardQuads<kPivot, kRotation3D, BillboardAlignmentGroup::kFacing>(                          \
-        uint8_t*&, const ParticleFrameParams&, const ParticleRenderSettingsCopy&, const ParticleModuleSet&,            \
-        const ParticleStorage&, const PreparedParticleData&);                                                          \
-    template void WriteBillboardQuads<kPivot, kRotation3D, BillboardAlignmentGroup::kVelocity>(                        \
-        uint8_t*&, const ParticleFrameParams&, const ParticleRenderSettingsCopy&, const ParticleModuleSet&,            \
+#define INSTANTIATE_BILLBOARDS(kPivot, kRotation3D)                                                          \
+    template void WriteBillboardQuads<kPivot, kRotation3D, BillboardAlignmentGroup::kViewWorldLocal>(        \
+        uint8_t*&, const ParticleFrameParams&, const ParticleRenderSettingsCopy&, const ParticleModuleSet&,  \
+        const ParticleStorage&, const PreparedParticleData&);                                                \
+    template void WriteBillboardQuads<kPivot, kRotation3D, BillboardAlignmentGroup::kFacing>(                \
+        uint8_t*&, const ParticleFrameParams&, const ParticleRenderSettingsCopy&, const ParticleModuleSet&,  \
+        const ParticleStorage&, const PreparedParticleData&);                                                \
+    template void WriteBillboardQuads<kPivot, kRotation3D, BillboardAlignmentGroup::kVelocity>(              \
+        uint8_t*&, const ParticleFrameParams&, const ParticleRenderSettingsCopy&, const ParticleModuleSet&,  \
         const ParticleStorage&, const PreparedParticleData&);
 INSTANTIATE_BILLBOARDS(true, true)
 INSTANTIATE_BILLBOARDS(true, false)
@@ -764,16 +771,17 @@ INSTANTIATE_BILLBOARDS(false, true)
 INSTANTIATE_BILLBOARDS(false, false)
 #undef INSTANTIATE_BILLBOARDS
 
-ParticleQuadWriterFunction SelectBillboardQuadWriter(bool pivot, bool rotation3D, BillboardAlignmentGroup alignment)
+ParticleQuadWriterFunction SelectBillboardQuadWriter(bool pivot, bool rotation3D,
+                                                     BillboardAlignmentGroup alignment)
 {
     using A = BillboardAlignmentGroup;
     static constexpr ParticleQuadWriterFunction kWriters[2][2][3] = {
-        {{&WriteBillboardQuads<false, false, A::kViewWorldLocal>, &WriteBillboardQuads<false, false, A::kFacing>,
-          &WriteBillboardQuads<false, false, A::kVelocity>},
-         {&WriteBillboardQuads<false, true, A::kViewWorldLocal>, &WriteBillboardQuads<false, true, A::kFacing>,
-          &WriteBillboardQuads<false, true, A::kVelocity>}},
-        {{&WriteBillboardQuads<true, false, A::kViewWorldLocal>, &WriteBillboardQuads<true, false, A::kFacing>,
-          &WriteBillboardQuads<true, false, A::kVelocity>},
+        {{&WriteBillboardQuads<false, false, A::kViewWorldLocal>,
+          &WriteBillboardQuads<false, false, A::kFacing>, &WriteBillboardQuads<false, false, A::kVelocity>},
+         {&WriteBillboardQuads<false, true, A::kViewWorldLocal>,
+          &WriteBillboardQuads<false, true, A::kFacing>, &WriteBillboardQuads<false, true, A::kVelocity>}},
+        {{&WriteBillboardQuads<true, false, A::kViewWorldLocal>,
+          &WriteBillboardQuads<true, false, A::kFacing>, &WriteBillboardQuads<true, false, A::kVelocity>},
          {&WriteBillboardQuads<true, true, A::kViewWorldLocal>, &WriteBillboardQuads<true, true, A::kFacing>,
           &WriteBillboardQuads<true, true, A::kVelocity>}},
     };
@@ -845,21 +853,23 @@ ParticleQuadWriterFunction SelectParticleQuadWriter(const ParticleRenderSettings
 }
 
 void GatherParticleGroup(const PreparedParticleData& prepared, size_t first, const ParticleStorage& particles,
-                         const float* sizeX, const float* sizeY, bool framePositions, ParticleGatheredGroup& out)
+                         const float* sizeX, const float* sizeY, bool framePositions,
+                         ParticleGatheredGroup& out)
 {
     Gather<false>(reinterpret_cast<const uint32_t*>(prepared.sortPairs), first, particles, sizeX, sizeY,
                   framePositions ? prepared.framePositions : nullptr, out);
 }
 
-void GatherParticleGroup3D(const PreparedParticleData& prepared, size_t first, const ParticleStorage& particles,
-                           const float* sizeX, const float* sizeY, bool framePositions, ParticleGatheredGroup& out)
+void GatherParticleGroup3D(const PreparedParticleData& prepared, size_t first,
+                           const ParticleStorage& particles, const float* sizeX, const float* sizeY,
+                           bool framePositions, ParticleGatheredGroup& out)
 {
     Gather<true>(reinterpret_cast<const uint32_t*>(prepared.sortPairs), first, particles, sizeX, sizeY,
                  framePositions ? prepared.framePositions : nullptr, out);
 }
 
-void FacingBillboardCorners(const BillboardCornerInputs& in, const Vector3f& cameraPosition, const Vector3f& cameraUp,
-                            const Vector3f& scale, ParticleQuadGroup& out)
+void FacingBillboardCorners(const BillboardCornerInputs& in, const Vector3f& cameraPosition,
+                            const Vector3f& cameraUp, const Vector3f& scale, ParticleQuadGroup& out)
 {
     FacingCorners<false>(in, cameraPosition, cameraUp, scale, out);
 }
@@ -871,13 +881,15 @@ void FacingBillboardCorners3D(const BillboardCornerInputs& in, const Vector3f& c
 }
 
 void VelocityBillboardCorners(const BillboardCornerInputs& in, const float (&simulationToWorld)[9],
-                              const ParticleLaneVector& velocity, const Vector3f& scale, ParticleQuadGroup& out)
+                              const ParticleLaneVector& velocity, const Vector3f& scale,
+                              ParticleQuadGroup& out)
 {
     VelocityCorners<false>(in, simulationToWorld, velocity, scale, out);
 }
 
 void VelocityBillboardCorners3D(const BillboardCornerInputs& in, const float (&simulationToWorld)[9],
-                                const ParticleLaneVector& velocity, const Vector3f& scale, ParticleQuadGroup& out)
+                                const ParticleLaneVector& velocity, const Vector3f& scale,
+                                ParticleQuadGroup& out)
 {
     VelocityCorners<true>(in, simulationToWorld, velocity, scale, out);
 }

@@ -32,7 +32,8 @@ struct PreparedParticleData;
 // The form every quad writer has.
 using ParticleQuadWriterFunction = void (*)(uint8_t*& cursor, const ParticleFrameParams& params,
                                             const ParticleRenderSettingsCopy& settings,
-                                            const ParticleModuleSet& modules, const ParticleStorage& particles,
+                                            const ParticleModuleSet& modules,
+                                            const ParticleStorage& particles,
                                             const PreparedParticleData& prepared);
 
 // The staging block for the per-particle streams stays in the writer's frame up to this size.
@@ -62,7 +63,8 @@ void WriteBillboardQuads(uint8_t*& cursor, const ParticleFrameParams& params,
                          const ParticleRenderSettingsCopy& settings, const ParticleModuleSet& modules,
                          const ParticleStorage& particles, const PreparedParticleData& prepared);
 
-ParticleQuadWriterFunction SelectBillboardQuadWriter(bool pivot, bool rotation3D, BillboardAlignmentGroup alignment);
+ParticleQuadWriterFunction SelectBillboardQuadWriter(bool pivot, bool rotation3D,
+                                                     BillboardAlignmentGroup alignment);
 
 void WriteStretchedQuads(uint8_t*& cursor, const ParticleFrameParams& params,
                          const ParticleRenderSettingsCopy& settings, const ParticleModuleSet& modules,
@@ -107,10 +109,12 @@ struct ParticleGatheredGroup
 // Gathers particles first .. first + 3 (or sort entries first .. first + 3) with z rotation only;
 // sizeX and sizeY are the size arrays the call chose.
 void GatherParticleGroup(const PreparedParticleData& prepared, size_t first, const ParticleStorage& particles,
-                         const float* sizeX, const float* sizeY, bool framePositions, ParticleGatheredGroup& out);
+                         const float* sizeX, const float* sizeY, bool framePositions,
+                         ParticleGatheredGroup& out);
 // The same with the three rotation angles.
-void GatherParticleGroup3D(const PreparedParticleData& prepared, size_t first, const ParticleStorage& particles,
-                           const float* sizeX, const float* sizeY, bool framePositions, ParticleGatheredGroup& out);
+void GatherParticleGroup3D(const PreparedParticleData& prepared, size_t first,
+                           const ParticleStorage& particles, const float* sizeX, const float* sizeY,
+                           bool framePositions, ParticleGatheredGroup& out);
 
 // What the billboard corner routines read per lane.
 struct BillboardCornerInputs
@@ -126,13 +130,15 @@ struct BillboardCornerInputs
 // Corners of quads facing the camera position, rolled about the camera's up axis; a particle at the
 // camera faces +z, an up axis along the view direction gives the x axis (1, 0, 0). Writes the four
 // corners and the two edge directions (corner 0 and corner 1 minus the world position).
-void FacingBillboardCorners(const BillboardCornerInputs& in, const Vector3f& cameraPosition, const Vector3f& cameraUp,
-                            const Vector3f& scale, ParticleQuadGroup& out);
+void FacingBillboardCorners(const BillboardCornerInputs& in, const Vector3f& cameraPosition,
+                            const Vector3f& cameraUp, const Vector3f& scale, ParticleQuadGroup& out);
 void FacingBillboardCorners3D(const BillboardCornerInputs& in, const Vector3f& cameraPosition,
                               const Vector3f& cameraUp, const Vector3f& scale, ParticleQuadGroup& out);
 // Corners of quads whose z axis is the velocity turned into world space (simulationToWorld: the 3 × 3
 // part, column-major); zero velocity falls back to +z.
 void VelocityBillboardCorners(const BillboardCornerInputs& in, const float (&simulationToWorld)[9],
-                              const ParticleLaneVector& velocity, const Vector3f& scale, ParticleQuadGroup& out);
+                              const ParticleLaneVector& velocity, const Vector3f& scale,
+                              ParticleQuadGroup& out);
 void VelocityBillboardCorners3D(const BillboardCornerInputs& in, const float (&simulationToWorld)[9],
-                                const ParticleLaneVector& velocity, const Vector3f& scale, ParticleQuadGroup& out);
+                                const ParticleLaneVector& velocity, const Vector3f& scale,
+                                ParticleQuadGroup& out);

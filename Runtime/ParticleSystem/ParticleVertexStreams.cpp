@@ -143,8 +143,8 @@ StreamSource GetStreamSource(uint8_t id, bool rotation3D, const ParticleStorage&
     StreamSource source;
     const ParticleFloatArray* sizes = particles.usesSize ? particles.size : particles.startSize;
     const bool rotationXY = rotation3D && particles.uses3DRotation;
-    const float* frames = prepared.framePositions != nullptr && prepared.count >= count ? prepared.framePositions
-                                                                                         : nullptr;
+    const float* frames =
+        prepared.framePositions != nullptr && prepared.count >= count ? prepared.framePositions : nullptr;
     switch (S(id))
     {
         case S::kFrameBlend:
@@ -171,8 +171,10 @@ StreamSource GetStreamSource(uint8_t id, bool rotation3D, const ParticleStorage&
             source.arrays[0] = ArrayOrNull(particles.rotationalSpeed[2], particles.usesRotationalSpeed);
             break;
         case S::kRotationSpeedXYZ:
-            source.arrays[0] = ArrayOrNull(particles.rotationalSpeed[0], rotationXY && particles.usesRotationalSpeed);
-            source.arrays[1] = ArrayOrNull(particles.rotationalSpeed[1], rotationXY && particles.usesRotationalSpeed);
+            source.arrays[0] =
+                ArrayOrNull(particles.rotationalSpeed[0], rotationXY && particles.usesRotationalSpeed);
+            source.arrays[1] =
+                ArrayOrNull(particles.rotationalSpeed[1], rotationXY && particles.usesRotationalSpeed);
             source.arrays[2] = ArrayOrNull(particles.rotationalSpeed[2], particles.usesRotationalSpeed);
             break;
         case S::kNormalizedAge:
@@ -237,8 +239,8 @@ float StreamRandom(uint32_t x)
 
 constexpr uint32_t kStreamRandomOffset = 0x3FB09A55u;
 
-void WriteParticleStream(const StreamSource& source, int components, uint8_t* base, size_t stride, size_t count,
-                         const ParticleStorage& particles, float frameCount)
+void WriteParticleStream(const StreamSource& source, int components, uint8_t* base, size_t stride,
+                         size_t count, const ParticleStorage& particles, float frameCount)
 {
     const uint32_t* seeds = particles.randomSeed.data();
     for (size_t p = 0; p < count; ++p)
@@ -299,7 +301,8 @@ __m128i LaneFloorInt(__m128 v)
     return _mm_add_epi32(t, _mm_castps_si128(above));
 }
 
-void GridRecords(__m128 g, __m128 invColumns, __m128 columns, __m128 width, __m128 height, __m128* u, __m128* v)
+void GridRecords(__m128 g, __m128 invColumns, __m128 columns, __m128 width, __m128 height, __m128* u,
+                 __m128* v)
 {
     const __m128 row = LaneFloor(_mm_mul_ps(g, invColumns));
     const __m128 column = _mm_sub_ps(g, _mm_mul_ps(row, columns));
@@ -412,7 +415,8 @@ void BuildParticleVertexLayout(const ParticleStreamListSource& source, ParticleV
     const bool instanced = source.instancedMesh;
     int waiting = 0;
     int texCoord = 0;
-    auto declare = [&](int components) {
+    auto declare = [&](int components)
+    {
         const int channel = kFirstTexCoordChannel + std::min(texCoord, kLastTexCoordIndex);
         layout.formatWords[channel] = uint16_t(components << 8);
         layout.channelMask |= 1u << channel;
@@ -463,7 +467,8 @@ void BuildParticleVertexLayout(const ParticleStreamListSource& source, ParticleV
     layout.key = HashStringBytes(reinterpret_cast<const char*>(layout.streams), kParticleStreamListBytes);
 }
 
-void GetParticleVertexChannelFormats(const ParticleVertexLayout& layout, ChannelFormat (&out)[kVertexChannelCount])
+void GetParticleVertexChannelFormats(const ParticleVertexLayout& layout,
+                                     ChannelFormat (&out)[kVertexChannelCount])
 {
     for (int c = 0; c < int(kVertexChannelCount); ++c)
     {
@@ -492,8 +497,8 @@ bool WriteParticleStreams(const uint8_t* list, uint8_t* blockBase, size_t blockS
     const size_t needed = ParticleStreamBlockBytes(list, instancedUV);
     if (needed > blockStride || blockBase == nullptr)
     {
-        ErrorStringMsg("A particle stream block of %zu bytes cannot hold its stream list's %zu bytes", blockStride,
-                       needed);
+        ErrorStringMsg("A particle stream block of %zu bytes cannot hold its stream list's %zu bytes",
+                       blockStride, needed);
         return false;
     }
     const size_t count = particles.GetParticleCount();
@@ -523,8 +528,8 @@ bool WriteParticleStreams(const uint8_t* list, uint8_t* blockBase, size_t blockS
             case ParticleStreamKind::kParticle:
             {
                 const StreamSource source = GetStreamSource(id, rotation3D, particles, prepared, count);
-                WriteParticleStream(source, kStreamComponents[id], blockBase + offset, blockStride, count, particles,
-                                    sheetParams.totalFrames);
+                WriteParticleStream(source, kStreamComponents[id], blockBase + offset, blockStride, count,
+                                    particles, sheetParams.totalFrames);
                 offset += StreamBlockBytes(id, instancedUV);
                 break;
             }
@@ -546,8 +551,8 @@ void InitParticleQuadRecords(ParticleUV0Records& uv0, ParticleUV1Records& uv1, P
     }
 }
 
-void ComputeSheetUVs(const ParticleFrameParams& sheetParams, __m128 frames, uint32_t flags, const UVModule& uv,
-                     bool skipNext, ParticleUV0Records& uv0, ParticleUV1Records& uv1)
+void ComputeSheetUVs(const ParticleFrameParams& sheetParams, __m128 frames, uint32_t flags,
+                     const UVModule& uv, bool skipNext, ParticleUV0Records& uv0, ParticleUV1Records& uv1)
 {
     const bool sprites = uv.mode == kUVModeSpriteList;
     const float columnsValue = float(sheetParams.sheetWord & kParticleSheetTileMask);
@@ -605,9 +610,11 @@ void WriteQuadCorners(const ParticleQuadCornerSetup& setup, size_t first, const 
     const __m128 bend = _mm_set1_ps(setup.normalBend);
     const __m128 base[3] = {_mm_set1_ps(setup.baseNormal[0]), _mm_set1_ps(setup.baseNormal[1]),
                             _mm_set1_ps(setup.baseNormal[2])};
-    auto bent = [&](const ParticleLaneVector& n, float sign) {
+    auto bent = [&](const ParticleLaneVector& n, float sign)
+    {
         const __m128 b = _mm_mul_ps(bend, _mm_set1_ps(sign));
-        return ParticleLaneVector{_mm_add_ps(base[0], _mm_mul_ps(b, n.x)), _mm_add_ps(base[1], _mm_mul_ps(b, n.y)),
+        return ParticleLaneVector{_mm_add_ps(base[0], _mm_mul_ps(b, n.x)),
+                                  _mm_add_ps(base[1], _mm_mul_ps(b, n.y)),
                                   _mm_add_ps(base[2], _mm_mul_ps(b, n.z))};
     };
     StoredVector corners[4], normals[4];
@@ -628,7 +635,8 @@ void WriteQuadCorners(const ParticleQuadCornerSetup& setup, size_t first, const 
         StoreLanes(uv1.v[r], v1[r]);
         _mm_store_si128(reinterpret_cast<__m128i*>(records[r]), map.record[r]);
     }
-    auto particleIndex = [&](int lane) -> size_t {
+    auto particleIndex = [&](int lane) -> size_t
+    {
         const size_t entry = first + size_t(lane);
         const size_t p = setup.sortTable != nullptr ? size_t(setup.sortTable[2 * entry]) : entry;
         return p < setup.indexLimit ? p : 0;
@@ -673,14 +681,17 @@ void WriteQuadCorners(const ParticleQuadCornerSetup& setup, size_t first, const 
     {
         const float* m = setup.simulationToWorld;
         const ParticleLaneVector& v = group.velocities;
-        auto row = [&](int r) {
-            return _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[r]), v.x), _mm_mul_ps(_mm_set1_ps(m[3 + r]), v.y)),
-                              _mm_mul_ps(_mm_set1_ps(m[6 + r]), v.z));
+        auto row = [&](int r)
+        {
+            return _mm_add_ps(
+                _mm_add_ps(_mm_mul_ps(_mm_set1_ps(m[r]), v.x), _mm_mul_ps(_mm_set1_ps(m[3 + r]), v.y)),
+                _mm_mul_ps(_mm_set1_ps(m[6 + r]), v.z));
         };
         const ParticleLaneVector world{row(0), row(1), row(2)};
         Store(world, velocities);
-        const __m128 squared = _mm_add_ps(_mm_add_ps(_mm_mul_ps(world.x, world.x), _mm_mul_ps(world.y, world.y)),
-                                          _mm_mul_ps(world.z, world.z));
+        const __m128 squared =
+            _mm_add_ps(_mm_add_ps(_mm_mul_ps(world.x, world.x), _mm_mul_ps(world.y, world.y)),
+                       _mm_mul_ps(world.z, world.z));
         _mm_store_ps(speeds, _mm_sqrt_ps(squared));
     }
     const size_t stride = setup.blockStride;

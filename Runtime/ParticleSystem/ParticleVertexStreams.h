@@ -141,7 +141,8 @@ struct ParticleStreamListSource
 void BuildParticleVertexLayout(const ParticleStreamListSource& source, ParticleVertexLayout& layout);
 
 // The layout's channel table in the engine's vertex-channel form (undeclared channels dimension 0).
-void GetParticleVertexChannelFormats(const ParticleVertexLayout& layout, ChannelFormat (&out)[kVertexChannelCount]);
+void GetParticleVertexChannelFormats(const ParticleVertexLayout& layout,
+                                     ChannelFormat (&out)[kVertexChannelCount]);
 
 // The bytes one particle's block needs for list (the instanced-UV flag gives UV sets no room).
 size_t ParticleStreamBlockBytes(const uint8_t* list, bool instancedUV);
@@ -191,8 +192,8 @@ inline constexpr uint32_t kSheetUVNextFrame = 1u << 1;
 // The sheet rectangles of four frame values (frame count × frame position): flags bit 0 the current
 // frame into uv0, bit 1 (unless skipNext) the next frame with its blend into uv1. Sprite indices are
 // clamped to the sprite table; an empty table gives zero rectangles.
-void ComputeSheetUVs(const ParticleFrameParams& sheetParams, __m128 frames, uint32_t flags, const UVModule& uv,
-                     bool skipNext, ParticleUV0Records& uv0, ParticleUV1Records& uv1);
+void ComputeSheetUVs(const ParticleFrameParams& sheetParams, __m128 frames, uint32_t flags,
+                     const UVModule& uv, bool skipNext, ParticleUV0Records& uv0, ParticleUV1Records& uv1);
 
 // The group as the corner writer reads it: corner positions, particle centres (world), gathered
 // velocities (simulation space) and the two edge directions of the normals.

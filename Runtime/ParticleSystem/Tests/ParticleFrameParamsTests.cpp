@@ -341,7 +341,8 @@ TEST_F(ParticleFrameParamsTest, QuadRenderersCopyTheirBuiltStreamLayout)
         EXPECT_EQ(settings.blockStride, c.stride) << int(c.mode);
         if (c.mode == ParticleRenderMode::kMesh)
         {
-            EXPECT_EQ(renderer->GetVertexLayoutWord(), 0u) << "the mesh layout waits for the instancing choice";
+            EXPECT_EQ(renderer->GetVertexLayoutWord(), 0u)
+                << "the mesh layout waits for the instancing choice";
             continue;
         }
         EXPECT_EQ(std::memcmp(settings.vertexStreams, renderer->GetVertexLayout().streams, 46), 0);

@@ -131,7 +131,8 @@ struct Scene
             Enable3DSize(s);
         // Arrays the storage does not keep are skipped (their draws still made, so every scene has the
         // same particles).
-        auto put = [](ParticleFloatArray& array, size_t p, float value) {
+        auto put = [](ParticleFloatArray& array, size_t p, float value)
+        {
             if (p < array.size())
                 array[p] = value;
         };
@@ -464,7 +465,8 @@ ModelParticle Model(const Scene& scene, const WriterCase& c, size_t p)
         const double r = StretchedInverseLength(scene, p);
         const D3 pc = ApplyInverse3(rw, w - cameraPosition);
         const D3 head = c.pivot ? pc + u * (2.0 * pivot.y * scaledY * r) : pc;
-        const D3 tail = head - u * (settings.velocityScale + double(settings.lengthScale) * scale.x * scaledY * r);
+        const D3 tail =
+            head - u * (settings.velocityScale + double(settings.lengthScale) * scale.x * scaledY * r);
         const D3 across = Cross(tail, head);
         const double squared = across.x * across.x + across.y * across.y;
         const double nx = squared > 1e-30 ? across.x / std::sqrt(squared) : 0.0;
@@ -584,8 +586,8 @@ bool Near(double got, double want)
 {
     if (Near(got.x, want.x) && Near(got.y, want.y) && Near(got.z, want.z))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << what << " (" << got.x << ", " << got.y << ", " << got.z << ") want ("
-                                         << want.x << ", " << want.y << ", " << want.z << ")";
+    return ::testing::AssertionFailure() << what << " (" << got.x << ", " << got.y << ", " << got.z
+                                         << ") want (" << want.x << ", " << want.y << ", " << want.z << ")";
 }
 
 // Compares every drawn quad; returns the number of mismatching vertices (the first few reported).
@@ -619,8 +621,8 @@ int CompareWithModel(const Scene& scene, const WriterCase& c, const std::vector<
             {
                 const float u = r.F(), v = r.F();
                 if (u != want.u0 || v != want.v0)
-                    ok = ::testing::AssertionFailure() << "uv0 (" << u << ", " << v << ") want (" << want.u0 << ", "
-                                                       << want.v0 << ")";
+                    ok = ::testing::AssertionFailure()
+                         << "uv0 (" << u << ", " << v << ") want (" << want.u0 << ", " << want.v0 << ")";
             }
             if (ok && custom)
             {
@@ -653,30 +655,32 @@ int CompareWithModel(const Scene& scene, const WriterCase& c, const std::vector<
 }
 
 const WriterCase kWriters[] = {
-    {"billboard pivot 3D facing", &WriteBillboardQuads<true, true, BillboardAlignmentGroup::kFacing>, 0, 3, true,
-     true},
-    {"billboard pivot 3D velocity", &WriteBillboardQuads<true, true, BillboardAlignmentGroup::kVelocity>, 0, 4, true,
-     true},
-    {"billboard pivot 3D local", &WriteBillboardQuads<true, true, BillboardAlignmentGroup::kViewWorldLocal>, 0, 2,
+    {"billboard pivot 3D facing", &WriteBillboardQuads<true, true, BillboardAlignmentGroup::kFacing>, 0, 3,
      true, true},
-    {"billboard pivot facing", &WriteBillboardQuads<true, false, BillboardAlignmentGroup::kFacing>, 0, 3, true,
-     false},
-    {"billboard pivot velocity", &WriteBillboardQuads<true, false, BillboardAlignmentGroup::kVelocity>, 0, 4, true,
-     false},
-    {"billboard pivot view", &WriteBillboardQuads<true, false, BillboardAlignmentGroup::kViewWorldLocal>, 0, 0, true,
-     false},
-    {"billboard 3D facing", &WriteBillboardQuads<false, true, BillboardAlignmentGroup::kFacing>, 0, 3, false, true},
-    {"billboard 3D velocity", &WriteBillboardQuads<false, true, BillboardAlignmentGroup::kVelocity>, 0, 4, false,
+    {"billboard pivot 3D velocity", &WriteBillboardQuads<true, true, BillboardAlignmentGroup::kVelocity>, 0,
+     4, true, true},
+    {"billboard pivot 3D local", &WriteBillboardQuads<true, true, BillboardAlignmentGroup::kViewWorldLocal>,
+     0, 2, true, true},
+    {"billboard pivot facing", &WriteBillboardQuads<true, false, BillboardAlignmentGroup::kFacing>, 0, 3,
+     true, false},
+    {"billboard pivot velocity", &WriteBillboardQuads<true, false, BillboardAlignmentGroup::kVelocity>, 0, 4,
+     true, false},
+    {"billboard pivot view", &WriteBillboardQuads<true, false, BillboardAlignmentGroup::kViewWorldLocal>, 0,
+     0, true, false},
+    {"billboard 3D facing", &WriteBillboardQuads<false, true, BillboardAlignmentGroup::kFacing>, 0, 3, false,
      true},
-    {"billboard 3D world", &WriteBillboardQuads<false, true, BillboardAlignmentGroup::kViewWorldLocal>, 0, 1, false,
-     true},
-    {"billboard facing", &WriteBillboardQuads<false, false, BillboardAlignmentGroup::kFacing>, 0, 3, false, false},
-    {"billboard velocity", &WriteBillboardQuads<false, false, BillboardAlignmentGroup::kVelocity>, 0, 4, false,
+    {"billboard 3D velocity", &WriteBillboardQuads<false, true, BillboardAlignmentGroup::kVelocity>, 0, 4,
+     false, true},
+    {"billboard 3D world", &WriteBillboardQuads<false, true, BillboardAlignmentGroup::kViewWorldLocal>, 0, 1,
+     false, true},
+    {"billboard facing", &WriteBillboardQuads<false, false, BillboardAlignmentGroup::kFacing>, 0, 3, false,
      false},
-    {"billboard view", &WriteBillboardQuads<false, false, BillboardAlignmentGroup::kViewWorldLocal>, 0, 0, false,
-     false},
-    {"billboard alignment 9 draws as view", &WriteBillboardQuads<false, false, BillboardAlignmentGroup::kViewWorldLocal>,
-     0, 9, false, false},
+    {"billboard velocity", &WriteBillboardQuads<false, false, BillboardAlignmentGroup::kVelocity>, 0, 4,
+     false, false},
+    {"billboard view", &WriteBillboardQuads<false, false, BillboardAlignmentGroup::kViewWorldLocal>, 0, 0,
+     false, false},
+    {"billboard alignment 9 draws as view",
+     &WriteBillboardQuads<false, false, BillboardAlignmentGroup::kViewWorldLocal>, 0, 9, false, false},
     {"stretched", &WriteStretchedQuads, 1, 0, true, false},
     {"stretched no pivot", &WriteStretchedQuadsNoPivot, 1, 0, false, false},
     {"horizontal", &WriteHorizontalQuads, 2, 0, true, false},
@@ -703,8 +707,7 @@ TEST(ParticleQuadWriters, TheDispatcherPicksTheInstanceOfTheSettings)
     for (const WriterCase& c : kWriters)
     {
         Scene scene(c, false, false, 8);
-        EXPECT_EQ(SelectParticleQuadWriter(scene.settings, *scene.particles, *scene.modules),
-                  c.writer)
+        EXPECT_EQ(SelectParticleQuadWriter(scene.settings, *scene.particles, *scene.modules), c.writer)
             << c.name;
     }
     Scene scene(kWriters[0], false, false, 8);
@@ -826,30 +829,35 @@ TEST(ParticleBillboards, PivotRotationAndFallbackAxes)
         PlainScene scene(1);
         scene.particles->startSize[0][0] = 2.0f;
         scene.settings.pivot = Vector3f(0.5f, 0.0f, 0.0f);
-        const Vector3f want[4] = {{0.0f, 1.0f, 5.0f}, {2.0f, 1.0f, 5.0f}, {2.0f, -1.0f, 5.0f}, {0.0f, -1.0f, 5.0f}};
-        ExpectCorners(scene.Corners(kWorldBillboardsPivot), 0, want, 0.0f, "pivot x 0.5 of size 2 moves by 1");
+        const Vector3f want[4] = {
+            {0.0f, 1.0f, 5.0f}, {2.0f, 1.0f, 5.0f}, {2.0f, -1.0f, 5.0f}, {0.0f, -1.0f, 5.0f}};
+        ExpectCorners(scene.Corners(kWorldBillboardsPivot), 0, want, 0.0f,
+                      "pivot x 0.5 of size 2 moves by 1");
     }
     {
         PlainScene scene(1);
         scene.particles->rotation[2][0] = 1.57079637f;
         scene.particles->position[2][0] = 0.0f;
-        const Vector3f want[4] = {{0.5f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {-0.5f, -0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}};
+        const Vector3f want[4] = {
+            {0.5f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {-0.5f, -0.5f, 0.0f}, {-0.5f, 0.5f, 0.0f}};
         ExpectCorners(scene.Corners(kWorldBillboards), 0, want, 1e-6f, "rotation pi/2");
     }
     {
         // At the camera the quad faces +z: X = up × +z = +x, Y = +z × X = +y.
         PlainScene scene(1);
         scene.particles->position[2][0] = 0.0f;
-        const Vector3f want[4] = {{-0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {-0.5f, -0.5f, 0.0f}};
-        ExpectCorners(scene.Corners(&WriteBillboardQuads<false, false, BillboardAlignmentGroup::kFacing>), 0, want,
-                      1e-6f, "facing at the camera");
+        const Vector3f want[4] = {
+            {-0.5f, 0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}, {0.5f, -0.5f, 0.0f}, {-0.5f, -0.5f, 0.0f}};
+        ExpectCorners(scene.Corners(&WriteBillboardQuads<false, false, BillboardAlignmentGroup::kFacing>), 0,
+                      want, 1e-6f, "facing at the camera");
     }
     {
         // Zero velocity: X (1, 0, 0), Z (0, 0, 1), Y = Z × X = (0, 1, 0).
         PlainScene scene(1);
-        const Vector3f want[4] = {{-0.5f, 0.5f, 5.0f}, {0.5f, 0.5f, 5.0f}, {0.5f, -0.5f, 5.0f}, {-0.5f, -0.5f, 5.0f}};
-        ExpectCorners(scene.Corners(&WriteBillboardQuads<false, false, BillboardAlignmentGroup::kVelocity>), 0, want,
-                      1e-6f, "velocity at rest");
+        const Vector3f want[4] = {
+            {-0.5f, 0.5f, 5.0f}, {0.5f, 0.5f, 5.0f}, {0.5f, -0.5f, 5.0f}, {-0.5f, -0.5f, 5.0f}};
+        ExpectCorners(scene.Corners(&WriteBillboardQuads<false, false, BillboardAlignmentGroup::kVelocity>),
+                      0, want, 1e-6f, "velocity at rest");
     }
     {
         // A sprite scaled (2, 1) with pivot offset (0.25, 0): twice as wide, shifted by a quarter of that.
@@ -872,7 +880,8 @@ TEST(ParticleBillboards, PivotRotationAndFallbackAxes)
             scene.prepared.framePositions[p] = 0.0f;
         }
         scene.params.sizeLimits[3] = 1e9f;
-        const Vector3f want[4] = {{-0.5f, 0.5f, 5.0f}, {1.5f, 0.5f, 5.0f}, {1.5f, -0.5f, 5.0f}, {-0.5f, -0.5f, 5.0f}};
+        const Vector3f want[4] = {
+            {-0.5f, 0.5f, 5.0f}, {1.5f, 0.5f, 5.0f}, {1.5f, -0.5f, 5.0f}, {-0.5f, -0.5f, 5.0f}};
         ExpectCorners(scene.Corners(kWorldBillboardsPivot), 0, want, 0.0f, "sprite scale and pivot");
     }
 }
@@ -950,12 +959,14 @@ TEST(ParticleStretchedQuads, CornersFollowTheMotionAndTheCamera)
         scene.particles->velocity[1][0] = 2.0f;
         scene.settings.velocityScale = 1.0f;
         scene.settings.lengthScale = 2.0f;
-        const Vector3f want[4] = {{-0.5f, 0.0f, 5.0f}, {-0.5f, -4.0f, 5.0f}, {0.5f, -4.0f, 5.0f}, {0.5f, 0.0f, 5.0f}};
+        const Vector3f want[4] = {
+            {-0.5f, 0.0f, 5.0f}, {-0.5f, -4.0f, 5.0f}, {0.5f, -4.0f, 5.0f}, {0.5f, 0.0f, 5.0f}};
         ExpectCorners(scene.Corners(&WriteStretchedQuadsNoPivot), 0, want, 0.01f, "the worked example");
         scene.settings.pivot = Vector3f(0.0f, 0.5f, 0.0f);
         const Vector3f forward[4] = {
             {-0.5f, 1.0f, 5.0f}, {-0.5f, -3.0f, 5.0f}, {0.5f, -3.0f, 5.0f}, {0.5f, 1.0f, 5.0f}};
-        ExpectCorners(scene.Corners(&WriteStretchedQuads), 0, forward, 0.01f, "pivot y 0.5 moves one size forward");
+        ExpectCorners(scene.Corners(&WriteStretchedQuads), 0, forward, 0.01f,
+                      "pivot y 0.5 moves one size forward");
     }
     {
         // A camera moving with the particle: no relative motion, all corners on the head point.

@@ -51,11 +51,22 @@ TEST(ParticleVertexLayout, ListsPackIntoSizesAndChannels)
     };
     const Case cases[] = {
         {"default billboards", false, {}, 28, 8, 1, {2}},
-        {"UV0, FrameBlend, CustomAXYZW", true, List({S::kUV0, S::kFrameBlend, S::kCustomAXYZW}), 0, 28, 1, {4, 3}},
+        {"UV0, FrameBlend, CustomAXYZW",
+         true,
+         List({S::kUV0, S::kFrameBlend, S::kCustomAXYZW}),
+         0,
+         28,
+         1,
+         {4, 3}},
         {"fixed streams only", true, List({S::kVertexColor, S::kTangent, S::kPosition}), 32, 0, 0, {}},
         {"UV0 UV1 then size", true, List({S::kPosition, S::kUV0, S::kUV1, S::kSizeXY}), 12, 24, 2, {4, 2}},
-        {"five singles", true,
-         List({S::kSizeX, S::kRotationZ, S::kSpeed, S::kCornerIndex, S::kNormalizedAge}), 0, 20, 0, {4, 1}},
+        {"five singles",
+         true,
+         List({S::kSizeX, S::kRotationZ, S::kSpeed, S::kCornerIndex, S::kNormalizedAge}),
+         0,
+         20,
+         0,
+         {4, 1}},
     };
     for (const Case& c : cases)
     {
@@ -74,7 +85,8 @@ TEST(ParticleVertexLayout, ListsPackIntoSizesAndChannels)
             const bool declared = (layout.channelMask >> channel) & 1u;
             EXPECT_EQ(declared, c.texDims[t] != 0) << c.name << " channel " << channel;
             if (declared)
-                EXPECT_EQ(layout.formatWords[channel], uint16_t(c.texDims[t] << 8)) << c.name << " " << channel;
+                EXPECT_EQ(layout.formatWords[channel], uint16_t(c.texDims[t] << 8))
+                    << c.name << " " << channel;
         }
         EXPECT_EQ(layout.key, HashStringBytes(reinterpret_cast<const char*>(layout.streams), 46)) << c.name;
     }
@@ -165,8 +177,10 @@ TEST(ParticleVertexLayout, NoiseStreamsRequestTheirArrays)
     {
         S id;
         bool totals, latest;
-    } cases[] = {{S::kNoiseTotalX, true, false}, {S::kNoiseTotalXYZ, true, false},
-                 {S::kNoiseLatestXY, false, true}, {S::kCustomBX, false, false}};
+    } cases[] = {{S::kNoiseTotalX, true, false},
+                 {S::kNoiseTotalXYZ, true, false},
+                 {S::kNoiseLatestXY, false, true},
+                 {S::kCustomBX, false, false}};
     for (const auto& c : cases)
     {
         const ParticleVertexLayout layout = CustomLayout(List({S::kPosition, c.id}));
@@ -215,9 +229,9 @@ TEST(ParticleStreamBlock, ParticleStreamsAreWrittenAndCornerSlotsPointIntoTheBlo
     StreamParticles particles(3);
     ParticleStorage& s = *particles.storage;
     const std::vector<uint8_t> list =
-        List({S::kPosition, S::kUV0, S::kSizeXYZ, S::kCenter, S::kRotationXYZ, S::kCornerIndex, S::kNormalizedAge,
-              S::kFixedRandomXY, S::kAgeRandomX, S::kCustomAXY, S::kFrameBlend, S::kFrameIndex, S::kVelocity,
-              S::kSpeed, S::kInverseStartLifetime});
+        List({S::kPosition, S::kUV0, S::kSizeXYZ, S::kCenter, S::kRotationXYZ, S::kCornerIndex,
+              S::kNormalizedAge, S::kFixedRandomXY, S::kAgeRandomX, S::kCustomAXY, S::kFrameBlend,
+              S::kFrameIndex, S::kVelocity, S::kSpeed, S::kInverseStartLifetime});
     const size_t stride = ParticleStreamBlockBytes(list.data(), false);
     ASSERT_EQ(stride, 8u + 12 + 12 + 12 + 4 + 4 + 8 + 4 + 8 + 4 + 4 + 12 + 4 + 4);
     std::vector<uint8_t> block(stride * 4, 0xEE);
@@ -229,7 +243,8 @@ TEST(ParticleStreamBlock, ParticleStreamsAreWrittenAndCornerSlotsPointIntoTheBlo
     prepared.framePositions[1] = 0.5f;
     prepared.framePositions[2] = 0.0f;
     ParticleStreamSlots slots;
-    ASSERT_TRUE(WriteParticleStreams(list.data(), block.data(), stride, false, params, s, prepared, slots, false));
+    ASSERT_TRUE(
+        WriteParticleStreams(list.data(), block.data(), stride, false, params, s, prepared, slots, false));
 
     EXPECT_EQ(slots[0], block.data()) << "fixed streams mark the base";
     EXPECT_EQ(slots[4], block.data() + 0);
@@ -266,7 +281,8 @@ TEST(ParticleStreamBlock, ParticleStreamsAreWrittenAndCornerSlotsPointIntoTheBlo
     // The same seed gives the same fixed values every frame; age random follows the age.
     std::vector<uint8_t> again(block.size(), 0);
     s.agePercent[0] += 0.0001f;
-    ASSERT_TRUE(WriteParticleStreams(list.data(), again.data(), stride, false, params, s, prepared, slots, false));
+    ASSERT_TRUE(
+        WriteParticleStreams(list.data(), again.data(), stride, false, params, s, prepared, slots, false));
     EXPECT_EQ(Read(again, 52), Read(block, 52));
     EXPECT_NE(Read(again, 60), Read(block, 60));
     ReleasePreparedParticleData(prepared);
@@ -290,7 +306,8 @@ TEST(ParticleStreamBlock, ThreeDimensionalArraysAndTooSmallBlocks)
     ParticleFrameParams params;
     PreparedParticleData prepared;
     ParticleStreamSlots slots;
-    ASSERT_TRUE(WriteParticleStreams(list.data(), block.data(), stride, true, params, s, prepared, slots, false));
+    ASSERT_TRUE(
+        WriteParticleStreams(list.data(), block.data(), stride, true, params, s, prepared, slots, false));
     EXPECT_EQ(Read(block, stride + 0), 0.1f);
     EXPECT_EQ(Read(block, stride + 4), 0.2f);
     EXPECT_EQ(Read(block, stride + 16), 7.0f);
@@ -300,7 +317,8 @@ TEST(ParticleStreamBlock, ThreeDimensionalArraysAndTooSmallBlocks)
 
     LogCapture capture;
     std::vector<uint8_t> small(40 * 2, 0xAA);
-    EXPECT_FALSE(WriteParticleStreams(list.data(), small.data(), 40, true, params, s, prepared, slots, false));
+    EXPECT_FALSE(
+        WriteParticleStreams(list.data(), small.data(), 40, true, params, s, prepared, slots, false));
     EXPECT_EQ(capture.entries().size(), 1u);
     EXPECT_EQ(small[0], 0xAA) << "nothing written into a block too small for its list";
     EXPECT_EQ(slots[16], nullptr);
