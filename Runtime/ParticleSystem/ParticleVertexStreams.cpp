@@ -379,6 +379,17 @@ void Put3(uint8_t*& cursor, float x, float y, float z)
     cursor += sizeof(values);
 }
 
+constexpr size_t kFixedVertexBytes = 36;
+
+// Per lane, the record the map names (0 to 3; other values give 0).
+__m128 SelectRecord(const __m128 (&records)[4], __m128i map)
+{
+    __m128 out = _mm_setzero_ps();
+    for (int r = 0; r < 4; ++r)
+        out = _mm_or_ps(out, _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(map, _mm_set1_epi32(r))), records[r]));
+    return out;
+}
+
 void Put2(uint8_t* at, float x, float y)
 {
     const float values[2] = {x, y};
@@ -617,14 +628,54 @@ void WriteQuadCorners(const ParticleQuadCornerSetup& setup, size_t first, const 
                                   _mm_add_ps(base[1], _mm_mul_ps(b, n.y)),
                                   _mm_add_ps(base[2], _mm_mul_ps(b, n.z))};
     };
-    StoredVector corners[4], normals[4];
-    Store(bent(n0, 1.0f), normals[0]);
-    Store(bent(n1, 1.0f), normals[1]);
-    Store(bent(n0, -1.0f), normals[2]);
-    Store(bent(n1, -1.0f), normals[3]);
-    for (int c = 0; c < 4; ++c)
-        Store(group.corners[c], corners[c]);
+    const ParticleLaneVector bentNormals[4] = {bent(n0, 1.0f), bent(n1, 1.0f), bent(n0, -1.0f), bent(n1, -1.0f)};
+    auto particleIndex = [&](int lane) -> size_t
+    {
+        const size_t entry = first + size_t(lane);
+        const size_t p = setup.sortTable != nullptr ? size_t(setup.sortTable[2 * entry]) : entry;
+        return p < setup.indexLimit ? p : 0;
+    };
+    static constexpr uint32_t kNoColor = 0;
 
+    if (setup.fixedLayout)
+    {
+        // Four lanes at a time: each corner's lanes are transposed into two vertex rows,
+        // (position, normal x) and (normal y, normal z, colour, u), with v after them.
+        alignas(16) uint32_t colorBits[4] = {0, 0, 0, 0};
+        if (setup.colors != nullptr)
+            for (int l = 0; l < 4; ++l)
+                colorBits[l] = setup.colors[particleIndex(l)];
+        const __m128 colors = _mm_load_ps(reinterpret_cast<const float*>(colorBits));
+        for (int c = 0; c < 4; ++c)
+        {
+            __m128 a0 = group.corners[c].x, a1 = group.corners[c].y, a2 = group.corners[c].z;
+            __m128 a3 = bentNormals[c].x;
+            __m128 b0 = bentNormals[c].y, b1 = bentNormals[c].z, b2 = colors;
+            __m128 b3 = SelectRecord(uv0.u, map.record[c]);
+            alignas(16) float v[4];
+            _mm_store_ps(v, SelectRecord(uv0.v, map.record[c]));
+            _MM_TRANSPOSE4_PS(a0, a1, a2, a3);
+            _MM_TRANSPOSE4_PS(b0, b1, b2, b3);
+            const __m128 rowsA[4] = {a0, a1, a2, a3};
+            const __m128 rowsB[4] = {b0, b1, b2, b3};
+            for (int l = 0; l < 4; ++l)
+            {
+                uint8_t* vertex = cursor + size_t(4 * l + c) * kFixedVertexBytes;
+                _mm_storeu_ps(reinterpret_cast<float*>(vertex), rowsA[l]);
+                _mm_storeu_ps(reinterpret_cast<float*>(vertex + 16), rowsB[l]);
+                std::memcpy(vertex + 32, &v[l], 4);
+            }
+        }
+        cursor += 16 * kFixedVertexBytes;
+        return;
+    }
+
+    StoredVector corners[4], normals[4];
+    for (int c = 0; c < 4; ++c)
+    {
+        Store(group.corners[c], corners[c]);
+        Store(bentNormals[c], normals[c]);
+    }
     alignas(16) float u0[4][4], v0[4][4], u1[4][4], v1[4][4];
     alignas(16) int32_t records[4][4];
     for (int r = 0; r < 4; ++r)
@@ -635,34 +686,7 @@ void WriteQuadCorners(const ParticleQuadCornerSetup& setup, size_t first, const 
         StoreLanes(uv1.v[r], v1[r]);
         _mm_store_si128(reinterpret_cast<__m128i*>(records[r]), map.record[r]);
     }
-    auto particleIndex = [&](int lane) -> size_t
-    {
-        const size_t entry = first + size_t(lane);
-        const size_t p = setup.sortTable != nullptr ? size_t(setup.sortTable[2 * entry]) : entry;
-        return p < setup.indexLimit ? p : 0;
-    };
     auto record = [&](int corner, int lane) { return size_t(records[corner][lane] & 3); };
-    static constexpr uint32_t kNoColor = 0;
-
-    if (setup.fixedLayout)
-    {
-        for (int l = 0; l < 4; ++l)
-        {
-            const size_t p = particleIndex(l);
-            const uint32_t* color = setup.colors != nullptr ? setup.colors + p : &kNoColor;
-            for (int c = 0; c < 4; ++c)
-            {
-                Put3(cursor, corners[c].x[l], corners[c].y[l], corners[c].z[l]);
-                Put3(cursor, normals[c].x[l], normals[c].y[l], normals[c].z[l]);
-                std::memcpy(cursor, color, 4);
-                cursor += 4;
-                const size_t r = record(c, l);
-                Put2(cursor, u0[r][l], v0[r][l]);
-                cursor += 8;
-            }
-        }
-        return;
-    }
 
     const ParticleStreamSlots& slots = *setup.slots;
     using S = ParticleSystemVertexStream;
