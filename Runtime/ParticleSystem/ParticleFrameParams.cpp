@@ -169,11 +169,7 @@ void PrepareParticleFrameParams(ParticleSystemRenderer& renderer, const Particle
 
     if (source.uv != nullptr)
         source.uv->UpdateSpriteFrames(renderer);
-    const ParticleSheetValues sheet = ComputeParticleSheetValues(source.uv);
-    params.sheetWord = sheet.word;
-    params.totalFrames = sheet.totalFrames;
-    params.invTilesX = sheet.invTilesX;
-    params.invTilesY = sheet.invTilesY;
+    SetParticleSheetValues(params, ComputeParticleSheetValues(source.uv));
 }
 
 void PrepareParticleQuadValues(const ParticleRenderSettingsCopy& settings, ParticleFrameParams& params)

@@ -152,6 +152,15 @@ void ReleasePreparedParticleData(PreparedParticleData& record);
 // reciprocals follow the clamped counts.
 ParticleSheetValues ComputeParticleSheetValues(const UVModule* uv);
 
+// Puts a sheet's word, frame count and tile reciprocals into the frame parameters.
+inline void SetParticleSheetValues(ParticleFrameParams& params, const ParticleSheetValues& sheet)
+{
+    params.sheetWord = sheet.word;
+    params.totalFrames = sheet.totalFrames;
+    params.invTilesX = sheet.invTilesX;
+    params.invTilesY = sheet.invTilesY;
+}
+
 // The size-limit slopes and constants (kmin, kmax, cmin, cmax) from the renderer's sizes and the
 // camera's projection values; non-finite results give 0 for the minimum and -1 for the maximum.
 void ComputeParticleSizeLimits(float minSize, float maxSize, const ParticleRenderContext& context,

@@ -386,7 +386,8 @@ __m128 SelectRecord(const __m128 (&records)[4], __m128i map)
 {
     __m128 out = _mm_setzero_ps();
     for (int r = 0; r < 4; ++r)
-        out = _mm_or_ps(out, _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(map, _mm_set1_epi32(r))), records[r]));
+        out =
+            _mm_or_ps(out, _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(map, _mm_set1_epi32(r))), records[r]));
     return out;
 }
 
@@ -628,7 +629,8 @@ void WriteQuadCorners(const ParticleQuadCornerSetup& setup, size_t first, const 
                                   _mm_add_ps(base[1], _mm_mul_ps(b, n.y)),
                                   _mm_add_ps(base[2], _mm_mul_ps(b, n.z))};
     };
-    const ParticleLaneVector bentNormals[4] = {bent(n0, 1.0f), bent(n1, 1.0f), bent(n0, -1.0f), bent(n1, -1.0f)};
+    const ParticleLaneVector bentNormals[4] = {bent(n0, 1.0f), bent(n1, 1.0f), bent(n0, -1.0f),
+                                               bent(n1, -1.0f)};
     auto particleIndex = [&](int lane) -> size_t
     {
         const size_t entry = first + size_t(lane);

@@ -203,11 +203,7 @@ struct Scene
             uv.tilesX = 3;
             uv.tilesY = 2;
         }
-        const ParticleSheetValues sheet = ComputeParticleSheetValues(&uv);
-        params.sheetWord = sheet.word;
-        params.totalFrames = sheet.totalFrames;
-        params.invTilesX = sheet.invTilesX;
-        params.invTilesY = sheet.invTilesY;
+        SetParticleSheetValues(params, ComputeParticleSheetValues(&uv));
 
         settings.renderMode = c.mode;
         settings.renderAlignment = c.alignment;
@@ -702,6 +698,18 @@ TEST(ParticleQuadWriters, EveryWriterMatchesTheModelSortedAndUnsortedWithAndWith
             }
 }
 
+TEST(ParticleQuadWriters, SmallSystemsKeepTheirStreamBlockInTheWritersFrame)
+{
+    // Five particles of 76-byte blocks: 608 bytes, under the frame's 1,984.
+    for (const WriterCase& c : kWriters)
+    {
+        Scene scene(c, false, true, 5);
+        const std::vector<uint8_t> vertices = RunWriter(c.writer, scene);
+        EXPECT_EQ(vertices.size(), 32u * scene.Stride());
+        EXPECT_EQ(CompareWithModel(scene, c, vertices), 0) << c.name;
+    }
+}
+
 TEST(ParticleQuadWriters, TheDispatcherPicksTheInstanceOfTheSettings)
 {
     for (const WriterCase& c : kWriters)
@@ -869,9 +877,7 @@ TEST(ParticleBillboards, PivotRotationAndFallbackAxes)
         uv.spriteFrames[0].uvRect = Vector4f(0.0f, 0.0f, 1.0f, 1.0f);
         uv.spriteFrames[0].relativeSize = Vector2f(2.0f, 1.0f);
         uv.spriteFrames[0].pivotOffset = Vector2f(0.25f, 0.0f);
-        const ParticleSheetValues sheet = ComputeParticleSheetValues(&uv);
-        scene.params.sheetWord = sheet.word;
-        scene.params.totalFrames = sheet.totalFrames;
+        SetParticleSheetValues(scene.params, ComputeParticleSheetValues(&uv));
         ReleasePreparedParticleData(scene.prepared);
         ASSERT_TRUE(CreatePreparedParticleData(scene.prepared, 1, true, false));
         for (size_t p = 0; p < 4; ++p)
@@ -909,24 +915,28 @@ TEST(ParticleBillboards, GroupsPaddingFlipsAndBadInput)
         EXPECT_EQ(capture.entries().size(), 1u);
     }
     {
-        // flipU 0 flips nothing; the flip bit alone changes no coordinate.
+        // flipU 0 flips nothing; flipU 1 flips every particle in u (a draw reaches 1.0 only at
+        // 0x7FFFFF, which none of these seeds gives).
         PlainScene scene(8);
         for (size_t p = 0; p < 8; ++p)
             scene.particles->randomSeed[p] = uint32_t(p * 0x9E3779B9u);
-        scene.modules->uv.flipU = 0.0f;
-        scene.modules->uv.flipV = 0.0f;
         scene.params.sheetWord = kParticleSheetFlipBit;
-        std::vector<uint8_t> out(8 * 4 * 36);
-        uint8_t* cursor = out.data();
-        WriteBillboardQuads<false, false, BillboardAlignmentGroup::kViewWorldLocal>(
-            cursor, scene.params, scene.settings, *scene.modules, *scene.particles, scene.prepared);
-        for (size_t v = 0; v < 32; ++v)
+        for (float flipU : {0.0f, 1.0f})
         {
-            float uv[2];
-            std::memcpy(uv, out.data() + 36 * v + 28, 8);
-            const float wantU[4] = {0, 1, 1, 0}, wantV[4] = {1, 1, 0, 0};
-            EXPECT_EQ(uv[0], wantU[v % 4]) << v;
-            EXPECT_EQ(uv[1], wantV[v % 4]) << v;
+            scene.modules->uv.flipU = flipU;
+            scene.modules->uv.flipV = 0.0f;
+            std::vector<uint8_t> out(8 * 4 * 36);
+            uint8_t* cursor = out.data();
+            WriteBillboardQuads<false, false, BillboardAlignmentGroup::kViewWorldLocal>(
+                cursor, scene.params, scene.settings, *scene.modules, *scene.particles, scene.prepared);
+            for (size_t v = 0; v < 32; ++v)
+            {
+                float uv[2];
+                std::memcpy(uv, out.data() + 36 * v + 28, 8);
+                const float wantU[4] = {0, 1, 1, 0}, wantV[4] = {1, 1, 0, 0};
+                EXPECT_EQ(uv[0], flipU == 0.0f ? wantU[v % 4] : 1.0f - wantU[v % 4]) << flipU << " " << v;
+                EXPECT_EQ(uv[1], wantV[v % 4]) << flipU << " " << v;
+            }
         }
     }
 }

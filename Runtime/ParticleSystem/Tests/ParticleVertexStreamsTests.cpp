@@ -331,11 +331,7 @@ TEST(ParticleSheetUVs, GridAndSpriteRectanglesWithTheirNextFrames)
     uv.enabled = true;
     uv.tilesX = 2;
     uv.tilesY = 2;
-    const ParticleSheetValues sheet = ComputeParticleSheetValues(&uv);
-    params.sheetWord = sheet.word;
-    params.totalFrames = sheet.totalFrames;
-    params.invTilesX = sheet.invTilesX;
-    params.invTilesY = sheet.invTilesY;
+    SetParticleSheetValues(params, ComputeParticleSheetValues(&uv));
     ParticleUV0Records uv0;
     ParticleUV1Records uv1;
     ParticleCornerRecordMap map;
