@@ -89,6 +89,9 @@ struct ParticleRenderSettingsCopy
     bool useCustomVertexStreams = false;
     uint8_t vertexStreams[kParticleStreamListBytes] = {};
     uint16_t blockStride = 0;
+    // Set by the geometry job: the quad writers stop before a group of four would pass this many
+    // vertices of the job's row.
+    size_t maxVertices = SIZE_MAX;
 };
 
 // The texture-sheet values of the frame parameters.

@@ -394,7 +394,8 @@ void RunQuadWriter(uint8_t*& cursor, const ParticleFrameParams& params,
     const float* sizeY = particles.uses3DSize ? sizes[1].data() : sizes[0].data();
     const float* frames = sheet ? prepared.framePositions : nullptr;
 
-    for (size_t i = 0; i < count; i += 4)
+    const size_t maxGroups = settings.maxVertices / 16;
+    for (size_t i = 0; i < count && i / 4 < maxGroups; i += 4)
     {
         ParticleGatheredGroup g;
         Gather<k3D>(setup.sortTable, i, particles, sizeX, sizeY, frames, g);

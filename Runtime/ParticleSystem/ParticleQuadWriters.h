@@ -10,8 +10,9 @@
 // sixteen vertices of each group (ParticleVertexStreams.h). What differs is the corner construction,
 // chosen once per call through the instance the dispatcher picks, so no group tests a mode.
 //
-// A call writes (count rounded up to 4) × 4 vertices at the cursor and advances it; the vertices of
-// the spare lanes of the last group are written from zeroed particles and are never drawn. A call
+// A call writes (count rounded up to 4) × 4 vertices at the cursor and advances it, stopping before
+// a group would pass the settings' vertex limit; the vertices of the spare lanes of the last group
+// are written from zeroed particles and are never drawn. A call
 // whose prepared data does not match the particle count logs an error and writes nothing.
 //
 // Threads: called from the particle geometry job; inputs are read without locks, and only the vertex

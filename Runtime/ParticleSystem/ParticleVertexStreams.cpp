@@ -514,6 +514,7 @@ bool WriteParticleStreams(const uint8_t* list, uint8_t* blockBase, size_t blockS
         return false;
     }
     const size_t count = particles.GetParticleCount();
+    using S = ParticleSystemVertexStream;
     size_t offset = 0;
     for (int e = 0; e < kParticleVertexStreamIdCount && list[e] != kEnd; ++e)
     {
@@ -535,6 +536,10 @@ bool WriteParticleStreams(const uint8_t* list, uint8_t* blockBase, size_t blockS
                     break;
                 }
                 slots[id] = blockBase + offset;
+                // No quad writes the third and fourth UV sets: they hold zeros.
+                if (id == uint8_t(S::kUV2) || id == uint8_t(S::kUV3))
+                    for (size_t p = 0; p < count; ++p)
+                        std::memset(blockBase + offset + p * blockStride, 0, 8);
                 offset += StreamBlockBytes(id, instancedUV);
                 break;
             case ParticleStreamKind::kParticle:

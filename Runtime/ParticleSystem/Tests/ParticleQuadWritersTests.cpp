@@ -906,6 +906,13 @@ TEST(ParticleBillboards, GroupsPaddingFlipsAndBadInput)
         EXPECT_EQ(written, 0u);
     }
     {
+        // A row of 47 vertices takes two whole groups of the three.
+        PlainScene scene(9);
+        scene.settings.maxVertices = 47;
+        scene.Corners(kWorldBillboards, &written);
+        EXPECT_EQ(written, 32u * 36u);
+    }
+    {
         // Prepared data made for another count: logged, nothing written.
         PlainScene scene(5);
         ASSERT_TRUE(ParticleStorageResize(*scene.particles, 9));

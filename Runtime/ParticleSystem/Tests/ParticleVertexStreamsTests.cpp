@@ -315,6 +315,18 @@ TEST(ParticleStreamBlock, ThreeDimensionalArraysAndTooSmallBlocks)
     EXPECT_EQ(Read(block, stride + 36), 9.0f);
     EXPECT_EQ(Read(block, stride + 40), 0.0f) << "no frame positions: no blend";
 
+    // The third UV set of a quad holds zeros whatever the block held.
+    const std::vector<uint8_t> uvList = List({S::kUV2, S::kSizeX});
+    std::vector<uint8_t> uvBlock(12 * 2, 0xEE);
+    ASSERT_TRUE(WriteParticleStreams(uvList.data(), uvBlock.data(), 12, true, params, s, prepared, slots, false));
+    EXPECT_EQ(slots[6], uvBlock.data());
+    for (size_t p = 0; p < 2; ++p)
+    {
+        EXPECT_EQ(Read(uvBlock, 12 * p), 0.0f);
+        EXPECT_EQ(Read(uvBlock, 12 * p + 4), 0.0f);
+        EXPECT_EQ(Read(uvBlock, 12 * p + 8), s.startSize[0][p]);
+    }
+
     LogCapture capture;
     std::vector<uint8_t> small(40 * 2, 0xAA);
     EXPECT_FALSE(
