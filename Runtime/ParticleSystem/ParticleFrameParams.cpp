@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
@@ -134,6 +135,14 @@ void PrepareParticleFrameParams(ParticleSystemRenderer& renderer, const Particle
         source.shapeAlignsToDirection ? kRenderAlignmentLocal : renderer.GetRenderAlignment();
     settings.pivot = renderer.GetPivot();
     settings.applyActiveColorSpace = renderer.GetApplyActiveColorSpace();
+    // Quads never draw instanced, so their layout is built here when it is missing; the mesh
+    // layout depends on the instancing decision and is built with it.
+    if (renderer.GetVertexLayoutWord() == 0 && renderer.GetRenderMode() != ParticleRenderMode::kMesh)
+        renderer.BuildVertexLayout(false);
+    const ParticleVertexLayout& layout = renderer.GetVertexLayout();
+    settings.useCustomVertexStreams = renderer.GetUseCustomVertexStreams();
+    std::memcpy(settings.vertexStreams, layout.streams, sizeof(settings.vertexStreams));
+    settings.blockStride = layout.customSize;
 
     if (source.simulatesInWorldSpace)
         Matrix4x4fSetIdentity(params.particleToWorld);
@@ -160,11 +169,7 @@ void PrepareParticleFrameParams(ParticleSystemRenderer& renderer, const Particle
 
     if (source.uv != nullptr)
         source.uv->UpdateSpriteFrames(renderer);
-    const ParticleSheetValues sheet = ComputeParticleSheetValues(source.uv);
-    params.sheetWord = sheet.word;
-    params.totalFrames = sheet.totalFrames;
-    params.invTilesX = sheet.invTilesX;
-    params.invTilesY = sheet.invTilesY;
+    SetParticleSheetValues(params, ComputeParticleSheetValues(source.uv));
 }
 
 void PrepareParticleQuadValues(const ParticleRenderSettingsCopy& settings, ParticleFrameParams& params)

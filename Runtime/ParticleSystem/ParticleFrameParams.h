@@ -18,6 +18,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/ParticleSorting.h"
+#include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 
 class ParticleSystemRenderer;
 class UVModule;
@@ -83,6 +84,14 @@ struct ParticleRenderSettingsCopy
     int32_t renderAlignment = 0;
     Vector3f pivot{0.0f, 0.0f, 0.0f};
     bool applyActiveColorSpace = true;
+    // The renderer's effective stream list and its per-particle block stride in bytes (the layout's
+    // custom size); the writers make the block only with custom streams on.
+    bool useCustomVertexStreams = false;
+    uint8_t vertexStreams[kParticleStreamListBytes] = {};
+    uint16_t blockStride = 0;
+    // Set by the geometry job: the quad writers stop before a group of four would pass this many
+    // vertices of the job's row.
+    size_t maxVertices = SIZE_MAX;
 };
 
 // The texture-sheet values of the frame parameters.
@@ -145,6 +154,15 @@ void ReleasePreparedParticleData(PreparedParticleData& record);
 // tile). Tile counts outside 1 to 4095 are clamped before packing, and the frame count and
 // reciprocals follow the clamped counts.
 ParticleSheetValues ComputeParticleSheetValues(const UVModule* uv);
+
+// Puts a sheet's word, frame count and tile reciprocals into the frame parameters.
+inline void SetParticleSheetValues(ParticleFrameParams& params, const ParticleSheetValues& sheet)
+{
+    params.sheetWord = sheet.word;
+    params.totalFrames = sheet.totalFrames;
+    params.invTilesX = sheet.invTilesX;
+    params.invTilesY = sheet.invTilesY;
+}
 
 // The size-limit slopes and constants (kmin, kmax, cmin, cmax) from the renderer's sizes and the
 // camera's projection values; non-finite results give 0 for the minimum and -1 for the maximum.

@@ -230,7 +230,7 @@ void ParticleSystemRenderer::Reset()
     for (PPtr<Mesh>& mesh : m_Meshes)
         mesh = PPtr<Mesh>();
     m_MaskInteraction = 0;
-    m_VertexLayoutWord = 0;
+    m_VertexLayout = ParticleVertexLayout();
     ClearMeshCache();
 }
 
@@ -273,8 +273,27 @@ void ParticleSystemRenderer::RefreshParticleData() {}
 void ParticleSystemRenderer::FillArrayRequests(ParticleArrayRequests& requests) const
 {
     requests.meshRenderMode = GetRenderMode() == ParticleRenderMode::kMesh;
-    requests.noiseSumStream = false;
-    requests.noiseImpulseStream = false;
+    requests.noiseSumStream = m_VertexLayout.wantsNoiseTotals;
+    requests.noiseImpulseStream = m_VertexLayout.wantsNoiseLatest;
+}
+
+void ParticleSystemRenderer::BuildVertexLayout(bool instancedMesh)
+{
+    ParticleStreamListSource source;
+    source.useCustomVertexStreams = m_UseCustomVertexStreams;
+    source.customStreams = m_VertexStreams;
+    source.renderMode = m_RenderMode;
+    source.instancedMesh = instancedMesh;
+    if (const Mesh* mesh = GetCachedMesh(0))
+    {
+        source.hasMesh = true;
+        source.meshHasNormals = MeshHasChannel(*mesh, VertexChannel::kNormal);
+        source.meshHasTangents = MeshHasChannel(*mesh, VertexChannel::kTangent);
+        for (int set = 0; set < 4; ++set)
+            if (MeshHasChannel(*mesh, VertexChannel(int(VertexChannel::kTexCoord0) + set)))
+                source.meshUVSets = set + 1;
+    }
+    BuildParticleVertexLayout(source, m_VertexLayout);
 }
 
 int ParticleSystemRenderer::GetVertexStreamCount() const
@@ -292,6 +311,7 @@ void ParticleSystemRenderer::SetVertexStreams(const uint8_t* streams, int count)
         m_VertexStreams[i] = streams[i];
     std::fill(m_VertexStreams + kept, m_VertexStreams + kParticleVertexStreamCapacity,
               kParticleVertexStreamEnd);
+    m_VertexLayout.key = 0;
 }
 
 PPtr<Mesh> ParticleSystemRenderer::GetMesh(int slot) const
@@ -489,7 +509,7 @@ void ParticleSystemRenderer::TransferStreams(TransferFunction& transfer)
     {
         SetVertexStreams(streams.data(),
                          int(std::min<size_t>(streams.size(), kParticleVertexStreamCapacity - 1)));
-        m_VertexLayoutWord = 0;
+        m_VertexLayout.key = 0;
     }
 }
 
@@ -534,7 +554,7 @@ void ParticleSystemRenderer::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsTypeCheckedRead())
         UpgradeOlderVersions(transfer);
     if (m_RenderMode != renderModeBefore || m_EnableGPUInstancing != instancingBefore)
-        m_VertexLayoutWord = 0;
+        m_VertexLayout.key = 0;
     if constexpr (TransferFunction::IsTypeCheckedRead())
     {
         if (transfer.IsVersionSmallerOrEqual(3))

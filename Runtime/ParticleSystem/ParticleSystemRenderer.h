@@ -34,6 +34,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 struct DeviceStencilState;
@@ -100,13 +101,17 @@ public:
     // renderer draws. False for now, so an invisible system keeps updating.
     bool TakesPartInParticleCulling() const { return false; }
     // What the renderer asks of the particle arrays: mesh particles keep an axis of rotation; the
-    // noise streams are not read yet.
+    // noise arrays are kept while the built layout lists a noise stream.
     void FillArrayRequests(ParticleArrayRequests& requests) const;
 
     // ---- Stored values ----
 
     ParticleRenderMode GetRenderMode() const { return ParticleRenderMode(m_RenderMode); }
-    void SetRenderMode(ParticleRenderMode mode) { m_RenderMode = uint16_t(mode); }
+    void SetRenderMode(ParticleRenderMode mode)
+    {
+        m_RenderMode = uint16_t(mode);
+        m_VertexLayout.key = 0;
+    }
     uint16_t GetStoredRenderMode() const { return m_RenderMode; }
     uint16_t GetSortMode() const { return m_SortMode; }
     void SetSortMode(uint16_t mode) { m_SortMode = mode; }
@@ -129,7 +134,11 @@ public:
     const Vector3f& GetPivot() const { return m_Pivot; }
     void SetPivot(const Vector3f& pivot) { m_Pivot = pivot; }
     bool GetUseCustomVertexStreams() const { return m_UseCustomVertexStreams; }
-    void SetUseCustomVertexStreams(bool use) { m_UseCustomVertexStreams = use; }
+    void SetUseCustomVertexStreams(bool use)
+    {
+        m_UseCustomVertexStreams = use;
+        m_VertexLayout.key = 0;
+    }
     bool GetEnableGPUInstancing() const { return m_EnableGPUInstancing; }
     void SetEnableGPUInstancing(bool enable) { m_EnableGPUInstancing = enable; }
     bool GetApplyActiveColorSpace() const { return m_ApplyActiveColorSpace; }
@@ -172,10 +181,15 @@ public:
     // the mesh's user list.
     void OnMeshDeleted(const Mesh& mesh);
 
-    // The cached vertex-layout word (0: to be rebuilt); cleared when the render mode or the
-    // instancing switch changes across a transfer.
-    uint32_t GetVertexLayoutWord() const { return m_VertexLayoutWord; }
-    void SetVertexLayoutWord(uint32_t word) { m_VertexLayoutWord = word; }
+    // The cached vertex-layout key (0: to be rebuilt); cleared when the render mode or the
+    // instancing switch changes across a transfer, and by every read of the stream list.
+    uint32_t GetVertexLayoutWord() const { return m_VertexLayout.key; }
+    void SetVertexLayoutWord(uint32_t word) { m_VertexLayout.key = word; }
+    // The run-time layout: the effective stream list, its sizes, channels, noise requests and key.
+    const ParticleVertexLayout& GetVertexLayout() const { return m_VertexLayout; }
+    // Rebuilds the layout from the stored streams, the render mode and the first cached mesh;
+    // instancedMesh says the mesh particles are drawn instanced.
+    void BuildVertexLayout(bool instancedMesh);
 
 private:
     template <class TransferFunction>
@@ -210,7 +224,7 @@ private:
     int32_t m_MaskInteraction = 0;
 
     // Not stored.
-    uint32_t m_VertexLayoutWord = 0;
+    ParticleVertexLayout m_VertexLayout;
     Vector3f m_MeshBoundsMin;
     Vector3f m_MeshBoundsMax;
     Mesh* m_CachedMeshes[kParticleSystemRendererMeshSlots] = {};

@@ -314,6 +314,42 @@ protected:
     }
 };
 
+TEST_F(ParticleFrameParamsTest, QuadRenderersCopyTheirBuiltStreamLayout)
+{
+    const struct
+    {
+        ParticleRenderMode mode;
+        bool custom;
+        uint16_t stride;
+    } cases[] = {{ParticleRenderMode::kBillboard, false, 8},
+                 {ParticleRenderMode::kStretch, true, 8 + 4 + 12},
+                 {ParticleRenderMode::kMesh, false, 0}};
+    for (const auto& c : cases)
+    {
+        ParticleSystemRenderer* renderer = NewRenderer();
+        ASSERT_NE(renderer, nullptr);
+        const uint8_t streams[] = {0, 4, 21, 10};
+        renderer->SetVertexStreams(streams, 4);
+        renderer->SetRenderMode(c.mode);
+        renderer->SetUseCustomVertexStreams(c.custom);
+        ParticleRenderContext context;
+        ParticleFrameSource source;
+        ParticleFrameParams params;
+        ParticleRenderSettingsCopy settings;
+        PrepareParticleFrameParams(*renderer, source, context, params, settings);
+        EXPECT_EQ(settings.useCustomVertexStreams, c.custom);
+        EXPECT_EQ(settings.blockStride, c.stride) << int(c.mode);
+        if (c.mode == ParticleRenderMode::kMesh)
+        {
+            EXPECT_EQ(renderer->GetVertexLayoutWord(), 0u)
+                << "the mesh layout waits for the instancing choice";
+            continue;
+        }
+        EXPECT_EQ(std::memcmp(settings.vertexStreams, renderer->GetVertexLayout().streams, 46), 0);
+        EXPECT_EQ(settings.vertexStreams[1], c.custom ? 4 : 1);
+    }
+}
+
 TEST_F(ParticleFrameParamsTest, TheMainThreadStepFillsMatricesLimitsSheetAndCopy)
 {
     ParticleSystemRenderer* renderer = NewRenderer();

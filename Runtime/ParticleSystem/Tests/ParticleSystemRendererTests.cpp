@@ -750,6 +750,40 @@ TEST_F(ParticleRendererTest, ItDrawsNothingYetAndAsksOnlyForMeshAxes)
     EXPECT_TRUE(requests.meshRenderMode);
 }
 
+TEST_F(ParticleRendererTest, TheBuiltLayoutFollowsTheStreamsAndAsksForNoise)
+{
+    ParticleSystemRenderer* r = NewRenderer("Layout streams");
+    r->BuildVertexLayout(false);
+    EXPECT_EQ(r->GetVertexLayout().stride, 36) << "the default billboard vertex";
+    EXPECT_NE(r->GetVertexLayoutWord(), 0u);
+
+    const uint8_t streams[] = {0, 3, 4, 40, 44};
+    r->SetVertexStreams(streams, 5);
+    r->BuildVertexLayout(false);
+    EXPECT_EQ(r->GetVertexLayout().stride, 36) << "custom streams off: the stored list is not drawn";
+    r->SetUseCustomVertexStreams(true);
+    EXPECT_EQ(r->GetVertexLayoutWord(), 0u) << "switching the custom streams asks for a new layout";
+    r->BuildVertexLayout(false);
+    const ParticleVertexLayout& layout = r->GetVertexLayout();
+    EXPECT_EQ(layout.fixedSize, 16);
+    EXPECT_EQ(layout.customSize, 8 + 8 + 12);
+    ParticleArrayRequests requests;
+    r->FillArrayRequests(requests);
+    EXPECT_TRUE(requests.noiseSumStream);
+    EXPECT_TRUE(requests.noiseImpulseStream);
+    r->SetVertexStreams(streams, 3);
+    EXPECT_EQ(r->GetVertexLayoutWord(), 0u) << "new streams ask for a new layout";
+    r->BuildVertexLayout(false);
+    r->FillArrayRequests(requests);
+    EXPECT_FALSE(requests.noiseSumStream);
+
+    r->SetRenderMode(ParticleRenderMode::kMesh);
+    EXPECT_EQ(r->GetVertexLayoutWord(), 0u);
+    r->SetUseCustomVertexStreams(false);
+    r->BuildVertexLayout(false);
+    EXPECT_EQ(r->GetVertexLayout().stride, 0) << "mesh particles without a mesh have no vertex";
+}
+
 TEST_F(ParticleRendererTest, AParticleSystemAddedToAGameObjectBringsOneRenderer)
 {
     GameObject* gameObject = NewGameObject("System");
