@@ -30,7 +30,10 @@ bool Alive(RazezAraruz::Object* object)
 
 RunEnd GenerationRun::ShrinkForWidth()
 {
-    if (t.m_WidthReduction < t.m_MaxWidthReduction / 100.0f && reruns.widthSteps < kMaxWidthReductionSteps)
+    // Half a step of slack: ten float steps of 0.01 sum to just under 0.1, which must not take an
+    // eleventh past the maximum.
+    if (t.m_WidthReduction + kWidthReductionStep * 0.5f < t.m_MaxWidthReduction / 100.0f &&
+        reruns.widthSteps < kMaxWidthReductionSteps)
     {
         reruns.widthSteps += 1;
         t.m_GenerationPassCount = 0;
