@@ -288,8 +288,8 @@ void GenerationLayout(const std::uint8_t* bytes)
     t->m_MaxVisibleWords = 99999;
     t->m_Page = bytes[0] % 5;
     t->m_FirstVisibleCharacter = (bytes[2] & 64) != 0 ? bytes[1] % 8 : 0;
-    t->m_Margin = RazezAraruz::Vector4{Pick(bytes[3], 1.0f) - 4.0f, Pick(bytes[5], 1.0f), 0.0f,
-                                       Pick(bytes[6], 0.5f)};
+    t->m_Margin =
+        RazezAraruz::Vector4{Pick(bytes[3], 1.0f) - 4.0f, Pick(bytes[5], 1.0f), 0.0f, Pick(bytes[6], 0.5f)};
     t->m_IsRightToLeft = (bytes[2] & 128) != 0;
     t->m_HorizontalMapping = bytes[4] % 4;
     t->m_VerticalMapping = bytes[5] % 4;
@@ -427,7 +427,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     MEASURE_REQUIRE(t->m_TotalCharacterCount <= totalBefore);
     MEASURE_REQUIRE(!t->m_LayoutTagParse);
     MEASURE_REQUIRE(info->characterCount >= 0 &&
-                    info->characterCount <= static_cast<std::int32_t>(scripting::ArrayLength(info->characterInfo)));
+                    info->characterCount <=
+                        static_cast<std::int32_t>(scripting::ArrayLength(info->characterInfo)));
     MEASURE_REQUIRE(info->lineCount >= 0 &&
                     info->lineCount <= static_cast<std::int32_t>(scripting::ArrayLength(info->lineInfo)));
     if (t->m_OverflowMode == 5 && info->characterCount > 0)
@@ -436,7 +437,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         const TextMesh::TMP_MeshInfo& buffer = info->MeshBuffers()[k];
         MEASURE_REQUIRE(buffer.usedVertexCount >= 0 &&
-                        buffer.usedVertexCount <= static_cast<std::int32_t>(scripting::ArrayLength(buffer.vertices)));
+                        buffer.usedVertexCount <=
+                            static_cast<std::int32_t>(scripting::ArrayLength(buffer.vertices)));
     }
     for (std::int32_t i = 0; i < info->characterCount; ++i)
     {
@@ -445,7 +447,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (record.isVisible && info->materialCount > 0 && record.materialReferenceIndex >= 0 &&
             record.materialReferenceIndex < info->materialCount)
             MEASURE_REQUIRE(record.vertexIndex >= 0 &&
-                            record.vertexIndex + 4 <= info->MeshBuffers()[record.materialReferenceIndex].usedVertexCount);
+                            record.vertexIndex + 4 <=
+                                info->MeshBuffers()[record.materialReferenceIndex].usedVertexCount);
     }
 
     if (++runs % 256 == 0)

@@ -41,14 +41,14 @@ bool Alive(RazezAraruz::Object* object)
 
 bool IsHorizontalPart(std::int32_t h)
 {
-    return h == kAlignLeft || h == kAlignCenter || h == kAlignRight || h == kAlignJustified || h == kAlignFlush ||
-           h == kAlignGeometryCenter;
+    return h == kAlignLeft || h == kAlignCenter || h == kAlignRight || h == kAlignJustified ||
+           h == kAlignFlush || h == kAlignGeometryCenter;
 }
 
 bool IsVerticalPart(std::int32_t v)
 {
-    return v == kAlignTop || v == kAlignMiddle || v == kAlignBottom || v == kAlignBaseline || v == kAlignMidline ||
-           v == kAlignCapline;
+    return v == kAlignTop || v == kAlignMiddle || v == kAlignBottom || v == kAlignBaseline ||
+           v == kAlignMidline || v == kAlignCapline;
 }
 
 // The horizontal part of one of the recognised alignments, or 0.
@@ -165,17 +165,17 @@ float TMP_UIText::DistanceFieldFactorOfText()
         return 1.0f;
     switch (canvas->get_renderMode())
     {
-    case RazezAraruz::RenderMode::ScreenSpaceOverlay:
-    {
-        const float scaleFactor = canvas->get_scaleFactor();
-        return scaleFactor != 0.0f ? lossy / scaleFactor : lossy;
-    }
-    case RazezAraruz::RenderMode::ScreenSpaceCamera:
-        return Alive(canvas->get_worldCamera()) ? lossy : 1.0f;
-    case RazezAraruz::RenderMode::WorldSpace:
-        return lossy;
-    default:
-        return 1.0f;
+        case RazezAraruz::RenderMode::ScreenSpaceOverlay:
+        {
+            const float scaleFactor = canvas->get_scaleFactor();
+            return scaleFactor != 0.0f ? lossy / scaleFactor : lossy;
+        }
+        case RazezAraruz::RenderMode::ScreenSpaceCamera:
+            return Alive(canvas->get_worldCamera()) ? lossy : 1.0f;
+        case RazezAraruz::RenderMode::WorldSpace:
+            return lossy;
+        default:
+            return 1.0f;
     }
 }
 
@@ -193,7 +193,8 @@ float TMP_UIText::SubMeshPaddingOfText(std::int32_t index)
 
 void TMP_WorldText::UploadGeneratedGeometryOfText()
 {
-    UploadBuffers<TMP_SubMesh>(*this, m_SubMeshes, [] {}, [](TMP_SubMesh*) {});
+    UploadBuffers<TMP_SubMesh>(
+        *this, m_SubMeshes, [] {}, [](TMP_SubMesh*) {});
 }
 
 void TMP_UIText::UploadGeneratedGeometryOfText()
@@ -233,7 +234,8 @@ void GenerationRun::Finish()
 {
     TMP_TextInfo* info = t.m_TextInfo;
     TMP_CharacterInfo* characters = Characters();
-    const auto lineRecords = info->lineInfo != nullptr ? static_cast<std::int32_t>(scripting::ArrayLength(info->lineInfo)) : 0;
+    const auto lineRecords =
+        info->lineInfo != nullptr ? static_cast<std::int32_t>(scripting::ArrayLength(info->lineInfo)) : 0;
     if (BufferCount(info) >= 1)
         info->MeshBuffers()[0].ResetPositions(false);
 
@@ -259,28 +261,31 @@ void GenerationRun::Finish()
     Vector3 anchor{};
     switch (VerticalPartOf(t.m_Alignment))
     {
-    case kAlignTop:
-        anchor = Plus(corner1, Vector3{marginLeft, -A - marginTop, 0.0f});
-        break;
-    case kAlignMiddle:
-        anchor = Plus(mid, Vector3{marginLeft, -(A + marginTop + D - marginBottom) * 0.5f, 0.0f});
-        break;
-    case kAlignBottom:
-        anchor = Plus(corner0, Vector3{marginLeft, marginBottom - D, 0.0f});
-        break;
-    case kAlignBaseline:
-        anchor = Plus(mid, Vector3{marginLeft, 0.0f, 0.0f});
-        break;
-    case kAlignMidline:
-        anchor = Plus(mid, Vector3{marginLeft,
-                                   -(t.m_MeshExtents.max.y + marginTop + t.m_MeshExtents.min.y - marginBottom) * 0.5f,
-                                   0.0f});
-        break;
-    case kAlignCapline:
-        anchor = Plus(mid, Vector3{marginLeft, -(t.m_MaxCapHeight - marginTop - marginBottom) * 0.5f, 0.0f});
-        break;
-    default:
-        break;
+        case kAlignTop:
+            anchor = Plus(corner1, Vector3{marginLeft, -A - marginTop, 0.0f});
+            break;
+        case kAlignMiddle:
+            anchor = Plus(mid, Vector3{marginLeft, -(A + marginTop + D - marginBottom) * 0.5f, 0.0f});
+            break;
+        case kAlignBottom:
+            anchor = Plus(corner0, Vector3{marginLeft, marginBottom - D, 0.0f});
+            break;
+        case kAlignBaseline:
+            anchor = Plus(mid, Vector3{marginLeft, 0.0f, 0.0f});
+            break;
+        case kAlignMidline:
+            anchor = Plus(
+                mid,
+                Vector3{marginLeft,
+                        -(t.m_MeshExtents.max.y + marginTop + t.m_MeshExtents.min.y - marginBottom) * 0.5f,
+                        0.0f});
+            break;
+        case kAlignCapline:
+            anchor =
+                Plus(mid, Vector3{marginLeft, -(t.m_MaxCapHeight - marginTop - marginBottom) * 0.5f, 0.0f});
+            break;
+        default:
+            break;
     }
     // 3. The distance-field factor.
     const float factor = t.DistanceFieldFactor();
@@ -304,7 +309,8 @@ void GenerationRun::Finish()
         line.ascender += offsetY;
         line.descender += offsetY;
         const TMP_CharacterInfo& first = characters[std::clamp(line.firstCharacterIndex, 0, count - 1)];
-        const TMP_CharacterInfo& lastVisible = characters[std::clamp(line.lastVisibleCharacterIndex, 0, count - 1)];
+        const TMP_CharacterInfo& lastVisible =
+            characters[std::clamp(line.lastVisibleCharacterIndex, 0, count - 1)];
         line.lineExtents = TMP_Extents::Of(Vector2{first.bottomLeft.x, line.descender},
                                            Vector2{lastVisible.topRight.x, line.ascender});
     };
@@ -323,53 +329,54 @@ void GenerationRun::Finish()
         // 1. Justification.
         switch (HorizontalPartOf(line.alignment))
         {
-        case kAlignLeft:
-            justification = rtl ? -a : m;
-            break;
-        case kAlignCenter:
-            justification = m + w / 2.0f - a / 2.0f;
-            break;
-        case kAlignRight:
-            justification = rtl ? m + w : m + w - a;
-            break;
-        case kAlignGeometryCenter:
-            justification = m + w / 2.0f - (line.lineExtents.min.x + line.lineExtents.max.x) / 2.0f;
-            break;
-        case kAlignJustified:
-        case kAlignFlush:
-        {
-            const std::int32_t c = ci.character;
-            if (c == kSoftHyphen || c == kZeroWidthSpace || c == kWordJoiner)
+            case kAlignLeft:
+                justification = rtl ? -a : m;
                 break;
-            const std::int32_t lastIndex = std::clamp(line.lastCharacterIndex, 0, count - 1);
-            const bool spread = (!IsControlCode(characters[lastIndex].character) && ci.lineNumber < t.m_LineNumber) ||
-                                HorizontalPartOf(line.alignment) == kAlignFlush || a > w;
-            if (!spread)
+            case kAlignCenter:
+                justification = m + w / 2.0f - a / 2.0f;
+                break;
+            case kAlignRight:
+                justification = rtl ? m + w : m + w - a;
+                break;
+            case kAlignGeometryCenter:
+                justification = m + w / 2.0f - (line.lineExtents.min.x + line.lineExtents.max.x) / 2.0f;
+                break;
+            case kAlignJustified:
+            case kAlignFlush:
             {
-                justification = rtl ? m + w : m;
+                const std::int32_t c = ci.character;
+                if (c == kSoftHyphen || c == kZeroWidthSpace || c == kWordJoiner)
+                    break;
+                const std::int32_t lastIndex = std::clamp(line.lastCharacterIndex, 0, count - 1);
+                const bool spread =
+                    (!IsControlCode(characters[lastIndex].character) && ci.lineNumber < t.m_LineNumber) ||
+                    HorizontalPartOf(line.alignment) == kAlignFlush || a > w;
+                if (!spread)
+                {
+                    justification = rtl ? m + w : m;
+                    break;
+                }
+                if (n == 0 || ci.lineNumber != lastLine || n == t.m_FirstVisibleCharacter)
+                {
+                    justification = rtl ? m + w : m;
+                    isFirstSeparator = IsSeparatorCode(c);
+                    break;
+                }
+                const float gap = rtl ? w + a : w - a;
+                std::int32_t spaces = line.spaceCount - (characters[lastIndex].isVisible ? 0 : 1) -
+                                      line.noBreakSpaceCount - (isFirstSeparator ? 1 : 0);
+                const std::int32_t visibles =
+                    line.visibleCharacterCount - 1 + line.noBreakSpaceCount + (isFirstSeparator ? 1 : 0);
+                const float ratio = spaces > 0 ? t.m_WrapRatio : 1.0f;
+                spaces = std::max(spaces, 1);
+                const bool separator = c == kTab || (IsSeparatorCode(c) && c != kNoBreakSpace);
+                const float step = separator ? gap * (1.0f - ratio) / spaces
+                                             : (visibles != 0 ? gap * ratio / visibles : 0.0f);
+                justification += rtl ? -step : step;
                 break;
             }
-            if (n == 0 || ci.lineNumber != lastLine || n == t.m_FirstVisibleCharacter)
-            {
-                justification = rtl ? m + w : m;
-                isFirstSeparator = IsSeparatorCode(c);
+            default:
                 break;
-            }
-            const float gap = rtl ? w + a : w - a;
-            std::int32_t spaces = line.spaceCount - (characters[lastIndex].isVisible ? 0 : 1) -
-                                  line.noBreakSpaceCount - (isFirstSeparator ? 1 : 0);
-            const std::int32_t visibles =
-                line.visibleCharacterCount - 1 + line.noBreakSpaceCount + (isFirstSeparator ? 1 : 0);
-            const float ratio = spaces > 0 ? t.m_WrapRatio : 1.0f;
-            spaces = std::max(spaces, 1);
-            const bool separator = c == kTab || (IsSeparatorCode(c) && c != kNoBreakSpace);
-            const float step = separator ? gap * (1.0f - ratio) / spaces
-                                         : (visibles != 0 ? gap * ratio / visibles : 0.0f);
-            justification += rtl ? -step : step;
-            break;
-        }
-        default:
-            break;
         }
         const Vector3 offset = Plus(anchor, Vector3{justification, 0.0f, 0.0f});
 
@@ -397,96 +404,98 @@ void GenerationRun::Finish()
                     horizontal = kMappingParagraph;
                 switch (horizontal)
                 {
-                case kMappingCharacter:
-                    bl.x = tl.x = 0.0f;
-                    tr.x = br.x = 1.0f;
-                    break;
-                case kMappingLine:
-                {
-                    const auto lineX = [&](float x) { return (x - le.min.x) / (le.max.x - le.min.x) + uvOffset; };
-                    bl.x = lineX(pbl.x);
-                    tl.x = lineX(ptl.x);
-                    tr.x = lineX(ptr.x);
-                    br.x = lineX(pbr.x);
-                    break;
-                }
-                case kMappingParagraph:
-                    bl.x = paragraphX(pbl.x);
-                    tl.x = paragraphX(ptl.x);
-                    tr.x = paragraphX(ptr.x);
-                    br.x = paragraphX(pbr.x);
-                    break;
-                case kMappingMatchAspect:
-                {
-                    switch (t.m_VerticalMapping)
-                    {
                     case kMappingCharacter:
-                        bl.y = 0.0f;
-                        tl.y = 1.0f;
-                        tr.y = 0.0f;
-                        br.y = 1.0f;
+                        bl.x = tl.x = 0.0f;
+                        tr.x = br.x = 1.0f;
                         break;
                     case kMappingLine:
-                        bl.y = (pbl.y - le.min.y) / (le.max.y - le.min.y) + uvOffset;
-                        tl.y = (ptl.y - le.min.y) / (le.max.y - le.min.y) + uvOffset;
-                        tr.y = bl.y;
-                        br.y = tl.y;
-                        break;
-                    case kMappingParagraph:
-                        bl.y = (pbl.y - me.min.y) / (me.max.y - me.min.y) + uvOffset;
-                        tl.y = (ptl.y - me.min.y) / (me.max.y - me.min.y) + uvOffset;
-                        tr.y = bl.y;
-                        br.y = tl.y;
-                        break;
-                    case kMappingMatchAspect:
-                        if (!matchAspectLogged)
-                        {
-                            matchAspectLogged = true;
-                            RazezAraruz::Debug::Log(scripting::StringNew(
-                                "Both texture mappings are set to match the aspect; the horizontal one uses "
-                                "the vertical coordinates as they are."));
-                        }
-                        break;
-                    default:
+                    {
+                        const auto lineX = [&](float x)
+                        { return (x - le.min.x) / (le.max.x - le.min.x) + uvOffset; };
+                        bl.x = lineX(pbl.x);
+                        tl.x = lineX(ptl.x);
+                        tr.x = lineX(ptr.x);
+                        br.x = lineX(pbr.x);
                         break;
                     }
-                    const float xDelta = (1.0f - (bl.y + tl.y) * aspect) / 2.0f;
-                    bl.x = tl.x = bl.y * aspect + xDelta + uvOffset;
-                    tr.x = br.x = tl.y * aspect + xDelta + uvOffset;
-                    break;
-                }
-                default:
-                    break;
+                    case kMappingParagraph:
+                        bl.x = paragraphX(pbl.x);
+                        tl.x = paragraphX(ptl.x);
+                        tr.x = paragraphX(ptr.x);
+                        br.x = paragraphX(pbr.x);
+                        break;
+                    case kMappingMatchAspect:
+                    {
+                        switch (t.m_VerticalMapping)
+                        {
+                            case kMappingCharacter:
+                                bl.y = 0.0f;
+                                tl.y = 1.0f;
+                                tr.y = 0.0f;
+                                br.y = 1.0f;
+                                break;
+                            case kMappingLine:
+                                bl.y = (pbl.y - le.min.y) / (le.max.y - le.min.y) + uvOffset;
+                                tl.y = (ptl.y - le.min.y) / (le.max.y - le.min.y) + uvOffset;
+                                tr.y = bl.y;
+                                br.y = tl.y;
+                                break;
+                            case kMappingParagraph:
+                                bl.y = (pbl.y - me.min.y) / (me.max.y - me.min.y) + uvOffset;
+                                tl.y = (ptl.y - me.min.y) / (me.max.y - me.min.y) + uvOffset;
+                                tr.y = bl.y;
+                                br.y = tl.y;
+                                break;
+                            case kMappingMatchAspect:
+                                if (!matchAspectLogged)
+                                {
+                                    matchAspectLogged = true;
+                                    RazezAraruz::Debug::Log(
+                                        scripting::StringNew("Both texture mappings are set to match the "
+                                                             "aspect; the horizontal one uses "
+                                                             "the vertical coordinates as they are."));
+                                }
+                                break;
+                            default:
+                                break;
+                        }
+                        const float xDelta = (1.0f - (bl.y + tl.y) * aspect) / 2.0f;
+                        bl.x = tl.x = bl.y * aspect + xDelta + uvOffset;
+                        tr.x = br.x = tl.y * aspect + xDelta + uvOffset;
+                        break;
+                    }
+                    default:
+                        break;
                 }
                 switch (t.m_VerticalMapping)
                 {
-                case kMappingCharacter:
-                    bl.y = 0.0f;
-                    tl.y = 1.0f;
-                    tr.y = 1.0f;
-                    br.y = 0.0f;
-                    break;
-                case kMappingLine:
-                    bl.y = (pbl.y - line.descender) / (line.ascender - line.descender);
-                    tl.y = (ptl.y - line.descender) / (line.ascender - line.descender);
-                    tr.y = tl.y;
-                    br.y = bl.y;
-                    break;
-                case kMappingParagraph:
-                    bl.y = (pbl.y - me.min.y) / (me.max.y - me.min.y);
-                    tl.y = (ptl.y - me.min.y) / (me.max.y - me.min.y);
-                    tr.y = tl.y;
-                    br.y = bl.y;
-                    break;
-                case kMappingMatchAspect:
-                {
-                    const float yDelta = (1.0f - (bl.x + tr.x) / aspect) / 2.0f;
-                    bl.y = br.y = yDelta + bl.x / aspect;
-                    tl.y = tr.y = yDelta + tr.x / aspect;
-                    break;
-                }
-                default:
-                    break;
+                    case kMappingCharacter:
+                        bl.y = 0.0f;
+                        tl.y = 1.0f;
+                        tr.y = 1.0f;
+                        br.y = 0.0f;
+                        break;
+                    case kMappingLine:
+                        bl.y = (pbl.y - line.descender) / (line.ascender - line.descender);
+                        tl.y = (ptl.y - line.descender) / (line.ascender - line.descender);
+                        tr.y = tl.y;
+                        br.y = bl.y;
+                        break;
+                    case kMappingParagraph:
+                        bl.y = (pbl.y - me.min.y) / (me.max.y - me.min.y);
+                        tl.y = (ptl.y - me.min.y) / (me.max.y - me.min.y);
+                        tr.y = tl.y;
+                        br.y = bl.y;
+                        break;
+                    case kMappingMatchAspect:
+                    {
+                        const float yDelta = (1.0f - (bl.x + tr.x) / aspect) / 2.0f;
+                        bl.y = br.y = yDelta + bl.x / aspect;
+                        tl.y = tr.y = yDelta + tr.x / aspect;
+                        break;
+                    }
+                    default:
+                        break;
                 }
                 // Packing.
                 float scale = ci.scale * (1.0f - t.m_WidthReduction) * factor;
@@ -510,8 +519,8 @@ void GenerationRun::Finish()
             const bool shown = n < t.m_MaxVisibleCharacters && wordCount < t.m_MaxVisibleWords &&
                                ci.lineNumber < t.m_MaxVisibleLines &&
                                (t.m_OverflowMode != kOverflowPage || ci.pageNumber == pageToDisplay);
-            for (TMP_CornerVertex* v : {&ci.vertexBottomLeft, &ci.vertexTopLeft, &ci.vertexTopRight,
-                                        &ci.vertexBottomRight})
+            for (TMP_CornerVertex* v :
+                 {&ci.vertexBottomLeft, &ci.vertexTopLeft, &ci.vertexTopRight, &ci.vertexBottomRight})
                 v->position = shown ? Plus(v->position, offset) : Vector3{};
             if (!shown)
                 ci.isVisible = false;
@@ -538,7 +547,11 @@ void GenerationRun::Finish()
         lastLine = ci.lineNumber;
     }
 
-    // 5. Counts, upload, event.
+    // 5. Counts, upload, event. The sprites are those laid out (a rewound line lays some out twice).
+    std::int32_t sprites = 0;
+    for (std::int32_t n = 0; n < count; ++n)
+        sprites += characters[n].elementType == TMP_TextElementKind::Sprite ? 1 : 0;
+    t.m_SpriteCount = sprites;
     info->characterCount = t.m_CharacterCount;
     info->spriteCount = t.m_SpriteCount;
     info->lineCount = lineCount;

@@ -65,9 +65,9 @@ void TMP_TextBase::ShiftCharactersDown(std::int32_t first, std::int32_t last, fl
     for (std::int32_t k = std::max(first, 0); k <= last && k < records; ++k)
     {
         TMP_CharacterInfo& c = characters[k];
-        for (Vector3* p : {&c.topLeft, &c.bottomLeft, &c.topRight, &c.bottomRight, &c.vertexTopLeft.position,
-                           &c.vertexBottomLeft.position, &c.vertexTopRight.position,
-                           &c.vertexBottomRight.position})
+        for (Vector3* p :
+             {&c.topLeft, &c.bottomLeft, &c.topRight, &c.bottomRight, &c.vertexTopLeft.position,
+              &c.vertexBottomLeft.position, &c.vertexTopRight.position, &c.vertexBottomRight.position})
             p->y -= offset;
         c.ascender -= offset;
         c.descender -= offset;
@@ -111,8 +111,9 @@ RunEnd GenerationRun::SetUp()
 {
     // 1. A font with its character table (and a face to scale by).
     TMP_FontAsset* mainFont = t.m_FontAsset;
-    if (!Alive(mainFont) || mainFont->get_characterLookup() == nullptr || mainFont->get_faceInfo() == nullptr ||
-        !(mainFont->get_faceInfo()->pointSize > 0.0f) || t.m_TextInfo == nullptr)
+    if (!Alive(mainFont) || mainFont->get_characterLookup() == nullptr ||
+        mainFont->get_faceInfo() == nullptr || !(mainFont->get_faceInfo()->pointSize > 0.0f) ||
+        t.m_TextInfo == nullptr)
     {
         LogTextWarning(t, "Can't generate the text's geometry: it has no font asset with characters. "
                           "Text instance id ");
@@ -123,7 +124,8 @@ RunEnd GenerationRun::SetUp()
     TMP_TextInfo* info = t.m_TextInfo;
     info->Clear();
     codes = t.m_CharCodes != nullptr ? scripting::ArrayData<std::int32_t>(t.m_CharCodes) : nullptr;
-    codeLength = t.m_CharCodes != nullptr ? static_cast<std::int32_t>(scripting::ArrayLength(t.m_CharCodes)) : 0;
+    codeLength =
+        t.m_CharCodes != nullptr ? static_cast<std::int32_t>(scripting::ArrayLength(t.m_CharCodes)) : 0;
     if (codeLength == 0 || codes[0] == 0)
     {
         t.m_PreferredWidth = 0.0f;
@@ -131,8 +133,9 @@ RunEnd GenerationRun::SetUp()
         ClearAndFinish(true);
         return RunEnd::Done;
     }
-    characterRecords =
-        info->characterInfo != nullptr ? static_cast<std::int32_t>(scripting::ArrayLength(info->characterInfo)) : 0;
+    characterRecords = info->characterInfo != nullptr
+                           ? static_cast<std::int32_t>(scripting::ArrayLength(info->characterInfo))
+                           : 0;
     if (!TMP_ShaderUtilities::IsInitialized)
         TMP_ShaderUtilities::InitializePropertyIds();
 
@@ -188,7 +191,8 @@ RunEnd GenerationRun::SetUp()
     pageToDisplay = std::clamp(t.m_Page - 1, 0, std::max(pages - 1, 0));
     t.m_MarginLeft = t.m_MarginRight = 0.0f;
     t.m_TagWidth = -1.0f;
-    t.m_MeshExtents = TMP_Extents::Of(TMP_TextBase::s_LargePositiveVector, TMP_TextBase::s_LargeNegativeVector);
+    t.m_MeshExtents =
+        TMP_Extents::Of(TMP_TextBase::s_LargePositiveVector, TMP_TextBase::s_LargeNegativeVector);
     // 16, 17, 18, 19.
     info->ResetLineRecords();
     t.m_MaxAscender = t.m_MaxCapHeight = t.m_MaxDescender = 0.0f;
@@ -211,7 +215,8 @@ RunEnd GenerationRun::Walk()
     {
         if (--budget < 0)
         {
-            LogTextWarning(t, "The text's line breaks keep rewinding; its layout stops early. Text instance id ");
+            LogTextWarning(
+                t, "The text's line breaks keep rewinding; its layout stops early. Text instance id ");
             break;
         }
         // The records the pre-pass sized bound the characters laid out.
@@ -342,11 +347,13 @@ RunEnd GenerationRun::LayOutCharacter()
         { return KerningKeyOf(static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b)); };
         if (kerning != nullptr && t.m_CharacterCount < t.m_TotalCharacterCount - 1 &&
             t.m_CharacterCount + 1 < characterRecords &&
-            kerning->TryGetValue(key(code, Characters()[t.m_CharacterCount + 1].character), pair) && pair != nullptr)
+            kerning->TryGetValue(key(code, Characters()[t.m_CharacterCount + 1].character), pair) &&
+            pair != nullptr)
             adjustment = pair->firstGlyphAdjustments;
         pair = nullptr;
         if (kerning != nullptr && t.m_CharacterCount >= 1 &&
-            kerning->TryGetValue(key(Characters()[t.m_CharacterCount - 1].character, code), pair) && pair != nullptr)
+            kerning->TryGetValue(key(Characters()[t.m_CharacterCount - 1].character, code), pair) &&
+            pair != nullptr)
             adjustment = TMP_GlyphValueRecord::op_Addition(adjustment, pair->secondGlyphAdjustments);
     }
     // 8. Soft hyphen.
@@ -359,7 +366,8 @@ RunEnd GenerationRun::LayOutCharacter()
     // 9. Right to left.
     if (t.m_IsRightToLeft)
     {
-        t.m_PenX -= ((element.xAdvance * boldAdvanceFactor + t.m_CharacterSpacing + t.m_WordSpacing + regularSpacing) *
+        t.m_PenX -= ((element.xAdvance * boldAdvanceFactor + t.m_CharacterSpacing + t.m_WordSpacing +
+                      regularSpacing) *
                          s +
                      t.m_TagCharacterSpacing) *
                     k;
@@ -374,20 +382,23 @@ RunEnd GenerationRun::LayOutCharacter()
         t.m_PenX += monoAdvance;
     }
     // 11. Style padding and bold.
-    const bool bold = !sprite && !alternateTypeface && ((t.m_ActiveStyle | t.m_FontStyle) & kFontStyleBold) != 0;
+    const bool bold =
+        !sprite && !alternateTypeface && ((t.m_ActiveStyle | t.m_FontStyle) & kFontStyleBold) != 0;
     stylePadding = 0.0f;
     RazezAraruz::Material* material = t.m_CurrentMaterial;
     if (Alive(material) && material->HasProperty(TMP_ShaderUtilities::GradientScaleId))
     {
         const float gradientScale = material->GetFloat(TMP_ShaderUtilities::GradientScaleId);
-        const float styleWeight = Alive(t.m_CurrentFontAsset)
-                                      ? (bold ? t.m_CurrentFontAsset->boldStyle : t.m_CurrentFontAsset->regularStyle)
-                                      : 0.0f;
-        stylePadding = styleWeight / 4.0f * gradientScale * material->GetFloat(TMP_ShaderUtilities::ScaleRatioAId);
+        const float styleWeight = Alive(t.m_CurrentFontAsset) ? (bold ? t.m_CurrentFontAsset->boldStyle
+                                                                      : t.m_CurrentFontAsset->regularStyle)
+                                                              : 0.0f;
+        stylePadding =
+            styleWeight / 4.0f * gradientScale * material->GetFloat(TMP_ShaderUtilities::ScaleRatioAId);
         if (stylePadding + padding > gradientScale)
             padding = gradientScale - stylePadding;
     }
-    boldAdvanceFactor = bold && Alive(t.m_CurrentFontAsset) ? 1.0f + t.m_CurrentFontAsset->boldSpacing * 0.01f : 1.0f;
+    boldAdvanceFactor =
+        bold && Alive(t.m_CurrentFontAsset) ? 1.0f + t.m_CurrentFontAsset->boldSpacing * 0.01f : 1.0f;
     // 12. The quad.
     const float baselineY = face->baseline * t.m_FontScale * t.m_ScaleMultiplier * face->scale;
     Vector3 topLeft{t.m_PenX + (element.xOffset - padding - stylePadding + adjustment.xPlacement) * s * k,
@@ -395,7 +406,8 @@ RunEnd GenerationRun::LayOutCharacter()
                         t.m_BaselineOffset,
                     0.0f};
     Vector3 bottomLeft{topLeft.x, topLeft.y - (element.height + 2.0f * padding) * s, 0.0f};
-    Vector3 topRight{topLeft.x + (element.width + 2.0f * padding + 2.0f * stylePadding) * s * k, topLeft.y, 0.0f};
+    Vector3 topRight{topLeft.x + (element.width + 2.0f * padding + 2.0f * stylePadding) * s * k, topLeft.y,
+                     0.0f};
     Vector3 bottomRight{topRight.x, bottomLeft.y, 0.0f};
     // 13. Italic.
     if (!sprite && !alternateTypeface && ((t.m_ActiveStyle | t.m_FontStyle) & kFontStyleItalic) != 0 &&
@@ -494,8 +506,8 @@ RunEnd GenerationRun::LayOutCharacter()
             t.m_LastVisibleCharOfLine = t.m_CharacterCount;
         }
     }
-    else if (code == kLineFeed || (IsSeparatorCode(code) && code != kSoftHyphen && code != kZeroWidthSpace &&
-                                   code != kWordJoiner))
+    else if (code == kLineFeed ||
+             (IsSeparatorCode(code) && code != kSoftHyphen && code != kZeroWidthSpace && code != kWordJoiner))
     {
         Line().spaceCount += 1;
         t.m_TextInfo->spaceCount += 1;
@@ -507,7 +519,8 @@ RunEnd GenerationRun::LayOutCharacter()
     laid.lineNumber = t.m_LineNumber;
     laid.pageNumber = t.m_PageNumber;
     TMP_LineInfo& line = Line();
-    if (!((code == kLineFeed || code == kCarriageReturn || code == kEllipsisCode) && line.characterCount != 1))
+    if (!((code == kLineFeed || code == kCarriageReturn || code == kEllipsisCode) &&
+          line.characterCount != 1))
         line.alignment = t.m_LineAlignment;
     // 21. Vertical bounds.
     const RunEnd vertical = VerticalBoundsTest();

@@ -116,7 +116,8 @@ void GenerationRun::CloseLine(std::int32_t lastCharacter, bool softWrap)
         (t.m_CharacterCount >= t.m_MaxVisibleCharacters || t.m_LineNumber >= t.m_MaxVisibleLines))
         visibleDescenderFrozen = true;
 
-    const auto clampIndex = [this](std::int32_t k) { return std::clamp(k, 0, std::max(characterRecords - 1, 0)); };
+    const auto clampIndex = [this](std::int32_t k)
+    { return std::clamp(k, 0, std::max(characterRecords - 1, 0)); };
     TMP_CharacterInfo* characters = Characters();
     TMP_LineInfo& line = Line();
     line.firstCharacterIndex = t.m_FirstCharOfLine;
@@ -227,8 +228,9 @@ RunEnd GenerationRun::AdvancePen()
     t.m_LineNumber += 1;
     Line();
     if (t.m_TagLineHeight == TMP_TextBase::s_LargeNegativeFloat)
-        t.m_LineOffset += elementAscender - t.m_MaxLineDescender +
-                          baseScale * (lineGap + t.m_LineSpacing + t.m_ParagraphSpacing + t.m_LineSpacingReduction);
+        t.m_LineOffset +=
+            elementAscender - t.m_MaxLineDescender +
+            baseScale * (lineGap + t.m_LineSpacing + t.m_ParagraphSpacing + t.m_LineSpacingReduction);
     else
         t.m_LineOffset += t.m_TagLineHeight + baseScale * (t.m_LineSpacing + t.m_ParagraphSpacing);
     t.m_MaxLineAscender = TMP_TextBase::s_LargeNegativeFloat;
@@ -249,9 +251,9 @@ void GenerationRun::SaveBreakOpportunity()
         return;
     const bool noBreakCode = code == kNoBreakSpace || code == kFigureSpace || code == kNonBreakingHyphen ||
                              code == kNarrowNoBreakSpace || code == kWordJoiner;
-    const bool breakable = (IsWhiteSpaceCode(code) || code == kHyphen || code == kZeroWidthSpace ||
-                            code == kSoftHyphen) &&
-                           (!t.m_InNoBreak || ignoreNoBreak) && !noBreakCode;
+    const bool breakable =
+        (IsWhiteSpaceCode(code) || code == kHyphen || code == kZeroWidthSpace || code == kSoftHyphen) &&
+        (!t.m_InNoBreak || ignoreNoBreak) && !noBreakCode;
     if (breakable)
     {
         t.SaveWrapState(t.m_WrapState, i, t.m_CharacterCount);
@@ -264,7 +266,8 @@ void GenerationRun::SaveBreakOpportunity()
         bool save = firstWordOfLine || breakAfterEach;
         if (!save)
         {
-            TMP_BreakRuleSets* rules = TMP_Settings::TryGetCurrent() != nullptr ? TMP_Settings::get_breakRules() : nullptr;
+            TMP_BreakRuleSets* rules =
+                TMP_Settings::TryGetCurrent() != nullptr ? TMP_Settings::get_breakRules() : nullptr;
             const bool heldAfter = rules != nullptr && InSet(rules->noBreakAfter, code);
             bool heldBefore = true;
             if (!IsLastCharacter() && t.m_CharacterCount + 1 < characterRecords)

@@ -76,7 +76,8 @@ void GenerationRun::RewriteEllipsisRecord(std::int32_t slot)
         if (Alive(t.m_FontAsset))
             scripting::StringToUtf8(t.m_FontAsset->get_name(), name);
         RazezAraruz::Debug::LogWarning(scripting::StringNew(
-            ("The font asset \"" + name + "\" has no ellipsis character; the text is cut without one.").c_str()));
+            ("The font asset \"" + name + "\" has no ellipsis character; the text is cut without one.")
+                .c_str()));
         return;
     }
     if (slot < 0 || slot >= characterRecords)
@@ -97,32 +98,32 @@ RunEnd GenerationRun::HorizontalOverflow()
 {
     switch (t.m_OverflowMode)
     {
-    case kOverflowOverflow:
-        t.SetOverflowMasking(false);
-        return RunEnd::Continue;
-    case kOverflowEllipsis:
-        t.SetOverflowMasking(false);
-        t.m_IsTruncated = true;
-        if (t.m_CharacterCount < 1 || i < 1)
-        {
+        case kOverflowOverflow:
+            t.SetOverflowMasking(false);
+            return RunEnd::Continue;
+        case kOverflowEllipsis:
+            t.SetOverflowMasking(false);
+            t.m_IsTruncated = true;
+            if (t.m_CharacterCount < 1 || i < 1)
+            {
+                Current().isVisible = false;
+                return RunEnd::Continue;
+            }
+            codes[i - 1] = kEllipsisCode;
+            codes[i] = 0;
+            RewriteEllipsisRecord(ellipsisSlot);
+            t.m_TotalCharacterCount = ellipsisSlot + 1;
+            return RunEnd::Rerun;
+        case kOverflowMasking:
+        case kOverflowScrollRect:
+            t.SetOverflowMasking(true);
+            return RunEnd::Continue;
+        case kOverflowTruncate:
+            t.SetOverflowMasking(false);
             Current().isVisible = false;
             return RunEnd::Continue;
-        }
-        codes[i - 1] = kEllipsisCode;
-        codes[i] = 0;
-        RewriteEllipsisRecord(ellipsisSlot);
-        t.m_TotalCharacterCount = ellipsisSlot + 1;
-        return RunEnd::Rerun;
-    case kOverflowMasking:
-    case kOverflowScrollRect:
-        t.SetOverflowMasking(true);
-        return RunEnd::Continue;
-    case kOverflowTruncate:
-        t.SetOverflowMasking(false);
-        Current().isVisible = false;
-        return RunEnd::Continue;
-    default:
-        return RunEnd::Continue;
+        default:
+            return RunEnd::Continue;
     }
 }
 
@@ -148,88 +149,88 @@ RunEnd GenerationRun::VerticalBoundsTest()
         t.m_FirstOverflowCharacter = t.m_CharacterCount;
     switch (t.m_OverflowMode)
     {
-    case kOverflowOverflow:
-        t.SetOverflowMasking(false);
-        return RunEnd::Continue;
-    case kOverflowEllipsis:
-    case kOverflowTruncate:
-    {
-        t.SetOverflowMasking(false);
-        const std::int32_t e = ellipsisSlot;
-        if (t.m_LineNumber < 1 || e < 0 || e >= characterRecords)
-        {
-            t.ClearGeneratedGeometry(false);
-            return RunEnd::Done;
-        }
-        const std::int32_t at = Characters()[e].index;
-        if (at < 0 || at + 1 >= codeLength || at >= i)
-        {
-            t.ClearGeneratedGeometry(false);
-            return RunEnd::Done;
-        }
-        if (t.m_OverflowMode == kOverflowEllipsis)
-        {
-            codes[at] = kEllipsisCode;
-            RewriteEllipsisRecord(e);
-        }
-        codes[at + 1] = 0;
-        t.m_TotalCharacterCount = e + 1;
-        t.m_IsTruncated = true;
-        return RunEnd::Rerun;
-    }
-    case kOverflowMasking:
-    case kOverflowScrollRect:
-        t.SetOverflowMasking(true);
-        return RunEnd::Continue;
-    case kOverflowPage:
-    {
-        t.SetOverflowMasking(false);
-        if (code == kLineFeed || code == kCarriageReturn)
+        case kOverflowOverflow:
+            t.SetOverflowMasking(false);
             return RunEnd::Continue;
-        if (i == 0)
+        case kOverflowEllipsis:
+        case kOverflowTruncate:
         {
-            // Cleared with the upload on every component, so no earlier text stays drawn.
-            t.ClearGeneratedGeometry(true);
-            return RunEnd::Done;
-        }
-        if (i == lastPageOverflowIndex)
-        {
-            codes[i] = 0;
+            t.SetOverflowMasking(false);
+            const std::int32_t e = ellipsisSlot;
+            if (t.m_LineNumber < 1 || e < 0 || e >= characterRecords)
+            {
+                t.ClearGeneratedGeometry(false);
+                return RunEnd::Done;
+            }
+            const std::int32_t at = Characters()[e].index;
+            if (at < 0 || at + 1 >= codeLength || at >= i)
+            {
+                t.ClearGeneratedGeometry(false);
+                return RunEnd::Done;
+            }
+            if (t.m_OverflowMode == kOverflowEllipsis)
+            {
+                codes[at] = kEllipsisCode;
+                RewriteEllipsisRecord(e);
+            }
+            codes[at + 1] = 0;
+            t.m_TotalCharacterCount = e + 1;
             t.m_IsTruncated = true;
+            return RunEnd::Rerun;
         }
-        lastPageOverflowIndex = i;
-        i = t.RestoreWrapState(t.m_LineState);
-        t.m_NewPagePending = true;
-        t.m_PenX = t.m_Indent;
-        t.m_LineOffset = 0.0f;
-        t.m_MaxAscender = 0.0f;
-        pageAscender = 0.0f;
-        t.m_LineNumber += 1;
-        Line();
-        t.m_PageNumber += 1;
-        return RunEnd::Skip;
-    }
-    case kOverflowLinked:
-    {
-        TMP_TextBase* linked = t.m_LinkedText;
-        if (Alive(linked) && linked != &t)
+        case kOverflowMasking:
+        case kOverflowScrollRect:
+            t.SetOverflowMasking(true);
+            return RunEnd::Continue;
+        case kOverflowPage:
         {
-            linked->set_text(t.m_Text);
-            linked->m_FirstVisibleCharacter = t.m_CharacterCount;
-            linked->ForceRebuild();
+            t.SetOverflowMasking(false);
+            if (code == kLineFeed || code == kCarriageReturn)
+                return RunEnd::Continue;
+            if (i == 0)
+            {
+                // Cleared with the upload on every component, so no earlier text stays drawn.
+                t.ClearGeneratedGeometry(true);
+                return RunEnd::Done;
+            }
+            if (i == lastPageOverflowIndex)
+            {
+                codes[i] = 0;
+                t.m_IsTruncated = true;
+            }
+            lastPageOverflowIndex = i;
+            i = t.RestoreWrapState(t.m_LineState);
+            t.m_NewPagePending = true;
+            t.m_PenX = t.m_Indent;
+            t.m_LineOffset = 0.0f;
+            t.m_MaxAscender = 0.0f;
+            pageAscender = 0.0f;
+            t.m_LineNumber += 1;
+            Line();
+            t.m_PageNumber += 1;
+            return RunEnd::Skip;
         }
-        if (t.m_LineNumber < 1)
+        case kOverflowLinked:
         {
-            t.ClearGeneratedGeometry(true);
-            return RunEnd::Done;
+            TMP_TextBase* linked = t.m_LinkedText;
+            if (Alive(linked) && linked != &t)
+            {
+                linked->set_text(t.m_Text);
+                linked->m_FirstVisibleCharacter = t.m_CharacterCount;
+                linked->ForceRebuild();
+            }
+            if (t.m_LineNumber < 1)
+            {
+                t.ClearGeneratedGeometry(true);
+                return RunEnd::Done;
+            }
+            codes[i] = 0;
+            t.m_TotalCharacterCount = t.m_CharacterCount;
+            t.m_IsTruncated = true;
+            return RunEnd::Rerun;
         }
-        codes[i] = 0;
-        t.m_TotalCharacterCount = t.m_CharacterCount;
-        t.m_IsTruncated = true;
-        return RunEnd::Rerun;
-    }
-    default:
-        return RunEnd::Continue;
+        default:
+            return RunEnd::Continue;
     }
 }
 
@@ -249,7 +250,8 @@ void GenerationRun::RecordPage()
     const std::int32_t count = t.m_CharacterCount;
     if (count == 0 && t.m_PageNumber == 0)
         page.firstCharacterIndex = 0;
-    else if (count > 0 && count - 1 < characterRecords && Characters()[count - 1].pageNumber != t.m_PageNumber)
+    else if (count > 0 && count - 1 < characterRecords &&
+             Characters()[count - 1].pageNumber != t.m_PageNumber)
     {
         if (t.m_PageNumber > 0)
             records[t.m_PageNumber - 1].lastCharacterIndex = count - 1;

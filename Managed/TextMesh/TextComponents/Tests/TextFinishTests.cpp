@@ -115,7 +115,9 @@ TEST_F(TextGenerationTest, JustifiedLinesSpreadAndTheLastOneOnlyWhenFlush)
         for (std::size_t n = 0; n < c.shifts.size(); ++n)
         {
             const TMP_CharacterInfo& r = Record(text, static_cast<std::int32_t>(n));
-            const float unspread = left + 20.0f * static_cast<float>(n - (r.lineNumber == 0 ? 0 : LineOf(text, 1).firstCharacterIndex));
+            const float unspread =
+                left +
+                20.0f * static_cast<float>(n - (r.lineNumber == 0 ? 0 : LineOf(text, 1).firstCharacterIndex));
             EXPECT_NEAR(r.origin - unspread, c.shifts[n], 2e-3f) << "character " << n;
         }
     }
@@ -167,7 +169,8 @@ TEST_F(TextGenerationTest, TheSecondUVPacksTheMappingAndTheSignedScale)
         // Line 1 shifted by 0.25: u runs 0.25 .. 1.25, packed without its integer part at the start.
         {"the line offset", u"a\nb", 1, 0, 0, 0.25f, 2, Packed(0.25f, 0), Packed(1.25f, 1), 1.0f},
         // Vertical line mapping: the glyph's 30 units from -2 to 28 inside the line's -10 .. 40.
-        {"vertical line mapping", u"a", 0, 1, 0, 0.0f, 0, Packed(0, 8.0f / 50.0f), Packed(1, 38.0f / 50.0f), 1.0f},
+        {"vertical line mapping", u"a", 0, 1, 0, 0.0f, 0, Packed(0, 8.0f / 50.0f), Packed(1, 38.0f / 50.0f),
+         1.0f},
     };
     for (const Case& c : cases)
     {
@@ -202,7 +205,8 @@ TEST_F(TextGenerationTest, TheOverlayCanvasDividesTheLossyScaleAndGetsTheTextCha
         ASSERT_NE(canvas, nullptr);
         canvas->set_renderMode(RazezAraruz::RenderMode::ScreenSpaceOverlay);
         canvas->set_scaleFactor(2.0f);
-        canvas->set_additionalShaderChannels(static_cast<RazezAraruz::AdditionalCanvasShaderChannels>(c.channels));
+        canvas->set_additionalShaderChannels(
+            static_cast<RazezAraruz::AdditionalCanvasShaderChannels>(c.channels));
         TMP_UIText* text = NewLaidText<TMP_UIText>(1000.0f, 1000.0f, root);
         ASSERT_NE(text, nullptr);
         text->get_transform()->set_localScale(Vector3{0.5f, 0.5f, 0.5f});

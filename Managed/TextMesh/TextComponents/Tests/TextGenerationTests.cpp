@@ -94,7 +94,8 @@ TEST_F(TextGenerationTest, TheLayoutWalkEdgeCases)
         void (*check)(TMP_TextBase*);
     };
     const Case cases[] = {
-        {"the first three characters hidden", u"abcdef", [](TMP_TextBase* t) { t->m_FirstVisibleCharacter = 3; },
+        {"the first three characters hidden", u"abcdef",
+         [](TMP_TextBase* t) { t->m_FirstVisibleCharacter = 3; },
          [](TMP_TextBase* t)
          {
              for (std::int32_t n = 0; n < 3; ++n)
@@ -126,8 +127,7 @@ TEST_F(TextGenerationTest, TheLayoutWalkEdgeCases)
          }},
         {"a bold advance", u"ab", [](TMP_TextBase* t) { t->m_FontStyle = 1; },
          [](TMP_TextBase* t) { EXPECT_NEAR(Record(t, 1).origin - Record(t, 0).origin, 22.0f, kNear); }},
-        {"a bold advance right to left uses the factor of the character before",
-         u"ab",
+        {"a bold advance right to left uses the factor of the character before", u"ab",
          [](TMP_TextBase* t)
          {
              t->m_FontStyle = 1;
@@ -147,7 +147,8 @@ TEST_F(TextGenerationTest, TheLayoutWalkEdgeCases)
              EXPECT_NEAR(c.aspectRatio, 18.0f / 30.0f, kNear);
          }},
         // The font's tab glyph sets the face's tab width to its advance; here ten glyphs.
-        {"a tab goes to the next stop", u"a\tb", [](TMP_TextBase* t) { t->m_FontAsset->faceInfo->tabWidth = 200.0f; },
+        {"a tab goes to the next stop", u"a\tb",
+         [](TMP_TextBase* t) { t->m_FontAsset->faceInfo->tabWidth = 200.0f; },
          [](TMP_TextBase* t)
          {
              EXPECT_FALSE(Record(t, 1).isVisible);
@@ -170,6 +171,7 @@ TEST_F(TextGenerationTest, TheLayoutWalkEdgeCases)
              EXPECT_EQ(Record(t, 1).elementType, TMP_TextElementKind::Sprite);
              EXPECT_EQ(Record(t, 1).character, static_cast<char16_t>(0xE001));
              EXPECT_NEAR(Record(t, 1).scale, 1.0f, kNear);
+             EXPECT_EQ(t->m_TextInfo->spriteCount, 1);
          }},
     };
     m_Gen->boldSpacing = 10.0f;
@@ -219,19 +221,34 @@ TEST_F(TextGenerationTest, LinesBreakAtTheirOpportunities)
     const auto none = [](TextMesh::TMP_BreakRuleSets*, TMP_TextBase*) {};
     const Case cases[] = {
         {"two three-letter words one word wide", u"abc def", 65.0f, {{0, 3}, {4, 6}}, none},
-        {"a long word breaks before the character that overflows", u"abcdefgh", 65.0f, {{0, 2}, {3, 5}, {6, 7}},
+        {"a long word breaks before the character that overflows",
+         u"abcdefgh",
+         65.0f,
+         {{0, 2}, {3, 5}, {6, 7}},
          none},
-        {"a no-break span breaks at its spaces once it overflowed", u"<nobr>ab cd ef</nobr>", 65.0f,
-         {{0, 2}, {3, 5}, {6, 7}}, none},
+        {"a no-break span breaks at its spaces once it overflowed",
+         u"<nobr>ab cd ef</nobr>",
+         65.0f,
+         {{0, 2}, {3, 5}, {6, 7}},
+         none},
         {"ideographs break between any two", u"\u4E00\u4E01\u4E02\u4E03", 65.0f, {{0, 2}, {3, 3}}, none},
-        {"not before a character of the no-break-before set", u"\u4E00\u4E01\u4E02\u4E03", 65.0f,
+        {"not before a character of the no-break-before set",
+         u"\u4E00\u4E01\u4E02\u4E03",
+         65.0f,
          {{0, 1}, {2, 3}},
-         [](TextMesh::TMP_BreakRuleSets* rules, TMP_TextBase*) { rules->noBreakBefore->Add(0x4E03, u'\u4E03'); }},
-        {"not after a character of the no-break-after set", u"\u4E00\u4E01\u4E02\u4E03", 65.0f,
+         [](TextMesh::TMP_BreakRuleSets* rules, TMP_TextBase*)
+         { rules->noBreakBefore->Add(0x4E03, u'\u4E03'); }},
+        {"not after a character of the no-break-after set",
+         u"\u4E00\u4E01\u4E02\u4E03",
+         65.0f,
          {{0, 1}, {2, 3}},
-         [](TextMesh::TMP_BreakRuleSets* rules, TMP_TextBase*) { rules->noBreakAfter->Add(0x4E02, u'\u4E02'); }},
+         [](TextMesh::TMP_BreakRuleSets* rules, TMP_TextBase*)
+         { rules->noBreakAfter->Add(0x4E02, u'\u4E02'); }},
         {"a left line wraps at its width", u"abc", 58.0f, {{0, 1}, {2, 2}}, none},
-        {"a justified line has 5% more", u"abc", 58.0f, {{0, 2}},
+        {"a justified line has 5% more",
+         u"abc",
+         58.0f,
+         {{0, 2}},
          [](TextMesh::TMP_BreakRuleSets*, TMP_TextBase* t) { t->m_Alignment = kTopJustified; }},
     };
     for (const Case& c : cases)
@@ -512,8 +529,8 @@ TEST_F(TextGenerationTest, PagesKeepTheirRecordsAndShowOne)
         std::int32_t page;
         std::vector<bool> visible;
     };
-    for (const Case& c : {Case{1, {true, false, false}}, Case{2, {false, true, false}},
-                          Case{9, {false, false, false}}})
+    for (const Case& c :
+         {Case{1, {true, false, false}}, Case{2, {false, true, false}}, Case{9, {false, false, false}}})
     {
         TMP_UIText* text = NewLaidText<TMP_UIText>(1000.0f, 60.0f);
         ASSERT_NE(text, nullptr);
