@@ -132,6 +132,124 @@ float LossyScaleY(TMP_TextBase& t)
     t.m_LastLossyScaleY = lossy;
     return lossy;
 }
+
+// Where v lies from lo (0) to hi (1).
+float Along(float v, float lo, float hi)
+{
+    return (v - lo) / (hi - lo);
+}
+
+// The four second-UV corners of a glyph, from the positions of its vertices (before the offset).
+struct UVCorners
+{
+    TMP_CharacterInfo& ci;
+
+    Vector2& bl() { return ci.vertexBottomLeft.uv2; }
+    Vector2& tl() { return ci.vertexTopLeft.uv2; }
+    Vector2& tr() { return ci.vertexTopRight.uv2; }
+    Vector2& br() { return ci.vertexBottomRight.uv2; }
+    // Each x from its position (+ shift) between lo and hi, + offset.
+    void SpanX(float lo, float hi, float shift, float offset)
+    {
+        bl().x = Along(ci.vertexBottomLeft.position.x + shift, lo, hi) + offset;
+        tl().x = Along(ci.vertexTopLeft.position.x + shift, lo, hi) + offset;
+        tr().x = Along(ci.vertexTopRight.position.x + shift, lo, hi) + offset;
+        br().x = Along(ci.vertexBottomRight.position.x + shift, lo, hi) + offset;
+    }
+    // The bottom-left and top-left y from their positions between lo and hi, + offset; the right
+    // corners copy them straight, or crossed (top right from the bottom left) for the aspect mapping.
+    void SpanY(float lo, float hi, float offset, bool crossed)
+    {
+        bl().y = Along(ci.vertexBottomLeft.position.y, lo, hi) + offset;
+        tl().y = Along(ci.vertexTopLeft.position.y, lo, hi) + offset;
+        tr().y = crossed ? bl().y : tl().y;
+        br().y = crossed ? tl().y : bl().y;
+    }
+    void Set(float blv, float tlv, float trv, float brv, bool y)
+    {
+        (y ? bl().y : bl().x) = blv;
+        (y ? tl().y : tl().x) = tlv;
+        (y ? tr().y : tr().x) = trv;
+        (y ? br().y : br().x) = brv;
+    }
+};
+
+// The texture mapping of a visible glyph's second UV (before packing).
+void MapSecondUV(TMP_CharacterInfo& ci, const TMP_LineInfo& line, const TMP_Extents& mesh,
+                 float justification, float uvOffset, std::int32_t horizontal, std::int32_t vertical,
+                 bool& matchAspectLogged)
+{
+    UVCorners c{ci};
+    const TMP_Extents& le = line.lineExtents;
+    const float aspect = ci.aspectRatio;
+    switch (horizontal)
+    {
+        case kMappingCharacter:
+            c.Set(0.0f, 0.0f, 1.0f, 1.0f, false);
+            break;
+        case kMappingLine:
+            c.SpanX(le.min.x, le.max.x, 0.0f, uvOffset);
+            break;
+        case kMappingParagraph:
+            c.SpanX(mesh.min.x, mesh.max.x, justification, uvOffset);
+            break;
+        case kMappingMatchAspect:
+        {
+            switch (vertical)
+            {
+                case kMappingCharacter:
+                    c.Set(0.0f, 1.0f, 0.0f, 1.0f, true);
+                    break;
+                case kMappingLine:
+                    c.SpanY(le.min.y, le.max.y, uvOffset, true);
+                    break;
+                case kMappingParagraph:
+                    c.SpanY(mesh.min.y, mesh.max.y, uvOffset, true);
+                    break;
+                case kMappingMatchAspect:
+                    if (!matchAspectLogged)
+                    {
+                        matchAspectLogged = true;
+                        RazezAraruz::Debug::Log(scripting::StringNew(
+                            "Both texture mappings are set to match the aspect; the horizontal one uses the "
+                            "vertical coordinates as they are."));
+                    }
+                    break;
+                default:
+                    break;
+            }
+            const float xDelta = (1.0f - (c.bl().y + c.tl().y) * aspect) / 2.0f;
+            const float left = c.bl().y * aspect + xDelta + uvOffset;
+            const float right = c.tl().y * aspect + xDelta + uvOffset;
+            c.Set(left, left, right, right, false);
+            break;
+        }
+        default:
+            break;
+    }
+    switch (vertical)
+    {
+        case kMappingCharacter:
+            c.Set(0.0f, 1.0f, 1.0f, 0.0f, true);
+            break;
+        case kMappingLine:
+            c.SpanY(line.descender, line.ascender, 0.0f, false);
+            break;
+        case kMappingParagraph:
+            c.SpanY(mesh.min.y, mesh.max.y, 0.0f, false);
+            break;
+        case kMappingMatchAspect:
+        {
+            const float yDelta = (1.0f - (c.bl().x + c.tr().x) / aspect) / 2.0f;
+            const float bottom = yDelta + c.bl().x / aspect;
+            const float top = yDelta + c.tr().x / aspect;
+            c.Set(bottom, top, top, bottom, true);
+            break;
+        }
+        default:
+            break;
+    }
+}
 } // namespace
 
 // ---- The components' hooks ----
@@ -386,117 +504,15 @@ void GenerationRun::Finish()
             if (ci.elementType == TMP_TextElementKind::Glyph)
             {
                 const float uvOffset = std::fmod(t.m_UvLineOffset * static_cast<float>(ci.lineNumber), 1.0f);
+                std::int32_t horizontal = t.m_HorizontalMapping;
+                if (horizontal == kMappingLine && t.m_Alignment == kMiddleJustified)
+                    horizontal = kMappingParagraph;
+                MapSecondUV(ci, line, t.m_MeshExtents, justification, uvOffset, horizontal,
+                            t.m_VerticalMapping, matchAspectLogged);
                 Vector2& bl = ci.vertexBottomLeft.uv2;
                 Vector2& tl = ci.vertexTopLeft.uv2;
                 Vector2& tr = ci.vertexTopRight.uv2;
                 Vector2& br = ci.vertexBottomRight.uv2;
-                const Vector3 pbl = ci.vertexBottomLeft.position;
-                const Vector3 ptl = ci.vertexTopLeft.position;
-                const Vector3 ptr = ci.vertexTopRight.position;
-                const Vector3 pbr = ci.vertexBottomRight.position;
-                const TMP_Extents& le = line.lineExtents;
-                const TMP_Extents& me = t.m_MeshExtents;
-                const float aspect = ci.aspectRatio;
-                const auto paragraphX = [&](float x)
-                { return (x + justification - me.min.x) / (me.max.x - me.min.x) + uvOffset; };
-                std::int32_t horizontal = t.m_HorizontalMapping;
-                if (horizontal == kMappingLine && t.m_Alignment == kMiddleJustified)
-                    horizontal = kMappingParagraph;
-                switch (horizontal)
-                {
-                    case kMappingCharacter:
-                        bl.x = tl.x = 0.0f;
-                        tr.x = br.x = 1.0f;
-                        break;
-                    case kMappingLine:
-                    {
-                        const auto lineX = [&](float x)
-                        { return (x - le.min.x) / (le.max.x - le.min.x) + uvOffset; };
-                        bl.x = lineX(pbl.x);
-                        tl.x = lineX(ptl.x);
-                        tr.x = lineX(ptr.x);
-                        br.x = lineX(pbr.x);
-                        break;
-                    }
-                    case kMappingParagraph:
-                        bl.x = paragraphX(pbl.x);
-                        tl.x = paragraphX(ptl.x);
-                        tr.x = paragraphX(ptr.x);
-                        br.x = paragraphX(pbr.x);
-                        break;
-                    case kMappingMatchAspect:
-                    {
-                        switch (t.m_VerticalMapping)
-                        {
-                            case kMappingCharacter:
-                                bl.y = 0.0f;
-                                tl.y = 1.0f;
-                                tr.y = 0.0f;
-                                br.y = 1.0f;
-                                break;
-                            case kMappingLine:
-                                bl.y = (pbl.y - le.min.y) / (le.max.y - le.min.y) + uvOffset;
-                                tl.y = (ptl.y - le.min.y) / (le.max.y - le.min.y) + uvOffset;
-                                tr.y = bl.y;
-                                br.y = tl.y;
-                                break;
-                            case kMappingParagraph:
-                                bl.y = (pbl.y - me.min.y) / (me.max.y - me.min.y) + uvOffset;
-                                tl.y = (ptl.y - me.min.y) / (me.max.y - me.min.y) + uvOffset;
-                                tr.y = bl.y;
-                                br.y = tl.y;
-                                break;
-                            case kMappingMatchAspect:
-                                if (!matchAspectLogged)
-                                {
-                                    matchAspectLogged = true;
-                                    RazezAraruz::Debug::Log(
-                                        scripting::StringNew("Both texture mappings are set to match the "
-                                                             "aspect; the horizontal one uses "
-                                                             "the vertical coordinates as they are."));
-                                }
-                                break;
-                            default:
-                                break;
-                        }
-                        const float xDelta = (1.0f - (bl.y + tl.y) * aspect) / 2.0f;
-                        bl.x = tl.x = bl.y * aspect + xDelta + uvOffset;
-                        tr.x = br.x = tl.y * aspect + xDelta + uvOffset;
-                        break;
-                    }
-                    default:
-                        break;
-                }
-                switch (t.m_VerticalMapping)
-                {
-                    case kMappingCharacter:
-                        bl.y = 0.0f;
-                        tl.y = 1.0f;
-                        tr.y = 1.0f;
-                        br.y = 0.0f;
-                        break;
-                    case kMappingLine:
-                        bl.y = (pbl.y - line.descender) / (line.ascender - line.descender);
-                        tl.y = (ptl.y - line.descender) / (line.ascender - line.descender);
-                        tr.y = tl.y;
-                        br.y = bl.y;
-                        break;
-                    case kMappingParagraph:
-                        bl.y = (pbl.y - me.min.y) / (me.max.y - me.min.y);
-                        tl.y = (ptl.y - me.min.y) / (me.max.y - me.min.y);
-                        tr.y = tl.y;
-                        br.y = bl.y;
-                        break;
-                    case kMappingMatchAspect:
-                    {
-                        const float yDelta = (1.0f - (bl.x + tr.x) / aspect) / 2.0f;
-                        bl.y = br.y = yDelta + bl.x / aspect;
-                        tl.y = tr.y = yDelta + tr.x / aspect;
-                        break;
-                    }
-                    default:
-                        break;
-                }
                 // Packing.
                 float scale = ci.scale * (1.0f - t.m_WidthReduction) * factor;
                 if (!ci.usesAlternateTypeface && (ci.style & kFontStyleBold) != 0)

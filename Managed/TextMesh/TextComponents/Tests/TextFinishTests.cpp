@@ -168,6 +168,10 @@ TEST_F(TextGenerationTest, TheSecondUVPacksTheMappingAndTheSignedScale)
         {"line mapping, last glyph", u"ab", 1, 0, 0, 0.0f, 1, Packed(0.625f, 0), Packed(1, 1), 1.0f},
         // Line 1 shifted by 0.25: u runs 0.25 .. 1.25, packed without its integer part at the start.
         {"the line offset", u"a\nb", 1, 0, 0, 0.25f, 2, Packed(0.25f, 0), Packed(1.25f, 1), 1.0f},
+        // Paragraph mapping spans the whole text: c (line 1) covers 0 .. 0.375 of 1 .. 33.
+        {"paragraph mapping", u"ab\nc", 2, 0, 0, 0.0f, 3, Packed(0, 0), Packed(0.375f, 1), 1.0f},
+        // Matching the aspect (12 / 30) centres 0.4 of u on the glyph: 0.3 .. 0.7.
+        {"match aspect", u"a", 3, 0, 0, 0.0f, 0, Packed(0.3f, 0), Packed(0.7f, 1), 1.0f},
         // Vertical line mapping: the glyph's 30 units from -2 to 28 inside the line's -10 .. 40.
         {"vertical line mapping", u"a", 0, 1, 0, 0.0f, 0, Packed(0, 8.0f / 50.0f), Packed(1, 38.0f / 50.0f),
          1.0f},

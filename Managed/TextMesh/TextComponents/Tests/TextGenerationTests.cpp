@@ -349,6 +349,14 @@ TEST_F(TextGenerationTest, LineAdvancesBySpacingTagHeightAndTallerGlyphs)
 
 // ---- Sizing and overflow ----
 
+// Automatic sizing between the two limits, the search's bracket at them.
+void AutoSizeBetween(TMP_TextBase* text, float lower, float upper)
+{
+    text->m_AutoSize = true;
+    text->m_MinFontSize = text->m_AutoSizeLower = lower;
+    text->m_MaxFontSize = text->m_AutoSizeUpper = upper;
+}
+
 bool OnTheGrid(float size)
 {
     return std::fabs(size * 20.0f - std::round(size * 20.0f)) < 1e-3f;
@@ -360,10 +368,8 @@ TEST_F(TextGenerationTest, TheSizeSearchBisectsOnTheGrid)
     {
         TMP_UIText* text = NewLaidText<TMP_UIText>(100.0f);
         ASSERT_NE(text, nullptr);
-        text->m_AutoSize = true;
         text->m_FontSize = 40.0f;
-        text->m_MinFontSize = text->m_AutoSizeLower = 10.0f;
-        text->m_MaxFontSize = text->m_AutoSizeUpper = 40.0f;
+        AutoSizeBetween(text, 10.0f, 40.0f);
         Size(text, u"abcdefghij");
         text->m_GenerationPassCount = 20;
         text->BuildTextGeometry();
@@ -375,10 +381,8 @@ TEST_F(TextGenerationTest, TheSizeSearchBisectsOnTheGrid)
     {
         TMP_UIText* text = NewLaidText<TMP_UIText>(100.0f);
         ASSERT_NE(text, nullptr);
-        text->m_AutoSize = true;
         text->m_FontSize = 40.0f;
-        text->m_MinFontSize = text->m_AutoSizeLower = 10.0f;
-        text->m_MaxFontSize = text->m_AutoSizeUpper = 40.0f;
+        AutoSizeBetween(text, 10.0f, 40.0f);
         Generate(text, u"abcdefghij");
         EXPECT_TRUE(OnTheGrid(text->m_FontSize)) << text->m_FontSize;
         EXPECT_LE(text->m_FontSize, 24.0f);
@@ -432,10 +436,8 @@ TEST_F(TextGenerationTest, WidthNarrowsFirstOnlyForHorizontalOverflow)
         SCOPED_TRACE(c.what);
         TMP_UIText* text = NewLaidText<TMP_UIText>(c.width, c.height);
         ASSERT_NE(text, nullptr);
-        text->m_AutoSize = true;
         text->m_MaxWidthReduction = 10.0f;
-        text->m_MinFontSize = text->m_AutoSizeLower = 10.0f;
-        text->m_MaxFontSize = text->m_AutoSizeUpper = 48.0f;
+        AutoSizeBetween(text, 10.0f, 48.0f);
         Generate(text, c.codes);
         EXPECT_NEAR(text->m_WidthReduction, c.widthReduction, 1e-4f);
         EXPECT_EQ(text->m_FontSize < 48.0f, c.sizeReduced) << text->m_FontSize;
@@ -455,10 +457,8 @@ TEST_F(TextGenerationTest, LineSpacingShrinksBeforeTheSize)
     {
         TMP_UIText* text = NewLaidText<TMP_UIText>(1000.0f, c.height);
         ASSERT_NE(text, nullptr);
-        text->m_AutoSize = true;
         text->m_MaxLineSpacingReduction = -5.0f;
-        text->m_MinFontSize = text->m_AutoSizeLower = 10.0f;
-        text->m_MaxFontSize = text->m_AutoSizeUpper = 48.0f;
+        AutoSizeBetween(text, 10.0f, 48.0f);
         Generate(text, u"a\nb");
         EXPECT_EQ(text->m_LineSpacingReduction, c.spacing) << c.height;
         EXPECT_EQ(text->m_FontSize < 48.0f, c.sizeReduced) << c.height << " " << text->m_FontSize;
