@@ -222,6 +222,27 @@ TEST_F(TextGenerationTest, TheOverlayCanvasDividesTheLossyScaleAndGetsTheTextCha
     }
 }
 
+TEST_F(TextGenerationTest, TheReversedSortingOrderUploadsTheLastQuadFirst)
+{
+    struct Case
+    {
+        std::int32_t sorting;
+        std::int32_t firstQuadOf; // the character whose quad the mesh starts with
+    };
+    for (const Case& c : {Case{0, 0}, Case{1, 1}})
+    {
+        TMP_WorldText* text = NewLaidText<TMP_WorldText>();
+        ASSERT_NE(text, nullptr);
+        text->m_SortingOrderMode = c.sorting;
+        Generate(text, u"ab");
+        scripting::Array* vertices = text->m_Mesh->get_vertices();
+        ASSERT_GE(scripting::ArrayLength(vertices), 8u);
+        EXPECT_NEAR(scripting::ArrayData<Vector3>(vertices)[2].x, Record(text, c.firstQuadOf).topRight.x,
+                    kNear)
+            << c.sorting;
+    }
+}
+
 TEST_F(TextGenerationTest, TwoFontsUploadBufferZeroAndSubMeshOne)
 {
     m_Gen->fallbackFontAssets = scripting::List<TextMesh::TMP_FontAsset*>::New();

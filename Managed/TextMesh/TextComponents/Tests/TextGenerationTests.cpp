@@ -465,6 +465,20 @@ TEST_F(TextGenerationTest, LineSpacingShrinksBeforeTheSize)
     }
 }
 
+TEST_F(TextGenerationTest, HugeReductionLimitsStillEndTheSearch)
+{
+    // A float step of 0.01 (or 1) stops changing a large value: the steps are counted instead.
+    TMP_UIText* text = NewLaidText<TMP_UIText>(30.0f, 30.0f);
+    ASSERT_NE(text, nullptr);
+    text->m_MaxWidthReduction = 1e30f;
+    text->m_MaxLineSpacingReduction = -1e30f;
+    AutoSizeBetween(text, 10.0f, 48.0f);
+    Generate(text, u"abcdefghij\nklm\nnop");
+    EXPECT_LE(text->m_WidthReduction, 0.995f);
+    EXPECT_GE(text->m_LineSpacingReduction, -1000.0f);
+    EXPECT_LT(text->m_FontSize, 48.0f);
+}
+
 TEST_F(TextGenerationTest, EllipsisAndTruncateCutTheText)
 {
     // Five glyphs fit 100; the sixth overflows.
