@@ -15,6 +15,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/TextComponents/Tests/TextGenerationTestSupport.h"
+#include "Managed/TextMesh/Utilities/TextMeshTextEvents.h"
 #include "ScriptingRuntime/ManagedArray.h"
 
 namespace uitests
@@ -35,6 +36,54 @@ RazezAraruz::Rect RectOf(TMP_TextBase* text)
 float Packed(float x, float y)
 {
     return std::trunc(x * 511.0f) * 4096.0f + std::trunc(y * 511.0f);
+}
+
+std::vector<RazezAraruz::Object*> g_ChangedTexts;
+
+void OnTextChanged(RazezAraruz::Object* text)
+{
+    g_ChangedTexts.push_back(text);
+}
+
+TEST_F(TextGenerationTest, TheTextChangedEventIsRaisedOncePerGeneration)
+{
+    struct Case
+    {
+        const char* what;
+        std::u16string codes;
+        float height;
+        bool autoSize;
+        std::size_t raised;
+    };
+    const Case cases[] = {
+        {"a laid-out text", u"ab", 1000.0f, false, 1},
+        {"an empty text", u"", 1000.0f, false, 1},
+        {"after a size search of several runs", u"abcdefghijabcdefghij", 1000.0f, true, 1},
+        {"a page too low for the first character", u"ab", 20.0f, false, 0},
+    };
+    TextMesh::TMP_TextEvents::TextChanged().Add(&OnTextChanged);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        g_ChangedTexts.clear();
+        TMP_UIText* text = NewLaidText<TMP_UIText>(100.0f, c.height);
+        ASSERT_NE(text, nullptr);
+        text->m_OverflowMode = c.height < 40.0f ? 5 : 0;
+        if (c.autoSize)
+        {
+            text->m_AutoSize = true;
+            text->m_MinFontSize = text->m_AutoSizeLower = 4.0f;
+            text->m_MaxFontSize = text->m_AutoSizeUpper = 48.0f;
+        }
+        Generate(text, c.codes);
+        ASSERT_EQ(g_ChangedTexts.size(), c.raised);
+        if (c.raised != 0)
+            EXPECT_EQ(g_ChangedTexts[0], text);
+        if (c.autoSize)
+            EXPECT_GT(text->m_GenerationPassCount, 1);
+    }
+    TextMesh::TMP_TextEvents::TextChanged().Remove(&OnTextChanged);
+    g_ChangedTexts.clear();
 }
 
 TEST_F(TextGenerationTest, TheTopLeftAnchorTakesTheMargins)
@@ -216,8 +265,9 @@ TEST_F(TextGenerationTest, TheOverlayCanvasDividesTheLossyScaleAndGetsTheTextCha
         text->get_transform()->set_localScale(Vector3{0.5f, 0.5f, 0.5f});
         Generate(text, u"a");
         const float lossy = text->get_transform()->get_lossyScale().y;
+        EXPECT_NEAR(lossy, 0.5f, 1e-6f);
         EXPECT_EQ(text->m_LastLossyScaleY, lossy);
-        EXPECT_NEAR(Record(text, 0).vertexBottomLeft.uv2.y, lossy / 2.0f, 1e-5f);
+        EXPECT_NEAR(Record(text, 0).vertexBottomLeft.uv2.y, 0.25f, 1e-5f);
         EXPECT_EQ(static_cast<std::int32_t>(canvas->get_additionalShaderChannels()), c.expected);
     }
 }
