@@ -264,6 +264,54 @@ TEST_F(TextGenerationTest, LinesBreakAtTheirOpportunities)
     }
 }
 
+TEST_F(TextGenerationTest, AWrappedParagraphsLinesPartitionItAndFit)
+{
+    const std::u16string paragraph =
+        u"the quick brown fox jumps over the lazy dog and keeps running far away until nightfall, "
+        u"then rests a while under an enormous oak before going home again";
+    struct Case
+    {
+        std::int32_t alignment;
+        float width;
+        float tolerance; // the share of the width a line may reach
+    };
+    for (const Case& c : {Case{kTopLeft, 210.0f, 1.0f}, Case{kTopLeft, 333.0f, 1.0f},
+                          Case{kTopJustified, 200.0f, 1.05f}, Case{kTopJustified, 410.0f, 1.05f}})
+    {
+        SCOPED_TRACE(c.width);
+        TMP_UIText* text = NewLaidText<TMP_UIText>(c.width);
+        ASSERT_NE(text, nullptr);
+        text->m_WordWrap = true;
+        text->m_Alignment = c.alignment;
+        Generate(text, paragraph);
+        const std::int32_t count = text->m_TextInfo->characterCount;
+        const std::int32_t lines = text->m_TextInfo->lineCount;
+        ASSERT_EQ(count, static_cast<std::int32_t>(paragraph.size()));
+        ASSERT_GT(lines, 1);
+        const float left = text->get_rectTransform()->get_rect().get_xMin();
+        std::int32_t next = 0;
+        for (std::int32_t n = 0; n < lines; ++n)
+        {
+            const TMP_LineInfo& line = LineOf(text, n);
+            ASSERT_EQ(line.firstCharacterIndex, next) << "line " << n;
+            ASSERT_GE(line.lastCharacterIndex, line.firstCharacterIndex) << "line " << n;
+            next = line.lastCharacterIndex + 1;
+            for (std::int32_t k = line.firstCharacterIndex; k <= line.lastCharacterIndex; ++k)
+            {
+                const TMP_CharacterInfo& r = Record(text, k);
+                EXPECT_EQ(r.lineNumber, n) << k;
+                if (r.isVisible)
+                    EXPECT_LE(r.origin + 20.0f, left + c.width * c.tolerance + 1e-3f)
+                        << "line " << n << " at " << k;
+            }
+            // No word is longer than a line, so none is broken: a line ends at a space or at the end.
+            if (n + 1 < lines)
+                EXPECT_EQ(Record(text, line.lastCharacterIndex).character, u' ') << "line " << n;
+        }
+        EXPECT_EQ(next, count);
+    }
+}
+
 TEST_F(TextGenerationTest, TheSecondLineStartsAtTheIndentWithTheNextWord)
 {
     TMP_UIText* text = NewLaidText<TMP_UIText>(65.0f);
