@@ -10,8 +10,12 @@
 // UTF-16 text (bytes in pairs, little-endian). The promises are checked: the pre-pass fills at most
 // one record per code, every record names a material reference below the material count, every
 // glyph record has its glyph, the sub-mesh and mesh-buffer arrays cover the materials, and the
-// measurement ends (bounded restarts) with a finite result when the layout is finite. Any crash,
-// sanitizer report, hang or broken promise is a finding.
+// measurement ends (bounded restarts) with a finite result when the layout is finite. The same
+// codes then go through the generation pass, with the layout bytes also choosing the margin height,
+// spacings, every overflow mode, visibility limits, the page, sizes of 0, below 0, not finite or
+// 10^30 and size ranges whose minimum is above their maximum: the size search counts at most 21
+// runs, truncation never lengthens the text, and no record or buffer is used past its size. Any
+// crash, sanitizer report, hang or broken promise is a finding.
 //
 // TEXT_MEASURE_SEED_DIR=DIR writes the seed corpus (every tag of both tag tables, each nested
 // sixteen deep, and each cut at every length) into DIR and exits; Fuzz/corpus/fuzz_text_measure
@@ -229,6 +233,10 @@ float Pick(std::uint8_t byte, float scale)
             return -scale;
         case 253:
             return 1e30f;
+        case 252:
+            return std::nanf("");
+        case 251:
+            return INFINITY;
         default:
             return scale * static_cast<float>(byte) / 16.0f;
     }
@@ -251,6 +259,63 @@ void Layout(const std::uint8_t* bytes)
     t->m_FontStyle = bytes[6] & 0x3FF;
     t->m_OverflowMode = bytes[7] % 4;
     t->m_IsTruncated = false;
+    // The generation pass's own inputs back to their defaults for the measurement.
+    t->m_MarginHeight = 0.0f;
+    t->m_CharacterSpacing = t->m_WordSpacing = t->m_LineSpacing = t->m_ParagraphSpacing = 0.0f;
+    t->m_MaxLineSpacingReduction = t->m_LineSpacingReduction = 0.0f;
+    t->m_MaxVisibleCharacters = t->m_MaxVisibleLines = t->m_MaxVisibleWords = 99999;
+    t->m_Page = 1;
+    t->m_FirstVisibleCharacter = 0;
+    t->m_Margin = RazezAraruz::Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+    t->m_IsRightToLeft = false;
+    t->m_HorizontalMapping = t->m_VerticalMapping = 0;
+}
+
+// The generation pass's further inputs, from the same bytes mixed differently.
+void GenerationLayout(const std::uint8_t* bytes)
+{
+    TextMesh::TMP_UIText* t = g_Text;
+    t->m_MarginHeight = Pick(static_cast<std::uint8_t>(bytes[1] ^ bytes[3]), 64.0f);
+    t->m_OverflowMode = bytes[7] % 7;
+    t->m_CharacterSpacing = Pick(static_cast<std::uint8_t>(bytes[5] ^ 0x5A), 1.0f) - 4.0f;
+    t->m_WordSpacing = Pick(static_cast<std::uint8_t>(bytes[6] >> 2), 1.0f);
+    t->m_LineSpacing = Pick(static_cast<std::uint8_t>(bytes[4] ^ bytes[0]), 1.0f) - 8.0f;
+    t->m_ParagraphSpacing = Pick(static_cast<std::uint8_t>(bytes[7] >> 3), 2.0f);
+    t->m_MaxLineSpacingReduction = -Pick(static_cast<std::uint8_t>(bytes[3] >> 2), 4.0f);
+    t->m_LineSpacingReduction = 0.0f;
+    t->m_MaxVisibleCharacters = (bytes[6] & 0x80) != 0 ? bytes[5] % 16 : 99999;
+    t->m_MaxVisibleLines = (bytes[7] & 0x80) != 0 ? bytes[4] % 4 : 99999;
+    t->m_MaxVisibleWords = 99999;
+    t->m_Page = bytes[0] % 5;
+    t->m_FirstVisibleCharacter = (bytes[2] & 64) != 0 ? bytes[1] % 8 : 0;
+    t->m_Margin =
+        RazezAraruz::Vector4{Pick(bytes[3], 1.0f) - 4.0f, Pick(bytes[5], 1.0f), 0.0f, Pick(bytes[6], 0.5f)};
+    t->m_IsRightToLeft = (bytes[2] & 128) != 0;
+    t->m_HorizontalMapping = bytes[4] % 4;
+    t->m_VerticalMapping = bytes[5] % 4;
+    t->m_RenderMode = (bytes[0] & 1) != 0 ? TextMesh::kRenderModeDraw : TextMesh::kRenderModeLayoutOnly;
+}
+
+// The soft hyphens before the first 0.
+std::int32_t SoftHyphens(scripting::Array* codes)
+{
+    const auto length = static_cast<std::int32_t>(scripting::ArrayLength(codes));
+    const std::int32_t* units = scripting::ArrayData<std::int32_t>(codes);
+    std::int32_t found = 0;
+    for (std::int32_t n = 0; n < length && units[n] != 0; ++n)
+        found += units[n] == 0xAD ? 1 : 0;
+    return found;
+}
+
+// The codes before the first 0.
+std::int32_t CodeLength(scripting::Array* codes)
+{
+    const auto length = static_cast<std::int32_t>(scripting::ArrayLength(codes));
+    const std::int32_t* units = scripting::ArrayData<std::int32_t>(codes);
+    std::int32_t n = 0;
+    while (n < length && units[n] != 0)
+        n += 1;
+    return n;
 }
 
 // A broken promise names itself before the abort.
@@ -336,6 +401,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (finiteLayout)
         MEASURE_REQUIRE(Finite(measured.x) && Finite(measured.y));
     MEASURE_REQUIRE(!t->m_LayoutTagParse);
+
+    // The generation pass over the same codes, prepared again (the measurement may have rewritten
+    // them), from a fresh size search.
+    GenerationLayout(data);
+    const std::int32_t prepared = g_Text->SizeTextArrays(g_Text->m_CharCodes);
+    CheckPrePass(prepared, static_cast<std::int32_t>(count));
+    const std::int32_t codesBefore = CodeLength(g_Text->m_CharCodes);
+    const std::int32_t totalBefore = t->m_TotalCharacterCount;
+    const std::int32_t softHyphensBefore = SoftHyphens(g_Text->m_CharCodes);
+    t->m_AutoSizeUpper = t->m_MaxFontSize;
+    t->m_AutoSizeLower = t->m_MinFontSize;
+    t->m_WidthReduction = 0.0f;
+    t->m_GenerationPassCount = 0;
+    if (t->m_AutoSize)
+        t->m_FontSize = t->m_MaxFontSize;
+    t->BuildTextGeometry();
+    TextMesh::TMP_TextInfo* info = t->m_TextInfo;
+    // At most 21 runs of the size search; a truncation (which shortens the codes) or a break at a soft
+    // hyphen (which becomes a hyphen) may each add one run more.
+    const std::int32_t codesAfter = CodeLength(g_Text->m_CharCodes);
+    MEASURE_REQUIRE(codesAfter <= codesBefore);
+    MEASURE_REQUIRE(t->m_GenerationPassCount <=
+                    21 + (codesBefore - codesAfter) + (softHyphensBefore - SoftHyphens(g_Text->m_CharCodes)));
+    MEASURE_REQUIRE(t->m_TotalCharacterCount <= totalBefore);
+    MEASURE_REQUIRE(!t->m_LayoutTagParse);
+    MEASURE_REQUIRE(info->characterCount >= 0 &&
+                    info->characterCount <=
+                        static_cast<std::int32_t>(scripting::ArrayLength(info->characterInfo)));
+    MEASURE_REQUIRE(info->lineCount >= 0 &&
+                    info->lineCount <= static_cast<std::int32_t>(scripting::ArrayLength(info->lineInfo)));
+    if (t->m_OverflowMode == 5 && info->characterCount > 0)
+        MEASURE_REQUIRE(info->pageCount <= static_cast<std::int32_t>(scripting::ArrayLength(info->pageInfo)));
+    for (std::int32_t k = 0; k < info->materialCount; ++k)
+    {
+        const TextMesh::TMP_MeshInfo& buffer = info->MeshBuffers()[k];
+        MEASURE_REQUIRE(buffer.usedVertexCount >= 0 &&
+                        buffer.usedVertexCount <=
+                            static_cast<std::int32_t>(scripting::ArrayLength(buffer.vertices)));
+    }
+    for (std::int32_t i = 0; i < info->characterCount; ++i)
+    {
+        const TextMesh::TMP_CharacterInfo& record = info->Characters()[i];
+        MEASURE_REQUIRE(record.lineNumber >= 0);
+        if (record.isVisible && info->materialCount > 0 && record.materialReferenceIndex >= 0 &&
+            record.materialReferenceIndex < info->materialCount)
+            MEASURE_REQUIRE(record.vertexIndex >= 0 &&
+                            record.vertexIndex + 4 <=
+                                info->MeshBuffers()[record.materialReferenceIndex].usedVertexCount);
+    }
 
     if (++runs % 256 == 0)
         scripting::CollectGarbage();

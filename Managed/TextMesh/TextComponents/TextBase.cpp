@@ -291,7 +291,7 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenColor, TweenColorBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, TweenAlpha, TweenAlphaBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, SizeTextArrays, SizeTextArraysBody);
-    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, BuildTextGeometry, NothingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, BuildTextGeometry, BuildTextGeometryBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePreferredValues, ComputePreferredValuesBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, GetCombinedBounds, GetCombinedBoundsBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, UpdateMarginSize, NothingBody);
@@ -309,6 +309,13 @@ SCRIPTING_CLASS(TMP_TextBase, TextMesh::kTextMeshNamespace, "TMP_TextBase", Text
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshes, NothingBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearMeshesAndUpload, NothingWithFlagBody);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, set_fitContainerToText, set_fitContainerToTextBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, GenerationViewScale, GenerationViewScaleBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearGeneratedGeometry, ClearGeneratedGeometryBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetOverflowMasking, SetOverflowMaskingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, CopiesVolumetricQuads, CopiesVolumetricQuadsBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DistanceFieldFactor, DistanceFieldFactorBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SubMeshPadding, SubMeshPaddingBody);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeneratedGeometry, NothingBody);
 }
 
 namespace
@@ -333,6 +340,10 @@ void DescribeComponentOverrides(Builder& builder)
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, ComputePaddingFor, ComputePaddingForOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseVirtuals, RefreshPadding, RefreshPaddingOfText);
     SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ApplyPerspectiveFilter, ApplyPerspectiveFilterOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SetOverflowMasking, SetOverflowMaskingOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, DistanceFieldFactor, DistanceFieldFactorOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, SubMeshPadding, SubMeshPaddingOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, UploadGeneratedGeometry, UploadGeneratedGeometryOfText);
 }
 } // namespace
 
@@ -360,4 +371,7 @@ SCRIPTING_CLASS(TMP_WorldText, TextMesh::kTextMeshNamespace, "TMP_WorldText", Te
     TextMesh::RuntimeField<SCRIPTING_MEMBER_POINTER(m_Renderer)>(builder, "m_Renderer");
     builder.Constructor<&TMP_WorldText::Construct>();
     DescribeComponentOverrides(builder);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, GenerationViewScale, GenerationViewScaleOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, ClearGeneratedGeometry, ClearGeneratedGeometryOfText);
+    SCRIPTING_OVERRIDE(TMP_TextBaseMeshVirtuals, CopiesVolumetricQuads, CopiesVolumetricQuadsOfText);
 }

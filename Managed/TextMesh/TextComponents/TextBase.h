@@ -197,6 +197,17 @@ struct TMP_TextBaseMeshVirtuals
     void (*ClearMeshes)(TMP_TextBase*);
     void (*ClearMeshesAndUpload)(TMP_TextBase*, bool);
     void (*set_fitContainerToText)(TMP_TextBase*, bool);
+    // What the generation pass does differently on each component: the scale of the layout (the
+    // world text's perspective factor), how the geometry is cleared (the world text's upload flag),
+    // masking switched by the overflow modes, the volumetric copy, the distance-field factor of the
+    // second UV, the padding of a sub-mesh's material, and the upload of the buffers.
+    float (*GenerationViewScale)(TMP_TextBase*);
+    void (*ClearGeneratedGeometry)(TMP_TextBase*, bool);
+    void (*SetOverflowMasking)(TMP_TextBase*, bool);
+    bool (*CopiesVolumetricQuads)(TMP_TextBase*);
+    float (*DistanceFieldFactor)(TMP_TextBase*);
+    float (*SubMeshPadding)(TMP_TextBase*, std::int32_t);
+    void (*UploadGeneratedGeometry)(TMP_TextBase*);
 };
 
 struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
@@ -421,6 +432,11 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     bool m_IgnoreActiveState;
     // Layout marks of the base's own MarkLayoutDirty (read by the rebuild).
     bool m_LayoutDirty;
+    // Runs of the generation pass since the component's pre-render step reset it; bounds the size
+    // search.
+    std::int32_t m_GenerationPassCount;
+    // The transform's lossy scale y at the last generation pass.
+    float m_LastLossyScaleY;
 
     // The defaults above, then the graphic's.
     void Construct();
@@ -790,6 +806,13 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     void DestroySubMeshes() { MeshVirtuals().DestroySubMeshes(this); }
     void ClearMeshes() { MeshVirtuals().ClearMeshes(this); }
     void ClearMeshes(bool uploadToMesh) { MeshVirtuals().ClearMeshesAndUpload(this, uploadToMesh); }
+    float GenerationViewScale() { return MeshVirtuals().GenerationViewScale(this); }
+    void ClearGeneratedGeometry(bool upload) { MeshVirtuals().ClearGeneratedGeometry(this, upload); }
+    void SetOverflowMasking(bool on) { MeshVirtuals().SetOverflowMasking(this, on); }
+    bool CopiesVolumetricQuads() { return MeshVirtuals().CopiesVolumetricQuads(this); }
+    float DistanceFieldFactor() { return MeshVirtuals().DistanceFieldFactor(this); }
+    float SubMeshPadding(std::int32_t index) { return MeshVirtuals().SubMeshPadding(this, index); }
+    void UploadGeneratedGeometry() { MeshVirtuals().UploadGeneratedGeometry(this); }
     void set_fitContainerToText(bool value) { MeshVirtuals().set_fitContainerToText(this, value); }
 
     // ---- Base bodies ----
@@ -815,6 +838,22 @@ struct TMP_TextBase : RazezAraruz::UI::MaskableGraphic
     void MarkMaterialDirtyBody() { SetMaterialDirty(); }
     void NothingWithFlagBody(bool) {}
     void set_fitContainerToTextBody(bool value) { m_AutoSizeContainer = value; }
+    // The generation pass's hooks as a component without its own: no extra scale, ClearMeshes(),
+    // no masking, flat quads, factor 1, no sub-mesh padding, nothing uploaded.
+    float GenerationViewScaleBody() { return 1.0f; }
+    void ClearGeneratedGeometryBody(bool) { ClearMeshes(); }
+    void SetOverflowMaskingBody(bool) {}
+    bool CopiesVolumetricQuadsBody() { return false; }
+    float DistanceFieldFactorBody() { return 1.0f; }
+    float SubMeshPaddingBody(std::int32_t) { return 0.0f; }
+
+    // ---- The generation pass (TextGeneration.cpp and the files it names) ----
+    // Lays the prepared character codes out, fills the mesh buffers and uploads them; a change of an
+    // input (size search, truncation, a soft-hyphen break) starts the pass again in this loop.
+    void BuildTextGeometryBody();
+    // Moves the characters first .. last (both included, clipped to the records), corners, vertices
+    // and vertical metrics, down by offset.
+    void ShiftCharactersDown(std::int32_t first, std::int32_t last, float offset);
 
     // The component's own mesh (made by the first pre-pass that needs it) goes with it.
     void OnDestroyOfText();
@@ -912,6 +951,13 @@ struct TMP_UIText : TMP_TextBase
     Material* ModifyMaterialForMask(Material* baseMaterial);
     void RecomputeMasking();
     void RecomputeClipping() { RecalculateClipping(); }
+    // ---- Generation hooks (TextFinish.cpp) ----
+    void SetOverflowMaskingOfText(bool on);
+    float DistanceFieldFactorOfText();
+    float SubMeshPaddingOfText(std::int32_t index);
+    // Adds the channels the text shader reads to the canvas, then the mesh to the canvas renderer
+    // and each sub-mesh's to its own, tinted by the text's canvas colour.
+    void UploadGeneratedGeometryOfText();
     void CullByClipRect(RazezAraruz::Rect clipRect, bool validRect);
     // The stencil material goes back to the material manager (which counted it), then the graphic's.
     void OnDisableOfText();
@@ -965,5 +1011,16 @@ struct TMP_WorldText : TMP_TextBase
     void TurnMaskingOff();
     void EnsureMaskMaterial();
     void CreateMaskMaterialInstance();
+
+    // ---- Generation hooks (TextFinish.cpp) ----
+    // 1 with an orthographic view, else 0.1.
+    float GenerationViewScaleOfText() { return m_Orthographic ? 1.0f : 0.1f; }
+    // Every clear of the pass goes through ClearMeshes(upload), so the old geometry never stays drawn.
+    void ClearGeneratedGeometryOfText(bool upload) { ClearMeshes(upload); }
+    void SetOverflowMaskingOfText(bool on);
+    bool CopiesVolumetricQuadsOfText() { return m_Volumetric; }
+    float DistanceFieldFactorOfText();
+    float SubMeshPaddingOfText(std::int32_t index);
+    void UploadGeneratedGeometryOfText();
 };
 } // namespace TextMesh

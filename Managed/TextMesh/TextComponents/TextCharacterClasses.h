@@ -76,6 +76,19 @@ inline std::int32_t ApplyCaseStyle(std::int32_t c, std::int32_t activeStyle, std
     return c;
 }
 
+// The separators (space, line and paragraph separator classes) of the runtime's char test.
+inline bool IsSeparatorCode(std::int32_t c)
+{
+    return c == 0x20 || c == 0xA0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 ||
+           c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+// The control codes of the runtime's char test.
+inline bool IsControlCode(std::int32_t c)
+{
+    return (c >= 0 && c < 0x20) || (c >= 0x7F && c <= 0x9F);
+}
+
 // Codes of the scripts written without spaces between words.
 inline bool IsIdeographicBreakCode(std::int32_t c)
 {
