@@ -1,0 +1,435 @@
+// RazezAraruz.TextEditor's state: the index setters and their helpers, focus, scrolling, drawing with
+// the cursor, and the class's registration (TextEditor.h).
+
+#include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
+
+#include <iterator>
+#include <string>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
+#include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StaticFields.h"
+#include "ScriptingRuntime/VirtualTables.h"
+
+namespace RazezAraruz
+{
+namespace
+{
+bool IsLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+} // namespace
+
+void TextEditor::Construct()
+{
+    style = GUIStyle::get_plain();
+    content = NewIMGUIObject<GUIContent>();
+    content->Construct();
+}
+
+TextEditor* TextEditor::New()
+{
+    TextEditor* editor = NewIMGUIObject<TextEditor>();
+    editor->Construct();
+    return editor;
+}
+
+std::int32_t TextEditor::TextLength()
+{
+    return scripting::StringLength(content->m_Text);
+}
+
+const char16_t* TextEditor::TextUnits()
+{
+    return scripting::StringChars(static_cast<const scripting::String*>(content->m_Text));
+}
+
+scripting::String* TextEditor::get_text()
+{
+    return content->get_text();
+}
+
+void TextEditor::set_text(scripting::String* value)
+{
+    content->set_text(value != nullptr ? value : scripting::StringNew(""));
+    EnsureValidIndex(m_CursorIndex);
+    EnsureValidIndex(m_SelectIndex);
+}
+
+Rect TextEditor::get_position()
+{
+    return m_Position;
+}
+
+void TextEditor::set_position(Rect value)
+{
+    if (Rect::op_Equality(value, m_Position))
+        return;
+    m_Position = value;
+    UpdateScroll();
+}
+
+std::int32_t TextEditor::get_cursorIndex()
+{
+    return m_CursorIndex;
+}
+
+void TextEditor::set_cursorIndex(std::int32_t value)
+{
+    const std::int32_t before = m_CursorIndex;
+    m_CursorIndex = value;
+    EnsureValidIndex(m_CursorIndex);
+    if (m_CursorIndex != before)
+    {
+        revealCursor = true;
+        OnCursorIndexChange();
+    }
+}
+
+std::int32_t TextEditor::get_selectIndex()
+{
+    return m_SelectIndex;
+}
+
+void TextEditor::set_selectIndex(std::int32_t value)
+{
+    const std::int32_t before = m_SelectIndex;
+    m_SelectIndex = value;
+    EnsureValidIndex(m_SelectIndex);
+    if (m_SelectIndex != before)
+        OnSelectIndexChange();
+}
+
+bool TextEditor::get_hasSelection()
+{
+    return m_CursorIndex != m_SelectIndex;
+}
+
+Rect TextEditor::get_localPositionBody()
+{
+    return get_position();
+}
+
+void TextEditor::OnDetectFocusChangeBody()
+{
+    if (hasFocus && controlID != GUIUtility::get_keyboardControl())
+        OnLostFocus();
+    if (!hasFocus && controlID == GUIUtility::get_keyboardControl())
+        OnFocus();
+}
+
+void TextEditor::SyncFocus()
+{
+    OnDetectFocusChange();
+}
+
+void TextEditor::OnFocus()
+{
+    if (multiline)
+    {
+        set_selectIndex(0);
+        set_cursorIndex(0);
+    }
+    else
+        SelectAll();
+    hasFocus = true;
+}
+
+void TextEditor::OnLostFocus()
+{
+    hasFocus = false;
+    scroll = Vector2{0.0f, 0.0f};
+}
+
+void TextEditor::UpdateScrollIfNeeded(Event* event)
+{
+    const EventType type = event != nullptr ? event->get_type() : EventType::Ignore;
+    if (type != EventType::Repaint && type != EventType::Layout)
+        UpdateScroll();
+}
+
+void TextEditor::UpdateScroll()
+{
+    const Rect position = get_position();
+    const Rect local{0.0f, 0.0f, position.m_Width, position.m_Height};
+    cursorPixel = style->GetCursorPixelPosition(local, content, m_CursorIndex);
+    RectOffset* padding = style->get_padding();
+    const Rect inner = padding->Remove(position);
+    const float padLeft = float(padding->get_left());
+    const float padTop = float(padding->get_top());
+    const float padBottom = float(padding->get_bottom());
+    const float contentWidth = style->CalcSize(content).x;
+    const float contentHeight = style->CalcHeight(content, position.m_Width);
+
+    if (contentWidth < position.m_Width)
+        scroll.x = 0.0f;
+    else if (revealCursor)
+    {
+        if (cursorPixel.x + 1.0f > scroll.x + inner.m_Width)
+            scroll.x = cursorPixel.x - inner.m_Width;
+        if (cursorPixel.x < scroll.x + padLeft)
+            scroll.x = cursorPixel.x - padLeft;
+    }
+
+    if (contentHeight < inner.m_Height)
+        scroll.y = 0.0f;
+    else
+    {
+        if (revealCursor)
+        {
+            const float lineHeight = style->get_lineHeight();
+            if (cursorPixel.y + lineHeight > scroll.y + inner.m_Height + padTop)
+                scroll.y = cursorPixel.y - inner.m_Height - padTop + lineHeight;
+            if (cursorPixel.y < scroll.y + padTop)
+                scroll.y = cursorPixel.y - padTop;
+        }
+        if (scroll.y > 0.0f && contentHeight - scroll.y < inner.m_Height + padTop + padBottom)
+            scroll.y = contentHeight - inner.m_Height - padTop - padBottom;
+    }
+    // Not positive (NaN too) becomes 0.
+    if (!(scroll.y > 0.0f))
+        scroll.y = 0.0f;
+    revealCursor = false;
+}
+
+void TextEditor::DrawWithCursor(scripting::String* newText)
+{
+    scripting::String* kept = content->get_text();
+    if (newText == nullptr)
+        newText = scripting::StringNew("");
+    scripting::String* composition = Input::get_compositionString();
+    const std::int32_t compositionLength = scripting::StringLength(composition);
+    const std::int32_t newLength = scripting::StringLength(newText);
+    std::int32_t drawnCursor = m_CursorIndex;
+    if (compositionLength > 0)
+    {
+        // The indices belong to the editor's text; newText may be shorter.
+        const std::int32_t head = m_CursorIndex < newLength ? m_CursorIndex : newLength;
+        const std::int32_t tailFrom =
+            m_SelectIndex < head ? head : (m_SelectIndex < newLength ? m_SelectIndex : newLength);
+        std::u16string drawn;
+        const char16_t* units = scripting::StringChars(static_cast<const scripting::String*>(newText));
+        drawn.append(units, units + head);
+        drawn.append(scripting::StringChars(static_cast<const scripting::String*>(composition)),
+                     std::size_t(compositionLength));
+        drawn.append(units + tailFrom, units + newLength);
+        content->set_text(scripting::StringNewUtf16(drawn.data(), drawn.size()));
+        drawnCursor = m_CursorIndex + compositionLength;
+    }
+    else
+        content->set_text(newText);
+
+    const Rect position = get_position();
+    cursorPixel = style->GetCursorPixelPosition(Rect{0.0f, 0.0f, position.m_Width, position.m_Height},
+                                                content, drawnCursor);
+    const Vector2 offset = style->get_contentOffset();
+    style->set_contentOffset(offset - scroll);
+    style->set_Internal_clipOffset(scroll);
+    Input::set_compositionCursorPos(
+        cursorPixel + Vector2{position.m_XMin, position.m_YMin + style->get_lineHeight()} - scroll);
+    if (compositionLength > 0)
+        style->DrawWithTextSelection(position, content, controlID, m_CursorIndex,
+                                     m_CursorIndex + compositionLength, true);
+    else
+        style->DrawWithTextSelection(position, content, controlID, m_CursorIndex, m_SelectIndex);
+    style->set_contentOffset(offset);
+    style->set_Internal_clipOffset(Vector2{0.0f, 0.0f});
+    content->set_text(kept);
+}
+
+std::int32_t TextEditor::ClampIndex(std::int32_t index)
+{
+    const std::int32_t length = TextLength();
+    return index < 0 ? 0 : (index > length ? length : index);
+}
+
+bool TextEditor::IsValidIndex(std::int32_t index)
+{
+    const std::int32_t length = TextLength();
+    if (index < 0 || index > length)
+        return false;
+    if (index == 0 || index == length)
+        return true;
+    return !IsLowSurrogate(TextUnits()[index]);
+}
+
+void TextEditor::EnsureValidIndex(std::int32_t& index)
+{
+    index = ClampIndex(index);
+    if (!IsValidIndex(index))
+        index = NextCodePoint(index);
+}
+
+std::int32_t TextEditor::NextCodePoint(std::int32_t index)
+{
+    const std::int32_t length = TextLength();
+    const char16_t* units = TextUnits();
+    if (index < length)
+        ++index;
+    while (index < length && index >= 0 && IsLowSurrogate(units[index]))
+        ++index;
+    return index;
+}
+
+std::int32_t TextEditor::PreviousCodePoint(std::int32_t index)
+{
+    const std::int32_t length = TextLength();
+    const char16_t* units = TextUnits();
+    if (index > 0)
+        --index;
+    while (index > 0 && index < length && IsLowSurrogate(units[index]))
+        --index;
+    return index;
+}
+} // namespace RazezAraruz
+
+using RazezAraruz::TextEditor;
+using RazezAraruz::TextEditorVirtuals;
+
+SCRIPTING_VALUE_TYPE(RazezAraruz::TextEditAction, "RazezAraruz", "TextEditAction",
+                     RazezAraruz::kIMGUIModuleFileName)
+{
+    static constexpr const char* kNames[] = {"MoveLeft",
+                                             "MoveRight",
+                                             "MoveUp",
+                                             "MoveDown",
+                                             "MoveLineStart",
+                                             "MoveLineEnd",
+                                             "MoveTextStart",
+                                             "MoveTextEnd",
+                                             nullptr,
+                                             nullptr,
+                                             "MoveDisplayLineStart",
+                                             "MoveDisplayLineEnd",
+                                             "MoveWordLeft",
+                                             "MoveWordRight",
+                                             "MoveParagraphForward",
+                                             "MoveParagraphBackward",
+                                             "MoveToNextWordStart",
+                                             "MoveToPreviousWordEnd",
+                                             "SelectLeft",
+                                             "SelectRight",
+                                             "SelectUp",
+                                             "SelectDown",
+                                             "SelectTextStart",
+                                             "SelectTextEnd",
+                                             nullptr,
+                                             nullptr,
+                                             "ExtendToDisplayLineStart",
+                                             "ExtendToDisplayLineEnd",
+                                             "SelectDisplayLineStart",
+                                             "SelectDisplayLineEnd",
+                                             "SelectWordLeft",
+                                             "SelectWordRight",
+                                             "SelectToPreviousWordEnd",
+                                             "SelectToNextWordStart",
+                                             "SelectParagraphBackward",
+                                             "SelectParagraphForward",
+                                             "Delete",
+                                             "Backspace",
+                                             "DeleteWordBack",
+                                             "DeleteWordForward",
+                                             "DeleteLineBack",
+                                             "Cut",
+                                             "Copy",
+                                             "Paste",
+                                             "SelectAll",
+                                             "SelectNone"};
+    for (std::int64_t i = 0; i < std::int64_t(std::size(kNames)); ++i)
+        if (kNames[i] != nullptr)
+            builder.Value(kNames[i], i);
+}
+
+SCRIPTING_CLASS(RazezAraruz::TextEditor, "RazezAraruz", "TextEditor", RazezAraruz::kIMGUIModuleFileName)
+{
+    SCRIPTING_FIELD(screenKeyboard);
+    SCRIPTING_FIELD(controlID);
+    SCRIPTING_FIELD(style);
+    SCRIPTING_FIELD(multiline);
+    SCRIPTING_FIELD(isPassword);
+    SCRIPTING_FIELD(hasFocus);
+    SCRIPTING_FIELD(scroll);
+    SCRIPTING_FIELD(content, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_CursorIndex, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_SelectIndex, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(revealCursor, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(cursorPixel);
+    SCRIPTING_FIELD(selectPixel);
+    SCRIPTING_FIELD(dragByWords, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(dragAnchor, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(dragUnit, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(wordJustSelected, scripting::kFieldPrivate);
+    builder.Constructor<&TextEditor::Construct>();
+    scripting::StaticField<&RazezAraruz::TextEditorStatics::s_KeyActions>(builder, "s_KeyActions");
+    SCRIPTING_OVERRIDE(TextEditorVirtuals, get_localPosition, get_localPositionBody);
+    SCRIPTING_OVERRIDE(TextEditorVirtuals, OnDetectFocusChange, OnDetectFocusChangeBody);
+    SCRIPTING_OVERRIDE(TextEditorVirtuals, OnCursorIndexChange, OnCursorIndexChangeBody);
+    SCRIPTING_OVERRIDE(TextEditorVirtuals, OnSelectIndexChange, OnSelectIndexChangeBody);
+    SCRIPTING_METHOD(get_text);
+    SCRIPTING_METHOD(set_text);
+    SCRIPTING_METHOD(get_position);
+    SCRIPTING_METHOD(set_position);
+    SCRIPTING_METHOD(get_cursorIndex);
+    SCRIPTING_METHOD(set_cursorIndex);
+    SCRIPTING_METHOD(get_selectIndex);
+    SCRIPTING_METHOD(set_selectIndex);
+    SCRIPTING_METHOD(get_hasSelection);
+    SCRIPTING_METHOD(SyncFocus);
+    SCRIPTING_METHOD(OnFocus);
+    SCRIPTING_METHOD(OnLostFocus);
+    SCRIPTING_METHOD(UpdateScrollIfNeeded);
+    SCRIPTING_METHOD(UpdateScroll);
+    SCRIPTING_METHOD(DrawWithCursor);
+    SCRIPTING_METHOD(MoveLeft);
+    SCRIPTING_METHOD(MoveRight);
+    SCRIPTING_METHOD(MoveUp);
+    SCRIPTING_METHOD(MoveDown);
+    SCRIPTING_METHOD(MoveLineStart);
+    SCRIPTING_METHOD(MoveLineEnd);
+    SCRIPTING_METHOD(MoveTextStart);
+    SCRIPTING_METHOD(MoveTextEnd);
+    SCRIPTING_METHOD(MoveWordLeft);
+    SCRIPTING_METHOD(MoveWordRight);
+    SCRIPTING_METHOD(MoveParagraphForward);
+    SCRIPTING_METHOD(MoveParagraphBackward);
+    SCRIPTING_METHOD(MoveToNextWordStart);
+    SCRIPTING_METHOD(MoveToPreviousWordEnd);
+    SCRIPTING_METHOD(SelectLeft);
+    SCRIPTING_METHOD(SelectRight);
+    SCRIPTING_METHOD(SelectUp);
+    SCRIPTING_METHOD(SelectDown);
+    SCRIPTING_METHOD(SelectTextStart);
+    SCRIPTING_METHOD(SelectTextEnd);
+    SCRIPTING_METHOD(SelectWordLeft);
+    SCRIPTING_METHOD(SelectWordRight);
+    SCRIPTING_METHOD(SelectToPreviousWordEnd);
+    SCRIPTING_METHOD(SelectToNextWordStart);
+    SCRIPTING_METHOD(SelectParagraphBackward);
+    SCRIPTING_METHOD(SelectParagraphForward);
+    SCRIPTING_METHOD(SelectAll);
+    SCRIPTING_METHOD(SelectNone);
+    SCRIPTING_METHOD(PlaceCursorAt);
+    SCRIPTING_METHOD(ExtendSelectionTo);
+    SCRIPTING_METHOD(SelectWordAtCursor);
+    SCRIPTING_METHOD(SelectParagraphAtCursor);
+    SCRIPTING_METHOD(DeleteSelection);
+    SCRIPTING_METHOD(ReplaceSelection);
+    SCRIPTING_METHOD(InsertChar);
+    SCRIPTING_METHOD(Delete);
+    SCRIPTING_METHOD(Backspace);
+    SCRIPTING_METHOD(DeleteWordBack);
+    SCRIPTING_METHOD(DeleteWordForward);
+    SCRIPTING_METHOD(DeleteLineBack);
+    SCRIPTING_METHOD(Cut);
+    SCRIPTING_METHOD(Copy);
+    SCRIPTING_METHOD(Paste);
+    SCRIPTING_METHOD(ReplaceLineBreaks, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(PerformAction);
+    SCRIPTING_METHOD(HandleKey);
+    SCRIPTING_METHOD(MapKey);
+}
