@@ -3,6 +3,7 @@
 
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
 
@@ -203,21 +204,10 @@ void TextEditor::DrawWithCursor(scripting::String* newText)
         newText = scripting::StringNew("");
     scripting::String* composition = Input::get_compositionString();
     const std::int32_t compositionLength = scripting::StringLength(composition);
-    const std::int32_t newLength = scripting::StringLength(newText);
     std::int32_t drawnCursor = m_CursorIndex;
     if (compositionLength > 0)
     {
-        // The indices belong to the editor's text; newText may be shorter.
-        const std::int32_t head = m_CursorIndex < newLength ? m_CursorIndex : newLength;
-        const std::int32_t tailFrom =
-            m_SelectIndex < head ? head : (m_SelectIndex < newLength ? m_SelectIndex : newLength);
-        std::u16string drawn;
-        const char16_t* units = scripting::StringChars(static_cast<const scripting::String*>(newText));
-        drawn.append(units, units + head);
-        drawn.append(scripting::StringChars(static_cast<const scripting::String*>(composition)),
-                     std::size_t(compositionLength));
-        drawn.append(units + tailFrom, units + newLength);
-        content->set_text(scripting::StringNewUtf16(drawn.data(), drawn.size()));
+        content->set_text(ComposeDrawnText(newText, composition));
         drawnCursor = m_CursorIndex + compositionLength;
     }
     else
@@ -239,6 +229,20 @@ void TextEditor::DrawWithCursor(scripting::String* newText)
     style->set_contentOffset(offset);
     style->set_Internal_clipOffset(Vector2{0.0f, 0.0f});
     content->set_text(kept);
+}
+
+scripting::String* TextEditor::ComposeDrawnText(scripting::String* newText, scripting::String* composition)
+{
+    // The indices belong to the editor's text, which newText need not be.
+    const std::int32_t length = scripting::StringLength(newText);
+    const std::int32_t head = std::clamp(m_CursorIndex, 0, length);
+    const std::int32_t tail = std::clamp(m_SelectIndex, head, length);
+    const char16_t* units = scripting::StringChars(static_cast<const scripting::String*>(newText));
+    std::u16string drawn(units, units + head);
+    drawn.append(scripting::StringChars(static_cast<const scripting::String*>(composition)),
+                 std::size_t(scripting::StringLength(composition)));
+    drawn.append(units + tail, units + length);
+    return scripting::StringNewUtf16(drawn.data(), drawn.size());
 }
 
 std::int32_t TextEditor::ClampIndex(std::int32_t index)
@@ -385,6 +389,7 @@ SCRIPTING_CLASS(RazezAraruz::TextEditor, "RazezAraruz", "TextEditor", RazezAraru
     SCRIPTING_METHOD(UpdateScrollIfNeeded);
     SCRIPTING_METHOD(UpdateScroll);
     SCRIPTING_METHOD(DrawWithCursor);
+    SCRIPTING_METHOD(ComposeDrawnText, scripting::kMethodPrivate);
     SCRIPTING_METHOD(MoveLeft);
     SCRIPTING_METHOD(MoveRight);
     SCRIPTING_METHOD(MoveUp);

@@ -10,7 +10,7 @@
 //
 // The key table is built on the first HandleKey from the operating-system family the engine
 // reports (family 1 takes its own bindings of the modifier keys); tests choose the family through
-// SetOperatingSystemFamilyReader before the first HandleKey. The table is then fixed.
+// SetOperatingSystemFamilyReader and ResetKeyActions. The table is otherwise fixed for the process.
 //
 // Threads: the main thread (OnGUI passes).
 
@@ -146,6 +146,9 @@ struct TextEditor : scripting::Object
     // Draws newText (with a pending composition in place of the selection) at the scroll, the
     // content's text put back afterwards.
     void DrawWithCursor(scripting::String* newText);
+    // The text DrawWithCursor draws while a composition is pending: newText's first cursorIndex
+    // units, the composition, then newText from selectIndex on (both cut to newText's length).
+    scripting::String* ComposeDrawnText(scripting::String* newText, scripting::String* composition);
 
     std::int32_t ClampIndex(std::int32_t index);
     bool IsValidIndex(std::int32_t index);
@@ -234,6 +237,8 @@ struct TextEditor : scripting::Object
     // The family the key table is built for; null reads the engine's.
     using FamilyReader = std::int32_t (*)();
     static void SetOperatingSystemFamilyReader(FamilyReader reader);
+    // Drops the key table (the next HandleKey builds it again); for tests choosing the family.
+    static void ResetKeyActions();
 
 private:
     const TextEditorVirtuals& Virtuals() { return scripting::VirtualsOf<TextEditorVirtuals>(this); }

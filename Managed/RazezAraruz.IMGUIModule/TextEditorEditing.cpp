@@ -135,6 +135,11 @@ void TextEditor::SetOperatingSystemFamilyReader(FamilyReader reader)
     g_FamilyReader = reader;
 }
 
+void TextEditor::ResetKeyActions()
+{
+    EditorStaticsOf()->s_KeyActions = nullptr;
+}
+
 void TextEditor::SpliceText(std::int32_t from, std::int32_t to, const char16_t* units, std::int32_t count)
 {
     const std::int32_t length = TextLength();
@@ -154,8 +159,7 @@ void TextEditor::SpliceText(std::int32_t from, std::int32_t to, const char16_t* 
     spliced.append(units, units + count);
     spliced.append(text + to, text + length);
     content->set_text(scripting::StringNewUtf16(spliced.data(), spliced.size()));
-    // Joining text can pair a high half before the edit with a low half after it: both indices are
-    // moved off such a pair, as a new text moves them.
+    // Both indices are made valid for the new text, as a text set from outside makes them.
     EnsureValidIndex(m_CursorIndex);
     EnsureValidIndex(m_SelectIndex);
 }
