@@ -462,8 +462,9 @@ void TextEditor::MapKey(scripting::String* keyText, TextEditAction action)
     if (statics->s_KeyActions == nullptr)
         statics->s_KeyActions = KeyActionTable::New();
     Event* event = Event::FromKeyDescription(keyText);
-    statics->s_KeyActions->Set(
-        KeyOf(std::int32_t(event->get_modifiers()), std::int32_t(event->get_keyCode())),
-        std::int32_t(action));
+    const std::int64_t key = KeyOf(std::int32_t(event->get_modifiers()), std::int32_t(event->get_keyCode()));
+    // Only the key is kept: the event's native record goes now, not when the collector finds it.
+    event->Finalize();
+    statics->s_KeyActions->Set(key, std::int32_t(action));
 }
 } // namespace RazezAraruz
