@@ -40,11 +40,10 @@
 #include "Fuzz/FuzzEntry.h"
 #include "Fuzz/LevelFuzzEngine.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.IMGUIModule/Tests/Utf16Clipboard.h"
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
 #include "Modules/IMGUI/IMGUIModule.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 
@@ -83,18 +82,6 @@ constexpr const char* kKeyTexts[] = {
     "home",    "end",       "^up",        "^down",   "^delete", "^backspace", "^x",         "^c",
     "^v",      "#delete",   "^insert",    "#insert", "a",       "#a",         "return",
 };
-
-// The clipboard: any UTF-16 kept as it is.
-std::u16string g_Clipboard;
-scripting::String* ClipboardGet()
-{
-    return scripting::StringNewUtf16(g_Clipboard.data(), g_Clipboard.size());
-}
-void ClipboardSet(scripting::String* value)
-{
-    const char16_t* units = scripting::StringChars(static_cast<const scripting::String*>(value));
-    g_Clipboard.assign(units, units + scripting::StringLength(value));
-}
 
 std::int32_t g_Family = 0;
 std::int32_t ReadFamily()
@@ -189,7 +176,7 @@ void Step(RazezAraruz::TextEditor* editor, std::uint8_t operation, FuzzRecordRea
             editor->ReplaceSelection(Managed(ReadUnits(in)));
             break;
         case 5:
-            g_Clipboard = ReadUnits(in);
+            imguitest::g_Utf16ClipboardText = ReadUnits(in);
             break;
         case 6:
         case 7:
@@ -263,7 +250,7 @@ void Run(const std::uint8_t* data, std::size_t size)
         return;
     g_Family = (flags & 4) != 0 ? 1 : 0;
     TextEditor::ResetKeyActions();
-    g_Clipboard.clear();
+    imguitest::g_Utf16ClipboardText.clear();
     GUIUtility::set_keyboardControl(0);
     Event::get_current()->set_modifiers(EventModifiers::None);
 
@@ -375,8 +362,7 @@ void Start()
     levelfuzz::StartGameEngine(kProgram, {RazezAraruz::kIMGUIModuleFileName});
     if (!StartIMGUIModule())
         levelfuzz::Fail(kProgram, "the GUI module did not start");
-    scripting::InternalCallRegisterFunction(icall::GUIUtility::get_systemCopyBuffer, &ClipboardGet);
-    scripting::InternalCallRegisterFunction(icall::GUIUtility::set_systemCopyBuffer, &ClipboardSet);
+    imguitest::InstallUtf16Clipboard();
     RazezAraruz::TextEditor::SetOperatingSystemFamilyReader(&ReadFamily);
     RazezAraruz::Event::Internal_MakeMasterEventCurrent(0);
     if (RazezAraruz::Event::get_current() == nullptr)

@@ -4,12 +4,16 @@
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
 
 #include <algorithm>
+#include <cstring>
 #include <iterator>
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
+#include "Managed/RazezAraruz.IMGUIModule/TextEditorText.h"
 #include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -17,14 +21,6 @@
 
 namespace RazezAraruz
 {
-namespace
-{
-bool IsLowSurrogate(char16_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-} // namespace
-
 void TextEditor::Construct()
 {
     style = GUIStyle::get_plain();
@@ -39,24 +35,84 @@ TextEditor* TextEditor::New()
     return editor;
 }
 
+void TextEditor::LoadUnits(scripting::String* text)
+{
+    const std::int32_t length = scripting::StringLength(text);
+    if (std::size_t(length) > scripting::ArrayLength(m_Units))
+    {
+        scripting::Array* units = scripting::ArrayNew(scripting::CharClass(), std::max(length, 16), nullptr);
+        if (units == nullptr)
+            scripting::Raise(
+                scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+        m_Units = units;
+    }
+    if (length > 0)
+        std::memcpy(scripting::ArrayData<char16_t>(m_Units),
+                    scripting::StringChars(static_cast<const scripting::String*>(text)),
+                    std::size_t(length) * sizeof(char16_t));
+    m_UnitCount = length;
+    m_SyncedText = text;
+    m_TextAhead = false;
+}
+
+void TextEditor::SyncFromContent()
+{
+    if (content->m_Text == m_SyncedText)
+        return;
+    // A text put into the content from outside: the indices are made valid for it, as set_text
+    // makes them.
+    LoadUnits(content->m_Text);
+    EnsureValidIndex(m_CursorIndex);
+    EnsureValidIndex(m_SelectIndex);
+}
+
+void TextEditor::FlushToContent()
+{
+    SyncFromContent();
+    if (!m_TextAhead)
+        return;
+    scripting::String* text =
+        scripting::StringNewUtf16(scripting::ArrayData<char16_t>(m_Units), std::size_t(m_UnitCount));
+    if (text == nullptr)
+        scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
+    content->set_text(text);
+    m_SyncedText = text;
+    m_TextAhead = false;
+}
+
 std::int32_t TextEditor::TextLength()
 {
-    return scripting::StringLength(content->m_Text);
+    SyncFromContent();
+    return m_UnitCount;
 }
 
 const char16_t* TextEditor::TextUnits()
 {
-    return scripting::StringChars(static_cast<const scripting::String*>(content->m_Text));
+    SyncFromContent();
+    return m_Units != nullptr ? scripting::ArrayData<char16_t>(m_Units) : nullptr;
+}
+
+EditorText TextEditor::View()
+{
+    return EditorText{TextUnits(), TextLength()};
 }
 
 scripting::String* TextEditor::get_text()
 {
+    FlushToContent();
     return content->get_text();
+}
+
+GUIContent* TextEditor::get_content()
+{
+    FlushToContent();
+    return content;
 }
 
 void TextEditor::set_text(scripting::String* value)
 {
     content->set_text(value != nullptr ? value : scripting::StringNew(""));
+    LoadUnits(content->m_Text);
     EnsureValidIndex(m_CursorIndex);
     EnsureValidIndex(m_SelectIndex);
 }
@@ -76,11 +132,13 @@ void TextEditor::set_position(Rect value)
 
 std::int32_t TextEditor::get_cursorIndex()
 {
+    SyncFromContent();
     return m_CursorIndex;
 }
 
 void TextEditor::set_cursorIndex(std::int32_t value)
 {
+    SyncFromContent();
     const std::int32_t before = m_CursorIndex;
     m_CursorIndex = value;
     EnsureValidIndex(m_CursorIndex);
@@ -93,11 +151,13 @@ void TextEditor::set_cursorIndex(std::int32_t value)
 
 std::int32_t TextEditor::get_selectIndex()
 {
+    SyncFromContent();
     return m_SelectIndex;
 }
 
 void TextEditor::set_selectIndex(std::int32_t value)
 {
+    SyncFromContent();
     const std::int32_t before = m_SelectIndex;
     m_SelectIndex = value;
     EnsureValidIndex(m_SelectIndex);
@@ -107,7 +167,7 @@ void TextEditor::set_selectIndex(std::int32_t value)
 
 bool TextEditor::get_hasSelection()
 {
-    return m_CursorIndex != m_SelectIndex;
+    return get_cursorIndex() != get_selectIndex();
 }
 
 Rect TextEditor::get_localPositionBody()
@@ -157,6 +217,7 @@ void TextEditor::UpdateScroll()
 {
     const Rect position = get_position();
     const Rect local{0.0f, 0.0f, position.m_Width, position.m_Height};
+    GUIContent* content = get_content();
     cursorPixel = style->GetCursorPixelPosition(local, content, m_CursorIndex);
     RectOffset* padding = style->get_padding();
     const Rect inner = padding->Remove(position);
@@ -199,7 +260,7 @@ void TextEditor::UpdateScroll()
 
 void TextEditor::DrawWithCursor(scripting::String* newText)
 {
-    scripting::String* kept = content->get_text();
+    scripting::String* kept = get_text();
     if (newText == nullptr)
         newText = scripting::StringNew("");
     scripting::String* composition = Input::get_compositionString();
@@ -234,6 +295,7 @@ void TextEditor::DrawWithCursor(scripting::String* newText)
 scripting::String* TextEditor::ComposeDrawnText(scripting::String* newText, scripting::String* composition)
 {
     // The indices belong to the editor's text, which newText need not be.
+    SyncFromContent();
     const std::int32_t length = scripting::StringLength(newText);
     const std::int32_t head = std::clamp(m_CursorIndex, 0, length);
     const std::int32_t tail = std::clamp(m_SelectIndex, head, length);
@@ -247,18 +309,17 @@ scripting::String* TextEditor::ComposeDrawnText(scripting::String* newText, scri
 
 std::int32_t TextEditor::ClampIndex(std::int32_t index)
 {
-    const std::int32_t length = TextLength();
-    return index < 0 ? 0 : (index > length ? length : index);
+    return View().Clamp(index);
 }
 
 bool TextEditor::IsValidIndex(std::int32_t index)
 {
-    const std::int32_t length = TextLength();
-    if (index < 0 || index > length)
+    const EditorText t = View();
+    if (index < 0 || index > t.length)
         return false;
-    if (index == 0 || index == length)
+    if (index == 0 || index == t.length)
         return true;
-    return !IsLowSurrogate(TextUnits()[index]);
+    return !IsLowSurrogateUnit(t.units[index]);
 }
 
 void TextEditor::EnsureValidIndex(std::int32_t& index)
@@ -270,24 +331,12 @@ void TextEditor::EnsureValidIndex(std::int32_t& index)
 
 std::int32_t TextEditor::NextCodePoint(std::int32_t index)
 {
-    const std::int32_t length = TextLength();
-    const char16_t* units = TextUnits();
-    if (index < length)
-        ++index;
-    while (index < length && index >= 0 && IsLowSurrogate(units[index]))
-        ++index;
-    return index;
+    return View().Next(index);
 }
 
 std::int32_t TextEditor::PreviousCodePoint(std::int32_t index)
 {
-    const std::int32_t length = TextLength();
-    const char16_t* units = TextUnits();
-    if (index > 0)
-        --index;
-    while (index > 0 && index < length && IsLowSurrogate(units[index]))
-        --index;
-    return index;
+    return View().Previous(index);
 }
 } // namespace RazezAraruz
 
@@ -358,6 +407,10 @@ SCRIPTING_CLASS(RazezAraruz::TextEditor, "RazezAraruz", "TextEditor", RazezAraru
     SCRIPTING_FIELD(hasFocus);
     SCRIPTING_FIELD(scroll);
     SCRIPTING_FIELD(content, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Units, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_UnitCount, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_SyncedText, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_TextAhead, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_Position, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_CursorIndex, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_SelectIndex, scripting::kFieldPrivate);
@@ -375,6 +428,7 @@ SCRIPTING_CLASS(RazezAraruz::TextEditor, "RazezAraruz", "TextEditor", RazezAraru
     SCRIPTING_OVERRIDE(TextEditorVirtuals, OnCursorIndexChange, OnCursorIndexChangeBody);
     SCRIPTING_OVERRIDE(TextEditorVirtuals, OnSelectIndexChange, OnSelectIndexChangeBody);
     SCRIPTING_METHOD(get_text);
+    SCRIPTING_METHOD(get_content);
     SCRIPTING_METHOD(set_text);
     SCRIPTING_METHOD(get_position);
     SCRIPTING_METHOD(set_position);

@@ -25,6 +25,8 @@
 
 namespace RazezAraruz
 {
+struct EditorText;
+
 // The editor's action numbers (8, 9, 24 and 25 are unused).
 enum class TextEditAction : std::int32_t
 {
@@ -112,12 +114,22 @@ struct TextEditor : scripting::Object
     std::int32_t dragAnchor;
     std::uint8_t dragUnit;
     bool wordJustSelected;
+    // The text being edited: the units (a char[] of some spare capacity) and their count. Edits
+    // change these in place; the content's text is made from them when it is next read (get_text,
+    // get_content, measuring and drawing). A text put into the content from outside is noticed (it
+    // is no longer the string last read or made) and read in before the next use.
+    scripting::Array* m_Units;
+    std::int32_t m_UnitCount;
+    scripting::String* m_SyncedText;
+    bool m_TextAhead;
 
     void Construct();
     static TextEditor* New();
 
     // ---- State (TextEditor.cpp) ----
     scripting::String* get_text();
+    // The content, its text up to date (read the content through this, not the field).
+    GUIContent* get_content();
     // Null stores ""; both indices are made valid without the change hooks or the reveal.
     void set_text(scripting::String* value);
     Rect get_position();
@@ -244,8 +256,16 @@ private:
     const TextEditorVirtuals& Virtuals() { return scripting::VirtualsOf<TextEditorVirtuals>(this); }
     std::int32_t TextLength();
     const char16_t* TextUnits();
+    EditorText View();
+    // Reads in a text put into the content from outside; writes the edited units into the content.
+    void SyncFromContent();
+    void LoadUnits(scripting::String* text);
+    void FlushToContent();
     // The content's text with [from, to) replaced by the units (no index changes).
     void SpliceText(std::int32_t from, std::int32_t to, const char16_t* units, std::int32_t count);
+    // Removes [start, cursor) and puts both indices at start; false (nothing done) when start is not
+    // before the cursor.
+    bool RemoveBackTo(std::int32_t start);
     void CollapseToMax();
     void CollapseToMin();
     // The index nearest to a pixel of the local position.

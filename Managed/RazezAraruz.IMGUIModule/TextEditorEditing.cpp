@@ -1,12 +1,14 @@
 // RazezAraruz.TextEditor's edits, the clipboard, PerformAction and the key table (TextEditor.h).
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleDevice.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
 #include "ScriptingRuntime/Dictionary.h"
+#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/RuntimeLayout.h"
 #include "ScriptingRuntime/StaticFields.h"
@@ -152,13 +154,36 @@ void TextEditor::SpliceText(std::int32_t from, std::int32_t to, const char16_t* 
             scripting::StringNew("TextEditor: the edit would make the text too long; it is left as it was."));
         return;
     }
-    const char16_t* text = TextUnits();
-    std::u16string spliced;
-    spliced.reserve(std::size_t(newLength));
-    spliced.append(text, text + from);
-    spliced.append(units, units + count);
-    spliced.append(text + to, text + length);
-    content->set_text(scripting::StringNewUtf16(spliced.data(), spliced.size()));
+    const std::int32_t removed = to - from;
+    char16_t* text = const_cast<char16_t*>(TextUnits());
+    if (std::size_t(newLength) > scripting::ArrayLength(m_Units))
+    {
+        // Room for the new text and as much again, so typing does not copy the text every time.
+        const std::int64_t capacity =
+            std::min<std::int64_t>(std::max<std::int64_t>(newLength * 2, 16), scripting::kMaxStringLength);
+        scripting::Array* grown =
+            scripting::ArrayNew(scripting::CharClass(), std::intptr_t(capacity), nullptr);
+        if (grown == nullptr)
+        {
+            Debug::LogError(
+                scripting::StringNew("TextEditor: no memory for the edit; the text is left as it was."));
+            return;
+        }
+        char16_t* into = scripting::ArrayData<char16_t>(grown);
+        std::copy(text, text + from, into);
+        std::copy(units, units + count, into + from);
+        std::copy(text + to, text + length, into + from + count);
+        m_Units = grown;
+    }
+    else
+    {
+        if (count != removed && to < length)
+            std::memmove(text + from + count, text + to, std::size_t(length - to) * sizeof(char16_t));
+        if (count > 0)
+            std::memcpy(text + from, units, std::size_t(count) * sizeof(char16_t));
+    }
+    m_UnitCount = std::int32_t(newLength);
+    m_TextAhead = true;
     // Both indices are made valid for the new text, as a text set from outside makes them.
     EnsureValidIndex(m_CursorIndex);
     EnsureValidIndex(m_SelectIndex);
@@ -166,8 +191,8 @@ void TextEditor::SpliceText(std::int32_t from, std::int32_t to, const char16_t* 
 
 bool TextEditor::DeleteSelection()
 {
-    const std::int32_t cursor = m_CursorIndex;
-    const std::int32_t select = m_SelectIndex;
+    const std::int32_t cursor = get_cursorIndex();
+    const std::int32_t select = get_selectIndex();
     if (cursor == select)
         return false;
     if (cursor < select)
@@ -187,7 +212,7 @@ void TextEditor::ReplaceSelection(scripting::String* replacement)
 {
     DeleteSelection();
     const std::int32_t count = scripting::StringLength(replacement);
-    const std::int32_t at = m_CursorIndex;
+    const std::int32_t at = get_cursorIndex();
     const std::int32_t before = TextLength();
     SpliceText(at, at, scripting::StringChars(static_cast<const scripting::String*>(replacement)), count);
     // A refused edit leaves the text and the cursor alone.
@@ -206,9 +231,19 @@ bool TextEditor::Delete()
 {
     if (get_hasSelection())
         return DeleteSelection();
-    if (m_CursorIndex >= TextLength())
+    if (get_cursorIndex() >= TextLength())
         return false;
-    SpliceText(m_CursorIndex, NextCodePoint(m_CursorIndex), nullptr, 0);
+    SpliceText(get_cursorIndex(), NextCodePoint(get_cursorIndex()), nullptr, 0);
+    return true;
+}
+
+bool TextEditor::RemoveBackTo(std::int32_t start)
+{
+    if (start >= get_cursorIndex())
+        return false;
+    SpliceText(start, get_cursorIndex(), nullptr, 0);
+    set_cursorIndex(start);
+    set_selectIndex(start);
     return true;
 }
 
@@ -216,36 +251,24 @@ bool TextEditor::Backspace()
 {
     if (get_hasSelection())
         return DeleteSelection();
-    if (m_CursorIndex <= 0)
-        return false;
-    const std::int32_t previous = PreviousCodePoint(m_CursorIndex);
-    SpliceText(previous, m_CursorIndex, nullptr, 0);
-    set_cursorIndex(previous);
-    set_selectIndex(previous);
-    return true;
+    return get_cursorIndex() > 0 && RemoveBackTo(PreviousCodePoint(get_cursorIndex()));
 }
 
 bool TextEditor::DeleteWordBack()
 {
     if (get_hasSelection())
         return DeleteSelection();
-    const std::int32_t start = FindEndOfPreviousWord(m_CursorIndex);
-    if (start == m_CursorIndex)
-        return false;
-    SpliceText(start, m_CursorIndex, nullptr, 0);
-    set_cursorIndex(start);
-    set_selectIndex(start);
-    return true;
+    return RemoveBackTo(FindEndOfPreviousWord(get_cursorIndex()));
 }
 
 bool TextEditor::DeleteWordForward()
 {
     if (get_hasSelection())
         return DeleteSelection();
-    const std::int32_t end = FindStartOfNextWord(m_CursorIndex);
-    if (m_CursorIndex >= TextLength())
+    const std::int32_t end = FindStartOfNextWord(get_cursorIndex());
+    if (get_cursorIndex() >= TextLength())
         return false;
-    SpliceText(m_CursorIndex, end, nullptr, 0);
+    SpliceText(get_cursorIndex(), end, nullptr, 0);
     return true;
 }
 
@@ -253,13 +276,7 @@ bool TextEditor::DeleteLineBack()
 {
     if (get_hasSelection())
         return DeleteSelection();
-    const std::int32_t start = GetTextLineStart(m_CursorIndex);
-    if (start == m_CursorIndex)
-        return false;
-    SpliceText(start, m_CursorIndex, nullptr, 0);
-    set_cursorIndex(start);
-    set_selectIndex(start);
-    return true;
+    return RemoveBackTo(GetTextLineStart(get_cursorIndex()));
 }
 
 bool TextEditor::Cut()
@@ -272,10 +289,10 @@ bool TextEditor::Cut()
 
 void TextEditor::Copy()
 {
-    if (m_CursorIndex == m_SelectIndex || isPassword)
+    if (get_cursorIndex() == get_selectIndex() || isPassword)
         return;
-    const std::int32_t from = std::min(m_CursorIndex, m_SelectIndex);
-    const std::int32_t to = std::max(m_CursorIndex, m_SelectIndex);
+    const std::int32_t from = std::min(get_cursorIndex(), get_selectIndex());
+    const std::int32_t to = std::max(get_cursorIndex(), get_selectIndex());
     GUIUtility::set_systemCopyBuffer(scripting::StringNewUtf16(TextUnits() + from, std::size_t(to - from)));
 }
 

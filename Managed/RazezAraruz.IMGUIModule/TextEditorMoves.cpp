@@ -7,25 +7,15 @@
 #include <wctype.h>
 
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
+#include "Managed/RazezAraruz.IMGUIModule/TextEditorText.h"
 #include "ScriptingRuntime/ManagedString.h"
 
 namespace RazezAraruz
 {
-namespace
+// By the C library's UTF-8 character classes (the locale made once); none when the system has no
+// UTF-8 locale.
+bool IsLetterOrDigitBeyondAscii(char16_t c)
 {
-bool IsWhiteSpaceUnit(char16_t c)
-{
-    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-           c == 0x3000;
-}
-
-// Letters and digits of every script, by the C library's UTF-8 character classes (made once); ASCII
-// alone when the system has no UTF-8 locale. Surrogate halves are neither.
-bool IsLetterOrDigitUnit(char16_t c)
-{
-    if (c < 0x80)
-        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
     if (c >= 0xD800 && c <= 0xDFFF)
         return false;
     static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
@@ -33,108 +23,92 @@ bool IsLetterOrDigitUnit(char16_t c)
         return false;
     return iswalnum_l(static_cast<wint_t>(c), utf8) != 0;
 }
-} // namespace
 
 std::int32_t TextEditor::ClassifyChar(std::int32_t index)
 {
-    if (index < 0 || index >= TextLength())
-        return kTextCharWhiteSpace;
-    const char16_t c = TextUnits()[index];
-    if (IsWhiteSpaceUnit(c))
-        return kTextCharWhiteSpace;
-    if (c == u'\'' || IsLetterOrDigitUnit(c))
-        return kTextCharLetterLike;
-    return kTextCharSymbol;
+    return View().Class(index);
 }
 
 std::int32_t TextEditor::FindEndOfPreviousWord(std::int32_t p)
 {
-    p = ClampIndex(p);
+    const EditorText t = View();
+    p = t.Clamp(p);
     if (p == 0)
         return 0;
-    const char16_t* units = TextUnits();
-    p = PreviousCodePoint(p);
-    while (p > 0 && units[p] == u' ')
-        p = PreviousCodePoint(p);
-    const std::int32_t type = ClassifyChar(p);
+    p = t.Previous(p);
+    while (p > 0 && t.units[p] == u' ')
+        p = t.Previous(p);
+    const std::int32_t type = t.Class(p);
     if (type != kTextCharWhiteSpace)
-        while (p > 0 && ClassifyChar(PreviousCodePoint(p)) == type)
-            p = PreviousCodePoint(p);
+        while (p > 0 && t.Class(t.Previous(p)) == type)
+            p = t.Previous(p);
     return p;
 }
 
 std::int32_t TextEditor::FindStartOfNextWord(std::int32_t p)
 {
-    const std::int32_t length = TextLength();
-    p = ClampIndex(p);
-    if (p == length)
-        return length;
-    const char16_t* units = TextUnits();
-    const std::int32_t type = ClassifyChar(p);
+    const EditorText t = View();
+    p = t.Clamp(p);
+    if (p == t.length)
+        return t.length;
+    const std::int32_t type = t.Class(p);
     if (type == kTextCharWhiteSpace)
     {
-        if (units[p] == u'\t' || units[p] == u'\n')
-            return NextCodePoint(p);
+        if (t.units[p] == u'\t' || t.units[p] == u'\n')
+            return t.Next(p);
     }
     else
-        while (p < length && ClassifyChar(p) == type)
-            p = NextCodePoint(p);
-    if (p == length)
-        return length;
-    if (units[p] == u' ')
-        while (p < length && ClassifyChar(p) == kTextCharWhiteSpace)
-            p = NextCodePoint(p);
+        while (p < t.length && t.Class(p) == type)
+            p = t.Next(p);
+    if (p == t.length)
+        return t.length;
+    if (t.units[p] == u' ')
+        while (p < t.length && t.Class(p) == kTextCharWhiteSpace)
+            p = t.Next(p);
     return p;
 }
 
 std::int32_t TextEditor::FindNextSeparator(std::int32_t p)
 {
-    const std::int32_t length = TextLength();
-    p = ClampIndex(p);
-    while (p < length && ClassifyChar(p) != kTextCharLetterLike)
-        p = NextCodePoint(p);
-    while (p < length && ClassifyChar(p) == kTextCharLetterLike)
-        p = NextCodePoint(p);
-    return p;
+    const EditorText t = View();
+    return t.SkipForward(t.SkipForward(t.Clamp(p), false), true);
 }
 
 std::int32_t TextEditor::FindPreviousSeparator(std::int32_t p)
 {
-    p = PreviousCodePoint(ClampIndex(p));
-    while (p > 0 && ClassifyChar(p) != kTextCharLetterLike)
-        p = PreviousCodePoint(p);
+    const EditorText t = View();
+    p = t.SkipBackward(t.Previous(t.Clamp(p)), false);
     if (p == 0)
         return 0;
-    while (p > 0 && ClassifyChar(p) == kTextCharLetterLike)
-        p = PreviousCodePoint(p);
-    return ClassifyChar(p) == kTextCharLetterLike ? p : NextCodePoint(p);
+    p = t.SkipBackward(p, true);
+    return t.Class(p) == kTextCharLetterLike ? p : t.Next(p);
 }
 
 std::int32_t TextEditor::FindEndOfClassification(std::int32_t p, std::int32_t direction)
 {
-    const std::int32_t length = TextLength();
-    if (length == 0)
+    const EditorText t = View();
+    if (t.length == 0)
         return 0;
-    p = ClampIndex(p);
-    if (p == length)
-        p = PreviousCodePoint(p);
-    const std::int32_t type = ClassifyChar(p);
+    p = t.Clamp(p);
+    if (p == t.length)
+        p = t.Previous(p);
+    const std::int32_t type = t.Class(p);
     do
     {
         if (direction == 0)
         {
-            p = PreviousCodePoint(p);
+            p = t.Previous(p);
             if (p == 0)
-                return ClassifyChar(0) == type ? 0 : NextCodePoint(0);
+                return t.Class(0) == type ? 0 : t.Next(0);
         }
         else
         {
-            p = NextCodePoint(p);
-            if (p == length)
-                return length;
+            p = t.Next(p);
+            if (p == t.length)
+                return t.length;
         }
-    } while (ClassifyChar(p) == type);
-    return direction == 0 ? NextCodePoint(p) : p;
+    } while (t.Class(p) == type);
+    return direction == 0 ? t.Next(p) : p;
 }
 
 std::int32_t TextEditor::GetTextLineStart(std::int32_t index)
@@ -177,19 +151,19 @@ std::int32_t TextEditor::GetParagraphStartBefore(std::int32_t index)
 
 std::int32_t TextEditor::IndexAtPixel(Vector2 pixel)
 {
-    return style->GetCursorStringIndex(get_localPosition(), content, pixel);
+    return style->GetCursorStringIndex(get_localPosition(), get_content(), pixel);
 }
 
 std::int32_t TextEditor::GetDisplayLineStart(std::int32_t p)
 {
-    Vector2 pixel = style->GetCursorPixelPosition(get_localPosition(), content, p);
+    Vector2 pixel = style->GetCursorPixelPosition(get_localPosition(), get_content(), p);
     pixel.x = 0.0f;
     return IndexAtPixel(pixel);
 }
 
 std::int32_t TextEditor::GetDisplayLineEnd(std::int32_t p)
 {
-    Vector2 pixel = style->GetCursorPixelPosition(get_localPosition(), content, p);
+    Vector2 pixel = style->GetCursorPixelPosition(get_localPosition(), get_content(), p);
     pixel.x += 5000.0f;
     return IndexAtPixel(pixel);
 }
@@ -197,24 +171,25 @@ std::int32_t TextEditor::GetDisplayLineEnd(std::int32_t p)
 void TextEditor::RefreshPixels()
 {
     const Rect local = get_localPosition();
-    cursorPixel = style->GetCursorPixelPosition(local, content, m_CursorIndex);
-    selectPixel = style->GetCursorPixelPosition(local, content, m_SelectIndex);
+    GUIContent* content = get_content();
+    cursorPixel = style->GetCursorPixelPosition(local, content, get_cursorIndex());
+    selectPixel = style->GetCursorPixelPosition(local, content, get_selectIndex());
 }
 
 void TextEditor::CollapseToMax()
 {
-    if (m_SelectIndex < m_CursorIndex)
-        set_selectIndex(m_CursorIndex);
+    if (get_selectIndex() < get_cursorIndex())
+        set_selectIndex(get_cursorIndex());
     else
-        set_cursorIndex(m_SelectIndex);
+        set_cursorIndex(get_selectIndex());
 }
 
 void TextEditor::CollapseToMin()
 {
-    if (m_SelectIndex > m_CursorIndex)
-        set_selectIndex(m_CursorIndex);
+    if (get_selectIndex() > get_cursorIndex())
+        set_selectIndex(get_cursorIndex());
     else
-        set_cursorIndex(m_SelectIndex);
+        set_cursorIndex(get_selectIndex());
 }
 
 void TextEditor::MoveLeft()
@@ -224,8 +199,8 @@ void TextEditor::MoveLeft()
         CollapseToMin();
         return;
     }
-    set_cursorIndex(PreviousCodePoint(m_SelectIndex));
-    set_selectIndex(m_CursorIndex);
+    set_cursorIndex(PreviousCodePoint(get_selectIndex()));
+    set_selectIndex(get_cursorIndex());
 }
 
 void TextEditor::MoveRight()
@@ -235,9 +210,9 @@ void TextEditor::MoveRight()
         CollapseToMax();
         return;
     }
-    set_cursorIndex(NextCodePoint(m_SelectIndex));
+    set_cursorIndex(NextCodePoint(get_selectIndex()));
     SyncFocus();
-    set_selectIndex(m_CursorIndex);
+    set_selectIndex(get_cursorIndex());
 }
 
 void TextEditor::MoveUp()
@@ -262,14 +237,14 @@ void TextEditor::MoveDown()
 
 void TextEditor::MoveLineStart()
 {
-    const std::int32_t start = GetTextLineStart(std::min(m_CursorIndex, m_SelectIndex));
+    const std::int32_t start = GetTextLineStart(std::min(get_cursorIndex(), get_selectIndex()));
     set_cursorIndex(start);
     set_selectIndex(start);
 }
 
 void TextEditor::MoveLineEnd()
 {
-    const std::int32_t end = IndexOfEndOfLine(std::max(m_CursorIndex, m_SelectIndex));
+    const std::int32_t end = IndexOfEndOfLine(std::max(get_cursorIndex(), get_selectIndex()));
     set_cursorIndex(end);
     set_selectIndex(end);
 }
@@ -288,47 +263,47 @@ void TextEditor::MoveTextEnd()
 
 void TextEditor::MoveDisplayLineStart()
 {
-    const std::int32_t start = GetDisplayLineStart(std::min(m_CursorIndex, m_SelectIndex));
+    const std::int32_t start = GetDisplayLineStart(std::min(get_cursorIndex(), get_selectIndex()));
     set_cursorIndex(start);
     set_selectIndex(start);
 }
 
 void TextEditor::MoveDisplayLineEnd()
 {
-    const std::int32_t end = GetDisplayLineEnd(std::max(m_CursorIndex, m_SelectIndex));
+    const std::int32_t end = GetDisplayLineEnd(std::max(get_cursorIndex(), get_selectIndex()));
     set_cursorIndex(end);
     set_selectIndex(end);
 }
 
 void TextEditor::MoveWordLeft()
 {
-    set_cursorIndex(std::min(m_CursorIndex, m_SelectIndex));
-    set_cursorIndex(FindPreviousSeparator(m_CursorIndex));
-    set_selectIndex(m_CursorIndex);
+    set_cursorIndex(std::min(get_cursorIndex(), get_selectIndex()));
+    set_cursorIndex(FindPreviousSeparator(get_cursorIndex()));
+    set_selectIndex(get_cursorIndex());
 }
 
 void TextEditor::MoveWordRight()
 {
-    set_cursorIndex(std::max(m_CursorIndex, m_SelectIndex));
-    set_cursorIndex(FindNextSeparator(m_CursorIndex));
-    set_selectIndex(m_CursorIndex);
+    set_cursorIndex(std::max(get_cursorIndex(), get_selectIndex()));
+    set_cursorIndex(FindNextSeparator(get_cursorIndex()));
+    set_selectIndex(get_cursorIndex());
 }
 
 void TextEditor::MoveParagraphForward()
 {
-    set_cursorIndex(std::max(m_CursorIndex, m_SelectIndex));
-    if (m_CursorIndex < TextLength())
+    set_cursorIndex(std::max(get_cursorIndex(), get_selectIndex()));
+    if (get_cursorIndex() < TextLength())
     {
-        set_cursorIndex(IndexOfEndOfLine(m_CursorIndex + 1));
-        set_selectIndex(m_CursorIndex);
+        set_cursorIndex(IndexOfEndOfLine(get_cursorIndex() + 1));
+        set_selectIndex(get_cursorIndex());
     }
 }
 
 void TextEditor::MoveParagraphBackward()
 {
-    set_cursorIndex(std::min(m_CursorIndex, m_SelectIndex));
-    set_cursorIndex(GetParagraphStartBefore(m_CursorIndex));
-    set_selectIndex(m_CursorIndex);
+    set_cursorIndex(std::min(get_cursorIndex(), get_selectIndex()));
+    set_cursorIndex(GetParagraphStartBefore(get_cursorIndex()));
+    set_selectIndex(get_cursorIndex());
 }
 
 void TextEditor::MoveToNextWordStart()
@@ -338,8 +313,8 @@ void TextEditor::MoveToNextWordStart()
         MoveRight();
         return;
     }
-    set_cursorIndex(FindStartOfNextWord(m_CursorIndex));
-    set_selectIndex(m_CursorIndex);
+    set_cursorIndex(FindStartOfNextWord(get_cursorIndex()));
+    set_selectIndex(get_cursorIndex());
 }
 
 void TextEditor::MoveToPreviousWordEnd()
@@ -349,32 +324,32 @@ void TextEditor::MoveToPreviousWordEnd()
         MoveLeft();
         return;
     }
-    set_cursorIndex(FindEndOfPreviousWord(m_CursorIndex));
-    set_selectIndex(m_CursorIndex);
+    set_cursorIndex(FindEndOfPreviousWord(get_cursorIndex()));
+    set_selectIndex(get_cursorIndex());
 }
 
 void TextEditor::SelectLeft()
 {
-    if (wordJustSelected && m_CursorIndex > m_SelectIndex)
+    if (wordJustSelected && get_cursorIndex() > get_selectIndex())
     {
-        const std::int32_t cursor = m_CursorIndex;
-        set_cursorIndex(m_SelectIndex);
+        const std::int32_t cursor = get_cursorIndex();
+        set_cursorIndex(get_selectIndex());
         set_selectIndex(cursor);
     }
     wordJustSelected = false;
-    set_cursorIndex(PreviousCodePoint(m_CursorIndex));
+    set_cursorIndex(PreviousCodePoint(get_cursorIndex()));
 }
 
 void TextEditor::SelectRight()
 {
-    if (wordJustSelected && m_CursorIndex < m_SelectIndex)
+    if (wordJustSelected && get_cursorIndex() < get_selectIndex())
     {
-        const std::int32_t cursor = m_CursorIndex;
-        set_cursorIndex(m_SelectIndex);
+        const std::int32_t cursor = get_cursorIndex();
+        set_cursorIndex(get_selectIndex());
         set_selectIndex(cursor);
     }
     wordJustSelected = false;
-    set_cursorIndex(NextCodePoint(m_CursorIndex));
+    set_cursorIndex(NextCodePoint(get_cursorIndex()));
 }
 
 void TextEditor::SelectUp()
@@ -403,92 +378,92 @@ void TextEditor::SelectTextEnd()
 
 void TextEditor::ExtendToDisplayLineStart()
 {
-    if (m_CursorIndex < m_SelectIndex)
+    if (get_cursorIndex() < get_selectIndex())
     {
-        set_cursorIndex(GetDisplayLineStart(m_CursorIndex));
+        set_cursorIndex(GetDisplayLineStart(get_cursorIndex()));
         return;
     }
-    const std::int32_t cursor = m_CursorIndex;
-    set_cursorIndex(GetDisplayLineStart(m_SelectIndex));
+    const std::int32_t cursor = get_cursorIndex();
+    set_cursorIndex(GetDisplayLineStart(get_selectIndex()));
     set_selectIndex(cursor);
 }
 
 void TextEditor::ExtendToDisplayLineEnd()
 {
-    if (m_SelectIndex < m_CursorIndex)
+    if (get_selectIndex() < get_cursorIndex())
     {
-        set_cursorIndex(GetDisplayLineEnd(m_CursorIndex));
+        set_cursorIndex(GetDisplayLineEnd(get_cursorIndex()));
         return;
     }
-    const std::int32_t cursor = m_CursorIndex;
-    set_cursorIndex(GetDisplayLineEnd(m_SelectIndex));
+    const std::int32_t cursor = get_cursorIndex();
+    set_cursorIndex(GetDisplayLineEnd(get_selectIndex()));
     set_selectIndex(cursor);
 }
 
 void TextEditor::SelectDisplayLineStart()
 {
-    set_cursorIndex(GetDisplayLineStart(m_CursorIndex));
+    set_cursorIndex(GetDisplayLineStart(get_cursorIndex()));
 }
 
 void TextEditor::SelectDisplayLineEnd()
 {
-    set_cursorIndex(GetDisplayLineEnd(m_CursorIndex));
+    set_cursorIndex(GetDisplayLineEnd(get_cursorIndex()));
 }
 
 void TextEditor::SelectWordLeft()
 {
-    const std::int32_t cursor = m_CursorIndex;
-    const std::int32_t select = m_SelectIndex;
+    const std::int32_t cursor = get_cursorIndex();
+    const std::int32_t select = get_selectIndex();
     set_selectIndex(cursor);
     MoveWordLeft();
     set_selectIndex(select);
     if (select < cursor)
-        set_cursorIndex(std::max(m_CursorIndex, m_SelectIndex));
+        set_cursorIndex(std::max(get_cursorIndex(), get_selectIndex()));
 }
 
 void TextEditor::SelectWordRight()
 {
-    const std::int32_t cursor = m_CursorIndex;
-    const std::int32_t select = m_SelectIndex;
+    const std::int32_t cursor = get_cursorIndex();
+    const std::int32_t select = get_selectIndex();
     set_selectIndex(cursor);
     MoveWordRight();
     set_selectIndex(select);
     if (cursor < select)
-        set_cursorIndex(std::min(m_CursorIndex, m_SelectIndex));
+        set_cursorIndex(std::min(get_cursorIndex(), get_selectIndex()));
 }
 
 void TextEditor::SelectToPreviousWordEnd()
 {
-    set_cursorIndex(FindEndOfPreviousWord(m_CursorIndex));
+    set_cursorIndex(FindEndOfPreviousWord(get_cursorIndex()));
 }
 
 void TextEditor::SelectToNextWordStart()
 {
-    set_cursorIndex(FindStartOfNextWord(m_CursorIndex));
+    set_cursorIndex(FindStartOfNextWord(get_cursorIndex()));
 }
 
 void TextEditor::SelectParagraphBackward()
 {
-    if (m_CursorIndex <= 1)
+    if (get_cursorIndex() <= 1)
     {
         set_cursorIndex(0);
         set_selectIndex(0);
         return;
     }
-    const bool wasAfter = m_CursorIndex > m_SelectIndex;
-    set_cursorIndex(GetParagraphStartBefore(m_CursorIndex));
-    if (wasAfter && m_CursorIndex < m_SelectIndex)
-        set_cursorIndex(m_SelectIndex);
+    const bool wasAfter = get_cursorIndex() > get_selectIndex();
+    set_cursorIndex(GetParagraphStartBefore(get_cursorIndex()));
+    if (wasAfter && get_cursorIndex() < get_selectIndex())
+        set_cursorIndex(get_selectIndex());
 }
 
 void TextEditor::SelectParagraphForward()
 {
-    const bool wasBefore = m_CursorIndex < m_SelectIndex;
-    if (m_CursorIndex >= TextLength())
+    const bool wasBefore = get_cursorIndex() < get_selectIndex();
+    if (get_cursorIndex() >= TextLength())
         return;
-    set_cursorIndex(IndexOfEndOfLine(m_CursorIndex + 1));
-    if (wasBefore && m_CursorIndex > m_SelectIndex)
-        set_cursorIndex(m_SelectIndex);
+    set_cursorIndex(IndexOfEndOfLine(get_cursorIndex() + 1));
+    if (wasBefore && get_cursorIndex() > get_selectIndex())
+        set_cursorIndex(get_selectIndex());
 }
 
 void TextEditor::SelectAll()
@@ -499,7 +474,7 @@ void TextEditor::SelectAll()
 
 void TextEditor::SelectNone()
 {
-    set_selectIndex(m_CursorIndex);
+    set_selectIndex(get_cursorIndex());
 }
 
 void TextEditor::PlaceCursorAt(Vector2 point)
@@ -509,7 +484,7 @@ void TextEditor::PlaceCursorAt(Vector2 point)
                         (std::int32_t(current->get_modifiers()) & std::int32_t(EventModifiers::Shift)) != 0;
     set_selectIndex(IndexAtPixel(point + scroll));
     if (!extend)
-        set_cursorIndex(m_SelectIndex);
+        set_cursorIndex(get_selectIndex());
     SyncFocus();
 }
 
@@ -556,8 +531,8 @@ void TextEditor::ExtendSelectionTo(Vector2 point)
 
 void TextEditor::SelectWordAtCursor()
 {
-    const std::int32_t cursor = m_CursorIndex;
-    if (cursor < m_SelectIndex)
+    const std::int32_t cursor = get_cursorIndex();
+    if (cursor < get_selectIndex())
     {
         set_cursorIndex(FindEndOfClassification(cursor, 0));
         set_selectIndex(FindEndOfClassification(cursor, 1));
@@ -572,22 +547,22 @@ void TextEditor::SelectWordAtCursor()
 
 void TextEditor::SelectParagraphAtCursor()
 {
-    if (m_CursorIndex < TextLength())
-        set_cursorIndex(IndexOfEndOfLine(m_CursorIndex) + 1);
-    if (m_SelectIndex != 0)
-        set_selectIndex(LastLineFeedAtOrBefore(TextUnits(), TextLength(), m_SelectIndex - 1) + 1);
+    if (get_cursorIndex() < TextLength())
+        set_cursorIndex(IndexOfEndOfLine(get_cursorIndex()) + 1);
+    if (get_selectIndex() != 0)
+        set_selectIndex(LastLineFeedAtOrBefore(TextUnits(), TextLength(), get_selectIndex() - 1) + 1);
 }
 
 void TextEditor::BeginSnappingDrag(std::uint8_t unit)
 {
     dragByWords = true;
-    dragAnchor = m_CursorIndex;
+    dragAnchor = get_cursorIndex();
     dragUnit = unit;
 }
 
 void TextEditor::EndSnappingDrag()
 {
     dragByWords = false;
-    dragAnchor = m_CursorIndex;
+    dragAnchor = get_cursorIndex();
 }
 } // namespace RazezAraruz

@@ -15,13 +15,12 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTimeInput.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/Tests/IMGUIManagedTest.h"
+#include "Managed/RazezAraruz.IMGUIModule/Tests/Utf16Clipboard.h"
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
-#include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
-#include "ScriptingRuntime/InternalCalls.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
@@ -67,18 +66,6 @@ struct ComposingPanel : RazezAraruz::MonoBehaviour
 
 namespace
 {
-// The test clipboard: any UTF-16 kept as it is.
-std::u16string g_Clipboard;
-scripting::String* ClipboardGet()
-{
-    return scripting::StringNewUtf16(g_Clipboard.data(), g_Clipboard.size());
-}
-void ClipboardSet(scripting::String* value)
-{
-    const char16_t* units = scripting::StringChars(static_cast<const scripting::String*>(value));
-    g_Clipboard.assign(units, units + scripting::StringLength(value));
-}
-
 std::int32_t g_Family = 0;
 std::int32_t ReadFamily()
 {
@@ -112,9 +99,8 @@ protected:
         IMGUIManagedTest::SetUp();
         if (HasFatalFailure())
             return;
-        scripting::InternalCallRegisterFunction(icall::GUIUtility::get_systemCopyBuffer, &ClipboardGet);
-        scripting::InternalCallRegisterFunction(icall::GUIUtility::set_systemCopyBuffer, &ClipboardSet);
-        g_Clipboard.clear();
+        imguitest::InstallUtf16Clipboard();
+        imguitest::g_Utf16ClipboardText.clear();
         g_Family = 0;
         TextEditor::SetOperatingSystemFamilyReader(&ReadFamily);
         TextEditor::ResetKeyActions();
@@ -123,8 +109,8 @@ protected:
     {
         TextEditor::SetOperatingSystemFamilyReader(nullptr);
         TextEditor::ResetKeyActions();
-        g_Clipboard.clear();
-        g_Clipboard.shrink_to_fit();
+        imguitest::g_Utf16ClipboardText.clear();
+        imguitest::g_Utf16ClipboardText.shrink_to_fit();
         GUIUtility::set_keyboardControl(0);
         IMGUIManagedTest::TearDown();
     }
@@ -252,7 +238,7 @@ TEST_F(TextEditorTest, FocusSelectsAllOfASingleLineAndPutsAMultiLineAtTheStart)
 TEST_F(TextEditorTest, ContentNarrowerThanTheFieldIsNotScrolledAcross)
 {
     TextEditor* editor = Editor(u"abc", 3, 3);
-    ASSERT_LT(editor->style->CalcSize(editor->content).x, 200.0f);
+    ASSERT_LT(editor->style->CalcSize(editor->get_content()).x, 200.0f);
     editor->scroll = Vector2{40.0f, 12.0f};
     editor->revealCursor = true;
     editor->set_position(Rect{0, 0, 200, 400});
@@ -456,9 +442,9 @@ TEST_F(TextEditorTest, SnappingDragsSelectWholeWordsAndParagraphs)
     {
         TextEditor* editor = Editor(c.text, 3, 3, true);
         editor->set_position(Rect{0, 0, 300, 100});
-        ASSERT_EQ(
-            editor->style->GetCursorStringIndex(editor->get_localPosition(), editor->content, Vector2{0, 0}),
-            0);
+        ASSERT_EQ(editor->style->GetCursorStringIndex(editor->get_localPosition(), editor->get_content(),
+                                                      Vector2{0, 0}),
+                  0);
         editor->set_cursorIndex(c.anchor);
         if (c.snapping)
             editor->BeginSnappingDrag(c.unit);
@@ -548,6 +534,32 @@ TEST_F(TextEditorTest, AReplacementOfASelectionLeavesBothIndicesAfterTheNewText)
     EXPECT_EQ(editor->get_cursorIndex(), 2);
 }
 
+TEST_F(TextEditorTest, TheContentShowsEveryEditAndAnOutsideTextIsTheOneEdited)
+{
+    TextEditor* editor = Editor(u"abc", 3, 3);
+    std::u16string expected = u"abc";
+    // Past the first capacity, so the units grow more than once.
+    for (int i = 0; i < 100; ++i)
+    {
+        const char16_t typed = char16_t(u'a' + i % 26);
+        editor->InsertChar(typed);
+        expected.push_back(typed);
+    }
+    EXPECT_EQ(Units(editor->get_content()->get_text()), expected);
+    EXPECT_EQ(Units(editor->get_text()), expected);
+    EXPECT_EQ(editor->get_cursorIndex(), 103);
+
+    // A text put into the content from outside is what the next edit works on.
+    editor->content->set_text(Text(u"xyz"));
+    EXPECT_TRUE(editor->PerformAction(TextEditAction::Backspace));
+    EXPECT_EQ(Units(editor->get_text()), u"xy");
+    EXPECT_EQ(editor->get_cursorIndex(), 2);
+    editor->content->set_text(Text(u"new"));
+    editor->PerformAction(TextEditAction::MoveTextEnd);
+    editor->InsertChar(u'!');
+    EXPECT_EQ(Units(editor->get_content()->get_text()), u"new!");
+}
+
 TEST_F(TextEditorTest, PasteKeepsLineBreaksOnlyInAMultiLineEditor)
 {
     struct Case
@@ -566,7 +578,7 @@ TEST_F(TextEditorTest, PasteKeepsLineBreaksOnlyInAMultiLineEditor)
     for (const Case& c : cases)
     {
         TextEditor* editor = Editor(u"[]", 1, 1, c.multiline);
-        g_Clipboard = c.clipboard;
+        imguitest::g_Utf16ClipboardText = c.clipboard;
         EXPECT_EQ(editor->PerformAction(TextEditAction::Paste), c.result) << Shown(c.clipboard);
         EXPECT_EQ(Units(editor->get_text()), c.textAfter) << Shown(c.clipboard);
         EXPECT_EQ(editor->get_cursorIndex(), scripting::StringLength(editor->get_text()) - 1);
@@ -595,16 +607,16 @@ TEST_F(TextEditorTest, CopyAndCutRefuseAPasswordEditor)
     {
         TextEditor* editor = Editor(u"secret", 5, 2);
         editor->isPassword = c.password;
-        g_Clipboard = u"kept";
+        imguitest::g_Utf16ClipboardText = u"kept";
         EXPECT_EQ(editor->PerformAction(c.action), c.result);
         EXPECT_EQ(Units(editor->get_text()), c.textAfter);
-        EXPECT_EQ(g_Clipboard, c.clipboardAfter);
+        EXPECT_EQ(imguitest::g_Utf16ClipboardText, c.clipboardAfter);
     }
     // Nothing selected copies nothing.
     TextEditor* editor = Editor(u"secret", 2, 2);
-    g_Clipboard = u"kept";
+    imguitest::g_Utf16ClipboardText = u"kept";
     editor->Copy();
-    EXPECT_EQ(g_Clipboard, u"kept");
+    EXPECT_EQ(imguitest::g_Utf16ClipboardText, u"kept");
 }
 
 struct KeyCase
@@ -658,12 +670,12 @@ TEST_F(TextEditorKeyTest, ThePlayersKeyTableBindsTheControlKeys)
         {"^x", u"abcd", 1, 3, u"ad", 1, 1},
         {"#delete", u"abcd", 1, 3, u"ad", 1, 1},
     };
-    g_Clipboard = u"<";
+    imguitest::g_Utf16ClipboardText = u"<";
     ExpectKeys(cases, std::size(cases));
     // ^c and ^insert copy.
     TextEditor* editor = Editor(u"abcd", 1, 3);
     EXPECT_TRUE(editor->HandleKey(Event::FromKeyDescription(scripting::StringNew("^insert"))));
-    EXPECT_EQ(g_Clipboard, u"bc");
+    EXPECT_EQ(imguitest::g_Utf16ClipboardText, u"bc");
     // Keys of the other family's table only are not bound here.
     for (const char* unbound : {"&left", "%a", "^d", "a", "#%up"})
         EXPECT_FALSE(editor->HandleKey(Event::FromKeyDescription(scripting::StringNew(unbound)))) << unbound;
@@ -694,7 +706,7 @@ TEST_F(TextEditorKeyTest, FamilyOnesKeyTableBindsTheCommandAndAltKeys)
         {"%v", u"abcd", 1, 3, u"a<d", 2, 2},
         {"%x", u"abcd", 1, 3, u"ad", 1, 1},
     };
-    g_Clipboard = u"<";
+    imguitest::g_Utf16ClipboardText = u"<";
     ExpectKeys(cases, std::size(cases));
     TextEditor* editor = Editor(u"abcd", 1, 3);
     for (const char* unbound : {"home", "^x", "#delete", "^insert"})
