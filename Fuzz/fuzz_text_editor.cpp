@@ -4,7 +4,7 @@
 // key code, or a bound key text), typed characters, replacements and clipboard texts of any UTF-16
 // (lone surrogates and control characters included, up to a 64 KiB line), mouse clicks and drags
 // with word and paragraph snapping at any point (NaN and infinities too), index writes of any value,
-// new texts, rectangles and focus changes.
+// new texts (through the setter and straight into the content), rectangles and focus changes.
 //
 // What must hold: no crash or hang; after every step both indices lie in [0, text length] and never
 // point at the second half of a surrogate pair; no step raises.
@@ -25,6 +25,7 @@
 //  10 LENGTH(u16) UNITS             the text setter
 //  11 X Y W H(f32)                  the position setter
 //  12 FOCUS(u8)                     the keyboard control (the editor's or not) and SyncFocus
+//  13 LENGTH(u16) UNITS             a text put straight into the editor's content, as from outside
 //
 // Seeds are made by our own writer: with TEXT_EDITOR_SEED_DIR set, the target writes a few inputs (a
 // word-wise edit through keys, a paste into a single-line editor, a snapping drag over surrogates)
@@ -135,7 +136,7 @@ void SendKey(RazezAraruz::TextEditor* editor, RazezAraruz::Event* event)
 void Step(RazezAraruz::TextEditor* editor, std::uint8_t operation, FuzzRecordReader& in)
 {
     using namespace RazezAraruz;
-    switch (operation % 13)
+    switch (operation % 14)
     {
         case 0:
         {
@@ -183,7 +184,7 @@ void Step(RazezAraruz::TextEditor* editor, std::uint8_t operation, FuzzRecordRea
         {
             float point[2] = {0.0f, 0.0f};
             in.Read(point);
-            if (operation % 13 == 6)
+            if (operation % 14 == 6)
             {
                 std::uint8_t modifiers = 0;
                 in.Read(modifiers);

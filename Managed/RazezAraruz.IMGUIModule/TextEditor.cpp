@@ -71,8 +71,7 @@ void TextEditor::FlushToContent()
     SyncFromContent();
     if (!m_TextAhead)
         return;
-    scripting::String* text =
-        scripting::StringNewUtf16(scripting::ArrayData<char16_t>(m_Units), std::size_t(m_UnitCount));
+    scripting::String* text = scripting::StringNewUtf16(TextUnits(), std::size_t(m_UnitCount));
     if (text == nullptr)
         scripting::Raise(scripting::ExceptionNew(scripting::OutOfMemoryException::ManagedClass(), nullptr));
     content->set_text(text);

@@ -8,6 +8,10 @@
 // clamps to [0, text length] and moves an index off the second half of a surrogate pair, so the
 // editor never holds an index outside its text or inside a pair, whatever it is fed.
 //
+// The text being edited lives in the editor's own units; the content's text is brought up to date
+// when it is read through get_text or get_content (and before measuring or drawing). A text put
+// into the content from outside replaces the units on the next use, the indices made valid for it.
+//
 // The key table is built on the first HandleKey from the operating-system family the engine
 // reports (family 1 takes its own bindings of the modifier keys); tests choose the family through
 // SetOperatingSystemFamilyReader and ResetKeyActions. The table is otherwise fixed for the process.

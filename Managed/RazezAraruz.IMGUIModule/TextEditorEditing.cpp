@@ -155,6 +155,8 @@ void TextEditor::SpliceText(std::int32_t from, std::int32_t to, const char16_t* 
         return;
     }
     const std::int32_t removed = to - from;
+    if (removed == 0 && count == 0)
+        return;
     char16_t* text = const_cast<char16_t*>(TextUnits());
     if (std::size_t(newLength) > scripting::ArrayLength(m_Units))
     {

@@ -536,6 +536,14 @@ TEST_F(TextEditorTest, AReplacementOfASelectionLeavesBothIndicesAfterTheNewText)
 
 TEST_F(TextEditorTest, TheContentShowsEveryEditAndAnOutsideTextIsTheOneEdited)
 {
+    // A new editor holds no units yet: empty edits change nothing, the first character makes them.
+    TextEditor* fresh = TextEditor::New();
+    fresh->ReplaceSelection(Text(u""));
+    EXPECT_FALSE(fresh->PerformAction(TextEditAction::Delete));
+    EXPECT_EQ(Units(fresh->get_text()), u"");
+    fresh->InsertChar(u'a');
+    EXPECT_EQ(Units(fresh->get_content()->get_text()), u"a");
+
     TextEditor* editor = Editor(u"abc", 3, 3);
     std::u16string expected = u"abc";
     // Past the first capacity, so the units grow more than once.
