@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <iterator>
 #include <string>
@@ -20,6 +21,8 @@
 #include "Modules/IMGUI/IMGUIModule.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Interfaces/ModuleInterfaces.h"
+#include "Runtime/Interfaces/Tests/NullTextRendering.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
@@ -459,6 +462,132 @@ TEST_F(TextEditorTest, SnappingDragsSelectWholeWordsAndParagraphs)
         EXPECT_FALSE(editor->dragByWords);
         EXPECT_EQ(editor->dragAnchor, editor->get_cursorIndex());
     }
+}
+
+// A text laid out on a grid: 8 points a character, 4-point lines broken at line feeds only.
+class GridTextGenerator final : public TextRendering::ITextGenerator
+{
+public:
+    static constexpr float kAdvance = 8.0f;
+    static constexpr float kLine = 4.0f;
+    void Measure(const TextRendering::TextGenerationRequest& request, float& width, float& height) override
+    {
+        int lines = 1, column = 0, widest = 0;
+        for (std::size_t i = 0; i < request.length; ++i)
+        {
+            column = request.text[i] == u'\n' ? 0 : column + 1;
+            lines += request.text[i] == u'\n' ? 1 : 0;
+            widest = std::max(widest, column);
+        }
+        width = float(widest) * kAdvance;
+        height = float(lines) * kLine;
+    }
+    bool GetFontMetrics(Object&, float&, float&) override { return false; }
+    void GetCursorPosition(const TextRendering::TextGenerationRequest& request, int32_t index, float& x,
+                           float& y) override
+    {
+        int line = 0, column = 0;
+        for (int32_t i = 0; i < index && i < int32_t(request.length); ++i)
+        {
+            if (request.text[i] == u'\n')
+            {
+                ++line;
+                column = 0;
+            }
+            else
+                ++column;
+        }
+        x = request.rectX + float(column) * kAdvance;
+        y = request.rectY + float(line) * kLine;
+    }
+    int32_t GetCursorIndex(const TextRendering::TextGenerationRequest& request, float x, float y) override
+    {
+        const int wanted = std::max(0, int((y - request.rectY) / kLine));
+        int32_t start = 0;
+        for (int line = 0; line < wanted; ++line)
+        {
+            int32_t next = start;
+            while (next < int32_t(request.length) && request.text[next] != u'\n')
+                ++next;
+            if (next >= int32_t(request.length))
+                break;
+            start = next + 1;
+        }
+        int32_t end = start;
+        while (end < int32_t(request.length) && request.text[end] != u'\n')
+            ++end;
+        const int column = std::max(0, int((x - request.rectX) / kAdvance + 0.5f));
+        return std::min(start + column, end);
+    }
+};
+
+class GridTextRendering final : public NullTextRendering
+{
+public:
+    TextRendering::ITextGenerator* GetTextGenerator() override { return &generator; }
+    GridTextGenerator generator;
+};
+
+TEST_F(TextEditorTest, LineAndDisplayLineMovesFollowTheLaidOutText)
+{
+    TextRendering::ITextRendering* previous = GetTextRenderingModule();
+    GridTextRendering grid;
+    SetTextRenderingModule(&grid);
+    using A = TextEditAction;
+    // a0 b1 \n2 c3 d4 \n5 e6 f7 g8 h9; the plain style has no line height, so a line down is 5
+    // points, past the next 4-point line's top.
+    const MoveCase cases[] = {
+        {"down keeps the column", u"ab\ncd\nefgh", 1, 1, A::MoveDown, 4, 4},
+        {"up keeps the column", u"ab\ncd\nefgh", 4, 4, A::MoveUp, 1, 1},
+        {"down from a selection starts at its smaller end", u"ab\ncd\nefgh", 4, 1, A::MoveDown, 4, 4},
+        {"select down", u"ab\ncd\nefgh", 1, 1, A::SelectDown, 4, 1},
+        {"select up to the end of a shorter line", u"ab\ncd\nefgh", 8, 8, A::SelectUp, 5, 8},
+        {"display line end", u"ab\ncd\nefgh", 3, 3, A::MoveDisplayLineEnd, 5, 5},
+        {"display line start", u"ab\ncd\nefgh", 8, 8, A::MoveDisplayLineStart, 6, 6},
+        {"select display line start", u"ab\ncd\nefgh", 8, 8, A::SelectDisplayLineStart, 6, 8},
+        {"extend to the line start of the select end", u"ab\ncd\nefgh", 8, 4, A::ExtendToDisplayLineStart, 3,
+         8},
+        {"extend to the line end of the cursor", u"ab\ncd\nefgh", 7, 4, A::ExtendToDisplayLineEnd, 10, 4},
+    };
+    for (const MoveCase& c : cases)
+    {
+        TextEditor* editor = Editor(c.text, c.cursor, c.select, true);
+        editor->set_position(Rect{0, 0, 300, 100});
+        editor->PerformAction(c.action);
+        EXPECT_EQ(editor->get_cursorIndex(), c.cursorAfter) << c.what;
+        EXPECT_EQ(editor->get_selectIndex(), c.selectAfter) << c.what;
+    }
+
+    // A text wider than the field scrolls to show the cursor, at either end.
+    TextEditor* wide = Editor(u"abcdefghij", 0, 0);
+    wide->set_position(Rect{0, 0, 40, 20});
+    ASSERT_EQ(wide->style->CalcSize(wide->get_content()).x, 80.0f);
+    wide->set_cursorIndex(10);
+    wide->UpdateScroll();
+    EXPECT_EQ(wide->scroll.x, 40.0f);
+    EXPECT_FALSE(wide->revealCursor);
+    wide->set_cursorIndex(2);
+    wide->UpdateScroll();
+    EXPECT_EQ(wide->scroll.x, 16.0f);
+    wide->set_cursorIndex(5);
+    wide->UpdateScroll();
+    EXPECT_EQ(wide->scroll.x, 16.0f) << "a cursor in view moves nothing";
+
+    // A click places both ends; with shift only the select end moves.
+    TextEditor* editor = Editor(u"ab\ncd\nefgh", 1, 1, true);
+    editor->set_position(Rect{0, 0, 300, 100});
+    editor->PlaceCursorAt(Vector2{16.0f, 9.0f});
+    EXPECT_EQ(editor->get_cursorIndex(), 8);
+    EXPECT_EQ(editor->get_selectIndex(), 8);
+    Event* previousEvent = Event::get_current();
+    Event* shifted = Event::New(0);
+    shifted->set_modifiers(EventModifiers::Shift);
+    Event::set_current(shifted);
+    editor->PlaceCursorAt(Vector2{8.0f, 0.0f});
+    Event::set_current(previousEvent);
+    EXPECT_EQ(editor->get_cursorIndex(), 8);
+    EXPECT_EQ(editor->get_selectIndex(), 1);
+    SetTextRenderingModule(previous);
 }
 
 // ---- Editing, the clipboard and keys ----
