@@ -20,6 +20,8 @@
 namespace
 {
 constexpr uint32_t kInitialGeometryJobCapacity = 128;
+// The vertex-declaration cache of geometry-job draws.
+constexpr int kGeometryJobDeclarationCache = 1;
 
 // One job of the table, addressed by the low 24 bits of its fence.
 struct GeometryJobEntry
@@ -484,6 +486,28 @@ void GfxDevice::DrawDynamicVBOGeometryJobChunk(uint32_t channelMask, const Dynam
         return;
     }
     GfxDeviceGetOrCreateLazyMember(*this).RenderChunk(pending.lastChunk, channelMask, ranges, rangeCount);
+}
+
+void GfxDevice::DrawDynamicVBOGeometryJobChunk(const DynamicVBOChunkHandle& chunk, uint32_t channelMask,
+                                               const DynamicVBODrawParams* draws, uint32_t drawCount)
+{
+    if (m_GeometryJobs != nullptr)
+    {
+        const PendingDynamicVBOJob& pending = m_GeometryJobs->dynamicJob;
+        if (pending.submissions != pending.releases && pending.chunk.chunkId == chunk.chunkId &&
+            pending.chunk.frameStamp == chunk.frameStamp)
+            FinishDynamicVBOGeometryJob();
+    }
+    if (draws == nullptr || drawCount == 0)
+        return;
+    VertexDeclaration* declaration = nullptr;
+    if (channelMask != 0)
+    {
+        VertexChannelsInfo channels;
+        BuildDefaultVertexChannelsInfo(channelMask, channels);
+        declaration = GetCachedVertexDeclaration(channels, kGeometryJobDeclarationCache);
+    }
+    GfxDeviceGetOrCreateLazyMember(*this).DrawChunk(chunk, declaration, draws, drawCount);
 }
 
 // ---- Dynamic batching ----

@@ -34,6 +34,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/ParticleGeometryTypes.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 struct DeviceStencilState;
@@ -85,14 +86,18 @@ public:
     void BecameVisible() override;
     void BecameInvisible() override;
 
-    // No node: particle geometry is not drawn yet.
+    // The node of this camera's geometry (ParticleRenderNodes.h).
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup) override;
-    // The particles' bounds are not known to the renderer yet: a point at the origin.
+    // The local box of the last bounds update.
     AABB GetLocalBounds() const override;
+    // The matrices from the transform, the boxes from the particle system's bounds (a point at the
+    // transform without a system), the world box into the registry.
+    void UpdateTransformInfo() override;
 
     // ---- Hooks the particle system calls (nothing yet) ----
 
-    // After the system's update (true), or when the system has finished (false).
+    // After the system's update (true: the bounds are brought up to date), or when the system has
+    // finished (false).
     void OnParticleSystemUpdated(bool afterUpdate);
     // The system's settings changed in a way the renderer's data depends on.
     void RefreshParticleData();
@@ -177,6 +182,10 @@ public:
     uint32_t GetVertexLayoutWord() const { return m_VertexLayoutWord; }
     void SetVertexLayoutWord(uint32_t word) { m_VertexLayoutWord = word; }
 
+    // The frame block the camera's geometry step writes and the render node copies.
+    ParticleNodeData& GetNodeData() { return m_NodeData; }
+    const ParticleNodeData& GetNodeData() const { return m_NodeData; }
+
 private:
     template <class TransferFunction>
     void TransferStreams(TransferFunction& transfer);
@@ -217,6 +226,7 @@ private:
     // One link a cache entry; a mesh's user list holds at most one of them.
     MeshUserNode m_MeshUserLinks[kParticleSystemRendererMeshSlots];
     dynamic_array<uint32_t> m_StripIndices[kParticleSystemRendererMeshSlots];
+    ParticleNodeData m_NodeData;
 };
 
 // The stencil state of a mask interaction as the draws use it (GetDrawnMaskInteraction); null
