@@ -80,15 +80,15 @@ void WriteMeshGeometry(ParticleGeometryJobData& job, const PreparedParticleData&
                             (job.meshSet.indexFormat == MeshParticleIndexFormat::k32Bit ? 4 : 2));
         return;
     }
-    writer(job.meshSet, job.params, *job.particles, prepared, job.settings, job.layout, *job.modules, vertices,
-           indices, limits);
+    writer(job.meshSet, job.params, *job.particles, prepared, job.settings, job.layout, *job.modules,
+           vertices, indices, limits);
 }
 
 void WriteQuadGeometry(ParticleGeometryJobData& job, const PreparedParticleData& prepared, void* vertices,
                        const ParticleGeometryLimits& limits)
 {
-    const ParticleQuadWriterKind kind =
-        SelectParticleQuadWriter(job.settings.renderMode, job.particles->uses3DRotation, job.settings.renderAlignment);
+    const ParticleQuadWriterKind kind = SelectParticleQuadWriter(
+        job.settings.renderMode, job.particles->uses3DRotation, job.settings.renderAlignment);
     if (kind == ParticleQuadWriterKind::kCount)
         return;
     const ParticleQuadWriterSet set = SelectParticleQuadWriterSet(job.settings, *job.particles, *job.modules);
@@ -160,7 +160,8 @@ ParticleSystem* FindParticleSystem(const ParticleSystemRenderer& renderer)
     GameObject* gameObject = renderer.GetGameObjectPtr();
     if (gameObject == nullptr)
         return nullptr;
-    return static_cast<ParticleSystem*>(GameObjectQueryComponent(*gameObject, ParticleSystem::GetClassRuntimeType()));
+    return static_cast<ParticleSystem*>(
+        GameObjectQueryComponent(*gameObject, ParticleSystem::GetClassRuntimeType()));
 }
 
 // Whether cache entry 0 holds a mesh with vertex data.
@@ -237,14 +238,16 @@ void ScheduleRowGroup(ParticleSystemRenderer* const* renderers, const ParticleRo
 
 // ---- The dispatch table ----
 
-void RegisterParticleQuadWriter(ParticleQuadWriterKind kind, ParticleQuadWriterSet set, ParticleQuadWriter writer)
+void RegisterParticleQuadWriter(ParticleQuadWriterKind kind, ParticleQuadWriterSet set,
+                                ParticleQuadWriter writer)
 {
     if (kind >= ParticleQuadWriterKind::kCount || uint32_t(set) > 1)
         return;
     Writers().quads[size_t(set)][size_t(kind)] = writer;
 }
 
-void RegisterParticleMeshWriter(ParticleMeshAlignment alignment, bool severalMeshes, ParticleMeshWriter writer)
+void RegisterParticleMeshWriter(ParticleMeshAlignment alignment, bool severalMeshes,
+                                ParticleMeshWriter writer)
 {
     if (alignment >= ParticleMeshAlignment::kCount)
         return;
@@ -265,30 +268,32 @@ ParticleQuadWriterKind SelectParticleQuadWriter(uint16_t renderMode, bool rotate
 {
     switch (ParticleRenderMode(renderMode))
     {
-    case ParticleRenderMode::kBillboard:
-        if (alignment == 3)
-            return rotates3D ? ParticleQuadWriterKind::kBillboardFacing3D : ParticleQuadWriterKind::kBillboardFacing;
-        if (alignment == 4)
-            return rotates3D ? ParticleQuadWriterKind::kBillboardVelocity3D
-                             : ParticleQuadWriterKind::kBillboardVelocity;
-        return rotates3D ? ParticleQuadWriterKind::kBillboard3D : ParticleQuadWriterKind::kBillboard;
-    case ParticleRenderMode::kStretch:
-        return ParticleQuadWriterKind::kStretched;
-    case ParticleRenderMode::kHorizontalBillboard:
-        return ParticleQuadWriterKind::kHorizontal;
-    case ParticleRenderMode::kVerticalBillboard:
-        return ParticleQuadWriterKind::kVertical;
-    default:
-        return ParticleQuadWriterKind::kCount;
+        case ParticleRenderMode::kBillboard:
+            if (alignment == 3)
+                return rotates3D ? ParticleQuadWriterKind::kBillboardFacing3D
+                                 : ParticleQuadWriterKind::kBillboardFacing;
+            if (alignment == 4)
+                return rotates3D ? ParticleQuadWriterKind::kBillboardVelocity3D
+                                 : ParticleQuadWriterKind::kBillboardVelocity;
+            return rotates3D ? ParticleQuadWriterKind::kBillboard3D : ParticleQuadWriterKind::kBillboard;
+        case ParticleRenderMode::kStretch:
+            return ParticleQuadWriterKind::kStretched;
+        case ParticleRenderMode::kHorizontalBillboard:
+            return ParticleQuadWriterKind::kHorizontal;
+        case ParticleRenderMode::kVerticalBillboard:
+            return ParticleQuadWriterKind::kVertical;
+        default:
+            return ParticleQuadWriterKind::kCount;
     }
 }
 
 ParticleQuadWriterSet SelectParticleQuadWriterSet(const ParticleRenderSettingsCopy& settings,
-                                                  const ParticleStorage& particles, const ParticleModuleSet& modules)
+                                                  const ParticleStorage& particles,
+                                                  const ParticleModuleSet& modules)
 {
     const Vector3f& p = settings.pivot;
-    const bool general = p.x * p.x + p.y * p.y + p.z * p.z > kGeneralPivotSquaredLength || particles.uses3DSize ||
-                         (modules.uv.enabled && modules.uv.mode == kUVModeSpriteList);
+    const bool general = p.x * p.x + p.y * p.y + p.z * p.z > kGeneralPivotSquaredLength ||
+                         particles.uses3DSize || (modules.uv.enabled && modules.uv.mode == kUVModeSpriteList);
     return general ? ParticleQuadWriterSet::kGeneral : ParticleQuadWriterSet::kSimple;
 }
 
@@ -428,10 +433,10 @@ bool PrepareMeshParticleSet(ParticleSystemRenderer& renderer, MeshParticleSet& s
         const uint32_t choice = ChooseParticleMesh(particles.randomSeed[p], set.meshCount);
         if (vertices + counts[choice].vertices >= limit)
         {
-            WarningStringMsg("Mesh particle system has too many vertices - some particles will be ignored (%zu "
-                             "exceeds limit of %d)",
-                             size_t(std::max<uint64_t>(uint64_t(n) * counts[0].vertices, limit + 1)),
-                             int32_t(limit));
+            WarningStringMsg(
+                "Mesh particle system has too many vertices - some particles will be ignored (%zu "
+                "exceeds limit of %d)",
+                size_t(std::max<uint64_t>(uint64_t(n) * counts[0].vertices, limit + 1)), int32_t(limit));
             break;
         }
         vertices += counts[choice].vertices;
@@ -445,9 +450,9 @@ bool PrepareMeshParticleSet(ParticleSystemRenderer& renderer, MeshParticleSet& s
 ParticleInstanceLayout ComputeParticleInstanceLayout(const uint8_t* streams, int capacity)
 {
     // The components of each stream identifier past the ones the mesh supplies.
-    static constexpr uint8_t kComponents[kLastStream + 1] = {
-        3, 3, 4, 1, 2, 2, 2, 2, 1, 1, 3, 1, 1, 2, 3, 1, 3, 1, 3, 3, 1, 1, 1,
-        1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 1, 2, 3};
+    static constexpr uint8_t kComponents[kLastStream + 1] = {3, 3, 4, 1, 2, 2, 2, 2, 1, 1, 3, 1, 1, 2, 3,
+                                                             1, 3, 1, 3, 3, 1, 1, 1, 1, 2, 3, 4, 1, 2, 3,
+                                                             4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 1, 2, 3};
     ParticleInstanceLayout layout;
     const int limit = std::min(capacity, kParticleLayoutStreamCapacity - 1);
     for (int i = 0; i < limit && streams[i] != kParticleVertexStreamEnd; ++i)
@@ -483,7 +488,8 @@ void ComputeParticleUVShift(const ParticleModuleSet& modules, uint32_t sheetWord
     const int32_t tilesX = std::clamp(uv.tilesX, int32_t(1), kParticleSheetMaxTiles);
     const int32_t tilesY = std::clamp(uv.tilesY, int32_t(1), kParticleSheetMaxTiles);
     const uint32_t shift = std::min(meshUVSetCount, 31u);
-    const bool firstSet = meshUVSetCount >= 1 && ((((1u << shift) + 1u) & uint32_t(uv.uvChannelMask)) & 1u) != 0;
+    const bool firstSet =
+        meshUVSetCount >= 1 && ((((1u << shift) + 1u) & uint32_t(uv.uvChannelMask)) & 1u) != 0;
     out[0] = firstSet ? 1.0f : 0.0f;
     out[1] = float(tilesX);
     out[2] = 1.0f / float(tilesX);
@@ -521,8 +527,9 @@ bool ParticleRendererCanInstance(const ParticleSystemRenderer& renderer)
 
 // ---- Planning ----
 
-ParticleRowPlan PlanParticleGeometryRows(const ParticleRowRequest* requests, size_t count, GeometryJobRow* rows,
-                                         int32_t* rowOf, uint32_t* vertexOffsets, uint32_t* indexOffsets)
+ParticleRowPlan PlanParticleGeometryRows(const ParticleRowRequest* requests, size_t count,
+                                         GeometryJobRow* rows, int32_t* rowOf, uint32_t* vertexOffsets,
+                                         uint32_t* indexOffsets)
 {
     ParticleRowPlan plan;
     for (size_t i = 0; i < count; ++i)
@@ -638,7 +645,8 @@ void ParticleRendererPrepareGeometry(ParticleSystemRenderer* const* renderers, s
         request.vertexStride = layout.stride;
         if (mode == ParticleRenderMode::kMesh)
         {
-            request.drawable = PrepareMeshParticleSet(*renderer, job->meshSet, system->GetParticles(), has32BitIndices);
+            request.drawable =
+                PrepareMeshParticleSet(*renderer, job->meshSet, system->GetParticles(), has32BitIndices);
             request.meshVertexCount = job->meshSet.totalVertexCount;
             request.meshIndexCount = job->meshSet.totalIndexCount;
             request.meshIndexFormat = job->meshSet.indexFormat;

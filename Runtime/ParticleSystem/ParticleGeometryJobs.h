@@ -116,7 +116,8 @@ using ParticleLayoutBuilder = ParticleVertexLayout (*)(ParticleSystemRenderer& r
 // Main thread, at start-up (or in tests); a null writer empties the slot.
 void RegisterParticleQuadWriter(ParticleQuadWriterKind kind, ParticleQuadWriterSet set,
                                 ParticleQuadWriter writer);
-void RegisterParticleMeshWriter(ParticleMeshAlignment alignment, bool severalMeshes, ParticleMeshWriter writer);
+void RegisterParticleMeshWriter(ParticleMeshAlignment alignment, bool severalMeshes,
+                                ParticleMeshWriter writer);
 void RegisterParticleLayoutBuilder(ParticleLayoutBuilder builder);
 // Empties every slot.
 void ClearParticleGeometryWriters();
@@ -125,7 +126,8 @@ void ClearParticleGeometryWriters();
 ParticleQuadWriterKind SelectParticleQuadWriter(uint16_t renderMode, bool rotates3D, int32_t alignment);
 // Whether the general set is needed: a pivot longer than about 0.003, 3D sizes or a sprite-list sheet.
 ParticleQuadWriterSet SelectParticleQuadWriterSet(const ParticleRenderSettingsCopy& settings,
-                                                  const ParticleStorage& particles, const ParticleModuleSet& modules);
+                                                  const ParticleStorage& particles,
+                                                  const ParticleModuleSet& modules);
 // Alignments outside 0 to 4 take the velocity writers, as stored values past the last one do.
 ParticleMeshAlignment SelectParticleMeshAlignment(int32_t alignment);
 

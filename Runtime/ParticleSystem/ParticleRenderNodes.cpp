@@ -29,7 +29,8 @@ bool SameChunk(const DynamicVBOChunkHandle& a, const DynamicVBOChunkHandle& b)
 }
 
 // The particle entries of a batch, drawn in runs of one chunk (nodes of one layout share one).
-void DrawParticleEntries(GfxDevice& device, const RenderNode* nodes, const RenderNodeRunItem* run, size_t count)
+void DrawParticleEntries(GfxDevice& device, const RenderNode* nodes, const RenderNodeRunItem* run,
+                         size_t count)
 {
     dynamic_array<DynamicVBODrawParams> draws(kMemTempAlloc);
     draws.reserve(2 * count);
@@ -110,7 +111,8 @@ Vector3f AbsTimes(const Matrix4x4f& m, const Vector3f& v)
 
 ParticleDrawFunctions GetParticleDrawFunctions(uint32_t renderMode, int32_t maskInteraction)
 {
-    const int32_t mask = maskInteraction >= 0 && maskInteraction < kParticleMaskInteractionCount ? maskInteraction : 0;
+    const int32_t mask =
+        maskInteraction >= 0 && maskInteraction < kParticleMaskInteractionCount ? maskInteraction : 0;
     const int32_t base = renderMode == uint32_t(ParticleRenderMode::kMesh) ? 0 : 3;
     return kDrawTable[base + mask];
 }
@@ -143,7 +145,8 @@ int32_t ParticleRendererBuildRenderNode(ParticleSystemRenderer& renderer, Render
     node.batchingKey = int32_t(renderer.GetVertexLayoutWord());
     if (data->renderMode == uint32_t(ParticleRenderMode::kMesh))
     {
-        node.flags = data->data.meshSet.indexFormat == MeshParticleIndexFormat::k16Bit ? kParticleDraw16BitIndices : 0;
+        node.flags =
+            data->data.meshSet.indexFormat == MeshParticleIndexFormat::k16Bit ? kParticleDraw16BitIndices : 0;
         if (renderer.GetEnableGPUInstancing())
             node.flags |= kParticleDrawInstancing;
     }

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
@@ -277,7 +277,8 @@ void ParticleSystemRenderer::UpdateTransformInfo()
     const ParticleSystem* system = SystemOfRenderer(*this);
     if (system == nullptr)
     {
-        m_TransformInfo.worldAABB = AABB(m_TransformInfo.worldMatrix.GetPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+        m_TransformInfo.worldAABB =
+            AABB(m_TransformInfo.worldMatrix.GetPosition(), Vector3f(0.0f, 0.0f, 0.0f));
         m_TransformInfo.localAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
     }
     else

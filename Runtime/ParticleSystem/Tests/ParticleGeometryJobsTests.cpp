@@ -1,0 +1,458 @@
+// The particle renderer's per-camera rows, the shared quad indices, the writer dispatch, the
+// instance layout, the draw records of a node, the draw tables and the renderer's bounds.
+#include "Runtime/ParticleSystem/ParticleGeometryJobs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleRenderNodes.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+ParticleRowRequest Quads(uint32_t particles, uint32_t stride)
+{
+    ParticleRowRequest r;
+    r.renderMode = uint16_t(ParticleRenderMode::kBillboard);
+    r.particleCount = particles;
+    r.vertexStride = stride;
+    return r;
+}
+
+ParticleRowRequest Meshes(uint32_t particles, uint32_t stride, uint32_t vertices, uint32_t indices,
+                          MeshParticleIndexFormat format)
+{
+    ParticleRowRequest r;
+    r.renderMode = uint16_t(ParticleRenderMode::kMesh);
+    r.particleCount = particles;
+    r.vertexStride = stride;
+    r.meshVertexCount = vertices;
+    r.meshIndexCount = indices;
+    r.meshIndexFormat = format;
+    return r;
+}
+
+struct PlannedRows
+{
+    std::vector<GeometryJobRow> rows;
+    std::vector<int32_t> rowOf;
+    std::vector<uint32_t> vertexOffsets, indexOffsets;
+    ParticleRowPlan plan;
+};
+
+PlannedRows Plan(const std::vector<ParticleRowRequest>& requests)
+{
+    PlannedRows out;
+    out.rows.resize(requests.size() + 1);
+    out.rowOf.resize(requests.size());
+    out.vertexOffsets.resize(requests.size());
+    out.indexOffsets.resize(requests.size());
+    out.plan = PlanParticleGeometryRows(requests.data(), requests.size(), out.rows.data(), out.rowOf.data(),
+                                        out.vertexOffsets.data(), out.indexOffsets.data());
+    return out;
+}
+
+void ExpectRow(const GeometryJobRow& row, uint32_t vertices, uint32_t indices, uint32_t stride, uint32_t indexSize)
+{
+    EXPECT_EQ(row.vertexCount, vertices);
+    EXPECT_EQ(row.indexCount, indices);
+    EXPECT_EQ(row.vertexStride, stride);
+    EXPECT_EQ(row.indexStride, indexSize);
+}
+
+TEST(ParticleGeometryRows, TwoQuadRenderersShareOneIndexBlock)
+{
+    const PlannedRows p = Plan({Quads(5, 36), Quads(9, 44)});
+    ASSERT_EQ(p.plan.rowCount, 3u);
+    ExpectRow(p.rows[0], 32, 0, 36, 2);
+    ExpectRow(p.rows[1], 48, 0, 44, 2);
+    ExpectRow(p.rows[2], 0, 72, 1, 2);
+    EXPECT_EQ(p.plan.sharedIndexRow, 2);
+    EXPECT_EQ(p.vertexOffsets[0], 0u);
+    // 32 x 36 = 1152, rounded up to a multiple of 44.
+    EXPECT_EQ(p.vertexOffsets[1], 1188u);
+    EXPECT_EQ(p.indexOffsets[0], 0u);
+    EXPECT_EQ(p.indexOffsets[1], 0u);
+}
+
+TEST(ParticleGeometryRows, TheSharedBlockHoldsAtMostOneChunkOfQuads)
+{
+    const struct
+    {
+        uint32_t particles;
+        uint32_t indices;
+    } cases[] = {{1, 24}, {16384, 98304}, {20000, 98304}};
+    for (const auto& c : cases)
+    {
+        const PlannedRows p = Plan({Quads(c.particles, 36)});
+        ASSERT_EQ(p.plan.rowCount, 2u);
+        EXPECT_EQ(p.rows[1].indexCount, c.indices) << c.particles;
+        // Four vertices a particle, the count rounded up to a multiple of 4.
+        EXPECT_EQ(p.rows[0].vertexCount, 4 * 4 * ((c.particles + 3) / 4)) << c.particles;
+    }
+}
+
+TEST(ParticleGeometryRows, MeshRowsComeBeforeTheSharedIndicesAndSetTheIndexSize)
+{
+    const struct
+    {
+        MeshParticleIndexFormat format;
+        uint32_t indexSize;
+    } cases[] = {{MeshParticleIndexFormat::k16Bit, 2}, {MeshParticleIndexFormat::k32Bit, 4}};
+    for (const auto& c : cases)
+    {
+        const PlannedRows p = Plan({Quads(6, 36), Meshes(3, 48, 72, 108, c.format), Quads(0, 36)});
+        ASSERT_EQ(p.plan.rowCount, 3u);
+        EXPECT_EQ(p.plan.indexSize, c.indexSize);
+        ExpectRow(p.rows[0], 32, 0, 36, c.indexSize);
+        ExpectRow(p.rows[1], 72, 108, 48, c.indexSize);
+        ExpectRow(p.rows[2], 0, 48, 1, c.indexSize);
+        EXPECT_EQ(p.rowOf[2], -1);
+        // 32 x 36 = 1152 is a multiple of 48.
+        EXPECT_EQ(p.vertexOffsets[1], 1152u);
+        EXPECT_EQ(p.indexOffsets[1], 0u);
+        // The quads' indices follow the mesh's.
+        EXPECT_EQ(p.indexOffsets[0], 108u * c.indexSize);
+    }
+}
+
+TEST(ParticleGeometryRows, RenderersThatDrawNothingGetNoRow)
+{
+    ParticleRowRequest none = Quads(10, 36);
+    none.renderMode = uint16_t(ParticleRenderMode::kNone);
+    ParticleRowRequest undrawable = Meshes(4, 36, 24, 36, MeshParticleIndexFormat::k32Bit);
+    undrawable.drawable = false;
+    const PlannedRows p = Plan({none, undrawable, Meshes(4, 36, 0, 0, MeshParticleIndexFormat::k16Bit)});
+    EXPECT_EQ(p.plan.rowCount, 0u);
+    EXPECT_EQ(p.plan.sharedIndexRow, -1);
+    // An undrawable mesh set does not force 32-bit indices on the others.
+    EXPECT_EQ(p.plan.indexSize, 2u);
+    for (int32_t row : p.rowOf)
+        EXPECT_EQ(row, -1);
+}
+
+TEST(ParticleSharedQuadIndices, SixIndicesAQuadInBothSizes)
+{
+    std::vector<uint16_t> small(6 * 3, 0xFFFF);
+    WriteSharedQuadIndices(small.data(), 3, 2);
+    std::vector<uint32_t> large(6 * 3, 0xFFFFFFFFu);
+    WriteSharedQuadIndices(large.data(), 3, 4);
+    for (uint32_t q = 0; q < 3; ++q)
+    {
+        const uint32_t expected[6] = {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3};
+        for (int k = 0; k < 6; ++k)
+        {
+            EXPECT_EQ(small[6 * q + k], expected[k]) << q << " " << k;
+            EXPECT_EQ(large[6 * q + k], expected[k]) << q << " " << k;
+        }
+    }
+    // The last 16-bit index of a full block still fits.
+    std::vector<uint16_t> full(6 * kParticleQuadsPerChunk);
+    WriteSharedQuadIndices(full.data(), kParticleQuadsPerChunk, 2);
+    EXPECT_EQ(full.back(), 65535u);
+}
+
+TEST(ParticleWriterSelection, RenderModesAlignmentsAndRotation)
+{
+    using K = ParticleQuadWriterKind;
+    const struct
+    {
+        uint16_t mode;
+        bool rotates3D;
+        int32_t alignment;
+        K kind;
+    } cases[] = {{0, true, 3, K::kBillboardFacing3D}, {0, true, 4, K::kBillboardVelocity3D},
+                 {0, true, 1, K::kBillboard3D},       {0, false, 3, K::kBillboardFacing},
+                 {0, false, 4, K::kBillboardVelocity}, {0, false, 0, K::kBillboard},
+                 {0, false, 9, K::kBillboard},        {1, true, 3, K::kStretched},
+                 {2, false, 0, K::kHorizontal},       {3, false, 0, K::kVertical},
+                 {4, false, 0, K::kCount},            {5, false, 0, K::kCount},
+                 {77, false, 0, K::kCount}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SelectParticleQuadWriter(c.mode, c.rotates3D, c.alignment), c.kind)
+            << c.mode << " " << c.rotates3D << " " << c.alignment;
+    EXPECT_EQ(SelectParticleMeshAlignment(3), ParticleMeshAlignment::kFacing);
+    EXPECT_EQ(SelectParticleMeshAlignment(4), ParticleMeshAlignment::kVelocity);
+    EXPECT_EQ(SelectParticleMeshAlignment(12), ParticleMeshAlignment::kVelocity);
+    EXPECT_EQ(SelectParticleMeshAlignment(-3), ParticleMeshAlignment::kView);
+}
+
+TEST(ParticleWriterSelection, TheGeneralSetFollowsPivotSizeAndSpriteSheets)
+{
+    ParticleStorage* particles = ParticleStorageCreate(kMemParticles);
+    ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
+    ParticleRenderSettingsCopy settings;
+    EXPECT_EQ(SelectParticleQuadWriterSet(settings, *particles, *modules), ParticleQuadWriterSet::kSimple);
+    // Just under and just over the squared-length threshold.
+    settings.pivot = Vector3f(0.003f, 0.0f, 0.0f);
+    EXPECT_EQ(SelectParticleQuadWriterSet(settings, *particles, *modules), ParticleQuadWriterSet::kSimple);
+    settings.pivot = Vector3f(0.0032f, 0.0f, 0.0f);
+    EXPECT_EQ(SelectParticleQuadWriterSet(settings, *particles, *modules), ParticleQuadWriterSet::kGeneral);
+    settings.pivot = Vector3f(0.0f, 0.0f, 0.0f);
+    particles->uses3DSize = true;
+    EXPECT_EQ(SelectParticleQuadWriterSet(settings, *particles, *modules), ParticleQuadWriterSet::kGeneral);
+    particles->uses3DSize = false;
+    modules->uv.enabled = true;
+    modules->uv.mode = kUVModeSpriteList;
+    EXPECT_EQ(SelectParticleQuadWriterSet(settings, *particles, *modules), ParticleQuadWriterSet::kGeneral);
+    ParticleModuleSetDestroy(modules);
+    ParticleStorageRelease(particles);
+}
+
+// A test writer: each vertex's first float is its particle's x position, so the row tells which
+// particles were written in which order.
+void WriteMarkedQuads(void* vertices, const ParticleFrameParams&, const ParticleRenderSettingsCopy&,
+                      const ParticleVertexLayout& layout, const ParticleModuleSet&, const ParticleStorage& particles,
+                      const PreparedParticleData& prepared)
+{
+    for (size_t p = 0; p < prepared.count; ++p)
+    {
+        const uint32_t index = prepared.sortPairs != nullptr ? prepared.sortPairs[p].index : uint32_t(p);
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            auto* v = reinterpret_cast<float*>(static_cast<uint8_t*>(vertices) + (4 * p + corner) * layout.stride);
+            v[0] = particles.position[0][index];
+        }
+    }
+}
+
+TEST(ParticleGenerateGeometry, TheRegisteredWriterOfTheModeWritesTheRow)
+{
+    ClearParticleGeometryWriters();
+    RegisterParticleQuadWriter(ParticleQuadWriterKind::kStretched, ParticleQuadWriterSet::kSimple, &WriteMarkedQuads);
+    ParticleStorage* particles = ParticleStorageCreate(kMemParticles);
+    ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
+    ASSERT_TRUE(ParticleStorageResize(*particles, 3));
+    for (size_t i = 0; i < 3; ++i)
+    {
+        particles->position[0][i] = float(i + 1);
+        particles->invStartLifetime[i] = 1.0f;
+        particles->agePercent[i] = float(10 * i);
+    }
+    for (uint16_t mode : {uint16_t(ParticleRenderMode::kStretch), uint16_t(ParticleRenderMode::kBillboard)})
+    {
+        ParticleGeometryJobData job;
+        job.particles = particles;
+        ParticleStorageAddRef(*particles);
+        job.modules = modules;
+        job.layout.stride = 16;
+        job.settings.renderMode = mode;
+        std::vector<float> row(4 * 4 * 4, -7.0f);
+        GenerateParticleGeometry(job, row.data(), nullptr, {16, 0});
+        for (size_t p = 0; p < 3; ++p)
+            for (int corner = 0; corner < 4; ++corner)
+            {
+                const float expected = mode == uint16_t(ParticleRenderMode::kStretch) ? float(p + 1) : 0.0f;
+                // A mode without a writer leaves zeros, never the row's old contents.
+                EXPECT_EQ(row[(4 * p + corner) * 4], expected) << mode << " " << p;
+            }
+        ReleaseParticleGeometryJobData(job);
+        EXPECT_EQ(job.particles, nullptr);
+    }
+    EXPECT_EQ(particles->refCount.load(), 1);
+    ClearParticleGeometryWriters();
+    ParticleModuleSetDestroy(modules);
+    ParticleStorageRelease(particles);
+}
+
+TEST(ParticleGenerateGeometry, AStoredSortModeAboveThreeDrawsUnsorted)
+{
+    ClearParticleGeometryWriters();
+    RegisterParticleQuadWriter(ParticleQuadWriterKind::kBillboard, ParticleQuadWriterSet::kSimple, &WriteMarkedQuads);
+    ParticleStorage* particles = ParticleStorageCreate(kMemParticles);
+    ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
+    ASSERT_TRUE(ParticleStorageResize(*particles, 4));
+    for (size_t i = 0; i < 4; ++i)
+    {
+        particles->position[0][i] = float(i + 1);
+        particles->invStartLifetime[i] = 1.0f;
+        // Mode 3 (youngest in front) would draw the oldest, index 3, first.
+        particles->agePercent[i] = float(20 * i);
+    }
+    for (uint16_t sortMode : {uint16_t(0), uint16_t(7), uint16_t(3)})
+    {
+        ParticleGeometryJobData job;
+        job.particles = particles;
+        ParticleStorageAddRef(*particles);
+        job.modules = modules;
+        job.layout.stride = 16;
+        job.settings.sortMode = sortMode;
+        Matrix4x4fSetIdentity(job.params.worldToCamera);
+        Matrix4x4fSetIdentity(job.params.particleToCamera);
+        std::vector<float> row(4 * 4 * 4, -7.0f);
+        GenerateParticleGeometry(job, row.data(), nullptr, {16, 0});
+        std::vector<float> drawn;
+        for (size_t p = 0; p < 4; ++p)
+            drawn.push_back(row[4 * p * 4]);
+        if (sortMode == 3)
+            EXPECT_NE(drawn, (std::vector<float>{1, 2, 3, 4}));
+        else
+            EXPECT_EQ(drawn, (std::vector<float>{1, 2, 3, 4})) << sortMode;
+        ReleaseParticleGeometryJobData(job);
+    }
+    ClearParticleGeometryWriters();
+    ParticleModuleSetDestroy(modules);
+    ParticleStorageRelease(particles);
+}
+
+TEST(ParticleMeshChoice, StaysInsideTheSetAndUsesEveryMesh)
+{
+    for (uint32_t meshes = 1; meshes <= 4; ++meshes)
+    {
+        std::vector<int> used(meshes, 0);
+        for (uint32_t seed = 0; seed < 400; ++seed)
+        {
+            const uint32_t choice = ChooseParticleMesh(seed * 2654435761u, meshes);
+            ASSERT_LT(choice, meshes);
+            ++used[choice];
+            // The choice is a function of the seed alone.
+            EXPECT_EQ(ChooseParticleMesh(seed * 2654435761u, meshes), choice);
+        }
+        for (uint32_t m = 0; m < meshes; ++m)
+            EXPECT_GT(used[m], 0) << meshes << " " << m;
+    }
+    EXPECT_EQ(ChooseParticleMesh(12345u, 0), 0u);
+}
+
+TEST(ParticleInstanceLayout, StreamsAddTheirRoomToStrideAndCustomSize)
+{
+    const struct
+    {
+        std::vector<uint8_t> streams;
+        uint32_t stride;
+        uint32_t customSize;
+    } cases[] = {
+        {{0, 3, 9, 45}, 56, 4},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 45}, 52, 0},
+        {{0, 26, 14, 45}, 76, 28},
+        // The end marker stops the walk.
+        {{0, 45, 26}, 48, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const ParticleInstanceLayout layout = ComputeParticleInstanceLayout(c.streams.data(), int(c.streams.size()));
+        EXPECT_EQ(layout.stride, c.stride);
+        EXPECT_EQ(layout.customSize, c.customSize);
+    }
+    LogCapture capture;
+    const uint8_t bad[] = {0, 50, 3, 45};
+    const ParticleInstanceLayout layout = ComputeParticleInstanceLayout(bad, 4);
+    EXPECT_EQ(layout.stride, 52u);
+    EXPECT_EQ(capture.Count("Unexpected Particle System vertex stream (50)"), 1u);
+}
+
+ParticleRenderNodeData QuadNode(uint32_t particles, uint32_t stride, uint32_t vertexOffset, uint32_t indexOffset)
+{
+    ParticleRenderNodeData node;
+    node.renderMode = uint32_t(ParticleRenderMode::kBillboard);
+    node.data.particleCount = particles;
+    node.data.vertexStride = stride;
+    node.data.vertexOffset = vertexOffset;
+    node.data.indexOffset = indexOffset;
+    return node;
+}
+
+TEST(ParticleDraws, QuadsDrawInChunksOverTheSharedIndexBlock)
+{
+    dynamic_array<DynamicVBODrawParams> draws(kMemTempAlloc);
+    AppendParticleDraws(QuadNode(40000, 36, 720, 96), draws);
+    ASSERT_EQ(draws.size(), 3u);
+    const uint32_t sizes[3] = {16384, 16384, 7232};
+    for (uint32_t q = 0; q < 3; ++q)
+    {
+        EXPECT_EQ(draws[q].vertexStride, 36u);
+        EXPECT_EQ(draws[q].vertexOffset, 720u + q * 65536u * 36u);
+        EXPECT_EQ(draws[q].vertexCount, 4 * sizes[q]);
+        EXPECT_EQ(draws[q].indexSize, 2u);
+        EXPECT_EQ(draws[q].indexOffset, 96u);
+        EXPECT_EQ(draws[q].indexCount, 6 * sizes[q]);
+    }
+}
+
+TEST(ParticleDraws, MeshesNoneAndEmptyNodes)
+{
+    dynamic_array<DynamicVBODrawParams> draws(kMemTempAlloc);
+    ParticleRenderNodeData mesh = QuadNode(10, 48, 480, 64);
+    mesh.renderMode = uint32_t(ParticleRenderMode::kMesh);
+    mesh.data.chunkIndexSize = 4;
+    mesh.data.meshSet.totalVertexCount = 240;
+    mesh.data.meshSet.totalIndexCount = 360;
+    AppendParticleDraws(mesh, draws);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].vertexCount, 240u);
+    EXPECT_EQ(draws[0].indexCount, 360u);
+    EXPECT_EQ(draws[0].indexSize, 4u);
+    EXPECT_EQ(draws[0].vertexOffset, 480u);
+    EXPECT_EQ(draws[0].indexOffset, 64u);
+
+    mesh.data.meshSet.totalIndexCount = 0;
+    ParticleRenderNodeData none = QuadNode(10, 36, 0, 0);
+    none.renderMode = uint32_t(ParticleRenderMode::kNone);
+    for (const ParticleRenderNodeData& node : {mesh, none, QuadNode(0, 36, 0, 0)})
+        AppendParticleDraws(node, draws);
+    EXPECT_EQ(draws.size(), 1u);
+}
+
+TEST(ParticleDrawTables, ModeAndMaskSelectTheEntryAndBadMasksDrawUnmasked)
+{
+    const ParticleDrawFunctions quads[3] = {GetParticleDrawFunctions(0, 0), GetParticleDrawFunctions(0, 1),
+                                            GetParticleDrawFunctions(0, 2)};
+    EXPECT_NE(quads[0].drawBatched, quads[1].drawBatched);
+    EXPECT_NE(quads[1].drawBatched, quads[2].drawBatched);
+    EXPECT_NE(quads[0].draw, nullptr);
+    for (int32_t bad : {-1, 3, 7, 1000})
+    {
+        EXPECT_EQ(GetParticleDrawFunctions(0, bad).drawBatched, quads[0].drawBatched) << bad;
+        EXPECT_EQ(GetParticleDrawFunctions(4, bad).drawBatched, GetParticleDrawFunctions(4, 0).drawBatched) << bad;
+    }
+}
+
+void ExpectBox(const AABB& box, const Vector3f& center, const Vector3f& extent)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(box.m_Center[i], center[i], 1e-5f) << i;
+        EXPECT_NEAR(box.m_Extent[i], extent[i], 1e-5f) << i;
+    }
+}
+
+TEST(ParticleRendererBounds, WorldAndLocalSimulationsAndTheViewScale)
+{
+    // A system at (10, 0, 0) turned a quarter about y and scaled (2, 1, 1).
+    Matrix4x4f localToWorld;
+    Matrix4x4fSetIdentity(localToWorld);
+    localToWorld.Get(0, 0) = 0.0f;
+    localToWorld.Get(2, 0) = -2.0f;
+    localToWorld.Get(0, 2) = 1.0f;
+    localToWorld.Get(2, 2) = 0.0f;
+    localToWorld.Get(0, 3) = 10.0f;
+    Matrix4x4f worldToLocal;
+    Matrix4x4Invert(localToWorld, worldToLocal);
+    const Vector3f lo(-1.0f, 0.0f, 1.0f), hi(3.0f, 2.0f, 2.0f);
+    const Vector3f scale(2.0f, 1.0f, 1.0f);
+
+    const ParticleRendererBoxes world = ComputeParticleRendererBounds(lo, hi, true, localToWorld, worldToLocal, 0, scale);
+    ExpectBox(world.world, Vector3f(1.0f, 1.0f, 1.5f), Vector3f(2.0f, 1.0f, 0.5f));
+    // The extent through the inverse's absolute rotation rows (0, 0, 0.5), (0, 1, 0), (1, 0, 0).
+    ExpectBox(world.local, worldToLocal.MultiplyPoint3(Vector3f(1.0f, 1.0f, 1.5f)), Vector3f(0.25f, 1.0f, 2.0f));
+
+    // Alignment 1 keeps the matrix: the x column (0, 0, -2) doubles the x extent along world z.
+    const ParticleRendererBoxes local = ComputeParticleRendererBounds(lo, hi, false, localToWorld, worldToLocal, 1, scale);
+    ExpectBox(local.local, Vector3f(1.0f, 1.0f, 1.5f), Vector3f(2.0f, 1.0f, 0.5f));
+    ExpectBox(local.world, Vector3f(11.5f, 1.0f, -2.0f), Vector3f(0.5f, 1.0f, 4.0f));
+    // Alignment 0 scales every column to the largest scale: y and z columns by 2, x by 1.
+    const ParticleRendererBoxes view = ComputeParticleRendererBounds(lo, hi, false, localToWorld, worldToLocal, 0, scale);
+    ExpectBox(view.world, Vector3f(13.0f, 2.0f, -2.0f), Vector3f(1.0f, 2.0f, 4.0f));
+    // A zero scale component leaves its column as it is.
+    const ParticleRendererBoxes flat =
+        ComputeParticleRendererBounds(lo, hi, false, localToWorld, worldToLocal, 0, Vector3f(2.0f, 0.0f, 1.0f));
+    ExpectBox(flat.world, Vector3f(13.0f, 1.0f, -2.0f), Vector3f(1.0f, 1.0f, 4.0f));
+}
+} // namespace
