@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryMacros.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CullResults.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -23,6 +24,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderRuntime.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {
@@ -683,10 +685,41 @@ void ParticleRendererPrepareGeometry(ParticleSystemRenderer* const* renderers, s
         }
 }
 
-void ParticleRendererPrepareGeometryCallback(ParticleSystemRenderer* const* renderers, size_t count,
-                                             const ParticleRenderContext* context)
+void ParticleRendererPrepareGeometryCallback(BaseRenderer* const* renderers, size_t count,
+                                             const RendererGeometryContext* context)
 {
-    if (context == nullptr)
+    if (renderers == nullptr || count == 0 || context == nullptr)
         return;
-    ParticleRendererPrepareGeometry(renderers, count, *context, GetGfxDevice());
+    dynamic_array<ParticleSystemRenderer*> particles(kMemTempAlloc);
+    particles.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (auto* renderer = dynamic_cast<ParticleSystemRenderer*>(renderers[i]))
+            particles.push_back(renderer);
+    ParticleRenderContext camera;
+    camera.worldToCamera = context->worldToCamera;
+    camera.depthMatrix = context->depthMatrix;
+    camera.projectionA = context->projectionA;
+    camera.projectionB = context->projectionB;
+    camera.orthographic = context->orthographic;
+    camera.cameraVelocity = context->cameraVelocity;
+    ParticleRendererPrepareGeometry(particles.data(), particles.size(), camera, GetGfxDevice());
+}
+
+namespace
+{
+bool s_GeometryCallbackRegistered = false;
+}
+
+void RegisterParticleGeometryCallback()
+{
+    if (!s_GeometryCallbackRegistered)
+        s_GeometryCallbackRegistered =
+            GlobalCallbacksGet()[kGlobalCallbackParticleGeometry].RegisterWith(&ParticleRendererPrepareGeometryCallback);
+}
+
+void UnregisterParticleGeometryCallback()
+{
+    if (s_GeometryCallbackRegistered)
+        GlobalCallbacksGet()[kGlobalCallbackParticleGeometry].UnregisterWith(&ParticleRendererPrepareGeometryCallback);
+    s_GeometryCallbackRegistered = false;
 }

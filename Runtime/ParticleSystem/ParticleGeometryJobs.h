@@ -26,11 +26,13 @@
 #include "Runtime/ParticleSystem/ParticleFrameParams.h"
 #include "Runtime/ParticleSystem/ParticleGeometryTypes.h"
 
+class BaseRenderer;
 class GfxDevice;
 class ParticleSystem;
 class ParticleSystemRenderer;
 struct ParticleModuleSet;
 struct ParticleStorage;
+struct RendererGeometryContext;
 
 // The record the device fills for each job: counts and strides asked for, write pointers given.
 using GeometryJobRow = DynamicVBOGeometryJobEntry;
@@ -207,6 +209,10 @@ ParticleRowPlan PlanParticleGeometryRows(const ParticleRowRequest* requests, siz
 // parts). Writes each renderer's frame block; schedules nothing when no renderer has particles.
 void ParticleRendererPrepareGeometry(ParticleSystemRenderer* const* renderers, size_t count,
                                      const ParticleRenderContext& context, GfxDevice& device);
-// The device's current-device form, as the render loop calls it.
-void ParticleRendererPrepareGeometryCallback(ParticleSystemRenderer* const* renderers, size_t count,
-                                             const ParticleRenderContext* context);
+// The form registered in kGlobalCallbackParticleGeometry: the visible renderers of kind 8 as the
+// cull gathered them, the camera's values, the current device.
+void ParticleRendererPrepareGeometryCallback(BaseRenderer* const* renderers, size_t count,
+                                             const RendererGeometryContext* context);
+// Registers (and removes) that callback; the renderer class does so when it starts and stops.
+void RegisterParticleGeometryCallback();
+void UnregisterParticleGeometryCallback();

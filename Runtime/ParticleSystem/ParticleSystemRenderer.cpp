@@ -16,6 +16,7 @@
 #include "Runtime/Graphics/SpriteRenderNodes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/ParticleSystem/ParticleGeometryJobs.h"
 #include "Runtime/ParticleSystem/ParticleOptionalArrays.h"
 #include "Runtime/ParticleSystem/ParticleRenderNodes.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -96,6 +97,7 @@ void InitializeParticleSystemRendererClass()
     if (!s_DeviceEventsRegistered)
         s_DeviceEventsRegistered =
             GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].RegisterWith(&OnGraphicsDeviceEvent);
+    RegisterParticleGeometryCallback();
     // A device made before the class started gets its states now.
     MakeMaskStencilStates();
 }
@@ -106,6 +108,7 @@ void CleanupParticleSystemRendererClass()
         GlobalCallbacksGet()[kGlobalCallbackGraphicsInitialized].UnregisterWith(&MakeMaskStencilStates);
     if (s_DeviceEventsRegistered)
         GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].UnregisterWith(&OnGraphicsDeviceEvent);
+    UnregisterParticleGeometryCallback();
     s_StateCreationRegistered = false;
     s_DeviceEventsRegistered = false;
     ReleaseMaskStencilStates();

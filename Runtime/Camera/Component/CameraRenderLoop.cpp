@@ -202,6 +202,9 @@ void RunLeastRenderLoop(Camera& camera, CameraCullResults& results)
     ClearCamera(camera, 0);
     if (!HasNodesToDraw(results))
         return;
+    RendererGeometryContext geometry;
+    CameraGetRendererGeometryContext(camera, geometry);
+    InvokeRendererGeometryCallbacks(results, geometry);
     SharedRendererScene* scene = GetSharedRendererScene(results, results.m_RenderingPath);
     if (scene == nullptr)
         return;
@@ -600,8 +603,24 @@ void CameraFireEvent(Camera& camera, int32_t event)
     ExecuteCommandBufferEvent(buffers, event, 0xFFFFFFFFu, context);
 }
 
+void CameraGetRendererGeometryContext(const Camera& camera, RendererGeometryContext& out)
+{
+    out.worldToCamera = camera.GetWorldToCameraMatrix();
+    out.depthMatrix = out.worldToCamera;
+    out.orthographic = camera.GetOrthographic();
+    // P[1][1] is 1 / tan(fov / 2) for a perspective camera and 1 / size for an orthographic one.
+    const float yScale = camera.GetProjectionMatrix().Get(1, 1);
+    out.projectionA = yScale != 0.0f ? 2.0f / yScale : 0.0f;
+    out.projectionB = 1.0f;
+    out.cameraVelocity = camera.GetVelocity();
+}
+
 void RunCameraRenderLoop(Camera& camera, CameraCullResults& results)
 {
+    // The per-camera geometry of particles, lines and trails, before their nodes are built.
+    RendererGeometryContext geometry;
+    CameraGetRendererGeometryContext(camera, geometry);
+    InvokeRendererGeometryCallbacks(results, geometry);
     SharedRendererScene* scene =
         HasNodesToDraw(results) ? GetSharedRendererScene(results, results.m_RenderingPath) : nullptr;
     const RenderNode* nodes = nullptr;

@@ -8,11 +8,16 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleRenderNodes.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
 namespace
@@ -454,5 +459,134 @@ TEST(ParticleRendererBounds, WorldAndLocalSimulationsAndTheViewScale)
     const ParticleRendererBoxes flat =
         ComputeParticleRendererBounds(lo, hi, false, localToWorld, worldToLocal, 0, Vector3f(2.0f, 0.0f, 1.0f));
     ExpectBox(flat.world, Vector3f(13.0f, 1.0f, -2.0f), Vector3f(1.0f, 1.0f, 4.0f));
+}
+} // namespace
+
+namespace
+{
+constexpr uint32_t kTestStride = 16;
+
+ParticleVertexLayout TestLayout(ParticleSystemRenderer& renderer, bool)
+{
+    ParticleVertexLayout layout;
+    layout.key = 0x1234;
+    renderer.SetVertexLayoutWord(layout.key);
+    // Position and colour: 12 + 4 bytes.
+    layout.stride = kTestStride;
+    layout.channelMask = 1u | (1u << 3);
+    return layout;
+}
+
+class ParticleGeometryStepTest : public enginetests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        enginetests::EngineTest::SetUp();
+        ClearParticleGeometryWriters();
+        RegisterParticleLayoutBuilder(&TestLayout);
+        RegisterParticleQuadWriter(ParticleQuadWriterKind::kBillboard, ParticleQuadWriterSet::kSimple,
+                                   &WriteMarkedQuads);
+    }
+    void TearDown() override
+    {
+        ClearParticleGeometryWriters();
+        enginetests::EngineTest::TearDown();
+    }
+    // A renderer with a system of count particles at x = 1, 2, ...
+    ParticleSystemRenderer* NewSystem(uint32_t count)
+    {
+        GameObject* gameObject = NewGameObject("Particles");
+        core::string error;
+        auto* system = static_cast<ParticleSystem*>(
+            AddComponent(*gameObject, ParticleSystem::GetClassRuntimeType(), nullptr, &error));
+        // The system brings its renderer along.
+        auto* renderer = static_cast<ParticleSystemRenderer*>(
+            GameObjectQueryComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType()));
+        EXPECT_NE(system, nullptr) << error.c_str();
+        EXPECT_NE(renderer, nullptr) << error.c_str();
+        if (system == nullptr || renderer == nullptr)
+            return nullptr;
+        lastSystem = system;
+        ParticleStorage& particles = system->GetParticles();
+        EXPECT_TRUE(ParticleStorageResize(particles, count));
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            particles.position[0][i] = float(i + 1);
+            particles.invStartLifetime[i] = 1.0f;
+            particles.color[i] = ColorRGBA32(255, 255, 255, 255);
+        }
+        return renderer;
+    }
+    ParticleSystem* lastSystem = nullptr;
+};
+
+TEST_F(ParticleGeometryStepTest, TheJobsWriteEachRowAndTheNodeDrawsItsChunk)
+{
+    ParticleSystemRenderer* first = NewSystem(5);
+    ParticleSystem* firstSystem = lastSystem;
+    ParticleSystemRenderer* second = NewSystem(2);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    MemoryGfxDevice device;
+    ParticleRenderContext context;
+    ParticleSystemRenderer* renderers[] = {first, second};
+    ParticleRendererPrepareGeometry(renderers, 2, context, device);
+
+    const ParticleNodeData& a = first->GetNodeData();
+    const ParticleNodeData& b = second->GetNodeData();
+    EXPECT_EQ(a.particleCount, 5u);
+    EXPECT_EQ(b.particleCount, 2u);
+    EXPECT_EQ(a.vertexOffset, 0u);
+    // Eight padded particles of four vertices.
+    EXPECT_EQ(b.vertexOffset, 8u * 4u * kTestStride);
+    EXPECT_EQ(a.indexOffset, 0u);
+    EXPECT_EQ(b.indexOffset, 0u);
+    EXPECT_NE(a.chunk.chunkId, 0u);
+    EXPECT_EQ(a.chunk.chunkId, b.chunk.chunkId);
+    EXPECT_EQ(first->GetVertexLayoutWord(), 0x1234u);
+
+    ParticleRenderNodeData node;
+    node.data = b;
+    node.renderMode = 0;
+    dynamic_array<DynamicVBODrawParams> draws(kMemTempAlloc);
+    AppendParticleDraws(node, draws);
+    device.log.clear();
+    device.DrawDynamicVBOGeometryJobChunk(b.chunk, b.vertexChannelMask, draws.data(), uint32_t(draws.size()));
+    // The pending chunk is waited for and submitted first: (8 + 4) x 4 vertices, 6 x 8 indices.
+    ASSERT_EQ(device.log.size(), 2u);
+    EXPECT_EQ(device.log[0], "SubmitChunk(1, 48, 48)");
+    EXPECT_EQ(device.log[1], "RenderChunkWithDeclaration(1, decl, 1)");
+    // Drawn again, the submitted chunk is only drawn.
+    device.DrawDynamicVBOGeometryJobChunk(b.chunk, b.vertexChannelMask, draws.data(), uint32_t(draws.size()));
+    EXPECT_EQ(device.log.size(), 3u);
+
+    const std::vector<float> vertices = device.Vertices<float>(0);
+    for (uint32_t p = 0; p < 5; ++p)
+        EXPECT_EQ(vertices[(4 * p) * kTestStride / 4], float(p + 1)) << p;
+    for (uint32_t p = 0; p < 2; ++p)
+        EXPECT_EQ(vertices[(32 + 4 * p) * kTestStride / 4], float(p + 1)) << p;
+    const std::vector<uint16_t> indices = device.Indices(0);
+    ASSERT_EQ(indices.size(), 48u);
+    EXPECT_EQ(indices[6 * 7 + 5], 4 * 7 + 3);
+    // Every job let go of its storage reference.
+    EXPECT_EQ(firstSystem->GetParticles().refCount.load(), 1);
+}
+
+TEST_F(ParticleGeometryStepTest, RenderersWithoutParticlesOrWithoutAMeshScheduleNothing)
+{
+    ParticleSystemRenderer* empty = NewSystem(0);
+    ParticleSystemRenderer* meshes = NewSystem(3);
+    ASSERT_NE(empty, nullptr);
+    ASSERT_NE(meshes, nullptr);
+    meshes->SetRenderMode(ParticleRenderMode::kMesh);
+    MemoryGfxDevice device;
+    ParticleRenderContext context;
+    ParticleSystemRenderer* renderers[] = {empty, meshes};
+    ParticleRendererPrepareGeometry(renderers, 2, context, device);
+    EXPECT_TRUE(device.log.empty());
+    EXPECT_EQ(empty->GetNodeData().particleCount, 0u);
+    EXPECT_EQ(meshes->GetNodeData().meshSet.totalIndexCount, 0u);
+    EXPECT_EQ(meshes->GetNodeData().chunk.chunkId, 0u);
 }
 } // namespace
