@@ -713,13 +713,14 @@ bool s_GeometryCallbackRegistered = false;
 void RegisterParticleGeometryCallback()
 {
     if (!s_GeometryCallbackRegistered)
-        s_GeometryCallbackRegistered =
-            GlobalCallbacksGet()[kGlobalCallbackParticleGeometry].RegisterWith(&ParticleRendererPrepareGeometryCallback);
+        s_GeometryCallbackRegistered = GlobalCallbacksGet()[kGlobalCallbackParticleGeometry].RegisterWith(
+            &ParticleRendererPrepareGeometryCallback);
 }
 
 void UnregisterParticleGeometryCallback()
 {
     if (s_GeometryCallbackRegistered)
-        GlobalCallbacksGet()[kGlobalCallbackParticleGeometry].UnregisterWith(&ParticleRendererPrepareGeometryCallback);
+        GlobalCallbacksGet()[kGlobalCallbackParticleGeometry].UnregisterWith(
+            &ParticleRendererPrepareGeometryCallback);
     s_GeometryCallbackRegistered = false;
 }

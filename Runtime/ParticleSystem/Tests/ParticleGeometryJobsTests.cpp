@@ -64,7 +64,8 @@ PlannedRows Plan(const std::vector<ParticleRowRequest>& requests)
     return out;
 }
 
-void ExpectRow(const GeometryJobRow& row, uint32_t vertices, uint32_t indices, uint32_t stride, uint32_t indexSize)
+void ExpectRow(const GeometryJobRow& row, uint32_t vertices, uint32_t indices, uint32_t stride,
+               uint32_t indexSize)
 {
     EXPECT_EQ(row.vertexCount, vertices);
     EXPECT_EQ(row.indexCount, indices);
@@ -173,12 +174,18 @@ TEST(ParticleWriterSelection, RenderModesAlignmentsAndRotation)
         bool rotates3D;
         int32_t alignment;
         K kind;
-    } cases[] = {{0, true, 3, K::kBillboardFacing3D}, {0, true, 4, K::kBillboardVelocity3D},
-                 {0, true, 1, K::kBillboard3D},       {0, false, 3, K::kBillboardFacing},
-                 {0, false, 4, K::kBillboardVelocity}, {0, false, 0, K::kBillboard},
-                 {0, false, 9, K::kBillboard},        {1, true, 3, K::kStretched},
-                 {2, false, 0, K::kHorizontal},       {3, false, 0, K::kVertical},
-                 {4, false, 0, K::kCount},            {5, false, 0, K::kCount},
+    } cases[] = {{0, true, 3, K::kBillboardFacing3D},
+                 {0, true, 4, K::kBillboardVelocity3D},
+                 {0, true, 1, K::kBillboard3D},
+                 {0, false, 3, K::kBillboardFacing},
+                 {0, false, 4, K::kBillboardVelocity},
+                 {0, false, 0, K::kBillboard},
+                 {0, false, 9, K::kBillboard},
+                 {1, true, 3, K::kStretched},
+                 {2, false, 0, K::kHorizontal},
+                 {3, false, 0, K::kVertical},
+                 {4, false, 0, K::kCount},
+                 {5, false, 0, K::kCount},
                  {77, false, 0, K::kCount}};
     for (const auto& c : cases)
         EXPECT_EQ(SelectParticleQuadWriter(c.mode, c.rotates3D, c.alignment), c.kind)
@@ -214,15 +221,16 @@ TEST(ParticleWriterSelection, TheGeneralSetFollowsPivotSizeAndSpriteSheets)
 // A test writer: each vertex's first float is its particle's x position, so the row tells which
 // particles were written in which order.
 void WriteMarkedQuads(void* vertices, const ParticleFrameParams&, const ParticleRenderSettingsCopy&,
-                      const ParticleVertexLayout& layout, const ParticleModuleSet&, const ParticleStorage& particles,
-                      const PreparedParticleData& prepared)
+                      const ParticleVertexLayout& layout, const ParticleModuleSet&,
+                      const ParticleStorage& particles, const PreparedParticleData& prepared)
 {
     for (size_t p = 0; p < prepared.count; ++p)
     {
         const uint32_t index = prepared.sortPairs != nullptr ? prepared.sortPairs[p].index : uint32_t(p);
         for (int corner = 0; corner < 4; ++corner)
         {
-            auto* v = reinterpret_cast<float*>(static_cast<uint8_t*>(vertices) + (4 * p + corner) * layout.stride);
+            auto* v =
+                reinterpret_cast<float*>(static_cast<uint8_t*>(vertices) + (4 * p + corner) * layout.stride);
             v[0] = particles.position[0][index];
         }
     }
@@ -231,7 +239,8 @@ void WriteMarkedQuads(void* vertices, const ParticleFrameParams&, const Particle
 TEST(ParticleGenerateGeometry, TheRegisteredWriterOfTheModeWritesTheRow)
 {
     ClearParticleGeometryWriters();
-    RegisterParticleQuadWriter(ParticleQuadWriterKind::kStretched, ParticleQuadWriterSet::kSimple, &WriteMarkedQuads);
+    RegisterParticleQuadWriter(ParticleQuadWriterKind::kStretched, ParticleQuadWriterSet::kSimple,
+                               &WriteMarkedQuads);
     ParticleStorage* particles = ParticleStorageCreate(kMemParticles);
     ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
     ASSERT_TRUE(ParticleStorageResize(*particles, 3));
@@ -270,7 +279,8 @@ TEST(ParticleGenerateGeometry, TheRegisteredWriterOfTheModeWritesTheRow)
 TEST(ParticleGenerateGeometry, AStoredSortModeAboveThreeDrawsUnsorted)
 {
     ClearParticleGeometryWriters();
-    RegisterParticleQuadWriter(ParticleQuadWriterKind::kBillboard, ParticleQuadWriterSet::kSimple, &WriteMarkedQuads);
+    RegisterParticleQuadWriter(ParticleQuadWriterKind::kBillboard, ParticleQuadWriterSet::kSimple,
+                               &WriteMarkedQuads);
     ParticleStorage* particles = ParticleStorageCreate(kMemParticles);
     ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
     ASSERT_TRUE(ParticleStorageResize(*particles, 4));
@@ -342,7 +352,8 @@ TEST(ParticleInstanceLayout, StreamsAddTheirRoomToStrideAndCustomSize)
     };
     for (const auto& c : cases)
     {
-        const ParticleInstanceLayout layout = ComputeParticleInstanceLayout(c.streams.data(), int(c.streams.size()));
+        const ParticleInstanceLayout layout =
+            ComputeParticleInstanceLayout(c.streams.data(), int(c.streams.size()));
         EXPECT_EQ(layout.stride, c.stride);
         EXPECT_EQ(layout.customSize, c.customSize);
     }
@@ -353,7 +364,8 @@ TEST(ParticleInstanceLayout, StreamsAddTheirRoomToStrideAndCustomSize)
     EXPECT_EQ(capture.Count("Unexpected Particle System vertex stream (50)"), 1u);
 }
 
-ParticleRenderNodeData QuadNode(uint32_t particles, uint32_t stride, uint32_t vertexOffset, uint32_t indexOffset)
+ParticleRenderNodeData QuadNode(uint32_t particles, uint32_t stride, uint32_t vertexOffset,
+                                uint32_t indexOffset)
 {
     ParticleRenderNodeData node;
     node.renderMode = uint32_t(ParticleRenderMode::kBillboard);
@@ -415,7 +427,8 @@ TEST(ParticleDrawTables, ModeAndMaskSelectTheEntryAndBadMasksDrawUnmasked)
     for (int32_t bad : {-1, 3, 7, 1000})
     {
         EXPECT_EQ(GetParticleDrawFunctions(0, bad).drawBatched, quads[0].drawBatched) << bad;
-        EXPECT_EQ(GetParticleDrawFunctions(4, bad).drawBatched, GetParticleDrawFunctions(4, 0).drawBatched) << bad;
+        EXPECT_EQ(GetParticleDrawFunctions(4, bad).drawBatched, GetParticleDrawFunctions(4, 0).drawBatched)
+            << bad;
     }
 }
 
@@ -443,21 +456,25 @@ TEST(ParticleRendererBounds, WorldAndLocalSimulationsAndTheViewScale)
     const Vector3f lo(-1.0f, 0.0f, 1.0f), hi(3.0f, 2.0f, 2.0f);
     const Vector3f scale(2.0f, 1.0f, 1.0f);
 
-    const ParticleRendererBoxes world = ComputeParticleRendererBounds(lo, hi, true, localToWorld, worldToLocal, 0, scale);
+    const ParticleRendererBoxes world =
+        ComputeParticleRendererBounds(lo, hi, true, localToWorld, worldToLocal, 0, scale);
     ExpectBox(world.world, Vector3f(1.0f, 1.0f, 1.5f), Vector3f(2.0f, 1.0f, 0.5f));
     // The extent through the inverse's absolute rotation rows (0, 0, 0.5), (0, 1, 0), (1, 0, 0).
-    ExpectBox(world.local, worldToLocal.MultiplyPoint3(Vector3f(1.0f, 1.0f, 1.5f)), Vector3f(0.25f, 1.0f, 2.0f));
+    ExpectBox(world.local, worldToLocal.MultiplyPoint3(Vector3f(1.0f, 1.0f, 1.5f)),
+              Vector3f(0.25f, 1.0f, 2.0f));
 
     // Alignment 1 keeps the matrix: the x column (0, 0, -2) doubles the x extent along world z.
-    const ParticleRendererBoxes local = ComputeParticleRendererBounds(lo, hi, false, localToWorld, worldToLocal, 1, scale);
+    const ParticleRendererBoxes local =
+        ComputeParticleRendererBounds(lo, hi, false, localToWorld, worldToLocal, 1, scale);
     ExpectBox(local.local, Vector3f(1.0f, 1.0f, 1.5f), Vector3f(2.0f, 1.0f, 0.5f));
     ExpectBox(local.world, Vector3f(11.5f, 1.0f, -2.0f), Vector3f(0.5f, 1.0f, 4.0f));
     // Alignment 0 scales every column to the largest scale: y and z columns by 2, x by 1.
-    const ParticleRendererBoxes view = ComputeParticleRendererBounds(lo, hi, false, localToWorld, worldToLocal, 0, scale);
+    const ParticleRendererBoxes view =
+        ComputeParticleRendererBounds(lo, hi, false, localToWorld, worldToLocal, 0, scale);
     ExpectBox(view.world, Vector3f(13.0f, 2.0f, -2.0f), Vector3f(1.0f, 2.0f, 4.0f));
     // A zero scale component leaves its column as it is.
-    const ParticleRendererBoxes flat =
-        ComputeParticleRendererBounds(lo, hi, false, localToWorld, worldToLocal, 0, Vector3f(2.0f, 0.0f, 1.0f));
+    const ParticleRendererBoxes flat = ComputeParticleRendererBounds(
+        lo, hi, false, localToWorld, worldToLocal, 0, Vector3f(2.0f, 0.0f, 1.0f));
     ExpectBox(flat.world, Vector3f(13.0f, 1.0f, -2.0f), Vector3f(1.0f, 1.0f, 4.0f));
 }
 } // namespace
