@@ -38,6 +38,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 class BaseRenderer;
 class IntermediateRendererList;
@@ -120,8 +121,16 @@ void FillCameraCullingData(CullingCallbackData& data, const CullingCamera& camer
 using RendererCullingCallback = void (*)(BaseRenderer* const* renderers, size_t count,
                                          const CullingCallbackData* data);
 
-// The camera values of the per-camera geometry callbacks (kGlobalCallbackParticleGeometry and the
-// two after it).
+// The per-camera geometry lists of the global callbacks, the next free named positions after the
+// renderers' visibility list: once per camera after culling, before the render nodes are built, the
+// geometry of the visible particle systems (kind 8), lines (kind 7) and trails (kind 6), each called
+// (BaseRenderer* const* renderers, size_t count, const RendererGeometryContext* context).
+inline constexpr size_t kGlobalCallbackParticleGeometry = kGlobalCallbackRenderersVisible + 1;
+inline constexpr size_t kGlobalCallbackLineGeometry = kGlobalCallbackRenderersVisible + 2;
+inline constexpr size_t kGlobalCallbackTrailGeometry = kGlobalCallbackRenderersVisible + 3;
+static_assert(kGlobalCallbackTrailGeometry < kGlobalCallbackCount, "the geometry lists have arrays");
+
+// The camera values of the per-camera geometry callbacks.
 struct RendererGeometryContext
 {
     Matrix4x4f worldToCamera{};

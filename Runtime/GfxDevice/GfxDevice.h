@@ -761,12 +761,6 @@ public:
     // the draw argument of the chunk (the layout of its vertices).
     virtual void DrawDynamicVBOGeometryJobChunk(uint32_t channelMask, const DynamicVBODrawRange* ranges,
                                                 uint32_t rangeCount);
-    // Draws a chunk by its handle (chunkOut of the scheduling call) as byte-based draws of vertices
-    // in the default stream-0 layout of channelMask, so several groups of jobs can each keep their
-    // chunk until the frame ends. When it is the pending chunk its jobs are waited for and it is
-    // submitted first. A stale or unknown handle draws nothing (logged by the buffer).
-    void DrawDynamicVBOGeometryJobChunk(const DynamicVBOChunkHandle& chunk, uint32_t channelMask,
-                                        const DynamicVBODrawParams* draws, uint32_t drawCount);
 
     // Base state readers (non-virtual).
     MemLabelId GetMemoryLabel() const { return m_MemLabel; }

@@ -111,6 +111,7 @@ struct GfxGeometryJobAccess
 {
     static GfxGeometryJobState& Get(GfxDevice& d) { return d.GeometryJobState(); }
     static GfxGeometryJobState* Peek(GfxDevice& d) { return d.m_GeometryJobs; }
+    static void Finish(GfxDevice& d) { d.FinishDynamicVBOGeometryJob(); }
 };
 
 bool IsGeometryJobFencePending(GfxDevice& device, GeometryJobFence fence)
@@ -488,15 +489,15 @@ void GfxDevice::DrawDynamicVBOGeometryJobChunk(uint32_t channelMask, const Dynam
     GfxDeviceGetOrCreateLazyMember(*this).RenderChunk(pending.lastChunk, channelMask, ranges, rangeCount);
 }
 
-void GfxDevice::DrawDynamicVBOGeometryJobChunk(const DynamicVBOChunkHandle& chunk, uint32_t channelMask,
-                                               const DynamicVBODrawParams* draws, uint32_t drawCount)
+void DrawDynamicVBOGeometryJobChunk(GfxDevice& device, const DynamicVBOChunkHandle& chunk, uint32_t channelMask,
+                                    const DynamicVBODrawParams* draws, uint32_t drawCount)
 {
-    if (m_GeometryJobs != nullptr)
+    if (const GfxGeometryJobState* state = GfxGeometryJobAccess::Peek(device))
     {
-        const PendingDynamicVBOJob& pending = m_GeometryJobs->dynamicJob;
+        const PendingDynamicVBOJob& pending = state->dynamicJob;
         if (pending.submissions != pending.releases && pending.chunk.chunkId == chunk.chunkId &&
             pending.chunk.frameStamp == chunk.frameStamp)
-            FinishDynamicVBOGeometryJob();
+            GfxGeometryJobAccess::Finish(device);
     }
     if (draws == nullptr || drawCount == 0)
         return;
@@ -505,9 +506,9 @@ void GfxDevice::DrawDynamicVBOGeometryJobChunk(const DynamicVBOChunkHandle& chun
     {
         VertexChannelsInfo channels;
         BuildDefaultVertexChannelsInfo(channelMask, channels);
-        declaration = GetCachedVertexDeclaration(channels, kGeometryJobDeclarationCache);
+        declaration = device.GetCachedVertexDeclaration(channels, kGeometryJobDeclarationCache);
     }
-    GfxDeviceGetOrCreateLazyMember(*this).DrawChunk(chunk, declaration, draws, drawCount);
+    GfxDeviceGetOrCreateLazyMember(device).DrawChunk(chunk, declaration, draws, drawCount);
 }
 
 // ---- Dynamic batching ----

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/BaseRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGeometryJobs.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
@@ -38,8 +39,8 @@ void DrawParticleEntries(GfxDevice& device, const RenderNode* nodes, const Rende
     auto flush = [&]()
     {
         if (head != nullptr && !draws.empty())
-            device.DrawDynamicVBOGeometryJobChunk(head->chunk, head->vertexChannelMask, draws.data(),
-                                                  uint32_t(draws.size()));
+            DrawDynamicVBOGeometryJobChunk(device, head->chunk, head->vertexChannelMask, draws.data(),
+                                           uint32_t(draws.size()));
         draws.resize_uninitialized(0);
     };
     for (size_t i = 0; i < count; ++i)

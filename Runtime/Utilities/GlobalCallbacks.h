@@ -91,12 +91,6 @@ enum GlobalCallbackIndex : size_t
     // (const uint32_t* staticIndices, size_t staticCount, const uint32_t* dynamicIndices,
     //  size_t dynamicCount): the renderer nodes a camera's culling found visible.
     kGlobalCallbackRenderersVisible = 59,
-    // Of the render loops: once per camera after culling, before the render nodes are built, the
-    // per-camera geometry of the visible particle systems (kind 8), lines (kind 7) and trails (kind 6),
-    // (BaseRenderer* const* renderers, size_t count, const RendererGeometryContext* context).
-    kGlobalCallbackParticleGeometry = 60,
-    kGlobalCallbackLineGeometry = 61,
-    kGlobalCallbackTrailGeometry = 62,
 };
 
 inline constexpr size_t kGlobalCallbackRendererKindCount =
