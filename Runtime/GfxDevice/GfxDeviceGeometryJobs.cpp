@@ -489,8 +489,9 @@ void GfxDevice::DrawDynamicVBOGeometryJobChunk(uint32_t channelMask, const Dynam
     GfxDeviceGetOrCreateLazyMember(*this).RenderChunk(pending.lastChunk, channelMask, ranges, rangeCount);
 }
 
-void DrawDynamicVBOGeometryJobChunk(GfxDevice& device, const DynamicVBOChunkHandle& chunk, uint32_t channelMask,
-                                    const DynamicVBODrawParams* draws, uint32_t drawCount)
+void DrawDynamicVBOGeometryJobChunk(GfxDevice& device, const DynamicVBOChunkHandle& chunk,
+                                    uint32_t channelMask, const DynamicVBODrawParams* draws,
+                                    uint32_t drawCount)
 {
     if (const GfxGeometryJobState* state = GfxGeometryJobAccess::Peek(device))
     {

@@ -86,6 +86,7 @@ bool IsGeometryJobFencePending(GfxDevice& device, GeometryJobFence fence);
 // several groups of jobs can each keep their chunk until the frame ends. When it is the pending
 // chunk its jobs are waited for and it is submitted first. A stale or unknown handle draws nothing
 // (logged by the buffer). The device's thread.
-void DrawDynamicVBOGeometryJobChunk(GfxDevice& device, const DynamicVBOChunkHandle& chunk, uint32_t channelMask,
-                                    const DynamicVBODrawParams* draws, uint32_t drawCount);
+void DrawDynamicVBOGeometryJobChunk(GfxDevice& device, const DynamicVBOChunkHandle& chunk,
+                                    uint32_t channelMask, const DynamicVBODrawParams* draws,
+                                    uint32_t drawCount);
 uint32_t GetGeometryJobTableSize(GfxDevice& device);

@@ -569,13 +569,15 @@ TEST_F(ParticleGeometryStepTest, TheJobsWriteEachRowAndTheNodeDrawsItsChunk)
     dynamic_array<DynamicVBODrawParams> draws(kMemTempAlloc);
     AppendParticleDraws(node, draws);
     device.log.clear();
-    DrawDynamicVBOGeometryJobChunk(device, b.chunk, b.vertexChannelMask, draws.data(), uint32_t(draws.size()));
+    DrawDynamicVBOGeometryJobChunk(device, b.chunk, b.vertexChannelMask, draws.data(),
+                                   uint32_t(draws.size()));
     // The pending chunk is waited for and submitted first: (8 + 4) x 4 vertices, 6 x 8 indices.
     ASSERT_EQ(device.log.size(), 2u);
     EXPECT_EQ(device.log[0], "SubmitChunk(1, 48, 48)");
     EXPECT_EQ(device.log[1], "RenderChunkWithDeclaration(1, decl, 1)");
     // Drawn again, the submitted chunk is only drawn.
-    DrawDynamicVBOGeometryJobChunk(device, b.chunk, b.vertexChannelMask, draws.data(), uint32_t(draws.size()));
+    DrawDynamicVBOGeometryJobChunk(device, b.chunk, b.vertexChannelMask, draws.data(),
+                                   uint32_t(draws.size()));
     EXPECT_EQ(device.log.size(), 3u);
 
     const std::vector<float> vertices = device.Vertices<float>(0);
