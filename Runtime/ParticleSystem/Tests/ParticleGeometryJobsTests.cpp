@@ -609,3 +609,119 @@ TEST_F(ParticleGeometryStepTest, RenderersWithoutParticlesOrWithoutAMeshSchedule
     EXPECT_EQ(meshes->GetNodeData().chunk.chunkId, 0u);
 }
 } // namespace
+
+namespace
+{
+class ParticleMeshSetTest : public ParticleGeometryStepTest
+{
+protected:
+    // A mesh of vertexCount positions, one triangle-list sub-mesh of indexCount 16-bit indices.
+    Mesh* NewMesh(uint32_t vertexCount, uint32_t indexCount)
+    {
+        auto* mesh = static_cast<Mesh*>(NewObjectOfType(Mesh::GetClassRuntimeType()));
+        DestroyAtTearDown(mesh->GetInstanceID());
+        EXPECT_TRUE(MeshResizeVertices(*mesh, vertexCount, VertexChannelBit(VertexChannel::kPosition)));
+        SharedMeshData& data = mesh->GetWritableSharedData();
+        data.indexFormat = IndexFormat::kUInt16;
+        EXPECT_TRUE(data.indexBuffer.resize(indexCount * 2, uint8_t(0)));
+        for (uint32_t i = 0; i < indexCount; ++i)
+            data.GetIndices16()[i] = uint16_t(i % vertexCount);
+        SubMesh subMesh;
+        subMesh.indexCount = indexCount;
+        subMesh.topology = MeshTopology::kTriangles;
+        subMesh.vertexCount = vertexCount;
+        data.SetSingleSubMesh(subMesh);
+        return mesh;
+    }
+    ParticleSystemRenderer* NewMeshSystem(uint32_t particles, uint32_t meshVertices, uint32_t meshIndices)
+    {
+        ParticleSystemRenderer* renderer = NewSystem(particles);
+        if (renderer == nullptr)
+            return nullptr;
+        renderer->SetRenderMode(ParticleRenderMode::kMesh);
+        renderer->SetMesh(0, PPtr<Mesh>(NewMesh(meshVertices, meshIndices)));
+        return renderer;
+    }
+};
+
+TEST_F(ParticleMeshSetTest, ASixteenBitPlatformStopsBeforeTheVertexLimit)
+{
+    ParticleSystemRenderer* renderer = NewMeshSystem(300, 300, 600);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetCachedMeshCount(), 1);
+    const struct
+    {
+        bool has32Bit;
+        uint32_t drawn;
+        MeshParticleIndexFormat format;
+        size_t messages;
+    } cases[] = {{false, 218, MeshParticleIndexFormat::k16Bit, 1},
+                 {true, 300, MeshParticleIndexFormat::k32Bit, 0}};
+    for (const auto& c : cases)
+    {
+        LogCapture capture;
+        MeshParticleSet set;
+        EXPECT_TRUE(PrepareMeshParticleSet(*renderer, set, lastSystem->GetParticles(), c.has32Bit));
+        EXPECT_EQ(set.meshCount, 1u);
+        EXPECT_EQ(set.totalVertexCount, c.drawn * 300) << c.has32Bit;
+        EXPECT_EQ(set.totalIndexCount, c.drawn * 600) << c.has32Bit;
+        EXPECT_EQ(set.indexFormat, c.format) << c.has32Bit;
+        EXPECT_EQ(capture.Count("(90000 exceeds limit of 65535)"), c.messages) << c.has32Bit;
+        EXPECT_NE(set.meshes[0].vertexData, nullptr);
+        ParticleGeometryJobData job;
+        job.meshSet = set;
+        ReleaseParticleGeometryJobData(job);
+    }
+}
+
+// A test mesh writer: every vertex's first float is 9, the indices count up.
+void WriteMarkedMeshes(const MeshParticleSet& meshes, const ParticleFrameParams&, const ParticleStorage&,
+                       const PreparedParticleData&, const ParticleRenderSettingsCopy&,
+                       const ParticleVertexLayout& layout, const ParticleModuleSet&, void* vertices,
+                       void* indices, const ParticleGeometryLimits& limits)
+{
+    for (uint32_t v = 0; v < limits.vertexCount; ++v)
+        *reinterpret_cast<float*>(static_cast<uint8_t*>(vertices) + v * layout.stride) = 9.0f;
+    for (uint32_t i = 0; i < limits.indexCount; ++i)
+    {
+        if (meshes.indexFormat == MeshParticleIndexFormat::k32Bit)
+            static_cast<uint32_t*>(indices)[i] = i;
+        else
+            static_cast<uint16_t*>(indices)[i] = uint16_t(i);
+    }
+}
+
+TEST_F(ParticleMeshSetTest, MeshRowsPrecedeTheQuadIndicesInTheChunk)
+{
+    RegisterParticleMeshWriter(ParticleMeshAlignment::kView, false, &WriteMarkedMeshes);
+    ParticleSystemRenderer* meshes = NewMeshSystem(3, 24, 36);
+    ParticleSystem* meshSystem = lastSystem;
+    ParticleSystemRenderer* quads = NewSystem(2);
+    ASSERT_NE(meshes, nullptr);
+    ASSERT_NE(quads, nullptr);
+    MemoryGfxDevice device;
+    ParticleRenderContext context;
+    ParticleSystemRenderer* renderers[] = {meshes, quads};
+    ParticleRendererPrepareGeometry(renderers, 2, context, device);
+    const ParticleNodeData& m = meshes->GetNodeData();
+    const ParticleNodeData& q = quads->GetNodeData();
+    EXPECT_EQ(m.meshSet.totalVertexCount, 72u);
+    EXPECT_EQ(m.meshSet.totalIndexCount, 108u);
+    EXPECT_EQ(m.meshSet.meshes[0].vertexData, nullptr) << "the node holds no mesh reference";
+    EXPECT_EQ(m.indexOffset, 0u);
+    EXPECT_EQ(q.vertexOffset, 72u * kTestStride);
+    EXPECT_EQ(q.indexOffset, 108u * 2u);
+    ASSERT_FALSE(device.log.empty());
+    // 72 + 16 vertices of 16 bytes; 108 + 24 indices of 2 bytes.
+    EXPECT_EQ(device.log[0], "AcquireChunk(16, 88, 2, 132, 0)");
+    DrawDynamicVBOGeometryJobChunk(device, m.chunk, m.vertexChannelMask, nullptr, 0);
+    const std::vector<float> vertices = device.Vertices<float>(0);
+    EXPECT_EQ(vertices[71 * kTestStride / 4], 9.0f);
+    const std::vector<uint16_t> indices = device.Indices(0);
+    ASSERT_EQ(indices.size(), 132u);
+    EXPECT_EQ(indices[107], 107u);
+    // The shared quad indices follow the mesh's.
+    EXPECT_EQ(indices[108 + 5], 3u);
+    EXPECT_EQ(meshSystem->GetParticles().refCount.load(), 1);
+}
+} // namespace
