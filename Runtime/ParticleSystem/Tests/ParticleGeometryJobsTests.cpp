@@ -10,13 +10,17 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleRenderNodes.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
@@ -723,5 +727,60 @@ TEST_F(ParticleMeshSetTest, MeshRowsPrecedeTheQuadIndicesInTheChunk)
     // The shared quad indices follow the mesh's.
     EXPECT_EQ(indices[108 + 5], 3u);
     EXPECT_EQ(meshSystem->GetParticles().refCount.load(), 1);
+}
+} // namespace
+
+namespace
+{
+TEST(ParticleInstanceUVShift, TheSheetShiftsOnlyAnimatedSheetsOfTheFirstUVSet)
+{
+    ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
+    modules->uv.tilesX = 4;
+    modules->uv.tilesY = 2;
+    const struct
+    {
+        bool enabled;
+        uint32_t word;
+        uint32_t uvSets;
+        int32_t mask;
+        float expected[4];
+    } cases[] = {
+        {false, kParticleSheetAnimatedBit, 1, -1, {0.0f, 1.0f, 1.0f, 1.0f}},
+        {true, 0, 1, -1, {0.0f, 1.0f, 1.0f, 1.0f}},
+        {true, kParticleSheetAnimatedBit, 1, -1, {1.0f, 4.0f, 0.25f, 0.5f}},
+        {true, kParticleSheetAnimatedBit, 0, -1, {0.0f, 4.0f, 0.25f, 0.5f}},
+        {true, kParticleSheetAnimatedBit, 2, 2, {0.0f, 4.0f, 0.25f, 0.5f}},
+        {true, kParticleSheetAnimatedBit, 40, 1, {1.0f, 4.0f, 0.25f, 0.5f}},
+    };
+    for (const auto& c : cases)
+    {
+        modules->uv.enabled = c.enabled;
+        modules->uv.uvChannelMask = c.mask;
+        float shift[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        ComputeParticleUVShift(*modules, c.word, c.uvSets, shift);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(shift[k], c.expected[k]) << c.enabled << " " << c.uvSets << " " << c.mask << " " << k;
+    }
+    ParticleModuleSetDestroy(modules);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleGeometryStepTest, TheRendererBoundsFollowTheSystemAfterEachUpdate)
+{
+    ParticleSystemRenderer* renderer = NewSystem(3);
+    ASSERT_NE(renderer, nullptr);
+    ParticleSystemManager* manager = GetParticleSystemManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    ParticleSystemState& state = lastSystem->GetState();
+    state.boundsMin = Vector3f(-1.0f, 2.0f, 0.0f);
+    state.boundsMax = Vector3f(3.0f, 4.0f, 1.0f);
+    manager->Add(*lastSystem);
+    FinishSystems(*manager, ParticleFrameTime());
+    const AABB local = renderer->GetLocalBounds();
+    EXPECT_EQ(local.m_Center, Vector3f(1.0f, 3.0f, 0.5f));
+    EXPECT_EQ(local.m_Extent, Vector3f(2.0f, 1.0f, 0.5f));
+    manager->Remove(*lastSystem);
 }
 } // namespace
