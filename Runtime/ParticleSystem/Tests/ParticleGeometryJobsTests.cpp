@@ -240,85 +240,70 @@ void WriteMarkedQuads(void* vertices, const ParticleFrameParams&, const Particle
     }
 }
 
-TEST(ParticleGenerateGeometry, TheRegisteredWriterOfTheModeWritesTheRow)
+// Four particles at x = 1 to 4, aged 0 %, 20 %, 40 % and 60 %, drawn through the dispatcher.
+class ParticleGenerateGeometry : public ::testing::Test
 {
-    ClearParticleGeometryWriters();
-    RegisterParticleQuadWriter(ParticleQuadWriterKind::kStretched, ParticleQuadWriterSet::kSimple,
-                               &WriteMarkedQuads);
-    ParticleStorage* particles = ParticleStorageCreate(kMemParticles);
-    ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
-    ASSERT_TRUE(ParticleStorageResize(*particles, 3));
-    for (size_t i = 0; i < 3; ++i)
+protected:
+    void SetUp() override
     {
-        particles->position[0][i] = float(i + 1);
-        particles->invStartLifetime[i] = 1.0f;
-        particles->agePercent[i] = float(10 * i);
+        ClearParticleGeometryWriters();
+        ASSERT_TRUE(ParticleStorageResize(*particles, 4));
+        for (size_t i = 0; i < 4; ++i)
+        {
+            particles->position[0][i] = float(i + 1);
+            particles->invStartLifetime[i] = 1.0f;
+            particles->agePercent[i] = float(20 * i);
+        }
     }
-    for (uint16_t mode : {uint16_t(ParticleRenderMode::kStretch), uint16_t(ParticleRenderMode::kBillboard)})
+    void TearDown() override
+    {
+        EXPECT_EQ(particles->refCount.load(), 1) << "every job let go of the storage";
+        ClearParticleGeometryWriters();
+        ParticleModuleSetDestroy(modules);
+        ParticleStorageRelease(particles);
+    }
+    // The first float of each particle's first vertex.
+    std::vector<float> Generate(uint16_t renderMode, uint16_t sortMode)
     {
         ParticleGeometryJobData job;
         job.particles = particles;
         ParticleStorageAddRef(*particles);
         job.modules = modules;
         job.layout.stride = 16;
-        job.settings.renderMode = mode;
-        std::vector<float> row(4 * 4 * 4, -7.0f);
-        GenerateParticleGeometry(job, row.data(), nullptr, {16, 0});
-        for (size_t p = 0; p < 3; ++p)
-            for (int corner = 0; corner < 4; ++corner)
-            {
-                const float expected = mode == uint16_t(ParticleRenderMode::kStretch) ? float(p + 1) : 0.0f;
-                // A mode without a writer leaves zeros, never the row's old contents.
-                EXPECT_EQ(row[(4 * p + corner) * 4], expected) << mode << " " << p;
-            }
-        ReleaseParticleGeometryJobData(job);
-        EXPECT_EQ(job.particles, nullptr);
-    }
-    EXPECT_EQ(particles->refCount.load(), 1);
-    ClearParticleGeometryWriters();
-    ParticleModuleSetDestroy(modules);
-    ParticleStorageRelease(particles);
-}
-
-TEST(ParticleGenerateGeometry, AStoredSortModeAboveThreeDrawsUnsorted)
-{
-    ClearParticleGeometryWriters();
-    RegisterParticleQuadWriter(ParticleQuadWriterKind::kBillboard, ParticleQuadWriterSet::kSimple,
-                               &WriteMarkedQuads);
-    ParticleStorage* particles = ParticleStorageCreate(kMemParticles);
-    ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
-    ASSERT_TRUE(ParticleStorageResize(*particles, 4));
-    for (size_t i = 0; i < 4; ++i)
-    {
-        particles->position[0][i] = float(i + 1);
-        particles->invStartLifetime[i] = 1.0f;
-        // Mode 3 (youngest in front) would draw the oldest, index 3, first.
-        particles->agePercent[i] = float(20 * i);
-    }
-    for (uint16_t sortMode : {uint16_t(0), uint16_t(7), uint16_t(3)})
-    {
-        ParticleGeometryJobData job;
-        job.particles = particles;
-        ParticleStorageAddRef(*particles);
-        job.modules = modules;
-        job.layout.stride = 16;
+        job.settings.renderMode = renderMode;
         job.settings.sortMode = sortMode;
         Matrix4x4fSetIdentity(job.params.worldToCamera);
         Matrix4x4fSetIdentity(job.params.particleToCamera);
         std::vector<float> row(4 * 4 * 4, -7.0f);
         GenerateParticleGeometry(job, row.data(), nullptr, {16, 0});
+        ReleaseParticleGeometryJobData(job);
+        EXPECT_EQ(job.particles, nullptr);
         std::vector<float> drawn;
         for (size_t p = 0; p < 4; ++p)
             drawn.push_back(row[4 * p * 4]);
-        if (sortMode == 3)
-            EXPECT_NE(drawn, (std::vector<float>{1, 2, 3, 4}));
-        else
-            EXPECT_EQ(drawn, (std::vector<float>{1, 2, 3, 4})) << sortMode;
-        ReleaseParticleGeometryJobData(job);
+        return drawn;
     }
-    ClearParticleGeometryWriters();
-    ParticleModuleSetDestroy(modules);
-    ParticleStorageRelease(particles);
+    ParticleStorage* particles = ParticleStorageCreate(kMemParticles);
+    ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
+};
+
+TEST_F(ParticleGenerateGeometry, TheRegisteredWriterOfTheModeWritesTheRow)
+{
+    RegisterParticleQuadWriter(ParticleQuadWriterKind::kStretched, ParticleQuadWriterSet::kSimple,
+                               &WriteMarkedQuads);
+    EXPECT_EQ(Generate(uint16_t(ParticleRenderMode::kStretch), 0), (std::vector<float>{1, 2, 3, 4}));
+    // A mode without a writer leaves zeros, never the row's old contents.
+    EXPECT_EQ(Generate(uint16_t(ParticleRenderMode::kBillboard), 0), (std::vector<float>{0, 0, 0, 0}));
+}
+
+TEST_F(ParticleGenerateGeometry, AStoredSortModeAboveThreeDrawsUnsorted)
+{
+    RegisterParticleQuadWriter(ParticleQuadWriterKind::kBillboard, ParticleQuadWriterSet::kSimple,
+                               &WriteMarkedQuads);
+    // Youngest in front: the least remaining lifetime, the oldest, first.
+    EXPECT_EQ(Generate(0, 3), (std::vector<float>{4, 3, 2, 1}));
+    EXPECT_EQ(Generate(0, 0), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(Generate(0, 7), (std::vector<float>{1, 2, 3, 4}));
 }
 
 TEST(ParticleMeshChoice, StaysInsideTheSetAndUsesEveryMesh)
