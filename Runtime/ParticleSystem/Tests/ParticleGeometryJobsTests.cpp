@@ -524,6 +524,15 @@ protected:
         }
         return renderer;
     }
+    // One camera's geometry step over the renderers (false when one of them could not be made).
+    static bool Prepare(MemoryGfxDevice& device, std::vector<ParticleSystemRenderer*> renderers)
+    {
+        for (ParticleSystemRenderer* renderer : renderers)
+            if (renderer == nullptr)
+                return false;
+        ParticleRendererPrepareGeometry(renderers.data(), renderers.size(), ParticleRenderContext(), device);
+        return true;
+    }
     ParticleSystem* lastSystem = nullptr;
 };
 
@@ -532,12 +541,8 @@ TEST_F(ParticleGeometryStepTest, TheJobsWriteEachRowAndTheNodeDrawsItsChunk)
     ParticleSystemRenderer* first = NewSystem(5);
     ParticleSystem* firstSystem = lastSystem;
     ParticleSystemRenderer* second = NewSystem(2);
-    ASSERT_NE(first, nullptr);
-    ASSERT_NE(second, nullptr);
     MemoryGfxDevice device;
-    ParticleRenderContext context;
-    ParticleSystemRenderer* renderers[] = {first, second};
-    ParticleRendererPrepareGeometry(renderers, 2, context, device);
+    ASSERT_TRUE(Prepare(device, {first, second}));
 
     const ParticleNodeData& a = first->GetNodeData();
     const ParticleNodeData& b = second->GetNodeData();
@@ -585,13 +590,10 @@ TEST_F(ParticleGeometryStepTest, RenderersWithoutParticlesOrWithoutAMeshSchedule
 {
     ParticleSystemRenderer* empty = NewSystem(0);
     ParticleSystemRenderer* meshes = NewSystem(3);
-    ASSERT_NE(empty, nullptr);
     ASSERT_NE(meshes, nullptr);
     meshes->SetRenderMode(ParticleRenderMode::kMesh);
     MemoryGfxDevice device;
-    ParticleRenderContext context;
-    ParticleSystemRenderer* renderers[] = {empty, meshes};
-    ParticleRendererPrepareGeometry(renderers, 2, context, device);
+    ASSERT_TRUE(Prepare(device, {empty, meshes}));
     EXPECT_TRUE(device.log.empty());
     EXPECT_EQ(empty->GetNodeData().particleCount, 0u);
     EXPECT_EQ(meshes->GetNodeData().meshSet.totalIndexCount, 0u);
@@ -686,12 +688,8 @@ TEST_F(ParticleMeshSetTest, MeshRowsPrecedeTheQuadIndicesInTheChunk)
     ParticleSystemRenderer* meshes = NewMeshSystem(3, 24, 36);
     ParticleSystem* meshSystem = lastSystem;
     ParticleSystemRenderer* quads = NewSystem(2);
-    ASSERT_NE(meshes, nullptr);
-    ASSERT_NE(quads, nullptr);
     MemoryGfxDevice device;
-    ParticleRenderContext context;
-    ParticleSystemRenderer* renderers[] = {meshes, quads};
-    ParticleRendererPrepareGeometry(renderers, 2, context, device);
+    ASSERT_TRUE(Prepare(device, {meshes, quads}));
     const ParticleNodeData& m = meshes->GetNodeData();
     const ParticleNodeData& q = quads->GetNodeData();
     EXPECT_EQ(m.meshSet.totalVertexCount, 72u);
