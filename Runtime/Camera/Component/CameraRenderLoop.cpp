@@ -197,15 +197,24 @@ void CameraGetRenderLoopInput(const Camera& camera, RenderLoopCameraInput& out)
         settings != nullptr ? settings->m_TransparencySortAxis : Vector3f(0.0f, 0.0f, 1.0f);
 }
 
+SharedRendererScene* CameraSharedScene(const Camera& camera, CameraCullResults& results, int32_t renderingPath)
+{
+    // The per-camera geometry of particles, lines and trails, once, before their nodes are built.
+    if (results.m_SharedScene == nullptr)
+    {
+        RendererGeometryContext geometry;
+        CameraGetRendererGeometryContext(camera, geometry);
+        InvokeRendererGeometryCallbacks(results, geometry);
+    }
+    return GetSharedRendererScene(results, renderingPath);
+}
+
 void RunLeastRenderLoop(Camera& camera, CameraCullResults& results)
 {
     ClearCamera(camera, 0);
     if (!HasNodesToDraw(results))
         return;
-    RendererGeometryContext geometry;
-    CameraGetRendererGeometryContext(camera, geometry);
-    InvokeRendererGeometryCallbacks(results, geometry);
-    SharedRendererScene* scene = GetSharedRendererScene(results, results.m_RenderingPath);
+    SharedRendererScene* scene = CameraSharedScene(camera, results, results.m_RenderingPath);
     if (scene == nullptr)
         return;
     RenderNodeQueue& queue = scene->m_NodeQueue;
@@ -239,11 +248,11 @@ void RunLeastRenderLoop(Camera& camera, CameraCullResults& results)
 namespace
 {
 // The results' shared scene with its node fences completed; null when nothing is visible.
-SharedRendererScene* VisibleScene(CameraCullResults& results)
+SharedRendererScene* VisibleScene(Camera& camera, CameraCullResults& results)
 {
     if (!HasNodesToDraw(results))
         return nullptr;
-    SharedRendererScene* scene = GetSharedRendererScene(results);
+    SharedRendererScene* scene = CameraSharedScene(camera, results, 1);
     if (scene != nullptr)
         RenderNodeQueueSyncFences(scene->m_NodeQueue);
     return scene;
@@ -259,7 +268,7 @@ DepthPassFrame CameraDepthPassFrame(const Camera& camera)
 
 void CameraRenderDepthPass(Camera& camera, CameraCullResults& results, const ShaderPassContext& passState)
 {
-    SharedRendererScene* scene = VisibleScene(results);
+    SharedRendererScene* scene = VisibleScene(camera, results);
     if (scene == nullptr)
         return;
     ReplacementShader replacement;
@@ -274,7 +283,7 @@ void CameraRenderReplacementPass(Camera& camera, CameraCullResults& results,
 {
     if (replacement == nullptr)
         return;
-    SharedRendererScene* scene = VisibleScene(results);
+    SharedRendererScene* scene = VisibleScene(camera, results);
     if (scene == nullptr)
         return;
     RenderReplacementPassForScene(scene, replacement, tag, passState, CameraDepthPassFrame(camera));
@@ -617,12 +626,8 @@ void CameraGetRendererGeometryContext(const Camera& camera, RendererGeometryCont
 
 void RunCameraRenderLoop(Camera& camera, CameraCullResults& results)
 {
-    // The per-camera geometry of particles, lines and trails, before their nodes are built.
-    RendererGeometryContext geometry;
-    CameraGetRendererGeometryContext(camera, geometry);
-    InvokeRendererGeometryCallbacks(results, geometry);
     SharedRendererScene* scene =
-        HasNodesToDraw(results) ? GetSharedRendererScene(results, results.m_RenderingPath) : nullptr;
+        HasNodesToDraw(results) ? CameraSharedScene(camera, results, results.m_RenderingPath) : nullptr;
     const RenderNode* nodes = nullptr;
     size_t count = 0;
     if (scene != nullptr)
