@@ -197,7 +197,8 @@ void CameraGetRenderLoopInput(const Camera& camera, RenderLoopCameraInput& out)
         settings != nullptr ? settings->m_TransparencySortAxis : Vector3f(0.0f, 0.0f, 1.0f);
 }
 
-SharedRendererScene* CameraSharedScene(const Camera& camera, CameraCullResults& results, int32_t renderingPath)
+SharedRendererScene* CameraSharedScene(const Camera& camera, CameraCullResults& results,
+                                       int32_t renderingPath)
 {
     // The per-camera geometry of particles, lines and trails, once, before their nodes are built.
     if (results.m_SharedScene == nullptr)

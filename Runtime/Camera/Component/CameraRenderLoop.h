@@ -68,7 +68,8 @@ void CameraGetRendererGeometryContext(const Camera& camera, RendererGeometryCont
 struct SharedRendererScene;
 // The results' shared scene (GetSharedRendererScene); the first time, the per-camera geometry
 // callbacks run with the camera's values before the scene's nodes are built.
-SharedRendererScene* CameraSharedScene(const Camera& camera, CameraCullResults& results, int32_t renderingPath);
+SharedRendererScene* CameraSharedScene(const Camera& camera, CameraCullResults& results,
+                                       int32_t renderingPath);
 
 // The whole loop for one camera render.
 void RunLeastRenderLoop(Camera& camera, CameraCullResults& results);

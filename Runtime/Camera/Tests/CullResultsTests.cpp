@@ -310,7 +310,8 @@ TEST_F(CullResultsTest, AThousandAndOneCallbackRenderersCombineInListOrder)
 std::vector<std::pair<std::vector<BaseRenderer*>, float>> g_GeometryCalls;
 void RecordGeometryCall(BaseRenderer* const* renderers, size_t count, const RendererGeometryContext* context)
 {
-    g_GeometryCalls.emplace_back(std::vector<BaseRenderer*>(renderers, renderers + count), context->projectionA);
+    g_GeometryCalls.emplace_back(std::vector<BaseRenderer*>(renderers, renderers + count),
+                                 context->projectionA);
 }
 
 // A geometry list gathers its kind's visible renderers without a culling callback of that kind, and
