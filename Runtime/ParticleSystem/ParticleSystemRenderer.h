@@ -1,9 +1,10 @@
 #pragma once
 // ParticleSystemRenderer: the renderer component (renderer type 8, class 199) that draws the
 // particles of the ParticleSystem on its game object. This is the renderer's stored part, its mesh
-// cache, its sprite-mask interaction and the hooks the particle system calls; the geometry comes
-// later. Until then it joins no render node (its node fill writes nothing) and it takes part in no
-// culling of the particle system.
+// cache, its sprite-mask interaction, its bounds (its system's, brought forward after each update)
+// and the hooks the particle system calls. Each camera's geometry step (ParticleGeometryJobs.h)
+// writes the renderer's frame block, which its render node copies and draws (ParticleRenderNodes.h).
+// It takes part in no culling of the particle system yet.
 //
 // Stored form (version 6): the renderer's fields, then "m_RenderMode", "m_SortMode" (16-bit),
 // "m_MinParticleSize", "m_MaxParticleSize", "m_CameraVelocityScale", "m_VelocityScale",
@@ -101,8 +102,8 @@ public:
     void OnParticleSystemUpdated(bool afterUpdate);
     // The system's settings changed in a way the renderer's data depends on.
     void RefreshParticleData();
-    // Whether the particle system may cull itself on this renderer's visibility: only once the
-    // renderer draws. False for now, so an invisible system keeps updating.
+    // Whether the particle system may cull itself on this renderer's visibility. False for now, so
+    // an invisible system keeps updating.
     bool TakesPartInParticleCulling() const { return false; }
     // What the renderer asks of the particle arrays: mesh particles keep an axis of rotation; the
     // noise streams are not read yet.
