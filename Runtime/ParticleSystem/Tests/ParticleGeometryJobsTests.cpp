@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
@@ -765,5 +766,41 @@ TEST_F(ParticleGeometryStepTest, TheRendererBoundsFollowTheSystemAfterEachUpdate
     EXPECT_EQ(local.m_Center, Vector3f(1.0f, 3.0f, 0.5f));
     EXPECT_EQ(local.m_Extent, Vector3f(2.0f, 1.0f, 0.5f));
     manager->Remove(*lastSystem);
+}
+} // namespace
+
+namespace
+{
+// The same renderers' chunk, written by one geometry job a row, is the same byte for byte with no
+// worker and with one, two or four.
+TEST_F(ParticleGeometryStepTest, TheChunkIsTheSameAtEveryWorkerCount)
+{
+    std::vector<ParticleSystemRenderer*> renderers;
+    for (uint32_t count : {7u, 0u, 130u, 1u, 41u})
+        renderers.push_back(NewSystem(count));
+    std::vector<std::vector<uint8_t>> chunks;
+    for (int workers : {0, 1, 2, 4})
+    {
+        SCOPED_TRACE(workers);
+        if (workers > 0)
+            JobSystemCreateWithWorkers(workers);
+        MemoryGfxDevice device;
+        ASSERT_TRUE(Prepare(device, renderers));
+        const ParticleNodeData& last = renderers.back()->GetNodeData();
+        DrawDynamicVBOGeometryJobChunk(device, last.chunk, last.vertexChannelMask, nullptr, 0);
+        std::vector<uint8_t> bytes = device.Vertices<uint8_t>(0);
+        const std::vector<uint16_t> indices = device.Indices(0);
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(indices.data()),
+                     reinterpret_cast<const uint8_t*>(indices.data() + indices.size()));
+        chunks.push_back(std::move(bytes));
+        // The manager keeps the jobs' fence; it is waited for before its queue goes.
+        WaitForManagerJobs();
+        if (workers > 0)
+            JobSystemDestroy();
+    }
+    // 4 x (8 + 132 + 4 + 44) vertices of 16 bytes and the 6 x 132 shared indices.
+    EXPECT_EQ(chunks[0].size(), 4u * 188u * kTestStride + 6u * 132u * 2u);
+    for (size_t i = 1; i < chunks.size(); ++i)
+        EXPECT_EQ(chunks[i], chunks[0]) << i;
 }
 } // namespace
