@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Allocator/PagedBuffer.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
@@ -802,5 +805,57 @@ TEST_F(ParticleGeometryStepTest, TheChunkIsTheSameAtEveryWorkerCount)
     EXPECT_EQ(chunks[0].size(), 4u * 188u * kTestStride + 6u * 132u * 2u);
     for (size_t i = 1; i < chunks.size(); ++i)
         EXPECT_EQ(chunks[i], chunks[0]) << i;
+}
+} // namespace
+
+namespace
+{
+// The renderer's node copies its frame block and render mode, takes its sorting fudge, the draw
+// functions of its mode and drawn mask, the layout key and the draw flags.
+TEST_F(ParticleGeometryStepTest, TheNodeCarriesTheFrameBlockAndTheTablesEntry)
+{
+    ParticleSystemRenderer* renderer = NewSystem(6);
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetSortingFudge(2.5f);
+    MemoryGfxDevice device;
+    ASSERT_TRUE(Prepare(device, {renderer}));
+    const struct
+    {
+        ParticleRenderMode mode;
+        int32_t mask;
+        int32_t drawnMask;
+        bool instancing;
+        uint32_t flags;
+    } cases[] = {{ParticleRenderMode::kBillboard, 2, 2, true, 1},
+                 {ParticleRenderMode::kBillboard, 7, 0, false, 1},
+                 {ParticleRenderMode::kMesh, 1, 1, true, 1 | 4},
+                 {ParticleRenderMode::kMesh, 0, 0, false, 1}};
+    for (const auto& c : cases)
+    {
+        renderer->SetRenderMode(c.mode);
+        renderer->SetMaskInteraction(c.mask);
+        renderer->SetEnableGPUInstancing(c.instancing);
+        RenderNodeQueue queue(kMemRenderer);
+        PagedBuffer pages;
+        pages.m_Allocator = &queue.m_PageAllocator;
+        queue.m_Nodes.push_back(RenderNode());
+        RenderNodeSetup setup;
+        setup.pages = &pages;
+        ASSERT_EQ(renderer->AddAsRenderNode(queue, setup), 0);
+        const RenderNode& node = queue.GetNode(0);
+        const auto* data = static_cast<const ParticleRenderNodeData*>(node.customData);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->renderMode, uint32_t(c.mode));
+        EXPECT_EQ(data->data.particleCount, 6u);
+        EXPECT_EQ(data->data.chunk.chunkId, renderer->GetNodeData().chunk.chunkId);
+        EXPECT_EQ(node.sortingFudge, 2.5f);
+        EXPECT_EQ(node.batchingKey, 0x1234);
+        EXPECT_EQ(node.flags, c.flags) << int(c.mode) << " " << c.instancing;
+        EXPECT_EQ(node.drawBatched, GetParticleDrawFunctions(uint32_t(c.mode), c.drawnMask).drawBatched);
+        EXPECT_EQ(node.draw, GetParticleDrawFunctions(uint32_t(c.mode), c.drawnMask).draw);
+        RenderNodeQueueClear(queue, false);
+    }
+    // The memory device ends the pending chunk while it is still whole.
+    device.EndGeometryJobFrame();
 }
 } // namespace
