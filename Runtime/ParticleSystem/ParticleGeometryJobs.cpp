@@ -61,7 +61,7 @@ bool SheetAnimates(const ParticleModuleSet& modules)
     return uv.enabled && (uv.tilesX > 1 || uv.tilesY > 1 || uv.mode == kUVModeSpriteList);
 }
 
-// How many bytes a row's writer leaves unwritten: a writer that is not there leaves the whole row.
+// A row whose writer is not registered is zeroed, so its draw reads no stale bytes.
 void ZeroRow(void* vertices, uint32_t vertexBytes)
 {
     if (vertices != nullptr && vertexBytes != 0)
@@ -173,12 +173,13 @@ bool HasUsableFirstMesh(const ParticleSystemRenderer& renderer)
     return mesh != nullptr && mesh->GetVertexCount() != 0;
 }
 
-// Mesh choice keeps the per-mesh vertex and index counts at hand.
+// One mesh's vertex and index counts, as the walk over the particles adds them up.
 struct MeshCounts
 {
     uint32_t vertices = 0;
     uint32_t indices = 0;
 };
+
 // Plans and schedules the rows of the staged renderers whose request has particles: one chunk, one
 // job per row. A scheduled renderer's job data moves into the block (its slot left empty).
 void ScheduleRowGroup(ParticleSystemRenderer* const* renderers, const ParticleRowRequest* requests,
