@@ -115,6 +115,18 @@ void GatherCombine(void* data)
     DeleteWithLabel(job, kMemTempJobAlloc);
 }
 
+// The per-camera geometry lists and the renderer kind each takes.
+struct GeometryCallbackList
+{
+    size_t callbacks;
+    RendererType kind;
+};
+constexpr GeometryCallbackList kGeometryCallbackLists[] = {
+    {kGlobalCallbackParticleGeometry, RendererType::kParticleSystemRenderer},
+    {kGlobalCallbackLineGeometry, RendererType::kLineRenderer},
+    {kGlobalCallbackTrailGeometry, RendererType::kTrailRenderer},
+};
+
 // Schedules the gathering after the scene fence (or runs it here without a job queue).
 void ScheduleCallbackGathering(CullResults& results)
 {
@@ -127,6 +139,10 @@ void ScheduleCallbackGathering(CullResults& results)
     for (int kind = 0; kind < kRendererTypeUsedCount; ++kind)
         job->kindHasCallbacks[kind] =
             GlobalCallbacksGet()[GlobalCallbackIndexForRendererKind(size_t(kind))].Count() != 0;
+    // The kinds of the per-camera geometry lists are gathered for those lists too.
+    for (const GeometryCallbackList& list : kGeometryCallbackLists)
+        if (GlobalCallbacksGet()[list.callbacks].Count() != 0)
+            job->kindHasCallbacks[int(list.kind)] = true;
     for (int l = 0; l < kListCount; ++l)
         job->slotBase[l + 1] = job->slotBase[l] + GatherSlotCount(results.m_SceneOutput.visible[l].capacity);
     const unsigned slots = unsigned(job->slotBase[kListCount]);
@@ -629,6 +645,20 @@ void InvokeCullingCallbacks(const dynamic_array<BaseRenderer*> (&lists)[kRendere
         GlobalCallbacksGet()[GlobalCallbackIndexForRendererKind(size_t(kind))]
             .InvokeAllWith<BaseRenderer* const*, size_t, const CullingCallbackData*>(list.data(), list.size(),
                                                                                      &data);
+    }
+}
+
+void InvokeRendererGeometryCallbacks(CullResults& results, const RendererGeometryContext& context)
+{
+    SyncFence(results.m_GatherFence);
+    for (const GeometryCallbackList& list : kGeometryCallbackLists)
+    {
+        CallbackArray& callbacks = GlobalCallbacksGet()[list.callbacks];
+        const dynamic_array<BaseRenderer*>& renderers = results.m_CallbackRenderers[int(list.kind)];
+        if (callbacks.Count() == 0 || renderers.empty())
+            continue;
+        callbacks.InvokeAllWith<BaseRenderer* const*, size_t, const RendererGeometryContext*>(
+            renderers.data(), renderers.size(), &context);
     }
 }
 

@@ -38,6 +38,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 class BaseRenderer;
 class IntermediateRendererList;
@@ -119,6 +120,32 @@ void FillCameraCullingData(CullingCallbackData& data, const CullingCamera& camer
 // (BaseRenderer* const* renderers, size_t count, const CullingCallbackData* data).
 using RendererCullingCallback = void (*)(BaseRenderer* const* renderers, size_t count,
                                          const CullingCallbackData* data);
+
+// The per-camera geometry lists of the global callbacks, the next free named positions after the
+// renderers' visibility list: once per camera after culling, before the render nodes are built, the
+// geometry of the visible particle systems (kind 8), lines (kind 7) and trails (kind 6), each called
+// (BaseRenderer* const* renderers, size_t count, const RendererGeometryContext* context).
+inline constexpr size_t kGlobalCallbackParticleGeometry = kGlobalCallbackRenderersVisible + 1;
+inline constexpr size_t kGlobalCallbackLineGeometry = kGlobalCallbackRenderersVisible + 2;
+inline constexpr size_t kGlobalCallbackTrailGeometry = kGlobalCallbackRenderersVisible + 3;
+static_assert(kGlobalCallbackTrailGeometry < kGlobalCallbackCount, "the geometry lists have arrays");
+
+// The camera values of the per-camera geometry callbacks.
+struct RendererGeometryContext
+{
+    Matrix4x4f worldToCamera{};
+    // The camera matrix whose row 2 gives view depth (negative in front of the camera).
+    Matrix4x4f depthMatrix{};
+    // The view's height at unit depth (perspective) or its whole height (orthographic), and the
+    // depth scale (1).
+    float projectionA = 1.0f;
+    float projectionB = 1.0f;
+    bool orthographic = false;
+    // World position change over the last frame divided by that frame's time; 0 on the first.
+    Vector3f cameraVelocity;
+};
+using RendererGeometryCallback = void (*)(BaseRenderer* const* renderers, size_t count,
+                                          const RendererGeometryContext* context);
 
 struct SharedRendererScene;
 struct ShadowCullContext;
@@ -207,6 +234,10 @@ void CullScene(const CullingParameters& parameters, CullResults& results);
 // once the gathered lights are culled, before the records are built; their records follow the
 // gathered visible ones of their type, and each extends the visible indices past the gathered ones.
 void CullLights(const CullingParameters& parameters, CullResults& results);
+
+// Runs the three per-camera geometry lists with the cull's visible renderers of their kinds (once
+// the gathering is complete); a list with nothing registered or no visible renderer is skipped.
+void InvokeRendererGeometryCallbacks(CullResults& results, const RendererGeometryContext& context);
 
 // The batches callback gathering splits a list of count renderers into; the count of records.
 int ConfigureCallbackGatherRanges(JobBatchRange* ranges, size_t count);

@@ -20,6 +20,8 @@
 namespace
 {
 constexpr uint32_t kInitialGeometryJobCapacity = 128;
+// The vertex-declaration cache of geometry-job draws.
+constexpr int kGeometryJobDeclarationCache = 1;
 
 // One job of the table, addressed by the low 24 bits of its fence.
 struct GeometryJobEntry
@@ -109,6 +111,7 @@ struct GfxGeometryJobAccess
 {
     static GfxGeometryJobState& Get(GfxDevice& d) { return d.GeometryJobState(); }
     static GfxGeometryJobState* Peek(GfxDevice& d) { return d.m_GeometryJobs; }
+    static void Finish(GfxDevice& d) { d.FinishDynamicVBOGeometryJob(); }
 };
 
 bool IsGeometryJobFencePending(GfxDevice& device, GeometryJobFence fence)
@@ -484,6 +487,29 @@ void GfxDevice::DrawDynamicVBOGeometryJobChunk(uint32_t channelMask, const Dynam
         return;
     }
     GfxDeviceGetOrCreateLazyMember(*this).RenderChunk(pending.lastChunk, channelMask, ranges, rangeCount);
+}
+
+void DrawDynamicVBOGeometryJobChunk(GfxDevice& device, const DynamicVBOChunkHandle& chunk,
+                                    uint32_t channelMask, const DynamicVBODrawParams* draws,
+                                    uint32_t drawCount)
+{
+    if (const GfxGeometryJobState* state = GfxGeometryJobAccess::Peek(device))
+    {
+        const PendingDynamicVBOJob& pending = state->dynamicJob;
+        if (pending.submissions != pending.releases && pending.chunk.chunkId == chunk.chunkId &&
+            pending.chunk.frameStamp == chunk.frameStamp)
+            GfxGeometryJobAccess::Finish(device);
+    }
+    if (draws == nullptr || drawCount == 0)
+        return;
+    VertexDeclaration* declaration = nullptr;
+    if (channelMask != 0)
+    {
+        VertexChannelsInfo channels;
+        BuildDefaultVertexChannelsInfo(channelMask, channels);
+        declaration = device.GetCachedVertexDeclaration(channels, kGeometryJobDeclarationCache);
+    }
+    GfxDeviceGetOrCreateLazyMember(device).DrawChunk(chunk, declaration, draws, drawCount);
 }
 
 // ---- Dynamic batching ----

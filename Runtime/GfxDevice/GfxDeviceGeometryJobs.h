@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GeometryJobTypes.h"
 
 class GfxDevice;
+struct DynamicVBODrawParams;
 struct GfxDeviceStats;
 struct Matrix4x4f;
 
@@ -80,4 +81,12 @@ struct GfxGeometryJobState;
 void DestroyGeometryJobState(GfxGeometryJobState* state);
 // Tests: whether the fence is still pending, and the table's entry count.
 bool IsGeometryJobFencePending(GfxDevice& device, GeometryJobFence fence);
+// The chunk form of DrawDynamicVBOGeometryJobChunk: draws a chunk by its handle (chunkOut of the
+// scheduling call) as byte-based draws of vertices in the default stream-0 layout of channelMask, so
+// several groups of jobs can each keep their chunk until the frame ends. When it is the pending
+// chunk its jobs are waited for and it is submitted first. A stale or unknown handle draws nothing
+// (logged by the buffer). The device's thread.
+void DrawDynamicVBOGeometryJobChunk(GfxDevice& device, const DynamicVBOChunkHandle& chunk,
+                                    uint32_t channelMask, const DynamicVBODrawParams* draws,
+                                    uint32_t drawCount);
 uint32_t GetGeometryJobTableSize(GfxDevice& device);

@@ -100,6 +100,9 @@ void ParticleSystem::MainThreadCleanup()
         if (jobFence.group != nullptr)
             SyncFence(jobFence);
     }
+    // The renderer's geometry jobs read the module set, which goes with the system.
+    if (ParticleManagerJobsPending())
+        WaitForManagerJobs();
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
         manager->Remove(*this);
     LightsModuleCleanup(m_Modules->lights);

@@ -20,6 +20,7 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemParameters.h"
 #include "Runtime/ParticleSystem/ParticleSystemProcedural.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystemSpawn.h"
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
@@ -625,6 +626,11 @@ void FinishSystems(ParticleSystemManager& manager, const ParticleFrameTime& time
                 ParticleSystemRunStopAction(system);
             continue;
         }
+        // The particles moved: the renderer's bounds follow them.
+        if (const GameObject* gameObject = system.GetGameObjectPtr())
+            if (auto* renderer = static_cast<ParticleSystemRenderer*>(
+                    GameObjectQueryComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType())))
+                renderer->OnParticleSystemUpdated(true);
         ++i;
     }
 }

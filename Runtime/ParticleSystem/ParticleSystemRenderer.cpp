@@ -8,6 +8,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/Camera/RendererRegistry.h"
 #include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/ShaderPropertySheet.h"
@@ -15,10 +16,15 @@
 #include "Runtime/Graphics/SpriteRenderNodes.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineClassList.h"
+#include "Runtime/ParticleSystem/ParticleGeometryJobs.h"
 #include "Runtime/ParticleSystem/ParticleOptionalArrays.h"
+#include "Runtime/ParticleSystem/ParticleRenderNodes.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemParameters.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/Serialize/TransferFunctions.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
 
 IMPLEMENT_OBJECT_CLASS(ParticleSystemRenderer, kParticleSystemRendererClassID, "", kObjectClassNone)
@@ -91,6 +97,7 @@ void InitializeParticleSystemRendererClass()
     if (!s_DeviceEventsRegistered)
         s_DeviceEventsRegistered =
             GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].RegisterWith(&OnGraphicsDeviceEvent);
+    RegisterParticleGeometryCallback();
     // A device made before the class started gets its states now.
     MakeMaskStencilStates();
 }
@@ -101,6 +108,7 @@ void CleanupParticleSystemRendererClass()
         GlobalCallbacksGet()[kGlobalCallbackGraphicsInitialized].UnregisterWith(&MakeMaskStencilStates);
     if (s_DeviceEventsRegistered)
         GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].UnregisterWith(&OnGraphicsDeviceEvent);
+    UnregisterParticleGeometryCallback();
     s_StateCreationRegistered = false;
     s_DeviceEventsRegistered = false;
     ReleaseMaskStencilStates();
@@ -253,19 +261,48 @@ void ParticleSystemRenderer::CheckConsistency()
 
 int32_t ParticleSystemRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup)
 {
-    (void)queue;
-    (void)setup;
-    return -1;
+    return ParticleRendererBuildRenderNode(*this, queue, setup);
 }
 
 AABB ParticleSystemRenderer::GetLocalBounds() const
 {
-    return AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    return m_TransformInfo.localAABB;
+}
+
+void ParticleSystemRenderer::UpdateTransformInfo()
+{
+    Transform* transform = GetTransformToDrawWith();
+    if (transform == nullptr)
+        return;
+    const TransformAccess access = TransformGetTransformAccess(*transform);
+    TransformGetLocalToWorldMatrix(access, m_TransformInfo.worldMatrix);
+    m_TransformInfo.transformType = uint32_t(TransformGetTransformType(access));
+    const ParticleSystem* system = SystemOfRenderer(*this);
+    if (system == nullptr)
+    {
+        m_TransformInfo.worldAABB =
+            AABB(m_TransformInfo.worldMatrix.GetPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+        m_TransformInfo.localAABB = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+    }
+    else
+    {
+        const ParticleSystemState& state = system->GetState();
+        const bool worldSpace = system->GetParameters().moveWithTransform == kParticleSimulationSpaceWorld;
+        const ParticleRendererBoxes boxes =
+            ComputeParticleRendererBounds(state.boundsMin, state.boundsMax, worldSpace, state.localToWorld,
+                                          state.worldToLocal, m_RenderAlignment, state.particleScale);
+        m_TransformInfo.worldAABB = boxes.world;
+        m_TransformInfo.localAABB = boxes.local;
+    }
+    if (IsInScene())
+        GetRendererRegistry().SetBounds(GetSceneHandle(), m_TransformInfo.worldAABB);
 }
 
 void ParticleSystemRenderer::OnParticleSystemUpdated(bool afterUpdate)
 {
-    (void)afterUpdate;
+    // The particles moved: the bounds follow them.
+    if (afterUpdate)
+        UpdateTransformInfo();
 }
 
 void ParticleSystemRenderer::RefreshParticleData() {}

@@ -1,9 +1,10 @@
 #pragma once
 // ParticleSystemRenderer: the renderer component (renderer type 8, class 199) that draws the
 // particles of the ParticleSystem on its game object. This is the renderer's stored part, its mesh
-// cache, its sprite-mask interaction and the hooks the particle system calls; the geometry comes
-// later. Until then it joins no render node (its node fill writes nothing) and it takes part in no
-// culling of the particle system.
+// cache, its sprite-mask interaction, its bounds (its system's, brought forward after each update)
+// and the hooks the particle system calls. Each camera's geometry step (ParticleGeometryJobs.h)
+// writes the renderer's frame block, which its render node copies and draws (ParticleRenderNodes.h).
+// It takes part in no culling of the particle system yet.
 //
 // Stored form (version 6): the renderer's fields, then "m_RenderMode", "m_SortMode" (16-bit),
 // "m_MinParticleSize", "m_MaxParticleSize", "m_CameraVelocityScale", "m_VelocityScale",
@@ -34,6 +35,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/ParticleGeometryTypes.h"
 #include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -86,19 +88,23 @@ public:
     void BecameVisible() override;
     void BecameInvisible() override;
 
-    // No node: particle geometry is not drawn yet.
+    // The node of this camera's geometry (ParticleRenderNodes.h).
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup) override;
-    // The particles' bounds are not known to the renderer yet: a point at the origin.
+    // The local box of the last bounds update.
     AABB GetLocalBounds() const override;
+    // The matrices from the transform, the boxes from the particle system's bounds (a point at the
+    // transform without a system), the world box into the registry.
+    void UpdateTransformInfo() override;
 
     // ---- Hooks the particle system calls (nothing yet) ----
 
-    // After the system's update (true), or when the system has finished (false).
+    // After the system's update (true: the bounds are brought up to date), or when the system has
+    // finished (false).
     void OnParticleSystemUpdated(bool afterUpdate);
     // The system's settings changed in a way the renderer's data depends on.
     void RefreshParticleData();
-    // Whether the particle system may cull itself on this renderer's visibility: only once the
-    // renderer draws. False for now, so an invisible system keeps updating.
+    // Whether the particle system may cull itself on this renderer's visibility. False for now, so
+    // an invisible system keeps updating.
     bool TakesPartInParticleCulling() const { return false; }
     // What the renderer asks of the particle arrays: mesh particles keep an axis of rotation; the
     // noise arrays are kept while the built layout lists a noise stream.
@@ -191,6 +197,10 @@ public:
     // instancedMesh says the mesh particles are drawn instanced.
     void BuildVertexLayout(bool instancedMesh);
 
+    // The frame block the camera's geometry step writes and the render node copies.
+    ParticleNodeData& GetNodeData() { return m_NodeData; }
+    const ParticleNodeData& GetNodeData() const { return m_NodeData; }
+
 private:
     template <class TransferFunction>
     void TransferStreams(TransferFunction& transfer);
@@ -231,6 +241,7 @@ private:
     // One link a cache entry; a mesh's user list holds at most one of them.
     MeshUserNode m_MeshUserLinks[kParticleSystemRendererMeshSlots];
     dynamic_array<uint32_t> m_StripIndices[kParticleSystemRendererMeshSlots];
+    ParticleNodeData m_NodeData;
 };
 
 // The stencil state of a mask interaction as the draws use it (GetDrawnMaskInteraction); null

@@ -197,12 +197,25 @@ void CameraGetRenderLoopInput(const Camera& camera, RenderLoopCameraInput& out)
         settings != nullptr ? settings->m_TransparencySortAxis : Vector3f(0.0f, 0.0f, 1.0f);
 }
 
+SharedRendererScene* CameraSharedScene(const Camera& camera, CameraCullResults& results,
+                                       int32_t renderingPath)
+{
+    // The per-camera geometry of particles, lines and trails, once, before their nodes are built.
+    if (results.m_SharedScene == nullptr)
+    {
+        RendererGeometryContext geometry;
+        CameraGetRendererGeometryContext(camera, geometry);
+        InvokeRendererGeometryCallbacks(results, geometry);
+    }
+    return GetSharedRendererScene(results, renderingPath);
+}
+
 void RunLeastRenderLoop(Camera& camera, CameraCullResults& results)
 {
     ClearCamera(camera, 0);
     if (!HasNodesToDraw(results))
         return;
-    SharedRendererScene* scene = GetSharedRendererScene(results, results.m_RenderingPath);
+    SharedRendererScene* scene = CameraSharedScene(camera, results, results.m_RenderingPath);
     if (scene == nullptr)
         return;
     RenderNodeQueue& queue = scene->m_NodeQueue;
@@ -236,11 +249,11 @@ void RunLeastRenderLoop(Camera& camera, CameraCullResults& results)
 namespace
 {
 // The results' shared scene with its node fences completed; null when nothing is visible.
-SharedRendererScene* VisibleScene(CameraCullResults& results)
+SharedRendererScene* VisibleScene(Camera& camera, CameraCullResults& results)
 {
     if (!HasNodesToDraw(results))
         return nullptr;
-    SharedRendererScene* scene = GetSharedRendererScene(results);
+    SharedRendererScene* scene = CameraSharedScene(camera, results, 1);
     if (scene != nullptr)
         RenderNodeQueueSyncFences(scene->m_NodeQueue);
     return scene;
@@ -256,7 +269,7 @@ DepthPassFrame CameraDepthPassFrame(const Camera& camera)
 
 void CameraRenderDepthPass(Camera& camera, CameraCullResults& results, const ShaderPassContext& passState)
 {
-    SharedRendererScene* scene = VisibleScene(results);
+    SharedRendererScene* scene = VisibleScene(camera, results);
     if (scene == nullptr)
         return;
     ReplacementShader replacement;
@@ -271,7 +284,7 @@ void CameraRenderReplacementPass(Camera& camera, CameraCullResults& results,
 {
     if (replacement == nullptr)
         return;
-    SharedRendererScene* scene = VisibleScene(results);
+    SharedRendererScene* scene = VisibleScene(camera, results);
     if (scene == nullptr)
         return;
     RenderReplacementPassForScene(scene, replacement, tag, passState, CameraDepthPassFrame(camera));
@@ -600,10 +613,22 @@ void CameraFireEvent(Camera& camera, int32_t event)
     ExecuteCommandBufferEvent(buffers, event, 0xFFFFFFFFu, context);
 }
 
+void CameraGetRendererGeometryContext(const Camera& camera, RendererGeometryContext& out)
+{
+    out.worldToCamera = camera.GetWorldToCameraMatrix();
+    out.depthMatrix = out.worldToCamera;
+    out.orthographic = camera.GetOrthographic();
+    // P[1][1] is 1 / tan(fov / 2) for a perspective camera and 1 / size for an orthographic one.
+    const float yScale = camera.GetProjectionMatrix().Get(1, 1);
+    out.projectionA = yScale != 0.0f ? 2.0f / yScale : 0.0f;
+    out.projectionB = 1.0f;
+    out.cameraVelocity = camera.GetVelocity();
+}
+
 void RunCameraRenderLoop(Camera& camera, CameraCullResults& results)
 {
     SharedRendererScene* scene =
-        HasNodesToDraw(results) ? GetSharedRendererScene(results, results.m_RenderingPath) : nullptr;
+        HasNodesToDraw(results) ? CameraSharedScene(camera, results, results.m_RenderingPath) : nullptr;
     const RenderNode* nodes = nullptr;
     size_t count = 0;
     if (scene != nullptr)

@@ -60,6 +60,17 @@ struct RenderLoopCameraInput;
 // mode and axis while the camera takes them from there.
 void CameraGetRenderLoopInput(const Camera& camera, RenderLoopCameraInput& out);
 
+struct RendererGeometryContext;
+// The camera values of the per-camera geometry callbacks: its world-to-camera matrix (also the
+// depth matrix), the view height at unit depth (perspective) or the view height (orthographic), the
+// orthographic flag and its velocity.
+void CameraGetRendererGeometryContext(const Camera& camera, RendererGeometryContext& out);
+struct SharedRendererScene;
+// The results' shared scene (GetSharedRendererScene); the first time, the per-camera geometry
+// callbacks run with the camera's values before the scene's nodes are built.
+SharedRendererScene* CameraSharedScene(const Camera& camera, CameraCullResults& results,
+                                       int32_t renderingPath);
+
 // The whole loop for one camera render.
 void RunLeastRenderLoop(Camera& camera, CameraCullResults& results);
 // One camera render through the render-loop driver: the cull results' nodes become the opaque and

@@ -307,6 +307,38 @@ TEST_F(CullResultsTest, AThousandAndOneCallbackRenderersCombineInListOrder)
     }
 }
 
+std::vector<std::pair<std::vector<BaseRenderer*>, float>> g_GeometryCalls;
+void RecordGeometryCall(BaseRenderer* const* renderers, size_t count, const RendererGeometryContext* context)
+{
+    g_GeometryCalls.emplace_back(std::vector<BaseRenderer*>(renderers, renderers + count),
+                                 context->projectionA);
+}
+
+// A geometry list gathers its kind's visible renderers without a culling callback of that kind, and
+// runs once with them and the context; a list without visible renderers of its kind does not run.
+TEST_F(CullResultsTest, TheGeometryListsRunWithTheirKindsVisibleRenderers)
+{
+    CallbackArray& particles = GlobalCallbacksGet()[kGlobalCallbackParticleGeometry];
+    CallbackArray& lines = GlobalCallbacksGet()[kGlobalCallbackLineGeometry];
+    ASSERT_TRUE(particles.RegisterWith(&RecordGeometryCall));
+    ASSERT_TRUE(lines.RegisterWith(&RecordGeometryCall));
+    TestRenderer* near = AddRenderer(RendererType::kParticleSystemRenderer, 0.0f);
+    TestRenderer* far = AddRenderer(RendererType::kParticleSystemRenderer, 50.0f);
+    AddRenderer(RendererType::kMeshRenderer, 1.0f);
+    CullResults results;
+    Cull(results, Parameters(10.0f));
+    RendererGeometryContext context;
+    context.projectionA = 0.75f;
+    InvokeRendererGeometryCallbacks(results, context);
+    ASSERT_EQ(g_GeometryCalls.size(), 1u);
+    EXPECT_EQ(g_GeometryCalls[0].first, (std::vector<BaseRenderer*>{near}));
+    EXPECT_EQ(g_GeometryCalls[0].second, 0.75f);
+    particles.UnregisterWith(&RecordGeometryCall);
+    lines.UnregisterWith(&RecordGeometryCall);
+    std::vector<std::pair<std::vector<BaseRenderer*>, float>>().swap(g_GeometryCalls);
+    (void)far;
+}
+
 TEST(CullResultsPlanes, SetCullingPlanesCopiesPlanesAndResetsLayerDistances)
 {
     CullingParameters parameters;

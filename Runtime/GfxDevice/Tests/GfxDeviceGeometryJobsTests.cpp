@@ -259,6 +259,40 @@ TEST(GeometryJobs, DynamicVBOJobsShareOneChunkAtStrideAlignedOffsets)
     EXPECT_EQ(device.log.size(), 3u);
 }
 
+TEST(GeometryJobs, EachGroupKeepsItsChunkAndDrawsItByHandle)
+{
+    MemoryGfxDevice device;
+    ChunkJobs first, second;
+    first.entries.resize(1);
+    first.entries[0].vertexCount = 4, first.entries[0].vertexStride = 16, first.entries[0].indexCount = 6;
+    second.entries.resize(1);
+    second.entries[0].vertexCount = 3, second.entries[0].vertexStride = 12;
+    DynamicVBOChunkHandle a, b;
+    device.ScheduleDynamicVBOGeometryJob(WriteEntry, CompleteJobs, &first, first.entries.data(), 1,
+                                         GfxPrimitiveType::Triangles, &a);
+    device.ScheduleDynamicVBOGeometryJob(WriteEntry, CompleteJobs, &second, second.entries.data(), 1,
+                                         GfxPrimitiveType::Triangles, &b);
+    // The second call ended the first chunk.
+    ASSERT_EQ(device.log.size(), 3u);
+    EXPECT_EQ(device.log[1], "SubmitChunk(1, 4, 6)");
+    DynamicVBODrawParams draw;
+    draw.vertexStride = 16, draw.vertexCount = 4, draw.indexSize = 2, draw.indexCount = 6;
+    device.log.clear();
+    // The first chunk is drawn as it is; the pending second one is waited for and submitted first.
+    DrawDynamicVBOGeometryJobChunk(device, a, kPositionColor, &draw, 1);
+    draw = DynamicVBODrawParams();
+    draw.vertexStride = 12, draw.vertexCount = 3;
+    DrawDynamicVBOGeometryJobChunk(device, b, kPositionColor, &draw, 1);
+    ASSERT_EQ(device.log.size(), 3u);
+    EXPECT_EQ(device.log[0], "RenderChunkWithDeclaration(1, decl, 1)");
+    EXPECT_EQ(device.log[1], "SubmitChunk(2, 3, 0)");
+    EXPECT_EQ(device.log[2], "RenderChunkWithDeclaration(2, decl, 1)");
+    // Both chunks were submitted: the frame's end finds nothing left.
+    device.EndGeometryJobFrame();
+    EXPECT_EQ(device.log.size(), 3u);
+    EXPECT_EQ(first.completions.load() + second.completions.load(), 2);
+}
+
 TEST(GeometryJobs, ARefusedChunkRunsNoJobAndTheNextCallReleasesThePendingOne)
 {
     MemoryGfxDevice device;

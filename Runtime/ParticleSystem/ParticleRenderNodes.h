@@ -1,0 +1,63 @@
+#pragma once
+// The particle renderer from culling to the draw call: the render node carries a copy of the
+// renderer's frame block (ParticleGeometryTypes.h) and one of six batch draws (mesh or quad particles,
+// by sprite-mask interaction), which turn the nodes of a batch into byte-based draws of the chunk the
+// geometry jobs wrote, waiting for those jobs first. The renderer's bounds follow its system's.
+//
+// Threads: main thread (or the device's recording thread through the device).
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
+#include "Runtime/ParticleSystem/ParticleGeometryTypes.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+class ParticleSystemRenderer;
+class RenderNodeQueue;
+struct Matrix4x4f;
+struct RenderNodeSetup;
+struct Vector3f;
+
+// What a node's custom data holds.
+struct ParticleRenderNodeData
+{
+    ParticleNodeData data;
+    uint32_t renderMode = 0;
+};
+
+// The batch entry material that draws trails; any other draws particles.
+inline constexpr int32_t kParticleTrailMaterialIndex = 1;
+
+struct ParticleDrawFunctions
+{
+    RenderNodeDrawCallback draw = nullptr;
+    RenderNodeBatchedDrawCallback drawBatched = nullptr;
+};
+// The table entry of (render mode 4 ? 0 : 3) + the drawn mask interaction; a stored interaction
+// outside 0 to 2 draws as 0.
+ParticleDrawFunctions GetParticleDrawFunctions(uint32_t renderMode, int32_t maskInteraction);
+
+// The renderer's node: the base node, then the sorting fudge, the frame block copy, the draw
+// functions, the batching key and the draw flags. -1 when no node was made.
+int32_t ParticleRendererBuildRenderNode(ParticleSystemRenderer& renderer, RenderNodeQueue& queue,
+                                        const RenderNodeSetup& setup);
+
+// The draws of one node's particles: quads in chunks of at most 16384 over the shared index block,
+// meshes in one draw; nothing for mode 5, no particles or a mesh set drawing nothing.
+void AppendParticleDraws(const ParticleRenderNodeData& node, dynamic_array<DynamicVBODrawParams>& out);
+
+// The renderer's world and local boxes from its system's bounds (simulation-space minimum and
+// maximum): world space simulations keep them as the world box; others place them with
+// localToWorld, whose columns alignment 0 rescales by max scale / scale component.
+struct ParticleRendererBoxes
+{
+    AABB world;
+    AABB local;
+};
+ParticleRendererBoxes ComputeParticleRendererBounds(const Vector3f& boundsMin, const Vector3f& boundsMax,
+                                                    bool worldSpace, const Matrix4x4f& localToWorld,
+                                                    const Matrix4x4f& worldToLocal, int32_t renderAlignment,
+                                                    const Vector3f& scale);

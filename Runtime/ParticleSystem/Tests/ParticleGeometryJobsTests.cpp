@@ -1,0 +1,863 @@
+// The particle renderer's per-camera rows, the shared quad indices, the writer dispatch, the
+// instance layout, the draw records of a node, the draw tables and the renderer's bounds.
+#include "Runtime/ParticleSystem/ParticleGeometryJobs.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "Runtime/Allocator/PagedBuffer.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/BaseRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleRenderNodes.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemManager.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/ParticleSystemState.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+ParticleRowRequest Quads(uint32_t particles, uint32_t stride)
+{
+    ParticleRowRequest r;
+    r.renderMode = uint16_t(ParticleRenderMode::kBillboard);
+    r.particleCount = particles;
+    r.vertexStride = stride;
+    return r;
+}
+
+ParticleRowRequest Meshes(uint32_t particles, uint32_t stride, uint32_t vertices, uint32_t indices,
+                          MeshParticleIndexFormat format)
+{
+    ParticleRowRequest r;
+    r.renderMode = uint16_t(ParticleRenderMode::kMesh);
+    r.particleCount = particles;
+    r.vertexStride = stride;
+    r.meshVertexCount = vertices;
+    r.meshIndexCount = indices;
+    r.meshIndexFormat = format;
+    return r;
+}
+
+struct PlannedRows
+{
+    std::vector<GeometryJobRow> rows;
+    std::vector<int32_t> rowOf;
+    std::vector<uint32_t> vertexOffsets, indexOffsets;
+    ParticleRowPlan plan;
+};
+
+PlannedRows Plan(const std::vector<ParticleRowRequest>& requests)
+{
+    PlannedRows out;
+    out.rows.resize(requests.size() + 1);
+    out.rowOf.resize(requests.size());
+    out.vertexOffsets.resize(requests.size());
+    out.indexOffsets.resize(requests.size());
+    out.plan = PlanParticleGeometryRows(requests.data(), requests.size(), out.rows.data(), out.rowOf.data(),
+                                        out.vertexOffsets.data(), out.indexOffsets.data());
+    return out;
+}
+
+void ExpectRow(const GeometryJobRow& row, uint32_t vertices, uint32_t indices, uint32_t stride,
+               uint32_t indexSize)
+{
+    EXPECT_EQ(row.vertexCount, vertices);
+    EXPECT_EQ(row.indexCount, indices);
+    EXPECT_EQ(row.vertexStride, stride);
+    EXPECT_EQ(row.indexStride, indexSize);
+}
+
+TEST(ParticleGeometryRows, TwoQuadRenderersShareOneIndexBlock)
+{
+    const PlannedRows p = Plan({Quads(5, 36), Quads(9, 44)});
+    ASSERT_EQ(p.plan.rowCount, 3u);
+    ExpectRow(p.rows[0], 32, 0, 36, 2);
+    ExpectRow(p.rows[1], 48, 0, 44, 2);
+    ExpectRow(p.rows[2], 0, 72, 1, 2);
+    EXPECT_EQ(p.plan.sharedIndexRow, 2);
+    EXPECT_EQ(p.vertexOffsets[0], 0u);
+    // 32 x 36 = 1152, rounded up to a multiple of 44.
+    EXPECT_EQ(p.vertexOffsets[1], 1188u);
+    EXPECT_EQ(p.indexOffsets[0], 0u);
+    EXPECT_EQ(p.indexOffsets[1], 0u);
+}
+
+TEST(ParticleGeometryRows, TheSharedBlockHoldsAtMostOneChunkOfQuads)
+{
+    const struct
+    {
+        uint32_t particles;
+        uint32_t indices;
+    } cases[] = {{1, 24}, {16384, 98304}, {20000, 98304}};
+    for (const auto& c : cases)
+    {
+        const PlannedRows p = Plan({Quads(c.particles, 36)});
+        ASSERT_EQ(p.plan.rowCount, 2u);
+        EXPECT_EQ(p.rows[1].indexCount, c.indices) << c.particles;
+        // Four vertices a particle, the count rounded up to a multiple of 4.
+        EXPECT_EQ(p.rows[0].vertexCount, 4 * 4 * ((c.particles + 3) / 4)) << c.particles;
+    }
+}
+
+TEST(ParticleGeometryRows, MeshRowsComeBeforeTheSharedIndicesAndSetTheIndexSize)
+{
+    const struct
+    {
+        MeshParticleIndexFormat format;
+        uint32_t indexSize;
+    } cases[] = {{MeshParticleIndexFormat::k16Bit, 2}, {MeshParticleIndexFormat::k32Bit, 4}};
+    for (const auto& c : cases)
+    {
+        const PlannedRows p = Plan({Quads(6, 36), Meshes(3, 48, 72, 108, c.format), Quads(0, 36)});
+        ASSERT_EQ(p.plan.rowCount, 3u);
+        EXPECT_EQ(p.plan.indexSize, c.indexSize);
+        ExpectRow(p.rows[0], 32, 0, 36, c.indexSize);
+        ExpectRow(p.rows[1], 72, 108, 48, c.indexSize);
+        ExpectRow(p.rows[2], 0, 48, 1, c.indexSize);
+        EXPECT_EQ(p.rowOf[2], -1);
+        // 32 x 36 = 1152 is a multiple of 48.
+        EXPECT_EQ(p.vertexOffsets[1], 1152u);
+        EXPECT_EQ(p.indexOffsets[1], 0u);
+        // The quads' indices follow the mesh's.
+        EXPECT_EQ(p.indexOffsets[0], 108u * c.indexSize);
+    }
+}
+
+TEST(ParticleGeometryRows, RenderersThatDrawNothingGetNoRow)
+{
+    ParticleRowRequest none = Quads(10, 36);
+    none.renderMode = uint16_t(ParticleRenderMode::kNone);
+    ParticleRowRequest undrawable = Meshes(4, 36, 24, 36, MeshParticleIndexFormat::k32Bit);
+    undrawable.drawable = false;
+    const PlannedRows p = Plan({none, undrawable, Meshes(4, 36, 0, 0, MeshParticleIndexFormat::k16Bit)});
+    EXPECT_EQ(p.plan.rowCount, 0u);
+    EXPECT_EQ(p.plan.sharedIndexRow, -1);
+    // An undrawable mesh set does not force 32-bit indices on the others.
+    EXPECT_EQ(p.plan.indexSize, 2u);
+    for (int32_t row : p.rowOf)
+        EXPECT_EQ(row, -1);
+}
+
+TEST(ParticleSharedQuadIndices, SixIndicesAQuadInBothSizes)
+{
+    std::vector<uint16_t> small(6 * 3, 0xFFFF);
+    WriteSharedQuadIndices(small.data(), 3, 2);
+    std::vector<uint32_t> large(6 * 3, 0xFFFFFFFFu);
+    WriteSharedQuadIndices(large.data(), 3, 4);
+    for (uint32_t q = 0; q < 3; ++q)
+    {
+        const uint32_t expected[6] = {4 * q, 4 * q + 1, 4 * q + 2, 4 * q, 4 * q + 2, 4 * q + 3};
+        for (int k = 0; k < 6; ++k)
+        {
+            EXPECT_EQ(small[6 * q + k], expected[k]) << q << " " << k;
+            EXPECT_EQ(large[6 * q + k], expected[k]) << q << " " << k;
+        }
+    }
+    // The last 16-bit index of a full block still fits.
+    std::vector<uint16_t> full(6 * kParticleQuadsPerChunk);
+    WriteSharedQuadIndices(full.data(), kParticleQuadsPerChunk, 2);
+    EXPECT_EQ(full.back(), 65535u);
+}
+
+TEST(ParticleWriterSelection, RenderModesAlignmentsAndRotation)
+{
+    using K = ParticleQuadWriterKind;
+    const struct
+    {
+        uint16_t mode;
+        bool rotates3D;
+        int32_t alignment;
+        K kind;
+    } cases[] = {{0, true, 3, K::kBillboardFacing3D},
+                 {0, true, 4, K::kBillboardVelocity3D},
+                 {0, true, 1, K::kBillboard3D},
+                 {0, false, 3, K::kBillboardFacing},
+                 {0, false, 4, K::kBillboardVelocity},
+                 {0, false, 0, K::kBillboard},
+                 {0, false, 9, K::kBillboard},
+                 {1, true, 3, K::kStretched},
+                 {2, false, 0, K::kHorizontal},
+                 {3, false, 0, K::kVertical},
+                 {4, false, 0, K::kCount},
+                 {5, false, 0, K::kCount},
+                 {77, false, 0, K::kCount}};
+    for (const auto& c : cases)
+        EXPECT_EQ(SelectParticleQuadWriter(c.mode, c.rotates3D, c.alignment), c.kind)
+            << c.mode << " " << c.rotates3D << " " << c.alignment;
+    EXPECT_EQ(SelectParticleMeshAlignment(3), ParticleMeshAlignment::kFacing);
+    EXPECT_EQ(SelectParticleMeshAlignment(4), ParticleMeshAlignment::kVelocity);
+    EXPECT_EQ(SelectParticleMeshAlignment(12), ParticleMeshAlignment::kVelocity);
+    EXPECT_EQ(SelectParticleMeshAlignment(-3), ParticleMeshAlignment::kView);
+}
+
+TEST(ParticleWriterSelection, TheGeneralSetFollowsPivotSizeAndSpriteSheets)
+{
+    ParticleStorage* particles = ParticleStorageCreate(kMemParticles);
+    ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
+    ParticleRenderSettingsCopy settings;
+    EXPECT_EQ(SelectParticleQuadWriterSet(settings, *particles, *modules), ParticleQuadWriterSet::kSimple);
+    // Just under and just over the squared-length threshold.
+    settings.pivot = Vector3f(0.003f, 0.0f, 0.0f);
+    EXPECT_EQ(SelectParticleQuadWriterSet(settings, *particles, *modules), ParticleQuadWriterSet::kSimple);
+    settings.pivot = Vector3f(0.0032f, 0.0f, 0.0f);
+    EXPECT_EQ(SelectParticleQuadWriterSet(settings, *particles, *modules), ParticleQuadWriterSet::kGeneral);
+    settings.pivot = Vector3f(0.0f, 0.0f, 0.0f);
+    particles->uses3DSize = true;
+    EXPECT_EQ(SelectParticleQuadWriterSet(settings, *particles, *modules), ParticleQuadWriterSet::kGeneral);
+    particles->uses3DSize = false;
+    modules->uv.enabled = true;
+    modules->uv.mode = kUVModeSpriteList;
+    EXPECT_EQ(SelectParticleQuadWriterSet(settings, *particles, *modules), ParticleQuadWriterSet::kGeneral);
+    ParticleModuleSetDestroy(modules);
+    ParticleStorageRelease(particles);
+}
+
+// A test writer: each vertex's first float is its particle's x position, so the row tells which
+// particles were written in which order.
+void WriteMarkedQuads(void* vertices, const ParticleFrameParams&, const ParticleRenderSettingsCopy&,
+                      const ParticleVertexLayout& layout, const ParticleModuleSet&,
+                      const ParticleStorage& particles, const PreparedParticleData& prepared)
+{
+    for (size_t p = 0; p < prepared.count; ++p)
+    {
+        const uint32_t index = prepared.sortPairs != nullptr ? prepared.sortPairs[p].index : uint32_t(p);
+        for (int corner = 0; corner < 4; ++corner)
+        {
+            auto* v =
+                reinterpret_cast<float*>(static_cast<uint8_t*>(vertices) + (4 * p + corner) * layout.stride);
+            v[0] = particles.position[0][index];
+        }
+    }
+}
+
+// Four particles at x = 1 to 4, aged 0 %, 20 %, 40 % and 60 %, drawn through the dispatcher.
+class ParticleGenerateGeometry : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ClearParticleGeometryWriters();
+        ASSERT_TRUE(ParticleStorageResize(*particles, 4));
+        for (size_t i = 0; i < 4; ++i)
+        {
+            particles->position[0][i] = float(i + 1);
+            particles->invStartLifetime[i] = 1.0f;
+            particles->agePercent[i] = float(20 * i);
+        }
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(particles->refCount.load(), 1) << "every job let go of the storage";
+        ClearParticleGeometryWriters();
+        ParticleModuleSetDestroy(modules);
+        ParticleStorageRelease(particles);
+    }
+    // The first float of each particle's first vertex.
+    std::vector<float> Generate(uint16_t renderMode, uint16_t sortMode)
+    {
+        ParticleGeometryJobData job;
+        job.particles = particles;
+        ParticleStorageAddRef(*particles);
+        job.modules = modules;
+        job.layout.stride = 16;
+        job.settings.renderMode = renderMode;
+        job.settings.sortMode = sortMode;
+        Matrix4x4fSetIdentity(job.params.worldToCamera);
+        Matrix4x4fSetIdentity(job.params.particleToCamera);
+        std::vector<float> row(4 * 4 * 4, -7.0f);
+        GenerateParticleGeometry(job, row.data(), nullptr, {16, 0});
+        ReleaseParticleGeometryJobData(job);
+        EXPECT_EQ(job.particles, nullptr);
+        std::vector<float> drawn;
+        for (size_t p = 0; p < 4; ++p)
+            drawn.push_back(row[4 * p * 4]);
+        return drawn;
+    }
+    ParticleStorage* particles = ParticleStorageCreate(kMemParticles);
+    ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
+};
+
+TEST_F(ParticleGenerateGeometry, TheRegisteredWriterOfTheModeWritesTheRow)
+{
+    RegisterParticleQuadWriter(ParticleQuadWriterKind::kStretched, ParticleQuadWriterSet::kSimple,
+                               &WriteMarkedQuads);
+    EXPECT_EQ(Generate(uint16_t(ParticleRenderMode::kStretch), 0), (std::vector<float>{1, 2, 3, 4}));
+    // A mode without a writer leaves zeros, never the row's old contents.
+    EXPECT_EQ(Generate(uint16_t(ParticleRenderMode::kBillboard), 0), (std::vector<float>{0, 0, 0, 0}));
+}
+
+TEST_F(ParticleGenerateGeometry, AStoredSortModeAboveThreeDrawsUnsorted)
+{
+    RegisterParticleQuadWriter(ParticleQuadWriterKind::kBillboard, ParticleQuadWriterSet::kSimple,
+                               &WriteMarkedQuads);
+    // Youngest in front: the least remaining lifetime, the oldest, first.
+    EXPECT_EQ(Generate(0, 3), (std::vector<float>{4, 3, 2, 1}));
+    EXPECT_EQ(Generate(0, 0), (std::vector<float>{1, 2, 3, 4}));
+    EXPECT_EQ(Generate(0, 7), (std::vector<float>{1, 2, 3, 4}));
+}
+
+TEST(ParticleMeshChoice, StaysInsideTheSetAndUsesEveryMesh)
+{
+    for (uint32_t meshes = 1; meshes <= 4; ++meshes)
+    {
+        std::vector<int> used(meshes, 0);
+        for (uint32_t seed = 0; seed < 400; ++seed)
+        {
+            const uint32_t choice = ChooseParticleMesh(seed * 2654435761u, meshes);
+            ASSERT_LT(choice, meshes);
+            ++used[choice];
+            // The choice is a function of the seed alone.
+            EXPECT_EQ(ChooseParticleMesh(seed * 2654435761u, meshes), choice);
+        }
+        for (uint32_t m = 0; m < meshes; ++m)
+            EXPECT_GT(used[m], 0) << meshes << " " << m;
+    }
+    EXPECT_EQ(ChooseParticleMesh(12345u, 0), 0u);
+}
+
+TEST(ParticleInstanceLayout, StreamsAddTheirRoomToStrideAndCustomSize)
+{
+    const struct
+    {
+        std::vector<uint8_t> streams;
+        uint32_t stride;
+        uint32_t customSize;
+    } cases[] = {
+        {{0, 3, 9, 45}, 56, 4},
+        {{0, 1, 2, 3, 4, 5, 6, 7, 45}, 52, 0},
+        {{0, 26, 14, 45}, 76, 28},
+        // The end marker stops the walk.
+        {{0, 45, 26}, 48, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const ParticleInstanceLayout layout =
+            ComputeParticleInstanceLayout(c.streams.data(), int(c.streams.size()));
+        EXPECT_EQ(layout.stride, c.stride);
+        EXPECT_EQ(layout.customSize, c.customSize);
+    }
+    LogCapture capture;
+    const uint8_t bad[] = {0, 50, 3, 45};
+    const ParticleInstanceLayout layout = ComputeParticleInstanceLayout(bad, 4);
+    EXPECT_EQ(layout.stride, 52u);
+    EXPECT_EQ(capture.Count("Unexpected Particle System vertex stream (50)"), 1u);
+}
+
+ParticleRenderNodeData QuadNode(uint32_t particles, uint32_t stride, uint32_t vertexOffset,
+                                uint32_t indexOffset)
+{
+    ParticleRenderNodeData node;
+    node.renderMode = uint32_t(ParticleRenderMode::kBillboard);
+    node.data.particleCount = particles;
+    node.data.vertexStride = stride;
+    node.data.vertexOffset = vertexOffset;
+    node.data.indexOffset = indexOffset;
+    return node;
+}
+
+TEST(ParticleDraws, QuadsDrawInChunksOverTheSharedIndexBlock)
+{
+    dynamic_array<DynamicVBODrawParams> draws(kMemTempAlloc);
+    AppendParticleDraws(QuadNode(40000, 36, 720, 96), draws);
+    ASSERT_EQ(draws.size(), 3u);
+    const uint32_t sizes[3] = {16384, 16384, 7232};
+    for (uint32_t q = 0; q < 3; ++q)
+    {
+        EXPECT_EQ(draws[q].vertexStride, 36u);
+        EXPECT_EQ(draws[q].vertexOffset, 720u + q * 65536u * 36u);
+        EXPECT_EQ(draws[q].vertexCount, 4 * sizes[q]);
+        EXPECT_EQ(draws[q].indexSize, 2u);
+        EXPECT_EQ(draws[q].indexOffset, 96u);
+        EXPECT_EQ(draws[q].indexCount, 6 * sizes[q]);
+    }
+}
+
+TEST(ParticleDraws, MeshesNoneAndEmptyNodes)
+{
+    dynamic_array<DynamicVBODrawParams> draws(kMemTempAlloc);
+    ParticleRenderNodeData mesh = QuadNode(10, 48, 480, 64);
+    mesh.renderMode = uint32_t(ParticleRenderMode::kMesh);
+    mesh.data.chunkIndexSize = 4;
+    mesh.data.meshSet.totalVertexCount = 240;
+    mesh.data.meshSet.totalIndexCount = 360;
+    AppendParticleDraws(mesh, draws);
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].vertexCount, 240u);
+    EXPECT_EQ(draws[0].indexCount, 360u);
+    EXPECT_EQ(draws[0].indexSize, 4u);
+    EXPECT_EQ(draws[0].vertexOffset, 480u);
+    EXPECT_EQ(draws[0].indexOffset, 64u);
+
+    mesh.data.meshSet.totalIndexCount = 0;
+    ParticleRenderNodeData none = QuadNode(10, 36, 0, 0);
+    none.renderMode = uint32_t(ParticleRenderMode::kNone);
+    for (const ParticleRenderNodeData& node : {mesh, none, QuadNode(0, 36, 0, 0)})
+        AppendParticleDraws(node, draws);
+    EXPECT_EQ(draws.size(), 1u);
+}
+
+TEST(ParticleDrawTables, ModeAndMaskSelectTheEntryAndBadMasksDrawUnmasked)
+{
+    const ParticleDrawFunctions quads[3] = {GetParticleDrawFunctions(0, 0), GetParticleDrawFunctions(0, 1),
+                                            GetParticleDrawFunctions(0, 2)};
+    EXPECT_NE(quads[0].drawBatched, quads[1].drawBatched);
+    EXPECT_NE(quads[1].drawBatched, quads[2].drawBatched);
+    EXPECT_NE(quads[0].draw, nullptr);
+    for (int32_t bad : {-1, 3, 7, 1000})
+    {
+        EXPECT_EQ(GetParticleDrawFunctions(0, bad).drawBatched, quads[0].drawBatched) << bad;
+        EXPECT_EQ(GetParticleDrawFunctions(4, bad).drawBatched, GetParticleDrawFunctions(4, 0).drawBatched)
+            << bad;
+    }
+}
+
+void ExpectBox(const AABB& box, const Vector3f& center, const Vector3f& extent)
+{
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(box.m_Center[i], center[i], 1e-5f) << i;
+        EXPECT_NEAR(box.m_Extent[i], extent[i], 1e-5f) << i;
+    }
+}
+
+TEST(ParticleRendererBounds, WorldAndLocalSimulationsAndTheViewScale)
+{
+    // A system at (10, 0, 0) turned a quarter about y and scaled (2, 1, 1).
+    Matrix4x4f localToWorld;
+    Matrix4x4fSetIdentity(localToWorld);
+    localToWorld.Get(0, 0) = 0.0f;
+    localToWorld.Get(2, 0) = -2.0f;
+    localToWorld.Get(0, 2) = 1.0f;
+    localToWorld.Get(2, 2) = 0.0f;
+    localToWorld.Get(0, 3) = 10.0f;
+    Matrix4x4f worldToLocal;
+    Matrix4x4Invert(localToWorld, worldToLocal);
+    const Vector3f lo(-1.0f, 0.0f, 1.0f), hi(3.0f, 2.0f, 2.0f);
+    const Vector3f scale(2.0f, 1.0f, 1.0f);
+
+    const ParticleRendererBoxes world =
+        ComputeParticleRendererBounds(lo, hi, true, localToWorld, worldToLocal, 0, scale);
+    ExpectBox(world.world, Vector3f(1.0f, 1.0f, 1.5f), Vector3f(2.0f, 1.0f, 0.5f));
+    // The extent through the inverse's absolute rotation rows (0, 0, 0.5), (0, 1, 0), (1, 0, 0).
+    ExpectBox(world.local, worldToLocal.MultiplyPoint3(Vector3f(1.0f, 1.0f, 1.5f)),
+              Vector3f(0.25f, 1.0f, 2.0f));
+
+    // Alignment 1 keeps the matrix: the x column (0, 0, -2) doubles the x extent along world z.
+    const ParticleRendererBoxes local =
+        ComputeParticleRendererBounds(lo, hi, false, localToWorld, worldToLocal, 1, scale);
+    ExpectBox(local.local, Vector3f(1.0f, 1.0f, 1.5f), Vector3f(2.0f, 1.0f, 0.5f));
+    ExpectBox(local.world, Vector3f(11.5f, 1.0f, -2.0f), Vector3f(0.5f, 1.0f, 4.0f));
+    // Alignment 0 scales every column to the largest scale: y and z columns by 2, x by 1.
+    const ParticleRendererBoxes view =
+        ComputeParticleRendererBounds(lo, hi, false, localToWorld, worldToLocal, 0, scale);
+    ExpectBox(view.world, Vector3f(13.0f, 2.0f, -2.0f), Vector3f(1.0f, 2.0f, 4.0f));
+    // A zero scale component leaves its column as it is.
+    const ParticleRendererBoxes flat = ComputeParticleRendererBounds(
+        lo, hi, false, localToWorld, worldToLocal, 0, Vector3f(2.0f, 0.0f, 1.0f));
+    ExpectBox(flat.world, Vector3f(13.0f, 1.0f, -2.0f), Vector3f(1.0f, 1.0f, 4.0f));
+}
+} // namespace
+
+namespace
+{
+constexpr uint32_t kTestStride = 16;
+
+ParticleVertexLayout TestLayout(ParticleSystemRenderer& renderer, bool)
+{
+    ParticleVertexLayout layout;
+    layout.key = 0x1234;
+    renderer.SetVertexLayoutWord(layout.key);
+    // Position and colour: 12 + 4 bytes.
+    layout.stride = kTestStride;
+    layout.channelMask = 1u | (1u << 3);
+    return layout;
+}
+
+class ParticleGeometryStepTest : public enginetests::EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        enginetests::EngineTest::SetUp();
+        ClearParticleGeometryWriters();
+        RegisterParticleLayoutBuilder(&TestLayout);
+        RegisterParticleQuadWriter(ParticleQuadWriterKind::kBillboard, ParticleQuadWriterSet::kSimple,
+                                   &WriteMarkedQuads);
+    }
+    void TearDown() override
+    {
+        ClearParticleGeometryWriters();
+        enginetests::EngineTest::TearDown();
+    }
+    // A renderer with a system of count particles at x = 1, 2, ...
+    ParticleSystemRenderer* NewSystem(uint32_t count)
+    {
+        GameObject* gameObject = NewGameObject("Particles");
+        core::string error;
+        auto* system = static_cast<ParticleSystem*>(
+            AddComponent(*gameObject, ParticleSystem::GetClassRuntimeType(), nullptr, &error));
+        // The system brings its renderer along.
+        auto* renderer = static_cast<ParticleSystemRenderer*>(
+            GameObjectQueryComponent(*gameObject, ParticleSystemRenderer::GetClassRuntimeType()));
+        EXPECT_NE(system, nullptr) << error.c_str();
+        EXPECT_NE(renderer, nullptr) << error.c_str();
+        if (system == nullptr || renderer == nullptr)
+            return nullptr;
+        lastSystem = system;
+        ParticleStorage& particles = system->GetParticles();
+        EXPECT_TRUE(ParticleStorageResize(particles, count));
+        for (uint32_t i = 0; i < count; ++i)
+        {
+            particles.position[0][i] = float(i + 1);
+            particles.invStartLifetime[i] = 1.0f;
+            particles.color[i] = ColorRGBA32(255, 255, 255, 255);
+        }
+        return renderer;
+    }
+    // One camera's geometry step over the renderers (false when one of them could not be made).
+    static bool Prepare(MemoryGfxDevice& device, std::vector<ParticleSystemRenderer*> renderers)
+    {
+        for (ParticleSystemRenderer* renderer : renderers)
+            if (renderer == nullptr)
+                return false;
+        ParticleRendererPrepareGeometry(renderers.data(), renderers.size(), ParticleRenderContext(), device);
+        return true;
+    }
+    ParticleSystem* lastSystem = nullptr;
+};
+
+TEST_F(ParticleGeometryStepTest, TheJobsWriteEachRowAndTheNodeDrawsItsChunk)
+{
+    ParticleSystemRenderer* first = NewSystem(5);
+    ParticleSystem* firstSystem = lastSystem;
+    ParticleSystemRenderer* second = NewSystem(2);
+    MemoryGfxDevice device;
+    ASSERT_TRUE(Prepare(device, {first, second}));
+
+    const ParticleNodeData& a = first->GetNodeData();
+    const ParticleNodeData& b = second->GetNodeData();
+    EXPECT_EQ(a.particleCount, 5u);
+    EXPECT_EQ(b.particleCount, 2u);
+    EXPECT_EQ(a.vertexOffset, 0u);
+    // Eight padded particles of four vertices.
+    EXPECT_EQ(b.vertexOffset, 8u * 4u * kTestStride);
+    EXPECT_EQ(a.indexOffset, 0u);
+    EXPECT_EQ(b.indexOffset, 0u);
+    EXPECT_NE(a.chunk.chunkId, 0u);
+    EXPECT_EQ(a.chunk.chunkId, b.chunk.chunkId);
+    EXPECT_EQ(first->GetVertexLayoutWord(), 0x1234u);
+
+    ParticleRenderNodeData node;
+    node.data = b;
+    node.renderMode = 0;
+    dynamic_array<DynamicVBODrawParams> draws(kMemTempAlloc);
+    AppendParticleDraws(node, draws);
+    device.log.clear();
+    DrawDynamicVBOGeometryJobChunk(device, b.chunk, b.vertexChannelMask, draws.data(),
+                                   uint32_t(draws.size()));
+    // The pending chunk is waited for and submitted first: (8 + 4) x 4 vertices, 6 x 8 indices.
+    ASSERT_EQ(device.log.size(), 2u);
+    EXPECT_EQ(device.log[0], "SubmitChunk(1, 48, 48)");
+    EXPECT_EQ(device.log[1], "RenderChunkWithDeclaration(1, decl, 1)");
+    // Drawn again, the submitted chunk is only drawn.
+    DrawDynamicVBOGeometryJobChunk(device, b.chunk, b.vertexChannelMask, draws.data(),
+                                   uint32_t(draws.size()));
+    EXPECT_EQ(device.log.size(), 3u);
+
+    const std::vector<float> vertices = device.Vertices<float>(0);
+    for (uint32_t p = 0; p < 5; ++p)
+        EXPECT_EQ(vertices[(4 * p) * kTestStride / 4], float(p + 1)) << p;
+    for (uint32_t p = 0; p < 2; ++p)
+        EXPECT_EQ(vertices[(32 + 4 * p) * kTestStride / 4], float(p + 1)) << p;
+    const std::vector<uint16_t> indices = device.Indices(0);
+    ASSERT_EQ(indices.size(), 48u);
+    EXPECT_EQ(indices[6 * 7 + 5], 4 * 7 + 3);
+    // Every job let go of its storage reference.
+    EXPECT_EQ(firstSystem->GetParticles().refCount.load(), 1);
+}
+
+TEST_F(ParticleGeometryStepTest, RenderersWithoutParticlesOrWithoutAMeshScheduleNothing)
+{
+    ParticleSystemRenderer* empty = NewSystem(0);
+    ParticleSystemRenderer* meshes = NewSystem(3);
+    ASSERT_NE(meshes, nullptr);
+    meshes->SetRenderMode(ParticleRenderMode::kMesh);
+    MemoryGfxDevice device;
+    ASSERT_TRUE(Prepare(device, {empty, meshes}));
+    EXPECT_TRUE(device.log.empty());
+    EXPECT_EQ(empty->GetNodeData().particleCount, 0u);
+    EXPECT_EQ(meshes->GetNodeData().meshSet.totalIndexCount, 0u);
+    EXPECT_EQ(meshes->GetNodeData().chunk.chunkId, 0u);
+}
+} // namespace
+
+namespace
+{
+class ParticleMeshSetTest : public ParticleGeometryStepTest
+{
+protected:
+    // A mesh of vertexCount positions, one triangle-list sub-mesh of indexCount 16-bit indices.
+    Mesh* NewMesh(uint32_t vertexCount, uint32_t indexCount)
+    {
+        auto* mesh = static_cast<Mesh*>(NewObjectOfType(Mesh::GetClassRuntimeType()));
+        DestroyAtTearDown(mesh->GetInstanceID());
+        EXPECT_TRUE(MeshResizeVertices(*mesh, vertexCount, VertexChannelBit(VertexChannel::kPosition)));
+        SharedMeshData& data = mesh->GetWritableSharedData();
+        data.indexFormat = IndexFormat::kUInt16;
+        EXPECT_TRUE(data.indexBuffer.resize(indexCount * 2, uint8_t(0)));
+        for (uint32_t i = 0; i < indexCount; ++i)
+            data.GetIndices16()[i] = uint16_t(i % vertexCount);
+        SubMesh subMesh;
+        subMesh.indexCount = indexCount;
+        subMesh.topology = MeshTopology::kTriangles;
+        subMesh.vertexCount = vertexCount;
+        data.SetSingleSubMesh(subMesh);
+        return mesh;
+    }
+    ParticleSystemRenderer* NewMeshSystem(uint32_t particles, uint32_t meshVertices, uint32_t meshIndices)
+    {
+        ParticleSystemRenderer* renderer = NewSystem(particles);
+        if (renderer == nullptr)
+            return nullptr;
+        renderer->SetRenderMode(ParticleRenderMode::kMesh);
+        renderer->SetMesh(0, PPtr<Mesh>(NewMesh(meshVertices, meshIndices)));
+        return renderer;
+    }
+};
+
+TEST_F(ParticleMeshSetTest, ASixteenBitPlatformStopsBeforeTheVertexLimit)
+{
+    ParticleSystemRenderer* renderer = NewMeshSystem(300, 300, 600);
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetCachedMeshCount(), 1);
+    const struct
+    {
+        bool has32Bit;
+        uint32_t drawn;
+        MeshParticleIndexFormat format;
+        size_t messages;
+    } cases[] = {{false, 218, MeshParticleIndexFormat::k16Bit, 1},
+                 {true, 300, MeshParticleIndexFormat::k32Bit, 0}};
+    for (const auto& c : cases)
+    {
+        LogCapture capture;
+        MeshParticleSet set;
+        EXPECT_TRUE(PrepareMeshParticleSet(*renderer, set, lastSystem->GetParticles(), c.has32Bit));
+        EXPECT_EQ(set.meshCount, 1u);
+        EXPECT_EQ(set.totalVertexCount, c.drawn * 300) << c.has32Bit;
+        EXPECT_EQ(set.totalIndexCount, c.drawn * 600) << c.has32Bit;
+        EXPECT_EQ(set.indexFormat, c.format) << c.has32Bit;
+        EXPECT_EQ(capture.Count("(90000 exceeds limit of 65535)"), c.messages) << c.has32Bit;
+        EXPECT_NE(set.meshes[0].vertexData, nullptr);
+        ParticleGeometryJobData job;
+        job.meshSet = set;
+        ReleaseParticleGeometryJobData(job);
+    }
+}
+
+// A test mesh writer: every vertex's first float is 9, the indices count up.
+void WriteMarkedMeshes(const MeshParticleSet& meshes, const ParticleFrameParams&, const ParticleStorage&,
+                       const PreparedParticleData&, const ParticleRenderSettingsCopy&,
+                       const ParticleVertexLayout& layout, const ParticleModuleSet&, void* vertices,
+                       void* indices, const ParticleGeometryLimits& limits)
+{
+    for (uint32_t v = 0; v < limits.vertexCount; ++v)
+        *reinterpret_cast<float*>(static_cast<uint8_t*>(vertices) + v * layout.stride) = 9.0f;
+    for (uint32_t i = 0; i < limits.indexCount; ++i)
+    {
+        if (meshes.indexFormat == MeshParticleIndexFormat::k32Bit)
+            static_cast<uint32_t*>(indices)[i] = i;
+        else
+            static_cast<uint16_t*>(indices)[i] = uint16_t(i);
+    }
+}
+
+TEST_F(ParticleMeshSetTest, MeshRowsPrecedeTheQuadIndicesInTheChunk)
+{
+    RegisterParticleMeshWriter(ParticleMeshAlignment::kView, false, &WriteMarkedMeshes);
+    ParticleSystemRenderer* meshes = NewMeshSystem(3, 24, 36);
+    ParticleSystem* meshSystem = lastSystem;
+    ParticleSystemRenderer* quads = NewSystem(2);
+    MemoryGfxDevice device;
+    ASSERT_TRUE(Prepare(device, {meshes, quads}));
+    const ParticleNodeData& m = meshes->GetNodeData();
+    const ParticleNodeData& q = quads->GetNodeData();
+    EXPECT_EQ(m.meshSet.totalVertexCount, 72u);
+    EXPECT_EQ(m.meshSet.totalIndexCount, 108u);
+    EXPECT_EQ(m.meshSet.meshes[0].vertexData, nullptr) << "the node holds no mesh reference";
+    EXPECT_EQ(m.indexOffset, 0u);
+    EXPECT_EQ(q.vertexOffset, 72u * kTestStride);
+    EXPECT_EQ(q.indexOffset, 108u * 2u);
+    ASSERT_FALSE(device.log.empty());
+    // 72 + 16 vertices of 16 bytes; 108 + 24 indices of 2 bytes.
+    EXPECT_EQ(device.log[0], "AcquireChunk(16, 88, 2, 132, 0)");
+    DrawDynamicVBOGeometryJobChunk(device, m.chunk, m.vertexChannelMask, nullptr, 0);
+    const std::vector<float> vertices = device.Vertices<float>(0);
+    EXPECT_EQ(vertices[71 * kTestStride / 4], 9.0f);
+    const std::vector<uint16_t> indices = device.Indices(0);
+    ASSERT_EQ(indices.size(), 132u);
+    EXPECT_EQ(indices[107], 107u);
+    // The shared quad indices follow the mesh's.
+    EXPECT_EQ(indices[108 + 5], 3u);
+    EXPECT_EQ(meshSystem->GetParticles().refCount.load(), 1);
+}
+} // namespace
+
+namespace
+{
+TEST(ParticleInstanceUVShift, TheSheetShiftsOnlyAnimatedSheetsOfTheFirstUVSet)
+{
+    ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
+    modules->uv.tilesX = 4;
+    modules->uv.tilesY = 2;
+    const struct
+    {
+        bool enabled;
+        uint32_t word;
+        uint32_t uvSets;
+        int32_t mask;
+        float expected[4];
+    } cases[] = {
+        {false, kParticleSheetAnimatedBit, 1, -1, {0.0f, 1.0f, 1.0f, 1.0f}},
+        {true, 0, 1, -1, {0.0f, 1.0f, 1.0f, 1.0f}},
+        {true, kParticleSheetAnimatedBit, 1, -1, {1.0f, 4.0f, 0.25f, 0.5f}},
+        {true, kParticleSheetAnimatedBit, 0, -1, {0.0f, 4.0f, 0.25f, 0.5f}},
+        {true, kParticleSheetAnimatedBit, 2, 2, {0.0f, 4.0f, 0.25f, 0.5f}},
+        {true, kParticleSheetAnimatedBit, 40, 1, {1.0f, 4.0f, 0.25f, 0.5f}},
+    };
+    for (const auto& c : cases)
+    {
+        modules->uv.enabled = c.enabled;
+        modules->uv.uvChannelMask = c.mask;
+        float shift[4] = {-1.0f, -1.0f, -1.0f, -1.0f};
+        ComputeParticleUVShift(*modules, c.word, c.uvSets, shift);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(shift[k], c.expected[k]) << c.enabled << " " << c.uvSets << " " << c.mask << " " << k;
+    }
+    ParticleModuleSetDestroy(modules);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleGeometryStepTest, TheRendererBoundsFollowTheSystemAfterEachUpdate)
+{
+    ParticleSystemRenderer* renderer = NewSystem(3);
+    ASSERT_NE(renderer, nullptr);
+    ParticleSystemManager* manager = GetParticleSystemManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    ParticleSystemState& state = lastSystem->GetState();
+    state.boundsMin = Vector3f(-1.0f, 2.0f, 0.0f);
+    state.boundsMax = Vector3f(3.0f, 4.0f, 1.0f);
+    manager->Add(*lastSystem);
+    FinishSystems(*manager, ParticleFrameTime());
+    const AABB local = renderer->GetLocalBounds();
+    EXPECT_EQ(local.m_Center, Vector3f(1.0f, 3.0f, 0.5f));
+    EXPECT_EQ(local.m_Extent, Vector3f(2.0f, 1.0f, 0.5f));
+    manager->Remove(*lastSystem);
+}
+} // namespace
+
+namespace
+{
+// The same renderers' chunk, written by one geometry job a row, is the same byte for byte with no
+// worker and with one, two or four.
+TEST_F(ParticleGeometryStepTest, TheChunkIsTheSameAtEveryWorkerCount)
+{
+    std::vector<ParticleSystemRenderer*> renderers;
+    for (uint32_t count : {7u, 0u, 130u, 1u, 41u})
+        renderers.push_back(NewSystem(count));
+    std::vector<std::vector<uint8_t>> chunks;
+    for (int workers : {0, 1, 2, 4})
+    {
+        SCOPED_TRACE(workers);
+        if (workers > 0)
+            JobSystemCreateWithWorkers(workers);
+        MemoryGfxDevice device;
+        ASSERT_TRUE(Prepare(device, renderers));
+        const ParticleNodeData& last = renderers.back()->GetNodeData();
+        DrawDynamicVBOGeometryJobChunk(device, last.chunk, last.vertexChannelMask, nullptr, 0);
+        std::vector<uint8_t> bytes = device.Vertices<uint8_t>(0);
+        const std::vector<uint16_t> indices = device.Indices(0);
+        bytes.insert(bytes.end(), reinterpret_cast<const uint8_t*>(indices.data()),
+                     reinterpret_cast<const uint8_t*>(indices.data() + indices.size()));
+        chunks.push_back(std::move(bytes));
+        // The manager keeps the jobs' fence; it is waited for before its queue goes.
+        WaitForManagerJobs();
+        if (workers > 0)
+            JobSystemDestroy();
+    }
+    // 4 x (8 + 132 + 4 + 44) vertices of 16 bytes and the 6 x 132 shared indices.
+    EXPECT_EQ(chunks[0].size(), 4u * 188u * kTestStride + 6u * 132u * 2u);
+    for (size_t i = 1; i < chunks.size(); ++i)
+        EXPECT_EQ(chunks[i], chunks[0]) << i;
+}
+} // namespace
+
+namespace
+{
+// The renderer's node copies its frame block and render mode, takes its sorting fudge, the draw
+// functions of its mode and drawn mask, the layout key and the draw flags.
+TEST_F(ParticleGeometryStepTest, TheNodeCarriesTheFrameBlockAndTheTablesEntry)
+{
+    ParticleSystemRenderer* renderer = NewSystem(6);
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetSortingFudge(2.5f);
+    MemoryGfxDevice device;
+    ASSERT_TRUE(Prepare(device, {renderer}));
+    const struct
+    {
+        ParticleRenderMode mode;
+        int32_t mask;
+        int32_t drawnMask;
+        bool instancing;
+        uint32_t flags;
+    } cases[] = {{ParticleRenderMode::kBillboard, 2, 2, true, 1},
+                 {ParticleRenderMode::kBillboard, 7, 0, false, 1},
+                 {ParticleRenderMode::kMesh, 1, 1, true, 1 | 4},
+                 {ParticleRenderMode::kMesh, 0, 0, false, 1}};
+    for (const auto& c : cases)
+    {
+        renderer->SetRenderMode(c.mode);
+        renderer->SetMaskInteraction(c.mask);
+        renderer->SetEnableGPUInstancing(c.instancing);
+        // A new render mode drops the built layout's key until the next geometry step rebuilds it.
+        renderer->SetVertexLayoutWord(0x1234);
+        RenderNodeQueue queue(kMemRenderer);
+        PagedBuffer pages;
+        pages.m_Allocator = &queue.m_PageAllocator;
+        queue.m_Nodes.push_back(RenderNode());
+        RenderNodeSetup setup;
+        setup.pages = &pages;
+        ASSERT_EQ(renderer->AddAsRenderNode(queue, setup), 0);
+        const RenderNode& node = queue.GetNode(0);
+        const auto* data = static_cast<const ParticleRenderNodeData*>(node.customData);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->renderMode, uint32_t(c.mode));
+        EXPECT_EQ(data->data.particleCount, 6u);
+        EXPECT_EQ(data->data.chunk.chunkId, renderer->GetNodeData().chunk.chunkId);
+        EXPECT_EQ(node.sortingFudge, 2.5f);
+        EXPECT_EQ(node.batchingKey, 0x1234);
+        EXPECT_EQ(node.flags, c.flags) << int(c.mode) << " " << c.instancing;
+        EXPECT_EQ(node.drawBatched, GetParticleDrawFunctions(uint32_t(c.mode), c.drawnMask).drawBatched);
+        EXPECT_EQ(node.draw, GetParticleDrawFunctions(uint32_t(c.mode), c.drawnMask).draw);
+        RenderNodeQueueClear(queue, false);
+    }
+    // The memory device ends the pending chunk while it is still whole.
+    device.EndGeometryJobFrame();
+}
+} // namespace
