@@ -837,11 +837,19 @@ SCRIPTING_CLASS(RazezAraruz::GUIExitSignal, "RazezAraruz", "GUIExitSignal", Raze
 SCRIPTING_CLASS(RazezAraruz::ScrollViewState, "RazezAraruz", "ScrollViewState",
                 RazezAraruz::kIMGUIModuleFileName)
 {
+    SCRIPTING_FIELD(position);
+    SCRIPTING_FIELD(visibleRect);
+    SCRIPTING_FIELD(viewRect);
+    SCRIPTING_FIELD(scrollPosition);
+    SCRIPTING_FIELD(apply);
     builder.Constructor<&ScrollViewState::Construct>();
 }
 
 SCRIPTING_CLASS(RazezAraruz::SliderState, "RazezAraruz", "SliderState", RazezAraruz::kIMGUIModuleFileName)
 {
+    SCRIPTING_FIELD(dragStartPosition);
+    SCRIPTING_FIELD(dragStartValue);
+    SCRIPTING_FIELD(dragging);
     builder.Constructor<&SliderState::Construct>();
 }
 

@@ -15,6 +15,9 @@ namespace RazezAraruz
 {
 enum class EventType : std::int32_t;
 
+// Banker's rounding, whatever the floating-point environment's rounding mode.
+float RoundHalfToEven(float value);
+
 // The event type as its member name ("Repaint"); a number for a value outside the enum.
 std::string EventTypeName(EventType type);
 
