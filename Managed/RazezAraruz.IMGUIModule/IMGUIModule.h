@@ -523,7 +523,7 @@ struct GUIUtility : scripting::Object
     // The capture hooks, when set.
     static void TakeCapture();
     static void RemoveCapture();
-    // The skin back to the default and GUI.changed false.
+    // The skin back to the default, GUI.changed false and no scroll view open.
     static void ResetPassState();
     // A GUIExitSignal, directly or inside TargetInvocationExceptions.
     static bool IsExitRequest(scripting::Exception* exception);

@@ -220,6 +220,29 @@ TEST_F(IMGUIScrollViewTest, EndingAScrollViewThatIsNotOpenRaisesTheStacksError)
               "System.InvalidOperationException");
 }
 
+TEST_F(IMGUIScrollViewTest, AScrollViewLeftOpenByAnExitIsGoneAtTheNextPass)
+{
+    bool exitInside = true;
+    std::int32_t openAtStart = -1;
+    m_Body = [&]
+    {
+        openAtStart = GUI::ScrollViewStates()->GetCount();
+        GUI::BeginScrollView(Rect{0, 0, 200, 100}, Vector2{0, 0}, Rect{0, 0, 100, 50}, false, false,
+                             GUIStyle::get_none(), GUIStyle::get_none(), GUIStyle::get_none());
+        if (exitInside && RazezAraruz::Event::get_current()->get_type() == EventType::Repaint)
+            GUIUtility::ExitGUI();
+        GUI::EndScrollView(true);
+    };
+    LogCapture capture;
+    Send(EventType::Repaint, 0, 0);
+    EXPECT_EQ(GUI::ScrollViewStates()->GetCount(), 1) << "the exit left the view open";
+    exitInside = false;
+    Send(EventType::Repaint, 0, 0);
+    EXPECT_EQ(openAtStart, 0);
+    EXPECT_EQ(GUI::ScrollViewStates()->GetCount(), 0);
+    EXPECT_EQ(capture.Count("Exception"), 0u);
+}
+
 TEST_F(IMGUIScrollViewTest, AWindowRunsWithItsOwnSkinAndLayoutSizedOnlyWhenForced)
 {
     scripting::MethodRecord* method = scripting::ClassFindMethod(WindowRecorder::ManagedClass(), "Window", 1, 0);
