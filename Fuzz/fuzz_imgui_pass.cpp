@@ -206,8 +206,9 @@ void Panel::Window(std::int32_t id)
     GUIContent* content = Text(std::uint8_t(id));
     GUI::Label(GUILayoutUtility::GetRect(content, GUI::get_skin()->get_label(), nullptr), content);
     static float value = 0.0f;
-    value = GUI::Slider(Rect{0, 20, 80, 16}, value, 0.0f, 0.0f, 10.0f, GUI::get_skin()->get_horizontalSlider(),
-                        GUI::get_skin()->get_horizontalSliderThumb(), true, 0);
+    value =
+        GUI::Slider(Rect{0, 20, 80, 16}, value, 0.0f, 0.0f, 10.0f, GUI::get_skin()->get_horizontalSlider(),
+                    GUI::get_skin()->get_horizontalSliderThumb(), true, 0);
 }
 
 void Panel::OnGUI()
@@ -299,9 +300,11 @@ void Panel::OnGUI()
                 const bool reversed = (p & 2) != 0;
                 const bool horizontal = (p & 4) == 0;
                 g_Shape.values[index] = GUI::Slider(
-                    FixedRect(p), g_Shape.values[index], (p & 1) != 0 ? 10.0f : 0.0f, reversed ? 100.0f : 0.0f,
-                    reversed ? 0.0f : 100.0f, horizontal ? skin->get_horizontalSlider() : skin->get_verticalSlider(),
-                    horizontal ? skin->get_horizontalSliderThumb() : skin->get_verticalSliderThumb(), horizontal, 0);
+                    FixedRect(p), g_Shape.values[index], (p & 1) != 0 ? 10.0f : 0.0f,
+                    reversed ? 100.0f : 0.0f, reversed ? 0.0f : 100.0f,
+                    horizontal ? skin->get_horizontalSlider() : skin->get_verticalSlider(),
+                    horizontal ? skin->get_horizontalSliderThumb() : skin->get_verticalSliderThumb(),
+                    horizontal, 0);
                 break;
             }
             case Kind::Scrollbar:
@@ -310,8 +313,8 @@ void Panel::OnGUI()
                 const Rect rect = FixedRect(p);
                 g_Shape.values[index] =
                     (p & 1) != 0
-                        ? GUI::HorizontalScrollbar(rect, g_Shape.values[index], float(p & 31), start, 100.0f - start,
-                                                   skin->get_horizontalScrollbar())
+                        ? GUI::HorizontalScrollbar(rect, g_Shape.values[index], float(p & 31), start,
+                                                   100.0f - start, skin->get_horizontalScrollbar())
                         : GUI::VerticalScrollbar(Rect{rect.m_XMin, rect.m_YMin, 20.0f, 120.0f},
                                                  g_Shape.values[index], float(p & 31), start, 100.0f - start);
                 break;
@@ -331,10 +334,11 @@ void Panel::OnGUI()
                 const Rect view{0.0f, 0.0f, 40.0f + float(p) * 2.0f, 30.0f + float(p ^ 0x5a) * 2.0f};
                 GUIStyle* none = GUIStyle::get_none();
                 const bool plainBars = (p & 4) != 0;
-                g_Shape.scrolls[index] = GUI::BeginScrollView(
-                    rect, g_Shape.scrolls[index], view, (p & 1) != 0, (p & 2) != 0,
-                    plainBars ? none : skin->get_horizontalScrollbar(), plainBars ? none : skin->get_verticalScrollbar(),
-                    (p & 8) != 0 ? none : skin->get_scrollView());
+                g_Shape.scrolls[index] =
+                    GUI::BeginScrollView(rect, g_Shape.scrolls[index], view, (p & 1) != 0, (p & 2) != 0,
+                                         plainBars ? none : skin->get_horizontalScrollbar(),
+                                         plainBars ? none : skin->get_verticalScrollbar(),
+                                         (p & 8) != 0 ? none : skin->get_scrollView());
                 open.push_back(Container::ScrollView);
                 break;
             }

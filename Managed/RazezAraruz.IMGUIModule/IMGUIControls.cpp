@@ -1043,6 +1043,24 @@ float RoundHalfToEven(float value)
     return std::fmod(floor, 2.0f) == 0.0f ? floor : floor + 1.0f;
 }
 
+Event* CurrentEventOrRaise()
+{
+    Event* current = Event::get_current();
+    if (current == nullptr)
+        scripting::RaiseNullReference();
+    return current;
+}
+GUIStyle* RequireStyle(GUIStyle* style)
+{
+    if (style == nullptr)
+        scripting::RaiseNullReference();
+    return style;
+}
+GUIStyle* PlainStyle()
+{
+    return GUIStyle::get_none();
+}
+
 // ---- GUI ----
 
 Color GUI::get_color()

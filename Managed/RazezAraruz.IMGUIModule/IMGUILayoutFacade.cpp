@@ -3,6 +3,7 @@
 
 #include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/Reflection.h"
@@ -20,22 +21,9 @@ constexpr float kScrollGroupMinimum = 32.0f;
 // The stretch weight of a flexible space.
 constexpr std::int32_t kFlexibleSpaceWeight = 10000;
 
-GUIStyle* Plain()
-{
-    return GUIStyle::get_none();
-}
-GUIStyle* Required(GUIStyle* style)
-{
-    if (style == nullptr)
-        scripting::RaiseNullReference();
-    return style;
-}
 EventType CurrentType()
 {
-    Event* current = Event::get_current();
-    if (current == nullptr)
-        scripting::RaiseNullReference();
-    return current->get_type();
+    return CurrentEventOrRaise()->get_type();
 }
 GUIStyle* SkinStyle(GUIStyle* (GUISkin::*getter)())
 {
@@ -63,7 +51,7 @@ void BeginLayoutGroup(GUIContent* content, GUIStyle* style, scripting::Array* op
     GUILayoutGroup* group =
         GUILayoutUtility::BeginGroup(style, options, TypeOf(GUILayoutGroup::ManagedClass()));
     group->isVertical = vertical;
-    if (style != Plain() || content != GUIContent::get_none())
+    if (style != PlainStyle() || content != GUIContent::get_none())
         GUI::Box(group->m_Rect, content, style);
 }
 } // namespace
@@ -86,12 +74,12 @@ GUIScrollGroup* GUIScrollGroup::New()
 }
 float GUIScrollGroup::HorizontalBarHeight()
 {
-    GUIStyle* bar = Required(horizontalBarStyle);
+    GUIStyle* bar = RequireStyle(horizontalBarStyle);
     return bar->get_fixedHeight() + float(bar->get_margin()->get_top());
 }
 float GUIScrollGroup::VerticalBarWidth()
 {
-    GUIStyle* bar = Required(verticalBarStyle);
+    GUIStyle* bar = RequireStyle(verticalBarStyle);
     return bar->get_fixedWidth() + float(bar->get_margin()->get_left());
 }
 void GUIScrollGroup::CalcWidthBody()
@@ -218,11 +206,12 @@ void GUILayout::FlexibleSpace()
         GUILayoutUtility::get_currentState()->rootGroup->isVertical ? ExpandHeight(true) : ExpandWidth(true);
     std::int32_t weight = kFlexibleSpaceWeight;
     option->value = scripting::ValueBox(scripting::ManagedClassOf<std::int32_t>::Get(), &weight);
-    GUILayoutUtility::GetRect(0.0f, 0.0f, GUILayoutUtility::get_spacingStyle(), GUILayoutOption::NewArray({option}));
+    GUILayoutUtility::GetRect(0.0f, 0.0f, GUILayoutUtility::get_spacingStyle(),
+                              GUILayoutOption::NewArray({option}));
 }
 void GUILayout::BeginHorizontal(scripting::Array* options)
 {
-    BeginHorizontal(GUIContent::get_none(), Plain(), options);
+    BeginHorizontal(GUIContent::get_none(), PlainStyle(), options);
 }
 void GUILayout::BeginHorizontal(GUIContent* content, GUIStyle* style, scripting::Array* options)
 {
@@ -234,7 +223,7 @@ void GUILayout::EndHorizontal()
 }
 void GUILayout::BeginVertical(scripting::Array* options)
 {
-    BeginVertical(GUIContent::get_none(), Plain(), options);
+    BeginVertical(GUIContent::get_none(), PlainStyle(), options);
 }
 void GUILayout::BeginVertical(GUIContent* content, GUIStyle* style, scripting::Array* options)
 {
@@ -246,7 +235,7 @@ void GUILayout::EndVertical()
 }
 void GUILayout::BeginArea(Rect screenRect)
 {
-    BeginArea(screenRect, GUIContent::get_none(), Plain());
+    BeginArea(screenRect, GUIContent::get_none(), PlainStyle());
 }
 void GUILayout::BeginArea(Rect screenRect, GUIContent* content, GUIStyle* style)
 {
@@ -260,8 +249,8 @@ void GUILayout::BeginArea(Rect screenRect, GUIContent* content, GUIStyle* style)
         // The corner moves to the screen rect's; the far edges stay until the layout places the area.
         const float right = group->m_Rect.m_XMin + group->m_Rect.m_Width;
         const float bottom = group->m_Rect.m_YMin + group->m_Rect.m_Height;
-        group->m_Rect = Rect{screenRect.m_XMin, screenRect.m_YMin, right - screenRect.m_XMin,
-                             bottom - screenRect.m_YMin};
+        group->m_Rect =
+            Rect{screenRect.m_XMin, screenRect.m_YMin, right - screenRect.m_XMin, bottom - screenRect.m_YMin};
     }
     GUI::BeginGroup(group->m_Rect, content, style);
 }
@@ -289,8 +278,8 @@ Vector2 GUILayout::BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizo
     GUILayoutGroup* opened =
         GUILayoutUtility::BeginGroup(background, nullptr, TypeOf(GUIScrollGroup::ManagedClass()));
     scripting::Exception* failure = nullptr;
-    auto* group =
-        static_cast<GUIScrollGroup*>(scripting::ObjectCastChecked(opened, GUIScrollGroup::ManagedClass(), &failure));
+    auto* group = static_cast<GUIScrollGroup*>(
+        scripting::ObjectCastChecked(opened, GUIScrollGroup::ManagedClass(), &failure));
     if (failure != nullptr)
         scripting::Raise(failure);
     if (CurrentType() == EventType::Layout)
@@ -305,9 +294,9 @@ Vector2 GUILayout::BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizo
         group->showsHorizontalBar = alwaysShowHorizontal;
         group->ApplyOptions(options);
     }
-    return GUI::BeginScrollView(group->m_Rect, scrollPosition,
-                                Rect{0.0f, 0.0f, group->clientWidth, group->clientHeight}, alwaysShowHorizontal,
-                                alwaysShowVertical, horizontalScrollbar, verticalScrollbar, background);
+    return GUI::BeginScrollView(
+        group->m_Rect, scrollPosition, Rect{0.0f, 0.0f, group->clientWidth, group->clientHeight},
+        alwaysShowHorizontal, alwaysShowVertical, horizontalScrollbar, verticalScrollbar, background);
 }
 void GUILayout::EndScrollView()
 {
@@ -322,7 +311,8 @@ void GUILayout::EndScrollView(bool handleScrollWheel)
 
 using namespace RazezAraruz;
 
-SCRIPTING_CLASS(RazezAraruz::GUIScrollGroup, "RazezAraruz", "GUIScrollGroup", RazezAraruz::kIMGUIModuleFileName)
+SCRIPTING_CLASS(RazezAraruz::GUIScrollGroup, "RazezAraruz", "GUIScrollGroup",
+                RazezAraruz::kIMGUIModuleFileName)
 {
     SCRIPTING_FIELD(measuredMinWidth);
     SCRIPTING_FIELD(measuredMaxWidth);

@@ -673,8 +673,8 @@ struct GUI : scripting::Object
     static bool ScrollBarStepButton(std::int32_t scrollerID, Rect rect, GUIStyle* style);
     // The bars of a style: its companions are found in the current skin by the style's name followed
     // by "thumb" and "leftbutton"/"rightbutton" or "upbutton"/"downbutton".
-    static float HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue,
-                                     GUIStyle* style);
+    static float HorizontalScrollbar(Rect position, float value, float size, float leftValue,
+                                     float rightValue, GUIStyle* style);
     static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue,
                                    GUIStyle* style);
     static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue);

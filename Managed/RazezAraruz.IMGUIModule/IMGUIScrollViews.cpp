@@ -20,30 +20,21 @@ namespace
 // The wheel moves a scroll view this many units per step of its delta.
 constexpr float kWheelScrollUnits = 20.0f;
 
-Event* CurrentEvent()
-{
-    Event* current = Event::get_current();
-    if (current == nullptr)
-        scripting::RaiseNullReference();
-    return current;
-}
-GUIStyle* Required(GUIStyle* style)
-{
-    if (style == nullptr)
-        scripting::RaiseNullReference();
-    return style;
-}
-// The style that stands for none (the layout's too).
-GUIStyle* Plain()
-{
-    return GUIStyle::get_none();
-}
 // The IDs a scroll bar takes, for events in which it is not drawn.
 void TakeScrollbarIDs()
 {
     GUIUtility::GetControlID(GUI::SliderHint(), FocusType::Passive);
     GUIUtility::GetControlID(GUI::RepeatButtonHint(), FocusType::Passive);
     GUIUtility::GetControlID(GUI::RepeatButtonHint(), FocusType::Passive);
+}
+// An axis whose bar is not drawn takes the bar's IDs; its position is 0 unless the bar's style is
+// plain, which keeps it within the view's overhang.
+float WithoutBar(GUIStyle* barStyle, float scroll, float viewExtent, float extent)
+{
+    TakeScrollbarIDs();
+    if (barStyle != PlainStyle())
+        return 0.0f;
+    return Mathf::Clamp(scroll, 0.0f, std::max(viewExtent - extent, 0.0f));
 }
 } // namespace
 
@@ -65,11 +56,11 @@ void GUI::BeginGroup(Rect position, GUIContent* content, GUIStyle* style, Vector
 {
     GUIUtility::CheckInsideGUIPass();
     const std::int32_t id = GUIUtility::GetControlID(BeginGroupHint(), FocusType::Passive);
-    if (content != GUIContent::get_none() || style != Plain())
+    if (content != GUIContent::get_none() || style != PlainStyle())
     {
-        Event* current = CurrentEvent();
+        Event* current = CurrentEventOrRaise();
         if (current->get_type() == EventType::Repaint)
-            Required(style)->Draw(position, content, id, false);
+            RequireStyle(style)->Draw(position, content, id, false);
         else if (position.Contains(current->get_mousePosition()))
             GUIUtility::set_mouseUsed(true);
     }
@@ -82,8 +73,8 @@ void GUI::EndGroup()
 }
 
 Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect, bool alwaysShowHorizontal,
-                             bool alwaysShowVertical, GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar,
-                             GUIStyle* background)
+                             bool alwaysShowVertical, GUIStyle* horizontalScrollbar,
+                             GUIStyle* verticalScrollbar, GUIStyle* background)
 {
     GUIUtility::CheckInsideGUIPass();
     const std::int32_t id = GUIUtility::GetControlID(ScrollviewHint(), FocusType::Passive);
@@ -103,7 +94,7 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
     ScrollViewStates()->Push(state);
 
     Rect clip = position;
-    Event* current = CurrentEvent();
+    Event* current = CurrentEventOrRaise();
     const EventType type = current->get_type();
     if (type == EventType::Layout)
     {
@@ -116,7 +107,7 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
         bool verticalNeeded = alwaysShowVertical;
         const auto bringHorizontal = [&]
         {
-            GUIStyle* bar = Required(horizontalScrollbar);
+            GUIStyle* bar = RequireStyle(horizontalScrollbar);
             const float top = float(bar->get_margin()->get_top());
             // The margin is added to the visible part while the clip loses it.
             state->visibleRect.m_Height = position.m_Height - bar->get_fixedHeight() + top;
@@ -127,7 +118,7 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
             bringHorizontal();
         if (verticalNeeded || viewRect.m_Height > clip.m_Height)
         {
-            GUIStyle* bar = Required(verticalScrollbar);
+            GUIStyle* bar = RequireStyle(verticalScrollbar);
             const float left = float(bar->get_margin()->get_left());
             state->visibleRect.m_Width = position.m_Width - bar->get_fixedWidth() + left;
             clip.m_Width -= bar->get_fixedWidth() + left;
@@ -135,10 +126,11 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
             if (!horizontalNeeded && viewRect.m_Width > clip.m_Width)
                 bringHorizontal();
         }
-        if (type == EventType::Repaint && background != Plain())
-            Required(background)->Draw(position, position.Contains(current->get_mousePosition()), false,
-                                       horizontalNeeded && verticalNeeded, false);
-        if (horizontalNeeded && horizontalScrollbar != Plain())
+        if (type == EventType::Repaint && background != PlainStyle())
+            RequireStyle(background)
+                ->Draw(position, position.Contains(current->get_mousePosition()), false,
+                       horizontalNeeded && verticalNeeded, false);
+        if (horizontalNeeded && horizontalScrollbar != PlainStyle())
         {
             const float height = horizontalScrollbar->get_fixedHeight();
             scrollPosition.x = HorizontalScrollbar(
@@ -147,30 +139,18 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
                 horizontalScrollbar);
         }
         else
-        {
-            TakeScrollbarIDs();
-            scrollPosition.x = horizontalScrollbar != Plain()
-                                   ? 0.0f
-                                   : Mathf::Clamp(scrollPosition.x, 0.0f,
-                                                  std::max(viewRect.m_Width - position.m_Width, 0.0f));
-        }
-        if (verticalNeeded && verticalScrollbar != Plain())
+            scrollPosition.x = WithoutBar(horizontalScrollbar, scrollPosition.x, viewRect.m_Width, position.m_Width);
+        if (verticalNeeded && verticalScrollbar != PlainStyle())
         {
             const float left = float(verticalScrollbar->get_margin()->get_left());
-            scrollPosition.y = VerticalScrollbar(
-                Rect{clip.m_XMin + clip.m_Width + left, clip.m_YMin, verticalScrollbar->get_fixedWidth(),
-                     clip.m_Height},
-                scrollPosition.y, std::min(clip.m_Height, viewRect.m_Height), 0.0f, viewRect.m_Height,
-                verticalScrollbar);
+            scrollPosition.y = VerticalScrollbar(Rect{clip.m_XMin + clip.m_Width + left, clip.m_YMin,
+                                                      verticalScrollbar->get_fixedWidth(), clip.m_Height},
+                                                 scrollPosition.y, std::min(clip.m_Height, viewRect.m_Height),
+                                                 0.0f, viewRect.m_Height, verticalScrollbar);
         }
         else
-        {
-            TakeScrollbarIDs();
-            scrollPosition.y = verticalScrollbar != Plain()
-                                   ? 0.0f
-                                   : Mathf::Clamp(scrollPosition.y, 0.0f,
-                                                  std::max(viewRect.m_Height - position.m_Height, 0.0f));
-        }
+            scrollPosition.y =
+                WithoutBar(verticalScrollbar, scrollPosition.y, viewRect.m_Height, position.m_Height);
     }
     const Vector2 offset{RoundHalfToEven(-scrollPosition.x - viewRect.m_XMin),
                          RoundHalfToEven(-scrollPosition.y - viewRect.m_YMin)};
@@ -185,7 +165,7 @@ void GUI::EndScrollView(bool handleScrollWheel)
     ScrollViewState* state = states->Peek();
     GUIClip::Pop();
     states->Pop();
-    Event* current = CurrentEvent();
+    Event* current = CurrentEventOrRaise();
     if (!handleScrollWheel || current->get_type() != EventType::ScrollWheel ||
         !state->position.Contains(current->get_mousePosition()))
         return;
@@ -206,7 +186,7 @@ void GUI::CallWindowDelegate(WindowFunction* function, std::int32_t id, std::int
 {
     GUILayoutUtility::SelectLayoutState(id, true);
     GUISkin* previous = get_skin();
-    const bool layout = CurrentEvent()->get_type() == EventType::Layout;
+    const bool layout = CurrentEventOrRaise()->get_type() == EventType::Layout;
     if (layout)
     {
         scripting::Array* options =
@@ -215,7 +195,7 @@ void GUI::CallWindowDelegate(WindowFunction* function, std::int32_t id, std::int
         GUILayoutUtility::BeginWindowLayout(id, style, options);
     }
     else
-        GUILayoutUtility::BeginWindowLayout(id, Plain(), nullptr);
+        GUILayoutUtility::BeginWindowLayout(id, PlainStyle(), nullptr);
     set_skin(skin);
     if (function == nullptr)
         scripting::RaiseNullReference();

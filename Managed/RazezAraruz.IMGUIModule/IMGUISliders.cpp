@@ -5,6 +5,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMath.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
+#include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUISliderHandler.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/DateTimeText.h"
@@ -24,19 +25,6 @@ constexpr float kMinimumThumbHitExtent = 12.0f;
 // A scroll bar's step buttons move the value by this many units whatever its range.
 constexpr float kScrollStep = 10.0f;
 
-Event* CurrentEvent()
-{
-    Event* current = Event::get_current();
-    if (current == nullptr)
-        scripting::RaiseNullReference();
-    return current;
-}
-GUIStyle* Required(GUIStyle* style)
-{
-    if (style == nullptr)
-        scripting::RaiseNullReference();
-    return style;
-}
 // The style of the name followed by the suffix in the current skin (its error style, with a warning,
 // when the skin lacks it).
 GUIStyle* Companion(GUIStyle* style, const char16_t* suffix)
@@ -44,10 +32,20 @@ GUIStyle* Companion(GUIStyle* style, const char16_t* suffix)
     GUISkin* skin = GUI::get_skin();
     if (skin == nullptr)
         scripting::RaiseNullReference();
-    scripting::String* name = Required(style)->get_name();
+    scripting::String* name = RequireStyle(style)->get_name();
     std::u16string text(scripting::StringChars(name), std::size_t(scripting::StringLength(name)));
     text += suffix;
     return skin->GetStyle(scripting::StringNewUtf16(text.data(), text.size()));
+}
+// A bar of the style with its companions: the thumb, then the two buttons by their suffixes.
+float NamedScrollbar(Rect position, float value, float size, float first, float second, GUIStyle* style,
+                     const char16_t* firstButton, const char16_t* secondButton, bool horizontal)
+{
+    GUIStyle* thumb = Companion(style, u"thumb");
+    GUIStyle* firstStyle = Companion(style, firstButton);
+    GUIStyle* secondStyle = Companion(style, secondButton);
+    return GUI::ScrollBarCore(position, value, size, first, second, style, thumb, firstStyle, secondStyle,
+                              horizontal);
 }
 } // namespace
 
@@ -63,7 +61,7 @@ float SliderHandler::Handle()
 {
     if (slider == nullptr || thumb == nullptr)
         return currentValue;
-    switch (CurrentEvent()->GetTypeForControl(id))
+    switch (CurrentEventOrRaise()->GetTypeForControl(id))
     {
         case EventType::MouseDown:
             return OnMouseDown();
@@ -79,7 +77,7 @@ float SliderHandler::Handle()
 }
 float SliderHandler::OnMouseDown()
 {
-    Event* current = CurrentEvent();
+    Event* current = CurrentEventOrRaise();
     if (!position.Contains(current->get_mousePosition()) || IsEmpty())
         return currentValue;
     GUI::set_sliderTroughSide(0);
@@ -111,14 +109,14 @@ float SliderHandler::OnMouseDrag()
     if (!state->dragging || IsEmpty())
         return currentValue;
     GUI::set_changed(true);
-    CurrentEvent()->Use();
+    CurrentEventOrRaise()->Use();
     return Clamp(state->dragStartValue + (MousePosition() - state->dragStartPosition) / PixelsPerValue());
 }
 float SliderHandler::OnMouseUp()
 {
     if (GUIUtility::get_hotControl() == id)
     {
-        CurrentEvent()->Use();
+        CurrentEventOrRaise()->Use();
         GUIUtility::set_hotControl(0);
     }
     return currentValue;
@@ -128,7 +126,7 @@ float SliderHandler::OnRepaint()
     slider->Draw(position, GUIContent::get_none(), id, false);
     if (!IsEmpty())
         thumb->Draw(ThumbRect(), GUIContent::get_none(), id, false);
-    const Vector2 mouse = CurrentEvent()->get_mousePosition();
+    const Vector2 mouse = CurrentEventOrRaise()->get_mousePosition();
     if (GUIUtility::get_hotControl() != id || !position.Contains(mouse) || IsEmpty())
         return currentValue;
     if (ThumbRect().Contains(mouse))
@@ -185,7 +183,7 @@ float SliderHandler::PixelsPerValue() const
 }
 float SliderHandler::MousePosition() const
 {
-    const Vector2 mouse = CurrentEvent()->get_mousePosition();
+    const Vector2 mouse = CurrentEventOrRaise()->get_mousePosition();
     return horizontal ? mouse.x - position.m_XMin : mouse.y - position.m_YMin;
 }
 Rect SliderHandler::ThumbRect() const
@@ -193,12 +191,15 @@ Rect SliderHandler::ThumbRect() const
     RectOffset* padding = slider->get_padding();
     const float pixelsPerValue = PixelsPerValue();
     const float clamped = ClampedCurrentValue();
-    const float along = start < end ? (clamped - start) * pixelsPerValue : (clamped + size - start) * pixelsPerValue;
+    const float along =
+        start < end ? (clamped - start) * pixelsPerValue : (clamped + size - start) * pixelsPerValue;
     const float length = (start < end ? size * pixelsPerValue : size * -pixelsPerValue) + ThumbSize();
     if (horizontal)
-        return Rect{along + position.m_XMin + float(padding->get_left()), position.m_YMin + float(padding->get_top()),
-                    length, position.m_Height - float(padding->get_vertical())};
-    return Rect{position.m_XMin + float(padding->get_left()), along + position.m_YMin + float(padding->get_top()),
+        return Rect{along + position.m_XMin + float(padding->get_left()),
+                    position.m_YMin + float(padding->get_top()), length,
+                    position.m_Height - float(padding->get_vertical())};
+    return Rect{position.m_XMin + float(padding->get_left()),
+                along + position.m_YMin + float(padding->get_top()),
                 position.m_Width - float(padding->get_horizontal()), length};
 }
 Rect SliderHandler::ThumbHitRect() const
@@ -225,12 +226,13 @@ float SliderHandler::ValueAtMouse() const
 float SliderHandler::PageBound() const
 {
     const Rect rect = ThumbRect();
-    return horizontal ? rect.m_XMin + rect.m_Width - position.m_XMin : rect.m_YMin + rect.m_Height - position.m_YMin;
+    return horizontal ? rect.m_XMin + rect.m_Width - position.m_XMin
+                      : rect.m_YMin + rect.m_Height - position.m_YMin;
 }
 std::int32_t SliderHandler::TroughSide() const
 {
     const Rect rect = ThumbRect();
-    const Vector2 mouse = CurrentEvent()->get_mousePosition();
+    const Vector2 mouse = CurrentEventOrRaise()->get_mousePosition();
     const bool before = horizontal ? rect.m_XMin < mouse.x : rect.m_YMin < mouse.y;
     return before ? 1 : -1;
 }
@@ -272,7 +274,8 @@ scripting::DateTime GUI::AddMilliseconds(scripting::DateTime time, std::int32_t 
     const std::int64_t ticks = scripting::DateTimeTicks(time);
     const std::int64_t step = std::int64_t(milliseconds) * (scripting::kTicksPerSecond / 1000);
     // The last representable time stands for any later one.
-    const std::int64_t moved = ticks > scripting::kDateTimeMaxTicks - step ? scripting::kDateTimeMaxTicks : ticks + step;
+    const std::int64_t moved =
+        ticks > scripting::kDateTimeMaxTicks - step ? scripting::kDateTimeMaxTicks : ticks + step;
     scripting::DateTime out{};
     scripting::DateTimeFromTicks(moved, scripting::DateTimeKindOf(time), out);
     return out;
@@ -288,7 +291,7 @@ bool GUI::DoRepeatButton(Rect position, GUIContent* content, GUIStyle* style, Fo
 {
     GUIUtility::CheckInsideGUIPass();
     const std::int32_t id = GUIUtility::GetControlID(RepeatButtonHint(), focusType, position);
-    Event* current = CurrentEvent();
+    Event* current = CurrentEventOrRaise();
     switch (current->GetTypeForControl(id))
     {
         case EventType::MouseDown:
@@ -305,7 +308,7 @@ bool GUI::DoRepeatButton(Rect position, GUIContent* content, GUIStyle* style, Fo
             current->Use();
             return position.Contains(current->get_mousePosition());
         case EventType::Repaint:
-            Required(style)->Draw(position, content, id, false);
+            RequireStyle(style)->Draw(position, content, id, false);
             return id == GUIUtility::get_hotControl() && position.Contains(current->get_mousePosition());
         default:
             return false;
@@ -337,7 +340,7 @@ bool GUI::ScrollBarStepButton(std::int32_t scrollerID, Rect rect, GUIStyle* styl
         result = true;
         set_scrollRepeatDueTime(AddMilliseconds(now, kRepeatMilliseconds));
     }
-    if (CurrentEvent()->get_type() == EventType::Repaint)
+    if (CurrentEventOrRaise()->get_type() == EventType::Repaint)
         InternalRepaintEditorWindow();
     return result;
 }
@@ -350,24 +353,26 @@ float GUI::ScrollBarCore(Rect position, float value, float size, float leftValue
     Rect sliderRect{}, firstRect{}, secondRect{};
     if (horizontal)
     {
-        const float first = Required(leftButton)->get_fixedWidth();
-        const float second = Required(rightButton)->get_fixedWidth();
+        const float first = RequireStyle(leftButton)->get_fixedWidth();
+        const float second = RequireStyle(rightButton)->get_fixedWidth();
         sliderRect = Rect{position.m_XMin + first, position.m_YMin, position.m_Width - first - second,
                           position.m_Height};
         firstRect = Rect{position.m_XMin, position.m_YMin, first, position.m_Height};
-        secondRect = Rect{position.m_XMin + position.m_Width - second, position.m_YMin, second, position.m_Height};
+        secondRect =
+            Rect{position.m_XMin + position.m_Width - second, position.m_YMin, second, position.m_Height};
     }
     else
     {
-        const float first = Required(leftButton)->get_fixedHeight();
-        const float second = Required(rightButton)->get_fixedHeight();
+        const float first = RequireStyle(leftButton)->get_fixedHeight();
+        const float second = RequireStyle(rightButton)->get_fixedHeight();
         sliderRect = Rect{position.m_XMin, position.m_YMin + first, position.m_Width,
                           position.m_Height - first - second};
         firstRect = Rect{position.m_XMin, position.m_YMin, position.m_Width, first};
-        secondRect = Rect{position.m_XMin, position.m_YMin + position.m_Height - second, position.m_Width, second};
+        secondRect =
+            Rect{position.m_XMin, position.m_YMin + position.m_Height - second, position.m_Width, second};
     }
     value = Slider(sliderRect, value, size, leftValue, rightValue, slider, thumb, horizontal, id);
-    Event* current = CurrentEvent();
+    Event* current = CurrentEventOrRaise();
     const bool wasMouseUp = current->get_type() == EventType::MouseUp;
     const float step = leftValue < rightValue ? kScrollStep : -kScrollStep;
     if (ScrollBarStepButton(id, firstRect, leftButton))
@@ -384,18 +389,12 @@ float GUI::ScrollBarCore(Rect position, float value, float size, float leftValue
 float GUI::HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue,
                                GUIStyle* style)
 {
-    GUIStyle* thumb = Companion(style, u"thumb");
-    GUIStyle* left = Companion(style, u"leftbutton");
-    GUIStyle* right = Companion(style, u"rightbutton");
-    return ScrollBarCore(position, value, size, leftValue, rightValue, style, thumb, left, right, true);
+    return NamedScrollbar(position, value, size, leftValue, rightValue, style, u"leftbutton", u"rightbutton", true);
 }
 float GUI::VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue,
                              GUIStyle* style)
 {
-    GUIStyle* thumb = Companion(style, u"thumb");
-    GUIStyle* up = Companion(style, u"upbutton");
-    GUIStyle* down = Companion(style, u"downbutton");
-    return ScrollBarCore(position, value, size, topValue, bottomValue, style, thumb, up, down, false);
+    return NamedScrollbar(position, value, size, topValue, bottomValue, style, u"upbutton", u"downbutton", false);
 }
 float GUI::VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
 {

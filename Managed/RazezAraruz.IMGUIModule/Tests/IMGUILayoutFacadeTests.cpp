@@ -10,7 +10,6 @@
 #include "Managed/RazezAraruz.IMGUIModule/IMGUILayout.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/Tests/IMGUIManagedTest.h"
-#include "PlatformDependent/Linux/HostScreen.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/StackQueue.h"
@@ -62,16 +61,14 @@ scripting::Array* Options(std::initializer_list<GUILayoutOption*> options)
     return GUILayoutOption::NewArray(options);
 }
 
-class IMGUILayoutFacadeTest : public IMGUIManagedTest
+class IMGUILayoutFacadeTest : public IMGUIScreenTest
 {
 protected:
     void SetUp() override
     {
-        IMGUIManagedTest::SetUp();
+        IMGUIScreenTest::SetUp();
         if (HasFatalFailure())
             return;
-        if (GetHostScreenPtr() == nullptr)
-            m_OwnsScreen = CreateHostScreen(800, 600);
         ScriptedPanel::body = &m_Body;
         ASSERT_NE(AddScript(*NewGameObject("Panel"), ScriptedPanel::ManagedClass()), nullptr);
     }
@@ -80,12 +77,9 @@ protected:
         ScriptedPanel::body = nullptr;
         if (GUIState* state = GetCurrentGUIContextState())
             state->SetHotControl(0);
-        if (m_OwnsScreen)
-            DestroyHostScreen();
-        IMGUIManagedTest::TearDown();
+        IMGUIScreenTest::TearDown();
     }
     std::function<void()> m_Body;
-    bool m_OwnsScreen = false;
 };
 
 TEST_F(IMGUILayoutFacadeTest, WideContentInANarrowScrollGroupGetsAHorizontalBar)
@@ -263,16 +257,17 @@ TEST_F(IMGUILayoutFacadeTest, AHorizontalGroupDrawsABoxUnlessPlainAndEmpty)
     {
         PassScope pass(EventType::Layout);
         GUILayoutUtility::Begin(31);
-        GUIContent* content = c.content ? GUIContent::New(scripting::StringNew("box")) : GUIContent::get_none();
+        GUIContent* content =
+            c.content ? GUIContent::New(scripting::StringNew("box")) : GUIContent::get_none();
         const std::int32_t before = GUIUtility::GetControlID(RazezAraruz::FocusType::Passive);
         GUILayout::BeginHorizontal(content, c.styled ? boxed : Plain(), nullptr);
         const std::int32_t after = GUIUtility::GetControlID(RazezAraruz::FocusType::Passive);
         GUILayout::EndHorizontal();
         EXPECT_EQ(after - before - 1, c.boxIDs) << c.what;
-        GUILayoutGroup* row = GUILayoutUtility::get_currentState()->rootGroup->GetEntryCount() > 0
-                                  ? static_cast<GUILayoutGroup*>(
-                                        GUILayoutUtility::get_currentState()->rootGroup->GetEntry(0))
-                                  : nullptr;
+        GUILayoutGroup* row =
+            GUILayoutUtility::get_currentState()->rootGroup->GetEntryCount() > 0
+                ? static_cast<GUILayoutGroup*>(GUILayoutUtility::get_currentState()->rootGroup->GetEntry(0))
+                : nullptr;
         ASSERT_NE(row, nullptr) << c.what;
         EXPECT_FALSE(row->isVertical) << c.what;
     }
@@ -302,10 +297,16 @@ TEST_F(IMGUILayoutFacadeTest, LayoutCallsOutsideAPassRaiseTheArgumentError)
 {
     const std::function<void()> calls[] = {
         [] { GUILayout::FlexibleSpace(); },
-        [] { GUILayout::BeginArea(Rect{0, 0, 1, 1}); },
+        [] {
+            GUILayout::BeginArea(Rect{0, 0, 1, 1});
+        },
         [] { GUILayout::EndArea(); },
-        [] { GUILayout::BeginScrollView(Vector2{0, 0}, nullptr); },
-        [] { GUI::BeginGroup(Rect{0, 0, 1, 1}, Plain()); },
+        [] {
+            GUILayout::BeginScrollView(Vector2{0, 0}, nullptr);
+        },
+        [] {
+            GUI::BeginGroup(Rect{0, 0, 1, 1}, Plain());
+        },
         [] { GUI::EndScrollView(true); },
     };
     for (const auto& call : calls)

@@ -134,27 +134,8 @@ GUILayoutGroup* Column(std::initializer_list<GUILayoutEntry*> children)
     return group;
 }
 
-class IMGUILayoutTest : public IMGUIManagedTest
+class IMGUILayoutTest : public IMGUIScreenTest
 {
-protected:
-    void SetUp() override
-    {
-        IMGUIManagedTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (GetHostScreenPtr() == nullptr)
-            m_OwnsScreen = CreateHostScreen(800, 600);
-        ASSERT_NE(GetCurrentGUIContextState(), nullptr);
-    }
-    void TearDown() override
-    {
-        if (GUIState* state = GetCurrentGUIContextState())
-            state->m_PixelsPerPoint = 1.0f;
-        if (m_OwnsScreen)
-            DestroyHostScreen();
-        IMGUIManagedTest::TearDown();
-    }
-    bool m_OwnsScreen = false;
 };
 
 void ExpectRect(const Rect& rect, float x, float y, float width, float height, const std::string& what)

@@ -11,11 +11,12 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
-#include "Modules/IMGUI/GUIManager.h"
-#include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
 #include "Modules/IMGUI/GUIEvent.h"
+#include "Modules/IMGUI/GUIManager.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IMGUIModule.h"
+#include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
+#include "PlatformDependent/Linux/HostScreen.h"
 #include "Runtime/Input/InputEventQueue.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -130,5 +131,30 @@ protected:
         QueueMouse(InputEventType::kMouseUp, x, y);
         IMGUISendQueuedEvents();
     }
+};
+
+// The same with a screen for the layout to fill (800 x 600 when none is there) and the GUI at one
+// pixel per point again afterwards.
+class IMGUIScreenTest : public IMGUIManagedTest
+{
+protected:
+    void SetUp() override
+    {
+        IMGUIManagedTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        if (GetHostScreenPtr() == nullptr)
+            m_OwnsScreen = CreateHostScreen(800, 600);
+        ASSERT_NE(GetCurrentGUIContextState(), nullptr);
+    }
+    void TearDown() override
+    {
+        if (GUIState* state = GetCurrentGUIContextState())
+            state->m_PixelsPerPoint = 1.0f;
+        if (m_OwnsScreen)
+            DestroyHostScreen();
+        IMGUIManagedTest::TearDown();
+    }
+    bool m_OwnsScreen = false;
 };
 } // namespace enginetests

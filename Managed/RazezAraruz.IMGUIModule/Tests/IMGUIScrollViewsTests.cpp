@@ -36,7 +36,8 @@ std::int32_t WindowRecorder::calledWith = 0;
 RazezAraruz::GUISkin* WindowRecorder::skinDuringCall = nullptr;
 } // namespace enginetests
 
-SCRIPTING_CLASS(enginetests::WindowRecorder, "ExportFixture", "WindowRecorder", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::WindowRecorder, "ExportFixture", "WindowRecorder",
+                enginetests::kExportTestAssembly)
 {
     SCRIPTING_METHOD(Window);
 }
@@ -136,10 +137,8 @@ TEST_F(IMGUIScrollViewTest, BarsAppearWhereTheViewOverhangsAndTheVerticalOneMayB
         float visibleWidth, visibleHeight;
     };
     const Case cases[] = {
-        {"fits", 100, 50, 200, 100},
-        {"wider", 300, 50, 200, 85},
-        {"taller", 100, 300, 185, 100},
-        {"taller, and then wider than the narrowed clip", 195, 300, 185, 85},
+        {"fits", 100, 50, 200, 100},    {"wider", 300, 50, 200, 85},
+        {"taller", 100, 300, 185, 100}, {"taller, and then wider than the narrowed clip", 195, 300, 185, 85},
         {"both", 300, 300, 185, 85},
     };
     for (const Case& c : cases)
@@ -245,7 +244,8 @@ TEST_F(IMGUIScrollViewTest, AScrollViewLeftOpenByAnExitIsGoneAtTheNextPass)
 
 TEST_F(IMGUIScrollViewTest, AWindowRunsWithItsOwnSkinAndLayoutSizedOnlyWhenForced)
 {
-    scripting::MethodRecord* method = scripting::ClassFindMethod(WindowRecorder::ManagedClass(), "Window", 1, 0);
+    scripting::MethodRecord* method =
+        scripting::ClassFindMethod(WindowRecorder::ManagedClass(), "Window", 1, 0);
     ASSERT_NE(method, nullptr);
     auto* function = static_cast<RazezAraruz::WindowFunction*>(
         scripting::DelegateNew(RazezAraruz::WindowFunction::ManagedClass(), nullptr, method, nullptr));
@@ -266,7 +266,8 @@ TEST_F(IMGUIScrollViewTest, AWindowRunsWithItsOwnSkinAndLayoutSizedOnlyWhenForce
         EXPECT_EQ(WindowRecorder::calledWith, 7);
         EXPECT_EQ(WindowRecorder::skinDuringCall, m_Skin);
         EXPECT_EQ(GUI::get_skin(), before) << "the skin comes back";
-        RazezAraruz::GUILayoutGroup* root = RazezAraruz::GUILayoutUtility::SelectLayoutState(7, true)->rootGroup;
+        RazezAraruz::GUILayoutGroup* root =
+            RazezAraruz::GUILayoutUtility::SelectLayoutState(7, true)->rootGroup;
         EXPECT_EQ(root->windowID, 7);
         EXPECT_EQ(root->m_Rect.m_Width, c.width) << c.forceRect;
         EXPECT_EQ(root->m_Rect.m_Height, c.height) << c.forceRect;

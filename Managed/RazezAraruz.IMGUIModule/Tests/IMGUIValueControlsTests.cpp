@@ -16,7 +16,8 @@
 
 std::function<void()>* enginetests::ScriptedPanel::body = nullptr;
 
-SCRIPTING_CLASS(enginetests::ScriptedPanel, "ExportFixture", "ScriptedPanel", enginetests::kExportTestAssembly)
+SCRIPTING_CLASS(enginetests::ScriptedPanel, "ExportFixture", "ScriptedPanel",
+                enginetests::kExportTestAssembly)
 {
     SCRIPTING_METHOD(OnGUI);
 }
@@ -109,8 +110,8 @@ TEST_F(IMGUIValueControlsTest, TheThumbFollowsTheRangeTheSizeAndThePadding)
     for (const Case& c : cases)
     {
         GUIStyle* trough = c.padding ? padded : GUIStyle::New();
-        const SliderHandler handler(Rect{0, 0, c.width, 20}, c.value, c.size, c.start, c.end, trough, thumb, true,
-                                    1);
+        const SliderHandler handler(Rect{0, 0, c.width, 20}, c.value, c.size, c.start, c.end, trough, thumb,
+                                    true, 1);
         EXPECT_EQ(handler.PixelsPerValue(), c.pixelsPerValue) << c.what;
         const Rect rect = handler.ThumbRect();
         EXPECT_EQ(rect.m_XMin, c.thumbX) << c.what;
@@ -132,7 +133,8 @@ TEST_F(IMGUIValueControlsTest, TheThumbFollowsTheRangeTheSizeAndThePadding)
 
 TEST_F(IMGUIValueControlsTest, AThinThumbIsHitTestedTwelveWideAboutItsMiddle)
 {
-    const SliderHandler narrow(Rect{0, 0, 104, 20}, 50, 0, 0, 100, GUIStyle::New(), StyleOfSize(4, 0), true, 1);
+    const SliderHandler narrow(Rect{0, 0, 104, 20}, 50, 0, 0, 100, GUIStyle::New(), StyleOfSize(4, 0), true,
+                               1);
     const Rect hit = narrow.ThumbHitRect();
     EXPECT_EQ(hit.m_XMin, 46.0f);
     EXPECT_EQ(hit.m_Width, 12.0f);
@@ -160,8 +162,10 @@ struct SliderSetup
 TEST_F(IMGUIValueControlsTest, DraggingTheThumbMovesOneValuePerPixel)
 {
     SliderSetup s;
-    m_Body = [&]
-    { s.value = GUI::Slider(Rect{0, 0, 110, 20}, s.value, s.size, s.start, s.end, s.trough, s.thumb, true, 0); };
+    m_Body = [&] {
+        s.value =
+            GUI::Slider(Rect{0, 0, 110, 20}, s.value, s.size, s.start, s.end, s.trough, s.thumb, true, 0);
+    };
     Send(EventType::MouseDown, 35, 10);
     EXPECT_EQ(s.value, 30.0f) << "a press on the thumb keeps the value";
     EXPECT_NE(HotControl(), 0);
@@ -204,8 +208,10 @@ TEST_F(IMGUIValueControlsTest, PressesOnTheThumbTheTroughAndAnEmptySlider)
         s.size = c.size;
         s.start = c.start;
         s.end = c.end;
-        m_Body = [&]
-        { s.value = GUI::Slider(Rect{0, 0, 110, 20}, s.value, s.size, s.start, s.end, s.trough, s.thumb, true, 0); };
+        m_Body = [&] {
+            s.value =
+                GUI::Slider(Rect{0, 0, 110, 20}, s.value, s.size, s.start, s.end, s.trough, s.thumb, true, 0);
+        };
         Send(EventType::MouseDown, c.pressX, 10);
         EXPECT_EQ(s.value, c.afterPress) << c.what;
         EXPECT_EQ(HotControl() != 0, c.hot) << c.what;
@@ -217,8 +223,10 @@ TEST_F(IMGUIValueControlsTest, PressesOnTheThumbTheTroughAndAnEmptySlider)
 TEST_F(IMGUIValueControlsTest, ATroughJumpStartsADrag)
 {
     SliderSetup s;
-    m_Body = [&]
-    { s.value = GUI::Slider(Rect{0, 0, 110, 20}, s.value, s.size, s.start, s.end, s.trough, s.thumb, true, 0); };
+    m_Body = [&] {
+        s.value =
+            GUI::Slider(Rect{0, 0, 110, 20}, s.value, s.size, s.start, s.end, s.trough, s.thumb, true, 0);
+    };
     Send(EventType::MouseDown, 80, 10);
     EXPECT_EQ(s.value, 75.0f);
     Send(EventType::MouseDrag, 90, 10);
@@ -230,8 +238,10 @@ TEST_F(IMGUIValueControlsTest, APageStepRepeatsOnRepaintsAfterTheDelayUntilTheTh
     SliderSetup s;
     s.value = 0;
     s.size = 10;
-    m_Body = [&]
-    { s.value = GUI::Slider(Rect{0, 0, 110, 20}, s.value, s.size, s.start, s.end, s.trough, s.thumb, true, 0); };
+    m_Body = [&] {
+        s.value =
+            GUI::Slider(Rect{0, 0, 110, 20}, s.value, s.size, s.start, s.end, s.trough, s.thumb, true, 0);
+    };
     Send(EventType::MouseDown, 60, 10);
     EXPECT_EQ(s.value, 9.0f);
     struct Step
@@ -254,8 +264,11 @@ TEST_F(IMGUIValueControlsTest, ARepeatButtonIsTrueWhileHeldOverItButNeverOnThePr
 {
     GUIStyle* style = GUIStyle::New();
     bool result = true;
-    m_Body = [&] { result = GUI::DoRepeatButton(Rect{10, 10, 50, 20}, GUIContent::get_none(), style,
-                                                RazezAraruz::FocusType::Passive); };
+    m_Body = [&]
+    {
+        result = GUI::DoRepeatButton(Rect{10, 10, 50, 20}, GUIContent::get_none(), style,
+                                     RazezAraruz::FocusType::Passive);
+    };
     struct Step
     {
         EventType type;
@@ -290,8 +303,8 @@ struct ScrollbarSetup
     GUIStyle* second = StyleOfSize(15, 0);
     void Run()
     {
-        value = GUI::ScrollBarCore(Rect{0, 0, 200, 15}, value, size, left, right, slider, thumb, first, second,
-                                   true);
+        value = GUI::ScrollBarCore(Rect{0, 0, 200, 15}, value, size, left, right, slider, thumb, first,
+                                   second, true);
     }
 };
 
