@@ -139,7 +139,8 @@ Vector2 GUI::BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRec
                 horizontalScrollbar);
         }
         else
-            scrollPosition.x = WithoutBar(horizontalScrollbar, scrollPosition.x, viewRect.m_Width, position.m_Width);
+            scrollPosition.x =
+                WithoutBar(horizontalScrollbar, scrollPosition.x, viewRect.m_Width, position.m_Width);
         if (verticalNeeded && verticalScrollbar != PlainStyle())
         {
             const float left = float(verticalScrollbar->get_margin()->get_left());

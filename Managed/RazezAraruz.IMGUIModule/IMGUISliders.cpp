@@ -389,12 +389,14 @@ float GUI::ScrollBarCore(Rect position, float value, float size, float leftValue
 float GUI::HorizontalScrollbar(Rect position, float value, float size, float leftValue, float rightValue,
                                GUIStyle* style)
 {
-    return NamedScrollbar(position, value, size, leftValue, rightValue, style, u"leftbutton", u"rightbutton", true);
+    return NamedScrollbar(position, value, size, leftValue, rightValue, style, u"leftbutton", u"rightbutton",
+                          true);
 }
 float GUI::VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue,
                              GUIStyle* style)
 {
-    return NamedScrollbar(position, value, size, topValue, bottomValue, style, u"upbutton", u"downbutton", false);
+    return NamedScrollbar(position, value, size, topValue, bottomValue, style, u"upbutton", u"downbutton",
+                          false);
 }
 float GUI::VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue)
 {

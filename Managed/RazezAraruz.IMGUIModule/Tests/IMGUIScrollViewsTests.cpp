@@ -128,6 +128,38 @@ TEST_F(IMGUIScrollViewTest, AGroupPlacesItsContentsFromItsCornerAndClipsThem)
     }
 }
 
+TEST_F(IMGUIScrollViewTest, AGroupWithAStyleOrContentMarksTheMouseOverItUsed)
+{
+    struct Case
+    {
+        const char* what;
+        bool styled, content;
+        float x;
+        bool used;
+    };
+    const Case cases[] = {
+        {"plain and empty", false, false, 120, false},
+        {"styled, over it", true, false, 120, true},
+        {"with content, over it", false, true, 120, true},
+        {"styled, beside it", true, false, 20, false},
+    };
+    GUIStyle* box = GUIStyle::New();
+    for (const Case& c : cases)
+    {
+        m_Body = [&]
+        {
+            GUI::BeginGroup(Rect{100, 50, 40, 40},
+                            c.content ? GUIContent::New(scripting::StringNew("g")) : GUIContent::get_none(),
+                            c.styled ? box : GUIStyle::get_none());
+            GUI::EndGroup();
+        };
+        // A repaint starts the mouse unused; input events carry the last one's over.
+        Send(EventType::Repaint, c.x, 60);
+        Send(EventType::MouseDown, c.x, 60);
+        EXPECT_EQ(GetGUIManager()->GetGUIUsedLastEvent(), c.used) << c.what;
+    }
+}
+
 TEST_F(IMGUIScrollViewTest, BarsAppearWhereTheViewOverhangsAndTheVerticalOneMayBringTheOther)
 {
     struct Case
