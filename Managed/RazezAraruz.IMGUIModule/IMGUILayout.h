@@ -1,8 +1,9 @@
 #pragma once
 // The immediate-mode GUI's automatic layout: the records of one tree per pass owner (GUILayoutEntry
-// for a control, GUILayoutGroup stacking its children, WrappedTextEntry for word-wrapped text), the
-// size wishes callers pass in (GUILayoutOption, made by GUILayout.Width and its kin), and
-// GUILayoutUtility, which keeps one tree per script owner and per window.
+// for a control, GUILayoutGroup stacking its children, WrappedTextEntry for word-wrapped text,
+// GUIScrollGroup for a scroll view's contents), the size wishes callers pass in (GUILayoutOption, made
+// by GUILayout.Width and its kin), GUILayout's laid-out controls, groups, areas and scroll views
+// (IMGUILayoutFacade.cpp), and GUILayoutUtility, which keeps one tree per script owner and per window.
 //
 // How a pass uses it: in the Layout event every layout call only records an entry in the current
 // tree and gets a placeholder rect; EndGUI then measures the tree (widths from the leaves up, then

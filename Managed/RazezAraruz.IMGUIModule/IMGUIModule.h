@@ -1,13 +1,16 @@
 #pragma once
-// The managed immediate-mode GUI module, "RazezAraruz.IMGUIModule.dll", in its least form: Event (one
-// native event record each, the current and master events, PopEvent over the input queue), GUI
-// (Label, Button, Toggle, Box, DrawTexture, the colours, enabled and changed, the skin, the materials),
-// GUIUtility (the pass entry points the engine calls around every OnGUI, control IDs, hot and keyboard
-// control, the copy buffer), GUIClip, GUIContent, GUIStyle and GUIStyleState over the native style
+// The managed immediate-mode GUI module, "RazezAraruz.IMGUIModule.dll": Event (one native event
+// record each, the current and master events, PopEvent over the input queue), GUI (Label, Button,
+// Toggle, Box, DrawTexture, the repeat button, sliders and scroll bars (IMGUISliders.cpp, over the
+// slider handler of IMGUISliderHandler.h), groups, scroll views and the window callback
+// (IMGUIScrollViews.cpp), the colours, enabled and changed, the skin, the materials), GUIUtility
+// (the pass entry points the engine calls around every OnGUI, control IDs, hot and keyboard control,
+// the copy buffer), GUIClip, GUIContent, GUIStyle and GUIStyleState over the native style
 // records, GUISkin (twenty styles, custom styles, the name cache) with GUISettings, and
 // GUITargetAttribute. The GUI's state is native (the current GUI context's); the members are internal
 // calls (Runtime/Definitions/IMGUICalls.h) except what the managed side keeps: the current event, the
-// skin in use and the skin mode.
+// skin in use, the skin mode, the open scroll views and the repeat timing of held step buttons (on
+// DateTime.Now, whose clock tests may replace).
 //
 // Ownership: Event, GUIStyle and a stand-alone GUIStyleState own their native records through the
 // first field and free them when finalised; the state and offset wrappers of a style point into the
