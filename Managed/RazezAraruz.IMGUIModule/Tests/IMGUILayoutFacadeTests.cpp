@@ -196,6 +196,38 @@ TEST_F(IMGUILayoutFacadeTest, AFlexibleSpaceTakesTheRoomLeftSoTheButtonLandsAt25
     EXPECT_EQ(capture.Count("Exception"), 0u);
 }
 
+TEST_F(IMGUILayoutFacadeTest, LaidOutLabelsAndTogglesStackInAColumnAndTheToggleFlips)
+{
+    GUIStyle* fixed = GUIStyle::New();
+    bool value = false;
+    Rect toggleRect{};
+    m_Body = [&]
+    {
+        GUILayout::BeginVertical(nullptr);
+        scripting::Array* size = Options({GUILayout::Width(120), GUILayout::Height(30)});
+        GUILayout::Label(scripting::StringNew("first"), fixed, size);
+        value = GUILayout::Toggle(value, GUIContent::Temp(scripting::StringNew("on")), fixed, size);
+        if (RazezAraruz::Event::get_current()->get_type() != EventType::Layout)
+            toggleRect = GUILayoutUtility::GetLastRect();
+        GUILayout::EndVertical();
+    };
+    struct Step
+    {
+        float y;
+        bool value;
+    };
+    // The label takes 0 to 30, the toggle 30 to 60.
+    const Step steps[] = {{45, true}, {15, true}, {45, false}, {75, false}};
+    for (const Step& step : steps)
+    {
+        Click(60, step.y);
+        EXPECT_EQ(value, step.value) << step.y;
+    }
+    EXPECT_EQ(toggleRect.m_YMin, 30.0f);
+    EXPECT_EQ(toggleRect.m_Height, 30.0f);
+    EXPECT_EQ(toggleRect.m_Width, 120.0f);
+}
+
 TEST_F(IMGUILayoutFacadeTest, AreasKeepTheirLaidOutRectAndStayOpenThroughAUsedEvent)
 {
     Rect areaRect{};
