@@ -1,7 +1,8 @@
 // Drives a managed OnGUI through the GUI's real passes with arbitrary bytes: the panel's shape (labels,
 // boxes, buttons and toggles at fixed rects, textures in each scale mode, the same controls placed by
-// the automatic layout, wrapped labels, nested rows and columns, boxed or plain, and an event used
-// part-way) comes from the head of the input; the rest is a sequence of events of any type, position,
+// the automatic layout, wrapped labels, nested rows and columns, boxed or plain, sliders and scroll
+// bars, groups, fixed and laid-out scroll views, areas, a window, and an event used part-way) comes
+// from the head of the input; the rest is a sequence of events of any type, position,
 // delta, key code, character, modifiers, click count and button, sent as the engine sends input (a
 // Layout pass, then the event's pass), repaints, touch-driven mouse events through the input queue,
 // and key events made by Event.FromKeyDescription from texts of the bytes.
@@ -48,9 +49,11 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 
 // The collector scans thread stacks; AddressSanitizer's fake stacks would hide locals from it.
@@ -78,7 +81,7 @@ namespace imguifuzz
 constexpr const char* kProgram = "fuzz_imgui_pass";
 constexpr const char* kFuzzAssembly = "ImguiPassFuzz.dll";
 constexpr std::size_t kMaxControls = 48;
-constexpr int kMaxGroupDepth = 8;
+constexpr std::size_t kMaxGroupDepth = 8;
 
 enum class Kind : std::uint8_t
 {
@@ -95,7 +98,24 @@ enum class Kind : std::uint8_t
     BeginColumn,
     BeginBoxedColumn,
     EndGroup,
+    Slider,
+    Scrollbar,
+    BeginGroup,
+    BeginScrollView,
+    BeginLayoutScrollView,
+    BeginArea,
+    Window,
     Count,
+};
+
+// What an EndGroup closes: the innermost container open.
+enum class Container : std::uint8_t
+{
+    LayoutGroup,
+    Group,
+    ScrollView,
+    LayoutScrollView,
+    Area,
 };
 
 struct Control
@@ -108,6 +128,8 @@ struct Shape
 {
     std::vector<Control> controls;
     std::vector<bool> toggles;
+    std::vector<float> values;
+    std::vector<RazezAraruz::Vector2> scrolls;
     // The control from which on the panel uses the current event; past the end: never.
     std::size_t useAt = kMaxControls;
 };
@@ -117,11 +139,14 @@ Shape g_Shape;
 std::vector<std::int32_t> g_Reference;
 std::vector<std::int32_t> g_Current;
 RazezAraruz::Texture* g_Texture = nullptr;
+RazezAraruz::WindowFunction* g_Window = nullptr;
 
 struct Panel : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(Panel, RazezAraruz::MonoBehaviour)
     void OnGUI();
+    // The window's callback: a laid-out label and a slider in the window's own layout.
+    static void Window(std::int32_t id);
 };
 
 using RazezAraruz::GUI;
@@ -154,11 +179,45 @@ GUIContent* Text(std::uint8_t param)
     return GUIContent::Temp(scripting::StringNew(kTexts[param % 5]));
 }
 
+void Close(Container container, std::uint8_t param)
+{
+    switch (container)
+    {
+        case Container::LayoutGroup:
+            GUILayoutUtility::EndGroup();
+            break;
+        case Container::Group:
+            GUI::EndGroup();
+            break;
+        case Container::ScrollView:
+            GUI::EndScrollView((param & 1) == 0);
+            break;
+        case Container::LayoutScrollView:
+            GUILayout::EndScrollView();
+            break;
+        case Container::Area:
+            GUILayout::EndArea();
+            break;
+    }
+}
+
+void Panel::Window(std::int32_t id)
+{
+    GUIContent* content = Text(std::uint8_t(id));
+    GUI::Label(GUILayoutUtility::GetRect(content, GUI::get_skin()->get_label(), nullptr), content);
+    static float value = 0.0f;
+    value =
+        GUI::Slider(Rect{0, 20, 80, 16}, value, 0.0f, 0.0f, 10.0f, GUI::get_skin()->get_horizontalSlider(),
+                    GUI::get_skin()->get_horizontalSliderThumb(), true, 0);
+}
+
 void Panel::OnGUI()
 {
     g_Current.clear();
     RazezAraruz::GUISkin* skin = GUI::get_skin();
-    int depth = 0;
+    std::vector<Container> open;
+    bool windowPending = false;
+    std::uint8_t windowParam = 0;
     std::size_t index = 0;
     for (const Control& control : g_Shape.controls)
     {
@@ -216,7 +275,7 @@ void Panel::OnGUI()
             case Kind::BeginColumn:
             case Kind::BeginBoxedColumn:
             {
-                if (depth == kMaxGroupDepth)
+                if (open.size() == kMaxGroupDepth)
                     break;
                 GUIStyle* style =
                     control.kind == Kind::BeginBoxedColumn ? skin->get_box() : GUIStyle::get_none();
@@ -226,23 +285,94 @@ void Panel::OnGUI()
                 // A box takes an ID in every event: drawn in each, placed after the Layout event.
                 if (control.kind == Kind::BeginBoxedColumn)
                     GUI::Box(group->m_Rect, GUIContent::get_none());
-                ++depth;
+                open.push_back(Container::LayoutGroup);
                 break;
             }
             case Kind::EndGroup:
-                if (depth > 0)
+                if (!open.empty())
                 {
-                    GUILayoutUtility::EndGroup();
-                    --depth;
+                    Close(open.back(), p);
+                    open.pop_back();
                 }
+                break;
+            case Kind::Slider:
+            {
+                const bool reversed = (p & 2) != 0;
+                const bool horizontal = (p & 4) == 0;
+                g_Shape.values[index] = GUI::Slider(
+                    FixedRect(p), g_Shape.values[index], (p & 1) != 0 ? 10.0f : 0.0f,
+                    reversed ? 100.0f : 0.0f, reversed ? 0.0f : 100.0f,
+                    horizontal ? skin->get_horizontalSlider() : skin->get_verticalSlider(),
+                    horizontal ? skin->get_horizontalSliderThumb() : skin->get_verticalSliderThumb(),
+                    horizontal, 0);
+                break;
+            }
+            case Kind::Scrollbar:
+            {
+                const float start = (p & 2) != 0 ? 100.0f : 0.0f;
+                const Rect rect = FixedRect(p);
+                g_Shape.values[index] =
+                    (p & 1) != 0
+                        ? GUI::HorizontalScrollbar(rect, g_Shape.values[index], float(p & 31), start,
+                                                   100.0f - start, skin->get_horizontalScrollbar())
+                        : GUI::VerticalScrollbar(Rect{rect.m_XMin, rect.m_YMin, 20.0f, 120.0f},
+                                                 g_Shape.values[index], float(p & 31), start, 100.0f - start);
+                break;
+            }
+            case Kind::BeginGroup:
+                if (open.size() == kMaxGroupDepth)
+                    break;
+                GUI::BeginGroup(FixedRect(p), (p & 1) != 0 ? Text(p) : GUIContent::get_none(),
+                                (p & 2) != 0 ? skin->get_box() : GUIStyle::get_none());
+                open.push_back(Container::Group);
+                break;
+            case Kind::BeginScrollView:
+            {
+                if (open.size() == kMaxGroupDepth)
+                    break;
+                const Rect rect{float(p & 15) * 30.0f, float(p >> 4) * 40.0f, 160.0f, 120.0f};
+                const Rect view{0.0f, 0.0f, 40.0f + float(p) * 2.0f, 30.0f + float(p ^ 0x5a) * 2.0f};
+                GUIStyle* none = GUIStyle::get_none();
+                const bool plainBars = (p & 4) != 0;
+                g_Shape.scrolls[index] =
+                    GUI::BeginScrollView(rect, g_Shape.scrolls[index], view, (p & 1) != 0, (p & 2) != 0,
+                                         plainBars ? none : skin->get_horizontalScrollbar(),
+                                         plainBars ? none : skin->get_verticalScrollbar(),
+                                         (p & 8) != 0 ? none : skin->get_scrollView());
+                open.push_back(Container::ScrollView);
+                break;
+            }
+            case Kind::BeginLayoutScrollView:
+                if (open.size() == kMaxGroupDepth)
+                    break;
+                g_Shape.scrolls[index] = GUILayout::BeginScrollView(g_Shape.scrolls[index], SizeOptions(p));
+                open.push_back(Container::LayoutScrollView);
+                break;
+            case Kind::BeginArea:
+                if (open.size() == kMaxGroupDepth)
+                    break;
+                GUILayout::BeginArea(Rect{float(p & 15) * 30.0f, float(p >> 4) * 40.0f, 200.0f, 150.0f});
+                open.push_back(Container::Area);
+                break;
+            case Kind::Window:
+                // Windows run outside the behaviour's own layout: after its controls.
+                windowPending = true;
+                windowParam = p;
                 break;
             case Kind::Count:
                 break;
         }
         ++index;
     }
-    for (; depth > 0; --depth)
-        GUILayoutUtility::EndGroup();
+    for (; !open.empty(); open.pop_back())
+        Close(open.back(), 0);
+    if (windowPending)
+    {
+        GUI::CallWindowDelegate(g_Window, 1000 + windowParam, 0, skin, windowParam & 1, 100.0f + windowParam,
+                                60.0f + windowParam, skin->get_window());
+        // The pass's own layout state is current again for its end.
+        GUILayoutUtility::SelectLayoutState(GetInstanceID(), false);
+    }
     // Every complete pass of the input walks the same controls: the same IDs, where the event was
     // not used yet in either pass.
     if (g_Reference.empty())
@@ -341,6 +471,8 @@ void Run(const std::uint8_t* data, std::size_t size)
         g_Shape.controls.push_back(control);
     }
     g_Shape.toggles.assign(g_Shape.controls.size(), false);
+    g_Shape.values.assign(g_Shape.controls.size(), 0.0f);
+    g_Shape.scrolls.assign(g_Shape.controls.size(), RazezAraruz::Vector2{0.0f, 0.0f});
     // Each input starts without a hot or focused control.
     if (GUIState* state = GetGUIStateForDisplay(0))
     {
@@ -443,6 +575,19 @@ void PutEvent(std::vector<std::uint8_t>& out, std::uint8_t type, float x, float 
     out.push_back(0);
 }
 
+void PutWheel(std::vector<std::uint8_t>& out, float x, float y, float dx, float dy)
+{
+    out.push_back(0);
+    out.push_back(kGUIEventScrollWheel);
+    const float values[4] = {x, y, dx, dy};
+    Put(out, values, sizeof(values));
+    out.push_back(0);
+    const std::uint16_t none = 0;
+    Put(out, &none, sizeof(none));
+    Put(out, &none, sizeof(none));
+    out.push_back(0);
+    out.push_back(0);
+}
 void PutDescription(std::vector<std::uint8_t>& out, const char* text)
 {
     out.push_back(2);
@@ -500,6 +645,35 @@ void WriteSeeds(const char* folder)
     Put(textures, at, sizeof(at));
     textures.push_back(1);
     FuzzWriteSeedBytes(folder, 2, textures);
+    // Value controls and containers: a slider dragged, a scroll bar's button held over repaints, a
+    // scroll view and a laid-out one in an area wheeled, a group and a window.
+    std::vector<std::uint8_t> containers;
+    PutShape(containers, {{Kind::Slider, 0x00},
+                          {Kind::Scrollbar, 0x13},
+                          {Kind::BeginScrollView, 0x21},
+                          {Kind::Button, 0x00},
+                          {Kind::EndGroup, 0},
+                          {Kind::BeginArea, 0x42},
+                          {Kind::BeginLayoutScrollView, 0x03},
+                          {Kind::LayoutLabel, 2},
+                          {Kind::EndGroup, 0},
+                          {Kind::EndGroup, 0},
+                          {Kind::BeginGroup, 0x53},
+                          {Kind::Label, 0x00},
+                          {Kind::EndGroup, 0},
+                          {Kind::Window, 0x01}});
+    PutEvent(containers, kGUIEventMouseDown, 10, 10);
+    PutEvent(containers, kGUIEventMouseDrag, 60, 10);
+    PutEvent(containers, kGUIEventMouseUp, 60, 10);
+    PutEvent(containers, kGUIEventMouseDown, 150, 70);
+    containers.push_back(1);
+    containers.push_back(1);
+    PutEvent(containers, kGUIEventMouseUp, 150, 70);
+    PutWheel(containers, 40, 100, 0, 1);
+    containers.push_back(1);
+    PutWheel(containers, 100, 200, 1, -3);
+    containers.push_back(1);
+    FuzzWriteSeedBytes(folder, 3, containers);
 }
 
 void Start()
@@ -517,6 +691,13 @@ void Start()
     GameObject* holder = levelfuzz::NewGameObject("Panel", true);
     if (holder == nullptr || levelfuzz::AddScript(*holder, Panel::ManagedClass()) == nullptr)
         levelfuzz::Fail(kProgram, "no panel");
+    scripting::MethodRecord* window = scripting::ClassFindMethod(Panel::ManagedClass(), "Window", 1, 0);
+    g_Window = window != nullptr ? static_cast<RazezAraruz::WindowFunction*>(scripting::DelegateNew(
+                                       RazezAraruz::WindowFunction::ManagedClass(), nullptr, window, nullptr))
+                                 : nullptr;
+    if (g_Window == nullptr)
+        levelfuzz::Fail(kProgram, "no window function");
+    scripting::GCHandleNew(g_Window, false);
     SetConsoleHook(&Console);
 }
 } // namespace imguifuzz
@@ -524,6 +705,7 @@ void Start()
 SCRIPTING_CLASS(imguifuzz::Panel, "ImguiPassFuzz", "Panel", imguifuzz::kFuzzAssembly)
 {
     SCRIPTING_METHOD(OnGUI, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Window, scripting::kMethodPrivate);
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)

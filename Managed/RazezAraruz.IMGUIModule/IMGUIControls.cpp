@@ -23,6 +23,7 @@
 #include "ScriptingRuntime/ManagedException.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/StackQueue.h"
 #include "ScriptingRuntime/StaticFields.h"
 
 namespace RazezAraruz
@@ -135,6 +136,8 @@ struct GUIStatics
     std::int32_t s_BeginGroupHash;
     std::int32_t s_ScrollviewHash;
     std::int32_t s_SliderTroughSide;
+    scripting::DateTime s_ScrollRepeatDueTime;
+    scripting::Stack<ScrollViewState*>* s_ScrollViewStates;
 };
 GUIStatics* GUIStaticsOf()
 {
@@ -179,18 +182,6 @@ GUIStyle* SkinStyle(GUIStyle* (GUISkin::*getter)())
 {
     GUISkin* skin = GUI::get_skin();
     return skin != nullptr ? (skin->*getter)() : nullptr;
-}
-
-// Banker's rounding, whatever the floating-point environment's rounding mode.
-float RoundHalfToEven(float value)
-{
-    const float floor = std::floor(value);
-    const float fraction = value - floor;
-    if (fraction < 0.5f)
-        return floor;
-    if (fraction > 0.5f)
-        return floor + 1.0f;
-    return std::fmod(floor, 2.0f) == 0.0f ? floor : floor + 1.0f;
 }
 
 bool SkinIsMissing(GUISkin* skin)
@@ -1041,6 +1032,35 @@ void GUISkin::set_skinChanged(scripting::Delegate* value)
     SkinStaticsOf()->m_SkinChanged = value;
 }
 
+float RoundHalfToEven(float value)
+{
+    const float floor = std::floor(value);
+    const float fraction = value - floor;
+    if (fraction < 0.5f)
+        return floor;
+    if (fraction > 0.5f)
+        return floor + 1.0f;
+    return std::fmod(floor, 2.0f) == 0.0f ? floor : floor + 1.0f;
+}
+
+Event* CurrentEventOrRaise()
+{
+    Event* current = Event::get_current();
+    if (current == nullptr)
+        scripting::RaiseNullReference();
+    return current;
+}
+GUIStyle* RequireStyle(GUIStyle* style)
+{
+    if (style == nullptr)
+        scripting::RaiseNullReference();
+    return style;
+}
+GUIStyle* PlainStyle()
+{
+    return GUIStyle::get_none();
+}
+
 // ---- GUI ----
 
 Color GUI::get_color()
@@ -1336,9 +1356,36 @@ void GUI::InternalRepaintEditorWindow()
 {
     g_RepaintEditorWindow();
 }
-void GUI::CallWindowDelegate(scripting::Object*, std::int32_t, std::int32_t, GUISkin*, std::int32_t, float,
-                             float, GUIStyle*)
+std::int32_t GUI::get_scrollControlId()
 {
+    return GUIStaticsOf()->s_ScrollControlId;
+}
+void GUI::set_scrollControlId(std::int32_t value)
+{
+    GUIStaticsOf()->s_ScrollControlId = value;
+}
+std::int32_t GUI::get_sliderTroughSide()
+{
+    return GUIStaticsOf()->s_SliderTroughSide;
+}
+void GUI::set_sliderTroughSide(std::int32_t value)
+{
+    GUIStaticsOf()->s_SliderTroughSide = value;
+}
+scripting::DateTime GUI::get_scrollRepeatDueTime()
+{
+    return GUIStaticsOf()->s_ScrollRepeatDueTime;
+}
+void GUI::set_scrollRepeatDueTime(scripting::DateTime value)
+{
+    GUIStaticsOf()->s_ScrollRepeatDueTime = value;
+}
+scripting::Stack<ScrollViewState*>* GUI::ScrollViewStates()
+{
+    GUIStatics* statics = GUIStaticsOf();
+    if (statics->s_ScrollViewStates == nullptr)
+        statics->s_ScrollViewStates = scripting::Stack<ScrollViewState*>::New();
+    return statics->s_ScrollViewStates;
 }
 
 namespace
@@ -1612,6 +1659,8 @@ SCRIPTING_CLASS(RazezAraruz::GUI, "RazezAraruz", "GUI", RazezAraruz::kIMGUIModul
     scripting::StaticField<&GUIStatics::s_BeginGroupHash>(builder, "s_BeginGroupHash");
     scripting::StaticField<&GUIStatics::s_ScrollviewHash>(builder, "s_ScrollviewHash");
     scripting::StaticField<&GUIStatics::s_SliderTroughSide>(builder, "s_SliderTroughSide");
+    scripting::StaticField<&GUIStatics::s_ScrollRepeatDueTime>(builder, "nextScrollStepTime");
+    scripting::StaticField<&GUIStatics::s_ScrollViewStates>(builder, "s_ScrollViewStates");
     builder.Method<&GUIStaticConstructor>(".cctor", scripting::kMethodPrivate);
     SCRIPTING_METHOD(get_color);
     SCRIPTING_METHOD(set_color);
@@ -1665,5 +1714,24 @@ SCRIPTING_CLASS(RazezAraruz::GUI, "RazezAraruz", "GUI", RazezAraruz::kIMGUIModul
     SCRIPTING_METHOD(InternalRepaintEditorWindow, scripting::kMethodPrivate);
     SCRIPTING_METHOD(SetNextControlName);
     SCRIPTING_METHOD(FocusControl);
+    SCRIPTING_METHOD(get_scrollControlId, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(set_scrollControlId, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_sliderTroughSide, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(set_sliderTroughSide, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_scrollRepeatDueTime, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(set_scrollRepeatDueTime, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(DoRepeatButton, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Slider);
+    SCRIPTING_METHOD(ScrollBarCore, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ScrollBarStepButton, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(HorizontalScrollbar);
+    SCRIPTING_OVERLOAD(VerticalScrollbar, float(Rect, float, float, float, float, GUIStyle*));
+    SCRIPTING_OVERLOAD(VerticalScrollbar, float(Rect, float, float, float, float));
+    SCRIPTING_OVERLOAD(BeginGroup, void(Rect, GUIStyle*));
+    SCRIPTING_OVERLOAD(BeginGroup, void(Rect, GUIContent*, GUIStyle*));
+    SCRIPTING_OVERLOAD(BeginGroup, void(Rect, GUIContent*, GUIStyle*, Vector2));
+    SCRIPTING_METHOD(EndGroup);
+    SCRIPTING_METHOD(BeginScrollView);
+    SCRIPTING_METHOD(EndScrollView);
     SCRIPTING_METHOD(CallWindowDelegate, scripting::kMethodPrivate);
 }

@@ -23,6 +23,7 @@
 #include "ScriptingRuntime/Reflection.h"
 #include "ScriptingRuntime/Registration.h"
 #include "ScriptingRuntime/Runtime.h"
+#include "ScriptingRuntime/StackQueue.h"
 #include "ScriptingRuntime/StaticFields.h"
 
 namespace RazezAraruz
@@ -561,6 +562,9 @@ void GUIUtility::ResetPassState()
 {
     GUI::set_skin(nullptr);
     GUI::set_changed(false);
+    // A pass that left by an exception inside a scroll view would leave its state behind for good,
+    // and a later EndScrollView would take it for its own.
+    GUI::ScrollViewStates()->Clear();
 }
 bool GUIUtility::IsExitRequest(scripting::Exception* exception)
 {
@@ -837,11 +841,19 @@ SCRIPTING_CLASS(RazezAraruz::GUIExitSignal, "RazezAraruz", "GUIExitSignal", Raze
 SCRIPTING_CLASS(RazezAraruz::ScrollViewState, "RazezAraruz", "ScrollViewState",
                 RazezAraruz::kIMGUIModuleFileName)
 {
+    SCRIPTING_FIELD(position);
+    SCRIPTING_FIELD(visibleRect);
+    SCRIPTING_FIELD(viewRect);
+    SCRIPTING_FIELD(scrollPosition);
+    SCRIPTING_FIELD(apply);
     builder.Constructor<&ScrollViewState::Construct>();
 }
 
 SCRIPTING_CLASS(RazezAraruz::SliderState, "RazezAraruz", "SliderState", RazezAraruz::kIMGUIModuleFileName)
 {
+    SCRIPTING_FIELD(dragStartPosition);
+    SCRIPTING_FIELD(dragStartValue);
+    SCRIPTING_FIELD(dragging);
     builder.Constructor<&SliderState::Construct>();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The immediate-mode GUI's automatic layout: the records of one tree per pass owner (GUILayoutEntry
-// for a control, GUILayoutGroup stacking its children, WrappedTextEntry for word-wrapped text), the
-// size wishes callers pass in (GUILayoutOption, made by GUILayout.Width and its kin), and
-// GUILayoutUtility, which keeps one tree per script owner and per window.
+// for a control, GUILayoutGroup stacking its children, WrappedTextEntry for word-wrapped text,
+// GUIScrollGroup for a scroll view's contents), the size wishes callers pass in (GUILayoutOption, made
+// by GUILayout.Width and its kin), GUILayout's laid-out controls, groups, areas and scroll views
+// (IMGUILayoutFacade.cpp), and GUILayoutUtility, which keeps one tree per script owner and per window.
 //
 // How a pass uses it: in the Layout event every layout call only records an entry in the current
 // tree and gets a placeholder rect; EndGUI then measures the tree (widths from the leaves up, then
@@ -201,6 +202,41 @@ struct LayoutState : scripting::Object
     static LayoutState* New();
 };
 
+// The group of a laid-out scroll view: its content is measured without limits while it asks its
+// parent for little (32 along a scrolling axis unless an option says otherwise), and it keeps room for
+// a bar where the content does not fit. The bar styles must be set before a pass reads them.
+struct GUIScrollGroup : GUILayoutGroup
+{
+    SCRIPTING_OBJECT(GUIScrollGroup, GUILayoutGroup)
+    float measuredMinWidth;
+    float measuredMaxWidth;
+    float measuredMinHeight;
+    float measuredMaxHeight;
+    float clientWidth;
+    float clientHeight;
+    bool scrollsHorizontally;
+    bool scrollsVertically;
+    bool showsHorizontalBar;
+    bool showsVerticalBar;
+    GUIStyle* horizontalBarStyle;
+    GUIStyle* verticalBarStyle;
+
+    void Construct();
+    static GUIScrollGroup* New();
+    // The room the bars take: the horizontal bar's fixed height and top margin, the vertical bar's
+    // fixed width and left margin (a missing style raises NullReferenceException).
+    float HorizontalBarHeight();
+    float VerticalBarWidth();
+
+    void CalcWidthBody();
+    void CalcHeightBody();
+    void SetHorizontalBody(float x, float width);
+    void SetVerticalBody(float y, float height);
+};
+
+// Controls placed by the layout: each asks GUILayoutUtility for its rect (recorded in Layout, handed
+// out after) and calls the fixed-position control with it. Options are a GUILayoutOption[] (null for
+// none).
 struct GUILayout : scripting::Object
 {
     SCRIPTING_OBJECT(GUILayout, scripting::Object)
@@ -208,6 +244,33 @@ struct GUILayout : scripting::Object
     static GUILayoutOption* Height(float height);
     static GUILayoutOption* ExpandWidth(bool expand);
     static GUILayoutOption* ExpandHeight(bool expand);
+
+    static void Label(scripting::String* text, scripting::Array* options);
+    static void Label(scripting::String* text, GUIStyle* style, scripting::Array* options);
+    static void Label(GUIContent* content, GUIStyle* style, scripting::Array* options);
+    static void DoLabel(GUIContent* content, GUIStyle* style, scripting::Array* options);
+    static bool Toggle(bool value, scripting::String* text, scripting::Array* options);
+    static bool Toggle(bool value, GUIContent* content, GUIStyle* style, scripting::Array* options);
+    static bool DoToggle(bool value, GUIContent* content, GUIStyle* style, scripting::Array* options);
+    // A space stretching along the current group's axis with weight 10000.
+    static void FlexibleSpace();
+    static void BeginHorizontal(scripting::Array* options);
+    static void BeginHorizontal(GUIContent* content, GUIStyle* style, scripting::Array* options);
+    static void EndHorizontal();
+    static void BeginVertical(scripting::Array* options);
+    static void BeginVertical(GUIContent* content, GUIStyle* style, scripting::Array* options);
+    static void EndVertical();
+    // An area: a freely placed group of the screen rect (set in Layout events, kept in the others).
+    static void BeginArea(Rect screenRect);
+    static void BeginArea(Rect screenRect, GUIContent* content, GUIStyle* style);
+    // Does nothing in a used event (what a control inside used stays open for the rest of it).
+    static void EndArea();
+    static Vector2 BeginScrollView(Vector2 scrollPosition, scripting::Array* options);
+    static Vector2 BeginScrollView(Vector2 scrollPosition, bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                   GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar,
+                                   GUIStyle* background, scripting::Array* options);
+    static void EndScrollView();
+    static void EndScrollView(bool handleScrollWheel);
 };
 
 // The automatic layout's driver: the trees of every owner and window, the current one, the group

@@ -34,10 +34,6 @@ GUILayoutEntryStatics* EntryStaticsOf()
 }
 
 // The style that stands for none.
-GUIStyle* PlainStyle()
-{
-    return GUIStyle::get_none();
-}
 
 // Spaces carry the spacing style. Read without making it: before it exists nothing can carry it.
 bool IsSpace(const GUILayoutEntry* entry)

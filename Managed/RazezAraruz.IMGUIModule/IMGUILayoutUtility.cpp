@@ -410,6 +410,28 @@ SCRIPTING_CLASS(RazezAraruz::GUILayout, "RazezAraruz", "GUILayout", RazezAraruz:
     SCRIPTING_METHOD(Height);
     SCRIPTING_METHOD(ExpandWidth);
     SCRIPTING_METHOD(ExpandHeight);
+    SCRIPTING_OVERLOAD(Label, void(scripting::String*, scripting::Array*));
+    SCRIPTING_OVERLOAD(Label, void(scripting::String*, GUIStyle*, scripting::Array*));
+    SCRIPTING_OVERLOAD(Label, void(GUIContent*, GUIStyle*, scripting::Array*));
+    SCRIPTING_METHOD(DoLabel, scripting::kMethodPrivate);
+    SCRIPTING_OVERLOAD(Toggle, bool(bool, scripting::String*, scripting::Array*));
+    SCRIPTING_OVERLOAD(Toggle, bool(bool, GUIContent*, GUIStyle*, scripting::Array*));
+    SCRIPTING_METHOD(DoToggle, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(FlexibleSpace);
+    SCRIPTING_OVERLOAD(BeginHorizontal, void(scripting::Array*));
+    SCRIPTING_OVERLOAD(BeginHorizontal, void(GUIContent*, GUIStyle*, scripting::Array*));
+    SCRIPTING_METHOD(EndHorizontal);
+    SCRIPTING_OVERLOAD(BeginVertical, void(scripting::Array*));
+    SCRIPTING_OVERLOAD(BeginVertical, void(GUIContent*, GUIStyle*, scripting::Array*));
+    SCRIPTING_METHOD(EndVertical);
+    SCRIPTING_OVERLOAD(BeginArea, void(Rect));
+    SCRIPTING_OVERLOAD(BeginArea, void(Rect, GUIContent*, GUIStyle*));
+    SCRIPTING_METHOD(EndArea);
+    SCRIPTING_OVERLOAD(BeginScrollView, Vector2(Vector2, scripting::Array*));
+    SCRIPTING_OVERLOAD(BeginScrollView,
+                       Vector2(Vector2, bool, bool, GUIStyle*, GUIStyle*, GUIStyle*, scripting::Array*));
+    SCRIPTING_OVERLOAD(EndScrollView, void());
+    SCRIPTING_OVERLOAD(EndScrollView, void(bool));
 }
 
 SCRIPTING_CLASS(RazezAraruz::GUILayoutUtility, "RazezAraruz", "GUILayoutUtility",

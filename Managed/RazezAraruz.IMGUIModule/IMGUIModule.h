@@ -1,13 +1,16 @@
 #pragma once
-// The managed immediate-mode GUI module, "RazezAraruz.IMGUIModule.dll", in its least form: Event (one
-// native event record each, the current and master events, PopEvent over the input queue), GUI
-// (Label, Button, Toggle, Box, DrawTexture, the colours, enabled and changed, the skin, the materials),
-// GUIUtility (the pass entry points the engine calls around every OnGUI, control IDs, hot and keyboard
-// control, the copy buffer), GUIClip, GUIContent, GUIStyle and GUIStyleState over the native style
+// The managed immediate-mode GUI module, "RazezAraruz.IMGUIModule.dll": Event (one native event
+// record each, the current and master events, PopEvent over the input queue), GUI (Label, Button,
+// Toggle, Box, DrawTexture, the repeat button, sliders and scroll bars (IMGUISliders.cpp, over the
+// slider handler of IMGUISliderHandler.h), groups, scroll views and the window callback
+// (IMGUIScrollViews.cpp), the colours, enabled and changed, the skin, the materials), GUIUtility
+// (the pass entry points the engine calls around every OnGUI, control IDs, hot and keyboard control,
+// the copy buffer), GUIClip, GUIContent, GUIStyle and GUIStyleState over the native style
 // records, GUISkin (twenty styles, custom styles, the name cache) with GUISettings, and
 // GUITargetAttribute. The GUI's state is native (the current GUI context's); the members are internal
 // calls (Runtime/Definitions/IMGUICalls.h) except what the managed side keeps: the current event, the
-// skin in use and the skin mode.
+// skin in use, the skin mode, the open scroll views and the repeat timing of held step buttons (on
+// DateTime.Now, whose clock tests may replace).
 //
 // Ownership: Event, GUIStyle and a stand-alone GUIStyleState own their native records through the
 // first field and free them when finalised; the state and offset wrappers of a style point into the
@@ -31,6 +34,7 @@
 #include "Managed/RazezAraruz.TextRenderingModule/TextRenderingModule.h"
 #include "ScriptingRuntime/CollectionTypes.h"
 #include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedException.h"
 
 namespace RazezAraruz
@@ -465,20 +469,36 @@ struct GUIExitSignal : scripting::Exception
     void Construct();
 };
 
-// The state object of a scroll view, kept per control by GUIUtility.GetControlState; its fields
-// come with the scroll views.
+// The state of one scroll view, kept per control by GUIUtility.GetControlState: where it is, the part
+// of its contents shown and the whole contents area, the scroll position, and whether a position the
+// wheel stored is to be taken over by the next BeginScrollView of the control.
 struct ScrollViewState : scripting::Object
 {
     SCRIPTING_OBJECT(ScrollViewState, scripting::Object)
+    Rect position;
+    Rect visibleRect;
+    Rect viewRect;
+    Vector2 scrollPosition;
+    bool apply;
     void Construct() {}
 };
 
-// The state object of a slider's drag, kept per control by GUIUtility.GetControlState; its fields
-// come with the slider handler.
+// The state of a slider's drag, kept per control by GUIUtility.GetControlState: the mouse coordinate
+// along the slider and the value when the drag began, and whether a drag is on.
 struct SliderState : scripting::Object
 {
     SCRIPTING_OBJECT(SliderState, scripting::Object)
+    float dragStartPosition;
+    float dragStartValue;
+    bool dragging;
     void Construct() {}
+};
+
+// A window's callback: the window's ID in, nothing out; a combined one runs its parts in order.
+struct WindowFunction : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(WindowFunction, scripting::MulticastDelegate)
+    void Invoke(std::int32_t id);
 };
 
 // The per-control state objects: at most one per control ID, replaced when another class is asked
@@ -506,7 +526,7 @@ struct GUIUtility : scripting::Object
     // The capture hooks, when set.
     static void TakeCapture();
     static void RemoveCapture();
-    // The skin back to the default and GUI.changed false.
+    // The skin back to the default, GUI.changed false and no scroll view open.
     static void ResetPassState();
     // A GUIExitSignal, directly or inside TargetInvocationExceptions.
     static bool IsExitRequest(scripting::Exception* exception);
@@ -629,8 +649,58 @@ struct GUI : scripting::Object
     static void InternalRepaintEditorWindow();
     static void SetNextControlName(scripting::String* name);
     static void FocusControl(scripting::String* name);
-    // Windows are not kept in the player's least GUI: nothing runs.
-    static void CallWindowDelegate(scripting::Object* function, std::int32_t id, std::int32_t instanceID,
+
+    // The scroll bar whose step button is held (0 for none), the side of the thumb a page-stepping
+    // press is on (0 none, +1 after it, -1 before it) and when the held button or trough steps next.
+    static std::int32_t get_scrollControlId();
+    static void set_scrollControlId(std::int32_t value);
+    static std::int32_t get_sliderTroughSide();
+    static void set_sliderTroughSide(std::int32_t value);
+    static scripting::DateTime get_scrollRepeatDueTime();
+    static void set_scrollRepeatDueTime(scripting::DateTime value);
+    // DateTime.Now (the clock tests may replace) and that time moved on by milliseconds.
+    static scripting::DateTime Now();
+    static scripting::DateTime AddMilliseconds(scripting::DateTime time, std::int32_t milliseconds);
+    static bool Earlier(scripting::DateTime a, scripting::DateTime b);
+
+    // True while the button is held with the mouse over it (in repaints) and on the release over it;
+    // never on the press itself.
+    static bool DoRepeatButton(Rect position, GUIContent* content, GUIStyle* style, FocusType focusType);
+    // A slider of the given control (0: one is taken); null styles leave the value as it is.
+    static float Slider(Rect position, float value, float size, float start, float end, GUIStyle* slider,
+                        GUIStyle* thumb, bool horizontal, std::int32_t id);
+    // A slider between two step buttons moving the value by 10 while held; three control IDs per event.
+    static float ScrollBarCore(Rect position, float value, float size, float leftValue, float rightValue,
+                               GUIStyle* slider, GUIStyle* thumb, GUIStyle* leftButton, GUIStyle* rightButton,
+                               bool horizontal);
+    static bool ScrollBarStepButton(std::int32_t scrollerID, Rect rect, GUIStyle* style);
+    // The bars of a style: its companions are found in the current skin by the style's name followed
+    // by "thumb" and "leftbutton"/"rightbutton" or "upbutton"/"downbutton".
+    static float HorizontalScrollbar(Rect position, float value, float size, float leftValue,
+                                     float rightValue, GUIStyle* style);
+    static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue,
+                                   GUIStyle* style);
+    static float VerticalScrollbar(Rect position, float value, float size, float topValue, float bottomValue);
+
+    // A group clips what is drawn until its end to the rect and places it from the rect's corner; its
+    // style is drawn unless it is GUIStyle.plain with no content.
+    static void BeginGroup(Rect position, GUIStyle* style);
+    static void BeginGroup(Rect position, GUIContent* content, GUIStyle* style);
+    static void BeginGroup(Rect position, GUIContent* content, GUIStyle* style, Vector2 scrollOffset);
+    static void EndGroup();
+    // A scroll view: the view rect's contents moved by two scroll bars (drawn when needed or asked for)
+    // and, at its end, by the wheel over it (taken over in the next pass). Returns the scroll position.
+    static Vector2 BeginScrollView(Rect position, Vector2 scrollPosition, Rect viewRect,
+                                   bool alwaysShowHorizontal, bool alwaysShowVertical,
+                                   GUIStyle* horizontalScrollbar, GUIStyle* verticalScrollbar,
+                                   GUIStyle* background);
+    // Ends the innermost scroll view; without one the stack's InvalidOperationException.
+    static void EndScrollView(bool handleScrollWheel);
+    // The open scroll views of the pass, innermost on top.
+    static scripting::Stack<ScrollViewState*>* ScrollViewStates();
+    // The engine's call for each window and event: the window's own layout state and skin around the
+    // callback, the window laid out at the end of a Layout event (sized when forceRect is not 0).
+    static void CallWindowDelegate(WindowFunction* function, std::int32_t id, std::int32_t instanceID,
                                    GUISkin* skin, std::int32_t forceRect, float width, float height,
                                    GUIStyle* style);
 };

@@ -15,6 +15,15 @@ namespace RazezAraruz
 {
 enum class EventType : std::int32_t;
 
+// Banker's rounding, whatever the floating-point environment's rounding mode.
+float RoundHalfToEven(float value);
+// The current event; NullReferenceException without one.
+Event* CurrentEventOrRaise();
+// The style itself; NullReferenceException for null.
+GUIStyle* RequireStyle(GUIStyle* style);
+// The style that stands for none in groups, areas, scroll views and windows (GUIStyle.none).
+GUIStyle* PlainStyle();
+
 // The event type as its member name ("Repaint"); a number for a value outside the enum.
 std::string EventTypeName(EventType type);
 

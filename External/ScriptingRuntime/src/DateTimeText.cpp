@@ -242,6 +242,34 @@ DateTime DateTimeUtcNow()
     return out;
 }
 
+namespace
+{
+DateTime SystemLocalNow()
+{
+    std::timespec now{};
+    std::timespec_get(&now, TIME_UTC);
+    std::tm local{};
+    const std::time_t seconds = now.tv_sec;
+    localtime_r(&seconds, &local);
+    const std::int64_t ticks = kUnixEpochTicks +
+                               (static_cast<std::int64_t>(now.tv_sec) + local.tm_gmtoff) * kTicksPerSecond +
+                               static_cast<std::int64_t>(now.tv_nsec) / 100;
+    DateTime out{};
+    DateTimeFromTicks(ticks, DateTimeKind::Local, out);
+    return out;
+}
+DateTimeNowClock g_NowClock = nullptr;
+} // namespace
+
+DateTime DateTimeNow()
+{
+    return g_NowClock != nullptr ? g_NowClock() : SystemLocalNow();
+}
+void SetDateTimeNowClock(DateTimeNowClock clock)
+{
+    g_NowClock = clock;
+}
+
 std::string DateTimeToText(const DateTime& value)
 {
     const CivilTime c = CivilOf(DateTimeTicks(value));

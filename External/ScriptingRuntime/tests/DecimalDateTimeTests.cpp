@@ -282,3 +282,28 @@ TEST(DateTimeText, TheUtcClockIsUtcAndNearTheSystemClock)
     EXPECT_GE(DateTimeTicks(now), before);
     EXPECT_LE(DateTimeTicks(now), after);
 }
+
+DateTime FixedNow()
+{
+    DateTime out{};
+    DateTimeFromTicks(kUnixEpochTicks + 42 * kTicksPerSecond, DateTimeKind::Local, out);
+    return out;
+}
+
+TEST(DateTimeText, NowIsLocalAndATestClockTakesItsPlaceUntilRemoved)
+{
+    SetDateTimeNowClock(&FixedNow);
+    EXPECT_EQ(DateTimeTicks(DateTimeNow()), kUnixEpochTicks + 42 * kTicksPerSecond);
+    SetDateTimeNowClock(nullptr);
+    // The system's local time: UTC moved by the zone's offset at that moment.
+    const std::int64_t utcBefore = DateTimeTicks(DateTimeUtcNow());
+    const DateTime now = DateTimeNow();
+    const std::int64_t utcAfter = DateTimeTicks(DateTimeUtcNow());
+    const std::time_t seconds = std::time_t((utcBefore - kUnixEpochTicks) / kTicksPerSecond);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const std::int64_t offset = std::int64_t(local.tm_gmtoff) * kTicksPerSecond;
+    EXPECT_EQ(DateTimeKindOf(now), DateTimeKind::Local);
+    EXPECT_GE(DateTimeTicks(now) - offset, utcBefore - kTicksPerSecond);
+    EXPECT_LE(DateTimeTicks(now) - offset, utcAfter + kTicksPerSecond);
+}

@@ -90,11 +90,6 @@ scripting::SystemType* GroupType()
 {
     return scripting::ClassGetSystemType(GUILayoutGroup::ManagedClass());
 }
-// The native values behind a style (for the sizes the managed side only reads).
-GUIStyleValues& ValuesOf(GUIStyle* style)
-{
-    return static_cast<GUIStyleRecord*>(style->m_Ptr)->values;
-}
 GUIStyle* Plain()
 {
     return GUIStyle::get_none();
@@ -139,54 +134,8 @@ GUILayoutGroup* Column(std::initializer_list<GUILayoutEntry*> children)
     return group;
 }
 
-// Runs code as inside a GUI pass (depth 1) with a current event of the type.
-class PassScope
+class IMGUILayoutTest : public IMGUIScreenTest
 {
-public:
-    explicit PassScope(EventType type)
-        : m_State(GetCurrentGUIContextState()), m_Previous(Event::get_current()), m_Event(Event::New(0))
-    {
-        m_Depth = m_State->m_OnGUIDepth;
-        m_State->m_OnGUIDepth = 1;
-        SetType(type);
-        Event::set_current(m_Event);
-    }
-    ~PassScope()
-    {
-        Event::set_current(m_Previous);
-        m_Event->Finalize();
-        m_State->m_OnGUIDepth = m_Depth;
-    }
-    void SetType(EventType type) { m_Event->set_type(type); }
-
-private:
-    GUIState* m_State;
-    Event* m_Previous;
-    Event* m_Event;
-    std::int32_t m_Depth = 0;
-};
-
-class IMGUILayoutTest : public IMGUIManagedTest
-{
-protected:
-    void SetUp() override
-    {
-        IMGUIManagedTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        if (GetHostScreenPtr() == nullptr)
-            m_OwnsScreen = CreateHostScreen(800, 600);
-        ASSERT_NE(GetCurrentGUIContextState(), nullptr);
-    }
-    void TearDown() override
-    {
-        if (GUIState* state = GetCurrentGUIContextState())
-            state->m_PixelsPerPoint = 1.0f;
-        if (m_OwnsScreen)
-            DestroyHostScreen();
-        IMGUIManagedTest::TearDown();
-    }
-    bool m_OwnsScreen = false;
 };
 
 void ExpectRect(const Rect& rect, float x, float y, float width, float height, const std::string& what)

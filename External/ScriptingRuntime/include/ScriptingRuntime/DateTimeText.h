@@ -40,6 +40,11 @@ std::int64_t DateTimeTicks(const DateTime& value);
 DateTimeKind DateTimeKindOf(const DateTime& value);
 // The current time of the system clock, of UTC kind.
 DateTime DateTimeUtcNow();
+// DateTime.Now: the local time of the clock in use, of Local kind. The clock is the system's unless a
+// test put its own in place (a null clock puts the system's back); main thread only for the swap.
+using DateTimeNowClock = DateTime (*)();
+DateTime DateTimeNow();
+void SetDateTimeNowClock(DateTimeNowClock clock);
 
 std::string DateTimeToText(const DateTime& value);
 std::string DateTimeToRoundTripText(const DateTime& value);
