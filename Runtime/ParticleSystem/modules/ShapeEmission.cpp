@@ -825,7 +825,9 @@ void EmitShape(ShapeModule& module, ParticleStorage& storage, const ShapeEmitCal
             ByMode<EmitDonutByMode>(module.arc.mode, module, storage, call);
             break;
         case kShapeRectangle:
-            if (module.cachedTexture != nullptr)
+            // The textured instance when the cached texture gave a sampler (without texels it would
+            // colour nothing).
+            if (Textured(call))
                 EmitRectangle<true>(module, storage, call);
             else
                 EmitRectangle<false>(module, storage, call);

@@ -47,7 +47,7 @@ LANE_INLINE FloatLanes LaneFloor(FloatLanes v)
 
 // The cube root of a positive normal w: 2^y with y = max(log2(w) / 3, −127), where log2(w) is the
 // unbiased exponent plus a cubic in the mantissa g ∈ [0, 1), and 2^y is 2^⌊y⌋ times a quadratic in
-// the fraction. Exact at w = 1; within about 0.2 % elsewhere.
+// the fraction. Exact at w = 1; within about 0.6 % elsewhere.
 LANE_INLINE FloatLanes LaneCbrt(FloatLanes w)
 {
     const __m128i bits = _mm_castps_si128(w);
