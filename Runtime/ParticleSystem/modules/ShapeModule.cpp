@@ -102,6 +102,15 @@ ShapeModule::ShapeModule(MemLabelId label)
     ResetDefaults();
 }
 
+void ShapeModule::ResetSeed(uint32_t seed)
+{
+    RandomX4Seed(random, &seed);
+    radiusProgress = 0.0f;
+    previousRadiusProgress = 0.0f;
+    arcProgress = 0.0f;
+    previousArcProgress = 0.0f;
+}
+
 void ShapeModule::UnlinkMeshUserNode()
 {
     ShapeMeshUserNode& node = meshUserNode;

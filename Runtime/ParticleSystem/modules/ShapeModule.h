@@ -150,6 +150,10 @@ public:
     void Emit(const ParticleSystemState& state, ParticleStorage& storage, const EmissionTiming& timing,
               const Matrix4x4f& emitterMatrix, size_t first, int rotationAxisFlag, uint32_t emissionCount);
 
+    // Seeds the generator from the system's seed (lane i from seed + 367·i) and restarts the walks of
+    // "radius" and "arc".
+    void ResetSeed(uint32_t seed);
+
     // Takes the module out of the user list of the mesh it samples (when it is in one).
     void UnlinkMeshUserNode();
 
