@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "Runtime/Math/Matrix4x4.h"
@@ -358,8 +359,12 @@ TEST(ShapeLaneMath, FourLaneFormsEqualTheirReferencesBitForBit)
 {
     RandomState random;
     RandomSeed(random, 77);
-    std::vector<float> inputs = {0.0f,   -0.0f,  1.0f,   -1.0f,  0.001f, 0.5f,
-                                 1e-30f, 1e-40f, 3.0e7f, 127.5f, -0.75f};
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> inputs = {0.0f,       -0.0f,  1.0f,       -1.0f,
+                                 0.001f,     0.5f,   1e-30f,     1e-40f,
+                                 3.0e7f,     127.5f, -0.75f,     -1e-40f,
+                                 5e9f,       -5e9f,  8388607.5f, -8388607.5f,
+                                 8388608.0f, inf,    -inf,       std::numeric_limits<float>::quiet_NaN()};
     for (int i = 0; i < 4000; ++i)
     {
         const float r = RandomFloat01(random);

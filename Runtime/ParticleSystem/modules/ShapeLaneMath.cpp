@@ -50,16 +50,16 @@ float LaneSqrtReference(float v)
 
 float LaneTruncReference(float v)
 {
-    // Out of range and NaN give the integer conversion's indefinite value, -2^31.
-    v = Flush(v);
-    if (!(std::fabs(v) < 2147483648.0f))
-        return -2147483648.0f;
-    return float(int32_t(v));
+    if (!(std::fabs(v) < 8388608.0f))
+        return v;
+    return float(int32_t(Flush(v)));
 }
 
 float LaneFloorReference(float v)
 {
-    const float t = LaneTruncReference(v);
+    if (!(std::fabs(v) < 8388608.0f))
+        return v;
+    const float t = float(int32_t(Flush(v)));
     return t > Flush(v) ? t - 1.0f : t;
 }
 

@@ -32,17 +32,24 @@ LANE_INLINE FloatLanes LaneSqrt(FloatLanes v)
     return LaneSelect(IsZeroOrDenormal(v), _mm_setzero_ps(), s);
 }
 
-// Truncation toward zero of |v| < 2^31, as a float.
-LANE_INLINE FloatLanes LaneTrunc(FloatLanes v)
+// Lanes whose magnitude is at least 2^23 (already whole, or infinite or NaN).
+LANE_INLINE LaneMask LaneIsWholeByMagnitude(FloatLanes v)
 {
-    return _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+    return {_mm_cmpnlt_ps(lane_detail::Abs(v), _mm_set1_ps(8388608.0f))};
 }
 
-// The largest whole number not above v, |v| < 2^31.
+// Truncation toward zero, as a float; a value of magnitude 2^23 or more (NaN included) is kept.
+LANE_INLINE FloatLanes LaneTrunc(FloatLanes v)
+{
+    return LaneSelect(LaneIsWholeByMagnitude(v), v, _mm_cvtepi32_ps(_mm_cvttps_epi32(v)));
+}
+
+// The largest whole number not above v; a value of magnitude 2^23 or more (NaN included) is kept.
 LANE_INLINE FloatLanes LaneFloor(FloatLanes v)
 {
-    const FloatLanes t = LaneTrunc(v);
-    return _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, v), _mm_set1_ps(1.0f)));
+    const FloatLanes t = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+    const FloatLanes f = _mm_sub_ps(t, _mm_and_ps(_mm_cmpgt_ps(t, v), _mm_set1_ps(1.0f)));
+    return LaneSelect(LaneIsWholeByMagnitude(v), v, f);
 }
 
 // The cube root of a positive normal w: 2^y with y = max(log2(w) / 3, −127), where log2(w) is the
