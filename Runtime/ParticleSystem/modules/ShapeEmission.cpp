@@ -28,11 +28,23 @@ LANE_INLINE void Rotate(const ShapeTransform& m, FloatLanes x, FloatLanes y, Flo
                        _mm_mul_ps(Splat(m.column[2][r]), z));
 }
 
+LANE_INLINE void RotateUnlessIdentity(const ShapeTransform& m, bool identity, const FloatLanes in[3],
+                                      FloatLanes out[3])
+{
+    if (identity)
+    {
+        for (int a = 0; a < 3; ++a)
+            out[a] = in[a];
+        return;
+    }
+    Rotate(m, in[0], in[1], in[2], out);
+}
+
 // The unit vector of (x, y, z), or (0, 0, 1) where the squared length is not above 1e-30.
 LANE_INLINE void NormalizeOrForward(FloatLanes& x, FloatLanes& y, FloatLanes& z)
 {
     const FloatLanes length = _mm_add_ps(_mm_add_ps(_mm_mul_ps(x, x), _mm_mul_ps(y, y)), _mm_mul_ps(z, z));
-    const FloatLanes r = LaneReciprocalSqrt(length);
+    const FloatLanes r = LaneReciprocalSqrtFinite(length);
     const LaneMask keep = LaneGreater(length, lane_detail::Splat(kLaneSquaredLengthGuardBits));
     x = LaneSelect(keep, _mm_mul_ps(x, r), _mm_setzero_ps());
     y = LaneSelect(keep, _mm_mul_ps(y, r), _mm_setzero_ps());
@@ -45,7 +57,7 @@ LANE_INLINE void RandomUnitDirection(RandomX4State& random, FloatLanes out[3])
     const FloatLanes r1 = ShapeRandomDraw(random);
     const FloatLanes r2 = ShapeRandomDraw(random);
     FloatLanes sine, cosine;
-    LaneSinCos(_mm_mul_ps(Splat(kShapeTwoPi), r1), sine, cosine);
+    LaneSinCos<lane_detail::LaneNaNs::kAny>(_mm_mul_ps(Splat(kShapeTwoPi), r1), sine, cosine);
     const FloatLanes z = _mm_sub_ps(_mm_mul_ps(Splat(2.0f), r2), Splat(1.0f));
     const FloatLanes s = LaneSqrt(_mm_sub_ps(Splat(1.0f), _mm_mul_ps(z, z)));
     out[0] = _mm_mul_ps(s, cosine);
@@ -178,6 +190,10 @@ ShapeFinishSettings WithoutAxes(const ShapeFinishSettings& s)
     return copy;
 }
 
+// FinishShapeBatch, expanded into every emitter's loop.
+LANE_INLINE void FinishBatch(const ShapeFinishSettings& settings, ParticleStorage& storage, size_t index,
+                             ShapeBatch& batch, RandomX4State& random);
+
 // The groups of four from the first new particle to the count: fill draws and writes the batch, then
 // the group is finished and, with a texture, coloured.
 template <class Fill>
@@ -191,7 +207,7 @@ LANE_INLINE void ForEachGroup(ShapeModule& module, ParticleStorage& storage, con
         ShapeBatch batch;
         const FloatLanes k = _mm_add_ps(Splat(float(i - call.first)), laneOffsets);
         fill(batch, k);
-        FinishShapeBatch(settings, storage, i, batch, module.random);
+        FinishBatch(settings, storage, i, batch, module.random);
         if (textured)
         {
             alignas(16) float u[4], v[4];
@@ -212,27 +228,27 @@ void EmitSphereLike(ShapeModule& module, ParticleStorage& storage, const ShapeEm
 {
     const float radius = module.radius.value;
     const float inner = std::max(1.0f - module.radiusThickness, 0.001f);
-    ForEachGroup(module, storage, call, call.settings, Textured(call),
-                 [&](ShapeBatch& batch, FloatLanes)
-                 {
-                     const FloatLanes r1 = ShapeRandomDraw(module.random);
-                     const FloatLanes r2 = ShapeRandomDraw(module.random);
-                     const FloatLanes r3 = ShapeRandomDraw(module.random);
-                     FloatLanes sine, cosine;
-                     LaneSinCos(_mm_mul_ps(Splat(kShapeTwoPi), r1), sine, cosine);
-                     const FloatLanes z =
-                         Hemisphere ? r2 : _mm_sub_ps(_mm_mul_ps(Splat(2.0f), r2), Splat(1.0f));
-                     const FloatLanes s = LaneSqrt(_mm_sub_ps(Splat(1.0f), _mm_mul_ps(z, z)));
-                     const FloatLanes w = _mm_sub_ps(Splat(1.0f), _mm_mul_ps(r3, Splat(1.0f - inner)));
-                     const FloatLanes rho = _mm_mul_ps(Splat(radius), LaneCbrt(w));
-                     batch.position[0] = _mm_mul_ps(rho, _mm_mul_ps(s, cosine));
-                     batch.position[1] = _mm_mul_ps(rho, _mm_mul_ps(s, sine));
-                     batch.position[2] = _mm_mul_ps(rho, z);
-                     for (int a = 0; a < 3; ++a)
-                         batch.direction[a] = batch.position[a];
-                     batch.u = r1;
-                     batch.v = Hemisphere ? _mm_add_ps(_mm_mul_ps(Splat(0.5f), r2), Splat(0.5f)) : r2;
-                 });
+    ForEachGroup(
+        module, storage, call, call.settings, Textured(call),
+        [&](ShapeBatch& batch, FloatLanes)
+        {
+            const FloatLanes r1 = ShapeRandomDraw(module.random);
+            const FloatLanes r2 = ShapeRandomDraw(module.random);
+            const FloatLanes r3 = ShapeRandomDraw(module.random);
+            FloatLanes sine, cosine;
+            LaneSinCos<lane_detail::LaneNaNs::kAny>(_mm_mul_ps(Splat(kShapeTwoPi), r1), sine, cosine);
+            const FloatLanes z = Hemisphere ? r2 : _mm_sub_ps(_mm_mul_ps(Splat(2.0f), r2), Splat(1.0f));
+            const FloatLanes s = LaneSqrt(_mm_sub_ps(Splat(1.0f), _mm_mul_ps(z, z)));
+            const FloatLanes w = _mm_sub_ps(Splat(1.0f), _mm_mul_ps(r3, Splat(1.0f - inner)));
+            const FloatLanes rho = _mm_mul_ps(Splat(radius), LaneCbrt(w));
+            batch.position[0] = _mm_mul_ps(rho, _mm_mul_ps(s, cosine));
+            batch.position[1] = _mm_mul_ps(rho, _mm_mul_ps(s, sine));
+            batch.position[2] = _mm_mul_ps(rho, z);
+            for (int a = 0; a < 3; ++a)
+                batch.direction[a] = batch.position[a];
+            batch.u = r1;
+            batch.v = Hemisphere ? _mm_add_ps(_mm_mul_ps(Splat(0.5f), r2), Splat(0.5f)) : r2;
+        });
 }
 
 // The box shell (the face axis on a side) and the box edge (the face axis running along the edge).
@@ -277,7 +293,7 @@ void EmitBoxSurface(ShapeModule& module, ParticleStorage& storage, const ShapeEm
 void AngleSinCos(const ShapeModule& module, float& sine, float& cosine)
 {
     FloatLanes s, c;
-    LaneSinCos(Splat(module.angle * (kShapeTwoPi / 360.0f)), s, c);
+    LaneSinCos<lane_detail::LaneNaNs::kAny>(Splat(module.angle * (kShapeTwoPi / 360.0f)), s, c);
     sine = _mm_cvtss_f32(s);
     cosine = _mm_cvtss_f32(c);
 }
@@ -298,7 +314,7 @@ void EmitConeLike(ShapeModule& module, ParticleStorage& storage, const ShapeEmit
                  {
                      const FloatLanes theta = ModeValue<Mode>(arc, call.timing, k, module.random);
                      FloatLanes sine, cosine;
-                     LaneSinCos(theta, sine, cosine);
+                     LaneSinCos<lane_detail::LaneNaNs::kAny>(theta, sine, cosine);
                      const FloatLanes r = ShapeRandomDraw(module.random);
                      const FloatLanes w = _mm_sub_ps(Splat(1.0f), _mm_mul_ps(r, Splat(1.0f - inner)));
                      const FloatLanes rho = LaneSqrt(w);
@@ -313,7 +329,8 @@ void EmitConeLike(ShapeModule& module, ParticleStorage& storage, const ShapeEmit
                              const FloatLanes r1 = ShapeRandomDraw(module.random);
                              const FloatLanes r2 = ShapeRandomDraw(module.random);
                              FloatLanes sine2, cosine2;
-                             LaneSinCos(_mm_mul_ps(Splat(kShapeTwoPi), r1), sine2, cosine2);
+                             LaneSinCos<lane_detail::LaneNaNs::kAny>(_mm_mul_ps(Splat(kShapeTwoPi), r1),
+                                                                     sine2, cosine2);
                              const FloatLanes rho2 =
                                  LaneSqrt(_mm_sub_ps(Splat(1.0f), _mm_mul_ps(Splat(0.999f), r2)));
                              lx = Lerp(lx, _mm_mul_ps(rho2, cosine2), Splat(amount));
@@ -371,8 +388,10 @@ ShapeTransform ShapeMatrix(const Vector3f& position, const Vector3f& rotation, c
     return m;
 }
 
-void FinishShapeBatch(const ShapeFinishSettings& settings, ParticleStorage& storage, size_t index,
-                      ShapeBatch& batch, RandomX4State& random)
+namespace
+{
+LANE_INLINE void FinishBatch(const ShapeFinishSettings& settings, ParticleStorage& storage, size_t index,
+                             ShapeBatch& batch, RandomX4State& random)
 {
     FloatLanes* d = batch.direction;
     FloatLanes* q = batch.position;
@@ -400,17 +419,20 @@ void FinishShapeBatch(const ShapeFinishSettings& settings, ParticleStorage& stor
     }
 
     FloatLanes shaped[3], world[3];
-    Rotate(settings.shape, q[0], q[1], q[2], shaped);
+    RotateUnlessIdentity(settings.shape, settings.shapeLinearIsIdentity, q, shaped);
     for (int a = 0; a < 3; ++a)
         shaped[a] = _mm_add_ps(shaped[a], Splat(settings.shape.column[3][a]));
-    Rotate(settings.emitter, shaped[0], shaped[1], shaped[2], world);
+    RotateUnlessIdentity(settings.emitter, settings.emitterIsIdentity, shaped, world);
     for (int a = 0; a < 3; ++a)
         Store(storage.position[a], index, _mm_add_ps(Load(storage.position[a], index), world[a]));
 
     FloatLanes turned[3], velocity[3];
-    Rotate(settings.shape, d[0], d[1], d[2], turned);
-    NormalizeOrForward(turned[0], turned[1], turned[2]);
-    Rotate(settings.emitter, turned[0], turned[1], turned[2], velocity);
+    RotateUnlessIdentity(settings.shape, settings.shapeLinearIsIdentity, d, turned);
+    // Without a turn or a blend d is still the unit vector of step one.
+    if (!settings.shapeLinearIsIdentity || settings.randomDirectionAmount > 0.0f ||
+        settings.sphericalDirectionAmount > 0.0f)
+        NormalizeOrForward(turned[0], turned[1], turned[2]);
+    RotateUnlessIdentity(settings.emitter, settings.emitterIsIdentity, turned, velocity);
     for (int a = 0; a < 3; ++a)
         Store(storage.velocity[a], index, lane_detail::CanonicalNaN(velocity[a]));
 
@@ -444,6 +466,14 @@ void FinishShapeBatch(const ShapeFinishSettings& settings, ParticleStorage& stor
         Store(storage.axisOfRotation[1], index, LaneSelect(keep, _mm_mul_ps(ay, r), Splat(1.0f)));
         Store(storage.axisOfRotation[2], index, _mm_setzero_ps());
     }
+}
+
+} // namespace
+
+void FinishShapeBatch(const ShapeFinishSettings& settings, ParticleStorage& storage, size_t index,
+                      ShapeBatch& batch, RandomX4State& random)
+{
+    FinishBatch(settings, storage, index, batch, random);
 }
 
 // ---- Texture colour -------------------------------------------------------------------------------------
@@ -648,7 +678,7 @@ void EmitCircle(ShapeModule& module, ParticleStorage& storage, const ShapeEmitCa
                  {
                      const FloatLanes theta = ModeValue<Mode>(arc, call.timing, k, module.random);
                      FloatLanes sine, cosine;
-                     LaneSinCos(theta, sine, cosine);
+                     LaneSinCos<lane_detail::LaneNaNs::kAny>(theta, sine, cosine);
                      const FloatLanes r = ShapeRandomDraw(module.random);
                      const FloatLanes rho =
                          LaneSqrt(_mm_add_ps(Splat(inner), _mm_mul_ps(r, Splat(1.0f - inner))));
@@ -675,10 +705,11 @@ void EmitDonut(ShapeModule& module, ParticleStorage& storage, const ShapeEmitCal
                  {
                      const FloatLanes theta = ModeValue<Mode>(arc, call.timing, k, module.random);
                      FloatLanes sine, cosine, sinePhi, cosinePhi;
-                     LaneSinCos(theta, sine, cosine);
+                     LaneSinCos<lane_detail::LaneNaNs::kAny>(theta, sine, cosine);
                      const FloatLanes r1 = ShapeRandomDraw(module.random);
                      const FloatLanes r2 = ShapeRandomDraw(module.random);
-                     LaneSinCos(_mm_mul_ps(Splat(kShapeTwoPi), r1), sinePhi, cosinePhi);
+                     LaneSinCos<lane_detail::LaneNaNs::kAny>(_mm_mul_ps(Splat(kShapeTwoPi), r1), sinePhi,
+                                                             cosinePhi);
                      const FloatLanes w = _mm_add_ps(Splat(inner), _mm_mul_ps(Splat(1.0f - inner), r2));
                      const FloatLanes tubeW = _mm_mul_ps(Splat(tube), w);
                      const FloatLanes ring = _mm_add_ps(Splat(radius), _mm_mul_ps(tubeW, cosinePhi));
@@ -789,9 +820,21 @@ SHAPE_MODE_EMITTER(EmitEdge)
 #undef SHAPE_MODE_EMITTER
 } // namespace
 
-void EmitShape(ShapeModule& module, ParticleStorage& storage, const ShapeEmitCall& call)
+bool ShapeTransformLinearIsIdentity(const ShapeTransform& m)
+{
+    for (int col = 0; col < 3; ++col)
+        for (int row = 0; row < 3; ++row)
+            if (m.column[col][row] != (col == row ? 1.0f : 0.0f))
+                return false;
+    return true;
+}
+
+void EmitShape(ShapeModule& module, ParticleStorage& storage, const ShapeEmitCall& given)
 {
     const LaneFlushToZeroScope flushToZero;
+    ShapeEmitCall call = given;
+    call.settings.shapeLinearIsIdentity = ShapeTransformLinearIsIdentity(call.settings.shape);
+    call.settings.emitterIsIdentity = ShapeTransformLinearIsIdentity(call.settings.emitter);
     switch (module.type)
     {
         case kShapeSphere:

@@ -59,6 +59,10 @@ struct ShapeFinishSettings
     float randomPositionAmount = 0.0f;
     bool alignToDirection = false;
     int rotationAxisFlag = 0;
+    // Set (by EmitShape) only when the 3×3 part of the transform is the identity: its products are
+    // skipped.
+    bool shapeLinearIsIdentity = false;
+    bool emitterIsIdentity = false;
 };
 
 // The texture colour source of one emission: the module's texels (null: none) and its texture settings.
@@ -135,6 +139,9 @@ LANE_INLINE FloatLanes ShapeRandomDraw(RandomX4State& random)
     return ShapeRandomUnit(ShapeRandomStep(random));
 }
 
+// Whether the 3×3 part of m is exactly the identity.
+bool ShapeTransformLinearIsIdentity(const ShapeTransform& m);
+
 // The shape matrix of position, Euler rotation (degrees; z first, then x, then y) and scale, each scale
 // component also multiplied by the matching component of shapeScale.
 ShapeTransform ShapeMatrix(const Vector3f& position, const Vector3f& rotation, const Vector3f& scale,
@@ -187,6 +194,7 @@ struct ShapeEmitCall
     size_t first = 0;
     uint32_t emissionCount = 0;
 };
+// The storage's arrays need room for its count rounded up to a multiple of four.
 void EmitShape(ShapeModule& module, ParticleStorage& storage, const ShapeEmitCall& call);
 // The surface loop, in the instance of the surface's colour format.
 template <bool Colors32>

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -41,11 +42,18 @@ float Min(float a, float b)
 }
 } // namespace
 
+float LaneReciprocalSqrtFiniteReference(float x)
+{
+    if (x == std::numeric_limits<float>::infinity())
+        return std::numeric_limits<float>::quiet_NaN();
+    return LaneReciprocalSqrtReference(x);
+}
+
 float LaneSqrtReference(float v)
 {
     if ((BitsOf(v) & 0x7f800000u) == 0)
         return 0.0f;
-    return LaneMulReference(v, LaneReciprocalSqrtReference(v));
+    return LaneMulReference(v, LaneReciprocalSqrtFiniteReference(v));
 }
 
 float LaneTruncReference(float v)

@@ -24,11 +24,24 @@ inline constexpr float kShapeExp2C2 = 0.31772992f;
 inline constexpr float kShapeAtanC[7] = {0.99999946f,  -0.33326459f,  0.19881524f,  -0.13487266f,
                                          0.083871357f, -0.037013143f, 0.0078625083f};
 
-// √v as v times the refined reciprocal square root; 0 where v is zero (or a denormal).
+// LaneReciprocalSqrt for finite x, without its steps' handling of infinite operands (+∞ gives a NaN
+// here): the same bits for every finite x, in about half the operations.
+LANE_INLINE FloatLanes LaneReciprocalSqrtFinite(FloatLanes x)
+{
+    const FloatLanes half = _mm_set1_ps(0.5f), three = _mm_set1_ps(3.0f);
+    const FloatLanes e0 = LaneReciprocalSqrtEstimate(x);
+    const FloatLanes e1 =
+        _mm_mul_ps(e0, _mm_mul_ps(_mm_sub_ps(three, _mm_mul_ps(_mm_mul_ps(e0, x), e0)), half));
+    const FloatLanes e2 =
+        _mm_mul_ps(e1, _mm_mul_ps(_mm_sub_ps(three, _mm_mul_ps(_mm_mul_ps(e1, x), e1)), half));
+    return LaneSelect(lane_detail::IsZeroOrDenormal(x), e0, e2);
+}
+
+// √v as v times the refined reciprocal square root; 0 where v is zero (or a denormal). For finite v.
 LANE_INLINE FloatLanes LaneSqrt(FloatLanes v)
 {
     using namespace lane_detail;
-    const FloatLanes s = CanonicalNaN(_mm_mul_ps(v, LaneReciprocalSqrt(v)));
+    const FloatLanes s = CanonicalNaN(_mm_mul_ps(v, LaneReciprocalSqrtFinite(v)));
     return LaneSelect(IsZeroOrDenormal(v), _mm_setzero_ps(), s);
 }
 
@@ -98,6 +111,7 @@ LANE_INLINE FloatLanes LaneAtan2(FloatLanes y, FloatLanes x)
 
 // ---- Scalar references ----------------------------------------------------------------------------
 
+float LaneReciprocalSqrtFiniteReference(float x);
 float LaneSqrtReference(float v);
 float LaneTruncReference(float v);
 float LaneFloorReference(float v);
