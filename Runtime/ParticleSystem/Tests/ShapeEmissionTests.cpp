@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -21,16 +22,12 @@ constexpr double kTwoPi = 6.283185307179586;
 
 uint32_t BitsOf(float v)
 {
-    uint32_t b;
-    std::memcpy(&b, &v, 4);
-    return b;
+    return std::bit_cast<uint32_t>(v);
 }
 
 float FromBits(uint32_t b)
 {
-    float v;
-    std::memcpy(&v, &b, 4);
-    return v;
+    return std::bit_cast<float>(b);
 }
 
 // A storage of count particles at the origin with white colours, the optional rotation arrays on request.

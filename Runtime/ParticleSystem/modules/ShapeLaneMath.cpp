@@ -1,23 +1,19 @@
 #include "Runtime/ParticleSystem/modules/ShapeLaneMath.h"
 
+#include <bit>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace
 {
 uint32_t BitsOf(float v)
 {
-    uint32_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    return bits;
+    return std::bit_cast<uint32_t>(v);
 }
 
 float FromBits(uint32_t bits)
 {
-    float v;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return std::bit_cast<float>(bits);
 }
 
 // A denormal reads as a zero of its sign, as the four-lane forms see their operands.

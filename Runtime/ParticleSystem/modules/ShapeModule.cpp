@@ -105,6 +105,11 @@ ShapeModule::ShapeModule(MemLabelId label)
 void ShapeModule::ResetSeed(uint32_t seed)
 {
     RandomX4Seed(random, &seed);
+    ResetProgress();
+}
+
+void ShapeModule::ResetProgress()
+{
     radiusProgress = 0.0f;
     previousRadiusProgress = 0.0f;
     arcProgress = 0.0f;
@@ -155,10 +160,7 @@ void ShapeModule::ResetDefaults()
     cachedTexture = nullptr;
     cachedSurface = nullptr;
     cachedSourceMesh = nullptr;
-    radiusProgress = 0.0f;
-    previousRadiusProgress = 0.0f;
-    arcProgress = 0.0f;
-    previousArcProgress = 0.0f;
+    ResetProgress();
 }
 
 template <class TransferFunction>

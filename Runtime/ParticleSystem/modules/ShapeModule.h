@@ -153,6 +153,8 @@ public:
     // Seeds the generator from the system's seed (lane i from seed + 367·i) and restarts the walks of
     // "radius" and "arc".
     void ResetSeed(uint32_t seed);
+    // The four walk positions back to 0.
+    void ResetProgress();
 
     // Takes the module out of the user list of the mesh it samples (when it is in one).
     void UnlinkMeshUserNode();
