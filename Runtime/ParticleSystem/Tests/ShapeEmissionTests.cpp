@@ -1159,3 +1159,53 @@ TEST(ShapeEmission, SurfaceLoopUsesTheSamplerOfThePlacement)
         EXPECT_EQ(t->position[2][0], 0.0f);
     }
 }
+
+TEST(ShapeEmission, TextureSamplingPointAndBilinear)
+{
+    // (0, 0) black, (1, 0) red, (0, 1) green, (1, 1) yellow; rows from the bottom.
+    const ColorRGBA32 texels[4] = {ColorRGBA32(0, 0, 0, 255), ColorRGBA32(255, 0, 0, 255),
+                                   ColorRGBA32(0, 255, 0, 255), ColorRGBA32(255, 255, 0, 255)};
+    struct Case
+    {
+        bool bilinear;
+        bool alphaAffects;
+        float u, v;
+        ColorRGBA32 expected;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {
+        {false, true, 0.75f, 0.25f, ColorRGBA32(255, 0, 0, 255)},
+        {false, true, 1.0f, 1.0f, ColorRGBA32(255, 255, 0, 255)}, // limited to 0.9999
+        {false, true, -3.0f, nan, ColorRGBA32(0, 0, 0, 255)},     // out of range and NaN read the first texel
+        {true, true, 0.5f, 0.5f, ColorRGBA32(126, 126, 0, 255)},  // fx = fy = 127 of 256
+        {true, true, 0.1f, 0.1f, ColorRGBA32(0, 0, 0, 255)},      // below half a texel: the corner
+        {true, false, 0.9999f, 0.0f, ColorRGBA32(255, 0, 0, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.u << ", " << c.v << (c.bilinear ? " bilinear" : " point"));
+        ShapeTextureSampler sampler;
+        sampler.pixels = texels;
+        sampler.width = 2;
+        sampler.height = 2;
+        sampler.bilinear = c.bilinear;
+        sampler.alphaAffects = c.alphaAffects;
+        const float u[4] = {c.u, c.u, c.u, c.u}, v[4] = {c.v, c.v, c.v, c.v};
+        ColorRGBA32 out[4];
+        SampleTexture(sampler, u, v, out);
+        EXPECT_EQ(out[0].r, c.expected.r);
+        EXPECT_EQ(out[0].g, c.expected.g);
+        EXPECT_EQ(out[0].b, c.expected.b);
+        EXPECT_EQ(out[0].a, c.expected.a);
+    }
+}
+
+TEST(ShapeEmission, NoSamplerWithoutACachedTexture)
+{
+    ShapeModule m;
+    m.texturePixels.push_back(ColorRGBA32(1, 2, 3, 4));
+    ShapeTextureSampler sampler;
+    sampler.pixels = m.texturePixels.data();
+    SetupTextureSampler(sampler, m);
+    EXPECT_EQ(sampler.pixels, nullptr);
+}
