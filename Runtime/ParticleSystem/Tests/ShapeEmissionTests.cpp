@@ -1209,3 +1209,27 @@ TEST(ShapeEmission, NoSamplerWithoutACachedTexture)
     SetupTextureSampler(sampler, m);
     EXPECT_EQ(sampler.pixels, nullptr);
 }
+
+TEST(ShapeEmission, RandomPositionMovesAlongAUniformDirection)
+{
+    // A box with random position 0.5: the point of the three box draws plus half the unit direction of
+    // the next two.
+    ShapeModule m;
+    m.type = kShapeBox;
+    Seed(m, 12);
+    Draws draws(m.random);
+    Storage s(4);
+    ShapeEmitCall call = PlainCall(4);
+    call.settings.randomPositionAmount = 0.5f;
+    EmitShape(m, *s, call);
+    const auto r1 = draws.Next(), r2 = draws.Next(), r3 = draws.Next(), a = draws.Next(), b = draws.Next();
+    for (size_t j = 0; j < 4; ++j)
+    {
+        const double z = 2.0 * b[j] - 1.0, sxy = std::sqrt(1.0 - z * z);
+        EXPECT_NEAR(s->position[0][j], r1[j] - 0.5 + 0.5 * sxy * std::cos(kTwoPi * a[j]), 1e-5);
+        EXPECT_NEAR(s->position[1][j], r2[j] - 0.5 + 0.5 * sxy * std::sin(kTwoPi * a[j]), 1e-5);
+        EXPECT_NEAR(s->position[2][j], r3[j] - 0.5 + 0.5 * z, 1e-5);
+        EXPECT_EQ(s->velocity[2][j], 1.0f) << "the direction is not moved";
+    }
+    EXPECT_EQ(std::memcmp(&draws.state, &m.random, sizeof m.random), 0);
+}
