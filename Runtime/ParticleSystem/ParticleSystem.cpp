@@ -286,6 +286,7 @@ void ParticleSystem::Play(bool fromScript)
             ForceModuleSeedRandom(m_Modules->force, p.randomSeed);
             CollisionModuleResetSeed(m_Modules->collision, p);
             LightsModuleResetSeed(m_Modules->lights, p.randomSeed);
+            m_Modules->shape.ResetSeed(p.randomSeed);
             NoiseModuleResetScroll(m_Modules->noise);
             const SubModule& sub = m_Modules->sub;
             if (sub.enabled)
@@ -302,6 +303,7 @@ void ParticleSystem::Play(bool fromScript)
                         CollisionModuleResetSeed(emitter->GetModules().collision, emitter->GetParameters());
                         LightsModuleResetSeed(emitter->GetModules().lights,
                                               emitter->GetParameters().randomSeed);
+                        emitter->GetModules().shape.ResetSeed(emitter->GetParameters().randomSeed);
                     }
                 }
             }
@@ -518,6 +520,7 @@ void ParticleSystem::AwakeFromLoad(AwakeFromLoadMode mode)
     ForceModuleSeedRandom(m_Modules->force, m_Parameters->randomSeed);
     CollisionModuleResetSeed(m_Modules->collision, *m_Parameters);
     LightsModuleResetSeed(m_Modules->lights, m_Parameters->randomSeed);
+    m_Modules->shape.ResetSeed(m_Parameters->randomSeed);
     NoiseModuleResetScroll(m_Modules->noise);
     ParticleSystemState& s = *m_State;
     s.maxParticleSize = 0.0f;

@@ -153,6 +153,7 @@ void ParticleSystem::Simulate(float t, ParticleSimulateFlags flags)
         ForceModuleSeedRandom(system.GetModules().force, p.randomSeed);
         CollisionModuleResetSeed(system.GetModules().collision, p);
         LightsModuleResetSeed(system.GetModules().lights, p.randomSeed);
+        system.GetModules().shape.ResetSeed(p.randomSeed);
         system.Stop(kParticleStopEmittingAndClear);
         system.Play(false);
         const bool whole = t == 0.0f || !p.looping;

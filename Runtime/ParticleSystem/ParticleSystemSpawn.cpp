@@ -16,6 +16,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemState.h"
 #include "Runtime/ParticleSystem/ParticleSystemTransforms.h"
 #include "Runtime/ParticleSystem/modules/InitialModuleStart.h"
+#include "Runtime/ParticleSystem/modules/ShapeEmission.h"
 
 namespace
 {
@@ -155,6 +156,7 @@ void ParticleSystemPlayWithoutEmission(ParticleSystem& system)
         ForceModuleSeedRandom(system.GetModules().force, system.GetParameters().randomSeed);
         CollisionModuleResetSeed(system.GetModules().collision, system.GetParameters());
         LightsModuleResetSeed(system.GetModules().lights, system.GetParameters().randomSeed);
+        system.GetModules().shape.ResetSeed(system.GetParameters().randomSeed);
     }
     if (ParticleSystemManager* manager = GetParticleSystemManagerPtr())
         manager->Add(system);
@@ -234,14 +236,17 @@ void SpawnParticles(ParticleUpdateJob& job, const ParticleSpawnArguments& a, Par
     const Matrix4x4f emitMatrix = a.emitMatrix != nullptr ? *a.emitMatrix : Identity();
 
     InitialModuleStart(modules.initial, storage, emitMatrix, first, a.normalizedTime);
-    // The shape placement joins here as that module gains it.
+    const float carry = a.emissionState != nullptr ? a.emissionState->carry : 0.0f;
+    const float interval = a.emissionState != nullptr ? a.emissionState->interval : 0.0f;
+    // New particles start on the shape: their positions move onto it and their directions leave it.
+    if (modules.shape.enabled)
+        modules.shape.Emit(*job.state, storage, EmissionTiming{interval, carry}, emitMatrix, first,
+                           a.noAxisGiven ? 1 : 0, uint32_t(count));
     ApplyBirthVelocity(system, storage, first, first + size_t(count), a.emitterVelocity, a.normalizedTime,
                        true, a.worldSpace);
     if (modules.lights.enabled)
         LightsModuleStart(modules.lights, storage, first, size_t(count));
 
-    const float carry = a.emissionState != nullptr ? a.emissionState->carry : 0.0f;
-    const float interval = a.emissionState != nullptr ? a.emissionState->interval : 0.0f;
     const InitialModuleSystemView view = ViewOf(system);
     const bool rotationModule = modules.rotation.enabled || modules.rotationBySpeed.enabled;
     const bool sizesDuringStep = ParticleSystemNeedsSizesDuringStep(modules);

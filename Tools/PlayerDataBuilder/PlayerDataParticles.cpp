@@ -43,6 +43,9 @@ enum class FieldKind
     kLight,        // the lights module's prefab light: {"object": name} of a light of the scene, or null
     kTriggerShape, // a trigger collider slot (low): {"object": name} of the hierarchy, or null
     kSprites,      // the texture sheet's sprite list: listed sprites by path, or null
+    kShapeType,    // a shape type by name ("Sphere", "Cone", ...) or number, 0 to 20
+    kVector3,      // Vector3f: [x, y, z], each within the range
+    kMultiMode,    // a radius or arc: {"value", "mode" (name or number), "spread", "speed"}
 };
 
 // A stored field of the parameters or of a module: its name, kind, range (numbers and curve values)
@@ -119,8 +122,44 @@ const ParticleField kEmissionModuleFields[] = {
     FIELD("bursts", FieldKind::kBursts, 0, 0, M(s).emission),
 };
 
+// Sizes in the shape's own units; the mesh, sprite, texture and renderer sources are references the
+// builder does not make yet (null only).
 const ParticleField kShapeModuleFields[] = {
     FLAG("enabled", M(s).shape.enabled),
+    FIELD("type", FieldKind::kShapeType, 0, kShapeTypeLast, M(s).shape.type),
+    FIELD("radius", FieldKind::kMultiMode, kShapeMinRadius, kFloatLimit, M(s).shape.radius),
+    FIELD("angle", FieldKind::kFloat, 0.0, kShapeMaxAngle, M(s).shape.angle),
+    FIELD("length", FieldKind::kFloat, 0.0, kFloatLimit, M(s).shape.length),
+    FIELD("radiusThickness", FieldKind::kFloat, 0.0, 1.0, M(s).shape.radiusThickness),
+    FIELD("donutRadius", FieldKind::kFloat, kShapeMinRadius, kFloatLimit, M(s).shape.donutRadius),
+    FIELD("boxThickness", FieldKind::kVector3, 0.0, 1.0, M(s).shape.boxThickness),
+    FIELD("arc", FieldKind::kMultiMode, 0.0, kShapeMaxArc, M(s).shape.arc),
+    FIELD("m_Position", FieldKind::kVector3, -kFloatLimit, kFloatLimit, M(s).shape.m_Position),
+    FIELD("m_Rotation", FieldKind::kVector3, -kFloatLimit, kFloatLimit, M(s).shape.m_Rotation),
+    FIELD("m_Scale", FieldKind::kVector3, 0.0, kFloatLimit, M(s).shape.m_Scale),
+    FIELD("placementMode", FieldKind::kInteger, 0, kShapePlacementModeLast, M(s).shape.placementMode),
+    FIELD("m_MeshMaterialIndex", FieldKind::kInteger, 0, 2147483647.0, M(s).shape.m_MeshMaterialIndex),
+    FIELD("m_MeshNormalOffset", FieldKind::kFloat, -kFloatLimit, kFloatLimit, M(s).shape.m_MeshNormalOffset),
+    FLAG("m_UseMeshMaterialIndex", M(s).shape.m_UseMeshMaterialIndex),
+    FLAG("m_UseMeshColors", M(s).shape.m_UseMeshColors),
+    FIELD("m_Mesh", FieldKind::kNull, 0, 0, M(s).shape.m_Mesh),
+    FIELD("m_MeshRenderer", FieldKind::kNull, 0, 0, M(s).shape.m_MeshRenderer),
+    FIELD("m_SkinnedMeshRenderer", FieldKind::kNull, 0, 0, M(s).shape.m_SkinnedMeshRenderer),
+    FIELD("m_Sprite", FieldKind::kNull, 0, 0, M(s).shape.m_Sprite),
+    FIELD("m_SpriteRenderer", FieldKind::kNull, 0, 0, M(s).shape.m_SpriteRenderer),
+    FIELD("m_Texture", FieldKind::kNull, 0, 0, M(s).shape.m_Texture),
+    FIELD("m_TextureClipChannel", FieldKind::kInteger, 0, kShapeTextureClipChannelLast,
+          M(s).shape.m_TextureClipChannel),
+    FIELD("m_TextureClipThreshold", FieldKind::kFloat, 0.0, 1.0, M(s).shape.m_TextureClipThreshold),
+    FLAG("m_TextureColorAffectsParticles", M(s).shape.m_TextureColorAffectsParticles),
+    FLAG("m_TextureAlphaAffectsParticles", M(s).shape.m_TextureAlphaAffectsParticles),
+    FLAG("m_TextureBilinearFiltering", M(s).shape.m_TextureBilinearFiltering),
+    FIELD("m_TextureUVChannel", FieldKind::kInteger, 0, kShapeTextureUVChannelLast,
+          M(s).shape.m_TextureUVChannel),
+    FIELD("randomDirectionAmount", FieldKind::kFloat, 0.0, 1.0, M(s).shape.randomDirectionAmount),
+    FIELD("sphericalDirectionAmount", FieldKind::kFloat, 0.0, 1.0, M(s).shape.sphericalDirectionAmount),
+    FIELD("randomPositionAmount", FieldKind::kFloat, 0.0, kFloatLimit, M(s).shape.randomPositionAmount),
+    FLAG("alignToDirection", M(s).shape.alignToDirection),
 };
 
 const ParticleField kForceModuleFields[] = {
@@ -805,6 +844,103 @@ bool ReadBursts(const DescribedValue& value, EmissionModule& emission, const std
 // ---- fields ----
 
 // {"object": name} gives the name; null gives an empty name. False for anything else.
+// The shape types and spawn modes by name, in number order.
+const char* const kShapeTypeNames[] = {
+    "Sphere",    "SphereShell",  "Hemisphere",          "HemisphereShell", "Cone",    "Box",
+    "Mesh",      "ConeShell",    "ConeVolume",          "ConeVolumeShell", "Circle",  "CircleEdge",
+    "Edge",      "MeshRenderer", "SkinnedMeshRenderer", "BoxShell",        "BoxEdge", "Donut",
+    "Rectangle", "Sprite",       "SpriteRenderer",
+};
+static_assert(sizeof(kShapeTypeNames) / sizeof(kShapeTypeNames[0]) == size_t(kShapeTypeLast) + 1);
+const char* const kMultiModeNames[] = {"Random", "Loop", "PingPong", "BurstSpread"};
+
+// A name of the table or a whole number within [0, count): its index.
+bool ReadNamedNumber(const DescribedValue& value, const char* const* names, int32_t count, int32_t& out)
+{
+    if (value.kind == Kind::kString)
+    {
+        for (int32_t i = 0; i < count; ++i)
+            if (value.text == names[i])
+            {
+                out = i;
+                return true;
+            }
+        return false;
+    }
+    if (value.kind != Kind::kNumber || !value.integral || value.integer < 0 || value.integer >= count)
+        return false;
+    out = int32_t(value.integer);
+    return true;
+}
+
+std::string NameList(const char* const* names, int32_t count)
+{
+    std::string list;
+    for (int32_t i = 0; i < count; ++i)
+        list += (i == 0 ? "\"" : ", \"") + std::string(names[i]) + "\"";
+    return list;
+}
+
+// A radius or arc: "value" within [low, high], "mode" by name or number, "spread" within [0, 1] and
+// "speed" as a curve; members not given keep their values, any other member refuses the whole.
+bool ReadMultiMode(const DescribedValue& value, double low, double high, MultiModeParameter& out,
+                   std::string& problem)
+{
+    if (value.kind != Kind::kObject)
+    {
+        problem = "takes an object {\"value\", \"mode\", \"spread\", \"speed\"}";
+        return false;
+    }
+    MultiModeParameter read = out;
+    for (size_t i = 0; i < value.memberNames.size(); ++i)
+    {
+        const std::string& name = value.memberNames[i];
+        const DescribedValue& member = value.elements[i];
+        if (name == "value")
+        {
+            if (!InRange(member, low, high))
+            {
+                problem = "takes a \"value\" " + Range(low, high);
+                return false;
+            }
+            read.value = float(member.number);
+        }
+        else if (name == "mode")
+        {
+            if (!ReadNamedNumber(member, kMultiModeNames, 4, read.mode))
+            {
+                problem = "takes a \"mode\" of " + NameList(kMultiModeNames, 4) + " or 0 to 3";
+                return false;
+            }
+        }
+        else if (name == "spread")
+        {
+            if (!InRange(member, 0.0, 1.0))
+            {
+                problem = "takes a \"spread\" " + Range(0.0, 1.0);
+                return false;
+            }
+            read.spread = float(member.number);
+        }
+        else if (name == "speed")
+        {
+            std::string curveProblem;
+            if (!ReadMinMaxCurve(member, -kSigned, kSigned, read.speed, curveProblem))
+            {
+                problem = "takes a \"speed\" that " + curveProblem;
+                return false;
+            }
+        }
+        else
+        {
+            problem = "has no member \"" + name + "\" (it takes \"value\", \"mode\", \"spread\", \"speed\")";
+            return false;
+        }
+    }
+    out = read;
+    return true;
+}
+
 bool ReadObjectName(const DescribedValue& value, std::string& name)
 {
     name.clear();
@@ -1003,6 +1139,28 @@ bool SetField(ParticleSystem& system, const ParticleField& field, const Describe
                                 : "takes {\"object\": name} of an object of the same hierarchy, or null";
             break;
         }
+        case FieldKind::kShapeType:
+            ok = ReadNamedNumber(value, kShapeTypeNames, kShapeTypeLast + 1, *static_cast<int32_t*>(target));
+            if (!ok)
+                problem = "takes a shape type of " + NameList(kShapeTypeNames, kShapeTypeLast + 1) +
+                          " or 0 to " + std::to_string(kShapeTypeLast);
+            break;
+        case FieldKind::kMultiMode:
+            ok = ReadMultiMode(value, field.low, field.high, *static_cast<MultiModeParameter*>(target),
+                               problem);
+            break;
+        case FieldKind::kVector3:
+            ok = value.kind == Kind::kArray && value.elements.size() == 3 &&
+                 InRange(value.elements[0], field.low, field.high) &&
+                 InRange(value.elements[1], field.low, field.high) &&
+                 InRange(value.elements[2], field.low, field.high);
+            if (ok)
+                *static_cast<Vector3f*>(target) =
+                    Vector3f(float(value.elements[0].number), float(value.elements[1].number),
+                             float(value.elements[2].number));
+            else
+                problem = "takes [x, y, z] of numbers " + Range(field.low, field.high);
+            break;
         case FieldKind::kPair:
             ok = value.kind == Kind::kArray && value.elements.size() == 2 &&
                  InRange(value.elements[0], field.low, field.high) &&

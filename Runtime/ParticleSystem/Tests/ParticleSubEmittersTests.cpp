@@ -36,10 +36,12 @@ protected:
         return parent;
     }
 
-    // A child with one burst of `count` particles (none with count < 0), emitting nothing over time.
+    // A point-emitter child with one burst of `count` particles (none with count < 0), emitting nothing
+    // over time.
     ParticleSystem* MakeChild(float count)
     {
         ParticleSystem* child = MakeSystem();
+        child->GetModules().shape.enabled = false;
         EmissionModule& emission = child->GetModules().emission;
         emission.rateOverTime.scalar = 0.0f;
         emission.m_BurstCount = count < 0.0f ? 0 : 1;

@@ -34,6 +34,8 @@ protected:
 TEST_F(ParticleSpawnTest, ContinuousParticlesHaveLivedTheirShareOfTheStep)
 {
     ParticleSystem* system = MakeSystem();
+    // A point emitter: every particle starts where the system is.
+    system->GetModules().shape.enabled = false;
     MinMaxCurveInit(system->GetModules().initial.startLifetime, kCurveModeConstant, 1.0f);
     EmissionState emission;
     emission.interval = 1.0f / 3.0f;
@@ -62,6 +64,8 @@ TEST_F(ParticleSpawnTest, ContinuousParticlesHaveLivedTheirShareOfTheStep)
 TEST_F(ParticleSpawnTest, NewbornParticlesAreStirredForTheirOwnTime)
 {
     ParticleSystem* system = MakeSystem();
+    // A point emitter: every particle starts where the system is.
+    system->GetModules().shape.enabled = false;
     MinMaxCurveInit(system->GetModules().initial.startLifetime, kCurveModeConstant, 1.0f);
     NoiseModule& noise = system->GetModules().noise;
     noise.enabled = true;
@@ -95,6 +99,8 @@ TEST_F(ParticleSpawnTest, AMovingEmitterSpreadsParticlesAlongItsPathOnlyInWorldS
     for (bool world : {false, true})
     {
         ParticleSystem* system = MakeSystem();
+        // A point emitter: every particle starts where the system is.
+        system->GetModules().shape.enabled = false;
         EmissionState emission;
         emission.interval = 0.25f;
         ParticleSpawnArguments a;
@@ -243,6 +249,8 @@ TEST_F(ParticleSpawnTest, EmissionWithParametersKeepsWhatIsSet)
 TEST_F(ParticleSpawnTest, ASubEmitterRequestOlderThanTheChildsLifetimeSpawnsNothing)
 {
     ParticleSystem* child = MakeSystem();
+    // A point emitter: every particle starts where the system is.
+    child->GetModules().shape.enabled = false;
     child->GetParameters().moveWithTransform = kParticleSimulationSpaceWorld;
     MinMaxCurveInit(child->GetModules().initial.startLifetime, kCurveModeConstant, 1.0f);
     EmissionState emission;
@@ -367,4 +375,38 @@ TEST_F(ParticleSpawnTest, ASubEmitterInLocalSpaceSpreadsAlongItsParentsPathInIts
     // local +x.
     EXPECT_NEAR(s.position[0][1], 1.0f, 1e-5f);
     EXPECT_NEAR(s.position[0][0], 0.0f, 1e-5f);
+}
+
+TEST_F(ParticleSpawnTest, NewParticlesStartOnTheShapeAndLeaveItOutwards)
+{
+    for (bool shaped : {true, false})
+    {
+        SCOPED_TRACE(shaped);
+        ParticleSystem* system = MakeSystem();
+        ShapeModule& shape = system->GetModules().shape;
+        shape.enabled = shaped;
+        shape.type = kShapeSphere;
+        shape.radius.value = 2.0f;
+        shape.radiusThickness = 0.0f;
+        MinMaxCurveInit(system->GetModules().initial.startSpeed, kCurveModeConstant, 1.0f);
+        system->Emit(20);
+        const ParticleStorage& s = system->GetParticles();
+        ASSERT_EQ(s.GetParticleCount(), 20u);
+        for (size_t i = 0; i < 20; ++i)
+        {
+            const Vector3f p(s.position[0][i], s.position[1][i], s.position[2][i]);
+            const Vector3f v(s.velocity[0][i], s.velocity[1][i], s.velocity[2][i]);
+            if (shaped)
+            {
+                // On the sphere (moved on only by the sliver of the step it has lived), heading out.
+                EXPECT_NEAR(Magnitude(p), 2.0f, 1e-2f) << i;
+                EXPECT_NEAR(Dot(v, p / Magnitude(p)), 1.0f, 1e-4f) << i;
+            }
+            else
+            {
+                EXPECT_LT(Magnitude(p), 1e-2f) << i;
+                EXPECT_NEAR(v.z, 1.0f, 1e-6f) << i;
+            }
+        }
+    }
 }

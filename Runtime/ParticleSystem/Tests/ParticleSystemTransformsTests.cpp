@@ -197,6 +197,8 @@ TEST_F(ParticleTransformsTest, AnEmptySystemHasATinyBoxAtItsEmitterOrTheOrigin)
 TEST_F(ParticleTransformsTest, ParticleBoundsHoldEveryParticleAndItsExtent)
 {
     ParticleSystem* system = MakeSystem();
+    // A point emitter: every particle starts where the system is.
+    system->GetModules().shape.enabled = false;
     system->GetState().proceduralCapable = false;
     system->Emit(3);
     ParticleStorage& storage = system->GetParticles();

@@ -584,6 +584,8 @@ TEST_F(ParticleUpdateTest, JobsAtOneAndFourWorkersGiveEqualState)
             system->GetParameters().looping = (i % 3) != 0;
             system->GetParameters().simulationSpeed = 0.5f + 0.25f * float(i % 4);
             AddParticles(*system, size_t(4 + i), 0.5f, 0.3f + 0.02f * float(i));
+            // The same shape draws in both runs (the play seed is picked anew for each system).
+            system->GetModules().shape.ResetSeed(uint32_t(100 + i));
             systems.push_back(system);
         }
         results[run] = RunFrames(systems, workers[run]);

@@ -558,6 +558,8 @@ TEST_F(TriggerLoopTest, ALocalSystemIsTestedInWorldSpace)
 TEST_F(TriggerLoopTest, EachTriggeredParticleBurstsTheTriggerSubEmittersOnce)
 {
     ParticleSystem* child = MakeSystem();
+    // A point emitter: every particle starts where the system is.
+    child->GetModules().shape.enabled = false;
     EmissionModule& emission = child->GetModules().emission;
     emission.rateOverTime.scalar = 0.0f;
     emission.m_BurstCount = 1;

@@ -88,9 +88,44 @@ void MultiModeParameter::Transfer(TransferFunction& transfer)
 }
 
 ShapeModule::ShapeModule(MemLabelId label)
-    : radius(label, kShapeMinRadius, kUnbounded), arc(label, 0.0f, kShapeMaxArc)
+    : radius(label, kShapeMinRadius, kUnbounded), arc(label, 0.0f, kShapeMaxArc), weights(label),
+      weightLookup(label), subMeshColors(label), texturePixels(label)
 {
+    enabled = false;
+    for (int lane = 0; lane < 4; ++lane)
+    {
+        random.x[lane] = kShapeRandomStartX;
+        random.y[lane] = kShapeRandomStartY;
+        random.z[lane] = kShapeRandomStartZ;
+        random.w[lane] = kShapeRandomStartW;
+    }
     ResetDefaults();
+}
+
+void ShapeModule::ResetSeed(uint32_t seed)
+{
+    RandomX4Seed(random, &seed);
+    ResetProgress();
+}
+
+void ShapeModule::ResetProgress()
+{
+    radiusProgress = 0.0f;
+    previousRadiusProgress = 0.0f;
+    arcProgress = 0.0f;
+    previousArcProgress = 0.0f;
+}
+
+void ShapeModule::UnlinkMeshUserNode()
+{
+    ShapeMeshUserNode& node = meshUserNode;
+    if (node.previous == nullptr)
+        return;
+    node.previous->next = node.next;
+    if (node.next != nullptr)
+        node.next->previous = node.previous;
+    node.previous = nullptr;
+    node.next = nullptr;
 }
 
 void ShapeModule::ResetDefaults()
@@ -106,7 +141,7 @@ void ShapeModule::ResetDefaults()
     arc.Reset(kShapeMaxArc);
     m_Position = Vector3f(0.0f, 0.0f, 0.0f);
     m_Rotation = Vector3f(0.0f, 0.0f, 0.0f);
-    m_Scale = Vector3f(1.0f, 1.0f, 1.0f);
+    m_Scale = ClampVectorMin(Vector3f(1.0f, 1.0f, 1.0f), 0.0f);
     placementMode = 0;
     m_MeshMaterialIndex = 0;
     m_MeshNormalOffset = 0.0f;
@@ -122,6 +157,10 @@ void ShapeModule::ResetDefaults()
     sphericalDirectionAmount = 0.0f;
     randomPositionAmount = 0.0f;
     alignToDirection = false;
+    cachedTexture = nullptr;
+    cachedSurface = nullptr;
+    cachedSourceMesh = nullptr;
+    ResetProgress();
 }
 
 template <class TransferFunction>

@@ -1,7 +1,8 @@
 #pragma once
 // The emitter shape module of a particle system: where new particles are born (the shape, its size
 // and placement) and the mesh, renderer, sprite or texture a surface shape samples. So far it
-// carries its stored settings; emission from the shapes and the surface services build on them.
+// carries its stored settings and the emission of new particles on the shapes (ShapeEmission.h);
+// the surface services that resolve and cache a mesh, sprite or texture source build on them.
 //
 // Every transfer kind brings each field into its range right after visiting it, so a streamed write
 // writes the value the member held and leaves the member clamped. A checked read of older data
@@ -10,18 +11,27 @@
 //
 // Threads: main thread, while no update job of the system reads the module.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/PPtrByName.h"
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Random.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 class Mesh;
 class Sprite;
 class Texture2D;
+struct EmissionTiming;
+struct Matrix4x4f;
+struct ParticleStorage;
+struct ParticleSystemState;
+struct ShapeSurfaceData;
 
 enum ShapeType : int32_t
 {
@@ -90,16 +100,36 @@ struct MultiModeParameter
     float maxValue;
 };
 
+// The module's link in the circular list of users of the mesh it samples. A copy starts unlinked.
+struct ShapeMeshUserNode
+{
+    ShapeMeshUserNode() = default;
+    ShapeMeshUserNode(const ShapeMeshUserNode&) {}
+    ShapeMeshUserNode& operator=(const ShapeMeshUserNode&) { return *this; }
+
+    ShapeMeshUserNode* previous = nullptr;
+    ShapeMeshUserNode* next = nullptr;
+};
+
+// One entry of the coarse lookup over the sorted surface weights.
+struct ShapeWeightLookupEntry
+{
+    float cumulativeWeight = 0.0f;
+    int32_t index = 0;
+};
+
 class ShapeModule : public ParticleSystemModule
 {
 public:
-    // The speed curves under the label, no references, then the defaults.
+    // Switched off, the speed curves and the cached arrays under the label, no references, the
+    // mesh-user node unlinked, the generator at its fixed start state, then the defaults.
     explicit ShapeModule(MemLabelId label = kMemParticles);
 
     static const char* GetTypeString() { return "ShapeModule"; }
 
     // The defaults: switched on, a cone of angle 25, radius 1 and length 5 over the full circle,
-    // emitting from its whole volume, unit scale, mesh colours used. The references stay as they are.
+    // emitting from its whole volume, unit scale, mesh colours used. The references and the generator
+    // stay as they are; the cached texture and surface data and the four progress values are cleared.
     void ResetDefaults();
     void Reset() { ResetDefaults(); }
 
@@ -109,6 +139,25 @@ public:
     // Lets go of the mesh the surface sampling data was built from; the next emission from a mesh
     // source builds it anew.
     void ClearSourceMeshCache() { cachedSourceMesh = nullptr; }
+
+    // Places the particles [first, the storage's count) on the shape, four at a time: positions are
+    // increased by the point on the shape (through the shape's own transform, scaled by the state's
+    // shape scale, then the 3×3 part of emitterMatrix), velocities set to the unit start direction,
+    // with rotation alignment, rotation axes (rotationAxisFlag 1) and texture colour as configured.
+    // emissionCount is the number of particles this call creates. The storage's arrays need room for
+    // its count rounded up to a multiple of four (granted here when it is missing). A type without an
+    // emitter, or a surface type without surface data, changes nothing.
+    void Emit(const ParticleSystemState& state, ParticleStorage& storage, const EmissionTiming& timing,
+              const Matrix4x4f& emitterMatrix, size_t first, int rotationAxisFlag, uint32_t emissionCount);
+
+    // Seeds the generator from the system's seed (lane i from seed + 367·i) and restarts the walks of
+    // "radius" and "arc".
+    void ResetSeed(uint32_t seed);
+    // The four walk positions back to 0.
+    void ResetProgress();
+
+    // Takes the module out of the user list of the mesh it samples (when it is in one).
+    void UnlinkMeshUserNode();
 
     int32_t type = kShapeCone;
     MultiModeParameter radius;
@@ -145,7 +194,34 @@ public:
     bool alignToDirection = false;
     // Not stored: the mesh the surface sampling data was last built from (null while none is built).
     const Mesh* cachedSourceMesh = nullptr;
+
+    // Run-time state of emission, not stored. The generator of the shape draws (lane j serves the
+    // j-th particle of each group of four).
+    RandomX4State random{};
+    // The walk positions of "radius" and "arc" (in turns for the arc) after and before the last advance.
+    float radiusProgress = 0.0f;
+    float previousRadiusProgress = 0.0f;
+    float arcProgress = 0.0f;
+    float previousArcProgress = 0.0f;
+    // The resolved texture (null when "m_Texture" is unset or unusable) and its texels, width × height
+    // of them row by row (empty for an unreadable texture).
+    const Texture2D* cachedTexture = nullptr;
+    // The sampling data of a mesh or sprite surface (null while none is built).
+    const ShapeSurfaceData* cachedSurface = nullptr;
+    ShapeMeshUserNode meshUserNode;
+    // The cached arrays, released in reverse order (texels first) before the speed curves of "arc"
+    // and then "radius": the members are destroyed in reverse declaration order.
+    dynamic_array<float> weights;
+    dynamic_array<ShapeWeightLookupEntry> weightLookup;
+    dynamic_array<ColorRGBA32> subMeshColors;
+    dynamic_array<ColorRGBA32> texturePixels;
 };
+
+// The generator words every lane starts from before the system seeds it.
+inline constexpr uint32_t kShapeRandomStartX = 0;
+inline constexpr uint32_t kShapeRandomStartY = 1;
+inline constexpr uint32_t kShapeRandomStartZ = 1812433254u;
+inline constexpr uint32_t kShapeRandomStartW = 1900727103u;
 
 // Whether the two modules hold the same stored settings (references by instance ID).
 bool ShapeModuleStoredEqual(const ShapeModule& a, const ShapeModule& b);

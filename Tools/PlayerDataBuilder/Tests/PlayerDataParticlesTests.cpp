@@ -496,6 +496,72 @@ TEST_F(PlayerDataParticlesTest, TheTrailModuleTakesItsStoredFieldsAndRefusesTheR
     }
 }
 
+TEST_F(PlayerDataParticlesTest, TheShapeModuleTakesItsStoredFieldsAndRefusesTheRest)
+{
+    const ModuleCase cases[] = {
+        {R"({"ShapeModule": {"type": "Donut", "radius": {"value": 2, "mode": "PingPong", "spread": 0.25,
+            "speed": 3}, "arc": {"value": 180, "mode": 3}, "angle": 40, "length": 2, "radiusThickness": 0.5,
+            "donutRadius": 0.3, "boxThickness": [0, 0.5, 1], "m_Position": [1, -2, 3], "m_Rotation": [0, 90, 0],
+            "m_Scale": [1, 2, 3], "placementMode": 2, "m_MeshMaterialIndex": 1, "m_MeshNormalOffset": -0.1,
+            "m_UseMeshMaterialIndex": true, "m_UseMeshColors": false, "m_Mesh": null, "m_Texture": null,
+            "m_TextureClipChannel": 0, "m_TextureClipThreshold": 0.5, "m_TextureColorAffectsParticles": false,
+            "m_TextureAlphaAffectsParticles": false, "m_TextureBilinearFiltering": true, "m_TextureUVChannel": 7,
+            "randomDirectionAmount": 0.3, "sphericalDirectionAmount": 1, "randomPositionAmount": 0.5,
+            "alignToDirection": true}})",
+         nullptr},
+        {R"({"ShapeModule": {"type": 18}})", nullptr},
+        {R"({"ShapeModule": {"type": 21}})", "\"type\" takes a shape type of"},
+        {R"({"ShapeModule": {"type": "Pyramid"}})", "\"type\" takes a shape type of"},
+        {R"({"ShapeModule": {"radius": 2}})", "\"radius\" takes an object"},
+        {R"({"ShapeModule": {"radius": {"value": 0}}})", "\"radius\" takes a \"value\""},
+        {R"({"ShapeModule": {"arc": {"value": 400}}})", "\"arc\" takes a \"value\" from 0 to 360"},
+        {R"({"ShapeModule": {"arc": {"mode": 4}}})", "\"arc\" takes a \"mode\" of"},
+        {R"({"ShapeModule": {"arc": {"mode": "Bounce"}}})", "\"arc\" takes a \"mode\" of"},
+        {R"({"ShapeModule": {"arc": {"spread": 2}}})", "\"arc\" takes a \"spread\""},
+        {R"({"ShapeModule": {"arc": {"steps": 2}}})", "\"arc\" has no member \"steps\""},
+        {R"({"ShapeModule": {"angle": 95}})", "\"angle\" takes a number from 0 to 90"},
+        {R"({"ShapeModule": {"boxThickness": [0, 0, 1.5]}})", "\"boxThickness\" takes [x, y, z]"},
+        {R"({"ShapeModule": {"m_Scale": [1, -2, 1]}})", "\"m_Scale\" takes [x, y, z]"},
+        {R"({"ShapeModule": {"m_Position": [1, 2]}})", "\"m_Position\" takes [x, y, z]"},
+        {R"({"ShapeModule": {"placementMode": 3}})", "\"placementMode\" takes a whole number from 0 to 2"},
+        {R"({"ShapeModule": {"m_TextureUVChannel": 8}})", "\"m_TextureUVChannel\" takes a whole number"},
+        {R"({"ShapeModule": {"donutRadius": 0}})", "\"donutRadius\" takes a number"},
+        {R"({"ShapeModule": {"m_Mesh": "Meshes/rock.mesh"}})", "\"m_Mesh\" takes only null"},
+        {R"({"ShapeModule": {"boxX": 2}})", "ShapeModule stores no field \"boxX\""},
+    };
+    for (const ModuleCase& c : cases)
+        ExpectModulesBuild(c);
+}
+
+TEST_F(PlayerDataParticlesTest, TheLevelStoresTheShapeModuleAsDescribed)
+{
+    std::optional<PlayerDataEngine> engine;
+    struct DeleteAtEnd
+    {
+        ~DeleteAtEnd() { DeleteLiveObjects(); }
+    } deleteAtEnd;
+    LoadDescription(Scene("{}", R"({"ShapeModule": {"type": "Edge", "radius": {"value": 2.5, "mode": "Loop",
+                                      "spread": 0.1}, "arc": {"value": 90, "mode": 3}, "m_Rotation": [0, 45, 0],
+                                      "boxThickness": [0.25, 0.5, 0.75], "randomDirectionAmount": 0.3}})"),
+                    engine);
+    ASSERT_FALSE(HasFatalFailure());
+    ParticleSystem* system = FindSystem("Sparks");
+    ASSERT_NE(system, nullptr);
+    const ShapeModule& shape = system->GetModules().shape;
+    EXPECT_TRUE(shape.enabled);
+    EXPECT_EQ(shape.type, kShapeEdge);
+    EXPECT_EQ(shape.radius.value, 2.5f);
+    EXPECT_EQ(shape.radius.mode, kMultiModeLoop);
+    EXPECT_EQ(shape.radius.spread, 0.1f);
+    EXPECT_EQ(shape.radius.speed.scalar, 1.0f) << "not given: the default";
+    EXPECT_EQ(shape.arc.value, 90.0f);
+    EXPECT_EQ(shape.arc.mode, kMultiModeBurstSpread);
+    EXPECT_EQ(shape.m_Rotation.y, 45.0f);
+    EXPECT_EQ(shape.boxThickness.z, 0.75f);
+    EXPECT_EQ(shape.randomDirectionAmount, 0.3f);
+    EXPECT_EQ(shape.angle, 25.0f) << "not given: the default";
+}
+
 TEST_F(PlayerDataParticlesTest, TheSizeRotationAndTriggerModulesTakeTheirStoredFieldsAndRefuseTheRest)
 {
     struct Case
