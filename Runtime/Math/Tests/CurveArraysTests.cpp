@@ -27,14 +27,13 @@ TEST(CurveArrays, KeyResizeGrowsByTheSharedRuleAndAddsDefaultKeys)
     const Case cases[] = {
         {2, 2, 5, false, 5}, // 5 >= 2 × 2: to the size
         {3, 3, 4, false, 6}, // else twice the capacity
-        {3, 3, 4, true, 4},  {0, 0, 1, false, 1}, {2, 8, 5, false, 8},
-        {4, 4, 2, false, 4}, // never shrinks
+        {3, 3, 4, true, 4},  {0, 0, 1, false, 1}, {2, 8, 5, false, 8}, {4, 4, 2, false, 4}, // never shrinks
         {2, 2, 4, false, 4},
     };
     for (const Case& c : cases)
     {
-        SCOPED_TRACE(testing::Message() << c.size << " of " << c.capacity << " to " << c.newSize << " exact "
-                                        << c.exact);
+        SCOPED_TRACE(testing::Message()
+                     << c.size << " of " << c.capacity << " to " << c.newSize << " exact " << c.exact);
         dynamic_array<Keyframe> keys = KeysWithCapacity(c.size, c.capacity);
         ASSERT_EQ(keys.capacity(), c.capacity);
         ASSERT_TRUE(KeyframeArrayResize(keys, c.newSize, c.exact));
