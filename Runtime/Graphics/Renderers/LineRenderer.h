@@ -22,9 +22,12 @@
 
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
+#include "Runtime/Jobs/JobTypes.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/SharedObject.h"
+
+class GfxDevice;
 
 inline constexpr int32_t kLineRendererClassID = 120;
 inline constexpr char kLineRendererNegativeCountMessage[] =
@@ -52,7 +55,7 @@ LinePoints* LinePointsMakeUnique(LinePoints*& points);
 // drawn this frame).
 struct LineGeometryState
 {
-    uint64_t geometryFence = 0;
+    JobFence geometryFence;
     uint32_t vertexOffset = 0;
     uint8_t lit = 0;
     uint32_t vertexCount = 0;
@@ -117,6 +120,18 @@ private:
     LinePoints* m_Points = nullptr;
     LineGeometryState m_Geometry;
 };
+
+// The per-camera geometry pass of the visible line renderers: each renderer's vertex count is
+// cleared, then every renderer with at least two positions and vertex data within
+// kLineRendererMaxVertexBytes (past it kLineRendererTooManyVerticesMessage is logged and only that
+// renderer is skipped) is scheduled: its count, its byte offset in the shared chunk (the running
+// offset rounded up to its stride) and its layout go into its geometry state, and one job a renderer
+// builds its strip (BuildLineGeometry) into the device's dynamic-VBO chunk, all in one scheduling
+// call whose fence every scheduled renderer keeps. The jobs hold a reference to the positions and
+// parameters they build from. worldToCamera is the camera's, for view-facing lines. Answers the
+// number of renderers scheduled.
+size_t LineRendererPrepareGeometry(LineRenderer* const* renderers, size_t count,
+                                   const Matrix4x4f& worldToCamera, GfxDevice& device);
 
 // The parameters reference of a line renderer, for the width binding.
 LineParameters*& LineRendererParametersOf(Component& component);

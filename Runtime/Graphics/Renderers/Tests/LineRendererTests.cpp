@@ -10,6 +10,9 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
@@ -240,4 +243,74 @@ TEST_F(LineRendererTest, BoundsFollowThePositionsTheWidthAndTheSpace)
     EXPECT_EQ(line->m_TransformInfo.localAABB.m_Center.x, 1.0f);
     EXPECT_NEAR(line->m_TransformInfo.worldAABB.m_Center.x, 11.0f, 1e-5f);
     EXPECT_NEAR(line->GetLocalBounds().m_Extent.y, 2.25f, 1e-6f);
+}
+
+TEST_F(LineRendererTest, GeometryPassSchedulesEachDrawableLineAtItsStrideInOneChunk)
+{
+    LineRenderer* plain = NewLine("Plain");
+    LineRenderer* lit = NewLine("Lit");
+    LineRenderer* single = NewLine("Single");
+    LineRenderer* huge = NewLine("Huge");
+    ASSERT_TRUE(plain && lit && single && huge);
+    const Vector3f ends[2] = {{0, 0, 0}, {2, 0, 0}};
+    plain->SetPositions(ends, 2);
+    plain->GetWritableParameters().alignment = LineAlignment::kTransformZ;
+    lit->SetPositionCount(4);
+    const Vector3f square[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    lit->SetPositions(square, 4);
+    lit->SetLoop(true);
+    lit->GetWritableParameters().numCornerVertices = 2;
+    lit->GetWritableParameters().generateLightingData = true;
+    single->SetPositionCount(1);
+    // 24,100 positions with 90 corner vertices: 2·24100 + 180·24098 vertices, past the budget.
+    huge->SetPositionCount(24100);
+    huge->GetWritableParameters().numCornerVertices = 90;
+    LineRenderer* renderers[5] = {plain, single, huge, nullptr, lit};
+    for (LineRenderer* r : renderers)
+        if (r != nullptr)
+            r->UpdateTransformInfo();
+
+    MemoryGfxDevice device;
+    Matrix4x4f camera;
+    Matrix4x4fSetIdentity(camera);
+    camera.Get(2, 3) = -10.0f;
+    LogCapture capture;
+    EXPECT_EQ(LineRendererPrepareGeometry(renderers, 5, camera, device), 2u);
+    EXPECT_EQ(capture.Count(kLineRendererTooManyVerticesMessage), 1u);
+    EXPECT_EQ(single->GetGeometryState().vertexCount, 0u);
+    EXPECT_EQ(huge->GetGeometryState().vertexCount, 0u);
+    const LineGeometryState& a = plain->GetGeometryState();
+    const LineGeometryState& b = lit->GetGeometryState();
+    EXPECT_EQ(a.vertexCount, 4u);
+    EXPECT_EQ(a.vertexOffset, 0u);
+    EXPECT_EQ(a.lit, 0);
+    EXPECT_EQ(b.vertexCount, 26u);
+    EXPECT_EQ(b.vertexOffset, 104u) << "96 bytes rounded up to the 52-byte stride";
+    EXPECT_EQ(b.lit, 1);
+    JobFence fence = a.geometryFence;
+    SyncFence(fence);
+    // The jobs gave back their references.
+    EXPECT_EQ(plain->GetPoints().GetRefCount(), 1);
+    EXPECT_EQ(lit->GetParameters().GetRefCount(), 1);
+
+    device.DrawDynamicVBOGeometryJobChunk(0, nullptr, 0);
+    ASSERT_EQ(device.chunks.size(), 1u);
+    const std::vector<uint8_t> bytes = device.Vertices<uint8_t>(0);
+    ASSERT_GE(bytes.size(), 104u + 26u * 52u);
+    // The transform-aligned line across x: pairs at y = -0.5 and +0.5 around each end.
+    const float want[4][2] = {{0, -0.5f}, {0, 0.5f}, {2, -0.5f}, {2, 0.5f}};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        float position[3];
+        std::memcpy(position, bytes.data() + i * kLineVertexBytes, sizeof(position));
+        EXPECT_NEAR(position[0], want[i][0], 1e-5f) << i;
+        EXPECT_NEAR(position[1], want[i][1], 1e-5f) << i;
+        EXPECT_NEAR(position[2], 0.0f, 1e-5f) << i;
+    }
+    // The lit line's first vertex lies on its first position's corner, in front of the camera.
+    float litFirst[3];
+    std::memcpy(litFirst, bytes.data() + b.vertexOffset, sizeof(litFirst));
+    EXPECT_LT(std::fabs(litFirst[0]) + std::fabs(litFirst[1]), 1.5f);
+    EXPECT_NEAR(litFirst[2], 0.0f, 1e-4f);
+    device.EndGeometryJobFrame();
 }
