@@ -15,8 +15,6 @@
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/Serialize/RenamedFieldRegistry.h"
 #include "Runtime/Serialize/TransferFunctions.h"
-#include "Runtime/Transform/Transform.h"
-#include "Runtime/Transform/TransformAccess.h"
 
 IMPLEMENT_OBJECT_CLASS(LineRenderer, kLineRendererClassID, "", kObjectClassNone)
 
@@ -207,14 +205,12 @@ AABB LineRenderer::GetLocalBounds() const
 
 void LineRenderer::UpdateTransformInfo()
 {
-    Transform* transform = GetTransformToDrawWith();
-    if (transform == nullptr)
+    Renderer::UpdateTransformInfo();
+    if (!m_UseWorldSpace || GetTransformToDrawWith() == nullptr)
         return;
-    const TransformAccess access = TransformGetTransformAccess(*transform);
-    TransformGetLocalToWorldMatrix(access, m_TransformInfo.worldMatrix);
-    m_TransformInfo.transformType = uint32_t(TransformGetTransformType(access));
+    // World-space positions give the world box directly, not the box around the local one.
     LineRendererComputeBounds(m_Points->positions.data(), m_Points->positions.size(),
-                              m_Parameters->widthMultiplier, m_TransformInfo.worldMatrix, m_UseWorldSpace,
+                              m_Parameters->widthMultiplier, m_TransformInfo.worldMatrix, true,
                               m_TransformInfo.worldAABB, m_TransformInfo.localAABB);
     if (IsInScene())
         GetRendererRegistry().SetBounds(GetSceneHandle(), m_TransformInfo.worldAABB);
