@@ -125,6 +125,28 @@ void WriteSeeds(const char* folder)
         {kFlagMatrix, 0, 1, 1, 1, 1.0f, {0, 0, 0, 1, 1, 1}},
     };
     int index = 0;
+    for (const SeedLine& seed : seeds)
+    {
+        std::vector<uint8_t> bytes;
+        const int8_t header[4] = {seed.alignment, seed.textureMode, seed.corners, seed.caps};
+        Append(bytes, header, sizeof(header));
+        Append(bytes, &seed.widthMultiplier, sizeof(float));
+        if (seed.flags & kFlagMatrix)
+        {
+            Matrix4x4f m;
+            Matrix4x4fSetScale(m, Vector3f(2, 0.5f, 1));
+            m.m_Data[14] = -5.0f;
+            Append(bytes, m.m_Data, sizeof(m.m_Data));
+        }
+        Append(bytes, seed.points.data(), seed.points.size() * sizeof(float));
+        if (seed.flags & kFlagWidths)
+            for (size_t i = 0; i < seed.points.size() / 3; ++i)
+            {
+                const float w = 1.0f / float(i + 1);
+                Append(bytes, &w, sizeof(w));
+            }
+        FuzzWriteSeed(folder, index++, seed.flags, bytes);
+    }
     // Stored parameters: a current record with rounded corners, and a version-1 record.
     for (bool version1 : {false, true})
     {
@@ -150,28 +172,6 @@ void WriteSeeds(const char* folder)
         const float points[] = {0, 0, 0, 4, 0, 0, 4, 4, 0, 0, 4, 0};
         Append(bytes, points, sizeof(points));
         FuzzWriteSeed(folder, index++, uint8_t(kFlagStored | (version1 ? kFlagVersion1 : 0)), bytes);
-    }
-    for (const SeedLine& seed : seeds)
-    {
-        std::vector<uint8_t> bytes;
-        const int8_t header[4] = {seed.alignment, seed.textureMode, seed.corners, seed.caps};
-        Append(bytes, header, sizeof(header));
-        Append(bytes, &seed.widthMultiplier, sizeof(float));
-        if (seed.flags & kFlagMatrix)
-        {
-            Matrix4x4f m;
-            Matrix4x4fSetScale(m, Vector3f(2, 0.5f, 1));
-            m.m_Data[14] = -5.0f;
-            Append(bytes, m.m_Data, sizeof(m.m_Data));
-        }
-        Append(bytes, seed.points.data(), seed.points.size() * sizeof(float));
-        if (seed.flags & kFlagWidths)
-            for (size_t i = 0; i < seed.points.size() / 3; ++i)
-            {
-                const float w = 1.0f / float(i + 1);
-                Append(bytes, &w, sizeof(w));
-            }
-        FuzzWriteSeed(folder, index++, seed.flags, bytes);
     }
 }
 } // namespace
