@@ -95,19 +95,6 @@ void CallbackArray::Unregister(CallbackFunction function, void* userData)
         ++index;
     if (index == m_Count)
         return;
-    RemoveOrEmptyLocked(index);
-}
-
-void CallbackArray::RemoveAt(size_t index)
-{
-    SyncLock lock(m_Sync);
-    if (index >= m_Count)
-        return;
-    RemoveOrEmptyLocked(index);
-}
-
-void CallbackArray::RemoveOrEmptyLocked(size_t index)
-{
     m_Entries[index] = CallbackArrayEntry();
     if (!IsInvokingLocked())
     {

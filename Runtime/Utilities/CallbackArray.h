@@ -68,10 +68,6 @@ public:
     // the callback takes.
     void Unregister(CallbackFunction function, void* userData = nullptr);
     void Unregister(CallbackFunctionWithUserData function, void* userData);
-    // Removes the entry at index, the later ones moving down by one in order; an index at or past
-    // the count does nothing. During an invocation the entry is only emptied and the array compacts
-    // when the invocation ends (waiting as Unregister does on a thread-safe array).
-    void RemoveAt(size_t index);
     // Calls every entry in registration order; entries registered during the pass are called in it,
     // entries removed during it are not (unless another thread had already fetched them).
     void InvokeAll() { InvokeAllWith<>(); }
@@ -119,8 +115,6 @@ private:
     bool CallingThreadIsInsideCall() const;
     void DrainAndCompactLocked();
     void RemoveAtLocked(size_t index);
-    // Empties entry index and removes it now, or at the end of the running invocations.
-    void RemoveOrEmptyLocked(size_t index);
     void CompactLocked();
 
     CallbackArrayEntry m_Entries[kMaxCallback]{};
@@ -163,10 +157,6 @@ inline void CallbackArrayUnregister(CallbackArray& array, CallbackFunctionWithUs
                                     void* userData)
 {
     array.Unregister(function, userData);
-}
-inline void CallbackArrayRemoveAt(CallbackArray& array, size_t index)
-{
-    array.RemoveAt(index);
 }
 inline void CallbackArrayInvokeAll(CallbackArray& array)
 {

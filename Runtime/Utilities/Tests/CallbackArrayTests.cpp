@@ -108,41 +108,6 @@ TEST_F(CallbackArrayTest, UnregisteringALaterEntryDuringInvokeSkipsItAndCompacts
     EXPECT_EQ(m_Scenario.trace, "ABD");
 }
 
-void RemoveEntryTwo(void* userData)
-{
-    Append(userData);
-    CallbackArrayRemoveAt(g_Scenario->array, 2);
-}
-
-TEST_F(CallbackArrayTest, RemoveAtMovesTheLaterEntriesDownInOrder)
-{
-    CallbackArray& array = m_Scenario.array;
-    for (char* name : {&kA, &kB, &kC, &kD, &kE})
-        array.Register(nullptr, &Append, name);
-    CallbackArrayRemoveAt(array, 2);
-    ASSERT_EQ(array.Count(), 4u);
-    EXPECT_EQ(array.EntryAt(2).userData, &kD);
-    EXPECT_EQ(array.EntryAt(3).userData, &kE);
-    EXPECT_EQ(array.EntryAt(4).function, nullptr);
-    CallbackArrayRemoveAt(array, 4); // past the count: nothing
-    CallbackArrayRemoveAt(array, kMaxCallback + 3);
-    EXPECT_EQ(array.Count(), 4u);
-    Invoke();
-    EXPECT_EQ(m_Scenario.trace, "ABDE");
-
-    // During an invocation the entry is skipped and the array compacts at its end.
-    while (array.Count() > 0)
-        CallbackArrayRemoveAt(array, 0);
-    array.Register(nullptr, &RemoveEntryTwo, &kA);
-    for (char* name : {&kB, &kC, &kD})
-        array.Register(nullptr, &Append, name);
-    Invoke();
-    EXPECT_EQ(m_Scenario.trace, "ABD");
-    ASSERT_EQ(array.Count(), 3u);
-    EXPECT_EQ(array.EntryAt(1).userData, &kB);
-    EXPECT_EQ(array.EntryAt(2).userData, &kD);
-}
-
 TEST_F(CallbackArrayTest, EntryRegisteredDuringInvokeIsCalledInTheSamePass)
 {
     CallbackArray& array = m_Scenario.array;
