@@ -457,3 +457,50 @@ TEST(LineStripModelTest, LitAndPlainLayoutsWriteTheSamePositions)
             }
         }
 }
+
+// Vertical segments lying in the building space's XY plane have normals (±1, 0): both slopes are
+// infinite, and the join is the negated incoming normal, never a point far out on the clamped
+// slopes. A zero-length normal ((x, y) of the direction both 0) takes (0, 1). Width 0.2: h = 0.1.
+TEST(LineStripModelTest, InfiniteSlopesAndZeroNormalsGiveFiniteJoins)
+{
+    Matrix4x4f identity;
+    Matrix4x4fSetIdentity(identity);
+    struct Case
+    {
+        const char* what;
+        std::vector<Vector3f> points;
+        float wantX, wantY; // the interior point's first vertex
+    };
+    const Case cases[] = {
+        // Straight up: n = (d.y, -d.x) = (-1, 0) for both segments; m = (1, 0).
+        {"straight up", {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}}, 0.1f, 1.0f},
+        // Up and back down: normals (-1, 0) and (1, 0); the hairpin join is -N1 = (1, 0).
+        {"hairpin", {{0, 0, 0}, {0, 1, 0}, {0, 0, 0}}, 0.1f, 1.0f},
+        // Along z only: no (x, y) direction, normal (0, 1), the join (0, -1).
+        {"along z", {{0, 0, 0}, {0, 0, 1}, {0, 0, 2}}, 0.0f, -0.1f},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        LineParameters* params = CreateLineParameters(kMemDefault);
+        params->alignment = LineAlignment::kTransformZ;
+        params->widthMultiplier = 0.2f; // segments longer than twice the width: no averaging
+        std::vector<uint8_t> buffer(6 * kLineVertexBytes);
+        uint8_t* cursor = buffer.data();
+        ASSERT_EQ(BuildLineGeometry(cursor, buffer.size(), *params, identity, identity, c.points.data(),
+                                    nullptr, 3, false),
+                  6u);
+        params->Release();
+        for (size_t i = 0; i < 6; ++i)
+        {
+            Layout v;
+            ReadVertex(buffer.data() + i * kLineVertexBytes, false, v);
+            EXPECT_TRUE(std::isfinite(v.position[0]) && std::isfinite(v.position[1])) << i;
+            EXPECT_LE(std::fabs(v.position[0]), 1.0f) << i;
+        }
+        Layout interior;
+        ReadVertex(buffer.data() + 2 * kLineVertexBytes, false, interior);
+        EXPECT_NEAR(interior.position[0], c.wantX, 1e-6f);
+        EXPECT_NEAR(interior.position[1], c.wantY, 1e-6f);
+    }
+}
