@@ -7,8 +7,16 @@
 // computed one, and one byte less must be refused without a write. Any crash, sanitizer report or
 // broken promise is a finding.
 //
+//
+// With bit 4 the parameters come from stored data, as a loaded renderer's do: after the header (and
+// the matrix) a 16-bit length and that many bytes of a stored parameter record, read by the streamed
+// reader, or with bit 5 by the type-checked reader against the version-1 layout (start and end width
+// and colour, which the read turns into the curve and gradient). The renderer's consistency rule then
+// clamps what was read, and the points follow as above.
+//
 // LINE_GEOMETRY_SEED_DIR=DIR writes the seed corpus (lines made by the tests' shapes) into DIR and
 // exits.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -18,6 +26,8 @@
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 
 namespace
 {
@@ -30,7 +40,63 @@ enum : uint8_t
     kFlagLit = 2,
     kFlagWidths = 4,
     kFlagMatrix = 8,
+    kFlagStored = 16,
+    kFlagVersion1 = 32,
 };
+
+// The stored layout of version-1 parameters: the current fields, then the legacy width and colour.
+struct Version1Parameters
+{
+    LineParameters* base = nullptr;
+    float startWidth = 0.5f;
+    float endWidth = 2.0f;
+    LineStoredColor32 startColor;
+    LineStoredColor32 endColor;
+
+    static const char* GetTypeString() { return "LineParameters"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(base->widthMultiplier, "widthMultiplier");
+        transfer.Transfer(base->widthCurve, "widthCurve");
+        transfer.Transfer(base->colorGradient, "colorGradient");
+        transfer.Transfer(base->numCornerVertices, "numCornerVertices");
+        transfer.Transfer(base->numCapVertices, "numCapVertices");
+        int32_t alignment = 0;
+        int32_t textureMode = 0;
+        transfer.Transfer(alignment, "alignment");
+        transfer.Transfer(textureMode, "textureMode");
+        transfer.Transfer(base->generateLightingData, "generateLightingData");
+        transfer.Align();
+        transfer.Transfer(startWidth, "startWidth");
+        transfer.Transfer(endWidth, "endWidth");
+        transfer.Transfer(startColor, "m_StartColor");
+        transfer.Transfer(endColor, "m_EndColor");
+    }
+};
+
+// Reads stored parameters into params (streamed, or type-checked against the version-1 layout).
+void ReadStoredParameters(const uint8_t* data, size_t size, bool version1, LineParameters& params)
+{
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(data, data + size);
+    if (!version1)
+    {
+        ReadValueFromMemory(params, bytes);
+        return;
+    }
+    LineParameters* layoutBase = CreateLineParameters(kMemTempAlloc);
+    Version1Parameters layout;
+    layout.base = layoutBase;
+    TypeTree tree;
+    BuildTypeTreeOf(layout, "Base", tree, 0);
+    layoutBase->Release();
+    MemoryCacheReader backend(bytes);
+    TypeTreeReader reader;
+    reader.Init(TypeTreeRoot(tree), &backend, 0, static_cast<int64_t>(bytes.size()), 0, kMemTempAlloc);
+    reader.Transfer(params, "Base");
+}
 
 struct SeedLine
 {
@@ -81,6 +147,32 @@ void WriteSeeds(const char* folder)
             }
         FuzzWriteSeed(folder, index++, seed.flags, bytes);
     }
+    // Stored parameters: a current record with rounded corners, and a version-1 record.
+    for (bool version1 : {false, true})
+    {
+        LineParameters* params = CreateLineParameters(kMemTempAlloc);
+        params->numCornerVertices = 3;
+        params->alignment = LineAlignment::kTransformZ;
+        dynamic_array<uint8_t> stored(kMemTempAlloc);
+        if (version1)
+        {
+            Version1Parameters layout;
+            layout.base = params;
+            WriteValueToMemory(layout, stored);
+        }
+        else
+            WriteValueToMemory(*params, stored);
+        params->Release();
+        std::vector<uint8_t> bytes = {1, 0, 0, 0};
+        const float width = 1.0f;
+        Append(bytes, &width, sizeof(width));
+        const uint16_t length = static_cast<uint16_t>(stored.size());
+        Append(bytes, &length, sizeof(length));
+        Append(bytes, stored.data(), stored.size());
+        const float points[] = {0, 0, 0, 4, 0, 0, 4, 4, 0, 0, 4, 0};
+        Append(bytes, points, sizeof(points));
+        FuzzWriteSeed(folder, index++, uint8_t(kFlagStored | (version1 ? kFlagVersion1 : 0)), bytes);
+    }
 }
 } // namespace
 
@@ -112,6 +204,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         std::memcpy(build.m_Data, data + at, sizeof(build.m_Data));
         at += sizeof(build.m_Data);
+    }
+    if ((flags & kFlagStored) != 0 && size - at >= sizeof(uint16_t))
+    {
+        uint16_t length;
+        std::memcpy(&length, data + at, sizeof(length));
+        at += sizeof(length);
+        const size_t stored = std::min<size_t>(length, size - at);
+        ReadStoredParameters(data + at, stored, (flags & kFlagVersion1) != 0, *params);
+        at += stored;
+        // A loaded renderer applies its consistency rule before it draws.
+        CheckLineParametersConsistency(params);
+        FuzzRequire(params->numCornerVertices >= 0 && params->numCornerVertices <= kLineMaxCornerVertices);
+        FuzzRequire(params->numCapVertices >= 0 && params->numCapVertices <= kLineMaxCapVertices);
+        FuzzRequire(params->widthMultiplier >= 0.0f);
     }
     Matrix4x4f output;
     Matrix4x4fSetScale(output, Vector3f(1.5f, -2.0f, 0.5f));

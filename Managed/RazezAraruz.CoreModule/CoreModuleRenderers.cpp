@@ -16,6 +16,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector2.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector4.h"
+#include "Runtime/Definitions/LineRendererCalls.h"
 #include "Runtime/Definitions/MeshFilterCalls.h"
 #include "Runtime/Definitions/RendererCalls.h"
 #include "Runtime/Definitions/SkinnedMeshRendererCalls.h"
@@ -296,37 +297,35 @@ CORE_BOUND_PROPERTY(SpriteRenderer, bool, flipX)
 CORE_BOUND_PROPERTY(SpriteRenderer, bool, flipY)
 CORE_BOUND_INJECTED_PROPERTY(SpriteRenderer, Vector2, size)
 CORE_BOUND_INJECTED_PROPERTY(SpriteRenderer, Color, color)
-#undef CORE_BOUND_INJECTED_PROPERTY
-#undef CORE_BOUND_PROPERTY
 
 // ---- LineRenderer ----
 
-CORE_FORWARD_PROPERTY(LineRenderer, float, startWidth, "System.Single")
-CORE_FORWARD_PROPERTY(LineRenderer, float, endWidth, "System.Single")
-CORE_FORWARD_PROPERTY(LineRenderer, float, widthMultiplier, "System.Single")
-CORE_FORWARD_PROPERTY(LineRenderer, std::int32_t, numCornerVertices, "System.Int32")
-CORE_FORWARD_PROPERTY(LineRenderer, std::int32_t, numCapVertices, "System.Int32")
-CORE_FORWARD_PROPERTY(LineRenderer, bool, useWorldSpace, "System.Boolean")
-CORE_FORWARD_PROPERTY(LineRenderer, bool, loop, "System.Boolean")
-CORE_FORWARD_PROPERTY(LineRenderer, std::int32_t, positionCount, "System.Int32")
-CORE_FORWARD_PROPERTY(LineRenderer, LineTextureMode, textureMode, "RazezAraruz.LineTextureMode")
-CORE_FORWARD_PROPERTY(LineRenderer, LineAlignment, alignment, "RazezAraruz.LineAlignment")
-CORE_INJECTED_PROPERTY(LineRenderer, Color, startColor, "RazezAraruz.Color")
-CORE_INJECTED_PROPERTY(LineRenderer, Color, endColor, "RazezAraruz.Color")
+// Bound: their texts are shared with the bindings (Runtime/Definitions/LineRendererCalls.h).
+CORE_BOUND_PROPERTY(LineRenderer, float, startWidth)
+CORE_BOUND_PROPERTY(LineRenderer, float, endWidth)
+CORE_BOUND_PROPERTY(LineRenderer, float, widthMultiplier)
+CORE_BOUND_PROPERTY(LineRenderer, std::int32_t, numCornerVertices)
+CORE_BOUND_PROPERTY(LineRenderer, std::int32_t, numCapVertices)
+CORE_BOUND_PROPERTY(LineRenderer, bool, useWorldSpace)
+CORE_BOUND_PROPERTY(LineRenderer, bool, loop)
+CORE_BOUND_PROPERTY(LineRenderer, std::int32_t, positionCount)
+CORE_BOUND_PROPERTY(LineRenderer, LineTextureMode, textureMode)
+CORE_BOUND_PROPERTY(LineRenderer, LineAlignment, alignment)
+CORE_BOUND_INJECTED_PROPERTY(LineRenderer, Color, startColor)
+CORE_BOUND_INJECTED_PROPERTY(LineRenderer, Color, endColor)
+#undef CORE_BOUND_INJECTED_PROPERTY
+#undef CORE_BOUND_PROPERTY
 
 namespace
 {
-SCRIPTING_LATER_INTERNAL_CALL(g_Line_GetColorGradientCopy, "RazezAraruz.LineRenderer::GetColorGradientCopy()",
-                              Gradient*(LineRenderer*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Line_SetColorGradient,
-                              "RazezAraruz.LineRenderer::SetColorGradient(RazezAraruz.Gradient)",
-                              void(LineRenderer*, Gradient*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Line_GetPositions,
-                              "RazezAraruz.LineRenderer::GetPositions(RazezAraruz.Vector3[])",
-                              std::int32_t(LineRenderer*, scripting::Array*));
-SCRIPTING_LATER_INTERNAL_CALL(g_Line_SetPositions,
-                              "RazezAraruz.LineRenderer::SetPositions(RazezAraruz.Vector3[])",
-                              void(LineRenderer*, scripting::Array*));
+SCRIPTING_INTERNAL_CALL(g_Line_GetColorGradientCopy, icall::LineRenderer::GetColorGradientCopy,
+                        Gradient*(LineRenderer*));
+SCRIPTING_INTERNAL_CALL(g_Line_SetColorGradient, icall::LineRenderer::SetColorGradient,
+                        void(LineRenderer*, Gradient*));
+SCRIPTING_INTERNAL_CALL(g_Line_GetPositions, icall::LineRenderer::GetPositions,
+                        std::int32_t(LineRenderer*, scripting::Array*));
+SCRIPTING_INTERNAL_CALL(g_Line_SetPositions, icall::LineRenderer::SetPositions,
+                        void(LineRenderer*, scripting::Array*));
 } // namespace
 
 Gradient* LineRenderer::get_colorGradient()

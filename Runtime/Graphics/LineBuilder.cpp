@@ -7,7 +7,9 @@
 
 #include "Runtime/Allocator/BlockAllocationPlan.h"
 #include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Matrix3x3.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace
@@ -34,11 +36,17 @@ float PushFromZero(float v)
     return std::copysign(std::max(std::fabs(v), kMinViewComponent), v);
 }
 
-// Unit vector along (x, y); a zero (or non-finite) length leaves it unchanged.
+// Unit vector along (x, y); a zero length gives (0, 1), a non-finite one leaves it unchanged (NaN
+// stays NaN, so a bad point shows in its own vertices only).
 void Normalize2(float& x, float& y)
 {
     const float len = std::sqrt(x * x + y * y);
-    if (len > 0.0f && len < __builtin_inff())
+    if (len == 0.0f)
+    {
+        x = 0.0f;
+        y = 1.0f;
+    }
+    else if (len > 0.0f && len < __builtin_inff())
     {
         const float inverse = 1.0f / len;
         x *= inverse;
@@ -187,7 +195,45 @@ void LineFastSinCos(float angle, float& sine, float& cosine)
 
 LineParameters::LineParameters(MemLabelId label) : ThreadSharedObject(label), widthCurve(label)
 {
+    Reset();
+}
+
+void LineParameters::Reset()
+{
+    widthMultiplier = 1.0f;
+    widthCurve.m_Curve.clear();
     AnimationCurveAddKey(widthCurve, CurveKeyInit(0.0f, 1.0f));
+    colorGradient = Gradient();
+    numCornerVertices = 0;
+    numCapVertices = 0;
+    alignment = LineAlignment::kView;
+    textureMode = LineTextureMode::kStretchByLength;
+    generateLightingData = false;
+}
+
+void LineParameters::UpgradeFromVersion1(float startWidth, float endWidth, LineStoredColor32 startColor,
+                                         LineStoredColor32 endColor)
+{
+    const float larger = startWidth >= endWidth ? startWidth : endWidth;
+    widthMultiplier = larger > 1.0f ? larger : 1.0f;
+    widthCurve.m_Curve.clear();
+    AnimationCurveAddKey(widthCurve, CurveKeyInit(0.0f, startWidth / widthMultiplier));
+    AnimationCurveAddKey(widthCurve, CurveKeyInit(1.0f, endWidth / widthMultiplier));
+    widthCurve.InvalidateCaches();
+
+    auto channel = [](uint32_t rgba, int index)
+    { return static_cast<float>((rgba >> (8 * index)) & 0xFFu) / 255.0f; };
+    GradientColorKey colors[2];
+    GradientAlphaKey alphas[2];
+    const uint32_t words[2] = {startColor.rgba, endColor.rgba};
+    for (int i = 0; i < 2; ++i)
+    {
+        colors[i].color = ColorRGBAf(channel(words[i], 0), channel(words[i], 1), channel(words[i], 2), 1.0f);
+        colors[i].time = static_cast<float>(i);
+        alphas[i].alpha = channel(words[i], 3);
+        alphas[i].time = static_cast<float>(i);
+    }
+    GradientSetKeys(colorGradient, colors, 2, alphas, 2);
 }
 
 LineParameters::LineParameters(MemLabelId label, const LineParameters& source)
@@ -213,6 +259,147 @@ LineParameters* MakeLineParametersUnique(LineParameters*& params)
     params = NEW_WITH_LABEL(LineParameters, label)(label, *old);
     old->Release();
     return params;
+}
+
+LineParameters* CheckLineParametersConsistency(LineParameters*& params)
+{
+    if (params == nullptr)
+        return nullptr;
+    const bool widthOk = params->widthMultiplier > 0.0f ||
+                         (params->widthMultiplier == 0.0f && !std::signbit(params->widthMultiplier));
+    const bool cornersOk =
+        params->numCornerVertices >= 0 && params->numCornerVertices <= kLineMaxCornerVertices;
+    const bool capsOk = params->numCapVertices >= 0 && params->numCapVertices <= kLineMaxCapVertices;
+    if (widthOk && cornersOk && capsOk)
+        return params;
+    LineParameters* unique = MakeLineParametersUnique(params);
+    if (!widthOk)
+        unique->widthMultiplier = 0.0f;
+    unique->numCornerVertices = std::clamp(unique->numCornerVertices, 0, kLineMaxCornerVertices);
+    unique->numCapVertices = std::clamp(unique->numCapVertices, 0, kLineMaxCapVertices);
+    return unique;
+}
+
+LineRendererVertexCount LineRendererGetVertexCount(const LineParameters& params, uint64_t storedCount,
+                                                   bool loop)
+{
+    LineRendererVertexCount result;
+    result.positionCount = storedCount;
+    if (storedCount <= 1)
+        return result;
+    if (loop)
+        result.positionCount = storedCount + 1;
+    // Stored counts are 32-bit, so the given count and the vertex count fit without saturating.
+    result.vertexCount = LineGeometryVertexCount(
+        params, static_cast<int64_t>(std::min<uint64_t>(result.positionCount, INT64_MAX)), loop);
+    return result;
+}
+
+bool LineVertexDataWithinBudget(uint64_t vertexCount, size_t stride)
+{
+    return stride != 0 && vertexCount <= kLineRendererMaxVertexBytes / stride;
+}
+
+void LineFrameInverse(const Vector3f& x, const Vector3f& y, const Vector3f& z, const Vector3f& origin,
+                      Matrix4x4f& out)
+{
+    std::memset(out.m_Data, 0, sizeof(out.m_Data));
+    out.m_Data[15] = 1.0f;
+    const float meanSquared = (Dot(x, x) + Dot(y, y) + Dot(z, z)) / 3.0f;
+    if (!(meanSquared >= 1e-30f))
+        return;
+    const float scale = 1.0f / std::sqrt(meanSquared);
+    Matrix3x3f m;
+    m.SetColumn(0, x * scale);
+    m.SetColumn(1, y * scale);
+    m.SetColumn(2, z * scale);
+    Matrix3x3f inverse;
+    const float c00 = m.Get(1, 1) * m.Get(2, 2) - m.Get(1, 2) * m.Get(2, 1);
+    const float c01 = m.Get(1, 2) * m.Get(2, 0) - m.Get(1, 0) * m.Get(2, 2);
+    const float c02 = m.Get(1, 0) * m.Get(2, 1) - m.Get(1, 1) * m.Get(2, 0);
+    const float det = m.Get(0, 0) * c00 + m.Get(0, 1) * c01 + m.Get(0, 2) * c02;
+    if (std::fabs(det) > 1e-6f)
+    {
+        const float d = 1.0f / det;
+        inverse.Get(0, 0) = c00 * d;
+        inverse.Get(1, 0) = c01 * d;
+        inverse.Get(2, 0) = c02 * d;
+        inverse.Get(0, 1) = (m.Get(0, 2) * m.Get(2, 1) - m.Get(0, 1) * m.Get(2, 2)) * d;
+        inverse.Get(1, 1) = (m.Get(0, 0) * m.Get(2, 2) - m.Get(0, 2) * m.Get(2, 0)) * d;
+        inverse.Get(2, 1) = (m.Get(0, 1) * m.Get(2, 0) - m.Get(0, 0) * m.Get(2, 1)) * d;
+        inverse.Get(0, 2) = (m.Get(0, 1) * m.Get(1, 2) - m.Get(0, 2) * m.Get(1, 1)) * d;
+        inverse.Get(1, 2) = (m.Get(0, 2) * m.Get(1, 0) - m.Get(0, 0) * m.Get(1, 2)) * d;
+        inverse.Get(2, 2) = (m.Get(0, 0) * m.Get(1, 1) - m.Get(0, 1) * m.Get(1, 0)) * d;
+    }
+    else
+        Matrix3x3fPseudoInverse(m, inverse);
+    for (int column = 0; column < 3; ++column)
+        for (int row = 0; row < 3; ++row)
+            out.Get(row, column) = inverse.Get(row, column) * scale;
+    const Vector3f o =
+        -Vector3f(out.Get(0, 0) * origin.x + out.Get(0, 1) * origin.y + out.Get(0, 2) * origin.z,
+                  out.Get(1, 0) * origin.x + out.Get(1, 1) * origin.y + out.Get(1, 2) * origin.z,
+                  out.Get(2, 0) * origin.x + out.Get(2, 1) * origin.y + out.Get(2, 2) * origin.z);
+    out.Get(0, 3) = o.x;
+    out.Get(1, 3) = o.y;
+    out.Get(2, 3) = o.z;
+}
+
+void LineRendererLineSpace(LineAlignment alignment, const Matrix4x4f& worldToCamera, const Matrix4x4f& world,
+                           float largestWorldExtent, bool useWorldSpace, Matrix4x4f& toLine,
+                           Matrix4x4f& fromLine)
+{
+    if (alignment == LineAlignment::kView)
+    {
+        toLine = worldToCamera;
+        Matrix4x4InvertAffine(worldToCamera, fromLine);
+    }
+    else
+    {
+        const Vector3f x = world.GetAxisX();
+        const Vector3f y = world.GetAxisY();
+        const Vector3f z = world.GetAxisZ();
+        const Vector3f origin = z * (1.0f + largestWorldExtent);
+        Matrix4x4fFromAxesAndPosition(fromLine, origin, x, y, z);
+        LineFrameInverse(x, y, z, origin, toLine);
+    }
+    if (!useWorldSpace)
+        Matrix4x4fMultiplyAffine(toLine, world, toLine);
+}
+
+void LineRendererComputeBounds(const Vector3f* positions, size_t count, float widthMultiplier,
+                               const Matrix4x4f& world, bool useWorldSpace, AABB& worldBounds,
+                               AABB& localBounds)
+{
+    if (positions == nullptr || count == 0)
+    {
+        worldBounds = AABB(world.GetPosition(), Vector3f(0.0f, 0.0f, 0.0f));
+        localBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+        return;
+    }
+    Vector3f low = positions[0];
+    Vector3f high = positions[0];
+    for (size_t i = 1; i < count; ++i)
+    {
+        low = Vector3f(std::min(low.x, positions[i].x), std::min(low.y, positions[i].y),
+                       std::min(low.z, positions[i].z));
+        high = Vector3f(std::max(high.x, positions[i].x), std::max(high.y, positions[i].y),
+                        std::max(high.z, positions[i].z));
+    }
+    const float grow = widthMultiplier * 0.5f;
+    const AABB box((low + high) * 0.5f, (high - low) * 0.5f + Vector3f(grow, grow, grow));
+    if (useWorldSpace)
+    {
+        worldBounds = box;
+        Matrix4x4f inverse;
+        LineFrameInverse(world.GetAxisX(), world.GetAxisY(), world.GetAxisZ(), world.GetPosition(), inverse);
+        TransformAABB(box, inverse, localBounds);
+    }
+    else
+    {
+        localBounds = box;
+        TransformAABB(box, world, worldBounds);
+    }
 }
 
 size_t LineStripPointCount(int64_t givenCount, bool loop)
@@ -516,7 +703,10 @@ void EmitCorner(Emitter& out, const LinePreparation& prep, size_t i, const float
         delta -= kTwoPi;
     else if (delta < -kPi)
         delta += kTwoPi;
-    const float sigma = delta >= 0.0f ? 1.0f : -1.0f;
+    // The arc turns the other way for a point behind the building space's XY plane.
+    float sigma = delta >= 0.0f ? 1.0f : -1.0f;
+    if (p[2] > 0.0f)
+        sigma = -sigma;
     const float qx = p[0] + sigma * join[0] * half;
     const float qy = p[1] + sigma * join[1] * half;
     for (int64_t j = lastPairOnly ? c : 0; j <= c; ++j)
@@ -528,15 +718,15 @@ void EmitCorner(Emitter& out, const LinePreparation& prep, size_t i, const float
         Rotate(incoming, sine, cosine, r);
         const float outerX = qx + sigma * 2.0f * half * r[0];
         const float outerY = qy + sigma * 2.0f * half * r[1];
-        if (delta >= 0.0f)
+        if (sigma > 0.0f)
         {
-            out.Vertex(qx, qy, p[2], color, u, 1.0f, incoming);
-            out.Vertex(outerX, outerY, p[2], color, u, 0.0f, incoming);
+            out.Vertex(qx, qy, p[2], color, u, 1.0f, outgoing);
+            out.Vertex(outerX, outerY, p[2], color, u, 0.0f, outgoing);
         }
         else
         {
-            out.Vertex(outerX, outerY, p[2], color, u, 1.0f, incoming);
-            out.Vertex(qx, qy, p[2], color, u, 0.0f, incoming);
+            out.Vertex(outerX, outerY, p[2], color, u, 1.0f, outgoing);
+            out.Vertex(qx, qy, p[2], color, u, 0.0f, outgoing);
         }
     }
 }
@@ -611,7 +801,9 @@ size_t BuildLineGeometry(uint8_t*& cursor, size_t capacityBytes, const LineParam
     const size_t first = loop ? 1 : 0;
     const size_t last = loop ? n - 2 : n - 1;
     const bool perPoint = IsPerPointMode(params.textureMode);
-    const float lastIndex = static_cast<float>(n - 1);
+    // Per-point modes number the built points from 0 (the loop's padding point before the first
+    // built one is not counted).
+    const float lastBuilt = static_cast<float>(last - first);
     AnimationCurveCache widthCache;
     Emitter out{cursor, output, params.generateLightingData};
     uint8_t* const start = cursor;
@@ -641,7 +833,7 @@ size_t BuildLineGeometry(uint8_t*& cursor, size_t capacityBytes, const LineParam
         {
             const size_t i = group + lane;
             if (perPoint)
-                t[lane] = static_cast<float>(i) / lastIndex;
+                t[lane] = static_cast<float>(i - first) / lastBuilt;
             else
             {
                 running += prep.lengths[i];
@@ -653,7 +845,7 @@ size_t BuildLineGeometry(uint8_t*& cursor, size_t capacityBytes, const LineParam
                     u[lane] = t[lane] * total;
                     break;
                 case LineTextureMode::kPointIndex:
-                    u[lane] = static_cast<float>(i);
+                    u[lane] = static_cast<float>(i - first);
                     break;
                 default:
                     u[lane] = t[lane];
@@ -693,8 +885,9 @@ size_t BuildLineGeometry(uint8_t*& cursor, size_t capacityBytes, const LineParam
                 EmitCorner(out, prep, i, p, half, color, u[lane], loop && i == 1);
             else
             {
+                // The tangent follows the segment after the point.
                 const float* join = prep.joinOffsets + (i - 1) * 2;
-                const float* perpendicular = prep.perpendiculars + i * 2;
+                const float* perpendicular = prep.perpendiculars + (i + 1) * 2;
                 out.Vertex(p[0] + join[0] * half, p[1] + join[1] * half, p[2], color, u[lane], 1.0f,
                            perpendicular);
                 out.Vertex(p[0] - join[0] * half, p[1] - join[1] * half, p[2], color, u[lane], 0.0f,

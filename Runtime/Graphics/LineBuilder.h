@@ -24,6 +24,7 @@
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Utilities/SharedObject.h"
 
+struct AABB;
 struct Matrix4x4f;
 
 // 0: the strip faces a viewer at the building space's origin; any other stored value lays it in
@@ -47,12 +48,46 @@ enum class LineTextureMode : int32_t
 inline constexpr size_t kLineVertexBytes = 24;    // position, packed colour, u, v
 inline constexpr size_t kLitLineVertexBytes = 52; // position, normal, tangent, packed colour, u, v
 
-struct LineParameters : ThreadSharedObject<LineParameters, SharedObjectDeleteReleaseOp<LineParameters>>
+// Corner and cap counts a renderer keeps after its consistency check.
+inline constexpr int32_t kLineMaxCornerVertices = 90;
+inline constexpr int32_t kLineMaxCapVertices = 90;
+// Version of the stored form; version 1 kept a start and end width and colour.
+inline constexpr int16_t kLineParametersVersion = 2;
+
+// A 32-bit colour as the old stored forms keep it: one little-endian word, red in the low byte.
+struct LineStoredColor32
 {
-    // Width 1 along the whole line (one key), white, mitred joins, no caps, facing the viewer.
+    uint32_t rgba = 0xFFFFFFFFu;
+
+    static const char* GetTypeString() { return "ColorRGBA"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(rgba, "rgba");
+    }
+};
+
+struct LineParameters final : ThreadSharedObject<LineParameters, SharedObjectDeleteReleaseOp<LineParameters>>
+{
+    // The fields take the defaults of Reset.
     explicit LineParameters(MemLabelId label);
     // A deep copy under the same label with a count of its own (the width curve's keys copied).
     LineParameters(MemLabelId label, const LineParameters& source);
+
+    // Width 1 along the whole line (one key (0, 1)), white at both ends, mitred joins, no caps,
+    // facing the viewer, plain vertices.
+    virtual void Reset();
+
+    static const char* GetTypeString() { return "LineParameters"; }
+    // Stored form (version 2): the eight fields in declaration order, aligned after the bool. A
+    // type-checked read of version-1 data also reads the start and end widths and colours it kept
+    // (missing widths read 1, missing colours white) and turns them into the multiplier, a two-key
+    // width curve and a two-key gradient.
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+    // The version-1 fields as the current ones (see Transfer).
+    void UpgradeFromVersion1(float startWidth, float endWidth, LineStoredColor32 startColor,
+                             LineStoredColor32 endColor);
 
     float widthMultiplier = 1.0f;
     AnimationCurve widthCurve;
@@ -64,11 +99,99 @@ struct LineParameters : ThreadSharedObject<LineParameters, SharedObjectDeleteRel
     bool generateLightingData = false;
 };
 
+template <class TransferFunction>
+void LineParameters::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(kLineParametersVersion);
+    transfer.Transfer(widthMultiplier, "widthMultiplier");
+    transfer.Transfer(widthCurve, "widthCurve");
+    transfer.Transfer(colorGradient, "colorGradient");
+    transfer.Transfer(numCornerVertices, "numCornerVertices");
+    transfer.Transfer(numCapVertices, "numCapVertices");
+    int32_t storedAlignment = static_cast<int32_t>(alignment);
+    int32_t storedTextureMode = static_cast<int32_t>(textureMode);
+    transfer.Transfer(storedAlignment, "alignment");
+    transfer.Transfer(storedTextureMode, "textureMode");
+    transfer.Transfer(generateLightingData, "generateLightingData");
+    transfer.Align();
+    if constexpr (TransferFunction::IsReading())
+    {
+        alignment = static_cast<LineAlignment>(storedAlignment);
+        textureMode = static_cast<LineTextureMode>(storedTextureMode);
+    }
+    if constexpr (TransferFunction::IsTypeCheckedRead())
+    {
+        if (transfer.IsVersionSmallerOrEqual(1))
+        {
+            float startWidth = 1.0f;
+            float endWidth = 1.0f;
+            LineStoredColor32 startColor;
+            LineStoredColor32 endColor;
+            transfer.Transfer(startWidth, "startWidth");
+            transfer.Transfer(endWidth, "endWidth");
+            transfer.Transfer(startColor, "m_StartColor");
+            transfer.Transfer(endColor, "m_EndColor");
+            UpgradeFromVersion1(startWidth, endWidth, startColor, endColor);
+        }
+    }
+}
+
 // A new record with one reference (the caller's), allocated under label.
 LineParameters* CreateLineParameters(MemLabelId label);
 // Copy-on-write: when params is shared (count not 1) it is replaced by a deep copy with a count of
 // 1 and the caller's reference to the old record is released. Returns the record now held.
 LineParameters* MakeLineParametersUnique(LineParameters*& params);
+
+// The owning renderer's consistency rule: a multiplier that is not above 0 (NaN included) becomes
+// 0, corner and cap counts are clamped to 0..90. A record already consistent is left alone; else
+// the caller's record is made unique first. Returns the record now held.
+LineParameters* CheckLineParametersConsistency(LineParameters*& params);
+
+// Vertex data one line renderer may ask for in a frame (100 MiB) and what is logged past it.
+inline constexpr uint64_t kLineRendererMaxVertexBytes = 104857600;
+inline constexpr char kLineRendererTooManyVerticesMessage[] =
+    "Attempting to render too many vertices in a LineRenderer. Reduce position count, or corner vertex "
+    "count.";
+
+struct LineRendererVertexCount
+{
+    uint64_t positionCount = 0; // positions built: the stored ones, plus the repeated first of a loop
+    uint64_t vertexCount = 0;   // 0 when fewer than two positions are stored
+};
+// The strip a line renderer of storedCount positions asks for; vertexCount is exactly what
+// BuildLineGeometry writes for positionCount given points. Computed in 64 bits, so no count wraps.
+LineRendererVertexCount LineRendererGetVertexCount(const LineParameters& params, uint64_t storedCount,
+                                                   bool loop);
+// Whether vertexCount vertices of stride bytes stay within kLineRendererMaxVertexBytes.
+bool LineVertexDataWithinBudget(uint64_t vertexCount, size_t stride);
+
+// The affine inverse used for line space and the line bounds: out maps world back through the frame
+// with columns x, y, z and origin. Let μ be the mean squared column length: below 1e-30 (or NaN)
+// out is all zero (every point collapses to the origin); else the 3×3 part is inverted at the scale
+// 1/√μ, by cofactors when its determinant's magnitude is above 1e-6 and by the pseudo-inverse
+// otherwise, so a flat frame still inverts.
+void LineFrameInverse(const Vector3f& x, const Vector3f& y, const Vector3f& z, const Vector3f& origin,
+                      Matrix4x4f& out);
+
+// The two matrices of a line renderer's geometry job. toLine maps the stored positions into the
+// building space, fromLine maps the building space to world space.
+//   kView: toLine is worldToCamera, fromLine its affine inverse.
+//   kTransformZ: fromLine has the world matrix's three axes and origin (1 + e)·Z (e the largest
+//   extent of the renderer's world bounds; the world translation is not used), toLine its inverse
+//   (LineFrameInverse).
+// Local positions (useWorldSpace false) get the world matrix folded into toLine.
+void LineRendererLineSpace(LineAlignment alignment, const Matrix4x4f& worldToCamera, const Matrix4x4f& world,
+                           float largestWorldExtent, bool useWorldSpace, Matrix4x4f& toLine,
+                           Matrix4x4f& fromLine);
+
+// The bounds of a line of count positions widened by widthMultiplier / 2 on every axis. In world
+// space the box of the positions is the world box and the local box is its transform back through
+// the world matrix (LineFrameInverse); in local space it is the local box and the world box its
+// transform by the world matrix. No positions: zero extents at the world matrix's position (world)
+// and the origin (local).
+void LineRendererComputeBounds(const Vector3f* positions, size_t count, float widthMultiplier,
+                               const Matrix4x4f& world, bool useWorldSpace, AABB& worldBounds,
+                               AABB& localBounds);
 
 // The building scratch for n strip points (the given points, plus 2 for a loop).
 struct LinePreparation

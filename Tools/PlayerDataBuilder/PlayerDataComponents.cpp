@@ -19,6 +19,7 @@
 #include "Runtime/Graphics/Cubemap.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
+#include "Runtime/Graphics/Renderers/LineRenderer.h"
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
@@ -106,6 +107,8 @@ enum class StoredKind
     kFloatList,   // an array of at most `count` floats
     kIntegerList, // an array of at most `count` whole numbers
     kText,        // a string
+    kPoints,      // an array of at most `count` points [x, y, z]
+    kGradient,    // a gradient in the particle systems' form
 };
 
 // A stored field: its stored name, kind and range (numbers), and where its value lives.
@@ -126,6 +129,8 @@ struct StoredField
     bool (*setList)(Object&, const double*, size_t) = nullptr;
     // kText: the setter of the string given.
     bool (*setText)(Object&, const std::string&) = nullptr;
+    // kGradient: where the gradient lives.
+    Gradient* (*gradient)(Object&) = nullptr;
 };
 
 // The most numbers a kNumbers field takes (a probe's 27 coefficients).
@@ -422,6 +427,45 @@ const StoredField kSpriteRendererFields[] = {
     NUMBER_FIELD("m_SpriteSortPoint", StoredKind::kInteger, 0, 1, Sprites(c).SetSpriteSortPoint(int32_t(v))),
 };
 
+LineRenderer& Lines(Object& component)
+{
+    return As<LineRenderer>(component);
+}
+
+// The most positions a described line takes.
+constexpr int kDescriptionMaxLinePositions = 4096;
+
+const StoredField kLineRendererFields[] = {
+    {"m_Positions", StoredKind::kPoints, -kFloatLimit, kFloatLimit, nullptr, nullptr, nullptr,
+     kDescriptionMaxLinePositions, nullptr, nullptr,
+     [](Object& c, const double* v, size_t n)
+     {
+         std::vector<Vector3f> positions(n);
+         for (size_t i = 0; i < n; ++i)
+             positions[i] = Vector3f(float(v[3 * i]), float(v[3 * i + 1]), float(v[3 * i + 2]));
+         Lines(c).SetPositionCount(int64_t(n));
+         Lines(c).SetPositions(positions.data(), n);
+         return true;
+     }},
+    BOOLEAN_FIELD("m_UseWorldSpace", Lines(c).SetUseWorldSpace(v)),
+    BOOLEAN_FIELD("m_Loop", Lines(c).SetLoop(v)),
+    NUMBER_FIELD("widthMultiplier", StoredKind::kFloat, 0.0, kFloatLimit,
+                 Lines(c).GetWritableParameters().widthMultiplier = float(v)),
+    {"widthCurve", StoredKind::kCurve, 0, 0, nullptr, nullptr,
+     [](Object& c) { return &Lines(c).GetWritableParameters().widthCurve; }},
+    {"colorGradient", StoredKind::kGradient, 0, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
+     nullptr, [](Object& c) { return &Lines(c).GetWritableParameters().colorGradient; }},
+    NUMBER_FIELD("numCornerVertices", StoredKind::kInteger, 0, kLineMaxCornerVertices,
+                 Lines(c).GetWritableParameters().numCornerVertices = int32_t(v)),
+    NUMBER_FIELD("numCapVertices", StoredKind::kInteger, 0, kLineMaxCapVertices,
+                 Lines(c).GetWritableParameters().numCapVertices = int32_t(v)),
+    NUMBER_FIELD("alignment", StoredKind::kInteger, 0, 1,
+                 Lines(c).GetWritableParameters().alignment = LineAlignment(int32_t(v))),
+    NUMBER_FIELD("textureMode", StoredKind::kInteger, 0, 3,
+                 Lines(c).GetWritableParameters().textureMode = LineTextureMode(int32_t(v))),
+    BOOLEAN_FIELD("generateLightingData", Lines(c).GetWritableParameters().generateLightingData = v),
+};
+
 SkinnedMeshRenderer& Skinned(Object& component)
 {
     return As<SkinnedMeshRenderer>(component);
@@ -575,6 +619,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kSkinnedMeshRendererFields), std::end(kSkinnedMeshRendererFields)};
     if (component.Is<SpriteRenderer>())
         return {std::begin(kSpriteRendererFields), std::end(kSpriteRendererFields)};
+    if (component.Is<LineRenderer>())
+        return {std::begin(kLineRendererFields), std::end(kLineRendererFields)};
     if (component.Is<ParticleSystemRenderer>())
         return {std::begin(kParticleSystemRendererFields), std::end(kParticleSystemRendererFields)};
     return {nullptr, nullptr};
@@ -723,6 +769,39 @@ bool SetField(Object& component, const StoredField& field, const DescribedValue&
             return false;
         }
         return field.setList(component, numbers.data(), numbers.size());
+    }
+    case StoredKind::kPoints:
+    {
+        const size_t most = size_t(field.count);
+        bool shaped = value.kind == DescribedValue::Kind::kArray && value.elements.size() <= most;
+        std::vector<double> numbers;
+        for (size_t i = 0; shaped && i < value.elements.size(); ++i)
+        {
+            const DescribedValue& point = value.elements[i];
+            shaped = point.kind == DescribedValue::Kind::kArray && point.elements.size() == 3;
+            for (size_t k = 0; shaped && k < 3; ++k)
+            {
+                const DescribedValue& element = point.elements[k];
+                shaped = element.kind == DescribedValue::Kind::kNumber && element.number >= field.low &&
+                         element.number <= field.high;
+                numbers.push_back(element.number);
+            }
+        }
+        if (!shaped)
+        {
+            problem = "takes an array of at most " + std::to_string(most) + " points [x, y, z], numbers " +
+                      Range(field);
+            return false;
+        }
+        return field.setList(component, numbers.data(), numbers.size() / 3);
+    }
+    case StoredKind::kGradient:
+    {
+        Gradient gradient;
+        if (!ReadDescribedGradient(value, gradient, field.name, problem))
+            return false;
+        *field.gradient(component) = gradient;
+        return true;
     }
     case StoredKind::kText:
         if (value.kind != DescribedValue::Kind::kString)

@@ -26,6 +26,7 @@ class Component;
 class GameObject;
 class Object;
 class RenderSettings;
+struct Gradient;
 
 // A reference a component field gives by a listed object's path ("meshes/quad", "materials/orange"),
 // set once every object of the data is made: the component, the field's stored name, the paths (one
@@ -47,6 +48,11 @@ const char* DescribedKindName(const DescribedValue& value);
 
 // Fills `curve` from a described curve object; false with the problem ("takes ...") otherwise.
 bool ReadDescribedCurve(const DescribedValue& value, AnimationCurve& curve, std::string& problem);
+// Fills `gradient` from a described gradient in the particle systems' form ({"colorKeys": [[t, r, g,
+// b], ...], "alphaKeys": [[t, a], ...], "mode": "blend" | "fixed"}); false with the problem
+// (naming `member`) otherwise.
+bool ReadDescribedGradient(const DescribedValue& value, Gradient& gradient, const char* member,
+                           std::string& problem);
 
 // Sets the described values on the component. `where` is the entry's place in the description
 // ("scene.objects[2].components[0]"); errors read "<where>.fields.<name>: <what>". References by path

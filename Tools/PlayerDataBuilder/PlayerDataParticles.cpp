@@ -1244,6 +1244,12 @@ bool CheckTogether(ParticleSystem& system, const std::string& where, std::string
 }
 } // namespace
 
+bool ReadDescribedGradient(const DescribedValue& value, Gradient& gradient, const char* member,
+                           std::string& problem)
+{
+    return ReadGradient(value, gradient, member, problem);
+}
+
 const std::vector<std::string>& DescribedParticleModuleNames()
 {
     static const std::vector<std::string> names = []

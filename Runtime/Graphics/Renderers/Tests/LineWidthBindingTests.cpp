@@ -6,6 +6,7 @@
 
 #include "Runtime/Animation/GenericPropertyBinding.h"
 #include "Runtime/Graphics/LineBuilder.h"
+#include "Runtime/Graphics/Renderers/LineRenderer.h"
 #include "Runtime/Graphics/Renderers/Tests/RendererTestKind.h"
 #include "Runtime/Interfaces/ModuleInterfaces.h"
 
@@ -44,6 +45,9 @@ protected:
     {
         RendererTestBase::SetUp();
         savedAnimation = GetIAnimation();
+        // The line renderer class made its binding at start-up; the tests make their own.
+        UnregisterLineWidthBinding(LineWidthBindingOwner::kLineRenderer);
+        UnregisterLineWidthBinding(LineWidthBindingOwner::kTrailRenderer);
         renderer = AddBoxRenderer("Line");
         ASSERT_NE(renderer, nullptr);
         s_Expected = renderer;
@@ -54,6 +58,8 @@ protected:
         UnregisterLineWidthBinding(LineWidthBindingOwner::kLineRenderer);
         UnregisterLineWidthBinding(LineWidthBindingOwner::kTrailRenderer);
         SetIAnimation(savedAnimation);
+        RegisterLineWidthBinding(LineWidthBindingOwner::kLineRenderer, LineRenderer::GetClassRuntimeType(),
+                                 &LineRendererParametersOf);
         s_Params->Release();
         s_Params = nullptr;
         s_Expected = nullptr;

@@ -837,12 +837,14 @@ protected:
         s_JobLog = &log;
         table = GetRendererUpdateTable();
         table->UnregisterType(RendererType::kMeshRenderer);
+        table->UnregisterType(RendererType::kLineRenderer);
     }
     void TearDown() override
     {
         table->UnregisterType(RendererType::kMeshRenderer);
         table->UnregisterType(RendererType::kLineRenderer);
         table->RegisterType(RendererType::kMeshRenderer, &RendererDefaultTransformUpdate);
+        table->RegisterType(RendererType::kLineRenderer, &RendererDefaultTransformUpdate);
         s_JobLog = nullptr;
         RendererTestBase::TearDown();
     }
