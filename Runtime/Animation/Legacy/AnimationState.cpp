@@ -268,7 +268,8 @@ void AnimationState::AdvanceTime(float dt, Component* owner)
     const float stop = m_Range.stop;
     const float length = stop - start;
     const bool forward = m_EffectiveSpeed >= 0.0f;
-    const bool walk = HasFlag(kHasEvents) && m_Clip != nullptr && owner != nullptr;
+    // Without an owner the cursor still walks; FireEvent calls nothing.
+    const bool walk = HasFlag(kHasEvents) && m_Clip != nullptr;
     m_WalkRetimed = false;
 
     float wrapped = w;

@@ -92,7 +92,8 @@ public:
     void SetStateTime(double time);
     void SetStateWrapMode(WrapMode mode);
     // Advances to the global time (seconds), firing the events passed on the owner's game object
-    // (none without an owner). True when the state stopped itself at the end of a fade in this call.
+    // (without an owner the event cursor moves on and nothing is called). True when the state stopped itself
+    // at the end of a fade in this call.
     bool AdvanceState(double globalTime, Component* owner);
     // One more sample of a stopped state at its final time, and back.
     void FreezeFinalSample();

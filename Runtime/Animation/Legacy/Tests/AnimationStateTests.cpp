@@ -322,3 +322,44 @@ TEST_F(AnimationStateEngineTest, MixingSetNamesTransformsAndSubtrees)
     EXPECT_TRUE(state.StateMixesTransform(*otherTransform));
 }
 } // namespace
+
+namespace
+{
+TEST_F(AnimationStateEngineTest, DisorderlyEventTimesNeverStopTheWalk)
+{
+    AnimationClip* clip = NewClip();
+    ASSERT_NE(clip, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (float time : {0.5f, nan, 0.1f, inf, -inf, 0.5f})
+    {
+        AnimationEvent event;
+        event.time = time;
+        event.functionName = "Nothing";
+        clip->GetEvents().push_back(event);
+    }
+    for (WrapMode mode :
+         {WrapMode::Default, WrapMode::Once, WrapMode::Loop, WrapMode::PingPong, WrapMode::ClampForever})
+    {
+        SCOPED_TRACE(static_cast<int>(mode));
+        AnimationState state;
+        state.InitState("State", clip, 0.0, mode, false);
+        state.m_Range = AnimationClipRange{0.0f, 1.0f};
+        state.SetStateWrapMode(mode);
+        state.SetFlag(AnimationState::kEnabled, true);
+        for (double time : {0.3, 0.9, 2.6, 2.6, 1.1, -3.0, 1e9})
+        {
+            state.AdvanceState(time, nullptr);
+            state.m_EffectiveSpeed = -state.m_EffectiveSpeed;
+            const int32_t index = state.m_EventIndex;
+            EXPECT_GE(index, -1);
+            EXPECT_LE(index, 6);
+        }
+        if (mode == WrapMode::Loop || mode == WrapMode::PingPong)
+        {
+            EXPECT_GE(state.m_WrappedTime, 0.0f);
+            EXPECT_LE(state.m_WrappedTime, 1.0f);
+        }
+    }
+}
+} // namespace
