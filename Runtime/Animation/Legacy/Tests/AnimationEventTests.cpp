@@ -45,6 +45,13 @@ std::vector<Received> g_Received;
 // Run by Hit after recording (null: nothing).
 void (*g_OnHit)(float value) = nullptr;
 AnimationState* g_State = nullptr;
+// TurnState sets g_State's speed to this and asks for a new seek, as a script's speed change does.
+float g_TurnSpeed = 0.0f;
+void TurnState(float)
+{
+    g_State->m_EffectiveSpeed = g_TurnSpeed;
+    g_State->SetEventCursorState(EventCursorState::NeedsSeek);
+}
 
 bool ForbidsImmediateDestroy()
 {
@@ -484,11 +491,8 @@ TEST_F(AnimationEventTest, HandlerThatTurnsTheStateRestsItOnTheEvent)
     StartState(state, clip, WrapMode::Loop);
     g_State = &state;
     // As a speed change from a script: reversed, the cursor to be found again.
-    g_OnHit = [](float)
-    {
-        g_State->m_EffectiveSpeed = -1.0f;
-        g_State->SetEventCursorState(EventCursorState::NeedsSeek);
-    };
+    g_TurnSpeed = -1.0f;
+    g_OnHit = &TurnState;
     state.AdvanceState(0.7, probe);
     EXPECT_EQ(Hits(), std::vector<float>({0.5f}));
     EXPECT_NEAR(state.m_Time, 0.5, 1e-6);
@@ -505,11 +509,8 @@ TEST_F(AnimationEventTest, HandlerThatTurnsTheStateRestsItOnTheEvent)
     AnimationState resting;
     StartState(resting, clip, WrapMode::Loop);
     g_State = &resting;
-    g_OnHit = [](float)
-    {
-        g_State->m_EffectiveSpeed = 0.0f;
-        g_State->SetEventCursorState(EventCursorState::NeedsSeek);
-    };
+    g_TurnSpeed = 0.0f;
+    g_OnHit = &TurnState;
     resting.AdvanceState(0.7, probe);
     EXPECT_EQ(resting.GetEventCursorState(), EventCursorState::Resting);
     EXPECT_EQ(resting.m_EventIndex, 0);
