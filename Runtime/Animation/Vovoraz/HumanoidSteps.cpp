@@ -190,6 +190,79 @@ void EvaluateHumanIK(const AvatarConstant& constant, const AvatarInput& input, A
     ClearGoalWeights(pose);
 }
 
+namespace
+{
+// The global xform of node from the local pose, composed from the root down as the global pass does.
+// A chain longer than the skeleton or leaving it (a malformed parent list) stops there.
+xform GlobalOfNode(const Skeleton& skeleton, const SkeletonPose& local, int32_t node)
+{
+    const SkeletonNode* nodes = skeleton.m_Nodes.Get();
+    int32_t depth = 0;
+    for (int32_t at = node; at >= 0 && static_cast<uint32_t>(at) < skeleton.m_NodeCount &&
+                            static_cast<uint32_t>(depth) < skeleton.m_NodeCount;
+         at = nodes[at].m_ParentIndex)
+        ++depth;
+    xform global;
+    for (int32_t level = depth - 1; level >= 0; --level)
+    {
+        int32_t at = node;
+        for (int32_t k = 0; k < level; ++k)
+            at = nodes[at].m_ParentIndex;
+        global = level == depth - 1 ? local.m_Poses[at] : XformMul(global, local.m_Poses[at]);
+    }
+    return global;
+}
+} // namespace
+
+void WriteHumanIKToSkeleton(const AvatarConstant& constant, const AvatarInput& input, AvatarOutput& output,
+                            const xform& avatarX, AvatarWorkspace& workspace)
+{
+    (void)input;
+    if (!AvatarHasHumanSkeleton(constant) || !HasWorkspacePoses(workspace) ||
+        output.m_SkeletonPoseOutput == nullptr || output.m_HumanPoseLayerOutput == nullptr ||
+        constant.m_AvatarSkeleton.IsNull() || constant.m_AvatarSkeletonPose.IsNull() ||
+        constant.m_HumanSkeletonIndexArray.IsNull() || constant.m_HumanSkeletonIndexCount == 0)
+        return;
+    const HumanConstant& human = *constant.m_Human;
+    const Skeleton& humanSkeleton = *human.m_HumanSkeleton;
+    const Skeleton& avatarSkeleton = *constant.m_AvatarSkeleton;
+    const HumanPose& pose = *output.m_HumanPoseLayerOutput;
+    SkeletonPose& working = *workspace.m_BodySkeletonPoseWsB;
+    SkeletonPoseCopy(*workspace.m_BodySkeletonPoseWs, working);
+    if (human.m_HasLeftHand && !human.m_LeftHandData.IsNull())
+        HandApplyFingerMuscles(*human.m_LeftHandData, humanSkeleton, pose.m_LeftHandPose, working);
+    if (human.m_HasRightHand && !human.m_RightHandData.IsNull())
+        HandApplyFingerMuscles(*human.m_RightHandData, humanSkeleton, pose.m_RightHandPose, working);
+
+    SkeletonPose& avatarPose = *output.m_SkeletonPoseOutput;
+    SkeletonPoseCopy(*constant.m_AvatarSkeletonPose, avatarPose);
+    const uint32_t avatarCount = std::min(avatarSkeleton.m_NodeCount, avatarPose.m_Count);
+    if (avatarCount == 0)
+        return;
+    avatarPose.m_Poses[0] = avatarX;
+
+    const int32_t* humanToAvatar = constant.m_HumanSkeletonIndexArray.Get();
+    const uint32_t humanCount =
+        std::min({constant.m_HumanSkeletonIndexCount, humanSkeleton.m_NodeCount, working.m_Count});
+    // The human root's global transform re-expressed under its avatar node's parent chain.
+    const int32_t root = humanToAvatar[0];
+    if (root >= 0 && static_cast<uint32_t>(root) < avatarCount)
+    {
+        const int32_t parent = avatarSkeleton.m_Nodes.Get()[root].m_ParentIndex;
+        if (parent >= 0 && static_cast<uint32_t>(parent) < avatarCount)
+            avatarPose.m_Poses[root] =
+                XformInvMul(GlobalOfNode(avatarSkeleton, avatarPose, parent), working.m_Poses[0]);
+        else
+            avatarPose.m_Poses[root] = working.m_Poses[0];
+    }
+    for (uint32_t i = 1; i < humanCount; ++i)
+    {
+        const int32_t node = humanToAvatar[i];
+        if (node >= 0 && static_cast<uint32_t>(node) < avatarCount)
+            avatarPose.m_Poses[node] = working.m_Poses[i];
+    }
+}
+
 void ComputeHumanRootMotion(const AvatarConstant& constant, const AvatarInput& input, AvatarMemory& memory,
                             AvatarWorkspace& workspace, AvatarOutput& output)
 {

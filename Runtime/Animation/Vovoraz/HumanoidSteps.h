@@ -37,6 +37,12 @@ void RetargetHumanPose(const AvatarConstant& constant, const AvatarInput& input,
 // from the current skeleton first); the feet goals into the memory; the weights cleared.
 void EvaluateHumanIK(const AvatarConstant& constant, const AvatarInput& input, AvatarOutput& output,
                      AvatarMemory& memory, AvatarWorkspace& workspace, bool hint);
+// The solved human skeleton into the avatar skeleton pose output: the avatar's default pose rooted at
+// avatarX, the human root placed under its avatar node's parent chain, every other human node copied to
+// the avatar node it drives. The working pose takes the IK result with the hand poses applied (the one
+// part of the human pose the IK pass leaves alone).
+void WriteHumanIKToSkeleton(const AvatarConstant& constant, const AvatarInput& input, AvatarOutput& output,
+                            const xform& avatarX, AvatarWorkspace& workspace);
 // Gives the foot goal full weights and, when the input stabilises feet past the first evaluation,
 // limits its movement from the stored foot by how fast the body and the clip's foot move (stored back
 // as the foot); then offsets the goal sideways by the feet spacing. A step of no time leaves the stored

@@ -279,3 +279,60 @@ TEST(VovorazHumanoidSteps, RetargetClearsTheIKWeightsAndTheIKPassStoresTheFeet)
     EXPECT_EQ(ikPose.m_GoalArray[3].m_WeightT, 0.5f);
 }
 } // namespace
+
+namespace
+{
+TEST(VovorazHumanoidSteps, SolvedSkeletonLandsOnTheAvatarNodesItDrives)
+{
+    Rig rig;
+    ASSERT_NE(rig.output, nullptr);
+    ASSERT_NE(rig.output->m_SkeletonPoseOutput, nullptr);
+    const AvatarConstant& avatar = *rig.stick.avatar;
+    rig.memory.m_AvatarX.t = F3(1.0f, 0.0f, 2.0f);
+    rig.memory.m_AvatarX.q = QuatNormalize(float4{0.0f, 0.3f, 0.0f, 0.9f});
+    HumanPose& blended = *rig.output->m_HumanPoseOutput;
+    blended.m_RootX.t = F3(0.0f, 1.0f, 0.0f);
+    blended.m_DoFArray[10] = 0.4f;
+    RetargetHumanPose(avatar, rig.input, *rig.output, rig.memory, *rig.workspace, false);
+    rig.output->m_HumanPoseLayerOutput->m_GoalArray[2].m_WeightT = 1.0f; // one hand goal for the IK
+    EvaluateHumanIK(avatar, rig.input, *rig.output, rig.memory, *rig.workspace, false);
+    WriteHumanIKToSkeleton(avatar, rig.input, *rig.output, rig.memory.m_AvatarX, *rig.workspace);
+
+    // Every human node's global transform is its avatar node's.
+    const Skeleton& humanSkeleton = *avatar.m_Human->m_HumanSkeleton;
+    const Skeleton& avatarSkeleton = *avatar.m_AvatarSkeleton;
+    SkeletonPose* humanGlobal = CreateSkeletonPose(humanSkeleton, rig.stick.allocator);
+    SkeletonPose* avatarGlobal = CreateSkeletonPose(avatarSkeleton, rig.stick.allocator);
+    ASSERT_TRUE(humanGlobal != nullptr && avatarGlobal != nullptr);
+    SkeletonPoseComputeGlobal(humanSkeleton, *rig.workspace->m_BodySkeletonPoseWsB, *humanGlobal);
+    SkeletonPoseComputeGlobal(avatarSkeleton, *rig.output->m_SkeletonPoseOutput, *avatarGlobal);
+    const int32_t* humanToAvatar = avatar.m_HumanSkeletonIndexArray.Get();
+    int mapped = 0;
+    for (uint32_t i = 0; i < avatar.m_HumanSkeletonIndexCount; ++i)
+    {
+        const int32_t node = humanToAvatar[i];
+        if (node < 0)
+            continue;
+        ++mapped;
+        EXPECT_TRUE(Near3(avatarGlobal->m_Poses[node].t, humanGlobal->m_Poses[i].t, 1e-4f))
+            << "human node " << i;
+    }
+    EXPECT_EQ(mapped, static_cast<int>(kStickAvatarHumanNodeCount));
+    // The node no human bone drives keeps the avatar's default pose.
+    const int32_t prop = static_cast<int32_t>(kStickAvatarNodeCount) - 1;
+    bool propDriven = false;
+    for (uint32_t i = 0; i < avatar.m_HumanSkeletonIndexCount; ++i)
+        propDriven = propDriven || humanToAvatar[i] == prop;
+    if (!propDriven)
+        EXPECT_TRUE(Near3(rig.output->m_SkeletonPoseOutput->m_Poses[prop].t,
+                          avatar.m_AvatarSkeletonPose->m_Poses[prop].t, 0.0f));
+    DestroySkeletonPose(avatarGlobal, rig.stick.allocator);
+    DestroySkeletonPose(humanGlobal, rig.stick.allocator);
+
+    // A generic avatar writes nothing.
+    AvatarConstant generic;
+    rig.output->m_SkeletonPoseOutput->m_Poses[1].t = F3(9.0f, 9.0f, 9.0f);
+    WriteHumanIKToSkeleton(generic, rig.input, *rig.output, rig.memory.m_AvatarX, *rig.workspace);
+    EXPECT_EQ(rig.output->m_SkeletonPoseOutput->m_Poses[1].t.x, 9.0f);
+}
+} // namespace
