@@ -23,6 +23,7 @@
 #include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "Runtime/Transform/Transform.h"
+#include "ScriptingRuntime/Collections.h"
 #include "ScriptingRuntime/Coroutine.h"
 #include "ScriptingRuntime/Registration.h"
 #include "Tests/Engine/ScriptedEngineTest.h"
@@ -107,6 +108,7 @@ struct EventProbe : RazezAraruz::MonoBehaviour
         Record("HitTransform", 0.0f, transform != nullptr ? 1 : 0);
     }
     void HitProbe(EventProbe* probe) { Record("HitProbe", 0.0f, probe != nullptr ? 1 : 0); }
+    void Throws(float) { scripting::collections::RaiseInvalidOperation("the handler fails"); }
     scripting::IEnumerator* HitRoutine() { return scripting::CoroutineEnumerator::Start(RoutineBody()); }
 
     static scripting::CoroutineBody RoutineBody()
@@ -121,6 +123,7 @@ struct SecondProbe : RazezAraruz::MonoBehaviour
 {
     SCRIPTING_OBJECT(SecondProbe, RazezAraruz::MonoBehaviour)
     void Hit(float value) { Record("Second.Hit", value); }
+    void Throws(float value) { Record("Second.Throws", value); }
 };
 } // namespace legacyeventtests
 
@@ -139,10 +142,12 @@ SCRIPTING_CLASS(EventProbe, "LegacyEventFixture", "EventProbe", enginetests::kEx
     SCRIPTING_METHOD(HitTransform);
     SCRIPTING_METHOD(HitProbe);
     SCRIPTING_METHOD(HitRoutine);
+    SCRIPTING_METHOD(Throws);
 }
 SCRIPTING_CLASS(SecondProbe, "LegacyEventFixture", "SecondProbe", enginetests::kExportTestAssembly)
 {
     SCRIPTING_METHOD(Hit);
+    SCRIPTING_METHOD(Throws);
 }
 
 namespace
@@ -295,6 +300,18 @@ TEST_F(AnimationEventTest, UnsupportedSignaturesAreRefusedAndOthersStillCalled)
     ASSERT_EQ(g_Received.size(), 2u);
     EXPECT_EQ(g_Received[0].method, "Hit");
     EXPECT_EQ(g_Received[1].method, "Second.Hit");
+}
+
+TEST_F(AnimationEventTest, ExceptionIsLoggedAndTheNextReceiverStillCalled)
+{
+    ASSERT_NE(AddScript(*gameObject, scripting::ManagedClassOf<SecondProbe>::Get()), nullptr);
+    AnimationEvent event = MakeEvent("Throws", 0.25f);
+    LogCapture log;
+    EXPECT_TRUE(FireEvent(event, probe, nullptr, nullptr, nullptr));
+    EXPECT_TRUE(log.Contains("the handler fails"));
+    ASSERT_EQ(g_Received.size(), 1u);
+    EXPECT_EQ(g_Received[0].method, "Second.Throws");
+    EXPECT_FALSE(ForbidsImmediateDestroy());
 }
 
 TEST_F(AnimationEventTest, EmptyObjectReferenceArrivesAsNull)
