@@ -27,6 +27,7 @@
 #include "Runtime/Animation/Assets/AnimatorController.h"
 #include "Runtime/Animation/Assets/AvatarMask.h"
 #include "Runtime/Animation/Assets/RuntimeAnimatorController.h"
+#include "Runtime/Animation/Legacy/AnimationState.h"
 #include "Runtime/Animation/Vovoraz/ControllerConstant.h"
 #include "Runtime/Animation/Vovoraz/MuscleCurveNames.h"
 #include "Runtime/Animation/Vovoraz/Skeleton.h"
@@ -337,6 +338,21 @@ void Use(AnimationClip& clip)
         range.previousTime = step[0];
         range.currentTime = step[1];
         clip.FireAnimationEvents(range, nullptr);
+    }
+
+    // The stored events walked by a legacy state under every wrap mode (and one that is none), forward
+    // and backward, across wraps and bounces; the walk must end whatever the times are.
+    for (int32_t mode : {0, 1, 2, 4, 8, 3})
+    {
+        AnimationState state;
+        state.InitState("Fuzz", &clip, 0.0, static_cast<WrapMode>(mode), false);
+        state.SetFlag(AnimationState::kEnabled, true);
+        const double times[] = {0.3, 0.9, 2.6, 2.6, 1.1, -3.0, 1e9};
+        for (double time : times)
+        {
+            state.AdvanceState(time, nullptr);
+            state.m_EffectiveSpeed = -state.m_EffectiveSpeed;
+        }
     }
 
     // A compressed clip packs its rotations anew on every write, and packing what was unpacked need

@@ -707,6 +707,15 @@ engine_area(AnimationPlayables
     DEPS Animation Director Export
     TEST_DEPS EngineTestSupport Writer ManagedAnimationModule)
 
+# The legacy animation runtime (Runtime/Animation/Legacy): animation states with their wrapping,
+# fades and event cursors, the dispatch of animation events to script behaviours, the clip-change
+# notification, the state network provider and the registry the player loop advances legacy
+# animation components through.
+engine_area(AnimationLegacy
+    DIRS Runtime/Animation/Legacy
+    DEPS AnimationPlayables
+    TEST_DEPS EngineTestSupport Writer ManagedAnimationModule)
+
 # The audio module: the audio source and clip over a silent output that tests read (what plays,
 # which clip, at which volume), with their internal calls in ScriptBindings. Its classes join the
 # engine class list through its registration hook.

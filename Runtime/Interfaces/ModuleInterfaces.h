@@ -89,10 +89,39 @@ public:
     }
 };
 
+// One legacy animation state's values as a networking layer reads and writes them.
+struct AnimationStateNetworkRecord
+{
+    bool enabled = false;
+    float weight = 0.0f;
+    float time = 0.0f;
+};
+
+// Reads and writes the states of a legacy animation component (the object given); an object that is
+// no such component has no states.
 class IAnimationStateNetworkProvider
 {
 public:
     virtual ~IAnimationStateNetworkProvider() = default;
+    // Builds the component's states if needed and answers their number.
+    virtual int GetStateCount(Object& animation)
+    {
+        (void)animation;
+        return 0;
+    }
+    // The first count states' values into records (count at most the state count).
+    virtual void GetStates(Object& animation, AnimationStateNetworkRecord* records, int count)
+    {
+        (void)animation;
+        (void)records;
+        (void)count;
+    }
+    virtual void SetStates(Object& animation, const AnimationStateNetworkRecord* records, int count)
+    {
+        (void)animation;
+        (void)records;
+        (void)count;
+    }
 };
 
 class IAssetBundle

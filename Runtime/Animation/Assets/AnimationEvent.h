@@ -7,6 +7,10 @@
 // "objectReferenceParameter" ("PPtr<Object>"), "floatParameter" ("float"), "intParameter" ("int"),
 // "messageOptions" ("int").
 //
+// While one dispatch runs, the record also carries who fires it: the legacy state, or the
+// animator's state and clip information (all null otherwise). These three are never stored,
+// copied or compared: a copy starts without them.
+//
 // Threads: events are read and fired on the main thread.
 
 #include <cstdint>
@@ -16,8 +20,21 @@
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class AnimationState;
+struct AnimatorStateInfo;
+struct AnimatorClipInfo;
+
 struct AnimationEvent
 {
+    AnimationEvent() = default;
+    AnimationEvent(const AnimationEvent& other) { CopyStored(other); }
+    AnimationEvent& operator=(const AnimationEvent& other)
+    {
+        if (this != &other)
+            CopyStored(other);
+        return *this;
+    }
+
     float time = 0.0f;
     core::string functionName{kMemAnimation};
     core::string data{kMemAnimation};
@@ -25,6 +42,10 @@ struct AnimationEvent
     float floatParameter = 0.0f;
     int32_t intParameter = 0;
     int32_t messageOptions = 0;
+    // Set for the length of one dispatch (FireEvent), null otherwise.
+    mutable AnimationState* stateSender = nullptr;
+    mutable const AnimatorStateInfo* animatorStateInfo = nullptr;
+    mutable const AnimatorClipInfo* animatorClipInfo = nullptr;
 
     static const char* GetTypeString() { return "AnimationEvent"; }
 
@@ -38,6 +59,18 @@ struct AnimationEvent
         transfer.Transfer(floatParameter, "floatParameter");
         transfer.Transfer(intParameter, "intParameter");
         transfer.Transfer(messageOptions, "messageOptions");
+    }
+
+private:
+    void CopyStored(const AnimationEvent& other)
+    {
+        time = other.time;
+        functionName = other.functionName;
+        data = other.data;
+        objectReferenceParameter = other.objectReferenceParameter;
+        floatParameter = other.floatParameter;
+        intParameter = other.intParameter;
+        messageOptions = other.messageOptions;
     }
 };
 

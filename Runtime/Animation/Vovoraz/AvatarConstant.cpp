@@ -118,7 +118,7 @@ HumanConstant* CloneHuman(const HumanConstant& source, memory::RuntimeBaseAlloca
     copy->m_LowerLegTwist = source.m_LowerLegTwist;
     copy->m_ArmStretchLimit = source.m_ArmStretchLimit;
     copy->m_LegStretchLimit = source.m_LegStretchLimit;
-    copy->m_Reserved = source.m_Reserved;
+    copy->m_FeetSpacing = source.m_FeetSpacing;
     copy->m_HasLeftHand = source.m_HasLeftHand;
     copy->m_HasRightHand = source.m_HasRightHand;
     copy->m_HasTranslationDoF = source.m_HasTranslationDoF;

@@ -83,7 +83,7 @@ struct HumanConstant
     float m_LowerLegTwist = 0.0f;
     float m_ArmStretchLimit = 0.0f;
     float m_LegStretchLimit = 0.0f;
-    float m_Reserved = 0.0f; // kept for the record's layout; no routine reads it
+    float m_FeetSpacing = 0.0f; // the sideways distance of a foot goal from its foot (human units)
     bool m_HasLeftHand = false;
     bool m_HasRightHand = false;
     bool m_HasTranslationDoF = false;

@@ -1,0 +1,213 @@
+// The animated property evaluator: field paths bound against a managed class (own and base fields,
+// embedded value fields, the types it writes, the paths it refuses), the writes per type, and
+// evaluation of a clip's float curves into an object.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
+#include "Runtime/Animation/Assets/AnimationClip.h"
+#include "Runtime/Animation/Bindings/AnimatedPropertyEvaluator.h"
+#include "Runtime/Animation/Vovoraz/CurveRecords.h"
+#include "Runtime/Scripting/ScriptingApi.h"
+#include "ScriptingRuntime/Registration.h"
+#include "ScriptingRuntime/Runtime.h"
+#include "Tests/Engine/ScriptedEngineTest.h"
+
+namespace evaluatorfixture
+{
+struct Inner
+{
+    float x;
+    double y;
+};
+struct Outer
+{
+    std::int32_t pad;
+    Inner inner;
+};
+struct Base : RazezAraruz::Playables::PlayableBehaviour
+{
+    SCRIPTING_OBJECT(Base, RazezAraruz::Playables::PlayableBehaviour)
+    float baseValue;
+};
+struct Driven : Base
+{
+    SCRIPTING_OBJECT(Driven, Base)
+    float speed;
+    double distance;
+    bool visible;
+    std::int32_t count;
+    Outer outer;
+    Driven* next;
+    float shared; // static
+};
+} // namespace evaluatorfixture
+
+SCRIPTING_DECLARE_VALUE_TYPE(evaluatorfixture::Inner)
+SCRIPTING_DECLARE_VALUE_TYPE(evaluatorfixture::Outer)
+SCRIPTING_VALUE_TYPE(evaluatorfixture::Inner, "EvaluatorFixture", "Inner", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(x);
+    SCRIPTING_FIELD(y);
+}
+SCRIPTING_VALUE_TYPE(evaluatorfixture::Outer, "EvaluatorFixture", "Outer", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(pad);
+    SCRIPTING_FIELD(inner);
+}
+SCRIPTING_CLASS(evaluatorfixture::Base, "EvaluatorFixture", "Base", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(baseValue);
+}
+SCRIPTING_CLASS(evaluatorfixture::Driven, "EvaluatorFixture", "Driven", enginetests::kExportTestAssembly)
+{
+    SCRIPTING_FIELD(speed);
+    SCRIPTING_FIELD(distance);
+    SCRIPTING_FIELD(visible);
+    SCRIPTING_FIELD(count);
+    SCRIPTING_FIELD(outer);
+    SCRIPTING_FIELD(next);
+    SCRIPTING_FIELD(shared, scripting::kFieldPublic | scripting::kFieldStatic);
+}
+
+namespace
+{
+using evaluatorfixture::Driven;
+
+int32_t OffsetOf(ScriptingClassPtr klass, const char* name)
+{
+    return ManagedFieldOffset(FindManagedField(klass, name));
+}
+
+class AnimatedPropertyEvaluatorTest : public enginetests::ScriptedEngineTest
+{
+protected:
+    Driven* NewDriven()
+    {
+        return static_cast<Driven*>(ObjectNewApiStub(scripting::ManagedClassOf<Driven>::Get()));
+    }
+};
+
+TEST_F(AnimatedPropertyEvaluatorTest, PathsBindToTheFieldsTheyName)
+{
+    Driven* object = NewDriven();
+    ASSERT_NE(object, nullptr);
+    ScriptingClassPtr driven = scripting::ManagedClassOf<Driven>::Get();
+    ScriptingClassPtr outer = scripting::ManagedClassOf<evaluatorfixture::Outer>::Get();
+    ScriptingClassPtr inner = scripting::ManagedClassOf<evaluatorfixture::Inner>::Get();
+    const int32_t header = static_cast<int32_t>(kScriptingBoxedDataOffset);
+    struct Case
+    {
+        const char* path;
+        AnimatedFieldType type;
+        int32_t offset;
+    };
+    const Case cases[] = {
+        {"speed", AnimatedFieldType::Single, OffsetOf(driven, "speed")},
+        {"distance", AnimatedFieldType::Double, OffsetOf(driven, "distance")},
+        {"visible", AnimatedFieldType::Bool, OffsetOf(driven, "visible")},
+        {"baseValue", AnimatedFieldType::Single, OffsetOf(driven, "baseValue")},
+        {"outer.inner.x", AnimatedFieldType::Single,
+         OffsetOf(driven, "outer") + OffsetOf(outer, "inner") - header + OffsetOf(inner, "x") - header},
+        {"outer.inner.y", AnimatedFieldType::Double,
+         OffsetOf(driven, "outer") + OffsetOf(outer, "inner") - header + OffsetOf(inner, "y") - header},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        FieldPathBinding binding;
+        ASSERT_TRUE(BindFieldPath(c.path, object, binding));
+        EXPECT_EQ(binding.type, c.type);
+        EXPECT_EQ(binding.offset, c.offset);
+    }
+    // The field reached through the path is the one written.
+    FieldPathBinding binding;
+    ASSERT_TRUE(BindFieldPath("outer.inner.x", object, binding));
+    WriteField(binding, object, 4.5f);
+    EXPECT_EQ(object->outer.inner.x, 4.5f);
+
+    const char* refused[] = {"count",   "missing",       "next.speed", "outer", "outer.pad",
+                             "speed.x", "outer.inner.z", "shared",     "",      "outer..x"};
+    for (const char* path : refused)
+    {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(BindFieldPath(path, object, binding));
+    }
+    EXPECT_FALSE(BindFieldPath("speed", nullptr, binding));
+}
+
+TEST_F(AnimatedPropertyEvaluatorTest, WritesPerFieldType)
+{
+    Driven* object = NewDriven();
+    ASSERT_NE(object, nullptr);
+    struct Case
+    {
+        const char* path;
+        float value;
+        bool visible;
+    };
+    const Case bools[] = {{"visible", 0.0005f, false},
+                          {"visible", -0.002f, true},
+                          {"visible", 0.0011f, true},
+                          {"visible", -0.001f, false}};
+    for (const Case& c : bools)
+    {
+        SCOPED_TRACE(c.value);
+        FieldPathBinding binding;
+        ASSERT_TRUE(BindFieldPath(c.path, object, binding));
+        object->visible = !c.visible;
+        WriteField(binding, object, c.value);
+        unsigned char stored = 0;
+        std::memcpy(&stored, &object->visible, 1);
+        EXPECT_EQ(stored, c.visible ? 1 : 0);
+    }
+    FieldPathBinding distance;
+    ASSERT_TRUE(BindFieldPath("distance", object, distance));
+    WriteField(distance, object, 0.25f);
+    EXPECT_EQ(object->distance, 0.25);
+}
+
+TEST_F(AnimatedPropertyEvaluatorTest, EvaluatesTheClipsBoundCurves)
+{
+    auto* clip = static_cast<AnimationClip*>(ProduceObjectFromType(
+        nullptr, AnimationClip::GetClassRuntimeType(), 0, kMemAnimation, kCreateObjectDefault));
+    ASSERT_NE(clip, nullptr);
+    Track(clip);
+    struct CurveCase
+    {
+        const char* attribute;
+        int keys; // 1: a constant key of 7; 2: 0 at time 0 to 10 at time 1
+    };
+    const CurveCase curves[] = {{"speed", 2}, {"missing", 2}, {"distance", 1}, {"count", 2}, {"visible", 2}};
+    for (const CurveCase& c : curves)
+    {
+        FloatCurve* record = AddCurveRecord(clip->GetFloatCurves());
+        ASSERT_NE(record, nullptr);
+        record->path = "Some/Path"; // not read
+        record->attribute = c.attribute;
+        AnimationCurveAddKey(record->curve, CurveKeyInit(0.0f, c.keys == 1 ? 7.0f : 0.0f));
+        if (c.keys == 2)
+            AnimationCurveAddKey(record->curve, CurveKeyInit(1.0f, 10.0f));
+    }
+    Driven* object = NewDriven();
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(CreateAnimatedPropertyEvaluator(nullptr, object), nullptr);
+    AnimatedPropertyEvaluator* evaluator = CreateAnimatedPropertyEvaluator(clip, object);
+    ASSERT_NE(evaluator, nullptr);
+    EXPECT_EQ(evaluator->GetEntryCount(), 3u); // speed, distance, visible
+    object->count = 3;
+    evaluator->Evaluate(1.0f, object);
+    EXPECT_NEAR(object->speed, 10.0f, 1e-4f);
+    EXPECT_EQ(object->distance, 7.0);
+    EXPECT_TRUE(object->visible);
+    EXPECT_EQ(object->count, 3);
+    // One key: its value at every time, whatever the wrap modes.
+    evaluator->Evaluate(-50.0f, object);
+    EXPECT_EQ(object->distance, 7.0);
+    EXPECT_NEAR(object->speed, 0.0f, 1e-4f);
+    evaluator->Evaluate(0.0f, nullptr); // nothing
+    DestroyAnimatedPropertyEvaluator(evaluator);
+}
+} // namespace
