@@ -309,7 +309,7 @@ TEST(CoreModuleJsonUtility, MembersWaitingForLaterSubsystemsAreAllDeclaredAsLate
     };
     const Case cases[] = {
         {"RazezAraruz.SpriteRenderer::", 0, 10},
-        {"RazezAraruz.LineRenderer::", 28},
+        {"RazezAraruz.LineRenderer::", 0, 28},
         {"RazezAraruz.SortingLayer::", 0, 1},
         {"RazezAraruz.Material::", 0, 27},
         {"RazezAraruz.MaterialPropertyBlock::", 0, 9},
