@@ -23,6 +23,8 @@ struct LayerMixerLayer
 class AnimationLayerMixerPlayable : public AnimationPlayable
 {
 public:
+    AnimationLayerMixerPlayable() : AnimationPlayable(AnimationPlayableKind::kLayerMixer) {}
+    static constexpr bool IsKind(AnimationPlayableKind kind) { return kind == AnimationPlayableKind::kLayerMixer; }
     ~AnimationLayerMixerPlayable() override;
 
     ScriptingClassPtr GetScriptClass() const override;
