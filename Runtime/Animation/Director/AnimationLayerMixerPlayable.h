@@ -24,7 +24,10 @@ class AnimationLayerMixerPlayable : public AnimationPlayable
 {
 public:
     AnimationLayerMixerPlayable() : AnimationPlayable(AnimationPlayableKind::kLayerMixer) {}
-    static constexpr bool IsKind(AnimationPlayableKind kind) { return kind == AnimationPlayableKind::kLayerMixer; }
+    static constexpr bool IsKind(AnimationPlayableKind kind)
+    {
+        return kind == AnimationPlayableKind::kLayerMixer;
+    }
     ~AnimationLayerMixerPlayable() override;
 
     ScriptingClassPtr GetScriptClass() const override;

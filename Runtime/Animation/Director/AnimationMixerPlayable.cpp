@@ -272,7 +272,8 @@ void AnimationMixerPlayable::Mix(const AnimatorBindingConstant& constant,
     }
 }
 
-AnimationBlendTreePlayable::AnimationBlendTreePlayable() : AnimationMixerPlayable(AnimationPlayableKind::kBlendTree)
+AnimationBlendTreePlayable::AnimationBlendTreePlayable()
+    : AnimationMixerPlayable(AnimationPlayableKind::kBlendTree)
 {
     SetLocks(kPlayableInputsLocked | kPlayableWeightsLocked);
 }
@@ -435,7 +436,8 @@ void AnimationStateMachineMixerPlayable::CompleteTransition()
             for (int32_t i = 0; i + 1 < tree->GetInputCount(); ++i)
             {
                 tree->SetInputWeight(i, 0.0f);
-                if (AnimationClipPlayable* clip = AnimationPlayableCast<AnimationClipPlayable>(tree->GetInput(i)))
+                if (AnimationClipPlayable* clip =
+                        AnimationPlayableCast<AnimationClipPlayable>(tree->GetInput(i)))
                     clip->SetClip(nullptr);
             }
         }

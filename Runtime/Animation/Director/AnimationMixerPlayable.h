@@ -59,7 +59,10 @@ class AnimationBlendTreePlayable : public AnimationMixerPlayable
 {
 public:
     AnimationBlendTreePlayable();
-    static constexpr bool IsKind(AnimationPlayableKind kind) { return kind == AnimationPlayableKind::kBlendTree; }
+    static constexpr bool IsKind(AnimationPlayableKind kind)
+    {
+        return kind == AnimationPlayableKind::kBlendTree;
+    }
 
     bool GetApplyFootIK() const { return m_ApplyFootIK; }
     bool GetWriteDefaultValues() const { return m_WriteDefaultValues; }
@@ -114,7 +117,10 @@ class AnimationStateMachineMixerPlayable : public AnimationMixerPlayable
 {
 public:
     AnimationStateMachineMixerPlayable();
-    static constexpr bool IsKind(AnimationPlayableKind kind) { return kind == AnimationPlayableKind::kStateMachineMixer; }
+    static constexpr bool IsKind(AnimationPlayableKind kind)
+    {
+        return kind == AnimationPlayableKind::kStateMachineMixer;
+    }
 
     int32_t GetTransitionSlot() const { return m_TransitionSlot; }
     void SetTransitionSlot(int32_t slot);

@@ -202,7 +202,10 @@ public:
     int32_t GetAnimatedProperties() const { return m_AnimatedProperties.GetID(); }
     vovoraz::memory::HeapAllocator& GetAllocator() { return m_Allocator; }
 
-    AnimationPlayableKind GetAnimationKind() const { return static_cast<AnimationPlayableKind>(GetKindTag()); }
+    AnimationPlayableKind GetAnimationKind() const
+    {
+        return static_cast<AnimationPlayableKind>(GetKindTag());
+    }
     static constexpr bool IsKind(AnimationPlayableKind kind) { return kind != AnimationPlayableKind::kNone; }
 
 protected:

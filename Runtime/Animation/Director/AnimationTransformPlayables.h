@@ -12,7 +12,10 @@ class AnimationOffsetPlayable : public AnimationPlayable
 {
 public:
     AnimationOffsetPlayable();
-    static constexpr bool IsKind(AnimationPlayableKind kind) { return kind == AnimationPlayableKind::kOffset; }
+    static constexpr bool IsKind(AnimationPlayableKind kind)
+    {
+        return kind == AnimationPlayableKind::kOffset;
+    }
 
     ScriptingClassPtr GetScriptClass() const override;
     void EvaluateRootMotion(const AnimatorBindingConstant& constant,
@@ -34,7 +37,10 @@ class AnimationMotionXToDeltaPlayable : public AnimationPlayable
 {
 public:
     AnimationMotionXToDeltaPlayable() : AnimationPlayable(AnimationPlayableKind::kMotionXToDelta) {}
-    static constexpr bool IsKind(AnimationPlayableKind kind) { return kind == AnimationPlayableKind::kMotionXToDelta; }
+    static constexpr bool IsKind(AnimationPlayableKind kind)
+    {
+        return kind == AnimationPlayableKind::kMotionXToDelta;
+    }
     ScriptingClassPtr GetScriptClass() const override;
     void EvaluateRootMotion(const AnimatorBindingConstant& constant,
                             const AnimationPlayableEvaluationInput& input,

@@ -104,7 +104,8 @@ int32_t FloatValuePosition(const ValueArrayConstant& values, int32_t floatIndex)
 }
 } // namespace
 
-AnimatorControllerPlayable::AnimatorControllerPlayable() : AnimationPlayable(AnimationPlayableKind::kController)
+AnimatorControllerPlayable::AnimatorControllerPlayable()
+    : AnimationPlayable(AnimationPlayableKind::kController)
 {
     SetLocks(kSubgraphLocks);
 }
