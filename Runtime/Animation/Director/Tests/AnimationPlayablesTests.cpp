@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -229,6 +230,15 @@ TEST_F(AnimationPlayablesTest, EffectiveInputLooksThroughScriptPlayables)
     EXPECT_TRUE(r.present);
 }
 
+// The kind-tag cast of the node to each of the classes is what the run-time type says.
+template <class... Targets>
+void ExpectCastsAgree(Playable* node)
+{
+    const auto expect = [node]<class T>(T*)
+    { EXPECT_EQ(AnimationPlayableCast<T>(node), dynamic_cast<T*>(node)) << typeid(T).name(); };
+    (expect(static_cast<Targets*>(nullptr)), ...);
+}
+
 // The kind-tag cast agrees with the run-time type for every node class against every target class.
 TEST_F(AnimationPlayablesTest, KindCastAgreesWithTheNodeType)
 {
@@ -257,24 +267,10 @@ TEST_F(AnimationPlayablesTest, KindCastAgreesWithTheNodeType)
         EXPECT_EQ(AnimationPlayableCast<AnimationPlayable>(node), dynamic_cast<AnimationPlayable*>(node));
         EXPECT_EQ(AnimationPlayableCast<AnimationPlayable>(constNode),
                   dynamic_cast<const AnimationPlayable*>(constNode));
-        EXPECT_EQ(AnimationPlayableCast<AnimationClipPlayable>(node),
-                  dynamic_cast<AnimationClipPlayable*>(node));
-        EXPECT_EQ(AnimationPlayableCast<AnimationMixerPlayable>(node),
-                  dynamic_cast<AnimationMixerPlayable*>(node));
-        EXPECT_EQ(AnimationPlayableCast<AnimationBlendTreePlayable>(node),
-                  dynamic_cast<AnimationBlendTreePlayable*>(node));
-        EXPECT_EQ(AnimationPlayableCast<AnimationStateMachineMixerPlayable>(node),
-                  dynamic_cast<AnimationStateMachineMixerPlayable*>(node));
-        EXPECT_EQ(AnimationPlayableCast<AnimationLayerMixerPlayable>(node),
-                  dynamic_cast<AnimationLayerMixerPlayable*>(node));
-        EXPECT_EQ(AnimationPlayableCast<AnimationOffsetPlayable>(node),
-                  dynamic_cast<AnimationOffsetPlayable*>(node));
-        EXPECT_EQ(AnimationPlayableCast<AnimationMotionXToDeltaPlayable>(node),
-                  dynamic_cast<AnimationMotionXToDeltaPlayable*>(node));
-        EXPECT_EQ(AnimationPlayableCast<AnimationPosePlayable>(node),
-                  dynamic_cast<AnimationPosePlayable*>(node));
-        EXPECT_EQ(AnimationPlayableCast<AnimatorControllerPlayable>(node),
-                  dynamic_cast<AnimatorControllerPlayable*>(node));
+        ExpectCastsAgree<AnimationClipPlayable, AnimationMixerPlayable, AnimationBlendTreePlayable,
+                         AnimationStateMachineMixerPlayable, AnimationLayerMixerPlayable,
+                         AnimationOffsetPlayable, AnimationMotionXToDeltaPlayable, AnimationPosePlayable,
+                         AnimatorControllerPlayable>(node);
     }
     // The node outputting animation without being an animation node is not looked at as one.
     AnimationMixerPlayable* mixer = CreateAnimationMixerPlayable(*m_Graph, 1);
