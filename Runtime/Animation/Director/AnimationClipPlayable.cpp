@@ -97,7 +97,7 @@ float ClipLoopTime(float normalizedTime, float startTime, float stopTime, float 
     return u;
 }
 
-AnimationClipPlayable::AnimationClipPlayable()
+AnimationClipPlayable::AnimationClipPlayable() : AnimationPlayable(AnimationPlayableKind::kClip)
 {
     SetLocks(kClipNodeLocks);
 }

@@ -26,6 +26,7 @@ class AnimationClipPlayable : public AnimationPlayable
 {
 public:
     AnimationClipPlayable();
+    static constexpr bool IsKind(AnimationPlayableKind kind) { return kind == AnimationPlayableKind::kClip; }
     ~AnimationClipPlayable() override;
 
     ScriptingClassPtr GetScriptClass() const override;

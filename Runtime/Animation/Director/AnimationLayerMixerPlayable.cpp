@@ -217,11 +217,19 @@ void AnimationLayerMixerPlayable::DoAllocateMemory(const AnimatorBindingConstant
                 (i == 0 || !masked || MaskPassesRootMotionBone(constant, *skeleton)) ? 1 : 0;
         }
     }
+    if (constant.m_Values != nullptr && m_Below == nullptr)
+    {
+        m_Below = CreateValueArray(*constant.m_Values, m_Allocator);
+        m_BelowValues = m_Below != nullptr ? constant.m_Values : nullptr;
+    }
     AnimationPlayable::DoAllocateMemory(constant);
 }
 
 void AnimationLayerMixerPlayable::DeallocateMemory()
 {
+    DestroyValueArray(m_Below, m_Allocator);
+    m_Below = nullptr;
+    m_BelowValues = nullptr;
     for (AnimationNodeOutput* out : m_LayerOutputs)
         DestroyAnimationNodeOutput(out, m_Allocator);
     for (ValueArrayMask* mask : m_LayerMasks)
@@ -314,7 +322,8 @@ void AnimationLayerMixerPlayable::Blend(const AnimatorBindingConstant& constant,
     ValueArrayMaskFill(*output.m_Mask, false);
 
     memory::HeapAllocator temporary(kMemTempAlloc);
-    ValueArray* below = CreateValueArray(*constant.m_Values, temporary);
+    const bool kept = m_Below != nullptr && m_BelowValues == constant.m_Values;
+    ValueArray* below = kept ? m_Below : CreateValueArray(*constant.m_Values, temporary);
     if (below == nullptr)
     {
         ErrorStringMsg("Animation: no memory to blend %d layers", GetInputCount());
@@ -388,7 +397,8 @@ void AnimationLayerMixerPlayable::Blend(const AnimatorBindingConstant& constant,
             output.m_HumanPresent = true;
         }
     }
-    DestroyValueArray(below, temporary);
+    if (!kept)
+        DestroyValueArray(below, temporary);
 }
 
 void AnimationLayerMixerPlayable::CollectAnimationEvents(float weight,

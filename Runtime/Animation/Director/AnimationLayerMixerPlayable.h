@@ -23,6 +23,11 @@ struct LayerMixerLayer
 class AnimationLayerMixerPlayable : public AnimationPlayable
 {
 public:
+    AnimationLayerMixerPlayable() : AnimationPlayable(AnimationPlayableKind::kLayerMixer) {}
+    static constexpr bool IsKind(AnimationPlayableKind kind)
+    {
+        return kind == AnimationPlayableKind::kLayerMixer;
+    }
     ~AnimationLayerMixerPlayable() override;
 
     ScriptingClassPtr GetScriptClass() const override;
@@ -67,6 +72,10 @@ private:
     dynamic_array<vovoraz::AnimationNodeOutput*> m_LayerOutputs{kMemAnimation};
     dynamic_array<vovoraz::ValueArrayMask*> m_LayerMasks{kMemAnimation};
     dynamic_array<uint8_t> m_LayerRootMotion{kMemAnimation};
+    // What the layers below the one blending left, kept with the node's memory for the values it was
+    // made for (a blend for other values makes its own).
+    vovoraz::ValueArray* m_Below = nullptr;
+    const vovoraz::ValueArrayConstant* m_BelowValues = nullptr;
 };
 
 // Null when memory runs out.

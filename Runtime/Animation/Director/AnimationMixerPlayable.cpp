@@ -273,6 +273,7 @@ void AnimationMixerPlayable::Mix(const AnimatorBindingConstant& constant,
 }
 
 AnimationBlendTreePlayable::AnimationBlendTreePlayable()
+    : AnimationMixerPlayable(AnimationPlayableKind::kBlendTree)
 {
     SetLocks(kPlayableInputsLocked | kPlayableWeightsLocked);
 }
@@ -300,7 +301,7 @@ void SetBlendTreePoseWeight(AnimationBlendTreePlayable& tree, bool on)
     tree.SetInputWeight(last, on ? 1.0f : 0.0f);
     if (!on)
         return;
-    if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(tree.GetInput(last)))
+    if (AnimationPosePlayable* pose = AnimationPlayableCast<AnimationPosePlayable>(tree.GetInput(last)))
         pose->SetCaptureRequested(true);
 }
 
@@ -315,7 +316,7 @@ void SetBlendTreeLeaves(AnimationBlendTreePlayable& tree, const vovoraz::BlendTr
         if (constant.m_NodeArray[n].IsNull() || constant.m_NodeArray[n]->m_ClipID == vovoraz::kLeafClipNone)
             continue;
         const uint32_t clip = constant.m_NodeArray[n]->m_ClipID;
-        if (AnimationClipPlayable* node = dynamic_cast<AnimationClipPlayable*>(tree.GetInput(cursor)))
+        if (AnimationClipPlayable* node = AnimationPlayableCast<AnimationClipPlayable>(tree.GetInput(cursor)))
         {
             node->SetClip(clips != nullptr && clip < count ? clips[clip] : nullptr);
             AnimatorStateInfo& info = node->GetStateInfo();
@@ -329,7 +330,7 @@ void SetBlendTreeLeaves(AnimationBlendTreePlayable& tree, const vovoraz::BlendTr
     }
     tree.m_LeafCount = cursor;
     for (int32_t i = cursor; i < clipInputs; ++i)
-        if (AnimationClipPlayable* node = dynamic_cast<AnimationClipPlayable*>(tree.GetInput(i)))
+        if (AnimationClipPlayable* node = AnimationPlayableCast<AnimationClipPlayable>(tree.GetInput(i)))
             node->SetClip(nullptr);
     tree.m_ApplyFootIK = state.m_IKOnFeet;
     tree.m_WriteDefaultValues = state.m_WriteDefaultValues;
@@ -349,7 +350,7 @@ void SetBlendTreeLeafWeights(AnimationBlendTreePlayable& tree, const vovoraz::St
             continue;
         tree.SetInputWeight(leaf.m_LeafIndex, leaf.m_Weight);
         if (AnimationClipPlayable* clip =
-                dynamic_cast<AnimationClipPlayable*>(tree.GetInput(leaf.m_LeafIndex)))
+                AnimationPlayableCast<AnimationClipPlayable>(tree.GetInput(leaf.m_LeafIndex)))
         {
             clip->SetClipSpeed(state.m_Speed * leaf.m_ReciprocalDuration);
             clip->SetMirror(leaf.m_Mirror != mirror);
@@ -366,7 +367,7 @@ bool SetBlendTreeTimes(AnimationBlendTreePlayable& tree, float time, float infoT
     {
         const float weight = tree.GetInputWeight(i);
         weighted = weighted || weight > 0.0f;
-        AnimationClipPlayable* clip = dynamic_cast<AnimationClipPlayable*>(tree.GetInput(i));
+        AnimationClipPlayable* clip = AnimationPlayableCast<AnimationClipPlayable>(tree.GetInput(i));
         if (weight == 0.0f || clip == nullptr || clip->GetAnimationClip() == nullptr)
             continue;
         clip->SetApplyFootIK(tree.m_ApplyFootIK);
@@ -386,6 +387,7 @@ bool SetBlendTreeTimes(AnimationBlendTreePlayable& tree, float time, float infoT
 }
 
 AnimationStateMachineMixerPlayable::AnimationStateMachineMixerPlayable()
+    : AnimationMixerPlayable(AnimationPlayableKind::kStateMachineMixer)
 {
     SetLocks(kPlayableInputsLocked | kPlayableWeightsLocked);
 }
@@ -417,7 +419,7 @@ void AnimationStateMachineMixerPlayable::CompleteTransition()
         if (in0 != nullptr)
             ConnectByGraph(*in0, *this, port0, 2);
         m_TransitionSlot = 2;
-        if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(in0))
+        if (AnimationPosePlayable* pose = AnimationPlayableCast<AnimationPosePlayable>(in0))
             pose->SetApplyFootIK(false);
     }
     else
@@ -429,12 +431,13 @@ void AnimationStateMachineMixerPlayable::CompleteTransition()
         if (in0 != nullptr)
             ConnectByGraph(*in0, *this, port0, 1);
         // The tree left behind at port 1 plays nothing until a state takes it again.
-        if (AnimationBlendTreePlayable* tree = dynamic_cast<AnimationBlendTreePlayable*>(in0))
+        if (AnimationBlendTreePlayable* tree = AnimationPlayableCast<AnimationBlendTreePlayable>(in0))
         {
             for (int32_t i = 0; i + 1 < tree->GetInputCount(); ++i)
             {
                 tree->SetInputWeight(i, 0.0f);
-                if (AnimationClipPlayable* clip = dynamic_cast<AnimationClipPlayable*>(tree->GetInput(i)))
+                if (AnimationClipPlayable* clip =
+                        AnimationPlayableCast<AnimationClipPlayable>(tree->GetInput(i)))
                     clip->SetClip(nullptr);
             }
         }
@@ -452,7 +455,7 @@ void AnimationStateMachineMixerPlayable::InterruptTransition(bool footIK, bool f
     Playable* pose = GetInput(slot);
     Playable* current = GetInput(0);
     const int32_t posePort = GetInputEntry(slot).sourcePort, currentPort = GetInputEntry(0).sourcePort;
-    if (AnimationPosePlayable* poseNode = dynamic_cast<AnimationPosePlayable*>(pose))
+    if (AnimationPosePlayable* poseNode = AnimationPlayableCast<AnimationPosePlayable>(pose))
         poseNode->SetApplyFootIK(footIK);
     Disconnect(0);
     Disconnect(slot);

@@ -25,6 +25,13 @@ struct StateMachineMemory;
 class AnimationMixerPlayable : public AnimationPlayable
 {
 public:
+    AnimationMixerPlayable() : AnimationMixerPlayable(AnimationPlayableKind::kMixer) {}
+    // A mixer, a blend tree or a state machine's mixer.
+    static constexpr bool IsKind(AnimationPlayableKind kind)
+    {
+        return kind == AnimationPlayableKind::kMixer || kind == AnimationPlayableKind::kBlendTree ||
+               kind == AnimationPlayableKind::kStateMachineMixer;
+    }
     ~AnimationMixerPlayable() override;
 
     ScriptingClassPtr GetScriptClass() const override;
@@ -35,6 +42,9 @@ public:
                   vovoraz::AnimationNodeOutput& output) override;
     void DoAllocateMemory(const AnimatorBindingConstant& constant) override;
     void DeallocateMemory() override;
+
+protected:
+    explicit AnimationMixerPlayable(AnimationPlayableKind kind) : AnimationPlayable(kind) {}
 
 private:
     void Mix(const AnimatorBindingConstant& constant, const AnimationPlayableEvaluationInput& input,
@@ -49,6 +59,10 @@ class AnimationBlendTreePlayable : public AnimationMixerPlayable
 {
 public:
     AnimationBlendTreePlayable();
+    static constexpr bool IsKind(AnimationPlayableKind kind)
+    {
+        return kind == AnimationPlayableKind::kBlendTree;
+    }
 
     bool GetApplyFootIK() const { return m_ApplyFootIK; }
     bool GetWriteDefaultValues() const { return m_WriteDefaultValues; }
@@ -103,6 +117,10 @@ class AnimationStateMachineMixerPlayable : public AnimationMixerPlayable
 {
 public:
     AnimationStateMachineMixerPlayable();
+    static constexpr bool IsKind(AnimationPlayableKind kind)
+    {
+        return kind == AnimationPlayableKind::kStateMachineMixer;
+    }
 
     int32_t GetTransitionSlot() const { return m_TransitionSlot; }
     void SetTransitionSlot(int32_t slot);

@@ -11,8 +11,10 @@ vovoraz::HumanPoseMask AnimationPlayableEvaluationInput::FullBodyMask()
     return mask;
 }
 
-AnimationPlayable::AnimationPlayable() : Playable(PlayableOutputKind::kAnimation), m_Allocator(kMemAnimation)
+AnimationPlayable::AnimationPlayable(AnimationPlayableKind kind)
+    : Playable(PlayableOutputKind::kAnimation), m_Allocator(kMemAnimation)
 {
+    SetKindTag(static_cast<uint8_t>(kind));
 }
 
 AnimationPlayable::~AnimationPlayable()
@@ -140,9 +142,7 @@ namespace
 {
 AnimationPlayable* AsAnimationNode(Playable* playable)
 {
-    if (playable == nullptr || playable->GetOutputKind() != PlayableOutputKind::kAnimation)
-        return nullptr;
-    return dynamic_cast<AnimationPlayable*>(playable);
+    return AnimationPlayableCast<AnimationPlayable>(playable);
 }
 } // namespace
 
@@ -197,9 +197,9 @@ bool ConnectByGraph(Playable& source, Playable& destination, int32_t sourcePort,
     if (graph == nullptr)
         return false;
     const bool connected = graph->Connect(&source, sourcePort, &destination, destinationPort);
-    if (AnimationPlayable* s = dynamic_cast<AnimationPlayable*>(&source))
+    if (AnimationPlayable* s = AnimationPlayableCast<AnimationPlayable>(&source))
         s->SetInputsChanged(false);
-    if (AnimationPlayable* d = dynamic_cast<AnimationPlayable*>(&destination))
+    if (AnimationPlayable* d = AnimationPlayableCast<AnimationPlayable>(&destination))
         d->SetInputsChanged(false);
     return connected;
 }

@@ -139,10 +139,28 @@ struct AnimationClipEventRecord
 
 class UserList;
 
+// The kind of an animation node, kept in the playable's kind tag from its construction; an evaluation
+// tells clip, pose, tree and mixer nodes apart through it (AnimationPlayableCast) rather than by a type
+// query on every visit. kNone is every playable that is not an animation node.
+enum class AnimationPlayableKind : uint8_t
+{
+    kNone = 0,
+    kGeneric, // a plain AnimationPlayable
+    kClip,
+    kMixer,
+    kBlendTree,
+    kStateMachineMixer,
+    kLayerMixer,
+    kOffset,
+    kMotionXToDelta,
+    kPose,
+    kController,
+};
+
 class AnimationPlayable : public Playable
 {
 public:
-    AnimationPlayable();
+    AnimationPlayable() : AnimationPlayable(AnimationPlayableKind::kGeneric) {}
     ~AnimationPlayable() override;
 
     // Playable: the connection marks the inputs changed; destruction frees the node's memory.
@@ -184,7 +202,15 @@ public:
     int32_t GetAnimatedProperties() const { return m_AnimatedProperties.GetID(); }
     vovoraz::memory::HeapAllocator& GetAllocator() { return m_Allocator; }
 
+    AnimationPlayableKind GetAnimationKind() const
+    {
+        return static_cast<AnimationPlayableKind>(GetKindTag());
+    }
+    static constexpr bool IsKind(AnimationPlayableKind kind) { return kind != AnimationPlayableKind::kNone; }
+
 protected:
+    explicit AnimationPlayable(AnimationPlayableKind kind);
+
     friend void MarkBindingsDirty(AnimationPlayable& node);
     friend void SetAnimatedProperties(AnimationPlayable& node, const AnimationClip* clip);
 
@@ -198,6 +224,23 @@ protected:
     // keeps it) until it is replaced or the node is destroyed.
     AssetReference m_AnimatedProperties;
 };
+
+// The playable as a T (an animation node class with a static IsKind of its kinds), or null for null, a
+// playable that is no animation node, or an animation node of another kind.
+template <class T>
+T* AnimationPlayableCast(Playable* playable)
+{
+    if (playable == nullptr || playable->GetOutputKind() != PlayableOutputKind::kAnimation)
+        return nullptr;
+    return T::IsKind(static_cast<AnimationPlayableKind>(playable->GetKindTag())) ? static_cast<T*>(playable)
+                                                                                 : nullptr;
+}
+
+template <class T>
+const T* AnimationPlayableCast(const Playable* playable)
+{
+    return AnimationPlayableCast<T>(const_cast<Playable*>(playable));
+}
 
 // The animation node behind input `index`: a script (non-animation) playable on the way is looked
 // through, continuing at its input whose index is the source port of the connection just followed. Null

@@ -23,7 +23,7 @@ HumanPoseMask FullMask()
 }
 } // namespace
 
-AnimationOffsetPlayable::AnimationOffsetPlayable()
+AnimationOffsetPlayable::AnimationOffsetPlayable() : AnimationPlayable(AnimationPlayableKind::kOffset)
 {
     SetPropagateSetTime(true);
 }

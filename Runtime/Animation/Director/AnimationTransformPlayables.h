@@ -12,6 +12,10 @@ class AnimationOffsetPlayable : public AnimationPlayable
 {
 public:
     AnimationOffsetPlayable();
+    static constexpr bool IsKind(AnimationPlayableKind kind)
+    {
+        return kind == AnimationPlayableKind::kOffset;
+    }
 
     ScriptingClassPtr GetScriptClass() const override;
     void EvaluateRootMotion(const AnimatorBindingConstant& constant,
@@ -32,6 +36,11 @@ private:
 class AnimationMotionXToDeltaPlayable : public AnimationPlayable
 {
 public:
+    AnimationMotionXToDeltaPlayable() : AnimationPlayable(AnimationPlayableKind::kMotionXToDelta) {}
+    static constexpr bool IsKind(AnimationPlayableKind kind)
+    {
+        return kind == AnimationPlayableKind::kMotionXToDelta;
+    }
     ScriptingClassPtr GetScriptClass() const override;
     void EvaluateRootMotion(const AnimatorBindingConstant& constant,
                             const AnimationPlayableEvaluationInput& input,
@@ -46,6 +55,8 @@ private:
 class AnimationPosePlayable : public AnimationPlayable
 {
 public:
+    AnimationPosePlayable() : AnimationPlayable(AnimationPlayableKind::kPose) {}
+    static constexpr bool IsKind(AnimationPlayableKind kind) { return kind == AnimationPlayableKind::kPose; }
     ~AnimationPosePlayable() override;
 
     void EvaluateRootMotion(const AnimatorBindingConstant& constant,

@@ -80,13 +80,13 @@ void DeallocateSubtree(Playable& node)
     for (int32_t i = 0; i < node.GetInputCount(); ++i)
         if (Playable* input = node.GetInput(i))
             DeallocateSubtree(*input);
-    if (AnimationPlayable* animation = dynamic_cast<AnimationPlayable*>(&node))
+    if (AnimationPlayable* animation = AnimationPlayableCast<AnimationPlayable>(&node))
         animation->DeallocateMemory();
 }
 
 void AllocateSubtree(Playable& node, const AnimatorBindingConstant& constant)
 {
-    if (AnimationPlayable* animation = dynamic_cast<AnimationPlayable*>(&node))
+    if (AnimationPlayable* animation = AnimationPlayableCast<AnimationPlayable>(&node))
         animation->AllocateMemory(constant);
     for (int32_t i = 0; i < node.GetInputCount(); ++i)
         if (Playable* input = node.GetInput(i))
@@ -105,6 +105,7 @@ int32_t FloatValuePosition(const ValueArrayConstant& values, int32_t floatIndex)
 } // namespace
 
 AnimatorControllerPlayable::AnimatorControllerPlayable()
+    : AnimationPlayable(AnimationPlayableKind::kController)
 {
     SetLocks(kSubgraphLocks);
 }
@@ -612,7 +613,7 @@ void AnimatorControllerPlayable::RequestParkedReplay(uint32_t layer)
     AnimationStateMachineMixerPlayable* mixer = GetStateMachineMixer(m_EvaluatedMachine, layer);
     if (mixer == nullptr)
         return;
-    if (AnimationPosePlayable* pose = dynamic_cast<AnimationPosePlayable*>(mixer->GetParkedInput()))
+    if (AnimationPosePlayable* pose = AnimationPlayableCast<AnimationPosePlayable>(mixer->GetParkedInput()))
         pose->SetCaptureRequested(true);
 }
 
@@ -816,7 +817,7 @@ AnimationBlendTreePlayable* AnimatorControllerPlayable::ClipInfoTree(int32_t lay
     const int32_t port = current && !completed ? 0 : 1;
     const float w = mixer->GetInputWeight(0);
     weight = port == 0 ? w : 1.0f - w;
-    return dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetInput(port));
+    return AnimationPlayableCast<AnimationBlendTreePlayable>(mixer->GetInput(port));
 }
 
 int32_t AnimatorControllerPlayable::GetClipInfoCount(int32_t layer, bool current) const
@@ -843,7 +844,7 @@ void AnimatorControllerPlayable::GetClipInfo(int32_t layer, bool current,
     for (int32_t i = 0; i + 1 < tree->GetInputCount(); ++i)
     {
         const float w = tree->GetInputWeight(i);
-        AnimationClipPlayable* clip = dynamic_cast<AnimationClipPlayable*>(tree->GetInput(i));
+        AnimationClipPlayable* clip = AnimationPlayableCast<AnimationClipPlayable>(tree->GetInput(i));
         if (w == 0.0f || clip == nullptr || clip->GetAnimationClip() == nullptr)
             continue;
         out.push_back(AnimatorClipInfo{clip->GetAnimationClip()->GetInstanceID(), w * weight});
@@ -969,7 +970,7 @@ void AnimatorControllerPlayable::CollectAnimationEvents(float weight,
         for (int32_t port = mixer->GetTransitionSlot() != 0 ? 0 : 1; port < 2; ++port)
         {
             AnimationBlendTreePlayable* tree =
-                dynamic_cast<AnimationBlendTreePlayable*>(mixer->GetInput(port));
+                AnimationPlayableCast<AnimationBlendTreePlayable>(mixer->GetInput(port));
             if (tree == nullptr)
                 continue;
             const float wv = w * mixer->GetInputWeight(port);

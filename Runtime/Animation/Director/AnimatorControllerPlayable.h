@@ -60,6 +60,10 @@ class AnimatorControllerPlayable final : public AnimationPlayable,
 {
 public:
     AnimatorControllerPlayable();
+    static constexpr bool IsKind(AnimationPlayableKind kind)
+    {
+        return kind == AnimationPlayableKind::kController;
+    }
     ~AnimatorControllerPlayable() override;
 
     // Playable and AnimationPlayable.

@@ -154,6 +154,9 @@ public:
     PlayState GetLastEffectivePlayState() const { return m_LastEffectivePlayState; }
     void SetLastEffectivePlayState(PlayState state) { m_LastEffectivePlayState = state; }
     const PlayableTypeDescriptor* GetTypeDescriptor() const { return m_TypeDescriptor; }
+    // The tag a module gives the kinds it derives (0 for none), set once at construction so that the
+    // module's code tells its kinds apart without a type query; this class never reads it.
+    uint8_t GetKindTag() const { return m_KindTag; }
 
     // The graph's links (its playable list, in creation order).
     Playable* m_ListPrev = nullptr;
@@ -166,6 +169,7 @@ protected:
     // inputs' own time through it.
     void SetOwnTime(double time);
     void ReleaseExtension();
+    void SetKindTag(uint8_t tag) { m_KindTag = tag; }
 
 private:
     friend class PlayableGraph;
@@ -185,6 +189,7 @@ private:
     PlayableExtrapolation m_Extrapolation = PlayableExtrapolation::kNone;
     int16_t m_ScriptMethodIndex = 0;
     uint8_t m_Locks = 0;
+    uint8_t m_KindTag = 0;
     double m_Duration = DBL_MAX;
     double m_PreviousTime = 0.0;
     void* m_Extension = nullptr;

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -18,6 +19,7 @@
 #include "Runtime/Animation/Director/AnimationPlayableOutput.h"
 #include "Runtime/Animation/Director/AnimationSetBindingConstant.h"
 #include "Runtime/Animation/Director/AnimationTransformPlayables.h"
+#include "Runtime/Animation/Director/AnimatorControllerPlayable.h"
 #include "Runtime/Animation/Vovoraz/AvatarConstant.h"
 #include "Runtime/Animation/Vovoraz/ClipBuilder.h"
 #include "Runtime/Animation/Vovoraz/ClipConstantQueries.h"
@@ -44,6 +46,13 @@ class ScriptNode : public Playable
 {
 public:
     ScriptNode() : Playable(PlayableOutputKind::kScript) {}
+};
+
+// A playable that says it outputs animation without being an animation node.
+class AnimationKindedNode : public Playable
+{
+public:
+    AnimationKindedNode() : Playable(PlayableOutputKind::kAnimation) {}
 };
 
 // A compiled clip of one float curve with two keys, bound to float value 0.
@@ -219,6 +228,55 @@ TEST_F(AnimationPlayablesTest, EffectiveInputLooksThroughScriptPlayables)
     const Result r = Run(*mixer);
     EXPECT_NEAR(r.value, 0.5f, 1e-5f);
     EXPECT_TRUE(r.present);
+}
+
+// The kind-tag cast of the node to each of the classes is what the run-time type says.
+template <class... Targets>
+void ExpectCastsAgree(Playable* node)
+{
+    const auto expect = [node]<class T>(T*)
+    { EXPECT_EQ(AnimationPlayableCast<T>(node), dynamic_cast<T*>(node)) << typeid(T).name(); };
+    (expect(static_cast<Targets*>(nullptr)), ...);
+}
+
+// The kind-tag cast agrees with the run-time type for every node class against every target class.
+TEST_F(AnimationPlayablesTest, KindCastAgreesWithTheNodeType)
+{
+    std::vector<Playable*> nodes = {
+        m_Graph->CreatePlayableOf<AnimationPlayable>(),
+        m_Graph->CreatePlayableOf<AnimationClipPlayable>(),
+        m_Graph->CreatePlayableOf<AnimationMixerPlayable>(),
+        m_Graph->CreatePlayableOf<AnimationBlendTreePlayable>(),
+        m_Graph->CreatePlayableOf<AnimationStateMachineMixerPlayable>(),
+        m_Graph->CreatePlayableOf<AnimationLayerMixerPlayable>(),
+        m_Graph->CreatePlayableOf<AnimationOffsetPlayable>(),
+        m_Graph->CreatePlayableOf<AnimationMotionXToDeltaPlayable>(),
+        m_Graph->CreatePlayableOf<AnimationPosePlayable>(),
+        m_Graph->CreatePlayableOf<AnimatorControllerPlayable>(),
+        m_Graph->CreatePlayableOf<ScriptNode>(),
+        m_Graph->CreatePlayableOf<AnimationKindedNode>(),
+        nullptr,
+    };
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        Playable* node = nodes[i];
+        const Playable* constNode = node;
+        SCOPED_TRACE(testing::Message() << "node " << i);
+        if (node != nullptr)
+            ASSERT_FALSE(node->IsDestroyed());
+        EXPECT_EQ(AnimationPlayableCast<AnimationPlayable>(node), dynamic_cast<AnimationPlayable*>(node));
+        EXPECT_EQ(AnimationPlayableCast<AnimationPlayable>(constNode),
+                  dynamic_cast<const AnimationPlayable*>(constNode));
+        ExpectCastsAgree<AnimationClipPlayable, AnimationMixerPlayable, AnimationBlendTreePlayable,
+                         AnimationStateMachineMixerPlayable, AnimationLayerMixerPlayable,
+                         AnimationOffsetPlayable, AnimationMotionXToDeltaPlayable, AnimationPosePlayable,
+                         AnimatorControllerPlayable>(node);
+    }
+    // The node outputting animation without being an animation node is not looked at as one.
+    AnimationMixerPlayable* mixer = CreateAnimationMixerPlayable(*m_Graph, 1);
+    ASSERT_TRUE(m_Graph->Connect(nodes[11], 0, mixer, 0));
+    EXPECT_EQ(GetEffectiveInput(*mixer, 0), nullptr);
+    EXPECT_EQ(FindRootAnimationNode(*m_Graph->CreatePlayableOf<AnimationKindedNode>()), nullptr);
 }
 
 TEST_F(AnimationPlayablesTest, RootNodeDirtyMarksAndConnectByGraph)
