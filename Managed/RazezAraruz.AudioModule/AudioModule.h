@@ -14,6 +14,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
@@ -21,30 +22,68 @@ namespace RazezAraruz
 {
 inline constexpr const char* kAudioModuleFileName = "RazezAraruz.AudioModule.dll";
 
+struct AudioClip;
+
+// AudioClip.PCMReaderCallback (data): fills the float array in place with interleaved samples.
+struct PCMReaderCallback : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(PCMReaderCallback, scripting::MulticastDelegate)
+    void Invoke(scripting::Array* data);
+};
+
+// AudioClip.PCMSetPositionCallback (position): the clip's read position moved to a frame.
+struct PCMSetPositionCallback : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(PCMSetPositionCallback, scripting::MulticastDelegate)
+    void Invoke(std::int32_t position);
+};
+
 // A sound asset (AudioModuleClip.cpp). A clip made by Create holds its samples in memory: `samples`
 // frames of `channels` interleaved floats at `frequency` Hz, copied out and in by GetData and
-// SetData from a frame offset on (the copy stops at the clip's end). Create raises
-// NullReferenceException for a null name and ArgumentException for a length, channel count or
-// frequency that is not positive, or more values than a clip holds; GetData and SetData raise
-// ArgumentNullException "data" for a null array and ArgumentException for an offset outside the
-// clip.
+// SetData from a frame offset on (whole frames, stopping at the clip's end). Create raises
+// NullReferenceException for a null name, then ArgumentException for a length, a channel count and
+// a frequency that is not positive (checked in that order), or more values than a clip holds.
+// GetData and SetData raise ArgumentNullException "data" for a null array; a clip without samples
+// logs an error naming it and answers false; an offset outside the clip raises ArgumentException,
+// and SetData of an empty array too.
+//
+// The two callbacks are multicast delegate fields whose add and remove are lock-free
+// (compare-and-exchange loops), since the sound kit calls the reader and the seek on its own threads.
 struct AudioClip : Object
 {
     SCRIPTING_OBJECT(AudioClip, Object)
 
+    PCMReaderCallback* m_PCMReaderCallback;
+    PCMSetPositionCallback* m_PCMSetPositionCallback;
+
+    // Seconds.
+    float get_length();
     std::int32_t get_samples();
     std::int32_t get_channels();
     std::int32_t get_frequency();
+    bool get_ambisonic();
     bool GetData(scripting::Array* data, std::int32_t offsetSamples); // float[]
     bool SetData(scripting::Array* data, std::int32_t offsetSamples); // float[]
     static AudioClip* Create(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
                              std::int32_t frequency, bool stream);
+    static AudioClip* Create(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
+                             std::int32_t frequency, bool stream, PCMReaderCallback* pcmreadercallback,
+                             PCMSetPositionCallback* pcmsetpositioncallback);
+
+    void add_m_PCMReaderCallback(PCMReaderCallback* value);
+    void remove_m_PCMReaderCallback(PCMReaderCallback* value);
+    void add_m_PCMSetPositionCallback(PCMSetPositionCallback* value);
+    void remove_m_PCMSetPositionCallback(PCMSetPositionCallback* value);
+
+    // Called by the engine by name (the sound kit's reader and seek): each runs its callback when set.
+    void InvokePCMReaderCallback_Internal(scripting::Array* data);
+    void InvokePCMSetPositionCallback_Internal(std::int32_t position);
 
     // The engine's steps of Create, private to managed callers: a clip without samples, then its
     // buffer and name.
     static AudioClip* Construct_Internal();
-    void CreateUserSound(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
-                         std::int32_t frequency, bool stream);
+    void Init_Internal(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
+                       std::int32_t frequency, bool stream);
 };
 
 // The base of the audio components.
@@ -70,8 +109,33 @@ struct AudioSource : AudioBehaviour
     // Whether the clip starts again when it ends.
     bool get_loop();
     void set_loop(bool value);
+    // Whether the source asks for a spatializer plug-in.
+    bool get_spatialize();
 
     // The engine's form, private to managed callers: a delay in sample frames at 44100 Hz.
     void Play(std::uint64_t delay);
+    bool get_spatializeInternal();
+};
+
+// AudioSettings.AudioConfigurationChangeHandler (deviceWasChanged).
+struct AudioConfigurationChangeHandler : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(AudioConfigurationChangeHandler, scripting::MulticastDelegate)
+    void Invoke(bool deviceWasChanged);
+};
+
+// The audio manager's script side: the configuration-change event with the call the engine makes by
+// name when the output configuration changed, and the names of the configured plug-ins ("" while none
+// is configured).
+struct AudioSettings : scripting::Object
+{
+    SCRIPTING_OBJECT(AudioSettings, scripting::Object)
+
+    static void add_OnAudioConfigurationChanged(AudioConfigurationChangeHandler* value);
+    static void remove_OnAudioConfigurationChanged(AudioConfigurationChangeHandler* value);
+
+    static void InvokeOnAudioConfigurationChanged(bool deviceWasChanged);
+    static scripting::String* GetSpatializerPluginName();
+    static scripting::String* GetAmbisonicDecoderPluginName();
 };
 } // namespace RazezAraruz

@@ -16,4 +16,12 @@ inline constexpr char Stop[] = "RazezAraruz.AudioSource::Stop()";
 inline constexpr char get_isPlaying[] = "RazezAraruz.AudioSource::get_isPlaying()";
 inline constexpr char get_loop[] = "RazezAraruz.AudioSource::get_loop()";
 inline constexpr char set_loop[] = "RazezAraruz.AudioSource::set_loop(System.Boolean)";
+inline constexpr char get_spatializeInternal[] = "RazezAraruz.AudioSource::get_spatializeInternal()";
 } // namespace icall::AudioSource
+
+namespace icall::AudioSettings
+{
+inline constexpr char GetSpatializerPluginName[] = "RazezAraruz.AudioSettings::GetSpatializerPluginName()";
+inline constexpr char GetAmbisonicDecoderPluginName[] =
+    "RazezAraruz.AudioSettings::GetAmbisonicDecoderPluginName()";
+} // namespace icall::AudioSettings
