@@ -1,6 +1,7 @@
 // The audio module's classes (see AudioModule.h).
 
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
+#include "Managed/RazezAraruz.AudioModule/AudioExtensions.h"
 #include "Managed/RazezAraruz.AudioModule/AudioModuleEvents.h"
 
 #include "Runtime/Definitions/AudioCalls.h"
@@ -129,6 +130,8 @@ SCRIPTING_CLASS(RazezAraruz::AudioBehaviour, "RazezAraruz", "AudioBehaviour",
 SCRIPTING_CLASS(AudioSource, "RazezAraruz", "AudioSource", RazezAraruz::kAudioModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    SCRIPTING_FIELD(spatializerExtension, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(ambisonicExtension, scripting::kFieldPrivate);
     SCRIPTING_METHOD(get_volume);
     SCRIPTING_METHOD(set_volume);
     SCRIPTING_METHOD(get_clip);
@@ -141,6 +144,26 @@ SCRIPTING_CLASS(AudioSource, "RazezAraruz", "AudioSource", RazezAraruz::kAudioMo
     SCRIPTING_METHOD(set_loop);
     SCRIPTING_METHOD(get_spatialize);
     SCRIPTING_METHOD(get_spatializeInternal, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(GetNumExtensionProperties, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ReadExtensionName, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ReadExtensionPropertyName, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ReadExtensionPropertyValue, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ClearExtensionProperties, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(AddSpatializerExtension, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(AddAmbisonicExtension, scripting::kMethodPrivate);
+}
+
+SCRIPTING_CLASS(RazezAraruz::AudioListener, "RazezAraruz", "AudioListener", RazezAraruz::kAudioModuleFileName)
+{
+    using RazezAraruz::AudioListener;
+    builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    SCRIPTING_FIELD(spatializerExtension, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(GetNumExtensionProperties, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ReadExtensionName, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ReadExtensionPropertyName, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ReadExtensionPropertyValue, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(ClearExtensionProperties, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(AddExtension, scripting::kMethodPrivate);
 }
 
 SCRIPTING_CLASS(RazezAraruz::AudioSettings, "RazezAraruz", "AudioSettings", RazezAraruz::kAudioModuleFileName)
@@ -152,6 +175,8 @@ SCRIPTING_CLASS(RazezAraruz::AudioSettings, "RazezAraruz", "AudioSettings", Raze
     SCRIPTING_METHOD(add_OnAudioConfigurationChanged);
     SCRIPTING_METHOD(remove_OnAudioConfigurationChanged);
     SCRIPTING_METHOD(InvokeOnAudioConfigurationChanged, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(InvokeOnAudioManagerUpdate, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(InvokeOnAudioSourcePlay, scripting::kMethodPrivate);
     SCRIPTING_METHOD(GetSpatializerPluginName, scripting::kMethodPrivate);
     SCRIPTING_METHOD(GetAmbisonicDecoderPluginName, scripting::kMethodPrivate);
 }

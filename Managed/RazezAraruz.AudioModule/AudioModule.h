@@ -13,6 +13,7 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
 #include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
@@ -23,6 +24,8 @@ namespace RazezAraruz
 inline constexpr const char* kAudioModuleFileName = "RazezAraruz.AudioModule.dll";
 
 struct AudioClip;
+struct AudioSourceExtension;
+struct AudioListenerExtension;
 
 // AudioClip.PCMReaderCallback (data): fills the float array in place with interleaved samples.
 struct PCMReaderCallback : scripting::MulticastDelegate
@@ -96,6 +99,10 @@ struct AudioSource : AudioBehaviour
 {
     SCRIPTING_OBJECT(AudioSource, AudioBehaviour)
 
+    // The attached extensions (AudioExtensions.h), null until one is attached.
+    AudioSourceExtension* spatializerExtension;
+    AudioSourceExtension* ambisonicExtension;
+
     // 1 is full volume.
     float get_volume();
     void set_volume(float value);
@@ -115,6 +122,31 @@ struct AudioSource : AudioBehaviour
     // The engine's form, private to managed callers: a delay in sample frames at 44100 Hz.
     void Play(std::uint64_t delay);
     bool get_spatializeInternal();
+
+    // The extension properties scripts stored on the source (extension name, property name, value
+    // per entry), and the extensions made from a type (null unless it is an AudioSourceExtension).
+    std::int32_t GetNumExtensionProperties();
+    PropertyName ReadExtensionName(std::int32_t index);
+    PropertyName ReadExtensionPropertyName(std::int32_t index);
+    float ReadExtensionPropertyValue(std::int32_t index);
+    void ClearExtensionProperties(PropertyName extensionName);
+    AudioSourceExtension* AddSpatializerExtension(scripting::SystemType* extensionType);
+    AudioSourceExtension* AddAmbisonicExtension(scripting::SystemType* extensionType);
+};
+
+// The component that hears the scene; its extension properties like the source's.
+struct AudioListener : AudioBehaviour
+{
+    SCRIPTING_OBJECT(AudioListener, AudioBehaviour)
+
+    AudioListenerExtension* spatializerExtension;
+
+    std::int32_t GetNumExtensionProperties();
+    PropertyName ReadExtensionName(std::int32_t index);
+    PropertyName ReadExtensionPropertyName(std::int32_t index);
+    float ReadExtensionPropertyValue(std::int32_t index);
+    void ClearExtensionProperties(PropertyName extensionName);
+    AudioListenerExtension* AddExtension(scripting::SystemType* extensionType);
 };
 
 // AudioSettings.AudioConfigurationChangeHandler (deviceWasChanged).
@@ -124,9 +156,9 @@ struct AudioConfigurationChangeHandler : scripting::MulticastDelegate
     void Invoke(bool deviceWasChanged);
 };
 
-// The audio manager's script side: the configuration-change event with the call the engine makes by
-// name when the output configuration changed, and the names of the configured plug-ins ("" while none
-// is configured).
+// The audio manager's script side: the configuration-change event, the calls the engine makes by name
+// (when the output configuration changed, once per audio update and when a source starts), and the
+// names of the configured plug-ins ("" while none is configured).
 struct AudioSettings : scripting::Object
 {
     SCRIPTING_OBJECT(AudioSettings, scripting::Object)
@@ -135,6 +167,10 @@ struct AudioSettings : scripting::Object
     static void remove_OnAudioConfigurationChanged(AudioConfigurationChangeHandler* value);
 
     static void InvokeOnAudioConfigurationChanged(bool deviceWasChanged);
+    // Runs the extension manager's update (AudioExtensions.h).
+    static void InvokeOnAudioManagerUpdate();
+    // Attaches and readies the source's extensions.
+    static void InvokeOnAudioSourcePlay(AudioSource* source);
     static scripting::String* GetSpatializerPluginName();
     static scripting::String* GetAmbisonicDecoderPluginName();
 };
