@@ -1,15 +1,18 @@
 // The audio playables' internal calls: registered under their managed names, making clip and mixer
 // playables and audio outputs in a checked graph, keeping each playable's clip, looped flag and delays
 // and each output's target and seek flag, answering their neutral values for a node of another kind,
-// and raising the handle messages for null handles and destroyed graphs.
+// and raising the handle messages for null handles and destroyed graphs; and the channels of clip
+// playables the silent output lists under their output's target source.
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioPlayables.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/SilentAudioOutput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Definitions/AudioPlayableCalls.h"
 #include "Runtime/Director/Core/DirectorManager.h"
@@ -245,5 +248,102 @@ TEST_F(AudioPlayableIcalls, NullHandlesAndDestroyedGraphsRaiseTheHandleMessages)
                                                                                          &clip);
         });
     EXPECT_EQ(ExceptionClassName(raised), "System.ArgumentException");
+}
+} // namespace
+
+namespace
+{
+class AudioPlayableChannels : public AudioPlayableIcalls
+{
+protected:
+    // A clip of `seconds` at 100 Hz.
+    AudioClip* ClipOf(const char* name, double seconds)
+    {
+        AudioClip* clip = NewClip(name);
+        clip->CreateUserSound(int32_t(seconds * 100.0), 1, 100, false);
+        return clip;
+    }
+    // "clip@source" for every playable channel the silent output lists.
+    static std::vector<std::string> Channels()
+    {
+        std::vector<std::string> out;
+        for (const SilentAudioSound& sound : GetSilentAudioSounds())
+            if (sound.fromPlayable)
+            {
+                Object* source = ObjectFromInstanceID(sound.sourceInstanceID);
+                out.push_back(sound.clipName + "@" + (source != nullptr ? source->GetName() : "?"));
+            }
+        return out;
+    }
+};
+
+// A clip playable straight under an output evaluated in steps of 0.25 s: whether its channel is listed
+// after each of four evaluations.
+TEST_F(AudioPlayableChannels, AClipPlayableIsListedUnderItsOutputsSourceBetweenItsDelays)
+{
+    struct Case
+    {
+        const char* what;
+        double startDelay, pauseDelay, clipSeconds;
+        bool looped, targeted;
+        std::vector<bool> listed;
+    };
+    const Case cases[] = {
+        {"from its start", 0.0, 0.0, 10.0, false, true, {true, true, true, true}},
+        {"after its start delay", 0.5, 0.0, 10.0, false, true, {false, false, true, true}},
+        {"until its pause delay", 0.0, 0.5, 10.0, false, true, {true, true, false, false}},
+        {"until its clip ends", 0.0, 0.0, 0.5, false, true, {true, false, false, false}},
+        {"looped past its clip's end", 0.0, 0.0, 0.5, true, true, {true, true, true, true}},
+        {"nowhere without a target", 0.0, 0.0, 10.0, false, false, {false, false, false, false}},
+    };
+    PlayableGraph& graph = *m_Graph.Resolve();
+    AudioSource* speaker = NewSource("speaker");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        AudioClipPlayable* playable = AudioClipPlayableCreate(graph, ClipOf("tune", c.clipSeconds), c.looped);
+        ASSERT_NE(playable, nullptr);
+        playable->SetStartDelay(c.startDelay);
+        playable->SetPauseDelay(c.pauseDelay);
+        AudioPlayableOutput* output = AudioPlayableOutputCreate(graph, "music");
+        ASSERT_TRUE(output->SetSourcePlayable(playable));
+        if (c.targeted)
+            output->SetTarget(speaker);
+        EXPECT_TRUE(Channels().empty()) << "nothing before the first evaluation";
+        for (size_t step = 0; step < c.listed.size(); ++step)
+        {
+            graph.Evaluate(0.25, 0, 0);
+            EXPECT_EQ(Channels(),
+                      c.listed[step] ? std::vector<std::string>{"tune@speaker"} : std::vector<std::string>{})
+                << "evaluation " << step + 1;
+        }
+        graph.DestroyAllOutputs();
+        graph.DestroyAllPlayables();
+    }
+}
+
+TEST_F(AudioPlayableChannels, AMixerPassesItsWeightedInputsAndAPauseClosesTheChannel)
+{
+    PlayableGraph& graph = *m_Graph.Resolve();
+    AudioMixerPlayable* mixer = AudioMixerPlayableCreate(graph, 2, false);
+    AudioClipPlayable* heard = AudioClipPlayableCreate(graph, ClipOf("heard", 10.0), false);
+    AudioClipPlayable* muted = AudioClipPlayableCreate(graph, ClipOf("muted", 10.0), false);
+    ASSERT_TRUE(graph.Connect(heard, 0, mixer, 0));
+    ASSERT_TRUE(graph.Connect(muted, 0, mixer, 1));
+    mixer->SetInputWeight(0, 1.0f);
+    mixer->SetInputWeight(1, 0.0f);
+    AudioPlayableOutput* output = AudioPlayableOutputCreate(graph, "track");
+    ASSERT_TRUE(output->SetSourcePlayable(mixer));
+    output->SetTarget(NewSource("deck"));
+    graph.Evaluate(0.1, 0, 0);
+    EXPECT_EQ(Channels(), (std::vector<std::string>{"heard@deck"}));
+    EXPECT_TRUE(heard->IsChannelPlaying());
+    EXPECT_TRUE(muted->IsChannelPlaying()) << "its channel plays, at weight 0";
+    heard->Pause();
+    graph.Evaluate(0.1, 0, 0);
+    EXPECT_FALSE(heard->IsChannelPlaying());
+    EXPECT_TRUE(Channels().empty());
+    graph.DestroyAllOutputs();
+    EXPECT_TRUE(Channels().empty()) << "gone with its output";
 }
 } // namespace
