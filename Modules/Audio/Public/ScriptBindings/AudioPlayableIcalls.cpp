@@ -14,111 +14,78 @@
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/BindingHelpers.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Export/PlayableIcallArguments.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 namespace
 {
-PlayableGraph& GraphOrThrow(const HPlayableGraph* graph)
+AudioClipPlayable* ClipNode(const HPlayable* handle)
 {
-    if (graph == nullptr) [[unlikely]]
-        ThrowManagedException(NewNullReferenceException());
-    CheckPlayableGraphValid(*graph);
-    return *graph->Resolve();
-}
-
-template <class T>
-T* NodeOf(const HPlayable* handle)
-{
-    if (handle == nullptr) [[unlikely]]
-        ThrowManagedException(NewNullReferenceException());
-    CheckPlayableValid(*handle, false);
-    return dynamic_cast<T*>(handle->Resolve());
+    return PlayableArgumentOfKind<AudioClipPlayable>(handle);
 }
 
 AudioPlayableOutput* OutputOf(const HPlayableOutput* handle)
 {
-    if (handle == nullptr) [[unlikely]]
-        ThrowManagedException(NewNullReferenceException());
-    CheckPlayableOutputValid(*handle);
-    return dynamic_cast<AudioPlayableOutput*>(handle->Resolve());
-}
-
-bool HandOut(Playable* node, HPlayable* out)
-{
-    if (node == nullptr)
-        return false;
-    const HPlayable handle = node->GetHandle();
-    if (!PlayableHandleIsValid(handle))
-        return false;
-    if (out != nullptr)
-        *out = handle;
-    return true;
+    return PlayableOutputArgumentOfKind<AudioPlayableOutput>(handle);
 }
 
 ScriptingObjectPtr AudioClipPlayable_GetClipInternal(const HPlayable* handle)
 {
-    AudioClipPlayable* node = NodeOf<AudioClipPlayable>(handle);
+    AudioClipPlayable* node = ClipNode(handle);
     return node != nullptr ? ManagedObjectForNative(node->GetClip()) : nullptr;
 }
 bool AudioClipPlayable_GetLoopedInternal(const HPlayable* handle)
 {
-    AudioClipPlayable* node = NodeOf<AudioClipPlayable>(handle);
+    AudioClipPlayable* node = ClipNode(handle);
     return node != nullptr && node->GetLooped();
 }
 bool AudioClipPlayable_GetIsChannelPlayingInternal(const HPlayable* handle)
 {
-    AudioClipPlayable* node = NodeOf<AudioClipPlayable>(handle);
+    AudioClipPlayable* node = ClipNode(handle);
     return node != nullptr && node->IsChannelPlaying();
 }
 double AudioClipPlayable_GetStartDelayInternal(const HPlayable* handle)
 {
-    AudioClipPlayable* node = NodeOf<AudioClipPlayable>(handle);
+    AudioClipPlayable* node = ClipNode(handle);
     return node != nullptr ? node->GetStartDelay() : 0.0;
 }
 void AudioClipPlayable_SetStartDelayInternal(const HPlayable* handle, double seconds)
 {
-    if (AudioClipPlayable* node = NodeOf<AudioClipPlayable>(handle))
+    if (AudioClipPlayable* node = ClipNode(handle))
         node->SetStartDelay(seconds);
 }
 double AudioClipPlayable_GetPauseDelayInternal(const HPlayable* handle)
 {
-    AudioClipPlayable* node = NodeOf<AudioClipPlayable>(handle);
+    AudioClipPlayable* node = ClipNode(handle);
     return node != nullptr ? node->GetPauseDelay() : 0.0;
 }
 void AudioClipPlayable_SetPauseDelayInternal(const HPlayable* handle, double seconds)
 {
-    if (AudioClipPlayable* node = NodeOf<AudioClipPlayable>(handle))
+    if (AudioClipPlayable* node = ClipNode(handle))
         node->SetPauseDelay(seconds);
 }
 bool AudioClipPlayable_InternalCreateAudioClipPlayable(const HPlayableGraph* graph, ScriptingObjectPtr clip,
                                                        uint8_t looping, HPlayable* out)
 {
-    PlayableGraph& record = GraphOrThrow(graph);
-    return HandOut(AudioClipPlayableCreate(record, ObjectArgumentOfClass<AudioClip>(clip), looping != 0),
-                   out);
+    PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
+    return HandOutPlayableHandle(
+        AudioClipPlayableCreate(record, ObjectArgumentOfClass<AudioClip>(clip), looping != 0), out);
 }
 
 bool AudioMixerPlayable_CreateAudioMixerPlayableInternal(const HPlayableGraph* graph, int32_t inputCount,
                                                          uint8_t normalizeInputVolumes, HPlayable* out)
 {
-    PlayableGraph& record = GraphOrThrow(graph);
-    return HandOut(AudioMixerPlayableCreate(record, inputCount, normalizeInputVolumes != 0), out);
+    PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
+    return HandOutPlayableHandle(AudioMixerPlayableCreate(record, inputCount, normalizeInputVolumes != 0),
+                                 out);
 }
 
 bool AudioPlayableGraphExtensions_InternalCreateAudioOutput(const HPlayableGraph* graph,
                                                             ScriptingStringPtr name, HPlayableOutput* out)
 {
-    PlayableGraph& record = GraphOrThrow(graph);
+    PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
     MarshalledString text(name);
-    AudioPlayableOutput* output = AudioPlayableOutputCreate(record, text.CStrOrNull());
-    if (output == nullptr)
-        return false;
-    const HPlayableOutput handle = output->GetHandle();
-    if (!PlayableHandleIsValid(handle))
-        return false;
-    if (out != nullptr)
-        *out = handle;
-    return true;
+    return HandOutPlayableOutputHandle(AudioPlayableOutputCreate(record, text.CStrOrNull()), out);
 }
 
 ScriptingObjectPtr AudioPlayableOutput_InternalGetTarget(const HPlayableOutput* handle)
