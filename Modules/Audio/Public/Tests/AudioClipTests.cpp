@@ -229,6 +229,20 @@ TEST_F(AudioClipTest, AClipWithoutSamplesLogsAndAnswersFalse)
     EXPECT_EQ(clip->get_length(), 0.0f);
 }
 
+TEST_F(AudioClipTest, AnUnboundClipOrSourceRaisesNullReference)
+{
+    auto* clip = static_cast<ManagedClip*>(scripting::ObjectNew(ManagedClip::ManagedClass()));
+    auto* source = static_cast<RazezAraruz::AudioSource*>(
+        scripting::ObjectNew(RazezAraruz::AudioSource::ManagedClass()));
+    const std::function<void()> calls[] = {
+        [&] { clip->get_length(); },          [&] { clip->get_ambisonic(); },
+        [&] { clip->GetData(Floats(2), 0); }, [&] { clip->SetData(Floats(2), 0); },
+        [&] { source->get_spatialize(); },    [&] { source->GetNumExtensionProperties(); },
+    };
+    for (const std::function<void()>& call : calls)
+        EXPECT_EQ(ExceptionClassName(CatchManaged(call)), "System.NullReferenceException");
+}
+
 TEST_F(AudioClipTest, WithoutCallbacksTheFieldsStayNullAndInvokingDoesNothing)
 {
     ManagedClip* clip =

@@ -192,6 +192,30 @@ TEST_F(AudioExtensionTest, WithoutDefinitionsAPlayingSourceGetsNoExtensionAndAnU
     EXPECT_TRUE(g_Seen.empty());
 }
 
+// A source that starts calls AudioSettings.InvokeOnAudioSourcePlay by name: an extension already
+// attached to a spatialized source is readied (played and listed) once per start.
+TEST_F(AudioExtensionTest, AStartingSourceReadiesItsAttachedExtension)
+{
+    AudioSource* source = NewComponent<AudioSource>("spatial");
+    auto* clip = static_cast<AudioClip*>(NewObjectOfType(AudioClip::GetClassRuntimeType()));
+    source->SetAudioClip(clip);
+    auto* wrapper = static_cast<ManagedSource*>(ManagedObjectForNative(source));
+    RecordingExtension* extension = NewExtension(4, source);
+    wrapper->spatializerExtension = extension;
+
+    source->Play();
+    EXPECT_TRUE(g_Seen.empty()) << "a source that does not spatialize gets no extension";
+    source->GetStoredValues().spatialize = true;
+    source->Play();
+    wrapper->Play();
+    EXPECT_EQ(g_Seen, (std::vector<std::string>{"play 4", "play 4"}));
+    EXPECT_EQ(Listed(), (std::vector<int>{4})) << "listed once";
+    source->SetEnabled(false);
+    g_Seen.clear();
+    source->Play();
+    EXPECT_TRUE(g_Seen.empty()) << "a disabled source does not start";
+}
+
 TEST_F(AudioExtensionTest, TheUpdateSlotIsFilledAndUpdatesEveryListedExtensionInOrder)
 {
     PlayerLoopCallback& slot = PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAudio);
