@@ -13,6 +13,8 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
 #include "Managed/RazezAraruz.GameCenterModule/GameCenterModule.h"
+#include "Modules/GameCenter/GameCenterAchievements.h"
+#include "Modules/GameCenter/GameCenterCore.h"
 #include "ScriptingRuntime/Classes.h"
 #include "ScriptingRuntime/CoreClasses.h"
 #include "ScriptingRuntime/Delegate.h"
@@ -258,6 +260,31 @@ TEST_F(SocialTest, GameCenterPlatformOperationsRaiseMissingMethodNamingThemselve
         EXPECT_EQ(ExceptionMessage(raised),
                   std::string("RazezAraruz.SocialPlatforms.GameCenter.GameCenterPlatform.") + c.name);
     }
+}
+
+// The Game Center glue finds the statics by name and hands a description over by value, as its
+// description loads do.
+TEST_F(SocialTest, TheGlueFillsTheCacheByName)
+{
+    Fresh(1);
+    CallGameCenterMethod("ClearAchievementDescriptions", 2);
+    ASSERT_EQ(scripting::ArrayLength(Cache()), 2u);
+    ::GcAchievementDescriptionData data;
+    data.m_Identifier = scripting::StringNew("from-glue");
+    data.m_Title = scripting::StringNew("Glued");
+    data.m_Hidden = 1;
+    data.m_Points = 25;
+    CallGameCenterMethod("SetAchievementDescription", &data, 1);
+    ASSERT_NE(Entry(1), nullptr);
+    EXPECT_EQ(socialtests::Text(Entry(1)->m_Identifier), "from-glue");
+    EXPECT_EQ(socialtests::Text(Entry(1)->m_Title), "Glued");
+    EXPECT_TRUE(Entry(1)->m_Hidden);
+    EXPECT_EQ(Entry(1)->m_Points, 25);
+    RazezAraruz::Texture2D* texture = NewTexture();
+    CallGameCenterMethod("SetAchievementDescriptionImage", texture, 1);
+    EXPECT_EQ(Entry(1)->m_Image, texture);
+    CallGameCenterMethod("ClearAchievementDescriptions", 0);
+    EXPECT_EQ(scripting::ArrayLength(Cache()), 0u) << "a failed load clears the cache";
 }
 
 TEST_F(SocialTest, TheClassInitialisationMakesTheCacheAnEmptyArray)

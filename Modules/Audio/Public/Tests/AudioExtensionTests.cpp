@@ -353,6 +353,8 @@ TEST_F(AudioExtensionTest, TheActiveListenerIsTheFirstEnabledOneAndNothingIsStor
     AudioListener* first = NewComponent<AudioListener>("first");
     AudioListener* second = NewComponent<AudioListener>("second");
     EXPECT_EQ(AudioExtensionManager::GetAudioListener(), ManagedObjectForNative(first));
+    EXPECT_EQ(scripting::ObjectGetClass(AudioExtensionManager::GetAudioListener()),
+              ManagedListener::ManagedClass());
     first->SetEnabled(false);
     EXPECT_EQ(AudioExtensionManager::GetAudioListener(), ManagedObjectForNative(second));
     DestroyObjectImmediately(second);
