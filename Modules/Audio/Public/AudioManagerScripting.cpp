@@ -1,6 +1,7 @@
 #include "Modules/Audio/Public/AudioManagerScripting.h"
 
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/ModuleCallbacks.h"
 #include "Runtime/Misc/PlayerLoop.h"
 #include "Runtime/Scripting/ScriptingApi.h"
@@ -20,6 +21,9 @@ void ModuleStartup(void*)
 {
     PlayerLoopSlot(PlayerLoopSystem::PostLateUpdate_UpdateAudio) = &AudioManagerUpdate;
 }
+
+// Configuration-change notifications in progress (main thread only).
+int g_ConfigurationNesting = 0;
 
 int g_ModuleInterface = 0;
 
@@ -58,4 +62,23 @@ void AudioManagerUpdate()
     ScriptingInvocationInit(invocation, method);
     ScriptingExceptionPtr exception = nullptr;
     ScriptingInvocationInvoke(invocation, &exception);
+}
+
+void AudioManagerNotifyConfigurationChanged(bool deviceWasChanged)
+{
+    if (g_ConfigurationNesting >= 2)
+    {
+        WarningString(kAudioConfigurationRecursionWarning);
+        return;
+    }
+    ScriptingMethodPtr method = SettingsMethod("InvokeOnAudioConfigurationChanged");
+    if (method == nullptr)
+        return;
+    ++g_ConfigurationNesting;
+    ScriptingInvocation invocation;
+    ScriptingInvocationInit(invocation, method);
+    ScriptingArgumentsAddBoolean(invocation.arguments, deviceWasChanged);
+    ScriptingExceptionPtr exception = nullptr;
+    ScriptingInvocationInvoke(invocation, &exception);
+    --g_ConfigurationNesting;
 }

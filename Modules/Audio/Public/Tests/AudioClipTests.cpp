@@ -1,6 +1,7 @@
 // AudioClip through its managed members: Create's checks in their order, the sample copies with
 // their offset, empty-array and no-data cases, the length, the two callbacks (multicast, added and
-// removed, invoked as the sound kit will) and AudioSettings' configuration event and plug-in names.
+// removed, invoked as the sound kit will) and AudioSettings' configuration event (with the engine's
+// nesting limit) and plug-in names.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioManagerScripting.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Definitions/AudioClipCalls.h"
 #include "Runtime/Misc/DestroyObject.h"
@@ -49,6 +51,12 @@ struct Handlers : scripting::Object
     {
         g_Seen.push_back(deviceWasChanged ? "changed device" : "changed");
     }
+    // A handler that changes the configuration again each time it runs.
+    static void Reconfigures(bool deviceWasChanged)
+    {
+        g_Seen.push_back(deviceWasChanged ? "reconfigure device" : "reconfigure");
+        AudioManagerNotifyConfigurationChanged(false);
+    }
 };
 } // namespace audioclipstests
 
@@ -58,6 +66,7 @@ SCRIPTING_CLASS(audioclipstests::Handlers, "Tests", "Handlers", "AudioClipTests.
     SCRIPTING_METHOD(Other);
     SCRIPTING_METHOD(Position);
     SCRIPTING_METHOD(Changed);
+    SCRIPTING_METHOD(Reconfigures);
 }
 
 namespace enginetests
@@ -319,6 +328,33 @@ TEST_F(AudioClipTest, AudioSettingsInvokesItsConfigurationEventAndNamesNoPlugIns
     name = "unset";
     scripting::StringToUtf8(AudioSettings::GetAmbisonicDecoderPluginName(), name);
     EXPECT_EQ(name, "");
+}
+} // namespace
+} // namespace enginetests
+
+namespace enginetests
+{
+namespace
+{
+// The engine's notification nests as handlers reconfigure: the third nested call is dropped with the
+// warning, and the nesting is over once the outer call returns.
+TEST_F(AudioClipTest, ConfigurationChangesNestTwiceAtMost)
+{
+    using RazezAraruz::AudioSettings;
+    auto* handler = Handler<RazezAraruz::AudioConfigurationChangeHandler>("Reconfigures");
+    AudioSettings::add_OnAudioConfigurationChanged(handler);
+    for (int round = 0; round < 2; ++round)
+    {
+        LogCapture capture;
+        g_Seen.clear();
+        AudioManagerNotifyConfigurationChanged(true);
+        EXPECT_EQ(g_Seen, (std::vector<std::string>{"reconfigure device", "reconfigure"})) << round;
+        EXPECT_EQ(capture.Count(kAudioConfigurationRecursionWarning), 1u) << round;
+    }
+    AudioSettings::remove_OnAudioConfigurationChanged(handler);
+    g_Seen.clear();
+    AudioManagerNotifyConfigurationChanged(false);
+    EXPECT_TRUE(g_Seen.empty());
 }
 } // namespace
 } // namespace enginetests
