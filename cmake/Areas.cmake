@@ -46,6 +46,7 @@
 #   ManagedGuiSamples  the samples of "Samples.dll" drawn with the immediate-mode GUI
 #   ManagedUISamples  the samples of "Samples.dll" on the interface framework's buttons
 #   ManagedParticleSystemModule, ManagedAudioModule  the managed particle-system and audio modules
+#   ManagedGameCenterModule  the managed social entry points and Game Center description cache
 #   ManagedDurezWebRequestModule  the managed web requests, WWW and WWWForm
 #   ManagedTextRenderingModule  the managed text-rendering module (GUIText)
 #   ManagedUIModule  the managed UI module "RazezAraruz.UIModule.dll" (the canvas group)
@@ -326,6 +327,16 @@ engine_area(ManagedAudioModule
     DIRS Managed/RazezAraruz.AudioModule
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
+
+# The managed Game Center module "RazezAraruz.GameCenterModule.dll": the social entry points and the
+# achievement-description cache the Game Center glue fills by name; an OBJECT library like the core
+# module, so its registrations are kept. Its tests run over the engine (Debug.Log reaches the log) and
+# reach the cache through the Game Center glue as the kit's loads do.
+engine_area(ManagedGameCenterModule
+    DIRS Managed/RazezAraruz.GameCenterModule
+    DEPS ManagedCoreModule
+    LIBS ScriptingRuntime
+    TEST_DEPS EngineTestSupport GameCenter)
 
 # The managed web-request module "RazezAraruz.DurezWebRequestModule.dll" (DurezWebRequest, its
 # download handler and operation over their internal calls; WWW and WWWForm over them); an OBJECT

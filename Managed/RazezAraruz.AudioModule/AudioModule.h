@@ -13,7 +13,9 @@
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleObject.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/Delegate.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
@@ -21,30 +23,70 @@ namespace RazezAraruz
 {
 inline constexpr const char* kAudioModuleFileName = "RazezAraruz.AudioModule.dll";
 
+struct AudioClip;
+struct AudioSourceExtension;
+struct AudioListenerExtension;
+
+// AudioClip.PCMReaderCallback (data): fills the float array in place with interleaved samples.
+struct PCMReaderCallback : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(PCMReaderCallback, scripting::MulticastDelegate)
+    void Invoke(scripting::Array* data);
+};
+
+// AudioClip.PCMSetPositionCallback (position): the clip's read position moved to a frame.
+struct PCMSetPositionCallback : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(PCMSetPositionCallback, scripting::MulticastDelegate)
+    void Invoke(std::int32_t position);
+};
+
 // A sound asset (AudioModuleClip.cpp). A clip made by Create holds its samples in memory: `samples`
 // frames of `channels` interleaved floats at `frequency` Hz, copied out and in by GetData and
-// SetData from a frame offset on (the copy stops at the clip's end). Create raises
-// NullReferenceException for a null name and ArgumentException for a length, channel count or
-// frequency that is not positive, or more values than a clip holds; GetData and SetData raise
-// ArgumentNullException "data" for a null array and ArgumentException for an offset outside the
-// clip.
+// SetData from a frame offset on (whole frames, stopping at the clip's end). Create raises
+// NullReferenceException for a null name, then ArgumentException for a length, a channel count and
+// a frequency that is not positive (checked in that order), or more values than a clip holds.
+// GetData and SetData raise ArgumentNullException "data" for a null array; a clip without samples
+// logs an error naming it and answers false; an offset outside the clip raises ArgumentException,
+// and SetData of an empty array too.
+//
+// The two callbacks are multicast delegate fields whose add and remove are lock-free
+// (compare-and-exchange loops), since the sound kit calls the reader and the seek on its own threads.
 struct AudioClip : Object
 {
     SCRIPTING_OBJECT(AudioClip, Object)
 
+    PCMReaderCallback* m_PCMReaderCallback;
+    PCMSetPositionCallback* m_PCMSetPositionCallback;
+
+    // Seconds.
+    float get_length();
     std::int32_t get_samples();
     std::int32_t get_channels();
     std::int32_t get_frequency();
+    bool get_ambisonic();
     bool GetData(scripting::Array* data, std::int32_t offsetSamples); // float[]
     bool SetData(scripting::Array* data, std::int32_t offsetSamples); // float[]
     static AudioClip* Create(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
                              std::int32_t frequency, bool stream);
+    static AudioClip* Create(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
+                             std::int32_t frequency, bool stream, PCMReaderCallback* pcmreadercallback,
+                             PCMSetPositionCallback* pcmsetpositioncallback);
+
+    void add_m_PCMReaderCallback(PCMReaderCallback* value);
+    void remove_m_PCMReaderCallback(PCMReaderCallback* value);
+    void add_m_PCMSetPositionCallback(PCMSetPositionCallback* value);
+    void remove_m_PCMSetPositionCallback(PCMSetPositionCallback* value);
+
+    // Called by the engine by name (the sound kit's reader and seek): each runs its callback when set.
+    void InvokePCMReaderCallback_Internal(scripting::Array* data);
+    void InvokePCMSetPositionCallback_Internal(std::int32_t position);
 
     // The engine's steps of Create, private to managed callers: a clip without samples, then its
     // buffer and name.
     static AudioClip* Construct_Internal();
-    void CreateUserSound(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
-                         std::int32_t frequency, bool stream);
+    void Init_Internal(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
+                       std::int32_t frequency, bool stream);
 };
 
 // The base of the audio components.
@@ -56,6 +98,10 @@ struct AudioBehaviour : Behaviour
 struct AudioSource : AudioBehaviour
 {
     SCRIPTING_OBJECT(AudioSource, AudioBehaviour)
+
+    // The attached extensions (AudioExtensions.h), null until one is attached.
+    AudioSourceExtension* spatializerExtension;
+    AudioSourceExtension* ambisonicExtension;
 
     // 1 is full volume.
     float get_volume();
@@ -70,8 +116,62 @@ struct AudioSource : AudioBehaviour
     // Whether the clip starts again when it ends.
     bool get_loop();
     void set_loop(bool value);
+    // Whether the source asks for a spatializer plug-in.
+    bool get_spatialize();
 
     // The engine's form, private to managed callers: a delay in sample frames at 44100 Hz.
     void Play(std::uint64_t delay);
+    bool get_spatializeInternal();
+
+    // The extension properties scripts stored on the source (extension name, property name, value
+    // per entry), and the extensions made from a type (null unless it is an AudioSourceExtension).
+    std::int32_t GetNumExtensionProperties();
+    PropertyName ReadExtensionName(std::int32_t index);
+    PropertyName ReadExtensionPropertyName(std::int32_t index);
+    float ReadExtensionPropertyValue(std::int32_t index);
+    void ClearExtensionProperties(PropertyName extensionName);
+    AudioSourceExtension* AddSpatializerExtension(scripting::SystemType* extensionType);
+    AudioSourceExtension* AddAmbisonicExtension(scripting::SystemType* extensionType);
+};
+
+// The component that hears the scene; its extension properties like the source's.
+struct AudioListener : AudioBehaviour
+{
+    SCRIPTING_OBJECT(AudioListener, AudioBehaviour)
+
+    AudioListenerExtension* spatializerExtension;
+
+    std::int32_t GetNumExtensionProperties();
+    PropertyName ReadExtensionName(std::int32_t index);
+    PropertyName ReadExtensionPropertyName(std::int32_t index);
+    float ReadExtensionPropertyValue(std::int32_t index);
+    void ClearExtensionProperties(PropertyName extensionName);
+    AudioListenerExtension* AddExtension(scripting::SystemType* extensionType);
+};
+
+// AudioSettings.AudioConfigurationChangeHandler (deviceWasChanged).
+struct AudioConfigurationChangeHandler : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(AudioConfigurationChangeHandler, scripting::MulticastDelegate)
+    void Invoke(bool deviceWasChanged);
+};
+
+// The audio manager's script side: the configuration-change event, the calls the engine makes by name
+// (when the output configuration changed, once per audio update and when a source starts), and the
+// names of the configured plug-ins ("" while none is configured).
+struct AudioSettings : scripting::Object
+{
+    SCRIPTING_OBJECT(AudioSettings, scripting::Object)
+
+    static void add_OnAudioConfigurationChanged(AudioConfigurationChangeHandler* value);
+    static void remove_OnAudioConfigurationChanged(AudioConfigurationChangeHandler* value);
+
+    static void InvokeOnAudioConfigurationChanged(bool deviceWasChanged);
+    // Runs the extension manager's update (AudioExtensions.h).
+    static void InvokeOnAudioManagerUpdate();
+    // Attaches and readies the source's extensions.
+    static void InvokeOnAudioSourcePlay(AudioSource* source);
+    static scripting::String* GetSpatializerPluginName();
+    static scripting::String* GetAmbisonicDecoderPluginName();
 };
 } // namespace RazezAraruz

@@ -1,6 +1,7 @@
 // RazezAraruz.AudioClip (see AudioModule.h): its members over the audio module's internal calls.
 
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
+#include "Managed/RazezAraruz.AudioModule/AudioModuleEvents.h"
 
 #include "Runtime/Definitions/AudioClipCalls.h"
 #include "ScriptingRuntime/InternalCalls.h"
@@ -19,14 +20,37 @@ SCRIPTING_INTERNAL_CALL(g_GetData, icall::AudioClip::GetData,
 SCRIPTING_INTERNAL_CALL(g_SetData, icall::AudioClip::SetData,
                         bool(AudioClip*, scripting::Array*, std::int32_t));
 SCRIPTING_INTERNAL_CALL(g_ConstructInternal, icall::AudioClip::Construct_Internal, AudioClip*());
-SCRIPTING_INTERNAL_CALL(g_CreateUserSound, icall::AudioClip::CreateUserSound,
+SCRIPTING_INTERNAL_CALL(g_InitInternal, icall::AudioClip::Init_Internal,
                         void(AudioClip*, scripting::String*, std::int32_t, std::int32_t, std::int32_t, bool));
+SCRIPTING_INTERNAL_CALL(g_GetLength, icall::AudioClip::get_length, float(AudioClip*));
+SCRIPTING_INTERNAL_CALL(g_GetAmbisonic, icall::AudioClip::get_ambisonic, bool(AudioClip*));
 
 [[noreturn]] void RaiseArgument(const char* message)
 {
     scripting::Raise(scripting::ExceptionNewArgument(message, nullptr));
 }
 } // namespace
+
+void PCMReaderCallback::Invoke(scripting::Array* data)
+{
+    void* arguments[] = {data};
+    scripting::DelegateInvoke(this, arguments, 1, nullptr);
+}
+
+void PCMSetPositionCallback::Invoke(std::int32_t position)
+{
+    void* arguments[] = {&position};
+    scripting::DelegateInvoke(this, arguments, 1, nullptr);
+}
+
+float AudioClip::get_length()
+{
+    return g_GetLength(this);
+}
+bool AudioClip::get_ambisonic()
+{
+    return g_GetAmbisonic(this);
+}
 
 std::int32_t AudioClip::get_samples()
 {
@@ -52,30 +76,69 @@ bool AudioClip::SetData(scripting::Array* data, std::int32_t offsetSamples)
 AudioClip* AudioClip::Create(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
                              std::int32_t frequency, bool stream)
 {
+    return Create(name, lengthSamples, channels, frequency, stream, nullptr, nullptr);
+}
+
+AudioClip* AudioClip::Create(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
+                             std::int32_t frequency, bool stream, PCMReaderCallback* pcmreadercallback,
+                             PCMSetPositionCallback* pcmsetpositioncallback)
+{
     if (name == nullptr)
         scripting::RaiseNullReference();
-    if (channels <= 0)
-        RaiseArgument("Number of channels in created clip must be greater than 0.");
     if (lengthSamples <= 0)
         RaiseArgument("Length of created clip must be larger than 0.");
+    if (channels <= 0)
+        RaiseArgument("Number of channels in created clip must be greater than 0.");
     if (frequency <= 0)
         RaiseArgument("Frequency in created clip must be greater than 0.");
     // Checked before the clip exists, so a refused clip leaves nothing behind.
     if (std::int64_t(lengthSamples) * std::int64_t(channels) > kMaxAudioClipSampleValues)
         RaiseArgument("A created clip holds at most 67108864 sample values (samples times channels).");
     AudioClip* clip = Construct_Internal();
-    clip->CreateUserSound(name, lengthSamples, channels, frequency, stream);
+    if (pcmreadercallback != nullptr)
+        clip->add_m_PCMReaderCallback(pcmreadercallback);
+    if (pcmsetpositioncallback != nullptr)
+        clip->add_m_PCMSetPositionCallback(pcmsetpositioncallback);
+    clip->Init_Internal(name, lengthSamples, channels, frequency, stream);
     return clip;
+}
+
+void AudioClip::add_m_PCMReaderCallback(PCMReaderCallback* value)
+{
+    audioevents::Add(&m_PCMReaderCallback, value);
+}
+void AudioClip::remove_m_PCMReaderCallback(PCMReaderCallback* value)
+{
+    audioevents::Remove(&m_PCMReaderCallback, value);
+}
+void AudioClip::add_m_PCMSetPositionCallback(PCMSetPositionCallback* value)
+{
+    audioevents::Add(&m_PCMSetPositionCallback, value);
+}
+void AudioClip::remove_m_PCMSetPositionCallback(PCMSetPositionCallback* value)
+{
+    audioevents::Remove(&m_PCMSetPositionCallback, value);
+}
+
+void AudioClip::InvokePCMReaderCallback_Internal(scripting::Array* data)
+{
+    if (PCMReaderCallback* callback = scripting::InterlockedRead(&m_PCMReaderCallback))
+        callback->Invoke(data);
+}
+void AudioClip::InvokePCMSetPositionCallback_Internal(std::int32_t position)
+{
+    if (PCMSetPositionCallback* callback = scripting::InterlockedRead(&m_PCMSetPositionCallback))
+        callback->Invoke(position);
 }
 
 AudioClip* AudioClip::Construct_Internal()
 {
     return g_ConstructInternal();
 }
-void AudioClip::CreateUserSound(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
-                                std::int32_t frequency, bool stream)
+void AudioClip::Init_Internal(scripting::String* name, std::int32_t lengthSamples, std::int32_t channels,
+                              std::int32_t frequency, bool stream)
 {
-    g_CreateUserSound(this, name, lengthSamples, channels, frequency, stream);
+    g_InitInternal(this, name, lengthSamples, channels, frequency, stream);
 }
 } // namespace RazezAraruz
 
@@ -84,12 +147,38 @@ using RazezAraruz::AudioClip;
 SCRIPTING_CLASS(AudioClip, "RazezAraruz", "AudioClip", RazezAraruz::kAudioModuleFileName)
 {
     builder.Flags(scripting::kTypePublic | scripting::kTypeSealed);
+    SCRIPTING_FIELD(m_PCMReaderCallback, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_PCMSetPositionCallback, scripting::kFieldPrivate);
+    SCRIPTING_METHOD(get_length);
+    SCRIPTING_METHOD(get_ambisonic);
     SCRIPTING_METHOD(get_samples);
     SCRIPTING_METHOD(get_channels);
     SCRIPTING_METHOD(get_frequency);
     SCRIPTING_METHOD(GetData);
     SCRIPTING_METHOD(SetData);
-    SCRIPTING_METHOD(Create);
+    SCRIPTING_OVERLOAD(Create,
+                       AudioClip * (scripting::String*, std::int32_t, std::int32_t, std::int32_t, bool));
+    SCRIPTING_OVERLOAD(Create,
+                       AudioClip * (scripting::String*, std::int32_t, std::int32_t, std::int32_t, bool,
+                                    RazezAraruz::PCMReaderCallback*, RazezAraruz::PCMSetPositionCallback*));
+    SCRIPTING_METHOD(add_m_PCMReaderCallback, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(remove_m_PCMReaderCallback, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(add_m_PCMSetPositionCallback, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(remove_m_PCMSetPositionCallback, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(InvokePCMReaderCallback_Internal, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(InvokePCMSetPositionCallback_Internal, scripting::kMethodPrivate);
     SCRIPTING_METHOD(Construct_Internal, scripting::kMethodPrivate);
-    SCRIPTING_METHOD(CreateUserSound, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(Init_Internal, scripting::kMethodPrivate);
+}
+
+SCRIPTING_NESTED_CLASS(RazezAraruz::PCMReaderCallback, AudioClip, "PCMReaderCallback")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
+    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
+}
+
+SCRIPTING_NESTED_CLASS(RazezAraruz::PCMSetPositionCallback, AudioClip, "PCMSetPositionCallback")
+{
+    builder.Flags(scripting::kTypeNestedPublic | scripting::kTypeSealed);
+    SCRIPTING_METHOD(Invoke, scripting::kMethodPublic | scripting::kMethodVirtual);
 }

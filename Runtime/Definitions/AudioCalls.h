@@ -16,4 +16,52 @@ inline constexpr char Stop[] = "RazezAraruz.AudioSource::Stop()";
 inline constexpr char get_isPlaying[] = "RazezAraruz.AudioSource::get_isPlaying()";
 inline constexpr char get_loop[] = "RazezAraruz.AudioSource::get_loop()";
 inline constexpr char set_loop[] = "RazezAraruz.AudioSource::set_loop(System.Boolean)";
+inline constexpr char get_spatializeInternal[] = "RazezAraruz.AudioSource::get_spatializeInternal()";
+inline constexpr char GetNumExtensionProperties[] = "RazezAraruz.AudioSource::GetNumExtensionProperties()";
+inline constexpr char ReadExtensionName[] = "RazezAraruz.AudioSource::INTERNAL_CALL_ReadExtensionName("
+                                            "RazezAraruz.AudioSource,System.Int32,RazezAraruz.PropertyName&)";
+inline constexpr char ReadExtensionPropertyName[] =
+    "RazezAraruz.AudioSource::INTERNAL_CALL_ReadExtensionPropertyName(RazezAraruz.AudioSource,System.Int32,"
+    "RazezAraruz.PropertyName&)";
+inline constexpr char ReadExtensionPropertyValue[] =
+    "RazezAraruz.AudioSource::ReadExtensionPropertyValue(System.Int32)";
+inline constexpr char ClearExtensionProperties[] =
+    "RazezAraruz.AudioSource::INTERNAL_CALL_ClearExtensionProperties("
+    "RazezAraruz.AudioSource,RazezAraruz.PropertyName&)";
 } // namespace icall::AudioSource
+
+namespace icall::AudioListener
+{
+inline constexpr char GetNumExtensionProperties[] = "RazezAraruz.AudioListener::GetNumExtensionProperties()";
+inline constexpr char ReadExtensionName[] =
+    "RazezAraruz.AudioListener::INTERNAL_CALL_ReadExtensionName("
+    "RazezAraruz.AudioListener,System.Int32,RazezAraruz.PropertyName&)";
+inline constexpr char ReadExtensionPropertyName[] =
+    "RazezAraruz.AudioListener::INTERNAL_CALL_ReadExtensionPropertyName(RazezAraruz.AudioListener,System."
+    "Int32,"
+    "RazezAraruz.PropertyName&)";
+inline constexpr char ReadExtensionPropertyValue[] =
+    "RazezAraruz.AudioListener::ReadExtensionPropertyValue(System.Int32)";
+inline constexpr char ClearExtensionProperties[] =
+    "RazezAraruz.AudioListener::INTERNAL_CALL_ClearExtensionProperties(RazezAraruz.AudioListener,"
+    "RazezAraruz.PropertyName&)";
+} // namespace icall::AudioListener
+
+namespace icall::AudioExtensionManager
+{
+inline constexpr char GetAudioListener[] = "RazezAraruz.AudioExtensionManager::GetAudioListener()";
+} // namespace icall::AudioExtensionManager
+
+namespace icall::AudioSampleProvider
+{
+inline constexpr char InternalSetScriptingPtr[] =
+    "RazezAraruz.Experimental.Audio.AudioSampleProvider::InternalSetScriptingPtr(System.UInt32,"
+    "RazezAraruz.Experimental.Audio.AudioSampleProvider)";
+} // namespace icall::AudioSampleProvider
+
+namespace icall::AudioSettings
+{
+inline constexpr char GetSpatializerPluginName[] = "RazezAraruz.AudioSettings::GetSpatializerPluginName()";
+inline constexpr char GetAmbisonicDecoderPluginName[] =
+    "RazezAraruz.AudioSettings::GetAmbisonicDecoderPluginName()";
+} // namespace icall::AudioSettings

@@ -26,12 +26,18 @@ AudioClipDataResult AudioClip::FirstValue(int32_t offsetSamples, size_t& first) 
     return AudioClipDataResult::kDone;
 }
 
+size_t AudioClip::WholeFrames(size_t count) const
+{
+    return count - count % size_t(m_Channels);
+}
+
 AudioClipDataResult AudioClip::GetData(float* out, size_t count, int32_t offsetSamples) const
 {
     size_t first = 0;
     const AudioClipDataResult result = FirstValue(offsetSamples, first);
     if (result == AudioClipDataResult::kDone)
-        std::copy_n(m_Data.begin() + ptrdiff_t(first), std::min(count, m_Data.size() - first), out);
+        std::copy_n(m_Data.begin() + ptrdiff_t(first), std::min(WholeFrames(count), m_Data.size() - first),
+                    out);
     return result;
 }
 
@@ -40,6 +46,7 @@ AudioClipDataResult AudioClip::SetData(const float* values, size_t count, int32_
     size_t first = 0;
     const AudioClipDataResult result = FirstValue(offsetSamples, first);
     if (result == AudioClipDataResult::kDone)
-        std::copy_n(values, std::min(count, m_Data.size() - first), m_Data.begin() + ptrdiff_t(first));
+        std::copy_n(values, std::min(WholeFrames(count), m_Data.size() - first),
+                    m_Data.begin() + ptrdiff_t(first));
     return result;
 }

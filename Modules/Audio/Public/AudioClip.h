@@ -48,9 +48,15 @@ public:
     int32_t GetChannelCount() const { return m_Channels; }
     int32_t GetFrequency() const { return m_Frequency; }
     bool IsStreamed() const { return m_Stream; }
+    // Seconds: frames over rate (0 without samples).
+    float GetLengthSeconds() const
+    {
+        return m_Frequency > 0 ? float(double(m_Samples) / double(m_Frequency)) : 0.0f;
+    }
 
-    // Copies `count` interleaved values from (GetData) or into (SetData) the clip from frame
-    // `offsetSamples` on, stopping at the clip's end (values past it stay as they were).
+    // Copies the whole frames among `count` interleaved values (count / channels frames) from
+    // (GetData) or into (SetData) the clip from frame `offsetSamples` on, stopping at the clip's end
+    // (values past it stay as they were).
     AudioClipDataResult GetData(float* out, size_t count, int32_t offsetSamples) const;
     AudioClipDataResult SetData(const float* values, size_t count, int32_t offsetSamples);
 
@@ -62,6 +68,8 @@ public:
 private:
     // The index of the first value at a frame offset, or why there is none.
     AudioClipDataResult FirstValue(int32_t offsetSamples, size_t& first) const;
+    // `count` values cut down to whole frames (only with samples in memory).
+    size_t WholeFrames(size_t count) const;
 
     std::vector<float> m_Data;
     int32_t m_Samples = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioManagerScripting.h"
 #include "Modules/Audio/Public/SilentAudioOutput.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -21,7 +23,7 @@ constexpr char kAudioModule[] = "Audio";
 bool RegisterAudioClasses()
 {
     return SampleClip::RegisterClass(kAudioModule) && AudioClip::RegisterClass(kAudioModule) &&
-           AudioSource::RegisterAudioSourceClasses();
+           AudioSource::RegisterAudioSourceClasses() && AudioListener::RegisterAudioListenerClass();
 }
 } // namespace
 
@@ -272,6 +274,7 @@ void AudioSource::Play(uint64_t delay)
     m_Playing = true;
     ++m_StartCount;
     SilentAudioOutputStart(*this);
+    AudioManagerNotifySourcePlay(*this);
 }
 
 void AudioSource::Stop()

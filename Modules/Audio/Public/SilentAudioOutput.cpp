@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Modules/Audio/Public/AudioPlayables.h"
 #include "Modules/Audio/Public/AudioSource.h"
 
 namespace
@@ -40,6 +41,17 @@ std::vector<SilentAudioSound> GetSilentAudioSounds()
     for (int32_t id : PlayingSources())
         if (AudioSource* source = SourceOf(id))
             sounds.push_back(Describe(*source));
+    ForEachAudioPlayableChannel(
+        [&](AudioSource& target, AudioClip& clip)
+        {
+            SilentAudioSound sound;
+            sound.sourceInstanceID = target.GetInstanceID();
+            sound.clipInstanceID = clip.GetInstanceID();
+            sound.clipName = clip.GetName();
+            sound.volume = target.GetVolume();
+            sound.fromPlayable = true;
+            sounds.push_back(sound);
+        });
     return sounds;
 }
 

@@ -21,54 +21,17 @@
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/BindingHelpers.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Export/PlayableIcallArguments.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
 namespace
 {
-PlayableGraph& GraphOrThrow(const HPlayableGraph* graph)
-{
-    if (graph == nullptr) [[unlikely]]
-        ThrowManagedException(NewNullReferenceException());
-    CheckPlayableGraphValid(*graph);
-    return *graph->Resolve();
-}
-
-// The node of a checked handle when it is a T, else null.
-template <class T>
-T* NodeOf(const HPlayable* handle)
-{
-    if (handle == nullptr) [[unlikely]]
-        ThrowManagedException(NewNullReferenceException());
-    CheckPlayableValid(*handle, false);
-    return dynamic_cast<T*>(handle->Resolve());
-}
-
-AnimationPlayableOutput* OutputOf(const HPlayableOutput* handle)
-{
-    if (handle == nullptr) [[unlikely]]
-        ThrowManagedException(NewNullReferenceException());
-    CheckPlayableOutputValid(*handle);
-    return dynamic_cast<AnimationPlayableOutput*>(handle->Resolve());
-}
-
-bool HandOut(Playable* node, HPlayable* out)
-{
-    if (node == nullptr)
-        return false;
-    const HPlayable handle = node->GetHandle();
-    if (!PlayableHandleIsValid(handle))
-        return false;
-    if (out != nullptr)
-        *out = handle;
-    return true;
-}
-
 void AnimationPlayableExtensions_SetAnimatedPropertiesInternal(const HPlayable* handle,
                                                                ScriptingObjectPtr clip)
 {
-    if (AnimationPlayable* node = NodeOf<AnimationPlayable>(handle))
+    if (AnimationPlayable* node = PlayableArgumentOfKind<AnimationPlayable>(handle))
         SetAnimatedProperties(*node, ObjectArgumentOfClass<AnimationClip>(clip));
 }
 
@@ -76,22 +39,14 @@ bool AnimationPlayableGraphExtensions_InternalCreateAnimationOutput(const HPlaya
                                                                     ScriptingStringPtr name,
                                                                     HPlayableOutput* out)
 {
-    PlayableGraph& record = GraphOrThrow(graph);
+    PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
     MarshalledString text(name);
-    AnimationPlayableOutput* output = CreateAnimationOutput(record, text.CStr());
-    if (output == nullptr)
-        return false;
-    const HPlayableOutput handle = output->GetHandle();
-    if (!PlayableHandleIsValid(handle))
-        return false;
-    if (out != nullptr)
-        *out = handle;
-    return true;
+    return HandOutPlayableOutputHandle(CreateAnimationOutput(record, text.CStr()), out);
 }
 
 ScriptingObjectPtr AnimationPlayableOutput_InternalGetTarget(const HPlayableOutput* handle)
 {
-    AnimationPlayableOutput* output = OutputOf(handle);
+    AnimationPlayableOutput* output = PlayableOutputArgumentOfKind<AnimationPlayableOutput>(handle);
     const AnimatorOutputSeam& seam = GetAnimatorOutputSeam();
     if (output == nullptr || output->GetTarget() == nullptr || seam.managedFromAnimator == nullptr)
         return nullptr;
@@ -100,7 +55,7 @@ ScriptingObjectPtr AnimationPlayableOutput_InternalGetTarget(const HPlayableOutp
 
 void AnimationPlayableOutput_InternalSetTarget(const HPlayableOutput* handle, ScriptingObjectPtr animator)
 {
-    AnimationPlayableOutput* output = OutputOf(handle);
+    AnimationPlayableOutput* output = PlayableOutputArgumentOfKind<AnimationPlayableOutput>(handle);
     if (output == nullptr)
         return;
     const AnimatorOutputSeam& seam = GetAnimatorOutputSeam();
@@ -113,13 +68,14 @@ void AnimationPlayableOutput_InternalSetTarget(const HPlayableOutput* handle, Sc
 bool AnimationClipPlayable_CreateHandleInternal_Injected(const HPlayableGraph* graph, ScriptingObjectPtr clip,
                                                          HPlayable* out)
 {
-    PlayableGraph& record = GraphOrThrow(graph);
-    return HandOut(CreateAnimationClipPlayable(record, ObjectArgumentOfClass<AnimationClip>(clip)), out);
+    PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
+    return HandOutPlayableHandle(
+        CreateAnimationClipPlayable(record, ObjectArgumentOfClass<AnimationClip>(clip)), out);
 }
 
 ScriptingObjectPtr AnimationClipPlayable_GetAnimationClipInternal(const HPlayable* handle)
 {
-    AnimationClipPlayable* node = NodeOf<AnimationClipPlayable>(handle);
+    AnimationClipPlayable* node = PlayableArgumentOfKind<AnimationClipPlayable>(handle);
     return node != nullptr && node->GetAnimationClip() != nullptr
                ? ManagedObjectForNative(node->GetAnimationClip())
                : nullptr;
@@ -127,38 +83,38 @@ ScriptingObjectPtr AnimationClipPlayable_GetAnimationClipInternal(const HPlayabl
 
 bool AnimationClipPlayable_GetApplyFootIKInternal(const HPlayable* handle)
 {
-    AnimationClipPlayable* node = NodeOf<AnimationClipPlayable>(handle);
+    AnimationClipPlayable* node = PlayableArgumentOfKind<AnimationClipPlayable>(handle);
     return node != nullptr && node->GetApplyFootIK();
 }
 
 bool AnimationClipPlayable_GetApplyPlayableIKInternal(const HPlayable* handle)
 {
-    AnimationClipPlayable* node = NodeOf<AnimationClipPlayable>(handle);
+    AnimationClipPlayable* node = PlayableArgumentOfKind<AnimationClipPlayable>(handle);
     return node != nullptr && node->GetApplyPlayableIK();
 }
 
 bool AnimationClipPlayable_GetRemoveStartOffsetInternal(const HPlayable* handle)
 {
-    AnimationClipPlayable* node = NodeOf<AnimationClipPlayable>(handle);
+    AnimationClipPlayable* node = PlayableArgumentOfKind<AnimationClipPlayable>(handle);
     return node != nullptr && node->GetRemoveStartOffset();
 }
 
 void AnimationClipPlayable_SetRemoveStartOffsetInternal(const HPlayable* handle, uint8_t value)
 {
-    if (AnimationClipPlayable* node = NodeOf<AnimationClipPlayable>(handle))
+    if (AnimationClipPlayable* node = PlayableArgumentOfKind<AnimationClipPlayable>(handle))
         node->SetRemoveStartOffset(ManagedBoolToNative(value));
 }
 
 bool AnimationLayerMixerPlayable_CreateHandleInternal_Injected(const HPlayableGraph* graph, HPlayable* out)
 {
-    PlayableGraph& record = GraphOrThrow(graph);
-    return HandOut(CreateAnimationLayerMixerPlayable(record, 0), out);
+    PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
+    return HandOutPlayableHandle(CreateAnimationLayerMixerPlayable(record, 0), out);
 }
 
 void AnimationLayerMixerPlayable_SetLayerMaskFromAvatarMaskInternal(const HPlayable* handle, uint32_t layer,
                                                                     ScriptingObjectPtr mask)
 {
-    AnimationLayerMixerPlayable* node = NodeOf<AnimationLayerMixerPlayable>(handle);
+    AnimationLayerMixerPlayable* node = PlayableArgumentOfKind<AnimationLayerMixerPlayable>(handle);
     if (node == nullptr)
         return;
     RequiredObjectArgumentOrThrow(mask, "mask");
@@ -175,36 +131,36 @@ void AnimationLayerMixerPlayable_SetLayerMaskFromAvatarMaskInternal(const HPlaya
 bool AnimationMixerPlayable_CreateHandleInternal_Injected(const HPlayableGraph* graph, int32_t inputCount,
                                                           uint8_t /*normalize: no effect*/, HPlayable* out)
 {
-    PlayableGraph& record = GraphOrThrow(graph);
+    PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
     if (inputCount < 0 || inputCount > kMaxPlayablePortCount)
         return false;
-    return HandOut(CreateAnimationMixerPlayable(record, inputCount), out);
+    return HandOutPlayableHandle(CreateAnimationMixerPlayable(record, inputCount), out);
 }
 
 bool AnimationMotionXToDeltaPlayable_CreateHandleInternal_Injected(const HPlayableGraph* graph,
                                                                    HPlayable* out)
 {
-    PlayableGraph& record = GraphOrThrow(graph);
-    return HandOut(CreateAnimationMotionXToDeltaPlayable(record), out);
+    PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
+    return HandOutPlayableHandle(CreateAnimationMotionXToDeltaPlayable(record), out);
 }
 
 bool AnimationOffsetPlayable_CreateHandleInternal_Injected(const HPlayableGraph* graph,
                                                            const Vector3f* position,
                                                            const Quaternionf* rotation, HPlayable* out)
 {
-    PlayableGraph& record = GraphOrThrow(graph);
+    PlayableGraph& record = PlayableGraphArgumentOrThrow(graph);
     const vovoraz::float4 p = position != nullptr
                                   ? vovoraz::float4{position->x, position->y, position->z, 0.0f}
                                   : vovoraz::float4{};
     const vovoraz::float4 q = rotation != nullptr
                                   ? vovoraz::float4{rotation->x, rotation->y, rotation->z, rotation->w}
                                   : vovoraz::float4{0.0f, 0.0f, 0.0f, 1.0f};
-    return HandOut(CreateAnimationOffsetPlayable(record, p, q), out);
+    return HandOutPlayableHandle(CreateAnimationOffsetPlayable(record, p, q), out);
 }
 
 void AnimationOffsetPlayable_GetPositionInternal_Injected(const HPlayable* handle, Vector3f* out)
 {
-    AnimationOffsetPlayable* node = NodeOf<AnimationOffsetPlayable>(handle);
+    AnimationOffsetPlayable* node = PlayableArgumentOfKind<AnimationOffsetPlayable>(handle);
     const vovoraz::float4 p = node != nullptr ? node->GetOffsetPosition() : vovoraz::float4{};
     if (out != nullptr)
         *out = Vector3f(p.x, p.y, p.z);
@@ -212,7 +168,7 @@ void AnimationOffsetPlayable_GetPositionInternal_Injected(const HPlayable* handl
 
 void AnimationOffsetPlayable_GetRotationInternal_Injected(const HPlayable* handle, Quaternionf* out)
 {
-    AnimationOffsetPlayable* node = NodeOf<AnimationOffsetPlayable>(handle);
+    AnimationOffsetPlayable* node = PlayableArgumentOfKind<AnimationOffsetPlayable>(handle);
     const vovoraz::float4 q =
         node != nullptr ? node->GetOffsetRotation() : vovoraz::float4{0.0f, 0.0f, 0.0f, 1.0f};
     if (out != nullptr)

@@ -1,12 +1,13 @@
 // Internal calls of RazezAraruz.AudioClip. Every member checks its receiver first (engine-object
-// form). Sample arrays are checked before the clip is touched: a null array raises
-// ArgumentNullException "data", an offset outside the clip's frames ArgumentException, and a clip
-// without samples in memory InvalidOperationException.
+// form). Sample arrays are checked before any copy: a null array raises ArgumentNullException
+// "data"; a clip without samples in memory logs an error naming the clip and answers false; an
+// offset outside the clip's frames raises ArgumentException, and SetData of an empty array too.
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Runtime/Definitions/AudioClipCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/ObjectTypes.h"
@@ -42,21 +43,11 @@ float* SamplesOf(ScriptingArrayPtr data, size_t& length)
     return length == 0 ? nullptr : static_cast<float*>(ManagedArrayElementAddress(data, 0, sizeof(float)));
 }
 
-void RaiseFor(AudioClipDataResult result, const AudioClip& clip, int32_t offset)
+// A clip without samples in memory: the error naming it, and false for the caller.
+bool ReportNoData(const AudioClip& clip, const char* format)
 {
-    switch (result)
-    {
-        case AudioClipDataResult::kDone:
-            return;
-        case AudioClipDataResult::kBadOffset:
-            ThrowArgumentException("The offset %d is outside the clip's %d samples.", offset,
-                                   clip.GetSampleCount());
-        case AudioClipDataResult::kNoSampleData:
-            ThrowManagedException(
-                NewInvalidOperationException("The audio clip '%s' holds no sample data.", clip.GetName()));
-        case AudioClipDataResult::kBadLength:
-            ThrowArgumentException("The audio clip's length is not valid.");
-    }
+    ErrorStringObject(clip.GetInstanceID(), format, clip.GetName());
+    return false;
 }
 
 bool AudioClip_GetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int32_t offsetSamples)
@@ -64,7 +55,13 @@ bool AudioClip_GetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int32_t 
     AudioClip& clip = Self(self);
     size_t length = 0;
     float* samples = SamplesOf(data, length);
-    RaiseFor(clip.GetData(samples, length, offsetSamples), clip, offsetSamples);
+    if (clip.GetChannelCount() < 1)
+        return ReportNoData(clip, kAudioClipGetDataNoDataError);
+    if (offsetSamples < 0 || offsetSamples >= clip.GetSampleCount())
+        ThrowArgumentException("AudioClip.GetData failed; the offset %d is outside the clip's %d samples.",
+                               offsetSamples, clip.GetSampleCount());
+    if (length != 0)
+        clip.GetData(samples, length, offsetSamples);
     return true;
 }
 
@@ -73,8 +70,25 @@ bool AudioClip_SetData(ScriptingObjectPtr self, ScriptingArrayPtr data, int32_t 
     AudioClip& clip = Self(self);
     size_t length = 0;
     const float* samples = SamplesOf(data, length);
-    RaiseFor(clip.SetData(samples, length, offsetSamples), clip, offsetSamples);
+    if (clip.GetChannelCount() < 1)
+        return ReportNoData(clip, kAudioClipSetDataNoDataError);
+    if (offsetSamples < 0 || offsetSamples >= clip.GetSampleCount())
+        ThrowArgumentException("%s", kAudioClipSetDataBadOffset);
+    if (length == 0)
+        ThrowArgumentException("%s", kAudioClipSetDataBadData);
+    clip.SetData(samples, length, offsetSamples);
     return true;
+}
+
+float AudioClip_get_length(ScriptingObjectPtr self)
+{
+    return Self(self).GetLengthSeconds();
+}
+// No clip is ambisonic until the sound kit decodes clips.
+bool AudioClip_get_ambisonic(ScriptingObjectPtr self)
+{
+    Self(self);
+    return false;
 }
 
 // A new clip without samples, given to the scripting layer by its wrapper.
@@ -87,8 +101,8 @@ ScriptingObjectPtr AudioClip_Construct_Internal()
     return ManagedObjectForNative(object);
 }
 
-void AudioClip_CreateUserSound(ScriptingObjectPtr self, ScriptingStringPtr name, int32_t lengthSamples,
-                               int32_t channels, int32_t frequency, bool stream)
+void AudioClip_Init_Internal(ScriptingObjectPtr self, ScriptingStringPtr name, int32_t lengthSamples,
+                             int32_t channels, int32_t frequency, bool stream)
 {
     AudioClip& clip = Self(self);
     if (clip.CreateUserSound(lengthSamples, channels, frequency, stream) != AudioClipDataResult::kDone)
@@ -106,4 +120,6 @@ ICALL_LIST(AudioClipIcalls, ICALL_ENTRY_FOR(icall::AudioClip::get_samples, Audio
            ICALL_ENTRY_FOR(icall::AudioClip::GetData, AudioClip_GetData),
            ICALL_ENTRY_FOR(icall::AudioClip::SetData, AudioClip_SetData),
            ICALL_ENTRY_FOR(icall::AudioClip::Construct_Internal, AudioClip_Construct_Internal),
-           ICALL_ENTRY_FOR(icall::AudioClip::CreateUserSound, AudioClip_CreateUserSound));
+           ICALL_ENTRY_FOR(icall::AudioClip::get_length, AudioClip_get_length),
+           ICALL_ENTRY_FOR(icall::AudioClip::get_ambisonic, AudioClip_get_ambisonic),
+           ICALL_ENTRY_FOR(icall::AudioClip::Init_Internal, AudioClip_Init_Internal));

@@ -6,6 +6,7 @@
 #include "Runtime/Definitions/AudioCalls.h"
 #include "Runtime/Export/BindingConventions.h"
 #include "Runtime/Export/IcallRegistry.h"
+#include "Runtime/Scripting/ScriptingApi.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 #include "ScriptingRuntime/ObjectTypes.h"
 
@@ -54,7 +55,27 @@ void AudioSource_set_loop(ScriptingObjectPtr self, bool value)
 {
     Self(self).SetLoop(value);
 }
+bool AudioSource_get_spatializeInternal(ScriptingObjectPtr self)
+{
+    return Self(self).GetStoredValues().spatialize;
+}
+
+// No spatializer or ambisonic decoder plug-in is configured until the sound kit loads plug-ins.
+ScriptingStringPtr AudioSettings_GetSpatializerPluginName()
+{
+    return NewManagedStringWithLength("", 0);
+}
+ScriptingStringPtr AudioSettings_GetAmbisonicDecoderPluginName()
+{
+    return NewManagedStringWithLength("", 0);
+}
 } // namespace
+
+ICALL_LIST(AudioSettingsIcalls,
+           ICALL_ENTRY_FOR(icall::AudioSettings::GetSpatializerPluginName,
+                           AudioSettings_GetSpatializerPluginName),
+           ICALL_ENTRY_FOR(icall::AudioSettings::GetAmbisonicDecoderPluginName,
+                           AudioSettings_GetAmbisonicDecoderPluginName));
 
 ICALL_LIST(AudioSourceIcalls, ICALL_ENTRY_FOR(icall::AudioSource::get_volume, AudioSource_get_volume),
            ICALL_ENTRY_FOR(icall::AudioSource::set_volume, AudioSource_set_volume),
@@ -64,4 +85,5 @@ ICALL_LIST(AudioSourceIcalls, ICALL_ENTRY_FOR(icall::AudioSource::get_volume, Au
            ICALL_ENTRY_FOR(icall::AudioSource::Stop, AudioSource_Stop),
            ICALL_ENTRY_FOR(icall::AudioSource::get_isPlaying, AudioSource_get_isPlaying),
            ICALL_ENTRY_FOR(icall::AudioSource::get_loop, AudioSource_get_loop),
-           ICALL_ENTRY_FOR(icall::AudioSource::set_loop, AudioSource_set_loop));
+           ICALL_ENTRY_FOR(icall::AudioSource::set_loop, AudioSource_set_loop),
+           ICALL_ENTRY_FOR(icall::AudioSource::get_spatializeInternal, AudioSource_get_spatializeInternal));

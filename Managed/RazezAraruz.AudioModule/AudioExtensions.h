@@ -1,0 +1,152 @@
+#pragma once
+// Audio extensions: script objects standing for a spatializer or ambisonic decoder plug-in on audio
+// sources and the listener, attached from tables of definitions (which extension type serves which
+// plug-in), handed the parameters scripts stored on their source or listener, told when their source
+// plays and stops, and updated once per audio update while listed. No definition is registered in
+// this engine, so nothing is ever attached and the update list stays empty unless a caller lists
+// extensions itself.
+//
+// AudioSampleProvider is the managed handle of a native producer of sample frames: it forwards the
+// native notifications to its two events and unlinks itself from the native provider when disposed.
+//
+// Virtual operations (ReadExtensionProperty, WriteExtensionProperty, Play, Stop, ExtensionUpdate)
+// are reached through the runtime's virtual lookup, so script subclasses override them.
+//
+// Threads: the main thread.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
+#include "Managed/RazezAraruz.CoreModule/CoreModuleRecords.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Reflection.h"
+
+namespace RazezAraruz
+{
+// Which type extends a plug-in: found by its assembly-qualified name on first use (and looked up
+// again while not found).
+struct AudioExtensionDefinition : scripting::Object
+{
+    SCRIPTING_OBJECT(AudioExtensionDefinition, scripting::Object)
+    scripting::String* assemblyName;
+    scripting::String* extensionNamespace;
+    scripting::String* extensionTypeName;
+    scripting::SystemType* extensionType;
+
+    void Construct(scripting::String* assembly, scripting::String* nameSpace, scripting::String* typeName);
+    scripting::SystemType* GetExtensionType();
+};
+
+struct AudioSpatializerExtensionDefinition : scripting::Object
+{
+    SCRIPTING_OBJECT(AudioSpatializerExtensionDefinition, scripting::Object)
+    PropertyName spatializerName;
+    AudioExtensionDefinition* definition;
+};
+
+struct AudioAmbisonicExtensionDefinition : scripting::Object
+{
+    SCRIPTING_OBJECT(AudioAmbisonicExtensionDefinition, scripting::Object)
+    PropertyName ambisonicPluginName;
+    AudioExtensionDefinition* definition;
+};
+
+struct AudioSourceExtension : ScriptableObject
+{
+    SCRIPTING_OBJECT(AudioSourceExtension, ScriptableObject)
+    AudioSource* audioSource;
+    std::int32_t m_ExtensionManagerUpdateIndex; // -1 while not in the update list
+
+    void Construct();
+    // The default bodies; callers go through the Call* forms below, which find overrides.
+    float ReadExtensionProperty(PropertyName propertyName);
+    void WriteExtensionProperty(PropertyName propertyName, float propertyValue);
+    void Play();
+    void Stop();
+    void ExtensionUpdate();
+    // Called by the engine when the object is destroyed.
+    void OnDestroy();
+
+    void CallWriteExtensionProperty(PropertyName propertyName, float propertyValue);
+    void CallPlay();
+    void CallStop();
+    void CallExtensionUpdate();
+};
+
+struct AudioListenerExtension : ScriptableObject
+{
+    SCRIPTING_OBJECT(AudioListenerExtension, ScriptableObject)
+    AudioListener* audioListener;
+
+    float ReadExtensionProperty(PropertyName propertyName);
+    void WriteExtensionProperty(PropertyName propertyName, float propertyValue);
+    void ExtensionUpdate();
+
+    void CallWriteExtensionProperty(PropertyName propertyName, float propertyValue);
+    void CallExtensionUpdate();
+};
+
+struct AudioExtensionManager : scripting::Object
+{
+    SCRIPTING_OBJECT(AudioExtensionManager, scripting::Object)
+
+    static void RegisterBuiltinDefinitions();
+    static AudioListenerExtension* AddSpatializerExtension(AudioListener* listener);
+    static AudioSourceExtension* AddSpatializerExtension(AudioSource* source);
+    static AudioSourceExtension* AddAmbisonicDecoderExtension(AudioSource* source);
+    static void WriteExtensionProperties(AudioSourceExtension* extension, scripting::String* extensionName);
+    static void WriteExtensionProperties(AudioListenerExtension* extension, scripting::String* extensionName);
+    static void AddExtensionToManager(AudioSourceExtension* extension);
+    static void RemoveExtensionFromManager(AudioSourceExtension* extension);
+    static void GetReadyToPlay(AudioSourceExtension* extension);
+    static void Update();
+    static AudioListener* GetAudioListener();
+
+    // The static state, for tests and tools.
+    static scripting::Object* GetSourceExtensionsToUpdate(); // List<AudioSourceExtension>
+    static std::int32_t GetNextStopIndex();
+    static void SetNextStopIndex(std::int32_t index);
+    static bool GetBuiltinDefinitionsRegistered();
+};
+
+namespace Experimental::Audio
+{
+struct AudioSampleProvider;
+
+// AudioSampleProvider.SampleFramesHandler (provider, sampleFrameCount).
+struct SampleFramesHandler : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(SampleFramesHandler, scripting::MulticastDelegate)
+    void Invoke(AudioSampleProvider* provider, std::uint32_t sampleFrameCount);
+};
+
+// AudioSampleProvider.ConsumeSampleFramesNativeFunction (providerId, interleavedSampleFrames,
+// sampleFrameCount) -> frames consumed; nothing here invokes it.
+struct ConsumeSampleFramesNativeFunction : scripting::MulticastDelegate
+{
+    SCRIPTING_OBJECT(ConsumeSampleFramesNativeFunction, scripting::MulticastDelegate)
+};
+
+struct AudioSampleProvider : scripting::Object
+{
+    SCRIPTING_OBJECT(AudioSampleProvider, scripting::Object)
+    std::uint32_t m_Id; // the native provider's, 0 once released
+    SampleFramesHandler* sampleFramesAvailable;
+    SampleFramesHandler* sampleFramesOverflow;
+
+    std::uint32_t get_id() { return m_Id; }
+    void Dispose();
+    void Finalize();
+    void add_sampleFramesAvailable(SampleFramesHandler* value);
+    void remove_sampleFramesAvailable(SampleFramesHandler* value);
+    void add_sampleFramesOverflow(SampleFramesHandler* value);
+    void remove_sampleFramesOverflow(SampleFramesHandler* value);
+    // Called by the native provider by name.
+    void InvokeSampleFramesAvailable(std::int32_t sampleFrameCount);
+    void InvokeSampleFramesOverflow(std::int32_t sampleFrameCount);
+
+    static void InternalSetScriptingPtr(std::uint32_t providerId, AudioSampleProvider* provider);
+};
+} // namespace Experimental::Audio
+} // namespace RazezAraruz

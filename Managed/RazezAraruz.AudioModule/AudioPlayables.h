@@ -1,0 +1,119 @@
+#pragma once
+// The typed audio playables of RazezAraruz.Audio, with which the timeline's audio tracks build their
+// graphs: value types of one handle that wrap it only when it is not valid or its node is exactly that
+// kind (else InvalidCastException), convert to Playable and compare by node and version. Create makes
+// the node through the kind's internal call and answers the null value when none could be made; a clip
+// playable then takes its clip's length as its duration. AudioPlayableOutput sends a graph's sound to
+// an audio source; AudioPlayableBinding tells a director how to make one for a track.
+//
+// Threads: main thread only.
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.AudioModule/AudioModule.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
+
+namespace RazezAraruz::Audio
+{
+struct AudioClipPlayable
+{
+    Playables::PlayableHandle m_Handle;
+
+    // InvalidCastException for a valid handle of another kind.
+    static AudioClipPlayable FromHandle(Playables::PlayableHandle handle);
+    // A node playing the clip (null too: the node then keeps the duration it was made with).
+    static AudioClipPlayable Create(Playables::PlayableGraph graph, AudioClip* clip, bool looping);
+    Playables::PlayableHandle GetHandle() const { return m_Handle; }
+    static Playables::Playable op_Implicit(AudioClipPlayable value)
+    {
+        return Playables::Playable{value.m_Handle};
+    }
+    static AudioClipPlayable op_Explicit(Playables::Playable playable)
+    {
+        return FromHandle(playable.GetHandle());
+    }
+    bool Equals(AudioClipPlayable other)
+    {
+        return Playables::PlayableHandle::CompareVersion(m_Handle, other.m_Handle);
+    }
+
+    AudioClip* GetClip();
+    bool GetLooped();
+    // Both answer whether the playable's sound channel is playing.
+    bool IsPlaying();
+    bool IsChannelPlaying();
+    double GetStartDelay();
+    double GetPauseDelay();
+    // Plays from startTime after startDelay seconds for `duration` seconds (a duration that is not
+    // above 0 plays on without end).
+    void Seek(double startTime, double startDelay, double duration);
+    void Seek(double startTime, double startDelay) { Seek(startTime, startDelay, 0.0); }
+};
+
+struct AudioMixerPlayable
+{
+    Playables::PlayableHandle m_Handle;
+
+    static AudioMixerPlayable FromHandle(Playables::PlayableHandle handle);
+    // A mixer of inputCount inputs (the count goes to the node as it is made).
+    static AudioMixerPlayable Create(Playables::PlayableGraph graph, std::int32_t inputCount,
+                                     bool normalizeInputVolumes);
+    Playables::PlayableHandle GetHandle() const { return m_Handle; }
+    static Playables::Playable op_Implicit(AudioMixerPlayable value)
+    {
+        return Playables::Playable{value.m_Handle};
+    }
+    static AudioMixerPlayable op_Explicit(Playables::Playable playable)
+    {
+        return FromHandle(playable.GetHandle());
+    }
+    bool Equals(AudioMixerPlayable other)
+    {
+        return Playables::PlayableHandle::CompareVersion(m_Handle, other.m_Handle);
+    }
+};
+
+struct AudioPlayableOutput
+{
+    Playables::PlayableOutputHandle m_Handle;
+
+    static AudioPlayableOutput FromHandle(Playables::PlayableOutputHandle handle);
+    // A new output of the graph with its target set (null too); the null output when none is made.
+    static AudioPlayableOutput Create(Playables::PlayableGraph graph, scripting::String* name,
+                                      AudioSource* target);
+    // A new value over the null output handle each time.
+    static AudioPlayableOutput get_Null()
+    {
+        return AudioPlayableOutput{Playables::PlayableOutputHandle::get_Null()};
+    }
+    Playables::PlayableOutputHandle GetHandle() const { return m_Handle; }
+    AudioSource* GetTarget();
+    void SetTarget(AudioSource* target);
+    bool GetEvaluateOnSeek();
+    void SetEvaluateOnSeek(bool value);
+    static Playables::PlayableOutput op_Implicit(AudioPlayableOutput output)
+    {
+        return Playables::PlayableOutput{output.m_Handle};
+    }
+    static AudioPlayableOutput op_Explicit(Playables::PlayableOutput output)
+    {
+        return FromHandle(output.GetHandle());
+    }
+};
+
+// The binding of an audio track: its output is an AudioPlayableOutput without a target, made through
+// one delegate shared by every binding.
+struct AudioPlayableBinding : scripting::Object
+{
+    SCRIPTING_OBJECT(AudioPlayableBinding, scripting::Object)
+
+    static Playables::PlayableBinding Create(scripting::String* name, RazezAraruz::Object* key);
+    static Playables::PlayableOutput CreateAudioOutput(Playables::PlayableGraph graph,
+                                                       scripting::String* name);
+};
+} // namespace RazezAraruz::Audio
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Audio::AudioClipPlayable)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Audio::AudioMixerPlayable)
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::Audio::AudioPlayableOutput)

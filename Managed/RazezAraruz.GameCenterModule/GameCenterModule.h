@@ -1,0 +1,137 @@
+#pragma once
+// The managed Game Center module, "RazezAraruz.GameCenterModule.dll": the social entry points
+// (SocialApi, which forwards every call to the active platform; SocialPlatformHolder, which makes it
+// on first use; the ISocialBackend interface) and the part of GameCenterPlatform the native glue
+// (Modules/GameCenter) reaches by name while it loads achievement descriptions: the description
+// cache with "ClearAchievementDescriptions", "SetAchievementDescription" and
+// "SetAchievementDescriptionImage".
+//
+// GameCenterPlatform's ISocialBackend operations are not served by this module: each raises
+// MissingMethodException naming itself.
+//
+// Linking: like the core module, an OBJECT library whose classes register from static initialisers
+// (link the area's closure, `ManagedGameCenterModule`).
+//
+// Threads: nothing is locked; the platform's creation and the cache updates assume one thread at a
+// time (the main thread, to which the glue delivers its calls).
+
+#include <cstdint>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTypes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/ManagedArray.h"
+#include "ScriptingRuntime/ObjectTypes.h"
+
+namespace RazezAraruz
+{
+inline constexpr const char* kGameCenterModuleFileName = "RazezAraruz.GameCenterModule.dll";
+}
+
+namespace RazezAraruz::SocialPlatforms
+{
+// The social platform's operations, in slot order: the first seven are the ones SocialApi forwards
+// to; the last four are called by the platform's local-user and leaderboard objects. Users,
+// leaderboards and callbacks cross as plain objects.
+struct ISocialBackend : scripting::Object
+{
+    SCRIPTING_OBJECT(ISocialBackend, scripting::Object)
+};
+
+// The active platform, made on first use and kept for the process.
+struct SocialPlatformHolder : scripting::Object
+{
+    SCRIPTING_OBJECT(SocialPlatformHolder, scripting::Object)
+
+    static ISocialBackend* Get();
+    // A new GameCenterPlatform.
+    static ISocialBackend* CreatePlatform();
+};
+} // namespace RazezAraruz::SocialPlatforms
+
+namespace RazezAraruz::SocialPlatforms::GameCenter
+{
+// One description as the glue hands it over (by value); hidden is non-zero for a hidden one.
+struct GcAchievementDescriptionData
+{
+    scripting::String* m_Identifier;
+    scripting::String* m_Title;
+    Texture2D* m_Image;
+    scripting::String* m_AchievedDescription;
+    scripting::String* m_UnachievedDescription;
+    std::int32_t m_Hidden;
+    std::int32_t m_Points;
+
+    struct AchievementInfo* ToAchievementInfo();
+};
+
+// A cached achievement description.
+struct AchievementInfo : scripting::Object
+{
+    SCRIPTING_OBJECT(AchievementInfo, scripting::Object)
+    scripting::String* m_Title;
+    Texture2D* m_Image;
+    scripting::String* m_AchievedDescription;
+    scripting::String* m_UnachievedDescription;
+    bool m_Hidden;
+    std::int32_t m_Points;
+    scripting::String* m_Identifier;
+};
+
+// The message SetAchievementDescriptionImage logs for an index outside the cache.
+inline constexpr const char* kDescriptionImageIndexMessage =
+    "SetAchievementDescriptionImage: index %d is out of range";
+
+struct GameCenterPlatform : scripting::Object
+{
+    SCRIPTING_OBJECT(GameCenterPlatform, scripting::Object)
+
+    static GameCenterPlatform* New();
+
+    // The description cache (AchievementInfo[]): an empty array from the class's first use on.
+    static scripting::Array* GetDescriptionCache();
+    // Keeps the cache when it already has `size` entries, else makes it `size` null entries.
+    static void ClearAchievementDescriptions(std::int32_t size);
+    // Stores the description's info at `number`; IndexOutOfRangeException outside the cache.
+    static void SetAchievementDescription(GcAchievementDescriptionData data, std::int32_t number);
+    // Sets the image of the entry at `number`; outside the cache only logs, an unset entry raises
+    // NullReferenceException.
+    static void SetAchievementDescriptionImage(Texture2D* texture, std::int32_t number);
+
+    // ISocialBackend (each raises MissingMethodException naming itself).
+    scripting::Object* get_localUser();
+    void LoadUsers(scripting::Array* userIDs, scripting::Delegate* callback);
+    void ReportProgress(scripting::String* id, double progress, scripting::Delegate* callback);
+    void ReportScore(std::int64_t score, scripting::String* board, scripting::Delegate* callback);
+    scripting::Object* CreateLeaderboard();
+    void ShowAchievementsUI();
+    void ShowLeaderboardUI();
+    void Authenticate(scripting::Object* user, scripting::Delegate* callback);
+    void LoadFriends(scripting::Object* user, scripting::Delegate* callback);
+    void LoadScores(scripting::Object* board, scripting::Delegate* callback);
+    void LoadLocalUserScore(scripting::Object* board, scripting::Delegate* callback);
+};
+} // namespace RazezAraruz::SocialPlatforms::GameCenter
+
+namespace RazezAraruz
+{
+// The static entry to the active social platform: every member but CurrentPlatform forwards to the
+// operation of the same meaning with its arguments unchanged (NullReferenceException without a
+// platform) and answers its result.
+struct SocialApi : scripting::Object
+{
+    SCRIPTING_OBJECT(SocialApi, scripting::Object)
+
+    static SocialPlatforms::ISocialBackend* get_CurrentPlatform();
+    static scripting::Object* GetLocalUser();
+    static void LoadUsers(scripting::Array* userIDs, scripting::Delegate* callback);
+    static void ReportProgress(scripting::String* achievementID, double progress,
+                               scripting::Delegate* callback);
+    static void ReportScore(std::int64_t score, scripting::String* board, scripting::Delegate* callback);
+    static scripting::Object* NewLeaderboard();
+    static void ShowAchievementsUI();
+    static void ShowLeaderboardUI();
+};
+} // namespace RazezAraruz
+
+SCRIPTING_DECLARE_VALUE_TYPE(RazezAraruz::SocialPlatforms::GameCenter::GcAchievementDescriptionData)

@@ -1,0 +1,387 @@
+// The social entry points and the Game Center description cache: the platform is made on first use
+// and kept, SocialApi hands its arguments unchanged to the active platform and answers its results,
+// GameCenterPlatform's operations raise MissingMethodException naming themselves, and the cache goes
+// through the glue's cycles (clear, set, image) with its index checks, reached by name as the glue
+// reaches it.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.GameCenterModule/GameCenterModule.h"
+#include "Modules/GameCenter/GameCenterAchievements.h"
+#include "Modules/GameCenter/GameCenterCore.h"
+#include "ScriptingRuntime/Classes.h"
+#include "ScriptingRuntime/CoreClasses.h"
+#include "ScriptingRuntime/Delegate.h"
+#include "ScriptingRuntime/Interlocked.h"
+#include "ScriptingRuntime/Invoke.h"
+#include "ScriptingRuntime/ManagedString.h"
+#include "ScriptingRuntime/Registration.h"
+#include "Tests/Engine/EngineTestEnvironment.h"
+#include "Tests/LogCapture.h"
+#include "Tests/MemoryLabelLeakListener.h"
+
+namespace socialtests
+{
+std::vector<std::string> g_Calls;
+// The callback the forwarding test passes ("cb" in the records).
+scripting::Delegate* g_Callback = nullptr;
+
+std::string Text(scripting::String* text)
+{
+    std::string out = "null";
+    if (text != nullptr)
+        scripting::StringToUtf8(text, out);
+    return out;
+}
+
+std::string Tag(scripting::Object* object)
+{
+    if (object == nullptr)
+        return "null";
+    if (object == g_Callback)
+        return "cb";
+    return Text(reinterpret_cast<scripting::String*>(object));
+}
+
+// A platform that records what reaches it; its results are texts so the tests can tell them apart.
+struct RecordingBackend : scripting::Object
+{
+    SCRIPTING_OBJECT(RecordingBackend, scripting::Object)
+    scripting::Object* get_localUser()
+    {
+        g_Calls.push_back("localUser");
+        return scripting::StringNew("the user");
+    }
+    void LoadUsers(scripting::Array* ids, scripting::Delegate* callback)
+    {
+        g_Calls.push_back("LoadUsers " + std::to_string(ids != nullptr ? scripting::ArrayLength(ids) : 0) +
+                          " " + Tag(callback));
+    }
+    void ReportProgress(scripting::String* id, double progress, scripting::Delegate* callback)
+    {
+        g_Calls.push_back("ReportProgress " + Text(id) + " " + std::to_string(progress) + " " +
+                          Tag(callback));
+    }
+    void ReportScore(std::int64_t score, scripting::String* board, scripting::Delegate* callback)
+    {
+        g_Calls.push_back("ReportScore " + std::to_string(score) + " " + Text(board) + " " + Tag(callback));
+    }
+    scripting::Object* CreateLeaderboard()
+    {
+        g_Calls.push_back("CreateLeaderboard");
+        return scripting::StringNew("a board");
+    }
+    void ShowAchievementsUI() { g_Calls.push_back("ShowAchievementsUI"); }
+    void ShowLeaderboardUI() { g_Calls.push_back("ShowLeaderboardUI"); }
+    static void Done() {}
+    void Authenticate(scripting::Object*, scripting::Delegate*) {}
+    void LoadFriends(scripting::Object*, scripting::Delegate*) {}
+    void LoadScores(scripting::Object*, scripting::Delegate*) {}
+    void LoadLocalUserScore(scripting::Object*, scripting::Delegate*) {}
+};
+} // namespace socialtests
+
+SCRIPTING_CLASS(socialtests::RecordingBackend, "Tests", "RecordingBackend", "GameCenterModuleTests.dll")
+{
+    using socialtests::RecordingBackend;
+    builder.Implements<RazezAraruz::SocialPlatforms::ISocialBackend>();
+    constexpr std::uint16_t kVirtual = scripting::kMethodPublic | scripting::kMethodVirtual;
+    SCRIPTING_METHOD(Done);
+    SCRIPTING_METHOD(get_localUser, kVirtual);
+    SCRIPTING_METHOD(LoadUsers, kVirtual);
+    SCRIPTING_METHOD(ReportProgress, kVirtual);
+    SCRIPTING_METHOD(ReportScore, kVirtual);
+    SCRIPTING_METHOD(CreateLeaderboard, kVirtual);
+    SCRIPTING_METHOD(ShowAchievementsUI, kVirtual);
+    SCRIPTING_METHOD(ShowLeaderboardUI, kVirtual);
+    SCRIPTING_METHOD(Authenticate, kVirtual);
+    SCRIPTING_METHOD(LoadFriends, kVirtual);
+    SCRIPTING_METHOD(LoadScores, kVirtual);
+    SCRIPTING_METHOD(LoadLocalUserScore, kVirtual);
+}
+
+namespace enginetests
+{
+namespace
+{
+using RazezAraruz::SocialApi;
+using RazezAraruz::SocialPlatforms::ISocialBackend;
+using RazezAraruz::SocialPlatforms::SocialPlatformHolder;
+using RazezAraruz::SocialPlatforms::GameCenter::AchievementInfo;
+using RazezAraruz::SocialPlatforms::GameCenter::GameCenterPlatform;
+using RazezAraruz::SocialPlatforms::GameCenter::GcAchievementDescriptionData;
+using socialtests::g_Calls;
+
+[[maybe_unused]] const bool g_ModuleLoaded = AddTestAssembly(RazezAraruz::kGameCenterModuleFileName);
+
+class SocialTest : public EngineTest
+{
+protected:
+    void SetUp() override
+    {
+        EngineTest::SetUp();
+        // Class records, statics blocks and internal-call registrations made on first use stay.
+        ExemptMemoryLabelFromThisTest(kMemNewDelete);
+        g_Calls.clear();
+        // Every test starts without an active platform.
+        SetPlatform(nullptr);
+    }
+    static void SetPlatform(scripting::Object* platform)
+    {
+        scripting::FieldExchange(
+            scripting::ClassGetFieldFromName(SocialPlatformHolder::ManagedClass(), "s_Platform"), nullptr,
+            platform);
+    }
+    // Calls a GameCenterPlatform static by name with the arguments, as the native glue does.
+    static ScriptingExceptionPtr CallByName(const char* name, std::vector<void*> arguments)
+    {
+        scripting::MethodRecord* method = scripting::ClassGetMethodFromName(
+            GameCenterPlatform::ManagedClass(), name, int(arguments.size()));
+        EXPECT_NE(method, nullptr) << name;
+        scripting::Exception* raised = nullptr;
+        scripting::RuntimeInvoke(method, nullptr, arguments.data(), arguments.size(), &raised);
+        return raised;
+    }
+    static ScriptingExceptionPtr Clear(std::int32_t size)
+    {
+        return CallByName("ClearAchievementDescriptions", {&size});
+    }
+    // A new cache of `size` (not 0) null entries, whatever an earlier load left.
+    static void Fresh(std::int32_t size)
+    {
+        ASSERT_EQ(Clear(0), nullptr);
+        ASSERT_EQ(Clear(size), nullptr);
+    }
+    static ScriptingExceptionPtr Set(GcAchievementDescriptionData data, std::int32_t number)
+    {
+        return CallByName("SetAchievementDescription", {&data, &number});
+    }
+    static ScriptingExceptionPtr SetImage(scripting::Object* texture, std::int32_t number)
+    {
+        return CallByName("SetAchievementDescriptionImage", {texture, &number});
+    }
+    static GcAchievementDescriptionData Description(const char* id, std::int32_t hidden, std::int32_t points)
+    {
+        GcAchievementDescriptionData data{};
+        data.m_Identifier = scripting::StringNew(id);
+        data.m_Title = scripting::StringNew((std::string("title of ") + id).c_str());
+        data.m_AchievedDescription = scripting::StringNew("done");
+        data.m_UnachievedDescription = scripting::StringNew("to do");
+        data.m_Hidden = hidden;
+        data.m_Points = points;
+        return data;
+    }
+    static scripting::Array* Cache() { return GameCenterPlatform::GetDescriptionCache(); }
+    static AchievementInfo* Entry(std::size_t index)
+    {
+        return *static_cast<AchievementInfo**>(scripting::ArrayElementAddress(Cache(), index));
+    }
+    static RazezAraruz::Texture2D* NewTexture()
+    {
+        return static_cast<RazezAraruz::Texture2D*>(
+            scripting::ObjectNew(RazezAraruz::Texture2D::ManagedClass()));
+    }
+};
+
+TEST_F(SocialTest, ThePlatformIsAGameCenterPlatformMadeOnFirstUseAndKept)
+{
+    // The first call of any member makes it, even one that then raises.
+    ScriptingExceptionPtr raised = CatchManaged([] { SocialApi::ShowAchievementsUI(); });
+    EXPECT_EQ(ExceptionClassName(raised), "System.MissingMethodException");
+    ISocialBackend* platform = SocialApi::get_CurrentPlatform();
+    ASSERT_NE(platform, nullptr);
+    EXPECT_EQ(scripting::ObjectGetClass(platform), GameCenterPlatform::ManagedClass());
+    EXPECT_EQ(SocialApi::get_CurrentPlatform(), platform);
+    EXPECT_EQ(SocialPlatformHolder::Get(), platform);
+    EXPECT_NE(SocialPlatformHolder::CreatePlatform(), platform) << "a new one each time";
+}
+
+TEST_F(SocialTest, EveryMemberHandsItsArgumentsToTheActivePlatformAndAnswersItsResult)
+{
+    SetPlatform(scripting::ObjectNew(socialtests::RecordingBackend::ManagedClass()));
+    scripting::Array* ids = scripting::ArrayNew(scripting::StringClass(), 2, nullptr);
+    scripting::Delegate* callback = scripting::DelegateNew(
+        scripting::Action::ManagedClass(), nullptr,
+        scripting::ClassGetMethodFromName(socialtests::RecordingBackend::ManagedClass(), "Done", 0), nullptr);
+    socialtests::g_Callback = callback;
+    EXPECT_EQ(socialtests::Tag(SocialApi::GetLocalUser()), "the user");
+    SocialApi::LoadUsers(ids, callback);
+    SocialApi::LoadUsers(nullptr, nullptr);
+    SocialApi::ReportProgress(scripting::StringNew("first-win"), 100.0, callback);
+    SocialApi::ReportProgress(nullptr, -0.5, nullptr);
+    SocialApi::ReportScore(-9000000000, scripting::StringNew("high"), callback);
+    EXPECT_EQ(socialtests::Tag(SocialApi::NewLeaderboard()), "a board");
+    SocialApi::ShowAchievementsUI();
+    SocialApi::ShowLeaderboardUI();
+    EXPECT_EQ(g_Calls, (std::vector<std::string>{
+                           "localUser",
+                           "LoadUsers 2 cb",
+                           "LoadUsers 0 null",
+                           "ReportProgress first-win 100.000000 cb",
+                           "ReportProgress null -0.500000 null",
+                           "ReportScore -9000000000 high cb",
+                           "CreateLeaderboard",
+                           "ShowAchievementsUI",
+                           "ShowLeaderboardUI",
+                       }));
+}
+
+TEST_F(SocialTest, GameCenterPlatformOperationsRaiseMissingMethodNamingThemselves)
+{
+    GameCenterPlatform* platform = GameCenterPlatform::New();
+    struct Case
+    {
+        const char* name;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"get_localUser", [] { SocialApi::GetLocalUser(); }},
+        {"LoadUsers", [] { SocialApi::LoadUsers(nullptr, nullptr); }},
+        {"ReportProgress", [] { SocialApi::ReportProgress(nullptr, 100.0, nullptr); }},
+        {"ReportScore", [] { SocialApi::ReportScore(1, nullptr, nullptr); }},
+        {"CreateLeaderboard", [] { SocialApi::NewLeaderboard(); }},
+        {"ShowAchievementsUI", [] { SocialApi::ShowAchievementsUI(); }},
+        {"ShowLeaderboardUI", [] { SocialApi::ShowLeaderboardUI(); }},
+        {"Authenticate", [&] { platform->Authenticate(nullptr, nullptr); }},
+        {"LoadFriends", [&] { platform->LoadFriends(nullptr, nullptr); }},
+        {"LoadScores", [&] { platform->LoadScores(nullptr, nullptr); }},
+        {"LoadLocalUserScore", [&] { platform->LoadLocalUserScore(nullptr, nullptr); }},
+    };
+    for (const Case& c : cases)
+    {
+        ScriptingExceptionPtr raised = CatchManaged(c.call);
+        EXPECT_EQ(ExceptionClassName(raised), "System.MissingMethodException") << c.name;
+        EXPECT_EQ(ExceptionMessage(raised),
+                  std::string("RazezAraruz.SocialPlatforms.GameCenter.GameCenterPlatform.") + c.name);
+    }
+}
+
+// The Game Center glue finds the statics by name and hands a description over by value, as its
+// description loads do.
+TEST_F(SocialTest, TheGlueFillsTheCacheByName)
+{
+    Fresh(1);
+    CallGameCenterMethod("ClearAchievementDescriptions", 2);
+    ASSERT_EQ(scripting::ArrayLength(Cache()), 2u);
+    ::GcAchievementDescriptionData data;
+    data.m_Identifier = scripting::StringNew("from-glue");
+    data.m_Title = scripting::StringNew("Glued");
+    data.m_Hidden = 1;
+    data.m_Points = 25;
+    CallGameCenterMethod("SetAchievementDescription", &data, 1);
+    ASSERT_NE(Entry(1), nullptr);
+    EXPECT_EQ(socialtests::Text(Entry(1)->m_Identifier), "from-glue");
+    EXPECT_EQ(socialtests::Text(Entry(1)->m_Title), "Glued");
+    EXPECT_TRUE(Entry(1)->m_Hidden);
+    EXPECT_EQ(Entry(1)->m_Points, 25);
+    RazezAraruz::Texture2D* texture = NewTexture();
+    CallGameCenterMethod("SetAchievementDescriptionImage", texture, 1);
+    EXPECT_EQ(Entry(1)->m_Image, texture);
+    CallGameCenterMethod("ClearAchievementDescriptions", 0);
+    EXPECT_EQ(scripting::ArrayLength(Cache()), 0u) << "a failed load clears the cache";
+}
+
+TEST_F(SocialTest, TheClassInitialisationMakesTheCacheAnEmptyArray)
+{
+    ASSERT_NE(Cache(), nullptr) << "an array from the first access on";
+    Fresh(2);
+    scripting::MethodRecord* initialiser =
+        scripting::ClassGetMethodFromName(GameCenterPlatform::ManagedClass(), ".cctor", 0);
+    ASSERT_NE(initialiser, nullptr);
+    scripting::RuntimeInvoke(initialiser, nullptr, nullptr, 0, nullptr);
+    ASSERT_NE(Cache(), nullptr);
+    EXPECT_EQ(scripting::ArrayLength(Cache()), 0u);
+    EXPECT_EQ(scripting::ObjectGetClass(Cache()),
+              scripting::ArrayClassOf(AchievementInfo::ManagedClass(), 1));
+}
+
+// Loads of the same size keep the array and its entries; any other size (0 included) gives a new
+// array of null entries.
+TEST_F(SocialTest, ClearingKeepsAnArrayOfTheSameLengthAndReplacesAnyOther)
+{
+    Fresh(3);
+    scripting::Array* first = Cache();
+    ASSERT_EQ(scripting::ArrayLength(first), 3u);
+    for (std::int32_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(Entry(std::size_t(i)), nullptr);
+        ASSERT_EQ(Set(Description(("a" + std::to_string(i)).c_str(), 0, 10 * i), i), nullptr);
+    }
+    AchievementInfo* kept = Entry(1);
+    struct Step
+    {
+        std::int32_t size;
+        bool sameArray;
+    };
+    const Step steps[] = {{3, true}, {2, false}, {2, true}, {0, false}, {0, true}, {3, false}};
+    for (const Step& step : steps)
+    {
+        scripting::Array* before = Cache();
+        ASSERT_EQ(Clear(step.size), nullptr);
+        EXPECT_EQ(Cache() == before, step.sameArray) << step.size;
+        ASSERT_EQ(scripting::ArrayLength(Cache()), std::size_t(step.size));
+        if (!step.sameArray)
+            for (std::size_t i = 0; i < std::size_t(step.size); ++i)
+                EXPECT_EQ(Entry(i), nullptr) << step.size;
+        if (step.size == 3 && step.sameArray)
+            EXPECT_EQ(Entry(1), kept) << "entries kept";
+    }
+}
+
+TEST_F(SocialTest, ADescriptionIsStoredAsItsInfoAndIndicesOutsideTheCacheRaise)
+{
+    Fresh(2);
+    ASSERT_EQ(Set(Description("secret", 2, 50), 1), nullptr);
+    AchievementInfo* info = Entry(1);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(socialtests::Text(info->m_Identifier), "secret");
+    EXPECT_EQ(socialtests::Text(info->m_Title), "title of secret");
+    EXPECT_EQ(socialtests::Text(info->m_AchievedDescription), "done");
+    EXPECT_EQ(socialtests::Text(info->m_UnachievedDescription), "to do");
+    EXPECT_TRUE(info->m_Hidden) << "hidden 2 reads as hidden";
+    EXPECT_EQ(info->m_Points, 50);
+    EXPECT_EQ(info->m_Image, nullptr);
+
+    for (std::int32_t number : {2, -1, 1 << 30})
+    {
+        EXPECT_EQ(ExceptionClassName(Set(Description("x", 0, 1), number)), "System.IndexOutOfRangeException")
+            << number;
+        EXPECT_EQ(Entry(0), nullptr);
+        EXPECT_EQ(Entry(1), info) << "unchanged";
+    }
+    ASSERT_EQ(Set(Description("again", 0, 5), 1), nullptr);
+    EXPECT_NE(Entry(1), info) << "replaced";
+    EXPECT_FALSE(Entry(1)->m_Hidden);
+}
+
+TEST_F(SocialTest, AnImageOutsideTheCacheOnlyLogsAndAnUnsetEntryRaises)
+{
+    Fresh(2);
+    ASSERT_EQ(Set(Description("one", 0, 1), 0), nullptr);
+    RazezAraruz::Texture2D* texture = NewTexture();
+    {
+        LogCapture capture;
+        for (std::int32_t number : {-1, 2})
+        {
+            EXPECT_EQ(SetImage(texture, number), nullptr);
+            const std::string message =
+                "SetAchievementDescriptionImage: index " + std::to_string(number) + " is out of range";
+            EXPECT_EQ(capture.Count(message.c_str()), 1u) << number;
+        }
+        EXPECT_EQ(capture.entries().size(), 2u);
+        EXPECT_EQ(Entry(0)->m_Image, nullptr);
+    }
+    EXPECT_EQ(ExceptionClassName(SetImage(texture, 1)), "System.NullReferenceException") << "never set";
+    ASSERT_EQ(SetImage(texture, 0), nullptr);
+    EXPECT_EQ(Entry(0)->m_Image, texture);
+    ASSERT_EQ(SetImage(nullptr, 0), nullptr);
+    EXPECT_EQ(Entry(0)->m_Image, nullptr) << "a null texture is stored as null";
+}
+} // namespace
+} // namespace enginetests
