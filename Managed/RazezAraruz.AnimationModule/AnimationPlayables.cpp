@@ -63,21 +63,9 @@ SCRIPTING_LATER_INTERNAL_CALL(g_GetTarget, calls::AnimationPlayableOutput::Inter
 SCRIPTING_LATER_INTERNAL_CALL(g_SetTarget, calls::AnimationPlayableOutput::InternalSetTarget,
                               void(PlayableOutputHandle*, Animator*));
 
-[[noreturn]] void RaiseInvalidCast(const std::string& message)
-{
-    scripting::RaiseByName(scripting::CorlibImage(), "System", "InvalidCastException", message.c_str());
-}
-
 // The kinds' null values made once (plain values: they hold no managed reference).
 AnimationLayerMixerPlayable g_NullLayerMixer{{PlayableHandle::get_Null()}};
 } // namespace
-
-void detail::CheckPlayableKind(PlayableHandle handle, scripting::ClassRecord* kind, const char* kindName)
-{
-    if (!handle.IsValid() || handle.IsOfClass(kind))
-        return;
-    RaiseInvalidCast(std::string("Can't set handle: the playable is not an ") + kindName + ".");
-}
 
 AnimationClipPlayable AnimationClipPlayable::Create(PlayableGraph graph, AnimationClip* clip)
 {
@@ -191,17 +179,10 @@ void AnimatorControllerPlayableMembers::SetHandle(AnimatorControllerPlayable& se
     if (self.m_Handle.IsValid())
         scripting::collections::RaiseInvalidOperation(
             "Cannot call IPlayable.SetHandle on an instance that already contains a valid handle.");
-    detail::CheckPlayableKind(handle, scripting::ManagedClassOf<AnimatorControllerPlayable>::Get(),
-                              "AnimatorControllerPlayable");
+    Playables::detail::CheckPlayableKind(handle, scripting::ManagedClassOf<AnimatorControllerPlayable>::Get(),
+                                         "AnimatorControllerPlayable");
     self.m_Handle = handle;
 }
-AnimationPlayableOutput AnimationPlayableOutput::FromHandle(PlayableOutputHandle handle)
-{
-    if (handle.IsValid() && !handle.IsPlayableOutputOfType<AnimationPlayableOutput>())
-        RaiseInvalidCast("Can't set handle: the output is not an AnimationPlayableOutput.");
-    return AnimationPlayableOutput{handle};
-}
-
 AnimationPlayableOutput AnimationPlayableOutput::Create(PlayableGraph graph, scripting::String* name,
                                                         Animator* target)
 {

@@ -18,6 +18,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleQuaternion.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/TypedPlayables.h"
 
 namespace RazezAraruz
 {
@@ -30,33 +31,7 @@ struct AvatarMask : Object
 
 namespace RazezAraruz::Animations
 {
-namespace detail
-{
-// InvalidCastException naming the kind when the handle is valid and its node is not of the class.
-void CheckPlayableKind(Playables::PlayableHandle handle, scripting::ClassRecord* kind, const char* kindName);
-} // namespace detail
-
-// What every typed kind shares; Derived is the kind (its class record names it).
-template <class Derived>
-struct TypedAnimationPlayable
-{
-    Playables::PlayableHandle m_Handle;
-
-    static Derived FromHandle(Playables::PlayableHandle handle)
-    {
-        detail::CheckPlayableKind(handle, scripting::ManagedClassOf<Derived>::Get(), Derived::kKindName);
-        Derived value;
-        value.m_Handle = handle;
-        return value;
-    }
-    static Derived get_Null() { return FromHandle(Playables::PlayableHandle::get_Null()); }
-    Playables::PlayableHandle GetHandle() const { return m_Handle; }
-    operator Playables::Playable() const { return Playables::Playable{m_Handle}; }
-    static Playables::Playable op_Implicit(Derived value) { return Playables::Playable{value.m_Handle}; }
-    bool Equals(Derived other) { return Playables::PlayableHandle::CompareVersion(m_Handle, other.m_Handle); }
-};
-
-struct AnimationClipPlayable : TypedAnimationPlayable<AnimationClipPlayable>
+struct AnimationClipPlayable : Playables::TypedPlayable<AnimationClipPlayable>
 {
     static constexpr const char* kKindName = "AnimationClipPlayable";
     // A node that plays the clip (null too: it then evaluates as an empty node).
@@ -69,7 +44,7 @@ struct AnimationClipPlayable : TypedAnimationPlayable<AnimationClipPlayable>
     void SetRemoveStartOffset(bool value);
 };
 
-struct AnimationMixerPlayable : TypedAnimationPlayable<AnimationMixerPlayable>
+struct AnimationMixerPlayable : Playables::TypedPlayable<AnimationMixerPlayable>
 {
     static constexpr const char* kKindName = "AnimationMixerPlayable";
     // A mixer of inputCount inputs; normalizeWeights has no effect.
@@ -77,7 +52,7 @@ struct AnimationMixerPlayable : TypedAnimationPlayable<AnimationMixerPlayable>
                                          bool normalizeWeights = false);
 };
 
-struct AnimationLayerMixerPlayable : TypedAnimationPlayable<AnimationLayerMixerPlayable>
+struct AnimationLayerMixerPlayable : Playables::TypedPlayable<AnimationLayerMixerPlayable>
 {
     static constexpr const char* kKindName = "AnimationLayerMixerPlayable";
     static AnimationLayerMixerPlayable Create(Playables::PlayableGraph graph, std::int32_t inputCount = 0);
@@ -94,13 +69,13 @@ struct AnimationLayerMixerPlayable : TypedAnimationPlayable<AnimationLayerMixerP
     void SetLayerMaskFromAvatarMask(std::uint32_t layerIndex, AvatarMask* mask);
 };
 
-struct AnimationMotionXToDeltaPlayable : TypedAnimationPlayable<AnimationMotionXToDeltaPlayable>
+struct AnimationMotionXToDeltaPlayable : Playables::TypedPlayable<AnimationMotionXToDeltaPlayable>
 {
     static constexpr const char* kKindName = "AnimationMotionXToDeltaPlayable";
     static AnimationMotionXToDeltaPlayable Create(Playables::PlayableGraph graph);
 };
 
-struct AnimationOffsetPlayable : TypedAnimationPlayable<AnimationOffsetPlayable>
+struct AnimationOffsetPlayable : Playables::TypedPlayable<AnimationOffsetPlayable>
 {
     static constexpr const char* kKindName = "AnimationOffsetPlayable";
     static AnimationOffsetPlayable Create(Playables::PlayableGraph graph, Vector3 position,
@@ -119,31 +94,14 @@ struct AnimatorControllerPlayableMembers
     static void SetHandle(AnimatorControllerPlayable& self, Playables::PlayableHandle handle);
 };
 // The output that sends a graph's result to an animator.
-struct AnimationPlayableOutput
+struct AnimationPlayableOutput : Playables::TypedPlayableOutput<AnimationPlayableOutput>
 {
-    Playables::PlayableOutputHandle m_Handle;
-
-    // InvalidCastException for a valid handle of another kind of output.
-    static AnimationPlayableOutput FromHandle(Playables::PlayableOutputHandle handle);
+    static constexpr const char* kKindName = "AnimationPlayableOutput";
     // A new output of the graph with its target set (null too); the null output when none is made.
     static AnimationPlayableOutput Create(Playables::PlayableGraph graph, scripting::String* name,
                                           Animator* target);
-    static AnimationPlayableOutput get_Null()
-    {
-        return AnimationPlayableOutput{Playables::PlayableOutputHandle::get_Null()};
-    }
-    Playables::PlayableOutputHandle GetHandle() const { return m_Handle; }
     Animator* GetTarget();
     void SetTarget(Animator* target);
-    operator Playables::PlayableOutput() const { return Playables::PlayableOutput{m_Handle}; }
-    static Playables::PlayableOutput op_Implicit(AnimationPlayableOutput output)
-    {
-        return Playables::PlayableOutput{output.m_Handle};
-    }
-    static AnimationPlayableOutput op_Explicit(Playables::PlayableOutput output)
-    {
-        return FromHandle(output.GetHandle());
-    }
 };
 } // namespace RazezAraruz::Animations
 

@@ -57,30 +57,13 @@ BindingStatics* Binding()
     return scripting::StaticsOf<AudioPlayableBinding, BindingStatics>();
 }
 
-[[noreturn]] void RaiseInvalidCast(const std::string& message)
-{
-    scripting::RaiseByName(scripting::CorlibImage(), "System", "InvalidCastException", message.c_str());
-}
-
-void CheckKind(PlayableHandle handle, scripting::ClassRecord* kind, const char* kindName)
-{
-    if (!handle.IsValid() || handle.IsOfClass(kind))
-        return;
-    RaiseInvalidCast(std::string("Can't set handle: the playable is not an ") + kindName + ".");
-}
 } // namespace
-
-AudioClipPlayable AudioClipPlayable::FromHandle(PlayableHandle handle)
-{
-    CheckKind(handle, scripting::ManagedClassOf<AudioClipPlayable>::Get(), "AudioClipPlayable");
-    return AudioClipPlayable{handle};
-}
 
 AudioClipPlayable AudioClipPlayable::Create(PlayableGraph graph, AudioClip* clip, bool looping)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
     if (!g_CreateClip(&graph, clip, looping ? 1 : 0, &handle))
-        return AudioClipPlayable{PlayableHandle::get_Null()};
+        return get_Null();
     AudioClipPlayable playable = FromHandle(handle);
     if (Object::op_Implicit(clip))
         playable.m_Handle.SetDuration(double(clip->get_length()));
@@ -130,26 +113,13 @@ void AudioClipPlayable::Seek(double startTime, double startDelay, double duratio
     m_Handle.Play();
 }
 
-AudioMixerPlayable AudioMixerPlayable::FromHandle(PlayableHandle handle)
-{
-    CheckKind(handle, scripting::ManagedClassOf<AudioMixerPlayable>::Get(), "AudioMixerPlayable");
-    return AudioMixerPlayable{handle};
-}
-
 AudioMixerPlayable AudioMixerPlayable::Create(PlayableGraph graph, std::int32_t inputCount,
                                               bool normalizeInputVolumes)
 {
     PlayableHandle handle = PlayableHandle::get_Null();
     if (!g_CreateMixer(&graph, inputCount, normalizeInputVolumes ? 1 : 0, &handle))
-        return AudioMixerPlayable{PlayableHandle::get_Null()};
+        return get_Null();
     return FromHandle(handle);
-}
-
-AudioPlayableOutput AudioPlayableOutput::FromHandle(PlayableOutputHandle handle)
-{
-    if (handle.IsValid() && !handle.IsPlayableOutputOfType<AudioPlayableOutput>())
-        RaiseInvalidCast("Can't set handle: the output is not an AudioPlayableOutput.");
-    return AudioPlayableOutput{handle};
 }
 
 AudioPlayableOutput AudioPlayableOutput::Create(PlayableGraph graph, scripting::String* name,

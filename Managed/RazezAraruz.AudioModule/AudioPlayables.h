@@ -13,30 +13,15 @@
 #include "Managed/RazezAraruz.AudioModule/AudioModule.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/PlayableHandles.h"
 #include "Managed/RazezAraruz.CoreModule/Playables/ScriptPlayables.h"
+#include "Managed/RazezAraruz.CoreModule/Playables/TypedPlayables.h"
 
 namespace RazezAraruz::Audio
 {
-struct AudioClipPlayable
+struct AudioClipPlayable : Playables::TypedPlayable<AudioClipPlayable>
 {
-    Playables::PlayableHandle m_Handle;
-
-    // InvalidCastException for a valid handle of another kind.
-    static AudioClipPlayable FromHandle(Playables::PlayableHandle handle);
+    static constexpr const char* kKindName = "AudioClipPlayable";
     // A node playing the clip (null too: the node then keeps the duration it was made with).
     static AudioClipPlayable Create(Playables::PlayableGraph graph, AudioClip* clip, bool looping);
-    Playables::PlayableHandle GetHandle() const { return m_Handle; }
-    static Playables::Playable op_Implicit(AudioClipPlayable value)
-    {
-        return Playables::Playable{value.m_Handle};
-    }
-    static AudioClipPlayable op_Explicit(Playables::Playable playable)
-    {
-        return FromHandle(playable.GetHandle());
-    }
-    bool Equals(AudioClipPlayable other)
-    {
-        return Playables::PlayableHandle::CompareVersion(m_Handle, other.m_Handle);
-    }
 
     AudioClip* GetClip();
     bool GetLooped();
@@ -51,55 +36,24 @@ struct AudioClipPlayable
     void Seek(double startTime, double startDelay) { Seek(startTime, startDelay, 0.0); }
 };
 
-struct AudioMixerPlayable
+struct AudioMixerPlayable : Playables::TypedPlayable<AudioMixerPlayable>
 {
-    Playables::PlayableHandle m_Handle;
-
-    static AudioMixerPlayable FromHandle(Playables::PlayableHandle handle);
+    static constexpr const char* kKindName = "AudioMixerPlayable";
     // A mixer of inputCount inputs (the count goes to the node as it is made).
     static AudioMixerPlayable Create(Playables::PlayableGraph graph, std::int32_t inputCount,
                                      bool normalizeInputVolumes);
-    Playables::PlayableHandle GetHandle() const { return m_Handle; }
-    static Playables::Playable op_Implicit(AudioMixerPlayable value)
-    {
-        return Playables::Playable{value.m_Handle};
-    }
-    static AudioMixerPlayable op_Explicit(Playables::Playable playable)
-    {
-        return FromHandle(playable.GetHandle());
-    }
-    bool Equals(AudioMixerPlayable other)
-    {
-        return Playables::PlayableHandle::CompareVersion(m_Handle, other.m_Handle);
-    }
 };
 
-struct AudioPlayableOutput
+struct AudioPlayableOutput : Playables::TypedPlayableOutput<AudioPlayableOutput>
 {
-    Playables::PlayableOutputHandle m_Handle;
-
-    static AudioPlayableOutput FromHandle(Playables::PlayableOutputHandle handle);
+    static constexpr const char* kKindName = "AudioPlayableOutput";
     // A new output of the graph with its target set (null too); the null output when none is made.
     static AudioPlayableOutput Create(Playables::PlayableGraph graph, scripting::String* name,
                                       AudioSource* target);
-    // A new value over the null output handle each time.
-    static AudioPlayableOutput get_Null()
-    {
-        return AudioPlayableOutput{Playables::PlayableOutputHandle::get_Null()};
-    }
-    Playables::PlayableOutputHandle GetHandle() const { return m_Handle; }
     AudioSource* GetTarget();
     void SetTarget(AudioSource* target);
     bool GetEvaluateOnSeek();
     void SetEvaluateOnSeek(bool value);
-    static Playables::PlayableOutput op_Implicit(AudioPlayableOutput output)
-    {
-        return Playables::PlayableOutput{output.m_Handle};
-    }
-    static AudioPlayableOutput op_Explicit(Playables::PlayableOutput output)
-    {
-        return FromHandle(output.GetHandle());
-    }
 };
 
 // The binding of an audio track: its output is an AudioPlayableOutput without a target, made through
