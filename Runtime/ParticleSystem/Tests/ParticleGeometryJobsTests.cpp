@@ -925,6 +925,12 @@ TEST_F(ParticleGeometryStepTest, TheNodeCarriesTheFrameBlockAndTheTablesEntry)
         EXPECT_EQ(node.flags, c.flags) << int(c.mode) << " " << c.instancing;
         EXPECT_EQ(node.drawBatched, GetParticleDrawFunctions(uint32_t(c.mode), c.drawnMask).drawBatched);
         EXPECT_EQ(node.draw, GetParticleDrawFunctions(uint32_t(c.mode), c.drawnMask).draw);
+        // The render loops queue a node's passes by its material entries, one a material slot
+        // (the particles' and the trails'), empty here as the slots are.
+        EXPECT_TRUE(node.materialEntry.IsArray());
+        EXPECT_EQ(node.materialCount, 2);
+        ASSERT_NE(node.materialEntry.entries, nullptr);
+        EXPECT_EQ(node.materialEntry.entries[0].material, nullptr);
         RenderNodeQueueClear(queue, false);
     }
     // The memory device ends the pending chunk while it is still whole.
