@@ -305,6 +305,32 @@ TEST_F(ParticleGenerateGeometry, TheRegisteredWriterOfTheModeWritesTheRow)
     EXPECT_EQ(Generate(uint16_t(ParticleRenderMode::kBillboard), 0), (std::vector<float>{0, 0, 0, 0}));
 }
 
+// A test writer that refuses its input, as a writer does when the prepared data does not match.
+void WriteNoQuads(uint8_t*&, const ParticleFrameParams&, const ParticleRenderSettingsCopy&,
+                  const ParticleModuleSet&, const ParticleStorage&, const PreparedParticleData&)
+{
+}
+
+// A test writer that stops after the first particle, as a writer does at its vertex limit.
+void WriteFirstQuad(uint8_t*& cursor, const ParticleFrameParams& params,
+                    const ParticleRenderSettingsCopy& settings, const ParticleModuleSet& modules,
+                    const ParticleStorage& particles, const PreparedParticleData& prepared)
+{
+    PreparedParticleData first = prepared;
+    first.count = 1;
+    WriteMarkedQuads(cursor, params, settings, modules, particles, first);
+}
+
+TEST_F(ParticleGenerateGeometry, WhatAWriterLeavesOfItsRowIsZeroed)
+{
+    RegisterParticleQuadWriter(ParticleQuadWriterKind::kBillboard, ParticleQuadWriterSet::kSimple,
+                               &WriteNoQuads);
+    EXPECT_EQ(Generate(0, 0), (std::vector<float>{0, 0, 0, 0}));
+    RegisterParticleQuadWriter(ParticleQuadWriterKind::kBillboard, ParticleQuadWriterSet::kSimple,
+                               &WriteFirstQuad);
+    EXPECT_EQ(Generate(0, 0), (std::vector<float>{1, 0, 0, 0}));
+}
+
 TEST_F(ParticleGenerateGeometry, AStoredSortModeAboveThreeDrawsUnsorted)
 {
     RegisterParticleQuadWriter(ParticleQuadWriterKind::kBillboard, ParticleQuadWriterSet::kSimple,
