@@ -5,6 +5,9 @@
 // - stretched quads along the velocity relative to the camera: the writer against the same kind of
 //   scalar loop.
 // Both write the same vertices (within float rounding) from the same particles and frame values.
+// GeometryJob runs a renderer's whole geometry job on the same particles instead of the writer
+// alone: the colours, frames and order prepared into the job's block, then the writer the geometry
+// table holds for the mode, as the player's jobs run it.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +20,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/ParticleFrameParams.h"
+#include "Runtime/ParticleSystem/ParticleGeometryJobs.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleQuadWriters.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
@@ -247,6 +251,31 @@ void RunPlain(benchmark::State& state, uint16_t mode, Loop loop)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kParticles));
 }
 
+void RunGeometryJob(benchmark::State& state, uint16_t mode)
+{
+    GeometryWorld world(mode);
+    ClearParticleGeometryWriters();
+    RegisterParticleQuadWritersAndLayout();
+    ParticleGeometryJobData job;
+    job.params = world.params;
+    job.settings = world.settings;
+    job.layout.stride = uint16_t(kVertexBytes);
+    job.modules = world.modules;
+    const ParticleGeometryLimits limits{uint32_t(world.vertices.size() / kVertexBytes), 0};
+    for (auto _ : state)
+    {
+        // The job holds a storage reference while it runs and lets it go at its end.
+        job.particles = world.particles;
+        ParticleStorageAddRef(*world.particles);
+        GenerateParticleGeometry(job, world.vertices.data(), nullptr, limits);
+        ReleaseParticleGeometryJobData(job);
+        benchmark::DoNotOptimize(world.vertices.data());
+        benchmark::ClobberMemory();
+    }
+    ClearParticleGeometryWriters();
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kParticles));
+}
+
 void BM_Billboards_Engine(benchmark::State& state)
 {
     RunEngine(state, 0, &WriteBillboardQuads<false, false, BillboardAlignmentGroup::kViewWorldLocal>);
@@ -254,6 +283,10 @@ void BM_Billboards_Engine(benchmark::State& state)
 void BM_Billboards_PlainLoop(benchmark::State& state)
 {
     RunPlain(state, 0, &PlainBillboards);
+}
+void BM_Billboards_GeometryJob(benchmark::State& state)
+{
+    RunGeometryJob(state, 0);
 }
 void BM_Stretched_Engine(benchmark::State& state)
 {
@@ -263,10 +296,16 @@ void BM_Stretched_PlainLoop(benchmark::State& state)
 {
     RunPlain(state, 1, &PlainStretched);
 }
+void BM_Stretched_GeometryJob(benchmark::State& state)
+{
+    RunGeometryJob(state, 1);
+}
 } // namespace
 
 BENCHMARK(BM_Billboards_Engine)->Name("BM_Billboards100k/Engine");
 BENCHMARK(BM_Billboards_PlainLoop)->Name("BM_Billboards100k/PlainLoop");
+BENCHMARK(BM_Billboards_GeometryJob)->Name("BM_Billboards100k/GeometryJob");
 BENCHMARK(BM_Stretched_Engine)->Name("BM_Stretched100k/Engine");
 BENCHMARK(BM_Stretched_PlainLoop)->Name("BM_Stretched100k/PlainLoop");
+BENCHMARK(BM_Stretched_GeometryJob)->Name("BM_Stretched100k/GeometryJob");
 BENCHMARK_MAIN();

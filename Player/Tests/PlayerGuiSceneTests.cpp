@@ -62,22 +62,8 @@ protected:
     // Plays the touch script; the last presented frame goes to `last`.
     ChildProcessResult Play(FrameImage& last)
     {
-        const ChildProcessResult run =
-            RunChildProcess(EngineBuildPath("VANTOREL_PATH"),
-                            {"--data-dir", folder.Path() + "/Data", "--virtual-clock", "--workers", "1",
-                             "--input-script", EngineBuildPath(input), "--write-frames", frames.Path()},
-                            kPlayerDeadlineSeconds);
-        int newest = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(frames.Path()))
-        {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("frame-", 0) == 0)
-                newest = std::max(newest, std::atoi(name.c_str() + 6));
-        }
-        EXPECT_GT(newest, 0) << run.out;
-        EXPECT_TRUE(
-            ReadFramePNG((frames.Path() + "/frame-" + std::to_string(newest) + ".png").c_str(), last));
-        return run;
+        return PlayAndReadLastFrame(folder.Path() + "/Data", EngineBuildPath(input), frames.Path(), last,
+                                    kPlayerDeadlineSeconds);
     }
 
     const char* description;

@@ -5,11 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/Linux/QuartzCore/FrameSink.h"
+#include "Tests/BuildPaths.h"
 #include "Tests/ChildProcess.h"
 #include "Tests/TemporaryDirectory.h"
 
@@ -134,4 +139,28 @@ inline std::string ExtractSceneDump(const std::string& out)
     ++at;
     const size_t end = out.find("vantorel: ", at);
     return out.substr(at, end == std::string::npos ? std::string::npos : end - at);
+}
+
+// Plays the scene of `dataFolder` (a folder's Data) in the player of this build (VANTOREL_PATH) on
+// the virtual clock with one worker and the input script `inputScript`, writing every presented
+// frame into `framesFolder`; the newest one is read into `last`.
+inline ChildProcessResult PlayAndReadLastFrame(const std::string& dataFolder, const std::string& inputScript,
+                                               const std::string& framesFolder, FrameImage& last,
+                                               int deadlineSeconds)
+{
+    const ChildProcessResult run =
+        RunChildProcess(EngineBuildPath("VANTOREL_PATH"),
+                        {"--data-dir", dataFolder, "--virtual-clock", "--workers", "1", "--input-script",
+                         inputScript, "--write-frames", framesFolder},
+                        deadlineSeconds);
+    int newest = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(framesFolder))
+    {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("frame-", 0) == 0)
+            newest = std::max(newest, std::atoi(name.c_str() + 6));
+    }
+    EXPECT_GT(newest, 0) << run.out;
+    EXPECT_TRUE(ReadFramePNG((framesFolder + "/frame-" + std::to_string(newest) + ".png").c_str(), last));
+    return run;
 }

@@ -30,7 +30,7 @@ namespace
 {
 struct ParticleGeometryWriters
 {
-    ParticleQuadWriter quads[2][size_t(ParticleQuadWriterKind::kCount)] = {};
+    ParticleQuadWriterFunction quads[2][size_t(ParticleQuadWriterKind::kCount)] = {};
     ParticleMeshWriter meshes[size_t(ParticleMeshAlignment::kCount)][2] = {};
     ParticleLayoutBuilder layout = nullptr;
 };
@@ -94,13 +94,31 @@ void WriteQuadGeometry(ParticleGeometryJobData& job, const PreparedParticleData&
     if (kind == ParticleQuadWriterKind::kCount)
         return;
     const ParticleQuadWriterSet set = SelectParticleQuadWriterSet(job.settings, *job.particles, *job.modules);
-    const ParticleQuadWriter writer = Writers().quads[size_t(set)][size_t(kind)];
+    const ParticleQuadWriterFunction writer = Writers().quads[size_t(set)][size_t(kind)];
+    const size_t rowBytes = size_t(limits.vertexCount) * job.layout.stride;
     if (writer == nullptr)
     {
-        ZeroRow(vertices, limits.vertexCount * job.layout.stride);
+        ZeroRow(vertices, uint32_t(rowBytes));
         return;
     }
-    writer(vertices, job.params, job.settings, job.layout, *job.modules, *job.particles, prepared);
+    job.settings.maxVertices = limits.vertexCount;
+    uint8_t* const start = static_cast<uint8_t*>(vertices);
+    uint8_t* cursor = start;
+    writer(cursor, job.params, job.settings, *job.modules, *job.particles, prepared);
+    // A writer that refused its input, or stopped early, leaves the rest of the row zeroed.
+    const size_t written = size_t(cursor - start);
+    if (written < rowBytes)
+        std::memset(start + written, 0, rowBytes - written);
+}
+
+// The layout slot's builder: the renderer's own layout, rebuilt when its key is cleared (or when
+// asked); mesh particles drawn instanced take the instanced list.
+ParticleVertexLayout BuildRendererVertexLayout(ParticleSystemRenderer& renderer, bool force)
+{
+    if (force || renderer.GetVertexLayoutWord() == 0)
+        renderer.BuildVertexLayout(renderer.GetRenderMode() == ParticleRenderMode::kMesh &&
+                                   ParticleRendererCanInstance(renderer));
+    return renderer.GetVertexLayout();
 }
 
 // One allocation for a camera's rows and job data: the rows first, the job data behind them.
@@ -242,7 +260,7 @@ void ScheduleRowGroup(ParticleSystemRenderer* const* renderers, const ParticleRo
 // ---- The dispatch table ----
 
 void RegisterParticleQuadWriter(ParticleQuadWriterKind kind, ParticleQuadWriterSet set,
-                                ParticleQuadWriter writer)
+                                ParticleQuadWriterFunction writer)
 {
     if (kind >= ParticleQuadWriterKind::kCount || uint32_t(set) > 1)
         return;
@@ -265,6 +283,50 @@ void RegisterParticleLayoutBuilder(ParticleLayoutBuilder builder)
 void ClearParticleGeometryWriters()
 {
     Writers() = ParticleGeometryWriters();
+}
+
+void RegisterParticleQuadWritersAndLayout()
+{
+    using Kind = ParticleQuadWriterKind;
+    using Group = BillboardAlignmentGroup;
+    struct Billboard
+    {
+        Kind kind;
+        bool rotation3D;
+        Group alignment;
+    };
+    static constexpr Billboard kBillboards[] = {
+        {Kind::kBillboard, false, Group::kViewWorldLocal},
+        {Kind::kBillboardFacing, false, Group::kFacing},
+        {Kind::kBillboardVelocity, false, Group::kVelocity},
+        {Kind::kBillboard3D, true, Group::kViewWorldLocal},
+        {Kind::kBillboardFacing3D, true, Group::kFacing},
+        {Kind::kBillboardVelocity3D, true, Group::kVelocity},
+    };
+    for (const Billboard& b : kBillboards)
+    {
+        RegisterParticleQuadWriter(b.kind, ParticleQuadWriterSet::kSimple,
+                                   SelectBillboardQuadWriter(false, b.rotation3D, b.alignment));
+        RegisterParticleQuadWriter(b.kind, ParticleQuadWriterSet::kGeneral,
+                                   SelectBillboardQuadWriter(true, b.rotation3D, b.alignment));
+    }
+    RegisterParticleQuadWriter(Kind::kStretched, ParticleQuadWriterSet::kSimple, &WriteStretchedQuadsNoPivot);
+    RegisterParticleQuadWriter(Kind::kStretched, ParticleQuadWriterSet::kGeneral, &WriteStretchedQuads);
+    RegisterParticleQuadWriter(Kind::kHorizontal, ParticleQuadWriterSet::kSimple,
+                               &WriteHorizontalQuadsNoPivot);
+    RegisterParticleQuadWriter(Kind::kHorizontal, ParticleQuadWriterSet::kGeneral, &WriteHorizontalQuads);
+    RegisterParticleQuadWriter(Kind::kVertical, ParticleQuadWriterSet::kSimple, &WriteVerticalQuadsNoPivot);
+    RegisterParticleQuadWriter(Kind::kVertical, ParticleQuadWriterSet::kGeneral, &WriteVerticalQuads);
+    RegisterParticleLayoutBuilder(&BuildRendererVertexLayout);
+}
+
+void UnregisterParticleQuadWritersAndLayout()
+{
+    ParticleGeometryWriters& writers = Writers();
+    for (auto& set : writers.quads)
+        for (ParticleQuadWriterFunction& writer : set)
+            writer = nullptr;
+    writers.layout = nullptr;
 }
 
 ParticleQuadWriterKind SelectParticleQuadWriter(uint16_t renderMode, bool rotates3D, int32_t alignment)

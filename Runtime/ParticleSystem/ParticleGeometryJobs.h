@@ -25,6 +25,7 @@
 #include "Runtime/GfxDevice/GeometryJobTypes.h"
 #include "Runtime/ParticleSystem/ParticleFrameParams.h"
 #include "Runtime/ParticleSystem/ParticleGeometryTypes.h"
+#include "Runtime/ParticleSystem/ParticleQuadWriters.h"
 #include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 
 class BaseRenderer;
@@ -92,10 +93,8 @@ enum class ParticleMeshAlignment : uint32_t
     kCount = 5,
 };
 
-using ParticleQuadWriter = void (*)(void* vertices, const ParticleFrameParams& params,
-                                    const ParticleRenderSettingsCopy& settings,
-                                    const ParticleVertexLayout& layout, const ParticleModuleSet& modules,
-                                    const ParticleStorage& particles, const PreparedParticleData& prepared);
+// Quad writers have the form ParticleQuadWriterFunction (ParticleQuadWriters.h): they write at the
+// row's start and stop before settings.maxVertices, which the job sets to the row's vertex count.
 using ParticleMeshWriter = void (*)(const MeshParticleSet& meshes, const ParticleFrameParams& params,
                                     const ParticleStorage& particles, const PreparedParticleData& prepared,
                                     const ParticleRenderSettingsCopy& settings,
@@ -107,12 +106,17 @@ using ParticleLayoutBuilder = ParticleVertexLayout (*)(ParticleSystemRenderer& r
 
 // Main thread, at start-up (or in tests); a null writer empties the slot.
 void RegisterParticleQuadWriter(ParticleQuadWriterKind kind, ParticleQuadWriterSet set,
-                                ParticleQuadWriter writer);
+                                ParticleQuadWriterFunction writer);
 void RegisterParticleMeshWriter(ParticleMeshAlignment alignment, bool severalMeshes,
                                 ParticleMeshWriter writer);
 void RegisterParticleLayoutBuilder(ParticleLayoutBuilder builder);
 // Empties every slot.
 void ClearParticleGeometryWriters();
+// Fills the quad slots with the engine's quad writers and the layout slot with the renderer's own
+// layout build (the mesh slots are left as they are). The renderer class does so when it starts.
+void RegisterParticleQuadWritersAndLayout();
+// Empties the quad and layout slots again.
+void UnregisterParticleQuadWritersAndLayout();
 
 // The quad writer a frame uses: render mode above 3 answers kCount (nothing written).
 ParticleQuadWriterKind SelectParticleQuadWriter(uint16_t renderMode, bool rotates3D, int32_t alignment);

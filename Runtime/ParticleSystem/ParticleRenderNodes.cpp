@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceGeometryJobs.h"
 #include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 
@@ -127,6 +128,13 @@ int32_t ParticleRendererBuildRenderNode(ParticleSystemRenderer& renderer, Render
     if (index < 0)
         return -1;
     RenderNode& node = queue.GetNode(size_t(index));
+    // The render loops find a node's passes through its material entries: without them the node
+    // would be queued but never drawn.
+    if (!RendererSetNodeMaterials(renderer, *setup.pages, node))
+    {
+        RenderNodeReleaseReferences(node);
+        return -1;
+    }
     auto* data = static_cast<ParticleRenderNodeData*>(
         RenderNodeQueueAllocateData(*setup.pages, sizeof(ParticleRenderNodeData)));
     if (data == nullptr)

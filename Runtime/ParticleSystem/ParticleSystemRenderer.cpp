@@ -97,6 +97,7 @@ void InitializeParticleSystemRendererClass()
     if (!s_DeviceEventsRegistered)
         s_DeviceEventsRegistered =
             GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].RegisterWith(&OnGraphicsDeviceEvent);
+    RegisterParticleQuadWritersAndLayout();
     RegisterParticleGeometryCallback();
     // A device made before the class started gets its states now.
     MakeMaskStencilStates();
@@ -109,6 +110,7 @@ void CleanupParticleSystemRendererClass()
     if (s_DeviceEventsRegistered)
         GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].UnregisterWith(&OnGraphicsDeviceEvent);
     UnregisterParticleGeometryCallback();
+    UnregisterParticleQuadWritersAndLayout();
     s_StateCreationRegistered = false;
     s_DeviceEventsRegistered = false;
     ReleaseMaskStencilStates();

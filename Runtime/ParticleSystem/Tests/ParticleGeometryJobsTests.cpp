@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "Runtime/Allocator/PagedBuffer.h"
@@ -226,20 +227,23 @@ TEST(ParticleWriterSelection, TheGeneralSetFollowsPivotSizeAndSpriteSheets)
     ParticleStorageRelease(particles);
 }
 
+// The vertex size the test writer and the test layouts use.
+constexpr uint32_t kMarkedStride = 16;
+
 // A test writer: each vertex's first float is its particle's x position, so the row tells which
 // particles were written in which order.
-void WriteMarkedQuads(void* vertices, const ParticleFrameParams&, const ParticleRenderSettingsCopy&,
-                      const ParticleVertexLayout& layout, const ParticleModuleSet&,
-                      const ParticleStorage& particles, const PreparedParticleData& prepared)
+void WriteMarkedQuads(uint8_t*& cursor, const ParticleFrameParams&, const ParticleRenderSettingsCopy&,
+                      const ParticleModuleSet&, const ParticleStorage& particles,
+                      const PreparedParticleData& prepared)
 {
     for (size_t p = 0; p < prepared.count; ++p)
     {
         const uint32_t index = prepared.sortPairs != nullptr ? prepared.sortPairs[p].index : uint32_t(p);
         for (int corner = 0; corner < 4; ++corner)
         {
-            auto* v =
-                reinterpret_cast<float*>(static_cast<uint8_t*>(vertices) + (4 * p + corner) * layout.stride);
-            v[0] = particles.position[0][index];
+            float first = particles.position[0][index];
+            std::memcpy(cursor, &first, sizeof(first));
+            cursor += kMarkedStride;
         }
     }
 }
@@ -263,6 +267,7 @@ protected:
     {
         EXPECT_EQ(particles->refCount.load(), 1) << "every job let go of the storage";
         ClearParticleGeometryWriters();
+        RegisterParticleQuadWritersAndLayout();
         ParticleModuleSetDestroy(modules);
         ParticleStorageRelease(particles);
     }
@@ -273,7 +278,7 @@ protected:
         job.particles = particles;
         ParticleStorageAddRef(*particles);
         job.modules = modules;
-        job.layout.stride = 16;
+        job.layout.stride = kMarkedStride;
         job.settings.renderMode = renderMode;
         job.settings.sortMode = sortMode;
         Matrix4x4fSetIdentity(job.params.worldToCamera);
@@ -298,6 +303,32 @@ TEST_F(ParticleGenerateGeometry, TheRegisteredWriterOfTheModeWritesTheRow)
     EXPECT_EQ(Generate(uint16_t(ParticleRenderMode::kStretch), 0), (std::vector<float>{1, 2, 3, 4}));
     // A mode without a writer leaves zeros, never the row's old contents.
     EXPECT_EQ(Generate(uint16_t(ParticleRenderMode::kBillboard), 0), (std::vector<float>{0, 0, 0, 0}));
+}
+
+// A test writer that refuses its input, as a writer does when the prepared data does not match.
+void WriteNoQuads(uint8_t*&, const ParticleFrameParams&, const ParticleRenderSettingsCopy&,
+                  const ParticleModuleSet&, const ParticleStorage&, const PreparedParticleData&)
+{
+}
+
+// A test writer that stops after the first particle, as a writer does at its vertex limit.
+void WriteFirstQuad(uint8_t*& cursor, const ParticleFrameParams& params,
+                    const ParticleRenderSettingsCopy& settings, const ParticleModuleSet& modules,
+                    const ParticleStorage& particles, const PreparedParticleData& prepared)
+{
+    PreparedParticleData first = prepared;
+    first.count = 1;
+    WriteMarkedQuads(cursor, params, settings, modules, particles, first);
+}
+
+TEST_F(ParticleGenerateGeometry, WhatAWriterLeavesOfItsRowIsZeroed)
+{
+    RegisterParticleQuadWriter(ParticleQuadWriterKind::kBillboard, ParticleQuadWriterSet::kSimple,
+                               &WriteNoQuads);
+    EXPECT_EQ(Generate(0, 0), (std::vector<float>{0, 0, 0, 0}));
+    RegisterParticleQuadWriter(ParticleQuadWriterKind::kBillboard, ParticleQuadWriterSet::kSimple,
+                               &WriteFirstQuad);
+    EXPECT_EQ(Generate(0, 0), (std::vector<float>{1, 0, 0, 0}));
 }
 
 TEST_F(ParticleGenerateGeometry, AStoredSortModeAboveThreeDrawsUnsorted)
@@ -474,7 +505,7 @@ TEST(ParticleRendererBounds, WorldAndLocalSimulationsAndTheViewScale)
 
 namespace
 {
-constexpr uint32_t kTestStride = 16;
+constexpr uint32_t kTestStride = kMarkedStride;
 
 ParticleVertexLayout TestLayout(ParticleSystemRenderer& renderer, bool)
 {
@@ -501,6 +532,7 @@ protected:
     void TearDown() override
     {
         ClearParticleGeometryWriters();
+        RegisterParticleQuadWritersAndLayout();
         enginetests::EngineTest::TearDown();
     }
     // A renderer with a system of count particles at x = 1, 2, ...
@@ -588,6 +620,70 @@ TEST_F(ParticleGeometryStepTest, TheJobsWriteEachRowAndTheNodeDrawsItsChunk)
     EXPECT_EQ(indices[6 * 7 + 5], 4 * 7 + 3);
     // Every job let go of its storage reference.
     EXPECT_EQ(firstSystem->GetParticles().refCount.load(), 1);
+}
+
+// The engine's own writers and layout, as the renderer class puts them in the table at start-up.
+class ParticleEngineWritersTest : public ParticleGeometryStepTest
+{
+protected:
+    void SetUp() override
+    {
+        ParticleGeometryStepTest::SetUp();
+        ClearParticleGeometryWriters();
+        RegisterParticleQuadWritersAndLayout();
+    }
+};
+
+TEST_F(ParticleEngineWritersTest, BillboardsAreWrittenWithTheRenderersLayout)
+{
+    ParticleSystemRenderer* renderer = NewSystem(3);
+    ASSERT_NE(renderer, nullptr);
+    ParticleStorage& particles = lastSystem->GetParticles();
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        particles.position[2][i] = 5.0f;
+        // One start size for both axes (no size module, no 3D sizes).
+        particles.startSize[0][i] = 0.5f;
+    }
+    ParticleRenderContext context;
+    Matrix4x4fSetIdentity(context.worldToCamera);
+    Matrix4x4fSetIdentity(context.depthMatrix);
+    MemoryGfxDevice device;
+    ParticleSystemRenderer* renderers[] = {renderer};
+    ParticleRendererPrepareGeometry(renderers, 1, context, device);
+    const ParticleNodeData& node = renderer->GetNodeData();
+    // Position, normal, colour and the first UV set.
+    constexpr uint32_t kStride = 36;
+    ASSERT_EQ(node.vertexStride, kStride);
+    EXPECT_NE(renderer->GetVertexLayoutWord(), 0u) << "the renderer's own layout was built";
+    DrawDynamicVBOGeometryJobChunk(device, node.chunk, node.vertexChannelMask, nullptr, 0);
+    const std::vector<float> vertices = device.Vertices<float>(0);
+    ASSERT_GE(vertices.size(), size_t(12 * kStride / 4));
+    // The default corner order of a quad's texture coordinates.
+    const float uvs[4][2] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    for (uint32_t p = 0; p < 3; ++p)
+    {
+        float centre[3] = {0, 0, 0};
+        for (uint32_t corner = 0; corner < 4; ++corner)
+        {
+            const float* v = &vertices[(4 * p + corner) * kStride / 4];
+            for (int axis = 0; axis < 3; ++axis)
+                centre[axis] += v[axis] / 4.0f;
+            uint32_t colour = 0;
+            std::memcpy(&colour, &v[6], sizeof(colour));
+            EXPECT_EQ(colour, 0xFFFFFFFFu) << p << " corner " << corner;
+            EXPECT_EQ(v[7], uvs[corner][0]) << p << " corner " << corner;
+            EXPECT_EQ(v[8], uvs[corner][1]) << p << " corner " << corner;
+        }
+        // The corners lie around the particle, half a size to each side.
+        EXPECT_NEAR(centre[0], float(p + 1), 1e-5f) << p;
+        EXPECT_NEAR(centre[1], 0.0f, 1e-5f) << p;
+        EXPECT_NEAR(centre[2], 5.0f, 1e-5f) << p;
+        const float* first = &vertices[(4 * p) * kStride / 4];
+        const float* third = &vertices[(4 * p + 2) * kStride / 4];
+        EXPECT_NEAR(std::fabs(first[0] - third[0]), 0.5f, 1e-5f) << p;
+        EXPECT_NEAR(std::fabs(first[1] - third[1]), 0.5f, 1e-5f) << p;
+    }
 }
 
 TEST_F(ParticleGeometryStepTest, RenderersWithoutParticlesOrWithoutAMeshScheduleNothing)
@@ -855,6 +951,12 @@ TEST_F(ParticleGeometryStepTest, TheNodeCarriesTheFrameBlockAndTheTablesEntry)
         EXPECT_EQ(node.flags, c.flags) << int(c.mode) << " " << c.instancing;
         EXPECT_EQ(node.drawBatched, GetParticleDrawFunctions(uint32_t(c.mode), c.drawnMask).drawBatched);
         EXPECT_EQ(node.draw, GetParticleDrawFunctions(uint32_t(c.mode), c.drawnMask).draw);
+        // The render loops queue a node's passes by its material entries, one a material slot
+        // (the particles' and the trails'), empty here as the slots are.
+        EXPECT_TRUE(node.materialEntry.IsArray());
+        EXPECT_EQ(node.materialCount, 2);
+        ASSERT_NE(node.materialEntry.entries, nullptr);
+        EXPECT_EQ(node.materialEntry.entries[0].material, nullptr);
         RenderNodeQueueClear(queue, false);
     }
     // The memory device ends the pending chunk while it is still whole.
