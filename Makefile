@@ -156,8 +156,12 @@ frame-texture: deps release-config
 # face, atlas, glyph, synthesised and kerning counts), the default sprite set and the two styles,
 # then the character codes of a stored text with escapes ("text-run: codes 65 10 66 65"), then a rich
 # text measured ("text-run: 20 characters, 4 materials" and its preferred width and height;
-# Tools/TextRun/README.md). A font path naming nothing makes text-run exit 1.
+# Tools/TextRun/README.md), then the sample paragraph (Tools/TextMesh/samples/paragraph.txt: bold,
+# italic, underline, strikethrough, a highlight, colours, a size change, a sprite, a link, a Serif
+# word and a soft hyphen) laid out justified in 320 x 160 with its line records. A font path naming
+# nothing makes text-run exit 1.
 TEXT_DATA := Tools/TextMesh/text.json
+TEXT_PARAGRAPH := Tools/TextMesh/samples/paragraph.txt
 TEXT_ASSETS := --text-asset textmesh/line-breaking-leading=Tools/TextMesh/line-breaking-leading.txt \
     --text-asset textmesh/line-breaking-following=Tools/TextMesh/line-breaking-following.txt
 .PHONY: text
@@ -169,6 +173,8 @@ text: deps release-config
 	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --font "fonts/DejaVu Sans SDF" --codes 'A\nB\u0041'
 	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --font "fonts/DejaVu Sans SDF" --size 36 --measure \
 	    '<b>Vantorel</b> <size=50%>puzzles</size> <sprite index=1> <font="DejaVu Serif SDF">x</font>'
+	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --font "fonts/DejaVu Sans SDF" --size 20 \
+	    --rect 320x160 --wrap --lines --align top-justified --measure "$$(cat $(TEXT_PARAGRAPH))"
 
 # A text drawn from the same data: frame-run lays "Vantorel 2018" out in the built-in font Arial.ttf
 # at 32 pixels, draws it with the font's material and glyph texture into

@@ -6,19 +6,23 @@
 // sprites and sheet (--sprites PATH), a style of the style sheet (--style NAME), the character
 // codes a text component makes of a stored text, escapes on (--codes TEXT), and a text measured on
 // an interface text in the last font given (--measure TEXT, with --size, --rect and --wrap): its
-// pre-pass's character and material counts and its preferred width and height.
+// pre-pass's character and material counts and its preferred width and height; with --lines the
+// text is then laid out by the generation pass in its rectangle (--align, --overflow, --autosize,
+// --color and --outline set the component first) and each line record is printed.
 //
 // Standard output gets one "text-run: ..." line per request, in the order given; the engine's log
 // goes to standard error.
 //
 // Threads: the main thread runs everything.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -52,7 +56,8 @@ constexpr int kExitUsage = 64;
 const char kUsage[] =
     "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL]... [--font PATH]\n"
     "                [--sprites PATH] [--style NAME]... [--codes TEXT]...\n"
-    "                [--size PT] [--rect WxH] [--wrap] [--measure TEXT]...\n"
+    "                [--size PT] [--rect WxH] [--wrap] [--lines] [--align V-H] [--overflow MODE]\n"
+    "                [--autosize MIN,MAX] [--color R,G,B[,A]] [--outline W,R,G,B] [--measure TEXT]...\n"
     "       text-run --help\n";
 
 const char kHelp[] = "Starts the engine headless on a data folder and prints what the text package reads.\n"
@@ -72,6 +77,13 @@ const char kHelp[] = "Starts the engine headless on a data folder and prints wha
                      "  --size PT          the measured text's font size (default 36)\n"
                      "  --rect WxH         the measured text's rectangle (default 200x50)\n"
                      "  --wrap             the measured text wraps its words\n"
+                     "  --lines            lay the measured text out and print its line records\n"
+                     "  --align V-H        its alignment: top|middle|bottom|baseline|midline|capline, then\n"
+                     "                     left|center|right|justified|flush|geometry (default top-left)\n"
+                     "  --overflow MODE    overflow|ellipsis|masking|truncate|scroll|page|linked\n"
+                     "  --autosize MIN,MAX its size searched between MIN and MAX points\n"
+                     "  --color R,G,B[,A]  its colour in bytes (default white)\n"
+                     "  --outline W,R,G,B  its outline width (0 to 1) and colour in bytes\n"
                      "  --help             print this text and exit\n"
                      "\n"
                      "Exit status:\n"
@@ -106,6 +118,18 @@ struct MeasureLayout
     float height = 50.0f;
     bool wrap = false;
     bool given = false; // --size, --rect or --wrap was given
+    // The generation pass's settings (--lines and what it reads).
+    bool lines = false;
+    std::int32_t alignment = 257; // top left
+    std::int32_t overflow = 0;
+    bool autoSize = false;
+    float autoSizeMin = 0.0f;
+    float autoSizeMax = 0.0f;
+    std::uint8_t color[4] = {255, 255, 255, 255};
+    bool outline = false;
+    float outlineWidth = 0.0f;
+    std::uint8_t outlineColor[4] = {0, 0, 0, 255};
+    bool laidOut = false; // one of the pass's settings was given
 };
 
 struct Options
@@ -126,6 +150,109 @@ bool ReadPositive(const std::string& text, float& out)
         return false;
     out = value;
     return true;
+}
+
+// Comma-separated finite numbers filling the whole text.
+bool ReadNumbers(const std::string& text, std::vector<float>& out)
+{
+    out.clear();
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string part = text.substr(start, comma - start);
+        char* end = nullptr;
+        const float value = std::strtof(part.c_str(), &end);
+        if (part.empty() || end != part.c_str() + part.size() || !std::isfinite(value))
+            return false;
+        out.push_back(value);
+        start = comma + 1;
+    }
+    return true;
+}
+
+// Bytes 0 to 255 (whole numbers) from `values` starting at `first`.
+bool ReadBytes(const std::vector<float>& values, std::size_t first, std::uint8_t* bytes)
+{
+    for (std::size_t k = first; k < values.size(); ++k)
+    {
+        if (values[k] < 0.0f || values[k] > 255.0f || values[k] != std::floor(values[k]))
+            return false;
+        bytes[k - first] = static_cast<std::uint8_t>(values[k]);
+    }
+    return true;
+}
+
+// "V-H": a vertical and a horizontal part of the alignment.
+bool ReadAlignment(const std::string& text, std::int32_t& out)
+{
+    static const std::pair<const char*, std::int32_t> kVertical[] = {{"top", 256},      {"middle", 512},
+                                                                     {"bottom", 1024},  {"baseline", 2048},
+                                                                     {"midline", 4096}, {"capline", 8192}};
+    static const std::pair<const char*, std::int32_t> kHorizontal[] = {
+        {"left", 1}, {"center", 2}, {"right", 4}, {"justified", 8}, {"flush", 16}, {"geometry", 32}};
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos)
+        return false;
+    std::int32_t vertical = 0;
+    std::int32_t horizontal = 0;
+    for (const auto& [name, value] : kVertical)
+        vertical = text.compare(0, dash, name) == 0 ? value : vertical;
+    for (const auto& [name, value] : kHorizontal)
+        horizontal = text.substr(dash + 1) == name ? value : horizontal;
+    out = vertical + horizontal;
+    return vertical != 0 && horizontal != 0;
+}
+
+bool ReadOverflow(const std::string& text, std::int32_t& out)
+{
+    static const char* const kModes[] = {"overflow", "ellipsis", "masking", "truncate",
+                                         "scroll",   "page",     "linked"};
+    for (std::int32_t k = 0; k < 7; ++k)
+        if (text == kModes[k])
+        {
+            out = k;
+            return true;
+        }
+    return false;
+}
+
+// One of the generation pass's settings: its value read into `layout`; "" when it was read.
+std::string ReadPassSetting(const std::string& option, const std::string& value, MeasureLayout& layout)
+{
+    std::vector<float> numbers;
+    if (option == "--align")
+        return ReadAlignment(value, layout.alignment)
+                   ? ""
+                   : "\"--align\" needs V-H (top, middle, bottom, baseline, midline or capline, then left, "
+                     "center, right, justified, flush or geometry), not '" +
+                         value + "'";
+    if (option == "--overflow")
+        return ReadOverflow(value, layout.overflow) ? ""
+                                                    : "\"--overflow\" needs overflow, ellipsis, masking, "
+                                                      "truncate, scroll, page or linked, not '" +
+                                                          value + "'";
+    if (option == "--autosize")
+    {
+        if (!ReadNumbers(value, numbers) || numbers.size() != 2 || !(numbers[0] > 0.0f) ||
+            numbers[1] < numbers[0])
+            return "\"--autosize\" needs MIN,MAX with 0 < MIN <= MAX, not '" + value + "'";
+        layout.autoSize = true;
+        layout.autoSizeMin = numbers[0];
+        layout.autoSizeMax = numbers[1];
+        return "";
+    }
+    if (option == "--color")
+        return ReadNumbers(value, numbers) && (numbers.size() == 3 || numbers.size() == 4) &&
+                       ReadBytes(numbers, 0, layout.color)
+                   ? ""
+                   : "\"--color\" needs R,G,B or R,G,B,A bytes (0 to 255), not '" + value + "'";
+    if (!ReadNumbers(value, numbers) || numbers.size() != 4 || numbers[0] < 0.0f || numbers[0] > 1.0f ||
+        !ReadBytes(numbers, 1, layout.outlineColor))
+        return "\"--outline\" needs W,R,G,B: a width from 0 to 1 and bytes (0 to 255), not '" + value + "'";
+    layout.outline = true;
+    layout.outlineWidth = numbers[0];
+    return "";
 }
 
 // WxH, both positive numbers.
@@ -167,6 +294,18 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         }
         else if (argument == "--wrap")
             options.layout.wrap = options.layout.given = true;
+        else if (argument == "--lines")
+            options.layout.lines = true;
+        else if (argument == "--align" || argument == "--overflow" || argument == "--autosize" ||
+                 argument == "--color" || argument == "--outline")
+        {
+            if (i + 1 >= argc)
+                return "\"" + argument + "\" needs a value";
+            const std::string problem = ReadPassSetting(argument, argv[++i], options.layout);
+            if (!problem.empty())
+                return problem;
+            options.layout.laidOut = true;
+        }
         else if (argument == "--size" || argument == "--rect")
         {
             const bool size = argument == "--size";
@@ -206,9 +345,10 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         }
         else
         {
-            static const char* const kOptionNames[] = {"--codes",   "--data",    "--font",  "--help",
-                                                       "--measure", "--padding", "--rect",  "--settings",
-                                                       "--size",    "--sprites", "--style", "--wrap"};
+            static const char* const kOptionNames[] = {
+                "--align", "--autosize", "--codes",   "--color",   "--data",     "--font",
+                "--help",  "--lines",    "--measure", "--outline", "--overflow", "--padding",
+                "--rect",  "--settings", "--size",    "--sprites", "--style",    "--wrap"};
             if (argument.size() > 1 && argument[0] == '-')
                 return UnknownOptionMessage(argument, kOptionNames);
             return "unexpected argument '" + argument + "'";
@@ -221,6 +361,11 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         measures = measures || request.kind == RequestKind::kMeasure;
     if (options.layout.given && !measures)
         return "\"--size\", \"--rect\" and \"--wrap\" lay out a \"--measure\" text: give one";
+    if (options.layout.laidOut && !options.layout.lines)
+        return "\"--align\", \"--overflow\", \"--autosize\", \"--color\" and \"--outline\" set the "
+               "\"--lines\" layout: give it";
+    if (options.layout.lines && !measures)
+        return "\"--lines\" lays out a \"--measure\" text: give one";
     if (options.requests.empty())
         return "nothing to print: give \"--settings\", \"--padding\", \"--font\", \"--sprites\", "
                "\"--style\", \"--codes\" or \"--measure\"";
@@ -416,6 +561,44 @@ bool PrintCodes(const std::string& text)
     return true;
 }
 
+// The generation pass over the measured text with the layout's settings, then its line records.
+void PrintLines(TextMesh::TMP_UIText* text, const MeasureLayout& layout)
+{
+    text->get_rectTransform()->set_sizeDelta(RazezAraruz::Vector2{layout.width, layout.height});
+    text->m_Alignment = layout.alignment;
+    text->m_OverflowMode = layout.overflow;
+    text->m_AutoSize = layout.autoSize;
+    if (layout.autoSize)
+    {
+        text->m_MinFontSize = text->m_AutoSizeLower = layout.autoSizeMin;
+        text->m_MaxFontSize = text->m_AutoSizeUpper = layout.autoSizeMax;
+    }
+    const std::uint8_t* c = layout.color;
+    text->set_color(RazezAraruz::Color{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f});
+    if (layout.outline)
+    {
+        const std::uint8_t* o = layout.outlineColor;
+        text->set_outlineWidth(layout.outlineWidth);
+        text->set_outlineColor(RazezAraruz::Color32{o[0], o[1], o[2], o[3]});
+    }
+    // The font's material, padding and special glyphs (the decorations' underline glyph).
+    text->ResolveFontAsset();
+    text->m_RenderMode = TextMesh::kRenderModeLayoutOnly;
+    text->SizeTextArrays(text->m_CharCodes);
+    text->m_GenerationPassCount = 0;
+    text->BuildTextGeometry();
+    TextMesh::TMP_TextInfo* info = text->m_TextInfo;
+    std::printf("text-run: %d lines, %d words at %g points\n", info->lineCount, info->wordCount,
+                text->m_FontSize);
+    const auto records = static_cast<std::int32_t>(scripting::ArrayLength(info->lineInfo));
+    for (std::int32_t n = 0; n < info->lineCount && n < records; ++n)
+    {
+        const TextMesh::TMP_LineInfo& line = info->Lines()[n];
+        std::printf("text-run: line %d: characters %d to %d, width %.2f, baseline %.2f\n", n,
+                    line.firstCharacterIndex, line.lastCharacterIndex, line.length, line.baseline);
+    }
+}
+
 // The text on a new interface text in the font: its pre-pass, then its preferred sizes.
 bool PrintMeasure(const Request& request, const MeasureLayout& layout)
 {
@@ -448,6 +631,8 @@ bool PrintMeasure(const Request& request, const MeasureLayout& layout)
     const float height = text->get_preferredHeight();
     std::printf("text-run: preferred width %.2f, height %.2f at %g points in %g x %g%s\n", width, height,
                 layout.size, layout.width, layout.height, layout.wrap ? ", wrapped" : "");
+    if (layout.lines)
+        PrintLines(text, layout);
     RazezAraruz::Object::DestroyImmediate(object);
     return true;
 }
