@@ -154,8 +154,8 @@ endif()
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
-expect_status(64 "\"--lines\" lays out a \"--measure\" text" --data ${DATA} --settings --lines)
-expect_status(64 "set the \"--lines\" layout" --data ${DATA} --font "fonts/DejaVu Sans SDF" --align top-left
+expect_status(64 "\"--lines\" and \"--out\" lay out a \"--measure\" text" --data ${DATA} --settings --lines)
+expect_status(64 "set the \"--lines\" or \"--out\" layout" --data ${DATA} --font "fonts/DejaVu Sans SDF" --align top-left
     --measure abc)
 expect_status(64 "\"--align\" needs V-H" --data ${DATA} --font "fonts/DejaVu Sans SDF" --lines --align top
     --measure abc)
@@ -167,6 +167,14 @@ expect_status(64 "\"--color\" needs R,G,B or R,G,B,A bytes" --data ${DATA} --fon
     --color 1,2,300 --measure abc)
 expect_status(64 "\"--outline\" needs W,R,G,B" --data ${DATA} --font "fonts/DejaVu Sans SDF" --lines
     --outline 2,0,0,0 --measure abc)
+expect_status(64 "\"--gles\" and \"--clear\" set the \"--out\" frame" --data ${DATA} --font "fonts/DejaVu Sans SDF"
+    --lines --gles 3.0 --measure abc)
+expect_status(64 "\"--gles\" needs 2.0 or 3.0, not '3.2'" --data ${DATA} --font "fonts/DejaVu Sans SDF"
+    --out ${WORK}/a.png --gles 3.2 --measure abc)
+expect_status(64 "\"--out\" draws one \"--measure\" text, not 2" --data ${DATA} --font "fonts/DejaVu Sans SDF"
+    --out ${WORK}/a.png --measure abc --measure def)
+expect_status(64 "\"--clear\" needs R,G,B or R,G,B,A bytes" --data ${DATA} --font "fonts/DejaVu Sans SDF"
+    --out ${WORK}/a.png --clear 1,2 --measure abc)
 expect_status(64 "\"--data\" is required" --settings)
 expect_status(64 "nothing to print" --data ${DATA})
 expect_status(64 "\"--padding\" needs a material path" --data ${DATA} --padding)

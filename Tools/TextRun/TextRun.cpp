@@ -30,6 +30,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/Assets/FontAsset.h"
 #include "Managed/TextMesh/Assets/Settings.h"
 #include "Managed/TextMesh/Assets/SpriteAsset.h"
@@ -40,12 +41,15 @@
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/UnknownOption.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tools/HeadlessEngine/HeadlessEngine.h"
 #include "Tools/ScriptedToolSanitizerOptions.h"
+#include "Tools/TextRun/TextRunFrame.h"
 
 namespace
 {
@@ -57,7 +61,8 @@ const char kUsage[] =
     "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL]... [--font PATH]\n"
     "                [--sprites PATH] [--style NAME]... [--codes TEXT]...\n"
     "                [--size PT] [--rect WxH] [--wrap] [--lines] [--align V-H] [--overflow MODE]\n"
-    "                [--autosize MIN,MAX] [--color R,G,B[,A]] [--outline W,R,G,B] [--measure TEXT]...\n"
+    "                [--autosize MIN,MAX] [--color R,G,B[,A]] [--outline W,R,G,B]\n"
+    "                [--out FILE.png [--gles 2.0|3.0] [--clear R,G,B[,A]]] [--measure TEXT]...\n"
     "       text-run --help\n";
 
 const char kHelp[] = "Starts the engine headless on a data folder and prints what the text package reads.\n"
@@ -84,11 +89,16 @@ const char kHelp[] = "Starts the engine headless on a data folder and prints wha
                      "  --autosize MIN,MAX its size searched between MIN and MAX points\n"
                      "  --color R,G,B[,A]  its colour in bytes (default white)\n"
                      "  --outline W,R,G,B  its outline width (0 to 1) and colour in bytes\n"
+                     "  --out FILE.png     lay the one measured text out and draw it on OpenGL ES into a\n"
+                     "                     PNG of its rectangle's size\n"
+                     "  --gles 2.0|3.0     the frame's OpenGL ES version (default 3.0)\n"
+                     "  --clear R,G,B[,A]  the frame's clear colour in bytes (default opaque black)\n"
                      "  --help             print this text and exit\n"
                      "\n"
                      "Exit status:\n"
                      "  0   every request was answered\n"
-                     "  1   the data folder, the settings asset, a material or a font is missing (named)\n"
+                     "  1   the data folder, the settings asset, a material or a font is missing (named),\n"
+                     "      or the --out frame could not be drawn (no OpenGL ES device, named)\n"
                      "  64  bad usage\n";
 
 // What one option asks for.
@@ -130,6 +140,11 @@ struct MeasureLayout
     float outlineWidth = 0.0f;
     std::uint8_t outlineColor[4] = {0, 0, 0, 255};
     bool laidOut = false; // one of the pass's settings was given
+    // The frame (--out): its file, its device's OpenGL ES version and its clear colour.
+    std::string out;
+    std::string gles = "3.0";
+    std::uint8_t clear[4] = {0, 0, 0, 255};
+    bool framed = false; // --gles or --clear was given
 };
 
 struct Options
@@ -296,6 +311,32 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
             options.layout.wrap = options.layout.given = true;
         else if (argument == "--lines")
             options.layout.lines = true;
+        else if (argument == "--out" || argument == "--gles" || argument == "--clear")
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0' || LooksLikeOption(argv[i + 1]))
+                return "\"" + argument + "\" needs " +
+                       (argument == "--out"    ? "a file"
+                        : argument == "--gles" ? "2.0 or 3.0"
+                                               : "R,G,B[,A]");
+            const std::string value = argv[++i];
+            std::vector<float> numbers;
+            if (argument == "--out")
+                options.layout.out = value;
+            else if (argument == "--gles")
+            {
+                if (value != "2.0" && value != "3.0")
+                    return "\"--gles\" needs 2.0 or 3.0, not '" + value + "'";
+                options.layout.gles = value;
+                options.layout.framed = true;
+            }
+            else
+            {
+                if (!ReadNumbers(value, numbers) || (numbers.size() != 3 && numbers.size() != 4) ||
+                    !ReadBytes(numbers, 0, options.layout.clear))
+                    return "\"--clear\" needs R,G,B or R,G,B,A bytes (0 to 255), not '" + value + "'";
+                options.layout.framed = true;
+            }
+        }
         else if (argument == "--align" || argument == "--overflow" || argument == "--autosize" ||
                  argument == "--color" || argument == "--outline")
         {
@@ -346,9 +387,9 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         else
         {
             static const char* const kOptionNames[] = {
-                "--align", "--autosize", "--codes",   "--color",   "--data",     "--font",
-                "--help",  "--lines",    "--measure", "--outline", "--overflow", "--padding",
-                "--rect",  "--settings", "--size",    "--sprites", "--style",    "--wrap"};
+                "--align", "--autosize", "--codes",   "--color",    "--data",    "--font", "--help",
+                "--lines", "--measure",  "--outline", "--overflow", "--padding", "--rect", "--settings",
+                "--size",  "--sprites",  "--style",   "--wrap",     "--out",     "--gles", "--clear"};
             if (argument.size() > 1 && argument[0] == '-')
                 return UnknownOptionMessage(argument, kOptionNames);
             return "unexpected argument '" + argument + "'";
@@ -361,11 +402,19 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         measures = measures || request.kind == RequestKind::kMeasure;
     if (options.layout.given && !measures)
         return "\"--size\", \"--rect\" and \"--wrap\" lay out a \"--measure\" text: give one";
-    if (options.layout.laidOut && !options.layout.lines)
+    const bool layout = options.layout.lines || !options.layout.out.empty();
+    if (options.layout.laidOut && !layout)
         return "\"--align\", \"--overflow\", \"--autosize\", \"--color\" and \"--outline\" set the "
-               "\"--lines\" layout: give it";
-    if (options.layout.lines && !measures)
-        return "\"--lines\" lays out a \"--measure\" text: give one";
+               "\"--lines\" or \"--out\" layout: give one";
+    if (options.layout.framed && options.layout.out.empty())
+        return "\"--gles\" and \"--clear\" set the \"--out\" frame: give it";
+    if (layout && !measures)
+        return "\"--lines\" and \"--out\" lay out a \"--measure\" text: give one";
+    std::size_t measured = 0;
+    for (const Request& request : options.requests)
+        measured += request.kind == RequestKind::kMeasure ? 1 : 0;
+    if (!options.layout.out.empty() && measured != 1)
+        return "\"--out\" draws one \"--measure\" text, not " + std::to_string(measured);
     if (options.requests.empty())
         return "nothing to print: give \"--settings\", \"--padding\", \"--font\", \"--sprites\", "
                "\"--style\", \"--codes\" or \"--measure\"";
@@ -561,8 +610,9 @@ bool PrintCodes(const std::string& text)
     return true;
 }
 
-// The generation pass over the measured text with the layout's settings, then its line records.
-void PrintLines(TextMesh::TMP_UIText* text, const MeasureLayout& layout)
+// The generation pass over the measured text with the layout's settings, then its line records
+// (--lines) and its frame (--out); false when the frame failed.
+bool LayOut(TextMesh::TMP_UIText* text, const MeasureLayout& layout)
 {
     text->get_rectTransform()->set_sizeDelta(RazezAraruz::Vector2{layout.width, layout.height});
     text->m_Alignment = layout.alignment;
@@ -588,15 +638,27 @@ void PrintLines(TextMesh::TMP_UIText* text, const MeasureLayout& layout)
     text->m_GenerationPassCount = 0;
     text->BuildTextGeometry();
     TextMesh::TMP_TextInfo* info = text->m_TextInfo;
-    std::printf("text-run: %d lines, %d words at %g points\n", info->lineCount, info->wordCount,
-                text->m_FontSize);
-    const auto records = static_cast<std::int32_t>(scripting::ArrayLength(info->lineInfo));
-    for (std::int32_t n = 0; n < info->lineCount && n < records; ++n)
+    if (layout.lines)
     {
-        const TextMesh::TMP_LineInfo& line = info->Lines()[n];
-        std::printf("text-run: line %d: characters %d to %d, width %.2f, baseline %.2f\n", n,
-                    line.firstCharacterIndex, line.lastCharacterIndex, line.length, line.baseline);
+        std::printf("text-run: %d lines, %d words at %g points\n", info->lineCount, info->wordCount,
+                    text->m_FontSize);
+        const auto records = static_cast<std::int32_t>(scripting::ArrayLength(info->lineInfo));
+        for (std::int32_t n = 0; n < info->lineCount && n < records; ++n)
+        {
+            const TextMesh::TMP_LineInfo& line = info->Lines()[n];
+            std::printf("text-run: line %d: characters %d to %d, width %.2f, baseline %.2f\n", n,
+                        line.firstCharacterIndex, line.lastCharacterIndex, line.length, line.baseline);
+        }
     }
+    if (layout.out.empty())
+        return true;
+    const int width = static_cast<int>(std::ceil(layout.width));
+    const int height = static_cast<int>(std::ceil(layout.height));
+    if (!DrawTextFrame(GetGfxDevice(), *text, width, height, layout.clear, layout.out))
+        return false;
+    std::printf("text-run: wrote '%s' (%d x %d, %d materials)\n", layout.out.c_str(), width, height,
+                info->materialCount);
+    return true;
 }
 
 // The text on a new interface text in the font: its pre-pass, then its preferred sizes.
@@ -605,8 +667,18 @@ bool PrintMeasure(const Request& request, const MeasureLayout& layout)
     TextMesh::TMP_FontAsset* font = LoadFont(request.font);
     if (font == nullptr)
         return false;
+    // Under a screen-space overlay canvas of scale 1.
+    RazezAraruz::GameObject* root = TextMesh::NewObjectWithComponent(
+        scripting::StringNew("text-run canvas"), RazezAraruz::RectTransform::ManagedClass());
+    auto* canvas = root->AddComponent<RazezAraruz::Canvas>();
+    if (canvas != nullptr)
+    {
+        canvas->set_renderMode(RazezAraruz::RenderMode::ScreenSpaceOverlay);
+        canvas->set_scaleFactor(1.0f);
+    }
     RazezAraruz::GameObject* object = TextMesh::NewObjectWithComponent(
         scripting::StringNew("text-run measure"), RazezAraruz::RectTransform::ManagedClass());
+    object->get_transform()->SetParent(root->get_transform(), false);
     auto* text = object->AddComponent<TextMesh::TMP_UIText>();
     if (text == nullptr)
     {
@@ -631,10 +703,10 @@ bool PrintMeasure(const Request& request, const MeasureLayout& layout)
     const float height = text->get_preferredHeight();
     std::printf("text-run: preferred width %.2f, height %.2f at %g points in %g x %g%s\n", width, height,
                 layout.size, layout.width, layout.height, layout.wrap ? ", wrapped" : "");
-    if (layout.lines)
-        PrintLines(text, layout);
+    const bool laidOut = layout.lines || !layout.out.empty() ? LayOut(text, layout) : true;
     RazezAraruz::Object::DestroyImmediate(object);
-    return true;
+    RazezAraruz::Object::DestroyImmediate(root);
+    return laidOut;
 }
 
 bool Answer(const Request& request, const MeasureLayout& layout)
@@ -659,7 +731,31 @@ bool Answer(const Request& request, const MeasureLayout& layout)
     return false;
 }
 
-int Run(const Options& options)
+// The frame's device: the engine's start-up makes an OpenGL ES device through the factory this
+// program links (the version asked for through the driver's override); without --out the factory is
+// taken away, so the engine runs on the null device as before.
+void ChooseDevice(const MeasureLayout& layout)
+{
+    if (layout.out.empty())
+    {
+        SetGlesDeviceFactory(nullptr);
+        return;
+    }
+    setenv("MESA_GLES_VERSION_OVERRIDE", layout.gles.c_str(), 1);
+}
+
+// "" when the engine's device is an OpenGL ES one, else why not.
+std::string FrameDeviceProblem()
+{
+    if (!IsGfxDeviceCreated())
+        return "no graphics device was made";
+    const GfxDeviceRenderer renderer = GetGfxDevice().GetRenderer();
+    if (renderer != GfxDeviceRenderer::OpenGLES20 && renderer != GfxDeviceRenderer::OpenGLES3)
+        return "no OpenGL ES device could start (EGL gave no surfaceless context)";
+    return "";
+}
+
+int RunEngine(const Options& options)
 {
     tools::HeadlessEngine engine;
     const std::string started = engine.Start(options.dataFolder, "text-run", 1);
@@ -668,12 +764,30 @@ int Run(const Options& options)
         std::fprintf(stderr, "text-run: %s\n", started.c_str());
         return kExitFailed;
     }
+    if (!options.layout.out.empty())
+    {
+        const std::string problem = FrameDeviceProblem();
+        if (!problem.empty())
+        {
+            std::fprintf(stderr, "text-run: --out needs an OpenGL ES device: %s\n", problem.c_str());
+            return kExitFailed;
+        }
+        GetGfxDevice().BeginFrame();
+    }
     int status = kExitOK;
     for (const Request& request : options.requests)
         if (!Answer(request, options.layout))
             status = kExitFailed;
+    if (!options.layout.out.empty())
+        GetGfxDevice().EndFrame();
     std::fflush(stdout);
     return status;
+}
+
+int Run(const Options& options)
+{
+    ChooseDevice(options.layout);
+    return RunEngine(options);
 }
 } // namespace
 
