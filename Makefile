@@ -156,19 +156,31 @@ frame-texture: deps release-config
 # face, atlas, glyph, synthesised and kerning counts), the default sprite set and the two styles,
 # then the character codes of a stored text with escapes ("text-run: codes 65 10 66 65"), then a rich
 # text measured ("text-run: 20 characters, 4 materials" and its preferred width and height;
-# Tools/TextRun/README.md). A font path naming nothing makes text-run exit 1.
+# Tools/TextRun/README.md), then the sample paragraph (Tools/TextMesh/samples/paragraph.txt: bold,
+# italic, underline, strikethrough, a highlight, colours, a size change, a sprite, a link, a Serif
+# word and a soft hyphen) laid out justified in 320 x 160 with its line records and drawn on OpenGL
+# ES (GLES=2.0 or 3.0, 3.0 unless given) into $(REL_DIR)/text.png, which frame-run compares with
+# Tools/TextMesh/text-golden.png under the text frames' rule (--tolerance 4 --outliers 0.005). A font
+# path naming nothing makes text-run exit 1.
 TEXT_DATA := Tools/TextMesh/text.json
+TEXT_PARAGRAPH := Tools/TextMesh/samples/paragraph.txt
+TEXT_GLES := $(if $(filter command line environment,$(origin GLES)),$(GLES),3.0)
 TEXT_ASSETS := --text-asset textmesh/line-breaking-leading=Tools/TextMesh/line-breaking-leading.txt \
     --text-asset textmesh/line-breaking-following=Tools/TextMesh/line-breaking-following.txt
 .PHONY: text
 text: deps release-config
-	cmake --build $(REL_DIR) --target player-data-builder text-run -j $(JOBS)
+	cmake --build $(REL_DIR) --target player-data-builder text-run frame-run -j $(JOBS)
 	$(REL_DIR)/Tools/player-data-builder $(TEXT_DATA) $(REL_DIR)/TextData $(TEXT_ASSETS)
 	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --settings --padding "textmesh/SDF Probe" \
 	    --sprites sprites/Default --style Title --style Note
 	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --font "fonts/DejaVu Sans SDF" --codes 'A\nB\u0041'
 	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --font "fonts/DejaVu Sans SDF" --size 36 --measure \
 	    '<b>Vantorel</b> <size=50%>puzzles</size> <sprite index=1> <font="DejaVu Serif SDF">x</font>'
+	$(REL_DIR)/Tools/text-run --data $(REL_DIR)/TextData/Data --font "fonts/DejaVu Sans SDF" --size 20 \
+	    --rect 320x160 --wrap --lines --align top-justified --clear 32,32,48 --gles $(TEXT_GLES) \
+	    --out $(REL_DIR)/text.png --measure "$$(cat $(TEXT_PARAGRAPH))"
+	$(REL_DIR)/Tools/frame-run --compare $(REL_DIR)/text.png Tools/TextMesh/text-golden.png --tolerance 4 \
+	    --outliers 0.005
 
 # A text drawn from the same data: frame-run lays "Vantorel 2018" out in the built-in font Arial.ttf
 # at 32 pixels, draws it with the font's material and glyph texture into

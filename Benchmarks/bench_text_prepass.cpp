@@ -16,74 +16,26 @@
 #include <string>
 #include <vector>
 
-#include <fontconfig/fontconfig.h>
-#include <ft2build.h>
-#include FT_FREETYPE_H
 #include <hb-ft.h>
 #include <hb.h>
 
-#include "Benchmarks/BenchManagedScene.h"
+#include "Benchmarks/BenchTextMesh.h"
 #include "Benchmarks/BenchmarkMain.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
-#include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
-#include "Managed/RazezAraruz.UI/EventSystem/UIEvents.h"
-#include "Managed/RazezAraruz.UIModule/UIModule.h"
-#include "Managed/TextMesh/TextComponents/SubMesh.h"
-#include "Managed/TextMesh/TextComponents/Tests/BuilderShapedTextAssets.h"
-#include "Managed/TextMesh/TextComponents/TextBase.h"
-#include "Runtime/Definitions/ResourcesCalls.h"
-#include "ScriptingRuntime/Collections.h"
-#include "ScriptingRuntime/GCHandle.h"
-#include "ScriptingRuntime/InternalCalls.h"
-#include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/Runtime.h"
 
 namespace
 {
-constexpr int kPixels = 36;
+using benchtext::CodeArray;
+using benchtext::Face;
+using benchtext::kPixels;
+using benchtext::kWords;
 constexpr float kWrapWidth = 300.0f;
 
-texttests::BuilderShapedAssets g_Assets;
-
-RazezAraruz::Object* LoadResource(scripting::String* path, scripting::SystemType*)
-{
-    return texttests::BuilderShapedResource(g_Assets, path);
-}
-
-// The engine with the assets and one interface text on a game object; null when it did not start.
 TextMesh::TMP_UIText* Text()
 {
-    static TextMesh::TMP_UIText* const text = []() -> TextMesh::TMP_UIText*
-    {
-        if (!StartManagedBenchmarkScene({RazezAraruz::kUIModuleFileName, RazezAraruz::kUIFileName}))
-            return nullptr;
-        scripting::InternalCallRegisterTyped(icall::Resources::Load,
-                                             reinterpret_cast<scripting::InternalCallFunction>(&LoadResource),
-                                             scripting::InternalCallTypeText<RazezAraruz::Object*(
-                                                 scripting::String*, scripting::SystemType*)>());
-        g_Assets = texttests::MakeBuilderShapedAssets();
-        if (g_Assets.sans == nullptr || g_Assets.settings == nullptr)
-            return nullptr;
-        RazezAraruz::GameObject* object = TextMesh::NewObjectWithComponent(
-            scripting::StringNew("Bench text"), RazezAraruz::RectTransform::ManagedClass());
-        auto* t = object != nullptr ? object->AddComponent<TextMesh::TMP_UIText>() : nullptr;
-        if (t == nullptr)
-            return nullptr;
-        scripting::GCHandleNew(t, false);
-        t->m_FontAsset = g_Assets.sans;
-        t->m_SharedMaterial = g_Assets.sans->material;
-        t->m_FontSize = static_cast<float>(kPixels);
-        t->m_Kerning = true;
-        t->m_Orthographic = true;
-        return t;
-    }();
-    if (text == nullptr)
-        std::fprintf(stderr, "bench_text_prepass: the engine or its text did not start\n");
+    static TextMesh::TMP_UIText* const text = benchtext::NewText("bench_text_prepass");
     return text;
 }
-
-const char* const kWords[] = {"Vantorel", "puzzles", "tile", "board", "move", "the",  "a",    "quick",
-                              "levels",   "solved",  "star", "light", "path", "turn", "gate", "stone"};
 
 // About 4 KiB of words; every other word opens or closes one of the four tags (200 tags in all).
 struct RichText
@@ -125,51 +77,7 @@ RichText Text4K()
 
 std::u32string Paragraph1000()
 {
-    std::u32string text;
-    for (int word = 0; text.size() < 1000; ++word)
-    {
-        for (const char* c = kWords[(word * 7) % 16]; *c != '\0'; ++c)
-            text += static_cast<char32_t>(*c);
-        text += U' ';
-    }
-    text.resize(1000);
-    return text;
-}
-
-scripting::Array* CodeArray(const std::u32string& text)
-{
-    scripting::Array* codes = scripting::collections::NewStorage(
-        scripting::collections::ElementClassOf<std::int32_t>(), text.size() + 1);
-    for (std::size_t i = 0; i < text.size(); ++i)
-        scripting::ArrayData<std::int32_t>(codes)[i] = static_cast<std::int32_t>(text[i]);
-    scripting::GCHandleNew(codes, false);
-    return codes;
-}
-
-// DejaVu Sans through fontconfig, at 36 pixels; null without it.
-FT_Face Face()
-{
-    static FT_Face const face = []() -> FT_Face
-    {
-        FcConfig* config = FcInitLoadConfigAndFonts();
-        FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans:style=Book"));
-        FcConfigSubstitute(config, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result = FcResultNoMatch;
-        FcPattern* match = FcFontMatch(config, pattern, &result);
-        FcChar8* file = nullptr;
-        FT_Library library = nullptr;
-        FT_Face made = nullptr;
-        if (match != nullptr && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch &&
-            FT_Init_FreeType(&library) == 0 &&
-            FT_New_Face(library, reinterpret_cast<const char*>(file), 0, &made) == 0)
-            FT_Set_Pixel_Sizes(made, 0, kPixels);
-        if (match != nullptr)
-            FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
-        return made;
-    }();
-    return face;
+    return benchtext::Paragraph(1000);
 }
 
 void BM_SizeTextArrays4K_Engine(benchmark::State& state)

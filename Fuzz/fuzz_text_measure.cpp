@@ -220,6 +220,8 @@ void MakeText()
     g_Text = static_cast<TextMesh::TMP_UIText*>(behaviour->GetInstance());
     g_Text->m_FontAsset = g_Assets.sans;
     g_Text->m_SharedMaterial = g_Assets.sans->material;
+    // The underline glyph, so that the decoration runs build their quads.
+    g_Text->FindSpecialGlyphs(g_Assets.sans);
 }
 
 float Pick(std::uint8_t byte, float scale)
@@ -439,6 +441,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         MEASURE_REQUIRE(buffer.usedVertexCount >= 0 &&
                         buffer.usedVertexCount <=
                             static_cast<std::int32_t>(scripting::ArrayLength(buffer.vertices)));
+    }
+    // Word records: within the array and the characters (the leading empty word ends before its
+    // start), and each counted on a line.
+    const auto words = static_cast<std::int32_t>(scripting::ArrayLength(info->wordInfo));
+    MEASURE_REQUIRE(info->wordCount >= 0 && (info->characterCount == 0 || info->wordCount <= words));
+    const bool anyWord = info->characterCount > 0;
+    std::int64_t lineWords = 0;
+    for (std::int32_t n = 0; n < info->lineCount; ++n)
+        lineWords += info->Lines()[n].wordCount;
+    MEASURE_REQUIRE(lineWords <= info->wordCount);
+    for (std::int32_t n = 0; anyWord && n < lineWords; ++n)
+    {
+        const TextMesh::TMP_WordInfo& word = scripting::ArrayData<TextMesh::TMP_WordInfo>(info->wordInfo)[n];
+        MEASURE_REQUIRE(word.firstCharacterIndex >= 0 &&
+                        word.lastCharacterIndex >= word.firstCharacterIndex - 1 &&
+                        word.lastCharacterIndex < info->characterCount &&
+                        word.characterCount == word.lastCharacterIndex - word.firstCharacterIndex + 1);
     }
     for (std::int32_t i = 0; i < info->characterCount; ++i)
     {

@@ -145,7 +145,8 @@ bool MaterialFrame::DrawStream(Material& material, int subShader, GfxBuffer* ver
 {
     GfxDevice& device = *m_Device;
     RenderTextureSetActive(m_Target);
-    device.Clear(kGfxClearColorAndDepth, ColorRGBAf(clear[0], clear[1], clear[2], clear[3]), 1.0f, 0);
+    if (clear != nullptr)
+        device.Clear(kGfxClearColorAndDepth, ColorRGBAf(clear[0], clear[1], clear[2], clear[3]), 1.0f, 0);
     SetPixelMatrices(device, m_Width, m_Height);
     ShaderKeywordSet keywords;
     bool ok = MaterialSetPass(device, material, 0, keywords, subShader);

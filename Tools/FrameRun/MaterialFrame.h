@@ -36,7 +36,8 @@ public:
     // False, printed, when the pass cannot be set up or the read-back fails.
     bool Draw(Material& material, int subShader);
     // The same with the caller's triangles (count vertices of stride bytes in the layout, positions in
-    // pixels) over a target cleared to `clear` (RGBA) instead of the quad.
+    // pixels) over a target cleared to `clear` (RGBA) instead of the quad; a null `clear` draws over
+    // what the target holds (a frame of several materials).
     bool DrawTriangles(Material& material, int subShader, const void* vertices, uint32_t count,
                        uint32_t stride, const VertexChannelsInfo& layout, const float clear[4]);
     // The last read-back: width x height RGBA8 pixels, bottom row first; null before a Draw.

@@ -494,7 +494,13 @@ DescribedTexture SdfFontAtlasTexture(const DescribedSdfFont& font, const SdfFont
     atlas.rawHeight = build.atlasHeight;
     atlas.filter = 1; // bilinear
     atlas.wrap = 1;   // clamped
-    atlas.pixels = build.atlas;
+    // The glyph records count y from the atlas's top, and their texture coordinates put its top at
+    // v = 1: the texture's first row (v = 0) is the atlas's bottom one.
+    atlas.pixels.resize(build.atlas.size());
+    const size_t row = size_t(std::max(build.atlasWidth, 0));
+    for (size_t y = 0; row != 0 && y < build.atlas.size() / row; ++y)
+        std::copy_n(build.atlas.data() + y * row, row,
+                    atlas.pixels.data() + (build.atlas.size() / row - 1 - y) * row);
     atlas.where = font.where;
     return atlas;
 }

@@ -83,7 +83,9 @@ bool CollectSdfFontCodes(const DescribedSdfFont& font, const std::string& folder
 bool BuildSdfFont(const SdfFontFace& face, int32_t pointSize, int32_t spread,
                   const std::vector<int32_t>& codes, SdfFontBuild& out, std::string& error);
 
-// The atlas texture of a made font ("PATH Atlas": Alpha8, bilinear, clamped, no mips).
+// The atlas texture of a made font ("PATH Atlas": Alpha8, bilinear, clamped, no mips), its rows
+// bottom first (the first texture row is v = 0, where the glyphs' coordinates put the atlas's
+// bottom).
 DescribedTexture SdfFontAtlasTexture(const DescribedSdfFont& font, const SdfFontBuild& build);
 
 // Makes every described SDF font and adds its atlas, material and asset to the description; the

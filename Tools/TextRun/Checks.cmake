@@ -97,8 +97,84 @@ if(NOT status EQUAL 0 OR NOT status2 EQUAL 0 OR wrapped_height STREQUAL "" OR li
     message(FATAL_ERROR "text-run --measure --wrap: a wrapped text is not taller\n${wide}${narrow}${log}${log2}")
 endif()
 
+# A paragraph laid out by the generation pass, its words wrapped and justified in 320 x 160: every
+# line record follows the one before it, fits the width (justified lines may run 5 % over it) and
+# sits lower, and the last one ends the text. In a rectangle too low for it, the size search shrinks it between its bounds, and the
+# ellipsis mode cuts it short.
+set(paragraph "<u>Vantorel</u> <s>puzzles</s> are <mark=#FFFF0080>tile</mark> boards of light, stone and gate; each level is solved by a path of turns.")
+function(check_lines what)
+    string(REGEX MATCHALL "line [0-9]+: characters [0-9]+ to [0-9]+, width [0-9.]+, baseline -?[0-9.]+" records
+        "${ARGN}")
+    list(LENGTH records count)
+    if(count EQUAL 0)
+        message(FATAL_ERROR "text-run --lines (${what}): no line records in:\n${ARGN}")
+    endif()
+    set(next 0)
+    set(above "")
+    foreach(record IN LISTS records)
+        string(REGEX MATCH "characters ([0-9]+) to ([0-9]+), width ([0-9.]+), baseline (-?[0-9.]+)" parts "${record}")
+        if(NOT CMAKE_MATCH_1 EQUAL next OR CMAKE_MATCH_2 LESS CMAKE_MATCH_1 OR CMAKE_MATCH_3 GREATER 336.5
+           OR (NOT above STREQUAL "" AND NOT CMAKE_MATCH_4 LESS above))
+            message(FATAL_ERROR "text-run --lines (${what}): '${record}' does not follow character ${next} "
+                                "below baseline ${above} within 336:\n${ARGN}")
+        endif()
+        math(EXPR next "${CMAKE_MATCH_2} + 1")
+        set(above ${CMAKE_MATCH_4})
+    endforeach()
+    set(last_end ${next} PARENT_SCOPE)
+endfunction()
+execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --font "fonts/DejaVu Sans SDF" --size 24 --rect 320x160
+    --wrap --lines --align top-justified --color 255,200,0 --outline 0.2,0,0,0 --measure "${paragraph}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+if(NOT status EQUAL 0 OR NOT output MATCHES "text-run: 99 characters, 1 materials\n.*text-run: 4 lines, 19 words at 24 points\n")
+    message(FATAL_ERROR "text-run --lines: exit ${status}\n--- printed:\n${output}${log}")
+endif()
+check_lines("justified" "${output}")
+if(NOT last_end EQUAL 99 OR log MATCHES "no underline character")
+    message(FATAL_ERROR "text-run --lines: the lines end at ${last_end}, not at the text's 99 characters\n${log}")
+endif()
+execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --font "fonts/DejaVu Sans SDF" --size 24 --rect 320x60
+    --wrap --lines --autosize 10,40 --measure "${paragraph}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+string(REGEX MATCH "lines, [0-9]+ words at ([0-9.]+) points" sized "${output}")
+if(NOT status EQUAL 0 OR CMAKE_MATCH_1 STREQUAL "" OR NOT CMAKE_MATCH_1 LESS 24 OR CMAKE_MATCH_1 LESS 10)
+    message(FATAL_ERROR "text-run --lines --autosize 10,40: exit ${status}, not shrunk into 320 x 60\n${output}${log}")
+endif()
+check_lines("auto-sized" "${output}")
+execute_process(COMMAND ${TEXT_RUN} --data ${DATA} --font "fonts/DejaVu Sans SDF" --size 24 --rect 320x60
+    --wrap --lines --overflow ellipsis --measure "${paragraph}"
+    RESULT_VARIABLE status OUTPUT_VARIABLE output ERROR_VARIABLE log TIMEOUT 300)
+if(NOT status EQUAL 0 OR NOT output MATCHES "text-run: 2 lines, ")
+    message(FATAL_ERROR "text-run --lines --overflow ellipsis: exit ${status}, not two lines\n${output}${log}")
+endif()
+check_lines("ellipsis" "${output}")
+if(NOT last_end LESS 99)
+    message(FATAL_ERROR "text-run --lines --overflow ellipsis: the text was not cut\n${output}")
+endif()
+
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+expect_status(64 "\"--lines\" and \"--out\" lay out a \"--measure\" text" --data ${DATA} --settings --lines)
+expect_status(64 "set the \"--lines\" or \"--out\" layout" --data ${DATA} --font "fonts/DejaVu Sans SDF" --align top-left
+    --measure abc)
+expect_status(64 "\"--align\" needs V-H" --data ${DATA} --font "fonts/DejaVu Sans SDF" --lines --align top
+    --measure abc)
+expect_status(64 "\"--overflow\" needs overflow, ellipsis" --data ${DATA} --font "fonts/DejaVu Sans SDF" --lines
+    --overflow wrap --measure abc)
+expect_status(64 "\"--autosize\" needs MIN,MAX with 0 < MIN <= MAX, not '40,10'" --data ${DATA}
+    --font "fonts/DejaVu Sans SDF" --lines --autosize 40,10 --measure abc)
+expect_status(64 "\"--color\" needs R,G,B or R,G,B,A bytes" --data ${DATA} --font "fonts/DejaVu Sans SDF" --lines
+    --color 1,2,300 --measure abc)
+expect_status(64 "\"--outline\" needs W,R,G,B" --data ${DATA} --font "fonts/DejaVu Sans SDF" --lines
+    --outline 2,0,0,0 --measure abc)
+expect_status(64 "\"--gles\" and \"--clear\" set the \"--out\" frame" --data ${DATA} --font "fonts/DejaVu Sans SDF"
+    --lines --gles 3.0 --measure abc)
+expect_status(64 "\"--gles\" needs 2.0 or 3.0, not '3.2'" --data ${DATA} --font "fonts/DejaVu Sans SDF"
+    --out ${WORK}/a.png --gles 3.2 --measure abc)
+expect_status(64 "\"--out\" draws one \"--measure\" text, not 2" --data ${DATA} --font "fonts/DejaVu Sans SDF"
+    --out ${WORK}/a.png --measure abc --measure def)
+expect_status(64 "\"--clear\" needs R,G,B or R,G,B,A bytes" --data ${DATA} --font "fonts/DejaVu Sans SDF"
+    --out ${WORK}/a.png --clear 1,2 --measure abc)
 expect_status(64 "\"--data\" is required" --settings)
 expect_status(64 "nothing to print" --data ${DATA})
 expect_status(64 "\"--padding\" needs a material path" --data ${DATA} --padding)

@@ -6,19 +6,23 @@
 // sprites and sheet (--sprites PATH), a style of the style sheet (--style NAME), the character
 // codes a text component makes of a stored text, escapes on (--codes TEXT), and a text measured on
 // an interface text in the last font given (--measure TEXT, with --size, --rect and --wrap): its
-// pre-pass's character and material counts and its preferred width and height.
+// pre-pass's character and material counts and its preferred width and height; with --lines the
+// text is then laid out by the generation pass in its rectangle (--align, --overflow, --autosize,
+// --color and --outline set the component first) and each line record is printed.
 //
 // Standard output gets one "text-run: ..." line per request, in the order given; the engine's log
 // goes to standard error.
 //
 // Threads: the main thread runs everything.
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Managed/RazezAraruz.CoreModule/CoreModuleGameObject.h"
@@ -26,6 +30,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleScenes.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTextures.h"
+#include "Managed/RazezAraruz.UIModule/UIModule.h"
 #include "Managed/TextMesh/Assets/FontAsset.h"
 #include "Managed/TextMesh/Assets/Settings.h"
 #include "Managed/TextMesh/Assets/SpriteAsset.h"
@@ -36,12 +41,15 @@
 #include "Managed/TextMesh/TextComponents/TextBase.h"
 #include "Managed/TextMesh/TextComponents/TextInfo.h"
 #include "Managed/TextMesh/Utilities/TextMeshTextTools.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceSetup.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/UnknownOption.h"
 #include "ScriptingRuntime/ManagedArray.h"
 #include "ScriptingRuntime/ManagedString.h"
 #include "Tools/HeadlessEngine/HeadlessEngine.h"
 #include "Tools/ScriptedToolSanitizerOptions.h"
+#include "Tools/TextRun/TextRunFrame.h"
 
 namespace
 {
@@ -52,7 +60,9 @@ constexpr int kExitUsage = 64;
 const char kUsage[] =
     "usage: text-run --data DATA_FOLDER [--settings] [--padding MATERIAL]... [--font PATH]\n"
     "                [--sprites PATH] [--style NAME]... [--codes TEXT]...\n"
-    "                [--size PT] [--rect WxH] [--wrap] [--measure TEXT]...\n"
+    "                [--size PT] [--rect WxH] [--wrap] [--lines] [--align V-H] [--overflow MODE]\n"
+    "                [--autosize MIN,MAX] [--color R,G,B[,A]] [--outline W,R,G,B]\n"
+    "                [--out FILE.png [--gles 2.0|3.0] [--clear R,G,B[,A]]] [--measure TEXT]...\n"
     "       text-run --help\n";
 
 const char kHelp[] = "Starts the engine headless on a data folder and prints what the text package reads.\n"
@@ -72,11 +82,23 @@ const char kHelp[] = "Starts the engine headless on a data folder and prints wha
                      "  --size PT          the measured text's font size (default 36)\n"
                      "  --rect WxH         the measured text's rectangle (default 200x50)\n"
                      "  --wrap             the measured text wraps its words\n"
+                     "  --lines            lay the measured text out and print its line records\n"
+                     "  --align V-H        its alignment: top|middle|bottom|baseline|midline|capline, then\n"
+                     "                     left|center|right|justified|flush|geometry (default top-left)\n"
+                     "  --overflow MODE    overflow|ellipsis|masking|truncate|scroll|page|linked\n"
+                     "  --autosize MIN,MAX its size searched between MIN and MAX points\n"
+                     "  --color R,G,B[,A]  its colour in bytes (default white)\n"
+                     "  --outline W,R,G,B  its outline width (0 to 1) and colour in bytes\n"
+                     "  --out FILE.png     lay the one measured text out and draw it on OpenGL ES into a\n"
+                     "                     PNG of its rectangle's size\n"
+                     "  --gles 2.0|3.0     the frame's OpenGL ES version (default 3.0)\n"
+                     "  --clear R,G,B[,A]  the frame's clear colour in bytes (default opaque black)\n"
                      "  --help             print this text and exit\n"
                      "\n"
                      "Exit status:\n"
                      "  0   every request was answered\n"
-                     "  1   the data folder, the settings asset, a material or a font is missing (named)\n"
+                     "  1   the data folder, the settings asset, a material or a font is missing (named),\n"
+                     "      or the --out frame could not be drawn (no OpenGL ES device, named)\n"
                      "  64  bad usage\n";
 
 // What one option asks for.
@@ -106,6 +128,23 @@ struct MeasureLayout
     float height = 50.0f;
     bool wrap = false;
     bool given = false; // --size, --rect or --wrap was given
+    // The generation pass's settings (--lines and what it reads).
+    bool lines = false;
+    std::int32_t alignment = 257; // top left
+    std::int32_t overflow = 0;
+    bool autoSize = false;
+    float autoSizeMin = 0.0f;
+    float autoSizeMax = 0.0f;
+    std::uint8_t color[4] = {255, 255, 255, 255};
+    bool outline = false;
+    float outlineWidth = 0.0f;
+    std::uint8_t outlineColor[4] = {0, 0, 0, 255};
+    bool laidOut = false; // one of the pass's settings was given
+    // The frame (--out): its file, its device's OpenGL ES version and its clear colour.
+    std::string out;
+    std::string gles = "3.0";
+    std::uint8_t clear[4] = {0, 0, 0, 255};
+    bool framed = false; // --gles or --clear was given
 };
 
 struct Options
@@ -126,6 +165,109 @@ bool ReadPositive(const std::string& text, float& out)
         return false;
     out = value;
     return true;
+}
+
+// Comma-separated finite numbers filling the whole text.
+bool ReadNumbers(const std::string& text, std::vector<float>& out)
+{
+    out.clear();
+    std::size_t start = 0;
+    while (start <= text.size())
+    {
+        const std::size_t comma = std::min(text.find(',', start), text.size());
+        const std::string part = text.substr(start, comma - start);
+        char* end = nullptr;
+        const float value = std::strtof(part.c_str(), &end);
+        if (part.empty() || end != part.c_str() + part.size() || !std::isfinite(value))
+            return false;
+        out.push_back(value);
+        start = comma + 1;
+    }
+    return true;
+}
+
+// Bytes 0 to 255 (whole numbers) from `values` starting at `first`.
+bool ReadBytes(const std::vector<float>& values, std::size_t first, std::uint8_t* bytes)
+{
+    for (std::size_t k = first; k < values.size(); ++k)
+    {
+        if (values[k] < 0.0f || values[k] > 255.0f || values[k] != std::floor(values[k]))
+            return false;
+        bytes[k - first] = static_cast<std::uint8_t>(values[k]);
+    }
+    return true;
+}
+
+// "V-H": a vertical and a horizontal part of the alignment.
+bool ReadAlignment(const std::string& text, std::int32_t& out)
+{
+    static const std::pair<const char*, std::int32_t> kVertical[] = {{"top", 256},      {"middle", 512},
+                                                                     {"bottom", 1024},  {"baseline", 2048},
+                                                                     {"midline", 4096}, {"capline", 8192}};
+    static const std::pair<const char*, std::int32_t> kHorizontal[] = {
+        {"left", 1}, {"center", 2}, {"right", 4}, {"justified", 8}, {"flush", 16}, {"geometry", 32}};
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos)
+        return false;
+    std::int32_t vertical = 0;
+    std::int32_t horizontal = 0;
+    for (const auto& [name, value] : kVertical)
+        vertical = text.compare(0, dash, name) == 0 ? value : vertical;
+    for (const auto& [name, value] : kHorizontal)
+        horizontal = text.substr(dash + 1) == name ? value : horizontal;
+    out = vertical + horizontal;
+    return vertical != 0 && horizontal != 0;
+}
+
+bool ReadOverflow(const std::string& text, std::int32_t& out)
+{
+    static const char* const kModes[] = {"overflow", "ellipsis", "masking", "truncate",
+                                         "scroll",   "page",     "linked"};
+    for (std::int32_t k = 0; k < 7; ++k)
+        if (text == kModes[k])
+        {
+            out = k;
+            return true;
+        }
+    return false;
+}
+
+// One of the generation pass's settings: its value read into `layout`; "" when it was read.
+std::string ReadPassSetting(const std::string& option, const std::string& value, MeasureLayout& layout)
+{
+    std::vector<float> numbers;
+    if (option == "--align")
+        return ReadAlignment(value, layout.alignment)
+                   ? ""
+                   : "\"--align\" needs V-H (top, middle, bottom, baseline, midline or capline, then left, "
+                     "center, right, justified, flush or geometry), not '" +
+                         value + "'";
+    if (option == "--overflow")
+        return ReadOverflow(value, layout.overflow) ? ""
+                                                    : "\"--overflow\" needs overflow, ellipsis, masking, "
+                                                      "truncate, scroll, page or linked, not '" +
+                                                          value + "'";
+    if (option == "--autosize")
+    {
+        if (!ReadNumbers(value, numbers) || numbers.size() != 2 || !(numbers[0] > 0.0f) ||
+            numbers[1] < numbers[0])
+            return "\"--autosize\" needs MIN,MAX with 0 < MIN <= MAX, not '" + value + "'";
+        layout.autoSize = true;
+        layout.autoSizeMin = numbers[0];
+        layout.autoSizeMax = numbers[1];
+        return "";
+    }
+    if (option == "--color")
+        return ReadNumbers(value, numbers) && (numbers.size() == 3 || numbers.size() == 4) &&
+                       ReadBytes(numbers, 0, layout.color)
+                   ? ""
+                   : "\"--color\" needs R,G,B or R,G,B,A bytes (0 to 255), not '" + value + "'";
+    if (!ReadNumbers(value, numbers) || numbers.size() != 4 || numbers[0] < 0.0f || numbers[0] > 1.0f ||
+        !ReadBytes(numbers, 1, layout.outlineColor))
+        return "\"--outline\" needs W,R,G,B: a width from 0 to 1 and bytes (0 to 255), not '" + value + "'";
+    layout.outline = true;
+    layout.outlineWidth = numbers[0];
+    return "";
 }
 
 // WxH, both positive numbers.
@@ -167,6 +309,44 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         }
         else if (argument == "--wrap")
             options.layout.wrap = options.layout.given = true;
+        else if (argument == "--lines")
+            options.layout.lines = true;
+        else if (argument == "--out" || argument == "--gles" || argument == "--clear")
+        {
+            if (i + 1 >= argc || argv[i + 1][0] == '\0' || LooksLikeOption(argv[i + 1]))
+                return "\"" + argument + "\" needs " +
+                       (argument == "--out"    ? "a file"
+                        : argument == "--gles" ? "2.0 or 3.0"
+                                               : "R,G,B[,A]");
+            const std::string value = argv[++i];
+            std::vector<float> numbers;
+            if (argument == "--out")
+                options.layout.out = value;
+            else if (argument == "--gles")
+            {
+                if (value != "2.0" && value != "3.0")
+                    return "\"--gles\" needs 2.0 or 3.0, not '" + value + "'";
+                options.layout.gles = value;
+                options.layout.framed = true;
+            }
+            else
+            {
+                if (!ReadNumbers(value, numbers) || (numbers.size() != 3 && numbers.size() != 4) ||
+                    !ReadBytes(numbers, 0, options.layout.clear))
+                    return "\"--clear\" needs R,G,B or R,G,B,A bytes (0 to 255), not '" + value + "'";
+                options.layout.framed = true;
+            }
+        }
+        else if (argument == "--align" || argument == "--overflow" || argument == "--autosize" ||
+                 argument == "--color" || argument == "--outline")
+        {
+            if (i + 1 >= argc)
+                return "\"" + argument + "\" needs a value";
+            const std::string problem = ReadPassSetting(argument, argv[++i], options.layout);
+            if (!problem.empty())
+                return problem;
+            options.layout.laidOut = true;
+        }
         else if (argument == "--size" || argument == "--rect")
         {
             const bool size = argument == "--size";
@@ -206,9 +386,10 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         }
         else
         {
-            static const char* const kOptionNames[] = {"--codes",   "--data",    "--font",  "--help",
-                                                       "--measure", "--padding", "--rect",  "--settings",
-                                                       "--size",    "--sprites", "--style", "--wrap"};
+            static const char* const kOptionNames[] = {
+                "--align", "--autosize", "--codes",   "--color",    "--data",    "--font", "--help",
+                "--lines", "--measure",  "--outline", "--overflow", "--padding", "--rect", "--settings",
+                "--size",  "--sprites",  "--style",   "--wrap",     "--out",     "--gles", "--clear"};
             if (argument.size() > 1 && argument[0] == '-')
                 return UnknownOptionMessage(argument, kOptionNames);
             return "unexpected argument '" + argument + "'";
@@ -221,6 +402,19 @@ std::string ReadOptions(int argc, char** argv, Options& options, bool& help)
         measures = measures || request.kind == RequestKind::kMeasure;
     if (options.layout.given && !measures)
         return "\"--size\", \"--rect\" and \"--wrap\" lay out a \"--measure\" text: give one";
+    const bool layout = options.layout.lines || !options.layout.out.empty();
+    if (options.layout.laidOut && !layout)
+        return "\"--align\", \"--overflow\", \"--autosize\", \"--color\" and \"--outline\" set the "
+               "\"--lines\" or \"--out\" layout: give one";
+    if (options.layout.framed && options.layout.out.empty())
+        return "\"--gles\" and \"--clear\" set the \"--out\" frame: give it";
+    if (layout && !measures)
+        return "\"--lines\" and \"--out\" lay out a \"--measure\" text: give one";
+    std::size_t measured = 0;
+    for (const Request& request : options.requests)
+        measured += request.kind == RequestKind::kMeasure ? 1 : 0;
+    if (!options.layout.out.empty() && measured != 1)
+        return "\"--out\" draws one \"--measure\" text, not " + std::to_string(measured);
     if (options.requests.empty())
         return "nothing to print: give \"--settings\", \"--padding\", \"--font\", \"--sprites\", "
                "\"--style\", \"--codes\" or \"--measure\"";
@@ -416,14 +610,75 @@ bool PrintCodes(const std::string& text)
     return true;
 }
 
+// The generation pass over the measured text with the layout's settings, then its line records
+// (--lines) and its frame (--out); false when the frame failed.
+bool LayOut(TextMesh::TMP_UIText* text, const MeasureLayout& layout)
+{
+    text->get_rectTransform()->set_sizeDelta(RazezAraruz::Vector2{layout.width, layout.height});
+    text->m_Alignment = layout.alignment;
+    text->m_OverflowMode = layout.overflow;
+    text->m_AutoSize = layout.autoSize;
+    if (layout.autoSize)
+    {
+        text->m_MinFontSize = text->m_AutoSizeLower = layout.autoSizeMin;
+        text->m_MaxFontSize = text->m_AutoSizeUpper = layout.autoSizeMax;
+    }
+    const std::uint8_t* c = layout.color;
+    text->set_color(RazezAraruz::Color{c[0] / 255.0f, c[1] / 255.0f, c[2] / 255.0f, c[3] / 255.0f});
+    if (layout.outline)
+    {
+        const std::uint8_t* o = layout.outlineColor;
+        text->set_outlineWidth(layout.outlineWidth);
+        text->set_outlineColor(RazezAraruz::Color32{o[0], o[1], o[2], o[3]});
+    }
+    // The font's material, padding and special glyphs (the decorations' underline glyph).
+    text->ResolveFontAsset();
+    text->m_RenderMode = TextMesh::kRenderModeLayoutOnly;
+    text->SizeTextArrays(text->m_CharCodes);
+    text->m_GenerationPassCount = 0;
+    text->BuildTextGeometry();
+    TextMesh::TMP_TextInfo* info = text->m_TextInfo;
+    if (layout.lines)
+    {
+        std::printf("text-run: %d lines, %d words at %g points\n", info->lineCount, info->wordCount,
+                    text->m_FontSize);
+        const auto records = static_cast<std::int32_t>(scripting::ArrayLength(info->lineInfo));
+        for (std::int32_t n = 0; n < info->lineCount && n < records; ++n)
+        {
+            const TextMesh::TMP_LineInfo& line = info->Lines()[n];
+            std::printf("text-run: line %d: characters %d to %d, width %.2f, baseline %.2f\n", n,
+                        line.firstCharacterIndex, line.lastCharacterIndex, line.length, line.baseline);
+        }
+    }
+    if (layout.out.empty())
+        return true;
+    const int width = static_cast<int>(std::ceil(layout.width));
+    const int height = static_cast<int>(std::ceil(layout.height));
+    if (!DrawTextFrame(GetGfxDevice(), *text, width, height, layout.clear, layout.out))
+        return false;
+    std::printf("text-run: wrote '%s' (%d x %d, %d materials)\n", layout.out.c_str(), width, height,
+                info->materialCount);
+    return true;
+}
+
 // The text on a new interface text in the font: its pre-pass, then its preferred sizes.
 bool PrintMeasure(const Request& request, const MeasureLayout& layout)
 {
     TextMesh::TMP_FontAsset* font = LoadFont(request.font);
     if (font == nullptr)
         return false;
+    // Under a screen-space overlay canvas of scale 1.
+    RazezAraruz::GameObject* root = TextMesh::NewObjectWithComponent(
+        scripting::StringNew("text-run canvas"), RazezAraruz::RectTransform::ManagedClass());
+    auto* canvas = root->AddComponent<RazezAraruz::Canvas>();
+    if (canvas != nullptr)
+    {
+        canvas->set_renderMode(RazezAraruz::RenderMode::ScreenSpaceOverlay);
+        canvas->set_scaleFactor(1.0f);
+    }
     RazezAraruz::GameObject* object = TextMesh::NewObjectWithComponent(
         scripting::StringNew("text-run measure"), RazezAraruz::RectTransform::ManagedClass());
+    object->get_transform()->SetParent(root->get_transform(), false);
     auto* text = object->AddComponent<TextMesh::TMP_UIText>();
     if (text == nullptr)
     {
@@ -448,8 +703,10 @@ bool PrintMeasure(const Request& request, const MeasureLayout& layout)
     const float height = text->get_preferredHeight();
     std::printf("text-run: preferred width %.2f, height %.2f at %g points in %g x %g%s\n", width, height,
                 layout.size, layout.width, layout.height, layout.wrap ? ", wrapped" : "");
+    const bool laidOut = layout.lines || !layout.out.empty() ? LayOut(text, layout) : true;
     RazezAraruz::Object::DestroyImmediate(object);
-    return true;
+    RazezAraruz::Object::DestroyImmediate(root);
+    return laidOut;
 }
 
 bool Answer(const Request& request, const MeasureLayout& layout)
@@ -474,7 +731,31 @@ bool Answer(const Request& request, const MeasureLayout& layout)
     return false;
 }
 
-int Run(const Options& options)
+// The frame's device: the engine's start-up makes an OpenGL ES device through the factory this
+// program links (the version asked for through the driver's override); without --out the factory is
+// taken away, so the engine runs on the null device as before.
+void ChooseDevice(const MeasureLayout& layout)
+{
+    if (layout.out.empty())
+    {
+        SetGlesDeviceFactory(nullptr);
+        return;
+    }
+    setenv("MESA_GLES_VERSION_OVERRIDE", layout.gles.c_str(), 1);
+}
+
+// "" when the engine's device is an OpenGL ES one, else why not.
+std::string FrameDeviceProblem()
+{
+    if (!IsGfxDeviceCreated())
+        return "no graphics device was made";
+    const GfxDeviceRenderer renderer = GetGfxDevice().GetRenderer();
+    if (renderer != GfxDeviceRenderer::OpenGLES20 && renderer != GfxDeviceRenderer::OpenGLES3)
+        return "no OpenGL ES device could start (EGL gave no surfaceless context)";
+    return "";
+}
+
+int RunEngine(const Options& options)
 {
     tools::HeadlessEngine engine;
     const std::string started = engine.Start(options.dataFolder, "text-run", 1);
@@ -483,12 +764,30 @@ int Run(const Options& options)
         std::fprintf(stderr, "text-run: %s\n", started.c_str());
         return kExitFailed;
     }
+    if (!options.layout.out.empty())
+    {
+        const std::string problem = FrameDeviceProblem();
+        if (!problem.empty())
+        {
+            std::fprintf(stderr, "text-run: --out needs an OpenGL ES device: %s\n", problem.c_str());
+            return kExitFailed;
+        }
+        GetGfxDevice().BeginFrame();
+    }
     int status = kExitOK;
     for (const Request& request : options.requests)
         if (!Answer(request, options.layout))
             status = kExitFailed;
+    if (!options.layout.out.empty())
+        GetGfxDevice().EndFrame();
     std::fflush(stdout);
     return status;
+}
+
+int Run(const Options& options)
+{
+    ChooseDevice(options.layout);
+    return RunEngine(options);
 }
 } // namespace
 

@@ -89,6 +89,42 @@ inline bool IsControlCode(std::int32_t c)
     return (c >= 0 && c < 0x20) || (c >= 0x7F && c <= 0x9F);
 }
 
+// Letters and digits of the scripts the package's fonts are made for: Latin (with its extensions and
+// the IPA block), Greek, Cyrillic, Armenian, Hebrew and Arabic letters, kana, the CJK ideographs,
+// Hangul syllables, the ASCII, Arabic-Indic and full-width digits and the full-width Latin letters.
+inline bool IsLetterOrDigitCode(std::int32_t c)
+{
+    if (c < 0x80)
+        return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (c < 0x100)
+        return c == 0xAA || c == 0xB5 || c == 0xBA || (c >= 0xC0 && c != 0xD7 && c != 0xF7);
+    return (c <= 0x2AF) ||
+           (c >= 0x370 && c <= 0x3FF && c != 0x375 && c != 0x37E && c != 0x384 && c != 0x385 && c != 0x387 &&
+            c != 0x3F6) ||
+           (c >= 0x400 && c <= 0x481) || (c >= 0x48A && c <= 0x52F) || (c >= 0x531 && c <= 0x556) ||
+           (c >= 0x561 && c <= 0x587) || (c >= 0x5D0 && c <= 0x5EA) || (c >= 0x620 && c <= 0x64A) ||
+           (c >= 0x660 && c <= 0x669) || (c >= 0x1E00 && c <= 0x1FFF) || (c >= 0x3041 && c <= 0x3096) ||
+           (c >= 0x30A1 && c <= 0x30FA) || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) ||
+           (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF10 && c <= 0xFF19) ||
+           (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A);
+}
+
+// Punctuation (connectors, dashes, brackets, quotes and the other marks; not the symbols such as
+// $ + < = > ^ ` | ~) of ASCII, Latin-1, the general punctuation block, CJK and the full-width forms.
+inline bool IsPunctuationCode(std::int32_t c)
+{
+    if (c < 0x80)
+        return (c >= '!' && c <= '/' && c != '$' && c != '+') || c == ':' || c == ';' || c == '?' ||
+               c == '@' || (c >= '[' && c <= ']') || c == '_' || c == '{' || c == '}';
+    if (c < 0x100)
+        return c == 0xA1 || c == 0xA7 || c == 0xAB || c == 0xB6 || c == 0xB7 || c == 0xBB || c == 0xBF;
+    return (c >= 0x2010 && c <= 0x2027) || (c >= 0x2030 && c <= 0x205E && c != 0x2044 && c != 0x2052) ||
+           (c >= 0x3001 && c <= 0x3003) || (c >= 0x3008 && c <= 0x3011) || (c >= 0x3014 && c <= 0x301F) ||
+           c == 0x30FB || (c >= 0xFF01 && c <= 0xFF0F && c != 0xFF04 && c != 0xFF0B) || c == 0xFF1A ||
+           c == 0xFF1B || c == 0xFF1F || c == 0xFF20 || (c >= 0xFF3B && c <= 0xFF3D) || c == 0xFF3F ||
+           c == 0xFF5B || c == 0xFF5D || (c >= 0xFF5F && c <= 0xFF65);
+}
+
 // Codes of the scripts written without spaces between words.
 inline bool IsIdeographicBreakCode(std::int32_t c)
 {

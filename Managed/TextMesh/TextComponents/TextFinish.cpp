@@ -11,6 +11,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleLogging.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleRectTransform.h"
 #include "Managed/RazezAraruz.UIModule/UIModule.h"
+#include "Managed/TextMesh/Assets/MaterialReferences.h"
 #include "Managed/TextMesh/TextComponents/SubMesh.h"
 #include "Managed/TextMesh/TextComponents/SubMeshUI.h"
 #include "Managed/TextMesh/TextComponents/TextCharacterClasses.h"
@@ -354,6 +355,12 @@ void GenerationRun::Finish()
     TMP_CharacterInfo* characters = Characters();
     const auto lineRecords =
         info->lineInfo != nullptr ? static_cast<std::int32_t>(scripting::ArrayLength(info->lineInfo)) : 0;
+    // 1. Decorations go after every character quad of buffer 0.
+    FinishDecorations decorations;
+    if (t.m_MaterialReferences != nullptr && scripting::ArrayLength(t.m_MaterialReferences) > 0)
+        decorations.lastVertex =
+            scripting::ArrayData<MaterialReference>(t.m_MaterialReferences)[0].referenceCount *
+            (t.CopiesVolumetricQuads() ? 8 : 4);
     if (BufferCount(info) >= 1)
         info->MeshBuffers()[0].ResetPositions(false);
 
@@ -414,7 +421,7 @@ void GenerationRun::Finish()
     std::int32_t lastLine = 0;
     std::int32_t lineCount = 0;
     bool isFirstSeparator = false;
-    const std::int32_t wordCount = 0;
+    const std::int32_t& wordCount = decorations.wordCount;
     const std::int32_t count = std::min(t.m_CharacterCount, characterRecords);
     const bool rtl = t.m_IsRightToLeft;
 
@@ -527,6 +534,7 @@ void GenerationRun::Finish()
                 x1 -= dx;
                 y0 -= dy;
                 y1 -= dy;
+                decorations.sdfScale = scale;
                 bl = Vector2{TMP_TextBase::PackTexCoord(x0, y0), scale};
                 tl = Vector2{TMP_TextBase::PackTexCoord(x0, y1), scale};
                 tr = Vector2{TMP_TextBase::PackTexCoord(x1, y1), scale};
@@ -560,6 +568,9 @@ void GenerationRun::Finish()
             finishLine(lastLine, offset.y);
         if (n == count - 1)
             finishLine(ci.lineNumber, offset.y);
+        // 5, 6. Words and decorations.
+        RecordWords(n, decorations);
+        BuildDecorations(n, offset.y, decorations);
         lastLine = ci.lineNumber;
     }
 

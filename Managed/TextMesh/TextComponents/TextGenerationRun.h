@@ -6,7 +6,9 @@
 //   pen advance and the break opportunities;
 // - TextOverflow.cpp: the automatic size search, both overflow directions and the page records;
 // - TextFinish.cpp: alignment, second-UV mapping, the visibility limits, the copy into the mesh
-//   buffers, the final records and counts, and the upload through the component's hooks.
+//   buffers, the final records and counts, and the upload through the component's hooks;
+// - TextDecorations.cpp: the word records and the underline, strikethrough and highlight runs of
+//   the finishing walk.
 //
 // A run that changes an input (size, width or line-spacing reduction, a cut character array) answers
 // Rerun; the entry then starts a fresh run, so reruns never deepen the stack. Every rerun is bounded:
@@ -73,6 +75,38 @@ inline constexpr std::int32_t kGenerationPassLimit = 20;
 inline constexpr std::int32_t kMaxWidthReductionSteps = 99;
 // Line-spacing steps of 1 one call tries at most, whatever the configured maximum.
 inline constexpr std::int32_t kMaxLineSpacingSteps = 1000;
+
+// The word and decoration state of the finishing walk, from character to character.
+struct FinishDecorations
+{
+    std::int32_t wordCount = 0;
+    bool inWord = false;
+    std::int32_t wordFirst = 0;
+
+    bool underlineOpen = false;
+    RazezAraruz::Vector3 underlineStart{};
+    float underlineStartScale = 0.0f;
+    float underlineMaxScale = 0.0f;
+    float underlineBaseline = 32767.0f;
+    RazezAraruz::Color32 underlineColour{};
+    std::int32_t lastUnderlinePage = 0;
+
+    bool strikeOpen = false;
+    RazezAraruz::Vector3 strikeStart{};
+    float strikeScale = 0.0f;
+    float strikePointSize = 0.0f;
+    float strikeBaseline = 0.0f;
+    float strikeOffset = 0.0f;
+    RazezAraruz::Color32 strikeColour{};
+
+    bool highlightOpen = false;
+    RazezAraruz::Vector3 highlightStart{};
+    RazezAraruz::Vector3 highlightEnd{};
+    RazezAraruz::Color32 highlightColour{};
+
+    std::int32_t lastVertex = 0; // next free vertex of buffer 0, after every character quad
+    float sdfScale = 0.0f;       // the packed distance-field scale of the last visible glyph
+};
 
 struct GenerationRun
 {
@@ -163,5 +197,10 @@ struct GenerationRun
 
     // TextFinish.cpp
     void Finish();
+
+    // TextDecorations.cpp. Character i has its final position; offsetY is the walk's vertical offset
+    // (not yet added to the characters after i).
+    void RecordWords(std::int32_t i, FinishDecorations& d);
+    void BuildDecorations(std::int32_t i, float offsetY, FinishDecorations& d);
 };
 } // namespace TextMesh

@@ -156,13 +156,21 @@ RunEnd GenerationRun::VerticalBoundsTest()
         case kOverflowTruncate:
         {
             t.SetOverflowMasking(false);
-            const std::int32_t e = ellipsisSlot;
+            std::int32_t e = ellipsisSlot;
             if (t.m_LineNumber < 1 || e < 0 || e >= characterRecords)
             {
                 t.ClearGeneratedGeometry(false);
                 return RunEnd::Done;
             }
-            const std::int32_t at = Characters()[e].index;
+            std::int32_t at = Characters()[e].index;
+            // A soft wrap may have taken the slot's character back onto the overflowing line (a cut
+            // ellipsis too wide for the line it ends): the cut goes before this character instead,
+            // so every rerun is shorter and the lines that fit stay.
+            if (at >= i && t.m_CharacterCount >= 1 && t.m_CharacterCount - 1 < characterRecords)
+            {
+                e = t.m_CharacterCount - 1;
+                at = Characters()[e].index;
+            }
             if (at < 0 || at + 1 >= codeLength || at >= i)
             {
                 t.ClearGeneratedGeometry(false);

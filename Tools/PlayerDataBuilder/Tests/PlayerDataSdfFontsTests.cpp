@@ -397,9 +397,18 @@ TEST(PlayerDataSdfFonts, TheAtlasReadsBackFromResourcesAsBuilt)
     EXPECT_EQ(atlas->GetSettings().m_FilterMode, 1);
     EXPECT_EQ(atlas->GetSettings().m_WrapU, 1);
     ASSERT_NE(atlas->GetSharedData(), nullptr);
-    ASSERT_GE(atlas->GetSharedData()->imageData.size(), build.atlas.size());
-    EXPECT_TRUE(
-        std::equal(build.atlas.begin(), build.atlas.end(), atlas->GetSharedData()->imageData.begin()));
+    // Stored bottom row first: the built atlas's rows in reverse.
+    const auto& stored = atlas->GetSharedData()->imageData;
+    ASSERT_GE(stored.size(), build.atlas.size());
+    const size_t row = size_t(build.atlasWidth);
+    bool reversed = true;
+    for (int32_t y = 0; y < build.atlasHeight; ++y)
+        reversed =
+            reversed && std::equal(build.atlas.begin() + ptrdiff_t(size_t(y) * row),
+                                   build.atlas.begin() + ptrdiff_t(size_t(y + 1) * row),
+                                   stored.begin() + ptrdiff_t(size_t(build.atlasHeight - 1 - y) * row));
+    EXPECT_TRUE(reversed);
+    EXPECT_FALSE(std::equal(build.atlas.begin(), build.atlas.end(), stored.begin()));
     DeleteLiveObjects();
 }
 } // namespace

@@ -562,6 +562,34 @@ TEST_F(TextGenerationTest, EllipsisAndTruncateCutTheText)
     }
 }
 
+TEST_F(TextGenerationTest, AWrappedEllipsisTooWideForItsLineStillEndsTheLinesThatFit)
+{
+    // The ellipsis is twice as wide as a letter. "ab cd " fits 130 and wraps "ef"; two lines are 110
+    // high in 100, so the space after "cd" becomes the ellipsis, which no longer fits and wraps: the
+    // cut then moves before the overflowing character until the ellipsis closes the first line.
+    TextMesh::TMP_Glyph* ellipsis = nullptr;
+    for (std::int32_t k = 0; k < m_Gen->glyphList->GetCount(); ++k)
+        if (m_Gen->glyphList->GetItem(k)->id == 0x2026)
+            ellipsis = m_Gen->glyphList->GetItem(k);
+    ASSERT_NE(ellipsis, nullptr);
+    ellipsis->xAdvance = 2.0f * kSizingAdvance;
+    for (const std::int32_t wrap : {1, 0})
+    {
+        SCOPED_TRACE(wrap != 0 ? "wrapped" : "not wrapped");
+        TMP_UIText* text = NewLaidText<TMP_UIText>(130.0f, 100.0f);
+        ASSERT_NE(text, nullptr);
+        text->m_WordWrap = wrap != 0;
+        text->m_OverflowMode = 1;
+        Generate(text, u"ab cd ef gh");
+        EXPECT_TRUE(text->m_IsTruncated);
+        ASSERT_EQ(text->m_TextInfo->lineCount, 1);
+        const std::int32_t count = text->m_TextInfo->characterCount;
+        ASSERT_GE(count, 2);
+        EXPECT_EQ(Record(text, count - 1).character, static_cast<char16_t>(0x2026));
+        EXPECT_LE(Record(text, count - 1).topRight.x - Record(text, 0).bottomLeft.x, 130.0f);
+    }
+}
+
 TEST_F(TextGenerationTest, AnAreaTooLowClearsTheGeometry)
 {
     struct Case
