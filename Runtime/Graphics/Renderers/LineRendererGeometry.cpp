@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/Renderers/LineRenderer.h"
 #include "Runtime/Graphics/Renderers/LineTrailGeometry.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/GlobalCallbacks.h"
@@ -189,7 +190,7 @@ int32_t LineTrailBuildRenderNode(Renderer& renderer, const LineGeometryState& ge
     RenderNode& node = queue.GetNode(size_t(index));
     auto* state =
         static_cast<LineGeometryState*>(RenderNodeQueueAllocateData(*setup.pages, sizeof(LineGeometryState)));
-    if (state == nullptr)
+    if (state == nullptr || !RendererSetNodeMaterials(renderer, *setup.pages, node))
     {
         RenderNodeReleaseReferences(node);
         return -1;
