@@ -153,11 +153,12 @@ TrailPoints* TrailPointsMakeUnique(TrailPoints*& points)
 }
 
 TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
-    : Renderer(label, mode, RendererType::kTrailRenderer), m_BoxMin(kInfinity, kInfinity, kInfinity),
-      m_BoxMax(-kInfinity, -kInfinity, -kInfinity)
+    : Renderer(label, mode, RendererType::kTrailRenderer)
 {
+    m_Ring.boxMin = Vector3f(kInfinity, kInfinity, kInfinity);
+    m_Ring.boxMax = Vector3f(-kInfinity, -kInfinity, -kInfinity);
     m_Parameters = CreateLineParameters(label);
-    m_Points = NEW_WITH_LABEL(TrailPoints, label)(label);
+    m_Ring.points = NEW_WITH_LABEL(TrailPoints, label)(label);
     SetLightProbeUsage(0);
     SetReflectionProbeUsage(0);
 }
@@ -165,9 +166,9 @@ TrailRenderer::TrailRenderer(MemLabelId label, ObjectCreationMode mode)
 TrailRenderer::~TrailRenderer()
 {
     m_Parameters->Release();
-    m_Points->Release();
+    m_Ring.points->Release();
     m_Parameters = nullptr;
-    m_Points = nullptr;
+    m_Ring.points = nullptr;
 }
 
 template <class TransferFunction>
@@ -184,7 +185,7 @@ void TrailRenderer::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_Emitting, "m_Emitting");
     if constexpr (TransferFunction::IsReading())
         if (!m_Autodestruct)
-            m_HasHadPoints = false;
+            m_Ring.hasHadPoints = false;
     if constexpr (TransferFunction::IsTypeCheckedRead())
     {
         if (transfer.IsVersionSmallerOrEqual(1))
@@ -230,11 +231,11 @@ void TrailRenderer::Reset()
     m_Time = 5.0f;
     m_MinVertexDistance = 0.1f;
     MakeLineParametersUnique(m_Parameters)->Reset();
-    TrailPoints& points = *TrailPointsMakeUnique(m_Points);
+    TrailPoints& points = *TrailPointsMakeUnique(m_Ring.points);
     points.points.clear();
-    m_Newest = m_Oldest = m_PointCount = 0;
-    m_BoxMin = Vector3f(kInfinity, kInfinity, kInfinity);
-    m_BoxMax = Vector3f(-kInfinity, -kInfinity, -kInfinity);
+    m_Ring.newest = m_Ring.oldest = m_Ring.count = 0;
+    m_Ring.boxMin = Vector3f(kInfinity, kInfinity, kInfinity);
+    m_Ring.boxMax = Vector3f(-kInfinity, -kInfinity, -kInfinity);
 }
 
 void TrailRenderer::OnAddedToScene()
@@ -252,25 +253,13 @@ void TrailRenderer::OnRemovedFromScene()
                                                          false);
 }
 
-const TrailPoint& TrailRenderer::GetLivePoint(int32_t i) const
-{
-    const int32_t size = int32_t(m_Points->points.size());
-    return m_Points->points[size_t((m_Oldest + i) % size)];
-}
-
-void TrailRenderer::DropOldest()
-{
-    const int32_t size = int32_t(m_Points->points.size());
-    m_Oldest = size > 0 ? (m_Oldest + 1) % size : 0;
-    --m_PointCount;
-    m_BoundsDirty = true;
-}
-
 void TrailRenderer::ComputeBoxes(AABB& world, AABB& local) const
 {
-    const bool empty = m_BoxMin.x == kInfinity || m_BoxMin.y == kInfinity || m_BoxMin.z == kInfinity ||
-                       m_BoxMax.x == -kInfinity || m_BoxMax.y == -kInfinity || m_BoxMax.z == -kInfinity;
-    const Vector3f corners[3] = {empty ? Vector3f(0, 0, 0) : m_BoxMin, empty ? Vector3f(0, 0, 0) : m_BoxMax,
+    const Vector3f& lo = m_Ring.boxMin;
+    const Vector3f& hi = m_Ring.boxMax;
+    const bool empty = lo.x == kInfinity || lo.y == kInfinity || lo.z == kInfinity || hi.x == -kInfinity ||
+                       hi.y == -kInfinity || hi.z == -kInfinity;
+    const Vector3f corners[3] = {empty ? Vector3f(0, 0, 0) : lo, empty ? Vector3f(0, 0, 0) : hi,
                                  MatrixPosition(m_TransformInfo.worldMatrix)};
     LineRendererComputeBounds(corners, 3, m_Parameters->widthMultiplier, m_TransformInfo.worldMatrix, true,
                               world, local);
@@ -298,24 +287,31 @@ int32_t TrailRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeS
     return LineTrailBuildRenderNode(*this, m_Geometry, kTrailNodeFlags, queue, setup);
 }
 
-void TrailRendererAddPoint(TrailRenderer& trail, float time, const Vector3f& position)
+namespace
 {
-    TrailPoints& ring = *TrailPointsMakeUnique(trail.m_Points);
-    dynamic_array<TrailPoint>& points = ring.points;
+void ExtendBox(TrailPointRing& ring, const Vector3f& p)
+{
+    ring.boxMin =
+        Vector3f(std::min(ring.boxMin.x, p.x), std::min(ring.boxMin.y, p.y), std::min(ring.boxMin.z, p.z));
+    ring.boxMax =
+        Vector3f(std::max(ring.boxMax.x, p.x), std::max(ring.boxMax.y, p.y), std::max(ring.boxMax.z, p.z));
+}
+} // namespace
+
+bool TrailRingAddPoint(TrailPointRing& ring, const TrailPoint& point)
+{
+    dynamic_array<TrailPoint>& points = TrailPointsMakeUnique(ring.points)->points;
     const int32_t size = int32_t(points.size());
-    const int32_t count = trail.m_PointCount;
+    const int32_t count = ring.count;
     if (count < size)
-        trail.m_Newest = (trail.m_Newest + 1) % size;
+        ring.newest = (ring.newest + 1) % size;
     else
     {
         if (points.size() >= size_t(INT32_MAX))
-        {
-            ErrorStringObject(trail.GetInstanceID(), "TrailRenderer: the trail holds too many points");
-            return;
-        }
+            return false;
         // Full: the live points in order from index 0, then one slot more. A ring that starts at
         // index 0 is in order already, so a trail that only grows never copies its points.
-        if (trail.m_Oldest != 0)
+        if (ring.oldest != 0)
         {
             TrailPoint onStack[kOnStackPoints];
             dynamic_array<TrailPoint> onHeap(kMemTempAlloc);
@@ -323,98 +319,108 @@ void TrailRendererAddPoint(TrailRenderer& trail, float time, const Vector3f& pos
             if (count >= kOnStackPoints)
             {
                 if (!onHeap.resize_uninitialized(size_t(count)))
-                    return;
+                    return false;
                 copy = onHeap.data();
             }
             for (int32_t i = 0; i < count; ++i)
-                copy[i] = points[size_t((trail.m_Oldest + i) % size)];
+                copy[i] = points[size_t((ring.oldest + i) % size)];
             for (int32_t i = 0; i < count; ++i)
                 points[size_t(i)] = copy[i];
         }
         if (!points.push_back(TrailPoint()))
-            return;
-        trail.m_Oldest = 0;
-        trail.m_Newest = count;
+            return false;
+        ring.oldest = 0;
+        ring.newest = count;
     }
-    ++trail.m_PointCount;
-    TrailPoint& point = points[size_t(trail.m_Newest)];
+    ++ring.count;
+    points[size_t(ring.newest)] = point;
+    return true;
+}
+
+bool TrailRingAddPointIfFarEnough(TrailPointRing& ring, const TrailPoint& point, float minDistance)
+{
+    if (ring.count > 0)
+    {
+        const Vector3f d = point.position - ring.Live(ring.count - 1).position;
+        if (!(d.x * d.x + d.y * d.y + d.z * d.z > minDistance * minDistance))
+            return false;
+    }
+    return TrailRingAddPoint(ring, point);
+}
+
+void TrailRingRemoveExpired(TrailPointRing& ring, float now, float lifetime)
+{
+    const int32_t size = int32_t(ring.points->points.size());
+    while (ring.count >= 1)
+    {
+        const TrailPoint& deciding = ring.Live(ring.count >= 2 ? 1 : 0);
+        if (!(deciding.time + lifetime < now))
+        {
+            ring.hasHadPoints = true;
+            return;
+        }
+        ring.oldest = (ring.oldest + 1) % size;
+        --ring.count;
+        ring.boundsDirty = true;
+    }
+}
+
+void TrailRingUpdateBox(TrailPointRing& ring, const Vector3f& position)
+{
+    if (ring.boundsDirty)
+    {
+        ring.boundsDirty = false;
+        if (ring.count == 0)
+        {
+            ring.boxMin = ring.boxMax = position;
+            return;
+        }
+        ring.boxMin = Vector3f(kInfinity, kInfinity, kInfinity);
+        ring.boxMax = Vector3f(-kInfinity, -kInfinity, -kInfinity);
+        for (int32_t i = 0; i < ring.count; ++i)
+            ExtendBox(ring, ring.Live(i).position);
+        return;
+    }
+    if (ring.count > 0)
+        ExtendBox(ring, ring.Live(ring.count - 1).position);
+}
+
+namespace
+{
+TrailPoint MakePoint(const TrailRenderer& trail, float time, const Vector3f& position)
+{
+    TrailPoint point;
     point.position = position;
     point.time = time;
-    point.emitting = trail.m_Emitting ? 1 : 0;
+    point.emitting = trail.GetEmitting() ? 1 : 0;
+    return point;
+}
+} // namespace
+
+void TrailRendererAddPoint(TrailRenderer& trail, float time, const Vector3f& position)
+{
+    if (!TrailRingAddPoint(trail.GetRing(), MakePoint(trail, time, position)))
+        ErrorStringObject(trail.GetInstanceID(), "TrailRenderer: no room for another point");
 }
 
 void TrailRendererAddPointIfFarEnough(TrailRenderer& trail, float time, const Vector3f& position)
 {
-    if (trail.GetPointCount() == 0)
-    {
-        TrailRendererAddPoint(trail, time, position);
-        return;
-    }
-    const Vector3f newest = trail.GetLivePoint(trail.GetPointCount() - 1).position;
-    const Vector3f d = position - newest;
-    const float minimum = trail.GetMinVertexDistance();
-    if (d.x * d.x + d.y * d.y + d.z * d.z > minimum * minimum)
-        TrailRendererAddPoint(trail, time, position);
+    TrailRingAddPointIfFarEnough(trail.GetRing(), MakePoint(trail, time, position),
+                                 trail.GetMinVertexDistance());
 }
 
 void TrailRendererRemoveExpiredPoints(TrailRenderer& trail, float now, bool allowDestroy)
 {
-    for (;;)
+    TrailPointRing& ring = trail.GetRing();
+    TrailRingRemoveExpired(ring, now, trail.GetTime());
+    if (ring.count != 0 || !allowDestroy || !trail.GetAutodestruct() || !ring.hasHadPoints || !IsPlaying())
+        return;
+    if (GameObject* gameObject = trail.GetGameObjectPtr())
     {
-        const int32_t count = trail.m_PointCount;
-        if (count >= 1)
-        {
-            const TrailPoint& deciding = trail.GetLivePoint(count >= 2 ? 1 : 0);
-            if (deciding.time + trail.m_Time < now)
-            {
-                trail.DropOldest();
-                continue;
-            }
-            trail.m_HasHadPoints = true;
-            return;
-        }
-        if (allowDestroy && trail.m_Autodestruct && trail.m_HasHadPoints && IsPlaying())
-            if (GameObject* gameObject = trail.GetGameObjectPtr())
-            {
-                DestroyObjectDelayed(gameObject, -100.0f);
-                trail.m_HasHadPoints = false;
-            }
-        return;
+        DestroyObjectDelayed(gameObject, -100.0f);
+        // Asked once: the flag is set again only by points.
+        ring.hasHadPoints = false;
     }
-}
-
-void TrailRendererUpdatePointsBox(TrailRenderer& trail, const Vector3f& position)
-{
-    const int32_t count = trail.m_PointCount;
-    if (trail.m_BoundsDirty)
-    {
-        if (count == 0)
-        {
-            trail.m_BoxMin = trail.m_BoxMax = position;
-        }
-        else
-        {
-            trail.m_BoxMin = Vector3f(kInfinity, kInfinity, kInfinity);
-            trail.m_BoxMax = Vector3f(-kInfinity, -kInfinity, -kInfinity);
-            for (int32_t i = 0; i < count; ++i)
-            {
-                const Vector3f& p = trail.GetLivePoint(i).position;
-                trail.m_BoxMin = Vector3f(std::min(trail.m_BoxMin.x, p.x), std::min(trail.m_BoxMin.y, p.y),
-                                          std::min(trail.m_BoxMin.z, p.z));
-                trail.m_BoxMax = Vector3f(std::max(trail.m_BoxMax.x, p.x), std::max(trail.m_BoxMax.y, p.y),
-                                          std::max(trail.m_BoxMax.z, p.z));
-            }
-        }
-        trail.m_BoundsDirty = false;
-        return;
-    }
-    if (count == 0)
-        return;
-    const Vector3f& p = trail.GetLivePoint(count - 1).position;
-    trail.m_BoxMin = Vector3f(std::min(trail.m_BoxMin.x, p.x), std::min(trail.m_BoxMin.y, p.y),
-                              std::min(trail.m_BoxMin.z, p.z));
-    trail.m_BoxMax = Vector3f(std::max(trail.m_BoxMax.x, p.x), std::max(trail.m_BoxMax.y, p.y),
-                              std::max(trail.m_BoxMax.z, p.z));
 }
 
 void TrailRendererTransformJob(const RendererUpdateJobData& data, RendererType type,
@@ -443,7 +449,7 @@ void TrailRendererTransformJob(const RendererUpdateJobData& data, RendererType t
                 TrailRendererAddPoint(*trail, now, MatrixPosition(trail->m_TransformInfo.worldMatrix));
             TrailRendererAddPointIfFarEnough(*trail, now, position);
             TrailRendererRemoveExpiredPoints(*trail, now, false);
-            TrailRendererUpdatePointsBox(*trail, position);
+            TrailRingUpdateBox(trail->GetRing(), position);
         }
         if ((bits & data.systemMask) != 0)
             RendererUpdateTransformData(*trail, data.currentFrame);

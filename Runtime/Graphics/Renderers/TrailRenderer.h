@@ -68,6 +68,40 @@ struct TrailPoints final : ThreadSharedObject<TrailPoints, SharedObjectDeleteRel
 // indices stay valid) with a count of 1, and the caller's reference to the old one is released.
 TrailPoints* TrailPointsMakeUnique(TrailPoints*& points);
 
+// The ring of one trail: its shared points, the newest and oldest index, the live count, whether a
+// pass left points since the flag was cleared, and the live points' box (+inf to -inf when empty),
+// with whether it must be recomputed.
+struct TrailPointRing
+{
+    TrailPoints* points = nullptr;
+    int32_t newest = 0;
+    int32_t oldest = 0;
+    int32_t count = 0;
+    bool boundsDirty = true;
+    bool hasHadPoints = false;
+    Vector3f boxMin;
+    Vector3f boxMax;
+
+    // The live point i (0 the oldest); i must be below the count.
+    const TrailPoint& Live(int32_t i) const
+    {
+        return points->points[size_t((oldest + i) % int32_t(points->points.size()))];
+    }
+};
+// The point as the newest: the next free slot, or, with the ring full (the first point included),
+// the ring linearised into an array one longer (a ring starting at index 0 is in order already).
+// The points are made unique first. False (nothing recorded) when the ring cannot grow.
+bool TrailRingAddPoint(TrailPointRing& ring, const TrailPoint& point);
+// Records the point when the ring is empty or the point is farther than minDistance from the newest
+// (exactly that far records nothing). True when it was recorded.
+bool TrailRingAddPointIfFarEnough(TrailPointRing& ring, const TrailPoint& point, float minDistance);
+// Drops the oldest point while the point after it (the last point: itself) is older than lifetime
+// at now; a pass that leaves a point sets hasHadPoints.
+void TrailRingRemoveExpired(TrailPointRing& ring, float now, float lifetime);
+// The box after a move to position: recomputed from the live points when dirty (both corners at
+// position without points), else grown by the newest point.
+void TrailRingUpdateBox(TrailPointRing& ring, const Vector3f& position);
+
 class TrailRenderer : public Renderer
 {
     DECLARE_OBJECT_CLASS(TrailRenderer, Renderer)
@@ -93,23 +127,24 @@ public:
     void SetAutodestruct(bool value) { m_Autodestruct = value; }
     bool GetEmitting() const { return m_Emitting; }
     void SetEmitting(bool value) { m_Emitting = value; }
-    bool GetHasHadPoints() const { return m_HasHadPoints; }
-    void SetHasHadPoints(bool value) { m_HasHadPoints = value; }
+    bool GetHasHadPoints() const { return m_Ring.hasHadPoints; }
+    void SetHasHadPoints(bool value) { m_Ring.hasHadPoints = value; }
 
     const LineParameters& GetParameters() const { return *m_Parameters; }
     LineParameters& GetWritableParameters() { return *MakeLineParametersUnique(m_Parameters); }
     LineParameters*& ParametersReference() { return m_Parameters; }
-    const TrailPoints& GetPoints() const { return *m_Points; }
-    TrailPoints*& PointsReference() { return m_Points; }
+    const TrailPoints& GetPoints() const { return *m_Ring.points; }
+    TrailPoints*& PointsReference() { return m_Ring.points; }
 
     // The ring: live count, oldest and newest index.
-    int32_t GetPointCount() const { return m_PointCount; }
-    int32_t GetOldestIndex() const { return m_Oldest; }
-    int32_t GetNewestIndex() const { return m_Newest; }
+    TrailPointRing& GetRing() { return m_Ring; }
+    int32_t GetPointCount() const { return m_Ring.count; }
+    int32_t GetOldestIndex() const { return m_Ring.oldest; }
+    int32_t GetNewestIndex() const { return m_Ring.newest; }
     // The live point i (0 the oldest); i must be below the count.
-    const TrailPoint& GetLivePoint(int32_t i) const;
-    const Vector3f& GetPointsBoxMin() const { return m_BoxMin; }
-    const Vector3f& GetPointsBoxMax() const { return m_BoxMax; }
+    const TrailPoint& GetLivePoint(int32_t i) const { return m_Ring.Live(i); }
+    const Vector3f& GetPointsBoxMin() const { return m_Ring.boxMin; }
+    const Vector3f& GetPointsBoxMax() const { return m_Ring.boxMax; }
 
     LineGeometryState& GetGeometryState() { return m_Geometry; }
     const LineGeometryState& GetGeometryState() const { return m_Geometry; }
@@ -122,20 +157,9 @@ public:
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup) override;
 
 private:
-    friend void TrailRendererAddPoint(TrailRenderer& trail, float time, const Vector3f& position);
-    friend void TrailRendererRemoveExpiredPoints(TrailRenderer& trail, float now, bool allowDestroy);
-    friend void TrailRendererUpdatePointsBox(TrailRenderer& trail, const Vector3f& position);
-    void DropOldest();
     void ComputeBoxes(AABB& world, AABB& local) const;
 
-    bool m_BoundsDirty = true;
-    bool m_HasHadPoints = false;
-    TrailPoints* m_Points = nullptr;
-    int32_t m_Newest = 0;
-    int32_t m_Oldest = 0;
-    int32_t m_PointCount = 0;
-    Vector3f m_BoxMin;
-    Vector3f m_BoxMax;
+    TrailPointRing m_Ring;
     LineParameters* m_Parameters = nullptr;
     float m_Time = 0.0f;
     float m_MinVertexDistance = 0.0f;
@@ -155,9 +179,6 @@ void TrailRendererAddPointIfFarEnough(TrailRenderer& trail, float time, const Ve
 // destroys its game object (delayed) during play when allowDestroy and "m_Autodestruct" are set;
 // the flag is then cleared, so it is asked once.
 void TrailRendererRemoveExpiredPoints(TrailRenderer& trail, float now, bool allowDestroy);
-// The points box after a move to position: recomputed from the live points when marked dirty (both
-// corners at position without points), else grown by the newest point.
-void TrailRendererUpdatePointsBox(TrailRenderer& trail, const Vector3f& position);
 
 // What the kind's transform update is given: the table's record and the point system's bit.
 struct TrailTransformJobData : RendererUpdateJobData
