@@ -20,11 +20,11 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/MeshRendererServices.h"
 #include "Runtime/Graphics/Renderers/LineRenderer.h"
-#include "Runtime/Graphics/Renderers/TrailRenderer.h"
 #include "Runtime/Graphics/Renderers/MeshFilter.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
+#include "Runtime/Graphics/Renderers/TrailRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -445,21 +445,37 @@ LineParameters& StripParameters(Object& component)
 constexpr int kDescriptionMaxLinePositions = 4096;
 
 // The line parameters' fields, shared by lines and trails.
-#define LINE_PARAMETER_FIELDS                                                                                 \
-    NUMBER_FIELD("widthMultiplier", StoredKind::kFloat, 0.0, kFloatLimit,                                     \
-                 StripParameters(c).widthMultiplier = float(v)),                                              \
-        {"widthCurve", StoredKind::kCurve, 0, 0, nullptr, nullptr,                                            \
-         [](Object& c) { return &StripParameters(c).widthCurve; }},                                           \
-        {"colorGradient", StoredKind::kGradient, 0, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr, \
-         nullptr, [](Object& c) { return &StripParameters(c).colorGradient; }},                               \
-        NUMBER_FIELD("numCornerVertices", StoredKind::kInteger, 0, kLineMaxCornerVertices,                    \
-                     StripParameters(c).numCornerVertices = int32_t(v)),                                      \
-        NUMBER_FIELD("numCapVertices", StoredKind::kInteger, 0, kLineMaxCapVertices,                          \
-                     StripParameters(c).numCapVertices = int32_t(v)),                                         \
-        NUMBER_FIELD("alignment", StoredKind::kInteger, 0, 1,                                                 \
-                     StripParameters(c).alignment = LineAlignment(int32_t(v))),                               \
-        NUMBER_FIELD("textureMode", StoredKind::kInteger, 0, 3,                                               \
-                     StripParameters(c).textureMode = LineTextureMode(int32_t(v))),                           \
+#define LINE_PARAMETER_FIELDS                                                                                \
+    NUMBER_FIELD("widthMultiplier", StoredKind::kFloat, 0.0, kFloatLimit,                                    \
+                 StripParameters(c).widthMultiplier = float(v)),                                             \
+        {"widthCurve",                                                                                       \
+         StoredKind::kCurve,                                                                                 \
+         0,                                                                                                  \
+         0,                                                                                                  \
+         nullptr,                                                                                            \
+         nullptr,                                                                                            \
+         [](Object& c) { return &StripParameters(c).widthCurve; }},                                          \
+        {"colorGradient",                                                                                    \
+         StoredKind::kGradient,                                                                              \
+         0,                                                                                                  \
+         0,                                                                                                  \
+         nullptr,                                                                                            \
+         nullptr,                                                                                            \
+         nullptr,                                                                                            \
+         0,                                                                                                  \
+         nullptr,                                                                                            \
+         nullptr,                                                                                            \
+         nullptr,                                                                                            \
+         nullptr,                                                                                            \
+         [](Object& c) { return &StripParameters(c).colorGradient; }},                                       \
+        NUMBER_FIELD("numCornerVertices", StoredKind::kInteger, 0, kLineMaxCornerVertices,                   \
+                     StripParameters(c).numCornerVertices = int32_t(v)),                                     \
+        NUMBER_FIELD("numCapVertices", StoredKind::kInteger, 0, kLineMaxCapVertices,                         \
+                     StripParameters(c).numCapVertices = int32_t(v)),                                        \
+        NUMBER_FIELD("alignment", StoredKind::kInteger, 0, 1,                                                \
+                     StripParameters(c).alignment = LineAlignment(int32_t(v))),                              \
+        NUMBER_FIELD("textureMode", StoredKind::kInteger, 0, 3,                                              \
+                     StripParameters(c).textureMode = LineTextureMode(int32_t(v))),                          \
         BOOLEAN_FIELD("generateLightingData", StripParameters(c).generateLightingData = v)
 
 const StoredField kLineRendererFields[] = {
