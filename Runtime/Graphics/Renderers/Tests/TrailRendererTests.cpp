@@ -22,6 +22,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Serialize/MemoryCacheStreams.h"
+#include "Runtime/Serialize/TransferFunctions.h"
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/Transform.h"
@@ -475,5 +476,137 @@ TEST_F(TrailRendererTest, StoredFormKeepsEveryFieldAndClearsTheFlagWithoutAutoDe
         EXPECT_EQ(read->GetAutodestruct(), autodestruct);
         EXPECT_EQ(read->GetParameters().numCapVertices, 3);
         EXPECT_EQ(read->GetHasHadPoints(), autodestruct);
+    }
+}
+
+namespace
+{
+// Version-1 trail data: the trail's own fields with the legacy widths and five colours; a flag per
+// legacy group says whether it is stored at all.
+struct Version1Trail
+{
+    float time = 2.0f;
+    float startWidth = 1.0f;
+    float endWidth = 1.0f;
+    LineStoredColor32 colors[5];
+    bool storeWidths = true;
+    bool storeColors = true;
+
+    static const char* GetTypeString() { return "TrailRenderer"; }
+    template <class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(time, "m_Time");
+        if (storeWidths)
+        {
+            transfer.Transfer(startWidth, "m_StartWidth");
+            transfer.Transfer(endWidth, "m_EndWidth");
+        }
+        if (storeColors)
+        {
+            ColorsField field{colors};
+            transfer.Transfer(field, "m_Colors");
+        }
+    }
+    struct ColorsField
+    {
+        LineStoredColor32* colors;
+        static const char* GetTypeString() { return "DeprecatedColors"; }
+        template <class TransferFunction>
+        void Transfer(TransferFunction& transfer)
+        {
+            const char* names[5] = {"m_Color0", "m_Color1", "m_Color2", "m_Color3", "m_Color4"};
+            for (int i = 0; i < 5; ++i)
+                transfer.Transfer(colors[i], names[i]);
+        }
+    };
+};
+
+void ReadVersion1(Version1Trail& stored, TrailRenderer& trail)
+{
+    dynamic_array<uint8_t> bytes;
+    ASSERT_TRUE(WriteValueToMemory(stored, bytes));
+    TypeTree tree;
+    BuildTypeTreeOf(stored, "Base", tree, 0);
+    MemoryCacheReader backend(bytes);
+    TypeTreeReader reader;
+    reader.Init(TypeTreeRoot(tree), &backend, 0, static_cast<int64_t>(bytes.size()), 0, kMemTempAlloc);
+    reader.TransferWithTypeString(trail, "Base", "TrailRenderer", kNoTransferMetaFlags);
+}
+
+uint32_t Rgba(uint32_t r, uint32_t g, uint32_t b, uint32_t a)
+{
+    return r | (g << 8) | (b << 16) | (a << 24);
+}
+} // namespace
+
+TEST_F(TrailRendererTest, Version1WidthsAndFiveColoursBecomeTheCurveAndGradient)
+{
+    struct Case
+    {
+        float start, end;
+        bool storeWidths;
+        float wantMultiplier, wantStart, wantEnd;
+    };
+    const Case cases[] = {
+        {3.0f, 1.5f, true, 3.0f, 1.0f, 0.5f},
+        {0.5f, 0.25f, true, 1.0f, 0.5f, 0.25f},
+        {3.0f, 1.5f, false, 1.0f, 1.0f, 1.0f}, // missing widths read 1
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.start << " " << c.end << " stored " << c.storeWidths);
+        TrailRenderer* trail = NewTrail("Old");
+        ASSERT_NE(trail, nullptr);
+        Version1Trail stored;
+        stored.startWidth = c.start;
+        stored.endWidth = c.end;
+        stored.storeWidths = c.storeWidths;
+        stored.colors[0].rgba = Rgba(255, 0, 0, 255);
+        stored.colors[1].rgba = Rgba(0, 255, 0, 255);
+        stored.colors[2].rgba = Rgba(0, 0, 255, 128);
+        stored.colors[3].rgba = Rgba(77, 77, 77, 77);
+        stored.colors[4].rgba = Rgba(255, 255, 255, 0);
+        ReadVersion1(stored, *trail);
+        EXPECT_EQ(trail->GetTime(), 2.0f);
+        const LineParameters& params = trail->GetParameters();
+        EXPECT_EQ(params.widthMultiplier, c.wantMultiplier);
+        ASSERT_EQ(params.widthCurve.m_Curve.size(), 2u);
+        EXPECT_EQ(params.widthCurve.m_Curve[0].time, 0.0f);
+        EXPECT_FLOAT_EQ(params.widthCurve.m_Curve[0].value, c.wantStart);
+        EXPECT_EQ(params.widthCurve.m_Curve[1].time, 1.0f);
+        EXPECT_FLOAT_EQ(params.widthCurve.m_Curve[1].value, c.wantEnd);
+        const Gradient& g = params.colorGradient;
+        ASSERT_EQ(g.m_NumColorKeys, 5);
+        ASSERT_EQ(g.m_NumAlphaKeys, 5);
+        EXPECT_EQ(g.m_Keys[0].r, 1.0f);
+        EXPECT_EQ(g.m_Keys[0].g, 0.0f);
+        EXPECT_EQ(g.m_Keys[0].a, 1.0f);
+        EXPECT_EQ(g.m_Keys[2].b, 1.0f);
+        EXPECT_EQ(g.m_Keys[2].a, 128.0f / 255.0f);
+        EXPECT_EQ(g.m_Keys[3].r, 77.0f / 255.0f);
+        EXPECT_EQ(g.m_Keys[4].g, 1.0f);
+        EXPECT_EQ(g.m_Keys[4].a, 0.0f);
+        for (int i = 0; i < 5; ++i)
+        {
+            EXPECT_NEAR(g.m_ColorTimes[i] / 65535.0, 0.25 * i, 1e-4) << i;
+            EXPECT_NEAR(g.m_AlphaTimes[i] / 65535.0, 0.25 * i, 1e-4) << i;
+        }
+    }
+
+    // Missing colours read white.
+    TrailRenderer* trail = NewTrail("Colourless");
+    ASSERT_NE(trail, nullptr);
+    Version1Trail stored;
+    stored.storeColors = false;
+    ReadVersion1(stored, *trail);
+    const Gradient& g = trail->GetParameters().colorGradient;
+    ASSERT_EQ(g.m_NumColorKeys, 5);
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(g.m_Keys[i].r, 1.0f) << i;
+        EXPECT_EQ(g.m_Keys[i].b, 1.0f) << i;
+        EXPECT_EQ(g.m_Keys[i].a, 1.0f) << i;
     }
 }
