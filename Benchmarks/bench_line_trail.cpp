@@ -146,6 +146,22 @@ Vector3f TrailPosition(size_t t, int f)
     return Vector3f(radius * std::cos(angle), radius * std::sin(angle), float(t % 11));
 }
 
+// The point trail t records at frame f.
+TrailPoint FramePoint(size_t t, int f)
+{
+    TrailPoint point;
+    point.position = TrailPosition(t, f);
+    point.time = float(f) * kFrameTime;
+    point.emitting = 1;
+    return point;
+}
+
+void Extend(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& p)
+{
+    boxMin = Vector3f(std::min(boxMin.x, p.x), std::min(boxMin.y, p.y), std::min(boxMin.z, p.z));
+    boxMax = Vector3f(std::max(boxMax.x, p.x), std::max(boxMax.y, p.y), std::max(boxMax.z, p.z));
+}
+
 void BM_TrailPoints1k_Engine(benchmark::State& state)
 {
     std::vector<TrailPointRing> rings(kTrails);
@@ -159,14 +175,11 @@ void BM_TrailPoints1k_Engine(benchmark::State& state)
         }
         for (int f = 0; f < kFrames; ++f)
         {
-            const float now = float(f) * kFrameTime;
             for (size_t t = 0; t < kTrails; ++t)
             {
                 TrailPointRing& ring = rings[t];
-                TrailPoint point;
-                point.position = TrailPosition(t, f);
-                point.time = now;
-                point.emitting = 1;
+                const TrailPoint point = FramePoint(t, f);
+                const float now = point.time;
                 TrailRingAddPointIfFarEnough(ring, point, kMinVertexDistance);
                 TrailRingRemoveExpired(ring, now, kTrailLifetime);
                 TrailRingUpdateBox(ring, point.position);
@@ -202,15 +215,12 @@ void BM_TrailPoints1k_StdDeque(benchmark::State& state)
             trail = DequeTrail();
         for (int f = 0; f < kFrames; ++f)
         {
-            const float now = float(f) * kFrameTime;
             for (size_t t = 0; t < kTrails; ++t)
             {
                 DequeTrail& trail = trails[t];
                 std::deque<TrailPoint>& points = trail.points;
-                TrailPoint point;
-                point.position = TrailPosition(t, f);
-                point.time = now;
-                point.emitting = 1;
+                const TrailPoint point = FramePoint(t, f);
+                const float now = point.time;
                 bool far = points.empty();
                 if (!far)
                 {
@@ -232,24 +242,11 @@ void BM_TrailPoints1k_StdDeque(benchmark::State& state)
                     {
                         trail.boxMin = trail.boxMax = points.front().position;
                         for (const TrailPoint& p : points)
-                        {
-                            trail.boxMin = Vector3f(std::min(trail.boxMin.x, p.position.x),
-                                                    std::min(trail.boxMin.y, p.position.y),
-                                                    std::min(trail.boxMin.z, p.position.z));
-                            trail.boxMax = Vector3f(std::max(trail.boxMax.x, p.position.x),
-                                                    std::max(trail.boxMax.y, p.position.y),
-                                                    std::max(trail.boxMax.z, p.position.z));
-                        }
+                            Extend(trail.boxMin, trail.boxMax, p.position);
                     }
                 }
                 else if (!points.empty())
-                {
-                    const Vector3f& p = points.back().position;
-                    trail.boxMin = Vector3f(std::min(trail.boxMin.x, p.x), std::min(trail.boxMin.y, p.y),
-                                            std::min(trail.boxMin.z, p.z));
-                    trail.boxMax = Vector3f(std::max(trail.boxMax.x, p.x), std::max(trail.boxMax.y, p.y),
-                                            std::max(trail.boxMax.z, p.z));
-                }
+                    Extend(trail.boxMin, trail.boxMax, points.back().position);
             }
         }
         live = 0;
