@@ -435,6 +435,30 @@ TEST_F(TrailRendererTest, TheFirstMoveRecordsThePreviousAndTheNewPosition)
     ExpectNear(second->GetLivePoint(1).position, 0, 6, 0, "new");
 }
 
+// Out of the scene the trail's transform no longer reaches the point system: moves record nothing
+// until it is back.
+TEST_F(TrailRendererTest, ATrailOutOfTheSceneRecordsNoPoints)
+{
+    RendererUpdateTable* table = GetRendererUpdateTable();
+    ASSERT_NE(table, nullptr);
+    TrailRenderer* trail = NewTrail("Hidden");
+    ASSERT_NE(trail, nullptr);
+    Transform* transform = trail->GetTransformToDrawWith();
+    ASSERT_NE(transform, nullptr);
+    table->UpdateAll();
+    GameObjectSetActive(*trail->GetGameObjectPtr(), false);
+    ASSERT_FALSE(trail->IsInScene());
+    transform->SetPosition(Vector3f(5, 0, 0));
+    table->UpdateAll();
+    EXPECT_EQ(trail->GetPointCount(), 0);
+    GameObjectSetActive(*trail->GetGameObjectPtr(), true);
+    ASSERT_TRUE(trail->IsInScene());
+    transform->SetPosition(Vector3f(7, 0, 0));
+    table->UpdateAll();
+    EXPECT_GE(trail->GetPointCount(), 1);
+    ExpectNear(trail->GetLivePoint(trail->GetPointCount() - 1).position, 7, 0, 0, "back in the scene");
+}
+
 TEST_F(TrailRendererTest, StoredFormKeepsEveryFieldAndClearsTheFlagWithoutAutoDestruction)
 {
     TrailRenderer* source = NewTrail("Stored");
