@@ -5,13 +5,22 @@
 // preparation and builder; PlainLoop writes the same 24-byte vertices, two a point across the
 // segment's view-facing perpendicular, without joins, curve or gradient. Items per second count
 // points.
+//
+// TrailPoints1k: 1,000 trails moving on circles for 120 frames of 1/60 s, each frame one transform
+// update a trail: a point recorded when the trail moved past its minimum distance, expired points
+// dropped (a 0.5 s lifetime, the oldest kept until the point after it expired) and the points' box
+// kept. Engine uses the trail's point ring; StdDeque keeps the same points in a std::deque a trail
+// under the same rules. Items per second count trail updates.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 #include "Runtime/Graphics/LineBuilder.h"
+#include "Runtime/Graphics/Renderers/TrailRenderer.h"
 #include "Runtime/Math/Matrix4x4.h"
 
 namespace
@@ -122,8 +131,138 @@ void BM_LineRenderers1k_PlainLoop(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kLines * kPointsPerLine));
 }
+
+constexpr size_t kTrails = 1000;
+constexpr int kFrames = 120;
+constexpr float kFrameTime = 1.0f / 60.0f;
+constexpr float kTrailLifetime = 0.5f;
+constexpr float kMinVertexDistance = 0.1f;
+
+// Trail t's position at frame f: a circle of radius 2 + (t % 7) at 1 + (t % 5) / 4 turns a second.
+Vector3f TrailPosition(size_t t, int f)
+{
+    const float radius = 2.0f + float(t % 7);
+    const float angle = float(f) * kFrameTime * 6.2831853f * (1.0f + float(t % 5) * 0.25f) + float(t);
+    return Vector3f(radius * std::cos(angle), radius * std::sin(angle), float(t % 11));
+}
+
+// The point trail t records at frame f.
+TrailPoint FramePoint(size_t t, int f)
+{
+    TrailPoint point;
+    point.position = TrailPosition(t, f);
+    point.time = float(f) * kFrameTime;
+    point.emitting = 1;
+    return point;
+}
+
+void Extend(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& p)
+{
+    boxMin = Vector3f(std::min(boxMin.x, p.x), std::min(boxMin.y, p.y), std::min(boxMin.z, p.z));
+    boxMax = Vector3f(std::max(boxMax.x, p.x), std::max(boxMax.y, p.y), std::max(boxMax.z, p.z));
+}
+
+void BM_TrailPoints1k_Engine(benchmark::State& state)
+{
+    std::vector<TrailPointRing> rings(kTrails);
+    size_t live = 0;
+    for (auto _ : state)
+    {
+        for (TrailPointRing& ring : rings)
+        {
+            ring = TrailPointRing();
+            ring.points = NEW_WITH_LABEL(TrailPoints, kMemDefault)(kMemDefault);
+        }
+        for (int f = 0; f < kFrames; ++f)
+        {
+            for (size_t t = 0; t < kTrails; ++t)
+            {
+                TrailPointRing& ring = rings[t];
+                const TrailPoint point = FramePoint(t, f);
+                const float now = point.time;
+                TrailRingAddPointIfFarEnough(ring, point, kMinVertexDistance);
+                TrailRingRemoveExpired(ring, now, kTrailLifetime);
+                TrailRingUpdateBox(ring, point.position);
+            }
+        }
+        live = 0;
+        for (TrailPointRing& ring : rings)
+        {
+            live += size_t(ring.count);
+            benchmark::DoNotOptimize(ring.boxMax);
+            ring.points->Release();
+        }
+    }
+    state.counters["points"] = double(live);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kTrails) * kFrames);
+}
+
+struct DequeTrail
+{
+    std::deque<TrailPoint> points;
+    Vector3f boxMin;
+    Vector3f boxMax;
+    bool boundsDirty = true;
+};
+
+void BM_TrailPoints1k_StdDeque(benchmark::State& state)
+{
+    std::vector<DequeTrail> trails(kTrails);
+    size_t live = 0;
+    for (auto _ : state)
+    {
+        for (DequeTrail& trail : trails)
+            trail = DequeTrail();
+        for (int f = 0; f < kFrames; ++f)
+        {
+            for (size_t t = 0; t < kTrails; ++t)
+            {
+                DequeTrail& trail = trails[t];
+                std::deque<TrailPoint>& points = trail.points;
+                const TrailPoint point = FramePoint(t, f);
+                const float now = point.time;
+                bool far = points.empty();
+                if (!far)
+                {
+                    const Vector3f d = point.position - points.back().position;
+                    far = d.x * d.x + d.y * d.y + d.z * d.z > kMinVertexDistance * kMinVertexDistance;
+                }
+                if (far)
+                    points.push_back(point);
+                while (!points.empty() && points[points.size() >= 2 ? 1 : 0].time + kTrailLifetime < now)
+                {
+                    points.pop_front();
+                    trail.boundsDirty = true;
+                }
+                if (trail.boundsDirty)
+                {
+                    trail.boundsDirty = false;
+                    trail.boxMin = trail.boxMax = point.position;
+                    if (!points.empty())
+                    {
+                        trail.boxMin = trail.boxMax = points.front().position;
+                        for (const TrailPoint& p : points)
+                            Extend(trail.boxMin, trail.boxMax, p.position);
+                    }
+                }
+                else if (!points.empty())
+                    Extend(trail.boxMin, trail.boxMax, points.back().position);
+            }
+        }
+        live = 0;
+        for (DequeTrail& trail : trails)
+        {
+            live += trail.points.size();
+            benchmark::DoNotOptimize(trail.boxMax);
+        }
+    }
+    state.counters["points"] = double(live);
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kTrails) * kFrames);
+}
 } // namespace
 
 BENCHMARK(BM_LineRenderers1k_Engine)->Name("LineRenderers1k/Engine");
 BENCHMARK(BM_LineRenderers1k_PlainLoop)->Name("LineRenderers1k/PlainLoop");
+BENCHMARK(BM_TrailPoints1k_Engine)->Name("TrailPoints1k/Engine");
+BENCHMARK(BM_TrailPoints1k_StdDeque)->Name("TrailPoints1k/StdDeque");
 BENCHMARK_MAIN();

@@ -667,6 +667,15 @@ engine_area(CanvasGLES
     TEST_LIBS PkgConfig::GLESV2)
 engine_gl_tests(CanvasGLES_tests)
 
+# Line and trail renderers drawn by a camera on the OpenGL ES device (tests only): the camera's
+# geometry lists, the renderers' nodes and the sample line shaders on a real driver.
+engine_area(RenderersGLES
+    DIRS Runtime/Graphics/Renderers/RenderersGLES
+    DEPS RendererComponents CameraComponent
+    TEST_DEPS CanvasGLES GfxDeviceGLES ShaderWriter EngineTestSupport Writer
+    TEST_LIBS PkgConfig::GLESV2)
+engine_gl_tests(RenderersGLES_tests)
+
 engine_area(Mono
     DIRS
         Runtime/Mono
@@ -1091,6 +1100,9 @@ endif()
 # The halo and lit-shader drawing tests read the sample shaders.
 if(TARGET opengles_tests)
     engine_build_paths(opengles_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
+endif()
+if(TARGET RenderersGLES_tests)
+    engine_build_paths(RenderersGLES_tests SAMPLE_SHADERS "${CMAKE_SOURCE_DIR}/Tools/Shaders")
 endif()
 
 # The preferences store's test compares the fuzz target's seed with the writer's output.

@@ -24,6 +24,7 @@
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderers/SpriteRenderer.h"
+#include "Runtime/Graphics/Renderers/TrailRenderer.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
 #include "Runtime/Shaders/Material.h"
@@ -432,8 +433,50 @@ LineRenderer& Lines(Object& component)
     return As<LineRenderer>(component);
 }
 
+// The parameters of a line or trail renderer, made unique for writing.
+LineParameters& StripParameters(Object& component)
+{
+    if (component.Is<TrailRenderer>())
+        return As<TrailRenderer>(component).GetWritableParameters();
+    return Lines(component).GetWritableParameters();
+}
+
 // The most positions a described line takes.
 constexpr int kDescriptionMaxLinePositions = 4096;
+
+// The line parameters' fields, shared by lines and trails.
+#define LINE_PARAMETER_FIELDS                                                                                \
+    NUMBER_FIELD("widthMultiplier", StoredKind::kFloat, 0.0, kFloatLimit,                                    \
+                 StripParameters(c).widthMultiplier = float(v)),                                             \
+        {"widthCurve",                                                                                       \
+         StoredKind::kCurve,                                                                                 \
+         0,                                                                                                  \
+         0,                                                                                                  \
+         nullptr,                                                                                            \
+         nullptr,                                                                                            \
+         [](Object& c) { return &StripParameters(c).widthCurve; }},                                          \
+        {"colorGradient",                                                                                    \
+         StoredKind::kGradient,                                                                              \
+         0,                                                                                                  \
+         0,                                                                                                  \
+         nullptr,                                                                                            \
+         nullptr,                                                                                            \
+         nullptr,                                                                                            \
+         0,                                                                                                  \
+         nullptr,                                                                                            \
+         nullptr,                                                                                            \
+         nullptr,                                                                                            \
+         nullptr,                                                                                            \
+         [](Object& c) { return &StripParameters(c).colorGradient; }},                                       \
+        NUMBER_FIELD("numCornerVertices", StoredKind::kInteger, 0, kLineMaxCornerVertices,                   \
+                     StripParameters(c).numCornerVertices = int32_t(v)),                                     \
+        NUMBER_FIELD("numCapVertices", StoredKind::kInteger, 0, kLineMaxCapVertices,                         \
+                     StripParameters(c).numCapVertices = int32_t(v)),                                        \
+        NUMBER_FIELD("alignment", StoredKind::kInteger, 0, 1,                                                \
+                     StripParameters(c).alignment = LineAlignment(int32_t(v))),                              \
+        NUMBER_FIELD("textureMode", StoredKind::kInteger, 0, 3,                                              \
+                     StripParameters(c).textureMode = LineTextureMode(int32_t(v))),                          \
+        BOOLEAN_FIELD("generateLightingData", StripParameters(c).generateLightingData = v)
 
 const StoredField kLineRendererFields[] = {
     {"m_Positions", StoredKind::kPoints, -kFloatLimit, kFloatLimit, nullptr, nullptr, nullptr,
@@ -449,22 +492,23 @@ const StoredField kLineRendererFields[] = {
      }},
     BOOLEAN_FIELD("m_UseWorldSpace", Lines(c).SetUseWorldSpace(v)),
     BOOLEAN_FIELD("m_Loop", Lines(c).SetLoop(v)),
-    NUMBER_FIELD("widthMultiplier", StoredKind::kFloat, 0.0, kFloatLimit,
-                 Lines(c).GetWritableParameters().widthMultiplier = float(v)),
-    {"widthCurve", StoredKind::kCurve, 0, 0, nullptr, nullptr,
-     [](Object& c) { return &Lines(c).GetWritableParameters().widthCurve; }},
-    {"colorGradient", StoredKind::kGradient, 0, 0, nullptr, nullptr, nullptr, 0, nullptr, nullptr, nullptr,
-     nullptr, [](Object& c) { return &Lines(c).GetWritableParameters().colorGradient; }},
-    NUMBER_FIELD("numCornerVertices", StoredKind::kInteger, 0, kLineMaxCornerVertices,
-                 Lines(c).GetWritableParameters().numCornerVertices = int32_t(v)),
-    NUMBER_FIELD("numCapVertices", StoredKind::kInteger, 0, kLineMaxCapVertices,
-                 Lines(c).GetWritableParameters().numCapVertices = int32_t(v)),
-    NUMBER_FIELD("alignment", StoredKind::kInteger, 0, 1,
-                 Lines(c).GetWritableParameters().alignment = LineAlignment(int32_t(v))),
-    NUMBER_FIELD("textureMode", StoredKind::kInteger, 0, 3,
-                 Lines(c).GetWritableParameters().textureMode = LineTextureMode(int32_t(v))),
-    BOOLEAN_FIELD("generateLightingData", Lines(c).GetWritableParameters().generateLightingData = v),
+    LINE_PARAMETER_FIELDS,
 };
+
+TrailRenderer& Trails(Object& component)
+{
+    return As<TrailRenderer>(component);
+}
+
+const StoredField kTrailRendererFields[] = {
+    NUMBER_FIELD("m_Time", StoredKind::kFloat, 0.0, kFloatLimit, Trails(c).SetTime(float(v))),
+    NUMBER_FIELD("m_MinVertexDistance", StoredKind::kFloat, 0.0, kFloatLimit,
+                 Trails(c).SetMinVertexDistance(float(v))),
+    BOOLEAN_FIELD("m_Autodestruct", Trails(c).SetAutodestruct(v)),
+    BOOLEAN_FIELD("m_Emitting", Trails(c).SetEmitting(v)),
+    LINE_PARAMETER_FIELDS,
+};
+#undef LINE_PARAMETER_FIELDS
 
 SkinnedMeshRenderer& Skinned(Object& component)
 {
@@ -621,6 +665,8 @@ FieldTable OwnFields(const Object& component)
         return {std::begin(kSpriteRendererFields), std::end(kSpriteRendererFields)};
     if (component.Is<LineRenderer>())
         return {std::begin(kLineRendererFields), std::end(kLineRendererFields)};
+    if (component.Is<TrailRenderer>())
+        return {std::begin(kTrailRendererFields), std::end(kTrailRendererFields)};
     if (component.Is<ParticleSystemRenderer>())
         return {std::begin(kParticleSystemRendererFields), std::end(kParticleSystemRendererFields)};
     return {nullptr, nullptr};

@@ -17,6 +17,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleVector3.h"
 #include "Managed/Samples/SampleAdditiveScene.h"
 #include "Managed/Samples/SampleDepthTextureRequest.h"
+#include "Managed/Samples/SampleOrbiter.h"
 #include "Managed/Samples/SampleSlider.h"
 #include "Managed/Samples/Samples.h"
 #include "ScriptingRuntime/Classes.h"
@@ -362,5 +363,50 @@ TEST_F(SamplesTest, AdditiveSceneLoadsAndUnloadsAtItsUpdatesAndLogsTheAnswer)
         EXPECT_EQ(g_SceneCalls, c.calls);
         EXPECT_EQ(script->m_UnloadResult, c.unloadResult);
         EXPECT_EQ(Logged(), c.logged);
+    }
+}
+
+// Samples.Orbiter: a behaviour with its two public float fields and its private centre, Start and
+// Update; its position goes round the circle once a period from angle 0, counter-clockwise.
+TEST_F(SamplesTest, TheOrbiterIsABehaviourThatCirclesOncePerPeriod)
+{
+    scripting::ClassRecord* klass =
+        scripting::ClassFromName(scripting::ImageFind(Samples::kSamplesImageName), Samples::kSamplesNamespace,
+                                 Samples::kOrbiterClassName);
+    ASSERT_NE(klass, nullptr);
+    EXPECT_EQ(klass, scripting::ManagedClassOf<Samples::Orbiter>::Get());
+    EXPECT_TRUE(scripting::ClassIsSubclassOf(klass, CoreClass("MonoBehaviour"), false));
+    ASSERT_EQ(scripting::ClassGetFieldCount(klass), 3u);
+    const char* names[3] = {"radius", "period", "m_Center"};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        scripting::FieldRecord* field = scripting::ClassGetField(klass, i);
+        EXPECT_STREQ(scripting::FieldGetName(field), names[i]);
+        EXPECT_EQ((scripting::FieldGetFlags(field) & 0x7) == scripting::kFieldPublic, i < 2) << names[i];
+    }
+    EXPECT_EQ(scripting::FieldGetType(scripting::ClassGetField(klass, 0)),
+              scripting::ClassGetType(scripting::SingleClass()));
+    for (const char* callback : {"Start", "Update"})
+        EXPECT_NE(scripting::ClassGetMethodFromName(klass, callback, 0), nullptr) << callback;
+
+    struct Case
+    {
+        float radius, period, time;
+        double x, y;
+    };
+    const Case cases[] = {
+        {2.0f, 4.0f, 0.0f, 3.0, 5.0},  {2.0f, 4.0f, 1.0f, 1.0, 7.0},
+        {2.0f, 4.0f, 2.0f, -1.0, 5.0}, {2.0f, 4.0f, 3.0f, 1.0, 3.0},
+        {2.0f, 4.0f, 9.0f, 1.0, 7.0},  {0.5f, 1.0f, 0.125f, 1.0 + 0.5 * 0.70710678, 5.0 + 0.5 * 0.70710678},
+        {2.0f, 0.0f, 7.0f, 3.0, 5.0},  {2.0f, -1.0f, 7.0f, 3.0, 5.0},
+    };
+    RazezAraruz::Vector3 center;
+    center.Construct(1.0f, 5.0f, -2.0f);
+    for (const Case& c : cases)
+    {
+        const RazezAraruz::Vector3 p = Samples::OrbiterPosition(center, c.radius, c.period, c.time);
+        EXPECT_NEAR(p.x, c.x, 1e-5) << c.time << " of " << c.period;
+        EXPECT_NEAR(p.y, c.y, 1e-5) << c.time << " of " << c.period;
+        EXPECT_EQ(p.z, -2.0f);
     }
 }

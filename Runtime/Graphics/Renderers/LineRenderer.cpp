@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderNodes.h"
@@ -28,6 +27,7 @@ void InitializeLineRendererClass()
     RegisterRenamedField("LineRenderer", "m_WorldSpace", "m_UseWorldSpace");
     RegisterLineWidthBinding(LineWidthBindingOwner::kLineRenderer, LineRenderer::GetClassRuntimeType(),
                              &LineRendererParametersOf);
+    RegisterLineGeometryCallback();
 }
 
 void PostInitializeLineRendererClass()
@@ -40,6 +40,7 @@ void PostInitializeLineRendererClass()
 void CleanupLineRendererClass()
 {
     UnregisterLineWidthBinding(LineWidthBindingOwner::kLineRenderer);
+    UnregisterLineGeometryCallback();
     if (RendererUpdateTable* table = GetRendererUpdateTable())
         table->UnregisterType(RendererType::kLineRenderer);
 }
@@ -218,21 +219,5 @@ void LineRenderer::UpdateTransformInfo()
 
 int32_t LineRenderer::AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup)
 {
-    if (m_Geometry.vertexCount == 0 || setup.pages == nullptr)
-        return -1;
-    const int32_t index = Renderer::AddAsRenderNode(queue, setup);
-    if (index < 0)
-        return index;
-    RenderNode& node = queue.GetNode(size_t(index));
-    auto* state =
-        static_cast<LineGeometryState*>(RenderNodeQueueAllocateData(*setup.pages, sizeof(LineGeometryState)));
-    if (state == nullptr)
-    {
-        RenderNodeReleaseReferences(node);
-        return -1;
-    }
-    new (state) LineGeometryState(m_Geometry);
-    node.customData = state;
-    node.flags = kLineNodeFlags | (m_Geometry.lit ? 1u : 0u);
-    return index;
+    return LineTrailBuildRenderNode(*this, m_Geometry, kLineNodeFlags, queue, setup);
 }

@@ -20,6 +20,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeTypes.h"
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/Renderers/Renderer.h"
 #include "Runtime/Jobs/JobTypes.h"
@@ -51,15 +53,33 @@ struct LinePoints final : ThreadSharedObject<LinePoints, SharedObjectDeleteRelea
 LinePoints* LinePointsMakeUnique(LinePoints*& points);
 
 // What the frame's geometry pass leaves for the renderer's node: the job that writes the vertices,
-// where they start in the frame's shared vertex block, their layout and their number (0: nothing
-// drawn this frame).
+// where they start (bytes) in the chunk they were written to, their layout and their number (0:
+// nothing drawn this frame), and that chunk.
 struct LineGeometryState
 {
     JobFence geometryFence;
     uint32_t vertexOffset = 0;
     uint8_t lit = 0;
     uint32_t vertexCount = 0;
+    DynamicVBOChunkHandle chunk;
 };
+
+// The channels of the two vertex layouts in the default stream-0 packing: position, colour and
+// texture coordinates (24 bytes), and with the normal and tangent between them (52 bytes).
+inline constexpr uint32_t kLineVertexChannels = (1u << 0) | (1u << 3) | (1u << 4);
+inline constexpr uint32_t kLitLineVertexChannels = kLineVertexChannels | (1u << 1) | (1u << 2);
+
+// The draw routines of line and trail nodes (custom data: a LineGeometryState): vertices are in
+// world space, so the world matrix is the identity; each node's strip is drawn from its chunk by
+// handle, which waits for the chunk's jobs first. A node without vertices draws nothing.
+void LineTrailDrawNode(GfxDevice& device, const RenderNode& node, int32_t subMesh, uint32_t flags);
+void LineTrailDrawNodes(GfxDevice& device, const RenderNode* nodes, const RenderNodeRunItem* run,
+                        size_t count, uint32_t channelMask, const RenderNodeRunOptions& options);
+// The node of a line or trail renderer: none (-1) without vertices this frame; else the renderer's
+// node with a copy of the state as its custom data, the two draw routines and the custom flags
+// or'ed with the lighting flag.
+int32_t LineTrailBuildRenderNode(Renderer& renderer, const LineGeometryState& state, uint32_t customFlags,
+                                 RenderNodeQueue& queue, const RenderNodeSetup& setup);
 
 class LineRenderer : public Renderer
 {
@@ -107,7 +127,8 @@ public:
     // The world matrix, then both boxes from the positions (the world box directly for world-space
     // positions).
     void UpdateTransformInfo() override;
-    // No node without geometry this frame; else the renderer's node drawn by the line routine.
+    // No node without geometry this frame; else the renderer's node drawn by the line and trail
+    // routines (LineTrailBuildRenderNode with the custom flags 14).
     int32_t AddAsRenderNode(RenderNodeQueue& queue, const RenderNodeSetup& setup) override;
 
     // Asks for a transform update of the bounds when the renderer is in the scene.
@@ -121,17 +142,22 @@ private:
     LineGeometryState m_Geometry;
 };
 
-// The per-camera geometry pass of the visible line renderers: each renderer's vertex count is
+// The per-camera geometry pass of the visible line renderers: each renderer's geometry state is
 // cleared, then every renderer with at least two positions and vertex data within
 // kLineRendererMaxVertexBytes (past it kLineRendererTooManyVerticesMessage is logged and only that
-// renderer is skipped) is scheduled: its count, its byte offset in the shared chunk (the running
-// offset rounded up to its stride) and its layout go into its geometry state, and one job a renderer
-// builds its strip (BuildLineGeometry) into the device's dynamic-VBO chunk, all in one scheduling
-// call whose fence every scheduled renderer keeps. The jobs hold a reference to the positions and
-// parameters they build from. worldToCamera is the camera's, for view-facing lines. Answers the
-// number of renderers scheduled.
+// renderer is skipped) is scheduled: one job a renderer builds its strip (BuildLineGeometry) into a
+// chunk of the device's dynamic buffer. A chunk has one vertex stride, so the plain lines share one
+// chunk and scheduling call and the lit ones another; a renderer's state receives its count, its
+// byte offset in its chunk (the running offset of its layout), its layout, the chunk and the fence.
+// The jobs hold a reference to the positions and parameters they build from. worldToCamera is the
+// camera's, for view-facing lines. Answers the number of renderers scheduled.
 size_t LineRendererPrepareGeometry(LineRenderer* const* renderers, size_t count,
                                    const Matrix4x4f& worldToCamera, GfxDevice& device);
+
+// The form of that pass in the camera's line geometry list (kGlobalCallbackLineGeometry), on the
+// current device; the class registers it when it starts and removes it when it stops.
+void RegisterLineGeometryCallback();
+void UnregisterLineGeometryCallback();
 
 // The parameters reference of a line renderer, for the width binding.
 LineParameters*& LineRendererParametersOf(Component& component);

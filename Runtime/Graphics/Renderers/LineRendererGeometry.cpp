@@ -1,17 +1,21 @@
-// The per-camera geometry pass of line renderers (declared in LineRenderer.h): one block of job
-// records and dynamic-VBO entries for all renderers scheduled, one job a renderer, the block freed by
-// the group's completion.
+// The per-camera geometry pass of line renderers (declared in LineRenderer.h), its registration in
+// the camera's line geometry list, and the draw routines of line and trail nodes.
 #include <algorithm>
-#include <cstring>
 #include <new>
 
-#include "Runtime/Allocator/BlockAllocationPlan.h"
-#include "Runtime/Allocator/MemoryMacros.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderNodes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceGeometryJobs.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
 #include "Runtime/Graphics/LineBuilder.h"
 #include "Runtime/Graphics/Renderers/LineRenderer.h"
+#include "Runtime/Graphics/Renderers/LineTrailGeometry.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 
 namespace
 {
@@ -24,51 +28,69 @@ struct alignas(16) LineGeometryJobData
     LinePoints* points = nullptr;
     uint32_t positionCount = 0;
     uint8_t loop = 0;
-};
 
-struct LineGeometryJobGroup
-{
-    size_t count = 0;
-    DynamicVBOGeometryJobEntry* entries = nullptr;
-    LineGeometryJobData* jobs = nullptr;
-};
-
-void LineGeometryJob(void* userData, unsigned index)
-{
-    auto& group = *static_cast<LineGeometryJobGroup*>(userData);
-    LineGeometryJobData& job = group.jobs[index];
-    const DynamicVBOGeometryJobEntry& entry = group.entries[index];
-    if (entry.vertexData != nullptr)
+    void Build(const DynamicVBOGeometryJobEntry& entry)
     {
+        if (entry.vertexData == nullptr || parameters == nullptr || points == nullptr)
+            return;
         uint8_t* cursor = static_cast<uint8_t*>(entry.vertexData);
-        BuildLineGeometry(cursor, size_t(entry.vertexCount) * entry.vertexStride, *job.parameters, job.toLine,
-                          job.fromLine, job.points->positions.data(), nullptr, int64_t(job.positionCount),
-                          job.loop != 0);
+        BuildLineGeometry(cursor, size_t(entry.vertexCount) * entry.vertexStride, *parameters, toLine,
+                          fromLine, points->positions.data(), nullptr, int64_t(positionCount), loop != 0);
     }
-    job.points->Release();
-    job.parameters->Release();
-    job.points = nullptr;
-    job.parameters = nullptr;
-}
-
-// After every job ran (or when none could run): references still held are dropped, the block freed.
-void LineGeometryJobRelease(void* userData)
-{
-    auto* group = static_cast<LineGeometryJobGroup*>(userData);
-    for (size_t i = 0; i < group->count; ++i)
+    void Release()
     {
-        if (group->jobs[i].points != nullptr)
-            group->jobs[i].points->Release();
-        if (group->jobs[i].parameters != nullptr)
-            group->jobs[i].parameters->Release();
+        if (points != nullptr)
+            points->Release();
+        if (parameters != nullptr)
+            parameters->Release();
+        points = nullptr;
+        parameters = nullptr;
     }
-    FREE_WITH_LABEL(kMemTempJobAlloc, group);
-}
+};
 
 float LargestExtent(const AABB& box)
 {
     return std::max(box.m_Extent.x, std::max(box.m_Extent.y, box.m_Extent.z));
 }
+
+const LineGeometryState* NodeState(const RenderNode& node)
+{
+    return static_cast<const LineGeometryState*>(node.customData);
+}
+
+void DrawState(GfxDevice& device, const LineGeometryState& state)
+{
+    if (state.vertexCount == 0)
+        return;
+    DynamicVBODrawParams draw;
+    draw.vertexStride = uint32_t(state.lit ? kLitLineVertexBytes : kLineVertexBytes);
+    draw.vertexOffset = state.vertexOffset;
+    draw.vertexCount = state.vertexCount;
+    DrawDynamicVBOGeometryJobChunk(device, state.chunk,
+                                   state.lit ? kLitLineVertexChannels : kLineVertexChannels, &draw, 1);
+}
+
+void SetIdentityWorld(GfxDevice& device)
+{
+    Matrix4x4f identity;
+    Matrix4x4fSetIdentity(identity);
+    device.SetWorldMatrix(identity);
+}
+
+void LineRendererPrepareGeometryCallback(BaseRenderer* const* renderers, size_t count,
+                                         const RendererGeometryContext* context)
+{
+    if (renderers == nullptr || count == 0 || context == nullptr)
+        return;
+    dynamic_array<LineRenderer*> lines(kMemTempAlloc);
+    lines.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+        if (auto* line = dynamic_cast<LineRenderer*>(renderers[i]))
+            lines.push_back(line);
+    LineRendererPrepareGeometry(lines.data(), lines.size(), context->worldToCamera, GetGfxDevice());
+}
+
+bool s_LineGeometryRegistered = false;
 } // namespace
 
 size_t LineRendererPrepareGeometry(LineRenderer* const* renderers, size_t count,
@@ -76,61 +98,28 @@ size_t LineRendererPrepareGeometry(LineRenderer* const* renderers, size_t count,
 {
     if (renderers == nullptr || count == 0)
         return 0;
-    LineGeometryJobGroup* group = nullptr;
-    BlockAllocationPlan plan;
-    BlockAllocationPlanInit(plan);
-    BlockAllocationPlanAdd(plan, reinterpret_cast<uintptr_t>(&group), kBlockAllocationNoParent,
-                           sizeof(LineGeometryJobGroup), 1, alignof(LineGeometryJobGroup));
-    DynamicVBOGeometryJobEntry* entries = nullptr;
-    LineGeometryJobData* jobs = nullptr;
-    BlockAllocationPlanAdd(plan, reinterpret_cast<uintptr_t>(&entries), kBlockAllocationNoParent,
-                           sizeof(DynamicVBOGeometryJobEntry), count, alignof(DynamicVBOGeometryJobEntry));
-    BlockAllocationPlanAdd(plan, reinterpret_cast<uintptr_t>(&jobs), kBlockAllocationNoParent,
-                           sizeof(LineGeometryJobData), count, 16);
-    if (BlockAllocationPlanAllocate(plan, kMemTempJobAlloc) == nullptr)
-    {
-        ErrorStringMsg("Line geometry: cannot allocate the job records of %zu line renderers", count);
-        for (size_t i = 0; i < count; ++i)
-            if (renderers[i] != nullptr)
-                renderers[i]->GetGeometryState().vertexCount = 0;
-        return 0;
-    }
-    new (group) LineGeometryJobGroup();
-    group->entries = entries;
-    group->jobs = jobs;
-
-    uint64_t running = 0;
-    size_t scheduled = 0;
     for (size_t i = 0; i < count; ++i)
+        if (renderers[i] != nullptr)
+            renderers[i]->GetGeometryState() = LineGeometryState();
+    auto take =
+        [&](size_t i, bool lit, LineGeometryJobData& job, uint32_t& vertexCount, LineGeometryState*& state)
     {
         LineRenderer* renderer = renderers[i];
         if (renderer == nullptr)
-            continue;
-        LineGeometryState& state = renderer->GetGeometryState();
-        state.vertexCount = 0;
-        state.geometryFence = JobFence();
+            return false;
         const LineParameters& params = renderer->GetParameters();
+        if (params.generateLightingData != lit)
+            return false;
         const LineRendererVertexCount vertices =
             LineRendererGetVertexCount(params, renderer->GetPositionCount(), renderer->GetLoop());
         if (vertices.positionCount < 2 || vertices.vertexCount == 0)
-            continue;
-        const size_t stride = LineVertexStride(params);
-        if (!LineVertexDataWithinBudget(vertices.vertexCount, stride))
+            return false;
+        if (!LineVertexDataWithinBudget(vertices.vertexCount, LineVertexStride(params)))
         {
             LogStringWithMode(kLogModeWarning, __LINE__, renderer->GetInstanceID(), "%s",
                               kLineRendererTooManyVerticesMessage);
-            continue;
+            return false;
         }
-        const uint64_t offset = (running + stride - 1) / stride * stride;
-        const uint64_t end = offset + vertices.vertexCount * stride;
-        if (end > UINT32_MAX)
-        {
-            LogStringWithMode(kLogModeWarning, __LINE__, renderer->GetInstanceID(), "%s",
-                              kLineRendererTooManyVerticesMessage);
-            continue;
-        }
-
-        LineGeometryJobData& job = *new (&jobs[scheduled]) LineGeometryJobData();
         LineRendererLineSpace(params.alignment, worldToCamera, renderer->m_TransformInfo.worldMatrix,
                               LargestExtent(renderer->m_TransformInfo.worldAABB),
                               renderer->GetUseWorldSpace(), job.toLine, job.fromLine);
@@ -140,31 +129,76 @@ size_t LineRendererPrepareGeometry(LineRenderer* const* renderers, size_t count,
         job.points->Retain();
         job.positionCount = uint32_t(vertices.positionCount);
         job.loop = renderer->GetLoop() ? 1 : 0;
+        vertexCount = uint32_t(vertices.vertexCount);
+        state = &renderer->GetGeometryState();
+        return true;
+    };
+    return linetrail::ScheduleStrips<LineGeometryJobData>(count, take, device);
+}
 
-        DynamicVBOGeometryJobEntry& entry = *new (&entries[scheduled]) DynamicVBOGeometryJobEntry();
-        entry.vertexCount = uint32_t(vertices.vertexCount);
-        entry.indexCount = 0;
-        entry.vertexStride = uint32_t(stride);
-        entry.indexStride = 2;
+void RegisterLineGeometryCallback()
+{
+    if (!s_LineGeometryRegistered)
+        s_LineGeometryRegistered = GlobalCallbacksGet()[kGlobalCallbackLineGeometry].RegisterWith(
+            &LineRendererPrepareGeometryCallback);
+}
 
-        state.vertexCount = uint32_t(vertices.vertexCount);
-        state.vertexOffset = uint32_t(offset);
-        state.lit = params.generateLightingData ? 1 : 0;
-        running = end;
-        ++scheduled;
-    }
-    group->count = scheduled;
-    if (scheduled == 0)
+void UnregisterLineGeometryCallback()
+{
+    if (s_LineGeometryRegistered)
+        GlobalCallbacksGet()[kGlobalCallbackLineGeometry].UnregisterWith(
+            &LineRendererPrepareGeometryCallback);
+    s_LineGeometryRegistered = false;
+}
+
+void LineTrailDrawNode(GfxDevice& device, const RenderNode& node, int32_t subMesh, uint32_t flags)
+{
+    (void)subMesh;
+    (void)flags;
+    if (const LineGeometryState* state = NodeState(node))
     {
-        FREE_WITH_LABEL(kMemTempJobAlloc, group);
-        return 0;
+        SetIdentityWorld(device);
+        DrawState(device, *state);
     }
+}
 
-    const JobFence fence =
-        device.ScheduleDynamicVBOGeometryJob(&LineGeometryJob, &LineGeometryJobRelease, group, entries,
-                                             uint32_t(scheduled), GfxPrimitiveType::TriangleStrip, nullptr);
+void LineTrailDrawNodes(GfxDevice& device, const RenderNode* nodes, const RenderNodeRunItem* run,
+                        size_t count, uint32_t channelMask, const RenderNodeRunOptions& options)
+{
+    (void)channelMask;
+    if (nodes == nullptr || run == nullptr || count == 0)
+        return;
+    SetIdentityWorld(device);
     for (size_t i = 0; i < count; ++i)
-        if (renderers[i] != nullptr && renderers[i]->GetGeometryState().vertexCount != 0)
-            renderers[i]->GetGeometryState().geometryFence = fence;
-    return scheduled;
+    {
+        const RenderNode& node = nodes[run[i].node];
+        if (options.applyNodeState != nullptr)
+            options.applyNodeState(device, node, options.userData);
+        if (const LineGeometryState* state = NodeState(node))
+            DrawState(device, *state);
+    }
+}
+
+int32_t LineTrailBuildRenderNode(Renderer& renderer, const LineGeometryState& geometry, uint32_t customFlags,
+                                 RenderNodeQueue& queue, const RenderNodeSetup& setup)
+{
+    if (geometry.vertexCount == 0 || setup.pages == nullptr)
+        return -1;
+    const int32_t index = renderer.Renderer::AddAsRenderNode(queue, setup);
+    if (index < 0)
+        return index;
+    RenderNode& node = queue.GetNode(size_t(index));
+    auto* state =
+        static_cast<LineGeometryState*>(RenderNodeQueueAllocateData(*setup.pages, sizeof(LineGeometryState)));
+    if (state == nullptr || !RendererSetNodeMaterials(renderer, *setup.pages, node))
+    {
+        RenderNodeReleaseReferences(node);
+        return -1;
+    }
+    new (state) LineGeometryState(geometry);
+    node.customData = state;
+    node.draw = &LineTrailDrawNode;
+    node.drawBatched = &LineTrailDrawNodes;
+    node.flags = customFlags | (geometry.lit ? 1u : 0u);
+    return index;
 }

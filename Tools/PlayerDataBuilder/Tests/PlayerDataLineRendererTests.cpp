@@ -1,12 +1,13 @@
-// Line renderers in a described scene: the fields the builder sets and refuses, and what a level
-// stores, read back through the engine's loader (positions, flags, the width curve's keys and the
-// gradient in the particle systems' forms).
+// Line and trail renderers in a described scene: the fields the builder sets and refuses, and what a
+// level stores, read back through the engine's loader (positions, flags, the width curve's keys and
+// the gradient in the particle systems' forms).
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Renderers/LineRenderer.h"
+#include "Runtime/Graphics/Renderers/TrailRenderer.h"
 #include "Runtime/Serialize/LoadingAndIntegration.h"
 #include "Runtime/Serialize/PersistentManager.h"
 #include "Tests/MemoryLabelLeakListener.h"
@@ -21,12 +22,13 @@ class PlayerDataLineRendererTest : public ::testing::Test
 {
 protected:
     void SetUp() override { ExemptMemoryLabelFromThisTest(kMemNewDelete); }
-    bool Describe(const std::string& fields, PlayerDataDescription& description, std::string& error)
+    bool Describe(const std::string& fields, PlayerDataDescription& description, std::string& error,
+                  const char* className = "LineRenderer")
     {
         const std::string json =
             R"({"scene": {"path": "Assets/Scenes/S.durez", "objects": [{"name": "Line", "components": [)"
-            R"({"class": "LineRenderer", "fields": )" +
-            fields + R"(}]}]}})";
+            R"({"class": ")" +
+            std::string(className) + R"(", "fields": )" + fields + R"(}]}]}})";
         return ParsePlayerDataDescription(json, description, error);
     }
     TemporaryDirectory folder{"builder-line-renderers"};
@@ -39,6 +41,7 @@ TEST_F(PlayerDataLineRendererTest, FieldsOutsideTheirRangesAreRefused)
     {
         const char* fields;
         const char* error; // null: built
+        const char* className = "LineRenderer";
     };
     const Case cases[] = {
         {R"({"m_Positions": [[0, 0, 0], [1, 2, 3]], "numCornerVertices": 90, "alignment": 1})", nullptr},
@@ -52,12 +55,18 @@ TEST_F(PlayerDataLineRendererTest, FieldsOutsideTheirRangesAreRefused)
         {R"({"colorGradient": {"colorKeys": [[0, 1, 1, 1]], "alphaKeys": [[0, 1], [1, 1]]}})", "colorKeys"},
         {R"({"widthCurve": 3})", "takes an object {\"keys\""},
         {R"({"m_Loop": 1})", "takes a boolean"},
+        {R"({"m_Time": 2.5, "m_MinVertexDistance": 0.2, "numCapVertices": 90})", nullptr, "TrailRenderer"},
+        {R"({"m_Time": -1})", "takes a number from at least 0", "TrailRenderer"},
+        {R"({"m_MinVertexDistance": -0.5})", "takes a number from at least 0", "TrailRenderer"},
+        {R"({"m_Emitting": 1})", "takes a boolean", "TrailRenderer"},
+        {R"({"numCornerVertices": 91})", "takes a number from 0 to 90", "TrailRenderer"},
+        {R"({"m_Positions": [[0, 0, 0]]})", "m_Positions", "TrailRenderer"},
     };
     for (const Case& c : cases)
     {
         PlayerDataDescription description;
         std::string error;
-        ASSERT_TRUE(Describe(c.fields, description, error)) << c.fields << "\n" << error;
+        ASSERT_TRUE(Describe(c.fields, description, error, c.className)) << c.fields << "\n" << error;
         PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
         ASSERT_TRUE(engine.IsReady());
         PlayerDataBuild build;
@@ -106,6 +115,47 @@ TEST_F(PlayerDataLineRendererTest, TheLevelStoresTheLineAsDescribed)
     EXPECT_EQ(params.numCapVertices, 2);
     EXPECT_EQ(params.alignment, LineAlignment::kTransformZ);
     EXPECT_EQ(params.textureMode, LineTextureMode::kStretchByPoint);
+    EXPECT_TRUE(params.generateLightingData);
+    UnloadResourcesAndLevel();
+}
+
+TEST_F(PlayerDataLineRendererTest, TheLevelStoresTheTrailAsDescribed)
+{
+    PlayerDataDescription description;
+    std::string error;
+    ASSERT_TRUE(Describe(R"({"m_Time": 1.25, "m_MinVertexDistance": 0.05, "m_Autodestruct": true,
+                             "m_Emitting": false, "widthMultiplier": 0.5,
+                             "widthCurve": {"keys": [[0, 1, 0, 0], [1, 0, 0, 0]]},
+                             "colorGradient": {"colorKeys": [[0, 1, 1, 0], [1, 1, 0, 0]],
+                                               "alphaKeys": [[0, 1], [1, 0]]},
+                             "numCornerVertices": 2, "numCapVertices": 1, "alignment": 0, "textureMode": 1,
+                             "generateLightingData": true})",
+                         description, error, "TrailRenderer"))
+        << error;
+    PlayerDataEngine engine(nullptr, PlayerDataScripting::kNone);
+    ASSERT_TRUE(engine.IsReady());
+    PlayerDataBuild build;
+    ASSERT_TRUE(BuildPlayerData(description, PlayerDataArchiveMode::kNone, build, error)) << error;
+    ASSERT_TRUE(LoadBuiltResourcesAndLevel(folder, build));
+
+    dynamic_array<Object*> trails(kMemTempAlloc);
+    FindAllObjectsOfType(TrailRenderer::GetClassRuntimeType(), trails, ObjectSortMode::kByInstanceID);
+    ASSERT_EQ(trails.size(), 1u);
+    auto* trail = static_cast<TrailRenderer*>(trails[0]);
+    EXPECT_EQ(trail->GetTime(), 1.25f);
+    EXPECT_EQ(trail->GetMinVertexDistance(), 0.05f);
+    EXPECT_TRUE(trail->GetAutodestruct());
+    EXPECT_FALSE(trail->GetEmitting());
+    const LineParameters& params = trail->GetParameters();
+    EXPECT_EQ(params.widthMultiplier, 0.5f);
+    ASSERT_EQ(params.widthCurve.m_Curve.size(), 2u);
+    EXPECT_EQ(params.widthCurve.m_Curve[1].value, 0.0f);
+    EXPECT_EQ(params.colorGradient.m_Keys[0].g, 1.0f);
+    EXPECT_EQ(params.colorGradient.m_Keys[1].a, 0.0f);
+    EXPECT_EQ(params.numCornerVertices, 2);
+    EXPECT_EQ(params.numCapVertices, 1);
+    EXPECT_EQ(params.alignment, LineAlignment::kView);
+    EXPECT_EQ(params.textureMode, LineTextureMode(1));
     EXPECT_TRUE(params.generateLightingData);
     UnloadResourcesAndLevel();
 }

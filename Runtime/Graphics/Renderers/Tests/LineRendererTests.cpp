@@ -10,6 +10,10 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CullResults.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDeviceGeometryJobs.h"
+#include "Runtime/GfxDevice/RenderServices/RenderNodeBatching.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
@@ -20,6 +24,7 @@
 #include "Runtime/Serialize/TypeTree.h"
 #include "Runtime/Serialize/TypeTreeBuilder.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Utilities/GlobalCallbacks.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
@@ -245,7 +250,7 @@ TEST_F(LineRendererTest, BoundsFollowThePositionsTheWidthAndTheSpace)
     EXPECT_NEAR(line->GetLocalBounds().m_Extent.y, 2.25f, 1e-6f);
 }
 
-TEST_F(LineRendererTest, GeometryPassSchedulesEachDrawableLineAtItsStrideInOneChunk)
+TEST_F(LineRendererTest, GeometryPassSchedulesEachDrawableLineInTheChunkOfItsLayout)
 {
     LineRenderer* plain = NewLine("Plain");
     LineRenderer* lit = NewLine("Lit");
@@ -285,18 +290,23 @@ TEST_F(LineRendererTest, GeometryPassSchedulesEachDrawableLineAtItsStrideInOneCh
     EXPECT_EQ(a.vertexOffset, 0u);
     EXPECT_EQ(a.lit, 0);
     EXPECT_EQ(b.vertexCount, 26u);
-    EXPECT_EQ(b.vertexOffset, 104u) << "96 bytes rounded up to the 52-byte stride";
+    EXPECT_EQ(b.vertexOffset, 0u) << "a chunk has one stride: the lit line starts a chunk of its own";
     EXPECT_EQ(b.lit, 1);
+    EXPECT_NE(a.chunk.chunkId, b.chunk.chunkId);
     JobFence fence = a.geometryFence;
     SyncFence(fence);
     // The jobs gave back their references.
     EXPECT_EQ(plain->GetPoints().GetRefCount(), 1);
     EXPECT_EQ(lit->GetParameters().GetRefCount(), 1);
 
-    device.DrawDynamicVBOGeometryJobChunk(0, nullptr, 0);
-    ASSERT_EQ(device.chunks.size(), 1u);
+    DrawDynamicVBOGeometryJobChunk(device, b.chunk, kLitLineVertexChannels, nullptr, 0);
+    ASSERT_EQ(device.chunks.size(), 2u);
+    EXPECT_EQ(device.chunks[0].vertexStride, 24u);
+    EXPECT_EQ(device.chunks[1].vertexStride, 52u);
     const std::vector<uint8_t> bytes = device.Vertices<uint8_t>(0);
-    ASSERT_GE(bytes.size(), 104u + 26u * 52u);
+    ASSERT_GE(bytes.size(), 4u * 24u);
+    const std::vector<uint8_t> litBytes = device.Vertices<uint8_t>(1);
+    ASSERT_GE(litBytes.size(), 26u * 52u);
     // The transform-aligned line across x: pairs at y = -0.5 and +0.5 around each end.
     const float want[4][2] = {{0, -0.5f}, {0, 0.5f}, {2, -0.5f}, {2, 0.5f}};
     for (size_t i = 0; i < 4; ++i)
@@ -309,8 +319,88 @@ TEST_F(LineRendererTest, GeometryPassSchedulesEachDrawableLineAtItsStrideInOneCh
     }
     // The lit line's first vertex lies on its first position's corner, in front of the camera.
     float litFirst[3];
-    std::memcpy(litFirst, bytes.data() + b.vertexOffset, sizeof(litFirst));
+    std::memcpy(litFirst, litBytes.data() + b.vertexOffset, sizeof(litFirst));
     EXPECT_LT(std::fabs(litFirst[0]) + std::fabs(litFirst[1]), 1.5f);
     EXPECT_NEAR(litFirst[2], 0.0f, 1e-4f);
+    device.EndGeometryJobFrame();
+}
+
+// The class puts its geometry pass in the camera's line list: run with a camera's visible lines on
+// the current device, it fills each drawable line's state; the nodes built from those states carry
+// the line flags and draw their strips from their chunks by handle in world space, alone or as a
+// run; a line without geometry makes no node.
+TEST_F(LineRendererTest, TheLineListFillsTheStatesTheNodesDrawFrom)
+{
+    LineRenderer* plain = NewLine("Plain");
+    LineRenderer* lit = NewLine("Lit");
+    LineRenderer* single = NewLine("Single");
+    ASSERT_TRUE(plain && lit && single);
+    lit->GetWritableParameters().generateLightingData = true;
+    single->SetPositionCount(1);
+    BaseRenderer* visible[3] = {plain, single, lit};
+    for (LineRenderer* r : {plain, single, lit})
+        r->UpdateTransformInfo();
+
+    MemoryGfxDevice device;
+    GfxDevice* previous = GetGfxDevicePtr();
+    SetGfxDevice(&device);
+    RendererGeometryContext context;
+    Matrix4x4fSetIdentity(context.worldToCamera);
+    context.worldToCamera.Get(2, 3) = -10.0f;
+    CallbackArray& lines = GlobalCallbacksGet()[kGlobalCallbackLineGeometry];
+    EXPECT_EQ(lines.Count(), 1u);
+    lines.InvokeAllWith<BaseRenderer* const*, size_t, const RendererGeometryContext*>(visible, 3, &context);
+    SetGfxDevice(previous);
+    EXPECT_EQ(plain->GetGeometryState().vertexCount, 4u);
+    EXPECT_EQ(lit->GetGeometryState().vertexCount, 4u);
+    EXPECT_EQ(single->GetGeometryState().vertexCount, 0u);
+
+    RenderNodeQueue queue(kMemRenderer);
+    PagedBuffer pages;
+    pages.m_Allocator = &queue.m_PageAllocator;
+    RenderNodeSetup setup;
+    setup.pages = &pages;
+    auto build = [&](LineRenderer& line)
+    {
+        queue.m_Nodes.push_back(RenderNode());
+        setup.nodeIndex = int32_t(queue.GetNodeCount() - 1);
+        return line.AddAsRenderNode(queue, setup);
+    };
+    EXPECT_EQ(build(*single), -1);
+    const int32_t a = build(*plain);
+    const int32_t b = build(*lit);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const RenderNode& nodeA = queue.GetNode(size_t(a));
+    const RenderNode& nodeB = queue.GetNode(size_t(b));
+    EXPECT_EQ(nodeA.flags, 14u);
+    EXPECT_EQ(nodeB.flags, 15u);
+    ASSERT_EQ(nodeA.draw, &LineTrailDrawNode);
+    ASSERT_EQ(nodeA.drawBatched, &LineTrailDrawNodes);
+    const auto* stateB = static_cast<const LineGeometryState*>(nodeB.customData);
+    ASSERT_NE(stateB, nullptr);
+    EXPECT_EQ(stateB->chunk.chunkId, lit->GetGeometryState().chunk.chunkId);
+
+    // The plain chunk was submitted when the lit one was taken; the lit one is still pending.
+    Matrix4x4f moved;
+    Matrix4x4fSetIdentity(moved);
+    moved.Get(0, 3) = 5.0f;
+    device.SetWorldMatrix(moved);
+    device.log.clear();
+    nodeA.draw(device, nodeA, 0, 0);
+    EXPECT_EQ(device.log, std::vector<std::string>{"RenderChunkWithDeclaration(1, decl, 1)"});
+    EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 0.0f) << "line vertices are in world space";
+    device.SetWorldMatrix(moved);
+    device.log.clear();
+    RenderNodeRunItem run[2];
+    run[0].node = uint32_t(a);
+    run[1].node = uint32_t(b);
+    RenderNodeRunOptions options;
+    nodeA.drawBatched(device, queue.m_Nodes.data(), run, 2, 0, options);
+    const std::vector<std::string> want = {"RenderChunkWithDeclaration(1, decl, 1)", "SubmitChunk(2, 4, 0)",
+                                           "RenderChunkWithDeclaration(2, decl, 1)"};
+    EXPECT_EQ(device.log, want);
+    EXPECT_EQ(device.GetWorldMatrix().Get(0, 3), 0.0f);
+    RenderNodeQueueClear(queue, false);
     device.EndGeometryJobFrame();
 }
