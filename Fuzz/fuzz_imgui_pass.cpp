@@ -64,12 +64,14 @@ extern "C" const char* __asan_default_options()
     return "detect_stack_use_after_return=0";
 }
 // The styles managed statics keep for the process's life (the skin made in code when the data carries
-// none, GUIStyle.none, the layout's spacing style, the skin's error style): their engine records
-// would be reported by the leak check, which does not scan the collector's heap.
+// none, GUIStyle.none, the plain style text editors start with, the layout's spacing style, the skin's
+// error style): their engine records would be reported by the leak check, which does not scan the
+// collector's heap.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:RazezAraruz::GUIUtility::GetDefaultSkin\n"
            "leak:RazezAraruz::GUIStyle::get_none\n"
+           "leak:RazezAraruz::GUIStyle::get_plain\n"
            "leak:RazezAraruz::GUILayoutUtility::get_spacingStyle\n"
            "leak:RazezAraruz::GUISkin::get_errorStyle\n";
 }
