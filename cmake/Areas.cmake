@@ -802,12 +802,12 @@ engine_area(GameCore
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
-# The developer console, on the text-data library and the game's core; its tests run managed commands
-# on the engine (TEST_DEPS).
+# The developer console, on the text-data library and the game's core, its window drawn with the managed
+# immediate-mode GUI; its tests run managed commands and GUI passes on the engine (TEST_DEPS).
 engine_area(GameConsole
     DIRS Game/Console
-    DEPS GameTextData GameCore DamagedCopies
-    TEST_DEPS Export EngineTestSupport)
+    DEPS GameTextData GameCore DamagedCopies ManagedIMGUIModule
+    TEST_DEPS Export IMGUI EngineTestSupport)
 
 # The managed interface framework "RazezAraruz.UI.dll": selectables and buttons (whose animation
 # transition sets the animator's triggers), graphics, the canvas scaler and the event system, which
