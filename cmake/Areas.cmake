@@ -961,11 +961,12 @@ engine_area(GameScreens
     LIBS InputKit MobileServices
     TEST_DEPS GameFlow Export EngineTestSupport Writer)
 
+# The game flow; its saved-object spawner draws two buttons with the managed immediate-mode GUI.
 engine_area(GameFlow
     DIRS Game/Flow
-    DEPS GameScreens GameSaveJsonEngine ManagedAnalytics
+    DEPS GameScreens GameSaveJsonEngine ManagedAnalytics ManagedIMGUIModule
     LIBS InputKit MobileServices
-    TEST_DEPS Export EngineTestSupport Writer Audio TextRendering)
+    TEST_DEPS Export EngineTestSupport Writer Audio TextRendering IMGUI)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a
