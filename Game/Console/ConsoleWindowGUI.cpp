@@ -194,6 +194,10 @@ void DrawInput(DevConsole* console, ConsoleInputPane& pane, ConsoleStyles* style
         {
             RazezAraruz::Debug::LogError(scripting::StringNew(error.what()));
         }
+        // The line is the console's now (cleared after a run): the field's text of this pass is out of
+        // date, and the line shows in the field on the next pass. (The button's click marks the pass
+        // changed, so going on would put the submitted text back.)
+        return;
     }
     const std::int32_t caret =
         pane.PendingCaret() >= 0 ? pane.PendingCaret() : KeyboardEditor()->get_cursorIndex();
@@ -202,15 +206,12 @@ void DrawInput(DevConsole* console, ConsoleInputPane& pane, ConsoleStyles* style
         line.SetCaret(caret, false);
         return;
     }
-    // The console moved the caret in this pass (the submit cleared the line): the field's text is out
-    // of date, and the line shows in it on the next pass. (The button's click marks the pass changed,
-    // so without this the submitted line would be put back.)
-    if (pane.PendingCaret() >= 0)
-        return;
     Autocomplete& complete = console->GetAutocomplete();
     const Suggestion* shown = complete.Current();
     if (complete.Cycling() && shown != nullptr && !shown->candidate.empty())
     {
+        if (pane.PendingCaret() >= 0)
+            return;
         if (caret < line.Caret())
         {
             complete.SnapCaret();

@@ -250,6 +250,14 @@ TEST_F(ConsoleWindowGUITest, TheSubmitButtonRunsTheLineAndTheClearCommandEmpties
     EXPECT_EQ(Game::ToUtf8(m_Window->m_Console->InputLine().Text()), "") << "the line is cleared";
     Repaint();
     EXPECT_EQ(Game::ToUtf8(m_Window->m_Console->InputLine().Text()), "") << "and stays cleared";
+    // A line whose caret stands at its start already (as the on-screen keyboard leaves it): clearing
+    // it moves no caret, and the submitted text is still not put back.
+    m_Window->m_Console->InputLine().SetText(u"echo again info", 0);
+    Repaint();
+    Click(button.x, button.y);
+    Repaint();
+    EXPECT_EQ(Log().back(), "[Info] again");
+    EXPECT_EQ(Game::ToUtf8(m_Window->m_Console->InputLine().Text()), "");
     Type("clear");
     Click(button.x, button.y);
     EXPECT_EQ(Log(), std::vector<std::string>{}) << "cleared, and nothing printed";
