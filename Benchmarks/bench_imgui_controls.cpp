@@ -8,6 +8,16 @@
 // same edits on a std::u16string and a cursor with a plain scan over ASCII letters for the word moves
 // (TextEdit10k/StdU16String). Goal: within 2x. Both end on the same text, checked once before timing.
 //
+// ConsolePass500: one GUI pass of the developer console's window (its layout event, then its repaint)
+// holding 500 log entries, on the recording device (Benchmarks/BenchGUIRecording.h): the window's
+// styles, the five panes' groups, the log's measured entries, its scroll bar and the entries in view,
+// the input field through the text editor and the submit button (ConsolePass500/Engine); against a
+// hand-written pass that lays out the same window (a title, 500 text lines in a clipped view with a
+// scroll bar, an input field and a button) into plain draw lists of quads, a rectangle per pane and
+// a quad per character of the lines in view (ConsolePass500/PlainDrawLists). Goal: within 4x. The
+// skin is the one made in code (the benchmark carries no data), so its texts have no font: the log's
+// styles are given a 16-point line so that its lines measure as they would.
+//
 // Everything runs on the main thread (the collector scans its stack).
 
 #include <benchmark/benchmark.h>
@@ -15,14 +25,23 @@
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "Benchmarks/BenchGUIRecording.h"
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
+#include "Game/Console/ConsoleWindow.h"
+#include "Game/Core/GameAssembly.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
 #include "Modules/IMGUI/IMGUIModule.h"
+#include "Modules/IMGUI/ScriptBindings/GUIBindingSupport.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "ScriptingRuntime/GCHandle.h"
 #include "ScriptingRuntime/ManagedString.h"
 
@@ -171,6 +190,200 @@ void BM_TextEdit10k_StdU16String(benchmark::State& state)
 }
 BENCHMARK(BM_TextEdit10k_StdU16String)->Name("TextEdit10k/StdU16String")->Unit(benchmark::kMicrosecond);
 
+// ---- The console window's pass ----
+
+constexpr int kLogEntries = 500;
+// The window's texts: its button's caption and its own clear command.
+constexpr char kConsoleTable[] = "Key,English\nInputLabel,>\nWindowCommandName,clear\n"
+                                 "WindowCommandHelp,Clears the output.\n";
+
+struct ConsoleScene
+{
+    BenchGUIRecordingDevice recording;
+    Game::ConsoleWindow* window = nullptr;
+    bool ready = false;
+
+    bool Build()
+    {
+        if (!recording.Start("bench_imgui_controls"))
+            return false;
+        char folder[] = "/tmp/bench-console-XXXXXX";
+        if (mkdtemp(folder) == nullptr)
+            return false;
+        GameObject* holder = CreateGameObjectWithComponentsFlags("Console", true, 0, "Transform", nullptr);
+        MonoBehaviour* behaviour =
+            holder != nullptr ? AddScriptBehaviourOfClass(*holder, Game::ConsoleWindow::ManagedClass())
+                              : nullptr;
+        if (behaviour == nullptr)
+            return false;
+        window = static_cast<Game::ConsoleWindow*>(behaviour->GetInstance());
+        window->m_StringTableText = scripting::StringNew(kConsoleTable);
+        window->m_StorageFolder = scripting::StringNew(folder);
+        window->m_RegisterBuiltIns = false;
+        window->m_Visible = true;
+        if (!window->EnsureInitialized())
+            return false;
+        for (int i = 0; i < kLogEntries; ++i)
+            window->get_Console()->Announce(Game::CommandResult::New(
+                i % 7 == 0 ? Game::CommandStatus::Warning : Game::CommandStatus::Info,
+                ("log line " + std::to_string(i) + " of the console's output").c_str()));
+        // The first pass makes the window's styles; without a font their lines measure nothing, so
+        // every text style is given a line's fixed height (as a font would give it) and the log is
+        // measured again: only the lines in view are drawn.
+        IMGUIRepaintDisplay(0);
+        recording.NextFrame();
+        Game::ConsoleStyles* styles = window->m_Styles;
+        if (styles == nullptr || !styles->m_Built)
+            return false;
+        for (Game::CommandStatus status :
+             {Game::CommandStatus::Input, Game::CommandStatus::Success, Game::CommandStatus::Warning,
+              Game::CommandStatus::Error, Game::CommandStatus::Info})
+            static_cast<GUIStyleRecord*>(styles->StatusStyle(status)->m_Ptr)->values.m_FixedHeight = 16.0f;
+        for (Game::ConsoleLogEntry& entry : window->View()->log.MutableEntries())
+            entry.dirty = true;
+        recording.WarmUp();
+        return window->View()->log.Entries().size() == std::size_t(kLogEntries) &&
+               window->View()->log.ContentHeight() == 16.0f * float(kLogEntries);
+    }
+};
+
+// Kept to the process's end: the device is never taken down under the engine's own exit.
+ConsoleScene& Console()
+{
+    static ConsoleScene* scene = new ConsoleScene;
+    return *scene;
+}
+
+void BM_ConsolePass500_Engine(benchmark::State& state)
+{
+    ConsoleScene& scene = Console();
+    if (!scene.ready)
+    {
+        state.SkipWithError("the OpenGL ES device, the GUI shaders or the console could not be made");
+        return;
+    }
+    std::uint64_t draws = 0;
+    for (auto _ : state)
+        draws = scene.recording.RecordedRepaint(state);
+    state.counters["draws_per_run"] = double(draws);
+    state.SetItemsProcessed(state.iterations() * kLogEntries);
+}
+BENCHMARK(BM_ConsolePass500_Engine)->Name("ConsolePass500/Engine")->Unit(benchmark::kMicrosecond);
+
+// The baseline's draw lists: positioned, coloured quads (four vertices, six indices each) and one
+// command per clip rectangle.
+struct PlainVertex
+{
+    float x, y, u, v;
+    std::uint32_t colour;
+};
+struct PlainCommand
+{
+    float clipX, clipY, clipWidth, clipHeight;
+    std::uint32_t firstIndex, indexCount;
+};
+struct PlainDrawList
+{
+    std::vector<PlainVertex> vertices;
+    std::vector<std::uint32_t> indices;
+    std::vector<PlainCommand> commands;
+
+    void Clear()
+    {
+        vertices.clear();
+        indices.clear();
+        commands.clear();
+    }
+    void Clip(float x, float y, float width, float height)
+    {
+        commands.push_back(PlainCommand{x, y, width, height, std::uint32_t(indices.size()), 0});
+    }
+    void Quad(float x, float y, float width, float height, std::uint32_t colour)
+    {
+        const std::uint32_t base = std::uint32_t(vertices.size());
+        vertices.push_back(PlainVertex{x, y, 0, 0, colour});
+        vertices.push_back(PlainVertex{x + width, y, 1, 0, colour});
+        vertices.push_back(PlainVertex{x + width, y + height, 1, 1, colour});
+        vertices.push_back(PlainVertex{x, y + height, 0, 1, colour});
+        for (std::uint32_t corner : {0u, 1u, 2u, 0u, 2u, 3u})
+            indices.push_back(base + corner);
+        commands.back().indexCount += 6;
+    }
+    void Text(const std::string& text, float x, float y, std::uint32_t colour)
+    {
+        for (char c : text)
+        {
+            if (c != ' ')
+                Quad(x, y, 7.0f, 14.0f, colour);
+            x += 8.0f;
+        }
+    }
+};
+
+struct PlainConsole
+{
+    std::vector<std::string> lines;
+    std::vector<float> heights;
+    float offset = 0.0f;
+    PlainDrawList list;
+
+    // One pass over a 750-wide screen: the title, the log with its scroll bar and the lines in view,
+    // the input field and its button; the number of quads.
+    std::size_t Pass()
+    {
+        list.Clear();
+        const float width = 750.0f, row = 22.0f, bar = 15.0f;
+        list.Clip(0, 0, width, 400);
+        list.Quad(2, 2, width - 4, row - 4, 0xff404040u);
+        list.Text("Developer console", width / 2 - 68, 4, 0xffffffffu);
+        const float logY = row + 2, logHeight = 400 - 2 * row - 4;
+        list.Quad(2, logY, width - 4, logHeight, 0xff404040u);
+        float content = 0.0f;
+        for (float height : heights)
+            content += height;
+        offset = content > logHeight ? content - logHeight : 0.0f;
+        list.Clip(2, logY, width - 4, logHeight);
+        if (content > logHeight)
+        {
+            list.Quad(width - 2 - bar, logY, bar, logHeight, 0xff303030u);
+            list.Quad(width - 2 - bar, logY + logHeight * offset / content, bar,
+                      logHeight * logHeight / content, 0xff808080u);
+        }
+        float y = 0.0f;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            if (y < offset + logHeight && offset <= y + heights[i])
+                list.Text(lines[i], 6, logY + y - offset, i % 7 == 0 ? 0xff80ffffu : 0xffe0e0e0u);
+            y += heights[i];
+        }
+        list.Clip(0, 0, width, 400);
+        const float inputY = 400 - row + 2;
+        list.Quad(2, inputY, width - 4, row - 4, 0xff404040u);
+        list.Quad(8, inputY, 0.8f * (width - 4) - 12, row - 4, 0xff202020u);
+        list.Quad(2 + 0.8f * (width - 4) + 2, inputY + 2, 0.2f * (width - 4) - 4, row - 8, 0xff606060u);
+        list.Text(">", 2 + 0.9f * (width - 4), inputY + 2, 0xffffffffu);
+        return list.indices.size() / 6;
+    }
+};
+
+void BM_ConsolePass500_PlainDrawLists(benchmark::State& state)
+{
+    PlainConsole console;
+    for (int i = 0; i < kLogEntries; ++i)
+    {
+        console.lines.push_back("log line " + std::to_string(i) + " of the console's output");
+        console.heights.push_back(16.0f);
+    }
+    std::size_t quads = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(quads = console.Pass());
+    state.counters["quads_per_run"] = double(quads);
+    state.SetItemsProcessed(state.iterations() * kLogEntries);
+}
+BENCHMARK(BM_ConsolePass500_PlainDrawLists)
+    ->Name("ConsolePass500/PlainDrawLists")
+    ->Unit(benchmark::kMicrosecond);
+
 int Quiet(int, const char*, va_list)
 {
     return 0;
@@ -182,7 +395,11 @@ int main(int argc, char** argv)
     using namespace benchcontrols;
     SetConsoleHook(&Quiet);
     const bool started =
-        StartManagedBenchmarkScene({RazezAraruz::kIMGUIModuleFileName}) && StartIMGUIModule();
+        StartManagedBenchmarkScene({RazezAraruz::kIMGUIModuleFileName, Game::kGameImageName}) &&
+        StartIMGUIModule();
+    // Without an OpenGL ES context the console's row reports it; the other rows still run.
+    if (started)
+        Console().ready = Console().Build();
     SetConsoleHook(nullptr);
     if (!started)
     {

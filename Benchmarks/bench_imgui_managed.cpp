@@ -29,7 +29,7 @@
 #include <string>
 #include <vector>
 
-#include "Benchmarks/BenchDescribedShader.h"
+#include "Benchmarks/BenchGUIRecording.h"
 #include "Benchmarks/BenchManagedScene.h"
 #include "Benchmarks/BenchmarkMain.h"
 #include "Managed/RazezAraruz.CoreModule/CoreModuleMonoBehaviour.h"
@@ -399,55 +399,14 @@ BENCHMARK(BM_Layout200_PlainRecursive)->Name("Layout200/PlainRecursive");
 
 struct ButtonScene
 {
-    std::unique_ptr<GfxDeviceGLES> device;
+    BenchGUIRecordingDevice recording;
     benchimgui::ButtonPanel* panel = nullptr;
     bool ready = false;
 
-    static bool Fail(const char* what)
-    {
-        std::fprintf(stderr, "bench_imgui_managed: %s\n", what);
-        return false;
-    }
-
-    // The GUI's built-in shaders, found by name through the script mapper as the player finds them.
-    static bool RegisterGUIShaders()
-    {
-        auto* mapper = static_cast<ScriptMapper*>(ProduceObjectFromType(
-            nullptr, ScriptMapper::GetClassRuntimeType(), 0, kMemBaseObject, kCreateObjectDefault));
-        if (mapper == nullptr)
-            return false;
-        SetManagerInContext(kManagerScriptMapper, mapper);
-        for (bool (*build)(DescribedShaderAsset&, std::string&) :
-             {&BuildInternalGUITextureShader, &BuildInternalGUITextureClipShader,
-              &BuildInternalGUITextureBlitShader, &BuildInternalGUITextureClipTextShader,
-              &BuildInternalGUIRoundedRectShader})
-        {
-            DescribedShaderAsset asset;
-            std::string error;
-            Shader* shader = build(asset, error) ? BenchLoadShaderAsset(asset) : nullptr;
-            if (shader == nullptr || !shader->IsSupported())
-                return false;
-            NameToObjectMapInsert(mapper->GetShaders(), PPtr<Shader>(shader),
-                                  core::string(shader->GetName()));
-        }
-        NameToObjectMapRebuild(mapper->GetShaders());
-        return true;
-    }
-
     bool Build()
     {
-        setenv("LP_NUM_THREADS", "1", 0);
-        BuildBuiltinParamNameMaps();
-        device.reset(new GfxDeviceGLES());
-        if (!device->Init(kGLContextLevelES30, 750, 1334))
-            return Fail("no OpenGL ES 3.0 context");
-        SetGfxDevice(device.get());
-        SetRealGfxDevice(device.get());
-        SetShaderTimeSource([] { return ShaderTimeInputs{1.0, 1.0f / 60.0f, 1.0f / 60.0f, 1.0}; });
-        InitializeBuiltinTextures();
-        device->BeginFrame();
-        if (!RegisterGUIShaders())
-            return Fail("the GUI shaders do not build");
+        if (!recording.Start("bench_imgui_managed"))
+            return false;
         // The skin made in code (the benchmark has no data) gets a background on every state of its
         // button style, as a skin from the data has.
         auto* background = static_cast<Texture2D*>(ProduceObjectFromType(
@@ -476,37 +435,11 @@ struct ButtonScene
         move.type = kGUIEventMouseMove;
         move.mousePosition = Vector2f(300.0f, 100.0f);
         GetGUIManager()->DoGUIEvent(move, true);
-        // A few repaints on the driver first: what a first use makes (programs, buffers, materials)
-        // is never made while recording.
-        for (int i = 0; i < 3; ++i)
-        {
-            IMGUIRepaintDisplay(0);
-            NextFrame();
-        }
+        recording.WarmUp();
         return panel != nullptr;
     }
 
-    void NextFrame()
-    {
-        device->EndFrame();
-        device->BeginFrame();
-    }
-
-    // One repaint (its layout pass, then its repaint pass) on the recording device; the draws.
-    std::uint64_t RecordedRepaint(benchmark::State& state)
-    {
-        device->ResetFrameStats();
-        {
-            GLCallRecorder recorder(device->Api().Entry().gl, GLCallRecorder::Mode::Record, false);
-            IMGUIRepaintDisplay(0);
-        }
-        const std::uint64_t draws = device->GetFrameStats().drawCalls;
-        state.PauseTiming();
-        device->InvalidateState(); // the device's shadow holds what the driver never saw
-        NextFrame();
-        state.ResumeTiming();
-        return draws;
-    }
+    std::uint64_t RecordedRepaint(benchmark::State& state) { return recording.RecordedRepaint(state); }
 };
 
 // Kept to the process's end: the device is never taken down under the engine's own exit.

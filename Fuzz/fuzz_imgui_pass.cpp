@@ -1,7 +1,8 @@
 // Drives a managed OnGUI through the GUI's real passes with arbitrary bytes: the panel's shape (labels,
 // boxes, buttons and toggles at fixed rects, textures in each scale mode, the same controls placed by
 // the automatic layout, wrapped labels, nested rows and columns, boxed or plain, sliders and scroll
-// bars, groups, fixed and laid-out scroll views, areas, a window, and an event used part-way) comes
+// bars, groups, fixed and laid-out scroll views, areas, a window, text fields through the desktop and
+// the touch handling, and an event used part-way) comes
 // from the head of the input; the rest is a sequence of events of any type, position,
 // delta, key code, character, modifiers, click count and button, sent as the engine sends input (a
 // Layout pass, then the event's pass), repaints, touch-driven mouse events through the input queue,
@@ -21,7 +22,8 @@
 //   4 AT(u8)                             the panel uses the current event at control AT from now on
 //
 // Seeds are made by our own writer: with IMGUI_PASS_SEED_DIR set, the target writes a few inputs (a
-// laid-out panel clicked, keys typed through descriptions, a textured panel repainted) and exits.
+// laid-out panel clicked, keys typed through descriptions, a textured panel repainted, text fields
+// typed into) and exits.
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
@@ -62,12 +64,14 @@ extern "C" const char* __asan_default_options()
     return "detect_stack_use_after_return=0";
 }
 // The styles managed statics keep for the process's life (the skin made in code when the data carries
-// none, GUIStyle.none, the layout's spacing style, the skin's error style): their engine records
-// would be reported by the leak check, which does not scan the collector's heap.
+// none, GUIStyle.none, the plain style text editors start with, the layout's spacing style, the skin's
+// error style): their engine records would be reported by the leak check, which does not scan the
+// collector's heap.
 extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:RazezAraruz::GUIUtility::GetDefaultSkin\n"
            "leak:RazezAraruz::GUIStyle::get_none\n"
+           "leak:RazezAraruz::GUIStyle::get_plain\n"
            "leak:RazezAraruz::GUILayoutUtility::get_spacingStyle\n"
            "leak:RazezAraruz::GUISkin::get_errorStyle\n";
 }
@@ -105,6 +109,7 @@ enum class Kind : std::uint8_t
     BeginLayoutScrollView,
     BeginArea,
     Window,
+    TextField,
     Count,
 };
 
@@ -130,6 +135,8 @@ struct Shape
     std::vector<bool> toggles;
     std::vector<float> values;
     std::vector<RazezAraruz::Vector2> scrolls;
+    // The texts of the text fields, as each pass hands them back.
+    std::vector<std::u16string> texts;
     // The control from which on the panel uses the current event; past the end: never.
     std::size_t useAt = kMaxControls;
 };
@@ -140,6 +147,14 @@ std::vector<std::int32_t> g_Reference;
 std::vector<std::int32_t> g_Current;
 RazezAraruz::Texture* g_Texture = nullptr;
 RazezAraruz::WindowFunction* g_Window = nullptr;
+// What the platform test answers for the text field being driven.
+bool g_TouchTextField = false;
+bool ReadTouchTextField()
+{
+    return g_TouchTextField;
+}
+// A field's text is kept to this many units across passes.
+constexpr std::size_t kMaxFieldUnits = 4096;
 
 struct Panel : RazezAraruz::MonoBehaviour
 {
@@ -359,6 +374,26 @@ void Panel::OnGUI()
                 windowPending = true;
                 windowParam = p;
                 break;
+            case Kind::TextField:
+            {
+                // The touch handling (on-screen keyboard) or the desktop one; single- or multi-line,
+                // with or without a maximum length and a secure text.
+                g_TouchTextField = (p & 8) != 0;
+                std::u16string& text = g_Shape.texts[index];
+                GUIContent* content = GUIContent::Temp(scripting::StringNewUtf16(text.data(), text.size()));
+                const Rect rect = FixedRect(p);
+                const std::int32_t id =
+                    RazezAraruz::GUIUtility::GetControlID(0, RazezAraruz::FocusType::Keyboard, rect);
+                scripting::String* secure = (p & 4) != 0 ? content->get_text() : nullptr;
+                GUI::DoTextField(rect, id, content, (p & 1) != 0, (p & 2) != 0 ? std::int32_t(p >> 4) : -1,
+                                 (p & 1) != 0 ? skin->get_textArea() : skin->get_textField(), secure, u'*');
+                scripting::String* edited = content->get_text();
+                const char16_t* units = scripting::StringChars(static_cast<const scripting::String*>(edited));
+                text.assign(units, units + scripting::StringLength(edited));
+                if (text.size() > kMaxFieldUnits)
+                    text.resize(kMaxFieldUnits);
+                break;
+            }
             case Kind::Count:
                 break;
         }
@@ -473,6 +508,7 @@ void Run(const std::uint8_t* data, std::size_t size)
     g_Shape.toggles.assign(g_Shape.controls.size(), false);
     g_Shape.values.assign(g_Shape.controls.size(), 0.0f);
     g_Shape.scrolls.assign(g_Shape.controls.size(), RazezAraruz::Vector2{0.0f, 0.0f});
+    g_Shape.texts.assign(g_Shape.controls.size(), std::u16string(u"edit me"));
     // Each input starts without a hot or focused control.
     if (GUIState* state = GetGUIStateForDisplay(0))
     {
@@ -674,6 +710,21 @@ void WriteSeeds(const char* folder)
     PutWheel(containers, 100, 200, 1, -3);
     containers.push_back(1);
     FuzzWriteSeedBytes(folder, 3, containers);
+    // Text fields: a desktop line pressed and typed into, then a secure multi-line touch field with
+    // a maximum length pressed (its keyboard opened) and repainted.
+    std::vector<std::uint8_t> fields;
+    PutShape(fields, {{Kind::TextField, 0x00}, {Kind::TextField, 0x1f}});
+    PutEvent(fields, kGUIEventMouseDown, 20, 10);
+    PutEvent(fields, kGUIEventMouseUp, 20, 10);
+    PutEvent(fields, kGUIEventKeyDown, 0, 0, 0, 'x');
+    PutEvent(fields, kGUIEventKeyDown, 0, 0, 0, 10, 4);
+    PutDescription(fields, "#left");
+    PutDescription(fields, "backspace");
+    PutEvent(fields, kGUIEventKeyDown, 0, 0, 9, 9);
+    fields.push_back(1);
+    PutEvent(fields, kGUIEventMouseDown, 20, 70);
+    fields.push_back(1);
+    FuzzWriteSeedBytes(folder, 4, fields);
 }
 
 void Start()
@@ -698,6 +749,7 @@ void Start()
     if (g_Window == nullptr)
         levelfuzz::Fail(kProgram, "no window function");
     scripting::GCHandleNew(g_Window, false);
+    GUI::SetMobilePlatformReader(&ReadTouchTextField);
     SetConsoleHook(&Console);
 }
 } // namespace imguifuzz

@@ -831,12 +831,12 @@ engine_area(GameCore
     DEPS ManagedCoreModule
     LIBS ScriptingRuntime)
 
-# The developer console, on the text-data library and the game's core; its tests run managed commands
-# on the engine (TEST_DEPS).
+# The developer console, on the text-data library and the game's core, its window drawn with the managed
+# immediate-mode GUI; its tests run managed commands and GUI passes on the engine (TEST_DEPS).
 engine_area(GameConsole
     DIRS Game/Console
-    DEPS GameTextData GameCore DamagedCopies
-    TEST_DEPS Export EngineTestSupport)
+    DEPS GameTextData GameCore DamagedCopies ManagedIMGUIModule
+    TEST_DEPS Export IMGUI EngineTestSupport)
 
 # The managed interface framework "RazezAraruz.UI.dll": selectables and buttons (whose animation
 # transition sets the animator's triggers), graphics, the canvas scaler and the event system, which
@@ -990,11 +990,12 @@ engine_area(GameScreens
     LIBS InputKit MobileServices
     TEST_DEPS GameFlow Export EngineTestSupport Writer)
 
+# The game flow; its saved-object spawner draws two buttons with the managed immediate-mode GUI.
 engine_area(GameFlow
     DIRS Game/Flow
-    DEPS GameScreens GameSaveJsonEngine ManagedAnalytics
+    DEPS GameScreens GameSaveJsonEngine ManagedAnalytics ManagedIMGUIModule
     LIBS InputKit MobileServices
-    TEST_DEPS Export EngineTestSupport Writer Audio TextRendering)
+    TEST_DEPS Export EngineTestSupport Writer Audio TextRendering IMGUI)
 
 # Test programs that run managed code on the engine share one environment: the runtime started as
 # the player starts it, the engine's managers, a scripting manager with the core module loaded, and a

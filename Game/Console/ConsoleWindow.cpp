@@ -1,5 +1,7 @@
 #include "Game/Console/ConsoleWindow.h"
 
+#include <algorithm>
+
 #include "Game/Console/BuiltInCommands.h"
 #include "Game/Console/ConsoleFileStorage.h"
 #include "Game/Console/ConsoleInputLine.h"
@@ -59,6 +61,12 @@ bool ConsoleLogPane::TakeScrollToEnd()
     return requested;
 }
 
+void ConsoleLogPane::ScrollByWheel(float deltaY, float viewHeight)
+{
+    const float limit = std::max(0.0f, m_ContentHeight - viewHeight);
+    m_Offset = std::clamp(m_Offset + 10.0f * deltaY, 0.0f, limit);
+}
+
 std::int32_t ConsoleInputPane::TakePendingCaret()
 {
     const std::int32_t caret = m_PendingCaret;
@@ -99,6 +107,13 @@ void ConsoleHintPane::Refresh(const Suggestion* suggestion)
     m_Contents[2] = suggestion->candidatePrefix;
     m_Contents[3] = suggestion->typed;
     m_Contents[4] = suggestion->candidateSuffix;
+}
+
+bool ConsoleHintPane::TakeDirty()
+{
+    const bool dirty = m_Dirty;
+    m_Dirty = false;
+    return dirty;
 }
 
 float ConsoleHintPane::GetHeight(const ConsoleMetrics& metrics) const
@@ -216,6 +231,7 @@ bool ConsoleWindow::EnsureInitialized()
     ConsoleStringTable strings;
     if (!strings.Load(kLanguage, tableText))
         return fail("The console window's string table does not load.");
+    m_Styles = ConsoleStyles::New();
     const std::string folder =
         m_StorageFolder != nullptr ? Utf8Of(m_StorageFolder) : DefaultConsoleStorageFolder();
     auto storage = std::make_shared<FileConsoleStorage>(folder);
@@ -299,8 +315,10 @@ SCRIPTING_CLASS(Game::ConsoleWindow, Game::kGameNamespace, "ConsoleWindow", Game
     SCRIPTING_FIELD(m_Initialized, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_InitializationFailed, scripting::kFieldPrivate);
     SCRIPTING_FIELD(m_View, scripting::kFieldPrivate);
+    SCRIPTING_FIELD(m_Styles, scripting::kFieldPrivate);
     builder.Constructor<&ConsoleWindow::Construct>();
     SCRIPTING_METHOD(Start, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(OnGUI, scripting::kMethodPrivate);
     SCRIPTING_METHOD(EnsureInitialized);
     SCRIPTING_METHOD(ToggleVisible);
     SCRIPTING_METHOD(get_Console);

@@ -5,10 +5,13 @@
 // registers the built-in commands when its setting asks for it, makes its panes and registers its
 // clear command. It starts hidden; ToggleVisible shows it and asks for the input field's focus.
 //
-// This is the window's model, everything but the drawing: the five stacked panes' state (the output
-// log's entries, the input line's pending caret and focus request, the hint about the completion
-// under the caret, the first error of the line being typed with one formatter per error kind), their
-// layout across the top of the screen, and the key bindings. The window keeps the title bar, the log
+// The window's GUI pass (ConsoleWindowGUI.cpp) draws each pane in a group of its own with the
+// immediate-mode GUI, its styles made once from the skin current on the first visible pass. The model
+// here holds the five stacked panes' state (the output log's entries and scroll, the input line's
+// pending caret and focus request, the hint about the completion under the caret, the first error of
+// the line being typed with one formatter per error kind), their layout across the top of the
+// screen, and the key bindings. A wheel over the log keeps its offset within the content below the
+// view, so a short log never scrolls out of sight. The window keeps the title bar, the log
 // and the input line in the top `height` pixels; the hint and error panes hang below them only while
 // the autocomplete has candidates or errors.
 //
@@ -34,7 +37,9 @@
 namespace RazezAraruz
 {
 struct TextAsset;
-}
+struct GUISkin;
+struct GUIStyle;
+} // namespace RazezAraruz
 
 namespace Game
 {
@@ -58,6 +63,18 @@ struct ConsoleMetrics
     float lineHeight = 16.0f;
     float verticalPadding = 6.0f;
     float scrollbarWidth = 15.0f;
+};
+
+// The measures of a skin: the vertical scroll bar's fixed width, the label's line height, the text
+// field's vertical padding plus margin, and its line height plus that.
+ConsoleMetrics MeasureConsoleMetrics(RazezAraruz::GUISkin* skin);
+
+// Where a pane was last drawn: OnResize runs whenever the whole pixels of its size change.
+struct ConsolePaneFrame
+{
+    std::int32_t lastWidth = -1;
+    std::int32_t lastHeight = -1;
+    bool initialized = false;
 };
 
 struct ConsoleLayout
@@ -90,12 +107,26 @@ public:
     void Add(CommandResult* result);
     void Clear() { m_Entries.clear(); }
     const std::vector<ConsoleLogEntry>& Entries() const { return m_Entries; }
+    std::vector<ConsoleLogEntry>& MutableEntries() { return m_Entries; }
     // Whether a result arrived since the last call (the log then scrolls to its end).
     bool TakeScrollToEnd();
+    // A wheel step of deltaY lines (10 pixels each), the offset kept within the content below the view
+    // (0 when the content fits), so a wheel on a short log cannot scroll its lines out of sight.
+    void ScrollByWheel(float deltaY, float viewHeight);
+    // The sum of the entries' heights, as last measured.
+    float ContentHeight() const { return m_ContentHeight; }
+    void SetContentHeight(float height) { m_ContentHeight = height; }
+    float Offset() const { return m_Offset; }
+    void SetOffset(float offset) { m_Offset = offset; }
+
+    ConsolePaneFrame frame;
+    ConsoleRect scrollbar;
 
 private:
     std::vector<ConsoleLogEntry> m_Entries;
     bool m_ScrollToEnd = false;
+    float m_Offset = 0.0f;
+    float m_ContentHeight = 0.0f;
 };
 
 class ConsoleInputPane
@@ -111,6 +142,10 @@ public:
     bool FocusRequested() const { return m_FocusRequest; }
     // On a repaint: whether focus should move to the field now (the request is then cleared).
     bool TakeFocusRequest();
+
+    ConsolePaneFrame frame;
+    ConsoleRect field;
+    ConsoleRect button;
 
 private:
     std::u16string m_Caption;
@@ -130,7 +165,23 @@ public:
     // 2 to 4: the candidate's letters before the typed ones, the typed ones, the letters after.
     const std::u16string& Content(std::size_t index) const { return m_Contents.at(index); }
     bool Dirty() const { return m_Dirty; }
+    void MarkDirty() { m_Dirty = true; }
+    // Whether the contents changed since the last call (the segments are then laid out again).
+    bool TakeDirty();
     float GetHeight(const ConsoleMetrics& metrics) const;
+
+    // The segments of the second line: the argument, then the candidate's letters before the typed
+    // ones, the typed ones and the letters after, each placed right after the one before.
+    struct Segment
+    {
+        std::size_t content = 0;
+        ConsoleRect rect;
+    };
+    static constexpr std::size_t kSegments = 4;
+    ConsolePaneFrame frame;
+    ConsoleRect line1;
+    ConsoleRect line2;
+    std::array<Segment, kSegments> segments{{{1, {}}, {2, {}}, {3, {}}, {4, {}}}};
 
 private:
     DevConsole* m_Console;
@@ -150,6 +201,9 @@ public:
     std::u16string Text() const;
     float GetHeight(const ConsoleMetrics& metrics) const;
     const std::vector<SuggestionFormatter>& Formatters() const { return m_Formatters; }
+
+    ConsolePaneFrame frame;
+    ConsoleRect rect;
 
 private:
     DevConsole* m_Console;
@@ -197,11 +251,42 @@ struct ConsoleWindowView
     ConsoleHintPane hint;
     ConsoleInputPane input;
     ConsoleErrorPane errors;
+    ConsolePaneFrame titleFrame;
+    // The panes' rectangles of the last visible pass.
+    ConsoleLayout drawnLayout;
 
 private:
     std::size_t m_OutputTicket = 0;
     std::size_t m_CaretTicket = 0;
     std::size_t m_SuggestionTicket = 0;
+};
+
+// The window's styles, made from the skin current on the first visible pass: the background a copy
+// of the skin's "box", the text a copy of its "label", and the title, input, dim, strong and
+// per-status styles copies of the text style in their own colours, font styles and alignments.
+struct ConsoleStyles : scripting::Object
+{
+    SCRIPTING_OBJECT(ConsoleStyles, scripting::Object)
+
+    bool m_Built;
+    scripting::Array* m_StatusStyles; // GUIStyle[], one per status value
+    RazezAraruz::GUIStyle* m_BackgroundStyle;
+    RazezAraruz::GUIStyle* m_TextStyle;
+    RazezAraruz::GUIStyle* m_TitleStyle;
+    RazezAraruz::GUIStyle* m_InputStyle;
+    RazezAraruz::GUIStyle* m_DimStyle;
+    RazezAraruz::GUIStyle* m_StrongStyle;
+    float m_ScrollbarWidth;
+    float m_LineHeight;
+    float m_RowHeight;
+    float m_VerticalPadding;
+
+    static ConsoleStyles* New();
+    // The styles from the skin; a null skin (none could be made) builds nothing.
+    void Build(RazezAraruz::GUISkin* skin);
+    ConsoleMetrics Metrics() const;
+    // The style of the status (the text style for a value outside the table).
+    RazezAraruz::GUIStyle* StatusStyle(CommandStatus status);
 };
 
 struct ConsoleWindow : GameBehaviour
@@ -228,8 +313,11 @@ struct ConsoleWindow : GameBehaviour
     bool m_Initialized;
     bool m_InitializationFailed;
     std::intptr_t m_View; // ConsoleWindowView*, kept by the console
+    ConsoleStyles* m_Styles;
 
     void Construct();
+    // One GUI pass: the keys, then (while visible) the panes drawn across the top of the screen.
+    void OnGUI();
     void Start();
     // The initialization, once. False (with one logged error) when the string table is missing or
     // does not load; the window then stays without a console and does not try again.

@@ -12,6 +12,7 @@
 #include "Managed/RazezAraruz.CoreModule/CoreModuleTime.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIModule.h"
 #include "Managed/RazezAraruz.IMGUIModule/IMGUIObjects.h"
+#include "Managed/RazezAraruz.IMGUIModule/TextEditor.h"
 #include "Runtime/Definitions/IMGUICalls.h"
 #include "Runtime/Definitions/ImmediateGraphicsCalls.h"
 #include "ScriptingRuntime/AttributeArguments.h"
@@ -1364,6 +1365,14 @@ void GUI::set_scrollControlId(std::int32_t value)
 {
     GUIStaticsOf()->s_ScrollControlId = value;
 }
+std::int32_t GUI::get_hotTextField()
+{
+    return GUIStaticsOf()->s_HotTextField;
+}
+void GUI::set_hotTextField(std::int32_t value)
+{
+    GUIStaticsOf()->s_HotTextField = value;
+}
 std::int32_t GUI::get_sliderTroughSide()
 {
     return GUIStaticsOf()->s_SliderTroughSide;
@@ -1716,6 +1725,8 @@ SCRIPTING_CLASS(RazezAraruz::GUI, "RazezAraruz", "GUI", RazezAraruz::kIMGUIModul
     SCRIPTING_METHOD(FocusControl);
     SCRIPTING_METHOD(get_scrollControlId, scripting::kMethodPrivate);
     SCRIPTING_METHOD(set_scrollControlId, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(get_hotTextField, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(set_hotTextField, scripting::kMethodPrivate);
     SCRIPTING_METHOD(get_sliderTroughSide, scripting::kMethodPrivate);
     SCRIPTING_METHOD(set_sliderTroughSide, scripting::kMethodPrivate);
     SCRIPTING_METHOD(get_scrollRepeatDueTime, scripting::kMethodPrivate);
@@ -1734,4 +1745,13 @@ SCRIPTING_CLASS(RazezAraruz::GUI, "RazezAraruz", "GUI", RazezAraruz::kIMGUIModul
     SCRIPTING_METHOD(BeginScrollView);
     SCRIPTING_METHOD(EndScrollView);
     SCRIPTING_METHOD(CallWindowDelegate, scripting::kMethodPrivate);
+    SCRIPTING_OVERLOAD(TextField, scripting::String * (Rect, scripting::String*));
+    SCRIPTING_OVERLOAD(TextField, scripting::String * (Rect, scripting::String*, GUIStyle*));
+    SCRIPTING_OVERLOAD(TextField, scripting::String * (Rect, scripting::String*, std::int32_t, GUIStyle*));
+    SCRIPTING_OVERLOAD(DoTextField, void(Rect, std::int32_t, GUIContent*, bool, std::int32_t, GUIStyle*));
+    SCRIPTING_OVERLOAD(DoTextField, void(Rect, std::int32_t, GUIContent*, bool, std::int32_t, GUIStyle*,
+                                         scripting::String*, std::uint16_t));
+    SCRIPTING_METHOD(TextFieldDesktopInput, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(TextFieldTouchInput, scripting::kMethodPrivate);
+    SCRIPTING_METHOD(PasswordMaskText, scripting::kMethodPrivate);
 }

@@ -3,7 +3,8 @@
 // record each, the current and master events, PopEvent over the input queue), GUI (Label, Button,
 // Toggle, Box, DrawTexture, the repeat button, sliders and scroll bars (IMGUISliders.cpp, over the
 // slider handler of IMGUISliderHandler.h), groups, scroll views and the window callback
-// (IMGUIScrollViews.cpp), the colours, enabled and changed, the skin, the materials), GUIUtility
+// (IMGUIScrollViews.cpp), text fields over the text editor (IMGUITextFields.cpp), the colours, enabled
+// and changed, the skin, the materials), GUIUtility
 // (the pass entry points the engine calls around every OnGUI, control IDs, hot and keyboard control,
 // the copy buffer), GUIClip, GUIContent, GUIStyle and GUIStyleState over the native style
 // records, GUISkin (twenty styles, custom styles, the name cache) with GUISettings, and
@@ -191,6 +192,7 @@ struct GUIContent : scripting::Object
 
 struct GUIStyle;
 struct GUISkin;
+struct TextEditor;
 
 struct GUIStyleState : scripting::Object
 {
@@ -703,6 +705,37 @@ struct GUI : scripting::Object
     static void CallWindowDelegate(WindowFunction* function, std::int32_t id, std::int32_t instanceID,
                                    GUISkin* skin, std::int32_t forceRect, float width, float height,
                                    GUIStyle* style);
+
+    // An editable text at a fixed rectangle; returns the text, edited in this event or not. The
+    // field's editing state is a TextEditor kept per control (GUIUtility.GetControlState).
+    static scripting::String* TextField(Rect position, scripting::String* text);
+    static scripting::String* TextField(Rect position, scripting::String* text, GUIStyle* style);
+    static scripting::String* TextField(Rect position, scripting::String* text, std::int32_t maxLength,
+                                        GUIStyle* style);
+    // The field's driver: the content's text cut to maxLength (when it is 0 or more), the editor brought
+    // up to date, then the touch handling on a mobile platform (the on-screen keyboard) or the desktop
+    // handling (mouse and keys). A secure text is what the keyboard edits and is shown masked.
+    static void DoTextField(Rect position, std::int32_t id, GUIContent* content, bool multiline,
+                            std::int32_t maxLength, GUIStyle* style);
+    static void DoTextField(Rect position, std::int32_t id, GUIContent* content, bool multiline,
+                            std::int32_t maxLength, GUIStyle* style, scripting::String* secureText,
+                            std::uint16_t maskChar);
+    static void TextFieldDesktopInput(Rect position, std::int32_t id, GUIContent* content, bool multiline,
+                                      std::int32_t maxLength, GUIStyle* style, TextEditor* editor);
+    static void TextFieldTouchInput(Rect position, std::int32_t id, GUIContent* content, bool multiline,
+                                    std::int32_t maxLength, GUIStyle* style, scripting::String* secureText,
+                                    std::uint16_t maskChar, TextEditor* editor);
+    // In repaints and mouse-down events as many mask characters as the password has units; in any
+    // other event the password itself.
+    static scripting::String* PasswordMaskText(scripting::String* password, std::uint16_t maskChar);
+    // The field that owns the on-screen keyboard (-1 for none).
+    static std::int32_t get_hotTextField();
+    static void set_hotTextField(std::int32_t value);
+    // Whether the player is a mobile platform (the touch handling runs): the platforms with an
+    // on-screen keyboard, or what a test's reader answers (null reads the platform again).
+    using MobilePlatformReader = bool (*)();
+    static void SetMobilePlatformReader(MobilePlatformReader reader);
+    static bool IsMobilePlatform();
 };
 
 // GUILayoutUtility, with the layout's records, is in IMGUILayout.h.

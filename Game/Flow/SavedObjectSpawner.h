@@ -1,0 +1,61 @@
+#pragma once
+// A behaviour for a test scene: spawns copies of a prefab at random places and keeps their placement
+// in the tagged binary save (SaveKit2). Everything goes into one file (fileName): the count under the
+// tag fileName + "_count", each object's transform record under fileName + "_" + its index. On start
+// a saved file is loaded back; on the pause message the objects are saved; two GUI buttons spawn one
+// more and delete the file together with every spawned object.
+//
+// A saved count is outside data: one below 0 or above kMaxCount is refused with one logged error and
+// nothing is loaded, so a damaged file cannot make the scene instantiate without bound.
+//
+// Threads: main thread only (the engine's messages and GUI passes).
+
+#include <cstdint>
+#include <string>
+
+#include "Game/Core/GameBehaviour.h"
+#include "ScriptingRuntime/List.h"
+
+namespace RazezAraruz
+{
+struct GameObject;
+}
+
+namespace Game
+{
+struct SavedObjectSpawner : GameBehaviour
+{
+    SCRIPTING_OBJECT(SavedObjectSpawner, GameBehaviour)
+
+    static constexpr const char* kFileName = "spawned";
+    static constexpr const char* kCountSuffix = "_count";
+    static constexpr const char* kSeparator = "_";
+    static constexpr const char* kSpawnLabel = "Spawn ";
+    static constexpr const char* kDeleteLabel = "Delete ";
+    static constexpr std::int32_t kMaxCount = 10000;
+
+    RazezAraruz::GameObject* m_Prefab; // serialized
+    scripting::String* m_FileName;
+    scripting::List<RazezAraruz::GameObject*>* m_Spawned;
+
+    void Construct();
+    void Start();
+    // The saved objects made again at their saved transforms; false (nothing made) without a prefab,
+    // without a readable count or with a count out of range.
+    bool LoadAll();
+    // One more copy of the prefab inside a sphere of radius 5 about the origin, turned at random.
+    void Spawn();
+    // The count, then each object's transform; false when a write failed.
+    bool SaveAll();
+    // Removes the save file, destroys the spawned objects and empties the list.
+    void DeleteAll();
+    void OnApplicationPause(bool paused);
+    void OnGUI();
+
+    std::int32_t SpawnedCount();
+    // The identifiers of the count and of the object at the index: the file with their tags.
+    std::string CountIdentifier();
+    std::string ObjectIdentifier(std::int32_t index);
+    std::string FileName();
+};
+} // namespace Game
