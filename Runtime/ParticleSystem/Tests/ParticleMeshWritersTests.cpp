@@ -1,0 +1,637 @@
+// The mesh generators against a model written here in double precision: all ten over 1,000
+// particles, sorted and unsorted, with custom streams off and on; then the row limits, the index
+// formats, the instance records and the edge cases of the transforms.
+//
+// The model follows the generators' rules in doubles, with the library's sine and cosine in place of
+// the polynomial ones. Texture coordinates and sheet frames it computes in floats, the way the
+// generators do, so they compare exactly.
+#include "Runtime/ParticleSystem/ParticleMeshWriters.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <numeric>
+#include <random>
+#include <vector>
+
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/ParticleSystem/ParticleFrameParams.h"
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/modules/UVModule.h"
+#include "Tests/LogCapture.h"
+
+namespace
+{
+using S = ParticleSystemVertexStream;
+
+// ---- Doubles ----
+
+struct D3
+{
+    double x = 0, y = 0, z = 0;
+};
+D3 operator+(D3 a, D3 b)
+{
+    return {a.x + b.x, a.y + b.y, a.z + b.z};
+}
+D3 operator-(D3 a, D3 b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+D3 operator*(D3 a, double s)
+{
+    return {a.x * s, a.y * s, a.z * s};
+}
+double Dot(D3 a, D3 b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+D3 Cross(D3 a, D3 b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+D3 NormalizeOr(D3 v, D3 fallback)
+{
+    const double squared = Dot(v, v);
+    return squared > 1e-30 ? v * (1.0 / std::sqrt(squared)) : fallback;
+}
+D3 Column(const Matrix4x4f& m, int c)
+{
+    return {m.Get(0, c), m.Get(1, c), m.Get(2, c)};
+}
+D3 Apply3(const Matrix4x4f& m, D3 v)
+{
+    return Column(m, 0) * v.x + Column(m, 1) * v.y + Column(m, 2) * v.z;
+}
+
+struct DQ
+{
+    double x, y, z, w;
+};
+DQ operator*(DQ a, DQ b)
+{
+    return {a.w * b.x + b.w * a.x + a.y * b.z - a.z * b.y, a.w * b.y + b.w * a.y + a.z * b.x - a.x * b.z,
+            a.w * b.z + b.w * a.z + a.x * b.y - a.y * b.x, a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+}
+// v turned by the unit quaternion q.
+D3 Turn(DQ q, D3 v)
+{
+    const DQ r = q * DQ{v.x, v.y, v.z, 0.0} * DQ{-q.x, -q.y, -q.z, q.w};
+    return {r.x, r.y, r.z};
+}
+
+// ---- The model transform ----
+
+struct ModelTransform
+{
+    D3 axes[3];     // rotation columns
+    D3 scale;       // per axis
+    D3 translation; // the particle's world position plus the turned pivot
+};
+
+ModelTransform ModelTransformOf(const ParticleStorage& s, const ParticleModuleSet& modules,
+                                const ParticleFrameParams& params, const ParticleRenderSettingsCopy& settings,
+                                int alignment, size_t p)
+{
+    const ParticleFloatArray* sizes = s.usesSize ? s.size : s.startSize;
+    const D3 size = s.uses3DSize ? D3{sizes[0][p], sizes[1][p], sizes[2][p]}
+                                 : D3{sizes[0][p], sizes[0][p], sizes[0][p]};
+    const bool alive = s.agePercent[p] < 100.0f;
+    ModelTransform t;
+    t.scale = alive ? D3{size.x * params.scale.x, size.y * params.scale.y, size.z * params.scale.z} : D3{};
+    const D3 world =
+        Apply3(params.particleToWorld, {s.position[0][p], s.position[1][p], s.position[2][p]}) +
+        Column(params.particleToWorld, 3);
+    DQ q;
+    if (s.uses3DRotation)
+    {
+        const double sign = modules.shape.enabled && modules.shape.alignToDirection ? -1.0 : 1.0;
+        const double a = sign * s.rotation[0][p], b = sign * s.rotation[1][p], c = sign * s.rotation[2][p];
+        q = DQ{0, std::sin(b / 2), 0, std::cos(b / 2)} * DQ{std::sin(a / 2), 0, 0, std::cos(a / 2)} *
+            DQ{0, 0, std::sin(c / 2), std::cos(c / 2)};
+    }
+    else
+    {
+        D3 axis{};
+        if (s.usesAxisOfRotation)
+            axis = {s.axisOfRotation[0][p], s.axisOfRotation[1][p], s.axisOfRotation[2][p]};
+        const D3 n = NormalizeOr(axis, {0, 1, 0});
+        const double c = s.rotation[2][p];
+        q = DQ{n.x * std::sin(c / 2), n.y * std::sin(c / 2), n.z * std::sin(c / 2), std::cos(c / 2)};
+    }
+    D3 basis[3];
+    const Matrix4x4f& camera = params.cameraToWorld;
+    switch (alignment)
+    {
+        case 0:
+            basis[0] = Column(camera, 0);
+            basis[1] = Column(camera, 1);
+            basis[2] = Column(camera, 2) * -1.0;
+            break;
+        case 1:
+            basis[0] = {1, 0, 0};
+            basis[1] = {0, 1, 0};
+            basis[2] = {0, 0, 1};
+            break;
+        case 2:
+            for (int c = 0; c < 3; ++c)
+                basis[c] = Column(params.alignment, c);
+            break;
+        case 3:
+        {
+            const D3 d = NormalizeOr(world - Column(camera, 3), {0, 0, 1});
+            const D3 right = NormalizeOr(Cross(Column(camera, 1), d), {1, 0, 0});
+            basis[0] = right;
+            basis[1] = Cross(d, right);
+            basis[2] = d;
+            break;
+        }
+        default:
+        {
+            const D3 v{double(s.velocity[0][p]) + s.animatedVelocity[0][p],
+                       double(s.velocity[1][p]) + s.animatedVelocity[1][p],
+                       double(s.velocity[2][p]) + s.animatedVelocity[2][p]};
+            const D3 d = NormalizeOr(Apply3(params.particleToWorld, v), {0, 0, 1});
+            const D3 right = NormalizeOr({d.z, 0, -d.x}, {1, 0, 0});
+            basis[0] = right;
+            basis[1] = Cross(d, right);
+            basis[2] = d;
+            break;
+        }
+    }
+    const D3 units[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int c = 0; c < 3; ++c)
+    {
+        const D3 turned = Turn(q, units[c]);
+        t.axes[c] = basis[0] * turned.x + basis[1] * turned.y + basis[2] * turned.z;
+    }
+    const Vector3f& b0 = settings.meshBoundsMin;
+    const Vector3f& b1 = settings.meshBoundsMax;
+    const D3 pivot{settings.pivot.x * (double(b1.x) - b0.x), settings.pivot.y * (double(b1.y) - b0.y),
+                   -settings.pivot.z * (double(b1.z) - b0.z)};
+    t.translation = world + t.axes[0] * (t.scale.x * pivot.x) + t.axes[1] * (t.scale.y * pivot.y) +
+                    t.axes[2] * (t.scale.z * pivot.z);
+    return t;
+}
+
+D3 ModelPoint(const ModelTransform& t, D3 v)
+{
+    return t.translation + t.axes[0] * (t.scale.x * v.x) + t.axes[1] * (t.scale.y * v.y) +
+           t.axes[2] * (t.scale.z * v.z);
+}
+D3 ModelTurn(const ModelTransform& t, D3 v)
+{
+    return t.axes[0] * v.x + t.axes[1] * v.y + t.axes[2] * v.z;
+}
+
+uint32_t ModelMeshChoice(uint32_t seed, uint32_t meshes)
+{
+    uint32_t s0 = seed + 0xBC524E5Fu;
+    uint32_t s1 = s0 * 0x6C078965u + 1, s2 = s1 * 0x6C078965u + 1, s3 = s2 * 0x6C078965u + 1;
+    const uint32_t t = s0 ^ (s0 << 11);
+    s0 = s1;
+    s1 = s2;
+    s2 = s3;
+    s3 = s3 ^ (s3 >> 19) ^ t ^ (t >> 8);
+    return meshes <= 1 ? 0 : s3 % meshes;
+}
+
+// ---- Meshes ----
+
+constexpr uint32_t kAllChannels = VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kNormal) |
+                                  VertexChannelBit(VertexChannel::kTangent) | VertexChannelBit(VertexChannel::kColor) |
+                                  VertexChannelBit(VertexChannel::kTexCoord0) |
+                                  VertexChannelBit(VertexChannel::kTexCoord1) |
+                                  VertexChannelBit(VertexChannel::kTexCoord2);
+
+struct TestMesh
+{
+    SharedMeshData* data = nullptr;
+    TestMesh(uint32_t vertices, uint32_t indices, bool indices32, uint32_t channels, uint32_t seed)
+    {
+        data = SharedMeshDataConstruct(kMemTempAlloc);
+        EXPECT_TRUE(data->vertexData.Resize(vertices, channels, 0));
+        std::mt19937 rng(seed);
+        std::uniform_real_distribution<float> uniform(-1.0f, 1.0f);
+        VertexData& v = data->vertexData;
+        for (int channel = 0; channel < 8; ++channel)
+        {
+            uint32_t stride = 0;
+            uint8_t* at = v.GetChannelPointer(VertexChannel(channel), stride);
+            if (at == nullptr)
+                continue;
+            const uint32_t bytes = VertexChannelBit(VertexChannel(channel)) ==
+                                           VertexChannelBit(VertexChannel::kColor)
+                                       ? 4
+                                       : (channel == 0 || channel == 1 ? 12 : channel == 2 ? 16 : 8);
+            for (uint32_t i = 0; i < vertices; ++i)
+            {
+                uint8_t* e = at + size_t(i) * stride;
+                if (channel == int(VertexChannel::kColor))
+                    for (int k = 0; k < 4; ++k)
+                        e[k] = uint8_t(rng());
+                else
+                    for (uint32_t k = 0; k < bytes / 4; ++k)
+                    {
+                        const float f = uniform(rng);
+                        std::memcpy(e + 4 * k, &f, 4);
+                    }
+            }
+        }
+        data->indexFormat = indices32 ? IndexFormat::kUInt32 : IndexFormat::kUInt16;
+        EXPECT_TRUE(data->indexBuffer.resize(size_t(indices) * (indices32 ? 4 : 2), uint8_t(0)));
+        for (uint32_t i = 0; i < indices; ++i)
+        {
+            const uint32_t index = uint32_t(rng()) % vertices;
+            if (indices32)
+                reinterpret_cast<uint32_t*>(data->indexBuffer.data())[i] = index;
+            else
+                data->GetIndices16()[i] = uint16_t(index);
+        }
+    }
+    ~TestMesh() { SharedMeshDataRelease(data); }
+    TestMesh(const TestMesh&) = delete;
+    TestMesh& operator=(const TestMesh&) = delete;
+
+    MeshParticleSource Source() const
+    {
+        MeshParticleSource s;
+        s.indexFormat = data->indexFormat == IndexFormat::kUInt32 ? MeshParticleIndexFormat::k32Bit
+                                                                   : MeshParticleIndexFormat::k16Bit;
+        s.indexCount = data->GetIndexCount();
+        s.indexData = data->indexBuffer.data();
+        s.vertexData = data;
+        return s;
+    }
+    template <class T>
+    T Read(VertexChannel channel, uint32_t vertex, int component) const
+    {
+        uint32_t stride = 0;
+        const uint8_t* at = data->vertexData.GetChannelPointer(channel, stride);
+        T value;
+        std::memcpy(&value, at + size_t(vertex) * stride + component * sizeof(T), sizeof(T));
+        return value;
+    }
+    uint32_t Index(uint32_t i) const
+    {
+        return data->indexFormat == IndexFormat::kUInt32
+                   ? reinterpret_cast<const uint32_t*>(data->indexBuffer.data())[i]
+                   : data->GetIndices16()[i];
+    }
+    uint32_t VertexCount() const { return data->vertexData.GetVertexCount(); }
+};
+
+// ---- The scene ----
+
+constexpr size_t kCount = 1000;
+
+struct MeshScene
+{
+    ParticleStorage* particles = ParticleStorageCreate(kMemParticles);
+    ParticleModuleSet* modules = ParticleModuleSetCreate(kMemParticles);
+    ParticleFrameParams params;
+    ParticleRenderSettingsCopy settings;
+    PreparedParticleData prepared;
+    ParticleVertexLayout layout;
+    bool sorted = false;
+
+    MeshScene(size_t count, bool sortedScene, bool rotation3D) : sorted(sortedScene)
+    {
+        std::mt19937 rng(77);
+        auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        ParticleStorage& s = *particles;
+        EXPECT_TRUE(ParticleStorageResize(s, count));
+        EnableSize(s);
+        EnableSpeedMultiplier(s);
+        EnableAxisOfRotation(s);
+        Enable3DSize(s);
+        if (rotation3D)
+            Enable3DRotation(s);
+        auto put = [](ParticleFloatArray& array, size_t p, float value)
+        {
+            if (p < array.size())
+                array[p] = value;
+        };
+        for (size_t p = 0; p < count; ++p)
+        {
+            for (int k = 0; k < 3; ++k)
+            {
+                s.position[k][p] = uniform(-3.0f, 3.0f);
+                s.velocity[k][p] = uniform(-2.0f, 2.0f);
+                s.animatedVelocity[k][p] = uniform(-0.5f, 0.5f);
+                s.axisOfRotation[k][p] = uniform(-1.0f, 1.0f);
+                put(s.startSize[k], p, uniform(0.05f, 1.5f));
+                put(s.size[k], p, uniform(0.05f, 1.5f));
+                put(s.rotation[k], p, uniform(-4.0f, 4.0f));
+            }
+            s.speedMultiplier[p] = uniform(0.5f, 1.5f);
+            s.agePercent[p] = uniform(0.0f, 99.0f);
+            s.invStartLifetime[p] = uniform(0.1f, 1.0f);
+            s.randomSeed[p] = uint32_t(rng());
+        }
+        // At rest, dead, and with no rotation axis.
+        for (int k = 0; k < 3; ++k)
+        {
+            s.velocity[k][0] = s.animatedVelocity[k][0] = 0.0f;
+            s.axisOfRotation[k][1] = 0.0f;
+        }
+        s.agePercent[2] = 100.00001f;
+
+        const Quaternionf cameraTurn = NormalizeSafe(Quaternionf(0.05f, 0.2f, 0.02f, 0.97f));
+        Matrix4x4fSetTR(params.cameraToWorld, Vector3f(1.0f, 2.0f, -8.0f), cameraTurn);
+        Matrix4x4InvertAffine(params.cameraToWorld, params.worldToCamera);
+        Matrix4x4fSetTR(params.particleToWorld, Vector3f(0.5f, -1.0f, 2.0f),
+                        Quaternionf(std::sin(0.15f), 0.0f, 0.0f, std::cos(0.15f)));
+        Matrix4x4fMultiplyAffine(params.worldToCamera, params.particleToWorld, params.particleToCamera);
+        QuaternionToMatrix(NormalizeSafe(Quaternionf(0.3f, -0.1f, 0.2f, 0.9f)), params.alignment);
+        params.scale = Vector3f(1.0f, 1.5f, 0.75f);
+
+        UVModule& uv = modules->uv;
+        uv.enabled = true;
+        uv.tilesX = 3;
+        uv.tilesY = 2;
+        // UV sets 0 and 1 animate, 2 does not.
+        uv.uvChannelMask = 3;
+        SetParticleSheetValues(params, ComputeParticleSheetValues(&uv));
+        params.sheetWord |= kParticleSheetAnimatedBit;
+
+        settings.renderMode = 4;
+        settings.pivot = Vector3f(0.3f, -0.2f, 0.15f);
+        settings.meshBoundsMin = Vector3f(-1.0f, -1.0f, -1.0f);
+        settings.meshBoundsMax = Vector3f(1.0f, 2.0f, 0.5f);
+        settings.sortMode = sorted ? 1 : 0;
+
+        EXPECT_TRUE(CreatePreparedParticleData(prepared, count, true, sorted));
+        for (size_t p = 0; p < prepared.paddedCount; ++p)
+        {
+            prepared.colors[p] = ColorRGBA32(uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng()));
+            prepared.framePositions[p] = uniform(0.0f, 1.0f);
+        }
+        if (sorted)
+        {
+            std::vector<uint32_t> order(count);
+            std::iota(order.begin(), order.end(), 0u);
+            std::shuffle(order.begin(), order.end(), rng);
+            for (size_t q = 0; q < prepared.paddedCount; ++q)
+                prepared.sortPairs[q] = ParticleSortPair{order[std::min(q, count - 1)], 0.0f};
+        }
+    }
+    ~MeshScene()
+    {
+        ReleasePreparedParticleData(prepared);
+        ParticleModuleSetDestroy(modules);
+        ParticleStorageRelease(particles);
+    }
+    MeshScene(const MeshScene&) = delete;
+    MeshScene& operator=(const MeshScene&) = delete;
+
+    // The layout of a mesh with normals, tangents and uvSets sets, or the custom list.
+    void SetLayout(int uvSets, const uint8_t* customList)
+    {
+        ParticleStreamListSource source;
+        source.renderMode = 4;
+        source.hasMesh = true;
+        source.meshHasNormals = true;
+        source.meshHasTangents = true;
+        source.meshUVSets = uvSets;
+        source.useCustomVertexStreams = customList != nullptr;
+        source.customStreams = customList;
+        BuildParticleVertexLayout(source, layout);
+        settings.useCustomVertexStreams = customList != nullptr;
+        std::memcpy(settings.vertexStreams, layout.streams, sizeof(settings.vertexStreams));
+        settings.blockStride = layout.customSize;
+    }
+    size_t DrawnIndex(size_t q) const { return sorted ? prepared.sortPairs[q].index : q; }
+};
+
+struct Output
+{
+    std::vector<uint8_t> vertices;
+    std::vector<uint8_t> indices;
+};
+
+// Runs a generator into buffers of exactly the limits, with guard bytes behind both.
+Output RunGenerator(ParticleMeshWriter writer, const MeshParticleSet& set, const MeshScene& scene,
+           const ParticleGeometryLimits& limits, uint32_t stride)
+{
+    const uint32_t indexSize = set.indexFormat == MeshParticleIndexFormat::k32Bit ? 4 : 2;
+    Output out;
+    out.vertices.assign(size_t(limits.vertexCount) * stride + 64, 0xCD);
+    out.indices.assign(size_t(limits.indexCount) * indexSize + 64, 0xCD);
+    writer(set, scene.params, *scene.particles, scene.prepared, scene.settings, scene.layout, *scene.modules,
+           out.vertices.data(), out.indices.data(), limits);
+    for (auto* buffer : {&out.vertices, &out.indices})
+    {
+        const size_t end = buffer->size() - 64;
+        for (size_t i = end; i < buffer->size(); ++i)
+            if ((*buffer)[i] != 0xCD)
+            {
+                ADD_FAILURE() << "written past the row at " << i;
+                break;
+            }
+        buffer->resize(end);
+    }
+    return out;
+}
+
+float ReadFloat(const std::vector<uint8_t>& bytes, size_t offset)
+{
+    float f;
+    std::memcpy(&f, bytes.data() + offset, 4);
+    return f;
+}
+uint32_t ReadIndex(const std::vector<uint8_t>& bytes, size_t i, uint32_t indexSize)
+{
+    if (indexSize == 4)
+    {
+        uint32_t v;
+        std::memcpy(&v, bytes.data() + 4 * i, 4);
+        return v;
+    }
+    uint16_t v;
+    std::memcpy(&v, bytes.data() + 2 * i, 2);
+    return v;
+}
+
+#define EXPECT_NEAR_RELATIVE(actual, expected, what)                                                     \
+    EXPECT_NEAR(double(actual), (expected), 1e-5 * (1.0 + std::fabs(expected))) << what
+
+// The sheet UV of the model, in floats as the generators compute it.
+void ModelSheetUV(const MeshScene& scene, uint32_t frame, float& u, float& v)
+{
+    const uint32_t columns = scene.params.sheetWord & kParticleSheetTileMask;
+    const uint32_t row = frame / columns, column = frame - row * columns;
+    const float ix = scene.params.invTilesX, iy = scene.params.invTilesY;
+    u = u * ix + float(column) * ix;
+    v = v * iy + 1.0f - iy - float(row) * iy;
+}
+
+struct GeneratorCase
+{
+    const char* name;
+    ParticleMeshWriter writer;
+    int alignment;
+    bool several;
+    bool rotation3D;
+};
+
+const GeneratorCase kGenerators[] = {
+    {"View", &GenerateMeshParticlesView, 0, false, false},
+    {"World", &GenerateMeshParticlesWorld, 1, false, true},
+    {"Local", &GenerateMeshParticlesLocal, 2, false, false},
+    {"Facing", &GenerateMeshParticlesFacing, 3, false, true},
+    {"Velocity", &GenerateMeshParticlesVelocity, 4, false, false},
+    {"MultiView", &GenerateMultiMeshParticlesView, 0, true, true},
+    {"MultiWorld", &GenerateMultiMeshParticlesWorld, 1, true, false},
+    {"MultiLocal", &GenerateMultiMeshParticlesLocal, 2, true, true},
+    {"MultiFacing", &GenerateMultiMeshParticlesFacing, 3, true, false},
+    {"MultiVelocity", &GenerateMultiMeshParticlesVelocity, 4, true, true},
+};
+
+TEST(ParticleMeshGenerators, EveryGeneratorMatchesTheModelWithFixedStreams)
+{
+    // Two meshes of different sizes and index widths; the one-mesh generators read only the first.
+    TestMesh first(9, 24, false, kAllChannels, 5);
+    TestMesh second(5, 9, true, kAllChannels, 6);
+    const TestMesh* meshes[2] = {&first, &second};
+    for (const GeneratorCase& c : kGenerators)
+        for (bool sorted : {false, true})
+        {
+            MeshScene scene(kCount, sorted, c.rotation3D);
+            scene.SetLayout(3, nullptr);
+            // Position, normal, tangent, colour, UV0, UV1 as four floats, UV2.
+            ASSERT_EQ(scene.layout.stride, 12u + 12 + 16 + 4 + 8 + 16 + 8);
+            MeshParticleSet set;
+            set.meshCount = c.several ? 2 : 1;
+            set.meshes[0] = first.Source();
+            set.meshes[1] = second.Source();
+            set.indexFormat = MeshParticleIndexFormat::k32Bit;
+            ParticleGeometryLimits limits;
+            for (size_t p = 0; p < kCount; ++p)
+            {
+                const TestMesh& m = *meshes[ModelMeshChoice(scene.particles->randomSeed[p], set.meshCount)];
+                limits.vertexCount += m.VertexCount();
+                limits.indexCount += m.data->GetIndexCount();
+            }
+            const Output out = RunGenerator(c.writer, set, scene, limits, scene.layout.stride);
+            size_t vertex = 0, index = 0;
+            for (size_t q = 0; q < kCount; ++q)
+            {
+                const size_t p = scene.DrawnIndex(q);
+                const TestMesh& m = *meshes[ModelMeshChoice(scene.particles->randomSeed[p], set.meshCount)];
+                const ModelTransform t = ModelTransformOf(*scene.particles, *scene.modules, scene.params,
+                                                          scene.settings, c.alignment, p);
+                const float f = scene.prepared.framePositions[p] * scene.params.totalFrames;
+                const uint32_t g = uint32_t(f);
+                for (uint32_t i = 0; i < m.data->GetIndexCount(); ++i)
+                    ASSERT_EQ(ReadIndex(out.indices, index + i, 4), vertex + m.Index(i))
+                        << c.name << " sorted " << sorted << " particle " << p;
+                index += m.data->GetIndexCount();
+                for (uint32_t v = 0; v < m.VertexCount(); ++v, ++vertex)
+                {
+                    const size_t at = vertex * scene.layout.stride;
+                    auto read3 = [&](VertexChannel ch)
+                    { return D3{m.Read<float>(ch, v, 0), m.Read<float>(ch, v, 1), m.Read<float>(ch, v, 2)}; };
+                    const D3 position = ModelPoint(t, read3(VertexChannel::kPosition));
+                    const D3 normal = ModelTurn(t, read3(VertexChannel::kNormal));
+                    const D3 tangent = ModelTurn(t, read3(VertexChannel::kTangent));
+                    const double expected[10] = {position.x, position.y, position.z, normal.x, normal.y,
+                                                 normal.z,   tangent.x,  tangent.y,  tangent.z,
+                                                 m.Read<float>(VertexChannel::kTangent, v, 3)};
+                    for (int k = 0; k < 10; ++k)
+                        EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, at + 4 * k), expected[k],
+                                             c.name << " sorted " << sorted << " particle " << p << " vertex "
+                                                    << v << " float " << k);
+                    const uint8_t* color = out.vertices.data() + at + 40;
+                    uint8_t particleColor[4];
+                    std::memcpy(particleColor, &scene.prepared.colors[p], 4);
+                    for (int k = 0; k < 4; ++k)
+                        ASSERT_EQ(color[k],
+                                  uint8_t(((1u + m.Read<uint8_t>(VertexChannel::kColor, v, k)) * particleColor[k]) >> 8))
+                            << c.name << " particle " << p;
+                    float uv0[2] = {m.Read<float>(VertexChannel::kTexCoord0, v, 0),
+                                    m.Read<float>(VertexChannel::kTexCoord0, v, 1)};
+                    float uv1[2] = {m.Read<float>(VertexChannel::kTexCoord1, v, 0),
+                                    m.Read<float>(VertexChannel::kTexCoord1, v, 1)};
+                    ModelSheetUV(scene, g, uv0[0], uv0[1]);
+                    ModelSheetUV(scene, g + 1, uv1[0], uv1[1]);
+                    const float uvs[8] = {uv0[0],
+                                          uv0[1],
+                                          uv1[0],
+                                          uv1[1],
+                                          f - float(g),
+                                          f,
+                                          m.Read<float>(VertexChannel::kTexCoord2, v, 0),
+                                          m.Read<float>(VertexChannel::kTexCoord2, v, 1)};
+                    for (int k = 0; k < 8; ++k)
+                        ASSERT_EQ(ReadFloat(out.vertices, at + 44 + 4 * k), uvs[k])
+                            << c.name << " particle " << p << " vertex " << v << " uv float " << k;
+                }
+            }
+            EXPECT_EQ(vertex, limits.vertexCount);
+        }
+}
+
+// Custom streams: UV0 and UV2 each from their own set (UV1 unlisted), the corner number, the turned
+// velocity with its multiplier, its length and the centre, all in the particle's block.
+TEST(ParticleMeshGenerators, CustomStreamsFillTheBlockOfEveryVertex)
+{
+    const uint8_t list[] = {uint8_t(S::kPosition), uint8_t(S::kVertexColor), uint8_t(S::kUV0),
+                            uint8_t(S::kUV2),      uint8_t(S::kCornerIndex), uint8_t(S::kVelocity),
+                            uint8_t(S::kSpeed),    uint8_t(S::kCenter),      uint8_t(S::kStreamListEnd)};
+    TestMesh mesh(7, 12, false, kAllChannels, 9);
+    for (const GeneratorCase& c : {kGenerators[1], kGenerators[4]})
+    {
+        MeshScene scene(kCount, true, c.rotation3D);
+        scene.SetLayout(0, list);
+        ASSERT_EQ(scene.settings.blockStride, 8u + 8 + 4 + 12 + 4 + 12);
+        ASSERT_EQ(scene.layout.stride, 16u + scene.settings.blockStride);
+        MeshParticleSet set;
+        set.meshCount = 1;
+        set.meshes[0] = mesh.Source();
+        const ParticleGeometryLimits limits{uint32_t(kCount) * 7, uint32_t(kCount) * 12};
+        const Output out = RunGenerator(c.writer, set, scene, limits, scene.layout.stride);
+        const ParticleStorage& s = *scene.particles;
+        for (size_t q = 0; q < kCount; ++q)
+        {
+            const size_t p = scene.DrawnIndex(q);
+            const ModelTransform t =
+                ModelTransformOf(s, *scene.modules, scene.params, scene.settings, c.alignment, p);
+            const double m = s.speedMultiplier[p];
+            const D3 velocity = ModelTurn(t, D3{(double(s.velocity[0][p]) + s.animatedVelocity[0][p]) * m,
+                                                (double(s.velocity[1][p]) + s.animatedVelocity[1][p]) * m,
+                                                (double(s.velocity[2][p]) + s.animatedVelocity[2][p]) * m});
+            const float f = scene.prepared.framePositions[p] * scene.params.totalFrames;
+            for (uint32_t v = 0; v < 7; ++v)
+            {
+                const size_t at = (q * 7 + v) * scene.layout.stride;
+                const D3 position = ModelPoint(
+                    t, D3{mesh.Read<float>(VertexChannel::kPosition, v, 0), mesh.Read<float>(VertexChannel::kPosition, v, 1),
+                          mesh.Read<float>(VertexChannel::kPosition, v, 2)});
+                EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, at), position.x, c.name << " " << p);
+                EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, at + 8), position.z, c.name << " " << p);
+                float uv0[2] = {mesh.Read<float>(VertexChannel::kTexCoord0, v, 0),
+                                mesh.Read<float>(VertexChannel::kTexCoord0, v, 1)};
+                ModelSheetUV(scene, uint32_t(f), uv0[0], uv0[1]);
+                const size_t block = at + 16;
+                EXPECT_EQ(ReadFloat(out.vertices, block), uv0[0]) << c.name << " " << p;
+                EXPECT_EQ(ReadFloat(out.vertices, block + 4), uv0[1]) << c.name << " " << p;
+                // UV set 2 does not animate (mask 3) and reads its own set.
+                EXPECT_EQ(ReadFloat(out.vertices, block + 8), mesh.Read<float>(VertexChannel::kTexCoord2, v, 0));
+                EXPECT_EQ(ReadFloat(out.vertices, block + 12), mesh.Read<float>(VertexChannel::kTexCoord2, v, 1));
+                EXPECT_EQ(ReadFloat(out.vertices, block + 16), float(v));
+                const double expected[7] = {velocity.x, velocity.y, velocity.z, std::sqrt(Dot(velocity, velocity)),
+                                            t.translation.x, t.translation.y, t.translation.z};
+                for (int k = 0; k < 7; ++k)
+                    EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, block + 20 + 4 * k), expected[k],
+                                         c.name << " particle " << p << " stream float " << k);
+            }
+        }
+    }
+}
+} // namespace
