@@ -634,4 +634,317 @@ TEST(ParticleMeshGenerators, CustomStreamsFillTheBlockOfEveryVertex)
         }
     }
 }
+
+TEST(ParticleMeshIndexCopies, WholeTrianglesAreCopiedWithTheBaseAndSixteenBitsWrap)
+{
+    const uint16_t source16[7] = {0, 1, 2, 3, 4, 5, 6};
+    const uint32_t source32[7] = {0, 1, 2, 3, 4, 5, 6};
+    const struct
+    {
+        const char* name;
+        uint32_t base;
+        bool in32, out32;
+        uint32_t first, sixth;
+    } cases[] = {
+        {"16 to 16", 5, false, false, 5, 10},
+        {"16 to 32", 70000, false, true, 70000, 70005},
+        {"32 to 16", 5, true, false, 5, 10},
+        {"32 to 32", 70000, true, true, 70000, 70005},
+        // A 16-bit output wraps.
+        {"16 to 16 wrapping", 65534, false, false, 65534, 3},
+    };
+    for (const auto& c : cases)
+    {
+        uint32_t out32[8];
+        uint16_t out16[8];
+        std::fill(std::begin(out32), std::end(out32), 0xABCDu);
+        std::fill(std::begin(out16), std::end(out16), uint16_t(0xABCD));
+        size_t advanced = 0;
+        if (c.out32)
+            advanced = size_t((c.in32 ? CopyMeshIndices32To32(out32, source32, 7, c.base)
+                                      : CopyMeshIndices16To32(out32, source16, 7, c.base)) - out32);
+        else
+            advanced = size_t((c.in32 ? CopyMeshIndices32To16(out16, source32, 7, c.base)
+                                      : CopyMeshIndices16To16(out16, source16, 7, c.base)) - out16);
+        EXPECT_EQ(advanced, 7u) << c.name;
+        const uint32_t first = c.out32 ? out32[0] : out16[0];
+        const uint32_t sixth = c.out32 ? out32[5] : out16[5];
+        const uint32_t seventh = c.out32 ? out32[6] : out16[6];
+        EXPECT_EQ(first, c.first) << c.name;
+        EXPECT_EQ(sixth, c.sixth) << c.name;
+        EXPECT_EQ(seventh, 0xABCDu) << c.name << ": the index past the last triangle is not copied";
+    }
+}
+
+// The stops: the index format's vertex limit, the row's vertex count and its index count.
+TEST(ParticleMeshGenerators, CopiedGeometryStopsAtTheLimitsAndZeroesTheRest)
+{
+    const struct
+    {
+        const char* name;
+        uint32_t meshVertices, meshIndices, particles;
+        MeshParticleIndexFormat format;
+        // Zero: room for every particle.
+        uint32_t rowVertices, rowIndices;
+        uint32_t drawn;
+    } cases[] = {
+        {"16-bit, 30000-vertex mesh", 30000, 6, 3, MeshParticleIndexFormat::k16Bit, 0, 0, 2},
+        {"16-bit, 65535-vertex mesh", 65535, 6, 2, MeshParticleIndexFormat::k16Bit, 0, 0, 0},
+        {"32-bit, 30000-vertex mesh", 30000, 6, 3, MeshParticleIndexFormat::k32Bit, 0, 0, 3},
+        {"row vertex count", 9, 24, 5, MeshParticleIndexFormat::k16Bit, 30, 0, 3},
+        {"row index count", 9, 24, 5, MeshParticleIndexFormat::k32Bit, 0, 50, 2},
+    };
+    for (const auto& c : cases)
+    {
+        TestMesh mesh(c.meshVertices, c.meshIndices, false, kAllChannels, 3);
+        MeshScene scene(c.particles, false, false);
+        scene.SetLayout(3, nullptr);
+        MeshParticleSet set;
+        set.meshCount = 1;
+        set.meshes[0] = mesh.Source();
+        set.indexFormat = c.format;
+        const ParticleGeometryLimits limits{c.rowVertices != 0 ? c.rowVertices : c.meshVertices * c.particles,
+                                            c.rowIndices != 0 ? c.rowIndices : c.meshIndices * c.particles};
+        const Output out = RunGenerator(&GenerateMeshParticlesWorld, set, scene, limits, scene.layout.stride);
+        const uint32_t indexSize = c.format == MeshParticleIndexFormat::k32Bit ? 4 : 2;
+        for (uint32_t i = 0; i < limits.indexCount; ++i)
+        {
+            const uint32_t particle = i / c.meshIndices;
+            const uint32_t expected = particle < c.drawn ? particle * c.meshVertices + mesh.Index(i % c.meshIndices) : 0u;
+            ASSERT_EQ(ReadIndex(out.indices, i, indexSize), expected) << c.name << " index " << i;
+        }
+        // The first vertex of the first particle not drawn, and everything after it, is zero.
+        const size_t drawnBytes = size_t(c.drawn) * c.meshVertices * scene.layout.stride;
+        bool zero = true;
+        for (size_t b = drawnBytes; b < out.vertices.size(); ++b)
+            zero = zero && out.vertices[b] == 0;
+        EXPECT_TRUE(zero) << c.name;
+        if (c.drawn > 0)
+            EXPECT_NE(ReadFloat(out.vertices, drawnBytes - scene.layout.stride + 40), 0.0f) << c.name;
+    }
+}
+
+TEST(ParticleMeshGenerators, InstanceRecordsFillEachMeshsSlotsInParticleOrder)
+{
+    TestMesh first(9, 24, false, kAllChannels, 5);
+    TestMesh second(5, 9, true, kAllChannels, 6);
+    MeshScene scene(kCount, true, true);
+    scene.SetLayout(1, nullptr);
+    ASSERT_EQ(MeshParticleInstanceRecordBytes(scene.settings), 56u);
+    MeshParticleSet set;
+    set.meshCount = 2;
+    set.meshes[0] = first.Source();
+    set.meshes[1] = second.Source();
+    set.instanced = 1;
+    set.instanceStride = 56;
+    std::vector<size_t> byMesh[2];
+    for (size_t p = 0; p < kCount; ++p)
+        byMesh[ModelMeshChoice(scene.particles->randomSeed[p], 2)].push_back(p);
+    set.meshes[0].instanceCount = uint32_t(byMesh[0].size());
+    set.meshes[1].instanceCount = uint32_t(byMesh[1].size());
+    ASSERT_FALSE(byMesh[0].empty());
+    ASSERT_FALSE(byMesh[1].empty());
+    const Output out = RunGenerator(&GenerateMultiMeshParticlesLocal, set, scene, {uint32_t(kCount), 0}, 56);
+    size_t slot = 0;
+    for (const auto& particles : byMesh)
+        for (size_t p : particles)
+        {
+            const ModelTransform t = ModelTransformOf(*scene.particles, *scene.modules, scene.params, scene.settings, 2, p);
+            const size_t at = slot++ * 56;
+            const double scale[3] = {t.scale.x, t.scale.y, t.scale.z};
+            for (int c = 0; c < 3; ++c)
+            {
+                const D3 axis = t.axes[c] * scale[c];
+                EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, at + 12 * c), axis.x, "particle " << p);
+                EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, at + 12 * c + 4), axis.y, "particle " << p);
+                EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, at + 12 * c + 8), axis.z, "particle " << p);
+            }
+            EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, at + 36), t.translation.x, "particle " << p);
+            EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, at + 44), t.translation.z, "particle " << p);
+            uint32_t color;
+            std::memcpy(&color, out.vertices.data() + at + 48, 4);
+            uint32_t expectedColor;
+            std::memcpy(&expectedColor, &scene.prepared.colors[p], 4);
+            EXPECT_EQ(color, expectedColor) << p;
+            EXPECT_EQ(ReadFloat(out.vertices, at + 52), scene.prepared.framePositions[p] * scene.params.totalFrames)
+                << p;
+        }
+    EXPECT_EQ(slot, kCount);
+}
+
+// One particle at the origin, size 1, world alignment, under a mesh of given vertices.
+struct SingleParticle
+{
+    MeshScene scene{1, false, false};
+    SingleParticle()
+    {
+        ParticleStorage& s = *scene.particles;
+        for (int k = 0; k < 3; ++k)
+        {
+            s.position[k][0] = 0.0f;
+            s.axisOfRotation[k][0] = 0.0f;
+            if (!s.rotation[k].empty())
+                s.rotation[k][0] = 0.0f;
+            s.size[k][0] = 1.0f;
+        }
+        s.agePercent[0] = 10.0f;
+        Matrix4x4fSetIdentity(scene.params.particleToWorld);
+        scene.params.scale = Vector3f(1.0f, 1.0f, 1.0f);
+        scene.settings.pivot = Vector3f(0.0f, 0.0f, 0.0f);
+        scene.params.sheetWord &= ~kParticleSheetAnimatedBit;
+    }
+};
+
+void SetPosition(TestMesh& mesh, uint32_t vertex, float x, float y, float z)
+{
+    uint32_t stride = 0;
+    uint8_t* at = mesh.data->vertexData.GetChannelPointer(VertexChannel::kPosition, stride);
+    const float p[3] = {x, y, z};
+    std::memcpy(at + size_t(vertex) * stride, p, sizeof(p));
+}
+
+TEST(ParticleMeshGenerators, PivotsRotationsAndTheEndOfLifePlaceTheMesh)
+{
+    constexpr float kQuarter = 1.57079633f;
+    const struct
+    {
+        const char* name;
+        Vector3f pivot;
+        bool rotation3D;
+        Vector3f rotation;
+        float age;
+        Vector3f vertex;
+        Vector3f expected;
+    } cases[] = {
+        {"pivot x", {0.5f, 0, 0}, false, {0, 0, 0}, 10.0f, {0, 0, 0}, {1, 0, 0}},
+        {"pivot z", {0, 0, 0.5f}, false, {0, 0, 0}, 10.0f, {0, 0, 0}, {0, 0, -1}},
+        {"z rotation about the default axis", {0, 0, 0}, false, {0, 0, kQuarter}, 10.0f, {1, 0, 0}, {0, 0, -1}},
+        {"3D rotation z then x", {0, 0, 0}, true, {kQuarter, 0, kQuarter}, 10.0f, {1, 0, 0}, {0, 0, 1}},
+        {"end of life", {0.5f, 0, 0}, false, {0, 0, 1.0f}, 100.00001f, {1, 1, 1}, {0, 0, 0}},
+    };
+    for (const auto& c : cases)
+    {
+        SingleParticle one;
+        MeshScene& scene = one.scene;
+        if (c.rotation3D)
+            Enable3DRotation(*scene.particles);
+        ParticleStorage& s = *scene.particles;
+        for (int k = 0; k < 3; ++k)
+            if (k == 2 || c.rotation3D)
+                s.rotation[k][0] = (&c.rotation.x)[k];
+        s.agePercent[0] = c.age;
+        scene.settings.pivot = c.pivot;
+        scene.settings.meshBoundsMin = Vector3f(-1.0f, -1.0f, -1.0f);
+        scene.settings.meshBoundsMax = Vector3f(1.0f, 1.0f, 1.0f);
+        scene.SetLayout(1, nullptr);
+        TestMesh mesh(3, 3, false, kAllChannels, 1);
+        SetPosition(mesh, 0, c.vertex.x, c.vertex.y, c.vertex.z);
+        MeshParticleSet set;
+        set.meshCount = 1;
+        set.meshes[0] = mesh.Source();
+        const Output out = RunGenerator(&GenerateMeshParticlesWorld, set, scene, {3, 3}, scene.layout.stride);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(ReadFloat(out.vertices, 4 * k), (&c.expected.x)[k], 1e-5) << c.name << " " << k;
+    }
+}
+
+TEST(ParticleMeshGenerators, MeshColoursScaleTheParticleColour)
+{
+    const struct
+    {
+        const char* name;
+        bool meshColors;
+        uint8_t meshColor[4];
+        uint8_t expected[4];
+    } cases[] = {
+        {"no mesh colours", false, {0, 0, 0, 0}, {200, 100, 50, 255}},
+        {"white", true, {255, 255, 255, 255}, {200, 100, 50, 255}},
+        {"zero red, half green", true, {0, 127, 255, 255}, {0, 50, 50, 255}},
+    };
+    for (const auto& c : cases)
+    {
+        SingleParticle one;
+        one.scene.prepared.colors[0] = ColorRGBA32(200, 100, 50, 255);
+        one.scene.SetLayout(1, nullptr);
+        TestMesh mesh(3, 3, false, c.meshColors ? kAllChannels : kAllChannels & ~VertexChannelBit(VertexChannel::kColor), 1);
+        if (c.meshColors)
+        {
+            uint32_t stride = 0;
+            uint8_t* at = mesh.data->vertexData.GetChannelPointer(VertexChannel::kColor, stride);
+            std::memcpy(at, c.meshColor, 4);
+        }
+        MeshParticleSet set;
+        set.meshCount = 1;
+        set.meshes[0] = mesh.Source();
+        const Output out = RunGenerator(&GenerateMeshParticlesView, set, one.scene, {3, 3}, one.scene.layout.stride);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(out.vertices[40 + k], c.expected[k]) << c.name << " " << k;
+    }
+}
+
+TEST(ParticleMeshGenerators, AGridSheetShowsTheFrameAndTheNextWithTheirBlend)
+{
+    SingleParticle one;
+    MeshScene& scene = one.scene;
+    scene.modules->uv.tilesX = 4;
+    scene.modules->uv.tilesY = 4;
+    scene.modules->uv.uvChannelMask = 3;
+    SetParticleSheetValues(scene.params, ComputeParticleSheetValues(&scene.modules->uv));
+    scene.params.sheetWord |= kParticleSheetAnimatedBit;
+    ASSERT_EQ(scene.params.totalFrames, 16.0f);
+    scene.prepared.framePositions[0] = 0.3f;
+    scene.SetLayout(2, nullptr);
+    TestMesh mesh(3, 3, false, kAllChannels, 1);
+    for (int set = 0; set < 2; ++set)
+    {
+        uint32_t stride = 0;
+        uint8_t* at = mesh.data->vertexData.GetChannelPointer(VertexChannel(int(VertexChannel::kTexCoord0) + set), stride);
+        const float uv[2] = {0.5f, 0.5f};
+        std::memcpy(at, uv, sizeof(uv));
+    }
+    MeshParticleSet set;
+    set.meshCount = 1;
+    set.meshes[0] = mesh.Source();
+    const Output out = RunGenerator(&GenerateMeshParticlesView, set, scene, {3, 3}, scene.layout.stride);
+    // Frame 4 is row 1, column 0; frame 5 row 1, column 1; f = 4.8.
+    const float expected[6] = {0.125f, 0.625f, 0.375f, 0.625f, 0.8f, 4.8f};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(ReadFloat(out.vertices, 44 + 4 * k), expected[k], 1e-6) << k;
+}
+
+TEST(ParticleMeshGenerators, MismatchedPreparedDataOrLayoutWritesZeros)
+{
+    SingleParticle one;
+    one.scene.SetLayout(1, nullptr);
+    TestMesh mesh(3, 3, false, kAllChannels, 1);
+    MeshParticleSet set;
+    set.meshCount = 1;
+    set.meshes[0] = mesh.Source();
+    const struct
+    {
+        const char* name;
+        bool breakLayout;
+        const char* message;
+    } cases[] = {{"prepared count", false, "has prepared data for"}, {"layout stride", true, "do not match the layout"}};
+    for (const auto& c : cases)
+    {
+        MeshScene& scene = one.scene;
+        scene.SetLayout(1, nullptr);
+        const size_t keptCount = scene.prepared.count;
+        if (c.breakLayout)
+            scene.layout.stride = uint16_t(scene.layout.stride + 4);
+        else
+            scene.prepared.count = 7;
+        LogCapture capture;
+        const Output out = RunGenerator(&GenerateMeshParticlesView, set, scene, {3, 3}, scene.layout.stride);
+        scene.prepared.count = keptCount;
+        EXPECT_EQ(capture.Count(c.message), 1u) << c.name;
+        bool zero = true;
+        for (uint8_t b : out.vertices)
+            zero = zero && b == 0;
+        for (uint8_t b : out.indices)
+            zero = zero && b == 0;
+        EXPECT_TRUE(zero) << c.name;
+    }
+}
 } // namespace
