@@ -692,7 +692,8 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
     w.uvSets = std::min<uint32_t>(layout.uvSetCount, kMaxUVSets);
     w.blockStride = w.custom ? settings.blockStride : 0;
     const size_t padded = (count + 3) & ~size_t(3);
-    StreamBlock block(padded * std::max<size_t>(w.blockStride, 1));
+    // Without custom streams no block is read: none is made (the stack one stays empty).
+    StreamBlock block(w.custom ? padded * std::max<size_t>(w.blockStride, 1) : 0);
     ParticleStreamSlots slots = {};
     if (block.Data() == nullptr ||
         (w.custom && !WriteParticleStreams(settings.vertexStreams, block.Data(), w.blockStride,
