@@ -947,4 +947,62 @@ TEST(ParticleMeshGenerators, MismatchedPreparedDataOrLayoutWritesZeros)
         EXPECT_TRUE(zero) << c.name;
     }
 }
+
+// An instance record placed over its mesh gives the copied vertices: what an instanced draw reads
+// lands where the copied geometry does.
+TEST(ParticleMeshGenerators, InstanceRecordsPlaceTheMeshWhereTheCopiedVerticesLie)
+{
+    TestMesh first(9, 24, false, kAllChannels, 5);
+    TestMesh second(5, 9, true, kAllChannels, 6);
+    const TestMesh* meshes[2] = {&first, &second};
+    for (const GeneratorCase& c : kGenerators)
+    {
+        if (!c.several)
+            continue;
+        MeshScene scene(kCount, false, c.rotation3D);
+        scene.SetLayout(1, nullptr);
+        MeshParticleSet set;
+        set.meshCount = 2;
+        set.meshes[0] = first.Source();
+        set.meshes[1] = second.Source();
+        set.indexFormat = MeshParticleIndexFormat::k32Bit;
+        ParticleGeometryLimits limits;
+        std::vector<uint32_t> firstVertex(kCount), slot(kCount);
+        uint32_t counts[2] = {};
+        for (size_t p = 0; p < kCount; ++p)
+        {
+            const uint32_t m = ModelMeshChoice(scene.particles->randomSeed[p], 2);
+            firstVertex[p] = limits.vertexCount;
+            limits.vertexCount += meshes[m]->VertexCount();
+            limits.indexCount += meshes[m]->data->GetIndexCount();
+            slot[p] = counts[m]++;
+        }
+        const Output copied = RunGenerator(c.writer, set, scene, limits, scene.layout.stride);
+        set.instanced = 1;
+        set.instanceStride = 56;
+        set.meshes[0].instanceCount = counts[0];
+        set.meshes[1].instanceCount = counts[1];
+        const Output records = RunGenerator(c.writer, set, scene, {uint32_t(kCount), 0}, 56);
+        for (size_t p = 0; p < kCount; ++p)
+        {
+            const uint32_t m = ModelMeshChoice(scene.particles->randomSeed[p], 2);
+            const size_t record = (m == 0 ? slot[p] : counts[0] + slot[p]) * 56;
+            float columns[12];
+            std::memcpy(columns, records.vertices.data() + record, sizeof(columns));
+            for (uint32_t v = 0; v < meshes[m]->VertexCount(); ++v)
+            {
+                const size_t at = (firstVertex[p] + v) * scene.layout.stride;
+                for (int r = 0; r < 3; ++r)
+                {
+                    const double placed = columns[r] * double(meshes[m]->Read<float>(VertexChannel::kPosition, v, 0)) +
+                                          columns[3 + r] * double(meshes[m]->Read<float>(VertexChannel::kPosition, v, 1)) +
+                                          columns[6 + r] * double(meshes[m]->Read<float>(VertexChannel::kPosition, v, 2)) +
+                                          columns[9 + r];
+                    EXPECT_NEAR_RELATIVE(ReadFloat(copied.vertices, at + 4 * r), placed,
+                                         c.name << " particle " << p << " vertex " << v);
+                }
+            }
+        }
+    }
+}
 } // namespace
