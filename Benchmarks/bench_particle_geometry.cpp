@@ -291,10 +291,9 @@ struct MeshWorld
         for (size_t p = 0; p < particlesWorld.prepared.paddedCount; ++p)
             particlesWorld.prepared.colors[p] = ColorRGBA32(uint8_t(p), 200, 100, 255);
         // The cube: four vertices a face, two triangles a face.
-        const uint32_t channels = VertexChannelBit(VertexChannel::kPosition) |
-                                  VertexChannelBit(VertexChannel::kNormal) |
-                                  VertexChannelBit(VertexChannel::kColor) |
-                                  VertexChannelBit(VertexChannel::kTexCoord0);
+        const uint32_t channels =
+            VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kNormal) |
+            VertexChannelBit(VertexChannel::kColor) | VertexChannelBit(VertexChannel::kTexCoord0);
         VertexData& data = cube->vertexData;
         data.Resize(kCubeVertices, channels, 0);
         uint32_t ps = 0, ns = 0, cs = 0, us = 0;
@@ -323,8 +322,8 @@ struct MeshWorld
                 std::memcpy(uv + v * us, t, sizeof(t));
             }
             const uint16_t b = uint16_t(4 * face);
-            const uint16_t six[6] = {b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1),
-                                     uint16_t(b + 3)};
+            const uint16_t six[6] = {
+                b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
             std::memcpy(cube->GetIndices16() + 6 * face, six, sizeof(six));
         }
         set.meshCount = 1;

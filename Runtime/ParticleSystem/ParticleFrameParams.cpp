@@ -136,7 +136,8 @@ void PrepareParticleFrameParams(ParticleSystemRenderer& renderer, const Particle
     settings.pivot = renderer.GetPivot();
     const Vector3f& boundsMin = renderer.GetMeshBoundsMin();
     const Vector3f& boundsMax = renderer.GetMeshBoundsMax();
-    const bool boundsSet = boundsMin.x <= boundsMax.x && boundsMin.y <= boundsMax.y && boundsMin.z <= boundsMax.z;
+    const bool boundsSet =
+        boundsMin.x <= boundsMax.x && boundsMin.y <= boundsMax.y && boundsMin.z <= boundsMax.z;
     settings.meshBoundsMin = boundsSet ? boundsMin : Vector3f(0.0f, 0.0f, 0.0f);
     settings.meshBoundsMax = boundsSet ? boundsMax : Vector3f(0.0f, 0.0f, 0.0f);
     settings.applyActiveColorSpace = renderer.GetApplyActiveColorSpace();

@@ -112,9 +112,12 @@ void QuaternionColumns(const LaneQuaternion& q, V (&out)[3])
     const __m128 xy = _mm_mul_ps(q.x, q.y), xz = _mm_mul_ps(q.x, q.z), yz = _mm_mul_ps(q.y, q.z);
     const __m128 wx = _mm_mul_ps(q.w, q.x), wy = _mm_mul_ps(q.w, q.y), wz = _mm_mul_ps(q.w, q.z);
     auto twice = [&](__m128 v) { return _mm_mul_ps(two, v); };
-    out[0] = V{_mm_sub_ps(one, twice(_mm_add_ps(yy, zz))), twice(_mm_add_ps(xy, wz)), twice(_mm_sub_ps(xz, wy))};
-    out[1] = V{twice(_mm_sub_ps(xy, wz)), _mm_sub_ps(one, twice(_mm_add_ps(xx, zz))), twice(_mm_add_ps(yz, wx))};
-    out[2] = V{twice(_mm_add_ps(xz, wy)), twice(_mm_sub_ps(yz, wx)), _mm_sub_ps(one, twice(_mm_add_ps(xx, yy)))};
+    out[0] =
+        V{_mm_sub_ps(one, twice(_mm_add_ps(yy, zz))), twice(_mm_add_ps(xy, wz)), twice(_mm_sub_ps(xz, wy))};
+    out[1] =
+        V{twice(_mm_sub_ps(xy, wz)), _mm_sub_ps(one, twice(_mm_add_ps(xx, zz))), twice(_mm_add_ps(yz, wx))};
+    out[2] =
+        V{twice(_mm_add_ps(xz, wy)), twice(_mm_sub_ps(yz, wx)), _mm_sub_ps(one, twice(_mm_add_ps(xx, yy)))};
 }
 
 // ---- The staging block ----
@@ -337,8 +340,8 @@ void ComputeMeshParticleTransforms(ParticleMeshAlignment alignment, const Partic
         default:
         {
             const V d = NormalizeOr(m.Apply(g.velocity), Vector3f(0.0f, 0.0f, 1.0f));
-            const V right =
-                NormalizeOr(V{d.z, _mm_setzero_ps(), _mm_sub_ps(_mm_setzero_ps(), d.x)}, Vector3f(1.0f, 0.0f, 0.0f));
+            const V right = NormalizeOr(V{d.z, _mm_setzero_ps(), _mm_sub_ps(_mm_setzero_ps(), d.x)},
+                                        Vector3f(1.0f, 0.0f, 0.0f));
             basis.column[0] = right;
             basis.column[1] = Cross(d, right);
             basis.column[2] = d;
@@ -669,7 +672,8 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
     uint8_t* const vertexEnd =
         vertexBegin + size_t(limits.vertexCount) * (instanced ? meshes.instanceStride : layout.stride);
     uint8_t* const indexBegin = static_cast<uint8_t*>(indices);
-    uint8_t* const indexEnd = indices != nullptr ? indexBegin + size_t(limits.indexCount) * indexSize : nullptr;
+    uint8_t* const indexEnd =
+        indices != nullptr ? indexBegin + size_t(limits.indexCount) * indexSize : nullptr;
     if (prepared.colors == nullptr || prepared.count != count)
     {
         ErrorStringMsg("Mesh particle geometry for %zu particles has prepared data for %zu", count,
@@ -696,9 +700,9 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
     StreamBlock block(w.custom ? padded * std::max<size_t>(w.blockStride, 1) : 0);
     ParticleStreamSlots slots = {};
     if (block.Data() == nullptr ||
-        (w.custom && !WriteParticleStreams(settings.vertexStreams, block.Data(), w.blockStride,
-                                           particles.uses3DRotation, params, particles, prepared, slots,
-                                           instanced)))
+        (w.custom &&
+         !WriteParticleStreams(settings.vertexStreams, block.Data(), w.blockStride, particles.uses3DRotation,
+                               params, particles, prepared, slots, instanced)))
     {
         ErrorStringMsg("No particle stream block for %zu mesh particles", count);
         ZeroRest(vertexBegin, vertexEnd);
@@ -707,11 +711,12 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
     }
     w.blockBase = block.Data();
     w.slots = &slots;
-    const bool normal = w.custom ? slots[size_t(S::kNormal)] != nullptr : ListHas(settings.vertexStreams, S::kNormal);
+    const bool normal =
+        w.custom ? slots[size_t(S::kNormal)] != nullptr : ListHas(settings.vertexStreams, S::kNormal);
     const bool tangent =
         w.custom ? slots[size_t(S::kTangent)] != nullptr : ListHas(settings.vertexStreams, S::kTangent);
-    const bool color =
-        w.custom ? slots[size_t(S::kVertexColor)] != nullptr : ListHas(settings.vertexStreams, S::kVertexColor);
+    const bool color = w.custom ? slots[size_t(S::kVertexColor)] != nullptr
+                                : ListHas(settings.vertexStreams, S::kVertexColor);
 
     const uint32_t word = params.sheetWord;
     w.sheet.framePositions = prepared.framePositions;
@@ -776,8 +781,9 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
                 }
                 else
                 {
-                    const float frame =
-                        prepared.framePositions != nullptr ? prepared.framePositions[p] * params.totalFrames : 0.0f;
+                    const float frame = prepared.framePositions != nullptr
+                                            ? prepared.framePositions[p] * params.totalFrames
+                                            : 0.0f;
                     std::memcpy(cursor, &frame, sizeof(frame));
                 }
             }
@@ -810,7 +816,9 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
         for (int l = 0; l < 4; ++l)
         {
             const size_t entry = j + size_t(l);
-            lanes[l] = entry >= count ? uint32_t(count) : sortTable != nullptr ? sortTable[2 * entry] : uint32_t(entry);
+            lanes[l] = entry >= count         ? uint32_t(count)
+                       : sortTable != nullptr ? sortTable[2 * entry]
+                                              : uint32_t(entry);
         }
         MeshParticleTransform t[4];
         ComputeMeshParticleTransforms(kAlignment, params, pivot, particles, modules, lanes, t);
@@ -833,25 +841,28 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
             {
                 if (out32)
                     indexCursor = reinterpret_cast<uint8_t*>(
-                        source.indices32
-                            ? CopyMeshIndices32To32(reinterpret_cast<uint32_t*>(indexCursor),
-                                                    static_cast<const uint32_t*>(source.indices), source.indexCount, b)
-                            : CopyMeshIndices16To32(reinterpret_cast<uint32_t*>(indexCursor),
-                                                    static_cast<const uint16_t*>(source.indices), source.indexCount, b));
+                        source.indices32 ? CopyMeshIndices32To32(reinterpret_cast<uint32_t*>(indexCursor),
+                                                                 static_cast<const uint32_t*>(source.indices),
+                                                                 source.indexCount, b)
+                                         : CopyMeshIndices16To32(reinterpret_cast<uint32_t*>(indexCursor),
+                                                                 static_cast<const uint16_t*>(source.indices),
+                                                                 source.indexCount, b));
                 else
                     indexCursor = reinterpret_cast<uint8_t*>(
-                        source.indices32
-                            ? CopyMeshIndices32To16(reinterpret_cast<uint16_t*>(indexCursor),
-                                                    static_cast<const uint32_t*>(source.indices), source.indexCount, b)
-                            : CopyMeshIndices16To16(reinterpret_cast<uint16_t*>(indexCursor),
-                                                    static_cast<const uint16_t*>(source.indices), source.indexCount, b));
+                        source.indices32 ? CopyMeshIndices32To16(reinterpret_cast<uint16_t*>(indexCursor),
+                                                                 static_cast<const uint32_t*>(source.indices),
+                                                                 source.indexCount, b)
+                                         : CopyMeshIndices16To16(reinterpret_cast<uint16_t*>(indexCursor),
+                                                                 static_cast<const uint16_t*>(source.indices),
+                                                                 source.indexCount, b));
                 // Indices past the last whole triangle are not copied: they name the particle's first vertex.
                 for (uint32_t k = source.indexCount / 3 * 3; k < source.indexCount; ++k)
                 {
                     if (out32)
                         reinterpret_cast<uint32_t*>(indexCursor)[int64_t(k) - source.indexCount] = b;
                     else
-                        reinterpret_cast<uint16_t*>(indexCursor)[int64_t(k) - source.indexCount] = uint16_t(b);
+                        reinterpret_cast<uint16_t*>(indexCursor)[int64_t(k) - source.indexCount] =
+                            uint16_t(b);
                 }
             }
             base += source.vertexCount;
@@ -871,15 +882,15 @@ uint32_t MeshParticleInstanceRecordBytes(const ParticleRenderSettingsCopy& setti
     return 48 + (color ? 4 : 0) + settings.blockStride;
 }
 
-#define PARTICLE_MESH_GENERATOR_BODY(name, alignment, several)                                             \
-    void name(const MeshParticleSet& meshes, const ParticleFrameParams& params,                            \
-              const ParticleStorage& particles, const PreparedParticleData& prepared,                      \
-              const ParticleRenderSettingsCopy& settings, const ParticleVertexLayout& layout,              \
-              const ParticleModuleSet& modules, void* vertices, void* indices,                             \
-              const ParticleGeometryLimits& limits)                                                        \
-    {                                                                                                      \
-        GenerateMeshParticles<ParticleMeshAlignment::alignment, several>(                                  \
-            meshes, params, particles, prepared, settings, layout, modules, vertices, indices, limits);    \
+#define PARTICLE_MESH_GENERATOR_BODY(name, alignment, several)                                               \
+    void name(const MeshParticleSet& meshes, const ParticleFrameParams& params,                              \
+              const ParticleStorage& particles, const PreparedParticleData& prepared,                        \
+              const ParticleRenderSettingsCopy& settings, const ParticleVertexLayout& layout,                \
+              const ParticleModuleSet& modules, void* vertices, void* indices,                               \
+              const ParticleGeometryLimits& limits)                                                          \
+    {                                                                                                        \
+        GenerateMeshParticles<ParticleMeshAlignment::alignment, several>(                                    \
+            meshes, params, particles, prepared, settings, layout, modules, vertices, indices, limits);      \
     }
 PARTICLE_MESH_GENERATOR_BODY(GenerateMeshParticlesView, kView, false)
 PARTICLE_MESH_GENERATOR_BODY(GenerateMeshParticlesWorld, kWorld, false)

@@ -53,11 +53,11 @@ uint16_t* CopyMeshIndices16To16(uint16_t* out, const uint16_t* source, uint32_t 
 uint32_t MeshParticleInstanceRecordBytes(const ParticleRenderSettingsCopy& settings);
 
 // The ten generators (ParticleMeshWriter).
-#define PARTICLE_MESH_GENERATOR(name)                                                                      \
-    void name(const MeshParticleSet& meshes, const ParticleFrameParams& params,                            \
-              const ParticleStorage& particles, const PreparedParticleData& prepared,                      \
-              const ParticleRenderSettingsCopy& settings, const ParticleVertexLayout& layout,              \
-              const ParticleModuleSet& modules, void* vertices, void* indices,                             \
+#define PARTICLE_MESH_GENERATOR(name)                                                                        \
+    void name(const MeshParticleSet& meshes, const ParticleFrameParams& params,                              \
+              const ParticleStorage& particles, const PreparedParticleData& prepared,                        \
+              const ParticleRenderSettingsCopy& settings, const ParticleVertexLayout& layout,                \
+              const ParticleModuleSet& modules, void* vertices, void* indices,                               \
               const ParticleGeometryLimits& limits)
 PARTICLE_MESH_GENERATOR(GenerateMeshParticlesView);
 PARTICLE_MESH_GENERATOR(GenerateMeshParticlesWorld);

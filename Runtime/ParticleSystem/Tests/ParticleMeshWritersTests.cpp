@@ -99,14 +99,13 @@ ModelTransform ModelTransformOf(const ParticleStorage& s, const ParticleModuleSe
                                 int alignment, size_t p)
 {
     const ParticleFloatArray* sizes = s.usesSize ? s.size : s.startSize;
-    const D3 size = s.uses3DSize ? D3{sizes[0][p], sizes[1][p], sizes[2][p]}
-                                 : D3{sizes[0][p], sizes[0][p], sizes[0][p]};
+    const D3 size =
+        s.uses3DSize ? D3{sizes[0][p], sizes[1][p], sizes[2][p]} : D3{sizes[0][p], sizes[0][p], sizes[0][p]};
     const bool alive = s.agePercent[p] < 100.0f;
     ModelTransform t;
     t.scale = alive ? D3{size.x * params.scale.x, size.y * params.scale.y, size.z * params.scale.z} : D3{};
-    const D3 world =
-        Apply3(params.particleToWorld, {s.position[0][p], s.position[1][p], s.position[2][p]}) +
-        Column(params.particleToWorld, 3);
+    const D3 world = Apply3(params.particleToWorld, {s.position[0][p], s.position[1][p], s.position[2][p]}) +
+                     Column(params.particleToWorld, 3);
     DQ q;
     if (s.uses3DRotation)
     {
@@ -203,11 +202,11 @@ uint32_t ModelMeshChoice(uint32_t seed, uint32_t meshes)
 
 // ---- Meshes ----
 
-constexpr uint32_t kAllChannels = VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kNormal) |
-                                  VertexChannelBit(VertexChannel::kTangent) | VertexChannelBit(VertexChannel::kColor) |
-                                  VertexChannelBit(VertexChannel::kTexCoord0) |
-                                  VertexChannelBit(VertexChannel::kTexCoord1) |
-                                  VertexChannelBit(VertexChannel::kTexCoord2);
+constexpr uint32_t kAllChannels =
+    VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kNormal) |
+    VertexChannelBit(VertexChannel::kTangent) | VertexChannelBit(VertexChannel::kColor) |
+    VertexChannelBit(VertexChannel::kTexCoord0) | VertexChannelBit(VertexChannel::kTexCoord1) |
+    VertexChannelBit(VertexChannel::kTexCoord2);
 
 struct TestMesh
 {
@@ -225,10 +224,12 @@ struct TestMesh
             uint8_t* at = v.GetChannelPointer(VertexChannel(channel), stride);
             if (at == nullptr)
                 continue;
-            const uint32_t bytes = VertexChannelBit(VertexChannel(channel)) ==
-                                           VertexChannelBit(VertexChannel::kColor)
-                                       ? 4
-                                       : (channel == 0 || channel == 1 ? 12 : channel == 2 ? 16 : 8);
+            const uint32_t bytes =
+                VertexChannelBit(VertexChannel(channel)) == VertexChannelBit(VertexChannel::kColor)
+                    ? 4
+                    : (channel == 0 || channel == 1 ? 12
+                       : channel == 2               ? 16
+                                                    : 8);
             for (uint32_t i = 0; i < vertices; ++i)
             {
                 uint8_t* e = at + size_t(i) * stride;
@@ -262,7 +263,7 @@ struct TestMesh
     {
         MeshParticleSource s;
         s.indexFormat = data->indexFormat == IndexFormat::kUInt32 ? MeshParticleIndexFormat::k32Bit
-                                                                   : MeshParticleIndexFormat::k16Bit;
+                                                                  : MeshParticleIndexFormat::k16Bit;
         s.indexCount = data->GetIndexCount();
         s.indexData = data->indexBuffer.data();
         s.vertexData = data;
@@ -417,7 +418,7 @@ struct Output
 
 // Runs a generator into buffers of exactly the limits, with guard bytes behind both.
 Output RunGenerator(ParticleMeshWriter writer, const MeshParticleSet& set, const MeshScene& scene,
-           const ParticleGeometryLimits& limits, uint32_t stride)
+                    const ParticleGeometryLimits& limits, uint32_t stride)
 {
     const uint32_t indexSize = set.indexFormat == MeshParticleIndexFormat::k32Bit ? 4 : 2;
     Output out;
@@ -458,7 +459,7 @@ uint32_t ReadIndex(const std::vector<uint8_t>& bytes, size_t i, uint32_t indexSi
     return v;
 }
 
-#define EXPECT_NEAR_RELATIVE(actual, expected, what)                                                     \
+#define EXPECT_NEAR_RELATIVE(actual, expected, what)                                                         \
     EXPECT_NEAR(double(actual), (expected), 1e-5 * (1.0 + std::fabs(expected))) << what
 
 // The sheet UV of the model, in floats as the generators compute it.
@@ -535,14 +536,17 @@ TEST(ParticleMeshGenerators, EveryGeneratorMatchesTheModelWithFixedStreams)
                 for (uint32_t v = 0; v < m.VertexCount(); ++v, ++vertex)
                 {
                     const size_t at = vertex * scene.layout.stride;
-                    auto read3 = [&](VertexChannel ch)
-                    { return D3{m.Read<float>(ch, v, 0), m.Read<float>(ch, v, 1), m.Read<float>(ch, v, 2)}; };
+                    auto read3 = [&](VertexChannel ch) {
+                        return D3{m.Read<float>(ch, v, 0), m.Read<float>(ch, v, 1), m.Read<float>(ch, v, 2)};
+                    };
                     const D3 position = ModelPoint(t, read3(VertexChannel::kPosition));
                     const D3 normal = ModelTurn(t, read3(VertexChannel::kNormal));
                     const D3 tangent = ModelTurn(t, read3(VertexChannel::kTangent));
-                    const double expected[10] = {position.x, position.y, position.z, normal.x, normal.y,
-                                                 normal.z,   tangent.x,  tangent.y,  tangent.z,
-                                                 m.Read<float>(VertexChannel::kTangent, v, 3)};
+                    const double expected[10] = {position.x, position.y,
+                                                 position.z, normal.x,
+                                                 normal.y,   normal.z,
+                                                 tangent.x,  tangent.y,
+                                                 tangent.z,  m.Read<float>(VertexChannel::kTangent, v, 3)};
                     for (int k = 0; k < 10; ++k)
                         EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, at + 4 * k), expected[k],
                                              c.name << " sorted " << sorted << " particle " << p << " vertex "
@@ -551,8 +555,9 @@ TEST(ParticleMeshGenerators, EveryGeneratorMatchesTheModelWithFixedStreams)
                     uint8_t particleColor[4];
                     std::memcpy(particleColor, &scene.prepared.colors[p], 4);
                     for (int k = 0; k < 4; ++k)
-                        ASSERT_EQ(color[k],
-                                  uint8_t(((1u + m.Read<uint8_t>(VertexChannel::kColor, v, k)) * particleColor[k]) >> 8))
+                        ASSERT_EQ(color[k], uint8_t(((1u + m.Read<uint8_t>(VertexChannel::kColor, v, k)) *
+                                                     particleColor[k]) >>
+                                                    8))
                             << c.name << " particle " << p;
                     float uv0[2] = {m.Read<float>(VertexChannel::kTexCoord0, v, 0),
                                     m.Read<float>(VertexChannel::kTexCoord0, v, 1)};
@@ -610,9 +615,9 @@ TEST(ParticleMeshGenerators, CustomStreamsFillTheBlockOfEveryVertex)
             for (uint32_t v = 0; v < 7; ++v)
             {
                 const size_t at = (q * 7 + v) * scene.layout.stride;
-                const D3 position = ModelPoint(
-                    t, D3{mesh.Read<float>(VertexChannel::kPosition, v, 0), mesh.Read<float>(VertexChannel::kPosition, v, 1),
-                          mesh.Read<float>(VertexChannel::kPosition, v, 2)});
+                const D3 position = ModelPoint(t, D3{mesh.Read<float>(VertexChannel::kPosition, v, 0),
+                                                     mesh.Read<float>(VertexChannel::kPosition, v, 1),
+                                                     mesh.Read<float>(VertexChannel::kPosition, v, 2)});
                 EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, at), position.x, c.name << " " << p);
                 EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, at + 8), position.z, c.name << " " << p);
                 float uv0[2] = {mesh.Read<float>(VertexChannel::kTexCoord0, v, 0),
@@ -622,11 +627,14 @@ TEST(ParticleMeshGenerators, CustomStreamsFillTheBlockOfEveryVertex)
                 EXPECT_EQ(ReadFloat(out.vertices, block), uv0[0]) << c.name << " " << p;
                 EXPECT_EQ(ReadFloat(out.vertices, block + 4), uv0[1]) << c.name << " " << p;
                 // UV set 2 does not animate (mask 3) and reads its own set.
-                EXPECT_EQ(ReadFloat(out.vertices, block + 8), mesh.Read<float>(VertexChannel::kTexCoord2, v, 0));
-                EXPECT_EQ(ReadFloat(out.vertices, block + 12), mesh.Read<float>(VertexChannel::kTexCoord2, v, 1));
+                EXPECT_EQ(ReadFloat(out.vertices, block + 8),
+                          mesh.Read<float>(VertexChannel::kTexCoord2, v, 0));
+                EXPECT_EQ(ReadFloat(out.vertices, block + 12),
+                          mesh.Read<float>(VertexChannel::kTexCoord2, v, 1));
                 EXPECT_EQ(ReadFloat(out.vertices, block + 16), float(v));
-                const double expected[7] = {velocity.x, velocity.y, velocity.z, std::sqrt(Dot(velocity, velocity)),
-                                            t.translation.x, t.translation.y, t.translation.z};
+                const double expected[7] = {
+                    velocity.x,      velocity.y,      velocity.z,     std::sqrt(Dot(velocity, velocity)),
+                    t.translation.x, t.translation.y, t.translation.z};
                 for (int k = 0; k < 7; ++k)
                     EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, block + 20 + 4 * k), expected[k],
                                          c.name << " particle " << p << " stream float " << k);
@@ -662,10 +670,12 @@ TEST(ParticleMeshIndexCopies, WholeTrianglesAreCopiedWithTheBaseAndSixteenBitsWr
         size_t advanced = 0;
         if (c.out32)
             advanced = size_t((c.in32 ? CopyMeshIndices32To32(out32, source32, 7, c.base)
-                                      : CopyMeshIndices16To32(out32, source16, 7, c.base)) - out32);
+                                      : CopyMeshIndices16To32(out32, source16, 7, c.base)) -
+                              out32);
         else
             advanced = size_t((c.in32 ? CopyMeshIndices32To16(out16, source32, 7, c.base)
-                                      : CopyMeshIndices16To16(out16, source16, 7, c.base)) - out16);
+                                      : CopyMeshIndices16To16(out16, source16, 7, c.base)) -
+                              out16);
         EXPECT_EQ(advanced, 7u) << c.name;
         const uint32_t first = c.out32 ? out32[0] : out16[0];
         const uint32_t sixth = c.out32 ? out32[5] : out16[5];
@@ -710,7 +720,8 @@ TEST(ParticleMeshGenerators, CopiedGeometryStopsAtTheLimitsAndZeroesTheRest)
         for (uint32_t i = 0; i < limits.indexCount; ++i)
         {
             const uint32_t particle = i / c.meshIndices;
-            const uint32_t expected = particle < c.drawn ? particle * c.meshVertices + mesh.Index(i % c.meshIndices) : 0u;
+            const uint32_t expected =
+                particle < c.drawn ? particle * c.meshVertices + mesh.Index(i % c.meshIndices) : 0u;
             ASSERT_EQ(ReadIndex(out.indices, i, indexSize), expected) << c.name << " index " << i;
         }
         // The first vertex of the first particle not drawn, and everything after it, is zero.
@@ -749,7 +760,8 @@ TEST(ParticleMeshGenerators, InstanceRecordsFillEachMeshsSlotsInParticleOrder)
     for (const auto& particles : byMesh)
         for (size_t p : particles)
         {
-            const ModelTransform t = ModelTransformOf(*scene.particles, *scene.modules, scene.params, scene.settings, 2, p);
+            const ModelTransform t =
+                ModelTransformOf(*scene.particles, *scene.modules, scene.params, scene.settings, 2, p);
             const size_t at = slot++ * 56;
             const double scale[3] = {t.scale.x, t.scale.y, t.scale.z};
             for (int c = 0; c < 3; ++c)
@@ -766,7 +778,8 @@ TEST(ParticleMeshGenerators, InstanceRecordsFillEachMeshsSlotsInParticleOrder)
             uint32_t expectedColor;
             std::memcpy(&expectedColor, &scene.prepared.colors[p], 4);
             EXPECT_EQ(color, expectedColor) << p;
-            EXPECT_EQ(ReadFloat(out.vertices, at + 52), scene.prepared.framePositions[p] * scene.params.totalFrames)
+            EXPECT_EQ(ReadFloat(out.vertices, at + 52),
+                      scene.prepared.framePositions[p] * scene.params.totalFrames)
                 << p;
         }
     EXPECT_EQ(slot, kCount);
@@ -818,7 +831,13 @@ TEST(ParticleMeshGenerators, PivotsRotationsAndTheEndOfLifePlaceTheMesh)
     } cases[] = {
         {"pivot x", {0.5f, 0, 0}, false, {0, 0, 0}, 10.0f, {0, 0, 0}, {1, 0, 0}},
         {"pivot z", {0, 0, 0.5f}, false, {0, 0, 0}, 10.0f, {0, 0, 0}, {0, 0, -1}},
-        {"z rotation about the default axis", {0, 0, 0}, false, {0, 0, kQuarter}, 10.0f, {1, 0, 0}, {0, 0, -1}},
+        {"z rotation about the default axis",
+         {0, 0, 0},
+         false,
+         {0, 0, kQuarter},
+         10.0f,
+         {1, 0, 0},
+         {0, 0, -1}},
         {"3D rotation z then x", {0, 0, 0}, true, {kQuarter, 0, kQuarter}, 10.0f, {1, 0, 0}, {0, 0, 1}},
         {"end of life", {0.5f, 0, 0}, false, {0, 0, 1.0f}, 100.00001f, {1, 1, 1}, {0, 0, 0}},
     };
@@ -866,7 +885,9 @@ TEST(ParticleMeshGenerators, MeshColoursScaleTheParticleColour)
         SingleParticle one;
         one.scene.prepared.colors[0] = ColorRGBA32(200, 100, 50, 255);
         one.scene.SetLayout(1, nullptr);
-        TestMesh mesh(3, 3, false, c.meshColors ? kAllChannels : kAllChannels & ~VertexChannelBit(VertexChannel::kColor), 1);
+        TestMesh mesh(3, 3, false,
+                      c.meshColors ? kAllChannels : kAllChannels & ~VertexChannelBit(VertexChannel::kColor),
+                      1);
         if (c.meshColors)
         {
             uint32_t stride = 0;
@@ -876,7 +897,8 @@ TEST(ParticleMeshGenerators, MeshColoursScaleTheParticleColour)
         MeshParticleSet set;
         set.meshCount = 1;
         set.meshes[0] = mesh.Source();
-        const Output out = RunGenerator(&GenerateMeshParticlesView, set, one.scene, {3, 3}, one.scene.layout.stride);
+        const Output out =
+            RunGenerator(&GenerateMeshParticlesView, set, one.scene, {3, 3}, one.scene.layout.stride);
         for (int k = 0; k < 4; ++k)
             EXPECT_EQ(out.vertices[40 + k], c.expected[k]) << c.name << " " << k;
     }
@@ -898,7 +920,8 @@ TEST(ParticleMeshGenerators, AGridSheetShowsTheFrameAndTheNextWithTheirBlend)
     for (int set = 0; set < 2; ++set)
     {
         uint32_t stride = 0;
-        uint8_t* at = mesh.data->vertexData.GetChannelPointer(VertexChannel(int(VertexChannel::kTexCoord0) + set), stride);
+        uint8_t* at = mesh.data->vertexData.GetChannelPointer(
+            VertexChannel(int(VertexChannel::kTexCoord0) + set), stride);
         const float uv[2] = {0.5f, 0.5f};
         std::memcpy(at, uv, sizeof(uv));
     }
@@ -925,7 +948,8 @@ TEST(ParticleMeshGenerators, MismatchedPreparedDataOrLayoutWritesZeros)
         const char* name;
         bool breakLayout;
         const char* message;
-    } cases[] = {{"prepared count", false, "has prepared data for"}, {"layout stride", true, "do not match the layout"}};
+    } cases[] = {{"prepared count", false, "has prepared data for"},
+                 {"layout stride", true, "do not match the layout"}};
     for (const auto& c : cases)
     {
         MeshScene& scene = one.scene;
@@ -994,10 +1018,11 @@ TEST(ParticleMeshGenerators, InstanceRecordsPlaceTheMeshWhereTheCopiedVerticesLi
                 const size_t at = (firstVertex[p] + v) * scene.layout.stride;
                 for (int r = 0; r < 3; ++r)
                 {
-                    const double placed = columns[r] * double(meshes[m]->Read<float>(VertexChannel::kPosition, v, 0)) +
-                                          columns[3 + r] * double(meshes[m]->Read<float>(VertexChannel::kPosition, v, 1)) +
-                                          columns[6 + r] * double(meshes[m]->Read<float>(VertexChannel::kPosition, v, 2)) +
-                                          columns[9 + r];
+                    const double placed =
+                        columns[r] * double(meshes[m]->Read<float>(VertexChannel::kPosition, v, 0)) +
+                        columns[3 + r] * double(meshes[m]->Read<float>(VertexChannel::kPosition, v, 1)) +
+                        columns[6 + r] * double(meshes[m]->Read<float>(VertexChannel::kPosition, v, 2)) +
+                        columns[9 + r];
                     EXPECT_NEAR_RELATIVE(ReadFloat(copied.vertices, at + 4 * r), placed,
                                          c.name << " particle " << p << " vertex " << v);
                 }
