@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ParticleSystem/ParticleFrameParams.h"
+#include "Runtime/ParticleSystem/ParticleLaneVectors.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
@@ -18,77 +19,12 @@
 namespace
 {
 using S = ParticleSystemVertexStream;
-using V = ParticleLaneVector;
 
-constexpr size_t kBlockAlignment = 16;
-constexpr size_t kBlockStackBytes = 1984;
 constexpr uint64_t kVertexLimit16 = 65535u;
 constexpr uint64_t kVertexLimit32 = 4294967295u;
 constexpr int kMaxUVSets = 4;
 
-// ---- Lane helpers ----
-
-LANE_INLINE __m128 Set(float v)
-{
-    return _mm_set1_ps(v);
-}
-LANE_INLINE V Broadcast(const Vector3f& v)
-{
-    return V{Set(v.x), Set(v.y), Set(v.z)};
-}
-LANE_INLINE V Add(const V& a, const V& b)
-{
-    return V{_mm_add_ps(a.x, b.x), _mm_add_ps(a.y, b.y), _mm_add_ps(a.z, b.z)};
-}
-LANE_INLINE V Sub(const V& a, const V& b)
-{
-    return V{_mm_sub_ps(a.x, b.x), _mm_sub_ps(a.y, b.y), _mm_sub_ps(a.z, b.z)};
-}
-LANE_INLINE V Mul(const V& a, __m128 s)
-{
-    return V{_mm_mul_ps(a.x, s), _mm_mul_ps(a.y, s), _mm_mul_ps(a.z, s)};
-}
-LANE_INLINE V Cross(const V& a, const V& b)
-{
-    return V{_mm_sub_ps(_mm_mul_ps(a.y, b.z), _mm_mul_ps(a.z, b.y)),
-             _mm_sub_ps(_mm_mul_ps(a.z, b.x), _mm_mul_ps(a.x, b.z)),
-             _mm_sub_ps(_mm_mul_ps(a.x, b.y), _mm_mul_ps(a.y, b.x))};
-}
-LANE_INLINE __m128 Dot(const V& a, const V& b)
-{
-    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y)), _mm_mul_ps(a.z, b.z));
-}
-LANE_INLINE V Select(__m128 mask, const V& a, const V& b)
-{
-    return V{LaneSelect({mask}, a.x, b.x), LaneSelect({mask}, a.y, b.y), LaneSelect({mask}, a.z, b.z)};
-}
-// x·a + y·b + z·c for basis columns a, b, c.
-LANE_INLINE V Combine(const V& a, __m128 x, const V& b, __m128 y, const V& c, __m128 z)
-{
-    return Add(Add(Mul(a, x), Mul(b, y)), Mul(c, z));
-}
-// The unit vector, or the fallback where the squared length is not above 1e-30.
-LANE_INLINE V NormalizeOr(const V& v, const Vector3f& fallback)
-{
-    const __m128 squared = Dot(v, v);
-    V n = v;
-    LaneNormalizeOrZero(n.x, n.y, n.z);
-    const __m128 keep = _mm_cmpgt_ps(squared, lane_detail::Splat(kLaneSquaredLengthGuardBits));
-    return Select(keep, n, Broadcast(fallback));
-}
-
-struct LaneBasis
-{
-    V column[3];
-    V Apply(const V& v) const { return Combine(column[0], v.x, column[1], v.y, column[2], v.z); }
-};
-LaneBasis BroadcastBasis(const Matrix4x4f& m)
-{
-    LaneBasis b;
-    for (int c = 0; c < 3; ++c)
-        b.column[c] = V{Set(m.Get(0, c)), Set(m.Get(1, c)), Set(m.Get(2, c))};
-    return b;
-}
+using namespace particle_lanes;
 
 struct LaneQuaternion
 {
@@ -119,36 +55,6 @@ void QuaternionColumns(const LaneQuaternion& q, V (&out)[3])
     out[2] =
         V{twice(_mm_add_ps(xz, wy)), twice(_mm_sub_ps(yz, wx)), _mm_sub_ps(one, twice(_mm_add_ps(xx, yy)))};
 }
-
-// ---- The staging block ----
-
-class StreamBlock
-{
-public:
-    explicit StreamBlock(size_t bytes) : m_Data(m_Local)
-    {
-        if (bytes > sizeof(m_Local))
-        {
-            m_Data = static_cast<uint8_t*>(MALLOC_ALIGNED(kMemTempJobAlloc, bytes, kBlockAlignment));
-            m_Heap = m_Data != nullptr;
-        }
-        if (m_Data != nullptr)
-            std::memset(m_Data, 0, bytes);
-    }
-    ~StreamBlock()
-    {
-        if (m_Heap)
-            FREE_WITH_LABEL(kMemTempJobAlloc, m_Data);
-    }
-    StreamBlock(const StreamBlock&) = delete;
-    StreamBlock& operator=(const StreamBlock&) = delete;
-    uint8_t* Data() const { return m_Data; }
-
-private:
-    alignas(kBlockAlignment) uint8_t m_Local[kBlockStackBytes];
-    uint8_t* m_Data;
-    bool m_Heap = false;
-};
 
 // ---- Mesh channels ----
 
@@ -289,7 +195,7 @@ void ComputeMeshParticleTransforms(ParticleMeshAlignment alignment, const Partic
                                    MeshParticleTransform (&out)[4])
 {
     const GatheredParticles g = Gather(particles, indices);
-    const LaneBasis m = BroadcastBasis(params.particleToWorld);
+    const LaneMatrix m = BroadcastMatrix(params.particleToWorld);
     const V world = Add(m.Apply(g.position), Broadcast(params.particleToWorld.GetPosition()));
 
     // The rotation: three angles (z first, then x, then y), or one angle about the particle's axis.
@@ -312,12 +218,12 @@ void ComputeMeshParticleTransforms(ParticleMeshAlignment alignment, const Partic
     V qc[3];
     QuaternionColumns(q, qc);
 
-    LaneBasis basis;
+    LaneMatrix basis;
     const Matrix4x4f& camera = params.cameraToWorld;
     switch (alignment)
     {
         case ParticleMeshAlignment::kView:
-            basis = BroadcastBasis(camera);
+            basis = BroadcastMatrix(camera);
             basis.column[2] = Mul(basis.column[2], Set(-1.0f));
             break;
         case ParticleMeshAlignment::kWorld:
@@ -326,7 +232,7 @@ void ComputeMeshParticleTransforms(ParticleMeshAlignment alignment, const Partic
             basis.column[2] = Broadcast(Vector3f(0.0f, 0.0f, 1.0f));
             break;
         case ParticleMeshAlignment::kLocal:
-            basis = BroadcastBasis(params.alignment);
+            basis = BroadcastMatrix(params.alignment);
             break;
         case ParticleMeshAlignment::kFacing:
         {
@@ -697,7 +603,7 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
     w.blockStride = w.custom ? settings.blockStride : 0;
     const size_t padded = (count + 3) & ~size_t(3);
     // Without custom streams no block is read: none is made (the stack one stays empty).
-    StreamBlock block(w.custom ? padded * std::max<size_t>(w.blockStride, 1) : 0);
+    ParticleStagingBlock block(w.custom ? padded * std::max<size_t>(w.blockStride, 1) : 0);
     ParticleStreamSlots slots = {};
     if (block.Data() == nullptr ||
         (w.custom &&
