@@ -600,15 +600,16 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
     w.colors = reinterpret_cast<const uint32_t*>(prepared.colors);
     w.custom = settings.useCustomVertexStreams;
     w.uvSets = std::min<uint32_t>(layout.uvSetCount, kMaxUVSets);
-    w.blockStride = w.custom ? settings.blockStride : 0;
+    // The row's layout decides the vertex: its stream list and block size, as its stride does.
+    w.blockStride = w.custom ? layout.customSize : 0;
     const size_t padded = (count + 3) & ~size_t(3);
     // Without custom streams no block is read: none is made (the stack one stays empty).
     ParticleStagingBlock block(w.custom ? padded * std::max<size_t>(w.blockStride, 1) : 0);
     ParticleStreamSlots slots = {};
     if (block.Data() == nullptr ||
         (w.custom &&
-         !WriteParticleStreams(settings.vertexStreams, block.Data(), w.blockStride, particles.uses3DRotation,
-                               params, particles, prepared, slots, instanced)))
+         !WriteParticleStreams(layout.streams, block.Data(), w.blockStride, particles.uses3DRotation, params,
+                               particles, prepared, slots, instanced)))
     {
         ErrorStringMsg("No particle stream block for %zu mesh particles", count);
         ZeroRest(vertexBegin, vertexEnd);
@@ -617,12 +618,11 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
     }
     w.blockBase = block.Data();
     w.slots = &slots;
-    const bool normal =
-        w.custom ? slots[size_t(S::kNormal)] != nullptr : ListHas(settings.vertexStreams, S::kNormal);
+    const bool normal = w.custom ? slots[size_t(S::kNormal)] != nullptr : ListHas(layout.streams, S::kNormal);
     const bool tangent =
-        w.custom ? slots[size_t(S::kTangent)] != nullptr : ListHas(settings.vertexStreams, S::kTangent);
-    const bool color = w.custom ? slots[size_t(S::kVertexColor)] != nullptr
-                                : ListHas(settings.vertexStreams, S::kVertexColor);
+        w.custom ? slots[size_t(S::kTangent)] != nullptr : ListHas(layout.streams, S::kTangent);
+    const bool color =
+        w.custom ? slots[size_t(S::kVertexColor)] != nullptr : ListHas(layout.streams, S::kVertexColor);
 
     const uint32_t word = params.sheetWord;
     w.sheet.framePositions = prepared.framePositions;
@@ -780,12 +780,12 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
 }
 } // namespace
 
-uint32_t MeshParticleInstanceRecordBytes(const ParticleRenderSettingsCopy& settings)
+uint32_t MeshParticleInstanceRecordBytes(bool useCustomVertexStreams, const ParticleVertexLayout& layout)
 {
-    if (!settings.useCustomVertexStreams)
+    if (!useCustomVertexStreams)
         return 56;
-    const bool color = ListHas(settings.vertexStreams, S::kVertexColor);
-    return 48 + (color ? 4 : 0) + settings.blockStride;
+    const bool color = ListHas(layout.streams, S::kVertexColor);
+    return 48 + (color ? 4 : 0) + layout.customSize;
 }
 
 #define PARTICLE_MESH_GENERATOR_BODY(name, alignment, several)                                               \

@@ -10,6 +10,8 @@
 // offset to them; instanced drawing writes one record per particle (a 3 × 4 transform, the colour
 // and the per-particle values) into the slots of its mesh, and the meshes are drawn instanced.
 //
+// The row's layout (its stream list, block size and stride) decides the vertices and records.
+//
 // Copied geometry stops before a particle whose vertices would reach the index format's vertex
 // limit, or pass the row's vertex or index count; what was written stays whole, and the rest of the
 // row is zeroed (its indices then name vertex 0 of the row, a degenerate triangle).
@@ -49,8 +51,8 @@ uint16_t* CopyMeshIndices32To16(uint16_t* out, const uint32_t* source, uint32_t 
 uint32_t* CopyMeshIndices16To32(uint32_t* out, const uint16_t* source, uint32_t count, uint32_t base);
 uint16_t* CopyMeshIndices16To16(uint16_t* out, const uint16_t* source, uint32_t count, uint32_t base);
 
-// The bytes of one instance record the settings need (the set's instance stride must hold them).
-uint32_t MeshParticleInstanceRecordBytes(const ParticleRenderSettingsCopy& settings);
+// The bytes of one instance record of a layout (the set's instance stride must hold them).
+uint32_t MeshParticleInstanceRecordBytes(bool useCustomVertexStreams, const ParticleVertexLayout& layout);
 
 // The ten generators (ParticleMeshWriter).
 #define PARTICLE_MESH_GENERATOR(name)                                                                        \

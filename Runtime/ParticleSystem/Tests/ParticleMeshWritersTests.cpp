@@ -706,7 +706,7 @@ TEST(ParticleMeshGenerators, InstanceRecordsFillEachMeshsSlotsInParticleOrder)
     TestMesh second(5, 9, true, kAllChannels, 6);
     MeshScene scene(kCount, true, true);
     scene.SetLayout(1, nullptr);
-    ASSERT_EQ(MeshParticleInstanceRecordBytes(scene.settings), 56u);
+    ASSERT_EQ(MeshParticleInstanceRecordBytes(false, scene.layout), 56u);
     MeshParticleSet set;
     set.meshCount = 2;
     set.meshes[0] = first.Source();
