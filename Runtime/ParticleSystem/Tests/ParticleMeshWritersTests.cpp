@@ -900,6 +900,55 @@ TEST(ParticleMeshGenerators, AGridSheetShowsTheFrameAndTheNextWithTheirBlend)
         EXPECT_NEAR(ReadFloat(out.vertices, 44 + 4 * k), expected[k], 1e-6) << k;
 }
 
+// Sprite sheets: set 0 shows the frame, set 1 the next one clamped to the frame count and to the
+// table; an empty table gives zero coordinates.
+TEST(ParticleMeshGenerators, SpriteSheetsReadTheirRectanglesClamped)
+{
+    const struct
+    {
+        const char* name;
+        size_t sprites;
+        float framePosition;
+        float expected[4];
+    } cases[] = {
+        // f = 0.6: sprite 0, then sprite 1.
+        {"first frame", 2, 0.3f, {0.05f, 0.6f, 0.55f, 0.6f}},
+        // f = 1.8: sprite 1 for both, the next frame clamped to the last.
+        {"last frame", 2, 0.9f, {0.55f, 0.6f, 0.55f, 0.6f}},
+        {"no sprites", 0, 0.5f, {0.0f, 0.0f, 0.0f, 0.0f}},
+    };
+    for (const auto& c : cases)
+    {
+        SingleParticle one;
+        MeshScene& scene = one.scene;
+        UVModule& uv = scene.modules->uv;
+        uv.mode = kUVModeSpriteList;
+        uv.uvChannelMask = 3;
+        uv.spriteFrames.resize(c.sprites);
+        for (size_t e = 0; e < c.sprites; ++e)
+            uv.spriteFrames[e].uvRect = Vector4f(0.5f * float(e), 0.4f, 0.5f * float(e) + 0.1f, 0.8f);
+        scene.params.sheetWord = kParticleSheetAnimatedBit | (3u << kParticleSheetChannelShift) | 1u | (1u << 12);
+        scene.params.totalFrames = 2.0f;
+        scene.prepared.framePositions[0] = c.framePosition;
+        scene.SetLayout(2, nullptr);
+        TestMesh mesh(3, 3, false, kAllChannels, 1);
+        for (int set = 0; set < 2; ++set)
+        {
+            uint32_t stride = 0;
+            uint8_t* at =
+                mesh.data->vertexData.GetChannelPointer(VertexChannel(int(VertexChannel::kTexCoord0) + set), stride);
+            const float coordinates[2] = {0.5f, 0.5f};
+            std::memcpy(at, coordinates, sizeof(coordinates));
+        }
+        MeshParticleSet set;
+        set.meshCount = 1;
+        set.meshes[0] = mesh.Source();
+        const Output out = RunGenerator(&GenerateMeshParticlesView, set, scene, {3, 3}, scene.layout.stride);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_NEAR(ReadFloat(out.vertices, 44 + 4 * k), c.expected[k], 1e-6) << c.name << " " << k;
+    }
+}
+
 TEST(ParticleMeshGenerators, MismatchedPreparedDataOrLayoutWritesZeros)
 {
     SingleParticle one;
