@@ -927,7 +927,8 @@ TEST(ParticleMeshGenerators, SpriteSheetsReadTheirRectanglesClamped)
         uv.spriteFrames.resize(c.sprites);
         for (size_t e = 0; e < c.sprites; ++e)
             uv.spriteFrames[e].uvRect = Vector4f(0.5f * float(e), 0.4f, 0.5f * float(e) + 0.1f, 0.8f);
-        scene.params.sheetWord = kParticleSheetAnimatedBit | (3u << kParticleSheetChannelShift) | 1u | (1u << 12);
+        scene.params.sheetWord =
+            kParticleSheetAnimatedBit | (3u << kParticleSheetChannelShift) | 1u | (1u << 12);
         scene.params.totalFrames = 2.0f;
         scene.prepared.framePositions[0] = c.framePosition;
         scene.SetLayout(2, nullptr);
@@ -935,8 +936,8 @@ TEST(ParticleMeshGenerators, SpriteSheetsReadTheirRectanglesClamped)
         for (int set = 0; set < 2; ++set)
         {
             uint32_t stride = 0;
-            uint8_t* at =
-                mesh.data->vertexData.GetChannelPointer(VertexChannel(int(VertexChannel::kTexCoord0) + set), stride);
+            uint8_t* at = mesh.data->vertexData.GetChannelPointer(
+                VertexChannel(int(VertexChannel::kTexCoord0) + set), stride);
             const float coordinates[2] = {0.5f, 0.5f};
             std::memcpy(at, coordinates, sizeof(coordinates));
         }
