@@ -600,8 +600,12 @@ void GenerateMeshParticles(const MeshParticleSet& meshes, const ParticleFramePar
     w.colors = reinterpret_cast<const uint32_t*>(prepared.colors);
     w.custom = settings.useCustomVertexStreams;
     w.uvSets = std::min<uint32_t>(layout.uvSetCount, kMaxUVSets);
-    // The row's layout decides the vertex: its stream list and block size, as its stride does.
-    w.blockStride = w.custom ? layout.customSize : 0;
+    // The row's layout decides the vertex: its stream list and block size, as its stride does. An
+    // instance record's block leaves out what the mesh supplies (normals, tangents, UV sets).
+    w.blockStride = !w.custom ? 0
+                    : instanced
+                        ? ComputeParticleInstanceLayout(layout.streams, kParticleStreamListBytes).customSize
+                        : layout.customSize;
     const size_t padded = (count + 3) & ~size_t(3);
     // Without custom streams no block is read: none is made (the stack one stays empty).
     ParticleStagingBlock block(w.custom ? padded * std::max<size_t>(w.blockStride, 1) : 0);
@@ -784,8 +788,7 @@ uint32_t MeshParticleInstanceRecordBytes(bool useCustomVertexStreams, const Part
 {
     if (!useCustomVertexStreams)
         return 56;
-    const bool color = ListHas(layout.streams, S::kVertexColor);
-    return 48 + (color ? 4 : 0) + layout.customSize;
+    return ComputeParticleInstanceLayout(layout.streams, kParticleStreamListBytes).stride;
 }
 
 #define PARTICLE_MESH_GENERATOR_BODY(name, alignment, several)                                               \

@@ -987,6 +987,46 @@ TEST(ParticleMeshGenerators, MismatchedPreparedDataOrLayoutWritesZeros)
     }
 }
 
+// Custom streams in instance records: the colour, then the block without UV room; the velocity
+// without its multiplier, its length, the centre and the size.
+TEST(ParticleMeshGenerators, InstanceRecordsCarryTheCustomBlock)
+{
+    const uint8_t list[] = {uint8_t(S::kPosition), uint8_t(S::kVertexColor),  uint8_t(S::kUV0),
+                            uint8_t(S::kVelocity), uint8_t(S::kSpeed),        uint8_t(S::kCenter),
+                            uint8_t(S::kSizeX),    uint8_t(S::kStreamListEnd)};
+    TestMesh mesh(7, 12, false, kAllChannels, 9);
+    MeshScene scene(kCount, false, false);
+    scene.SetLayout(0, list);
+    const uint32_t stride = MeshParticleInstanceRecordBytes(true, scene.layout);
+    ASSERT_EQ(stride, 48u + 4 + 12 + 4 + 12 + 4);
+    MeshParticleSet set;
+    set.meshCount = 1;
+    set.meshes[0] = mesh.Source();
+    set.meshes[0].instanceCount = uint32_t(kCount);
+    set.instanced = 1;
+    set.instanceStride = stride;
+    const Output out = RunGenerator(&GenerateMeshParticlesFacing, set, scene, {uint32_t(kCount), 0}, stride);
+    const ParticleStorage& s = *scene.particles;
+    for (size_t p = 0; p < kCount; ++p)
+    {
+        const ModelTransform t = ModelTransformOf(s, *scene.modules, scene.params, scene.settings, 3, p);
+        const D3 velocity = ModelTurn(t, D3{double(s.velocity[0][p]) + s.animatedVelocity[0][p],
+                                            double(s.velocity[1][p]) + s.animatedVelocity[1][p],
+                                            double(s.velocity[2][p]) + s.animatedVelocity[2][p]});
+        const size_t at = p * stride;
+        uint32_t color, expectedColor;
+        std::memcpy(&color, out.vertices.data() + at + 48, 4);
+        std::memcpy(&expectedColor, &scene.prepared.colors[p], 4);
+        EXPECT_EQ(color, expectedColor) << p;
+        const double expected[8] = {
+            velocity.x,      velocity.y,      velocity.z,      std::sqrt(Dot(velocity, velocity)),
+            t.translation.x, t.translation.y, t.translation.z, s.size[0][p]};
+        for (int k = 0; k < 8; ++k)
+            EXPECT_NEAR_RELATIVE(ReadFloat(out.vertices, at + 52 + 4 * k), expected[k],
+                                 "particle " << p << " float " << k);
+    }
+}
+
 // An instance record placed over its mesh gives the copied vertices: what an instanced draw reads
 // lands where the copied geometry does.
 TEST(ParticleMeshGenerators, InstanceRecordsPlaceTheMeshWhereTheCopiedVerticesLie)
