@@ -869,6 +869,26 @@ TEST(ParticleMeshGenerators, MeshColoursScaleTheParticleColour)
     }
 }
 
+// A triangle whose first vertex has (0.5, 0.5) in UV sets 0 and 1, under two UV sets, through the
+// view generator.
+Output RunSheetTriangle(MeshScene& scene)
+{
+    scene.SetLayout(2, nullptr);
+    TestMesh mesh(3, 3, false, kAllChannels, 1);
+    for (int set = 0; set < 2; ++set)
+    {
+        uint32_t stride = 0;
+        uint8_t* at = mesh.data->vertexData.GetChannelPointer(
+            VertexChannel(int(VertexChannel::kTexCoord0) + set), stride);
+        const float coordinates[2] = {0.5f, 0.5f};
+        std::memcpy(at, coordinates, sizeof(coordinates));
+    }
+    MeshParticleSet set;
+    set.meshCount = 1;
+    set.meshes[0] = mesh.Source();
+    return RunGenerator(&GenerateMeshParticlesView, set, scene, {3, 3}, scene.layout.stride);
+}
+
 TEST(ParticleMeshGenerators, AGridSheetShowsTheFrameAndTheNextWithTheirBlend)
 {
     SingleParticle one;
@@ -880,20 +900,7 @@ TEST(ParticleMeshGenerators, AGridSheetShowsTheFrameAndTheNextWithTheirBlend)
     scene.params.sheetWord |= kParticleSheetAnimatedBit;
     ASSERT_EQ(scene.params.totalFrames, 16.0f);
     scene.prepared.framePositions[0] = 0.3f;
-    scene.SetLayout(2, nullptr);
-    TestMesh mesh(3, 3, false, kAllChannels, 1);
-    for (int set = 0; set < 2; ++set)
-    {
-        uint32_t stride = 0;
-        uint8_t* at = mesh.data->vertexData.GetChannelPointer(
-            VertexChannel(int(VertexChannel::kTexCoord0) + set), stride);
-        const float uv[2] = {0.5f, 0.5f};
-        std::memcpy(at, uv, sizeof(uv));
-    }
-    MeshParticleSet set;
-    set.meshCount = 1;
-    set.meshes[0] = mesh.Source();
-    const Output out = RunGenerator(&GenerateMeshParticlesView, set, scene, {3, 3}, scene.layout.stride);
+    const Output out = RunSheetTriangle(scene);
     // Frame 4 is row 1, column 0; frame 5 row 1, column 1; f = 4.8.
     const float expected[6] = {0.125f, 0.625f, 0.375f, 0.625f, 0.8f, 4.8f};
     for (int k = 0; k < 6; ++k)
@@ -931,20 +938,7 @@ TEST(ParticleMeshGenerators, SpriteSheetsReadTheirRectanglesClamped)
             kParticleSheetAnimatedBit | (3u << kParticleSheetChannelShift) | 1u | (1u << 12);
         scene.params.totalFrames = 2.0f;
         scene.prepared.framePositions[0] = c.framePosition;
-        scene.SetLayout(2, nullptr);
-        TestMesh mesh(3, 3, false, kAllChannels, 1);
-        for (int set = 0; set < 2; ++set)
-        {
-            uint32_t stride = 0;
-            uint8_t* at = mesh.data->vertexData.GetChannelPointer(
-                VertexChannel(int(VertexChannel::kTexCoord0) + set), stride);
-            const float coordinates[2] = {0.5f, 0.5f};
-            std::memcpy(at, coordinates, sizeof(coordinates));
-        }
-        MeshParticleSet set;
-        set.meshCount = 1;
-        set.meshes[0] = mesh.Source();
-        const Output out = RunGenerator(&GenerateMeshParticlesView, set, scene, {3, 3}, scene.layout.stride);
+        const Output out = RunSheetTriangle(scene);
         for (int k = 0; k < 4; ++k)
             EXPECT_NEAR(ReadFloat(out.vertices, 44 + 4 * k), c.expected[k], 1e-6) << c.name << " " << k;
     }
