@@ -5,6 +5,9 @@
 // - stretched quads along the velocity relative to the camera: the writer against the same kind of
 //   scalar loop.
 // Both write the same vertices (within float rounding) from the same particles and frame values.
+// - mesh particles, 10,000 world-aligned copies of a 24-vertex cube (position, normal, colour, one
+//   UV set: 36-byte vertices, 16-bit indices), copied geometry: the generator against a scalar loop
+//   that builds each particle's 4 x 4 matrix and multiplies every vertex by it (PlainLoop).
 // GeometryJob runs a renderer's whole geometry job on the same particles instead of the writer
 // alone: the colours, frames and order prepared into the job's block, then the writer the geometry
 // table holds for the mode, as the player's jobs run it.
@@ -17,10 +20,12 @@
 #include <random>
 #include <vector>
 
+#include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/ParticleFrameParams.h"
 #include "Runtime/ParticleSystem/ParticleGeometryJobs.h"
+#include "Runtime/ParticleSystem/ParticleMeshWriters.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleQuadWriters.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
@@ -300,6 +305,172 @@ void BM_Stretched_GeometryJob(benchmark::State& state)
 {
     RunGeometryJob(state, 1);
 }
+// ---- Mesh particles ----
+
+constexpr size_t kMeshParticles = 10000;
+constexpr uint32_t kCubeVertices = 24;
+constexpr uint32_t kCubeIndices = 36;
+
+struct MeshWorld
+{
+    GeometryWorld particlesWorld{4};
+    SharedMeshData* cube = SharedMeshDataConstruct(kMemTempAlloc);
+    MeshParticleSet set;
+    ParticleVertexLayout layout;
+    std::vector<uint8_t> vertices;
+    std::vector<uint16_t> indices;
+
+    MeshWorld()
+    {
+        ParticleStorageResize(*particlesWorld.particles, kMeshParticles);
+        ReleasePreparedParticleData(particlesWorld.prepared);
+        CreatePreparedParticleData(particlesWorld.prepared, kMeshParticles, false, false);
+        for (size_t p = 0; p < particlesWorld.prepared.paddedCount; ++p)
+            particlesWorld.prepared.colors[p] = ColorRGBA32(uint8_t(p), 200, 100, 255);
+        // The cube: four vertices a face, two triangles a face.
+        const uint32_t channels =
+            VertexChannelBit(VertexChannel::kPosition) | VertexChannelBit(VertexChannel::kNormal) |
+            VertexChannelBit(VertexChannel::kColor) | VertexChannelBit(VertexChannel::kTexCoord0);
+        VertexData& data = cube->vertexData;
+        data.Resize(kCubeVertices, channels, 0);
+        uint32_t ps = 0, ns = 0, cs = 0, us = 0;
+        uint8_t* position = data.GetChannelPointer(VertexChannel::kPosition, ps);
+        uint8_t* normal = data.GetChannelPointer(VertexChannel::kNormal, ns);
+        uint8_t* color = data.GetChannelPointer(VertexChannel::kColor, cs);
+        uint8_t* uv = data.GetChannelPointer(VertexChannel::kTexCoord0, us);
+        cube->ResizeIndices16(kCubeIndices);
+        for (uint32_t face = 0; face < 6; ++face)
+        {
+            const int axis = int(face / 2);
+            const float sign = face % 2 == 0 ? 1.0f : -1.0f;
+            for (uint32_t corner = 0; corner < 4; ++corner)
+            {
+                const uint32_t v = 4 * face + corner;
+                float p[3], n[3] = {0.0f, 0.0f, 0.0f};
+                p[axis] = 0.5f * sign;
+                p[(axis + 1) % 3] = (corner & 1) != 0 ? 0.5f : -0.5f;
+                p[(axis + 2) % 3] = (corner & 2) != 0 ? 0.5f : -0.5f;
+                n[axis] = sign;
+                const float t[2] = {(corner & 1) != 0 ? 1.0f : 0.0f, (corner & 2) != 0 ? 1.0f : 0.0f};
+                const uint8_t c[4] = {255, 255, 255, 255};
+                std::memcpy(position + v * ps, p, sizeof(p));
+                std::memcpy(normal + v * ns, n, sizeof(n));
+                std::memcpy(color + v * cs, c, sizeof(c));
+                std::memcpy(uv + v * us, t, sizeof(t));
+            }
+            const uint16_t b = uint16_t(4 * face);
+            const uint16_t six[6] = {
+                b, uint16_t(b + 1), uint16_t(b + 2), uint16_t(b + 2), uint16_t(b + 1), uint16_t(b + 3)};
+            std::memcpy(cube->GetIndices16() + 6 * face, six, sizeof(six));
+        }
+        set.meshCount = 1;
+        set.meshes[0].indexFormat = MeshParticleIndexFormat::k16Bit;
+        set.meshes[0].indexCount = kCubeIndices;
+        set.meshes[0].indexData = cube->GetIndices16();
+        set.meshes[0].vertexData = cube;
+        ParticleStreamListSource source;
+        source.renderMode = 4;
+        source.hasMesh = true;
+        source.meshHasNormals = true;
+        source.meshUVSets = 1;
+        BuildParticleVertexLayout(source, layout);
+        ParticleRenderSettingsCopy& settings = particlesWorld.settings;
+        settings.renderAlignment = 1;
+        std::memcpy(settings.vertexStreams, layout.streams, sizeof(settings.vertexStreams));
+        settings.blockStride = layout.customSize;
+        vertices.resize(kMeshParticles * kCubeVertices * layout.stride);
+        indices.resize(kMeshParticles * kCubeIndices);
+    }
+    ~MeshWorld() { SharedMeshDataRelease(cube); }
+    MeshWorld(const MeshWorld&) = delete;
+    MeshWorld& operator=(const MeshWorld&) = delete;
+};
+
+// Each particle's matrix from its position, its turn about y and its size, then every vertex by it.
+void PlainMeshParticles(MeshWorld& world)
+{
+    const ParticleStorage& s = *world.particlesWorld.particles;
+    const Matrix4x4f& toWorld = world.particlesWorld.params.particleToWorld;
+    const VertexData& data = world.cube->vertexData;
+    uint32_t ps = 0, ns = 0, cs = 0, us = 0;
+    const uint8_t* position = data.GetChannelPointer(VertexChannel::kPosition, ps);
+    const uint8_t* normal = data.GetChannelPointer(VertexChannel::kNormal, ns);
+    const uint8_t* color = data.GetChannelPointer(VertexChannel::kColor, cs);
+    const uint8_t* uv = data.GetChannelPointer(VertexChannel::kTexCoord0, us);
+    const uint16_t* cubeIndices = world.cube->GetIndices16();
+    uint8_t* out = world.vertices.data();
+    uint16_t* indexOut = world.indices.data();
+    for (size_t p = 0; p < kMeshParticles; ++p)
+    {
+        const float angle = s.rotation[2][p];
+        const float c = std::cos(angle), sn = std::sin(angle);
+        const float size = s.agePercent[p] < 100.0f ? s.startSize[0][p] : 0.0f;
+        Matrix4x4f turn;
+        Matrix4x4fSetIdentity(turn);
+        turn.m_Data[0] = c * size;
+        turn.m_Data[2] = -sn * size;
+        turn.m_Data[5] = size;
+        turn.m_Data[8] = sn * size;
+        turn.m_Data[10] = c * size;
+        turn.m_Data[12] = s.position[0][p];
+        turn.m_Data[13] = s.position[1][p];
+        turn.m_Data[14] = s.position[2][p];
+        Matrix4x4f m;
+        Matrix4x4fMultiplyAffine(toWorld, turn, m);
+        const float inverse = size != 0.0f ? 1.0f / size : 0.0f;
+        uint8_t particleColor[4];
+        std::memcpy(particleColor, &world.particlesWorld.prepared.colors[p], 4);
+        for (uint32_t v = 0; v < kCubeVertices; ++v)
+        {
+            float in[3], n[3];
+            std::memcpy(in, position + v * ps, sizeof(in));
+            std::memcpy(n, normal + v * ns, sizeof(n));
+            float values[6];
+            for (int r = 0; r < 3; ++r)
+            {
+                values[r] = m.Get(r, 0) * in[0] + m.Get(r, 1) * in[1] + m.Get(r, 2) * in[2] + m.Get(r, 3);
+                values[3 + r] = (m.Get(r, 0) * n[0] + m.Get(r, 1) * n[1] + m.Get(r, 2) * n[2]) * inverse;
+            }
+            std::memcpy(out, values, sizeof(values));
+            const uint8_t* meshColor = color + v * cs;
+            for (int k = 0; k < 4; ++k)
+                out[24 + k] = uint8_t(((1u + meshColor[k]) * particleColor[k]) >> 8);
+            std::memcpy(out + 28, uv + v * us, 8);
+            out += 36;
+        }
+        const uint16_t base = uint16_t(p * kCubeVertices);
+        for (uint32_t i = 0; i < kCubeIndices; ++i)
+            indexOut[i] = uint16_t(cubeIndices[i] + base);
+        indexOut += kCubeIndices;
+    }
+    benchmark::DoNotOptimize(out);
+    benchmark::DoNotOptimize(indexOut);
+}
+
+void BM_MeshParticles_Engine(benchmark::State& state)
+{
+    MeshWorld world;
+    GeometryWorld& w = world.particlesWorld;
+    const ParticleGeometryLimits limits{uint32_t(kMeshParticles * kCubeVertices),
+                                        uint32_t(kMeshParticles * kCubeIndices)};
+    for (auto _ : state)
+    {
+        GenerateMeshParticlesWorld(world.set, w.params, *w.particles, w.prepared, w.settings, world.layout,
+                                   *w.modules, world.vertices.data(), world.indices.data(), limits);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kMeshParticles));
+}
+void BM_MeshParticles_PlainLoop(benchmark::State& state)
+{
+    MeshWorld world;
+    for (auto _ : state)
+    {
+        PlainMeshParticles(world);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kMeshParticles));
+}
 } // namespace
 
 BENCHMARK(BM_Billboards_Engine)->Name("BM_Billboards100k/Engine");
@@ -308,4 +479,6 @@ BENCHMARK(BM_Billboards_GeometryJob)->Name("BM_Billboards100k/GeometryJob");
 BENCHMARK(BM_Stretched_Engine)->Name("BM_Stretched100k/Engine");
 BENCHMARK(BM_Stretched_PlainLoop)->Name("BM_Stretched100k/PlainLoop");
 BENCHMARK(BM_Stretched_GeometryJob)->Name("BM_Stretched100k/GeometryJob");
+BENCHMARK(BM_MeshParticles_Engine)->Name("BM_MeshParticles10k/Engine");
+BENCHMARK(BM_MeshParticles_PlainLoop)->Name("BM_MeshParticles10k/PlainLoop");
 BENCHMARK_MAIN();

@@ -134,6 +134,12 @@ void PrepareParticleFrameParams(ParticleSystemRenderer& renderer, const Particle
     settings.renderAlignment =
         source.shapeAlignsToDirection ? kRenderAlignmentLocal : renderer.GetRenderAlignment();
     settings.pivot = renderer.GetPivot();
+    const Vector3f& boundsMin = renderer.GetMeshBoundsMin();
+    const Vector3f& boundsMax = renderer.GetMeshBoundsMax();
+    const bool boundsSet =
+        boundsMin.x <= boundsMax.x && boundsMin.y <= boundsMax.y && boundsMin.z <= boundsMax.z;
+    settings.meshBoundsMin = boundsSet ? boundsMin : Vector3f(0.0f, 0.0f, 0.0f);
+    settings.meshBoundsMax = boundsSet ? boundsMax : Vector3f(0.0f, 0.0f, 0.0f);
     settings.applyActiveColorSpace = renderer.GetApplyActiveColorSpace();
     // Quads never draw instanced, so their layout is built here when it is missing; the mesh
     // layout depends on the instancing decision and is built with it.

@@ -83,6 +83,9 @@ struct ParticleRenderSettingsCopy
     float normalDirection = 1.0f;
     int32_t renderAlignment = 0;
     Vector3f pivot{0.0f, 0.0f, 0.0f};
+    // The union of the cached meshes' bounds (zeros when the cache is empty): mesh pivots scale by it.
+    Vector3f meshBoundsMin{0.0f, 0.0f, 0.0f};
+    Vector3f meshBoundsMax{0.0f, 0.0f, 0.0f};
     bool applyActiveColorSpace = true;
     // The renderer's effective stream list and its per-particle block stride in bytes (the layout's
     // custom size); the writers make the block only with custom streams on.

@@ -22,6 +22,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/ParticleSystem/ParticleLaneVectors.h"
 #include "Runtime/ParticleSystem/ParticleVertexStreams.h"
 
 struct ParticleFrameParams;
@@ -36,9 +37,6 @@ using ParticleQuadWriterFunction = void (*)(uint8_t*& cursor, const ParticleFram
                                             const ParticleModuleSet& modules,
                                             const ParticleStorage& particles,
                                             const PreparedParticleData& prepared);
-
-// The staging block for the per-particle streams stays in the writer's frame up to this size.
-inline constexpr size_t kParticleStagingStackBytes = 1984;
 
 // Whether a writer takes its pivot form: the pivot has a squared length above 1e-5, the particles carry
 // three sizes, or the texture-sheet module is enabled in sprite mode.

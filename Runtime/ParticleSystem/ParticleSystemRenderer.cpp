@@ -17,6 +17,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/EngineClassList.h"
 #include "Runtime/ParticleSystem/ParticleGeometryJobs.h"
+#include "Runtime/ParticleSystem/ParticleMeshWriters.h"
 #include "Runtime/ParticleSystem/ParticleOptionalArrays.h"
 #include "Runtime/ParticleSystem/ParticleRenderNodes.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -99,6 +100,7 @@ void InitializeParticleSystemRendererClass()
             GlobalCallbacksGet()[kGlobalCallbackGraphicsDeviceEvent].RegisterWith(&OnGraphicsDeviceEvent);
     RegisterParticleQuadWritersAndLayout();
     RegisterParticleGeometryCallback();
+    RegisterParticleMeshWriters();
     // A device made before the class started gets its states now.
     MakeMaskStencilStates();
 }

@@ -1,6 +1,7 @@
 // The particle renderer's per-camera rows, the shared quad indices, the writer dispatch, the
 // instance layout, the draw records of a node, the draw tables and the renderer's bounds.
 #include "Runtime/ParticleSystem/ParticleGeometryJobs.h"
+#include "Runtime/ParticleSystem/ParticleMeshWriters.h"
 
 #include <gtest/gtest.h>
 
@@ -810,6 +811,43 @@ TEST_F(ParticleMeshSetTest, MeshRowsPrecedeTheQuadIndicesInTheChunk)
     // The shared quad indices follow the mesh's.
     EXPECT_EQ(indices[108 + 5], 3u);
     EXPECT_EQ(meshSystem->GetParticles().refCount.load(), 1);
+}
+
+// The renderer's own layout: a mesh of positions gives position and colour, 16 bytes.
+ParticleVertexLayout RendererLayout(ParticleSystemRenderer& renderer, bool)
+{
+    renderer.BuildVertexLayout(false);
+    return renderer.GetVertexLayout();
+}
+
+TEST_F(ParticleMeshSetTest, TheRegisteredGeneratorsCopyEachParticlesMeshIntoTheChunk)
+{
+    RegisterParticleMeshWriters();
+    RegisterParticleLayoutBuilder(&RendererLayout);
+    // The mesh's positions are all zero: every copy lies at its particle, x = 1, 2, 3.
+    ParticleSystemRenderer* meshes = NewMeshSystem(3, 24, 36);
+    MemoryGfxDevice device;
+    ASSERT_TRUE(Prepare(device, {meshes}));
+    const ParticleNodeData& m = meshes->GetNodeData();
+    ASSERT_EQ(m.meshSet.totalVertexCount, 72u);
+    ASSERT_EQ(m.meshSet.totalIndexCount, 108u);
+    DrawDynamicVBOGeometryJobChunk(device, m.chunk, m.vertexChannelMask, nullptr, 0);
+    const std::vector<float> vertices = device.Vertices<float>(0);
+    ASSERT_GE(vertices.size(), 72u * kTestStride / 4);
+    const std::vector<uint16_t> indices = device.Indices(0);
+    ASSERT_EQ(indices.size(), 108u);
+    for (uint32_t p = 0; p < 3; ++p)
+    {
+        for (uint32_t v = 0; v < 24; ++v)
+        {
+            const size_t at = (p * 24 + v) * kTestStride / 4;
+            EXPECT_FLOAT_EQ(vertices[at], float(p + 1)) << p << " " << v;
+            EXPECT_FLOAT_EQ(vertices[at + 1], 0.0f) << p << " " << v;
+            EXPECT_FLOAT_EQ(vertices[at + 2], 0.0f) << p << " " << v;
+        }
+        for (uint32_t i = 0; i < 36; ++i)
+            EXPECT_EQ(indices[p * 36 + i], p * 24 + i % 24) << p << " " << i;
+    }
 }
 } // namespace
 

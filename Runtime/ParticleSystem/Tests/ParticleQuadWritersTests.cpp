@@ -23,6 +23,7 @@
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+#include "Runtime/ParticleSystem/Tests/ParticleDoubleVectors.h"
 #include "Runtime/ParticleSystem/modules/UVModule.h"
 #include "Runtime/ParticleSystem/modules/VelocityLaneMath.h"
 #include "Tests/LogCapture.h"
@@ -33,55 +34,8 @@ using S = ParticleSystemVertexStream;
 
 // ---- Doubles ----
 
-struct D3
-{
-    double x = 0, y = 0, z = 0;
-};
-D3 operator+(D3 a, D3 b)
-{
-    return {a.x + b.x, a.y + b.y, a.z + b.z};
-}
-D3 operator-(D3 a, D3 b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-D3 operator*(D3 a, double s)
-{
-    return {a.x * s, a.y * s, a.z * s};
-}
-D3 Times(D3 a, D3 b)
-{
-    return {a.x * b.x, a.y * b.y, a.z * b.z};
-}
-double Dot(D3 a, D3 b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-D3 Cross(D3 a, D3 b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-D3 NormalizeOr(D3 v, D3 fallback)
-{
-    const double squared = Dot(v, v);
-    return squared > 1e-30 ? v * (1.0 / std::sqrt(squared)) : fallback;
-}
-D3 FromF(const Vector3f& v)
-{
-    return {v.x, v.y, v.z};
-}
-D3 Column(const Matrix4x4f& m, int c)
-{
-    return {m.Get(0, c), m.Get(1, c), m.Get(2, c)};
-}
-D3 Apply3(const Matrix4x4f& m, D3 v)
-{
-    return Column(m, 0) * v.x + Column(m, 1) * v.y + Column(m, 2) * v.z;
-}
-D3 ApplyPoint(const Matrix4x4f& m, D3 v)
-{
-    return Apply3(m, v) + Column(m, 3);
-}
+using namespace particle_test;
+
 // The inverse of the upper 3 × 3, applied.
 D3 ApplyInverse3(const Matrix4x4f& m, D3 v)
 {
