@@ -569,6 +569,7 @@ void ParticleSystem::CheckConsistency()
     Super::CheckConsistency();
     m_Parameters->CheckConsistency();
     EmissionModuleCheckConsistency(m_Modules->emission, m_Parameters->lengthInSec);
+    m_Modules->shape.CheckConsistency();
 }
 
 void ParticleSystem::Deactivate(DeactivationMode mode)
