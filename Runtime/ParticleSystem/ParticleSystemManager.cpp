@@ -887,6 +887,10 @@ void ParticleStepLoop(ParticleUpdateJob& job, ParticleStorage& storage, float st
         if (!p.looping && s.time >= length && !s.stopEmitting)
             StopEmittingFromStep(job, storage);
 
+        // The walks of the shape's radius and arc advance once per regular step.
+        ShapeModule& shape = job.system->GetModules().shape;
+        if (shape.enabled)
+            shape.AdvanceProgress(p.lengthInSec, s.time, f);
         if (procedural)
             AgeProceduralBatches(s, f);
         else
