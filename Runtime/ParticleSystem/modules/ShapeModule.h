@@ -136,6 +136,21 @@ struct ShapeMeshDataHold
     SharedMeshData* data = nullptr;
 };
 
+// The vertex channels the surface samplers read from the held mesh data (null: the mesh lacks one).
+struct ShapeSurfaceChannels
+{
+    const uint8_t* position = nullptr;
+    uint32_t positionStride = 0;
+    const uint8_t* normal = nullptr;
+    uint32_t normalStride = 0;
+    const uint8_t* color = nullptr;
+    uint32_t colorStride = 0;
+    bool colorBytes = false;
+    const uint8_t* uv = nullptr;
+    uint32_t uvStride = 0;
+    uint32_t vertexCount = 0;
+};
+
 // The most starting points the coarse lookup over the sorted weights holds.
 inline constexpr int32_t kShapeWeightLookupSize = 50;
 
@@ -267,6 +282,8 @@ public:
     bool cachedUseMaterialIndex = false;
     bool cachedUseMeshColors = true;
     ShapeMeshDataHold meshData;
+    // Read from meshData when it is taken; meaningful only while it is held.
+    ShapeSurfaceChannels surfaceChannels;
 
     // Run-time state of emission, not stored. The generator of the shape draws (lane j serves the
     // j-th particle of each group of four).

@@ -46,20 +46,7 @@ uint8_t AddSaturated(uint8_t a, uint8_t b)
     return uint8_t(s > 255u ? 255u : s);
 }
 
-// The vertex channels a sampler reads, looked up once per group of four.
-struct CornerChannels
-{
-    const uint8_t* position = nullptr;
-    uint32_t positionStride = 0;
-    const uint8_t* normal = nullptr;
-    uint32_t normalStride = 0;
-    const uint8_t* color = nullptr;
-    uint32_t colorStride = 0;
-    bool colorBytes = false;
-    const uint8_t* uv = nullptr;
-    uint32_t uvStride = 0;
-    uint32_t vertexCount = 0;
-};
+using CornerChannels = ShapeSurfaceChannels;
 
 CornerChannels ReadChannels(const ShapeModule& module, const SharedMeshData& data)
 {
@@ -93,7 +80,7 @@ struct Corner
 };
 
 // One corner's attributes; a vertex outside the data (never cached) reads as the origin.
-Corner FetchCornerAttributes(const CornerChannels& c, uint32_t vertex)
+inline Corner FetchCornerAttributes(const CornerChannels& c, uint32_t vertex)
 {
     Corner out;
     if (vertex >= c.vertexCount)
@@ -138,20 +125,45 @@ ColorRGBA32 BlendColors(const Corner corners[3], const float w[3])
     return ColorRGBA32(out[0], out[1], out[2], out[3]);
 }
 
-Corner BlendCorners(const Corner corners[3], const float w[3])
+// The blend of the corners; the colour only when the mesh gives one (the sub-mesh colour stands in
+// otherwise) and the texture coordinate only when a texture reads it.
+Corner BlendCorners(const Corner corners[3], const float w[3], bool color, bool uv)
 {
     Corner out;
     out.position = (corners[0].position * w[0] + corners[1].position * w[1]) + corners[2].position * w[2];
     out.normal = (corners[0].normal * w[0] + corners[1].normal * w[1]) + corners[2].normal * w[2];
-    out.u = (corners[0].u * w[0] + corners[1].u * w[1]) + corners[2].u * w[2];
-    out.v = (corners[0].v * w[0] + corners[1].v * w[1]) + corners[2].v * w[2];
-    out.color = BlendColors(corners, w);
+    if (uv)
+    {
+        out.u = (corners[0].u * w[0] + corners[1].u * w[1]) + corners[2].u * w[2];
+        out.v = (corners[0].v * w[0] + corners[1].v * w[1]) + corners[2].v * w[2];
+    }
+    if (color)
+        out.color = BlendColors(corners, w);
     return out;
 }
 
 // The shared last steps of every sampler: the colour source, the texture, the normal offset.
+// The four lanes as plain floats while they are filled one at a time (loaded into the sample at once).
+struct LaneOut
+{
+    alignas(16) float position[3][4];
+    alignas(16) float normal[3][4];
+    ColorRGBA32 color[4];
+
+    void StoreTo(ShapeSurfaceSample& out) const
+    {
+        for (int a = 0; a < 3; ++a)
+        {
+            out.position[a] = _mm_load_ps(position[a]);
+            out.normal[a] = _mm_load_ps(normal[a]);
+        }
+        for (int lane = 0; lane < 4; ++lane)
+            out.color[lane] = color[lane];
+    }
+};
+
 void FinishLane(const ShapeModule& module, const CornerChannels& channels, const ShapeTextureSampler* texture,
-                const ShapeMeshWeight& element, Corner& point, ShapeSurfaceSample& out, int lane)
+                const ShapeMeshWeight& element, Corner& point, LaneOut& out, int lane)
 {
     ColorRGBA32 color = point.color;
     if (channels.color == nullptr)
@@ -199,7 +211,7 @@ bool SamplerReady(const ShapeModule& module, CornerChannels& channels)
 {
     if (module.meshData.data == nullptr || module.weights.empty())
         return false;
-    channels = ReadChannels(module, *module.meshData.data);
+    channels = module.surfaceChannels;
     return true;
 }
 
@@ -217,38 +229,45 @@ void ZeroSample(ShapeSurfaceSample& out)
 void SampleMeshVertex(const ShapeModule& module, const ShapeSurfaceData&, const ShapeSurfaceWhite&,
                       const ShapeTextureSampler* texture, RandomX4State& random, ShapeSurfaceSample& out)
 {
-    ZeroSample(out);
     CornerChannels channels;
     if (!SamplerReady(module, channels))
+    {
+        ZeroSample(out);
         return;
+    }
     const uint32_t count = uint32_t(module.weights.size());
     const LaneWords elements = Draw(random);
     LaneWords corners{};
     if (module.elementKind > 0)
         corners = Draw(random);
+    LaneOut lanes;
     for (int lane = 0; lane < 4; ++lane)
     {
         const ShapeMeshWeight& e = module.weights[elements.word[lane] % count];
         const int corner =
             module.elementKind > 0 ? int(corners.word[lane] % uint32_t(module.elementKind)) : 0;
         Corner point = FetchCornerAttributes(channels, uint32_t(CornerIndex(e, corner)));
-        FinishLane(module, channels, texture, e, point, out, lane);
+        FinishLane(module, channels, texture, e, point, lanes, lane);
     }
+    lanes.StoreTo(out);
 }
 
 template <bool Triangle>
 void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* texture, RandomX4State& random,
                         ShapeSurfaceSample& out)
 {
-    ZeroSample(out);
     CornerChannels channels;
     if (!SamplerReady(module, channels))
+    {
+        ZeroSample(out);
         return;
+    }
     const LaneWords pick = Draw(random);
     const LaneWords a = Draw(random);
     LaneWords b{};
     if constexpr (Triangle)
         b = Draw(random);
+    LaneOut lanes;
     for (int lane = 0; lane < 4; ++lane)
     {
         const int32_t index =
@@ -263,9 +282,11 @@ void SampleMeshWeighted(const ShapeModule& module, const ShapeTextureSampler* te
             ShapeTriangleCornerWeights(a.unit[lane], b.unit[lane], w);
         else
             ShapeEdgeCornerWeights(a.unit[lane], w);
-        Corner point = BlendCorners(corners, w);
-        FinishLane(module, channels, texture, e, point, out, lane);
+        Corner point = BlendCorners(corners, w, channels.color != nullptr,
+                                    texture != nullptr && texture->pixels != nullptr);
+        FinishLane(module, channels, texture, e, point, lanes, lane);
     }
+    lanes.StoreTo(out);
 }
 
 void SampleMeshEdge(const ShapeModule& module, const ShapeSurfaceData&, const ShapeSurfaceWhite&,
@@ -457,7 +478,9 @@ int32_t ChooseWeightedElement(const ShapeMeshWeight* weights, size_t count,
     size_t i = 0;
     if (lookupCount > 0)
     {
-        const size_t k = std::min(size_t(std::nearbyint(r * float(lookupCount))), lookupCount - 1);
+        // Rounded to the nearest, ties to even (the default rounding of the conversion).
+        const int32_t nearest = _mm_cvtss_si32(_mm_set_ss(r * float(lookupCount)));
+        const size_t k = std::min(size_t(std::max(nearest, 0)), lookupCount - 1);
         sum = lookup[k].cumulativeWeight;
         // A table of an earlier, larger cache is never followed past the current entries.
         i = std::min(size_t(std::max(lookup[k].index, 0)), count);
@@ -509,6 +532,19 @@ const ShapeSurfaceData& ShapeMeshSurface(bool colors32)
     return colors32 ? kSurfaceColors32 : kSurfaceFloatColors;
 }
 
+void ShapeHoldSurface(ShapeModule& module, SharedMeshData* data)
+{
+    module.ReleaseEmission();
+    if (data == nullptr)
+        return;
+    module.meshData.data = data;
+    module.surfaceChannels = ReadChannels(module, *data);
+    uint32_t stride = 0;
+    const bool colors32 =
+        data->vertexData.GetChannelPointer(VertexChannel::kColor, VertexFormat::kColor, 4, stride) != nullptr;
+    module.cachedSurface = &ShapeMeshSurface(colors32);
+}
+
 // ---- The module's services -----------------------------------------------------------------------------
 
 void ShapeModule::RebuildMeshCache()
@@ -523,7 +559,17 @@ void ShapeModule::RebuildMeshCache()
         ForgetCache(*this);
         return;
     }
+    if (!ShapeBuildMeshCache(*this, *data))
+    {
+        cachedSourceMesh = nullptr;
+        cachedSprite = nullptr;
+    }
+    SharedMeshDataRelease(data);
+}
 
+bool ShapeBuildMeshCache(ShapeModule& module, const SharedMeshData& source)
+{
+    const SharedMeshData* data = &source;
     // First pass: every cached sub-mesh has indices and a topology that carries area or length.
     const size_t subMeshCount = data->subMeshes.size();
     dynamic_array<uint32_t> indices(kMemTempAlloc);
@@ -532,7 +578,7 @@ void ShapeModule::RebuildMeshCache()
     bool usable = true;
     for (size_t s = 0; s < subMeshCount && usable; ++s)
     {
-        if (!ProcessedSubMesh(*this, s))
+        if (!ProcessedSubMesh(module, s))
             continue;
         const SubMesh& subMesh = data->subMeshes[s];
         const MeshTopology topology = subMesh.topology;
@@ -548,17 +594,14 @@ void ShapeModule::RebuildMeshCache()
     }
     if (!usable)
     {
-        SharedMeshDataRelease(data);
-        cachedSourceMesh = nullptr;
-        cachedSprite = nullptr;
-        ForgetCache(*this);
-        return;
+        ForgetCache(module);
+        return false;
     }
 
-    weights.clear();
-    weights.reserve(capacity);
-    totalWeight = 0.0f;
-    elementKind = 0;
+    module.weights.clear();
+    module.weights.reserve(capacity);
+    module.totalWeight = 0.0f;
+    module.elementKind = 0;
     uint32_t stride = 0;
     const uint8_t* positions =
         data->vertexData.GetChannelPointer(VertexChannel::kPosition, VertexFormat::kFloat, 3, stride);
@@ -567,7 +610,7 @@ void ShapeModule::RebuildMeshCache()
     int32_t ordinal = 0;
     for (size_t s = 0; s < subMeshCount; ++s)
     {
-        if (!ProcessedSubMesh(*this, s))
+        if (!ProcessedSubMesh(module, s))
             continue;
         const SubMesh& subMesh = data->subMeshes[s];
         ReadSubMeshIndices(*data, subMesh, indices);
@@ -575,43 +618,44 @@ void ShapeModule::RebuildMeshCache()
         switch (subMesh.topology)
         {
             case MeshTopology::kTriangles:
-                sum = AppendTriangleWeights(weights, positions, stride, vertexCount, indices.data(),
+                sum = AppendTriangleWeights(module.weights, positions, stride, vertexCount, indices.data(),
                                             indices.size() / 3, ordinal);
-                elementKind = 3;
+                module.elementKind = 3;
                 break;
             case MeshTopology::kTriangleStrip:
                 ShapeStripToTriangles(indices.data(), indices.size(), converted);
-                sum = AppendTriangleWeights(weights, positions, stride, vertexCount, converted.data(),
+                sum = AppendTriangleWeights(module.weights, positions, stride, vertexCount, converted.data(),
                                             converted.size() / 3, ordinal);
-                elementKind = 3;
+                module.elementKind = 3;
                 break;
             case MeshTopology::kLines:
-                sum = AppendLineWeights(weights, positions, stride, vertexCount, indices.data(),
+                sum = AppendLineWeights(module.weights, positions, stride, vertexCount, indices.data(),
                                         indices.size() / 2, ordinal);
-                elementKind = 2;
+                module.elementKind = 2;
                 break;
             default:
                 ShapeLineStripToSegments(indices.data(), indices.size(), converted);
-                sum = AppendLineWeights(weights, positions, stride, vertexCount, converted.data(),
+                sum = AppendLineWeights(module.weights, positions, stride, vertexCount, converted.data(),
                                         converted.size() / 2, ordinal);
-                elementKind = 2;
+                module.elementKind = 2;
                 break;
         }
-        totalWeight += sum;
+        module.totalWeight += sum;
         ++ordinal;
     }
 
-    subMeshColors.resize_uninitialized(processed);
-    for (ColorRGBA32& c : subMeshColors)
+    module.subMeshColors.resize_uninitialized(processed);
+    for (ColorRGBA32& c : module.subMeshColors)
         c = kWhite32;
-    SortMeshWeights(weights.begin(), weights.end());
+    SortMeshWeights(module.weights.begin(), module.weights.end());
     // Vertex placement needs no lookup; an empty one keeps a later change of placement from reading a
     // table of this cache's predecessor.
-    if (placementMode != 0)
-        BuildWeightLookup(weights.data(), weights.size(), totalWeight, weightLookup);
+    if (module.placementMode != 0)
+        BuildWeightLookup(module.weights.data(), module.weights.size(), module.totalWeight,
+                          module.weightLookup);
     else
-        weightLookup.clear();
-    SharedMeshDataRelease(data);
+        module.weightLookup.clear();
+    return true;
 }
 
 void ShapeModule::UpdateMeshColors()
@@ -719,10 +763,9 @@ void ShapeModule::PrepareEmission()
         }
         if (meshData.data != nullptr)
         {
-            uint32_t stride = 0;
-            const bool colors32 = meshData.data->vertexData.GetChannelPointer(
-                                      VertexChannel::kColor, VertexFormat::kColor, 4, stride) != nullptr;
-            cachedSurface = &ShapeMeshSurface(colors32);
+            SharedMeshData* held = meshData.data;
+            meshData.data = nullptr;
+            ShapeHoldSurface(*this, held);
         }
         if (totalWeight == 0.0f && placementMode != 0)
             WarningString("Particle System is trying to spawn on a mesh with zero surface area");

@@ -45,5 +45,13 @@ void ShapeEdgeCornerWeights(float r, float w[3]);
 // The corner weights of triangle placement from the draws a and b (reflected when a + b > 1).
 void ShapeTriangleCornerWeights(float a, float b, float w[3]);
 
+// The emission cache of the module from the mesh data (what ShapeModule::RebuildMeshCache does once it
+// holds the data); false when a cached sub-mesh has no indices or an unusable topology, the cache
+// then empty.
+bool ShapeBuildMeshCache(ShapeModule& module, const SharedMeshData& data);
+
 // The surface sampling data of the two colour formats (samplers by placement).
 const ShapeSurfaceData& ShapeMeshSurface(bool colors32);
+// Gives the module data (one reference, taken over; released by ReleaseEmission) to sample from: its
+// channels read once, the surface of its colour format set.
+void ShapeHoldSurface(ShapeModule& module, SharedMeshData* data);
