@@ -6,11 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
+#include "Runtime/Shaders/Material.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
 #include "Tests/LogCapture.h"
 
@@ -564,5 +568,68 @@ TEST_F(ShapeSurfaceTest, VertexColoursBlendAndSubMeshColoursStandInWithoutThem)
         EXPECT_LE(c.a, 128);
     }
     t.ReleaseEmission();
+}
+TEST_F(ShapeSurfaceTest, AMeshRendererGivesItsMeshBoundsAndMaterialColours)
+{
+    Mesh* mesh = NewMesh({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 5}, {1, 0, 5}, {0, 1, 5}});
+    MeshSetSubMeshCount(*mesh, 3, false);
+    SetIndices(*mesh, 0, MeshTopology::kTriangles, {0, 1, 2});
+    SetIndices(*mesh, 1, MeshTopology::kTriangles, {3, 4, 5});
+    SetIndices(*mesh, 2, MeshTopology::kTriangles, {0, 4, 5});
+    GameObject* go = NewGameObject("Rock");
+    core::string error;
+    auto* renderer =
+        static_cast<MeshRenderer*>(AddComponent(*go, MeshRenderer::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(renderer, nullptr) << error.c_str();
+    renderer->SetMesh(PPtr<Mesh>(mesh));
+    auto* colored = static_cast<Material*>(NewObjectOfType(Material::GetClassRuntimeType()));
+    auto* tinted = static_cast<Material*>(NewObjectOfType(Material::GetClassRuntimeType()));
+    DestroyAtTearDown(colored->GetInstanceID());
+    DestroyAtTearDown(tinted->GetInstanceID());
+    MaterialSetColor(*colored, FastPropertyNameFromString("_Color"), ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
+    MaterialSetColor(*tinted, FastPropertyNameFromString("_TintColor"), ColorRGBAf(0.0f, 0.0f, 2.0f, 0.25f));
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterialAt(PPtr<Material>(colored), 0);
+    renderer->SetMaterialAt(PPtr<Material>(tinted), 1);
+
+    ShapeModule m;
+    m.type = kShapeMeshRenderer;
+    m.m_MeshRenderer.SetInstanceID(renderer->GetInstanceID());
+    m.placementMode = 2;
+    m.PrepareEmission();
+    EXPECT_EQ(m.cachedSourceMesh, mesh);
+    ASSERT_EQ(m.subMeshColors.size(), 3u);
+    // _Color, then _TintColor (clamped), then white past the materials.
+    EXPECT_EQ(m.subMeshColors[0].r, 255);
+    EXPECT_EQ(m.subMeshColors[0].g, 128);
+    EXPECT_EQ(m.subMeshColors[0].b, 0);
+    EXPECT_EQ(m.subMeshColors[1].b, 255);
+    EXPECT_EQ(m.subMeshColors[1].a, 64);
+    EXPECT_EQ(m.subMeshColors[2].r, 255);
+    EXPECT_EQ(m.subMeshColors[2].a, 255);
+    // Without vertex colours every particle takes its sub-mesh's colour.
+    std::vector<ColorRGBA32> colors;
+    const std::vector<Vector3f> points = Sample(m, 400, &colors);
+    for (size_t i = 0; i < points.size(); ++i)
+    {
+        if (points[i].z == 0.0f && points[i].x + points[i].y > 0.0f)
+            EXPECT_EQ(colors[i].g, 128) << i;
+    }
+    m.ReleaseEmission();
+
+    // The bounds come from the renderer.
+    Vector3f low, high;
+    float speedMin = 0.0f, speedMax = 0.0f;
+    m.CalculateBounds(low, high, Vector3f(1, 1, 1), speedMin, speedMax);
+    EXPECT_NEAR(low.z, m.sourceBoundsCenter.z - m.sourceBoundsExtent.z, 1e-5f);
+    EXPECT_GT(high.z, 4.9f);
+
+    // A changed renderer mesh is noticed at the next preparation.
+    Mesh* other = TwoTriangles();
+    renderer->SetMesh(PPtr<Mesh>(other));
+    m.PrepareEmission();
+    EXPECT_EQ(m.cachedSourceMesh, other);
+    EXPECT_EQ(m.weights.size(), 2u);
+    m.ReleaseEmission();
 }
 } // namespace

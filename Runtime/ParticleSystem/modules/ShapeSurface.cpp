@@ -5,13 +5,18 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/FastPropertyName.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
+#include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Renderers/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Renderers/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/Texture2DPixels.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace
 {
@@ -362,6 +367,59 @@ T* ResolveLoaded(const PPtr<T>& reference)
     return static_cast<T*>(
         CheckObjectClass(FindObjectInInstanceIDMap(reference.GetInstanceID()), T::GetClassRuntimeType()));
 }
+// The renderer a renderer type's reference names, when it is in memory and of its class.
+MeshRenderer* ShapeMeshRenderer(const ShapeModule& module)
+{
+    return dynamic_cast<MeshRenderer*>(module.m_MeshRenderer.GetIfLoaded());
+}
+SkinnedMeshRenderer* ShapeSkinnedRenderer(const ShapeModule& module)
+{
+    return dynamic_cast<SkinnedMeshRenderer*>(module.m_SkinnedMeshRenderer.GetIfLoaded());
+}
+SpriteRenderer* ShapeSpriteRenderer(const ShapeModule& module)
+{
+    return dynamic_cast<SpriteRenderer*>(module.m_SpriteRenderer.GetIfLoaded());
+}
+Renderer* ShapeRendererSource(const ShapeModule& module)
+{
+    if (module.type == kShapeMeshRenderer)
+        return ShapeMeshRenderer(module);
+    if (module.type == kShapeSkinnedMeshRenderer)
+        return ShapeSkinnedRenderer(module);
+    return nullptr;
+}
+// The mesh the current type's source holds now (null without one).
+const Mesh* CurrentSourceMesh(const ShapeModule& module)
+{
+    switch (module.type)
+    {
+        case kShapeMesh:
+            return module.m_Mesh.Get();
+        case kShapeMeshRenderer:
+        {
+            const MeshRenderer* renderer = ShapeMeshRenderer(module);
+            return renderer != nullptr ? renderer->GetMesh().Get() : nullptr;
+        }
+        case kShapeSkinnedMeshRenderer:
+        {
+            const SkinnedMeshRenderer* renderer = ShapeSkinnedRenderer(module);
+            return renderer != nullptr ? SkinnedMeshRendererGetMesh(*renderer) : nullptr;
+        }
+        default:
+            return nullptr;
+    }
+}
+const Sprite* CurrentSourceSprite(const ShapeModule& module)
+{
+    if (module.type == kShapeSprite)
+        return module.m_Sprite.Get();
+    if (module.type == kShapeSpriteRenderer)
+    {
+        const SpriteRenderer* renderer = ShapeSpriteRenderer(module);
+        return renderer != nullptr ? renderer->GetSprite().Get() : nullptr;
+    }
+    return nullptr;
+}
 } // namespace
 
 ShapeMeshDataHold::~ShapeMeshDataHold()
@@ -660,11 +718,37 @@ bool ShapeBuildMeshCache(ShapeModule& module, const SharedMeshData& source)
 
 void ShapeModule::UpdateMeshColors()
 {
-    // Only the renderer sources colour their sub-meshes by material; the others stay white.
-    if (!m_UseMeshColors || subMeshColors.empty())
+    if (!m_UseMeshColors || subMeshColors.empty() || cachedSourceMesh == nullptr)
         return;
-    for (ColorRGBA32& c : subMeshColors)
-        c = kWhite32;
+    // Only the renderer sources colour their sub-meshes by material; the others stay white.
+    Renderer* renderer = ShapeRendererSource(*this);
+    static const int32_t color = FastPropertyNameFromString("_Color");
+    static const int32_t tint = FastPropertyNameFromString("_TintColor");
+    const size_t subMeshes = MeshGetSubMeshCount(*cachedSourceMesh);
+    size_t ordinal = 0;
+    for (size_t s = 0; s < subMeshes && ordinal < subMeshColors.size(); ++s)
+    {
+        if (!ProcessedSubMesh(*this, s))
+            continue;
+        ColorRGBA32 entry = kWhite32;
+        Material* material = nullptr;
+        if (renderer != nullptr && int64_t(s) < int64_t(renderer->GetMaterialCount()))
+        {
+            const PPtr<Material> reference = renderer->GetMaterial(int32_t(s));
+            material = ResolveLoaded(reference);
+        }
+        if (material != nullptr)
+        {
+            const bool hasColor = MaterialHasProperty(*material, color);
+            if (hasColor || MaterialHasProperty(*material, tint))
+            {
+                const ColorRGBAf c = MaterialGetColor(*material, hasColor ? color : tint);
+                const float channels[4] = {c.r, c.g, c.b, c.a};
+                entry = FloatToColor32(channels);
+            }
+        }
+        subMeshColors[ordinal++] = entry;
+    }
 }
 
 void ShapeModule::CheckConsistency()
@@ -684,7 +768,7 @@ void ShapeModule::ResolveSource()
     {
         case kShapeMesh:
         {
-            Mesh* mesh = m_Mesh.Get();
+            const Mesh* mesh = m_Mesh.Get();
             cachedSourceMesh = mesh;
             const SubMeshList* subMeshes = mesh != nullptr ? &mesh->GetSharedData().subMeshes : nullptr;
             if (subMeshes != nullptr && !subMeshes->empty())
@@ -698,8 +782,19 @@ void ShapeModule::ResolveSource()
             }
             break;
         }
+        case kShapeMeshRenderer:
+        case kShapeSkinnedMeshRenderer:
+        {
+            Renderer* renderer = ShapeRendererSource(*this);
+            cachedSourceMesh = renderer != nullptr ? CurrentSourceMesh(*this) : nullptr;
+            const AABB bounds = renderer != nullptr ? renderer->GetLocalBounds() : AABB();
+            sourceBoundsCenter = renderer != nullptr ? bounds.m_Center : Vector3f(0.0f, 0.0f, 0.0f);
+            sourceBoundsExtent = renderer != nullptr ? bounds.m_Extent : Vector3f(0.0f, 0.0f, 0.0f);
+            break;
+        }
         case kShapeSprite:
-            if (Sprite* sprite = m_Sprite.Get())
+        case kShapeSpriteRenderer:
+            if (const Sprite* sprite = CurrentSourceSprite(*this))
                 cachedSprite = sprite;
             break;
         default:
@@ -719,6 +814,10 @@ void ShapeModule::ResolveSource()
                              mesh.GetName());
             if (type == kShapeMesh)
                 m_Mesh = PPtr<Mesh>();
+            else if (type == kShapeMeshRenderer)
+                m_MeshRenderer.SetInstanceID(0);
+            else if (type == kShapeSkinnedMeshRenderer)
+                m_SkinnedMeshRenderer.SetInstanceID(0);
             cachedSourceMesh = nullptr;
             sourceBoundsCenter = sourceBoundsExtent = Vector3f(0.0f, 0.0f, 0.0f);
         }
@@ -732,12 +831,10 @@ void ShapeModule::PrepareEmission()
     {
         bool valid = m_UseMeshMaterialIndex == cachedUseMaterialIndex &&
                      m_MeshMaterialIndex == cachedMaterialIndex && m_UseMeshColors == cachedUseMeshColors;
-        if (type == kShapeMesh)
-            valid = valid && m_Mesh.Get() == cachedSourceMesh;
-        else if (type == kShapeSprite)
-            valid = valid && m_Sprite.Get() == cachedSprite && cachedSourceMesh == nullptr;
+        if (type == kShapeSprite || type == kShapeSpriteRenderer)
+            valid = valid && CurrentSourceSprite(*this) == cachedSprite && cachedSourceMesh == nullptr;
         else
-            valid = false;
+            valid = valid && CurrentSourceMesh(*this) == cachedSourceMesh;
         if (!valid)
         {
             cachedSourceMesh = nullptr;
