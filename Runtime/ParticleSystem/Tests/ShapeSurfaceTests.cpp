@@ -11,8 +11,11 @@
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/ParticleModuleSet.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/ParticleSystem/modules/ShapeModule.h"
 #include "Runtime/Shaders/Material.h"
 #include "Tests/Engine/EngineTestEnvironment.h"
@@ -631,5 +634,33 @@ TEST_F(ShapeSurfaceTest, AMeshRendererGivesItsMeshBoundsAndMaterialColours)
     EXPECT_EQ(m.cachedSourceMesh, other);
     EXPECT_EQ(m.weights.size(), 2u);
     m.ReleaseEmission();
+}
+TEST_F(ShapeSurfaceTest, ASystemHearsOfItsMeshChangingAndBeingDestroyed)
+{
+    Mesh* mesh = TwoTriangles();
+    GameObject* go = NewGameObject("Sparks");
+    core::string error;
+    auto* system = static_cast<ParticleSystem*>(
+        AddComponent(*go, ParticleSystem::GetClassRuntimeType(), nullptr, &error));
+    ASSERT_NE(system, nullptr) << error.c_str();
+    ShapeModule& shape = system->GetModules().shape;
+    MeshShape(shape, mesh, 2);
+    shape.ResolveSource();
+    EXPECT_FLOAT_EQ(shape.totalWeight, 4.0f);
+    EXPECT_TRUE(shape.meshUserNode.IsLinked());
+
+    // Doubling every coordinate makes each area four times as large: the cache follows at once.
+    const std::vector<Vector3f> doubled = {{0, 0, 0},  {4, 0, 0},  {0, 2, 0},
+                                           {20, 0, 0}, {24, 0, 0}, {20, 6, 0}};
+    MeshSetVertices(*mesh, doubled.data(), 6);
+    EXPECT_FLOAT_EQ(shape.totalWeight, 16.0f);
+
+    DestroyObjectImmediately(mesh);
+    EXPECT_EQ(shape.cachedSourceMesh, nullptr);
+    EXPECT_FALSE(shape.meshUserNode.IsLinked());
+    shape.CheckConsistency(); // no mesh to read
+    shape.PrepareEmission();
+    EXPECT_EQ(shape.cachedSurface, nullptr);
+    shape.ReleaseEmission();
 }
 } // namespace

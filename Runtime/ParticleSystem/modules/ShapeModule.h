@@ -18,6 +18,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/PPtrByName.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Random.h"
 #include "Runtime/Math/Vector3.h"
@@ -102,15 +103,14 @@ struct MultiModeParameter
     float maxValue;
 };
 
-// The module's link in the circular list of users of the mesh it samples. A copy starts unlinked.
-struct ShapeMeshUserNode
+// The module's link in the circular list of users of the mesh it samples ("user" is the particle
+// system, which forwards the mesh's messages). A copy starts unlinked; the link ends with the node.
+struct ShapeMeshUserNode : MeshUserNode
 {
     ShapeMeshUserNode() = default;
-    ShapeMeshUserNode(const ShapeMeshUserNode&) {}
+    ShapeMeshUserNode(const ShapeMeshUserNode&) : MeshUserNode() {}
     ShapeMeshUserNode& operator=(const ShapeMeshUserNode&) { return *this; }
-
-    ShapeMeshUserNode* previous = nullptr;
-    ShapeMeshUserNode* next = nullptr;
+    ~ShapeMeshUserNode() { Unlink(); }
 };
 
 // One element of a surface's emission cache: a triangle (its area) or a line segment (its length, its

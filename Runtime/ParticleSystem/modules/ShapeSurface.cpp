@@ -389,7 +389,7 @@ Renderer* ShapeRendererSource(const ShapeModule& module)
     return nullptr;
 }
 // The mesh the current type's source holds now (null without one).
-const Mesh* CurrentSourceMesh(const ShapeModule& module)
+Mesh* CurrentSourceMesh(const ShapeModule& module)
 {
     switch (module.type)
     {
@@ -764,12 +764,15 @@ void ShapeModule::CheckConsistency()
 
 void ShapeModule::ResolveSource()
 {
+    Mesh* resolved = nullptr;
+    const bool meshType =
+        type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer;
     switch (type)
     {
         case kShapeMesh:
         {
-            const Mesh* mesh = m_Mesh.Get();
-            cachedSourceMesh = mesh;
+            Mesh* mesh = m_Mesh.Get();
+            resolved = mesh;
             const SubMeshList* subMeshes = mesh != nullptr ? &mesh->GetSharedData().subMeshes : nullptr;
             if (subMeshes != nullptr && !subMeshes->empty())
             {
@@ -786,7 +789,7 @@ void ShapeModule::ResolveSource()
         case kShapeSkinnedMeshRenderer:
         {
             Renderer* renderer = ShapeRendererSource(*this);
-            cachedSourceMesh = renderer != nullptr ? CurrentSourceMesh(*this) : nullptr;
+            resolved = renderer != nullptr ? CurrentSourceMesh(*this) : nullptr;
             const AABB bounds = renderer != nullptr ? renderer->GetLocalBounds() : AABB();
             sourceBoundsCenter = renderer != nullptr ? bounds.m_Center : Vector3f(0.0f, 0.0f, 0.0f);
             sourceBoundsExtent = renderer != nullptr ? bounds.m_Extent : Vector3f(0.0f, 0.0f, 0.0f);
@@ -800,11 +803,16 @@ void ShapeModule::ResolveSource()
         default:
             break;
     }
-    if (cachedSourceMesh != nullptr)
+    if (meshType)
+        cachedSourceMesh = resolved;
+    if (resolved != nullptr)
     {
-        const Mesh& mesh = *cachedSourceMesh;
+        Mesh& mesh = *resolved;
         if (mesh.m_IsReadable || mesh.m_KeepVertices)
         {
+            // The system hears of the mesh's changes and of its deletion through the user list.
+            if (meshUserNode.user != nullptr)
+                MeshAddUser(mesh, meshUserNode);
             CheckConsistency();
         }
         else
@@ -900,6 +908,7 @@ void ShapeModule::ReleaseEmission()
 void ShapeModule::OnMeshDeleted()
 {
     cachedSourceMesh = nullptr;
+    meshUserNode.Unlink();
 }
 
 // ---- Progress and bounds ---------------------------------------------------------------------------------
