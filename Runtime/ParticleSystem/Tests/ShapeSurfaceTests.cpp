@@ -11,6 +11,8 @@
 #include "Runtime/Graphics/Mesh/MeshEditing.h"
 #include "Runtime/Graphics/Mesh/SharedMeshData.h"
 #include "Runtime/Graphics/Renderers/MeshRenderer.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2DPixels.h"
 #include "Runtime/Misc/DestroyObject.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleModuleSet.h"
@@ -662,5 +664,40 @@ TEST_F(ShapeSurfaceTest, ASystemHearsOfItsMeshChangingAndBeingDestroyed)
     shape.PrepareEmission();
     EXPECT_EQ(shape.cachedSurface, nullptr);
     shape.ReleaseEmission();
+}
+TEST_F(ShapeSurfaceTest, TexelsAreReadOncePerTextureAndAnUnreadableOneIsReported)
+{
+    auto* texture = static_cast<Texture2D*>(NewObjectOfType(Texture2D::GetClassRuntimeType()));
+    DestroyAtTearDown(texture->GetInstanceID());
+    ASSERT_TRUE(texture->InitTexture(2, 3, kTexFormatRGBA32, 0, 1, -1));
+    std::vector<ColorRGBA32> texels;
+    for (uint8_t i = 0; i < 6; ++i)
+        texels.push_back(ColorRGBA32(i, uint8_t(10 * i), 0, 255));
+    ASSERT_TRUE(Texture2DSetPixels32(*texture, texels.data(), 6, 0));
+
+    ShapeModule m;
+    m.type = kShapeRectangle;
+    m.m_Texture = PPtr<Texture2D>(texture);
+    LogCapture capture;
+    m.PrepareEmission();
+    EXPECT_EQ(m.cachedTexture, texture);
+    ASSERT_EQ(m.texturePixels.size(), 6u);
+    EXPECT_EQ(m.texturePixels[5].g, 50);
+    ShapeTextureSampler sampler;
+    SetupTextureSampler(sampler, m);
+    EXPECT_EQ(sampler.width, 2);
+    EXPECT_EQ(sampler.height, 3);
+    EXPECT_EQ(capture.Count("Ensure Read/Write"), 0u);
+
+    // Unreadable: reported once per change of the texture, not at every emission.
+    texture->SetIsReadable(false);
+    m.m_Texture = PPtr<Texture2D>();
+    m.PrepareEmission();
+    EXPECT_TRUE(m.texturePixels.empty());
+    EXPECT_EQ(m.cachedTexture, nullptr);
+    m.m_Texture = PPtr<Texture2D>(texture);
+    m.PrepareEmission();
+    m.PrepareEmission();
+    EXPECT_EQ(capture.Count("Ensure Read/Write is enabled on the Particle System's Texture."), 1u);
 }
 } // namespace
