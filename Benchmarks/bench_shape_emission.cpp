@@ -39,6 +39,19 @@ ParticleStorage* MakeStorage()
     return s;
 }
 
+// The module's emission of the call once per iteration.
+void EmitEachIteration(benchmark::State& state, ShapeModule& module, ParticleStorage& s,
+                       const ShapeEmitCall& call)
+{
+    for (auto _ : state)
+    {
+        EmitShape(module, s, call);
+        benchmark::DoNotOptimize(s.position[0].data());
+        benchmark::DoNotOptimize(s.velocity[0].data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
+}
+
 void BM_Sphere100k_Engine(benchmark::State& state)
 {
     ParticleStorage* s = MakeStorage();
@@ -51,13 +64,7 @@ void BM_Sphere100k_Engine(benchmark::State& state)
     ShapeEmitCall call;
     call.settings.randomDirectionAmount = kRandomDirection;
     call.emissionCount = uint32_t(kCount);
-    for (auto _ : state)
-    {
-        EmitShape(module, *s, call);
-        benchmark::DoNotOptimize(s->position[0].data());
-        benchmark::DoNotOptimize(s->velocity[0].data());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
+    EmitEachIteration(state, module, *s, call);
     ParticleStorageRelease(s);
 }
 
@@ -158,13 +165,7 @@ void BM_MeshTriangles100k_Engine(benchmark::State& state)
     ShapeHoldSurface(module, data);
     ShapeEmitCall call;
     call.emissionCount = uint32_t(kCount);
-    for (auto _ : state)
-    {
-        EmitShape(module, *s, call);
-        benchmark::DoNotOptimize(s->position[0].data());
-        benchmark::DoNotOptimize(s->velocity[0].data());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(kCount));
+    EmitEachIteration(state, module, *s, call);
     module.ReleaseEmission();
     ParticleStorageRelease(s);
 }
