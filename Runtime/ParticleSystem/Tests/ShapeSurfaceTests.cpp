@@ -469,6 +469,13 @@ TEST_F(ShapeSurfaceTest, ElementsOutsideTheDataAreLeftOut)
     m.ResolveSource();
     ASSERT_EQ(m.weights.size(), 1u);
     EXPECT_FLOAT_EQ(m.totalWeight, 1.0f);
+    // A base vertex that pushes every index past the vertices (and past the 32-bit range) leaves
+    // every element out.
+    data.subMeshes[0].baseVertex = 0xFFFFFFF0u;
+    m.ResolveSource();
+    EXPECT_TRUE(m.weights.empty());
+    EXPECT_EQ(m.totalWeight, 0.0f);
+    data.subMeshes[0].baseVertex = 0;
     // A first byte outside the buffer: no indices, the cache is abandoned.
     data.subMeshes[0].firstByte = 4000;
     m.ResolveSource();

@@ -339,7 +339,9 @@ bool ReadSubMeshIndices(const SharedMeshData& data, const SubMesh& subMesh, dyna
         {
             std::memcpy(&value, base + i * 4, 4);
         }
-        out[i] = value + subMesh.baseVertex;
+        // An index pushed past the 32-bit range names no vertex (and is left out with the others).
+        const uint64_t shifted = uint64_t(value) + subMesh.baseVertex;
+        out[i] = shifted > UINT32_MAX ? UINT32_MAX : uint32_t(shifted);
     }
     return true;
 }
