@@ -253,6 +253,39 @@ TEST(ShapeSurfacePieces, SortPutsTheLargestFirst)
         EXPECT_GE(w[i - 1].weight, w[i].weight);
 }
 
+TEST(ShapeSurfacePieces, TextureClipThresholdsAndFlags)
+{
+    struct Case
+    {
+        float threshold;
+        int32_t channel;
+        bool colorAffects, alphaAffects;
+        ColorRGBA32 texel, expected;
+    };
+    const Case cases[] = {
+        {0.5f, 3, true, true, ColorRGBA32(10, 20, 30, 127), ColorRGBA32(10, 20, 30, 0)},
+        {0.5f, 3, true, true, ColorRGBA32(10, 20, 30, 128), ColorRGBA32(10, 20, 30, 128)},
+        {1.0f, 3, true, true, ColorRGBA32(10, 20, 30, 255), ColorRGBA32(10, 20, 30, 0)},
+        {0.5f, 0, true, true, ColorRGBA32(127, 200, 200, 255), ColorRGBA32(127, 200, 200, 0)},
+        {0.0f, 3, false, true, ColorRGBA32(10, 20, 30, 90), ColorRGBA32(255, 255, 255, 90)},
+        {0.0f, 3, true, false, ColorRGBA32(10, 20, 30, 90), ColorRGBA32(10, 20, 30, 255)},
+    };
+    for (const Case& c : cases)
+    {
+        ShapeTextureSampler sampler;
+        sampler.clipChannel = c.channel;
+        sampler.clipThreshold = int32_t(c.threshold * 256.0f);
+        sampler.colorAffects = c.colorAffects;
+        sampler.alphaAffects = c.alphaAffects;
+        ColorRGBA32 color = c.texel;
+        ApplyTextureClip(color, sampler);
+        EXPECT_EQ(color.r, c.expected.r) << c.threshold << " " << c.channel;
+        EXPECT_EQ(color.g, c.expected.g) << c.threshold << " " << c.channel;
+        EXPECT_EQ(color.b, c.expected.b) << c.threshold << " " << c.channel;
+        EXPECT_EQ(color.a, c.expected.a) << c.threshold << " " << c.channel;
+    }
+}
+
 // ---- Meshes -----------------------------------------------------------------------------------------------
 
 class ShapeSurfaceTest : public enginetests::EngineTest
