@@ -875,7 +875,9 @@ void ShapeModule::PrepareEmission()
             ShapeHoldSurface(*this, held);
         }
         if (totalWeight == 0.0f && placementMode != 0)
-            WarningString("Particle System is trying to spawn on a mesh with zero surface area");
+            LogStringWithMode(kLogModeWarning, __LINE__,
+                              meshUserNode.user != nullptr ? meshUserNode.user->GetInstanceID() : 0, "%s",
+                              "Particle System is trying to spawn on a mesh with zero surface area");
     }
 
     const Texture2D* texture = ResolveLoaded(m_Texture);
